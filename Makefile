@@ -1,0 +1,56 @@
+# Two commands for a fresh Debian 12 machine:
+#   make run    install what is missing, build a release build and start the board
+#   make test   install what is missing, build with the sanitizers and run every test
+# And for developers:
+#   make bench  build the benchmarks (bench/) and run them
+#   make fuzz   build the libFuzzer targets with clang (fuzz/); run one with
+#               build/fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
+
+PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
+  qt6-base-dev libgl-dev \
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev \
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho \
+  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libclang-rt-14-dev
+
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
+
+.PHONY: run test bench fuzz deps release
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target tarmola
+
+run: release
+	./build/release/src/tarmola
+
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	  -DTARMOLA_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF -DTARMOLA_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTARMOLA_FUZZ=ON -DTARMOLA_SANITIZE=ON -DTARMOLA_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS)

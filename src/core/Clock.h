@@ -1,0 +1,8 @@
+#pragma once
+
+// Millisecond-of-day clock: the time base of every timed behaviour.
+int MillisecondsOfDay();
+// Differences wrap the short way across midnight; a small negative difference
+// (clock set back, or stamps in the other order) stays negative.
+int MillisecondsSince(int start);
+int MillisecondsBetween(int later, int earlier);

@@ -1,0 +1,35 @@
+#include "core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include "support/FakeClock.h"
+
+TEST(Clock, DifferencesWrapTheShortWayAcrossMidnight) {
+  struct Case {
+    int later, earlier, expected;
+  } cases[] = {
+      {100, 86399900, 200},        // across midnight
+      {1000, 5000, -4000},         // other order: stays negative
+      {86399999, 0, 86399999},     // a whole day forward is not wrapped
+      {0, 43200001, 43199999},     // just beyond half a day back: wrapped
+      {0, 43200000, -43200000},    // exactly half a day back: not wrapped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MillisecondsBetween(c.later, c.earlier), c.expected) << c.later << " - " << c.earlier;
+  }
+}
+
+TEST(Clock, ReadsTheInstalledSource) {
+  TFakeClock clock(86399000);
+  EXPECT_EQ(MillisecondsOfDay(), 86399000);
+  const int start = MillisecondsOfDay();
+  clock.Advance(1500);
+  EXPECT_EQ(MillisecondsOfDay(), 500);
+  EXPECT_EQ(MillisecondsSince(start), 1500);
+}
+
+TEST(Clock, SystemClockIsWithinTheDay) {
+  const int now = MillisecondsOfDay();
+  EXPECT_GE(now, 0);
+  EXPECT_LT(now, 86400000);
+}

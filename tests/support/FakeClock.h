@@ -1,0 +1,19 @@
+#pragma once
+
+// Installs a clock that stands still until the test moves it; the system clock
+// comes back when the object goes.
+class TFakeClock {
+ public:
+  explicit TFakeClock(int start = 36000000);
+  ~TFakeClock();
+  TFakeClock(const TFakeClock&) = delete;
+  TFakeClock& operator=(const TFakeClock&) = delete;
+
+  void Set(int millisecondOfDay) { now_ = millisecondOfDay; }
+  // Moves forward and wraps at midnight, as the real clock does.
+  void Advance(int ms);
+  int Now() const { return now_; }
+
+ private:
+  int now_;
+};
