@@ -60,7 +60,7 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
   } else {
     Root = parent->Root;
     Name = MakeUniqueName(cleaned, false);
-    parent->SortChildrenByName();
+    parent->PlaceChildByName(this);
     std::unique_ptr<TStateList>& states = parent->Pages[page].States;
     if (!states) states = std::make_unique<TStateList>();
     auto state = std::make_unique<TObjPageState>();

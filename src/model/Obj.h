@@ -220,6 +220,9 @@ class TObj {
   int Rename(const std::string& name, bool exact);
   void SortChildrenByName();
   void SortChildrenByNameTree();
+  // Sorts the children after the last one was added: in linear time when the
+  // others are in order already.
+  void PlaceChildByName(TObj* child);
 
   // ---- Type data and per-kind services (ObjTypeData.cpp) ----
 

@@ -63,9 +63,10 @@ std::string TObj::MakeUniqueName(const std::string& proposed, bool tolerant) con
 
 int TObj::Rename(const std::string& proposed, bool exact) {
   if (proposed == Name) return 0;
-  // Even an exact name is cleaned: a "/" or "@" in it would break the paths
-  // that name the part's streams and its references.
-  const std::string name = exact ? SanitizePartName(proposed, false) : MakeUniqueName(proposed, true);
+  // An exact name is taken as it is (temporary names begin with "*", which
+  // cleaning would remove), but never one that would split the part's path.
+  if (exact && (proposed.empty() || proposed.find('/') != std::string::npos)) return -1;
+  const std::string name = exact ? proposed : MakeUniqueName(proposed, true);
   if (name.empty()) return -1;
   if (name == Name) return 0;
 
@@ -91,6 +92,16 @@ int TObj::Rename(const std::string& proposed, bool exact) {
 void TObj::SortChildrenByName() {
   if (Children.size() < 2) return;
   std::stable_sort(Children.begin(), Children.end(), LessIgnoringCase);
+}
+
+void TObj::PlaceChildByName(TObj* child) {
+  if (Children.empty() || Children.back() != child ||
+      !std::is_sorted(Children.begin(), Children.end() - 1, LessIgnoringCase)) {
+    SortChildrenByName();
+    return;
+  }
+  Children.pop_back();
+  Children.insert(std::upper_bound(Children.begin(), Children.end(), child, LessIgnoringCase), child);
 }
 
 void TObj::SortChildrenByNameTree() {
