@@ -41,7 +41,9 @@ void TProgressView::Sync() {
   cancel_->setEnabled(form_.CancelEnabled());
   setFixedSize(TProgressF::kClientWidth, form_.Height() - TProgressF::kFrameHeight);
   move(form_.Left(), form_.Top());
-  if (form_.Visible() != isVisible()) setVisible(form_.Visible());
+  if (form_.Visible() == isVisible()) return;
+  setVisible(form_.Visible());
+  if (form_.Visible()) raise();
 }
 
 // Escape presses "中断" when it is offered; the window itself never closes.
