@@ -79,7 +79,13 @@ struct TVariableEntry {
   std::uint32_t Key = 0;
   std::string Text;
   std::unique_ptr<TValData> Value;
+  // Another part's variable that a reference (relations 3 to 5) reads or
+  // writes; owned by that part, which Referenced then names.
+  TValData* ForeignValue = nullptr;
   TObjRef Referenced;
+
+  // The variable this entry stands for: its own or another part's.
+  TValData* Variable() const { return Value ? Value.get() : ForeignValue; }
 };
 
 // A statement that listens to an event of the part: the handler part runs its
