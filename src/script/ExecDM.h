@@ -1,21 +1,224 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "script/Code.h"
+#include "script/Values.h"
+
 class TObj;
+class TValData;
+struct TVariableEntry;
+
+// A value-stack slot is one TValue (script/Values.h): tags 0 to 2 are values,
+// 3 a variable reference (Integer the variable index, Count its subscripts,
+// which lie below it), 4 a range (Real, RangeEnd, RangeStep; Integer non-zero
+// for an open end). Word-1 bits and key bits are those of script/Code.h.
+using TSlot = TValue;
+
+// Run-time error codes of ReportRunTimeError.
+enum : int {
+  kRunErrorZeroDivide = 1,
+  kRunErrorMemory = 2,
+  kRunErrorEquation = 3,
+  kRunErrorFault = 4,
+  kRunErrorTimeOver = 5,
+  kRunErrorStack = 6,
+};
+
+// Causes of a run (RunCause).
+enum : int {
+  kCauseVariable = 0,
+  kCauseRecordReset = 100,
+  kCauseCompiled = 200,
+  kCauseEquation = 201,
+  kCauseSolved = 203,
+  kCauseConnectorGone = 204,
+  kCauseConnector = 205,
+  kCauseDelayed = 206,
+  kCauseParameter = 207,
+  kCauseFunction = 208,
+  kCauseIfBlock = 209,
+  kCausePlayback = 210,
+};
+
+// The value stack ran full (a statement deeper than the stack, a chain of
+// nested runs, or a changed list that is full): ends the running statement
+// with the stack error.
+struct TStackOverflow {};
 
 // The statement runner of the expression language: runs one compiled
-// statement of a part synchronously. One instance for the whole process
-// (`ExecDM`, null while none exists); Run is virtual so that tests can record
-// the statements that events start.
-class TExecDM {
+// statement of a part on a typed value stack. One instance for the whole
+// process (`ExecDM`, null while none exists); Run is virtual so that tests can
+// record the statements that events start.
+//
+// Opcode handlers read their operand words with Operand() and work on the
+// stack with PopValue (which resolves references and ranges) and the Push
+// functions. A two-operand operator takes the right operand, then the left
+// one, writes its result into the left one's slot and raises StackTop by one:
+//   TSlot& b = PopValue(); TSlot& a = PopValue(); a.SetReal(...); ++StackTop;
+class TExecDM : public TRunErrors {
  public:
+  static constexpr int kSlotCount = 1024;
+  static constexpr int kStackLimit = 768;
+  static constexpr int kChangedLimit = 1024;
+
   TExecDM();
   virtual ~TExecDM();
   TExecDM(const TExecDM&) = delete;
   TExecDM& operator=(const TExecDM&) = delete;
 
-  // statement: index of the statement's first word in the part's Code;
-  // sourceObject: the part whose event caused the run; cause: the event code.
+  // statement: index of the statement's word 0 in the part's Code;
+  // sourceObject: the part or variable owner that caused the run; cause: the
+  // cause code.
   virtual void Run(TObj* part, int statement, TObj* sourceObject, int cause);
+  // A run caused by a variable: the frame records the variable as its source
+  // (and its owner as the source object).
+  void RunFor(TObj* part, int statement, TValData* variable, int cause);
+  int StackHeight() const { return StackTop; }
+
+  // Run-time errors after which the statement goes on: reported for the
+  // running part with this machine as context.
+  void Report(int code, const std::string& message) override;
+  bool ShowsArithmeticErrors() const override;
+
+  // ---- Operands and the value stack (ExecDM.cpp, ExecOperands.cpp) ----
+
+  // The next operand word; a word beyond the code ends the statement with a fault.
+  std::int32_t Operand() {
+    if (Pc >= CodeSize) ThrowCodeEnd();
+    return Code[Pc++];
+  }
+  // The slot above the top, made the new top; a full stack ends the statement
+  // with the stack error.
+  TSlot& PushSlot() {
+    if (StackTop >= kSlotCount) ThrowStackOverflow();
+    return Slots[StackTop++];
+  }
+  void PushReal(double value) { PushSlot().SetReal(value); }
+  void PushInteger(std::int32_t value) { PushSlot().SetInteger(value); }
+  void PushText(std::string value) { PushSlot().SetText(std::move(value)); }
+  // Takes the top slot off and returns it as a value (tag 0, 1 or 2). A
+  // reference consumes its subscripts: the value then lies at the position of
+  // its first subscript, which is the new StackTop. The slot stays valid until
+  // the next push.
+  TSlot& PopValue() {
+    if (StackTop <= 0) ThrowStackUnderflow();
+    --StackTop;
+    if (Slots[StackTop].Tag > kSlotText) LoadReference();
+    return Slots[StackTop];
+  }
+  // Resolves the reference or range in Slots[StackTop] (just above the top)
+  // into its value, as PopValue describes.
+  void LoadReference();
+  // The position just below the reference at pos and its subscripts, nested
+  // references among the subscripts included.
+  int SkipSubscripts(int pos) const;
+
+  // The entry pair of the running part at variable index v (even), none when
+  // v lies outside the list.
+  TVariableEntry* Entry(int v) const;
+  // The user variable bound at v, none for attributes and bad indexes.
+  TValData* Variable(int v) const;
+  // Appends v to the changed list and sets its changed bit when not yet set;
+  // resets the change flags of a user variable on first recording.
+  void RecordChange(int v);
+
+  // Subscript and conversion helpers of the stores (ExecOperands.cpp).
+  static double SlotAsReal(const TSlot& slot);
+  static std::int32_t SlotAsInteger(const TSlot& slot);
+  static std::string SlotAsText(const TSlot& slot);
+
+  // Attribute reads and the announcement of attributes a statement wrote.
+  void LoadAttribute(TObj* part, int id, TSlot& into);
+  void AnnounceAttribute(TObj* part, int id);
+
+  // ---- Run state ----
+
+  std::array<TSlot, kSlotCount> Slots;
+  int StackTop = 0;
+  std::array<TObj*, kSlotCount> FramePart{};
+  std::array<std::int32_t, kSlotCount> FrameStatement{};
+  std::array<TObj*, kSlotCount> FrameSource{};
+  std::array<std::int32_t, kSlotCount> FrameCause{};
+  std::array<TValData*, kSlotCount> FrameVariable{};
+  TObj* CurrentPart = nullptr;
+  int Pc = 0;
+  int RepeatCount = 0;
+  int RepetitionIndex = 0;
+  int StartTime = 0;
+  int RunNesting = 0;
+  std::array<std::int32_t, kChangedLimit> ChangedList{};
+  int ChangedCount = 0;
+  std::unique_ptr<TObj> ScratchPart;
+
+  // State of Line().
+  double LineX = 0;
+  double LineY = 0;
+  std::int32_t LineColor = 0;
+  double LineWidth = 1.0;
+
+  // ---- Operators and conversions (ExecOperators.cpp) ----
+  // Opcodes 18 to 21, 23 to 41, 50 to 52, 54, 65, 68, 71, 72, 116, 117.
+  void ExecOperator(int opcode);
+
+  // ---- Conditions, jumps, calls, coefficients (ExecFlow.cpp) ----
+  void StoreCoefficients();  // 42
+  bool ConditionFails();     // 43, after its opcode word
+  void StoreCondition();     // 44
+  void JumpIfFalse();        // 45
+  void Jump();               // 46
+  void CallFunction();       // 47
+
+  // ---- Element stores and ranges (ExecStores.cpp) ----
+  void StoreElement(bool delayed);  // 15, 17
+  void MakeRange();                 // 122
+  // Changes the user variable's type to suit the value at pos; whether it changed.
+  bool AdjustTargetType(int pos, TValData* variable);
+
+  // ---- Numeric and string built-ins (ExecBuiltins.cpp) ----
+  // Opcodes 69, 70, 73, 74 to 109, 120.
+  void ExecBuiltin(int opcode);
+
+  // ---- Run control and other built-ins (ExecRunControl.cpp) ----
+  // Opcodes 22, 48, 110 to 112, 124, 125, 127 to 130.
+  void ExecRunControl(int opcode);
+
+ private:
+  [[noreturn]] static void ThrowCodeEnd();
+  [[noreturn]] static void ThrowStackOverflow();
+  [[noreturn]] static void ThrowStackUnderflow();
+
+  void Execute(int h, int c0, std::uint32_t& w1, bool& began);
+  bool NextRepetition(int h, int c0, std::uint32_t w1, bool checkTime);
+  bool EndCondition(int h, int c0, std::uint32_t& w1);
+  bool TimeExceeded();
+  void ReportTimeOver(int c0, std::uint32_t w1);
+  void FlushChanges(int first);
+  void ClearChangedMarks(int first);
+  void SetWord1(int statement, std::uint32_t value);
+  void ReportStackOverflow();
+
+  // Operand and assignment handlers (ExecOperands.cpp).
+  void Drop(int n);
+  void PushReference(int v, int subscripts);
+  void LoadElementValue(int v, int subscripts);
+  void DeclareArray(int v, int n);
+  void Assign(bool delayed, bool compound);
+  bool AssignAttribute(TObj* part, int id, const TSlot& value);
+  int ElementBlock(int pos, int& start);
+  int CopyBlock(TValData* target, bool pending, int first, int count, int pos);
+  // Element access of LoadReference for a user variable or a data list.
+  void LoadElement(int refPos);
+  // Part functions of a later issue: their operands are taken and 0 is the value.
+  void SkipPartFunction(int values);
+
+  TValData* NextSourceVariable = nullptr;
+  const std::int32_t* Code = nullptr;
+  int CodeSize = 0;
+  int Statement = 0;
 };
 
 extern TExecDM* ExecDM;
