@@ -1,0 +1,194 @@
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "script/Operators.h"
+
+namespace {
+
+constexpr double kProductLimit = 1e100;
+constexpr double kZeroDivisor = 1e-100;
+constexpr const char* kZeroDivisionMessage = "ゼロ除算エラー";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Empty, or a digit first, or ".5", "+5", "-5", or "+.5", "-.5".
+bool LooksNumeric(std::string_view t) {
+  if (t.empty()) return true;
+  if (IsDigit(t[0])) return true;
+  if (t.size() >= 2 && (t[0] == '.' || t[0] == '+' || t[0] == '-') && IsDigit(t[1])) return true;
+  return t.size() >= 3 && (t[0] == '+' || t[0] == '-') && t[1] == '.' && IsDigit(t[2]);
+}
+
+// A text compared with a number takes that number's value exactly when the
+// text is the number's own number text, so "0.3" equals the sum 0.1 + 0.2
+// that prints as 0.3.
+void ToComparisonReal(TValue& v, const TValue& other) {
+  if (v.Tag == kSlotText && other.Tag != kSlotText && v.Text == TextOf(other)) {
+    v.SetReal(RealOf(other));
+    return;
+  }
+  ToReal(v);
+}
+
+}  // namespace
+
+void UnaryPlus(TValue& v) { ToReal(v); }
+
+void Negate(TValue& v) { v.SetReal(-RealOf(v)); }
+
+void LogicalNot(TValue& v) { v.SetReal(IsTrue(v) ? 0.0 : 1.0); }
+
+void Complement(TValue& v) { v.SetInteger(~IntegerOf(v)); }
+
+void Multiply(TValue& left, const TValue& right) {
+  double a = RealOf(left);
+  double b = RealOf(right);
+  if (left.Tag == kSlotReal && a > kProductLimit) a = kProductLimit;
+  if (right.Tag == kSlotReal && b > kProductLimit) b = kProductLimit;
+  const double result = a * b;
+  CheckRealResult(result, a, b);
+  left.SetReal(result);
+}
+
+void Divide(TValue& left, const TValue& right, TRunErrors& errors) {
+  double divisor = RealOf(right);
+  if (divisor == 0) {
+    divisor = kZeroDivisor;
+    errors.Report(1, kZeroDivisionMessage);
+  }
+  const double dividend = RealOf(left);
+  const double result = dividend / divisor;
+  CheckRealResult(result, dividend, divisor);
+  left.SetReal(result);
+}
+
+void Remainder(TValue& left, const TValue& right, TRunErrors& errors) {
+  const std::int32_t a = IntegerOf(left);
+  const std::int32_t b = IntegerOf(right);
+  if (b == 0) {
+    left.SetReal(0);
+    if (errors.ShowsArithmeticErrors()) errors.Report(1, kZeroDivisionMessage);
+    return;
+  }
+  if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw TRunFault(kFaultIntegerOverflow);
+  left.SetReal(a % b);
+}
+
+void Add(TValue& left, const TValue& right) {
+  const double a = RealOf(left), b = RealOf(right);
+  const double result = a + b;
+  CheckRealResult(result, a, b);
+  left.SetReal(result);
+}
+
+void Subtract(TValue& left, const TValue& right) {
+  const double a = RealOf(left), b = RealOf(right);
+  const double result = a - b;
+  CheckRealResult(result, a, b);
+  left.SetReal(result);
+}
+
+void Concatenate(TValue& left, const TValue& right) {
+  ToText(left);
+  if (right.Tag == kSlotText) {
+    left.Text += right.Text;
+  } else {
+    left.Text += TextOf(right);
+  }
+}
+
+void LogicalAnd(TValue& left, const TValue& right) {
+  left.SetInteger(RealOf(left) >= 1 && RealOf(right) >= 1 ? 1 : 0);
+}
+
+void LogicalOr(TValue& left, const TValue& right) {
+  left.SetInteger(RealOf(left) >= 1 || RealOf(right) >= 1 ? 1 : 0);
+}
+
+void BitAnd(TValue& left, const TValue& right) { left.SetInteger(IntegerOf(left) & IntegerOf(right)); }
+
+void BitXor(TValue& left, const TValue& right) { left.SetInteger(IntegerOf(left) ^ IntegerOf(right)); }
+
+void BitOr(TValue& left, const TValue& right) { left.SetInteger(IntegerOf(left) | IntegerOf(right)); }
+
+namespace {
+
+// Counts beyond 31 either way shift everything out (also the sign: the result
+// is 0, not -1).
+std::int32_t Shift(std::int32_t v, std::int32_t leftCount) {
+  if (leftCount >= 0) {
+    if (leftCount > 31) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << leftCount);
+  }
+  if (leftCount < -31) return 0;
+  return v >> -leftCount;
+}
+
+}  // namespace
+
+void ShiftLeft(TValue& left, const TValue& right) {
+  left.SetInteger(Shift(IntegerOf(left), IntegerOf(right)));
+}
+
+void ShiftRight(TValue& left, const TValue& right) {
+  const std::int32_t n = IntegerOf(right);
+  // -n of the most negative count is still below -31.
+  left.SetInteger(Shift(IntegerOf(left), n == std::numeric_limits<std::int32_t>::min() ? 32 : -n));
+}
+
+bool PrepareComparison(TValue& left, TValue& right) {
+  const bool numeric = (left.Tag != kSlotText || LooksNumeric(TrimText(left.Text))) &&
+                       (right.Tag != kSlotText || LooksNumeric(TrimText(right.Text)));
+  if (!numeric) {
+    ToText(left);
+    ToText(right);
+    return true;
+  }
+  ToComparisonReal(left, right);
+  ToComparisonReal(right, left);
+  return false;
+}
+
+void Compare(TComparison kind, TValue& left, TValue& right) {
+  bool result;
+  if (PrepareComparison(left, right)) {
+    const int order = left.Text.compare(right.Text);
+    switch (kind) {
+      case TComparison::Equal: result = order == 0; break;
+      case TComparison::NotEqual: result = order != 0; break;
+      case TComparison::Greater: result = order > 0; break;
+      case TComparison::Less: result = order < 0; break;
+      case TComparison::GreaterEqual: result = !(order < 0); break;
+      default: result = !(order > 0); break;
+    }
+  } else {
+    const double a = left.Real, b = right.Real;
+    switch (kind) {
+      case TComparison::Equal: result = a == b; break;
+      case TComparison::NotEqual: result = a != b; break;
+      case TComparison::Greater: result = a > b; break;
+      case TComparison::Less: result = a < b; break;
+      case TComparison::GreaterEqual: result = a >= b; break;
+      default: result = a <= b; break;
+    }
+  }
+  left.SetInteger(result ? 1 : 0);
+}
+
+void Reduce(TReduction kind, TValue& left, TValue& right, bool firstRepetition, TRunErrors& errors) {
+  if (firstRepetition) {
+    left = std::move(right);
+    return;
+  }
+  switch (kind) {
+    case TReduction::Add: Add(left, right); break;
+    case TReduction::Subtract: Subtract(left, right); break;
+    case TReduction::Multiply: Multiply(left, right); break;
+    case TReduction::Divide: Divide(left, right, errors); break;
+    case TReduction::Remainder: Remainder(left, right, errors); break;
+    case TReduction::BitAnd: BitAnd(left, right); break;
+    case TReduction::BitOr: BitOr(left, right); break;
+    case TReduction::BitXor: BitXor(left, right); break;
+  }
+}
