@@ -1,0 +1,172 @@
+// The compile driver: the phases of one part's compile in their fixed order,
+// and the triggers that make a change rerun exactly the statements that read
+// what changed.
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/Clock.h"
+#include "model/Obj.h"
+#include "script/Code.h"
+#include "script/EquationData.h"
+#include "script/ExecDM.h"
+#include "script/Prog.h"
+#include "script/ValData.h"
+
+namespace {
+
+
+// A part whose name, or an ancestor's, begins with "*" registers no triggers.
+bool IsSilent(const TObj* part) {
+  for (const TObj* p = part; p; p = p->Parent)
+    if (!p->Name.empty() && p->Name[0] == '*') return true;
+  return false;
+}
+
+// The parts from the root down to the part.
+std::vector<const TObj*> Lineage(const TObj* part) {
+  std::vector<const TObj*> chain;
+  for (const TObj* p = part; p; p = p->Parent) chain.push_back(p);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Whether `a` comes after `b` in a pre-order walk of their tree.
+bool ComesAfter(const TObj* a, const std::vector<const TObj*>& bLineage) {
+  if (!a || bLineage.empty() || a == bLineage.back()) return false;
+  const std::vector<const TObj*> aLineage = Lineage(a);
+  if (aLineage.front() != bLineage.front()) return false;  // another board
+  std::size_t k = 0;
+  while (k < aLineage.size() && k < bLineage.size() && aLineage[k] == bLineage[k]) ++k;
+  if (k == bLineage.size()) return true;   // a lies inside b
+  if (k == aLineage.size()) return false;  // a holds b
+  const auto& children = aLineage[k - 1]->Children;
+  const auto at = [&children](const TObj* child) { return std::find(children.begin(), children.end(), child); };
+  return at(aLineage[k]) > at(bLineage[k]);
+}
+
+// Inserts after the last entry whose part does not come after the part, so
+// that the list stays in tree order and one part's entries in registration order.
+template <class List, class PartOf>
+void InsertInTreeOrder(List& list, typename List::value_type entry, const std::vector<const TObj*>& lineage,
+                       PartOf partOf) {
+  auto it = list.end();
+  while (it != list.begin() && ComesAfter(partOf(*std::prev(it)), lineage)) --it;
+  list.insert(it, std::move(entry));
+}
+
+// The variable an entry binds, none when its owner is gone.
+TValData* BoundVariable(const TVariableEntry& entry) {
+  if (entry.Value) return entry.Value.get();
+  return entry.Referenced ? entry.ForeignValue : nullptr;
+}
+
+std::string TimeOfDayText() {
+  const int seconds = MillisecondsOfDay() / 1000;
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d:%02d:%02d", seconds / 3600 % 100, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
+}  // namespace
+
+void TProgF::CompilePart(TObj* part, bool run) {
+  ErrorFlag = false;
+  CompileTime = TimeOfDayText();
+  ClearPartMessages(part, false);
+  UnregisterTriggers(part);
+  try {
+    TTokenList tokens;
+    Tokenize(part, tokens, nullptr, "");
+    CheckTokenSequence(part, tokens, true);
+    std::vector<std::string> ifConditionNames;
+    CollectIfConditionNames(part, tokens, ifConditionNames);
+    DeclareVariables(part, tokens, ifConditionNames);
+
+    part->Code.clear();
+    part->Constants.clear();
+    part->StringPool.clear();
+    part->Equations.clear();
+    const bool blank = part->Source.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (!ErrorFlag && !blank) CompileStatements(part, tokens);
+
+    // Variables no statement reads still name the part as their reader.
+    for (std::size_t k = 0; k < part->Variables.size(); ++k) {
+      const std::uint32_t key = part->Variables[k].Key;
+      if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
+    }
+  } catch (...) {
+    // A compile that broke off must not look like a success, nor leave a
+    // half-built statement or registrations of it behind.
+    UnregisterTriggers(part);
+    part->Code.clear();
+    part->Constants.clear();
+    part->StringPool.clear();
+    part->Equations.clear();
+    ErrorFlag = true;
+    try {
+      AddCompileError(part, 0, "不明なエラーが発生しました。");
+    } catch (...) {
+    }
+    return;
+  }
+  if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
+}
+
+void TProgF::UnregisterTriggers(TObj* part) {
+  for (const TVariableEntry& entry : part->Variables) {
+    if (KeyAttributeId(entry.Key) != 0) {
+      TObj* bound = entry.Referenced.Get();
+      if (!bound) continue;
+      auto fromPart = [part](const TEventEntry& e) { return e.Handler == part; };
+      std::erase_if(bound->EventTable, fromPart);
+      std::erase_if(bound->Root->EventTable, fromPart);
+    } else if (TValData* variable = BoundVariable(entry)) {
+      std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
+    }
+  }
+}
+
+void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int position) {
+  if (IsSilent(part)) return;
+  const std::vector<const TObj*> lineage = Lineage(part);
+  for (int v : reads) {
+    if (v < 0 || static_cast<std::size_t>(v / 2) >= part->Variables.size()) continue;
+    TVariableEntry& entry = part->Variables[static_cast<std::size_t>(v / 2)];
+    entry.Key |= kKeyRegistered;
+    const int id = KeyAttributeId(entry.Key);
+    if (id == 0) {
+      if (TValData* variable = BoundVariable(entry))
+        InsertInTreeOrder(variable->Dependants, {TObjRef(part), position}, lineage,
+                          [](const auto& pair) { return pair.first.Get(); });
+      continue;
+    }
+    if (id == kSysRepeat) continue;
+    TObj* bound = entry.Referenced.Get();
+    if (!bound) continue;
+    TObj* holder = id >= kSysMouseX && id <= kSysNowDate ? bound->Root : bound;
+    InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, lineage,
+                      [](const TEventEntry& e) { return e.Handler.Get(); });
+  }
+}
+
+void TProgF::RunPartCode(TObj* part, bool withDescendants) {
+  const TObjRef alive(part);
+  if (withDescendants) {
+    for (std::size_t k = 0; k < part->Children.size() && !ErrorFlag; ++k) {
+      RunPartCode(part->Children[k], true);
+      if (!alive) return;
+    }
+  }
+  if (!ExecDM) return;
+  std::size_t position = 0;
+  while (!ErrorFlag && alive && position + 1 < part->Code.size()) {
+    const std::uint32_t length = StatementStep(part->Code[position + 1]);
+    if (length < 2) break;
+    ExecDM->Run(part, static_cast<int>(position), nullptr, kCauseCompiled);
+    position += length;
+  }
+}
