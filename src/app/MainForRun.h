@@ -15,8 +15,12 @@ class TMainForRunF {
   void SetPending() { WorkPending = true; }
   // Rebuilds the current page of the file-list board.
   void RebuildListPage();
+  // Asks the window to close; the window's close handling ends the board and
+  // the program.
+  void Close() { CloseRequested = true; }
 
   bool WorkPending = false;
+  bool CloseRequested = false;
   // The part whose page is shown (the board root unless a part was entered).
   TObj* ShownBoard = nullptr;
 };

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "script/Builtins.h"
+
 bool RunInProgress = false;
 TSimMainF* SimMainF = nullptr;
 
-TSimMainF::TSimMainF() { SimMainF = this; }
+TSimMainF::TSimMainF() {
+  SimMainF = this;
+  SeedRandom();
+}
 
 TSimMainF::~TSimMainF() {
   if (SimMainF == this) SimMainF = nullptr;

@@ -30,11 +30,15 @@ class TSimMainF {
   // The part turned from oldPage to another page.
   void ChangePartPage(TObj* part, int oldPage);
   void SelectPart(TObj* part);
+  // Pauses the running board, or resumes it when paused.
+  void TogglePause() { RunPaused = !RunPaused; }
+  bool IsRunPaused() const { return RunPaused; }
   // Whether the part waits in DeferredPartOps to be deleted by the main loop.
   bool IsQueuedForDeletion(const TObj* part) const;
 
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
+  bool RunPaused = false;
   std::vector<TDeferredPartOp> DeferredPartOps;
 };
 
