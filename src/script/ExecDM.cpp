@@ -1,13 +1,405 @@
 #include "script/ExecDM.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "core/Clock.h"
+#include "model/Obj.h"
+#include "script/Prog.h"
+#include "script/ValData.h"
+#include "script/Vocabulary.h"
+#include "script/run/SimMain.h"
+
 TExecDM* ExecDM = nullptr;
 
-TExecDM::TExecDM() { ExecDM = this; }
+namespace {
+
+constexpr const char* kStackOverflowText = "計算スタックオーバーフローエラー";
+constexpr const char* kTimeOverText = "実行時間タイムオーバー(３０秒)エラー";
+constexpr const char* kRunErrorPrefix = "ランタイムエラー ";
+constexpr int kTimeLimitMs = 30000;
+
+}  // namespace
+
+TExecDM::TExecDM() : ScratchPart(std::make_unique<TObj>(nullptr, "ExecDM", kKindImage, -1)) { ExecDM = this; }
 
 TExecDM::~TExecDM() {
   if (ExecDM == this) ExecDM = nullptr;
 }
 
-// The stack machine comes with the expression language; until then no part
-// holds compiled statements to run.
-void TExecDM::Run(TObj*, int, TObj*, int) {}
+void TExecDM::ThrowCodeEnd() { throw TRunFault("code ends inside a statement"); }
+void TExecDM::ThrowStackOverflow() { throw TStackOverflow{}; }
+void TExecDM::ThrowStackUnderflow() { throw TRunFault("value stack underflow"); }
+
+void TExecDM::Report(int code, const std::string& message) {
+  if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, code, message);
+}
+
+// The board setting that hides them belongs to the board configuration, which
+// does not carry it yet: arithmetic errors are shown.
+bool TExecDM::ShowsArithmeticErrors() const { return true; }
+
+void TExecDM::ReportStackOverflow() {
+  if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, kRunErrorStack, kStackOverflowText);
+}
+
+TVariableEntry* TExecDM::Entry(int v) const {
+  if (!CurrentPart || v < 0) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(v) / 2;
+  if (index >= CurrentPart->Variables.size()) return nullptr;
+  return &CurrentPart->Variables[index];
+}
+
+TValData* TExecDM::Variable(int v) const {
+  TVariableEntry* entry = Entry(v);
+  if (!entry || KeyAttributeId(entry->Key) != 0) return nullptr;
+  return entry->Variable();
+}
+
+void TExecDM::RecordChange(int v) {
+  TVariableEntry* entry = Entry(v);
+  if (!entry || (entry->Key & kKeyChanged)) return;
+  // A full list cannot pass the change on: the statement ends with the stack
+  // error rather than losing it silently.
+  if (ChangedCount >= kChangedLimit) ThrowStackOverflow();
+  ChangedList[ChangedCount++] = v;
+  entry->Key |= kKeyChanged;
+  if (KeyAttributeId(entry->Key) == 0)
+    if (TValData* variable = entry->Variable()) variable->ChangeFlags = 0;
+}
+
+void TExecDM::SetWord1(int statement, std::uint32_t value) {
+  if (CurrentPart && statement + 1 < static_cast<int>(CurrentPart->Code.size()))
+    CurrentPart->Code[statement + 1] = static_cast<std::int32_t>(value);
+}
+
+void TExecDM::RunFor(TObj* part, int statement, TValData* variable, int cause) {
+  NextSourceVariable = variable;
+  Run(part, statement, variable ? variable->Owner : nullptr, cause);
+  NextSourceVariable = nullptr;
+}
+
+void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
+  TValData* sourceVariable = NextSourceVariable;
+  NextSourceVariable = nullptr;
+  if (!part || statement < 0 || statement + 1 >= static_cast<int>(part->Code.size())) return;
+  // Every entry is bounded, not only the flush: nested runs also start from
+  // event handlers, function calls and equation solves.
+  if (StackTop >= kStackLimit) {
+    TObj* const caller = CurrentPart;
+    CurrentPart = part;
+    ReportStackOverflow();
+    CurrentPart = caller;
+    return;
+  }
+
+  const int savedPc = Pc;
+  TObj* const savedPart = CurrentPart;
+  const int savedRepeat = RepeatCount;
+  const int savedIndex = RepetitionIndex;
+  const int savedStatement = Statement;
+  const int savedBase = RunBase;
+  const int h = StackTop;
+  const int c0 = ChangedCount;
+
+  Pc = statement;
+  CurrentPart = part;
+  Code = part->Code.data();
+  CodeSize = static_cast<int>(part->Code.size());
+  Statement = statement;
+  RepeatCount = 0;
+  RepetitionIndex = 0;
+  FramePart[h] = part;
+  FrameStatement[h] = statement;
+  FrameSource[h] = sourceObject;
+  FrameCause[h] = cause;
+  FrameVariable[h] = sourceVariable;
+
+  ++RunNesting;
+  if (h == 0) StartTime = MillisecondsOfDay();
+  StackTop = h + 1;
+  RunBase = h + 1;
+
+  std::uint32_t w1 = 0;
+  bool began = false;
+  auto fail = [&](int code, const std::string& text) {
+    if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, code, text);
+    if (began) SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
+    ClearChangedMarks(c0);
+  };
+  try {
+    Execute(h, c0, w1, began);
+  } catch (const TStackOverflow&) {
+    fail(kRunErrorStack, kStackOverflowText);
+  } catch (const TRunFault& fault) {
+    fail(kRunErrorFault, std::string(kRunErrorPrefix) + fault.what());
+  } catch (const std::bad_alloc&) {
+    fail(kRunErrorFault, std::string(kRunErrorPrefix) + "メモリ不足");
+  } catch (const std::exception& error) {
+    fail(kRunErrorFault, std::string(kRunErrorPrefix) + error.what());
+  }
+
+  Pc = savedPc;
+  CurrentPart = savedPart;
+  Code = savedPart ? savedPart->Code.data() : nullptr;
+  CodeSize = savedPart ? static_cast<int>(savedPart->Code.size()) : 0;
+  Statement = savedStatement;
+  RunBase = savedBase;
+  RepeatCount = savedRepeat;
+  RepetitionIndex = savedIndex;
+  StackTop = h;
+  ChangedCount = c0;
+  FramePart[h] = nullptr;
+  FrameStatement[h] = 0;
+  FrameVariable[h] = nullptr;
+  --RunNesting;
+}
+
+bool TExecDM::TimeExceeded() { return MillisecondsSince(StartTime) > kTimeLimitMs; }
+
+// One repetition ended (opcode 1, a skipped repetition of 43, a stored
+// condition of 44): true when the run is over.
+bool TExecDM::NextRepetition(int h, int c0, std::uint32_t w1, bool checkTime) {
+  ++RepetitionIndex;
+  if (RepetitionIndex >= RepeatCount) {
+    FlushChanges(c0);
+    SetWord1(Statement, w1);
+    return true;
+  }
+  Pc = Statement + 2;
+  StackTop = h + 1;
+  if (checkTime && RepetitionIndex % 100 == 0 && TimeExceeded()) {
+    ReportTimeOver(c0, w1);
+    return true;
+  }
+  return false;
+}
+
+// The changes of a timed-out statement are not passed on; their marks are
+// cleared so that later changes of the same variables still propagate.
+void TExecDM::ReportTimeOver(int c0, std::uint32_t w1) {
+  if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, kRunErrorTimeOver, kTimeOverText);
+  SetWord1(Statement, w1);
+  ClearChangedMarks(c0);
+}
+
+void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
+  for (;;) {
+    if (Pc >= CodeSize) ThrowCodeEnd();
+    const std::uint32_t op = static_cast<std::uint32_t>(Code[Pc++]);
+    switch (op) {
+      case kOpBegin: {
+        w1 = static_cast<std::uint32_t>(Operand());
+        if (w1 & kRunningBit) {
+          SetWord1(Statement, w1 | kRefusedBit);
+          return;
+        }
+        SetWord1(Statement, w1 | kRunningBit);
+        began = true;
+        break;
+      }
+      case kOpEnd:
+        Operand();
+        if (NextRepetition(h, c0, w1, true)) return;
+        break;
+      case kOpDrop:
+        Drop(Operand());
+        break;
+      case kOpInteger:
+        PushInteger(Operand());
+        break;
+      case kOpReal: {
+        const std::int32_t index = Operand();
+        if (index < 0 || static_cast<std::size_t>(index) >= CurrentPart->Constants.size())
+          throw TRunFault("constant index out of range");
+        PushReal(CurrentPart->Constants[static_cast<std::size_t>(index)]);
+        break;
+      }
+      case kOpString: {
+        const std::int32_t index = Operand();
+        TSlot& slot = PushSlot();
+        slot.Tag = kSlotText;
+        if (index >= 0 && static_cast<std::size_t>(index) < CurrentPart->StringPool.size())
+          slot.Text = CurrentPart->StringPool[static_cast<std::size_t>(index)];
+        else if (index == -1)
+          slot.Text.clear();
+        else
+          throw TRunFault("string index out of range");
+        break;
+      }
+      case kOpVariable:
+      case kOpTarget:
+        PushReference(Operand(), 0);
+        break;
+      case kOpCompoundTarget: {
+        const std::int32_t v = Operand();
+        PushReference(v, 0);
+        PushReference(v, 0);
+        break;
+      }
+      case kOpElement:
+      case kOpElementTarget: {
+        const std::int32_t v = Operand();
+        PushReference(v, Operand());
+        break;
+      }
+      case kOpCompoundElementTarget: {
+        const std::int32_t v = Operand();
+        const std::int32_t n = Operand();
+        PushReference(v, n);
+        LoadElementValue(v, n);
+        break;
+      }
+      case kOpDeclareArray:
+      case kOpDeclareArrayTarget: {
+        const std::int32_t v = Operand();
+        DeclareArray(v, Operand());
+        break;
+      }
+      case kOpAssign:
+        Assign(false, false);
+        break;
+      case 123:
+        Assign(false, true);
+        break;
+      case kOpDelayedAssign:
+        Assign(true, false);
+        break;
+      case kOpAssignElement:
+        StoreElement(false);
+        break;
+      case kOpDelayedAssignElement:
+        StoreElement(true);
+        break;
+      case 122:
+        MakeRange();
+        break;
+      case 18: case 19: case 20: case 21:
+      case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
+      case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
+      case 50: case 51: case 52: case 54: case 65: case 68: case 71: case 72: case 116: case 117:
+        ExecOperator(static_cast<int>(op));
+        break;
+      case kOpStoreCoefficients:
+        StoreCoefficients();
+        break;
+      case kOpConditionPrefix:
+        if (ConditionFails() && NextRepetition(h, c0, w1, false)) return;
+        break;
+      case kOpStoreIfCondition:
+        if (EndCondition(h, c0, w1)) return;
+        break;
+      case kOpJumpIfFalse:
+        JumpIfFalse();
+        break;
+      case kOpJump:
+        Jump();
+        break;
+      case kOpCallUser:
+        CallFunction();
+        break;
+      case 69: case 70: case 73: case 103: case 104: case 105: case 106: case 107: case 108: case 109:
+      case 120:
+        ExecBuiltin(static_cast<int>(op));
+        break;
+      case 22: case 48: case 110: case 111: case 112: case 124: case 125:
+      case 127: case 128: case 129: case 130:
+        ExecRunControl(static_cast<int>(op));
+        break;
+      case 49: SkipPartFunction(3); break;
+      case 55: case 56: case 58: case 63: case 67: case 114: SkipPartFunction(2); break;
+      case 57: case 64: SkipPartFunction(3); break;
+      case 60: case 62: case 66: case 113: SkipPartFunction(1); break;
+      case 59: case 61: case 115: SkipPartFunction(0); break;
+      case 118: case 119: SkipPartFunction(4); break;
+      case 126: {
+        // "Load" has no part-reference word.
+        Drop(2);
+        PushReal(0);
+        break;
+      }
+      default:
+        if (op >= 74 && op <= 102) {
+          ExecBuiltin(static_cast<int>(op));
+        }
+        // 53, 121 and words of 131 or more do nothing.
+        break;
+    }
+  }
+}
+
+// Opcode 44, the end of an if condition statement.
+bool TExecDM::EndCondition(int h, int c0, std::uint32_t& w1) {
+  const int conditionPc = Pc;
+  StoreCondition();
+  if (RepetitionIndex < RepeatCount - 1) {
+    ++RepetitionIndex;
+    Pc = Statement + 2;
+    StackTop = h + 1;
+    if (RepetitionIndex % 100 == 0 && TimeExceeded()) {
+      ReportTimeOver(c0, w1);
+      return true;
+    }
+    return false;
+  }
+  FlushChanges(c0);
+  ChangedCount = c0;
+  const int v = Code[conditionPc] & 0xFFFF;
+  TVariableEntry* entry = Entry(v);
+  if (entry && (entry->Key & kKeyChanged) && !(w1 & kEquationOrIfBit)) {
+    if (TValData* ifVariable = entry->Variable()) ifVariable->NotifyChanged(kCauseIfBlock);
+    // A start refused while the blocks ran: store the condition once more,
+    // without starting the blocks again.
+    if (static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kRefusedBit) {
+      SetWord1(Statement, w1 | kEquationOrIfBit);
+      Pc = Statement;
+      StackTop = h + 1;
+      RepeatCount = 0;
+      RepetitionIndex = 0;
+      ChangedCount = c0;
+      return false;
+    }
+  }
+  SetWord1(Statement, w1 & kLengthMask);
+  if ((entry = Entry(v))) entry->Key &= ~kKeyChanged;
+  return true;
+}
+
+void TExecDM::FlushChanges(int first) {
+  if (StackTop > kStackLimit) {
+    ReportStackOverflow();
+    ClearChangedMarks(first);
+    return;
+  }
+  for (int i = first; i < ChangedCount; ++i) {
+    const int b = ChangedList[i];
+    TVariableEntry* entry = Entry(b);
+    if (!entry || !(entry->Key & kKeyChanged)) continue;
+    entry->Key &= ~kKeyChanged;
+    const int id = KeyAttributeId(entry->Key);
+    if (id != 0) {
+      TObj* part = entry->Referenced.Get();
+      if (!part && KeyRelation(entry->Key) == kRelationSelf) part = CurrentPart;
+      if (part) AnnounceAttribute(part, id);
+      continue;
+    }
+    TValData* variable = entry->Variable();
+    if (!variable) continue;
+    if ((variable->ChangeFlags & 2) && !variable->Pending) {
+      variable->Pending = true;
+      if (SimMainF) SimMainF->QueueDelayedVariable(variable);
+    }
+    if (variable->ChangeFlags & 1) variable->NotifyChanged(kCauseVariable);
+  }
+}
+
+void TExecDM::ClearChangedMarks(int first) {
+  for (int i = first; i < ChangedCount; ++i)
+    if (TVariableEntry* entry = Entry(ChangedList[i])) entry->Key &= ~kKeyChanged;
+}
+
+void TExecDM::SkipPartFunction(int values) {
+  Operand();
+  Drop(values);
+  PushReal(0);
+}

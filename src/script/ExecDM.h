@@ -11,6 +11,7 @@
 class TObj;
 class TValData;
 struct TVariableEntry;
+struct TSubscript;
 
 // A value-stack slot is one TValue (script/Values.h): tags 0 to 2 are values,
 // 3 a variable reference (Integer the variable index, Count its subscripts,
@@ -105,7 +106,7 @@ class TExecDM : public TRunErrors {
   // its first subscript, which is the new StackTop. The slot stays valid until
   // the next push.
   TSlot& PopValue() {
-    if (StackTop <= 0) ThrowStackUnderflow();
+    if (StackTop <= RunBase) ThrowStackUnderflow();
     --StackTop;
     if (Slots[StackTop].Tag > kSlotText) LoadReference();
     return Slots[StackTop];
@@ -122,6 +123,8 @@ class TExecDM : public TRunErrors {
   TVariableEntry* Entry(int v) const;
   // The user variable bound at v, none for attributes and bad indexes.
   TValData* Variable(int v) const;
+  // The part whose attribute the entry names.
+  TObj* BoundPart(const TVariableEntry& entry) const;
   // Appends v to the changed list and sets its changed bit when not yet set;
   // resets the change flags of a user variable on first recording.
   void RecordChange(int v);
@@ -139,6 +142,8 @@ class TExecDM : public TRunErrors {
 
   std::array<TSlot, kSlotCount> Slots;
   int StackTop = 0;
+  // The lowest slot the running statement may use (its run slot + 1).
+  int RunBase = 0;
   std::array<TObj*, kSlotCount> FramePart{};
   std::array<std::int32_t, kSlotCount> FrameStatement{};
   std::array<TObj*, kSlotCount> FrameSource{};
@@ -185,6 +190,12 @@ class TExecDM : public TRunErrors {
   // ---- Run control and other built-ins (ExecRunControl.cpp) ----
   // Opcodes 22, 48, 110 to 112, 124, 125, 127 to 130.
   void ExecRunControl(int opcode);
+  // "@" with n arguments (48).
+  void PickPerRepetition(int n);
+  // "Line" with 2, 4, 5 or 6 arguments (127 to 130).
+  void DrawLine(int arguments);
+  // A message-window line: the running part's path, "(line)", " > " and the text.
+  void PrintRunLine(const std::string& text);
 
  private:
   [[noreturn]] static void ThrowCodeEnd();
@@ -210,8 +221,10 @@ class TExecDM : public TRunErrors {
   bool AssignAttribute(TObj* part, int id, const TSlot& value);
   int ElementBlock(int pos, int& start);
   int CopyBlock(TValData* target, bool pending, int first, int count, int pos);
-  // Element access of LoadReference for a user variable or a data list.
-  void LoadElement(int refPos);
+  // Element access of LoadReference for a user variable or a data list; the
+  // subscripts are copied into keep when given.
+  void LoadElement(int refPos, TSubscript* keep);
+  int TakeSubscripts(int refPos, int n, int dims, TSubscript* subs);
   // Part functions of a later issue: their operands are taken and 0 is the value.
   void SkipPartFunction(int values);
 

@@ -4,6 +4,9 @@
 
 #include "script/Builtins.h"
 
+#include "script/ExecDM.h"
+#include "script/ValData.h"
+
 bool RunInProgress = false;
 TSimMainF* SimMainF = nullptr;
 
@@ -31,4 +34,53 @@ void TSimMainF::SelectPart(TObj* part) { SelectedPart = part; }
 bool TSimMainF::IsQueuedForDeletion(const TObj* part) const {
   return std::any_of(DeferredPartOps.begin(), DeferredPartOps.end(),
                      [this, part](const TDeferredPartOp& op) { return op.Part == part && op.Holder == this; });
+}
+
+namespace {
+constexpr std::size_t kDelayedSlots = 65535;
+constexpr std::int32_t kNoSlot = 0x10000;
+}  // namespace
+
+void TSimMainF::QueueDelayedVariable(TValData* variable) {
+  const std::int32_t slot = variable->PendingSlot;
+  if (slot >= 0 && static_cast<std::size_t>(slot) < DelayedVariables.size() && DelayedVariables[static_cast<std::size_t>(slot)] == variable)
+    return;
+  if (DelayedVariables.size() < kDelayedSlots) {
+    variable->PendingSlot = static_cast<std::int32_t>(DelayedVariables.size());
+    DelayedVariables.push_back(variable);
+    return;
+  }
+  const auto empty = std::find(DelayedVariables.begin(), DelayedVariables.end(), nullptr);
+  if (empty == DelayedVariables.end()) return;
+  *empty = variable;
+  variable->PendingSlot = static_cast<std::int32_t>(empty - DelayedVariables.begin());
+}
+
+void TSimMainF::CancelDelayedVariable(TValData* variable) {
+  std::replace(Committing.begin(), Committing.end(), variable, static_cast<TValData*>(nullptr));
+  const std::int32_t slot = variable->PendingSlot;
+  if (slot < 0 || static_cast<std::size_t>(slot) >= DelayedVariables.size() || DelayedVariables[static_cast<std::size_t>(slot)] != variable)
+    return;
+  DelayedVariables[static_cast<std::size_t>(slot)] = nullptr;
+  variable->Pending = false;
+  variable->PendingSlot = kNoSlot;
+  while (!DelayedVariables.empty() && !DelayedVariables.back()) DelayedVariables.pop_back();
+}
+
+void TSimMainF::CommitDelayedVariables() {
+  std::vector<TValData*> taken;
+  for (TValData* variable : DelayedVariables) {
+    if (!variable || !variable->Pending) continue;
+    variable->Pending = false;
+    variable->PendingSlot = kNoSlot;
+    taken.push_back(variable);
+  }
+  DelayedVariables.clear();
+  for (TValData* variable : taken)
+    if (variable->CommitPending()) Committing.push_back(variable);
+  // A dependant run may free a later variable of the list (a recompile); the
+  // variable's destructor then clears its entry.
+  for (std::size_t i = 0; i < Committing.size(); ++i)
+    if (TValData* variable = Committing[i]) variable->NotifyChanged(kCauseDelayed);
+  Committing.clear();
 }

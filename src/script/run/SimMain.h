@@ -3,6 +3,7 @@
 #include <vector>
 
 class TObj;
+class TValData;
 
 // True from the start of a board run to its end; read by the renderers, the
 // savers and the part tree.
@@ -36,10 +37,25 @@ class TSimMainF {
   // Whether the part waits in DeferredPartOps to be deleted by the main loop.
   bool IsQueuedForDeletion(const TObj* part) const;
 
+  // The pending registry of delayed ("#=") values: registering is idempotent
+  // for a variable already in its slot; a full registry reuses its first empty
+  // slot.
+  void QueueDelayedVariable(TValData* variable);
+  void CancelDelayedVariable(TValData* variable);
+  // Once per engine step: commits every registered variable and runs the
+  // dependants of those whose value changed, in registry order, with cause 206.
+  void CommitDelayedVariables();
+
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
   bool RunPaused = false;
   std::vector<TDeferredPartOp> DeferredPartOps;
+  // Slots of the pending registry; an empty slot is null.
+  std::vector<TValData*> DelayedVariables;
+
+ private:
+  // The committed variables whose dependants are being run.
+  std::vector<TValData*> Committing;
 };
 
 extern TSimMainF* SimMainF;

@@ -1,0 +1,159 @@
+// Part attributes as operands: their reads, the stores into them and the
+// announcement of a stored attribute at the end of the statement.
+
+#include <cmath>
+#include <optional>
+
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "script/ExecDM.h"
+#include "script/Prog.h"
+#include "script/ValData.h"
+#include "script/Vocabulary.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+// Stores a finite value into a placement field; whether it changed.
+bool StoreField(double& field, double value) {
+  if (!std::isfinite(value) || field == value) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
+  switch (id) {
+    case kSysPagePos: into.SetReal(part->PagePos); break;
+    case kSysX: into.SetReal(part->X); break;
+    case kSysY: into.SetReal(part->Y); break;
+    case kSysAlpha: into.SetInteger((part->RunFlags & 0x10) ? part->Alpha : -part->Alpha); break;
+    case kSysAngle: into.SetReal(part->Angle); break;
+    case kSysScaleX: into.SetReal(part->ScaleX); break;
+    case kSysScaleY: into.SetReal(part->ScaleY); break;
+    case kSysWidth: into.SetReal(part->Width); break;
+    case kSysHeight: into.SetReal(part->Height); break;
+    case kSysText: into.SetText(part->Text); break;
+    case kSysPageCount: into.SetInteger(part->PageCount()); break;
+    case kSysRepeat:
+      if (RepeatCount == 0) RepeatCount = 1;
+      into.SetInteger(RepetitionIndex);
+      break;
+    case kSysNameNumber: into.SetInteger(part->GetNameNumber()); break;
+    case kSysPageName: into.SetText(part->GetPageName(part->CurPage)); break;
+    case kSysMouseSelect:
+      into.SetInteger(RunInProgress && SimMainF && SimMainF->SelectedPart == part ? 1 : 0);
+      break;
+    case kSysKeyDown:
+    case kSysKeyPress:
+    case kSysKeyUp: into.SetText("-1"); break;
+    case kSysMouseDown:
+    case kSysMouseClick:
+    case kSysMouseDrag:
+    case kSysMouseOver:
+    case kSysSimStart:
+    case kSysSimTime: into.SetInteger(0); break;
+    case kSysNowTime:
+    case kSysNowDate: into.SetInteger(ClockAttributeValue(id)); break;
+    case kSysPageAnimation: into.SetInteger(part->AnimRunning ? 1 : 0); break;
+    case kSysError:
+      into.SetText(ProgF && ProgF->ErrorPart == part ? ProgF->ErrorText : std::string());
+      break;
+    default: into.SetReal(0); break;
+  }
+}
+
+bool TExecDM::AssignAttribute(TObj* part, int id, const TSlot& value) {
+  const bool textAttribute = id == kSysText || id == kSysData || id == kSysPageName || id == kSysError;
+  const double number = textAttribute ? 0 : RealOf(value);
+  switch (id) {
+    case 0: return false;
+    case kSysPagePos: {
+      double position = number;
+      if (part->StepAnim) position = std::floor(position);
+      if (!std::isfinite(position) || position == part->PagePos) return false;
+      part->SetPagePositionQuiet(position);
+      return true;
+    }
+    case kSysX: return StoreField(part->X, number);
+    case kSysY: return StoreField(part->Y, number);
+    case kSysAngle: return StoreField(part->Angle, number);
+    case kSysScaleX: return StoreField(part->ScaleX, number);
+    case kSysScaleY: return StoreField(part->ScaleY, number);
+    case kSysAlpha: {
+      const std::int32_t alpha = ClampToInt32(number);
+      if (alpha == part->Alpha) return false;
+      part->Alpha = alpha;
+      return true;
+    }
+    case kSysText: {
+      std::string text = TextOf(value);
+      if (text == part->Text) return false;
+      part->Text = std::move(text);
+      return true;
+    }
+    case kSysData: {
+      std::vector<std::string>& lines = part->DataLines;
+      if (lines.empty()) lines.emplace_back();
+      bool changed = false;
+      const std::size_t keep = static_cast<std::size_t>(std::max(RepeatCount, 1));
+      if (lines.size() > keep) {
+        lines.resize(keep);
+        changed = true;
+      }
+      const auto i = static_cast<std::size_t>(RepetitionIndex);
+      if (lines.size() <= i) lines.resize(i + 1);
+      std::string text = TextOf(value);
+      if (lines[i] != text) {
+        lines[i] = std::move(text);
+        changed = true;
+      }
+      return changed;
+    }
+    case kSysPageName: {
+      const std::string name(TrimText(TextOf(value)));
+      if (name == part->GetPageName(part->CurPage)) return false;
+      for (int page = 0; page < part->PageCount(); ++page) {
+        if (part->GetPageName(page) != name) continue;
+        if (page != part->PagePos) part->SetPagePositionQuiet(page);
+        break;
+      }
+      return true;
+    }
+    case kSysMouseSelect:
+      if (!RunInProgress || !SimMainF) return false;
+      if (number == 0)
+        SimMainF->SelectPart(nullptr);
+      else if (part->Parent)
+        SimMainF->SelectPart(part);
+      return true;
+    case kSysKeyDown: return false;
+    case kSysError:
+      if (ProgF && ProgF->ErrorPart == part) ProgF->ErrorText = TextOf(value);
+      return false;
+    default:
+      // Nothing is stored, but the attribute's statements still run.
+      return true;
+  }
+}
+
+void TExecDM::AnnounceAttribute(TObj* part, int id) {
+  TObj* const origin = ScratchPart.get();
+  switch (id) {
+    case kSysPagePos: part->NotifyPageChange(origin, std::nullopt, -1); break;
+    case kSysX: part->NotifyXChange(origin, std::nullopt); break;
+    case kSysY: part->NotifyYChange(origin, std::nullopt); break;
+    case kSysAlpha: part->NotifyAlphaChange(origin, std::nullopt); break;
+    case kSysAngle: part->NotifyAngleChange(origin, std::nullopt); break;
+    case kSysScaleX: part->NotifyScaleXChange(origin, std::nullopt); break;
+    case kSysScaleY: part->NotifyScaleYChange(origin, std::nullopt); break;
+    case kSysText: part->NotifyTextChange(origin, std::nullopt); break;
+    case kSysPageName: part->NotifyPageNameChange(origin, std::nullopt); break;
+    case kSysData: part->FireEvent(kSysData); break;
+    default:
+      if (CommToBLinkF) CommToBLinkF->NotifyChange(part, id, origin, TOldValue{}, -1);
+      part->FireEvent(id);
+      break;
+  }
+}
