@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class TObj;
 
 // Type data of record parts (kind 6): the change journal a record part records and plays.
@@ -11,4 +15,7 @@ class TRecObjData {
   void Click(TObj*) {}
 
   TObj* Part;
+  // Warnings about the part's text: each line with the value its reporter
+  // gave (the byte length of the offending token, or 0).
+  std::vector<std::pair<std::string, int>> Messages;
 };

@@ -1,10 +1,31 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ObjRef.h"
+#include "script/Lexer.h"
+
 class TObj;
+class TExecDM;
+class TValData;
+
+// What a reference binds: a user variable, or the part whose attribute is meant.
+struct TBinding {
+  TValData* Variable = nullptr;
+  TObj* Part = nullptr;
+  explicit operator bool() const { return Variable || Part; }
+};
 
 // The compiler of the expression language: turns a part's statement text into
 // its compiled form and keeps the references between parts' statements. One
 // instance for the whole process (`ProgF`, null while none exists).
+//
+// Implemented by area: Prog.cpp (construction, compile entry points),
+// Lexer.cpp (Tokenize), CompileMessages.cpp (messages and token positions),
+// ProgDeclarations.cpp (declarations and name resolution), Code.cpp (stored
+// code), and the statement compiler's files.
 class TProgF {
  public:
   TProgF();
@@ -23,6 +44,99 @@ class TProgF {
   void RebindReferrers(TObj* part);
   void RebindReferrersTree(TObj* part);
   void RecompileReferrers(TObj* part);
+
+  // ---- Vocabulary and lexer ----
+  int SystemVariableId(std::string_view nameWithoutAt, bool allowFunctions) const;
+  int AttributeNameToId(std::string_view name) const;
+  std::string AttributeIdToName(int id) const;
+  // The token's text as " \"text\" ", or "" outside the list.
+  static std::string QuotedToken(const TTokenList& tokens, int index);
+  // Tokenizes `text`, or the part's statement source when `text` is empty
+  // (its messages then go to the board's compile messages, else to the
+  // record part's own list). Returns 0 for an empty text, else its length + 3.
+  int Tokenize(TObj* part, TTokenList& tokens, std::vector<int>* positions, std::string_view text);
+
+  // ---- Compile and run-time messages ----
+  void AddCompileError(TObj* part, int tokenIndex, const std::string& message);
+  void AddRecordPartWarning(TObj* recordPart, const std::string& text, int tokenIndex, const std::string& message,
+                            int value);
+  void ReportRunTimeError(TExecDM* context, TObj* part, int code, const std::string& message);
+  int TokenLengthAt(TObj* part, int position);
+  int FindNameOccurrence(TObj* part, const std::string& name, int caret, int& length);
+  int FindIfHead(TObj* part, int n, int& length);
+  static void MarkIndexedNames(TTokenList& tokens);
+
+  // Set by every compile error, record-part warning and reported run-time
+  // error; cleared when a compile begins.
+  bool ErrorFlag = false;
+  // Source-token index of each row of the postfix list being converted;
+  // compile errors name a row as 1000000 + row.
+  std::vector<int> PostfixTokenIndexes;
+  // The part whose run-time error is being offered to its "@error"
+  // statements, and the value of "@error" meanwhile ("code:message").
+  TObjRef ErrorPart;
+  std::string ErrorText;
+  // The board settings that silence run-time reports.
+  bool HideZeroDivisionErrors = false;
+  bool HideRunTimeErrors = false;
+  // The last text tokenized for the position services, with its tokens.
+  struct TTokenCache {
+    std::string Text;
+    TTokenList Tokens;
+    std::vector<int> Positions;
+  } TokenCache;
+
+  // ---- Declarations and name resolution ----
+  void CheckTokenSequence(TObj* part, const TTokenList& tokens, bool report);
+  void CollectIfConditionNames(TObj* part, const TTokenList& tokens, std::vector<std::string>& names);
+  void DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames);
+  // Dimensions n (1 to 4), -n with an empty last one, -1 after an error.
+  int CountArrayDimensions(TObj* part, const TTokenList& tokens, int firstBracket);
+  TBinding FindReferencedTarget(int relation, TObj* part, const std::string& partName, const std::string& variableName,
+                                int& attributeId);
+  // Index of the name entry (even) that matches the reference, or -1.
+  int FindVariable(const TObj* part, std::string_view reference) const;
+  // The message tail naming a missing part of the last FindReferencedTarget.
+  std::string Where;
+
+  // ---- Stored code ----
+  // Compiled code read from a board: kept when it validates, else compiled
+  // again from the source. Returns whether the stored code was kept.
+  bool AdoptStoredCode(TObj* part);
+
+  // ---- Statements, equations, code generation, compile driver ----
+  // (ProgStatements.cpp, ProgEquations.cpp, ProgCodeGen.cpp, ProgCompile.cpp)
+
+  // Walks the token list, keeping blocks and if/else branches, and appends one
+  // compiled statement per source statement to the part's code.
+  void CompileStatements(TObj* part, TTokenList& tokens);
+  // Appends the statement that starts at token `first`, with the condition
+  // prefix (43 k words...) when given; fills `reads`. Returns the tokens used.
+  int CompileStatement(TObj* part, TTokenList& tokens, std::vector<int>& reads, int first,
+                       const std::vector<std::int32_t>* prefix);
+  static bool IsEquationStatement(const TTokenList& tokens, int index);
+  int CompileEquation(TObj* part, TTokenList& tokens, std::vector<int>& reads, int first,
+                      const std::vector<std::int32_t>* prefix, bool makeRecord);
+  // Postfix order of the statement at `first` (PostfixTokenIndexes follows
+  // it); returns the tokens used, the ending ";" included.
+  int ToPostfix(TObj* part, const TTokenList& tokens, TTokenList& postfix, int first);
+  // Code words of a postfix list; the number of values it leaves, 0 after an
+  // error.
+  int GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std::int32_t>& code, std::vector<int>& reads);
+  // Registers a statement (position -1: none) where the variables it reads change.
+  void RegisterTriggers(const std::vector<int>& reads, TObj* part, int position);
+  // Runs every statement of the part once (cause 200), the descendants' first
+  // when asked; stops at the first error.
+  void RunPartCode(TObj* part, bool withDescendants);
+  // Time of day of the last compile's start, "%2d:%02d:%02d".
+  std::string CompileTime;
+
+ private:
+  // The token cache filled with the part's statement source.
+  const TTokenCache& CachedTokens(TObj* part);
+
+  int CompileErrorDepth = 0;
+  int WarningDepth = 0;
 };
 
 extern TProgF* ProgF;

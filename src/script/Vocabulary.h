@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -284,6 +285,7 @@ class TVocabulary {
   void AddTokenEntry(std::string text, TTokenClass tokenClass, int precedence, int argCount, int opcode);
 
   std::vector<TTokenEntry> TokenTable;
+  std::array<std::int16_t, 56> FirstOfClass{};  // index into TokenTable, -1 none
   std::vector<std::pair<std::string, int>> SystemVariables;
   std::vector<std::pair<std::string, int>> InternalAttributes;
 };

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "script/Lexer.h"
+#include "script/Vocabulary.h"
+
+namespace {
+
+const TVocabulary& V() { return TVocabulary::Get(); }
+
+TEST(Vocabulary, FunctionNamesIgnoreCase) {
+  for (const char* text : {"SIN", "sin", "Sin"}) {
+    const TTokenEntry* entry = V().Find(text);
+    ASSERT_NE(entry, nullptr) << text;
+    EXPECT_EQ(entry->Opcode, kOpSin) << text;
+    EXPECT_EQ(entry->Class, kClassBuiltin);
+  }
+  EXPECT_EQ(V().Find("IF")->Class, kClassIf);
+  EXPECT_EQ(V().Find("Else")->Class, kClassElse);
+}
+
+TEST(Vocabulary, OverloadsShareTheirText) {
+  struct TCase {
+    const char* Text;
+    int Args;
+    int Opcode;
+  };
+  const TCase cases[] = {{"Rand", 0, 97}, {"Rand", 1, 96}, {"Line", 2, 127}, {"Line", 6, 130}, {"Str", 2, 69},
+                         {"StrH", 1, 109}, {"@Run", 0, 59}, {"@Run", 1, 60}, {"@Run", 2, 58}, {"@Draw", 3, 64}};
+  for (const TCase& c : cases) {
+    const TTokenEntry* entry = V().Find(c.Text);
+    ASSERT_NE(entry, nullptr);
+    auto [first, last] = V().Overloads(*entry);
+    int opcode = -1;
+    for (const TTokenEntry* e = first; e != last; ++e)
+      if (e->ArgCount == c.Args) opcode = e->Opcode;
+    EXPECT_EQ(opcode, c.Opcode) << c.Text << "/" << c.Args;
+  }
+}
+
+TEST(Vocabulary, IndexesFollowTheSortedTable) {
+  const auto& tokens = V().Tokens();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    EXPECT_EQ(tokens[i].Index, static_cast<int>(i));
+    if (i > 0) EXPECT_LE(CompareNoCase(tokens[i - 1].Text, tokens[i].Text), 0);
+  }
+  EXPECT_EQ(V().Entry(kClassRange).Opcode, kOpRange);
+  EXPECT_EQ(V().Entry(kClassPlus).Precedence, 5);
+  EXPECT_EQ(V().Entry(kClassPrefixMinus).Opcode, kOpNegate);
+}
+
+TEST(Vocabulary, SystemVariableIds) {
+  EXPECT_EQ(V().SystemVariableId("set", false), 0);
+  EXPECT_EQ(V().SystemVariableId("set", true), 33);
+  EXPECT_EQ(V().SystemVariableId("error", false), 43);
+  EXPECT_EQ(V().SystemVariableId("ERROR", true), 43);
+  EXPECT_EQ(V().SystemVariableId("x", false), 2);
+  EXPECT_EQ(V().SystemVariableId("", false), 12);
+  EXPECT_EQ(V().SystemVariableId("nowdate", false), 29);
+  EXPECT_EQ(V().SystemVariableId("run", false), 0);
+  EXPECT_EQ(V().SystemVariableId("nothing", true), 0);
+  EXPECT_EQ(V().SystemVariableId("CommToBZoomData", true), 0);
+}
+
+TEST(Vocabulary, AttributeNamesAndIds) {
+  EXPECT_EQ(V().AttributeNameToId("@simspeed"), 150);
+  EXPECT_EQ(V().AttributeNameToId("@x"), 2);
+  EXPECT_EQ(V().AttributeNameToId("@Width"), 7);
+  EXPECT_EQ(V().AttributeNameToId("@CommToBZoomData"), 52);
+  EXPECT_EQ(V().AttributeNameToId("@error"), 43);
+  EXPECT_EQ(V().AttributeNameToId("@nothing"), 0);
+  EXPECT_EQ(V().AttributeIdToName(36), "@error");
+  EXPECT_EQ(V().AttributeIdToName(43), "@error");
+  EXPECT_EQ(V().AttributeIdToName(150), "@simspeed");
+  EXPECT_EQ(V().AttributeIdToName(200), "");
+}
+
+}  // namespace
