@@ -461,7 +461,7 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
       case kClassCompound: {
         pushed = false;
         const bool compound = c == kClassCompound;
-        if (valuesAboveMarker() < 2 || !validPosition(rows[rows.size() - 2].Position)) {
+        if (valuesAboveMarker() < 2) {
           fail(r, "式の構文エラーです。");
           break;
         }
@@ -469,6 +469,10 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
         if (target.Kind != kAssignable) {
           fail(r, compound ? "代入先が変数ではありません。"
                            : "代入先" + QuotedToken(postfix, target.Token) + "が変数ではありません。");
+          break;
+        }
+        if (!validPosition(target.Position)) {
+          fail(r, "式の構文エラーです。");
           break;
         }
         const std::int32_t at = target.Position & kPositionMask;
@@ -620,11 +624,10 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
         fail(row.Token, "式の構文エラーです。");
         return 0;
       }
+      // What a declaration names is declared, not read.
       std::int32_t& word = code[row.Position & kPositionMask];
-      if (word == kOpElement) {
-        word = kOpDeclareArray;
-        unread(row);
-      }
+      if (word == kOpElement) word = kOpDeclareArray;
+      if (word == kOpDeclareArray || word == kOpVariable) unread(row);
     }
   }
   // Each variable once, in the order first read.

@@ -78,6 +78,7 @@ void TProgF::CompilePart(TObj* part, bool run) {
   CompileTime = TimeOfDayText();
   ClearPartMessages(part, false);
   UnregisterTriggers(part);
+  const TObjRef alive(part);
   try {
     TTokenList tokens;
     Tokenize(part, tokens, nullptr, "");
@@ -90,7 +91,8 @@ void TProgF::CompilePart(TObj* part, bool run) {
     part->Constants.clear();
     part->StringPool.clear();
     part->Equations.clear();
-    const bool blank = part->Source.find_first_not_of(" \t\r\n") == std::string::npos;
+    const bool blank = std::none_of(part->Source.begin(), part->Source.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) > 32; });
     if (!ErrorFlag && !blank) CompileStatements(part, tokens);
 
     // Variables no statement reads still name the part as their reader.
@@ -98,22 +100,22 @@ void TProgF::CompilePart(TObj* part, bool run) {
       const std::uint32_t key = part->Variables[k].Key;
       if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
     }
+    if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
   } catch (...) {
     // A compile that broke off must not look like a success, nor leave a
     // half-built statement or registrations of it behind.
+    ErrorFlag = true;
+    if (!alive) return;
     UnregisterTriggers(part);
     part->Code.clear();
     part->Constants.clear();
     part->StringPool.clear();
     part->Equations.clear();
-    ErrorFlag = true;
     try {
       AddCompileError(part, 0, "不明なエラーが発生しました。");
     } catch (...) {
     }
-    return;
   }
-  if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
 }
 
 void TProgF::UnregisterTriggers(TObj* part) {

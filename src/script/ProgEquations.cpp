@@ -262,6 +262,7 @@ int TProgF::CompileEquation(TObj* part, TTokenList& tokens, std::vector<int>& re
   if (!failure.Text.empty()) {
     // A statement that cannot hand its values to the solver keeps no body.
     code.resize(bodyStart);
+    reads.clear();
     AddCompileError(part, failure.Token < first ? first : failure.Token, "方程式エラー " + failure.Text);
   }
   code.push_back(kOpEnd);

@@ -71,11 +71,16 @@ int TProgF::CompileStatement(TObj* part, TTokenList& tokens, std::vector<int>& r
   code.push_back(0);
   if (prefix) code.insert(code.end(), prefix->begin(), prefix->end());
 
+  const std::size_t bodyStart = code.size();
   TTokenList postfix;
   const int used = ToPostfix(part, tokens, postfix, first);
   if (!ErrorFlag) {
     const int values = GenerateCode(postfix, part, code, reads);
-    if (values > 0) {
+    if (ErrorFlag) {
+      // A body that broke off is dropped: the statement keeps its frame only.
+      code.resize(bodyStart);
+      reads.clear();
+    } else if (values > 0) {
       code.push_back(kOpDrop);
       code.push_back(values);
     } else if (values < 0) {
@@ -85,7 +90,8 @@ int TProgF::CompileStatement(TObj* part, TTokenList& tokens, std::vector<int>& r
   if (code.size() - start + 2 > kMaxStatementWords) {
     // Longer than word 1 can say: keep the frame only.
     AddCompileError(part, first, "計算が複雑すぎます。");
-    code.resize(start + 2 + (prefix ? prefix->size() : 0));
+    code.resize(bodyStart);
+    reads.clear();
   }
   code.push_back(kOpEnd);
   code.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(first) | kEndTokenBit));
