@@ -35,9 +35,7 @@ void TExecDM::Report(int code, const std::string& message) {
   if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, code, message);
 }
 
-// The board setting that hides them belongs to the board configuration, which
-// does not carry it yet: arithmetic errors are shown.
-bool TExecDM::ShowsArithmeticErrors() const { return true; }
+bool TExecDM::ShowsArithmeticErrors() const { return !(ProgF && ProgF->HideZeroDivisionErrors); }
 
 void TExecDM::ReportStackOverflow() {
   if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, kRunErrorStack, kStackOverflowText);

@@ -1,0 +1,258 @@
+// The stack machine on hand-assembled statements: repetitions over arrays,
+// element reads, delayed stores, refused restarts, the time limit, the stack
+// bounds and the error path.
+
+#include <gtest/gtest.h>
+
+#include "MachineFixture.h"
+#include "script/Vocabulary.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+using Machine = MachineFixture;
+
+TEST_F(Machine, ArrayExpressionRepeatsOncePerElement) {
+  const int a = AddVariable("a", kValueReal, {5});
+  const int b = AddVariable("b", kValueReal, {5});
+  Var(a).Values.Reals = {1, 2, 3, 4, 5};
+  const int s = Statement({kOpTarget, b, kOpVariable, a, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  Run(s);
+  EXPECT_EQ(Var(b).Values.Reals, (std::vector<double>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(Word1(s), static_cast<std::uint32_t>(Part->Code.size()));
+  EXPECT_EQ(Exec.StackHeight(), 0);
+}
+
+TEST_F(Machine, PlainValueAndBlockCopyFillAWholeArray) {
+  const int a = AddVariable("a", kValueReal, {2});
+  const int b = AddVariable("b", kValueReal, {5});
+  const int c = AddVariable("c", kValueInteger, {3});
+  Var(a).Values.Reals = {4, 7};
+  Run(Statement({kOpTarget, b, kOpVariable, a, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Var(b).Values.Reals, (std::vector<double>{4, 7, 7, 7, 7}));
+  Run(Statement({kOpTarget, c, kOpReal, Constant(-3.9), kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Var(c).Values.Integers, (std::vector<std::int32_t>{-3, -3, -3}));
+}
+
+TEST_F(Machine, FractionalSubscriptsInterpolateAndClamp) {
+  const int a = AddVariable("a", kValueReal, {3});
+  const int n = AddVariable("n", kValueInteger, {2});
+  const int r = AddVariable("r", kValueReal);
+  Var(a).Values.Reals = {10, 20, 30};
+  Var(n).Values.Integers = {1, 2};
+  struct Case {
+    int variable;
+    double subscript;
+    double expected;
+  };
+  for (const Case& c : {Case{a, 1.5, 25}, Case{a, 2.5, 30}, Case{a, -3, 10}, Case{n, 0.5, 1.5}}) {
+    Run(Statement({kOpTarget, r, kOpReal, Constant(c.subscript), kOpElement, c.variable, 1, kOpAssign, kOpDrop, 1}));
+    EXPECT_DOUBLE_EQ(Var(r).Values.Reals[0], c.expected) << c.subscript;
+  }
+}
+
+TEST_F(Machine, PartialSubscriptWalksTheRowAndExtraSubscriptIsIgnored) {
+  const int m = AddVariable("m", kValueReal, {3, 4});
+  const int row = AddVariable("row", kValueReal, {4});
+  const int one = AddVariable("one", kValueReal);
+  for (int i = 0; i < 12; ++i) Var(m).Values.Reals[static_cast<std::size_t>(i)] = i;
+  Run(Statement({kOpTarget, row, kOpInteger, 1, kOpElement, m, 1, kOpInteger, 0, 116, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Var(row).Values.Reals, (std::vector<double>{4, 5, 6, 7}));
+  // row[2][9]: the second subscript of a one-dimensional array is ignored.
+  Run(Statement({kOpTarget, one, kOpInteger, 2, kOpInteger, 9, kOpElement, row, 2, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Var(one).Values.Reals[0], 6);
+}
+
+TEST_F(Machine, ImmediateStoreRunsDependantsWithCause0) {
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int s = Statement({kOpTarget, x, kOpInteger, 5, kOpAssign, kOpDrop, 1});
+  const int t = Statement({kOpTarget, y, kOpVariable, x, kOpAssign, kOpDrop, 1});
+  Depends(x, t);
+  Run(s);
+  EXPECT_EQ(Var(y).Values.Reals[0], 5);
+  EXPECT_EQ(Exec.Log, (std::vector<std::string>{std::to_string(s) + ":200", std::to_string(t) + ":0"}));
+  // The same value again changes nothing and runs nothing.
+  Exec.Log.clear();
+  Run(s);
+  EXPECT_EQ(Exec.Log.size(), 1u);
+  EXPECT_EQ(Key(x) & kKeyChanged, 0u);
+}
+
+TEST_F(Machine, DelayedStoreWaitsForTheEngineStepThenRunsWithCause206) {
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int s = Statement({kOpTarget, x, kOpInteger, 5, kOpDelayedAssign, kOpDrop, 1});
+  const int t = Statement({kOpTarget, y, kOpVariable, x, kOpAssign, kOpDrop, 1});
+  Depends(x, t);
+  Run(s);
+  EXPECT_EQ(Var(x).Values.Reals[0], 0);
+  EXPECT_TRUE(Var(x).Pending);
+  EXPECT_EQ(Sim.DelayedVariables, (std::vector<TValData*>{&Var(x)}));
+  EXPECT_EQ(Exec.Log.size(), 1u);
+
+  Run(s);  // registering again is idempotent
+  EXPECT_EQ(Sim.DelayedVariables.size(), 1u);
+
+  Sim.CommitDelayedVariables();
+  EXPECT_EQ(Var(x).Values.Reals[0], 5);
+  EXPECT_EQ(Var(y).Values.Reals[0], 5);
+  EXPECT_FALSE(Var(x).Pending);
+  EXPECT_TRUE(Sim.DelayedVariables.empty());
+  EXPECT_EQ(Exec.Log.back(), std::to_string(t) + ":206");
+}
+
+TEST_F(Machine, SelfDependentStatementRunsOnceAndGetsItsWord1Back) {
+  const int x = AddVariable("x", kValueReal);
+  const int s = Statement({kOpTarget, x, kOpVariable, x, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  Depends(x, s);
+  const std::uint32_t before = Word1(s);
+  Run(s);
+  EXPECT_EQ(Var(x).Values.Reals[0], 1);
+  // The nested start from its own change is refused.
+  EXPECT_EQ(Exec.Log, (std::vector<std::string>{std::to_string(s) + ":200", std::to_string(s) + ":0"}));
+  EXPECT_EQ(Word1(s), before);
+}
+
+TEST_F(Machine, StatementsSettingEachOtherStopWhereTheCycleCloses) {
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int a = Statement({kOpTarget, y, kOpVariable, x, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int b = Statement({kOpTarget, x, kOpVariable, y, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  Depends(x, a);
+  Depends(y, b);
+  Run(a);
+  EXPECT_EQ(Var(y).Values.Reals[0], 1);
+  EXPECT_EQ(Var(x).Values.Reals[0], 2);
+  EXPECT_EQ(Exec.Log.size(), 3u);  // a, b nested, a refused
+}
+
+TEST_F(Machine, TimeLimitStopsARepeatingStatementWithCode5) {
+  TFakeClock clock;
+  const int x = AddVariable("x", kValueReal);
+  const int z = AddVariable("z", kValueReal, {1000});
+  const int w = AddVariable("w", kValueReal);
+  const int outer = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
+  const int slow = Statement({kOpTarget, z, kOpVariable, z, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int after = Statement({kOpTarget, w, kOpVariable, z, kOpAssign, kOpDrop, 1});
+  Depends(x, slow);
+  Depends(z, after);
+  // The nested run starts 29.9 s after the outermost one.
+  Exec.BeforeRun = [&](int statement, int) {
+    if (statement == slow) clock.Advance(29900);
+  };
+  const std::uint32_t word1 = Word1(slow);
+  Run(outer);
+  EXPECT_FALSE(Printed("実行時間タイムオーバー(３０秒)エラー"));  // 29.9 s: not yet
+  Exec.BeforeRun = [&](int statement, int) {
+    if (statement == slow) clock.Advance(30001);
+  };
+  Var(x).Values.Reals[0] = 0;
+  Run(outer);
+  EXPECT_TRUE(Printed("P >> 実行時間タイムオーバー(３０秒)エラー"));
+  EXPECT_EQ(Word1(slow), word1);
+  // Its changes were not passed on, and the marks are gone, so that a later
+  // change of z still reaches its dependants.
+  EXPECT_EQ(Key(z) & kKeyChanged, 0u);
+  EXPECT_EQ(Var(w).Values.Reals[0], 1);  // from the first, complete run
+  EXPECT_EQ(Var(z).Values.Reals[99], 2);
+  EXPECT_EQ(Var(z).Values.Reals[100], 1);
+  Exec.BeforeRun = nullptr;
+  Run(slow);
+  EXPECT_EQ(Var(w).Values.Reals[0], 2);
+}
+
+TEST_F(Machine, StatementWithoutRepetitionsIsNeverTimedOut) {
+  TFakeClock clock;
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int outer = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
+  const int inner = Statement({kOpTarget, y, kOpInteger, 2, kOpAssign, kOpDrop, 1});
+  Depends(x, inner);
+  Exec.BeforeRun = [&](int statement, int) {
+    if (statement == inner) clock.Advance(40000);
+  };
+  Run(outer);
+  EXPECT_EQ(Var(y).Values.Reals[0], 2);
+  EXPECT_TRUE(Print.Queue.empty());
+}
+
+TEST_F(Machine, RunEntryAboveTheStackLimitReportsTheStackError) {
+  const int x = AddVariable("x", kValueReal);
+  const int s = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
+  Exec.StackTop = TExecDM::kStackLimit;
+  Exec.RunBase = TExecDM::kStackLimit;
+  Run(s);
+  EXPECT_EQ(Var(x).Values.Reals[0], 0);
+  EXPECT_TRUE(Printed("計算スタックオーバーフローエラー"));
+  EXPECT_EQ(Exec.StackTop, TExecDM::kStackLimit);
+}
+
+TEST_F(Machine, DeepChainOfStatementsStopsAtTheStackAndLaterChangesStillPropagate) {
+  // 800 variables v0..v799, statement i: v(i+1) = v(i), each nested in the
+  // flush of the one before.
+  std::vector<int> v;
+  for (int i = 0; i < 800; ++i) v.push_back(AddVariable("v" + std::to_string(i), kValueReal));
+  std::vector<int> s;
+  for (int i = 0; i + 1 < 800; ++i)
+    s.push_back(Statement({kOpTarget, v[static_cast<std::size_t>(i + 1)], kOpVariable, v[static_cast<std::size_t>(i)], kOpAssign, kOpDrop, 1}));
+  for (int i = 0; i + 1 < 800; ++i) Depends(v[static_cast<std::size_t>(i)], s[static_cast<std::size_t>(i)]);
+  Var(v[0]).Values.Reals[0] = 1;
+  Run(s[0]);
+  EXPECT_TRUE(Printed("計算スタックオーバーフローエラー"));
+  EXPECT_EQ(Var(v[700]).Values.Reals[0], 1);
+  EXPECT_EQ(Var(v[799]).Values.Reals[0], 0);
+  EXPECT_EQ(Exec.StackHeight(), 0);
+  for (int vi : v) EXPECT_EQ(Key(vi) & kKeyChanged, 0u);
+  EXPECT_EQ(Exec.ChangedCount, 0);
+}
+
+TEST_F(Machine, FaultEndsTheStatementClearsItsMarksAndResetsWord1) {
+  const int x = AddVariable("x", kValueReal);
+  const int s = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1, kOpReal, 99, kOpDrop, 1},
+                          0x04000000);
+  Run(s);
+  EXPECT_TRUE(Printed("P >> ランタイムエラー "));
+  EXPECT_EQ(Word1(s) & 0xFF000000u, 0u);
+  EXPECT_EQ(Key(x) & kKeyChanged, 0u);
+  EXPECT_EQ(Var(x).Values.Reals[0], 1);  // stored, but never passed on
+  EXPECT_EQ(Exec.StackHeight(), 0);
+  EXPECT_EQ(Exec.RunNesting, 0);
+}
+
+TEST_F(Machine, CodeRunningOffTheEndIsAFaultNotARead) {
+  Part->Code = {0, 2};
+  Run(0);
+  EXPECT_TRUE(Printed("ランタイムエラー"));
+  EXPECT_EQ(Exec.StackHeight(), 0);
+}
+
+TEST_F(Machine, OpenListFollowsTheRepetitionsAndCompoundStoreShrinksIt) {
+  const int a = AddVariable("a", kValueReal, {12});
+  const int list = AddVariable("list", kValueReal, {1});
+  Var(list).OpenLast = true;
+  Run(Statement({kOpTarget, list, kOpVariable, a, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Var(list).Count, 12);
+  EXPECT_EQ(Var(list).Dims[0], 12);
+  Run(Statement({kOpCompoundTarget, list, kOpInteger, 1, 116, 123, kOpDrop, 1}));
+  EXPECT_EQ(Var(list).Count, 1);
+}
+
+TEST_F(Machine, AttributeStoreIsAnnouncedAtTheEndOfTheStatement) {
+  const int px = AddAttribute("x", kSysX);
+  const int pw = AddAttribute("w", kSysWidth);
+  const int y = AddVariable("y", kValueReal);
+  const int reader = Statement({kOpTarget, y, kOpVariable, px, kOpAssign, kOpDrop, 1});
+  const int widthReader = Statement({kOpTarget, y, kOpInteger, 9, kOpAssign, kOpDrop, 1});
+  Part->EventTable.push_back({kSysX, Part, reader});
+  Part->EventTable.push_back({kSysWidth, Part, widthReader});
+  Run(Statement({kOpTarget, px, kOpInteger, 40, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Part->X, 40);
+  EXPECT_EQ(Var(y).Values.Reals[0], 40);
+  // The width stores nothing, but its statements still run.
+  Run(Statement({kOpTarget, pw, kOpInteger, 99, kOpAssign, kOpDrop, 1}));
+  EXPECT_EQ(Part->Width, 32);
+  EXPECT_EQ(Var(y).Values.Reals[0], 9);
+}
+
+}  // namespace
