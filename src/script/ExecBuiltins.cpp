@@ -6,6 +6,7 @@
 
 #include "core/NumberText.h"
 #include "script/Builtins.h"
+#include "script/ExecDM.h"
 #include "script/Vocabulary.h"
 
 namespace {
@@ -321,4 +322,113 @@ double CharCodeOf(std::string_view text) {
     code = code << 8 | byte;
   }
   return code;
+}
+
+// ---- The built-in opcodes on the value stack ----
+
+void TExecDM::ExecBuiltin(int opcode) {
+  switch (opcode) {
+    case kOpRand0:
+      if (RepeatCount == 0) RepeatCount = 1;
+      PushReal(RandomUniform());
+      return;
+    case kOpRand1: {
+      if (RepeatCount == 0) RepeatCount = 1;
+      TSlot& n = PopValue();
+      n.SetReal(RandomInteger(RealOf(n)));
+      break;
+    }
+    case kOpRandG: {
+      if (RepeatCount == 0) RepeatCount = 1;
+      const double deviation = RealOf(PopValue());
+      TSlot& mean = PopValue();
+      mean.SetReal(RandomNormal(RealOf(mean), deviation));
+      break;
+    }
+    case kOpFact: {
+      TSlot& n = PopValue();
+      n.SetReal(Factorial(RealOf(n), *this));
+      break;
+    }
+    case kOpATan2:
+    case kOpHypot:
+    case kOpLogN:
+    case kOpPow: {
+      const double y = RealOf(PopValue());
+      TSlot& x = PopValue();
+      x.SetReal(MathFunction2(opcode, RealOf(x), y, *this));
+      break;
+    }
+    case kOpStr1: {
+      TSlot& v = PopValue();
+      ToText(v);
+      break;
+    }
+    case kOpStr2: {
+      const double width = RealOf(PopValue());
+      TSlot& v = PopValue();
+      v.SetText(NumberTextToWidth(v, width));
+      break;
+    }
+    case kOpStrF: {
+      const double value = RealOf(PopValue());
+      TSlot& mask = PopValue();
+      ToText(mask);
+      mask.Text = NumberTextByMask(mask.Text, value);
+      break;
+    }
+    case kOpStrH1: {
+      TSlot& v = PopValue();
+      v.SetText(HexText(RealOf(v)));
+      break;
+    }
+    case kOpStrH2: {
+      const double digits = RealOf(PopValue());
+      TSlot& v = PopValue();
+      v.SetText(HexText(RealOf(v), digits));
+      break;
+    }
+    case kOpStrPos2:
+    case kOpStrPos3: {
+      const std::int32_t start = opcode == kOpStrPos3 ? IntegerOf(PopValue()) : 0;
+      TSlot& pattern = PopValue();
+      ToText(pattern);
+      const std::string p = std::move(pattern.Text);
+      TSlot& text = PopValue();
+      ToText(text);
+      text.SetInteger(TextPosition(text.Text, p, start));
+      break;
+    }
+    case kOpSubString: {
+      const double count = RealOf(PopValue());
+      const double start = RealOf(PopValue());
+      TSlot& text = PopValue();
+      ToText(text);
+      text.Text = TextPart(text.Text, start, count);
+      break;
+    }
+    case kOpDollar: {
+      TSlot& code = PopValue();
+      code.SetText(CodeText(IntegerOf(code)));
+      break;
+    }
+    case kOpNum: {
+      TSlot& text = PopValue();
+      ToText(text);
+      text.SetReal(ParseNumberText(text.Text));
+      break;
+    }
+    case kOpCharCode: {
+      TSlot& text = PopValue();
+      ToText(text);
+      text.SetReal(CharCodeOf(text.Text));
+      break;
+    }
+    default: {
+      TSlot& x = PopValue();
+      x.SetReal(MathFunction(opcode, RealOf(x), *this));
+      break;
+    }
+  }
+  ++StackTop;
 }

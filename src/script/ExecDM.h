@@ -176,6 +176,10 @@ class TExecDM : public TRunErrors {
   void JumpIfFalse();        // 45
   void Jump();               // 46
   void CallFunction();       // 47
+  // Pc += count, which must stay inside the running statement.
+  void JumpBy(std::int32_t count);
+  // "if(" the if-variables of the statement's condition prefix "){", or "".
+  std::string ConditionText(const TObj* part, int statement) const;
 
   // ---- Element stores and ranges (ExecStores.cpp) ----
   void StoreElement(bool delayed);  // 15, 17

@@ -2,7 +2,9 @@
 #include <limits>
 #include <utility>
 
+#include "script/ExecDM.h"
 #include "script/Operators.h"
+#include "script/Vocabulary.h"
 
 namespace {
 
@@ -191,4 +193,77 @@ void Reduce(TReduction kind, TValue& left, TValue& right, bool firstRepetition, 
     case TReduction::BitOr: BitOr(left, right); break;
     case TReduction::BitXor: BitXor(left, right); break;
   }
+}
+
+// ---- The operator opcodes on the value stack ----
+
+namespace {
+
+TReduction ReductionOf(int opcode) {
+  switch (opcode) {
+    case kOpReversedAdd: return TReduction::Add;
+    case kOpReversedSubtract: return TReduction::Subtract;
+    case kOpReversedMultiply: return TReduction::Multiply;
+    case kOpReversedDivide: return TReduction::Divide;
+    case kOpReversedRemainder: return TReduction::Remainder;
+    case kOpReversedBitAnd: return TReduction::BitAnd;
+    case kOpReversedBitOr: return TReduction::BitOr;
+    default: return TReduction::BitXor;
+  }
+}
+
+}  // namespace
+
+void TExecDM::ExecOperator(int opcode) {
+  if (opcode >= kOpUnaryPlus && opcode <= kOpBitNot) {
+    TSlot& v = PopValue();
+    switch (opcode) {
+      case kOpUnaryPlus: UnaryPlus(v); break;
+      case kOpNegate: Negate(v); break;
+      case kOpNot: LogicalNot(v); break;
+      default: Complement(v); break;
+    }
+    ++StackTop;
+    return;
+  }
+  if (opcode == kOpComma) {
+    // The right operand passes with all its parts: a range stays a range.
+    if (StackTop <= RunBase) throw TRunFault("value stack underflow");
+    TSlot* right;
+    if (Slots[static_cast<std::size_t>(StackTop - 1)].Tag == kSlotRange) {
+      right = &Slots[static_cast<std::size_t>(--StackTop)];
+    } else {
+      right = &PopValue();
+    }
+    TSlot& left = PopValue();
+    std::swap(left, *right);
+    ++StackTop;
+    return;
+  }
+  TSlot& b = PopValue();
+  TSlot& a = PopValue();
+  switch (opcode) {
+    case kOpMultiply: Multiply(a, b); break;
+    case kOpDivide: Divide(a, b, *this); break;
+    case kOpRemainder: Remainder(a, b, *this); break;
+    case kOpAddOld:
+    case kOpAdd: Add(a, b); break;
+    case kOpSubtract: Subtract(a, b); break;
+    case kOpConcat: Concatenate(a, b); break;
+    case kOpLogicalAnd: LogicalAnd(a, b); break;
+    case kOpLogicalOr: LogicalOr(a, b); break;
+    case kOpBitAnd: BitAnd(a, b); break;
+    case kOpBitXor: BitXor(a, b); break;
+    case kOpBitOr: BitOr(a, b); break;
+    case kOpShiftLeft: ShiftLeft(a, b); break;
+    case kOpShiftRight: ShiftRight(a, b); break;
+    case kOpEqual: Compare(TComparison::Equal, a, b); break;
+    case kOpNotEqual: Compare(TComparison::NotEqual, a, b); break;
+    case kOpGreater: Compare(TComparison::Greater, a, b); break;
+    case kOpLess: Compare(TComparison::Less, a, b); break;
+    case kOpGreaterEqual: Compare(TComparison::GreaterEqual, a, b); break;
+    case kOpLessEqual: Compare(TComparison::LessEqual, a, b); break;
+    default: Reduce(ReductionOf(opcode), a, b, RepetitionIndex == 0, *this); break;
+  }
+  ++StackTop;
 }

@@ -1,7 +1,17 @@
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
+#include "app/MainForRun.h"
+#include "model/Obj.h"
 #include "script/Builtins.h"
+#include "script/Code.h"
+#include "script/ExecDM.h"
+#include "script/Lexer.h"
+#include "script/PrintF.h"
+#include "script/Vocabulary.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -31,4 +41,126 @@ std::int32_t DateOfDayNumber(double days) {
   const year_month_day ymd{when};
   return static_cast<int>(ymd.year()) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
          static_cast<int>(static_cast<unsigned>(ymd.day()));
+}
+
+// ---- Run control, "@", "??", dates and lines on the value stack ----
+
+namespace {
+
+constexpr std::int32_t kPickLimit = 1000;
+
+// "(n)": the source line of the statement's first token, or "" when the
+// statement's end pair does not lead back to a token.
+std::string LineNumberText(const TObj* part, int statement) {
+  const std::vector<std::int32_t>& code = part->Code;
+  if (statement < 0 || static_cast<std::size_t>(statement) + 1 >= code.size()) return "";
+  const std::int64_t end = statement + static_cast<std::int64_t>(StatementStep(code[static_cast<std::size_t>(statement) + 1])) - 2;
+  if (end <= statement || static_cast<std::size_t>(end) + 1 >= code.size() + 0 ||
+      code[static_cast<std::size_t>(end)] != kOpEnd)
+    return "";
+  const auto tokenWord = static_cast<std::uint32_t>(code[static_cast<std::size_t>(end) + 1]);
+  if (!(tokenWord & kEndTokenBit)) return "";
+  const std::size_t token = tokenWord & ~kEndTokenBit;
+  TTokenList tokens;
+  std::vector<int> positions;
+  TLexer::Split(part->Source, tokens, &positions);
+  if (token >= positions.size()) return "";
+  const std::size_t before = std::min<std::size_t>(static_cast<std::size_t>(std::max(positions[token] - 1, 0)), part->Source.size());
+  const auto feeds = std::count(part->Source.begin(), part->Source.begin() + static_cast<std::ptrdiff_t>(before), '\n');
+  return "(" + std::to_string(feeds + 1) + ")";
+}
+
+}  // namespace
+
+void TExecDM::PrintRunLine(const std::string& text) {
+  if (!PrintF || !CurrentPart) return;
+  PrintF->AddLine(CurrentPart->GetPath() + LineNumberText(CurrentPart, Statement) + " > " + text);
+}
+
+void TExecDM::ExecRunControl(int opcode) {
+  switch (opcode) {
+    case kOpPrint: {
+      TSlot& v = PopValue();
+      PrintRunLine(TextOf(v));
+      break;
+    }
+    case kOpRepeatPick:
+      PickPerRepetition(Operand());
+      return;
+    case kOpGetDays: {
+      TSlot& v = PopValue();
+      v.SetInteger(DayNumberOfDate(RealOf(v)));
+      break;
+    }
+    case kOpGetDate: {
+      TSlot& v = PopValue();
+      v.SetInteger(DateOfDayNumber(RealOf(v)));
+      break;
+    }
+    case kOpSimStop:
+      if (SimMainF && !SimMainF->IsRunPaused()) {
+        PrintRunLine("Pause by SimStop()");
+        SimMainF->TogglePause();
+      }
+      PushInteger(0);
+      return;
+    case kOpSimStart:
+      if (SimMainF && SimMainF->IsRunPaused()) {
+        PrintRunLine("Start by SimStart()");
+        SimMainF->TogglePause();
+      }
+      PushInteger(0);
+      return;
+    case kOpSimEnd:
+      if (MainForRunF) MainForRunF->Close();
+      PushInteger(0);
+      return;
+    default:
+      DrawLine(opcode == kOpLine2 ? 2 : opcode - kOpLine4 + 4);
+      return;
+  }
+  ++StackTop;
+}
+
+void TExecDM::PickPerRepetition(int n) {
+  if (n <= 0) return;
+  if (n == 1) {
+    RepeatCount = 1;
+    TSlot& v = PopValue();
+    const std::int32_t m = std::min(IntegerOf(v), kPickLimit);
+    if (m > RepeatCount) RepeatCount = m;
+    v.SetInteger(RepetitionIndex);
+    ++StackTop;
+    return;
+  }
+  if (RepeatCount < n) RepeatCount = n;
+  const int chosen = RepetitionIndex % n;
+  // Every argument is taken off (and read, as any dropped value is); the
+  // chosen one's value then moves into the first argument's place.
+  int chosenPos = 0;
+  for (int i = n - 1; i >= 0; --i) {
+    PopValue();
+    if (i == chosen) chosenPos = StackTop;
+  }
+  if (chosenPos != StackTop) std::swap(Slots[static_cast<std::size_t>(StackTop)], Slots[static_cast<std::size_t>(chosenPos)]);
+  ++StackTop;
+}
+
+// The page drawing layer that lines go into belongs to the board engine and
+// does not exist yet: the line's state is kept as the following calls need
+// it, and the statement is told that nothing was drawn.
+void TExecDM::DrawLine(int arguments) {
+  double values[6] = {};
+  for (int i = arguments - 1; i >= 0; --i) values[i] = RealOf(PopValue());
+  if (arguments == 2) {
+    LineX = values[0];
+    LineY = values[1];
+  } else {
+    LineX = values[2];
+    LineY = values[3];
+    if (arguments >= 5) LineColor = TruncateToInt32(values[4]);
+    if (arguments >= 6) LineWidth = values[5];
+  }
+  Report(kRunErrorFault, "Line: ページの描画レイヤーがないため線を描けません");
+  PushInteger(0);
 }
