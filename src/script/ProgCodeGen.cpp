@@ -524,11 +524,12 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
             fail(r, "式の構文エラーです。");
             break;
           }
+          // The declared variable's reference stays on the stack until the
+          // statement's drop pair, which so takes every one of them.
           TRow& last = rows.back();
           std::int32_t& word = code[last.Position & kPositionMask];
           if (word == kOpElement) word = kOpDeclareArray;
           unread(last);
-          rows.pop_back();
           break;
         }
         [[fallthrough]];

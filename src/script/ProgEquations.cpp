@@ -260,9 +260,19 @@ int TProgF::CompileEquation(TObj* part, TTokenList& tokens, std::vector<int>& re
     equation->Coefficients.assign(static_cast<std::size_t>(valueCount), 0.0);
   }
   if (!failure.Text.empty()) {
-    // A statement that cannot hand its values to the solver keeps no body.
+    // A statement that cannot hand its values to the solver keeps no body,
+    // and no record of an equation stays behind that nothing would fill.
     code.resize(bodyStart);
     reads.clear();
+    if (equation) {
+      for (std::uint32_t term : equation->Terms) {
+        TValData& unknown = *part->Variables[term / 2].Value;
+        std::erase(unknown.Equations, equationIndex);
+        if (unknown.Equations.empty()) unknown.Flags &= static_cast<std::uint8_t>(~kVarUnknown);
+      }
+      part->Equations.pop_back();
+      equation = nullptr;
+    }
     AddCompileError(part, failure.Token < first ? first : failure.Token, "方程式エラー " + failure.Text);
   }
   code.push_back(kOpEnd);

@@ -23,7 +23,10 @@ class CompiledPart : public ::testing::Test {
     TObj* target = which ? which : part;
     target->Source = source;
     compiler.CompilePart(target, false);
-    return !compiler.ErrorFlag;
+    const bool compiled = !compiler.ErrorFlag;
+    // Whatever the compiler leaves must pass the check of stored code.
+    EXPECT_EQ(ValidateCompiledForm(*target), "") << source;
+    return compiled;
   }
   int Var(const std::string& reference, TObj* which = nullptr) {
     return compiler.FindVariable(which ? which : part, reference);

@@ -125,6 +125,7 @@ TEST_F(Equations, Failures) {
       continue;
     }
     EXPECT_FALSE(compiled) << c.source;
+    EXPECT_TRUE(part->Equations.empty()) << c.source;
     EXPECT_NE(Messages().find(std::string("<< 方程式エラー ") + c.failure + " >>"), std::string::npos)
         << c.source << "\n"
         << Messages();
