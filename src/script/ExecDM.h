@@ -186,6 +186,8 @@ class TExecDM : public TRunErrors {
   void MakeRange();                 // 122
   // Changes the user variable's type to suit the value at pos; whether it changed.
   bool AdjustTargetType(int pos, TValData* variable);
+  // Records a store into element `element` of v that changed it, or any delayed store.
+  void RecordElementStore(int v, TValData* variable, bool delayed, bool changed, std::int32_t element);
 
   // ---- Numeric and string built-ins (ExecBuiltins.cpp) ----
   // Opcodes 69, 70, 73, 74 to 109, 120.
