@@ -1,0 +1,211 @@
+// Statements compiled from source and run on the stack machine: operators,
+// built-ins, element stores and ranges, conditions, calls and run control.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CompiledCode.h"
+#include "script/Builtins.h"
+#include "script/PrintF.h"
+#include "script/ValData.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+class ScriptRun : public CompiledPart {
+ protected:
+  TExecDM exec;
+  TPrintF print;
+  TSimMainF sim;
+
+  // Compiles the source and runs each statement once, in order.
+  void RunSource(const std::string& source) {
+    ASSERT_TRUE(Compile(source)) << Messages();
+    compiler.RunPartCode(part, false);
+  }
+  const TValData& V(const std::string& name) {
+    const int v = Var(name);
+    EXPECT_GE(v, 0) << name;
+    static const TValData none;
+    if (v < 0) return none;
+    const TValData* variable = part->Variables[static_cast<std::size_t>(v) / 2].Variable();
+    return variable ? *variable : none;
+  }
+  double Real(const std::string& name, int i = 0) { return V(name).RealAt(i); }
+  std::string Text(const std::string& name, int i = 0) { return V(name).TextAt(i); }
+  std::vector<double> Reals(const std::string& name) { return V(name).Values.Reals; }
+  std::string Lines() const {
+    std::string all;
+    for (const std::string& line : print.Queue) all += line + "\n";
+    return all;
+  }
+};
+
+TEST_F(ScriptRun, OperatorsTable) {
+  RunSource(
+      "a = 7 / 2; b = -7 % 2; c = \"10\" < \"9\"; d = 1 << 33; e = 8 >> -1;"
+      "f = \"a10\" < \"9\"; g = 1 !! 2; h = 0.9 && 5; k = !0.5;");
+  EXPECT_EQ(Real("a"), 3.5);
+  EXPECT_EQ(Real("b"), -1);
+  EXPECT_EQ(Real("c"), 0);
+  EXPECT_EQ(Real("d"), 0);
+  EXPECT_EQ(Real("e"), 16);
+  EXPECT_EQ(Real("f"), 0);
+  EXPECT_EQ(Text("g"), "12");
+  EXPECT_EQ(Real("h"), 0);
+  EXPECT_EQ(Real("k"), 1);
+  EXPECT_EQ(Lines(), "");
+}
+
+TEST_F(ScriptRun, DivisionByZeroGoesOnWithItsMessage) {
+  RunSource("x = 1 / 0; y = x * 2;");
+  EXPECT_EQ(Real("x"), 1e100);
+  EXPECT_EQ(Real("y"), 2e100);
+  EXPECT_NE(Lines().find("root/P >> ゼロ除算エラー"), std::string::npos) << Lines();
+}
+
+TEST_F(ScriptRun, OverflowingRemainderEndsOnlyItsStatement) {
+  // The statements after a failed one are not run by the compile's first
+  // run; the part's later runs still work.
+  RunSource("x = 5; x = -2147483648 % -1;");
+  EXPECT_EQ(Real("x"), 5);
+  EXPECT_NE(Lines().find("ランタイムエラー 整数オーバーフロー"), std::string::npos) << Lines();
+}
+
+TEST_F(ScriptRun, BuiltinsTable) {
+  RunSource(
+      "h = StrH(255, 4); s = SubString(\"あいうえお\", 1, 2); d = GetDays(20000229);"
+      "n = GetDays(20010229); p = StrPos(\"abcabc\", \"c\", 3); c = CharCode(\"あ\"); t = $(65) !! Str(2.5);"
+      "w = Str(\"2.50\", 6); l = LogN(2, 8); g = GetDate(1); f = Fact(171);");
+  EXPECT_EQ(Real("f"), Factorial(170, *static_cast<TRunErrors*>(&exec)));
+  EXPECT_EQ(Text("h"), "00FF");
+  EXPECT_EQ(Text("s"), "いう");
+  EXPECT_EQ(Real("d"), 36584);
+  EXPECT_EQ(Real("n"), 0);
+  EXPECT_EQ(Real("p"), 5);
+  EXPECT_EQ(Real("c"), 0xE38182);
+  EXPECT_EQ(Text("t"), "A2.5");
+  EXPECT_EQ(Text("w"), "2.50");
+  EXPECT_DOUBLE_EQ(Real("l"), 3);
+  EXPECT_EQ(Real("g"), 19000101);
+  EXPECT_EQ(Lines(), "root/P >> Fact関数 オーバーフロー\n");
+  RunSource("q = 5; q = Sqrt(-1);");
+  EXPECT_EQ(Real("q"), 0);
+  EXPECT_NE(Lines().find("root/P >> sqrt 定義域外エラー"), std::string::npos) << Lines();
+}
+
+TEST_F(ScriptRun, FixedSeedGivesTheGeneratorsSequence) {
+  RandomState = 1;
+  RunSource("double r[4]; r = Rand(100);");
+  std::vector<double> expected;
+  std::uint32_t state = 1;
+  for (int i = 0; i < 4; ++i) {
+    state = state * 134775813u + 1u;
+    expected.push_back(static_cast<double>((std::uint64_t{state} * 100) >> 32));
+  }
+  // Every element draws its own number.
+  EXPECT_EQ(Reals("r"), expected);
+}
+
+TEST_F(ScriptRun, ElementStoresGrowInterpolateAndFail) {
+  RunSource(
+      "double a[3]; a = 1; a[5] = 7; a[1500] = 1; a[-1] = 2;"
+      "double b[3]; b[1.25] = 10;"
+      "int c[3]; c[1.25] = 10;"
+      "double d[3]; d = 1; d[2.5] = 4;");
+  EXPECT_EQ(Reals("a"), (std::vector<double>{1, 1, 1, 1, 1, 7}));
+  EXPECT_EQ(Reals("b"), (std::vector<double>{0, 12, 4}));
+  EXPECT_EQ(V("c").Values.Integers, (std::vector<std::int32_t>{0, 12, 4}));
+  EXPECT_EQ(Reals("d"), (std::vector<double>{1, 1, 4}));
+}
+
+TEST_F(ScriptRun, ReadingAnInterpolatedStoreGivesTheValueBack) {
+  RunSource("double a[4]; a = 3; a[1.7] = 10; x = a[1.7];");
+  EXPECT_NEAR(Real("x"), 10, 1e-9);
+}
+
+TEST_F(ScriptRun, TwoDimensionalStoreTestsOnlyTheFlatIndex) {
+  RunSource("double m[3][4]; m[1][5] = 1;");
+  std::vector<double> expected(12, 0);
+  expected[9] = 1;
+  EXPECT_EQ(Reals("m"), expected);
+}
+
+TEST_F(ScriptRun, RangeSubscriptsRepeatTheStatement) {
+  RunSource(
+      "double a[10]; a[0:2] = 5;"
+      "double b[5]; b[4:0] = @(1); "
+      "double c[10]; c[0:9:3] = 1;"
+      "double d[5]; d[2:] = 8;");
+  EXPECT_EQ(Reals("a"), (std::vector<double>{5, 5, 5, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Reals("b"), (std::vector<double>{4, 3, 2, 1, 0}));
+  EXPECT_EQ(Reals("c"), (std::vector<double>{1, 0, 0, 1, 0, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(Reals("d"), (std::vector<double>{0, 0, 8, 8, 8}));
+}
+
+TEST_F(ScriptRun, TextStoredIntoAnUndeclaredVariableMakesItText) {
+  RunSource("x[0] = 1; x[0] = \"abc\";");
+  EXPECT_EQ(V("x").Type, kValueText);
+  EXPECT_EQ(Text("x"), "abc");
+}
+
+TEST_F(ScriptRun, DelayedElementStoreMarksOnlyThatElement) {
+  RunSource("double a[3]; a[1] #= 5;");
+  EXPECT_EQ(Reals("a"), (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(V("a").PendingMarks, (std::vector<std::uint8_t>{0, 1, 0}));
+  EXPECT_EQ(V("a").PendingValues.Reals[1], 5);
+}
+
+TEST_F(ScriptRun, PickPerRepetition) {
+  RunSource("s =+= @(5); t =+= @(5000); double v[4]; v = @(10, 20, 30);");
+  EXPECT_EQ(Real("s"), 10);
+  EXPECT_EQ(Real("t"), 999 * 1000 / 2);
+  EXPECT_EQ(Reals("v"), (std::vector<double>{10, 20, 30, 10}));
+}
+
+TEST_F(ScriptRun, ReductionAccumulatesOverAnArray) {
+  RunSource("double a[3]; a[0] = 1; a[1] = 2; a[2] = 3; s =+= a; p =*= a;");
+  EXPECT_EQ(Real("s"), 6);
+  EXPECT_EQ(Real("p"), 6);
+}
+
+TEST_F(ScriptRun, ConditionalOperatorAndIfBlocks) {
+  RunSource(
+      "c = 0.5; x = c ? 1 : 2; y = \"2\" ? 1 : 2;"
+      "if (c >= 1) { z = 1; } else { z = 2; }");
+  EXPECT_EQ(Real("x"), 2);
+  EXPECT_EQ(Real("y"), 1);
+  EXPECT_EQ(Real("z"), 2);
+}
+
+TEST_F(ScriptRun, IfBlockSkipsTheRepetitionsWhoseConditionFails) {
+  RunSource(
+      "double a[3]; a[0] = 1; a[1] = 0; a[2] = 1; double b[3]; double e[3];"
+      "if (a) { b = 5; } else { e = 6; }");
+  EXPECT_EQ(Reals("b"), (std::vector<double>{5, 0, 5}));
+  EXPECT_EQ(Reals("e"), (std::vector<double>{0, 6, 0}));
+}
+
+TEST_F(ScriptRun, UserFunctionCall) {
+  RunSource("Area = Area_1 * Area_2; x = Area(3, 4); y = Area(2, \"5\");");
+  EXPECT_EQ(Real("x"), 12);
+  EXPECT_EQ(Real("y"), 10);
+  EXPECT_EQ(V("Area_2").Type, kValueText);
+}
+
+TEST_F(ScriptRun, PrintPassesItsValueOnAndWritesTheLine) {
+  RunSource("x = 1;\ny = ?? \"abc\";");
+  EXPECT_EQ(Text("y"), "abc");
+  EXPECT_EQ(Lines(), "root/P(2) > abc\n");
+}
+
+TEST_F(ScriptRun, SimStopAndSimStartToggleThePauseOnce) {
+  RunSource("SimStop(); SimStop();");
+  EXPECT_TRUE(sim.IsRunPaused());
+  RunSource("SimStart();");
+  EXPECT_FALSE(sim.IsRunPaused());
+  EXPECT_EQ(Lines(), "root/P(1) > Pause by SimStop()\nroot/P(1) > Start by SimStart()\n");
+}
+
+}  // namespace
