@@ -2,6 +2,7 @@
 // messages, never crash or hang, and what it leaves must be sound code that
 // the stored-code validator accepts and a second compile reproduces.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   compiler.CompilePart(part, false);
   CheckWalk(part->Code);
-  Require(ValidateCompiledForm(*part).empty());
+  const std::string fault = ValidateCompiledForm(*part);
+  if (!fault.empty()) std::fprintf(stderr, "compiled code refused: %s\n", fault.c_str());
+  Require(fault.empty());
 
   const std::vector<std::int32_t> first = part->Code;
   compiler.CompilePart(part, false);

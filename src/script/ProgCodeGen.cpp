@@ -578,16 +578,23 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
           }
           TConditional open = conditionals.back();
           conditionals.pop_back();
+          // Each branch leaves exactly one value, so both paths meet at one depth.
+          if (rows.size() > open.Depth + 1 || rows.size() < open.Depth ||
+              (!open.Colon && rows.size() != open.Depth + 1)) {
+            fail(r, open.Colon ? "計算が出来ません。" : "式の構文エラーです。");
+            break;
+          }
           if (!open.Colon) {
-            if (valuesAboveMarker() < 1) {
-              fail(r, "式の構文エラーです。");
-              break;
-            }
             rows.pop_back();
             code[open.Slot] = static_cast<std::int32_t>(code.size()) + 2 - (open.Slot + 1);
             emit(kOpJump);
             emit(0);
             open.Slot = static_cast<std::int32_t>(code.size() - 1);
+            emit(kOpString);
+            emit(-1);
+            rows.push_back({-1, r, kLiteral});
+          } else if (rows.size() == open.Depth) {
+            // "c ? p :": the missing branch is the empty text, as for "c ? : q".
             emit(kOpString);
             emit(-1);
             rows.push_back({-1, r, kLiteral});
