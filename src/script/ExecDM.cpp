@@ -122,7 +122,8 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   bool began = false;
   auto fail = [&](int code, const std::string& text) {
     if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, code, text);
-    if (began) SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
+    if (began && Statement + 1 < static_cast<int>(CurrentPart->Code.size()))
+      SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
     ClearChangedMarks(c0);
   };
   try {
@@ -257,7 +258,7 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
       case kOpAssign:
         Assign(false, false);
         break;
-      case 123:
+      case kOpCompoundStore:
         Assign(false, true);
         break;
       case kOpDelayedAssign:
@@ -269,7 +270,7 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
       case kOpDelayedAssignElement:
         StoreElement(true);
         break;
-      case 122:
+      case kOpRange:
         MakeRange();
         break;
       case 18: case 19: case 20: case 21:
@@ -348,7 +349,8 @@ bool TExecDM::EndCondition(int h, int c0, std::uint32_t& w1) {
     if (TValData* ifVariable = entry->Variable()) ifVariable->NotifyChanged(kCauseIfBlock);
     // A start refused while the blocks ran: store the condition once more,
     // without starting the blocks again.
-    if (static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kRefusedBit) {
+    if (Statement + 1 < static_cast<int>(CurrentPart->Code.size()) &&
+        (static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kRefusedBit)) {
       SetWord1(Statement, w1 | kEquationOrIfBit);
       Pc = Statement;
       StackTop = h + 1;

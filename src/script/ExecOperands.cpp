@@ -222,13 +222,22 @@ void TExecDM::LoadElement(int refPos, TSubscript* keep) {
     out.SetReal(0);
     return;
   }
+  const auto last = static_cast<std::size_t>(f == 0 ? at : at + b);
   switch (variable->Type) {
     case kValueReal: {
+      if (last >= variable->Values.Reals.size()) {
+        out.SetReal(0);
+        break;
+      }
       const double p = variable->Values.Reals[static_cast<std::size_t>(at)];
       out.SetReal(f == 0 ? p : (1 - f) * p + f * variable->Values.Reals[static_cast<std::size_t>(at + b)]);
       break;
     }
     case kValueInteger: {
+      if (last >= variable->Values.Integers.size()) {
+        out.SetInteger(0);
+        break;
+      }
       const std::int32_t p = variable->Values.Integers[static_cast<std::size_t>(at)];
       if (f == 0) {
         out.SetInteger(p);

@@ -89,11 +89,12 @@ TValData::~TValData() {
 }
 
 double TValData::RealAt(std::int32_t i) const {
+  const auto k = static_cast<std::size_t>(i);
   switch (Type) {
     case kValueReal:
-      return Values.Reals[static_cast<std::size_t>(i)];
+      return k < Values.Reals.size() ? Values.Reals[k] : 0.0;
     case kValueInteger:
-      return Values.Integers[static_cast<std::size_t>(i)];
+      return k < Values.Integers.size() ? Values.Integers[k] : 0.0;
     case kValueText:
       return static_cast<std::size_t>(i) < Values.Texts.size() ? ParseNumberText(Values.Texts[static_cast<std::size_t>(i)])
                                                                 : 0.0;
@@ -103,16 +104,15 @@ double TValData::RealAt(std::int32_t i) const {
 }
 
 std::int32_t TValData::IntegerAt(std::int32_t i) const {
-  if (Type == kValueInteger) return Values.Integers[static_cast<std::size_t>(i)];
+  if (Type == kValueInteger) return static_cast<std::size_t>(i) < Values.Integers.size() ? Values.Integers[static_cast<std::size_t>(i)] : 0;
   return ClampToInt32(RealAt(i));
 }
 
 std::string TValData::TextAt(std::int32_t i) const {
   switch (Type) {
     case kValueReal:
-      return NumberText(Values.Reals[static_cast<std::size_t>(i)]);
     case kValueInteger:
-      return DecimalText(Values.Integers[static_cast<std::size_t>(i)]);
+      return Type == kValueReal ? NumberText(RealAt(i)) : DecimalText(IntegerAt(i));
     case kValueText:
       return static_cast<std::size_t>(i) < Values.Texts.size() ? Values.Texts[static_cast<std::size_t>(i)]
                                                                 : std::string();
@@ -125,12 +125,12 @@ bool TValData::StoreReal(TValues& into, std::int32_t i, double value) {
   const auto k = static_cast<std::size_t>(i);
   switch (Type) {
     case kValueReal:
-      if (SameReal(into.Reals[k], value)) return false;
+      if (k >= into.Reals.size() || SameReal(into.Reals[k], value)) return false;
       into.Reals[k] = value;
       return true;
     case kValueInteger: {
       const std::int32_t n = ClampToInt32(value);
-      if (into.Integers[k] == n) return false;
+      if (k >= into.Integers.size() || into.Integers[k] == n) return false;
       into.Integers[k] = n;
       return true;
     }
@@ -145,7 +145,7 @@ bool TValData::StoreInteger(TValues& into, std::int32_t i, std::int32_t value) {
   if (Type == kValueText) return StoreText(into, i, DecimalText(value));
   if (Type == kValueInteger) {
     const auto k = static_cast<std::size_t>(i);
-    if (into.Integers[k] == value) return false;
+    if (k >= into.Integers.size() || into.Integers[k] == value) return false;
     into.Integers[k] = value;
     return true;
   }
@@ -252,8 +252,10 @@ void TValData::SetDimensions(const std::array<std::int32_t, 4>& sizes, TExecDM* 
   bool tooLarge = false;
   for (int i = 0; i < dims; ++i) {
     Dims[static_cast<std::size_t>(i)] = std::max(sizes[static_cast<std::size_t>(i)], 1);
+    // Tested at every step, so that the 64-bit product never overflows.
+    if (tooLarge) continue;
     product *= Dims[static_cast<std::size_t>(i)];
-    if (product > kMaxElements) tooLarge = true;  // tested at every step: no overflow of the product
+    if (product > kMaxElements) tooLarge = true;
   }
   if (tooLarge) product = 1;
   if (Pending && SimMainF) SimMainF->CancelDelayedVariable(this);

@@ -8,7 +8,7 @@
 
 namespace {
 
-class Equations : public MachineFixture {
+class EquationSolver : public MachineFixture {
  protected:
   // An unknown (real scalar) with a dependant that copies it into its mirror.
   int Unknown(const std::string& name) {
@@ -44,7 +44,7 @@ class Equations : public MachineFixture {
   std::vector<int> Copies;
 };
 
-TEST_F(Equations, TwoEquationsSolveAndOnlyChangedUnknownsRunTheirDependants) {
+TEST_F(EquationSolver, TwoEquationsSolveAndOnlyChangedUnknownsRunTheirDependants) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   const int first = Equation(x, 1, y, 1, 10);
@@ -70,7 +70,7 @@ TEST_F(Equations, TwoEquationsSolveAndOnlyChangedUnknownsRunTheirDependants) {
   EXPECT_EQ(Exec.Log.back(), std::to_string(Copies[1]) + ":203");
 }
 
-TEST_F(Equations, TooFewEquationsPinTheSmallerUnknown) {
+TEST_F(EquationSolver, TooFewEquationsPinTheSmallerUnknown) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   Var(y).Values.Reals[0] = 5;
@@ -79,7 +79,7 @@ TEST_F(Equations, TooFewEquationsPinTheSmallerUnknown) {
   EXPECT_DOUBLE_EQ(Value(y), 10);
 }
 
-TEST_F(Equations, RepeatedEquationIsDroppedBeforeSolving) {
+TEST_F(EquationSolver, RepeatedEquationIsDroppedBeforeSolving) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   Var(x).Values.Reals[0] = 3;
@@ -91,7 +91,7 @@ TEST_F(Equations, RepeatedEquationIsDroppedBeforeSolving) {
   EXPECT_TRUE(Print.Queue.empty());
 }
 
-TEST_F(Equations, ContradictionPrintsBothEquationsAndKeepsTheValues) {
+TEST_F(EquationSolver, ContradictionPrintsBothEquationsAndKeepsTheValues) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   Var(x).Values.Reals[0] = 1;
@@ -107,7 +107,7 @@ TEST_F(Equations, ContradictionPrintsBothEquationsAndKeepsTheValues) {
   EXPECT_EQ(RunsWithCause(kCauseSolved), 0);
 }
 
-TEST_F(Equations, HiddenArithmeticErrorsSilenceAFailedSolve) {
+TEST_F(EquationSolver, HiddenArithmeticErrorsSilenceAFailedSolve) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   const int first = Equation(x, 1, y, 1, 10);
@@ -117,7 +117,7 @@ TEST_F(Equations, HiddenArithmeticErrorsSilenceAFailedSolve) {
   EXPECT_TRUE(Print.Queue.empty());
 }
 
-TEST_F(Equations, EquationIndexesBeyondAnEmptyListAreSkipped) {
+TEST_F(EquationSolver, EquationIndexesBeyondAnEmptyListAreSkipped) {
   const int x = Unknown("x");
   const int y = Unknown("y");
   Equation(x, 1, y, 1, 10);
@@ -132,7 +132,7 @@ TEST_F(Equations, EquationIndexesBeyondAnEmptyListAreSkipped) {
   delete kept;
 }
 
-TEST_F(Equations, StoredRecordCountsAreBounded) {
+TEST_F(EquationSolver, StoredRecordCountsAreBounded) {
   for (const std::int32_t terms : {65536, 65537}) {
     TRecordWriter writer;
     writer.I32(12);
@@ -160,7 +160,7 @@ TEST_F(Equations, StoredRecordCountsAreBounded) {
   EXPECT_TRUE(equation.Terms.empty());
 }
 
-TEST_F(Equations, RecordRoundTrip) {
+TEST_F(EquationSolver, RecordRoundTrip) {
   TEquationData equation(Part);
   equation.Statement = 40;
   equation.Terms = {2, 4 | kTermSum};

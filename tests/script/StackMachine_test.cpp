@@ -16,7 +16,7 @@ TEST_F(Machine, ArrayExpressionRepeatsOncePerElement) {
   const int a = AddVariable("a", kValueReal, {5});
   const int b = AddVariable("b", kValueReal, {5});
   Var(a).Values.Reals = {1, 2, 3, 4, 5};
-  const int s = Statement({kOpTarget, b, kOpVariable, a, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int s = Statement({kOpTarget, b, kOpVariable, a, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
   Run(s);
   EXPECT_EQ(Var(b).Values.Reals, (std::vector<double>{2, 3, 4, 5, 6}));
   EXPECT_EQ(Word1(s), static_cast<std::uint32_t>(Part->Code.size()));
@@ -28,6 +28,7 @@ TEST_F(Machine, PlainValueAndBlockCopyFillAWholeArray) {
   const int b = AddVariable("b", kValueReal, {5});
   const int c = AddVariable("c", kValueInteger, {3});
   Var(a).Values.Reals = {4, 7};
+  Var(c).Flags |= kVarDeclared;
   Run(Statement({kOpTarget, b, kOpVariable, a, kOpAssign, kOpDrop, 1}));
   EXPECT_EQ(Var(b).Values.Reals, (std::vector<double>{4, 7, 7, 7, 7}));
   Run(Statement({kOpTarget, c, kOpReal, Constant(-3.9), kOpAssign, kOpDrop, 1}));
@@ -56,7 +57,7 @@ TEST_F(Machine, PartialSubscriptWalksTheRowAndExtraSubscriptIsIgnored) {
   const int row = AddVariable("row", kValueReal, {4});
   const int one = AddVariable("one", kValueReal);
   for (int i = 0; i < 12; ++i) Var(m).Values.Reals[static_cast<std::size_t>(i)] = i;
-  Run(Statement({kOpTarget, row, kOpInteger, 1, kOpElement, m, 1, kOpInteger, 0, 116, kOpAssign, kOpDrop, 1}));
+  Run(Statement({kOpTarget, row, kOpInteger, 1, kOpElement, m, 1, kOpInteger, 0, kOpAdd, kOpAssign, kOpDrop, 1}));
   EXPECT_EQ(Var(row).Values.Reals, (std::vector<double>{4, 5, 6, 7}));
   // row[2][9]: the second subscript of a one-dimensional array is ignored.
   Run(Statement({kOpTarget, one, kOpInteger, 2, kOpInteger, 9, kOpElement, row, 2, kOpAssign, kOpDrop, 1}));
@@ -104,7 +105,7 @@ TEST_F(Machine, DelayedStoreWaitsForTheEngineStepThenRunsWithCause206) {
 
 TEST_F(Machine, SelfDependentStatementRunsOnceAndGetsItsWord1Back) {
   const int x = AddVariable("x", kValueReal);
-  const int s = Statement({kOpTarget, x, kOpVariable, x, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int s = Statement({kOpTarget, x, kOpVariable, x, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
   Depends(x, s);
   const std::uint32_t before = Word1(s);
   Run(s);
@@ -117,8 +118,8 @@ TEST_F(Machine, SelfDependentStatementRunsOnceAndGetsItsWord1Back) {
 TEST_F(Machine, StatementsSettingEachOtherStopWhereTheCycleCloses) {
   const int x = AddVariable("x", kValueReal);
   const int y = AddVariable("y", kValueReal);
-  const int a = Statement({kOpTarget, y, kOpVariable, x, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
-  const int b = Statement({kOpTarget, x, kOpVariable, y, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int a = Statement({kOpTarget, y, kOpVariable, x, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
+  const int b = Statement({kOpTarget, x, kOpVariable, y, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
   Depends(x, a);
   Depends(y, b);
   Run(a);
@@ -133,7 +134,7 @@ TEST_F(Machine, TimeLimitStopsARepeatingStatementWithCode5) {
   const int z = AddVariable("z", kValueReal, {1000});
   const int w = AddVariable("w", kValueReal);
   const int outer = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
-  const int slow = Statement({kOpTarget, z, kOpVariable, z, kOpInteger, 1, 116, kOpAssign, kOpDrop, 1});
+  const int slow = Statement({kOpTarget, z, kOpVariable, z, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
   const int after = Statement({kOpTarget, w, kOpVariable, z, kOpAssign, kOpDrop, 1});
   Depends(x, slow);
   Depends(z, after);
@@ -234,7 +235,7 @@ TEST_F(Machine, OpenListFollowsTheRepetitionsAndCompoundStoreShrinksIt) {
   Run(Statement({kOpTarget, list, kOpVariable, a, kOpAssign, kOpDrop, 1}));
   EXPECT_EQ(Var(list).Count, 12);
   EXPECT_EQ(Var(list).Dims[0], 12);
-  Run(Statement({kOpCompoundTarget, list, kOpInteger, 1, 116, 123, kOpDrop, 1}));
+  Run(Statement({kOpCompoundTarget, list, kOpInteger, 1, kOpAdd, kOpCompoundStore, kOpDrop, 1}));
   EXPECT_EQ(Var(list).Count, 1);
 }
 
