@@ -93,11 +93,12 @@ void Subtract(TValue& left, const TValue& right) {
 
 void Concatenate(TValue& left, const TValue& right) {
   ToText(left);
-  if (right.Tag == kSlotText) {
-    left.Text += right.Text;
-  } else {
-    left.Text += TextOf(right);
-  }
+  const std::string tail = right.Tag == kSlotText ? std::string() : TextOf(right);
+  const std::string& add = right.Tag == kSlotText ? right.Text : tail;
+  // A statement that doubles a text at every repetition would otherwise ask
+  // for gigabytes within a few dozen repetitions.
+  if (left.Text.size() + add.size() > kMaxTextBytes) throw TRunFault(kFaultTextTooLong);
+  left.Text += add;
 }
 
 void LogicalAnd(TValue& left, const TValue& right) {

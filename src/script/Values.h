@@ -60,6 +60,10 @@ inline constexpr const char* kFaultZeroDivision = "ゼロ除算エラー";
 inline constexpr const char* kFaultInvalidOperation = "浮動小数点数値演算";
 inline constexpr const char* kFaultOverflow = "浮動小数点オーバーフロー";
 inline constexpr const char* kFaultIntegerOverflow = "整数オーバーフロー";
+inline constexpr const char* kFaultTextTooLong = "文字列が長すぎます";
+
+// The longest text an operation makes (bytes).
+inline constexpr std::size_t kMaxTextBytes = 64u << 20;
 
 // Run-time errors after which the statement goes on (a division by zero, a
 // maths function outside its domain): the machine forwards them to the

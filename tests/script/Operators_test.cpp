@@ -207,6 +207,13 @@ TEST(Operators, FaultsEndTheStatementInsteadOfTrapping) {
   } catch (const TRunFault& fault) {
     EXPECT_STREQ(fault.what(), "浮動小数点数値演算");
   }
+  a = T(std::string(kMaxTextBytes / 2 + 1, 'x'));
+  try {
+    Concatenate(a, a);
+    FAIL();
+  } catch (const TRunFault& fault) {
+    EXPECT_STREQ(fault.what(), "文字列が長すぎます");
+  }
   EXPECT_TRUE(errors.Reports.empty());
 }
 

@@ -208,4 +208,22 @@ TEST_F(ScriptRun, SimStopAndSimStartToggleThePauseOnce) {
   EXPECT_EQ(Lines(), "root/P(1) > Pause by SimStop()\nroot/P(1) > Start by SimStart()\n");
 }
 
+TEST_F(ScriptRun, TextDoublingIsStoppedBeforeItTakesGigabytes) {
+  // Each repetition doubles the text of the one before.
+  RunSource("string t[40]; t[0] = \"0123456789abcdef\"; t[1:39] = t[0:38] !! t[0:38];");
+  EXPECT_EQ(Text("t", 20).size(), 16u << 20);
+  EXPECT_EQ(Text("t", 39), "");
+  EXPECT_NE(Lines().find("ランタイムエラー 文字列が長すぎます"), std::string::npos) << Lines();
+}
+
+TEST_F(ScriptRun, ConditionTextNamesTheEnclosingConditions) {
+  RunSource("if (b) { if (a) { y = 1; } else { x = 1; } }");
+  const auto statements = Statements();
+  ASSERT_FALSE(statements.empty());
+  int last = 0;
+  for (std::size_t i = 0; i + 1 < statements.size(); ++i) last += static_cast<int>(statements[i].size());
+  EXPECT_EQ(exec.ConditionText(part, last), "if((b)&&!(a)){");
+  EXPECT_EQ(exec.ConditionText(part, 0), "");
+}
+
 }  // namespace
