@@ -226,4 +226,24 @@ TEST_F(ScriptRun, ConditionTextNamesTheEnclosingConditions) {
   EXPECT_EQ(exec.ConditionText(part, 0), "");
 }
 
+// Lines have no page layer to go into yet: the call says so and keeps the
+// state that the following calls start from.
+TEST_F(ScriptRun, LineKeepsItsStateAndReportsThatNothingWasDrawn) {
+  RunSource("x = Line(10, 20, 30, 40, 5, 2);");
+  EXPECT_EQ(Real("x"), 0);
+  EXPECT_EQ(exec.LineX, 30);
+  EXPECT_EQ(exec.LineY, 40);
+  EXPECT_EQ(exec.LineColor, 5);
+  EXPECT_EQ(exec.LineWidth, 2);
+  EXPECT_NE(Lines().find("Line: "), std::string::npos) << Lines();
+  RunSource("Line(7, 8);");
+  EXPECT_EQ(exec.LineX, 7);
+  EXPECT_EQ(exec.LineColor, 5);
+}
+
+TEST_F(ScriptRun, CommaGivesTheRightOperand) {
+  RunSource("x = (1, \"b\");");
+  EXPECT_EQ(Text("x"), "b");
+}
+
 }  // namespace
