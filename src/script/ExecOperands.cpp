@@ -120,6 +120,22 @@ void TExecDM::LoadReference() {
       into.SetReal(0);
     return;
   }
+  // A whole number variable read without subscripts (the common operand):
+  // element "repetition index", the last one once the repetitions run out.
+  TValData* variable = entry && id == 0 ? entry->Variable() : nullptr;
+  if (slot.Count == 0 && variable && variable->DimCount <= 1 && variable->Count >= 1) {
+    const std::int32_t count = variable->Count;
+    if (count > 1 && RepeatCount < count) RepeatCount = count;
+    const auto at = static_cast<std::size_t>(RepetitionIndex < count ? RepetitionIndex : count - 1);
+    if (variable->Type == kValueReal && at < variable->Values.Reals.size()) {
+      slot.SetReal(variable->Values.Reals[at]);
+      return;
+    }
+    if (variable->Type == kValueInteger && at < variable->Values.Integers.size()) {
+      slot.SetInteger(variable->Values.Integers[at]);
+      return;
+    }
+  }
   LoadElement(StackTop, nullptr);
 }
 
