@@ -84,6 +84,7 @@ TValData* AddImplicitVariable(TObj* owner, const std::string& name) {
   auto value = std::make_unique<TValData>(owner);
   value->ChangeType(kValueText);
   value->SetDimensionCount(-1);
+  value->OpenLast = true;
   TVariableEntry entry;
   entry.Name = name;
   entry.Key = (kRelationOwn << kKeyRelationShift) | kKeyNamed | kKeyKeep;
@@ -308,6 +309,7 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
       if (declared) {
         value.ChangeType(static_cast<std::uint8_t>(applies));
         value.SetDimensionCount(dimensions);
+        value.OpenLast = dimensions < 0;
         value.Flags |= kVarDeclared;
       } else {
         value.OpenLast = true;
@@ -325,9 +327,11 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
         value->ChangeType(static_cast<std::uint8_t>(applies));
         value->Flags |= kVarDeclared;
         value->SetDimensionCount(dimensions);
+        value->OpenLast = dimensions < 0;
       } else {
         value->ChangeType(kValueReal);
         value->SetDimensionCount(-1);
+        value->OpenLast = true;
       }
       entry.Value = std::move(value);
       entry.Key = (kRelationOwn << kKeyRelationShift) | kKeyNamed | typeMark;
@@ -368,6 +372,7 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
     const TTokenClass c = tokens[k].Class();
     if ((c != kClassCallName && c != kClassBuiltin && c != kClassPartFunction) || tokens[k].Text == "@") continue;
     const TReference r = SplitReference(part, tokens[k].Text);
+    Where.clear();
     int found = FindEntry(part, r);
     if (found >= 0) {
       list[static_cast<std::size_t>(found)].Key |= kKeyNamed;
