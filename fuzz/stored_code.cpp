@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/Obj.h"
+#include "platform/ClockSource.h"
 #include "script/Code.h"
 #include "script/EquationData.h"
 #include "script/ExecDM.h"
@@ -45,6 +46,10 @@ void AddOwnVariable(TObj* part, const std::string& name, std::uint8_t type) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A clock that runs a second per reading, so that the run-time limit ends
+  // long repetitions (a range over millions of elements) at once.
+  static int now = 0;
+  SetClockSource([] { return now = (now + 1000) % 86400000; });
   TBytes in(data, size);
   TObj root(nullptr, "", kKindControl, 0);
   TObj* part = new TObj(&root, "p", kKindText, 0);
