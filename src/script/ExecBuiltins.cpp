@@ -68,6 +68,8 @@ double Log2Unhooked(double x) { return Unhooked(std::log2(x), x == 0); }
 
 }  // namespace
 
+// A NaN can only come from a stored board; it passes through without a report,
+// as it does through the operators.
 double MathFunction(int opcode, double x, TRunErrors& errors) {
   if (std::isnan(x)) return x;
   switch (opcode) {
@@ -105,7 +107,8 @@ double MathFunction(int opcode, double x, TRunErrors& errors) {
 }
 
 double MathFunction2(int opcode, double x, double y, TRunErrors& errors) {
-  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isnan(x)) return x;
+  if (std::isnan(y)) return y;
   switch (opcode) {
     case kOpATan2:
       if (x == 0 && y == 0) return 0;

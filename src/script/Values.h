@@ -42,7 +42,6 @@ struct TValue {
     Tag = kSlotText;
     Text = std::move(value);
   }
-  bool IsNumber() const { return Tag == kSlotReal || Tag == kSlotInteger; }
 };
 
 // A fault that ends the running statement: the machine reports
