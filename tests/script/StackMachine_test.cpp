@@ -257,3 +257,56 @@ TEST_F(Machine, AttributeStoreIsAnnouncedAtTheEndOfTheStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same behaviours through the compiler.
+class CompiledMachine : public MachineFixture {
+ protected:
+  void Compile(const std::string& source) {
+    Part->Source = source;
+    Prog.CompilePart(Part, false);
+    ASSERT_FALSE(Prog.ErrorFlag) << source << (Root.CompileErrors.empty() ? "" : Root.CompileErrors[0].Line);
+    // Declarations size their arrays when they run.
+    Prog.RunPartCode(Part, false);
+    Exec.Log.clear();
+  }
+  TValData& Named(const std::string& name) {
+    const int v = Prog.FindVariable(Part, name);
+    EXPECT_GE(v, 0) << name;
+    return *Part->Variables[static_cast<std::size_t>(v / 2)].Variable();
+  }
+  // Runs the statement that begins at the n-th statement of the code.
+  void RunNth(int n) {
+    int at = 0;
+    for (int i = 0; i < n; ++i) at += static_cast<int>(StatementStep(Part->Code[static_cast<std::size_t>(at + 1)]));
+    Run(at);
+  }
+};
+
+TEST_F(CompiledMachine, ArrayExpressionAndFractionalSubscript) {
+  Compile("double a[5]; double b[5]; double r; b = a + 1; r = a[1.5];");
+  Named("a").Values.Reals = {10, 20, 30, 40, 50};
+  RunNth(3);
+  EXPECT_EQ(Named("b").Values.Reals, (std::vector<double>{11, 21, 31, 41, 51}));
+  RunNth(4);
+  EXPECT_DOUBLE_EQ(Named("r").Values.Reals[0], 25);
+}
+
+TEST_F(CompiledMachine, DelayedStoreCommitsAtTheEngineStep) {
+  Compile("double x; double y; x #= 5; y = x * 2;");
+  RunNth(2);
+  EXPECT_EQ(Named("x").Values.Reals[0], 0);
+  Sim.CommitDelayedVariables();
+  EXPECT_EQ(Named("y").Values.Reals[0], 10);
+  EXPECT_EQ(Exec.Log.back().substr(Exec.Log.back().find(':')), ":206");
+}
+
+TEST_F(CompiledMachine, SimultaneousEquationsSolve) {
+  Compile("p + q = 10; p - q = 2;");
+  RunNth(2);
+  EXPECT_DOUBLE_EQ(Named("p").Values.Reals[0], 6);
+  EXPECT_DOUBLE_EQ(Named("q").Values.Reals[0], 4);
+}
+
+}  // namespace
