@@ -272,7 +272,7 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
     ++count;
     if (c != kClassName && c != kClassCallName && c != kClassArrayName) continue;
 
-    int dimensions = 1;
+    int dimensions = 0;  // a declared name without brackets is a scalar
     if (k + 1 < tokens.size() && tokens[k + 1].Class() == kClassOpenBracket) {
       const int shape = CountArrayDimensions(part, tokens, static_cast<int>(k + 1));
       tokens[k].Entry = &arrayName;

@@ -53,6 +53,9 @@ TEST_F(Declarations, DeclaredShapesAndTypes) {
   EXPECT_EQ(a->Key & 0xFF, 1u);
   EXPECT_EQ(KeyRelation(a->Key), kRelationOwn);
   EXPECT_EQ(Entry(part, "S")->Value->Type, kValueText);
+  EXPECT_EQ(Entry(part, "S")->Value->DimCount, 0);
+  EXPECT_EQ(Entry(part, "b")->Value->DimCount, 1);
+  EXPECT_TRUE(Entry(part, "b")->Value->OpenLast);
   EXPECT_EQ(Entry(part, "b")->Value->Type, kValueReal);
   EXPECT_EQ(Entry(part, "b")->Key & 0xFF, 9u);
 }
