@@ -147,6 +147,11 @@ void TObj::ApplyPlacement(TStateField field, int event, bool fire, TObj* source)
     if (!self) return;
   }
   if (WritesBackFor(source)) WriteBack(field, *value);
+  // Shown parts bring the parts joined to their connectors along.
+  if (RunFlags & 0x10) {
+    UpdateConnectors(source);
+    if (!self) return;
+  }
   if (fire) FireEvent(event);
 }
 

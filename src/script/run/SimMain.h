@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "model/ObjRef.h"
+
 class TObj;
 
 // True from the start of a board run to its end; read by the renderers, the
@@ -35,7 +37,13 @@ class TSimMainF {
 
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
+  // The pointer is moving the selected part: only its joining connectors
+  // bring linked parts along, the deforming ones follow the drag.
+  bool MovingSelected = false;
   std::vector<TDeferredPartOp> DeferredPartOps;
+  // Parts that lost a connector link; their loose automatic connectors are
+  // deleted at the next left release.
+  std::vector<TObjRef> LooseConnectorParts;
 };
 
 extern TSimMainF* SimMainF;
