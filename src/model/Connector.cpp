@@ -199,18 +199,29 @@ void TConnector::UnlinkQuiet(TConnector* other) {
 void TConnector::Link(TConnector* other, TObj* source) {
   // Links join connectors of two different parts.
   if (!other || other == this || (Owner && other->Owner == Owner)) return;
+  // The reports and passes may delete parts; a connector of a deleted part is
+  // gone, so liveness is read from the reference, never from this object.
   const TObjRef owner = Owner;
+  const bool owned = Owner != nullptr;
+  const auto alive = [&] { return !owned || owner; };
   if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(Owner, source);
-  if (Owner && !owner) return;
-  if (!IsLinkedTo(other)) Links.push_back(other);
-  if (!other->IsLinkedTo(this)) other->Link(this, source);
-  if ((Owner && !owner) || !IsLinkedTo(other)) return;
+  if (!alive()) return;
+  const TObjRef otherOwner = other->Owner;
+  const bool otherOwned = other->Owner != nullptr;
+  if (otherOwned && !otherOwner) return;
+  // Both halves are made at once, so that a connector freed by what the other
+  // end's reports start takes the link with it; the other end then reports its
+  // own part and synchronises first.
+  const bool otherHeldThis = other->IsLinkedTo(this);
+  LinkQuiet(other);
+  if (!otherHeldThis) other->Link(this, source);
+  if (!alive() || (otherOwned && !otherOwner)) return;
 
   std::vector<const TConnector*> visited;
   if (TValData* v = FindSourceVariable(visited)) {
     visited.clear();
     PropagateValue(v, visited);
-    if (Owner && !owner) return;
+    if (!alive()) return;
   }
   if (Kind != kConnectorFixedInput && !IsBound() && Owner) {
     TObj* target = FindTargetPart(Owner);
@@ -221,7 +232,7 @@ void TConnector::Link(TConnector* other, TObj* source) {
     } else if (target->PageCount() >= 2) {
       PassAttribute(target, kEventPagePos, visited);
     }
-    if (!owner) return;
+    if (!alive()) return;
   }
   if (CommToBLinkF) CommToBLinkF->AfterConnectorChange(Owner, source);
 }
@@ -229,7 +240,8 @@ void TConnector::Link(TConnector* other, TObj* source) {
 void TConnector::Unlink(int i, TObj* source) {
   if (i < 0 || static_cast<std::size_t>(i) >= Links.size()) return;
   const TObjRef owner = Owner;
-  const auto alive = [&] { return !Owner || owner; };
+  const bool owned = Owner != nullptr;
+  const auto alive = [&] { return !owned || owner; };
   if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(Owner, source);
   if (!alive() || static_cast<std::size_t>(i) >= Links.size()) return;
   std::vector<const TConnector*> visited;
@@ -267,8 +279,9 @@ void TConnector::Unlink(int i, TObj* source) {
 
 void TConnector::UnlinkAll(TObj* source) {
   const TObjRef owner = Owner;
+  const bool owned = Owner != nullptr;
   for (int i = static_cast<int>(Links.size()) - 1; i >= 0; --i) {
-    if (Owner && !owner) return;
+    if (owned && !owner) return;
     if (static_cast<std::size_t>(i) < Links.size()) Unlink(i, source);
   }
 }
