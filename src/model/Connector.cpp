@@ -349,18 +349,18 @@ void TConnector::MoveLinkedParts(TObj*) {}
 TConnectorTable::~TConnectorTable() {
   // Unclaimed connectors may still be linked to claimed ones; their
   // destructors take them out of those lists.
-  for (TSlot& slot : Slots) slot.Held.reset();
+  for (auto& [number, slot] : Slots) slot.Held.reset();
 }
 
 bool TConnectorTable::Reserve(int number) {
   if (number < 0 || number >= kLargestNumber) return false;
-  while (number >= Capacity()) Slots.resize(Slots.size() + kGrowStep);
+  if (number >= Cap) Cap = (number / kGrowStep + 1) * kGrowStep;
   return true;
 }
 
 TConnector* TConnectorTable::At(int number) {
-  if (number < 0 || number >= Capacity()) return nullptr;
-  TSlot& slot = Slots[static_cast<std::size_t>(number)];
+  if (number < 0 || number >= Cap) return nullptr;
+  TSlot& slot = Slots[number];
   if (!slot.Connector) {
     slot.Held = std::make_unique<TConnector>();
     slot.Connector = slot.Held.get();
@@ -369,11 +369,12 @@ TConnector* TConnectorTable::At(int number) {
 }
 
 std::unique_ptr<TConnector> TConnectorTable::Claim(int number, TObj* owner) {
-  if (!Reserve(number) || Slots[static_cast<std::size_t>(number)].Claimed) return nullptr;
-  At(number);
-  TSlot& slot = Slots[static_cast<std::size_t>(number)];
+  if (!Reserve(number)) return nullptr;
+  TConnector* connector = At(number);
+  TSlot& slot = Slots[number];
+  if (slot.Claimed) return nullptr;
   slot.Claimed = true;
-  slot.Connector->Owner = owner;
-  slot.Connector->Number = number;
+  connector->Owner = owner;
+  connector->Number = number;
   return std::move(slot.Held);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TObj;
@@ -97,7 +98,8 @@ class TConnector {
 // The numbers of the connectors of a tree being read, resolved to connectors.
 // A link may name a connector whose record comes later: the table makes it
 // blank and holds it until its own record claims it for its part. Connectors
-// never claimed are unlinked and freed with the table.
+// never claimed are unlinked and freed with the table. Slots are kept by
+// number, so a large stored number costs no memory for the numbers below it.
 class TConnectorTable {
  public:
   static constexpr int kGrowStep = 1024;
@@ -108,7 +110,7 @@ class TConnectorTable {
   TConnectorTable& operator=(const TConnectorTable&) = delete;
   ~TConnectorTable();
 
-  int Capacity() const { return static_cast<int>(Slots.size()); }
+  int Capacity() const { return Cap; }
   // Grows in steps of 1024 until the number fits; false for numbers the table
   // does not grow for.
   bool Reserve(int number);
@@ -124,5 +126,6 @@ class TConnectorTable {
     std::unique_ptr<TConnector> Held;  // until a part claims it
     bool Claimed = false;
   };
-  std::vector<TSlot> Slots;
+  std::unordered_map<int, TSlot> Slots;
+  int Cap = 0;
 };

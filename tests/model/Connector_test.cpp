@@ -174,6 +174,10 @@ TEST(ConnectorRecord, BadLinkNumbersAreSkipped) {
   EXPECT_EQ(later->Links, (std::vector<TConnector*>{c.get()}));
   EXPECT_FALSE(table.Claim(7, t.parts[2])) << "a number is claimed once";
   EXPECT_FALSE(table.Claim(TConnectorTable::kLargestNumber, t.parts[2]));
+  // The largest number grows the table to it at once, without a slot for
+  // every number below it.
+  EXPECT_TRUE(table.Claim(TConnectorTable::kLargestNumber - 1, t.parts[2]));
+  EXPECT_EQ(table.Capacity(), TConnectorTable::kLargestNumber);
 }
 
 TEST(ConnectorRecord, UnclaimedForwardReferencesLeaveWithTheTable) {
