@@ -4,11 +4,22 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "core/ImgCompose.h"
+#include "core/ImgComposeRow.h"
 
 bool NearestSampling = false;
 
 namespace {
+
+// floor(n / d) for 0 <= n < 2^40 and 0 < d, given inverse = 1.0 / d: the
+// quotient taken at n + 0.5 lies at least 0.5 / d from an integer, far more
+// than the rounding error of the product, so its floor is exact. One division
+// per sample instead of four.
+inline uint32_t Quotient(uint32_t n, double inverse) {
+  return static_cast<uint32_t>((n + 0.5) * inverse);
+}
+
+// The weights lose at most 3 in their truncations: their sum is 1021 ... 1024.
+constexpr double kInverseWeightSum[4] = {1.0 / 1021, 1.0 / 1022, 1.0 / 1023, 1.0 / 1024};
 
 // Alpha-weighted bilinear sample of a width x height picture at (x, y) in
 // 1/1024 pixel; neighbours outside the picture count as transparent.
@@ -21,16 +32,25 @@ uint32_t Sample(const uint32_t* pixels, int32_t width, int32_t height, int32_t x
   if (i > width || j > height) return 0;
   const uint32_t fx = static_cast<uint32_t>(xs & 1023);
   const uint32_t fy = static_cast<uint32_t>(ys & 1023);
-  const bool left = i > 0;
-  const bool right = i < width;
-  const bool up = j > 0;
-  const bool down = j < height;
   const int64_t at = j * width + i;  // index of the lower right neighbour
-  const uint32_t p00 = up && left ? pixels[at - width - 1] : 0;
-  const uint32_t p10 = up && right ? pixels[at - width] : 0;
-  const uint32_t p01 = down && left ? pixels[at - 1] : 0;
-  const uint32_t p11 = down && right ? pixels[at] : 0;
+  uint32_t p00, p10, p01, p11;
+  if (i > 0 && j > 0 && i < width && j < height) {
+    p00 = pixels[at - width - 1];
+    p10 = pixels[at - width];
+    p01 = pixels[at - 1];
+    p11 = pixels[at];
+  } else {
+    const bool left = i > 0;
+    const bool right = i < width;
+    const bool up = j > 0;
+    const bool down = j < height;
+    p00 = up && left ? pixels[at - width - 1] : 0;
+    p10 = up && right ? pixels[at - width] : 0;
+    p01 = down && left ? pixels[at - 1] : 0;
+    p11 = down && right ? pixels[at] : 0;
+  }
   if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
+  if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
   const uint32_t w00 = ((1024 - fx) * (1024 - fy)) >> 10;
   const uint32_t w10 = (fx * (1024 - fy)) >> 10;
   const uint32_t w01 = ((1024 - fx) * fy) >> 10;
@@ -42,11 +62,12 @@ uint32_t Sample(const uint32_t* pixels, int32_t width, int32_t height, int32_t x
   const uint32_t b11 = (p11 >> 24) * w11;
   const uint32_t total = b00 + b10 + b01 + b11;
   if (total == 0) return 0;
-  uint32_t out = ((total + sum / 2) / sum) << 24;
+  const double inverse = 1.0 / total;
+  uint32_t out = Quotient(total + sum / 2, kInverseWeightSum[sum - 1021]) << 24;
   for (int shift = 0; shift < 24; shift += 8) {
     const uint32_t c = b00 * ((p00 >> shift) & 0xFF) + b10 * ((p10 >> shift) & 0xFF) +
                        b01 * ((p01 >> shift) & 0xFF) + b11 * ((p11 >> shift) & 0xFF);
-    out |= ((c + total / 2) / total) << shift;
+    out |= Quotient(c + total / 2, inverse) << shift;
   }
   return out;
 }
@@ -130,27 +151,45 @@ void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
   const int64_t limitX = int64_t{Width} * kOne;
   const int64_t limitY = int64_t{Height} * kOne;
   const TOverRounding rounding{0, nearest ? 0 : 127};
-  uint32_t chunk[kChunk];
 
-  for (int64_t y = area.top; y < area.bottom; ++y) {
-    const int128 sxRow = r + int128{l} * y + int128{h} * area.left;
-    const int128 syRow = t + int128{o} * y + int128{m} * area.left;
-    int64_t first = 0;
-    int64_t last = int64_t{area.right} - area.left;
-    NarrowColumns(sxRow, h, low, limitX, first, last);
-    NarrowColumns(syRow, m, low, limitY, first, last);
-    if (first >= last) continue;
-    int64_t sx = static_cast<int64_t>(sxRow + int128{h} * first);
-    int64_t sy = static_cast<int64_t>(syRow + int128{m} * first);
-    uint32_t* to = destination.Pixels + (y - db.top) * destination.Width + (area.left - db.left);
-    if (nearest && h == kOne && m == 0) {
-      // An unrotated row at scale 1 reads consecutive source pixels.
-      ComposeOverRow(to + first, Pixels + (sy >> 15) * Width + (sx >> 15), last - first, opacity,
-                     rounding);
-      continue;
+  const int64_t width = int64_t{area.right} - area.left;
+  auto row = [&](int64_t y) {
+    return destination.Pixels + (y - db.top) * destination.Width + (area.left - db.left);
+  };
+
+  if (nearest && h == kOne && m == 0) {
+    // Unrotated rows at scale 1 read consecutive source pixels.
+    for (int64_t y = area.top; y < area.bottom; ++y) {
+      const int128 sxRow = r + int128{l} * y + int128{h} * area.left;
+      const int128 syRow = t + int128{o} * y;
+      int64_t first = 0;
+      int64_t last = width;
+      NarrowColumns(sxRow, h, low, limitX, first, last);
+      NarrowColumns(syRow, 0, low, limitY, first, last);
+      if (first >= last) continue;
+      const auto sx = static_cast<int64_t>(sxRow + int128{h} * first);
+      const auto sy = static_cast<int64_t>(syRow);
+      ComposeOverRow(row(y) + first, Pixels + (sy >> 15) * Width + (sx >> 15), last - first,
+                     opacity, rounding);
     }
-    for (int64_t x = first; x < last; x += kChunk) {
-      const int64_t n = std::min<int64_t>(kChunk, last - x);
+    return;
+  }
+
+  uint32_t chunk[kChunk];
+  for (int64_t y = area.top; y < area.bottom; ++y) {
+    uint32_t* to = row(y);
+    for (int64_t column = 0; column < width; column += kChunk) {
+      const int64_t x0 = area.left + column;
+      const int128 sxRow = r + int128{l} * y + int128{h} * x0;
+      const int128 syRow = t + int128{o} * y + int128{m} * x0;
+      int64_t first = 0;
+      int64_t last = std::min<int64_t>(kChunk, width - column);
+      NarrowColumns(sxRow, h, low, limitX, first, last);
+      NarrowColumns(syRow, m, low, limitY, first, last);
+      if (first >= last) continue;
+      int64_t sx = static_cast<int64_t>(sxRow + int128{h} * first);
+      int64_t sy = static_cast<int64_t>(syRow + int128{m} * first);
+      const int64_t n = last - first;
       if (nearest) {
         for (int64_t i = 0; i < n; ++i, sx += h, sy += m) {
           chunk[i] = Pixels[(sy >> 15) * Width + (sx >> 15)];
@@ -161,7 +200,7 @@ void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
                             static_cast<int32_t>(sy / 32));
         }
       }
-      ComposeOverRow(to + x, chunk, n, opacity, rounding);
+      ComposeOverRow(to + column + first, chunk, n, opacity, rounding);
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "core/ImgCompose.h"
+#include "core/ImgComposeRow.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +240,21 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
   return pixels;
 }
 
+std::vector<TOverKernel> VectorKernels() {
+  std::vector<TOverKernel> kernels;
+  for (TOverKernel k : {TOverKernel::Sse2, TOverKernel::Avx2}) {
+    if (HasOverKernel(k)) kernels.push_back(k);
+  }
+  return kernels;
+}
+
+TEST(ImgCompose, TheProcessorHasAVectorKernel) {
+#if defined(__x86_64__)
+  EXPECT_TRUE(HasOverKernel(TOverKernel::Sse2));
+#endif
+  EXPECT_TRUE(HasOverKernel(TOverKernel::Plain));
+}
+
 TEST(ImgCompose, VectorRowsMatchThePlainRows) {
   std::mt19937 random(20240611);
   const TOverRounding roundings[] = {kOverRounding, {0, 0}, {0, 127}};
@@ -251,10 +266,14 @@ TEST(ImgCompose, VectorRowsMatchThePlainRows) {
     for (const TOverRounding& rounding : roundings) {
       for (int opacity : opacities) {
         auto plain = destination;
-        auto vector = destination;
-        ComposeOverRowScalar(plain.data(), source.data(), count, opacity, rounding);
-        ComposeOverRow(vector.data(), source.data(), count, opacity, rounding);
-        ASSERT_EQ(vector, plain) << "trial " << trial << " opacity " << opacity;
+        ComposeOverRowWith(TOverKernel::Plain, plain.data(), source.data(), count, opacity,
+                           rounding);
+        for (TOverKernel kernel : VectorKernels()) {
+          auto vector = destination;
+          ComposeOverRowWith(kernel, vector.data(), source.data(), count, opacity, rounding);
+          ASSERT_EQ(vector, plain) << "kernel " << int(kernel) << " trial " << trial
+                                   << " opacity " << opacity;
+        }
       }
     }
   }
@@ -274,10 +293,14 @@ TEST(ImgCompose, VectorRowsMatchThePlainRowsForEveryAlphaPair) {
   for (const TOverRounding& rounding : {kOverRounding, TOverRounding{0, 0}, TOverRounding{0, 127}}) {
     for (int opacity : {255, 200, 128, 3}) {
       auto plain = destination;
-      auto vector = destination;
-      ComposeOverRowScalar(plain.data(), source.data(), plain.size(), opacity, rounding);
-      ComposeOverRow(vector.data(), source.data(), vector.size(), opacity, rounding);
-      ASSERT_EQ(vector, plain) << "opacity " << opacity;
+      ComposeOverRowWith(TOverKernel::Plain, plain.data(), source.data(), plain.size(), opacity,
+                         rounding);
+      for (TOverKernel kernel : VectorKernels()) {
+        auto vector = destination;
+        ComposeOverRowWith(kernel, vector.data(), source.data(), vector.size(), opacity,
+                           rounding);
+        ASSERT_EQ(vector, plain) << "kernel " << int(kernel) << " opacity " << opacity;
+      }
     }
   }
 }

@@ -78,6 +78,52 @@ TEST(ImgSample, ClampedSamplerRefusesFarPoints) {
   EXPECT_EQ(image.SampleBilinear(INT32_MIN, 0), 0u);
 }
 
+// The sampler's steps written out plainly, with integer divisions.
+uint32_t ReferenceSample(const TImg& image, int32_t x, int32_t y) {
+  if (x < 0 || y < 0) return 0;
+  const int64_t xs = int64_t{x} + 512, ys = int64_t{y} + 512;
+  const int64_t i = xs / 1024, j = ys / 1024;
+  const uint32_t fx = xs % 1024, fy = ys % 1024;
+  if (i > image.Width || j > image.Height) return 0;
+  auto pixel = [&](int64_t px, int64_t py) -> uint32_t {
+    if (px < 0 || py < 0 || px >= image.Width || py >= image.Height) return 0;
+    return image.Pixels[py * image.Width + px];
+  };
+  const uint32_t p[4] = {pixel(i - 1, j - 1), pixel(i, j - 1), pixel(i - 1, j), pixel(i, j)};
+  if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) return p[0];
+  const uint32_t w[4] = {((1024 - fx) * (1024 - fy)) >> 10, (fx * (1024 - fy)) >> 10,
+                         ((1024 - fx) * fy) >> 10, (fx * fy) >> 10};
+  uint32_t sum = 0, total = 0, b[4];
+  for (int k = 0; k < 4; ++k) {
+    sum += w[k];
+    b[k] = (p[k] >> 24) * w[k];
+    total += b[k];
+  }
+  if (total == 0) return 0;
+  uint32_t out = ((total + sum / 2) / sum) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t c = 0;
+    for (int k = 0; k < 4; ++k) c += b[k] * ((p[k] >> shift) & 0xFF);
+    out |= ((c + total / 2) / total) << shift;
+  }
+  return out;
+}
+
+TEST(ImgSample, MatchesThePlainIntegerStepsEverywhere) {
+  std::mt19937 random(17);
+  TImg image(TRect{0, 0, 7, 5});
+  const uint32_t alphas[] = {0, 255, 1, 128};
+  for (int i = 0; i < 35; ++i) {
+    const uint32_t a = random() % 3 == 0 ? alphas[random() % 4] : random() % 256;
+    image.Pixels[i] = a << 24 | (random() & 0x00FFFFFF);
+  }
+  for (int n = 0; n < 300000; ++n) {
+    const int32_t x = static_cast<int32_t>(random() % (9 * 1024)) - 1024;
+    const int32_t y = static_cast<int32_t>(random() % (7 * 1024)) - 1024;
+    ASSERT_EQ(image.SampleBilinear(x, y), ReferenceSample(image, x, y)) << x << "," << y;
+  }
+}
+
 TImg RandomImage(std::mt19937& random, TRect bounds) {
   TImg image(bounds);
   for (int64_t i = 0; i < int64_t{image.Width} * image.Height; ++i) {

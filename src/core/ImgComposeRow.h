@@ -16,11 +16,13 @@ struct TOverRounding {
 inline constexpr TOverRounding kOverRounding{128, 127};
 
 // Composites count source pixels over count destination pixels; opacity is
-// 1 ... 255. Uses SIMD where the processor has it, with the same results as
-// ComposeOverRowScalar.
+// 1 ... 255. Uses the widest vector kernel the processor has.
 void ComposeOverRow(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
                     TOverRounding rounding);
-// The plain per-pixel form, kept for processors without SIMD and as the
-// reference the vector form is tested against.
-void ComposeOverRowScalar(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
-                          TOverRounding rounding);
+
+// The kernels one by one, so that tests can hold each vector kernel to the
+// plain one. Every kernel gives the same results.
+enum class TOverKernel { Plain, Sse2, Avx2 };
+bool HasOverKernel(TOverKernel kernel);
+void ComposeOverRowWith(TOverKernel kernel, uint32_t* dst, const uint32_t* src, int64_t count,
+                        int opacity, TOverRounding rounding);
