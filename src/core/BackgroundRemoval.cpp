@@ -139,12 +139,16 @@ void ClearOutsideBackground(TImg& image) {
   for (size_t i = 0; i < count; ++i) cells[i] = marks[i] == 0 ? kFillBlocked : kFillOpen;
   FillFromBorder(image, cells);
 
-  // Soft edge: a pixel fades with the background pixels around it.
+  // Soft edge: a pixel fades with the background pixels among the nine
+  // around it. Beyond the image's edge the nearest edge pixel counts again,
+  // so that background in a corner or along the edge clears like any other
+  // instead of keeping a faint remnant.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       uint32_t n = 0;
-      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
-        for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) n += cells[index(nx, ny)] == kFillReached;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          n += cells[index(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1))] == kFillReached;
       uint32_t& pixel = pixels[index(x, y)];
       if (n > 5)
         pixel = 0;
