@@ -35,7 +35,7 @@ void TEffect::ApplyShadow(TImg& image) const {
   if (!image.HasPixels()) return;
   const TImg copy(image);
   image.Fill(0);
-  const double r = ShadowAngle * 2 * std::numbers::pi / 360;
+  const double r = static_cast<double>(ShadowAngle) * 2 * std::numbers::pi / 360;
   const double distance = static_cast<double>(ShadowDistance) * EffectiveScale();
   // An offset beyond the picture moves every pixel out; clamping keeps the
   // conversion to integers defined for any stored distance.
