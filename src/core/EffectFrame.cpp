@@ -52,6 +52,7 @@ void TEffect::ApplyFrame(TImg& image) const {
   enum : uint8_t { kInner = 1, kOuter = 2 };
   std::vector<uint8_t> candidate(static_cast<size_t>(w) * h, 0);
   for (int y = 0; y < h; ++y) {
+    PumpDuringBusyLoop();
     for (int x = 0; x < w; ++x) {
       const bool visible = IsVisible(at(x, y));
       const bool before = x > 0 && IsVisible(at(x - 1, y));

@@ -100,6 +100,14 @@ TEST(EffectShadow, ExtremeSettingsStayInsideTheImage) {
     e.ApplyShadow(image);
     EXPECT_EQ(At(image, 2, 2), 0xFFFFFFFFu);
   }
+  for (int angle : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    TImg image(5, 5);
+    At(image, 2, 2) = 0xFFFFFFFF;
+    TEffect e;
+    e.ShadowAngle = angle;
+    e.ApplyShadow(image);
+    EXPECT_EQ(At(image, 2, 2), 0xFFFFFFFFu);
+  }
   TImg image(5, 5);
   At(image, 0, 0) = 0xFF123456;
   TEffect e;
