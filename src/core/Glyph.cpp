@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Img.h"
+#include "platform/GlyphRenderer.h"
 
 // PENDING-COLORS: replaced by core/Colors.h when it lands on main.
 uint32_t RgbToHsv(uint32_t rgb, uint32_t previous);
@@ -18,7 +19,7 @@ namespace {
 int CountSetBits(const TMonoBitmap& bitmap, int firstRow, int rows, int firstColumn, int count) {
   int set = 0;
   for (int row = firstRow; row < firstRow + rows; ++row) {
-    const uint8_t* bits = bitmap.Bits.data() + static_cast<size_t>(row) * bitmap.Stride;
+    const uint8_t* bits = bitmap.ScanLine(row);
     for (int column = firstColumn; column < firstColumn + count; ++column)
       set += (bits[column >> 3] >> (7 - (column & 7))) & 1;
   }
@@ -47,8 +48,8 @@ void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
   // vertically along columns.
   const int64_t across = vertical ? image.Height : image.Width;
   const int64_t down = vertical ? image.Width : image.Height;
-  int64_t w = std::min<int64_t>(width, bitmap.Width / 4);
-  int64_t h = std::min<int64_t>(height, bitmap.Height / 4);
+  int64_t w = std::min<int64_t>(width, bitmap.Width() / 4);
+  int64_t h = std::min<int64_t>(height, bitmap.Height() / 4);
   if (x + w > across) w = across - x;
   if (y + h > down) h = down - y;
   if (w <= 0 || h <= 0) return;
@@ -72,8 +73,8 @@ void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
 void DrawGray2Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,
                     int width, int height, bool inverted) {
   if (!image.HasPixels() || x >= image.Width || y >= image.Height) return;
-  int64_t w = std::min<int64_t>(width, bitmap.Width / 2);
-  int64_t h = std::min<int64_t>(height, bitmap.Height / 2);
+  int64_t w = std::min<int64_t>(width, bitmap.Width() / 2);
+  int64_t h = std::min<int64_t>(height, bitmap.Height() / 2);
   if (x + w > image.Width) w = image.Width - static_cast<int64_t>(x);
   if (y + h > image.Height) h = image.Height - static_cast<int64_t>(y);
   for (int64_t i = std::max<int64_t>(0, -y); i < h; ++i) {
@@ -97,8 +98,12 @@ void DrawCaptionText(TImg& image, const std::string& text, int fontHeight, uint3
   if (!image.HasPixels()) return;
   const int w = image.Width;
   const int h = image.Height;
+  // The text is drawn at twice the size; a bitmap keeps its sides within its
+  // limit, and the caption covers what it holds.
   if (w > INT32_MAX / 2 || h > INT32_MAX / 2) return;
-  TMonoBitmap bitmap(2 * w, 2 * h);
+  TMonoBitmap bitmap;
+  bitmap.SetWidth(2 * w);
+  bitmap.SetHeight(2 * h);
   const TGlyphRenderer renderer("ＭＳゴシック", fontHeight);
   if (!renderer.IsReady()) return;
   const int left = centred ? static_cast<int>((2 * static_cast<int64_t>(w) - renderer.TextWidth(text)) / 2) : 0;
@@ -108,9 +113,9 @@ void DrawCaptionText(TImg& image, const std::string& text, int fontHeight, uint3
   TImg caption(w, h);
   if (!caption.HasPixels()) return;
   const uint32_t rgb = colour & 0xFFFFFF;
-  for (int by = 0; by < bitmap.Height; ++by)
-    for (int bx = 0; bx < bitmap.Width; ++bx) {
-      if (!bitmap.IsInk(bx, by)) continue;
+  for (int by = 0; by < bitmap.Height(); ++by)
+    for (int bx = 0; bx < bitmap.Width(); ++bx) {
+      if (!bitmap.Pixel(bx, by)) continue;
       uint32_t& pixel = caption.Pixels[static_cast<size_t>(by / 2) * w + bx / 2];
       pixel = (((pixel >> 24) + 63) << 24) | rgb;
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/GlyphRenderer.h"
+#include "core/MonoBitmap.h"
 
 class TImg;
 

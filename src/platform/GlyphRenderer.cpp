@@ -99,14 +99,6 @@ bool LoadMonoGlyph(FT_Face face, char32_t code) {
 
 }  // namespace
 
-TMonoBitmap::TMonoBitmap(int width, int height) {
-  if (width <= 0 || height <= 0) return;
-  Width = width;
-  Height = height;
-  Stride = (width + 7) / 8;
-  Bits.assign(static_cast<size_t>(Stride) * static_cast<size_t>(height), 0);
-}
-
 TGlyphRenderer::TGlyphRenderer(const std::string& fontName, int height) {
   if (height < 1 || height > kMaxHeight) return;
   const TFontFile file = MatchFontFile(fontName);
@@ -155,13 +147,13 @@ void TGlyphRenderer::DrawText(TMonoBitmap& bitmap, int x, int y, std::string_vie
     const int64_t top = baseline - slot->bitmap_top;
     for (unsigned row = 0; row < glyph.rows; ++row) {
       const int64_t by = top + row;
-      if (by < 0 || by >= bitmap.Height) continue;
+      if (by < 0 || by >= bitmap.Height()) continue;
       const unsigned char* bits = glyph.buffer + static_cast<ptrdiff_t>(row) * glyph.pitch;
       for (unsigned column = 0; column < glyph.width; ++column) {
         const int64_t bx = left + column;
-        if (bx < 0 || bx >= bitmap.Width) continue;
+        if (bx < 0 || bx >= bitmap.Width()) continue;
         if ((bits[column >> 3] >> (7 - (column & 7))) & 1)
-          bitmap.SetInk(static_cast<int>(bx), static_cast<int>(by));
+          bitmap.SetPixel(static_cast<int>(bx), static_cast<int>(by), true);
       }
     }
     penX += slot->advance.x >> 6;

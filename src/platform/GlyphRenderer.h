@@ -1,32 +1,14 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "core/MonoBitmap.h"
 
 struct FT_FaceRec_;
 
-// A black-and-white picture of text: one bit a pixel, rows top-down, bit 7 of
-// each byte the leftmost of its eight pixels. A set bit is ink, a clear bit
-// paper; a new bitmap is all paper.
-struct TMonoBitmap {
-  TMonoBitmap(int width, int height);
-
-  int Width = 0;
-  int Height = 0;
-  int Stride = 0;  // bytes a row
-  std::vector<uint8_t> Bits;
-
-  bool IsInk(int x, int y) const {
-    return (Bits[static_cast<size_t>(y) * Stride + (x >> 3)] >> (7 - (x & 7))) & 1;
-  }
-  void SetInk(int x, int y) {
-    Bits[static_cast<size_t>(y) * Stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-  }
-};
-
-// Text output into black-and-white bitmaps: the font is found by fontconfig
+// Text output into black-and-white bitmaps (set bits are ink, rows read most
+// significant bit first): the font is found by fontconfig
 // (names of the boards' desktop go through the font aliases first) and each
 // glyph is rendered by FreeType without anti-aliasing. Painters that smooth
 // text afterwards ask for their multiple of the final height.

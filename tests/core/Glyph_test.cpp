@@ -10,15 +10,23 @@
 
 namespace {
 
+// A blank bitmap of the given size.
+TMonoBitmap Sized(int width, int height) {
+  TMonoBitmap bitmap;
+  bitmap.SetWidth(width);
+  bitmap.SetHeight(height);
+  return bitmap;
+}
+
 uint32_t& At(TImg& image, int x, int y) { return image.Pixels[static_cast<size_t>(y) * image.Width + x]; }
 
 // A bitmap of blocks (block x block bits each) where block (j, i) has
 // setBits(j, i) of its bits set, taken in reading order.
 TMonoBitmap Blocks(int columns, int rows, int block, const std::function<int(int, int)>& setBits) {
-  TMonoBitmap bitmap(columns * block, rows * block);
+  TMonoBitmap bitmap = Sized(columns * block, rows * block);
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < columns; ++j)
-      for (int k = 0; k < setBits(j, i); ++k) bitmap.SetInk(j * block + k % block, i * block + k / block);
+      for (int k = 0; k < setBits(j, i); ++k) bitmap.SetPixel(j * block + k % block, i * block + k / block, true);
   return bitmap;
 }
 
@@ -47,8 +55,8 @@ TEST(Gray4Glyph, LevelsOfSixteenBitBlocks) {
 }
 
 TEST(Gray4Glyph, HighNibbleIsTheEvenColumn) {
-  TMonoBitmap bitmap(8, 4);
-  bitmap.Bits[0] = 0xF0;  // four set bits in the first block's top row
+  TMonoBitmap bitmap = Sized(8, 4);
+  bitmap.ScanLine(0)[0] = 0xF0;  // four set bits in the first block's top row
   TImg image(2, 1);
   DrawGray4Glyph(image, bitmap, 0, 0, 0, 2, 1, false, false);
   EXPECT_EQ(At(image, 0, 0), 0xC0000000u);
@@ -112,7 +120,7 @@ TEST(Gray4Glyph, SizeBeyondTheBitmapIsLimitedToIt) {
   EXPECT_EQ(Visible(image), (std::set<std::pair<int, int>>{{2, 2}}));
   TImg empty(0, 10);
   DrawGray4Glyph(empty, bitmap, 0, 0, 0, 1, 1, false, false);
-  const TMonoBitmap none(0, 0);
+  const TMonoBitmap none = Sized(0, 0);
   DrawGray4Glyph(image, none, 0, 0, 0, 1, 1, true, false);
   EXPECT_EQ(Visible(image).size(), 1u);
 }
@@ -142,9 +150,9 @@ TEST(Gray2Glyph, BlendsOverWhatIsThere) {
 }
 
 TEST(Gray2Glyph, FirstTwoBitsOfAByteAreTheFirstColumn) {
-  TMonoBitmap bitmap(8, 2);
-  bitmap.Bits[0] = 0xC0;
-  bitmap.Bits[1] = 0x03;
+  TMonoBitmap bitmap = Sized(8, 2);
+  bitmap.ScanLine(0)[0] = 0xC0;
+  bitmap.ScanLine(1)[0] = 0x03;
   TImg image(4, 1);
   DrawGray2Glyph(image, bitmap, 0, 0, 0, 4, 1, false);
   EXPECT_EQ(At(image, 0, 0), 0x80000000u);
