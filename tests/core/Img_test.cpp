@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/RecordingDesktop.h"
+
 namespace {
 
 // Row-major picture of an image, spare rows left out.
@@ -290,6 +292,16 @@ class ImgMemory : public ::testing::Test {
     SetPixelAllocator(previousAllocator_);
     SetMemoryReleaser(previousReleaser_);
   }
+  // The memory messages shown so far.
+  int MemoryMessages() const {
+    int count = 0;
+    for (const TRecordedBox& box : desktop_.boxes()) {
+      count += box.kind == TMessageKind::Error && box.text == "ﾒﾓﾘが足りません (Image)";
+    }
+    EXPECT_EQ(count, static_cast<int>(desktop_.boxes().size()));
+    return count;
+  }
+  TRecordingDesktop desktop_;
   TPixelAllocator previousAllocator_ = nullptr;
   TMemoryReleaser previousReleaser_ = nullptr;
 };
@@ -300,6 +312,7 @@ TEST_F(ImgMemory, OneFailureReleasesCachesAndRetries) {
   EXPECT_NE(image.Pixels, nullptr);
   EXPECT_EQ(TFailingAllocator::calls, 2);
   EXPECT_EQ(TFailingAllocator::releases, 1);
+  EXPECT_EQ(MemoryMessages(), 0);
 }
 
 TEST_F(ImgMemory, TwoFailuresLeaveAnImageThatIgnoresEverything) {
@@ -310,6 +323,7 @@ TEST_F(ImgMemory, TwoFailuresLeaveAnImageThatIgnoresEverything) {
   EXPECT_EQ(TFailingAllocator::releases, 1);
   EXPECT_EQ(failed.Width, 8);
   EXPECT_EQ(failed.Height, 6);
+  EXPECT_EQ(MemoryMessages(), 1);
 
   TImg other(4, 4);
   other.Fill(0xFF00FF00);
@@ -331,7 +345,8 @@ TEST_F(ImgMemory, TwoFailuresLeaveAnImageThatIgnoresEverything) {
   TImg copy(failed);
   EXPECT_EQ(failed.Pixels, nullptr);
   EXPECT_EQ(copy.Pixels, nullptr);
-  EXPECT_EQ(TFailingAllocator::calls, callsBefore);  // no second report for this image
+  EXPECT_EQ(TFailingAllocator::calls, callsBefore);
+  EXPECT_EQ(MemoryMessages(), 1);  // shown once for this image
 }
 
 TEST_F(ImgMemory, AbsurdSizesFailWithoutAskingForMemory) {
@@ -346,6 +361,7 @@ TEST_F(ImgMemory, AbsurdSizesFailWithoutAskingForMemory) {
   TImg fromRect(TRect{INT32_MIN, 0, INT32_MAX, 1});
   EXPECT_EQ(fromRect.Pixels, nullptr);
   EXPECT_EQ(TFailingAllocator::calls, 0);
+  EXPECT_EQ(MemoryMessages(), 5);
 }
 
 TEST_F(ImgMemory, FailedResizeLeavesNoBuffer) {
@@ -355,6 +371,7 @@ TEST_F(ImgMemory, FailedResizeLeavesNoBuffer) {
   image.ResizeCanvas(3, 3);
   EXPECT_EQ(image.Pixels, nullptr);
   EXPECT_EQ(TFailingAllocator::releases, 1);
+  EXPECT_EQ(MemoryMessages(), 1);
   image.Fill(1);  // must not touch anything
 }
 
