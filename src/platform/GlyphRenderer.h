@@ -7,11 +7,11 @@
 
 struct FT_FaceRec_;
 
-// Text output into black-and-white bitmaps (set bits are ink, rows read most
-// significant bit first): the font is found by fontconfig
-// (names of the boards' desktop go through the font aliases first) and each
-// glyph is rendered by FreeType without anti-aliasing. Painters that smooth
-// text afterwards ask for their multiple of the final height.
+// Text output into black-and-white bitmaps, set bits being ink. Fonts are
+// found by fontconfig (the names of the boards' desktop go through the font
+// aliases first) and each glyph is rendered by FreeType without
+// anti-aliasing. Painters that smooth text afterwards ask for their multiple
+// of the final height.
 class TGlyphRenderer {
  public:
   // height: the character cell (ascent plus descent) in bitmap pixels,
