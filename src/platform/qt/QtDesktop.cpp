@@ -56,6 +56,15 @@ Qt::CursorShape ShapeOf(int cursor) {
 
 }  // namespace
 
+QString MessageBoxText(const std::string& text) {
+  // Messages join their lines with carriage returns, which a label would not
+  // break on; a message is never markup, whatever characters it holds.
+  QString shown = QString::fromStdString(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
 TQtDesktop::TQtDesktop() { InstallDesktop(this); }
 
 TQtDesktop::~TQtDesktop() { InstallDesktop(nullptr); }
@@ -67,9 +76,10 @@ TProgressView& TQtDesktop::ProgressView() {
 
 int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
   QMessageBox box(IconOf(request.kind), QString::fromStdString(request.title),
-                  QString::fromStdString(request.text), QMessageBox::NoButton, nullptr,
+                  MessageBoxText(request.text), QMessageBox::NoButton, nullptr,
                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  box.setTextFormat(Qt::PlainText);
   std::vector<std::pair<QAbstractButton*, TMessageButton>> buttons;
   const TMessageButton escape = EscapeButtonOf(request.buttons);
   for (TMessageButton button : request.buttons) {

@@ -2,11 +2,17 @@
 
 #include <QPointer>
 #include <memory>
+#include <string>
 
 #include "platform/Desktop.h"
 
+class QString;
 class QWidget;
 class TProgressView;
+
+// The text a message box shows for a message: its lines broken where the
+// message breaks them (carriage returns included).
+QString MessageBoxText(const std::string& text);
 
 // The desktop of the program: Qt message boxes, the progress window view,
 // Qt's event loop, cursors and screens. Other programs' stay-on-top windows

@@ -42,6 +42,21 @@ QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
   return nullptr;
 }
 
+TEST(QtDesktop, MessageLinesBreakAtCarriageReturnsAndMarkupStaysText) {
+  EXPECT_EQ(MessageBoxText("a\rb\r\nc\nd"), QString("a\nb\nc\nd"));
+  TQtDesktop desktop;
+  QString shown;
+  Qt::TextFormat format = Qt::AutoText;
+  WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+    shown = box.text();
+    format = box.textFormat();
+    box.buttons().front()->click();
+  });
+  ShowInfoMessage("<b>1</b>\r2");
+  EXPECT_EQ(shown, QString("<b>1</b>\n2"));
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST(QtDesktop, MessageBoxShowsTheCaptionsAndAnswersThePressedButton) {
   TQtDesktop desktop;
   QStringList captions;

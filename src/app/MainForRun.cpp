@@ -1,0 +1,13 @@
+#include "app/MainForRun.h"
+
+TMainForRunF* MainForRunF = nullptr;
+
+TMainForRunF::TMainForRunF() { MainForRunF = this; }
+
+TMainForRunF::~TMainForRunF() {
+  if (MainForRunF == this) MainForRunF = nullptr;
+}
+
+// The file-list board is built by the documents module; until it exists there
+// is no list page to rebuild.
+void TMainForRunF::RebuildListPage() {}

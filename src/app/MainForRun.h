@@ -1,0 +1,24 @@
+#pragma once
+
+class TObj;
+
+// The main window's state and handlers (the window itself is a thin Qt view).
+// One instance for the whole process (`MainForRunF`, null while none exists).
+class TMainForRunF {
+ public:
+  TMainForRunF();
+  ~TMainForRunF();
+  TMainForRunF(const TMainForRunF&) = delete;
+  TMainForRunF& operator=(const TMainForRunF&) = delete;
+
+  // The next run-loop tick repaints and runs the pending work.
+  void SetPending() { WorkPending = true; }
+  // Rebuilds the current page of the file-list board.
+  void RebuildListPage();
+
+  bool WorkPending = false;
+  // The part whose page is shown (the board root unless a part was entered).
+  TObj* ShownBoard = nullptr;
+};
+
+extern TMainForRunF* MainForRunF;

@@ -1,0 +1,17 @@
+#include "journal/CommToBLink.h"
+
+TCommToBLinkF* CommToBLinkF = nullptr;
+
+TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
+
+TCommToBLinkF::~TCommToBLinkF() {
+  if (CommToBLinkF == this) CommToBLinkF = nullptr;
+}
+
+// Undo, recording and sharing attach here as they are built; until then no
+// journal exists that a report could go to.
+void TCommToBLinkF::NotifyChange(TObj*, int, TObj*, const TOldValue&, int) {}
+void TCommToBLinkF::NotifyTextChange(TObj*, int, const std::string&, TObj*, int, const std::string&) {}
+void TCommToBLinkF::NotifyChangeToRecorders(TObj*, int, TObj*) {}
+void TCommToBLinkF::ForgetPart(TObj*) {}
+void TCommToBLinkF::StopAllRecordParts() {}

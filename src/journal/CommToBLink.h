@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+class TObj;
+
+// The value a part had before a reported change: none, an integer (opacity,
+// words), a double (positions, scales, angle), the page position with the
+// target page it moved toward, or a text.
+using TOldValue = std::variant<std::monostate, std::int32_t, double, std::array<double, 2>, std::string>;
+
+// The change hub: every editing operation reports here, and the hub hands the
+// change on to the undo journal, the recording record parts and live sharing.
+// The source is the part or journal on whose behalf a change is made, none for
+// the local user; the hub never sends a replayed change back where it came from.
+//
+// One instance for the whole process (`CommToBLinkF`, null while none exists).
+// The reports are virtual so that tests can watch what the model reports.
+class TCommToBLinkF {
+ public:
+  TCommToBLinkF();
+  virtual ~TCommToBLinkF();
+  TCommToBLinkF(const TCommToBLinkF&) = delete;
+  TCommToBLinkF& operator=(const TCommToBLinkF&) = delete;
+
+  // page -1: the change belongs to no page.
+  virtual void NotifyChange(TObj* part, int code, TObj* source, const TOldValue& oldValue, int page);
+  virtual void NotifyTextChange(TObj* part, int code, const std::string& newText, TObj* source, int page,
+                                const std::string& oldText);
+  virtual void NotifyChangeToRecorders(TObj* part, int code, TObj* source);
+  // Drops every reference to the part before it is freed.
+  virtual void ForgetPart(TObj* part);
+  // Stops every recording and playing record part.
+  virtual void StopAllRecordParts();
+
+  // The current take of the record button records.
+  bool TakeRecording = false;
+};
+
+extern TCommToBLinkF* CommToBLinkF;

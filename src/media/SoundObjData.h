@@ -1,0 +1,14 @@
+#pragma once
+
+class TObj;
+
+// Type data of sound parts (kind 10).
+class TSoundObjData {
+ public:
+  explicit TSoundObjData(TObj* part) : Part(part) {}
+  // The part turned page: it plays from page 1 on and stops on page 0. There
+  // is no sound output to start or stop yet.
+  void OnPageChange() {}
+
+  TObj* Part;
+};

@@ -1,0 +1,352 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/ObjPageState.h"
+#include "model/ObjRef.h"
+#include "model/TypeData.h"
+
+class TValData;
+class TEquationData;
+
+// Part kinds (TObj::Kind).
+enum : int {
+  kKindBlank = 0,  // a node being filled by a reader
+  kKindImage = 1,
+  kKindPen = 2,
+  kKindPaint = 3,
+  kKindFigure = 4,
+  kKindControl = 5,  // a plain holder of children
+  kKindRecord = 6,
+  kKindText = 7,
+  kKindImageCompressed = 8,
+  kKindSound = 10,
+  kKindMidi = 11,
+  kKindTable = 12,
+  kKindExe = 13,
+  kKindIllustration = 14,
+  kKindTool = 15,
+  kKindShape = 16,
+};
+
+// Event codes: the system-variable ids of the expression language. The
+// attribute codes double as change codes of the change hub.
+enum : int {
+  kEventPagePos = 1,
+  kEventX = 2,
+  kEventY = 3,
+  kEventAlpha = 4,
+  kEventAngle = 5,
+  kEventScaleX = 6,
+  kEventScaleY = 8,
+  kEventText = 10,
+  kEventPageCount = 11,
+  kEventName = 13,
+  kEventData = 14,
+  kEventPageName = 15,
+};
+
+// Change flags (TObj::ChangeFlags).
+enum : std::uint8_t {
+  kChangedLook = 0x01,        // redraw and recompute cached bounds
+  kChangedScreen = 0x02,      // a screen update is pending
+  kChangedContent = 0x10,     // cached renderings of the content are stale
+  kChangedIcon = 0x20,        // the cached icon is stale
+  kChangedSinceFrame = 0x40,  // changed since the last export frame
+  kChangedAll = 0x73,
+};
+
+// Page entries: the entry text is the page id in decimal, a tab and the page
+// name; the object is the list of the children's states on that page, none
+// while no child stands there.
+struct TPageEntry {
+  std::string Text;
+  std::unique_ptr<TStateList> States;
+};
+
+// One entry pair of the variable list: the name with its key word, then the
+// binding: an own variable's value, or the part a reference points to.
+// Key word: bits 0-7 value type, 8-19 attribute id, 20-23 relation (1 an own
+// variable, 2 an attribute of the part, 4 of the parent, ...), 24 and 28-30
+// marks of the compiler.
+struct TVariableEntry {
+  std::string Name;
+  std::uint32_t Key = 0;
+  std::string Text;
+  std::unique_ptr<TValData> Value;
+  TObjRef Referenced;
+};
+
+// A statement that listens to an event of the part: the handler part runs its
+// statement starting at that index of its Code; -1 marks no statement.
+struct TEventEntry {
+  std::int32_t Code = 0;
+  TObjRef Handler;
+  std::int32_t Statement = -1;
+};
+
+// A line of the board's compile messages with the part it concerns.
+struct TCompileMessage {
+  std::string Line;
+  TObjRef Part;
+};
+
+// The node of the board tree: the board root and every part on it.
+//
+// A node owns its children, its pages with the children's states, its
+// statements and compiled form, variables, equations and type data. Children
+// are made with `new TObj(parent, ...)`, which hands them to the parent; a part
+// is freed with `delete`, which takes it out of its parent. Everything runs on
+// the user-interface thread.
+//
+// The operations are implemented by area: Obj.cpp (node, tree, paths, lookup),
+// ObjAttributes.cpp (attributes and page states), ObjPagePosition.cpp (page
+// position and its application), ObjNames.cpp (names), ObjTypeData.cpp (type
+// data and per-kind services), ObjPages.cpp (pages of a part) and
+// ObjEvents.cpp (events and connectors).
+class TObj {
+ public:
+  // ---- Node and tree (Obj.cpp) ----
+
+  // page: an index into the parent's pages, or any value with bit 0x8000 set
+  // (callers pass -1) for the parent's shown page.
+  TObj(TObj* parent, const std::string& name, int kind, int page);
+  // A parentless kind-0 node with one empty page, for the readers that fill it.
+  static std::unique_ptr<TObj> CreateBlank();
+  ~TObj();
+  TObj(const TObj&) = delete;
+  TObj& operator=(const TObj&) = delete;
+
+  TObjRef Ref() const { return TObjRef(this); }
+
+  std::string GetPath() const;
+  std::string GetPathBelowRoot() const;
+  std::string GetFolderPath() const;
+  std::string GetFolderPathFrom(const TObj* ancestor) const;
+  std::string GetPathFrom(const TObj* ancestor) const;
+
+  TObj* FindChild(const std::string& path) const;
+  TObj* FindByPath(const std::string& path) const;
+  TObj* FindDescendant(const std::string& path) const;
+  TObj* FindDescendantOrSelf(const std::string& path) const;
+
+  bool Contains(const TObj* other) const;
+  bool IsAncestorOf(const TObj* other) const;
+  bool HasKind(int kind) const;
+  int GetNameNumber() const;
+  int GetEffectiveAlpha(const TObj* ancestor) const;
+  std::string GetVariableText(const std::string& name) const;
+  void SetChangeFlags(std::uint8_t flags);
+
+  int PageCount() const { return static_cast<int>(Pages.size()); }
+  // The state list of page n, none when the page is out of range or empty.
+  TStateList* StatesOf(int page) const;
+
+  // ---- Attributes and page states (ObjAttributes.cpp) ----
+
+  // Setters store a changed value and apply it with its event. Non-finite
+  // positions and angles and NaN scales are refused.
+  void SetX(double value);
+  void SetY(double value);
+  void SetAlpha(int value);
+  void SetScaleX(double value);
+  void SetScaleY(double value);
+  void SetAngle(double value);
+  void SetText(const std::string& value);
+
+  // Appliers write the field back into the page states (solving the blend when
+  // the parent is between pages), unless the source is the parent or the part.
+  void ApplyX(bool fire, TObj* source);
+  void ApplyY(bool fire, TObj* source);
+  void ApplyAlpha(bool fire, TObj* source);
+  void ApplyScaleX(bool fire, TObj* source);
+  void ApplyScaleY(bool fire, TObj* source);
+  void ApplyAngle(bool fire, TObj* source);
+  void ApplyText(bool fire, TObj* source);
+
+  // Notifiers for callers that stored the value themselves: apply, fire and
+  // report to the change hub. An old value equal to the field does nothing.
+  void NotifyXChange(TObj* source, std::optional<double> oldValue);
+  void NotifyYChange(TObj* source, std::optional<double> oldValue);
+  void NotifyAlphaChange(TObj* source, std::optional<int> oldValue);
+  void NotifyScaleXChange(TObj* source, std::optional<double> oldValue);
+  void NotifyScaleYChange(TObj* source, std::optional<double> oldValue);
+  void NotifyAngleChange(TObj* source, std::optional<double> oldValue);
+  void NotifyTextChange(TObj* source, std::optional<std::string> oldValue);
+
+  TObjPageState* GetPageState(int page);
+  TObjPageState* GetNextPageState();
+  TObjPageState* GetPageStateAt(double position);
+  void LoadPageState(TObj* source);
+  void SavePageState(int page);
+  double GetLocalScaleX() const;
+  double GetLocalScaleY() const;
+  void SetAbsoluteScale(bool lock);
+  int GetZOrder(int page) const;
+  bool IsTopmost() const;
+  void SetZOrder(int page, int index, TObj* source);
+  bool ContainsOnCurrentPage(const TObj* other) const;
+  bool ShowsAtPage(const TObj* other, double position) const;
+
+  // ---- Page position (ObjPagePosition.cpp) ----
+
+  void SetPagePosition(double position);
+  void SetPagePositionFrom(TObj* source, int targetPage, double position);
+  void SetPagePositionQuiet(double position);
+  // mode 0: the caller fires events 1 and 15 itself; 1: fire them; 2: fire
+  // them but mark nothing for redrawing (boards being opened or merged).
+  void ApplyPagePosition(int mode, TObj* source);
+  // oldTarget is used only with an old position.
+  void NotifyPageChange(TObj* source, std::optional<double> oldPosition, int oldTarget);
+  void NotifyPageNameChange(TObj* source, std::optional<std::string> oldName);
+  void FirePageCountEvent();
+  double GetBlendFactor() const;
+  int GetNextPage() const;
+  void GoToPageOf(const TObj* child);
+  void SetRepeatCount(int count);
+  int GetPageTime(int page);
+  int GetCurrentPageTime();
+  int GetRandomWait() const;
+
+  // ---- Names (ObjNames.cpp) ----
+
+  std::string MakeUniqueName(const std::string& name, bool tolerant) const;
+  // 0, or -1 when the name made unique comes out empty.
+  int Rename(const std::string& name, bool exact);
+  void SortChildrenByName();
+  void SortChildrenByNameTree();
+  // Sorts the children after the last one was added: in linear time when the
+  // others are in order already.
+  void PlaceChildByName(TObj* child);
+
+  // ---- Type data and per-kind services (ObjTypeData.cpp) ----
+
+  void CreateTypeData();
+  void DeleteTypeData();
+  std::string GetKindName() const;
+  bool IsBitmapPart() const;
+  void StoreTypeData(int quality, std::vector<std::string>& streamNames);
+  void CompressImages(int quality);
+  void PackImageFrames();
+  void ClearCopyLinks();
+  void ClearContents();
+  template <class T>
+  T* GetTypeData() const {
+    auto* held = std::get_if<std::unique_ptr<T>>(&TypeData);
+    return held ? held->get() : nullptr;
+  }
+
+  // ---- Pages of a part (ObjPages.cpp) ----
+
+  std::string GetPageName(int page) const;
+  void SetPageTime(int page, int ms);
+  std::uint32_t GetPageEffect() const;
+  std::uint32_t GetPageEffectAt(int page) const;
+  std::uint32_t GetActivePageEffect() const;
+  int GetPageBackground(int page) const;
+  int GetPageBackgroundRaw(int page) const;
+
+  // ---- Events and connectors (ObjEvents.cpp) ----
+
+  void FireEvent(int code);
+
+  // ---- Fields ----
+
+  std::vector<std::int32_t> StateIndexCache;
+  std::array<std::int32_t, 2> PageIdCache{-1, -1};
+  double PagePos = 0;
+  double X = 0;
+  double Y = 0;
+  double ScaleX = 1.0;
+  double ScaleY = 1.0;
+  double Angle = 0;
+  std::int32_t Alpha = 255;
+  std::int32_t CurPage = 0;
+  std::int32_t AnimWaitLeft = 0;
+  TObj* Root = nullptr;
+  TObj* Parent = nullptr;
+  std::int8_t Kind = kKindBlank;
+  std::uint16_t KindOption = 0;
+  std::uint8_t PageMark = 0;
+  std::uint8_t PageChangeBits = 0;
+  std::uint8_t ChangeFlags = kChangedAll;
+  std::uint16_t Tag16 = 0;
+  std::uint8_t Lock = 0;
+  std::uint8_t Local = 0;
+  std::uint8_t Clip = 0;
+  std::int32_t Width = 32;
+  std::int32_t Height = 32;
+  std::string Name;
+  std::string Memo;
+
+  // Settings block (stored field by field as one 48-byte record).
+  std::uint8_t RunFlags = 0;  // 0x10 shown, 0x40 pointer over, 0x80 pointer pressed
+  std::uint8_t DispAnim = 0;
+  std::uint8_t AutoZeroPage = 0;
+  std::uint8_t LoopAnim = 0;
+  std::uint8_t StepAnim = 0;
+  std::uint8_t MouseModes = 0;  // low nibble own click action, high nibble action on the parent
+  std::uint8_t MouseFlags = 4;  // low nibble drag mode, bit 4 step on pass-over
+  std::uint8_t AnimMode = 1;    // 1 repeat, 2 back and forth, 3 up to the last page
+  std::uint8_t AnimCount = 1;   // 0 continuous
+  std::int8_t AnimDirection = 0;
+  std::uint8_t AnimRunning = 0;
+  std::uint8_t PageMoveRunning = 0;  // 0 none, 1 toward MoveTargetPos, 3 following FollowPart
+  std::int16_t JumpPage = 0;
+  std::uint16_t AnimCountLeft = 0;
+  std::int32_t DefaultPageTime = 1000;
+  std::uint16_t AnimMinWait = 0;
+  std::uint16_t AnimMaxWait = 0;
+  std::int32_t TargetPage = -1;
+  std::uint32_t DefaultPageEffect = 0x40000;
+  double MoveStartPos = 0;
+  double MoveTargetPos = -1.0;
+
+  std::int32_t ObjectNumber = 0;
+  std::string Source;
+  std::vector<TEventEntry> EventTable;
+  std::vector<std::int32_t> Code;
+  std::vector<double> Constants;
+  std::vector<std::string> StringPool;
+  std::vector<TVariableEntry> Variables;
+  std::vector<std::unique_ptr<TEquationData>> Equations;
+  std::string Text;
+  std::vector<std::string> DataLines;
+  std::vector<TPageEntry> Pages;
+  std::optional<std::vector<std::int32_t>> PageIds;
+  std::vector<TObj*> Children;
+  TObjRef CopyLink;
+  TTypeData TypeData;
+  std::optional<std::vector<std::int32_t>> PageTimes;
+  std::optional<std::vector<std::uint32_t>> PageEffects;
+  std::vector<TCompileMessage> CompileErrors;  // root only
+  TObjRef FollowPart;
+  std::int32_t MoveStepTime = 1000;
+
+ private:
+  friend class TObjRef;
+  TObj();  // the blank node
+
+  // Attribute write-back shared by the appliers.
+  enum class TStateField { X, Y, ScaleX, ScaleY, Angle, PagePos };
+  // Whether a change on behalf of the source is written into the page states.
+  bool WritesBackFor(const TObj* source) const;
+  void WriteBack(TStateField field, double value);
+  void WriteBackAlpha();
+  void ApplyPlacement(TStateField field, int event, bool fire, TObj* source);
+  double ClampPagePosition(double position);
+  // The children's attributes from the states of the new page (copy and blend
+  // passes of ApplyPagePosition).
+  void TakeChildStates(TStateList& list, bool pageChanged, double f);
+
+  // Destruction of what the node owns, shared by the destructor and ClearContents.
+  void DestroyChildren();
+  void FreePageStates();
+
+  std::shared_ptr<TObj*> Life;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+class TObj;
+
+// Live sharing between boards. One instance for the whole process (`NetF`,
+// null while none exists).
+class TNetF {
+ public:
+  TNetF();
+  ~TNetF();
+  TNetF(const TNetF&) = delete;
+  TNetF& operator=(const TNetF&) = delete;
+
+  // Joined to a shared board (states 8 and 9).
+  bool IsClient() const { return State == 8 || State == 9; }
+
+  int State = 0;
+  // The journal part through which remote changes are applied; it is the
+  // source of every change that sharing makes to the board.
+  TObj* ShareSource = nullptr;
+};
+
+extern TNetF* NetF;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TObj;
+
+// Type data of shape parts (kind 16): one image inside an inset box.
+class TShapeObjData {
+ public:
+  explicit TShapeObjData(TObj* part) : Part(part) {}
+  // Before a save: no image is held in memory yet, so nothing is pending.
+  void StoreContent(int, std::vector<std::string>&) {}
+  void CompressImages(int) {}
+
+  TObj* Part;
+};

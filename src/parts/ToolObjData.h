@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TObj;
+
+// Type data of tool parts (kind 15): two images.
+class TToolObjData {
+ public:
+  explicit TToolObjData(TObj* part) : Part(part) {}
+  // Before a save: no image is held in memory yet, so nothing is pending.
+  void StoreContent(int, std::vector<std::string>&) {}
+  void CompressImages(int) {}
+
+  TObj* Part;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TObj;
+
+// Type data of table and graph parts (kind 12).
+class TTableObjData {
+ public:
+  explicit TTableObjData(TObj* part) : Part(part) {}
+  // Whether the table's settings or display items name the part. None exist yet.
+  bool UsesPartName(const std::string&) const { return false; }
+  // After a change of the table's data or of a part it refers to; the table
+  // has no derived texts or rendering yet.
+  void OnDataChanged(TObj*, int) {}
+  void OnPageChange(TObj*) {}
+  // Before a save: nothing is rendered yet, so nothing is pending.
+  void StoreContent() {}
+
+  // Set while the table is inside one of its own updates.
+  std::uint8_t Busy = 0;
+
+  TObj* Part;
+};
