@@ -1,14 +1,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Colors.h"
 #include "core/Effect.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 
-// PENDING-COLORS: replaced by core/Colors.h when it lands on main.
-uint32_t RgbToHsv(uint32_t rgb, uint32_t previous);
-uint32_t HsvToRgb(uint32_t hsv);
-uint32_t ColorToRgb(uint32_t colour);
 
 namespace {
 

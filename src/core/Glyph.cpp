@@ -1,16 +1,12 @@
 #include "core/Glyph.h"
 
 #include <algorithm>
-#include <bit>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/Img.h"
 #include "platform/GlyphRenderer.h"
 
-// PENDING-COLORS: replaced by core/Colors.h when it lands on main.
-uint32_t RgbToHsv(uint32_t rgb, uint32_t previous);
-uint32_t HsvToRgb(uint32_t hsv);
-uint32_t ColorToRgb(uint32_t colour);
 
 namespace {
 
