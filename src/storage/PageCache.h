@@ -68,7 +68,8 @@ class TPageCache {
   TFilePage* Find(int handle, std::uint32_t pageNo) const;
   TFilePage* AllocPage();
   void Bind(TFilePage* page, int handle, std::uint32_t pageNo);
-  void FreePage(TFilePage* page);
+  // Takes the page off both lists, the index and the pool.
+  std::unique_ptr<TFilePage> Detach(TFilePage* page);
   void LoadPage(TFilePage* page);
   void StorePage(TFilePage* page);
   void RecordError(int handle, int error);
