@@ -305,4 +305,200 @@ INSTANTIATE_TEST_SUITE_P(, PageCacheWorkload,
                            return "Limit" + std::to_string(info.param.Limit);
                          });
 
+TEST(PageCache, ReadsSplitAtPageBordersAndZeroPastTheEnd) {
+  const std::vector<std::uint8_t> content = Pattern(3 * kPage + 100, 7);
+  TTempFile file(content);
+  TPageCache cache(8);
+  struct TCase {
+    std::uint32_t At, Count;
+  };
+  for (TCase c : {TCase{0, 1}, TCase{kPage - 3, 6}, TCase{kPage - 1, 2 * kPage + 2},
+                  TCase{3 * kPage + 50, 50}, TCase{3 * kPage + 90, 5000}, TCase{9 * kPage, 10}}) {
+    SCOPED_TRACE(c.At);
+    std::vector<std::uint8_t> got(c.Count, 0xEE);
+    cache.ReadCached(file.Handle, got.data(), c.At, c.Count);
+    for (std::uint32_t i = 0; i < c.Count; ++i) {
+      std::size_t at = std::size_t{c.At} + i;
+      ASSERT_EQ(got[i], at < content.size() ? content[at] : 0) << at;
+    }
+  }
+  EXPECT_EQ(cache.TakeFileError(file.Handle), 0);
+  EXPECT_EQ(cache.DirtyCount(), 0);
+  EXPECT_EQ(file.Bytes(), content);  // reading never writes
+}
+
+// On a descriptor opened for writing only, every load fails: a load shows up
+// as an error against the handle.
+TEST(PageCache, OnlyPartialPageWritesLoadThePage) {
+  struct TCase {
+    std::uint32_t At, Count;
+    bool Loads;
+  };
+  for (TCase c : {TCase{0, kPage, false}, TCase{kPage, 2 * kPage, false}, TCase{1, kPage - 1, true},
+                  TCase{0, kPage - 1, true}, TCase{0, kPage + 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.At) + "+" + std::to_string(c.Count));
+    TTempFile file(Pattern(4 * kPage, 3), O_WRONLY);
+    TPageCache cache(8);
+    std::vector<std::uint8_t> data(c.Count, 0x5A);
+    cache.WriteCached(file.Handle, data.data(), c.At, c.Count);
+    EXPECT_EQ(cache.TakeFileError(file.Handle), c.Loads ? EBADF : 0);
+  }
+}
+
+TEST(PageCache, TickWritesNothingBelowSixteenDirtyPagesAndThenTheOldestOnly) {
+  TTempFile file;
+  TPageCache cache(64);
+  const std::uint8_t marks[] = {1, 2};
+  for (std::uint32_t p = 0; p < 15; ++p) cache.WriteCached(file.Handle, &marks[0], p * kPage, 1);
+  cache.FlushIfCrowded();
+  EXPECT_EQ(file.Size(), 0u);
+  EXPECT_EQ(cache.DirtyCount(), 15);
+
+  cache.WriteCached(file.Handle, &marks[0], 15 * kPage, 1);
+  cache.WriteCached(file.Handle, &marks[1], 0, 1);  // page 0 is now the most recently written
+  cache.FlushIfCrowded();
+  EXPECT_EQ(cache.DirtyCount(), 15);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  ASSERT_EQ(bytes.size(), 2 * kPage);  // page 1 alone, in whole
+  EXPECT_EQ(bytes[kPage], 1);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(2 * kPage - 1));
+  EXPECT_EQ(cache.PagesInUse(), 15);  // written and never read: freed
+
+  cache.FlushIfCrowded();
+  EXPECT_EQ(file.Size(), 2 * kPage);
+}
+
+TEST(PageCache, EvictionWritesBackTheLeastRecentlyWrittenPage) {
+  TTempFile file;
+  TPageCache cache(2);
+  const std::uint8_t a = 0xA1, b = 0xB2;
+  cache.WriteCached(file.Handle, &a, 0, 1);
+  cache.WriteCached(file.Handle, &b, kPage, 1);
+  std::uint8_t got = 0xFF;
+  cache.ReadCached(file.Handle, &got, 5 * kPage, 1);  // needs a page: page 0 goes
+  EXPECT_EQ(got, 0);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  ASSERT_EQ(bytes.size(), kPage);
+  EXPECT_EQ(bytes[0], a);
+  cache.ReadCached(file.Handle, &got, kPage, 1);  // still cached
+  EXPECT_EQ(got, b);
+  EXPECT_EQ(file.Size(), kPage);
+}
+
+TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
+  for (bool writeBack : {true, false}) {
+    SCOPED_TRACE(writeBack);
+    const std::vector<std::uint8_t> content = Pattern(kPage + 10, 5);
+    TTempFile file(content);
+    TTempFile other;
+    TPageCache cache(8);
+    std::vector<std::uint8_t> data(100, 0x77);
+    cache.WriteCached(file.Handle, data.data(), kPage - 50, 100);
+    cache.WriteCached(other.Handle, data.data(), 0, 1);
+    cache.DropPages(file.Handle, writeBack);
+    EXPECT_EQ(cache.PagesInUse(), 1);
+    EXPECT_EQ(cache.DirtyCount(), 1);  // the other file's page stays
+    std::vector<std::uint8_t> expected = content;
+    if (writeBack) {
+      expected.resize(2 * kPage);
+      std::fill_n(expected.begin() + kPage - 50, 100, 0x77);
+    }
+    EXPECT_EQ(file.Bytes(), expected);
+    std::vector<std::uint8_t> got(100);
+    cache.ReadCached(file.Handle, got.data(), kPage - 50, 100);  // from the file again
+    expected.resize(2 * kPage);  // zeros past the end
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin() + kPage - 50));
+    EXPECT_EQ(other.Size(), 0u);
+  }
+}
+
+// A page that cannot be written is reported once per failure and the first
+// error stays against its handle until taken, whichever path wrote it.
+TEST(PageCache, WriteFailuresStayWithTheHandleUntilTaken) {
+  enum TPath { Flush, Tick, Evict, Drop };
+  for (TPath path : {Flush, Tick, Evict, Drop}) {
+    SCOPED_TRACE(path);
+    int full = open("/dev/full", O_RDWR);
+    ASSERT_GE(full, 0);
+    TTempFile good;
+    TPageCache cache(path == Evict ? 2 : 32);
+    std::vector<int> told;
+    std::vector<int> busyWhenTold;
+    cache.OnWriteError = [&](int handle) {
+      told.push_back(handle);
+      busyWhenTold.push_back(cache.CacheBusy());
+    };
+    const std::uint8_t x = 9;
+    const int pages = path == Tick ? 16 : 2;
+    for (int p = 0; p < pages; ++p) cache.WriteCached(full, &x, static_cast<std::uint32_t>(p) * kPage, 1);
+    cache.WriteCached(good.Handle, &x, 0, 1);
+    switch (path) {
+      case Flush:
+        cache.FlushOnePage();
+        cache.FlushOnePage();
+        break;
+      case Tick:
+        cache.RaiseBusy();  // as the tick does around its work
+        cache.FlushIfCrowded();
+        cache.LowerBusy();
+        break;
+      case Evict:
+        // The write above took the first page of /dev/full; this one takes the second.
+        cache.WriteCached(good.Handle, &x, kPage, 1);
+        break;
+      case Drop:
+        cache.DropPages(full, true);
+        break;
+    }
+    const std::size_t failures = path == Tick ? 1 : 2;
+    EXPECT_EQ(told, std::vector<int>(failures, full));
+    for (int busy : busyWhenTold) EXPECT_GT(busy, 0);
+    EXPECT_EQ(cache.TakeFileError(full), ENOSPC);
+    EXPECT_EQ(cache.TakeFileError(full), 0);
+    EXPECT_EQ(cache.TakeFileError(good.Handle), 0);
+    close(full);
+  }
+}
+
+TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
+  const char* dir = getenv("TMPDIR");
+  int folder = open(dir && *dir ? dir : "/tmp", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  TPageCache cache(4);
+  std::vector<std::uint8_t> got(10, 0xEE);
+  cache.ReadCached(folder, got.data(), 100, 10);
+  EXPECT_EQ(got, std::vector<std::uint8_t>(10, 0));
+  EXPECT_EQ(cache.TakeFileError(folder), EISDIR);
+  cache.DropPages(folder, false);
+  close(folder);
+}
+
+// A file-size limit stands in for a disk that fills up in the middle of a
+// page: the first write is short, the next one fails.
+TEST(PageCache, ShortWriteThenFullDiskIsReported) {
+  TTempFile file;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kPage + kPage / 2, kPage + kPage / 2};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TPageCache cache(4);
+    std::vector<std::uint8_t> data(2 * kPage, 0x42);
+    cache.WriteCached(file.Handle, data.data(), 0, 2 * kPage);
+    cache.FlushOnePage();
+    int first = cache.TakeFileError(file.Handle);
+    cache.FlushOnePage();
+    int second = cache.TakeFileError(file.Handle);
+    _exit(first == 0 && second == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  EXPECT_EQ(bytes.size(), kPage + kPage / 2);  // the short write's part landed
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0x42; }));
+}
+
 }  // namespace
