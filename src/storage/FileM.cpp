@@ -36,17 +36,6 @@ bool SameFileName(const std::string& a, const std::string& b) {
   return true;
 }
 
-class TBusy {
- public:
-  explicit TBusy(TPageCache& cache) : Cache(cache) { Cache.RaiseBusy(); }
-  ~TBusy() { Cache.LowerBusy(); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  TPageCache& Cache;
-};
-
 }  // namespace
 
 TFileM::TFileM() : TFileM(PageLimitFromMemory()) {}
@@ -82,7 +71,7 @@ std::unique_ptr<TPFile> TFileM::OpenPFileFromStream(std::span<const std::uint8_t
 }
 
 void TFileM::ClosePFile(TPFile* file) {
-  TBusy busy(Cache);
+  TCacheBusy busy(Cache);
   Cache.DropPages(file->BackingHandle, true);
   Cache.DropPages(file->TempHandle, false);
   // The descriptors are about to be closed and their numbers reused.
@@ -108,7 +97,7 @@ void TFileM::ShowWriteError(int handle) {
 
 void TFileM::FileTimerTimer() {
   if (Cache.CacheBusy() > 0) return;
-  TBusy busy(Cache);
+  TCacheBusy busy(Cache);
   Cache.FlushIfCrowded();
   if (LaunchQueue.empty()) return;
   // Starting a launch and collecting its result happen in different ticks.

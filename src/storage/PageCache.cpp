@@ -7,19 +7,6 @@
 
 namespace {
 
-// Keeps the tick out while an operation that may write pages runs (a write
-// error shows a modal box, which pumps messages).
-class TBusy {
- public:
-  explicit TBusy(TPageCache& cache) : Cache(cache) { Cache.RaiseBusy(); }
-  ~TBusy() { Cache.LowerBusy(); }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  TPageCache& Cache;
-};
-
 off_t PageOffset(std::uint32_t pageNo) {
   return static_cast<off_t>(pageNo) * TFilePage::kSize;
 }
@@ -102,7 +89,7 @@ TFilePage* TPageCache::AllocPage() {
     Pool.back()->PoolIndex = Pool.size() - 1;
     return Pool.back().get();
   }
-  TBusy busy(*this);
+  TCacheBusy busy(*this);
   // Every bound page is on at least one list, so a full pool has a victim.
   TFilePage* page = ReadLength > DirtyLength ? ReadPages.First : DirtyPages.First;
   bool dirty = page->OnDirty;
@@ -190,7 +177,7 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
 
 void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offset,
                              std::uint32_t count) {
-  TBusy busy(*this);
+  TCacheBusy busy(*this);
   const auto* from = static_cast<const std::uint8_t*>(source);
   std::uint64_t at = offset;
   std::uint32_t left = count;
@@ -226,7 +213,7 @@ void TPageCache::WriteBackFirstDirty() {
 }
 
 int TPageCache::FlushOnePage() {
-  TBusy busy(*this);
+  TCacheBusy busy(*this);
   if (DirtyLength > 0) WriteBackFirstDirty();
   return DirtyLength;
 }
@@ -238,7 +225,7 @@ void TPageCache::FlushIfCrowded() {
 // The handle's pages leave the cache before any is written back, so a nested
 // operation during a write-error box never sees them half gone.
 void TPageCache::DropPages(int handle, bool writeBack) {
-  TBusy busy(*this);
+  TCacheBusy busy(*this);
   std::vector<std::unique_ptr<TFilePage>> toStore;
   for (TFilePage* page = DirtyPages.First; page;) {
     TFilePage* next = page->DirtyNext;

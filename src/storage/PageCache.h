@@ -90,3 +90,17 @@ class TPageCache {
   std::unordered_map<std::uint64_t, TFilePage*> Index;
   std::unordered_map<int, int> Errors;
 };
+
+// Raises the cache's busy count for a scope: the tick stays out while an
+// operation that may write pages runs (a write error shows a modal box,
+// which pumps messages).
+class TCacheBusy {
+ public:
+  explicit TCacheBusy(TPageCache& cache) : Cache(cache) { Cache.RaiseBusy(); }
+  ~TCacheBusy() { Cache.LowerBusy(); }
+  TCacheBusy(const TCacheBusy&) = delete;
+  TCacheBusy& operator=(const TCacheBusy&) = delete;
+
+ private:
+  TPageCache& Cache;
+};
