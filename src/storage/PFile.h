@@ -140,15 +140,15 @@ class TPFile {
   void Construct();
   bool CreateTempFile(int& handle, std::string& name);
   void OpenByName(const std::string& path);
-  bool OpenBacking(const std::string& path, bool jpegCandidate);
+  bool OpenBacking(const std::string& path);
   void LoadContainer(std::uint64_t start, bool fromImage);
   void FailOpen(std::uint8_t status);
   std::shared_ptr<TExtentList> TakeOut(const std::string& name);
   void PutIn(const std::string& name, std::shared_ptr<TExtentList> list);
   void RemoveStream(TStreamTable::iterator it);
   bool IsOwnFile(const std::string& path) const;
-  void RememberCommitted();
   void Prepare();
+  void RememberCommitted(std::int64_t dirOffset, std::int64_t dirSize);
   bool FlushHandle(int handle);
   int SaveNativeFailed(int target, const std::string& tmpPath, bool closeTarget, int result);
 
