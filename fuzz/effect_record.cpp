@@ -6,20 +6,37 @@
 
 #include "core/Effect.h"
 #include "core/Img.h"
-#include "core/MemStream.h"
+#include "storage/FileM.h"
+#include "storage/VFile.h"
+
+namespace {
+std::vector<uint8_t> WholeStream(TVFile& stream) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
+  stream.Seek(0);
+  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return bytes;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TMemStream stream(std::vector<uint8_t>(data, data + size));
+  static TFileM fileM(64);
+  TPFile* scratch = fileM.ScratchFile();
+  TVFile stream(scratch, "*in");
+  stream.Clear();
+  stream.Write(data, static_cast<int32_t>(size));
+  stream.Seek(0);
   TEffect effect(&stream);
 
   // What was read is written and read again unchanged.
-  TMemStream saved;
+  TVFile saved(scratch, "*saved");
+  saved.Clear();
   effect.Save(saved);
   saved.Seek(0);
   TEffect again(&saved);
-  TMemStream savedAgain;
+  TVFile savedAgain(scratch, "*again");
+  savedAgain.Clear();
   again.Save(savedAgain);
-  if (saved.Bytes() != savedAgain.Bytes()) __builtin_trap();
+  if (WholeStream(saved) != WholeStream(savedAgain)) __builtin_trap();
 
   // Every effect on, on a small picture, with the settings as read.
   effect.FrameOn = effect.ShadowOn = effect.BlurOn = effect.ColorOn = effect.DeformOn = true;

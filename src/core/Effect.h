@@ -6,11 +6,11 @@
 #include <vector>
 
 class TImg;
+class TVFile;
 
 // The image effects of one part: frame, shadow, blur or sharpen, colour change
 // and deformation, applied in that order to the part's rendered picture.
-// Colours are 0x00RRGGBB. The record is read from and written to any stream
-// with the board stream's typed reads and writes (TVFile, TMemStream).
+// Colours are 0x00RRGGBB. The record lives in the part's board stream.
 class TEffect {
  public:
   static constexpr int32_t kTagSaved = 4244;
@@ -63,12 +63,10 @@ class TEffect {
   TEffect() = default;
   // Reads the record at the stream's position; no stream or an unknown tag
   // gives the default settings.
-  template <class TStream>
-  explicit TEffect(TStream* stream);
+  explicit TEffect(TVFile* stream);
 
   // Writes the record at the stream's position with tag 4244.
-  template <class TStream>
-  void Save(TStream& stream);
+  void Save(TVFile& stream);
 
   // Every setting back to its default; Tag and Scale stay.
   void SetDefaults();

@@ -3,37 +3,34 @@
 #include <algorithm>
 
 #include "core/Effect.h"
-#include "core/MemStream.h"
+#include "storage/VFile.h"
 
 namespace {
 
-template <class TStream>
-int32_t ReadInt(TStream& stream) {
+int32_t ReadInt(TVFile& stream) {
   int32_t value = 0;
   stream.ReadInt(value);
   return value;
 }
 
-template <class TStream>
-bool ReadBool(TStream& stream) {
+bool ReadBool(TVFile& stream) {
   bool value = false;
   stream.ReadBool(value);
   return value;
 }
 
-template <class TStream, size_t N>
-void ReadTexts(TStream& stream, std::array<std::string, N>& texts) {
+template <size_t N>
+void ReadTexts(TVFile& stream, std::array<std::string, N>& texts) {
   for (auto& text : texts) text = stream.ReadString();
 }
 
-template <class TStream, size_t N>
-void WriteTexts(TStream& stream, const std::array<std::string, N>& texts) {
+template <size_t N>
+void WriteTexts(TVFile& stream, const std::array<std::string, N>& texts) {
   for (const auto& text : texts) stream.WriteString(text);
 }
 
 // Records of the older tags keep their parameters as whole numbers.
-template <class TStream>
-void ReadParams(TStream& stream, bool asDoubles, std::array<double, 4>& params) {
+void ReadParams(TVFile& stream, bool asDoubles, std::array<double, 4>& params) {
   for (auto& param : params) {
     if (asDoubles)
       stream.ReadDouble(param);
@@ -44,13 +41,12 @@ void ReadParams(TStream& stream, bool asDoubles, std::array<double, 4>& params) 
 
 }  // namespace
 
-template <class TStream>
-TEffect::TEffect(TStream* stream) {
+TEffect::TEffect(TVFile* stream) {
   if (!stream) return;
   const int32_t tag = ReadInt(*stream);
   if (tag != kTagSaved && tag != kTagIntParams && tag != kTagIntParamsNoList) return;
   Tag = tag;
-  TStream& s = *stream;
+  TVFile& s = *stream;
 
   ShadowOn = ReadBool(s);
   ShadowAngle = ReadInt(s);
@@ -95,8 +91,7 @@ TEffect::TEffect(TStream* stream) {
   for (auto& value : ReservedList) s.ReadLong(value);
 }
 
-template <class TStream>
-void TEffect::Save(TStream& s) {
+void TEffect::Save(TVFile& s) {
   Tag = kTagSaved;
   s.WriteInt(Tag);
 
@@ -142,5 +137,3 @@ void TEffect::Save(TStream& s) {
   for (size_t i = 0; i < count; ++i) s.WriteLong(ReservedList[i]);
 }
 
-template TEffect::TEffect(TMemStream*);
-template void TEffect::Save(TMemStream&);

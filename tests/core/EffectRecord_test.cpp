@@ -3,9 +3,34 @@
 #include <cstring>
 
 #include "core/Effect.h"
-#include "core/MemStream.h"
+#include "storage/FileM.h"
+#include "storage/VFile.h"
 
 namespace {
+
+// Scratch streams of a board container, as the part savers use them.
+class TStreams {
+ public:
+  TVFile& New(const std::vector<uint8_t>& bytes = {}) {
+    streams_.push_back(std::make_unique<TVFile>(fileM_.ScratchFile(), "*effect" + std::to_string(streams_.size())));
+    TVFile& stream = *streams_.back();
+    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(0);
+    return stream;
+  }
+  static std::vector<uint8_t> Bytes(TVFile& stream) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
+    const int32_t position = stream.Position;
+    stream.Seek(0);
+    stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
+    stream.Seek(position);
+    return bytes;
+  }
+
+ private:
+  TFileM fileM_{64};
+  std::vector<std::unique_ptr<TVFile>> streams_;
+};
 
 TEffect Customised() {
   TEffect e;
@@ -43,9 +68,10 @@ TEffect Customised() {
 }
 
 TEST(EffectRecord, SavedRecordReadsBackFieldByField) {
+  TStreams streams;
   TEffect saved = Customised();
   saved.Scale = 3;
-  TMemStream stream;
+  TVFile& stream = streams.New();
   stream.WriteInt(99);  // the record is written where the stream stands
   saved.Save(stream);
   EXPECT_EQ(saved.Tag, TEffect::kTagSaved);
@@ -58,14 +84,15 @@ TEST(EffectRecord, SavedRecordReadsBackFieldByField) {
   EXPECT_EQ(read, saved);
 
   // Layout of the head: tag, then the shadow block.
-  const auto& b = stream.Bytes();
+  const auto& b = TStreams::Bytes(stream);
   const uint8_t head[] = {0x94, 0x10, 0, 0, 1, 0xE2, 0xFF, 0xFF, 0xFF, 12, 0, 0, 0};
   EXPECT_EQ(std::memcmp(b.data() + 4, head, sizeof head), 0);
 }
 
 TEST(EffectRecord, DefaultRecordReadsBackAsDefaults) {
+  TStreams streams;
   TEffect saved;
-  TMemStream stream;
+  TVFile& stream = streams.New();
   saved.Save(stream);
   // The fixed fields, eighteen empty texts and a list count of 0.
   EXPECT_EQ(stream.Size(), 4 + 1 + 20 + 1 + 4 + 1 + 16 + 1 + 4 + 2 + 8 + 1 + 4 + 16 + 32 + 16 + 1 + 4 + 16 + 32 + 8 + 2 + 4);
@@ -77,7 +104,7 @@ TEST(EffectRecord, DefaultRecordReadsBackAsDefaults) {
 }
 
 // Writes a record of an older tag by hand: parameters as int32.
-void WriteOldRecord(TMemStream& s, int32_t tag, const TEffect& e, bool withTail) {
+void WriteOldRecord(TVFile& s, int32_t tag, const TEffect& e, bool withTail) {
   s.WriteInt(tag);
   s.WriteBool(e.ShadowOn);
   for (int32_t v : {e.ShadowAngle, e.ShadowDistance, e.ShadowReserved[0], e.ShadowReserved[1], e.ShadowOpacity})
@@ -110,11 +137,12 @@ void WriteOldRecord(TMemStream& s, int32_t tag, const TEffect& e, bool withTail)
 }
 
 TEST(EffectRecord, OlderTagsReadTheirParametersAsWholeNumbers) {
+  TStreams streams;
   TEffect whole = Customised();
   whole.ColorParams = {12, -3, 250, -7};
   whole.DeformParams = {3, 0, -1, 100};
 
-  TMemStream old;
+  TVFile& old = streams.New();
   WriteOldRecord(old, TEffect::kTagIntParams, whole, true);
   old.Seek(0);
   TEffect read458(&old);
@@ -124,7 +152,7 @@ TEST(EffectRecord, OlderTagsReadTheirParametersAsWholeNumbers) {
   EXPECT_EQ(read458, expected);
 
   // 990621 ends after the texts: no flags and no list, whatever follows.
-  TMemStream older;
+  TVFile& older = streams.New();
   WriteOldRecord(older, TEffect::kTagIntParamsNoList, whole, false);
   const int32_t end = older.Size();
   older.WriteInt(0x01010101);
@@ -138,10 +166,11 @@ TEST(EffectRecord, OlderTagsReadTheirParametersAsWholeNumbers) {
 }
 
 TEST(EffectRecord, UnknownTagOrNoStreamGivesDefaults) {
+  TStreams streams;
   TEffect defaults;
-  EXPECT_EQ(TEffect(static_cast<TMemStream*>(nullptr)), defaults);
+  EXPECT_EQ(TEffect(static_cast<TVFile*>(nullptr)), defaults);
   for (int32_t tag : {0, 4243, 4245, -4244, 459}) {
-    TMemStream stream;
+    TVFile& stream = streams.New();
     Customised().Save(stream);
     stream.Seek(0);
     stream.WriteInt(tag);
@@ -151,9 +180,10 @@ TEST(EffectRecord, UnknownTagOrNoStreamGivesDefaults) {
 }
 
 TEST(EffectRecord, ListCountOutsideOneTo256GivesNoList) {
+  TStreams streams;
   for (int32_t count : {0, -1, 257, 0x7FFFFFFF, INT32_MIN}) {
     TEffect e;
-    TMemStream stream;
+    TVFile& stream = streams.New();
     e.Save(stream);
     stream.Seek(stream.Size() - 4);
     stream.WriteInt(count);
@@ -164,18 +194,20 @@ TEST(EffectRecord, ListCountOutsideOneTo256GivesNoList) {
   }
   TEffect full;
   full.ReservedList.assign(256, 9);
-  TMemStream stream;
+  TVFile& stream = streams.New();
   full.Save(stream);
   stream.Seek(0);
   EXPECT_EQ(TEffect(&stream).ReservedList.size(), 256u);
 }
 
 TEST(EffectRecord, TruncatedRecordReadsZerosForTheMissingRest) {
-  TMemStream full;
+  TStreams streams;
+  TVFile& full = streams.New();
   Customised().Save(full);
   // Cut inside the shadow angle: two of its bytes survive.
-  std::vector<uint8_t> bytes(full.Bytes().begin(), full.Bytes().begin() + 7);
-  TMemStream cut(bytes);
+  const std::vector<uint8_t> whole = TStreams::Bytes(full);
+  std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 7);
+  TVFile& cut = streams.New(bytes);
   TEffect read(&cut);
   EXPECT_EQ(read.Tag, TEffect::kTagSaved);
   EXPECT_TRUE(read.ShadowOn);
