@@ -182,9 +182,10 @@ TEST_F(ImgStream, OneByTwoUsesATwoByTwoJpeg) {
   EXPECT_EQ(jpeg.Height, 2);
   TImg back(1, 2);
   EXPECT_EQ(LoadCompressed(back, &Stream), 100);
-  // Chroma is shared by the 2 x 2 block; the two rows still differ as they should.
-  EXPECT_GT((back.Pixels[0] >> 16) & 255, (back.Pixels[1] >> 16) & 255);
-  EXPECT_GT(back.Pixels[1] & 255, back.Pixels[0] & 255);
+  // Chroma is shared by the 2 x 2 block, brightness is not: red stays the
+  // brighter of the two.
+  const auto brightness = [](uint32_t p) { return (p & 255) + ((p >> 8) & 255) + ((p >> 16) & 255); };
+  EXPECT_GT(brightness(back.Pixels[0]), brightness(back.Pixels[1]) + 60);
   EXPECT_EQ(back.Pixels[0] >> 24, 255u);
   EXPECT_EQ(back.Pixels[1] >> 24, 255u);
 }
