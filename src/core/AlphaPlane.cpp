@@ -1,5 +1,6 @@
 #include "core/AlphaPlane.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -37,16 +38,17 @@ void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>
   PutToken(out, previous, repeats);
 }
 
-TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane) {
+TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane, size_t total) {
   TPlaneResult result;
-  const size_t total = plane.size();
+  const size_t kept = plane.size();
   if (size == 0 || total == 0) return result;
   uint8_t previous = data[0];
   size_t at = 1, filled = 0;
   while (filled < total && at < size) {
     const uint8_t c = data[at++];
     if (c != previous) {
-      plane[filled++] = c;
+      if (filled < kept) plane[filled] = c;
+      ++filled;
       previous = c;
       continue;
     }
@@ -73,7 +75,7 @@ TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint
       result.Damaged = true;
       break;
     }
-    std::memset(plane.data() + filled, c, static_cast<size_t>(n));
+    if (filled < kept) std::memset(plane.data() + filled, c, std::min<size_t>(static_cast<size_t>(n), kept - filled));
     filled += static_cast<size_t>(n);
   }
   result.End = at;

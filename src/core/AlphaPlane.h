@@ -19,9 +19,10 @@ struct TPlaneResult {
   size_t End = 0;        // offset after the last byte read
 };
 
-// Decodes into plane (its size is the pixel count); stops when the plane is
-// full or the bytes run out, leaving unreached values 0.
-TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane);
+// Decodes a plane of total pixels; stops when they are all given or the
+// bytes run out, leaving unreached values 0. Only the first plane.size()
+// values are kept: a reader needing part of a large plane holds just that.
+TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane, size_t total);
 
 struct TOldPlaneResult {
   bool Damaged = false;

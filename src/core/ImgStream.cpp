@@ -48,9 +48,15 @@ bool IsSanePlane(int64_t width, int64_t height) {
   return width > 0 && height > 0 && width * height <= kMaxDecodedPixels;
 }
 
+// The part of a pw x ph plane that reaches the image's rows: a stream that
+// claims a large picture costs no more memory than the image it fills.
+size_t KeptPlaneSize(const TImg& image, int64_t pw, int64_t ph) {
+  return static_cast<size_t>(std::min<int64_t>(ph, image.Height) * pw);
+}
+
 TDecode DecodeQ(TImg& image, const uint8_t* data, size_t length) {
   std::vector<uint8_t> plane(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height));
-  const TPlaneResult result = DecodeAlphaPlane(data + 4, length - 4, plane);
+  const TPlaneResult result = DecodeAlphaPlane(data + 4, length - 4, plane, plane.size());
   const size_t jpegAt = 4 + result.End;
   if (result.Damaged || !HasJfifAt(data, length, jpegAt)) return TDecode::Damaged;
   TDecodedImage picture;
@@ -67,8 +73,8 @@ TDecode DecodeR(TImg& image, const uint8_t* data, size_t length) {
   const int64_t pw = data[length - 4] << 8 | data[length - 3];
   const int64_t ph = data[length - 2] << 8 | data[length - 1];
   if (!IsSanePlane(pw, ph)) return TDecode::Damaged;
-  std::vector<uint8_t> plane(static_cast<size_t>(pw * ph));
-  if (DecodeAlphaPlane(data + 7, length - 11, plane).Damaged) return TDecode::Damaged;
+  std::vector<uint8_t> plane(KeptPlaneSize(image, pw, ph));
+  if (DecodeAlphaPlane(data + 7, length - 11, plane, static_cast<size_t>(pw * ph)).Damaged) return TDecode::Damaged;
   Assemble(image, plane, pw, ph, TColours{StoredColour(data), nullptr});
   image.Quality = 100;
   return TDecode::Decoded;
@@ -221,13 +227,13 @@ int LoadStreamAnyForm(TImg& image, TVFile* file) {
   }
   if (!IsSanePlane(pw, ph)) return Cleared(image);
 
-  std::vector<uint8_t> plane(static_cast<size_t>(pw * ph));
+  std::vector<uint8_t> plane(older ? static_cast<size_t>(pw * ph) : KeptPlaneSize(image, pw, ph));
   if (older) {
     const TOldPlaneResult result = DecodeOldAlphaPlane(data, length, plane);
     if (result.Damaged || !result.FollowedByM) return ReadAsRaw(image, file);
-    if (DecodeJpeg(data + result.End, length - result.End, picture) ) colours.Picture = &picture;
+    if (DecodeJpeg(data + result.End, length - result.End, picture)) colours.Picture = &picture;
     image.Quality = 100;
-  } else if (DecodeAlphaPlane(data + planeAt, planeEnd - planeAt, plane).Damaged) {
+  } else if (DecodeAlphaPlane(data + planeAt, planeEnd - planeAt, plane, static_cast<size_t>(pw * ph)).Damaged) {
     return ReadAsRaw(image, file);
   }
   Assemble(image, plane, pw, ph, colours);

@@ -24,6 +24,8 @@ struct TJpegError {
 
 void IgnoreMessage(j_common_ptr) {}
 
+constexpr uint64_t kMaxPixelsPerByte = 1024;
+
 void InstallErrorManager(TJpegError& error) {
   jpeg_std_error(&error.Manager);
   error.Manager.error_exit = JumpOnError;
@@ -95,7 +97,12 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!IsSanePictureSize(info.image_width, info.image_height)) {
+  // Even a flat picture needs a few bits per 8 x 8 block; a header that
+  // claims far more pixels than its bytes can carry is a lie, refused before
+  // anything is allocated for it.
+  const uint64_t carried = (uint64_t{size} + 1024) * kMaxPixelsPerByte;
+  if (!IsSanePictureSize(info.image_width, info.image_height) ||
+      uint64_t{info.image_width} * info.image_height > carried) {
     jpeg_destroy_decompress(&info);
     return false;
   }

@@ -152,7 +152,15 @@ TEST_F(ImgFiles, JpegFailuresLeaveTheImage) {
       break;
     }
   Write("huge.jpg", huge);
-  for (const char* name : {"missing.jpg", "text.jpg", "huge.jpg"}) {
+  // 5000 x 5000 is a sane size, but not from a few hundred bytes.
+  std::vector<uint8_t> lying = huge;
+  for (size_t i = 0; i + 8 < lying.size(); ++i)
+    if (lying[i] == 0xFF && lying[i + 1] == 0xC0) {
+      lying[i + 5] = 0x13, lying[i + 6] = 0x88, lying[i + 7] = 0x13, lying[i + 8] = 0x88;
+      break;
+    }
+  Write("lying.jpg", lying);
+  for (const char* name : {"missing.jpg", "text.jpg", "huge.jpg", "lying.jpg"}) {
     TImg image(3, 3);
     image.Fill(0x12345678u);
     EXPECT_FALSE(LoadJpegFileWithMask(image, Path(name), false)) << name;

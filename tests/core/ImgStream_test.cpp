@@ -78,16 +78,16 @@ TEST(AlphaPlane, DecodesWhatItCodesAndStopsAtTheEnd) {
     for (size_t i = 0; i < count; ++i) alphas[i] = static_cast<uint8_t>(i / 97 % 3 == 0 ? random() % 4 : 200);
     const TBytes coded = Plane(alphas);
     std::vector<uint8_t> plane(count);
-    const TPlaneResult result = DecodeAlphaPlane(coded.data(), coded.size(), plane);
+    const TPlaneResult result = DecodeAlphaPlane(coded.data(), coded.size(), plane, count);
     EXPECT_FALSE(result.Damaged);
     EXPECT_EQ(result.End, coded.size());
     EXPECT_EQ(plane, alphas) << count;
   }
   // A run longer than the plane is damage; bytes that run out leave zeros.
   std::vector<uint8_t> plane(3, 9);
-  EXPECT_TRUE(DecodeAlphaPlane(TBytes{7, 7, 4}.data(), 3, plane).Damaged);
+  EXPECT_TRUE(DecodeAlphaPlane(TBytes{7, 7, 4}.data(), 3, plane, 3).Damaged);
   plane.assign(3, 9);
-  EXPECT_FALSE(DecodeAlphaPlane(TBytes{7, 7, 1}.data(), 3, plane).Damaged);
+  EXPECT_FALSE(DecodeAlphaPlane(TBytes{7, 7, 1}.data(), 3, plane, 3).Damaged);
   EXPECT_EQ(plane, (std::vector<uint8_t>{7, 9, 9}));
 }
 
@@ -231,6 +231,18 @@ TEST_F(ImgStream, ShortAndDamagedStreams) {
     EXPECT_EQ(image.Pixels[4], 0u) << c.what;
   }
   EXPECT_EQ(DecodeCompressed(image, nullptr, 0), 0);
+}
+
+TEST_F(ImgStream, RClaimingAHugePictureFillsOnlyTheImage) {
+  // 65535 x 1500 pixels: first run 2 of 255, then one run of 0 up to the end.
+  const uint32_t rest = 65535u * 1500u - 2;
+  const TBytes bytes{0, 0, 100, 'r', 9, 8, 7, 255, 255, 2, 0, 0, 0xFF, 0xFF,
+                     static_cast<uint8_t>(rest >> 24), static_cast<uint8_t>(rest >> 16), static_cast<uint8_t>(rest >> 8),
+                     static_cast<uint8_t>(rest - 1), 0xFF, 0xFF, 0x05, 0xDC};
+  TImg image(3, 2);
+  EXPECT_EQ(DecodeCompressed(image, bytes.data(), bytes.size()), 100);
+  EXPECT_EQ(PixelsOf(image), (std::vector<uint32_t>{0xFF090807u, 0xFF090807u, 0x00090807u, 0x00090807u,
+                                                   0x00090807u, 0x00090807u}));
 }
 
 TEST_F(ImgStream, DamagedStreamFallsBackToRawAndIsRewritten) {
