@@ -1,20 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "platform/ModalResult.h"
 
 // Program-wide message boxes, progress reporting and the guarded message pump.
 // Everything runs on the user-interface thread; the desktop behind it is the
 // one installed in the platform layer (a recording one in tests, none at all
 // when no window system runs).
 
-// Modal results that callers compare with.
-enum : int {
-  kModalOk = 1,
-  kModalCancel = 2,
-  kModalYes = 6,
-  kModalNo = 7,
-  kModalYesToAll = 10,
-};
+struct TDesktopControl;
 
 void ShowErrorMessage(const std::string& text);
 void ShowInfoMessage(const std::string& text);
@@ -34,8 +30,35 @@ void EndProgress(bool reshowMain);
 bool IsProgressShown();
 bool IsProgressActive();
 
+// Set by EndProgress(true) so that the ending progress enables the main form
+// again; the main loop and timers skip their work while it is not 0, and the
+// main loop and the input reset clear it.
+int ProgressRestoreCount();
+void ResetProgressRestoreCount();
+
+// Nested busy cursor with mouse capture; a null control is the main form.
+void SetBusyCursor(TDesktopControl* control, bool on);
+
 void ProcessMessagesGuarded();
 void BlockMessagePump();
 int UnblockMessagePump();
 void ResetMessagePumpGuard();
 void PumpDuringBusyLoop();
+int MessagePumpGuardCount();
+
+// Runs a modal form (runModal answers its modal result) with its window as the
+// current modal window; nested forms put the outer one back afterwards.
+int ShowModalTracked(TDesktopControl* window, const std::function<int()>& runModal);
+TDesktopControl* CurrentModalWindow();
+
+// Input kinds of InputTextDialog.
+enum : int {
+  kInputPageName = 0,
+  kInputPartName = 1,
+  kInputRename = 2,
+};
+// One-line value entry at the mouse cursor. After a rename (kind 2) that was not
+// confirmed with OK the answer starts with a carriage return, so that callers
+// tell it from an unchanged name.
+std::string InputTextDialog(const std::string& caption, const std::string& initialValue, int kind);
+std::string InputTextPrompt(int kind);

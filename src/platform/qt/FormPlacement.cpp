@@ -1,0 +1,29 @@
+#include "platform/qt/FormPlacement.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include "core/Messages.h"
+#include "core/Placement.h"
+#include "platform/Desktop.h"
+
+void PlaceFormInFreeArea(QWidget& form, int dx, int dy) {
+  TDesktop& desktop = CurrentDesktop();
+  std::vector<TDesktopRect> topmost;
+  for (const TTopmostWindow& window : desktop.TopmostWindows()) topmost.push_back(window.rect);
+  if (!form.isVisible()) form.adjustSize();
+  const QSize size = form.isVisible() ? form.frameSize() : form.size();
+  const TDesktopPoint place = FreeAreaPosition(desktop.WorkArea(), desktop.CursorPos(), size.width(),
+                                               size.height(), topmost, dx, dy);
+  form.move(place.x, place.y);
+}
+
+void PlaceFormNearCursor(QWidget& form) { PlaceFormInFreeArea(form, 0, 0); }
+
+int ShowModalTracked(QDialog& form) {
+  return ShowModalTracked(ControlRef(&form), [&form] { return form.exec(); });
+}
+
+TDesktopControl* ControlRef(QWidget* widget) { return reinterpret_cast<TDesktopControl*>(widget); }
+
+QWidget* WidgetOf(TDesktopControl* control) { return reinterpret_cast<QWidget*>(control); }

@@ -1,0 +1,54 @@
+#include "platform/qt/ProgressView.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "core/Progress.h"
+
+TProgressView::TProgressView(TProgressF& form)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowStaysOnTopHint),
+      form_(form),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton("中断", this)) {
+  QFont font("ＭＳ Ｐゴシック");
+  font.setPixelSize(12);
+  setFont(font);
+  label_->setGeometry(16, 8, 217, 12);
+  bar_->setGeometry(40, 32, 169, 25);
+  bar_->setRange(0, 100);
+  bar_->setTextVisible(false);
+  bar_->setToolTip("おおよその進行具合を示します。");
+  cancel_->setGeometry(88, 64, 75, 25);
+  cancel_->setAutoDefault(false);
+  cancel_->setToolTip(
+      "キャンセルボタン\n処理を中断します。ボタンを押してから実際に中断されるまでに時間がかかる場合もあります。");
+  cancel_->hide();
+  cancel_->setEnabled(false);
+  connect(cancel_, &QPushButton::clicked, this, [this] { form_.CancelBtnClick(); });
+}
+
+void TProgressView::Sync() {
+  setWindowTitle(QString::fromStdString(form_.Caption()));
+  label_->setText(QString::fromStdString(form_.LabelText()));
+  bar_->setValue(std::clamp(form_.BarPosition(), 0, 100));
+  cancel_->setVisible(form_.CancelVisible());
+  cancel_->setEnabled(form_.CancelEnabled());
+  setFixedSize(TProgressF::kClientWidth, form_.Height() - TProgressF::kFrameHeight);
+  move(form_.Left(), form_.Top());
+  if (form_.Visible() == isVisible()) return;
+  setVisible(form_.Visible());
+  if (form_.Visible()) raise();
+}
+
+// Escape presses "中断" when it is offered; the window itself never closes.
+void TProgressView::reject() {
+  if (cancel_->isVisible() && cancel_->isEnabled()) cancel_->click();
+}
+
+void TProgressView::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -1,0 +1,195 @@
+#include "platform/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+#include "core/Progress.h"
+#include "platform/qt/FormPlacement.h"
+#include "platform/qt/InputDlg.h"
+#include "platform/qt/ProgressView.h"
+
+namespace {
+
+const char* const kCursorProperty = "tarmolaCursor";
+
+QMessageBox::Icon IconOf(TMessageKind kind) {
+  switch (kind) {
+    case TMessageKind::Error: return QMessageBox::Critical;
+    case TMessageKind::Information: return QMessageBox::Information;
+    case TMessageKind::Warning: return QMessageBox::Warning;
+    case TMessageKind::Confirmation: return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole RoleOf(TMessageButton button) {
+  switch (button) {
+    case TMessageButton::Ok: return QMessageBox::AcceptRole;
+    case TMessageButton::Yes: return QMessageBox::YesRole;
+    case TMessageButton::No: return QMessageBox::NoRole;
+    case TMessageButton::Cancel: return QMessageBox::RejectRole;
+    case TMessageButton::YesToAll: return QMessageBox::YesRole;
+  }
+  return QMessageBox::InvalidRole;
+}
+
+// Escape and the title bar's close button press Cancel, else No, else OK.
+TMessageButton EscapeButtonOf(const std::vector<TMessageButton>& buttons) {
+  for (TMessageButton wanted : {TMessageButton::Cancel, TMessageButton::No, TMessageButton::Ok})
+    for (TMessageButton button : buttons)
+      if (button == wanted) return button;
+  return buttons.empty() ? TMessageButton::Cancel : buttons.front();
+}
+
+Qt::CursorShape ShapeOf(int cursor) {
+  switch (cursor) {
+    case kCursorHourGlass: return Qt::WaitCursor;
+    case kCursorAppStart: return Qt::BusyCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+TQtDesktop::TQtDesktop() { InstallDesktop(this); }
+
+TQtDesktop::~TQtDesktop() { InstallDesktop(nullptr); }
+
+TProgressView& TQtDesktop::ProgressView() {
+  if (!progress_) progress_ = std::make_unique<TProgressView>(ProgressF());
+  return *progress_;
+}
+
+int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
+  QMessageBox box(IconOf(request.kind), QString::fromStdString(request.title),
+                  QString::fromStdString(request.text), QMessageBox::NoButton, nullptr,
+                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  std::vector<std::pair<QAbstractButton*, TMessageButton>> buttons;
+  const TMessageButton escape = EscapeButtonOf(request.buttons);
+  for (TMessageButton button : request.buttons) {
+    QPushButton* added = box.addButton(MessageButtonCaption(button), RoleOf(button));
+    buttons.emplace_back(added, button);
+    if (button == escape) box.setEscapeButton(added);
+  }
+  if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
+  PlaceFormNearCursor(box);
+  ShowModalTracked(box);
+  for (const auto& [widget, button] : buttons)
+    if (box.clickedButton() == widget) return MessageButtonResult(button);
+  return kModalCancel;
+}
+
+TInputTextAnswer TQtDesktop::RunInputText(const TInputTextRequest& request) {
+  TInputDlgF dialog(mainForm_);
+  dialog.Value = QString::fromStdString(request.initialValue);
+  dialog.Prepare(QString::fromStdString(request.caption), QString::fromStdString(request.prompt));
+  dialog.adjustSize();
+  const QPoint cursor = QCursor::pos();
+  dialog.move(cursor.x() - dialog.width() / 2, cursor.y());
+  ShowModalTracked(dialog);
+  return {dialog.Value.toStdString(), dialog.Accepted};
+}
+
+void TQtDesktop::ProgressChanged(const TProgressF& form) { ProgressView().Sync(); }
+
+void TQtDesktop::RepaintProgress(const TProgressF& form) {
+  TProgressView& view = ProgressView();
+  view.Sync();
+  if (view.isVisible()) view.repaint();
+}
+
+void TQtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
+
+bool TQtDesktop::IsApplicationActive() {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+TActiveForm TQtDesktop::ActiveForm() {
+  QWidget* active = QApplication::activeWindow();
+  if (!active) return TActiveForm::None;
+  if (active == mainForm_) return TActiveForm::Main;
+  if (progress_ && active == progress_.get()) return TActiveForm::Progress;
+  return TActiveForm::Other;
+}
+
+bool TQtDesktop::MainFormExists() { return mainForm_ != nullptr; }
+
+bool TQtDesktop::MainFormDisabled() { return mainForm_ && !mainForm_->isEnabled(); }
+
+bool TQtDesktop::MainFormMinimized() { return mainForm_ && mainForm_->isMinimized(); }
+
+void TQtDesktop::EnableMainForm() {
+  if (!mainForm_) return;
+  mainForm_->setEnabled(true);
+  mainForm_->update();
+}
+
+bool TQtDesktop::ShowMainForm() {
+  if (!mainForm_) return false;
+  mainForm_->show();
+  return true;
+}
+
+TDesktopPoint TQtDesktop::CursorPos() {
+  const QPoint pos = QCursor::pos();
+  return {pos.x(), pos.y()};
+}
+
+QWidget* TQtDesktop::ControlWidget(TControlRef control) const {
+  return control ? WidgetOf(control) : mainForm_.data();
+}
+
+int TQtDesktop::ControlCursor(TControlRef control) {
+  QWidget* widget = ControlWidget(control);
+  if (!widget) return kCursorDefault;
+  const QVariant id = widget->property(kCursorProperty);
+  return id.isValid() ? id.toInt() : kCursorDefault;
+}
+
+void TQtDesktop::SetControlCursor(TControlRef control, int cursor) {
+  QWidget* widget = ControlWidget(control);
+  if (!widget) return;
+  widget->setProperty(kCursorProperty, cursor);
+  if (cursor == kCursorDefault) widget->unsetCursor();
+  else widget->setCursor(ShapeOf(cursor));
+}
+
+void TQtDesktop::SetScreenCursor(int cursor) {
+  if (cursor == kCursorDefault) {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  } else if (QGuiApplication::overrideCursor()) {
+    QGuiApplication::changeOverrideCursor(ShapeOf(cursor));
+  } else {
+    QGuiApplication::setOverrideCursor(ShapeOf(cursor));
+  }
+}
+
+bool TQtDesktop::HasMouseCapture() { return QWidget::mouseGrabber() != nullptr; }
+
+void TQtDesktop::ReleaseMouseCapture() {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
+void TQtDesktop::SetMouseCapture(TCaptureTarget target, TControlRef control) {
+  QWidget* widget = nullptr;
+  switch (target) {
+    case TCaptureTarget::Control: widget = ControlWidget(control); break;
+    case TCaptureTarget::CancelButton: widget = progress_ ? progress_->CancelBtn() : nullptr; break;
+    case TCaptureTarget::ProgressWindow: widget = progress_.get(); break;
+  }
+  // Only a shown widget can hold the pointer.
+  if (widget && widget->isVisible()) widget->grabMouse();
+}
+
+TDesktopRect TQtDesktop::WorkArea() {
+  QScreen* screen = mainForm_ ? mainForm_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0, 1024, 768};
+  const QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}

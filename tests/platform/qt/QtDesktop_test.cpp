@@ -1,0 +1,145 @@
+#include "platform/qt/QtDesktop.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "platform/qt/InputDlg.h"
+#include "platform/qt/ProgressView.h"
+
+namespace {
+
+// Runs an action on the modal dialog as soon as the event loop opens it.
+template <typename Dialog>
+void WhenModalOpens(std::function<void(Dialog&)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    action(*dialog);
+  });
+  timer->start();
+}
+
+QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
+  for (QAbstractButton* button : box.buttons())
+    if (button->text() == text) return qobject_cast<QPushButton*>(button);
+  return nullptr;
+}
+
+TEST(QtDesktop, MessageBoxShowsTheCaptionsAndAnswersThePressedButton) {
+  TQtDesktop desktop;
+  QStringList captions;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool onTop = false;
+  WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) captions << button->text();
+    title = box.windowTitle();
+    icon = box.icon();
+    onTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    ButtonWithText(box, "いいえ(&N)")->click();
+  });
+  EXPECT_EQ(AskYesNoCancel("保存しますか?"), kModalNo);
+  captions.sort();
+  QStringList expected{"はい(&Y)", "いいえ(&N)", "キャンセル"};
+  expected.sort();
+  EXPECT_EQ(captions, expected);
+  EXPECT_EQ(title, "確認");
+  EXPECT_EQ(icon, QMessageBox::Question);
+  EXPECT_TRUE(onTop);
+}
+
+TEST(QtDesktop, EscapeAnswersCancelOrNo) {
+  TQtDesktop desktop;
+  WhenModalOpens<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  EXPECT_EQ(AskYesNoResult("x"), kModalNo);
+  WhenModalOpens<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  EXPECT_FALSE(AskOkCancel("x"));
+  QString caption;
+  WhenModalOpens<QMessageBox>([&](QMessageBox& box) {
+    caption = box.buttons().front()->text();
+    box.close();
+  });
+  ShowErrorMessage("x");
+  EXPECT_EQ(caption, "OK");
+}
+
+TEST(QtDesktop, ProgressViewFollowsTheFormAndCancelReachesIt) {
+  TQtDesktop desktop;
+  TProgressView& view = desktop.ProgressView();
+  TProgressF& form = ProgressF();
+  form.SetCaption("保存");
+  form.SetLabelText("書き込み中");
+  form.SetBarPosition(42);
+  form.SetCancelVisible(true);
+  form.SetCancelEnabled(true);
+  form.SetHeight(TProgressF::kCancellableHeight);
+  form.Show();
+  EXPECT_TRUE(view.isVisible());
+  EXPECT_EQ(view.windowTitle(), "保存");
+  EXPECT_EQ(view.Label1()->text(), "書き込み中");
+  EXPECT_EQ(view.ProgressBar1()->value(), 42);
+  EXPECT_EQ(view.CancelBtn()->text(), "中断");
+  EXPECT_TRUE(view.CancelBtn()->isVisible());
+  EXPECT_TRUE(view.CancelBtn()->isEnabled());
+  EXPECT_EQ(view.pos(), QPoint(form.Left(), form.Top()));
+
+  QTest::mouseClick(view.CancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(form.CancelEnabled());
+  EXPECT_TRUE(form.CancelRequested());
+  EXPECT_FALSE(view.CancelBtn()->isEnabled());
+
+  form.SetCancelEnabled(true);
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_TRUE(form.CancelRequested()) << "Escape presses 中断";
+  EXPECT_TRUE(view.isVisible()) << "Escape does not close the window";
+
+  form.SetCancelVisible(false);
+  form.SetHeight(TProgressF::kPlainHeight);
+  form.Hide();
+  EXPECT_FALSE(view.isVisible());
+  EXPECT_FALSE(view.CancelBtn()->isVisibleTo(&view));
+}
+
+TEST(QtDesktop, InputDialogOkEnterAndCancel) {
+  TQtDesktop desktop;
+  QString prompt;
+  WhenModalOpens<TInputDlgF>([&](TInputDlgF& dialog) {
+    prompt = dialog.Memo1()->toPlainText();
+    EXPECT_EQ(dialog.NewValEdit()->selectedText(), "p1");
+    dialog.NewValEdit()->setText("新名");
+    dialog.OKBtn()->click();
+  });
+  EXPECT_EQ(InputTextDialog("名前", "p1", kInputRename), "新名");
+  EXPECT_EQ(prompt, "名前を変更または確認してOKﾎﾞﾀﾝを押して下さい。");
+
+  WhenModalOpens<TInputDlgF>([](TInputDlgF& dialog) {
+    dialog.NewValEdit()->setText("打鍵");
+    QTest::keyClick(dialog.NewValEdit(), Qt::Key_Return);
+  });
+  EXPECT_EQ(InputTextDialog("名前", "p1", kInputRename), "\r打鍵");
+
+  WhenModalOpens<TInputDlgF>([](TInputDlgF& dialog) {
+    dialog.NewValEdit()->setText("捨てる");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+  EXPECT_EQ(InputTextDialog("名前", "p1", kInputPageName), "p1");
+}
+
+}  // namespace
