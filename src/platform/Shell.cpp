@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -55,6 +56,19 @@ std::vector<std::string> SplitArguments(const std::string& line) {
   return out;
 }
 
+// Executable and starting like a program. Files on removable media often
+// carry the execute bit whatever they hold; those go to their handler.
+bool IsProgram(const std::string& file, const struct stat& st) {
+  if (!S_ISREG(st.st_mode) || access(file.c_str(), X_OK) != 0) return false;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[4] = {};
+  ssize_t got = read(fd, magic, sizeof magic);
+  close(fd);
+  return (got >= 2 && magic[0] == '#' && magic[1] == '!') ||
+         (got == 4 && magic[0] == 0x7F && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F');
+}
+
 TShellResult FromSpawnError(int error) {
   switch (error) {
     case ENOMEM:
@@ -81,7 +95,7 @@ class TDesktopShell final : public TShell {
       }
       return TShellResult::FileNotFound;
     }
-    if (S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return Start(file, arguments);
+    if (IsProgram(file, st)) return Start(file, arguments);
     return OpenWithDesktop(file);
   }
 

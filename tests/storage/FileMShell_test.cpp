@@ -116,6 +116,20 @@ TEST_F(DesktopShell, StartsAProgramWithSplitArguments) {
   EXPECT_EQ(got, "[one][two words][three\"q]");
 }
 
+// An executable file that is no program (a document on a stick that marks
+// every file executable) is not started: without a desktop opener it fails
+// as having no handler, not as a bad program.
+TEST_F(DesktopShell, ExecutableDocumentsAreNotStarted) {
+  const std::string document = Folder + "/notes.txt";
+  std::ofstream(document) << "plain text";
+  chmod(document.c_str(), 0700);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", Folder.c_str(), 1);  // no xdg-open to be found
+  TShellResult result = CurrentShell().Open(document, "");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(result, TShellResult::NoAssociation);
+}
+
 TEST_F(DesktopShell, MissingFilesAndFoldersAreNamedAsSuch) {
   EXPECT_EQ(CurrentShell().Open(Folder + "/none.txt", ""), TShellResult::FileNotFound);
   EXPECT_EQ(CurrentShell().Open(Folder + "/nodir/none.txt", ""), TShellResult::PathNotFound);

@@ -132,7 +132,8 @@ TEST_F(TWriterTest, SaveInPlaceMovesChangedBlocksAndWritesTheDirectoryLast) {
   TShadow model = SampleStreams(4, 30);
   MakeBoard(path, model);
   TBytes old = FileBytes(path);
-  TPFile file(path);
+  auto owned = std::make_unique<TPFile>(path);
+  TPFile& file = *owned;
   TVFile s(&file, "P5!0");
   s.Seek(10);
   s.Write("changed", 7);
@@ -160,11 +161,11 @@ TEST_F(TWriterTest, SaveInPlaceMovesChangedBlocksAndWritesTheDirectoryLast) {
   model["P6!0"] = TBytes(5000, 'x');
   EXPECT_EQ(file.SaveInPlace(), 0);
   const std::int32_t end = file.TruncateAt;
-  file.~TPFile();
+  owned.reset();
   EXPECT_EQ(FileBytes(path).size(), static_cast<std::size_t>(end)) << "cut at the directory's end on closing";
-  new (&file) TPFile(path);
+  TPFile reopened(path);
   EXPECT_EQ(OpenStatus, 0);
-  EXPECT_EQ(ReadAllStreams(file), model);
+  EXPECT_EQ(ReadAllStreams(reopened), model);
 }
 
 TEST_F(TWriterTest, SaveInPlaceAsksForAFullSaveWhenLiveDataFillLessThanAQuarter) {
@@ -179,16 +180,17 @@ TEST_F(TWriterTest, SaveInPlaceAsksForAFullSaveWhenLiveDataFillLessThanAQuarter)
 }
 
 TEST_F(TWriterTest, NewContainerSavesNatively) {
-  TPFile file("");
+  auto owned = std::make_unique<TPFile>("");
+  TPFile& file = *owned;
   WriteStream(file, "A!0", TBytes(5, 5));
   std::string path = Dir.File("new.brd");
   ASSERT_EQ(file.SaveNative(path, true), 0);
   EXPECT_EQ(file.FileName, path);
   WriteStream(file, "A!0", TBytes(6, 6));
   EXPECT_EQ(file.SaveInPlace(), 4) << "6 live bytes in a file of 17 blocks";
-  file.~TPFile();
-  new (&file) TPFile(path);
-  EXPECT_EQ(ReadStream(file, "A!0"), TBytes(6, 6));
+  owned.reset();
+  TPFile reopened(path);
+  EXPECT_EQ(ReadStream(reopened, "A!0"), TBytes(6, 6));
 }
 
 // A child whose files may not grow past the old board's size.

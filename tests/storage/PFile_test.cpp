@@ -344,7 +344,7 @@ TEST_F(ContainerTest, ReadOnlyBoardOpensButRefusesSavingOverItself) {
     if (OpenStatus != 0 || !file.ReadOnly || !file.OpenedReadOnly) _exit(11);
     WriteStream(file, "A!0", TBytes(3, 3));
     if (file.SaveNative(path, true) != -2) _exit(12);
-    if (desktop.boxes().size() != 1 || desktop.boxes()[0].kind != TMessageKind::Info) _exit(13);
+    if (desktop.boxes().size() != 1 || desktop.boxes()[0].kind != TMessageKind::Information) _exit(13);
     if (desktop.boxes()[0].text != "ﾌｧｲﾙ " + path + "\rは読み込み専用で開かれているため書き込み出来ません。\r別名で保存下さい。")
       _exit(14);
     _exit(0);
