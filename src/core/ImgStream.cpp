@@ -106,10 +106,10 @@ int ReadAsRaw(TImg& image, TVFile* file) {
   return 100;
 }
 
-// First 0xD8 from `from` on that starts a JFIF header; the JPEG begins one
-// byte before it. Answers 0 when there is none.
+// First 0xD8 after `from` that starts a JFIF header; the JPEG begins one
+// byte before it, never before `from`. Answers 0 when there is none.
 size_t FindJpeg(const uint8_t* data, size_t length, size_t from) {
-  for (size_t at = std::max<size_t>(from, 1); at + 9 < length; ++at)
+  for (size_t at = from + 1; at + 9 < length; ++at)
     if (data[at] == 0xD8 && data[at + 1] == 0xFF && HasJfifAt(data, length, at - 1)) return at - 1;
   return 0;
 }
