@@ -15,6 +15,8 @@ PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
+# Clones in other folders (CI) share the cache.
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: run test bench fuzz deps release
 
