@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/ByteStream.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
+#include "storage/FileM.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -25,13 +26,17 @@ void CheckMutual(const TObj& root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TByteStream stream(std::span(data, size));
+  static TFileM fileM(64);
+  TVFile stream(fileM.ScratchFile(), "*in");
+  stream.Clear();
+  stream.Write(data, static_cast<std::int32_t>(size));
+  stream.Seek(0);
   auto root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
   TObj* parts[4];
   for (TObj*& part : parts) part = new TObj(root.get(), "p", kKindControl, 0);
   {
     TConnectorTable table;
-    for (int i = 0; i < 64 && stream.Remaining() >= 4; ++i) {
+    for (int i = 0; i < 64 && stream.Size() - stream.Position >= 4; ++i) {
       std::int32_t number = 0;
       stream.ReadInt(number);
       TObj* owner = parts[i % 4];
@@ -46,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckMutual(*root);
   for (TObj* part : parts) {
     for (const auto& c : part->Connectors) {
-      TByteStream out;
+      TVFile out(fileM.ScratchFile(), "*out");
+      out.Clear();
       const int n = c->WriteToStream(out);
       if (out.Size() != TConnector::kRecordSize + 4 * n) std::abort();
     }

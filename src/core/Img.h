@@ -4,22 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "core/Rect.h"
+
 class TVFile;
-
-// Half-open rectangle: left and top inside, right and bottom outside.
-struct TRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
-
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  bool operator==(const TRect&) const = default;
-};
-
-TRect IntersectRects(const TRect& a, const TRect& b);
 
 // The raster image every painter draws into. Pixels are 0xAARRGGBB with
 // straight (not premultiplied) alpha, row-major, top row first, followed by

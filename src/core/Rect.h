@@ -14,3 +14,5 @@ struct TRect {
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool operator==(const TRect&) const = default;
 };
+
+TRect IntersectRects(const TRect& a, const TRect& b);

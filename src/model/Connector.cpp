@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ByteStream.h"
+#include "storage/VFile.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -60,7 +60,7 @@ int TConnector::IndexInOwner() const {
 
 // ---- Stored record ----
 
-int TConnector::WriteToStream(TByteStream& stream) const {
+int TConnector::WriteToStream(TVFile& stream) const {
   stream.WriteDouble(X);
   stream.WriteDouble(Y);
   stream.WriteDouble(WorldX);
@@ -76,8 +76,8 @@ int TConnector::WriteToStream(TByteStream& stream) const {
   return n;
 }
 
-bool TConnector::ReadList(TByteStream& stream, TConnectorTable* table) {
-  if (stream.Remaining() < kRecordSize) return false;
+bool TConnector::ReadList(TVFile& stream, TConnectorTable* table) {
+  if (stream.Size() - stream.Position < kRecordSize) return false;
   stream.ReadDouble(X);
   stream.ReadDouble(Y);
   stream.ReadDouble(WorldX);
@@ -90,7 +90,7 @@ bool TConnector::ReadList(TByteStream& stream, TConnectorTable* table) {
   std::int32_t n = 0;
   stream.ReadInt(n);
   UpdateWorldPosition();
-  if (n < 0 || n > stream.Remaining() / 4) return false;
+  if (n < 0 || n > (stream.Size() - stream.Position) / 4) return false;
   // Links made by connectors read earlier are kept: they are the other halves
   // of links this record names too, and dropping them would leave those
   // connectors holding this one alone.

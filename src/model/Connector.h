@@ -7,7 +7,7 @@
 #include <vector>
 
 class TObj;
-class TByteStream;
+class TVFile;
 class TValData;
 class TConnectorTable;
 
@@ -42,12 +42,12 @@ class TConnector {
   int IndexInOwner() const;
 
   // The 48-byte record and the link numbers; answers the link count.
-  int WriteToStream(TByteStream& stream) const;
+  int WriteToStream(TVFile& stream) const;
   // Reads the record and the links written by WriteToStream. Links resolve
   // through the table when given, else among the owner's siblings. False when
   // the record or a link count does not fit in what remains of the stream; what
   // was read before stays.
-  bool ReadList(TByteStream& stream, TConnectorTable* table);
+  bool ReadList(TVFile& stream, TConnectorTable* table);
 
   // A connector of a sibling part shown on the parent's current page.
   TConnector* FindByNumber(int number) const;

@@ -3,34 +3,9 @@
 #include <cstring>
 
 #include "core/Effect.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
+#include "support/ScratchStreams.h"
 
 namespace {
-
-// Scratch streams of a board container, as the part savers use them.
-class TStreams {
- public:
-  TVFile& New(const std::vector<uint8_t>& bytes = {}) {
-    streams_.push_back(std::make_unique<TVFile>(fileM_.ScratchFile(), "*effect" + std::to_string(streams_.size())));
-    TVFile& stream = *streams_.back();
-    stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.Seek(0);
-    return stream;
-  }
-  static std::vector<uint8_t> Bytes(TVFile& stream) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
-    const int32_t position = stream.Position;
-    stream.Seek(0);
-    stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream.Seek(position);
-    return bytes;
-  }
-
- private:
-  TFileM fileM_{64};
-  std::vector<std::unique_ptr<TVFile>> streams_;
-};
 
 TEffect Customised() {
   TEffect e;
@@ -68,7 +43,7 @@ TEffect Customised() {
 }
 
 TEST(EffectRecord, SavedRecordReadsBackFieldByField) {
-  TStreams streams;
+  TScratchStreams streams;
   TEffect saved = Customised();
   saved.Scale = 3;
   TVFile& stream = streams.New();
@@ -84,13 +59,13 @@ TEST(EffectRecord, SavedRecordReadsBackFieldByField) {
   EXPECT_EQ(read, saved);
 
   // Layout of the head: tag, then the shadow block.
-  const auto& b = TStreams::Bytes(stream);
+  const auto& b = TScratchStreams::Bytes(stream);
   const uint8_t head[] = {0x94, 0x10, 0, 0, 1, 0xE2, 0xFF, 0xFF, 0xFF, 12, 0, 0, 0};
   EXPECT_EQ(std::memcmp(b.data() + 4, head, sizeof head), 0);
 }
 
 TEST(EffectRecord, DefaultRecordReadsBackAsDefaults) {
-  TStreams streams;
+  TScratchStreams streams;
   TEffect saved;
   TVFile& stream = streams.New();
   saved.Save(stream);
@@ -137,7 +112,7 @@ void WriteOldRecord(TVFile& s, int32_t tag, const TEffect& e, bool withTail) {
 }
 
 TEST(EffectRecord, OlderTagsReadTheirParametersAsWholeNumbers) {
-  TStreams streams;
+  TScratchStreams streams;
   TEffect whole = Customised();
   whole.ColorParams = {12, -3, 250, -7};
   whole.DeformParams = {3, 0, -1, 100};
@@ -166,7 +141,7 @@ TEST(EffectRecord, OlderTagsReadTheirParametersAsWholeNumbers) {
 }
 
 TEST(EffectRecord, UnknownTagOrNoStreamGivesDefaults) {
-  TStreams streams;
+  TScratchStreams streams;
   TEffect defaults;
   EXPECT_EQ(TEffect(static_cast<TVFile*>(nullptr)), defaults);
   for (int32_t tag : {0, 4243, 4245, -4244, 459}) {
@@ -180,7 +155,7 @@ TEST(EffectRecord, UnknownTagOrNoStreamGivesDefaults) {
 }
 
 TEST(EffectRecord, ListCountOutsideOneTo256GivesNoList) {
-  TStreams streams;
+  TScratchStreams streams;
   for (int32_t count : {0, -1, 257, 0x7FFFFFFF, INT32_MIN}) {
     TEffect e;
     TVFile& stream = streams.New();
@@ -201,11 +176,11 @@ TEST(EffectRecord, ListCountOutsideOneTo256GivesNoList) {
 }
 
 TEST(EffectRecord, TruncatedRecordReadsZerosForTheMissingRest) {
-  TStreams streams;
+  TScratchStreams streams;
   TVFile& full = streams.New();
   Customised().Save(full);
   // Cut inside the shadow angle: two of its bytes survive.
-  const std::vector<uint8_t> whole = TStreams::Bytes(full);
+  const std::vector<uint8_t> whole = TScratchStreams::Bytes(full);
   std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 7);
   TVFile& cut = streams.New(bytes);
   TEffect read(&cut);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "core/ByteStream.h"
+#include "support/ScratchStreams.h"
 #include "model/Connector.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
@@ -83,12 +83,13 @@ TEST(ConnectorRecord, FieldsLieWhereTheRecordSays) {
   TConnector orphan;  // no owner: written as 0
   orphan.Number = 9;
   c->Links = {b, &orphan};
-  TByteStream stream;
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
   EXPECT_EQ(c->WriteToStream(stream), 2);
   c->Links.clear();
-  const auto& bytes = stream.Bytes;
+  const auto bytes = TScratchStreams::Bytes(stream);
   ASSERT_EQ(bytes.size(), 56u);
-  TByteStream read(bytes);
+  TVFile& read = streams.New(bytes);
   double x, y, wx, wy;
   read.ReadDouble(x), read.ReadDouble(y), read.ReadDouble(wx), read.ReadDouble(wy);
   EXPECT_EQ(x, 1.5);
@@ -117,7 +118,8 @@ TEST(ConnectorRecord, TreeRoundTripsThroughTheTable) {
   a0->VarIndex = 4;
   // Numbers as the numbering before a save gives them.
   a0->Number = 1, b0->Number = 2, c0->Number = 3;
-  TByteStream stream;
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
   for (TConnector* c : {a0, b0, c0}) {
     stream.WriteInt(c->Number);
     c->WriteToStream(stream);
@@ -158,10 +160,13 @@ TEST(ConnectorRecord, BadLinkNumbersAreSkipped) {
   TSiblings t;
   TConnectorTable table;
   auto c = table.Claim(5, t.parts[0]);
-  TByteStream stream;
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
   TConnector record;
   record.WriteToStream(stream);
-  stream.Bytes[44] = 5;  // five links: 0, -3, itself, beyond the table, and 7 (not read yet)
+  stream.Seek(44);
+  stream.WriteInt(5);  // five links: 0, -3, itself, beyond the table, and 7 (not read yet)
+  stream.Seek(stream.Size());
   for (std::int32_t n : {0, -3, 5, 5000, 7}) stream.WriteInt(n);
   stream.Seek(0);
   ASSERT_TRUE(c->ReadList(stream, &table));
@@ -195,15 +200,17 @@ TEST(ConnectorRecord, UnclaimedForwardReferencesLeaveWithTheTable) {
 
 TEST(ConnectorRecord, ShortOrOversizedInputIsRefused) {
   TConnector record;
-  TByteStream full;
+  TScratchStreams streams;
+  TVFile& full = streams.New();
   record.WriteToStream(full);
+  const auto bytes = TScratchStreams::Bytes(full);
   for (std::size_t size : {0u, 1u, 47u}) {
     TConnector c;
-    TByteStream stream(std::span(full.Bytes).first(size));
+    TVFile& stream = streams.New(std::span(bytes).first(size));
     EXPECT_FALSE(c.ReadList(stream, nullptr)) << size;
   }
   for (std::int32_t count : {-1, 1, 0x7FFFFFFF}) {
-    TByteStream stream(full.Bytes);
+    TVFile& stream = streams.New(bytes);
     stream.Seek(44);
     stream.WriteInt(count);
     stream.Seek(0);
@@ -219,10 +226,13 @@ TEST(ConnectorRecord, WithoutTableLinksResolveAmongSiblingsOrAreReported) {
   TConnector* b = AddConnector(t.parts[1], 0, 0);
   b->Number = 3;
   AddConnector(t.parts[0], 0, 0)->Number = 4;  // the reader's own part is not searched
-  TByteStream stream;
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
   TConnector record;
   record.WriteToStream(stream);
-  stream.Bytes[44] = 3;
+  stream.Seek(44);
+  stream.WriteInt(3);
+  stream.Seek(stream.Size());
   for (std::int32_t n : {3, 4, 8}) stream.WriteInt(n);
   stream.Seek(0);
   TConnector* c = AddConnector(t.parts[0], 0, 0);
