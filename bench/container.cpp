@@ -5,13 +5,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -21,10 +21,6 @@ namespace {
 constexpr int kStreams = 1000;
 constexpr int kStreamBytes = 200 * 1024;  // 1000 streams: 200 MB
 constexpr int kPiece = 64 * 1024;
-
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point since) { return std::chrono::duration<double>(TClock::now() - since).count(); }
 
 std::string Folder() {
   static std::string folder = [] {
@@ -62,9 +58,9 @@ void WriteBoard(const std::string& path) {
     for (int done = 0; done < kStreamBytes; done += kPiece)
       stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
   }
-  auto start = TClock::now();
+  auto start = TBenchClock::now();
   if (file.SaveNative(path, false) != 0) std::abort();
-  SaveSeconds += Seconds(start);
+  SaveSeconds += SecondsSince(start);
 }
 
 long long ReadBoard(const std::string& path) {
@@ -86,7 +82,7 @@ long long ReadBoard(const std::string& path) {
 double PlainWriteRead(const std::string& path) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);
-  auto start = TClock::now();
+  auto start = TBenchClock::now();
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   for (int i = 0; i < kStreams; ++i)
     for (int done = 0; done < kStreamBytes; done += kPiece)
@@ -98,7 +94,7 @@ double PlainWriteRead(const std::string& path) {
   for (ssize_t n; (n = read(fd, in.data(), kPiece)) > 0;) sum += in[0];
   close(fd);
   benchmark::DoNotOptimize(sum);
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 void BM_ContainerWriteRead200MB(benchmark::State& state) {
@@ -107,11 +103,11 @@ void BM_ContainerWriteRead200MB(benchmark::State& state) {
   double ours = 0, reference = 0, writing = 0;
   SaveSeconds = 0;
   for (auto _ : state) {
-    auto start = TClock::now();
+    auto start = TBenchClock::now();
     WriteBoard(board);
-    writing += Seconds(start);
+    writing += SecondsSince(start);
     benchmark::DoNotOptimize(ReadBoard(board));
-    double took = Seconds(start);
+    double took = SecondsSince(start);
     state.SetIterationTime(took);
     ours += took;
     reference += PlainWriteRead(plain);
@@ -144,9 +140,9 @@ void BM_SaveInPlaceAfterSmallChange(benchmark::State& state) {
       TVFile stream(&file, StreamName(round % kStreams));
       stream.Write(change.data(), static_cast<std::int32_t>(change.size()));
       long long before = WrittenBytes();
-      auto start = TClock::now();
+      auto start = TBenchClock::now();
       if (file.SaveInPlace() != 0) std::abort();
-      double took = Seconds(start);
+      double took = SecondsSince(start);
       written += WrittenBytes() - before;
       state.SetIterationTime(took);
       inPlace += took;
@@ -155,9 +151,9 @@ void BM_SaveInPlaceAfterSmallChange(benchmark::State& state) {
       TPFile file(board);
       TVFile stream(&file, StreamName(round % kStreams));
       stream.Write(change.data(), static_cast<std::int32_t>(change.size()));
-      auto start = TClock::now();
+      auto start = TBenchClock::now();
       if (file.SaveNative(board, true) != 0) std::abort();
-      full += Seconds(start);
+      full += SecondsSince(start);
     }
   }
   state.counters["bytes_written"] = static_cast<double>(written) / state.iterations();

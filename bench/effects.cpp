@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <random>
-#include <vector>
 
+#include "BenchSupport.h"
 #include "core/Effect.h"
 #include "core/Img.h"
 
@@ -55,11 +53,6 @@ void PlainKernelBlur(const TImg& source, TImg& target, int r) {
     }
 }
 
-void SetRate(benchmark::State& state) {
-  state.counters["MPix/s"] =
-      benchmark::Counter(double(kSize) * kSize * state.iterations() / 1e6, benchmark::Counter::kIsRate);
-}
-
 void BM_Blur(benchmark::State& state) {
   TImg image(Picture());
   TEffect effect;
@@ -71,7 +64,7 @@ void BM_Blur(benchmark::State& state) {
     effect.ApplyBlur(image);
     benchmark::DoNotOptimize(image.Pixels[0]);
   }
-  SetRate(state);
+  SetPixelRate(state, double(kSize) * kSize);
 }
 
 void BM_PlainKernel(benchmark::State& state) {
@@ -80,28 +73,8 @@ void BM_PlainKernel(benchmark::State& state) {
     PlainKernelBlur(Picture(), image, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(image.Pixels[0]);
   }
-  SetRate(state);
+  SetPixelRate(state, double(kSize) * kSize);
 }
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto fast = times_.find("Blur/10"), plain = times_.find("PlainKernel/10/iterations:1");
-    if (fast != times_.end() && plain != times_.end())
-      std::printf("\nblur at radius 10 relative to the plain kernel sum (above 1 is faster): %.1f\n",
-                  plain->second / fast->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -109,9 +82,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Blur", BM_Blur)->Arg(10)->Arg(160)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PlainKernel", BM_PlainKernel)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  const auto fast = reporter.Time("Blur/10"), plain = reporter.Time("PlainKernel/10/iterations:1");
+  if (fast && plain)
+    std::printf("\nblur at radius 10 relative to the plain kernel sum (above 1 is faster): %.1f\n", *plain / *fast);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,10 +4,10 @@
 #include <jpeglib.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/CompressColorF.h"
 #include "core/GifFrameWriter.h"
 #include "core/Img.h"
@@ -88,23 +88,19 @@ void BM_LibjpegEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond);
 
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point from) { return std::chrono::duration<double>(TClock::now() - from).count(); }
-
 // Each iteration times ours and the reference back to back, so the ratio
 // compares them under the same conditions.
 void BM_CompactSave(benchmark::State& state) {
   std::vector<uint8_t> block;
   double ours = 0, reference = 0;
   for (auto _ : state) {
-    auto start = TClock::now();
+    auto start = TBenchClock::now();
     benchmark::DoNotOptimize(PlainEncode(Photo()));
-    reference += Seconds(start);
-    start = TClock::now();
+    reference += SecondsSince(start);
+    start = TBenchClock::now();
     EncodeCompressed(Photo(), kQuality, block);
     benchmark::DoNotOptimize(block.data());
-    const double elapsed = Seconds(start);
+    const double elapsed = SecondsSince(start);
     ours += elapsed;
     state.SetIterationTime(elapsed);
   }
@@ -127,12 +123,12 @@ void BM_CompactLoad(benchmark::State& state) {
   TImg image(kWidth, kHeight);
   double ours = 0, reference = 0;
   for (auto _ : state) {
-    auto start = TClock::now();
+    auto start = TBenchClock::now();
     PlainDecode(plain, image);
-    reference += Seconds(start);
-    start = TClock::now();
+    reference += SecondsSince(start);
+    start = TBenchClock::now();
     benchmark::DoNotOptimize(DecodeCompressed(image, block.data(), block.size()));
-    const double elapsed = Seconds(start);
+    const double elapsed = SecondsSince(start);
     ours += elapsed;
     state.SetIterationTime(elapsed);
   }

@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchPictures.h"
+#include "BenchSupport.h"
 #include "core/Img.h"
 
 namespace {
@@ -17,40 +17,11 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// Runs of transparent, opaque and partly transparent pixels, as drawings and
-// anti-aliased shapes have them.
-void FillMixed(TImg& image, uint32_t seed) {
-  std::mt19937 random(seed);
-  const int64_t count = int64_t{image.Width} * image.Height;
-  int64_t i = 0;
-  while (i < count) {
-    const int kind = static_cast<int>(random() % 3);
-    const int64_t run = std::min<int64_t>(count - i, 4 + random() % 120);
-    for (int64_t k = 0; k < run; ++k, ++i) {
-      const uint32_t colour = random() & 0x00FFFFFF;
-      const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
-      image.Pixels[i] = alpha << 24 | colour;
-    }
-  }
-}
-
 void FillDestination(TImg& image, uint32_t alpha, uint32_t seed) {
   std::mt19937 random(seed);
   for (int64_t i = 0; i < int64_t{image.Width} * image.Height; ++i) {
     image.Pixels[i] = alpha << 24 | (random() & 0x00FFFFFF);
   }
-}
-
-std::vector<uint32_t> Premultiplied(const TImg& image) {
-  std::vector<uint32_t> out(size_t(image.Width) * image.Height);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint32_t p = image.Pixels[i];
-    const uint32_t a = p >> 24;
-    uint32_t q = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) q |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
-    out[i] = q;
-  }
-  return out;
 }
 
 struct TPictures {
@@ -69,11 +40,6 @@ TPictures& Pictures() {
   return pictures;
 }
 
-void SetRate(benchmark::State& state) {
-  state.counters["MPix/s"] = benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6,
-                                                benchmark::Counter::kIsRate);
-}
-
 void BM_DrawTo(benchmark::State& state, bool opaqueDestination, int opacity) {
   TPictures& p = Pictures();
   const TImg& original = opaqueDestination ? p.opaque : p.half;
@@ -86,7 +52,7 @@ void BM_DrawTo(benchmark::State& state, bool opaqueDestination, int opacity) {
     p.source.DrawTo(destination, destination.Bounds, opacity);
     benchmark::DoNotOptimize(destination.Pixels[0]);
   }
-  SetRate(state);
+  SetPixelRate(state, double(kWidth) * kHeight);
 }
 
 void BM_Pixman(benchmark::State& state, bool opaqueDestination, int opacity) {
@@ -111,36 +77,11 @@ void BM_Pixman(benchmark::State& state, bool opaqueDestination, int opacity) {
     pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(destination[0]);
   }
-  SetRate(state);
+  SetPixelRate(state, double(kWidth) * kHeight);
   if (mask) pixman_image_unref(mask);
   pixman_image_unref(dst);
   pixman_image_unref(src);
 }
-
-// Remembers each run's time so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median stands for the benchmark (it comes last).
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nspeed relative to pixman OVER (above 1 is faster):\n");
-    for (const auto& [name, time] : times_) {
-      if (name.rfind("DrawTo/", 0) != 0) continue;
-      const auto pixman = times_.find("Pixman/" + name.substr(7));
-      if (pixman == times_.end()) continue;
-      std::printf("  %-28s %.2f\n", name.c_str(), pixman->second / time);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -156,9 +97,9 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintSpeedups("speed relative to pixman OVER (above 1 is faster):", "DrawTo", "Pixman");
   benchmark::Shutdown();
   return 0;
 }

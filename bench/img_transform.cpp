@@ -4,15 +4,15 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <numbers>
 #include <random>
 #include <string>
-#include <vector>
 
+#include "BenchPictures.h"
+#include "BenchSupport.h"
 #include "core/Img.h"
 
 namespace {
@@ -21,33 +21,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kAngle = std::numbers::pi / 6;
 constexpr double kScale = 0.7;
-
-void FillMixed(TImg& image, uint32_t seed) {
-  std::mt19937 random(seed);
-  const int64_t count = int64_t{image.Width} * image.Height;
-  int64_t i = 0;
-  while (i < count) {
-    const int kind = static_cast<int>(random() % 3);
-    const int64_t run = std::min<int64_t>(count - i, 4 + random() % 120);
-    for (int64_t k = 0; k < run; ++k, ++i) {
-      const uint32_t colour = random() & 0x00FFFFFF;
-      const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
-      image.Pixels[i] = alpha << 24 | colour;
-    }
-  }
-}
-
-std::vector<uint32_t> Premultiplied(const TImg& image) {
-  std::vector<uint32_t> out(size_t(image.Width) * image.Height);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint32_t p = image.Pixels[i];
-    const uint32_t a = p >> 24;
-    uint32_t q = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) q |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
-    out[i] = q;
-  }
-  return out;
-}
 
 // Destination point to source point: the inverse of "scale, then rotate".
 std::array<double, 6> InverseMap() {
@@ -73,11 +46,6 @@ TPictures& Pictures() {
   return pictures;
 }
 
-void SetRate(benchmark::State& state) {
-  state.counters["MPix/s"] = benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6,
-                                                benchmark::Counter::kIsRate);
-}
-
 void BM_Transformed(benchmark::State& state, bool nearest) {
   TPictures& p = Pictures();
   TImg destination(p.destination);
@@ -92,7 +60,7 @@ void BM_Transformed(benchmark::State& state, bool nearest) {
     benchmark::DoNotOptimize(destination.Pixels[0]);
   }
   NearestSampling = saved;
-  SetRate(state);
+  SetPixelRate(state, double(kWidth) * kHeight);
 }
 
 void BM_Pixman(benchmark::State& state, bool nearest) {
@@ -125,34 +93,10 @@ void BM_Pixman(benchmark::State& state, bool nearest) {
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     benchmark::DoNotOptimize(destination[0]);
   }
-  SetRate(state);
+  SetPixelRate(state, double(kWidth) * kHeight);
   pixman_image_unref(dst);
   pixman_image_unref(src);
 }
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With repetitions the median stands for the benchmark (it comes last).
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nspeed relative to pixman's transformed OVER (above 1 is faster):\n");
-    for (const auto& [name, time] : times_) {
-      if (name.rfind("Transformed/", 0) != 0) continue;
-      const auto pixman = times_.find("Pixman/" + name.substr(12));
-      if (pixman == times_.end()) continue;
-      std::printf("  %-28s %.2f\n", name.c_str(), pixman->second / time);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 
 }  // namespace
 
@@ -165,9 +109,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintSpeedups("speed relative to pixman's transformed OVER (above 1 is faster):", "Transformed",
+                         "Pixman");
   benchmark::Shutdown();
   return 0;
 }

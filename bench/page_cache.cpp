@@ -8,13 +8,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "storage/PageCache.h"
 
 namespace {
@@ -171,35 +171,20 @@ BENCHMARK(PageCacheMiss);
 BENCHMARK(LinearListMiss);
 BENCHMARK(Pread64K);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ratio = [&](const char* what, const char* ours, const char* reference) {
-      if (Times.count(ours) && Times.count(reference) && Times[reference] > 0) {
-        std::printf("%-44s %8.3f\n", what, Times[ours] / Times[reference]);
-      }
-    };
-    std::printf("\nratios (time of ours / time of reference):\n");
-    ratio("hit: hashed / linear lists", "PageCacheHit", "LinearListHit");
-    ratio("miss: hashed / linear lists", "PageCacheMiss", "LinearListMiss");
-    ratio("miss: hashed / plain pread of 64 KB", "PageCacheMiss", "Pread64K");
-  }
-
- private:
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* what, const char* ours, const char* reference) {
+    const auto a = reporter.Time(ours), b = reporter.Time(reference);
+    if (a && b && *b > 0) std::printf("%-44s %8.3f\n", what, *a / *b);
+  };
+  std::printf("\nratios (time of ours / time of reference):\n");
+  ratio("hit: hashed / linear lists", "PageCacheHit", "LinearListHit");
+  ratio("miss: hashed / linear lists", "PageCacheMiss", "LinearListMiss");
+  ratio("miss: hashed / plain pread of 64 KB", "PageCacheMiss", "Pread64K");
   benchmark::Shutdown();
   return 0;
 }

@@ -3,21 +3,13 @@
 #include <bit>
 #include <cstring>
 
+#include "core/LittleEndian.h"
 #include "core/Png.h"
 
 namespace {
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
@@ -174,23 +166,23 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t he
   out.reserve(54 + static_cast<size_t>(imageBytes));
   out.push_back('B');
   out.push_back('M');
-  Put32(out, static_cast<uint32_t>(54 + imageBytes));
-  Put32(out, 0);
-  Put32(out, 54);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(width));
-  Put32(out, static_cast<uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, kRgb);
-  Put32(out, static_cast<uint32_t>(imageBytes));
-  Put32(out, 3780);  // 96 dpi
-  Put32(out, 3780);
-  Put32(out, 0);
-  Put32(out, 0);
+  AppendLe32(out, static_cast<uint32_t>(54 + imageBytes));
+  AppendLe32(out, 0);
+  AppendLe32(out, 54);
+  AppendLe32(out, 40);
+  AppendLe32(out, static_cast<uint32_t>(width));
+  AppendLe32(out, static_cast<uint32_t>(height));
+  AppendLe16(out, 1);
+  AppendLe16(out, 32);
+  AppendLe32(out, kRgb);
+  AppendLe32(out, static_cast<uint32_t>(imageBytes));
+  AppendLe32(out, 3780);  // 96 dpi
+  AppendLe32(out, 3780);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
   for (int32_t y = height - 1; y >= 0; --y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
-    for (int32_t x = 0; x < width; ++x) Put32(out, row[x]);
+    for (int32_t x = 0; x < width; ++x) AppendLe32(out, row[x]);
   }
   return out;
 }
@@ -243,29 +235,29 @@ std::vector<uint8_t> MakeIconFile(std::span<const uint8_t, 2176> iconBits) {
   std::vector<uint8_t> out;
   const uint32_t bodyBytes = 40 + 2176;
   // Directory: one 32 x 32 entry with 256 colours.
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, 1);
+  AppendLe16(out, 0);
+  AppendLe16(out, 1);
+  AppendLe16(out, 1);
   out.push_back(32);
   out.push_back(32);
   out.push_back(0);
   out.push_back(0);
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, bodyBytes);
-  Put32(out, 6 + 16);
+  AppendLe16(out, 1);
+  AppendLe16(out, 8);
+  AppendLe32(out, bodyBytes);
+  AppendLe32(out, 6 + 16);
   // The entry's bitmap header: the height counts the pixel rows and the mask.
-  Put32(out, 40);
-  Put32(out, 32);
-  Put32(out, 64);
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, kRgb);
-  Put32(out, 1024 + 128);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 256);
-  Put32(out, 0);
+  AppendLe32(out, 40);
+  AppendLe32(out, 32);
+  AppendLe32(out, 64);
+  AppendLe16(out, 1);
+  AppendLe16(out, 8);
+  AppendLe32(out, kRgb);
+  AppendLe32(out, 1024 + 128);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, 256);
+  AppendLe32(out, 0);
   out.insert(out.end(), iconBits.begin(), iconBits.end());
   return out;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/LittleEndian.h"
+
 TGIFError GifError = geNone;
 
 namespace {
@@ -10,11 +12,6 @@ namespace {
 constexpr int kHashSlots = 5119;
 constexpr int kMaxCode = 4096;
 constexpr uint32_t kEmptySlot = UINT32_MAX;
-
-void Put16(std::vector<uint8_t>& out, int32_t value) {
-  out.push_back(static_cast<uint8_t>(value & 255));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 255));
-}
 
 // Packs codes least significant bit first and emits them as data sub-blocks.
 class TCodePacker {
@@ -155,15 +152,15 @@ bool WriteGifFrames(std::vector<uint8_t>& out, TSaveInfo& info) {
     const bool transparent = frame.iiTransparent && (frame.iiTransparentColorIndex & 255) != 255;
     out.insert(out.end(), {0x21, 0xF9, 4});
     out.push_back(static_cast<uint8_t>((frame.iiDisposalMethod & 7) << 2 | (transparent ? 1 : 0)));
-    Put16(out, std::clamp(frame.iiDelay / 10, 0, 65535));
+    AppendLe16(out, std::clamp(frame.iiDelay / 10, 0, 65535));
     out.push_back(static_cast<uint8_t>(frame.iiTransparentColorIndex & 255));
     out.push_back(0);
 
     out.push_back(0x2C);
-    Put16(out, frame.iiLeft);
-    Put16(out, frame.iiTop);
-    Put16(out, frame.iiWidth);
-    Put16(out, frame.iiHeight);
+    AppendLe16(out, frame.iiLeft);
+    AppendLe16(out, frame.iiTop);
+    AppendLe16(out, frame.iiWidth);
+    AppendLe16(out, frame.iiHeight);
     uint8_t packed = frame.iiInterlaced ? 0x40 : 0;
     if (localTable) packed |= static_cast<uint8_t>(0x80 | (minCodeSize - 1));
     out.push_back(packed);

@@ -25,40 +25,6 @@ TFilePage* TPageCache::Find(int handle, std::uint32_t pageNo) const {
   return it == Index.end() ? nullptr : it->second;
 }
 
-void TPageCache::AppendRead(TFilePage* page) {
-  page->ReadPrev = ReadPages.Last;
-  page->ReadNext = nullptr;
-  (ReadPages.Last ? ReadPages.Last->ReadNext : ReadPages.First) = page;
-  ReadPages.Last = page;
-  page->OnRead = true;
-  ++ReadLength;
-}
-
-void TPageCache::UnlinkRead(TFilePage* page) {
-  (page->ReadPrev ? page->ReadPrev->ReadNext : ReadPages.First) = page->ReadNext;
-  (page->ReadNext ? page->ReadNext->ReadPrev : ReadPages.Last) = page->ReadPrev;
-  page->ReadPrev = page->ReadNext = nullptr;
-  page->OnRead = false;
-  --ReadLength;
-}
-
-void TPageCache::AppendDirty(TFilePage* page) {
-  page->DirtyPrev = DirtyPages.Last;
-  page->DirtyNext = nullptr;
-  (DirtyPages.Last ? DirtyPages.Last->DirtyNext : DirtyPages.First) = page;
-  DirtyPages.Last = page;
-  page->OnDirty = true;
-  ++DirtyLength;
-}
-
-void TPageCache::UnlinkDirty(TFilePage* page) {
-  (page->DirtyPrev ? page->DirtyPrev->DirtyNext : DirtyPages.First) = page->DirtyNext;
-  (page->DirtyNext ? page->DirtyNext->DirtyPrev : DirtyPages.Last) = page->DirtyPrev;
-  page->DirtyPrev = page->DirtyNext = nullptr;
-  page->OnDirty = false;
-  --DirtyLength;
-}
-
 void TPageCache::Bind(TFilePage* page, int handle, std::uint32_t pageNo) {
   page->Handle = handle;
   page->PageNo = pageNo;
@@ -66,8 +32,8 @@ void TPageCache::Bind(TFilePage* page, int handle, std::uint32_t pageNo) {
 }
 
 std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
-  if (page->OnRead) UnlinkRead(page);
-  if (page->OnDirty) UnlinkDirty(page);
+  if (page->OnRead) ReadPages.Unlink(page);
+  if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
   std::size_t at = page->PoolIndex;
   std::unique_ptr<TFilePage> owned = std::move(Pool[at]);
@@ -91,10 +57,10 @@ TFilePage* TPageCache::AllocPage() {
   }
   TCacheBusy busy(*this);
   // Every bound page is on at least one list, so a full pool has a victim.
-  TFilePage* page = ReadLength > DirtyLength ? ReadPages.First : DirtyPages.First;
+  TFilePage* page = ReadPages.Length > DirtyPages.Length ? ReadPages.First : DirtyPages.First;
   bool dirty = page->OnDirty;
-  if (page->OnRead) UnlinkRead(page);
-  if (page->OnDirty) UnlinkDirty(page);
+  if (page->OnRead) ReadPages.Unlink(page);
+  if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
   if (dirty) StorePage(page);
   page->Handle = -1;
@@ -161,13 +127,13 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
     const std::uint32_t n = std::min(left, TFilePage::kSize - inPage);
     TFilePage* page = Find(handle, pageNo);
     if (page) {
-      if (page->OnRead) UnlinkRead(page);
+      if (page->OnRead) ReadPages.Unlink(page);
     } else {
       page = AllocPage();
       Bind(page, handle, pageNo);
       LoadPage(page);
     }
-    AppendRead(page);
+    ReadPages.Append(page);
     std::memcpy(to, page->Data.get() + inPage, n);
     to += n;
     at += n;
@@ -187,13 +153,13 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
     const std::uint32_t n = std::min(left, TFilePage::kSize - inPage);
     TFilePage* page = Find(handle, pageNo);
     if (page) {
-      if (page->OnDirty) UnlinkDirty(page);
+      if (page->OnDirty) DirtyPages.Unlink(page);
     } else {
       page = AllocPage();
       Bind(page, handle, pageNo);
       if (n != TFilePage::kSize) LoadPage(page);
     }
-    AppendDirty(page);
+    DirtyPages.Append(page);
     std::memcpy(page->Data.get() + inPage, from, n);
     from += n;
     at += n;
@@ -204,7 +170,7 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
 void TPageCache::WriteBackFirstDirty() {
   TFilePage* page = DirtyPages.First;
   if (page->OnRead) {
-    UnlinkDirty(page);
+    DirtyPages.Unlink(page);
     StorePage(page);
   } else {
     std::unique_ptr<TFilePage> owned = Detach(page);
@@ -214,12 +180,12 @@ void TPageCache::WriteBackFirstDirty() {
 
 int TPageCache::FlushOnePage() {
   TCacheBusy busy(*this);
-  if (DirtyLength > 0) WriteBackFirstDirty();
-  return DirtyLength;
+  if (DirtyPages.Length > 0) WriteBackFirstDirty();
+  return DirtyPages.Length;
 }
 
 void TPageCache::FlushIfCrowded() {
-  if (DirtyLength >= 16) WriteBackFirstDirty();
+  if (DirtyPages.Length >= 16) WriteBackFirstDirty();
 }
 
 // The handle's pages leave the cache before any is written back, so a nested

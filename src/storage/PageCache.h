@@ -25,6 +25,32 @@ struct TFilePage {
   std::size_t PoolIndex = 0;
 };
 
+// A list of pages over one set of links in the page (the read or the dirty
+// links), so both lists share one piece of code and cost no indirection.
+template <bool TFilePage::*On, TFilePage* TFilePage::*Prev, TFilePage* TFilePage::*Next>
+struct TPageList {
+  TFilePage* First = nullptr;
+  TFilePage* Last = nullptr;
+  int Length = 0;
+
+  void Append(TFilePage* page) {
+    page->*Prev = Last;
+    page->*Next = nullptr;
+    (Last ? Last->*Next : First) = page;
+    Last = page;
+    page->*On = true;
+    ++Length;
+  }
+
+  void Unlink(TFilePage* page) {
+    (page->*Prev ? (page->*Prev)->*Next : First) = page->*Next;
+    (page->*Next ? (page->*Next)->*Prev : Last) = page->*Prev;
+    page->*Prev = page->*Next = nullptr;
+    page->*On = false;
+    --Length;
+  }
+};
+
 // Page cache over OS file handles, keyed by (handle, page number). The read
 // list keeps pages in the order of their last read, the dirty list in the
 // order of their last write; eviction and write-back follow those orders,
@@ -50,18 +76,13 @@ class TPageCache {
   int CacheBusy() const { return Busy; }
   int PageLimit() const { return Limit; }
   int PagesInUse() const { return static_cast<int>(Pool.size()); }
-  int DirtyCount() const { return DirtyLength; }
+  int DirtyCount() const { return DirtyPages.Length; }
 
   // Told about a page that could not be written back, after the failure has
   // been recorded against its handle.
   std::function<void(int handle)> OnWriteError;
 
  private:
-  struct TList {
-    TFilePage* First = nullptr;
-    TFilePage* Last = nullptr;
-  };
-
   static std::uint64_t Key(int handle, std::uint32_t pageNo) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(handle)) << 32) | pageNo;
   }
@@ -74,18 +95,12 @@ class TPageCache {
   void StorePage(TFilePage* page);
   void RecordError(int handle, int error);
 
-  void AppendRead(TFilePage* page);
-  void UnlinkRead(TFilePage* page);
-  void AppendDirty(TFilePage* page);
-  void UnlinkDirty(TFilePage* page);
   void WriteBackFirstDirty();
 
   int Limit;
   int Busy = 0;
-  TList ReadPages;
-  int ReadLength = 0;
-  TList DirtyPages;
-  int DirtyLength = 0;
+  TPageList<&TFilePage::OnRead, &TFilePage::ReadPrev, &TFilePage::ReadNext> ReadPages;
+  TPageList<&TFilePage::OnDirty, &TFilePage::DirtyPrev, &TFilePage::DirtyNext> DirtyPages;
   std::vector<std::unique_ptr<TFilePage>> Pool;
   std::unordered_map<std::uint64_t, TFilePage*> Index;
   std::unordered_map<int, int> Errors;

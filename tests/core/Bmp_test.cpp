@@ -2,36 +2,29 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "core/LittleEndian.h"
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+namespace {
 
 // File header and a 40-byte info header; the caller appends masks, palette
 // and rows.
 std::vector<uint8_t> Header(int32_t width, int32_t height, int bits, uint32_t compression, uint32_t colours,
                             uint32_t offBits) {
   std::vector<uint8_t> out{'B', 'M'};
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, offBits);
-  Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(width));
-  Put32(out, static_cast<uint32_t>(height));
-  Put16(out, 1);
-  Put16(out, static_cast<uint32_t>(bits));
-  Put32(out, compression);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, 0);
-  Put32(out, colours);
-  Put32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, offBits);
+  AppendLe32(out, 40);
+  AppendLe32(out, static_cast<uint32_t>(width));
+  AppendLe32(out, static_cast<uint32_t>(height));
+  AppendLe16(out, 1);
+  AppendLe16(out, static_cast<uint32_t>(bits));
+  AppendLe32(out, compression);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  AppendLe32(out, colours);
+  AppendLe32(out, 0);
   return out;
 }
 
@@ -67,21 +60,21 @@ TEST(Bmp, PaletteDepthsAndTopDown) {
 
 TEST(Bmp, BitFieldsScaleEachChannel) {
   std::vector<uint8_t> file = Header(2, 1, 16, 3, 0, 54 + 12);
-  Put32(file, 0xF800);
-  Put32(file, 0x07E0);
-  Put32(file, 0x001F);
-  Put16(file, 0xFFFF);
-  Put16(file, 0x07E0);
+  AppendLe32(file, 0xF800);
+  AppendLe32(file, 0x07E0);
+  AppendLe32(file, 0x001F);
+  AppendLe16(file, 0xFFFF);
+  AppendLe16(file, 0x07E0);
   TDecodedImage image;
   ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
   EXPECT_EQ(image.Pixels, (std::vector<uint32_t>{0xFFFFFF, 0x00FF00}));
 
   // A zero mask means the channel is absent, not a division by zero.
   std::vector<uint8_t> zero = Header(1, 1, 32, 3, 0, 54 + 12);
-  Put32(zero, 0);
-  Put32(zero, 0xFF00);
-  Put32(zero, 0xFF);
-  Put32(zero, 0x12345678);
+  AppendLe32(zero, 0);
+  AppendLe32(zero, 0xFF00);
+  AppendLe32(zero, 0xFF);
+  AppendLe32(zero, 0x12345678);
   ASSERT_TRUE(DecodeBmp(zero.data(), zero.size(), image));
   EXPECT_EQ(image.Pixels, (std::vector<uint32_t>{0x005678}));
 }
@@ -123,8 +116,8 @@ TEST(Bmp, LyingHeadersFail) {
 TEST(Bmp, IcoWithPngEntryAndBadDirectory) {
   std::vector<uint8_t> ico{0, 0, 1, 0, 1, 0};
   ico.insert(ico.end(), {1, 1, 0, 0, 1, 0, 32, 0});
-  Put32(ico, 1000);  // length beyond the file
-  Put32(ico, 22);
+  AppendLe32(ico, 1000);  // length beyond the file
+  AppendLe32(ico, 22);
   TDecodedImage image;
   EXPECT_FALSE(DecodeIco(ico.data(), ico.size(), image));
   std::vector<uint8_t> none{0, 0, 1, 0, 0, 0};

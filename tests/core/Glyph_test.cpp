@@ -7,16 +7,9 @@
 #include <utility>
 
 #include "core/Img.h"
+#include "support/MonoBitmaps.h"
 
 namespace {
-
-// A blank bitmap of the given size.
-TMonoBitmap Sized(int width, int height) {
-  TMonoBitmap bitmap;
-  bitmap.SetWidth(width);
-  bitmap.SetHeight(height);
-  return bitmap;
-}
 
 uint32_t& At(TImg& image, int x, int y) { return image.Pixels[static_cast<size_t>(y) * image.Width + x]; }
 

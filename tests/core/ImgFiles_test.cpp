@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "core/Bmp.h"
@@ -15,23 +16,18 @@
 #include "core/Jpeg.h"
 #include "core/Png.h"
 #include "platform/SafeFile.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class ImgFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarmola-imgfiles-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(Folder); }
-  std::string Path(const std::string& name) const { return Folder + "/" + name; }
+  std::string Path(const std::string& name) const { return Dir.File(name); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     ASSERT_TRUE(WriteFileSafely(Path(name), bytes));
   }
 
-  std::string Folder;
+  TTempDir Dir;
 };
 
 // A picture of flat 8 x 8 blocks, which JPEG at quality 100 keeps exactly or
@@ -52,12 +48,23 @@ std::vector<uint8_t> Jpeg(const TImg& image, int quality = 100) {
 
 std::vector<uint8_t> Bmp(const TImg& image) { return EncodeBmp(image.Pixels, image.Width, image.Height, image.Width); }
 
+// The JPEG with its frame header (SOF0) claiming side x side pixels.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> jpeg, uint16_t side) {
+  const uint8_t high = static_cast<uint8_t>(side >> 8), low = static_cast<uint8_t>(side);
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = high, jpeg[i + 6] = low, jpeg[i + 7] = high, jpeg[i + 8] = low;
+      break;
+    }
+  return jpeg;
+}
+
 int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 255); }
 
-// A palette PNG written by libpng; extraTrns adds a second "tRNS" chunk after
-// the first one (libpng itself writes only one).
-std::vector<uint8_t> PalettePng(const std::vector<uint8_t>& indexes, const std::vector<uint8_t>& trns,
-                                const std::vector<uint8_t>& extraTrns = {}) {
+// A one-row PNG of 8-bit channels written by libpng; `chunks` adds what goes
+// between the header and the pixels.
+std::vector<uint8_t> OneRowPng(png_uint_32 width, int colourType, const uint8_t* row,
+                               const std::function<void(png_structp, png_infop)>& chunks) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -65,15 +72,26 @@ std::vector<uint8_t> PalettePng(const std::vector<uint8_t>& indexes, const std::
     auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
     v->insert(v->end(), d, d + n);
   }, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(indexes.size()), 1, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[5] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}};
-  png_set_PLTE(png, info, palette, 5);
-  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+  png_set_IHDR(png, info, width, 1, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  chunks(png, info);
   png_write_info(png, info);
-  png_write_row(png, const_cast<png_bytep>(indexes.data()));
+  png_write_row(png, const_cast<png_bytep>(row));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A palette PNG written by libpng; extraTrns adds a second "tRNS" chunk after
+// the first one (libpng itself writes only one).
+std::vector<uint8_t> PalettePng(const std::vector<uint8_t>& indexes, const std::vector<uint8_t>& trns,
+                                const std::vector<uint8_t>& extraTrns = {}) {
+  std::vector<uint8_t> out = OneRowPng(static_cast<png_uint_32>(indexes.size()), PNG_COLOR_TYPE_PALETTE,
+                                       indexes.data(), [&](png_structp png, png_infop info) {
+    png_color palette[5] = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}};
+    png_set_PLTE(png, info, palette, 5);
+    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+  });
   if (!extraTrns.empty()) {
     // Insert right before IDAT: length, type, data, CRC over type and data.
     std::vector<uint8_t> chunk{0, 0, 0, static_cast<uint8_t>(extraTrns.size()), 't', 'R', 'N', 'S'};
@@ -145,21 +163,9 @@ TEST_F(ImgFiles, JpegFailuresLeaveTheImage) {
   Write("cut.jpg", std::vector<uint8_t>(good.begin(), good.begin() + 100));
   Write("text.jpg", {'h', 'e', 'l', 'l', 'o'});
   // A header claiming 60000 x 60000 pixels, then nothing.
-  std::vector<uint8_t> huge = good;
-  for (size_t i = 0; i + 8 < huge.size(); ++i)
-    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
-      huge[i + 5] = 0xEA, huge[i + 6] = 0x60, huge[i + 7] = 0xEA, huge[i + 8] = 0x60;
-      break;
-    }
-  Write("huge.jpg", huge);
+  Write("huge.jpg", WithFrameSize(good, 60000));
   // 5000 x 5000 is a sane size, but not from a few hundred bytes.
-  std::vector<uint8_t> lying = huge;
-  for (size_t i = 0; i + 8 < lying.size(); ++i)
-    if (lying[i] == 0xFF && lying[i + 1] == 0xC0) {
-      lying[i + 5] = 0x13, lying[i + 6] = 0x88, lying[i + 7] = 0x13, lying[i + 8] = 0x88;
-      break;
-    }
-  Write("lying.jpg", lying);
+  Write("lying.jpg", WithFrameSize(good, 5000));
   for (const char* name : {"missing.jpg", "text.jpg", "huge.jpg", "lying.jpg"}) {
     TImg image(3, 3);
     image.Fill(0x12345678u);
@@ -263,24 +269,12 @@ TEST_F(ImgFiles, RgbPngWithAndWithoutTransparentColour) {
             (std::vector<uint32_t>(picture.Pixels, picture.Pixels + 3)));
 
   // The same picture marked with a transparent colour.
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, [](png_structp p, png_bytep d, png_size_t n) {
-    auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-    v->insert(v->end(), d, d + n);
-  }, nullptr);
-  png_set_IHDR(png, info, 3, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color_16 key{};
-  key.red = 0x10, key.green = 0x20, key.blue = 0x30;
-  png_set_tRNS(png, info, nullptr, 0, &key);
-  png_write_info(png, info);
-  uint8_t row[9] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x10, 0x20, 0x30};
-  png_write_row(png, row);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  Write("key.png", out);
+  const uint8_t row[9] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x10, 0x20, 0x30};
+  Write("key.png", OneRowPng(3, PNG_COLOR_TYPE_RGB, row, [](png_structp png, png_infop info) {
+          png_color_16 key{};
+          key.red = 0x10, key.green = 0x20, key.blue = 0x30;
+          png_set_tRNS(png, info, nullptr, 0, &key);
+        }));
   ASSERT_TRUE(LoadPngFile(image, Path("key.png")));
   EXPECT_EQ((std::vector<uint32_t>(image.Pixels, image.Pixels + 3)),
             (std::vector<uint32_t>{0x00102030u, 0xFF405060u, 0x00102030u}));
@@ -319,7 +313,7 @@ TEST_F(ImgFiles, SaveReplacesTheFileWholeAndLeavesNoTemp) {
   ASSERT_TRUE(SavePngFile(picture, Path("a.png"), true));
   ASSERT_TRUE(SaveImageAsJpegFile(picture, Path("a.png"), 90));
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path)) files += entry.is_regular_file();
   EXPECT_EQ(files, 1u);
   EXPECT_FALSE(SavePngFile(picture, Path("no/such/folder.png"), true));
   EXPECT_FALSE(SavePngFile(TImg(0, 0), Path("empty.png"), true));

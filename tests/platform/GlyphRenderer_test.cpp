@@ -3,23 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/FontAliases.h"
+#include "support/MonoBitmaps.h"
 
 namespace {
-
-// A blank bitmap of the given size.
-TMonoBitmap Sized(int width, int height) {
-  TMonoBitmap bitmap;
-  bitmap.SetWidth(width);
-  bitmap.SetHeight(height);
-  return bitmap;
-}
-
-int CountInk(const TMonoBitmap& bitmap) {
-  int ink = 0;
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) ink += bitmap.Pixel(x, y);
-  return ink;
-}
 
 TEST(FontAliases, MapsDesktopNamesToInstalledFamilies) {
   const struct {

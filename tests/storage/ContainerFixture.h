@@ -23,23 +23,10 @@
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 #include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
 
 using TBytes = std::vector<std::uint8_t>;
 using TShadow = std::map<std::string, TBytes>;
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarmola_storageXXXXXX";
-    Path = mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::string File(const std::string& name) const { return Path + "/" + name; }
-  std::string Path;
-};
 
 inline TBytes ReadStream(TPFile& file, const std::string& name) {
   TVFile stream(&file, name);

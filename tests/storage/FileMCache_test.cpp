@@ -17,50 +17,11 @@
 #include <vector>
 
 #include "storage/PageCache.h"
+#include "support/TempDir.h"
 
 namespace {
 
 constexpr std::uint32_t kPage = TFilePage::kSize;
-
-// A temp file, removed with its descriptor when the test ends.
-class TTempFile {
- public:
-  explicit TTempFile(const std::vector<std::uint8_t>& content = {}, int flags = O_RDWR) {
-    const char* dir = getenv("TMPDIR");
-    Path = std::string(dir && *dir ? dir : "/tmp") + "/tarmola_cacheXXXXXX";
-    int fd = mkstemp(Path.data());
-    EXPECT_GE(fd, 0);
-    if (!content.empty()) {
-      EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    }
-    close(fd);
-    Handle = open(Path.c_str(), flags);
-    EXPECT_GE(Handle, 0);
-  }
-  ~TTempFile() {
-    close(Handle);
-    unlink(Path.c_str());
-  }
-  std::size_t Size() const {
-    struct stat st {};
-    fstat(Handle, &st);
-    return static_cast<std::size_t>(st.st_size);
-  }
-  std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint8_t> out(Size());
-    int fd = open(Path.c_str(), O_RDONLY);
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    close(fd);
-    return out;
-  }
-  std::string Path;
-  int Handle = -1;
-};
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
   std::vector<std::uint8_t> out(size);
@@ -461,8 +422,7 @@ TEST(PageCache, WriteFailuresStayWithTheHandleUntilTaken) {
 }
 
 TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
-  const char* dir = getenv("TMPDIR");
-  int folder = open(dir && *dir ? dir : "/tmp", O_RDONLY | O_DIRECTORY);
+  int folder = open(TempFolder().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(folder, 0);
   TPageCache cache(4);
   std::vector<std::uint8_t> got(10, 0xEE);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Shell.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -85,21 +86,12 @@ TEST_F(ShellText, FailureNamesTheReasonTheFileAndTheArguments) {
 // split as a command line; missing files and folders give their reasons.
 class DesktopShell : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* dir = getenv("TMPDIR");
-    Folder = std::string(dir && *dir ? dir : "/tmp") + "/tarmola_shellXXXXXX";
-    ASSERT_NE(mkdtemp(Folder.data()), nullptr);
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-  }
-  std::string Folder;
+  TTempDir Dir;
 };
 
 TEST_F(DesktopShell, StartsAProgramWithSplitArguments) {
-  const std::string program = Folder + "/record.sh";
-  const std::string out = Folder + "/args.txt";
+  const std::string program = Dir.File("record.sh");
+  const std::string out = Dir.File("args.txt");
   {
     std::ofstream script(program);
     script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > '" << out
@@ -120,19 +112,19 @@ TEST_F(DesktopShell, StartsAProgramWithSplitArguments) {
 // every file executable) is not started: without a desktop opener it fails
 // as having no handler, not as a bad program.
 TEST_F(DesktopShell, ExecutableDocumentsAreNotStarted) {
-  const std::string document = Folder + "/notes.txt";
+  const std::string document = Dir.File("notes.txt");
   std::ofstream(document) << "plain text";
   chmod(document.c_str(), 0700);
   const std::string path = getenv("PATH") ? getenv("PATH") : "";
-  setenv("PATH", Folder.c_str(), 1);  // no xdg-open to be found
+  setenv("PATH", Dir.Path.c_str(), 1);  // no xdg-open to be found
   TShellResult result = CurrentShell().Open(document, "");
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(result, TShellResult::NoAssociation);
 }
 
 TEST_F(DesktopShell, MissingFilesAndFoldersAreNamedAsSuch) {
-  EXPECT_EQ(CurrentShell().Open(Folder + "/none.txt", ""), TShellResult::FileNotFound);
-  EXPECT_EQ(CurrentShell().Open(Folder + "/nodir/none.txt", ""), TShellResult::PathNotFound);
+  EXPECT_EQ(CurrentShell().Open(Dir.File("none.txt"), ""), TShellResult::FileNotFound);
+  EXPECT_EQ(CurrentShell().Open(Dir.File("nodir/none.txt"), ""), TShellResult::PathNotFound);
 }
 
 }  // namespace

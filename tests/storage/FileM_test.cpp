@@ -18,35 +18,11 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
 
 namespace {
 
 constexpr std::uint32_t kPage = TFilePage::kSize;
-
-std::string TempFolder() {
-  const char* dir = getenv("TMPDIR");
-  return dir && *dir ? dir : "/tmp";
-}
-
-class TTempFile {
- public:
-  TTempFile() {
-    Path = TempFolder() + "/tarmola_filemXXXXXX";
-    Handle = mkstemp(Path.data());
-    EXPECT_GE(Handle, 0);
-  }
-  ~TTempFile() {
-    close(Handle);
-    unlink(Path.c_str());
-  }
-  off_t Size() const {
-    struct stat st {};
-    fstat(Handle, &st);
-    return st.st_size;
-  }
-  std::string Path;
-  int Handle = -1;
-};
 
 std::uint8_t ByteAt(int handle, off_t at) {
   std::uint8_t b = 0;
