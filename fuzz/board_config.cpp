@@ -43,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (read.TemplateText.size() > size || read.TemplateEffect.size() > size) __builtin_trap();
   if (config.KeyStrings.size() > size / 8) __builtin_trap();
 
-  const std::vector<uint8_t> first = WriteRead(scratch, "*first", config, read);
+  // One save and load settles what older forms leave open (a legacy slot
+  // without a pen reads back as a pen); from then on nothing changes.
+  WriteRead(scratch, "*first", config, read);
   const std::vector<uint8_t> second = WriteRead(scratch, "*second", config, read);
-  if (first != second) __builtin_trap();
+  const std::vector<uint8_t> third = WriteRead(scratch, "*third", config, read);
+  if (second != third) __builtin_trap();
   return 0;
 }

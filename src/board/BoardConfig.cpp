@@ -1,6 +1,7 @@
 #include "board/BoardConfig.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -31,7 +32,10 @@ BoardConfig::BoardConfig() {
 
 void BoardConfig::SetDefaultGrid(int level) {
   if (level == -1) level = 2;
-  const std::int32_t s = level <= 0 ? 0 : level == 1 ? 2 : level == 2 ? 10 : 10 * level - 20;
+  // A stored level can be anything; the spacing and ten times it must stay
+  // within an int.
+  const std::int64_t wide = level <= 0 ? 0 : level == 1 ? 2 : level == 2 ? 10 : 10 * std::int64_t{level} - 20;
+  const auto s = static_cast<std::int32_t>(std::min<std::int64_t>(wide, INT32_MAX / 10));
   ConnectorsOnGrid = 1;
   auto set = [this](int row, std::int32_t spacing, std::uint32_t c1, std::uint32_t c2, std::int32_t alpha) {
     GridStyles[row] = {spacing, static_cast<std::int32_t>(c1), static_cast<std::int32_t>(c2), alpha};

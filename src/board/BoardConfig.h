@@ -10,7 +10,7 @@ class TVFile;
 // Bounds of the tables that stored values index. The tables themselves belong
 // to the engine's tools and the tool-button bar.
 constexpr int kEraserSizeCount = 10;      // EraserWidths
-constexpr int kPenSizeCount = 8;          // PenWidthsThin, PenWidthsWide, PenWidthsArea
+constexpr int kPenSizeCount = 8;          // PenWidthsThin, PenWidthsWide by size 0-7; PenWidthsArea by area size 1-8
 constexpr int kToolButtonCodeLimit = 78;  // ToolButtonCode 0..78 (79 = no button)
 constexpr int kMaxToolButtons = 32;
 constexpr int kButtonCodeSlots = 99;

@@ -202,8 +202,8 @@ void ApplyBlock(const TBlock& block, BoardConfig& config) {
     for (int i = 0; i < 3; ++i) config.CameraDefaults[i] = Word(block, kWordCamera + 4 * i);
     for (int i = 0; i < kPenSlotCount; ++i) {
       std::int32_t options = Word(block, kWordPenOptions + 4 * i);
-      // Byte 1 indexes the area widths.
-      const std::int32_t area = std::min((options >> 8) & 0xFF, kPenSizeCount - 1);
+      // Byte 1 is the area size: 0 none, 1-8 the area widths.
+      const std::int32_t area = std::min((options >> 8) & 0xFF, kPenSizeCount);
       options = (options & ~0xFF00) | area << 8;
       config.PenOptions[i] = options;
     }

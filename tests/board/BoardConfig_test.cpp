@@ -35,7 +35,7 @@ BoardConfig UnusualConfig() {
     c.PenKind[i] = static_cast<std::uint8_t>(1 + i);
     c.PenSize[i] = i == 0 ? 9 : i % 8;
     c.PenColor[i] = 0x102030 * (i + 1);
-    c.PenOptions[i] = (i % 8) << 8 | (i & 7);
+    c.PenOptions[i] = (i % 9) << 8 | (i & 7);
   }
   c.OptionFlags = 0x5A5A;
   c.MailQuality = 7;
@@ -440,7 +440,7 @@ TEST_F(TBoardConfigTest, StoredSizesAreClampedToTheirTables) {
   EXPECT_EQ(read.PenSize[1], kPenSizeCount - 1);
   EXPECT_EQ(read.PenKind[1], 1);
   EXPECT_EQ(read.PenSize[2], kPenSizeCount - 1);
-  EXPECT_EQ(read.PenOptions[1], 0x0701);
+  EXPECT_EQ(read.PenOptions[1], 0x0801);  // area sizes run 1-8 (0 none)
 }
 
 TEST_F(TBoardConfigTest, ReplacedConfigurationIsReadOverTheStandardDefaults) {
@@ -528,7 +528,10 @@ TEST_F(TBoardConfigTest, ShortStreamReadsZerosWithoutDamage) {
 
 TEST_F(TBoardConfigTest, DefaultGridLevels) {
   BoardConfig c;
-  const std::pair<int, int> levels[] = {{-1, 10}, {0, 0}, {1, 2}, {2, 10}, {3, 10}, {4, 20}, {7, 50}};
+  const std::pair<int, int> levels[] = {{-1, 10},  {0, 0},   {1, 2},         {2, 10},
+                                        {3, 10},   {4, 20},  {7, 50},        {-9, 0},
+                                        {INT32_MAX, INT32_MAX / 10},  // a hostile stored level
+                                        {INT32_MIN, 0}};
   for (const auto& [level, spacing] : levels) {
     c.ConnectorsOnGrid = 0;
     c.SetDefaultGrid(level);
