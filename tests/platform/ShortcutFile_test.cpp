@@ -209,7 +209,9 @@ TEST(ShellLink, CutOrDamagedLinksAreRefusedSafely) {
   TShortcutFile record;
   for (std::size_t size = 0; size < whole.size(); ++size) {
     TBytes cut(whole.begin(), whole.begin() + size);
-    if (!ParseShellLink(cut.data(), cut.size(), record)) EXPECT_TRUE(record.Path.empty()) << size;
+    if (!ParseShellLink(cut.data(), cut.size(), record)) {
+      EXPECT_TRUE(record.Path.empty()) << size;
+    }
   }
   TBytes damaged = whole;
   SetU32(damaged, 0x4C + 8, 0xFFFFFFF0);  // link information larger than the file

@@ -38,6 +38,7 @@ TEST_F(DrawDataTest, GoldenBytes) {
     const char* what;
     TBytes layer;
     TBytes codes;
+    std::int32_t width = 0;  // default: one row
   };
   const std::vector<TCase> cases = {
       {"one pixel 200", {200}, {200}},
@@ -46,20 +47,21 @@ TEST_F(DrawDataTest, GoldenBytes) {
       {"run of 61", TBytes(61, 200), {60, 60, 200}},
       {"run of 256", TBytes(256, 200), {60, 255, 200}},
       {"run of 257", TBytes(257, 200), {61, 1, 0, 200}},
-      {"run of 65537", TBytes(65537, 200), {62, 1, 0, 0, 200}},
+      {"run of 80000", TBytes(80000, 200), {62, 0x01, 0x38, 0x7F, 200}, 400},
       {"empty pixels of any colour write as 0", {5, 200, 63, 0, 64}, {0, 200, 1, 0, 64}},
       {"last pixel kept", {0, 0, 0, 255}, {2, 0, 255}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::int32_t width = static_cast<std::int32_t>(c.layer.size());
-    EXPECT_EQ(Encode(width, 1, c.layer), Concat(Header(width, 1), c.codes));
+    const std::int32_t width = c.width ? c.width : static_cast<std::int32_t>(c.layer.size());
+    const std::int32_t height = static_cast<std::int32_t>(c.layer.size()) / width;
+    EXPECT_EQ(Encode(width, height, c.layer), Concat(Header(width, height), c.codes));
     std::int32_t w = 0, h = 0;
-    TBytes decoded = Decode(Concat(Header(width, 1), c.codes), w, h);
+    TBytes decoded = Decode(Concat(Header(width, height), c.codes), w, h);
     ASSERT_EQ(w, width);
-    ASSERT_EQ(h, 1);
-    ASSERT_EQ(decoded.size(), static_cast<std::size_t>(width) * 3);  // two spare rows
-    for (int i = 0; i < width; ++i) EXPECT_EQ(decoded[i], c.layer[i] < 64 ? 0 : c.layer[i]) << i;
+    ASSERT_EQ(h, height);
+    ASSERT_EQ(decoded.size(), c.layer.size() + 2 * width);  // two spare rows
+    for (std::size_t i = 0; i < c.layer.size(); ++i) ASSERT_EQ(decoded[i], c.layer[i] < 64 ? 0 : c.layer[i]) << i;
   }
 }
 

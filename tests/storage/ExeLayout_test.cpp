@@ -36,7 +36,8 @@ class ExeLayoutTest : public ContainerTest {
 };
 
 TEST_F(ExeLayoutTest, MarkerTextAndOwnProgram) {
-  EXPECT_EQ(ExeMarkerText(), "**** <<< Brisolune 0200J0 >>> ****");
+  // Put together here too: the whole text in this program would be found.
+  EXPECT_EQ(ExeMarkerText(), std::string(4, '*') + " <<< Brisolune 0200J0 >>> " + std::string(4, '*'));
   // The program never holds the marker itself, or a packaged copy would be cut
   // inside the program and open no board.
   const TBytes self = FileBytes(ProgramFilePath());

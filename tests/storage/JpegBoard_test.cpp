@@ -132,20 +132,26 @@ TEST_F(JpegBoardTest, SavingOverItsOwnFileReplacesItAndRebinds) {
     for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
     ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
   }
-  TPFile file(path);
-  streams["A!0"] = RandomBytes(Rng, 100);
-  WriteStream(file, "A!0", streams["A!0"]);
   TImg thumbnail = TwoColourPicture(64, 64);
-  ASSERT_EQ(file.SaveJpeg571(path, &thumbnail), 0);
-  EXPECT_EQ(FilesIn(Dir.Path), std::vector<std::string>{"own.jpg"});
-  EXPECT_TRUE(file.BackingIsJpeg571);
-  EXPECT_TRUE(file.TempBlocks.empty());
-  EXPECT_EQ(ReadAllStreams(file), streams);
-  // Bound to the new file: an in-place save follows.
-  streams["C!0"] = {9, 9};
-  WriteStream(file, "C!0", streams["C!0"]);
-  ASSERT_EQ(file.SaveJpeg571InPlace(&thumbnail), 0);
+  {
+    TPFile file(path);
+    streams["A!0"] = RandomBytes(Rng, 100);
+    WriteStream(file, "A!0", streams["A!0"]);
+    ASSERT_EQ(file.SaveJpeg571(path, &thumbnail), 0);
+    EXPECT_EQ(FilesIn(Dir.Path), std::vector<std::string>{"own.jpg"});
+    EXPECT_TRUE(file.BackingIsJpeg571);
+    EXPECT_TRUE(file.TempBlocks.empty());
+    EXPECT_EQ(ReadAllStreams(file), streams);
+    // Still held: another opening finds the board in use.
+    TPFile other(path);
+    EXPECT_EQ(OpenStatus, 4);
+    // Bound to the new file: an in-place save follows.
+    streams["C!0"] = {9, 9};
+    WriteStream(file, "C!0", streams["C!0"]);
+    ASSERT_EQ(file.SaveJpeg571InPlace(&thumbnail), 0);
+  }
   TPFile again(path);
+  EXPECT_EQ(OpenStatus, 0);
   EXPECT_EQ(ReadAllStreams(again), streams);
   EXPECT_TRUE(LooksRedThenBlue(FileBytes(path), 64, 64));
 }
