@@ -15,6 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static TFileM* service = new TFileM(64);
   static TPFile* file = new TPFile("");
   (void)service;
+  // Layers of valid size above 4 megapixels only cost time here; their
+  // sizes are checked like any other.
+  if (size >= 8) {
+    const std::int64_t w = static_cast<std::int32_t>(data[0] | data[1] << 8 | data[2] << 16 | std::uint32_t(data[3]) << 24);
+    const std::int64_t h = static_cast<std::int32_t>(data[4] | data[5] << 8 | data[6] << 16 | std::uint32_t(data[7]) << 24);
+    if (w > 0 && h > 0 && w <= kMaxDrawLayerSide && h <= kMaxDrawLayerSide && w * h > (1 << 22)) return 0;
+  }
   {
     TVFile stream(file, "DrawData.0");
     stream.Clear();

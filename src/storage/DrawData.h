@@ -35,8 +35,8 @@ void EncodeDrawLayer(TVFile& stream, std::int32_t width, std::int32_t height, co
 // of the stream read as empty pixels.
 std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, std::int32_t& height);
 
-// The same for a page of a board's container; page -2 means none and touches
-// nothing.
+// The same for a page of a board's container. A negative page (-2, none)
+// touches nothing: the board's current page (-1) is resolved by the caller.
 void EncodeDrawData(TPFile& file, int page, std::int32_t width, std::int32_t height, const std::uint8_t* layer);
 std::vector<std::uint8_t> DecodeDrawData(TPFile& file, int page, std::int32_t& width, std::int32_t& height);
 
