@@ -48,3 +48,11 @@ long long FileSizeOf(int handle) {
   if (handle < 0 || fstat(handle, &st) != 0) return -1;
   return st.st_size;
 }
+
+std::string ProgramFilePath() {
+  std::string path(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(n));
+  return path;
+}

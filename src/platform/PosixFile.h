@@ -20,3 +20,6 @@ bool SyncFolderOf(const std::string& path);
 
 // Byte size of the open file, or -1.
 long long FileSizeOf(int handle);
+
+// The path of this program's own executable file; empty when unknown.
+std::string ProgramFilePath();

@@ -29,6 +29,8 @@ constexpr std::uint32_t kDefaultFlags = 0;
 constexpr std::uint32_t kDefaultColor = 0x00FFFFFF;
 constexpr std::uint32_t kDefaultSettings3 = 0x804D0000;
 constexpr int kMaxNameBytes = 300;
+// A JPEG board of data version 5.71 keeps its header here, behind the picture.
+constexpr int kJpegHeaderOffset = 65536;
 
 inline std::uint32_t GetU32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |

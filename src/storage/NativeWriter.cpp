@@ -20,52 +20,16 @@
 #include "storage/MemoryStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "storage/WriterSupport.h"
 
 using namespace ContainerFormat;
+
+using namespace WriterSupport;
 
 namespace {
 
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
-constexpr std::uint32_t kCopyPiece = 512 * 1024;
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
-
-std::string WriteFailedMessage(const std::string& name) {
-  return "ﾌｧｲﾙ " + name + " への書き込みが出来ません。\r別のｱﾌﾟﾘｹｰｼｮﾝが開いてないか確認下さい。";
-}
-
-// True when another open container (in any instance) holds the file for writing.
-bool HeldByAnother(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);
-  return held;
-}
-
-// Calls sink with the stream's bytes in order: backing-file pieces of at
-// most 512 KB, temp extents whole.
-template <typename Sink>
-void CopyStreamData(const TPFile& file, const TExtentList& list, std::vector<std::uint8_t>& buffer, Sink&& sink) {
-  for (const TExtent& e : list.Extents) {
-    if (e.Length == 0) continue;
-    int handle = e.InTemp() ? file.TempHandle : file.BackingHandle;
-    std::uint32_t offset = static_cast<std::uint32_t>(e.Offset);
-    for (std::uint32_t left = static_cast<std::uint32_t>(e.Bytes()); left > 0;) {
-      std::uint32_t n = std::min(left, kCopyPiece);
-      FileM->ReadCached(handle, buffer.data(), offset, n);
-      sink(buffer.data(), n);
-      offset += n;
-      left -= n;
-    }
-  }
-}
-
-bool SourceReadFailed(const TPFile& file) {
-  bool failed = false;
-  if (file.BackingHandle >= 0 && FileM->TakeFileError(file.BackingHandle) != 0) failed = true;
-  if (file.TempHandle >= 0 && FileM->TakeFileError(file.TempHandle) != 0) failed = true;
-  return failed;
-}
 
 }  // namespace
 
@@ -210,6 +174,15 @@ int TPFile::SaveNative(const std::string& path, bool adopt, std::int32_t start, 
     return 0;
   }
 
+  std::vector<std::int64_t> offsets(count);
+  for (std::size_t i = 0; i < count; ++i) offsets[i] = start + positions[i];
+  AdoptWrittenFile(target, path, names, offsets, sizes, start == 0 ? end : -1, start + kHeaderSize, dirSize);
+  return 0;
+}
+
+void TPFile::AdoptWrittenFile(int target, const std::string& path, const std::vector<const std::string*>& names,
+                              const std::vector<std::int64_t>& offsets, const std::vector<std::int64_t>& sizes,
+                              std::int64_t truncateAt, std::int64_t dirOffset, std::int64_t dirSize) {
   // The written file becomes the backing file. Streams that were not written
   // (kept aside under ':' names) first take their data into the temp file.
   std::set<const TExtentList*> writtenLists;
@@ -239,16 +212,16 @@ int TPFile::SaveNative(const std::string& path, bool adopt, std::int32_t start, 
   BackingHandle = target;
   FileName = path;
   OpenedReadOnly = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  BackingIsJpeg571 = false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
     TExtentList& list = *Streams.at(*names[i]);
     list.Extents.clear();
-    if (sizes[i] > 0) list.Extents.push_back({static_cast<std::int32_t>(start + positions[i]), static_cast<std::int32_t>(sizes[i])});
+    if (sizes[i] > 0) list.Extents.push_back({static_cast<std::int32_t>(offsets[i]), static_cast<std::int32_t>(sizes[i])});
     list.UpdateEnds();
   }
-  TruncateAt = start == 0 ? static_cast<std::int32_t>(end) : -1;
-  RememberCommitted(start + kHeaderSize, dirSize);
+  TruncateAt = static_cast<std::int32_t>(truncateAt);
+  RememberCommitted(dirOffset, dirSize);
   ReadOnly = 0;
-  return 0;
 }
 
 // ---------------------------------------------------------------- memory image
@@ -294,15 +267,25 @@ int TPFile::SaveToStream(TMemoryStream& stream) {
 
 // ---------------------------------------------------------------- save in place
 
-int TPFile::SaveInPlace() {
+int TPFile::SaveInPlace() { return RewriteInPlace(nullptr); }
+
+int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   ProcessMessagesGuarded();
   WriteRuntimeMarker();
   PurgeTemporaryStreams();
   DropEmptyStreams();
-  // Only a native file open for writing can be rewritten; names of boards
-  // before data version 980 are stored in the system code page, which this
-  // save would not keep.
-  if (BackingHandle < 0 || OpenedReadOnly || IsExe || DataVersion < 980) return 4;
+  if (jpeg) {
+    // Only the container's own JPEG board open for writing is rewritten here.
+    if (BackingHandle < 0 || OpenedReadOnly || !BackingIsJpeg571) {
+      ShowErrorMessage(WriteFailedMessage(FileName));
+      return 1;
+    }
+  } else if (BackingHandle < 0 || OpenedReadOnly || IsExe || DataVersion < 980 || BackingIsJpeg571) {
+    // Only a native file open for writing can be rewritten; names of boards
+    // before data version 980 are stored in the system code page, which this
+    // save would not keep.
+    return 4;
+  }
 
   // One byte a 4 KB block of the backing file: 1 holds live data, 2 is kept
   // for the directory on disk until the new header is written.
@@ -388,7 +371,7 @@ int TPFile::SaveInPlace() {
   std::size_t index = 0;
   const std::size_t streamCount = std::max<std::size_t>(Streams.size(), 1);
   for (auto& [name, list] : Streams) {
-    if (index % 100 == 0) UpdateProgress("書き込み中", static_cast<int>(index * 50 / streamCount));
+    if (!jpeg && index % 100 == 0) UpdateProgress("書き込み中", static_cast<int>(index * 50 / streamCount));
     ++index;
     if (std::none_of(list->Extents.begin(), list->Extents.end(), [](const TExtent& e) { return e.InTemp(); }))
       continue;
@@ -431,6 +414,9 @@ int TPFile::SaveInPlace() {
     FileM->TakeFileError(BackingHandle);
     return 1;
   };
+  // The picture in front of a JPEG board lies in blocks no data may take.
+  if (jpeg)
+    FileM->WriteCached(BackingHandle, jpeg->Front.data(), 0, static_cast<std::uint32_t>(jpeg->Front.size()));
   if (SourceReadFailed(*this) || !FlushHandle(BackingHandle)) return giveUp(nullptr);
 
   // The directory follows the last data block, but never over the directory
@@ -443,7 +429,8 @@ int TPFile::SaveInPlace() {
     if (m < moved.size() && moved[m].first == list.get()) extents = &moved[m++].second;
     AppendDirectoryEntry(directory, name, *extents);
   }
-  std::uint64_t dirBlock = dataTop + 1;
+  // Never inside the header block or a JPEG board's picture.
+  std::uint64_t dirBlock = std::max<std::uint64_t>(dataTop + 1, jpeg ? 17 : 1);
   std::uint64_t dirBlocks = (directory.size() + kBlock - 1) / kBlock;
   for (std::uint64_t b = dirBlock; b < dirBlock + dirBlocks && b < kMaxBlocks; ++b)
     if (map[b] == 2) {
@@ -451,6 +438,8 @@ int TPFile::SaveInPlace() {
       break;
     }
   const std::int64_t dirOffset = static_cast<std::int64_t>(dirBlock) * kBlock;
+  const std::int64_t dirSize = static_cast<std::int64_t>(directory.size());
+  if (jpeg) directory.insert(directory.end(), jpeg->Trailer.begin(), jpeg->Trailer.end());
   const std::int64_t end = dirOffset + static_cast<std::int64_t>(directory.size());
   if (end > kMaxOffset) return giveUp("ﾌｧｲﾙが大きすぎます");
   attempt.push_back({static_cast<std::int32_t>(dirOffset), static_cast<std::int32_t>(directory.size())});
@@ -459,8 +448,9 @@ int TPFile::SaveInPlace() {
   if (!FlushHandle(BackingHandle)) return giveUp(nullptr);
   std::array<std::uint8_t, kHeaderSize> header = Header;
   PutI32(header.data() + kDirOffsetField, static_cast<std::int32_t>(dirOffset));
-  PutI32(header.data() + kDirSizeField, static_cast<std::int32_t>(directory.size()));
-  FileM->WriteCached(BackingHandle, header.data(), 0, kHeaderSize);
+  PutI32(header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
+  const std::uint32_t headerAt = jpeg ? kJpegHeaderOffset : 0;
+  FileM->WriteCached(BackingHandle, header.data(), headerAt, kHeaderSize);
   if (!FlushHandle(BackingHandle)) return giveUp(nullptr);
 
   // Saved: the streams take their new places and their temp blocks are free.
@@ -472,6 +462,15 @@ int TPFile::SaveInPlace() {
     list->UpdateEnds();
   }
   TruncateAt = static_cast<std::int32_t>(end);
-  RememberCommitted(dirOffset, static_cast<std::int64_t>(directory.size()));
+  RememberCommitted(dirOffset, dirSize);
+  if (jpeg) {
+    // A JPEG board is known by the trailer at its very end: the file is cut
+    // now rather than when the container closes.
+    if (ftruncate(BackingHandle, end) != 0 || fsync(BackingHandle) != 0) {
+      ShowErrorMessage(WriteFailedMessage(FileName));
+      return 1;
+    }
+    return 0;
+  }
   return total * 4 < end ? 4 : 0;
 }

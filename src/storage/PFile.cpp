@@ -14,6 +14,7 @@
 #include "core/Messages.h"
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
+#include "storage/ExeLayout.h"
 #include "storage/FileM.h"
 
 using namespace ContainerFormat;
@@ -134,7 +135,9 @@ void TPFile::OpenByName(const std::string& path) {
   ReadOnly = access(path.c_str(), W_OK) != 0 ? 1 : 0;
   SourcePath = FileName = SavePath = path;
   std::string ext = LowerExtension(path);
-  IsExe = (ext == ".exe" || ext == ".bak") ? 1 : 0;
+  // Programs here have no extension: an ELF file is a stand-alone executable too.
+  IsExe = (ext == ".exe" || ext == ".bak" || IsElfFile(path)) ? 1 : 0;
+  const bool jpeg = ext == ".jpg" || ext == ".jpeg";
   Construct();
   if (!CreateTempFile(TempHandle, TempFileName)) {
     FailOpen(2);
@@ -145,14 +148,25 @@ void TPFile::OpenByName(const std::string& path) {
     if (!OpenBacking(path)) return;
     fileSize = FileSizeOf(BackingHandle);
   }
-  // A stand-alone executable holds its container behind a marker; the
-  // executable layout finds it. Without it the container starts at the end.
-  long long start = IsExe ? fileSize : 0;
+  if (jpeg && BackingHandle >= 0) {
+    OpenJpegBoard();
+    return;
+  }
+  // A stand-alone executable holds its container behind a marker; without
+  // one the container starts at the end.
+  long long start = 0;
+  if (IsExe) {
+    long long marker = FindExeMarker(BackingHandle, fileSize);
+    start = marker < 0 ? fileSize : marker + kExeMarkerBlock;
+    if (marker >= 0 && start <= fileSize) ReadExeState(BackingHandle, marker, ExeState);
+  }
   if (start >= fileSize) {
     FailOpen(3);
     return;
   }
-  LoadContainer(static_cast<std::uint64_t>(start), false);
+  TLoadForm form;
+  form.Start = form.HeaderAt = static_cast<std::uint64_t>(start);
+  LoadContainer(form);
 }
 
 bool TPFile::OpenBacking(const std::string& path) {
@@ -224,10 +238,14 @@ TPFile::TPFile(TFromImage, std::span<const std::uint8_t> image) {
     done += static_cast<std::size_t>(n);
   }
   ReadOnly = 1;
-  LoadContainer(0, true);
+  TLoadForm form;
+  form.FromImage = form.KeepAll = true;
+  LoadContainer(form);
 }
 
-void TPFile::LoadContainer(std::uint64_t start, bool fromImage) {
+void TPFile::LoadContainer(const TLoadForm& form) {
+  const std::uint64_t start = form.Start;
+  const bool fromImage = form.FromImage;
   const std::string name = FileName;
   auto refuse = [&](const std::string& message) {
     if (!message.empty()) ShowErrorMessage(message);
@@ -243,17 +261,17 @@ void TPFile::LoadContainer(std::uint64_t start, bool fromImage) {
   // Offsets are 32-bit: nothing past 2 GB belongs to a container.
   std::uint64_t fileSize = std::min<std::uint64_t>(FileSizeOf(BackingHandle),
                                                    std::numeric_limits<std::int32_t>::max());
-  if (start + kHeaderSize > fileSize) {
+  if (form.HeaderAt + kHeaderSize > fileSize) {
     refuse(readError + "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
     return;
   }
-  FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(start), kHeaderSize);
+  FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(form.HeaderAt), kHeaderSize);
   if (!HasTag(Header.data()) || FileM->TakeFileError(BackingHandle) != 0) {
     refuse(readError + "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
     return;
   }
   DataVersion = TagVersion(Header.data());
-  if (DataVersion > 1000) {
+  if (DataVersion > form.MaxVersion) {
     refuse(readError + "\r\r新しいﾊﾞｰｼﾞｮﾝ Ver. " + std::to_string(DataVersion) +
            (fromImage ? " で作成されています。\r" : " で作成されたﾌｧｲﾙです。\r") +
            "最新バージョンのｱﾌﾟﾘｹｰｼｮﾝをご使用下さい。");
@@ -263,6 +281,10 @@ void TPFile::LoadContainer(std::uint64_t start, bool fromImage) {
 
   std::int32_t dirOffset = GetI32(Header.data() + kDirOffsetField);
   std::int32_t dirSize = GetI32(Header.data() + kDirSizeField);
+  if (form.DirectoryAfterHeader) {
+    dirOffset = kHeaderSize;
+    dirSize = static_cast<std::int32_t>(fileSize - start - kHeaderSize);
+  }
   std::vector<TDirectoryEntry> entries;
   bool intact = dirOffset >= 0 && dirSize >= 0 &&
                 start + static_cast<std::uint64_t>(dirOffset) + static_cast<std::uint64_t>(dirSize) <= fileSize;
@@ -291,7 +313,7 @@ void TPFile::LoadContainer(std::uint64_t start, bool fromImage) {
   for (TDirectoryEntry& entry : entries) {
     for (const TExtent& e : entry.Extents)
       if (e.Length > 0) Committed.push_back(e);
-    if (!fromImage && (entry.Name.empty() || entry.Name[0] == ':' || entry.Name[0] == '*')) continue;
+    if (!form.KeepAll && (entry.Name.empty() || entry.Name[0] == ':' || entry.Name[0] == '*')) continue;
     if (DataVersion < 800) {
       std::size_t semi = entry.Name.find(';');
       if (semi != std::string::npos) {

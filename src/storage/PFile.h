@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TImg;
 class TMemoryStream;
 
 // One piece of a stream. A positive length lies in the backing file at the
@@ -109,6 +110,18 @@ class TPFile {
   int SaveToStream(TMemoryStream& stream);
   int SaveInPlace();
 
+  // JPEG boards: a JPEG picture any viewer shows, carrying the container.
+  // thumbnail may be null (a blank picture is stored). SaveJpeg571 and
+  // SaveJpeg570: 0 written, -1 not written; SaveJpeg571InPlace: 0 or 1 failed.
+  int SaveJpeg571(const std::string& path, const TImg* thumbnail);
+  int SaveJpeg571InPlace(const TImg* thumbnail);
+  int SaveJpeg570(const std::string& path, const TImg* thumbnail);
+  // A copy of the program (the bytes before any board it carries already)
+  // with the marker block and the container appended: 0 written, 1 program
+  // missing, 2 copying failed. program is this program's own file unless a
+  // caller names another.
+  int SaveExe(const std::string& path, const std::string& program = {});
+
   // Temp blocks: lowest free block (from a given word of the bitmap on), or
   // -1 when the temp file is full.
   std::int32_t AllocTempBlock(std::size_t fromWord = 0);
@@ -132,6 +145,9 @@ class TPFile {
   std::uint8_t IsExe = 0;
   std::int32_t DataVersion = 1000;
   std::array<std::uint8_t, 24> ExeState{};
+  // The backing file is a JPEG board of data version 5.71: its header lies
+  // behind the picture and only SaveJpeg571InPlace may rewrite it in place.
+  bool BackingIsJpeg571 = false;
 
  private:
   struct TFromImage {};
@@ -141,7 +157,28 @@ class TPFile {
   bool CreateTempFile(int& handle, std::string& name);
   void OpenByName(const std::string& path);
   bool OpenBacking(const std::string& path);
-  void LoadContainer(std::uint64_t start, bool fromImage);
+  struct TLoadForm {
+    std::uint64_t Start = 0;        // directory offsets and extents count from here
+    std::uint64_t HeaderAt = 0;
+    std::int32_t MaxVersion = 1000;
+    bool FromImage = false;         // a memory image: UTF-8 names, its own version message
+    bool KeepAll = false;           // no entry is dropped
+    bool DirectoryAfterHeader = false;  // the header's directory offset is not used
+  };
+  void LoadContainer(const TLoadForm& form);
+  void OpenJpegBoard();
+  bool ReadJpeg571();
+  bool ReadJpeg570(std::uint32_t thumbnailSize);
+  struct TJpegFrame {
+    std::vector<std::uint8_t> Front;    // picture, filler segment and end mark
+    std::vector<std::uint8_t> Trailer;
+  };
+  int RewriteInPlace(const TJpegFrame* jpeg);
+  // The streams a JPEG board carries, in table order.
+  std::vector<const std::string*> JpegStreamNames() const;
+  void AdoptWrittenFile(int target, const std::string& path, const std::vector<const std::string*>& names,
+                        const std::vector<std::int64_t>& offsets, const std::vector<std::int64_t>& sizes,
+                        std::int64_t truncateAt, std::int64_t dirOffset, std::int64_t dirSize);
   void FailOpen(std::uint8_t status);
   std::shared_ptr<TExtentList> TakeOut(const std::string& name);
   void PutIn(const std::string& name, std::shared_ptr<TExtentList> list);
