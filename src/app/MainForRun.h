@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class TObj;
 
 // The main window's state and handlers (the window itself is a thin Qt view).
@@ -21,6 +23,10 @@ class TMainForRunF {
 
   bool WorkPending = false;
   bool CloseRequested = false;
+  // The settings file (".tms") in use.
+  std::string SettingsPath;
+  // The user's data folder.
+  std::string DataFolder;
   // The part whose page is shown (the board root unless a part was entered).
   TObj* ShownBoard = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "board/TmExeDM.h"
 
+#include "model/Obj.h"
+
 TTmExeDM* TmExeDM = nullptr;
 
 TTmExeDM::TTmExeDM() { TmExeDM = this; }

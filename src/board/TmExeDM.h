@@ -1,22 +1,64 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardConfig.h"
+
+class TObj;
+class TVFile;
 
 // The board interaction engine. One instance for the whole process
-// (`TmExeDM`, null while none exists).
-class TTmExeDM {
+// (`TmExeDM`, null while none exists). The board configuration's fields are
+// the engine's own (BoardConfig).
+class TTmExeDM : public BoardConfig {
  public:
   TTmExeDM();
   ~TTmExeDM();
   TTmExeDM(const TTmExeDM&) = delete;
   TTmExeDM& operator=(const TTmExeDM&) = delete;
 
+  // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
+
+  // At attach: reads the board's configuration stream, or makes one from the
+  // current settings file and the defaults and stores it; then makes the
+  // configured start tool current.
+  void LoadBoardConfig(TVFile& boardStream);
+  // Reads the byte format from the stream's position. A count out of range
+  // stops the read (false); what was read before it is kept.
+  bool ReadBoardConfig(TVFile& stream);
+  // Writes the byte format at the stream's position; 0.
+  int WriteBoardConfig(TVFile& stream);
+  // kind -1 keeps the current settings path; 0, 1, 2 make the standard,
+  // simple-mode or hints-shown settings file current.
+  void ResetBoardConfig(bool takeMonitorSize, int kind);
+  // path: "" / "*" / "*2" for the standard files, or a file. False (with the
+  // message) when the file could not be written; the old file stays.
+  bool SaveSettingsFile(const std::string& path);
+  // path: "" or a missing file for the standard file. Without full, the board
+  // size, monitors and window rectangle keep their values.
+  void LoadSettingsFile(const std::string& path, bool full);
+  int ReadStartMode(const std::string& path);
+  void WriteStartMode(const std::string& path, int mode);
+  // The standard settings file of a kind (0-2) in the data folder.
+  static std::string StandardSettingsPath(int kind);
+
   // Tool-button code of the current tool: 3 the cutter, 5 the eraser, 6-10 pens.
   std::uint8_t CurrentTool = 5;
-  // Board configuration: the grid is shown; connectors and see-through parts
-  // are shown with it.
-  std::uint8_t GridOn = 0;
-  std::uint8_t ConnectorsOnGrid = 1;
+  std::uint8_t PreviousTool = 5;
+  std::uint8_t LastPenSlot = 6;
+  // The settings dialog changed a setting since the configuration was loaded.
+  std::uint8_t SettingsModified = 0;
+  // A detached text part whose attributes new text parts take, with the
+  // contents of its text and effect streams as stored in the configuration.
+  std::unique_ptr<TObj> TextTemplatePart;
+  std::vector<std::uint8_t> TextTemplateStream;
+  std::vector<std::uint8_t> TextTemplateEffect;
+
+ private:
+  void MakeTextTemplatePart(bool fresh);
 };
 
 extern TTmExeDM* TmExeDM;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/PartName.h"
 #include "core/Progress.h"
 #include "platform/Desktop.h"
 
@@ -321,6 +322,7 @@ std::string InputTextPrompt(int kind) {
 std::string InputTextDialog(const std::string& caption, const std::string& initialValue, int kind) {
   const TInputTextAnswer answer =
       CurrentDesktop().RunInputText({caption, InputTextPrompt(kind), initialValue});
+  if (kind == kInputPartName) return SanitizePartName(answer.value, true);
   if (kind == kInputRename && !answer.accepted) return "\r" + answer.value;
   return answer.value;
 }

@@ -13,5 +13,9 @@ TCommToBLinkF::~TCommToBLinkF() {
 void TCommToBLinkF::NotifyChange(TObj*, int, TObj*, const TOldValue&, int) {}
 void TCommToBLinkF::NotifyTextChange(TObj*, int, const std::string&, TObj*, int, const std::string&) {}
 void TCommToBLinkF::NotifyChangeToRecorders(TObj*, int, TObj*) {}
+void TCommToBLinkF::BeforeConnectorChange(TObj*, TObj*) {}
+void TCommToBLinkF::AfterConnectorChange(TObj*, TObj*) {}
+void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
+void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::StopAllRecordParts() {}

@@ -31,6 +31,13 @@ class TCommToBLinkF {
   virtual void NotifyTextChange(TObj* part, int code, const std::string& newText, TObj* source, int page,
                                 const std::string& oldText);
   virtual void NotifyChangeToRecorders(TObj* part, int code, TObj* source);
+  // Around every change of a part's connector list or of a connector's links.
+  virtual void BeforeConnectorChange(TObj* part, TObj* source);
+  virtual void AfterConnectorChange(TObj* part, TObj* source);
+  // Around a page delete (the deleted page's id, 0xFFFFF) and a page move (the
+  // moved page's id, the id of the page at the target index).
+  virtual void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
+  virtual void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
   // Drops every reference to the part before it is freed.
   virtual void ForgetPart(TObj* part);
   // Stops every recording and playing record part.

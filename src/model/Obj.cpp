@@ -90,6 +90,8 @@ TObj::~TObj() {
   if (RunInProgress && CommToBLinkF) CommToBLinkF->ForgetPart(this);
   if (SimMainF) SimMainF->ForgetPartInEngine(this);
 
+  // Connectors leave their partners' link lists as they go.
+  Connectors.clear();
   // The page states go before the children, so that nothing reached from a
   // child's destruction finds records of children already freed.
   FreePageStates();

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Rect.h"
+#include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
+#include "model/PartTransform.h"
 #include "model/TypeData.h"
 
 class TValData;
@@ -50,6 +53,9 @@ enum : int {
   kEventData = 14,
   kEventPageName = 15,
 };
+
+// Page ids and indexes: no page.
+constexpr int kNoPage = 0xFFFFF;
 
 // Change flags (TObj::ChangeFlags).
 enum : std::uint8_t {
@@ -113,8 +119,10 @@ struct TCompileMessage {
 // The operations are implemented by area: Obj.cpp (node, tree, paths, lookup),
 // ObjAttributes.cpp (attributes and page states), ObjPagePosition.cpp (page
 // position and its application), ObjNames.cpp (names), ObjTypeData.cpp (type
-// data and per-kind services), ObjPages.cpp (pages of a part) and
-// ObjEvents.cpp (events and connectors).
+// data and per-kind services), ObjPages.cpp and ObjPageIds.cpp (pages of a
+// part), ObjDelete.cpp (removing a part from a page), ObjEvents.cpp and
+// ObjConnectors.cpp (events and connectors) and ObjGeometry.cpp (geometry,
+// bounds and hit testing).
 class TObj {
  public:
   // ---- Node and tree (Obj.cpp) ----
@@ -247,19 +255,83 @@ class TObj {
     return held ? held->get() : nullptr;
   }
 
-  // ---- Pages of a part (ObjPages.cpp) ----
+  // ---- Pages of a part (ObjPages.cpp, ObjPageIds.cpp) ----
 
   std::string GetPageName(int page) const;
+  void SetPageName(int page, const std::string& name);
+  void EnsurePageIds();
+  void RebuildPageIds();
+  int GetPageId(int page);
+  int NewPageId();
+  int FindPageById(int id);
   void SetPageTime(int page, int ms);
+  void SetPageEffect(int page, std::uint32_t word);
+  void ChangePageEffect(std::uint32_t word, TObj* source, int page);
   std::uint32_t GetPageEffect() const;
   std::uint32_t GetPageEffectAt(int page) const;
   std::uint32_t GetActivePageEffect() const;
   int GetPageBackground(int page) const;
   int GetPageBackgroundRaw(int page) const;
+  void SetPageBackground(int kind, TObj* source);
+  // id -1: a new id.
+  void InsertPage(int page, const std::string& name, int id);
+  void InsertPageCopyImage(int page, const std::string& name, int id);
+  void DeletePage(int page, TObj* source);
+  void MovePage(int from, int to, TObj* source);
+  void SwapPages(int a, int b, TObj* source);
+  // After an insert (old -1), a delete (new -1) or a move; fires event 11.
+  void RenumberJumpPages(int oldPage, int newPage);
+  void SetJumpPage(int page, TObj* source);
 
-  // ---- Events and connectors (ObjEvents.cpp) ----
+  // ---- Removing from a page (ObjDelete.cpp) ----
+
+  // page >= 0: that page of the parent (the part is deleted when it stands on
+  // no other page); -1: delete; -2: the parent's current page; -3: delete.
+  // The part must not be used by the caller when it was deleted.
+  void DeleteFromPage(int page, TObj* source);
+  // page >= 0: a state on another page of the parent; -1: states on two pages.
+  bool IsOnOtherPage(int page) const;
+
+  // ---- Events and connectors (ObjEvents.cpp, ObjConnectors.cpp) ----
 
   void FireEvent(int code);
+  void PropagateViaConnectors(TObj* eventPart, int code);
+  void UpdateConnectors(TObj* source);
+  int UpdateConnectorsOnPage(TObj* source);
+  void DisconnectAll(TObj* source);
+  // n -1: every connector.
+  void DeleteConnector(int n, TObj* source);
+  void DeleteLooseConnectors(TObj* source);
+  TConnector* FindConnectorAt(double x, double y, double margin) const;
+  TConnector* FindFreeConnectorAt(double x, double y, double margin) const;
+  TConnector* FindJoinConnectorAt(double x, double y, double margin) const;
+  int FindDeformConnectorAt(int x, int y, const TPartTransform& transform, int& best) const;
+  // x, y in the parent's frame.
+  void AddConnectorAt(double x, double y, TObj* source);
+  int CountDeformConnectors() const;
+  int GetTreeIndex() const;
+  int CountSubtree() const;
+  // Drops, in the whole subtree, links to connectors of parts that are not siblings.
+  void PruneConnectorLinks();
+
+  // ---- Geometry, bounds and hit testing (ObjGeometry.cpp) ----
+
+  // Maps count points in place from the local frame to the ancestor's frame
+  // (none: through the root and its own placement).
+  void TransformToAncestor(const TObj* ancestor, double* xs, double* ys, int count) const;
+  bool GetCornerPoints(const TObj* ancestor, double xs[4], double ys[4]) const;
+  bool GetDecoratedCornerPoints(const TObj* ancestor, double xs[4], double ys[4]) const;
+  // sy 0: sy = sx. transform may be none.
+  TRect CalcBounds(const TObj* ancestor, double sx, double sy, TPartTransform* transform) const;
+  TRect GetBounds(const TObj* ancestor, double s, TPartTransform* transform) const;
+  void TransformAtPage(const TObj* ancestor, int page, double* xs, double* ys, int count, double& scaleX,
+                       double& scaleY, double& angle, int& alpha);
+  void GetPageTransform(const TObj* ancestor, int page, TPartTransform& transform, double& scaleX, double& scaleY,
+                        double& angle, int& alpha);
+  TRect GetBoxRect() const;
+  TRect GetContentRect(bool withChildren);
+  TRect GetUnionBounds(const TObj* ancestor, double sx, double sy, bool skipSelf);
+  bool HitTest(const TObj* ancestor, double lx, double ly, int margin, const TPartTransform& transform) const;
 
   // ---- Fields ----
 
@@ -321,6 +393,7 @@ class TObj {
   std::vector<std::string> StringPool;
   std::vector<TVariableEntry> Variables;
   std::vector<std::unique_ptr<TEquationData>> Equations;
+  std::vector<std::unique_ptr<TConnector>> Connectors;
   std::string Text;
   std::vector<std::string> DataLines;
   std::vector<TPageEntry> Pages;

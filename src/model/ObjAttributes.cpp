@@ -52,6 +52,28 @@ TOldValue OldOf(const std::optional<T>& value) {
   return value ? TOldValue(*value) : TOldValue();
 }
 
+using TApply = void (TObj::*)(bool fire, TObj* source);
+
+// A setter: a new value is stored and applied, firing the part's event.
+template <class T>
+void SetAttribute(TObj* part, T& attribute, const T& value, TApply apply) {
+  if (value == attribute) return;
+  attribute = value;
+  (part->*apply)(true, nullptr);
+}
+
+// A notifier: unless the value is the old one, it is applied, the event
+// fires and the change is reported, as long as the part lives.
+template <class T, class TOld>
+void NotifyAttribute(TObj* part, const T& attribute, const std::optional<TOld>& oldValue, TApply apply,
+                     int event, TObj* source) {
+  if (oldValue && *oldValue == attribute) return;
+  TObjRef self = part;
+  (part->*apply)(false, source);
+  if (self) part->FireEvent(event);
+  if (self) Report(part, event, source, OldOf(oldValue));
+}
+
 }  // namespace
 
 // ---- State lookup ----
@@ -147,6 +169,11 @@ void TObj::ApplyPlacement(TStateField field, int event, bool fire, TObj* source)
     if (!self) return;
   }
   if (WritesBackFor(source)) WriteBack(field, *value);
+  // Shown parts bring the parts joined to their connectors along.
+  if (RunFlags & 0x10) {
+    UpdateConnectors(source);
+    if (!self) return;
+  }
   if (fire) FireEvent(event);
 }
 
@@ -183,110 +210,62 @@ void TObj::ApplyText(bool fire, TObj* source) {
 // ---- Setters ----
 
 void TObj::SetX(double value) {
-  if (!std::isfinite(value) || value == X) return;
-  X = value;
-  ApplyX(true, nullptr);
+  if (std::isfinite(value)) SetAttribute(this, X, value, &TObj::ApplyX);
 }
 
 void TObj::SetY(double value) {
-  if (!std::isfinite(value) || value == Y) return;
-  Y = value;
-  ApplyY(true, nullptr);
+  if (std::isfinite(value)) SetAttribute(this, Y, value, &TObj::ApplyY);
 }
 
 void TObj::SetAngle(double value) {
-  if (!std::isfinite(value) || value == Angle) return;
-  Angle = value;
-  ApplyAngle(true, nullptr);
+  if (std::isfinite(value)) SetAttribute(this, Angle, value, &TObj::ApplyAngle);
 }
 
 // Scales and opacity are limited before the comparison, so that a value that
 // comes out as the current one changes and fires nothing.
 void TObj::SetScaleX(double value) {
-  if (std::isnan(value)) return;
-  value = ClampScale(value);
-  if (value == ScaleX) return;
-  ScaleX = value;
-  ApplyScaleX(true, nullptr);
+  if (!std::isnan(value)) SetAttribute(this, ScaleX, ClampScale(value), &TObj::ApplyScaleX);
 }
 
 void TObj::SetScaleY(double value) {
-  if (std::isnan(value)) return;
-  value = ClampScale(value);
-  if (value == ScaleY) return;
-  ScaleY = value;
-  ApplyScaleY(true, nullptr);
+  if (!std::isnan(value)) SetAttribute(this, ScaleY, ClampScale(value), &TObj::ApplyScaleY);
 }
 
 void TObj::SetAlpha(int value) {
   const auto alpha = static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(value), 255));
-  if (alpha == Alpha) return;
-  Alpha = alpha;
-  ApplyAlpha(true, nullptr);
+  SetAttribute(this, Alpha, alpha, &TObj::ApplyAlpha);
 }
 
-void TObj::SetText(const std::string& value) {
-  if (value == Text) return;
-  Text = value;
-  ApplyText(true, nullptr);
-}
+void TObj::SetText(const std::string& value) { SetAttribute(this, Text, value, &TObj::ApplyText); }
 
 // ---- Notifiers ----
 
 void TObj::NotifyXChange(TObj* source, std::optional<double> oldValue) {
-  if (oldValue && *oldValue == X) return;
-  TObjRef self = this;
-  ApplyX(false, source);
-  if (self) FireEvent(kEventX);
-  if (self) Report(this, kEventX, source, OldOf(oldValue));
+  NotifyAttribute(this, X, oldValue, &TObj::ApplyX, kEventX, source);
 }
 
 void TObj::NotifyYChange(TObj* source, std::optional<double> oldValue) {
-  if (oldValue && *oldValue == Y) return;
-  TObjRef self = this;
-  ApplyY(false, source);
-  if (self) FireEvent(kEventY);
-  if (self) Report(this, kEventY, source, OldOf(oldValue));
+  NotifyAttribute(this, Y, oldValue, &TObj::ApplyY, kEventY, source);
 }
 
 void TObj::NotifyAlphaChange(TObj* source, std::optional<int> oldValue) {
-  if (oldValue && *oldValue == Alpha) return;
-  TObjRef self = this;
-  ApplyAlpha(false, source);
-  if (self) FireEvent(kEventAlpha);
-  if (self) Report(this, kEventAlpha, source, oldValue ? TOldValue(std::int32_t{*oldValue}) : TOldValue());
+  NotifyAttribute(this, Alpha, oldValue, &TObj::ApplyAlpha, kEventAlpha, source);
 }
 
 void TObj::NotifyScaleXChange(TObj* source, std::optional<double> oldValue) {
-  if (oldValue && *oldValue == ScaleX) return;
-  TObjRef self = this;
-  ApplyScaleX(false, source);
-  if (self) FireEvent(kEventScaleX);
-  if (self) Report(this, kEventScaleX, source, OldOf(oldValue));
+  NotifyAttribute(this, ScaleX, oldValue, &TObj::ApplyScaleX, kEventScaleX, source);
 }
 
 void TObj::NotifyScaleYChange(TObj* source, std::optional<double> oldValue) {
-  if (oldValue && *oldValue == ScaleY) return;
-  TObjRef self = this;
-  ApplyScaleY(false, source);
-  if (self) FireEvent(kEventScaleY);
-  if (self) Report(this, kEventScaleY, source, OldOf(oldValue));
+  NotifyAttribute(this, ScaleY, oldValue, &TObj::ApplyScaleY, kEventScaleY, source);
 }
 
 void TObj::NotifyAngleChange(TObj* source, std::optional<double> oldValue) {
-  if (oldValue && *oldValue == Angle) return;
-  TObjRef self = this;
-  ApplyAngle(false, source);
-  if (self) FireEvent(kEventAngle);
-  if (self) Report(this, kEventAngle, source, OldOf(oldValue));
+  NotifyAttribute(this, Angle, oldValue, &TObj::ApplyAngle, kEventAngle, source);
 }
 
 void TObj::NotifyTextChange(TObj* source, std::optional<std::string> oldValue) {
-  if (oldValue && *oldValue == Text) return;
-  TObjRef self = this;
-  ApplyText(false, source);
-  if (self) FireEvent(kEventText);
-  if (self) Report(this, kEventText, source, OldOf(oldValue));
+  NotifyAttribute(this, Text, oldValue, &TObj::ApplyText, kEventText, source);
 }
 
 // ---- Page states as a whole ----
@@ -320,31 +299,19 @@ void TObj::LoadPageState(TObj* source) {
   if (position < 0) position = 0;
   if (position >= count) position = count > 0 ? count - 1e-10 : 0;
 
+  // Each attribute that changes is stored and notified, while the part lives.
   TObjRef self = this;
-  if (x != X) {
-    X = x;
-    NotifyXChange(source, std::nullopt);
-  }
-  if (self && y != Y) {
-    Y = y;
-    NotifyYChange(source, std::nullopt);
-  }
-  if (self && alpha != Alpha) {
-    Alpha = alpha;
-    NotifyAlphaChange(source, std::nullopt);
-  }
-  if (self && sx != ScaleX) {
-    ScaleX = sx;
-    NotifyScaleXChange(source, std::nullopt);
-  }
-  if (self && sy != ScaleY) {
-    ScaleY = sy;
-    NotifyScaleYChange(source, std::nullopt);
-  }
-  if (self && angle != Angle) {
-    Angle = angle;
-    NotifyAngleChange(source, std::nullopt);
-  }
+  auto update = [&](auto& attribute, auto value, auto notify) {
+    if (!self || value == attribute) return;
+    attribute = value;
+    (this->*notify)(source, std::nullopt);
+  };
+  update(X, x, &TObj::NotifyXChange);
+  update(Y, y, &TObj::NotifyYChange);
+  update(Alpha, alpha, &TObj::NotifyAlphaChange);
+  update(ScaleX, sx, &TObj::NotifyScaleXChange);
+  update(ScaleY, sy, &TObj::NotifyScaleYChange);
+  update(Angle, angle, &TObj::NotifyAngleChange);
   if (!self) return;
   if (position != PagePos) {
     PagePos = position;

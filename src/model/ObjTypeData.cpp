@@ -124,6 +124,11 @@ void TObj::ClearContents() {
     if (ProgF) ProgF->CompilePart(this, false);
   }
   Variables.clear();
+  for (std::size_t i = 0; i < Connectors.size(); ++i) {
+    Connectors[i]->BindVariableIndex(-1);
+    Connectors[i]->UnlinkAll(nullptr);
+  }
+  Connectors.clear();
   PageTimes.reset();
   PageEffects.reset();
   CompileErrors.clear();

@@ -15,6 +15,9 @@ class TNetF {
   bool IsClient() const { return State == 8 || State == 9; }
 
   int State = 0;
+  // This board's number among the boards sharing one board; 0 on the host
+  // and while nothing is shared. New page ids are taken from its thousand.
+  int Participant = 0;
   // The journal part through which remote changes are applied; it is the
   // source of every change that sharing makes to the board.
   TObj* ShareSource = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ObjRef.h"
+
 class TObj;
 
 // Type data of figure parts (kind 4): the outline points.
@@ -7,5 +9,10 @@ class TDrawObjData {
  public:
   explicit TDrawObjData(TObj* part) : Part(part) {}
 
+  // The pen part (kind 2) that gives the figure its stroke: among the parts of
+  // the figure's current page, else the parent figure's pen. Kept in Pen.
+  TObj* FindPen();
+
   TObj* Part;
+  TObjRef Pen;
 };

@@ -19,5 +19,12 @@ class TImageObjData {
   void CollapseRepeatedFrames(int) {}
   void CompressImages(int) {}
 
+  // Frame bookkeeping of the page operations: a new frame at n (empty, or a
+  // copy of sourceFrame), frame n removed, a frame moved. No frame is held in
+  // memory yet, so there is nothing to keep in step.
+  void InsertFrame(int, int) {}
+  void DeleteFrame(int) {}
+  void MoveFrame(int, int) {}
+
   TObj* Part;
 };

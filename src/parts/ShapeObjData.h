@@ -13,5 +13,8 @@ class TShapeObjData {
   void StoreContent(int, std::vector<std::string>&) {}
   void CompressImages(int) {}
 
+  // Margin between the part's box and the shape's image, on every side.
+  int Inset = 0;
+
   TObj* Part;
 };

@@ -16,3 +16,5 @@ void TTextObjData::SetText(const std::string& text, int, TObj*) {
   PlainText = std::move(plain);
   Part->SetChangeFlags(Part->ChangeFlags | kChangedAll);
 }
+
+TRect TTextObjData::GetDecoratedRect() const { return Part->GetBoxRect(); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/Rect.h"
+
 class TObj;
 
 // Type data of text parts (kind 7): the rich text and its rendering.
@@ -13,9 +15,16 @@ class TTextObjData {
   void SetText(const std::string& text, int, TObj* source);
   // Whether the frame or background records name the part. None exist yet.
   bool UsesPartName(const std::string&) const { return false; }
+  // The part's box enlarged by the frame line, shadow and margins, in the
+  // part's local frame. No decoration is laid out yet: the box.
+  TRect GetDecoratedRect() const;
   // Before a save: nothing is rendered yet, so nothing is pending.
   void StoreContent() {}
   void CompressImages(int) {}
+
+  // Page n was deleted: its frame and background record go, later ones move
+  // down. No such records exist yet.
+  void DropPageFrame(int) {}
 
   std::string PlainText;
 

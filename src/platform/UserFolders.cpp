@@ -11,15 +11,15 @@ std::string Env(const char* name) {
 }
 
 // A line of user-dirs.dirs: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::string DocumentsFromUserDirs(const std::string& file, const std::string& home) {
+std::string FolderFromUserDirs(const std::string& file, const std::string& key, const std::string& home) {
   std::ifstream in(file);
   std::string line;
-  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  const std::string prefix = key + "=\"";
   while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    const size_t end = line.find('"', key.size());
+    if (line.rfind(prefix, 0) != 0) continue;
+    const size_t end = line.find('"', prefix.size());
     if (end == std::string::npos) return "";
-    std::string value = line.substr(key.size(), end - key.size());
+    std::string value = line.substr(prefix.size(), end - prefix.size());
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
     if (value.empty() || value[0] != '/') return "";
     return value;
@@ -27,14 +27,18 @@ std::string DocumentsFromUserDirs(const std::string& file, const std::string& ho
   return "";
 }
 
-}  // namespace
-
-std::string UserDocumentsFolder() {
+std::string UserFolder(const std::string& key, const std::string& fallback) {
   const std::string home = Env("HOME");
   std::string config = Env("XDG_CONFIG_HOME");
   if (config.empty()) config = home + "/.config";
-  std::string folder = DocumentsFromUserDirs(config + "/user-dirs.dirs", home);
-  if (folder.empty()) folder = home + "/Documents";
+  std::string folder = FolderFromUserDirs(config + "/user-dirs.dirs", key, home);
+  if (folder.empty()) folder = home + "/" + fallback;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
+
+}  // namespace
+
+std::string UserDocumentsFolder() { return UserFolder("XDG_DOCUMENTS_DIR", "Documents"); }
+
+std::string UserDesktopFolder() { return UserFolder("XDG_DESKTOP_DIR", "Desktop"); }

@@ -16,6 +16,7 @@
 #include "core/Progress.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +24,8 @@ namespace {
 
 class FileServices : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarmola-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     for (int fd : open_) ::close(fd);
-    fs::remove_all(dir_);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -60,7 +55,8 @@ class FileServices : public testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  TTempDir temp_;
+  const fs::path dir_ = temp_.Path;
   std::vector<int> open_;
 };
 

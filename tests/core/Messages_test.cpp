@@ -436,4 +436,15 @@ TEST(InputTextDialog, RenameMarksAnUnconfirmedAnswer) {
   EXPECT_EQ(InputTextDialog("c", "p1", 0), "頁");
 }
 
+TEST(InputTextDialog, PartNameLosesForbiddenCharactersWithAWarning) {
+  TRecordingDesktop desktop;
+  desktop.AnswerInput("a.b c", true);
+  EXPECT_EQ(InputTextDialog("c", "p1", 1), "abc");
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].title, "警告");
+  desktop.AnswerInput("12", true);
+  EXPECT_EQ(InputTextDialog("c", "p1", 1), "_12");
+  EXPECT_EQ(desktop.boxes().size(), 1u);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ TSimMainF::~TSimMainF() {
 void TSimMainF::ForgetPartInEngine(TObj* part) {
   if (SelectedPart == part) SelectedPart = nullptr;
   if (RunRoot == part) RunRoot = nullptr;
+  std::erase(LooseConnectorParts, TObjRef(part));
   std::erase_if(DeferredPartOps, [part](const TDeferredPartOp& op) { return op.Part == part || op.Holder == part; });
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "model/ObjRef.h"
+
 class TObj;
 class TValData;
 
@@ -49,7 +51,13 @@ class TSimMainF {
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
   bool RunPaused = false;
+  // The pointer is moving the selected part: only its joining connectors
+  // bring linked parts along, the deforming ones follow the drag.
+  bool MovingSelected = false;
   std::vector<TDeferredPartOp> DeferredPartOps;
+  // Parts that lost a connector link; their loose automatic connectors are
+  // deleted at the next left release.
+  std::vector<TObjRef> LooseConnectorParts;
   // Slots of the pending registry; an empty slot is null.
   std::vector<TValData*> DelayedVariables;
 

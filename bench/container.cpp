@@ -1,0 +1,166 @@
+// Container throughput against plain read/write of the same bytes, and the
+// cost of an in-place save after a small change against a full save.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "storage/FileM.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+namespace {
+
+constexpr int kStreams = 1000;
+constexpr int kStreamBytes = 200 * 1024;  // 1000 streams: 200 MB
+constexpr int kPiece = 64 * 1024;
+
+std::string Folder() {
+  static std::string folder = [] {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/tarmola_benchXXXXXX";
+    return std::string(mkdtemp(pattern.data()));
+  }();
+  return folder;
+}
+
+std::string StreamName(int i) { return "P" + std::to_string(i) + "!0"; }
+
+std::vector<std::uint8_t> Content() {
+  std::vector<std::uint8_t> bytes(kPiece);
+  for (int i = 0; i < kPiece; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  return bytes;
+}
+
+// Bytes this process has handed to write calls so far.
+long long WrittenBytes() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+double SaveSeconds = 0;
+
+void WriteBoard(const std::string& path) {
+  const std::vector<std::uint8_t> piece = Content();
+  TPFile file("");
+  for (int i = 0; i < kStreams; ++i) {
+    TVFile stream(&file, StreamName(i));
+    for (int done = 0; done < kStreamBytes; done += kPiece)
+      stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
+  }
+  auto start = TBenchClock::now();
+  if (file.SaveNative(path, false) != 0) std::abort();
+  SaveSeconds += SecondsSince(start);
+}
+
+long long ReadBoard(const std::string& path) {
+  std::vector<std::uint8_t> piece(kPiece);
+  TPFile file(path);
+  long long sum = 0;
+  for (int i = 0; i < kStreams; ++i) {
+    TVFile stream(&file, StreamName(i));
+    for (int done = 0; done < kStreamBytes; done += kPiece) {
+      stream.Read(piece.data(), std::min(kPiece, kStreamBytes - done));
+      sum += piece[0];
+    }
+  }
+  return sum;
+}
+
+// The same bytes written to one file with write (and fsync, as a save does)
+// and read back with read.
+double PlainWriteRead(const std::string& path) {
+  const std::vector<std::uint8_t> piece = Content();
+  std::vector<std::uint8_t> in(kPiece);
+  auto start = TBenchClock::now();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  for (int i = 0; i < kStreams; ++i)
+    for (int done = 0; done < kStreamBytes; done += kPiece)
+      if (write(fd, piece.data(), std::min(kPiece, kStreamBytes - done)) < 0) std::abort();
+  fsync(fd);
+  close(fd);
+  fd = open(path.c_str(), O_RDONLY);
+  long long sum = 0;
+  for (ssize_t n; (n = read(fd, in.data(), kPiece)) > 0;) sum += in[0];
+  close(fd);
+  benchmark::DoNotOptimize(sum);
+  return SecondsSince(start);
+}
+
+void BM_ContainerWriteRead200MB(benchmark::State& state) {
+  TFileM service;
+  const std::string board = Folder() + "/board.brd", plain = Folder() + "/plain.bin";
+  double ours = 0, reference = 0, writing = 0;
+  SaveSeconds = 0;
+  for (auto _ : state) {
+    auto start = TBenchClock::now();
+    WriteBoard(board);
+    writing += SecondsSince(start);
+    benchmark::DoNotOptimize(ReadBoard(board));
+    double took = SecondsSince(start);
+    state.SetIterationTime(took);
+    ours += took;
+    reference += PlainWriteRead(plain);
+  }
+  state.counters["plain_s"] = reference / state.iterations();
+  state.counters["write_and_save_s"] = writing / state.iterations();
+  state.counters["of_which_save_s"] = SaveSeconds / state.iterations();
+  state.counters["ratio_to_plain"] = ours / reference;
+  state.SetBytesProcessed(state.iterations() * 2LL * kStreams * kStreamBytes);
+  std::filesystem::remove(board);
+  std::filesystem::remove(plain);
+}
+BENCHMARK(BM_ContainerWriteRead200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One 100 KB stream of a 200 MB board changed, then saved in place; the
+// counters give the bytes written and the time against a full save of the
+// same change.
+void BM_SaveInPlaceAfterSmallChange(benchmark::State& state) {
+  TFileM service;
+  const std::string board = Folder() + "/inplace.brd";
+  WriteBoard(board);
+  std::vector<std::uint8_t> change(100 * 1024, 0x5A);
+  double inPlace = 0, full = 0;
+  long long written = 0;
+  int round = 0;
+  for (auto _ : state) {
+    change[0] = static_cast<std::uint8_t>(++round);
+    {
+      TPFile file(board);
+      TVFile stream(&file, StreamName(round % kStreams));
+      stream.Write(change.data(), static_cast<std::int32_t>(change.size()));
+      long long before = WrittenBytes();
+      auto start = TBenchClock::now();
+      if (file.SaveInPlace() != 0) std::abort();
+      double took = SecondsSince(start);
+      written += WrittenBytes() - before;
+      state.SetIterationTime(took);
+      inPlace += took;
+    }
+    {
+      TPFile file(board);
+      TVFile stream(&file, StreamName(round % kStreams));
+      stream.Write(change.data(), static_cast<std::int32_t>(change.size()));
+      auto start = TBenchClock::now();
+      if (file.SaveNative(board, true) != 0) std::abort();
+      full += SecondsSince(start);
+    }
+  }
+  state.counters["bytes_written"] = static_cast<double>(written) / state.iterations();
+  state.counters["full_save_s"] = full / state.iterations();
+  state.counters["ratio_to_full"] = inPlace / full;
+  std::filesystem::remove(board);
+}
+BENCHMARK(BM_SaveInPlaceAfterSmallChange)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "core/Glyph.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Colors.h"
+#include "core/Img.h"
+#include "platform/GlyphRenderer.h"
+
+
+namespace {
+
+// Number of set bits of the block of bitmap columns first ... first + count - 1
+// in the given rows.
+int CountSetBits(const TMonoBitmap& bitmap, int firstRow, int rows, int firstColumn, int count) {
+  int set = 0;
+  for (int row = firstRow; row < firstRow + rows; ++row) {
+    const uint8_t* bits = bitmap.ScanLine(row);
+    for (int column = firstColumn; column < firstColumn + count; ++column)
+      set += (bits[column >> 3] >> (7 - (column & 7))) & 1;
+  }
+  return set;
+}
+
+// Alpha of a 4 x 4 block with n clear bits.
+uint32_t Gray4Level(int n, bool inverted) {
+  if (inverted) n = 16 - n;
+  return n == 16 ? 255 : static_cast<uint32_t>(16 * n);
+}
+
+// Alpha of a 2 x 2 block with n set bits.
+uint32_t Gray2Level(int n, bool inverted) {
+  static constexpr uint32_t kLevels[5] = {0, 64, 128, 192, 255};
+  return kLevels[inverted ? 4 - n : n];
+}
+
+}  // namespace
+
+void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,
+                    int width, int height, bool vertical, bool inverted) {
+  if (!image.HasPixels()) return;
+  const uint32_t rgb = ColorToRgb(colour) & 0xFFFFFF;
+  // Across the image (horizontal) the glyph's columns run along rows, and
+  // vertically along columns.
+  const int64_t across = vertical ? image.Height : image.Width;
+  const int64_t down = vertical ? image.Width : image.Height;
+  int64_t w = std::min<int64_t>(width, bitmap.Width() / 4);
+  int64_t h = std::min<int64_t>(height, bitmap.Height() / 4);
+  if (x + w > across) w = across - x;
+  if (y + h > down) h = down - y;
+  if (w <= 0 || h <= 0) return;
+
+  std::vector<uint8_t> levels(static_cast<size_t>(w));
+  for (int64_t i = 0; i < h; ++i) {
+    const int64_t line = y + i;  // image row, or counted from the right for vertical
+    if (line < 0) continue;
+    for (int64_t j = 0; j < w; ++j)
+      levels[j] = static_cast<uint8_t>(16 - CountSetBits(bitmap, static_cast<int>(4 * i), 4, static_cast<int>(4 * j), 4));
+    for (int64_t j = std::max<int64_t>(0, -x); j < w; ++j) {
+      const uint32_t alpha = Gray4Level(levels[j], inverted);
+      if (alpha == 0) continue;
+      const int64_t index = vertical ? (x + j) * image.Width + (image.Width - 1 - line)
+                                     : line * image.Width + (x + j);
+      image.Pixels[index] |= (alpha << 24) | rgb;
+    }
+  }
+}
+
+void DrawGray2Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,
+                    int width, int height, bool inverted) {
+  if (!image.HasPixels() || x >= image.Width || y >= image.Height) return;
+  int64_t w = std::min<int64_t>(width, bitmap.Width() / 2);
+  int64_t h = std::min<int64_t>(height, bitmap.Height() / 2);
+  if (x + w > image.Width) w = image.Width - static_cast<int64_t>(x);
+  if (y + h > image.Height) h = image.Height - static_cast<int64_t>(y);
+  for (int64_t i = std::max<int64_t>(0, -y); i < h; ++i) {
+    uint32_t* row = image.Pixels + (y + i) * image.Width;
+    for (int64_t j = std::max<int64_t>(0, -x); j < w; ++j) {
+      const uint32_t level =
+          Gray2Level(CountSetBits(bitmap, static_cast<int>(2 * i), 2, static_cast<int>(2 * j), 2), inverted);
+      if (level == 0) continue;
+      uint32_t& pixel = row[x + j];
+      const uint32_t da = pixel >> 24;
+      const uint32_t t = da * (255 - level) / 255;
+      uint32_t out = std::max(da, level) << 24;
+      for (int c = 0; c < 24; c += 8)
+        out |= ((level * ((colour >> c) & 0xFF) + ((pixel >> c) & 0xFF) * t) / (level + t)) << c;
+      pixel = out;
+    }
+  }
+}
+
+void DrawCaptionText(TImg& image, const std::string& text, int fontHeight, uint32_t colour, bool centred) {
+  if (!image.HasPixels()) return;
+  const int w = image.Width;
+  const int h = image.Height;
+  // The text is drawn at twice the size; a bitmap keeps its sides within its
+  // limit, and the caption covers what it holds.
+  if (w > INT32_MAX / 2 || h > INT32_MAX / 2) return;
+  TMonoBitmap bitmap;
+  bitmap.SetWidth(2 * w);
+  bitmap.SetHeight(2 * h);
+  const TGlyphRenderer renderer("ＭＳゴシック", fontHeight);
+  if (!renderer.IsReady()) return;
+  const int left = centred ? static_cast<int>((2 * static_cast<int64_t>(w) - renderer.TextWidth(text)) / 2) : 0;
+  renderer.DrawText(bitmap, left, static_cast<int>(static_cast<int64_t>(fontHeight) * 7 / 36), text);
+
+  // Each inked sub-pixel adds a quarter of full alpha to its caption pixel.
+  TImg caption(w, h);
+  if (!caption.HasPixels()) return;
+  const uint32_t rgb = colour & 0xFFFFFF;
+  for (int by = 0; by < bitmap.Height(); ++by)
+    for (int bx = 0; bx < bitmap.Width(); ++bx) {
+      if (!bitmap.Pixel(bx, by)) continue;
+      uint32_t& pixel = caption.Pixels[static_cast<size_t>(by / 2) * w + bx / 2];
+      pixel = (((pixel >> 24) + 63) << 24) | rgb;
+    }
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i)
+    if ((caption.Pixels[i] >> 24) >= 240) caption.Pixels[i] |= 0xFF000000;
+  caption.DrawTo(image, image.Bounds, 255);
+}

@@ -1,0 +1,272 @@
+#include "core/Img.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Messages.h"
+
+namespace {
+
+// Sides above this would let sample positions in 1/1024 pixel leave 32 bits;
+// buffers above this many bytes are not a picture a board can hold.
+constexpr int64_t kMaxSide = int64_t{1} << 20;
+constexpr int64_t kMaxBytes = INT32_MAX;
+
+void* DefaultAllocate(size_t bytes) { return std::calloc(bytes, 1); }
+
+TPixelAllocator gAllocate = DefaultAllocate;
+TMemoryReleaser gReleaseMemory = nullptr;
+
+TRect CentredBounds(int32_t width, int32_t height) {
+  const int32_t left = -(width / 2);
+  const int32_t top = -(height / 2);
+  return TRect{left, top, left + width, top + height};
+}
+
+}  // namespace
+
+TRect IntersectRects(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+  if (r.IsEmpty()) return TRect{};
+  return r;
+}
+
+TPixelAllocator SetPixelAllocator(TPixelAllocator allocator) {
+  TPixelAllocator previous = gAllocate;
+  gAllocate = allocator ? allocator : DefaultAllocate;
+  return previous;
+}
+
+TMemoryReleaser SetMemoryReleaser(TMemoryReleaser releaser) {
+  TMemoryReleaser previous = gReleaseMemory;
+  gReleaseMemory = releaser;
+  return previous;
+}
+
+void TImg::Allocate(int32_t width, int32_t height) {
+  std::free(Pixels);
+  Pixels = nullptr;
+  if (width <= 0 || height <= 0) {
+    Width = Height = 0;
+    Bounds = Area = TRect{};
+    return;
+  }
+  Width = width;
+  Height = height;
+  const bool sane = width <= kMaxSide && height <= kMaxSide;
+  const int64_t bytes = sane ? int64_t{width} * (int64_t{height} + 2) * 4 : 0;
+  if (sane && bytes <= kMaxBytes) {
+    Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes)));
+    if (!Pixels) {
+      if (gReleaseMemory) gReleaseMemory();
+      Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes)));
+    }
+  }
+  if (!Pixels) {
+    AllocationFailed = true;
+    ShowErrorMessage("ﾒﾓﾘが足りません (Image)");
+  }
+}
+
+TImg::TImg(int32_t width, int32_t height) {
+  Allocate(width, height);
+  if (Width > 0) Bounds = Area = CentredBounds(Width, Height);
+}
+
+TImg::TImg(int32_t width, int32_t height, const TImg& source) : TImg(width, height) {
+  if (!Pixels || !source.Pixels) return;
+  for (int32_t y = 0; y < Height; ++y) {
+    const int64_t sy = int64_t{source.Height} * y / Height;
+    const uint32_t* from = source.Pixels + sy * source.Width;
+    uint32_t* to = Pixels + int64_t{y} * Width;
+    for (int32_t x = 0; x < Width; ++x) to[x] = from[int64_t{x} * source.Width / Width];
+  }
+}
+
+TImg::TImg(const TRect& rect) {
+  // Spans are taken in 64 bits: a rectangle wider than 2^31 is absurd, not negative.
+  const int64_t w = int64_t{rect.right} - rect.left;
+  const int64_t h = int64_t{rect.bottom} - rect.top;
+  if (w <= 0 || h <= 0) {
+    Allocate(0, 0);
+  } else {
+    Allocate(static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)),
+             static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)));
+  }
+  if (Width > 0) Bounds = Area = rect;
+}
+
+TImg::TImg(const TImg& other)
+    : Width(other.Width),
+      Height(other.Height),
+      Bounds(other.Bounds),
+      Area(other.Area),
+      RawStream(other.RawStream),
+      AllocationFailed(other.AllocationFailed) {
+  if (!other.Pixels) return;
+  Allocate(other.Width, other.Height);
+  if (Pixels) {
+    std::memcpy(Pixels, other.Pixels, size_t(Width) * (size_t(Height) + 2) * 4);
+  }
+}
+
+TImg::~TImg() { std::free(Pixels); }
+
+void TImg::Fill(uint32_t value) {
+  if (!Pixels) return;
+  std::fill_n(Pixels, int64_t{Width} * Height, value);
+}
+
+void TImg::ResizeCanvas(int32_t width, int32_t height) {
+  if (AllocationFailed) return;
+  const bool centred = Bounds.left != 0;
+  uint32_t* old = Pixels;
+  const int32_t oldWidth = Width;
+  const int32_t oldHeight = Height;
+  Pixels = nullptr;
+  Quality = 0;
+  Allocate(width, height);
+  if (Pixels && old) {
+    const int32_t dx = (Width - oldWidth) / 2;
+    const int32_t dy = (Height - oldHeight) / 2;
+    const int32_t x0 = std::max(0, -dx);
+    const int32_t x1 = std::min(oldWidth, Width - dx);
+    const int32_t y0 = std::max(0, -dy);
+    const int32_t y1 = std::min(oldHeight, Height - dy);
+    for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+      std::memcpy(Pixels + int64_t{y + dy} * Width + x0 + dx, old + int64_t{y} * oldWidth + x0,
+                  size_t(x1 - x0) * 4);
+    }
+  }
+  std::free(old);
+  if (Width > 0) {
+    Bounds = Area = centred ? CentredBounds(Width, Height) : TRect{0, 0, Width, Height};
+  }
+}
+
+void FillImageRect(TImg& image, const TRect& rect, uint32_t value) {
+  if (!image.Pixels) return;
+  const TRect r = IntersectRects(rect, image.Bounds);
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    uint32_t* row = image.Pixels + int64_t{y - image.Bounds.top} * image.Width - image.Bounds.left;
+    std::fill(row + r.left, row + r.right, value);
+  }
+}
+
+void FillImageDiamond(TImg& image, const TRect& rect, uint32_t value) {
+  if (!image.Pixels) return;
+  const TRect r = IntersectRects(rect, image.Bounds);
+  if (r.IsEmpty()) return;
+  const int32_t m = static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2);
+  for (int32_t y = r.top; y < r.bottom; ++y) {
+    const int64_t d = y > m ? int64_t{y} - m : int64_t{m} - y;
+    const int64_t left = r.left + d;
+    const int64_t right = r.right - d;
+    if (left >= right) continue;
+    uint32_t* row = image.Pixels + int64_t{y - image.Bounds.top} * image.Width - image.Bounds.left;
+    std::fill(row + left, row + right, value);
+  }
+}
+
+void DrawImageRectFrame(TImg& image, const TRect& rect, uint32_t value) {
+  if (!image.Pixels || rect.IsEmpty()) return;
+  const TRect& b = image.Bounds;
+  const int32_t left = std::max(rect.left, b.left);
+  const int32_t right = std::min(rect.right, b.right);
+  const int32_t top = std::max(rect.top, b.top);
+  const int32_t bottom = std::min(rect.bottom, b.bottom);
+  auto at = [&](int32_t x, int32_t y) -> uint32_t& {
+    return image.Pixels[int64_t{y - b.top} * image.Width + (x - b.left)];
+  };
+  for (int32_t y : {rect.top, rect.bottom - 1}) {
+    if (y < b.top || y >= b.bottom) continue;
+    for (int32_t x = left; x < right; ++x) at(x, y) = value;
+  }
+  for (int32_t x : {rect.left, rect.right - 1}) {
+    if (x < b.left || x >= b.right) continue;
+    for (int32_t y = top; y < bottom; ++y) at(x, y) = value;
+  }
+}
+
+void FillImageEllipse(TImg& image, const TRect& rect, uint32_t value) {
+  if (!image.Pixels || rect.right == rect.left || rect.bottom == rect.top) return;
+  const TRect& b = image.Bounds;
+  const int64_t cx = (int64_t{rect.left} + rect.right) / 2;
+  const int64_t cy = (int64_t{rect.top} + rect.bottom) / 2;
+  const int64_t w = int64_t{rect.right} - rect.left;
+  const int64_t h = int64_t{rect.bottom} - rect.top;
+  const int32_t x0 = std::max(rect.left, b.left);
+  const int32_t x1 = std::min(rect.right, b.right - 1);
+  const int32_t y0 = std::max(rect.top, b.top);
+  const int32_t y1 = std::min(rect.bottom, b.bottom - 1);
+  for (int32_t y = y0; y <= y1; ++y) {
+    const int64_t fy = ((y - cy) * 2048) / h;
+    uint32_t* row = image.Pixels + int64_t{y - b.top} * image.Width - b.left;
+    for (int32_t x = x0; x <= x1; ++x) {
+      const int64_t fx = ((x - cx) * 2048) / w;
+      if (fx * fx + fy * fy < 1048576) row[x] = value;
+    }
+  }
+}
+
+namespace {
+
+bool RowHasVisible(const uint32_t* row, int32_t width) {
+  uint32_t any = 0;
+  for (int32_t x = 0; x < width; ++x) any |= row[x];
+  if ((any & 0xFF000000u) == 0) return false;
+  for (int32_t x = 0; x < width; ++x) {
+    if (row[x] >> 24) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TRect GetOpaqueBounds(const TImg& image) {
+  const TRect& b = image.Bounds;
+  const TRect none{0, b.bottom, 0, b.bottom};
+  if (!image.Pixels) return none;
+  const int32_t w = image.Width;
+  auto row = [&](int32_t y) { return image.Pixels + int64_t{y} * w; };
+  int32_t top = 0;
+  while (top < image.Height && !RowHasVisible(row(top), w)) ++top;
+  if (top == image.Height) return none;
+  int32_t bottom = image.Height - 1;
+  while (!RowHasVisible(row(bottom), w)) --bottom;
+  ++bottom;
+  int32_t left = 0;
+  for (;; ++left) {
+    bool found = false;
+    for (int32_t y = top; y < bottom && !found; ++y) found = (row(y)[left] >> 24) != 0;
+    if (found) break;
+  }
+  int32_t right = w - 1;
+  for (;; --right) {
+    bool found = false;
+    for (int32_t y = top; y < bottom && !found; ++y) found = (row(y)[right] >> 24) != 0;
+    if (found) break;
+  }
+  return TRect{b.left + left, b.top + top, b.left + right + 1, b.top + bottom};
+}
+
+bool IsImageTransparent(const TImg& image) {
+  if (!image.Pixels) return true;
+  for (int32_t y = 0; y < image.Height; ++y) {
+    if (RowHasVisible(image.Pixels + int64_t{y} * image.Width, image.Width)) return false;
+  }
+  return true;
+}
+
+uint32_t GetImagePixel(const TImg& image, int32_t x, int32_t y, int64_t* index) {
+  const TRect& b = image.Bounds;
+  if (!image.Pixels || x < b.left || x >= b.right || y < b.top || y >= b.bottom) {
+    if (index) *index = -1;
+    return 0;
+  }
+  const int64_t i = int64_t{y - b.top} * image.Width + (x - b.left);
+  if (index) *index = i;
+  return image.Pixels[i];
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/Rect.h"
+
+class TVFile;
+
+// The raster image every painter draws into. Pixels are 0xAARRGGBB with
+// straight (not premultiplied) alpha, row-major, top row first, followed by
+// two spare rows that samplers may read past the last row. An image without a
+// buffer (empty, or its allocation failed) stays valid and every operation on
+// it does nothing.
+class TImg {
+ public:
+  int32_t Width = 0;
+  int32_t Height = 0;
+  uint32_t* Pixels = nullptr;  // owned; Width * (Height + 2) values
+  TRect Bounds;                // where the pixels lie in the image's coordinates
+  TRect Area;                  // the whole picture kept in the raw stream
+  TVFile* RawStream = nullptr; // not owned, never closed here
+  int32_t Quality = 0;         // JPEG quality of the compact form
+
+  // Blank image centred on the origin: Bounds.left = -(width / 2).
+  TImg(int32_t width, int32_t height);
+  // Nearest-neighbour copy of source at the new size.
+  TImg(int32_t width, int32_t height, const TImg& source);
+  // Blank image whose Bounds and Area are rect.
+  explicit TImg(const TRect& rect);
+  TImg(const TImg& other);
+  TImg& operator=(const TImg&) = delete;
+  ~TImg();
+
+  bool HasPixels() const { return Pixels != nullptr; }
+
+  // Every pixel of the picture (not the spare rows) := value.
+  void Fill(uint32_t value);
+
+  // Changes the canvas size, keeping the old picture centred (cropped or
+  // padded with transparent pixels). A size of zero or less empties it.
+  void ResizeCanvas(int32_t width, int32_t height);
+
+  // Over compositing; rect is in the destination's coordinates and its
+  // top-left corner receives this image's top-left pixel.
+  void DrawTo(TImg& destination, const TRect& rect, int opacity) const;
+  // As DrawTo, reading from pixel index start with this image's row stride.
+  void DrawPartTo(TImg& destination, const TRect& rect, int opacity, int64_t start) const;
+  // Repeats this image over rect, anchored at its top-left corner.
+  void TileTo(TImg& destination, const TRect& rect) const;
+  // Composites source with its centre at (cx, cy) of this image.
+  void DrawCentredOver(int32_t cx, int32_t cy, const TImg& source);
+  // Tints the visible pixels of rect with a 0xAARRGGBB colour.
+  void BlendRect(const TRect& rect, uint32_t colour, int opacity);
+
+  // Alpha-weighted bilinear sample at (x, y) in 1/1024 pixel from the
+  // picture's top-left corner; 0 outside.
+  uint32_t SampleBilinear(int32_t x, int32_t y) const;
+  // 0 unless -1024 <= x <= Width * 1024 and -1024 <= y <= Height * 1024.
+  uint32_t SampleBilinearClamped(int32_t x, int32_t y) const;
+
+  // Draws this image into rect of destination through transform, six doubles
+  // m0, m1, tx, m2, m3, ty mapping a destination point to a source point
+  // (x = m0 X + m1 Y + tx, y = m2 X + m3 Y + ty); ox and oy add to tx and ty.
+  void DrawTransformedTo(TImg& destination, const TRect& rect,
+                         std::span<const double, 6> transform, int opacity,
+                         double ox, double oy) const;
+
+  // Replaces the picture by a bilinear resampling of the new size.
+  void Rescale(int32_t width, int32_t height);
+
+ private:
+  // Leaves Pixels null (after reporting once) when memory cannot be had.
+  void Allocate(int32_t width, int32_t height);
+  bool AllocationFailed = false;
+};
+
+// When true, DrawTransformedTo samples by nearest neighbour whatever the
+// matrix. Drawing code sets it around a draw and restores it afterwards.
+extern bool NearestSampling;
+
+void FillImageRect(TImg& image, const TRect& rect, uint32_t value);
+void FillImageDiamond(TImg& image, const TRect& rect, uint32_t value);
+void DrawImageRectFrame(TImg& image, const TRect& rect, uint32_t value);
+// rect is inclusive here: its right column and bottom row are filled too.
+void FillImageEllipse(TImg& image, const TRect& rect, uint32_t value);
+
+// Smallest rectangle holding every visible pixel; (0, bottom, 0, bottom) of
+// Bounds when there is none.
+TRect GetOpaqueBounds(const TImg& image);
+bool IsImageTransparent(const TImg& image);
+// The pixel at (x, y) of the image's coordinates and its index in Pixels;
+// 0 and index -1 outside Bounds or without a buffer.
+uint32_t GetImagePixel(const TImg& image, int32_t x, int32_t y, int64_t* index = nullptr);
+
+void DrawImageTransformed(const TImg& source, TImg& destination, const TRect& rect,
+                          std::span<const double, 6> transform, int opacity,
+                          double ox, double oy);
+// Box reduction: each destination pixel is the rounded average of the source
+// pixels that fall on it. The destination is at most as large as the source.
+void DownscaleAverageTo(const TImg& source, TImg& destination);
+
+// Pixel buffers come from a replaceable allocator so that tests can make it
+// fail. It must return zeroed memory that std::free releases, or null.
+using TPixelAllocator = void* (*)(size_t bytes);
+// Installs allocator (null restores the default) and returns the previous one.
+TPixelAllocator SetPixelAllocator(TPixelAllocator allocator);
+
+// Called once when a pixel allocation fails, before the single retry; the main
+// window installs its memory-cache release here.
+using TMemoryReleaser = void (*)();
+TMemoryReleaser SetMemoryReleaser(TMemoryReleaser releaser);

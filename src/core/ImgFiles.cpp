@@ -1,0 +1,121 @@
+#include "core/ImgFiles.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/Bmp.h"
+#include "core/Img.h"
+#include "core/Jpeg.h"
+#include "core/PixelBuffer.h"
+#include "core/Png.h"
+#include "platform/SafeFile.h"
+
+namespace {
+
+// Larger files are not pictures this program can hold.
+constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
+
+using TDecoder = bool (*)(const uint8_t*, size_t, TDecodedImage&);
+
+bool DecodeFile(const std::string& fileName, TDecoder decode, TDecodedImage& out) {
+  std::vector<uint8_t> bytes;
+  return ReadWholeFile(fileName, bytes, kMaxFileBytes) && decode(bytes.data(), bytes.size(), out);
+}
+
+// Takes the picture's size with Bounds (0, 0, Width, Height); false when the
+// buffer could not be had.
+bool TakeSize(TImg& image, const TDecodedImage& picture) {
+  if (!ReplacePixelBuffer(image, picture.Width, picture.Height)) return false;
+  image.Bounds = image.Area = TRect{0, 0, picture.Width, picture.Height};
+  return true;
+}
+
+void CopyPixels(TImg& image, const TDecodedImage& picture) {
+  std::memcpy(image.Pixels, picture.Pixels.data(), picture.Pixels.size() * sizeof(uint32_t));
+}
+
+void SetAlphaFromBlue(TImg& image, const TDecodedImage& mask) {
+  const size_t count = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
+  for (size_t i = 0; i < count; ++i)
+    image.Pixels[i] = (image.Pixels[i] & 0x00FFFFFFu) | (mask.Pixels[i] & 0xFFu) << 24;
+}
+
+bool SameSize(const TImg& image, const TDecodedImage& picture) {
+  return picture.Width == image.Width && picture.Height == image.Height;
+}
+
+}  // namespace
+
+std::string MaskFileName(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName + "_M";
+  return fileName.substr(0, dot) + "_M" + fileName.substr(dot);
+}
+
+bool LoadBitmapFileWithMask(TImg& image, const std::string& fileName, bool matchSize) {
+  TDecodedImage picture;
+  if (!DecodeFile(fileName, DecodeBmp, picture)) return false;
+  if (matchSize) {
+    if (!SameSize(image, picture) || !image.HasPixels()) return false;
+  } else if (!TakeSize(image, picture)) {
+    return false;
+  }
+  CopyPixels(image, picture);
+  const std::string maskName = MaskFileName(fileName);
+  if (!FileExists(maskName)) {
+    const size_t count = picture.Pixels.size();
+    for (size_t i = 0; i < count; ++i) image.Pixels[i] |= 0xFF000000u;
+    return true;
+  }
+  // A mask of another size (or one that is not a bitmap) is ignored: the
+  // fourth bytes of the picture stay its alpha.
+  TDecodedImage mask;
+  if (DecodeFile(maskName, DecodeBmp, mask) && SameSize(image, mask)) SetAlphaFromBlue(image, mask);
+  return true;
+}
+
+bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit) {
+  TDecodedImage picture;
+  if (!DecodeFile(fileName, DecodeJpeg, picture)) return false;
+  if (fit) {
+    if (!image.HasPixels()) return true;
+    for (int32_t y = 0; y < image.Height; ++y) {
+      const int64_t sy = int64_t{picture.Height} * y / image.Height;
+      const uint32_t* src = picture.Pixels.data() + sy * picture.Width;
+      uint32_t* dst = image.Pixels + int64_t{y} * image.Width;
+      for (int32_t x = 0; x < image.Width; ++x) dst[x] = src[int64_t{picture.Width} * x / image.Width];
+    }
+    return true;
+  }
+  if (!TakeSize(image, picture)) return false;
+  CopyPixels(image, picture);
+  const std::string maskName = MaskFileName(fileName);
+  if (!FileExists(maskName)) return true;
+  TDecodedImage mask;
+  if (!DecodeFile(maskName, DecodeJpeg, mask)) return false;
+  if (SameSize(image, mask)) SetAlphaFromBlue(image, mask);
+  return true;
+}
+
+bool LoadPngFile(TImg& image, const std::string& fileName) {
+  TDecodedImage picture;
+  if (!DecodeFile(fileName, DecodePng, picture)) return false;
+  image.ResizeCanvas(picture.Width, picture.Height);
+  if (!image.HasPixels() || !SameSize(image, picture)) return false;
+  CopyPixels(image, picture);
+  return true;
+}
+
+bool SavePngFile(const TImg& image, const std::string& fileName, bool withAlpha) {
+  std::vector<uint8_t> bytes;
+  return image.HasPixels() && EncodePng(image.Pixels, image.Width, image.Height, image.Width, withAlpha, bytes) &&
+         WriteFileSafely(fileName, bytes);
+}
+
+bool SaveImageAsJpegFile(const TImg& image, const std::string& fileName, int quality) {
+  std::vector<uint8_t> bytes;
+  return image.HasPixels() &&
+         EncodeJpeg(image.Pixels, image.Width, image.Height, image.Width, quality < 0 ? 100 : quality, bytes) &&
+         WriteFileSafely(fileName, bytes);
+}

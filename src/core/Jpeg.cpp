@@ -1,0 +1,150 @@
+#include "core/Jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg reports errors by calling error_exit, which must not return; we
+// jump back to the call that started the work. The functions that set the
+// jump point keep only trivially destructible locals alive across it.
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
+}
+
+void IgnoreMessage(j_common_ptr) {}
+
+constexpr uint64_t kMaxPixelsPerByte = 1024;
+
+void InstallErrorManager(TJpegError& error) {
+  jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = JumpOnError;
+  error.Manager.output_message = IgnoreMessage;
+}
+
+// Everything that lives across setjmp is a plain object owned by the caller.
+struct TEncodeJob {
+  jpeg_compress_struct Info;
+  TJpegError Error;
+  unsigned char* Buffer = nullptr;
+  unsigned long Size = 0;
+  uint32_t* Row = nullptr;  // widened row of a 1-pixel-wide picture
+};
+
+bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
+               int quality) {
+  jpeg_compress_struct& info = job.Info;
+  info.err = &job.Error.Manager;
+  InstallErrorManager(job.Error);
+  if (setjmp(job.Error.Jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &job.Buffer, &job.Size);
+  const int32_t outWidth = width < 2 ? 2 : width;
+  const int32_t outHeight = height < 2 ? 2 : height;
+  info.image_width = static_cast<JDIMENSION>(outWidth);
+  info.image_height = static_cast<JDIMENSION>(outHeight);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  info.dct_method = JDCT_ISLOW;
+  info.smoothing_factor = 0;
+  info.optimize_coding = FALSE;
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const int32_t y = static_cast<int32_t>(info.next_scanline) < height
+                          ? static_cast<int32_t>(info.next_scanline)
+                          : height - 1;
+    const uint32_t* source = pixels + static_cast<ptrdiff_t>(y) * stride;
+    if (job.Row) {
+      job.Row[0] = job.Row[1] = source[0];
+      source = job.Row;
+    }
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(source));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+struct TDecodeJob {
+  jpeg_decompress_struct Info;
+  TJpegError Error;
+};
+
+bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage& out) {
+  jpeg_decompress_struct& info = job.Info;
+  info.err = &job.Error.Manager;
+  InstallErrorManager(job.Error);
+  if (setjmp(job.Error.Jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  // Even a flat picture needs a few bits per 8 x 8 block; a header that
+  // claims far more pixels than its bytes can carry is a lie, refused before
+  // anything is allocated for it.
+  const uint64_t carried = (uint64_t{size} + 1024) * kMaxPixelsPerByte;
+  if (!IsSanePictureSize(info.image_width, info.image_height) ||
+      uint64_t{info.image_width} * info.image_height > carried) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_BGRA;
+  info.dct_method = JDCT_ISLOW;
+  info.do_fancy_upsampling = TRUE;
+  info.scale_num = info.scale_denom = 1;
+  jpeg_start_decompress(&info);
+  out.Width = static_cast<int32_t>(info.output_width);
+  out.Height = static_cast<int32_t>(info.output_height);
+  out.Pixels.resize(static_cast<size_t>(out.Width) * static_cast<size_t>(out.Height));
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Pixels.data() +
+                                              static_cast<size_t>(info.output_scanline) * out.Width);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
+                std::vector<uint8_t>& out) {
+  out.clear();
+  if (!pixels || width <= 0 || height <= 0 || stride < width || width > 65500 || height > 65500)
+    return false;
+  uint32_t widened[2] = {0, 0};
+  TEncodeJob job{};
+  job.Row = width == 1 ? widened : nullptr;
+  const bool ok = RunEncode(job, pixels, width, height, stride, quality < 0 ? 0 : quality > 100 ? 100 : quality);
+  if (ok) out.assign(job.Buffer, job.Buffer + job.Size);
+  std::free(job.Buffer);
+  return ok;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out) {
+  out = TDecodedImage{};
+  if (!data || size < 4) return false;
+  TDecodeJob job{};
+  if (RunDecode(job, data, size, out)) return true;
+  out = TDecodedImage{};
+  return false;
+}

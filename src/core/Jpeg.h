@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/DecodedImage.h"
+
+// JPEG coding over libjpeg-turbo: baseline, 24-bit colour, accurate integer
+// DCT, no smoothing. Errors of the library come back as false; it never
+// ends the process.
+
+// Encodes width x height pixels (0xAARRGGBB, rows `stride` pixels apart) at
+// quality 0-100. A picture 1 pixel wide or high is widened to 2 (the extra
+// column or row repeats the last one). Alpha is not stored.
+bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
+                std::vector<uint8_t>& out);
+
+// Decodes into opaque pixels (alpha 255). False for damaged data and for
+// pictures that are empty or larger than kMaxDecodedPixels.
+bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out);

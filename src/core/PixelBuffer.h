@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+class TImg;
+
+// Gives the image a new zeroed buffer of width x height (Width and Height
+// set, Bounds and Area left to the caller), through the image's own
+// allocation with its memory-release retry and message. False when the
+// allocation failed; the image then has no buffer.
+bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+// Half-open rectangle: left and top inside, right and bottom outside.
+struct TRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+
+  int32_t Width() const { return right - left; }
+  int32_t Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  bool operator==(const TRect&) const = default;
+};
+
+TRect IntersectRects(const TRect& a, const TRect& b);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Small file services over POSIX that the containers and savers share.
+
+// The program's temp folder: $TMPDIR (or /tmp) / tarmola-<uid>, private to
+// the user. Created when missing; empty when it cannot be made.
+std::string ProgramTempFolder();
+
+// The path with the extension of its last component replaced (ext includes
+// the dot); the extension is appended when there is none.
+std::string ReplaceExtension(const std::string& path, const std::string& ext);
+
+// True when path names the file open as handle (same device and inode).
+bool IsFileOfHandle(const std::string& path, int handle);
+
+// Makes a rename or creation in the folder of path durable.
+bool SyncFolderOf(const std::string& path);
+
+// Byte size of the open file, or -1.
+long long FileSizeOf(int handle);
+
+// The path of this program's own executable file; empty when unknown.
+std::string ProgramFilePath();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+// Why the desktop could not open something. The values are the codes the
+// board's launch messages are keyed by.
+enum class TShellResult {
+  Opened = 32,
+  OutOfResources = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  BadExecutable = 11,
+  NoAssociation = 31,
+};
+
+// Hands files, folders and addresses to the desktop (xdg-open) and starts
+// programs. Tests install a recorder instead.
+class TShell {
+ public:
+  virtual ~TShell() = default;
+  // A program (an executable file) is started with the arguments; anything
+  // else is opened with the desktop's handler. Does not wait for a program.
+  virtual TShellResult Open(const std::string& file, const std::string& arguments) = 0;
+};
+
+// The shell in use: the desktop one unless a test installed another.
+TShell& CurrentShell();
+// Installs a shell (nullptr: back to the desktop one); answers the previous one.
+// Only while no launch runs.
+TShell* InstallShell(TShell* shell);
+
+// Opens a file, folder, address or program with the current shell and answers
+// the message text of a failure, or an empty text. An empty file name and
+// ".dll" or ".sys" files open nothing; the file "*" opens the folder named by
+// the arguments. Runs on the launch worker as well as on the user-interface
+// thread.
+std::string OpenWithShellText(const std::string& file, const std::string& arguments);

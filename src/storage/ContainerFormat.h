@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/PFile.h"
+
+// The stored layout of a board container: the 4096-byte header and the
+// directory, shared by the reader, the writers and the fuzz target.
+namespace ContainerFormat {
+
+constexpr int kTagOffset = 2254;
+constexpr int kTagSize = 16;
+constexpr int kDirOffsetField = 2272;
+constexpr int kDirSizeField = 2276;
+constexpr int kFlagsField = 2316;
+constexpr int kColorField = 2320;
+constexpr int kSettings3Field = 2324;
+constexpr int kMarkerOffset = 2328;
+constexpr int kMarkerSize = 128;
+constexpr int kIconSize = 2238;
+constexpr int kIconBitsOffset = 62;
+
+constexpr char kNativeTag[] = "Brisolune 021000";
+constexpr char kOldDefaultsTag[] = "Brisolune_0200J0";
+constexpr std::uint32_t kDefaultFlags = 0;
+constexpr std::uint32_t kDefaultColor = 0x00FFFFFF;
+constexpr std::uint32_t kDefaultSettings3 = 0x804D0000;
+constexpr int kMaxNameBytes = 300;
+// A JPEG board of data version 5.71 keeps its header here, behind the picture.
+constexpr int kJpegHeaderOffset = 65536;
+
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+  p[2] = std::uint8_t(v >> 16);
+  p[3] = std::uint8_t(v >> 24);
+}
+inline void PutI32(std::uint8_t* p, std::int32_t v) { PutU32(p, static_cast<std::uint32_t>(v)); }
+inline void AppendI32(std::vector<std::uint8_t>& out, std::int32_t v) {
+  std::uint8_t b[4];
+  PutI32(b, v);
+  out.insert(out.end(), b, b + 4);
+}
+
+// Header of a new container: zero but for the settings words and the marker.
+void InitHeader(std::uint8_t* header);
+void ResetSettingsWords(std::uint8_t* header);
+void WriteMarker(std::uint8_t* header);
+void SetNativeTag(std::uint8_t* header);
+
+// The header's tag begins "Brisolune".
+bool HasTag(const std::uint8_t* header);
+// Decimal number of the tag's characters 12-15 (leading digits; 0 when none).
+std::int32_t TagVersion(const std::uint8_t* header);
+bool TagIs(const std::uint8_t* header, const char* tag);
+
+struct TDirectoryEntry {
+  std::string Name;  // UTF-8
+  std::vector<TExtent> Extents;
+};
+
+// Reads count bytes at offset of the directory (offset counted from the
+// directory's start; never beyond the size given to ParseDirectory).
+using TDirectoryReader = std::function<void(std::uint64_t offset, void* destination, std::uint32_t count)>;
+
+struct TDirectoryLimits {
+  std::uint64_t Size = 0;        // directory bytes
+  std::uint64_t Start = 0;       // container start in its file
+  std::uint64_t FileSize = 0;    // bytes of the file behind the container
+  std::int32_t DataVersion = 1000;
+  bool Utf8Only = false;         // memory images: positive lengths, UTF-8 names
+};
+
+// Parses a directory. Every count, length and extent is checked against what
+// remains of the directory and of the file; answers false when the directory
+// is damaged. Offsets come back absolute (container start added); names as
+// stored but converted to UTF-8; no entry is dropped here.
+bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits,
+                    std::vector<TDirectoryEntry>& entries);
+
+// Directory bytes: count, then each entry's name length, name and extent list.
+void AppendDirectoryEntry(std::vector<std::uint8_t>& out, const std::string& name,
+                          const std::vector<TExtent>& extents);
+
+}  // namespace ContainerFormat

@@ -1,0 +1,151 @@
+#include "storage/ExeLayout.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/Messages.h"
+#include "platform/PosixFile.h"
+#include "storage/PFile.h"
+#include "storage/WriterSupport.h"
+
+namespace {
+
+constexpr long long kPiece = 65536;
+constexpr long long kAlign = 16384;
+
+// Read through interruptions; answers the bytes read.
+long long ReadAt(int handle, void* buffer, long long count, long long offset) {
+  long long done = 0;
+  while (done < count) {
+    ssize_t n = pread(handle, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                      static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+bool WriteAt(int handle, const void* buffer, long long count, long long offset) {
+  long long done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(handle, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                       static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += n;
+  }
+  return true;
+}
+
+// Read with volatile so that no compiler folds the whole marker text into one
+// constant: the program's own bytes must never hold it, or the scan of a
+// packaged program would stop inside the program.
+volatile char kMarkerStar = '*';
+
+}  // namespace
+
+std::string ExeMarkerText() {
+  const std::string stars(4, kMarkerStar);
+  return stars + " <<< " + "Brisolune 0200J0" + " >>> " + stars;
+}
+
+bool IsElfFile(const std::string& path) {
+  if (path.empty()) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  char magic[4] = {};
+  bool elf = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAt(fd, magic, 4, 0) == 4 &&
+             std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  close(fd);
+  return elf;
+}
+
+long long FindExeMarker(int handle, long long fileSize) {
+  const std::string text = ExeMarkerText();
+  const long long match = static_cast<long long>(text.size()) + 1;  // with its zero
+  std::vector<char> piece(kPiece);
+  // Pieces overlap by a marker's length, so a marker is found wherever it lies.
+  for (long long offset = 0; offset + match <= fileSize; offset += kPiece - match + 1) {
+    long long got = ReadAt(handle, piece.data(), kPiece, offset);
+    if (got < match) return -1;
+    const char* begin = piece.data();
+    const char* end = begin + got;
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '*', end - p))) != nullptr; ++p) {
+      if (end - p < match) break;
+      if (std::memcmp(p, text.c_str(), static_cast<std::size_t>(match)) == 0) return offset + (p - begin);
+    }
+  }
+  return -1;
+}
+
+void ReadExeState(int handle, long long marker, std::array<std::uint8_t, 24>& state) {
+  state.fill(0);
+  ReadAt(handle, state.data(), static_cast<long long>(state.size()), marker + kExeMarkerTextField);
+}
+
+int TPFile::SaveExe(const std::string& path, const std::string& program) {
+  using namespace WriterSupport;
+  BlockMessagePump();
+  SavePath = path;
+  const std::string source = program.empty() ? ProgramFilePath() : program;
+  int from = source.empty() ? -1 : open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) {
+    ShowErrorMessage("EXEﾌｧｲﾙ作成が出来ません。\r" + source + "が見つかりません。");
+    UnblockMessagePump();
+    return 1;
+  }
+  TFileBeside target = CreateFileBeside(path);
+  auto finish = [&](int result, bool report) {
+    if (report) ShowErrorMessage("書き込みエラーが発生しました。 \r" + path);
+    close(from);
+    if (target.Handle >= 0) {
+      close(target.Handle);
+      if (result != 0) unlink(target.TempPath.c_str());
+    }
+    SavePath = path;
+    UnblockMessagePump();
+    return result;
+  };
+  if (target.Handle < 0) return finish(2, true);
+
+  // A packaged board saving itself carries a board already: only the program
+  // before its marker is copied, so that the new file holds the new board alone.
+  const long long size = FileSizeOf(from);
+  const long long marker = FindExeMarker(from, size);
+  long long end = marker < 0 ? size : marker;
+  std::vector<std::uint8_t> buffer(kCopyPiece);
+  for (long long at = 0; at < end;) {
+    long long n = std::min<long long>(end - at, kCopyPiece);
+    if (ReadAt(from, buffer.data(), n, at) != n || !WriteAt(target.Handle, buffer.data(), n, at))
+      return finish(2, true);
+    at += n;
+  }
+  // The marker block never straddles a 16 KB boundary.
+  std::uint8_t block[2 * kExeMarkerBlock] = {};
+  long long blockAt = end;
+  long long markerAt = end % kAlign + kExeMarkerBlock >= kAlign ? end + kExeMarkerBlock : end;
+  const std::string text = ExeMarkerText();
+  std::uint8_t* m = block + (markerAt - end);
+  std::memcpy(m, text.data(), text.size());
+  // The icon offset stays 0: the program's icon is not patched here.
+  std::memcpy(m + kExeMarkerTextField + 4, ExeState.data() + 4, ExeState.size() - 4);
+  const long long start = markerAt + kExeMarkerBlock;
+  if (start >= std::numeric_limits<std::int32_t>::max() - kHeaderSize) return finish(2, true);
+  if (!WriteAt(target.Handle, block, start - blockAt, blockAt)) return finish(2, true);
+
+  if (SaveNative(target.TempPath, false, static_cast<std::int32_t>(start), target.Handle) != 0)
+    return finish(2, false);
+  struct stat st;
+  if (fstat(target.Handle, &st) == 0) fchmod(target.Handle, (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
+  if (!MoveIntoPlace(target)) return finish(2, true);
+  return finish(0, false);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The layout of a stand-alone executable: a copy of the program, then a
+// 64-byte marker block (the marker text, zeros up to 40 bytes, the 24 bytes
+// of ExeState) that never straddles a 16 KB boundary, then a native container
+// whose offsets count from the end of the marker block.
+
+constexpr int kExeMarkerBlock = 64;
+constexpr int kExeMarkerTextField = 40;
+
+// The marker text (34 characters); its terminating zero is part of the match.
+std::string ExeMarkerText();
+
+// True when the file begins with the ELF magic.
+bool IsElfFile(const std::string& path);
+
+// Offset of the first marker in the open file, or -1.
+long long FindExeMarker(int handle, long long fileSize);
+
+// The 24 bytes after the marker text at marker.
+void ReadExeState(int handle, long long marker, std::array<std::uint8_t, 24>& state);

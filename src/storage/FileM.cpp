@@ -1,0 +1,123 @@
+#include "storage/FileM.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <unistd.h>
+
+#include "core/Messages.h"
+#include "storage/FileExecTh.h"
+#include "storage/PFile.h"
+
+TFileM* FileM = nullptr;
+
+namespace {
+
+// 40 % of the machine's memory, and a 128 MB pool (2048 pages) on every
+// machine where that is more than 8 MB.
+int PageLimitFromMemory() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  std::int64_t physical = pages > 0 && pageSize > 0 ? std::int64_t{pages} * pageSize : 0;
+  std::int64_t pool = physical * 4 / 10;
+  if (pool > 8388608 || physical == 0) pool = 134217728;
+  return static_cast<int>(pool / TFilePage::kSize);
+}
+
+bool SameFileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TFileM::TFileM() : TFileM(PageLimitFromMemory()) {}
+
+TFileM::TFileM(int pageLimit) : Cache(pageLimit) {
+  FileM = this;
+  Cache.OnWriteError = [this](int handle) { ShowWriteError(handle); };
+  Scratch = OpenPFile("");
+}
+
+TFileM::~TFileM() {
+  Scratch.reset();
+  LaunchQueue.clear();
+  if (LaunchWorker) {
+    for (int i = 0; i < 100 && LaunchWorker->Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    LaunchWorker.reset();
+  }
+  if (FileM == this) FileM = nullptr;
+}
+
+std::unique_ptr<TPFile> TFileM::OpenPFile(const std::string& name) {
+  auto file = std::make_unique<TPFile>(name);
+  Files.push_back(file.get());
+  return file;
+}
+
+std::unique_ptr<TPFile> TFileM::OpenPFileFromStream(std::span<const std::uint8_t> image) {
+  std::unique_ptr<TPFile> file = TPFile::CreateFromStream(image);
+  Files.push_back(file.get());
+  return file;
+}
+
+void TFileM::ClosePFile(TPFile* file) {
+  TCacheBusy busy(Cache);
+  Cache.DropPages(file->BackingHandle, true);
+  Cache.DropPages(file->TempHandle, false);
+  // The descriptors are about to be closed and their numbers reused.
+  Cache.ForgetFileError(file->BackingHandle);
+  Cache.ForgetFileError(file->TempHandle);
+  std::erase(Files, file);
+}
+
+void TFileM::ShowWriteError(int handle) {
+  std::string name;
+  for (TPFile* file : Files) {
+    if (file->BackingHandle == handle) {
+      name = file->FileName;
+      break;
+    }
+    if (file->TempHandle == handle) {
+      name = file->TempFileName;
+      break;
+    }
+  }
+  ShowErrorMessage("ファイルの書き込みエラーが発生しました。\r\r" + name);
+}
+
+void TFileM::FileTimerTimer() {
+  if (Cache.CacheBusy() > 0) return;
+  TCacheBusy busy(Cache);
+  Cache.FlushIfCrowded();
+  if (LaunchQueue.empty()) return;
+  // Starting a launch and collecting its result happen in different ticks.
+  if (!LaunchWorker) {
+    LaunchWorker = std::make_unique<TFileExecTh>();
+    LaunchWorker->FileName = LaunchQueue[0];
+    LaunchWorker->Params = LaunchQueue[1];
+    LaunchWorker->Start();
+  } else if (!LaunchWorker->Running()) {
+    std::string text = LaunchWorker->TakeResultText();
+    if (!text.empty()) ShowErrorMessage(text);
+    LaunchQueue.erase(LaunchQueue.begin(), LaunchQueue.begin() + 2);
+    LaunchWorker.reset();
+  }
+}
+
+void TFileM::QueueFileLaunch(const std::string& file, const std::string& params) {
+  for (std::size_t i = 0; i < LaunchQueue.size(); i += 2) {
+    if (SameFileName(LaunchQueue[i], file)) return;
+  }
+  LaunchQueue.push_back(file);
+  LaunchQueue.push_back(params);
+}

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <tuple>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "storage/PageCache.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr std::uint32_t kPage = TFilePage::kSize;
+
+std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
+  std::vector<std::uint8_t> out(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : out) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  return out;
+}
+
+// The cache as lists searched one by one, as the design describes it, and
+// the files as the cache is expected to leave them. The real cache must give
+// the same reads and the same file bytes after every operation: that pins
+// down which page is evicted and which dirty page is written when.
+class TListModel {
+ public:
+  struct TPage {
+    int Handle;
+    std::uint32_t PageNo;
+    std::vector<std::uint8_t> Data;
+  };
+
+  TListModel(int limit, std::map<int, std::vector<std::uint8_t>> files)
+      : Files(std::move(files)), Limit(limit) {}
+
+  void Read(int h, std::uint8_t* to, std::uint64_t at, std::uint32_t count) {
+    while (count > 0) {
+      auto [p, q, n] = Piece(at, count);
+      TPage* page = FindIn(Reads, h, p);
+      if (page) {
+        Erase(Reads, page);
+      } else if (!(page = FindIn(Pool, h, p))) {
+        page = Alloc(h, p);
+        Load(page);
+      }
+      Reads.push_back(page);
+      std::copy_n(page->Data.begin() + q, n, to);
+      to += n, at += n, count -= n;
+    }
+  }
+
+  void Write(int h, const std::uint8_t* from, std::uint64_t at, std::uint32_t count) {
+    while (count > 0) {
+      auto [p, q, n] = Piece(at, count);
+      TPage* page = FindIn(Dirty, h, p);
+      if (page) {
+        Erase(Dirty, page);
+      } else if (!(page = FindIn(Pool, h, p))) {
+        page = Alloc(h, p);
+        if (n != kPage) Load(page);
+      }
+      Dirty.push_back(page);
+      std::copy_n(from, n, page->Data.begin() + q);
+      from += n, at += n, count -= n;
+    }
+  }
+
+  int FlushOne() {
+    if (!Dirty.empty()) WriteBackFirst();
+    return static_cast<int>(Dirty.size());
+  }
+  int DirtyCount() const { return static_cast<int>(Dirty.size()); }
+  void Tick() {
+    if (Dirty.size() >= 16) WriteBackFirst();
+  }
+  void Drop(int h, bool writeBack) {
+    for (TPage* page : std::vector<TPage*>(Dirty)) {
+      if (page->Handle != h) continue;
+      Erase(Dirty, page);
+      if (writeBack) Store(page);
+    }
+    std::vector<TPage*> pages;
+    for (const auto& page : Pool) {
+      if (page->Handle == h) pages.push_back(page.get());
+    }
+    for (TPage* page : pages) Free(page);
+  }
+
+  std::map<int, std::vector<std::uint8_t>> Files;
+
+ private:
+  static std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> Piece(std::uint64_t at,
+                                                                       std::uint32_t count) {
+    auto p = static_cast<std::uint32_t>(at / kPage);
+    auto q = static_cast<std::uint32_t>(at % kPage);
+    return {p, q, std::min(count, kPage - q)};
+  }
+  static TPage* FindIn(const std::vector<TPage*>& list, int h, std::uint32_t p) {
+    for (TPage* page : list) {
+      if (page->Handle == h && page->PageNo == p) return page;
+    }
+    return nullptr;
+  }
+  static TPage* FindIn(const std::vector<std::unique_ptr<TPage>>& pool, int h, std::uint32_t p) {
+    for (const auto& page : pool) {
+      if (page->Handle == h && page->PageNo == p) return page.get();
+    }
+    return nullptr;
+  }
+  static bool Erase(std::vector<TPage*>& list, TPage* page) {
+    auto it = std::find(list.begin(), list.end(), page);
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+  }
+  TPage* Alloc(int h, std::uint32_t p) {
+    TPage* page;
+    if (static_cast<int>(Pool.size()) < Limit) {
+      Pool.push_back(std::make_unique<TPage>(TPage{h, p, std::vector<std::uint8_t>(kPage)}));
+      page = Pool.back().get();
+    } else if (Reads.size() > Dirty.size()) {
+      page = Reads.front();
+      Erase(Reads, page);
+      if (Erase(Dirty, page)) Store(page);
+    } else {
+      page = Dirty.front();
+      Erase(Dirty, page);
+      Erase(Reads, page);
+      Store(page);
+    }
+    page->Handle = h;
+    page->PageNo = p;
+    return page;
+  }
+  void Free(TPage* page) {
+    Erase(Reads, page);
+    Erase(Dirty, page);
+    std::erase_if(Pool, [page](const auto& owned) { return owned.get() == page; });
+  }
+  void WriteBackFirst() {
+    TPage* page = Dirty.front();
+    Dirty.erase(Dirty.begin());
+    Store(page);
+    if (!FindIn(Reads, page->Handle, page->PageNo)) Free(page);
+  }
+  void Load(TPage* page) {
+    const auto& file = Files[page->Handle];
+    std::fill(page->Data.begin(), page->Data.end(), 0);
+    std::size_t from = std::size_t{page->PageNo} * kPage;
+    for (std::size_t i = 0; i < kPage && from + i < file.size(); ++i) page->Data[i] = file[from + i];
+  }
+  void Store(TPage* page) {
+    auto& file = Files[page->Handle];
+    std::size_t from = std::size_t{page->PageNo} * kPage;
+    if (file.size() < from + kPage) file.resize(from + kPage);
+    std::copy(page->Data.begin(), page->Data.end(), file.begin() + static_cast<long>(from));
+  }
+
+  int Limit;
+  std::vector<std::unique_ptr<TPage>> Pool;
+  std::vector<TPage*> Reads;
+  std::vector<TPage*> Dirty;
+};
+
+struct TWorkload {
+  int Limit;
+  std::uint32_t PagesPerFile;
+  int Operations;
+  std::uint32_t Seed;
+};
+
+class PageCacheWorkload : public testing::TestWithParam<TWorkload> {};
+
+// Random reads, writes, ticks, flushes and drops over two files. Reads must
+// match the model, the files must match it after every operation, and after
+// the final write-back each file must hold exactly what was written (the
+// shadow), padded with zeros to whole pages.
+TEST_P(PageCacheWorkload, MatchesListModelAndShadowFiles) {
+  const TWorkload w = GetParam();
+  std::mt19937 rng(w.Seed);
+  const std::uint32_t span = w.PagesPerFile * kPage;
+  TTempFile a(Pattern(3 * kPage + 1234, 1));
+  TTempFile b;
+  std::map<int, std::vector<std::uint8_t>> shadow{{a.Handle, a.Bytes()}, {b.Handle, {}}};
+  TListModel model(w.Limit, shadow);
+  TPageCache cache(w.Limit);
+
+  auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(rng() % below); };
+  std::vector<std::uint8_t> got, want;
+  for (int op = 0; op < w.Operations; ++op) {
+    const int h = pick(2) ? a.Handle : b.Handle;
+    const std::uint32_t kind = pick(100);
+    std::uint32_t at = pick(span);
+    std::uint32_t count = pick(3) == 0 ? kPage * (1 + pick(2)) : 1 + pick(3 * kPage / 2);
+    if (pick(4) == 0) at -= at % kPage;  // whole pages now and then
+    count = std::min(count, span - at);
+    SCOPED_TRACE("op " + std::to_string(op));
+    if (kind < 45) {
+      got.assign(count, 0xEE);
+      want.assign(count, 0xDD);
+      cache.ReadCached(h, got.data(), at, count);
+      model.Read(h, want.data(), at, count);
+      ASSERT_EQ(got, want);
+    } else if (kind < 90) {
+      std::vector<std::uint8_t> data = Pattern(count, rng());
+      cache.WriteCached(h, data.data(), at, count);
+      model.Write(h, data.data(), at, count);
+      auto& s = shadow[h];
+      if (s.size() < std::size_t{at} + count) s.resize(std::size_t{at} + count);
+      std::copy(data.begin(), data.end(), s.begin() + at);
+    } else if (kind < 96) {
+      cache.FlushIfCrowded();
+      model.Tick();
+    } else if (kind < 98) {
+      ASSERT_EQ(cache.FlushOnePage(), model.FlushOne());
+    } else {
+      const bool writeBack = pick(2);
+      cache.DropPages(h, writeBack);
+      model.Drop(h, writeBack);
+      if (!writeBack) shadow[h] = model.Files[h];  // the dropped changes are gone
+    }
+    ASSERT_EQ(cache.DirtyCount(), model.DirtyCount());
+    ASSERT_EQ(a.Size(), model.Files[a.Handle].size());
+    ASSERT_EQ(b.Size(), model.Files[b.Handle].size());
+    if (op % 16 == 0) {
+      ASSERT_EQ(a.Bytes(), model.Files[a.Handle]);
+      ASSERT_EQ(b.Bytes(), model.Files[b.Handle]);
+    }
+  }
+  ASSERT_EQ(a.Bytes(), model.Files[a.Handle]);
+  ASSERT_EQ(b.Bytes(), model.Files[b.Handle]);
+  cache.DropPages(a.Handle, true);
+  cache.DropPages(b.Handle, true);
+  EXPECT_EQ(cache.PagesInUse(), 0);
+  for (TTempFile* f : {&a, &b}) {
+    std::vector<std::uint8_t> bytes = f->Bytes();
+    const auto& s = shadow[f->Handle];
+    ASSERT_GE(bytes.size(), s.size());
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), bytes.begin()));
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(s.size()), bytes.end(),
+                            [](std::uint8_t x) { return x == 0; }));
+    EXPECT_EQ(cache.TakeFileError(f->Handle), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PageCacheWorkload,
+                         testing::Values(TWorkload{5, 8, 1500, 11},    // constant eviction
+                                         TWorkload{24, 16, 1500, 12},  // ticks find 16 dirty
+                                         TWorkload{1, 4, 400, 13}),    // a single page
+                         [](const testing::TestParamInfo<TWorkload>& info) {
+                           return "Limit" + std::to_string(info.param.Limit);
+                         });
+
+TEST(PageCache, ReadsSplitAtPageBordersAndZeroPastTheEnd) {
+  const std::vector<std::uint8_t> content = Pattern(3 * kPage + 100, 7);
+  TTempFile file(content);
+  TPageCache cache(8);
+  struct TCase {
+    std::uint32_t At, Count;
+  };
+  for (TCase c : {TCase{0, 1}, TCase{kPage - 3, 6}, TCase{kPage - 1, 2 * kPage + 2},
+                  TCase{3 * kPage + 50, 50}, TCase{3 * kPage + 90, 5000}, TCase{9 * kPage, 10}}) {
+    SCOPED_TRACE(c.At);
+    std::vector<std::uint8_t> got(c.Count, 0xEE);
+    cache.ReadCached(file.Handle, got.data(), c.At, c.Count);
+    for (std::uint32_t i = 0; i < c.Count; ++i) {
+      std::size_t at = std::size_t{c.At} + i;
+      ASSERT_EQ(got[i], at < content.size() ? content[at] : 0) << at;
+    }
+  }
+  EXPECT_EQ(cache.TakeFileError(file.Handle), 0);
+  EXPECT_EQ(cache.DirtyCount(), 0);
+  EXPECT_EQ(file.Bytes(), content);  // reading never writes
+}
+
+// On a descriptor opened for writing only, every load fails: a load shows up
+// as an error against the handle.
+TEST(PageCache, OnlyPartialPageWritesLoadThePage) {
+  struct TCase {
+    std::uint32_t At, Count;
+    bool Loads;
+  };
+  for (TCase c : {TCase{0, kPage, false}, TCase{kPage, 2 * kPage, false}, TCase{1, kPage - 1, true},
+                  TCase{0, kPage - 1, true}, TCase{0, kPage + 1, true}}) {
+    SCOPED_TRACE(std::to_string(c.At) + "+" + std::to_string(c.Count));
+    TTempFile file(Pattern(4 * kPage, 3), O_WRONLY);
+    TPageCache cache(8);
+    std::vector<std::uint8_t> data(c.Count, 0x5A);
+    cache.WriteCached(file.Handle, data.data(), c.At, c.Count);
+    EXPECT_EQ(cache.TakeFileError(file.Handle), c.Loads ? EBADF : 0);
+  }
+}
+
+TEST(PageCache, TickWritesNothingBelowSixteenDirtyPagesAndThenTheOldestOnly) {
+  TTempFile file;
+  TPageCache cache(64);
+  const std::uint8_t marks[] = {1, 2};
+  for (std::uint32_t p = 0; p < 15; ++p) cache.WriteCached(file.Handle, &marks[0], p * kPage, 1);
+  cache.FlushIfCrowded();
+  EXPECT_EQ(file.Size(), 0u);
+  EXPECT_EQ(cache.DirtyCount(), 15);
+
+  cache.WriteCached(file.Handle, &marks[0], 15 * kPage, 1);
+  cache.WriteCached(file.Handle, &marks[1], 0, 1);  // page 0 is now the most recently written
+  cache.FlushIfCrowded();
+  EXPECT_EQ(cache.DirtyCount(), 15);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  ASSERT_EQ(bytes.size(), 2 * kPage);  // page 1 alone, in whole
+  EXPECT_EQ(bytes[kPage], 1);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(2 * kPage - 1));
+  EXPECT_EQ(cache.PagesInUse(), 15);  // written and never read: freed
+
+  cache.FlushIfCrowded();
+  EXPECT_EQ(file.Size(), 2 * kPage);
+}
+
+TEST(PageCache, EvictionWritesBackTheLeastRecentlyWrittenPage) {
+  TTempFile file;
+  TPageCache cache(2);
+  const std::uint8_t a = 0xA1, b = 0xB2;
+  cache.WriteCached(file.Handle, &a, 0, 1);
+  cache.WriteCached(file.Handle, &b, kPage, 1);
+  std::uint8_t got = 0xFF;
+  cache.ReadCached(file.Handle, &got, 5 * kPage, 1);  // needs a page: page 0 goes
+  EXPECT_EQ(got, 0);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  ASSERT_EQ(bytes.size(), kPage);
+  EXPECT_EQ(bytes[0], a);
+  cache.ReadCached(file.Handle, &got, kPage, 1);  // still cached
+  EXPECT_EQ(got, b);
+  EXPECT_EQ(file.Size(), kPage);
+}
+
+TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
+  for (bool writeBack : {true, false}) {
+    SCOPED_TRACE(writeBack);
+    const std::vector<std::uint8_t> content = Pattern(kPage + 10, 5);
+    TTempFile file(content);
+    TTempFile other;
+    TPageCache cache(8);
+    std::vector<std::uint8_t> data(100, 0x77);
+    cache.WriteCached(file.Handle, data.data(), kPage - 50, 100);
+    cache.WriteCached(other.Handle, data.data(), 0, 1);
+    cache.DropPages(file.Handle, writeBack);
+    EXPECT_EQ(cache.PagesInUse(), 1);
+    EXPECT_EQ(cache.DirtyCount(), 1);  // the other file's page stays
+    std::vector<std::uint8_t> expected = content;
+    if (writeBack) {
+      expected.resize(2 * kPage);
+      std::fill_n(expected.begin() + kPage - 50, 100, 0x77);
+    }
+    EXPECT_EQ(file.Bytes(), expected);
+    std::vector<std::uint8_t> got(100);
+    cache.ReadCached(file.Handle, got.data(), kPage - 50, 100);  // from the file again
+    expected.resize(2 * kPage);  // zeros past the end
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin() + kPage - 50));
+    EXPECT_EQ(other.Size(), 0u);
+  }
+}
+
+// A page that cannot be written is reported once per failure and the first
+// error stays against its handle until taken, whichever path wrote it.
+TEST(PageCache, WriteFailuresStayWithTheHandleUntilTaken) {
+  enum TPath { Flush, Tick, Evict, Drop };
+  for (TPath path : {Flush, Tick, Evict, Drop}) {
+    SCOPED_TRACE(path);
+    int full = open("/dev/full", O_RDWR);
+    ASSERT_GE(full, 0);
+    TTempFile good;
+    TPageCache cache(path == Evict ? 2 : 32);
+    std::vector<int> told;
+    std::vector<int> busyWhenTold;
+    cache.OnWriteError = [&](int handle) {
+      told.push_back(handle);
+      busyWhenTold.push_back(cache.CacheBusy());
+    };
+    const std::uint8_t x = 9;
+    const int pages = path == Tick ? 16 : 2;
+    for (int p = 0; p < pages; ++p) cache.WriteCached(full, &x, static_cast<std::uint32_t>(p) * kPage, 1);
+    cache.WriteCached(good.Handle, &x, 0, 1);
+    switch (path) {
+      case Flush:
+        cache.FlushOnePage();
+        cache.FlushOnePage();
+        break;
+      case Tick:
+        cache.RaiseBusy();  // as the tick does around its work
+        cache.FlushIfCrowded();
+        cache.LowerBusy();
+        break;
+      case Evict:
+        // The write above took the first page of /dev/full; this one takes the second.
+        cache.WriteCached(good.Handle, &x, kPage, 1);
+        break;
+      case Drop:
+        cache.DropPages(full, true);
+        break;
+    }
+    const std::size_t failures = path == Tick ? 1 : 2;
+    EXPECT_EQ(told, std::vector<int>(failures, full));
+    for (int busy : busyWhenTold) EXPECT_GT(busy, 0);
+    EXPECT_EQ(cache.TakeFileError(full), ENOSPC);
+    EXPECT_EQ(cache.TakeFileError(full), 0);
+    EXPECT_EQ(cache.TakeFileError(good.Handle), 0);
+    close(full);
+  }
+}
+
+TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
+  int folder = open(TempFolder().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  TPageCache cache(4);
+  std::vector<std::uint8_t> got(10, 0xEE);
+  cache.ReadCached(folder, got.data(), 100, 10);
+  EXPECT_EQ(got, std::vector<std::uint8_t>(10, 0));
+  EXPECT_EQ(cache.TakeFileError(folder), EISDIR);
+  cache.DropPages(folder, false);
+  close(folder);
+}
+
+// A file-size limit stands in for a disk that fills up in the middle of a
+// page: the first write is short, the next one fails.
+TEST(PageCache, ShortWriteThenFullDiskIsReported) {
+  TTempFile file;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kPage + kPage / 2, kPage + kPage / 2};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TPageCache cache(4);
+    std::vector<std::uint8_t> data(2 * kPage, 0x42);
+    cache.WriteCached(file.Handle, data.data(), 0, 2 * kPage);
+    cache.FlushOnePage();
+    int first = cache.TakeFileError(file.Handle);
+    cache.FlushOnePage();
+    int second = cache.TakeFileError(file.Handle);
+    _exit(first == 0 && second == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<std::uint8_t> bytes = file.Bytes();
+  EXPECT_EQ(bytes.size(), kPage + kPage / 2);  // the short write's part landed
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0x42; }));
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <bit>
+
+#include "storage/ContainerFixture.h"
+#include "storage/MemoryStream.h"
+
+namespace {
+
+using namespace ContainerFormat;
+using TWriterTest = ContainerTest;
+
+TShadow SampleStreams(std::uint32_t seed, int count = 12) {
+  std::mt19937 rng(seed);
+  TShadow streams;
+  for (int i = 0; i < count; ++i)
+    streams["P" + std::to_string(i) + "!0"] = RandomBytes(rng, rng() % 30000);
+  return streams;
+}
+
+TEST_F(TWriterTest, FullSaveOverItsOwnFileRebindsEveryStreamToOneExtent) {
+  std::string path = Dir.File("own.brd");
+  TShadow model = SampleStreams(1);
+  MakeBoard(path, model);
+  TPFile file(path);
+  ASSERT_EQ(OpenStatus, 0);
+  TVFile kept(&file, "P3!0");
+  WriteStream(file, "P1!0", TBytes(9000, 'n'));
+  model["P1!0"] = TBytes(9000, 'n');
+  WriteStream(file, ":aside", TBytes(5000, 'k'));
+
+  ASSERT_EQ(file.SaveNative(path, false), 0);
+  EXPECT_EQ(file.FileName, path);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("own.tmp")));
+  for (const auto& [name, list] : file.Streams)
+    if (name[0] != ':') EXPECT_EQ(list->Extents.size(), 1u) << name;
+  // Only the stream kept aside still holds temp blocks (two).
+  ASSERT_EQ(file.TempBlocks.size(), 1u);
+  EXPECT_EQ(std::popcount(file.TempBlocks[0]), 2);
+  EXPECT_EQ(ReadStream(file, ":aside"), TBytes(5000, 'k'));
+  EXPECT_EQ(kept.Size(), static_cast<std::int32_t>(model["P3!0"].size()));
+  TShadow now = ReadAllStreams(file);
+  now.erase(":aside");
+  EXPECT_EQ(now, model);
+
+  // Changes after the save go to the temp file again and save again.
+  WriteStream(file, "P2!0", TBytes(10, 'z'));
+  model["P2!0"] = TBytes(10, 'z');
+  ASSERT_EQ(file.SaveNative(path, false), 0);
+  TPFile reopened(Dir.File("own.brd"));
+  EXPECT_EQ(OpenStatus, 4) << "this instance holds its board";
+  file.Streams.erase(":aside");
+  EXPECT_EQ(ReadAllStreams(file), model);
+}
+
+TEST_F(TWriterTest, FullSaveLayoutHeaderDirectoryThenData) {
+  TPFile file("");
+  WriteStream(file, "B", TBytes(3, 'b'));
+  WriteStream(file, "A", TBytes(2, 'a'));
+  WriteStream(file, "T*", TBytes(7, 't'));
+  std::string path = Dir.File("layout.brd");
+  ASSERT_EQ(file.SaveNative(path, false), 0);
+  TBytes bytes = FileBytes(path);
+  // Directory: 3 entries of name + 16 bytes after the count.
+  const std::int32_t dirSize = 4 + (1 + 16) * 2 + (2 + 16);
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(4096 + dirSize + 5));
+  EXPECT_EQ(std::string(bytes.begin() + kTagOffset, bytes.begin() + kTagOffset + 16), "Brisolune 021000");
+  EXPECT_EQ(GetI32(bytes.data() + kDirOffsetField), 4096);
+  EXPECT_EQ(GetI32(bytes.data() + kDirSizeField), dirSize);
+  TBytes dir;
+  AppendI32(dir, 3);
+  AppendDirectoryEntry(dir, "A", {{4096 + dirSize, 2}});
+  AppendDirectoryEntry(dir, "B", {{4096 + dirSize + 2, 3}});
+  AppendDirectoryEntry(dir, "T*", {{4096 + dirSize + 5, 0}});
+  EXPECT_EQ(TBytes(bytes.begin() + 4096, bytes.begin() + 4096 + dirSize), dir);
+  EXPECT_EQ(std::string(bytes.end() - 5, bytes.end()), "aabbb");
+  // Without adopt the container stays as it was.
+  EXPECT_TRUE(file.FileName.empty());
+  EXPECT_EQ(ReadStream(file, "T*"), TBytes(7, 't'));
+}
+
+TEST_F(TWriterTest, FailedSaveKeepsTheOldBindingAndSaysSo) {
+  std::string path = Dir.File("keep.brd");
+  TShadow model = SampleStreams(2);
+  MakeBoard(path, model);
+  TPFile file(path);
+  WriteStream(file, "P0!0", TBytes(100, 1));
+  model["P0!0"] = TBytes(100, 1);
+  EXPECT_EQ(file.SaveNative(Dir.File("no/such/dir.brd"), true), -1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + Dir.File("no/such/dir.tmp") + " が開けません。"});
+  EXPECT_EQ(file.FileName, path);
+  EXPECT_EQ(ReadAllStreams(file), model);
+}
+
+TEST_F(TWriterTest, MemoryImageLeavesOutIconStreamsAndReadsBack) {
+  TPFile file("");
+  TShadow model = SampleStreams(3, 5);
+  for (const auto& [name, bytes] : model) WriteStream(file, name, bytes);
+  for (const char* name : {"P1!Icon", "BtnImgDrawData.0", "IconSysColorData.0"}) WriteStream(file, name, TBytes(10, 1));
+  WriteStream(file, "Q*", TBytes(10, 1));
+  model["Q*"] = {};
+  TMemoryStream image;
+  EXPECT_EQ(file.SaveToStream(image), 0);
+  EXPECT_TRUE(file.Streams.count("P1!Icon"));
+  auto copy = TPFile::CreateFromStream(image.Bytes());
+  EXPECT_EQ(OpenStatus, 0);
+  EXPECT_EQ(copy->ReadOnly, 1);
+  EXPECT_EQ(ReadAllStreams(*copy), model);
+
+  TBytes damaged(image.Bytes().begin(), image.Bytes().end());
+  PutI32(damaged.data() + 4096, 1 << 28);
+  auto refused = TPFile::CreateFromStream(damaged);
+  EXPECT_EQ(OpenStatus, 3);
+  EXPECT_EQ(refused->ReadOnly, 0);
+  EXPECT_TRUE(refused->Streams.empty());
+}
+
+// The block numbers of the backing-file extents of every stream.
+std::vector<std::int32_t> BackingBlocks(const TPFile& file) {
+  std::vector<std::int32_t> blocks;
+  for (const auto& [name, list] : file.Streams)
+    for (const TExtent& e : list->Extents)
+      if (e.Length > 0)
+        for (std::int32_t b = e.Offset / 4096; b <= (e.Offset + e.Length - 1) / 4096; ++b) blocks.push_back(b);
+  return blocks;
+}
+
+TEST_F(TWriterTest, SaveInPlaceMovesChangedBlocksAndWritesTheDirectoryLast) {
+  std::string path = Dir.File("inplace.brd");
+  TShadow model = SampleStreams(4, 30);
+  MakeBoard(path, model);
+  TBytes old = FileBytes(path);
+  auto owned = std::make_unique<TPFile>(path);
+  TPFile& file = *owned;
+  TVFile s(&file, "P5!0");
+  s.Seek(10);
+  s.Write("changed", 7);
+  std::copy_n("changed", 7, model["P5!0"].begin() + 10);
+  WriteStream(file, "New!0", TBytes(10000, 'N'));
+  model["New!0"] = TBytes(10000, 'N');
+
+  EXPECT_EQ(file.SaveInPlace(), 0);
+  EXPECT_TRUE(file.TempBlocks.empty());
+  std::vector<std::int32_t> blocks = BackingBlocks(file);
+  std::int32_t dirOffset = GetI32(file.Header.data() + kDirOffsetField);
+  std::int32_t oldEnd = static_cast<std::int32_t>(old.size());
+  for (std::int32_t b : blocks) EXPECT_GT(b, 0);
+  // Moved data went to blocks beyond the old file (the old directory and
+  // data stay readable until the header changes); nothing into blocks 1-16.
+  EXPECT_GE(dirOffset, oldEnd);
+  EXPECT_EQ(dirOffset % 4096, 0);
+  EXPECT_EQ(dirOffset / 4096, *std::max_element(blocks.begin(), blocks.end()) + 1);
+  TBytes now = FileBytes(path);
+  EXPECT_TRUE(std::equal(old.begin() + 4096, old.end(), now.begin() + 4096)) << "old bytes are never overwritten";
+  EXPECT_EQ(ReadAllStreams(file), model);
+
+  // A second in-place save may reuse the space of the first one's directory.
+  WriteStream(file, "P6!0", TBytes(5000, 'x'));
+  model["P6!0"] = TBytes(5000, 'x');
+  EXPECT_EQ(file.SaveInPlace(), 0);
+  const std::int32_t end = file.TruncateAt;
+  owned.reset();
+  EXPECT_EQ(FileBytes(path).size(), static_cast<std::size_t>(end)) << "cut at the directory's end on closing";
+  TPFile reopened(path);
+  EXPECT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(reopened), model);
+}
+
+TEST_F(TWriterTest, SaveInPlaceAsksForAFullSaveWhenLiveDataFillLessThanAQuarter) {
+  std::string path = Dir.File("sparse.brd");
+  MakeBoard(path, {{"Big!0", TBytes(400000, 'b')}, {"Small!0", TBytes(100, 's')}});
+  TPFile file(path);
+  TVFile big(&file, "Big!0");
+  big.SetSize(10);
+  EXPECT_EQ(file.SaveInPlace(), 4);
+  EXPECT_EQ(file.SaveNative(path, true), 0);
+  EXPECT_LT(FileBytes(path).size(), 4096u + 200u);
+}
+
+TEST_F(TWriterTest, NewContainerSavesNatively) {
+  auto owned = std::make_unique<TPFile>("");
+  TPFile& file = *owned;
+  WriteStream(file, "A!0", TBytes(5, 5));
+  std::string path = Dir.File("new.brd");
+  ASSERT_EQ(file.SaveNative(path, true), 0);
+  EXPECT_EQ(file.FileName, path);
+  WriteStream(file, "A!0", TBytes(6, 6));
+  EXPECT_EQ(file.SaveInPlace(), 4) << "6 live bytes in a file of 17 blocks";
+  owned.reset();
+  TPFile reopened(path);
+  EXPECT_EQ(ReadStream(reopened, "A!0"), TBytes(6, 6));
+}
+
+// A child whose files may not grow past the old board's size.
+int SaveWithLimitedFileSize(const std::string& path, bool inPlace) {
+  pid_t child = fork();
+  if (child == 0) {
+    TRecordingDesktop desktop;
+    TPFile file(path);
+    WriteStream(file, "Grow!0", TBytes(300000, 'g'));
+    file.FlushCache();
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(FileBytes(path).size());
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int result = inPlace ? file.SaveInPlace() : file.SaveNative(path, true);
+    bool told = !desktop.boxes().empty() &&
+                desktop.boxes().back().text.find("への書き込みが出来ません。") != std::string::npos;
+    _exit(result == 0 ? 0 : told ? 1 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
+  std::string path = Dir.File("full.brd");
+  MakeBoard(path, SampleStreams(5, 40));
+  TBytes old = FileBytes(path);
+  EXPECT_EQ(SaveWithLimitedFileSize(path, false), 1);
+  EXPECT_EQ(FileBytes(path), old);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("full.tmp")));
+  EXPECT_EQ(SaveWithLimitedFileSize(path, true), 1);
+  EXPECT_EQ(FileBytes(path), old);
+  TPFile file(path);
+  EXPECT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(file), SampleStreams(5, 40));
+}
+
+}  // namespace

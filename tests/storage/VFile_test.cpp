@@ -1,0 +1,251 @@
+#include "storage/ContainerFixture.h"
+
+namespace {
+
+using TStreamTest = ContainerTest;
+
+TBytes Pattern(std::size_t count, int seed = 1) {
+  TBytes bytes(count);
+  for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + seed);
+  return bytes;
+}
+
+TEST_F(TStreamTest, ReadingPastTheEndGivesZeros) {
+  TPFile file("");
+  WriteStream(file, "S", Pattern(100));
+  TVFile stream(&file, "S");
+  stream.Seek(95);
+  std::uint8_t bytes[10];
+  std::fill(std::begin(bytes), std::end(bytes), 0xEE);
+  EXPECT_EQ(stream.Read(bytes, 10), 5);
+  EXPECT_EQ(stream.Position, 105);
+  const TBytes all = Pattern(100);
+  TBytes expected(all.begin() + 95, all.end());
+  expected.resize(10, 0);
+  EXPECT_EQ(TBytes(bytes, bytes + 10), expected);
+}
+
+TEST_F(TStreamTest, OneByteInTheBackingFileCostsOneTempBlock) {
+  std::string path = Dir.File("b.brd");
+  MakeBoard(path, {{"S", Pattern(10000)}});
+  TPFile file(path);
+  ASSERT_EQ(OpenStatus, 0);
+  const TExtent stored = file.Streams.at("S")->Extents.at(0);
+  TVFile stream(&file, "S");
+  stream.Seek(5000);
+  stream.Write("\xAB", 1);
+  EXPECT_EQ(file.Streams.at("S")->Extents,
+            (std::vector<TExtent>{{stored.Offset, 5000}, {0, -4096}, {stored.Offset + 9096, 904}}));
+  EXPECT_EQ(file.TempBlocks, std::vector<std::uint32_t>{1});
+  TBytes expected = Pattern(10000);
+  expected[5000] = 0xAB;
+  EXPECT_EQ(ReadStream(file, "S"), expected);
+  // The backing file is untouched until a save.
+  TPFile again(Dir.File("none"));
+  EXPECT_EQ(ReadStream(file, "S").size(), 10000u);
+}
+
+TEST_F(TStreamTest, WriteTableOfExtentShapes) {
+  struct TCase {
+    const char* what;
+    std::function<void(TVFile&)> act;
+    std::vector<TExtent> extents;
+    std::vector<std::uint32_t> blocks;
+    TBytes content;
+  };
+  TBytes gap3(23, 0);
+  gap3[20] = 'a', gap3[21] = 'b', gap3[22] = 'c';
+  TBytes long6000 = Pattern(6000);
+  TBytes shortened = Pattern(5000);
+  TBytes appended = Pattern(100);
+  appended.resize(4200, 0);
+  appended.insert(appended.end(), {'x', 'y'});
+  const std::vector<TCase> cases = {
+      {"3 bytes at 20 of an empty stream",
+       [](TVFile& s) { s.Seek(20); s.Write("abc", 3); },
+       {{0, -23}}, {1}, gap3},
+      {"6000 bytes fill a block before taking another",
+       [&](TVFile& s) { s.Write(long6000.data(), 3000); s.Write(long6000.data() + 3000, 3000); },
+       {{0, -4096}, {4096, -1904}}, {0b11}, long6000},
+      {"shortening frees the blocks after the end",
+       [&](TVFile& s) { s.Write(long6000.data(), 6000); s.Write(long6000.data(), 6000); EXPECT_EQ(s.SetSize(5000), 5000); },
+       {{0, -4096}, {4096, -904}}, {0b11}, shortened},
+      {"shortening to a block border drops the emptied extent",
+       [&](TVFile& s) { s.Write(long6000.data(), 6000); s.SetSize(4096); },
+       {{0, -4096}}, {1}, TBytes(long6000.begin(), long6000.begin() + 4096)},
+      {"a larger size changes nothing",
+       [&](TVFile& s) { s.Write(long6000.data(), 100); EXPECT_EQ(s.SetSize(500), 100); },
+       {{0, -100}}, {1}, TBytes(long6000.begin(), long6000.begin() + 100)},
+      {"a gap fills the last block, then new blocks",
+       [&](TVFile& s) { s.Write(appended.data(), 100); s.Seek(4200); s.Write("xy", 2); },
+       {{0, -4096}, {4096, -106}}, {0b11}, appended},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPFile file("");
+    TVFile stream(&file, "S");
+    c.act(stream);
+    EXPECT_EQ(file.Streams.at("S")->Extents, c.extents);
+    EXPECT_EQ(file.TempBlocks, c.blocks);
+    EXPECT_EQ(ReadStream(file, "S"), c.content);
+  }
+}
+
+TEST_F(TStreamTest, SmallNeighbouringTempExtentsMergeOnTheNextWrite) {
+  std::string path = Dir.File("m.brd");
+  MakeBoard(path, {{"S", Pattern(10000)}});
+  TPFile file(path);
+  const std::int32_t base = file.Streams.at("S")->Extents.at(0).Offset;
+  TVFile stream(&file, "S");
+  stream.Seek(9000);
+  stream.Write("1", 1);  // block 0 holds 9000..9999
+  stream.Seek(8000);
+  stream.Write("2", 1);  // block 1 holds 8000..8999
+  EXPECT_EQ(file.Streams.at("S")->Extents, (std::vector<TExtent>{{base, 8000}, {4096, -1000}, {0, -1000}}));
+  stream.Seek(8500);
+  stream.Write("3", 1);
+  EXPECT_EQ(file.Streams.at("S")->Extents, (std::vector<TExtent>{{base, 8000}, {4096, -2000}}));
+  EXPECT_EQ(file.TempBlocks, std::vector<std::uint32_t>{0b10});
+  TBytes expected = Pattern(10000);
+  expected[9000] = '1', expected[8000] = '2', expected[8500] = '3';
+  EXPECT_EQ(ReadStream(file, "S"), expected);
+}
+
+TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
+  std::string path = Dir.File("l.brd");
+  MakeBoard(path, {{"S", Pattern(300000)}});
+  TPFile file(path);
+  TBytes model = Pattern(300000);
+  std::mt19937 rng(7);
+  TVFile stream(&file, "S");
+  for (int i = 0; i < 200; ++i) {
+    std::size_t at = rng() % 320000, count = rng() % 20000;
+    TBytes bytes = RandomBytes(rng, count);
+    stream.Seek(static_cast<std::int32_t>(at));
+    stream.Write(bytes.data(), static_cast<std::int32_t>(count));
+    if (model.size() < at + count) model.resize(at + count, 0);
+    std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
+    if (i % 37 == 0) {
+      std::size_t size = rng() % model.size();
+      stream.SetSize(static_cast<std::int32_t>(size));
+      model.resize(size);
+    }
+  }
+  EXPECT_EQ(ReadStream(file, "S"), model);
+  for (const TExtent& e : file.Streams.at("S")->Extents) EXPECT_LE(e.Bytes(), 4096) << "temp extents stay in a block";
+}
+
+TEST_F(TStreamTest, ClearThroughAnotherHandleResetsSizeAndPosition) {
+  TPFile file("");
+  WriteStream(file, "S", Pattern(5000));
+  TVFile a(&file, "S"), b(&file, "S");
+  a.Seek(300);
+  b.Clear();
+  EXPECT_TRUE(file.TempBlocks.empty());
+  EXPECT_EQ(a.Size(), 0);
+  EXPECT_EQ(a.Position, 0);
+  // Shortened through the other handle: this one sees the new end.
+  WriteStream(file, "S", Pattern(5000));
+  b.SetSize(4100);
+  std::uint8_t bytes[8];
+  a.Seek(4096);
+  EXPECT_EQ(a.Read(bytes, 8), 4);
+}
+
+TEST_F(TStreamTest, CopyCompareAndEqualsBuffer) {
+  TPFile file("");
+  WriteStream(file, "A", Pattern(70000));
+  WriteStream(file, "B", Pattern(70001));
+  TVFile a(&file, "A"), b(&file, "B"), c(&file, "C");
+  EXPECT_FALSE(a.SameContent(b));
+  a.CopyTo(c);
+  EXPECT_TRUE(a.SameContent(c));
+  EXPECT_TRUE(c.EqualsBuffer(Pattern(70001)));
+  EXPECT_FALSE(c.EqualsBuffer(Pattern(69999)));  // a shorter block is never read past
+  c.Seek(69999);
+  c.Write("!", 1);
+  EXPECT_FALSE(a.SameContent(c));
+  a.CopyTo(a);
+  EXPECT_EQ(ReadStream(file, "A"), Pattern(70000));
+}
+
+TEST_F(TStreamTest, TypedValuesAreLittleEndian) {
+  TPFile file("");
+  TVFile s(&file, "T");
+  s.WriteInt(0x01020304);
+  s.WriteDouble(1.5);
+  s.WriteBool(true);
+  s.WriteChar(-2);
+  s.WriteString("部品");
+  s.WriteString("");
+  EXPECT_EQ(ReadStream(file, "T"), (TBytes{4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 1, 0xFE, 6, 0, 0, 0,
+                                           0xE9, 0x83, 0xA8, 0xE5, 0x93, 0x81, 0, 0, 0, 0}));
+  s.Seek(0);
+  std::int32_t i;
+  double d;
+  bool b;
+  std::int8_t c;
+  EXPECT_EQ(s.ReadInt(i), 4);
+  EXPECT_EQ(s.ReadDouble(d), 8);
+  s.ReadBool(b);
+  s.ReadChar(c);
+  EXPECT_EQ(i, 0x01020304);
+  EXPECT_EQ(d, 1.5);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(c, -2);
+  EXPECT_EQ(s.ReadString(), "部品");
+  EXPECT_EQ(s.ReadString(), "");
+  EXPECT_EQ(s.ReadInt(i), 0);
+}
+
+TEST_F(TStreamTest, StringRecordForms) {
+  struct TCase {
+    const char* what;
+    TBytes bytes;
+    std::string text;
+    std::int32_t consumed;
+    bool ansi = false;
+  };
+  const std::vector<TCase> cases = {
+      {"UTF-16", {6, 0, 0, 0x40, 'a', 0, 'b', 0, 'c', 0, 'z'}, "abc", 10},
+      {"UTF-16 odd count", {3, 0, 0, 0x40, 'a', 0, 'b', 'z'}, "a", 7},
+      {"too long a length word", {0, 0, 0, 1, 'a', 'b'}, "", 4},
+      {"scrambled form", {3, 0, 0, 0x80, 1, 2, 3, 'z'}, "", 7},
+      {"scrambled count out of range", {0, 0, 0x10, 0x80, 1}, "", 4},
+      {"longer than the stream", {100, 0, 0, 0, 'a'}, "", 104},
+      {"Shift-JIS in the older form", {4, 0, 0, 0, 0x95, 0x94, 0x95, 0x69}, "部品", 8, true},
+      {"older form, UTF-16", {2, 0, 0, 0x40, 0x42, 0x30}, "あ", 6, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPFile file("");
+    WriteStream(file, "S", c.bytes);
+    TVFile s(&file, "S");
+    EXPECT_EQ(c.ansi ? s.ReadAnsiString() : s.ReadString(), c.text);
+    EXPECT_EQ(s.Position, c.consumed);
+  }
+}
+
+TEST_F(TStreamTest, ImportAndExportFiles) {
+  TPFile file("");
+  std::string in = Dir.File("in.bin"), out = Dir.File("out.bin");
+  PutFileBytes(in, Pattern(100000));
+  TVFile s(&file, "S");
+  s.Write("head", 4);
+  EXPECT_TRUE(s.ImportFile(in, true));
+  EXPECT_EQ(s.Size(), 100004);
+  PutFileBytes(out, TBytes(5, 5));
+  EXPECT_TRUE(s.ExportFile(out, true));
+  TBytes expected{'h', 'e', 'a', 'd'};
+  TBytes body = Pattern(100000);
+  expected.insert(expected.end(), body.begin(), body.end());
+  EXPECT_EQ(FileBytes(out), expected);
+  EXPECT_FALSE(s.ImportFile(Dir.File("missing"), true));
+  EXPECT_FALSE(s.ExportFile(Dir.File("no/such/folder"), true));
+  EXPECT_FALSE(s.ImportFile(Dir.File("missing"), false));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ﾌｧｲﾙが読めません。" + Dir.File("missing"),
+                                                      "ﾌｧｲﾙに書けません。" + Dir.File("no/such/folder")}));
+  EXPECT_EQ(s.Size(), 100004);
+}
+
+}  // namespace
