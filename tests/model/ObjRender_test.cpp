@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "app/MainForRun.h"
@@ -354,4 +355,20 @@ TEST_F(ObjRender, HitTestPaintUsesTheOwnAlpha) {
   PaintCalls = 0;
   holder->DrawPartForHitTest(img, img.Bounds, m, root.get(), 1, 1);  // no type data
   EXPECT_EQ(PaintCalls, 0);
+}
+
+namespace {
+void ThrowingPainter(TObj&, TImg&, const TRect&, const TPartTransform&, int) { throw std::runtime_error("paint"); }
+}  // namespace
+
+TEST_F(ObjRender, AFailingPainterLeavesTheTreeAndTheGuardsAsBefore) {
+  TObj* a = Part(root.get(), "a", kRed);
+  PlaceOn(a, 1, 20)->Alpha = 7;
+  const TSnapshot before(root.get());
+  SetPartPainter(ThrowingPainter);
+  TImg img(64, 64);
+  EXPECT_THROW(root->Draw(root.get(), img, 1, 1, 1), std::runtime_error);
+  EXPECT_TRUE(TSnapshot(root.get()) == before);
+  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(MessagePumpGuardCount(), 0);
 }
