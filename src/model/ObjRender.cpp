@@ -141,7 +141,7 @@ void TObj::CollectDrawList(TObj* ancestor, double position, double sx, double sy
   // positions come from the states themselves.
   for (std::size_t i = 0; i < states->size(); ++i) {
     TObj* child = (*states)[i]->Child;
-    child->CollectDrawList(ancestor, position < 0 ? -1 : std::max(0.0, child->PagePos), sx, sy, list);
+    child->CollectDrawList(ancestor, position >= 0 ? std::max(0.0, child->PagePos) : -1, sx, sy, list);
   }
 }
 
@@ -227,7 +227,8 @@ void TObj::RenderPass(TObj* ancestor, TImg& img, double position, double sx, dou
 
 void TObj::Draw(TObj* ancestor, TImg& img, double position, double sx, double sy) {
   if (!(position >= 0)) position = PagePos;
-  RenderPass(ancestor, img, position == PagePos ? -1 : position, sx, sy);
+  // A damaged own position that is not a number draws the current attributes.
+  RenderPass(ancestor, img, position == PagePos || std::isnan(position) ? -1 : position, sx, sy);
 }
 
 void TObj::DrawChildren(TObj* ancestor, TImg& img, double sx, double sy) { RenderPass(ancestor, img, -1, sx, sy); }
