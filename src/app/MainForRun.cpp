@@ -1,6 +1,7 @@
 #include "app/MainForRun.h"
 
 TMainForRunF* MainForRunF = nullptr;
+int BusyDepth = 0;
 
 TMainForRunF::TMainForRunF() { MainForRunF = this; }
 

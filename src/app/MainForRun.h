@@ -32,3 +32,8 @@ class TMainForRunF {
 };
 
 extern TMainForRunF* MainForRunF;
+
+// Nesting count of operations that the command queue, the repaint and the run
+// loop must not interrupt (renderings, saves, modal edits); they wait while it
+// is above 0.
+extern int BusyDepth;

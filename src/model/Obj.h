@@ -9,6 +9,7 @@
 
 #include "core/Rect.h"
 #include "model/Connector.h"
+#include "model/DrawItem.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
 #include "model/PartTransform.h"
@@ -16,6 +17,7 @@
 
 class TValData;
 class TEquationData;
+class TImg;
 
 // Part kinds (TObj::Kind).
 enum : int {
@@ -121,8 +123,8 @@ struct TCompileMessage {
 // position and its application), ObjNames.cpp (names), ObjTypeData.cpp (type
 // data and per-kind services), ObjPages.cpp and ObjPageIds.cpp (pages of a
 // part), ObjDelete.cpp (removing a part from a page), ObjEvents.cpp and
-// ObjConnectors.cpp (events and connectors) and ObjGeometry.cpp (geometry,
-// bounds and hit testing).
+// ObjConnectors.cpp (events and connectors), ObjGeometry.cpp (geometry,
+// bounds and hit testing) and ObjRender.cpp (rendering into images).
 class TObj {
  public:
   // ---- Node and tree (Obj.cpp) ----
@@ -333,6 +335,26 @@ class TObj {
   TRect GetUnionBounds(const TObj* ancestor, double sx, double sy, bool skipSelf);
   bool HitTest(const TObj* ancestor, double lx, double ly, int margin, const TPartTransform& transform) const;
 
+  // ---- Rendering into images (ObjRender.cpp) ----
+
+  // Appends the part and every part shown inside it, in painting order.
+  // ancestor's frame scaled by (sx, sy) is the drawing. position >= 0 gives
+  // every listed part its attributes at that page position of the ancestor
+  // (the caller restores them with RestoreDrawItem); -1 keeps them.
+  void CollectDrawList(TObj* ancestor, double position, double sx, double sy, TDrawList& list);
+  static void RestoreDrawItem(const TDrawItem& item);
+  // Paints the part with its effective opacity, limited to clip (drawing
+  // coordinates), clipped to its parent's box when it is a Clip part.
+  void DrawPart(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor, double sx, double sy);
+  // As DrawPart with the part's own Alpha; nothing for a part without type data.
+  void DrawPartForHitTest(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor, double sx,
+                          double sy);
+  // Renders the part and its shown parts at a page position (negative: its
+  // own PagePos) into img; every attribute is as before afterwards.
+  void Draw(TObj* ancestor, TImg& img, double position, double sx, double sy);
+  // Renders with the current attributes.
+  void DrawChildren(TObj* ancestor, TImg& img, double sx, double sy);
+
   // ---- Fields ----
 
   std::vector<std::int32_t> StateIndexCache;
@@ -422,6 +444,12 @@ class TObj {
   // The children's attributes from the states of the new page (copy and blend
   // passes of ApplyPagePosition).
   void TakeChildStates(TStateList& list, bool pageChanged, double f);
+  // Rendering: the attributes at the parent's drawn page position, and the
+  // painting shared by DrawPart and DrawPartForHitTest.
+  void TakeDrawState();
+  void PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor, double sx,
+                        double sy, int opacity);
+  void RenderPass(TObj* ancestor, TImg& img, double position, double sx, double sy);
 
   // Destruction of what the node owns, shared by the destructor and ClearContents.
   void DestroyChildren();
