@@ -28,5 +28,9 @@ class TTextObjData {
 
   std::string PlainText;
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };
