@@ -14,6 +14,10 @@ class TRecObjData {
   // the record part turns page. There is no journal to start or stop yet.
   void Click(TObj*) {}
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
   // Warnings about the part's text: each line with the value its reporter
   // gave (the byte length of the offending token, or 0).

@@ -10,5 +10,9 @@ class TSoundObjData {
   // is no sound output to start or stop yet.
   void OnPageChange() {}
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

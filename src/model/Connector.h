@@ -6,6 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Rect.h"
+
+class TImg;
+struct TPartTransform;
 class TObj;
 class TVFile;
 class TValData;
@@ -70,6 +74,13 @@ class TConnector {
   bool IsLinkedTo(const TConnector* other) const;
 
   void UpdateWorldPosition();
+
+  // Draws the connector's handle, a ring of Radius x scale pixels around its
+  // position mapped by the transform's forward map, clipped to the image's
+  // bounds; answers the rectangle drawn (the whole handle without an image).
+  // A position or size that is not finite or lies beyond 2^30 gives an empty
+  // rectangle.
+  TRect Draw(TImg* image, const TPartTransform& transform, double scale) const;
 
   // The innermost table or multi-page part under the connector inside the
   // part, the part itself when it owns the connector, none otherwise.

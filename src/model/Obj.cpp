@@ -26,6 +26,7 @@
 #include "script/EquationData.h"
 #include "script/ValData.h"
 #include "script/run/SimMain.h"
+#include "storage/FileM.h"
 
 TObjRef::TObjRef(const TObj* part) {
   if (part) Cell = part->Life;
@@ -56,6 +57,10 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
 
   const std::string cleaned = SanitizePartName(name, false);
   if (!parent) {
+    if (FileM) {
+      PFile = FileM->OpenPFile("");
+      PFile->Root = this;
+    }
     Name = cleaned;
   } else {
     Root = parent->Root;

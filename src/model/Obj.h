@@ -14,10 +14,11 @@
 #include "model/ObjRef.h"
 #include "model/PartTransform.h"
 #include "model/TypeData.h"
+#include "storage/PFile.h"
 
+class TImg;
 class TValData;
 class TEquationData;
-class TImg;
 
 // Part kinds (TObj::Kind).
 enum : int {
@@ -125,16 +126,21 @@ struct TCompileMessage {
 // part), ObjDelete.cpp (removing a part from a page), ObjEvents.cpp and
 // ObjConnectors.cpp (events and connectors), ObjGeometry.cpp (geometry,
 // bounds and hit testing) and ObjRender.cpp (rendering into images).
-class TObj {
+//
+// A root owns the container of its board and answers the container's calls
+// on the board (page count, image edits, stream reopening); parts reach the
+// container through GetPFile.
+class TObj final : public TPFileRoot {
  public:
   // ---- Node and tree (Obj.cpp) ----
 
   // page: an index into the parent's pages, or any value with bit 0x8000 set
-  // (callers pass -1) for the parent's shown page.
+  // (callers pass -1) for the parent's shown page. A new root gets a new empty
+  // container from the file service (none while no file service exists).
   TObj(TObj* parent, const std::string& name, int kind, int page);
   // A parentless kind-0 node with one empty page, for the readers that fill it.
   static std::unique_ptr<TObj> CreateBlank();
-  ~TObj();
+  ~TObj() override;
   TObj(const TObj&) = delete;
   TObj& operator=(const TObj&) = delete;
 
@@ -159,7 +165,9 @@ class TObj {
   std::string GetVariableText(const std::string& name) const;
   void SetChangeFlags(std::uint8_t flags);
 
-  int PageCount() const { return static_cast<int>(Pages.size()); }
+  int PageCount() const override { return static_cast<int>(Pages.size()); }
+  // The container of the part's board; none for a board without one.
+  TPFile* GetPFile() const { return Root->PFile.get(); }
   // The state list of page n, none when the page is out of range or empty.
   TStateList* StatesOf(int page) const;
 
@@ -251,6 +259,11 @@ class TObj {
   void PackImageFrames();
   void ClearCopyLinks();
   void ClearContents();
+  // The type data of the part and its descendants reopen their stream handles
+  // by the current paths (after renames and removed streams).
+  void ReopenStreams() override;
+  // Image parts of the subtree write their edited pixels back into their frames.
+  void CommitImageEdits() override;
   template <class T>
   T* GetTypeData() const {
     auto* held = std::get_if<std::unique_ptr<T>>(&TypeData);
@@ -313,6 +326,9 @@ class TObj {
   int CountDeformConnectors() const;
   int GetTreeIndex() const;
   int CountSubtree() const;
+  // Connector n's handle (TConnector::Draw); an empty rectangle and nothing
+  // drawn when there is no connector n.
+  TRect DrawConnector(TImg* image, int n, const TPartTransform& transform, double scale) const;
   // Drops, in the whole subtree, links to connectors of parts that are not siblings.
   void PruneConnectorLinks();
 
@@ -369,6 +385,7 @@ class TObj {
   std::int32_t CurPage = 0;
   std::int32_t AnimWaitLeft = 0;
   TObj* Root = nullptr;
+  std::unique_ptr<TPFile> PFile;  // root only
   TObj* Parent = nullptr;
   std::int8_t Kind = kKindBlank;
   std::uint16_t KindOption = 0;

@@ -173,3 +173,8 @@ void TObj::PruneConnectorLinks() {
   }
   for (TObj* child : Children) child->PruneConnectorLinks();
 }
+
+TRect TObj::DrawConnector(TImg* image, int n, const TPartTransform& transform, double scale) const {
+  if (n < 0 || static_cast<std::size_t>(n) >= Connectors.size()) return TRect{};
+  return Connectors[static_cast<std::size_t>(n)]->Draw(image, transform, scale);
+}

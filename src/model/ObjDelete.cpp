@@ -64,6 +64,8 @@ void TObj::DeleteFromPage(int page, TObj* source) {
     UnregisterTriggersTree(this);
     ProgF->RebindReferrersTree(this);
   }
+  if (!self) return;
+  if (TPFile* file = GetPFile(); file && file->DeleteObjectStreams(GetPath(), true)) ReopenStreams();
   // The destructor takes the part out of its parent's pages and children.
   delete this;
 }

@@ -70,7 +70,11 @@ int TObj::Rename(const std::string& proposed, bool exact) {
   if (name.empty()) return -1;
   if (name == Name) return 0;
 
+  // The streams of the part and its descendants are named after its path.
+  const std::string oldPath = GetPath();
   Name = name;
+  if (TPFile* file = GetPFile()) file->RenameObjectStreams(oldPath, GetPath());
+  ReopenStreams();
   if (Parent) Parent->SortChildrenByName();
   TObjRef self = this;
   if (ProgF) {

@@ -9,6 +9,9 @@
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
 #include "script/run/SimMain.h"
+#include "storage/DrawData.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -22,6 +25,14 @@ void EnsurePageTimes(TObj& part) {
 void EnsurePageEffects(TObj& part, std::uint32_t fill) {
   if (!part.PageEffects) part.PageEffects.emplace(part.Pages.size(), fill);
   if (part.PageEffects->size() < part.Pages.size()) part.PageEffects->resize(part.Pages.size(), 0);
+}
+
+// The drawing layer of a deleted board page goes, and those of the later
+// pages move down one page with their pages.
+void DropDrawLayer(TPFile& file, int page, int pageCount) {
+  const std::string name = DrawDataStreamName(page);
+  if (file.Exists(name)) TVFile(&file, name).Clear();
+  for (int i = page; i + 1 < pageCount; ++i) file.RenameStream(DrawDataStreamName(i + 1), DrawDataStreamName(i));
 }
 
 template <class T>
@@ -219,6 +230,9 @@ void TObj::DeletePage(int page, TObj* source) {
   const int id = GetPageId(page);
   if (CommToBLinkF) CommToBLinkF->BeforePageOrderChange(this, id, kNoPage, source);
   if (!self || page >= PageCount()) return;
+
+  // 3. Only a board root has drawing layers, one a page.
+  if (TPFile* file = GetPFile(); file && !Parent) DropDrawLayer(*file, page, PageCount());
 
   // 4. The last page is emptied instead of removed.
   if (PageCount() == 1) {

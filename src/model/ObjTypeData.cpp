@@ -1,6 +1,8 @@
 // Type data of a part by kind, and the services that walk a tree of parts and
 // hand each part's request to its kind.
 
+#include <variant>
+
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
@@ -107,6 +109,21 @@ void TObj::CompressImages(int quality) {
 void TObj::PackImageFrames() {
   if (auto* image = GetTypeData<TImageObjData>()) image->CollapseRepeatedFrames(-1);
   for (TObj* child : Children) child->PackImageFrames();
+}
+
+void TObj::ReopenStreams() {
+  // Pen, paint and figure parts keep no stream handles.
+  std::visit(
+      [](const auto& data) {
+        if constexpr (requires { data->ReopenStreams(); }) data->ReopenStreams();
+      },
+      TypeData);
+  for (TObj* child : Children) child->ReopenStreams();
+}
+
+void TObj::CommitImageEdits() {
+  if (auto* image = GetTypeData<TImageObjData>()) image->FlushFrameCache(-1);
+  for (TObj* child : Children) child->CommitImageEdits();
 }
 
 void TObj::ClearCopyLinks() {

@@ -23,5 +23,9 @@ class TExeObjData {
   // for a file, folder or address.
   std::int32_t DisplayMode = 0;
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

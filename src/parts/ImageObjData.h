@@ -26,5 +26,12 @@ class TImageObjData {
   void DeleteFrame(int) {}
   void MoveFrame(int, int) {}
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+  // Writes the edited decoded pixels of frame n (-1 every frame) back and
+  // drops the decode caches. No decoded frame is held yet.
+  void FlushFrameCache(int) {}
+
   TObj* Part;
 };

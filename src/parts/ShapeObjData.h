@@ -16,5 +16,9 @@ class TShapeObjData {
   // Margin between the part's box and the shape's image, on every side.
   int Inset = 0;
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

@@ -41,5 +41,9 @@ class TTextObjData {
   std::int32_t FontSize = 20;
   std::int32_t TextColor = 0;
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

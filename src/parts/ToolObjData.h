@@ -13,5 +13,9 @@ class TToolObjData {
   void StoreContent(int, std::vector<std::string>&) {}
   void CompressImages(int) {}
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

@@ -10,5 +10,9 @@ class TWMFObjData {
   void StoreContent() {}
   void CompressImages(int) {}
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };

@@ -21,5 +21,9 @@ class TTableObjData {
   // Set while the table is inside one of its own updates.
   std::uint8_t Busy = 0;
 
+  // Closes the stream handles and opens them again by the part's current
+  // path. No handle is kept yet.
+  void ReopenStreams() {}
+
   TObj* Part;
 };
