@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "script/Ranges.h"
 #include "script/Prog.h"
 #include "script/ValData.h"
 #include "script/Vocabulary.h"
@@ -28,23 +29,6 @@ struct TSubscript {
 namespace {
 
 constexpr const char* kRangeSizeText = "配列宣言には、範囲の指定は出来ません。";
-
-// Values of a range: c = floor((e - s) / d + 0.01) + 1, at least 1; a step of
-// 0 goes toward the end. Bounded to the int range so that a huge range repeats
-// until the time limit rather than overflowing.
-std::int64_t RangeCount(double s, double e, double& d) {
-  if (d == 0) d = s < e ? 1 : -1;
-  const double c = std::floor((e - s) / d + 0.01) + 1;
-  if (!(c >= 1)) return 1;
-  return c > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                      : static_cast<std::int64_t>(c);
-}
-
-double RangeValue(double s, double e, double d, std::int64_t m) {
-  const double x = s + static_cast<double>(m) * d;
-  if ((d > 0 && x > e) || (d < 0 && x < e)) return e;
-  return x;
-}
 
 std::int64_t Product(const std::array<std::int32_t, 4>& sizes, int from, int to) {
   std::int64_t p = 1;

@@ -10,6 +10,7 @@
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"
+#include "script/Ranges.h"
 #include "script/ValData.h"
 #include "script/Vocabulary.h"
 
@@ -27,22 +28,6 @@ struct TStoreSubscript {
   double Start = 0, End = 0, Step = 0;
   bool Open = false;
 };
-
-// Values of a range: floor((e - s) / d + 0.01) + 1, at least 1; a step of 0
-// walks toward the end.
-std::int64_t RangeCount(double s, double e, double& d) {
-  if (d == 0) d = s < e ? 1 : -1;
-  const double c = std::floor((e - s) / d + 0.01) + 1;
-  if (!(c >= 1)) return 1;
-  return c > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
-                                                      : static_cast<std::int64_t>(c);
-}
-
-double RangeValue(double s, double e, double d, std::int64_t m) {
-  const double x = s + static_cast<double>(m) * d;
-  if ((d > 0 && x > e) || (d < 0 && x < e)) return e;
-  return x;
-}
 
 double ElementAsReal(const TValData& variable, const TValues& set, std::int32_t i) {
   const auto k = static_cast<std::size_t>(i);
