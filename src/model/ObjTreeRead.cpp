@@ -321,7 +321,9 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
 
   if (part.Root == &part) {
-    const std::int32_t n = ReadInt(stream);
+    // A tree written from a part below a board's root has no list: its
+    // stream ends here.
+    const std::int32_t n = Left(stream) == 0 ? 0 : ReadInt(stream);
     if (!Fits(stream, n, 8)) return false;
     part.CompileErrors.clear();
     for (std::int32_t i = 0; i < n; ++i) {

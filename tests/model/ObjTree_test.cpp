@@ -364,12 +364,21 @@ TEST(ObjTree, WritingZeroesNaNPositionsAndMarksTheSettingsBlock) {
 TEST(ObjTree, EveryCutOfTheStreamFailsWithTheMessage) {
   TBoard board;
   const std::vector<std::uint8_t> bytes = WriteBoard(*board.root);
+  // Cut right before the compile messages, the stream is that of a tree
+  // written from a part below the root, which has none.
+  const std::size_t listStart = bytes.size() - (4 + 4 + std::string("b: 行 1").size() + 4);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     TScratchStreams streams;
     TVFile& in = streams.New(std::span(bytes.data(), cut));
     std::unique_ptr<TObj> read = TObj::CreateBlank();
     TRecordingDesktop desktop;
+    if (cut == listStart) {
+      EXPECT_TRUE(read->ReadWholeTree(in));
+      EXPECT_TRUE(read->CompileErrors.empty());
+      EXPECT_TRUE(desktop.boxes().empty());
+      continue;
+    }
     EXPECT_FALSE(read->ReadWholeTree(in));
     ASSERT_EQ(desktop.boxes().size(), 1u);
     EXPECT_EQ(desktop.boxes()[0].text.rfind("部品が正しく読み込めません。", 0), 0u);
