@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/Rect.h"
 
 class TObj;
+
+// The face of text that carries no font of its own.
+inline constexpr const char* kDefaultTextFontName = "ＭＳ ゴシック";
 
 // Type data of text parts (kind 7): the rich text and its rendering.
 class TTextObjData {
@@ -26,7 +30,16 @@ class TTextObjData {
   // down. No such records exist yet.
   void DropPageFrame(int) {}
 
+  // The font of the first character: no rich text is held yet, so the
+  // default face.
+  std::string GetFontName() const { return kDefaultTextFontName; }
+  int GetFontSize() const { return FontSize; }
+  // 0x00RRGGBB.
+  std::int32_t GetTextColor() const { return TextColor; }
+
   std::string PlainText;
+  std::int32_t FontSize = 20;
+  std::int32_t TextColor = 0;
 
   TObj* Part;
 };

@@ -126,6 +126,9 @@ class TValidator {
     return false;
   }
 
+  // A user variable of this part or of another (a call of C@F, its C@F_1 ...).
+  bool IsUserVariable(const TVariableEntry& e) const { return KeyAttributeId(e.Key) == 0 && IsBound(e); }
+
   bool IsPartBinding(const TVariableEntry& e) const {
     const TObj* bound = e.Referenced.Get();
     return bound && bound->Root == Part.Root && !e.Value && !e.ForeignValue && KeyRelation(e.Key) >= kRelationChild &&
@@ -195,7 +198,8 @@ bool TValidator::CheckOperands(std::size_t s, std::size_t p, std::size_t end, co
       if (!e || !IsBound(*e)) return Fail("variable out of the list");
       const std::int64_t n = Word(p + 2);
       const bool declaration = op == kOpDeclareArray || op == kOpDeclareArrayTarget;
-      if (n < 0 || (declaration && (n < 1 || n > 4 || !IsOwnVariable(*e)))) return Fail("bad subscript count");
+      // A declaration takes one size per written dimension: none for int a[].
+      if (n < 0 || (declaration && (n > 4 || !IsOwnVariable(*e)))) return Fail("bad subscript count");
       pops = static_cast<int>(std::min<std::int64_t>(n, 1 << 30));
       return true;
     }
@@ -214,12 +218,12 @@ bool TValidator::CheckOperands(std::size_t s, std::size_t p, std::size_t end, co
       return have(1) || Fail("operand past the statement");
     case TOperands::UserCall: {
       const TVariableEntry* function = have(2) ? VariableAt(Word(p + 1)) : nullptr;
-      if (!function || !IsOwnVariable(*function)) return Fail("call of no function");
+      if (!function || !IsUserVariable(*function)) return Fail("call of no function");
       const std::int64_t n = Word(p + 2);
       if (n < 0 || static_cast<std::int64_t>(end - p) <= 3 + n) return Fail("bad argument count");
       for (std::int64_t k = 0; k < n; ++k) {
         const TVariableEntry* parameter = VariableAt(Word(p + 3 + static_cast<std::size_t>(k)));
-        if (!parameter || !IsOwnVariable(*parameter)) return Fail("parameter of the wrong kind");
+        if (!parameter || !IsUserVariable(*parameter)) return Fail("parameter of the wrong kind");
       }
       pops = static_cast<int>(n);
       width = static_cast<int>(3 + n);

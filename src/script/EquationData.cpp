@@ -10,9 +10,9 @@
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/RecordStream.h"
 #include "script/ValData.h"
 #include "script/Values.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -270,29 +270,33 @@ void SolvePartEquations(TEquationData* equation, const std::vector<double>* valu
   equation->Fresh = false;
 }
 
-bool TEquationData::ReadFromStream(TRecordReader& stream) {
+bool TEquationData::ReadFromStream(TVFile& stream) {
+  // The stream reads zeros past its end: counts are checked against what is left.
+  auto left = [&stream]() { return static_cast<std::int64_t>(stream.Size()) - stream.Position; };
   std::int32_t n = 0;
-  if (!stream.I32(Statement) || !stream.I32(n)) return false;
-  if (n < 0 || n > kMaxRecordCount || static_cast<std::size_t>(n) > stream.Remaining() / 4) return stream.Fail();
+  if (left() < 8) return false;
+  stream.ReadInt(Statement);
+  stream.ReadInt(n);
+  if (n < 0 || n > kMaxRecordCount || n > left() / 4) return false;
   Terms.resize(static_cast<std::size_t>(n));
   for (std::uint32_t& term : Terms) {
     std::int32_t word = 0;
-    if (!stream.I32(word)) return false;
+    stream.ReadInt(word);
     term = static_cast<std::uint32_t>(word);
   }
   std::int32_t c = 0;
-  if (!stream.I32(c)) return false;
-  if (c < 0 || c > kMaxRecordCount || static_cast<std::size_t>(c) > stream.Remaining() / 8) return stream.Fail();
+  if (left() < 4) return false;
+  stream.ReadInt(c);
+  if (c < 0 || c > kMaxRecordCount || c > left() / 8) return false;
   Coefficients.assign(static_cast<std::size_t>(c), 0.0);
-  for (double& value : Coefficients)
-    if (!stream.Double(value)) return false;
+  for (double& value : Coefficients) stream.ReadDouble(value);
   return true;
 }
 
-void TEquationData::WriteToStream(TRecordWriter& stream) const {
-  stream.I32(Statement);
-  stream.I32(static_cast<std::int32_t>(Terms.size()));
-  for (std::uint32_t term : Terms) stream.I32(static_cast<std::int32_t>(term));
-  stream.I32(static_cast<std::int32_t>(Coefficients.size()));
-  for (double value : Coefficients) stream.Double(value);
+void TEquationData::WriteToStream(TVFile& stream) const {
+  stream.WriteInt(Statement);
+  stream.WriteInt(static_cast<std::int32_t>(Terms.size()));
+  for (std::uint32_t term : Terms) stream.WriteInt(static_cast<std::int32_t>(term));
+  stream.WriteInt(static_cast<std::int32_t>(Coefficients.size()));
+  for (double value : Coefficients) stream.WriteDouble(value);
 }

@@ -5,8 +5,7 @@
 #include <vector>
 
 class TObj;
-class TRecordReader;
-class TRecordWriter;
+class TVFile;
 
 // A term word of an equation: the variable index in bits 0-23, this bit for a
 // sum term.
@@ -20,8 +19,8 @@ class TEquationData {
 
   // False, with the equation partly read, when a count lies outside 0 to 65536
   // or beyond the bytes left.
-  bool ReadFromStream(TRecordReader& stream);
-  void WriteToStream(TRecordWriter& stream) const;
+  bool ReadFromStream(TVFile& stream);
+  void WriteToStream(TVFile& stream) const;
 
   TObj* Owner = nullptr;
   // Index of the equation statement's first word in the owner's Code.

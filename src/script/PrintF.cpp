@@ -9,7 +9,7 @@ TPrintF::~TPrintF() {
 }
 
 void TPrintF::AddLine(const std::string& text) {
-  if (!Enabled || Queue.size() > kMaxQueued) return;
+  if (!Enabled || Queue.size() >= kMaxQueued) return;
   Queue.push_back(text);
   FlushPending = true;
 }

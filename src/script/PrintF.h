@@ -15,8 +15,8 @@ class TPrintF {
   TPrintF(const TPrintF&) = delete;
   TPrintF& operator=(const TPrintF&) = delete;
 
-  // Queues one line; dropped while the window is disabled or more than
-  // kMaxQueued lines wait.
+  // Queues one line; dropped while the window is disabled or kMaxQueued
+  // lines wait.
   void AddLine(const std::string& text);
   // Makes room for an error report when the queue is nearly full.
   void ClearForErrorDisplay();

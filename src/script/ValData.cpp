@@ -9,7 +9,6 @@
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
-#include "script/RecordStream.h"
 #include "script/Values.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"

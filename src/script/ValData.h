@@ -11,8 +11,7 @@
 
 class TObj;
 class TExecDM;
-class TRecordReader;
-class TRecordWriter;
+class TVFile;
 
 // Value types of a variable.
 enum : std::uint8_t {
@@ -108,10 +107,10 @@ class TValData {
   bool StoreInteger(TValues& into, std::int32_t i, std::int32_t value);
   bool StoreText(TValues& into, std::int32_t i, const std::string& value);
 
-  void WriteToStream(TRecordWriter& stream) const;
+  void WriteToStream(TVFile& stream) const;
   // False when the record is not sound (the variable is then left as a
   // one-element real).
-  bool ReadFromStream(TObj* owner, TRecordReader& stream, TPartTable& parts);
+  bool ReadFromStream(TObj* owner, TVFile& stream, TPartTable& parts);
 
   TObj* Owner = nullptr;
   std::uint8_t Type = kValueUndeclared;

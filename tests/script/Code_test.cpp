@@ -67,6 +67,8 @@ TEST_F(StoredCode, CompiledShapesValidate) {
   EXPECT_EQ(Check({}), "");
   // A prefix: inside the else branch of the if-variable 0.
   EXPECT_EQ(Check({0, 14, 43, 1, 0x10000, 8, 0, 3, 3, 14, 2, 1, 1, kEnd0}), "");
+  // int x[]; takes no size.
+  EXPECT_EQ(Check({0, 9, 12, 0, 0, 2, 1, 1, kEnd0}), "");
 }
 
 TEST_F(StoredCode, FaultsAreFound) {
@@ -102,6 +104,7 @@ TEST_F(StoredCode, FaultsAreFound) {
       {"prefix on an attribute", {0, 14, 43, 1, 2, 8, 0, 3, 3, 14, 2, 1, 1, kEnd0}},
       {"prefix count too large", {0, 14, 43, 9, 0, 8, 0, 3, 3, 14, 2, 1, 1, kEnd0}},
       {"user call of an attribute", {0, 10, 3, 1, 47, 2, 1, 0, 2, 1, 1, kEnd0}},
+      {"array declaration of a negative count", {0, 9, 12, 0, -1, 2, 1, 1, kEnd0}},
       {"array declaration of five dimensions",
        {0, 17, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1, 12, 0, 5, 2, 1, 1, kEnd0}},
       {"equation index without equations", {0, 8, 3, 1, 42, 0, 1, kEnd0}},
@@ -139,12 +142,17 @@ TEST_F(StoredCode, ForeignBindingsMustBeOwnedByTheNamedPart) {
   foreign.Referenced = child;
   part->Variables.push_back(std::move(foreign));
   const std::vector<std::int32_t> read = {0, 8, 6, 6, 2, 1, 1, kEnd0};
+  // c@v(1), the child's function v with itself as its parameter.
+  const std::vector<std::int32_t> call = {0, 12, 3, 1, 47, 6, 1, 6, 2, 1, 1, kEnd0};
   EXPECT_EQ(Check(read), "");
+  EXPECT_EQ(Check(call), "");
   part->Variables.back().Referenced = part;  // not the owner of the value
   EXPECT_NE(Check(read), "");
+  EXPECT_NE(Check(call), "");
   TObj other(nullptr, "", kKindControl, 0);  // a part of another board
   part->Variables.back().Referenced = &other;
   EXPECT_NE(Check(read), "");
+  EXPECT_NE(Check(call), "");
 }
 
 TEST_F(StoredCode, RunStateIsClearedAndLengthStepsStay) {

@@ -93,7 +93,7 @@ TEST_F(Messages, RunTimeErrorsGoToTheMessageQueueUnlessSilenced) {
 
 TEST_F(Messages, QueueDropsLinesWhenFullAndClearsForErrors) {
   for (int i = 0; i < 10005; ++i) print.AddLine("l");
-  EXPECT_EQ(print.Queue.size(), TPrintF::kMaxQueued + 1);
+  EXPECT_EQ(print.Queue.size(), TPrintF::kMaxQueued);
   print.ClearForErrorDisplay();
   ASSERT_EQ(print.Queue.size(), 1u);
   EXPECT_EQ(print.Queue.front(), "---- ｴﾗｰ表示のために行をｸﾘｱしました ----");

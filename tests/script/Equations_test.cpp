@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MachineFixture.h"
-#include "script/RecordStream.h"
+#include "support/ScratchStreams.h"
 #include "script/Vocabulary.h"
 
 namespace {
@@ -133,16 +133,17 @@ TEST_F(EquationSolver, EquationIndexesBeyondAnEmptyListAreSkipped) {
 }
 
 TEST_F(EquationSolver, StoredRecordCountsAreBounded) {
+  TScratchStreams streams;
   for (const std::int32_t terms : {65536, 65537}) {
-    TRecordWriter writer;
-    writer.I32(12);
-    writer.I32(terms);
-    for (std::int32_t i = 0; i < terms; ++i) writer.I32(2 * i);
-    writer.I32(1);
-    writer.Double(3.5);
-    TRecordReader reader(writer.Bytes.data(), writer.Bytes.size());
+    TVFile& stream = streams.New();
+    stream.WriteInt(12);
+    stream.WriteInt(terms);
+    for (std::int32_t i = 0; i < terms; ++i) stream.WriteInt(2 * i);
+    stream.WriteInt(1);
+    stream.WriteDouble(3.5);
+    stream.Seek(0);
     TEquationData equation(Part);
-    const bool ok = equation.ReadFromStream(reader);
+    const bool ok = equation.ReadFromStream(stream);
     EXPECT_EQ(ok, terms == 65536) << terms;
     if (ok) {
       EXPECT_EQ(equation.Statement, 12);
@@ -151,12 +152,12 @@ TEST_F(EquationSolver, StoredRecordCountsAreBounded) {
     }
   }
   // A count the bytes left cannot carry is refused before anything is made.
-  TRecordWriter writer;
-  writer.I32(0);
-  writer.I32(60000);
-  TRecordReader reader(writer.Bytes.data(), writer.Bytes.size());
+  TVFile& stream = streams.New();
+  stream.WriteInt(0);
+  stream.WriteInt(60000);
+  stream.Seek(0);
   TEquationData equation(Part);
-  EXPECT_FALSE(equation.ReadFromStream(reader));
+  EXPECT_FALSE(equation.ReadFromStream(stream));
   EXPECT_TRUE(equation.Terms.empty());
 }
 
@@ -165,11 +166,12 @@ TEST_F(EquationSolver, RecordRoundTrip) {
   equation.Statement = 40;
   equation.Terms = {2, 4 | kTermSum};
   equation.Coefficients = {1, -2.5, 7};
-  TRecordWriter writer;
-  equation.WriteToStream(writer);
-  TRecordReader reader(writer.Bytes.data(), writer.Bytes.size());
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
+  equation.WriteToStream(stream);
+  stream.Seek(0);
   TEquationData back(Part);
-  ASSERT_TRUE(back.ReadFromStream(reader));
+  ASSERT_TRUE(back.ReadFromStream(stream));
   EXPECT_EQ(back.Statement, 40);
   EXPECT_EQ(back.Terms, equation.Terms);
   EXPECT_EQ(back.Coefficients, equation.Coefficients);

@@ -85,6 +85,19 @@ TEST_F(CodeGen, UserFunctionCallNamesItsParameters) {
   EXPECT_EQ(Body(1), (Words{8, Var("y"), 3, 2, 3, 3, 47, Var("Area"), 2, Var("Area_1"), Var("Area_2"), 14, 2, 1}));
 }
 
+// Both are kept as stored: a board holding them loads without recompiling.
+TEST_F(CodeGen, OpenDeclarationAndCallOfAnotherPartsFunctionAreStoredForms) {
+  ASSERT_TRUE(Compile("int a[];")) << Messages();
+  EXPECT_EQ(Body(0), (Words{12, Var("a"), 0, 2, 1}));
+  EXPECT_TRUE(compiler.AdoptStoredCode(part));
+
+  TObj* child = new TObj(part, "C", kKindText, 0);
+  ASSERT_TRUE(Compile("F = F_1 * 2;", child)) << Messages();
+  ASSERT_TRUE(Compile("y = C@F(1);")) << Messages();
+  EXPECT_EQ(Body(0), (Words{8, Var("y"), 3, 1, 47, Var("C@F"), 1, Var("C@F_1"), 14, 2, 1}));
+  EXPECT_TRUE(compiler.AdoptStoredCode(part));
+}
+
 TEST_F(CodeGen, HashOperandIsNoTrigger) {
   ASSERT_TRUE(Compile("y = #x + z;"));
   EXPECT_EQ(part->Variables[Var("z") / 2].Value->Dependants.size(), 1u);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "MachineFixture.h"
-#include "script/RecordStream.h"
 #include "script/Vocabulary.h"
+#include "support/ScratchStreams.h"
 
 namespace {
 
@@ -103,14 +103,15 @@ TEST_F(Variables, StoredRecordRoundTripsWithPendingValues) {
   var.Pending = true;
   var.OpenLast = true;
   var.Equations = {3};
-  TRecordWriter writer;
-  var.WriteToStream(writer);
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
+  var.WriteToStream(stream);
   var.Pending = false;
 
-  TRecordReader reader(writer.Bytes.data(), writer.Bytes.size());
+  stream.Seek(0);
   TPartTable parts;
   TValData back;
-  ASSERT_TRUE(back.ReadFromStream(Part, reader, parts));
+  ASSERT_TRUE(back.ReadFromStream(Part, stream, parts));
   EXPECT_EQ(back.Type, kValueText);
   EXPECT_EQ(back.DimCount, 2);
   EXPECT_TRUE(back.OpenLast);
@@ -123,17 +124,26 @@ TEST_F(Variables, StoredRecordRoundTripsWithPendingValues) {
 }
 
 // A real record with the given shape byte, count, sizes and values.
+void WriteRecordHead(TVFile& stream, std::uint8_t type, std::uint8_t flags) {
+  stream.WriteChar(static_cast<std::int8_t>(type));
+  stream.WriteChar(static_cast<std::int8_t>(flags));
+  stream.WriteInt(-1);
+}
+
+void WriteShape(TVFile& stream, std::uint8_t shape, std::int32_t count, std::array<std::int32_t, 4> sizes) {
+  stream.WriteChar(static_cast<std::int8_t>(shape));
+  stream.WriteInt(count);
+  for (std::int32_t size : sizes) stream.WriteInt(size);
+}
+
 std::vector<std::uint8_t> RealRecord(std::uint8_t shape, std::int32_t count, std::array<std::int32_t, 4> sizes,
                                      int values) {
-  TRecordWriter writer;
-  writer.U8(kValueReal);
-  writer.U8(0);
-  writer.I32(-1);
-  writer.U8(shape);
-  writer.I32(count);
-  for (std::int32_t size : sizes) writer.I32(size);
-  for (int i = 0; i < values; ++i) writer.Double(i);
-  return writer.Bytes;
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
+  WriteRecordHead(stream, kValueReal, 0);
+  WriteShape(stream, shape, count, sizes);
+  for (int i = 0; i < values; ++i) stream.WriteDouble(i);
+  return TScratchStreams::Bytes(stream);
 }
 
 TEST_F(Variables, StoredShapesThatDoNotHoldTogetherAreRefused) {
@@ -157,37 +167,74 @@ TEST_F(Variables, StoredShapesThatDoNotHoldTogetherAreRefused) {
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> bytes = RealRecord(c.shape, c.count, c.sizes, c.values);
-    TRecordReader reader(bytes.data(), bytes.size());
+    TScratchStreams streams;
     TPartTable parts;
     TValData var;
-    EXPECT_EQ(var.ReadFromStream(Part, reader, parts), c.ok) << c.what;
+    EXPECT_EQ(var.ReadFromStream(Part, streams.New(bytes), parts), c.ok) << c.what;
     EXPECT_EQ(static_cast<std::size_t>(var.Count), var.Values.Reals.size()) << c.what;
   }
 }
 
 TEST_F(Variables, DependantsOfUnreadPartsGetBlankPlaceholders) {
-  TRecordWriter writer;
-  writer.U8(kValueInteger);
-  writer.U8(kVarHasDependants);
-  writer.I32(-1);
-  writer.I32(6);  // three pairs
+  TScratchStreams streams;
+  TVFile& stream = streams.New();
+  WriteRecordHead(stream, kValueInteger, kVarHasDependants);
+  stream.WriteInt(6);  // three pairs
   for (std::int32_t number : {0, 5, 1}) {
-    writer.I32(number);
-    writer.I32(10);
+    stream.WriteInt(number);
+    stream.WriteInt(10);
   }
-  writer.U8(0);
-  writer.I32(1);
-  for (int i = 0; i < 4; ++i) writer.I32(1);
-  writer.I32(42);
-  TRecordReader reader(writer.Bytes.data(), writer.Bytes.size());
+  WriteShape(stream, 0, 1, {1, 1, 1, 1});
+  stream.WriteInt(42);
+  stream.Seek(0);
   TPartTable parts;
   parts.Parts = {Part, nullptr};
   TValData var;
-  ASSERT_TRUE(var.ReadFromStream(Part, reader, parts));
+  ASSERT_TRUE(var.ReadFromStream(Part, stream, parts));
   ASSERT_EQ(var.Dependants.size(), 2u);  // number 5 lies outside the table
   EXPECT_EQ(var.Dependants[0].first.Get(), Part);
   EXPECT_EQ(parts.Blanks.size(), 1u);
   EXPECT_EQ(var.Values.Integers, std::vector<std::int32_t>{42});
+}
+
+// Text values: a count and records, or one comma text of the older UTF-16
+// form; a record longer than the bytes left refuses the variable.
+TEST_F(Variables, StoredTextListForms) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> list;
+    bool ok;
+    std::vector<std::string> texts;
+  };
+  const std::vector<std::uint8_t> counted = {2, 0, 0, 0, 1, 0, 0, 0, 'p', 2, 0, 0, 0, 'q', 'r'};
+  // "a,b" as UTF-16: three units, six bytes, head 0x40000006.
+  const std::vector<std::uint8_t> wide = {6, 0, 0, 0x40, 'a', 0, ',', 0, 'b', 0};
+  const std::vector<std::uint8_t> cut = {2, 0, 0, 0, 1, 0, 0, 0, 'p', 9, 0, 0, 0, 'q'};
+  const std::vector<std::uint8_t> huge = {0xFF, 0xFF, 0xFF, 0x3F};
+  const Case cases[] = {
+      {"counted records", counted, true, {"p", "qr"}},
+      {"older comma text in UTF-16", wide, true, {"a", "b"}},
+      {"record past the end", cut, false, {"", ""}},
+      {"count past the end", huge, false, {}},
+  };
+  for (const Case& c : cases) {
+    TScratchStreams streams;
+    TVFile& stream = streams.New();
+    WriteRecordHead(stream, kValueText, 0);
+    WriteShape(stream, 1, 2, {2, 0, 0, 0});
+    stream.Write(c.list.data(), static_cast<std::int32_t>(c.list.size()));
+    stream.Seek(0);
+    TPartTable parts;
+    TValData var;
+    EXPECT_EQ(var.ReadFromStream(Part, stream, parts), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(var.Type, kValueText) << c.what;
+      EXPECT_EQ(var.Values.Texts, c.texts) << c.what;
+    } else {
+      EXPECT_EQ(var.Type, kValueReal) << c.what;
+      EXPECT_EQ(var.Count, 1) << c.what;
+    }
+  }
 }
 
 }  // namespace
