@@ -11,7 +11,6 @@
 #include "script/Code.h"
 #include "script/EquationData.h"
 #include "script/Prog.h"
-#include "script/RecordStream.h"
 #include "script/ValData.h"
 #include "storage/VFile.h"
 
@@ -31,36 +30,6 @@ std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size
 bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
   return count >= 0 && Left(stream) >= 0 && count <= Left(stream) / unit;
 }
-
-// Variables and equations read their records from memory: the rest of the
-// stream is taken once per tree and each record read from its position.
-class TRecordSource {
- public:
-  explicit TRecordSource(TVFile& stream) : Stream(stream) {}
-
-  template <class Read>
-  bool ReadRecord(Read read) {
-    if (!Loaded) {
-      Bytes.resize(static_cast<std::size_t>(std::max(0, Stream.Size())));
-      const std::int32_t at = Stream.Position;
-      Stream.Seek(0);
-      Stream.Read(Bytes.data(), static_cast<std::int32_t>(Bytes.size()));
-      Stream.Seek(at);
-      Loaded = true;
-    }
-    if (Stream.Position < 0 || static_cast<std::size_t>(Stream.Position) > Bytes.size()) return false;
-    const std::size_t start = static_cast<std::size_t>(Stream.Position);
-    TRecordReader reader(Bytes.data() + start, Bytes.size() - start);
-    const bool ok = read(reader) && reader.Ok();
-    Stream.Seek(static_cast<std::int32_t>(Bytes.size() - reader.Remaining()));
-    return ok;
-  }
-
- private:
-  TVFile& Stream;
-  std::vector<std::uint8_t> Bytes;
-  bool Loaded = false;
-};
 
 std::uint16_t Read16(TVFile& stream) {
   std::uint8_t bytes[2] = {};
@@ -90,12 +59,10 @@ bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
   return false;
 }
 
-// The reader of one tree: the table and the memory source of variable and
-// equation records.
+// The reader of one tree.
 struct TTreeRead {
   TVFile& Stream;
   TObjectTable& Table;
-  TRecordSource& Records;
 };
 
 bool ReadPart(TObj& part, TTreeRead& read);
@@ -121,10 +88,7 @@ bool ReadVariableList(TObj& part, std::int32_t entries, TTreeRead& read) {
         entry.Value = read.Table.ClaimVariable(number);
         if (!entry.Value) return false;
         entry.Value->Number = number;
-        TValData& value = *entry.Value;
-        if (!read.Records.ReadRecord(
-                [&](TRecordReader& r) { return value.ReadFromStream(&part, r, read.Table.Parts()); }))
-          return false;
+        if (!entry.Value->ReadFromStream(&part, stream, read.Table.Parts())) return false;
       } else {
         entry.ForeignValue = read.Table.VariableAt(number);
         if (!entry.ForeignValue) return false;
@@ -259,9 +223,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   part.Equations.clear();
   for (std::int32_t i = 0; i < equations; ++i) {
     auto equation = std::make_unique<TEquationData>(&part);
-    TEquationData& added = *equation;
-    if (!read.Records.ReadRecord([&](TRecordReader& r) { return added.ReadFromStream(r); }))
-      return Damaged(stream, table, "#2");
+    if (!equation->ReadFromStream(stream)) return Damaged(stream, table, "#2");
     part.Equations.push_back(std::move(equation));
   }
 
@@ -353,8 +315,7 @@ void AdoptCode(TObj& part, TProgF& prog) {
 }  // namespace
 
 bool TObj::ReadTree(TVFile& stream, TObjectTable& table) {
-  TRecordSource records(stream);
-  TTreeRead read{stream, table, records};
+  TTreeRead read{stream, table};
   return ReadPart(*this, read);
 }
 
@@ -365,8 +326,7 @@ bool TObj::ReadWholeTree(TVFile& stream) {
     std::int32_t count = 0;
     stream.ReadInt(count);
     TObjectTable table(this, count, stream.Size());
-    TRecordSource records(stream);
-    TTreeRead read{stream, table, records};
+    TTreeRead read{stream, table};
     ok = stream.Size() >= 4 && ReadPart(*this, read);
     if (!ok) Damaged(stream, table, "");
   }

@@ -5,19 +5,10 @@
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/EquationData.h"
-#include "script/RecordStream.h"
 #include "script/ValData.h"
 #include "storage/VFile.h"
 
 namespace {
-
-// Variables and equations build their records in memory.
-template <class T>
-void WriteRecord(TVFile& stream, const T& object) {
-  TRecordWriter record;
-  object.WriteToStream(record);
-  stream.Write(record.Bytes.data(), static_cast<std::int32_t>(record.Bytes.size()));
-}
 
 std::int32_t Count(std::size_t n) { return static_cast<std::int32_t>(n); }
 
@@ -101,14 +92,14 @@ int TObj::WriteTree(TVFile& stream) {
     stream.WriteString(entry.Text);
     const std::int32_t number = BoundNumber(entry);
     stream.WriteInt(number);
-    if (number != -1 && IsOwnVariable(entry)) WriteRecord(stream, *entry.Value);
+    if (number != -1 && IsOwnVariable(entry)) entry.Value->WriteToStream(stream);
   }
 
   for (std::int32_t word : Code) stream.WriteInt(word);
   for (double value : Constants) stream.WriteDouble(value);
   for (const std::string& text : StringPool) stream.WriteString(text);
   for (const std::string& line : DataLines) stream.WriteString(line);
-  for (const auto& equation : Equations) WriteRecord(stream, *equation);
+  for (const auto& equation : Equations) equation->WriteToStream(stream);
   for (const TEventEntry& entry : EventTable) {
     const TObj* handler = entry.Handler.Get();
     stream.WriteInt(entry.Code);
