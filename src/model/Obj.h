@@ -19,6 +19,8 @@
 class TImg;
 class TValData;
 class TEquationData;
+class TVFile;
+class TObjectTable;
 
 // Part kinds (TObj::Kind).
 enum : int {
@@ -331,6 +333,27 @@ class TObj final : public TPFileRoot {
   TRect DrawConnector(TImg* image, int n, const TPartTransform& transform, double scale) const;
   // Drops, in the whole subtree, links to connectors of parts that are not siblings.
   void PruneConnectorLinks();
+
+  // ---- Part-record tree (ObjTreeWrite.cpp, ObjTreeRead.cpp, ObjSettingsBlock.cpp) ----
+
+  // Numbers the part with `first`, then its connectors, its own variables and
+  // its children depth first; answers how many numbers the subtree used.
+  int NumberObjects(int first);
+  // The part's record with its subtree at the stream's position; the tree
+  // must have been numbered. Returns 1.
+  int WriteTree(TVFile& stream);
+  // Fills this part (the root, or a blank part whose Parent and Root are set)
+  // from the record at the stream's position. False: the record is damaged.
+  bool ReadTree(TVFile& stream, TObjectTable& table);
+  // The whole stream "/" into this root: the object count, then the root's
+  // record. On success every part's stored code has been validated (or
+  // compiled again from its source). False: damaged; the error box has named
+  // the file and the caller discards the tree.
+  bool ReadWholeTree(TVFile& stream);
+  // The 48-byte settings block, little-endian; writing sets bits 6 and 7 of
+  // MouseFlags first.
+  void WriteSettingsBlock(TVFile& stream);
+  void ReadSettingsBlock(TVFile& stream);
 
   // ---- Geometry, bounds and hit testing (ObjGeometry.cpp) ----
 

@@ -132,6 +132,8 @@ class TValData {
   std::vector<std::uint8_t> PendingMarks;
   std::uint32_t ChangeFlags = 0;
   std::uint32_t SolverIndex = 0;
+  // Object number given by the numbering before a save.
+  std::int32_t Number = 0;
 
  private:
   void ResetToOne(std::int64_t reportedCount, TExecDM* context);

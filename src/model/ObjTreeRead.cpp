@@ -1,0 +1,338 @@
+// Reading the part-record tree of the stream "/". Every count is checked
+// against the bytes left before anything is allocated for it, and every object
+// number goes through the typed object table.
+
+#include <cmath>
+#include <optional>
+
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "model/ObjectTable.h"
+#include "script/Code.h"
+#include "script/EquationData.h"
+#include "script/Prog.h"
+#include "script/ValData.h"
+#include "storage/VFile.h"
+
+namespace {
+
+constexpr std::int32_t kMaxConnectors = 10000;
+constexpr std::int32_t kFixedRecordSize = 112;
+constexpr std::int32_t kSettingsBlockSize = 48;
+constexpr std::int32_t kPageStateSize = 52;
+// The least bytes a part record takes: five empty strings, the fixed record,
+// the settings block and the page-list flags.
+constexpr std::int64_t kLeastRecord = 5 * 4 + kFixedRecordSize + kSettingsBlockSize + 4;
+
+std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size()) - stream.Position; }
+
+// count items of at least `unit` bytes each fit in what is left.
+bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
+  return count >= 0 && Left(stream) >= 0 && count <= Left(stream) / unit;
+}
+
+std::uint16_t Read16(TVFile& stream) {
+  std::uint8_t bytes[2] = {};
+  stream.Read(bytes, 2);
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+std::int32_t ReadInt(TVFile& stream) {
+  std::int32_t value = 0;
+  stream.ReadInt(value);
+  return value;
+}
+
+double ReadDouble(TVFile& stream) {
+  double value = 0;
+  stream.ReadDouble(value);
+  return value;
+}
+
+// "#1 ", "#2", "#3", or none for damage the record has no number for.
+bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
+  if (!table.Reported) {
+    table.Reported = true;
+    const std::string file = stream.Container ? stream.Container->FileName : std::string();
+    ShowErrorMessage(std::string("部品が正しく読み込めません。") + number + "\r\"" + file + "\"");
+  }
+  return false;
+}
+
+// The reader of one tree.
+struct TTreeRead {
+  TVFile& Stream;
+  TObjectTable& Table;
+};
+
+bool ReadPart(TObj& part, TTreeRead& read);
+
+bool ReadVariableList(TObj& part, std::int32_t entries, TTreeRead& read) {
+  TVFile& stream = read.Stream;
+  part.Variables.clear();
+  part.Variables.reserve(static_cast<std::size_t>(entries / 2));
+  for (std::int32_t i = 0; i < entries / 2; ++i) {
+    TVariableEntry entry;
+    entry.Name = stream.ReadString();
+    entry.Key = static_cast<std::uint32_t>(ReadInt(stream));
+    entry.Text = stream.ReadString();
+    const std::int32_t number = ReadInt(stream);
+    if (Left(stream) < 0) return false;
+    const std::size_t index = part.Variables.size();
+    if (number >= 0) {
+      if (KeyAttributeId(entry.Key) != 0) {
+        TObj* target = read.Table.PartAt(number);
+        if (!target) return false;
+        entry.Referenced = target;
+      } else if (KeyRelation(entry.Key) == kRelationOwn) {
+        entry.Value = read.Table.ClaimVariable(number);
+        if (!entry.Value) return false;
+        entry.Value->Number = number;
+        if (!entry.Value->ReadFromStream(&part, stream, read.Table.Parts())) return false;
+      } else {
+        entry.ForeignValue = read.Table.VariableAt(number);
+        if (!entry.ForeignValue) return false;
+        read.Table.NoteForeignVariable(&part, index, number);
+      }
+    } else if (number != -1) {
+      return false;
+    }
+    part.Variables.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool ReadPages(TObj& part, std::int32_t pages, TTreeRead& read) {
+  TVFile& stream = read.Stream;
+  part.Pages.clear();
+  for (std::int32_t p = 0; p < pages; ++p) {
+    TPageEntry page;
+    page.Text = stream.ReadString();
+    const std::int32_t n = ReadInt(stream);
+    if (!Fits(stream, n, 4 + kPageStateSize)) return false;
+    if (n > 0) page.States = std::make_unique<TStateList>();
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t number = ReadInt(stream);
+      auto state = std::make_unique<TObjPageState>();
+      state->Alpha = static_cast<std::int16_t>(Read16(stream));
+      state->TargetPage = static_cast<std::int16_t>(Read16(stream));
+      state->X = ReadDouble(stream);
+      state->Y = ReadDouble(stream);
+      state->ScaleX = ReadDouble(stream);
+      state->ScaleY = ReadDouble(stream);
+      state->Angle = ReadDouble(stream);
+      state->PagePos = ReadDouble(stream);
+      if (std::isnan(state->PagePos)) state->PagePos = 0;
+      // A state stands for one of this part's own children; any other
+      // number is damage the page can do without.
+      if (number <= 0 || number >= read.Table.Capacity()) continue;
+      TObj* child = read.Table.PartAt(number);
+      if (!child || child->Parent != &part) continue;
+      state->Child = child;
+      page.States->push_back(std::move(state));
+    }
+    if (page.States && page.States->empty()) page.States.reset();
+    part.Pages.push_back(std::move(page));
+  }
+  return Left(stream) >= 0;
+}
+
+bool ReadPart(TObj& part, TTreeRead& read) {
+  TVFile& stream = read.Stream;
+  TObjectTable& table = read.Table;
+  part.DeleteTypeData();
+  part.ChangeFlags = 0;
+
+  part.Name = stream.ReadString();
+  if (part.Name.empty() || part.Name[0] == '*') return Damaged(stream, table, "#1 ");
+  if (part.Name.find('~') != std::string::npos) {
+    // Taken without a rename: nothing may compile or run while the tree is
+    // half read.
+    part.Name = part.MakeUniqueName(part.Name, true);
+    if (part.Name.empty()) return Damaged(stream, table, "#1 ");
+  }
+  part.Memo = stream.ReadString();
+
+  if (!Fits(stream, 1, kFixedRecordSize)) return false;
+  std::uint8_t kindBytes[4] = {};
+  stream.Read(kindBytes, 4);
+  part.Kind = static_cast<std::int8_t>(kindBytes[0]);
+  const auto flags = static_cast<std::uint32_t>(ReadInt(stream));
+  part.Lock = flags & 1;
+  part.Local = (flags >> 1) & 1;
+  part.Clip = (flags >> 2) & 1;
+  part.Tag16 = static_cast<std::uint16_t>(flags >> 16);
+  part.Width = ReadInt(stream);
+  part.Height = ReadInt(stream);
+  part.X = ReadDouble(stream);
+  part.Y = ReadDouble(stream);
+  part.Alpha = static_cast<std::int16_t>(Read16(stream));
+  part.KindOption = Read16(stream);
+  const std::int32_t dataLines = ReadInt(stream);
+  part.ScaleX = ReadDouble(stream);
+  part.ScaleY = ReadDouble(stream);
+  part.Angle = ReadDouble(stream);
+  part.PagePos = ReadDouble(stream);
+  if (std::isnan(part.PagePos)) part.PagePos = 0;
+  const std::int32_t pages = ReadInt(stream);
+  const std::int32_t connectors = ReadInt(stream);
+  const std::int32_t entries = ReadInt(stream);
+  const std::int32_t codeWords = ReadInt(stream);
+  const std::int32_t constants = ReadInt(stream);
+  const std::int32_t strings = ReadInt(stream);
+  const std::int32_t equations = ReadInt(stream);
+  const std::int32_t events = ReadInt(stream);
+  const std::int32_t children = ReadInt(stream);
+  ReadInt(stream);
+  // CurPage is the whole part of a position checked against the pages below.
+  if (part.PagePos >= 0 && part.PagePos < pages) part.CurPage = static_cast<std::int32_t>(part.PagePos);
+
+  part.Text = stream.ReadString();
+  if (part.Kind == kKindControl || part.Kind == kKindText || part.Kind == kKindTable) part.CreateTypeData();
+
+  if (connectors > kMaxConnectors || !Fits(stream, connectors, 4 + TConnector::kRecordSize)) return false;
+  part.Connectors.clear();
+  for (std::int32_t i = 0; i < connectors; ++i) {
+    std::unique_ptr<TConnector> connector = table.ClaimConnector(ReadInt(stream), &part);
+    if (!connector) return false;
+    TConnector& added = *connector;
+    part.Connectors.push_back(std::move(connector));
+    if (!added.ReadList(stream, &table.Connectors())) return false;
+  }
+
+  part.Source = stream.ReadString();
+
+  // An entry pair takes at least two strings and two words.
+  if (entries % 2 != 0 || !Fits(stream, entries / 2, 16)) return false;
+  if (!ReadVariableList(part, entries, read)) return false;
+
+  if (!Fits(stream, codeWords, 4)) return false;
+  part.Code.resize(static_cast<std::size_t>(codeWords));
+  for (std::int32_t& word : part.Code) stream.ReadInt(word);
+  if (!Fits(stream, constants, 8)) return false;
+  part.Constants.resize(static_cast<std::size_t>(constants));
+  for (double& value : part.Constants) stream.ReadDouble(value);
+  if (dataLines < 0 || strings < dataLines || !Fits(stream, strings, 4)) return false;
+  part.StringPool.resize(static_cast<std::size_t>(strings - dataLines));
+  for (std::string& text : part.StringPool) text = stream.ReadString();
+  part.DataLines.resize(static_cast<std::size_t>(dataLines));
+  for (std::string& line : part.DataLines) line = stream.ReadString();
+
+  // An equation record is at least its statement index and two counts.
+  if (!Fits(stream, equations, 12)) return false;
+  part.Equations.clear();
+  for (std::int32_t i = 0; i < equations; ++i) {
+    auto equation = std::make_unique<TEquationData>(&part);
+    if (!equation->ReadFromStream(stream)) return Damaged(stream, table, "#2");
+    part.Equations.push_back(std::move(equation));
+  }
+
+  if (events % 3 != 0 || !Fits(stream, events, 4)) return false;
+  part.EventTable.clear();
+  for (std::int32_t i = 0; i < events / 3; ++i) {
+    TEventEntry entry;
+    entry.Code = ReadInt(stream);
+    const std::int32_t number = ReadInt(stream);
+    entry.Statement = ReadInt(stream);
+    // -1: an entry whose handler was gone when the board was written.
+    if (number != -1) {
+      TObj* handler = table.PartAt(number);
+      if (!handler) return false;
+      entry.Handler = handler;
+    }
+    part.EventTable.push_back(std::move(entry));
+  }
+
+  if (!Fits(stream, 1, kSettingsBlockSize + 4)) return false;
+  part.ReadSettingsBlock(stream);
+  part.AnimWaitLeft = 0;
+
+  const std::int32_t pageFlags = ReadInt(stream);
+  if (pageFlags & ~3) return false;
+  if (!Fits(stream, pages, 4 * (1 + ((pageFlags & 1) ? 1 : 0) + ((pageFlags & 2) ? 1 : 0)))) return false;
+  part.PageTimes.reset();
+  part.PageEffects.reset();
+  if (pageFlags & 1) {
+    part.PageTimes.emplace(static_cast<std::size_t>(pages));
+    for (std::int32_t& time : *part.PageTimes) stream.ReadInt(time);
+  }
+  if (pageFlags & 2) {
+    part.PageEffects.emplace(static_cast<std::size_t>(pages));
+    for (std::uint32_t& word : *part.PageEffects) {
+      std::int32_t value = 0;
+      stream.ReadInt(value);
+      word = static_cast<std::uint32_t>(value);
+    }
+  }
+
+  if (!Fits(stream, children, 4 + kLeastRecord)) return false;
+  for (std::int32_t i = 0; i < children; ++i) {
+    TObj* child = table.ClaimPart(ReadInt(stream));
+    if (!child) return false;
+    // Attached before its record is read, so that a failed read leaves it
+    // with the tree that its caller discards.
+    child->Parent = &part;
+    child->Root = part.Root;
+    part.Children.push_back(child);
+    if (!ReadPart(*child, read)) return false;
+  }
+
+  if (!ReadPages(part, pages, read)) return false;
+  if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, "#3");
+
+  if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
+
+  if (part.Root == &part) {
+    // A tree written from a part below a board's root has no list: its
+    // stream ends here.
+    const std::int32_t n = Left(stream) == 0 ? 0 : ReadInt(stream);
+    if (!Fits(stream, n, 8)) return false;
+    part.CompileErrors.clear();
+    for (std::int32_t i = 0; i < n; ++i) {
+      TCompileMessage message;
+      message.Line = stream.ReadString();
+      const std::int32_t number = ReadInt(stream);
+      if (number != -1) {
+        TObj* concerned = table.PartAt(number);
+        if (!concerned) return false;
+        message.Part = concerned;
+      }
+      part.CompileErrors.push_back(std::move(message));
+    }
+    part.PruneConnectorLinks();
+  }
+  part.RebuildPageIds();
+  return Left(stream) >= 0;
+}
+
+// Stored code is data until it validates; what does not is compiled again
+// from its source before anything can run it.
+void AdoptCode(TObj& part, TProgF& prog) {
+  for (TObj* child : part.Children) AdoptCode(*child, prog);
+  prog.AdoptStoredCode(&part);
+}
+
+}  // namespace
+
+bool TObj::ReadTree(TVFile& stream, TObjectTable& table) {
+  TTreeRead read{stream, table};
+  return ReadPart(*this, read);
+}
+
+bool TObj::ReadWholeTree(TVFile& stream) {
+  bool ok = false;
+  {
+    stream.Seek(0);
+    std::int32_t count = 0;
+    stream.ReadInt(count);
+    TObjectTable table(this, count, stream.Size());
+    TTreeRead read{stream, table};
+    ok = stream.Size() >= 4 && ReadPart(*this, read);
+    if (!ok) Damaged(stream, table, "");
+  }
+  if (!ok) return false;
+  std::optional<TProgF> own;
+  TProgF* prog = ProgF ? ProgF : &own.emplace();
+  AdoptCode(*this, *prog);
+  return true;
+}
