@@ -116,9 +116,9 @@ void TPageCache::StorePage(TFilePage* page) {
   }
 }
 
-void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
-                            std::uint32_t count) {
-  auto* to = static_cast<std::uint8_t*>(destination);
+template <class TUse>
+void TPageCache::ForEachPage(int handle, std::uint32_t offset, std::uint32_t count,
+                             bool wholeSkipsLoad, TUse use) {
   std::uint64_t at = offset;
   std::uint32_t left = count;
   while (left > 0) {
@@ -126,45 +126,41 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
     const auto inPage = static_cast<std::uint32_t>(at % TFilePage::kSize);
     const std::uint32_t n = std::min(left, TFilePage::kSize - inPage);
     TFilePage* page = Find(handle, pageNo);
-    if (page) {
-      if (page->OnRead) ReadPages.Unlink(page);
-    } else {
+    const bool found = page != nullptr;
+    if (!found) {
       page = AllocPage();
       Bind(page, handle, pageNo);
-      LoadPage(page);
+      if (!(wholeSkipsLoad && n == TFilePage::kSize)) LoadPage(page);
     }
-    ReadPages.Append(page);
-    std::memcpy(to, page->Data.get() + inPage, n);
-    to += n;
+    use(page, found, inPage, n);
     at += n;
     left -= n;
   }
+}
+
+void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
+                            std::uint32_t count) {
+  auto* to = static_cast<std::uint8_t*>(destination);
+  ForEachPage(handle, offset, count, false,
+              [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
+                if (found && page->OnRead) ReadPages.Unlink(page);
+                ReadPages.Append(page);
+                std::memcpy(to, page->Data.get() + inPage, n);
+                to += n;
+              });
 }
 
 void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offset,
                              std::uint32_t count) {
   TCacheBusy busy(*this);
   const auto* from = static_cast<const std::uint8_t*>(source);
-  std::uint64_t at = offset;
-  std::uint32_t left = count;
-  while (left > 0) {
-    const auto pageNo = static_cast<std::uint32_t>(at / TFilePage::kSize);
-    const auto inPage = static_cast<std::uint32_t>(at % TFilePage::kSize);
-    const std::uint32_t n = std::min(left, TFilePage::kSize - inPage);
-    TFilePage* page = Find(handle, pageNo);
-    if (page) {
-      if (page->OnDirty) DirtyPages.Unlink(page);
-    } else {
-      page = AllocPage();
-      Bind(page, handle, pageNo);
-      if (n != TFilePage::kSize) LoadPage(page);
-    }
-    DirtyPages.Append(page);
-    std::memcpy(page->Data.get() + inPage, from, n);
-    from += n;
-    at += n;
-    left -= n;
-  }
+  ForEachPage(handle, offset, count, true,
+              [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
+                if (found && page->OnDirty) DirtyPages.Unlink(page);
+                DirtyPages.Append(page);
+                std::memcpy(page->Data.get() + inPage, from, n);
+                from += n;
+              });
 }
 
 void TPageCache::WriteBackFirstDirty() {

@@ -92,6 +92,12 @@ class TPageCache {
   // Takes the page off both lists, the index and the pool.
   std::unique_ptr<TFilePage> Detach(TFilePage* page);
   void LoadPage(TFilePage* page);
+  // Walks the pages that bytes offset .. offset + count touch, finding each or
+  // binding a new one (loaded from the file unless the range covers it whole
+  // and wholeSkipsLoad), and hands use(page, whether it was cached, offset in page, byte count).
+  template <class TUse>
+  void ForEachPage(int handle, std::uint32_t offset, std::uint32_t count, bool wholeSkipsLoad,
+                   TUse use);
   void StorePage(TFilePage* page);
   void RecordError(int handle, int error);
 
