@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardFuzzing.h"
 #include "platform/PosixFile.h"
 #include "storage/FileM.h"
 #include "storage/JpegLayout.h"
@@ -22,22 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.insert(file.end(), data, data + size);
   const std::vector<std::uint8_t> trailer = JpegLayout::MakeTrailer(JpegLayout::kText570, 2);
   file.insert(file.end(), trailer.begin(), trailer.end());
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  bool written = write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size());
-  close(fd);
-  if (!written) return 0;
+  if (!WriteWholeFile(path, file)) return 0;
   TPFile board(path);
   unlink(path.c_str());
-  std::vector<std::string> names;
-  for (const auto& [name, list] : board.Streams) names.push_back(name);
-  std::vector<std::uint8_t> bytes;
-  for (const std::string& name : names) {
-    TVFile stream(&board, name);
-    bytes.resize(static_cast<std::size_t>(stream.Size()));
-    stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    stream.Seek(static_cast<std::int32_t>(bytes.size() / 2));
-    stream.Write("x", 1);
-  }
+  ReadAndChangeEveryStream(board);
   return 0;
 }
