@@ -151,7 +151,7 @@ bool ReadOldPages(TObj& part, std::int32_t pages, bool negateStates, TOldRead& r
     if (Left(stream) < 0) return false;
     TPageEntry page;
     page.Text = read.Text();
-    Skip(stream, 24);
+    if (!Skip(stream, 24)) return false;
     const std::int32_t n = ReadInt(stream);
     // A state takes at least its name's length, opacity and six doubles.
     if (!Fits(stream, n, 4 + 4 + 6 * 8)) return false;
