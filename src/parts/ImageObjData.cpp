@@ -216,7 +216,10 @@ void TImageObjData::CollapseRepeatedFrames(int start) {
     return;
   }
   if (first > last) return;
-  TVFile* shown = frames[static_cast<std::size_t>(ShownFrame(first))].get();
+  // Compared as stored: an edited cache goes into its frame first.
+  const int from = ShownFrame(first);
+  FlushFrameCache(from);
+  TVFile* shown = frames[static_cast<std::size_t>(from)].get();
   for (int i = first; i <= last; ++i) {
     TVFile& next = *frames[static_cast<std::size_t>(i + 1)];
     if (next.SameContent(*shown)) {

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/Messages.h"
+#include "core/Progress.h"
 #include "model/Obj.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
+#include "support/FakeClock.h"
+#include "support/RecordingDesktop.h"
 
 namespace {
 
@@ -274,6 +278,34 @@ TEST_F(ImageFrames, FreshCacheIsNotWrittenBack) {
   EXPECT_FALSE(data->IsCompressedFrame(0));
 }
 
+// Pixels edited in a decoded cache are what the page shows: moving,
+// inserting or deleting frames copies them, not the frame's older bytes.
+TEST_F(ImageFrames, EditedCachesReachTheFramesBeforeTheyMove) {
+  const struct {
+    const char* name;
+    std::function<void(TImageObjData&)> operation;
+    const char* shows;
+  } cases[] = {
+      {"move", [](TImageObjData& d) { d.MoveFrame(0, 2); }, "GBG"},
+      {"insert a copy", [](TImageObjData& d) { d.InsertFrame(0, 3); }, "GGBG"},
+      {"delete", [](TImageObjData& d) { d.DeleteFrame(2); }, "GG"},
+      {"collapse", [](TImageObjData& d) { d.CollapseRepeatedFrames(-1); }, "GGB"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Frames("R-B");
+    PutBytes(*file, Name(0), CompactBytes(Solid(kW, kH, kRed), 100));
+    TVFile* cache = data->GetFramePixels(0, false);
+    ASSERT_NE(cache, data->frames[0].get());
+    TImg green = Solid(kW, kH, kGreen);
+    green.Area = green.Bounds;
+    WriteRawArea(green, cache, false);
+    ASSERT_EQ(Shows(), "GGB") << c.name;
+    c.operation(*data);
+    EXPECT_EQ(Shows(), c.shows) << c.name;
+  }
+}
+
 TEST_F(ImageFrames, CompressKeepsLowerQualitiesAndRecompressesHigherOnes) {
   part->Width = 8, part->Height = 4;
   Frames("RRR");
@@ -322,6 +354,24 @@ TEST_F(ImageFrames, StoringForASaveKeepsTheOpenBoardRaw) {
   EXPECT_EQ(part->Kind, kKindImage);
   EXPECT_EQ(StreamBytes(*file, Name(0)), red);
   EXPECT_EQ(Shows().substr(0, 2), "RR");
+}
+
+// From frame 10 on the save reports its progress; a cancel leaves the frames
+// not yet stored as they are, and the save goes on with them.
+TEST_F(ImageFrames, CancelledStoreKeepsTheRemainingFrames) {
+  TFakeClock clock;
+  TRecordingDesktop desktop;
+  Frames("RGBWRGBWRGBW");
+  SetProgressTitle("保存", true);
+  clock.Advance(2000);
+  UpdateProgress("", 0);
+  desktop.OnNextPump([] { ProgressF().CancelBtnClick(); });
+  std::vector<std::string> names;
+  data->StoreContent(80, names);
+  EndProgress(false);
+  EXPECT_EQ(names.size(), 10u);
+  EXPECT_EQ(Stored(), "zzzzzzzzzzBW");
+  EXPECT_EQ(ProgressF().LabelText().rfind("画像ﾃﾞｰﾀ保存中 - img", 0), 0u) << ProgressF().LabelText();
 }
 
 // Comparing frames reads them: raw frames stay raw, compact ones keep their
