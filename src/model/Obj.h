@@ -459,6 +459,8 @@ class TObj final : public TPFileRoot {
   // img filled with the board's colour, then the part's icon over it.
   void DrawInfoIcon(TImg& img);
   void ClearIconCache();
+  // ClearIconCache for the part and all its descendants.
+  void ClearIconCacheTree();
 
   // ---- Fields ----
 

@@ -120,9 +120,8 @@ void TObj::CollectDrawList(TObj* ancestor, double position, double sx, double sy
     list.push_back(item);
   }
 
-  // A pen or bucket shows its children only inside its own icon, which it
-  // does not paint yet.
-  if (Kind == kKindPen || Kind == kKindPaint) return;
+  // A pen or bucket shows its children only inside its own icon.
+  if ((Kind == kKindPen || Kind == kKindPaint) && !(self && IconTarget)) return;
   if (!(PagePos >= 0) || PagePos >= PageCount()) return;
   const TStateList* states = StatesOf(PageIndexOf(PagePos));
   if (!states) return;

@@ -66,15 +66,27 @@ void TObj::DrawTiled(TImg& img, const TRect& rect, double position) {
   if (!tile.HasPixels()) return;
   Draw(this, tile, position, 1, 1);
 
-  const std::int64_t x0 = static_cast<std::int64_t>(std::trunc((rect.left - w / 2) / static_cast<double>(w))) * w - w / 2;
-  const std::int64_t y0 = static_cast<std::int64_t>(std::trunc((rect.top - h / 2) / static_cast<double>(h))) * h - h / 2;
-  for (std::int64_t ty = y0; ty < rect.bottom; ty += h) {
-    for (std::int64_t tx = x0; tx < rect.right; tx += w) {
-      const TRect cell{static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty), static_cast<std::int32_t>(tx + w),
-                       static_cast<std::int32_t>(ty + h)};
-      const TRect r = IntersectRects(IntersectRects(cell, rect), img.Bounds);
-      if (r.IsEmpty()) continue;
-      tile.DrawPartTo(img, r, 255, std::int64_t{w} * (r.top - ty) + (r.left - tx));
+  // The grid's cell (0, 0) is the part's box. Rows and columns that miss the
+  // image are skipped without changing where the others fall.
+  const TRect clip = IntersectRects(rect, img.Bounds);
+  if (clip.IsEmpty()) return;
+  const auto firstCell = [](std::int64_t from, std::int64_t limit, std::int64_t size) {
+    std::int64_t start =
+        static_cast<std::int64_t>(std::trunc(static_cast<double>(from - size / 2) / static_cast<double>(size))) * size -
+        size / 2;
+    if (start + size <= limit) start += (limit - start) / size * size;
+    return start;
+  };
+  const std::int64_t x0 = firstCell(rect.left, clip.left, w);
+  const std::int64_t y0 = firstCell(rect.top, clip.top, h);
+  for (std::int64_t ty = y0; ty < clip.bottom; ty += h) {
+    for (std::int64_t tx = x0; tx < clip.right; tx += w) {
+      const TRect cell{static_cast<std::int32_t>(std::max<std::int64_t>(tx, clip.left)),
+                       static_cast<std::int32_t>(std::max<std::int64_t>(ty, clip.top)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(tx + w, clip.right)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(ty + h, clip.bottom))};
+      if (cell.IsEmpty()) continue;
+      tile.DrawPartTo(img, cell, 255, std::int64_t{w} * (cell.top - ty) + (cell.left - tx));
     }
   }
 }

@@ -150,3 +150,8 @@ void TObj::ClearIconCache() {
   if (!file || !file->Exists(name)) return;
   TVFile(file, name).Clear();
 }
+
+void TObj::ClearIconCacheTree() {
+  ClearIconCache();
+  for (TObj* child : Children) child->ClearIconCacheTree();
+}

@@ -195,6 +195,10 @@ TEST_F(ObjThumbnails, TilingRepeatsThePartInAGridOfItsBox) {
       ASSERT_EQ(GetImagePixel(img, x, y), expected) << x << " " << y;
     }
   }
+  // A rectangle far larger than the image costs only the tiles on the image.
+  TImg small(TRect{1000, 1000, 1004, 1004});
+  tile->DrawTiled(small, {-2000000000, -2000000000, 2000000000, 2000000000}, -1);
+  EXPECT_EQ(GetImagePixel(small, 1000, 1001), 0xFF000000u | ((1001 + 32) % 64 << 8 | (1000 + 32) % 64));
 }
 
 TEST_F(ObjThumbnails, TransformedDrawingScalesOrTurns) {
@@ -244,4 +248,31 @@ TEST_F(ObjThumbnails, SelfExceptAndUpTo) {
   TImg all(64, 64);
   root->DrawUpTo(all, nullptr);
   EXPECT_EQ(GetImagePixel(all, 10, 0), kGreen);
+}
+
+TEST_F(ObjThumbnails, PenShowsItsChildrenOnlyInItsOwnIcon) {
+  TObj* pen = new TObj(root.get(), "pen", kKindPen, 0);
+  pen->Width = pen->Height = 32;
+  Solid(pen, "mark", 8, 8, kBlue);
+  TImg icon(32, 32);
+  pen->DrawIcon(icon, false);
+  EXPECT_EQ(GetImagePixel(icon, 0, 0), kBlue);
+  TImg board(32, 32);
+  root->Draw(root.get(), board, -1, 1, 1);
+  EXPECT_EQ(GetImagePixel(board, 0, 0), 0u);
+}
+
+TEST_F(ObjThumbnails, ClearingTheTreeEmptiesEveryStoredIcon) {
+  TObj* holder = Solid(root.get(), "holder", 32, 32, kRed);
+  TObj* inner = Solid(holder, "inner", 8, 8, kBlue);
+  for (TObj* part : {holder, inner}) {
+    TImg icon(32, 32);
+    part->DrawIcon(icon, true);
+    ASSERT_GT(StreamSize(part, "!Icon"), 0u);
+  }
+  inner->ChangeFlags = 0;
+  root->ClearIconCacheTree();
+  EXPECT_EQ(StreamSize(holder, "!Icon"), 0u);
+  EXPECT_EQ(StreamSize(inner, "!Icon"), 0u);
+  EXPECT_TRUE(inner->ChangeFlags & kChangedContent);
 }
