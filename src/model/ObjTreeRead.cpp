@@ -51,7 +51,7 @@ double ReadDouble(TVFile& stream) {
 
 // "#1 ", "#2", "#3", or none for damage the record has no number for.
 bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
-  if (!table.Reported) {
+  if (!table.Reported && !table.Received) {
     table.Reported = true;
     const std::string file = stream.Container ? stream.Container->FileName : std::string();
     ShowErrorMessage(std::string("部品が正しく読み込めません。") + number + "\r\"" + file + "\"");
@@ -145,7 +145,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
 
   part.Name = stream.ReadString();
   if (part.Name.empty() || part.Name[0] == '*') return Damaged(stream, table, "#1 ");
-  if (part.Name.find('~') != std::string::npos) {
+  if (!table.Received && part.Name.find('~') != std::string::npos) {
     // Taken without a rename: nothing may compile or run while the tree is
     // half read.
     part.Name = part.MakeUniqueName(part.Name, true);
