@@ -79,9 +79,8 @@ std::vector<std::uint8_t> WholeStream(TVFile& stream) {
 // picture "!1", which then refreshes the raw pixels.
 TImg TransferPicture(TObj& part) {
   const TRect box = part.GetBoxRect();
-  TImg image(box);
   TPFile* file = part.GetPFile();
-  if (!file) return image;
+  if (!file) return TImg(box);
   const std::int64_t pixelBytes = std::int64_t{part.Width} * part.Height * 4;
   const std::string path = part.GetPath();
   const char* rawSuffix = RawPixelSuffix(part.Kind);
@@ -89,17 +88,18 @@ TImg TransferPicture(TObj& part) {
   std::unique_ptr<TVFile> compact = ExistingStream(file, path + "!1");
   if (raw && raw->Size() == pixelBytes) return ImgFromRawStream(raw.get(), box, box);
   if (compact && compact->Size() == pixelBytes) return ImgFromRawStream(compact.get(), box, box);
+  TImg image(box);
   if (compact && compact->Size() > 0) {
     LoadCompressed(image, compact.get());
     if (rawSuffix) {
       TVFile target(file, path + rawSuffix);
       WriteRawArea(image, &target, false);
     }
-    return image;
+  } else if (raw) {
+    // With no "!1" the raw stream holds the part's only picture, in another
+    // form (an executable part's stored picture): it is read, never replaced.
+    LoadStreamAnyForm(image, raw.get());
   }
-  // With no "!1" the raw stream holds the part's only picture, in another
-  // form (an executable part's stored picture): it is read, never replaced.
-  if (raw) LoadStreamAnyForm(image, raw.get());
   return image;
 }
 
