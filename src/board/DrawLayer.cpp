@@ -28,7 +28,7 @@ void TTmExeDM::DrawPlaneSize(std::int32_t& width, std::int32_t& height) const {
 }
 
 TTmDrawDataCache* TTmExeDM::GetPageDrawData(int page) {
-  if (!BoardPart) return nullptr;
+  if (!BoardPart || page < 0 || page >= BoardPart->PageCount()) return nullptr;
   auto hit = std::find_if(DrawDataCaches.begin(), DrawDataCaches.end(),
                           [&](const auto& entry) { return entry->PageKey == page; });
   if (hit != DrawDataCaches.end()) {
@@ -78,15 +78,18 @@ TTmDrawDataCache* TTmExeDM::SelectPageDrawData() {
       old->Unlock();
     }
     CurrentDrawDataCache = GetPageDrawData(page);
-    FitPlaneSize(*CurrentDrawDataCache);
-    CurrentDrawDataCache->Lock();
+    if (CurrentDrawDataCache) {
+      FitPlaneSize(*CurrentDrawDataCache);
+      CurrentDrawDataCache->Lock();
+    }
   } else {
     FitPlaneSize(*CurrentDrawDataCache);
   }
-  DrawBuffer = CurrentDrawDataCache->ColourPlane();
-  DrawWidth = CurrentDrawDataCache->Width;
-  DrawHeight = CurrentDrawDataCache->Height;
-  ChangedPlaneOffset = CurrentDrawDataCache->ChangedOffset();
+  TTmDrawDataCache* entry = CurrentDrawDataCache;
+  DrawBuffer = entry ? entry->ColourPlane() : nullptr;
+  DrawWidth = entry ? entry->Width : 0;
+  DrawHeight = entry ? entry->Height : 0;
+  ChangedPlaneOffset = entry ? entry->ChangedOffset() : 0;
   EnsureSnapshotBuffers();
   SnapshotDirtyRect = {0, 0, DrawWidth, DrawHeight};
   return CurrentDrawDataCache;

@@ -78,7 +78,7 @@ void TTmDrawDataCache::Load(std::int32_t width, std::int32_t height) {
 
 void TTmDrawDataCache::Save() {
   TPFile* file = Board ? Board->GetPFile() : nullptr;
-  if (!file || Block.empty()) return;
+  if (!file || Block.empty() || PageKey < 0) return;
   TVFile stream(file, DrawDataStreamName(PageKey));
   WriteTo(stream);
 }

@@ -60,7 +60,7 @@ class TTmExeDM : public BoardConfig {
 
   // The page's cache entry, from the cache (made most recent) or loaded; at
   // most 12 entries are kept unless more are locked. Not locked. None without
-  // a board.
+  // a board or for a page the board does not have.
   TTmDrawDataCache* GetPageDrawData(int page);
   // Makes the entry of the board's current page current (locked), at the
   // plane size, and points DrawBuffer at its plane.

@@ -63,6 +63,13 @@ TEST_F(DrawLayerTest, EveryEntryLockedLetsTheCacheGrow) {
   EXPECT_EQ(dm.DrawDataCaches.size(), 14u);
 }
 
+TEST_F(DrawLayerTest, PagesTheBoardDoesNotHaveHaveNoEntry) {
+  TObj* board = Attached(4, 2, 3);
+  for (int page : {-1, 3, 1000}) EXPECT_EQ(dm.GetPageDrawData(page), nullptr);
+  EXPECT_EQ(dm.DrawDataCaches.size(), 1u);
+  EXPECT_EQ(board->GetPFile()->Exists("DrawData.-1"), false);
+}
+
 TEST_F(DrawLayerTest, ACachedPageIsNotReadAgain) {
   TObj* board = Attached(4, 2, 3);
   StoreDrawing(board, 1, 0xC2);
