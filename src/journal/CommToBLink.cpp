@@ -1,5 +1,7 @@
 #include "journal/CommToBLink.h"
 
+#include "board/TmExeDM.h"
+
 TCommToBLinkF* CommToBLinkF = nullptr;
 
 TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
@@ -19,3 +21,10 @@ void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::StopAllRecordParts() {}
+void TCommToBLinkF::BeforeParentChildChange(TObj*, TObj*) {}
+void TCommToBLinkF::AfterParentChildChange(TObj*, TObj*) {}
+void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+
+void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {
+  if (rect && TmExeDM) TmExeDM->StrokeRect = UniteRects(TmExeDM->StrokeRect, *rect);
+}
