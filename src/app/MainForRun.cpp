@@ -1,5 +1,8 @@
 #include "app/MainForRun.h"
 
+#include "model/Obj.h"
+#include "net/Net.h"
+
 TMainForRunF* MainForRunF = nullptr;
 int BusyDepth = 0;
 bool EditToolsOn = true;
@@ -7,6 +10,8 @@ bool EditToolsOn = true;
 TMainForRunF::TMainForRunF() { MainForRunF = this; }
 
 TMainForRunF::~TMainForRunF() {
+  BoardRoot.reset();
+  RemoveTempFolder();
   if (MainForRunF == this) MainForRunF = nullptr;
 }
 

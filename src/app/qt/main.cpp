@@ -1,16 +1,40 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QByteArray>
 
+#include <filesystem>
+#include <string>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/qt/MainView.h"
 #include "platform/qt/QtDesktop.h"
 
+namespace {
+
+std::string ExecutablePath(const char* argv0) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(argv0 ? argv0 : "tarmola") : self.string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // One board pixel is one device pixel, whatever the screen's scale.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
   TQtDesktop desktop;
-  QMainWindow window;
-  window.setWindowTitle("Tarmola");
-  window.resize(1024, 768);
-  desktop.SetMainForm(&window);
-  window.show();
-  return app.exec();
+  int result = 0;
+  {
+    TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
+    TMainView window(*MainForRunF);
+    window.setWindowTitle("タルモラ");
+    window.resize(1024, 768);
+    desktop.SetMainForm(&window);
+    window.show();
+    result = app.exec();
+    desktop.SetMainForm(nullptr);
+  }
+  return result;
 }

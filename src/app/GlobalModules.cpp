@@ -1,0 +1,57 @@
+#include "app/GlobalModules.h"
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Progress.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "script/ExecDM.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+
+TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine) {
+  MainForRun = std::make_unique<TMainForRunF>();
+  MainForRun->ExePath = exePath;
+  MainForRun->CommandLine = commandLine;
+  MainForRun->ParseCommandLine(commandLine);
+  MainForRun->FormCreate();
+  CreationOrder.push_back("TMainForRunF");
+  SimMain = std::make_unique<TSimMainF>();
+  CreationOrder.push_back("TSimMainF");
+  FileMod = std::make_unique<TFileM>();
+  CreationOrder.push_back("TFileM");
+  Prog = std::make_unique<TProgF>();
+  CreationOrder.push_back("TProgF");
+  Print = std::make_unique<TPrintF>();
+  CreationOrder.push_back("TPrintF");
+  Exec = std::make_unique<TExecDM>();
+  CreationOrder.push_back("TExecDM");
+  ProgressF();
+  CreationOrder.push_back("TProgressF");
+  TmExe = std::make_unique<TTmExeDM>();
+  CreationOrder.push_back("TTmExeDM");
+  CommToBLink = std::make_unique<TCommToBLinkF>();
+  CreationOrder.push_back("TCommToBLinkF");
+}
+
+TGlobalModules::~TGlobalModules() {
+  // The board goes while the modules it calls on its way out still exist.
+  if (TmExe) {
+    TmExe->FreeDrawDataCaches(true);
+    TmExe->BoardPart = nullptr;
+  }
+  if (MainForRun) {
+    MainForRun->ShownBoard = nullptr;
+    MainForRun->BoardRoot.reset();
+  }
+  CommToBLink.reset();
+  TmExe.reset();
+  Exec.reset();
+  Print.reset();
+  Prog.reset();
+  FileMod.reset();
+  SimMain.reset();
+  MainForRun.reset();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMainForRunF;
+class TSimMainF;
+class TFileM;
+class TProgF;
+class TPrintF;
+class TExecDM;
+class TTmExeDM;
+class TCommToBLinkF;
+
+// The program's global forms and data modules, one each, created in a fixed
+// order (the main window first: its start-up waits for the others) and freed
+// in the opposite order.
+class TGlobalModules {
+ public:
+  // exePath: the executable; commandLine: the arguments as one line.
+  TGlobalModules(const std::string& exePath, const std::string& commandLine);
+  ~TGlobalModules();
+  TGlobalModules(const TGlobalModules&) = delete;
+  TGlobalModules& operator=(const TGlobalModules&) = delete;
+
+  // Class names in the order the modules were made.
+  std::vector<std::string> CreationOrder;
+
+ private:
+  std::unique_ptr<TMainForRunF> MainForRun;
+  std::unique_ptr<TSimMainF> SimMain;
+  std::unique_ptr<TFileM> FileMod;
+  std::unique_ptr<TProgF> Prog;
+  std::unique_ptr<TPrintF> Print;
+  std::unique_ptr<TExecDM> Exec;
+  std::unique_ptr<TTmExeDM> TmExe;
+  std::unique_ptr<TCommToBLinkF> CommToBLink;
+};

@@ -1,0 +1,327 @@
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Img.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "net/Net.h"
+#include "platform/Desktop.h"
+#include "platform/Settings.h"
+#include "platform/UserFolders.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+namespace {
+
+// The name the editing program itself runs under; any other name is a
+// packaged board.
+constexpr const char* kProgramName = "tarmola";
+constexpr int kMaxBoardSide = 10000;
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+bool IsOneOf(const std::string& ext, std::initializer_list<const char*> list) {
+  for (const char* e : list)
+    if (ext == e) return true;
+  return false;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
+  return text.substr(a, b - a);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+// A board opened from a file; none when it failed (the reader has told the
+// user why).
+std::unique_ptr<TObj> OpenBoardFile(const std::string& path) {
+  std::unique_ptr<TObj> root;
+  try {
+    root = TObj::OpenBoard(path);
+  } catch (const std::exception&) {
+    root.reset();
+  }
+  if (root && root->Kind == 0) root.reset();
+  return root;
+}
+
+// The "*****" argument: width, height and the name after them. A side
+// outside 1..10000 is brought into it; a side of 0 or less (or none) leaves
+// the monitor size.
+struct TStarArguments {
+  int Width = 0;
+  int Height = 0;
+  std::string Name;
+  bool HasName = false;
+};
+
+TStarArguments ReadStarArguments(const std::string& commandLine) {
+  TStarArguments result;
+  const std::size_t at = commandLine.find("***** ");
+  if (at == std::string::npos) return result;
+  std::string rest = commandLine.substr(at + 6);
+  auto takeWord = [&rest]() {
+    const std::size_t blank = rest.find(' ');
+    std::string word = rest.substr(0, blank);
+    rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+    return word;
+  };
+  auto number = [](const std::string& word) {
+    const long long v = std::strtoll(word.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(v, -1, kMaxBoardSide + 1LL));
+  };
+  result.Width = number(takeWord());
+  result.Height = number(takeWord());
+  if (!rest.empty()) {
+    result.Name = rest;
+    result.HasName = true;
+  }
+  return result;
+}
+
+}  // namespace
+
+void TMainForRunF::FormCreate() {
+  HintFontSize = 15;
+  Volume = Speed = 100;
+  WindowMode = -1;
+  BackdropKind = 0;
+  CatchPixel = 0x01000000;
+  BoardScaleX = BoardScaleY = 1.0;
+  WorkPending = false;
+  const std::size_t slash = ExePath.rfind('/');
+  if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
+  CloseAction = 0;
+  PrepareTempFolder();
+  if (!NetF) NetForm = std::make_unique<TNetF>();
+  EditLinkKey.clear();
+  if (!StartTimerArmed) {
+    StartTimerArmed = true;
+    StartTimerEnabled = true;
+  }
+}
+
+void TMainForRunF::ApplyBoardHeaderFlags() {
+  if (!BoardRoot || !BoardRoot->GetPFile()) return;
+  const auto& header = BoardRoot->GetPFile()->Header;
+  auto word = [&header](std::size_t at) {
+    return static_cast<std::uint32_t>(header[at]) | static_cast<std::uint32_t>(header[at + 1]) << 8 |
+           static_cast<std::uint32_t>(header[at + 2]) << 16 | static_cast<std::uint32_t>(header[at + 3]) << 24;
+  };
+  const std::uint32_t flags = word(2316);
+  const std::uint32_t options = word(2324);
+  BoardFlags = static_cast<std::int32_t>(flags);
+  BoardOptions = static_cast<std::int32_t>(options);
+  SmoothDrawingDefault = (flags >> 16) & 1;
+  NoSpaceKeyPagingCopy = (flags >> 18) & 1;
+  StayOnTop = (flags >> 19) & 1;
+  TransparentBoard = (flags >> 21) & 1;
+  PasswordRequired = (flags >> 24) & 1;
+  DragOutDisabled = (flags >> 28) & 1;
+  ExitConfirm = (flags >> 29) & 1;
+  HideRunErrorsCopy = (flags >> 30) & 1;
+  HideCalcErrorsCopy = !((flags >> 31) & 1);
+  HintLevel = static_cast<int>((options >> 20) & 0xF);
+  if (const int size = header[2297]; size >= 9) HintFontSize = size;
+  AcceptDrops = true;
+}
+
+bool TMainForRunF::CheckColourDepth(int depth) {
+  ScreenDepth = depth;
+  // 24-bit TrueColor is the full colour of an X11 screen.
+  if (depth < 24 &&
+      AskYesNo("現在の画面の色数はフルカラー(32 ﾋﾞｯﾄ)以上になっていません。\r"
+               "画面の色がフルカラーでない場合は、透明モードで正しい色が表示されません。\r"
+               "画面の色数を [True Color (32 ﾋﾞｯﾄ)] に設定して下さい。"))
+    return false;
+  const bool full = depth >= 24;
+  AlphaThreshold = full ? 1 : 4;
+  AlphaFloor = full ? 2 : 5;
+  CatchPixel = full ? 0x01000000 : 0x04000000;
+  FloorPixel = full ? 0x02000000 : 0x05000000;
+  return true;
+}
+
+void TMainForRunF::StartTimerTimer() {
+  if (!TmExeDM) {
+    StartTicks = 0;
+    return;
+  }
+  if (!StartTimerEnabled) return;
+  if (++StartTicks < 3) return;
+  StartTimerEnabled = false;
+  WindowMode = -1;
+  BackdropKind = 0;
+
+  // Service instances open no board.
+  if (const std::size_t slash = CommandLine.find('/');
+      slash != std::string::npos && slash + 1 < CommandLine.size() && CommandLine[slash + 1] == '*') {
+    if (slash + 2 < CommandLine.size() && CommandLine[slash + 2] == '1') ApplicationTitle = Caption = "ﾌｧｲﾙ読込み";
+    Closing = true;
+    CloseAction = 2;
+    RemoveTempFolder();
+    return;
+  }
+  if (const std::size_t at = CommandLine.find("/EditLink*"); at != std::string::npos) {
+    const std::string rest = CommandLine.substr(at + 10);
+    EditLinkKey = rest.substr(0, rest.find(':'));
+  }
+
+  const std::string documents = UserDocumentsFolder();
+  std::string path = !SettingsPath.empty() ? SettingsPath : DocumentPath;
+  std::string ext = LowerExtension(path);
+  if (ext == ".tmn") {
+    DocumentPath = path;
+    SettingsPath.clear();
+  }
+  DataFolder = documents + "/タルモラ";
+  if (!SettingsPath.empty()) {
+    DataFolder = FolderOf(path);
+    if (FileNameOf(DataFolder) == "設定") DataFolder = FolderOf(DataFolder);
+  }
+  if (FileNameOf(ExePath) == kProgramName) {
+    EnsureFolder(DataFolder, true);
+    for (const char* sub : {"メール送信用", "設定", "記録"}) EnsureFolder(DataFolder + "/" + sub, true);
+  }
+  if (path.empty()) {
+    path = ExePath;
+    DocumentPath = path;
+  }
+  ext = LowerExtension(path);
+
+  SetProgressTitle("起動中", false);
+  if (IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"})) {
+    BoardRoot = OpenBoardFile(path);
+    if (!BoardRoot && OpenStatus == 4) path.clear(), ext.clear();
+  }
+  EndProgress(false);
+
+  // A new board takes the size of the screen it is shown on.
+  const TDesktopRect area = CurrentDesktop().WorkArea();
+  int boardWidth = std::max(1, area.Width());
+  int boardHeight = std::max(1, area.Height());
+  bool sizeGiven = false;
+
+  if (!BoardRoot && (path == ExePath || path == "****" || path == "*****")) {
+    if (path == "****") {
+      TmExeDM->StartMode = 2;
+    } else if (path == "*****") {
+      TmExeDM->StartMode = 1;
+      FiveStarStart = true;
+      const TStarArguments star = ReadStarArguments(CommandLine);
+      if (star.HasName) TmExeDM->NamePrefix = star.Name;
+      if (star.Width > 0 && star.Height > 0) {
+        boardWidth = std::min(star.Width, kMaxBoardSide);
+        boardHeight = std::min(star.Height, kMaxBoardSide);
+        sizeGiven = true;
+      }
+    } else {
+      TmExeDM->LoadSettingsFile(SettingsPath, true);
+    }
+    if (TmExeDM->StartMode == 0) {
+      const std::string last = ReadSetting("LastSaveFileName");
+      if (Exists(last)) {
+        BoardRoot = OpenBoardFile(last);
+        if (BoardRoot) {
+          DocumentPath = last;
+          SettingsPath.clear();
+        }
+      }
+    }
+    path = "*";
+  }
+
+  if (!BoardRoot) {
+    const std::string name = Trim(std::filesystem::path(path).stem().string());
+    const std::string rootName =
+        (ext != ".tms" && !name.empty() && name[0] != '*') ? name : TmExeDM->NamePrefix;
+    BoardRoot = std::make_unique<TObj>(nullptr, rootName, 1, -1);
+    BoardRoot->Width = boardWidth;
+    BoardRoot->Height = boardHeight;
+    BoardRoot->DefaultPageTime = 1000;
+    if (LowerExtension(DocumentPath) != ".tmn") DocumentPath.clear();
+    EditorMode = true;
+  }
+  if (FileNameOf(ExePath) != kProgramName) {
+    RunTimeExe = EditorMode;
+    if (!EditorMode) PlayOnly = true;
+  }
+  if (const TPFile* file = BoardRoot->GetPFile(); file && file->OpenedReadOnly) DocumentPath.clear();
+  ApplyBoardHeaderFlags();
+  if (DragOutDisabled) AcceptDrops = false;
+
+  // The engine reads the board's configuration (or makes it from the
+  // settings file) as it binds to the board.
+  TmExeDM->AttachBoard(BoardRoot.get());
+  if (EditorMode && !PlayOnly) {
+    if (BoardFlags != 0) {
+      TmExeDM->HideRunErrors = HideRunErrorsCopy;
+      TmExeDM->ShowCalcErrors = HideCalcErrorsCopy;
+      TmExeDM->NoSpaceKeyPaging = NoSpaceKeyPagingCopy;
+      TmExeDM->PasswordOn = PasswordRequired;
+      TmExeDM->HintMode = HintLevel;
+    }
+    AcceptDrops = true;
+    TmExeDM->BoardSizeWidth = BoardRoot->Width;
+    TmExeDM->BoardSizeHeight = BoardRoot->Height;
+    if (DocumentPath.empty()) BoardRoot->SetPageBackground(TmExeDM->BackdropMode, nullptr);
+    if (!sizeGiven && !EditLinkKey.empty()) TmExeDM->WindowRect = {};
+  }
+
+  ShownBoard = BoardRoot.get();
+  UpdateCaption();
+
+  // The window: its bounds, then the scale of the board in its client area.
+  WindowBounds = GetStartWindowRect();
+  ClientW = std::max(1, WindowBounds.Width() - FrameWidth);
+  ClientH = std::max(1, WindowBounds.Height() - FrameHeight);
+  BoardScaleX = static_cast<double>(ClientW) / std::max(1, ShownBoard->Width);
+  BoardScaleY = static_cast<double>(ClientH) / std::max(1, ShownBoard->Height);
+  BoardOriginX = -(ClientW / 2);
+  BoardOriginY = -(ClientH / 2);
+
+  if (!CheckColourDepth(ScreenDepth)) {
+    // The user goes to fix the display: this start ends here.
+    Closing = true;
+    CloseAction = 2;
+    QuitRequested = true;
+    return;
+  }
+  PaintState = 0;
+  PresentWholeBoard();
+}
+
+void TMainForRunF::PresentWholeBoard() {
+  if (!TmExeDM || !ShownBoard || ClientW < 1 || ClientH < 1) return;
+  TImg image(TRect{-(ClientW / 2), -(ClientH / 2), ClientW - ClientW / 2, ClientH - ClientH / 2});
+  image.Fill(0xFFFFFFFF);
+  ShownBoard->DrawFitted(image, -1);
+  TmExeDM->ResizeBoard(&image, TRect{0, 0, ClientW, ClientH}, ClientW, ClientH);
+}

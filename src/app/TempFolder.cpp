@@ -1,0 +1,21 @@
+#include <ctime>
+
+#include "app/MainForRun.h"
+#include "platform/InstanceFolder.h"
+#include "platform/PosixFile.h"
+
+void TMainForRunF::PrepareTempFolder() {
+  const std::size_t slash = ExePath.rfind('/');
+  if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
+  RemoveTempFolder();
+  // Another instance's folder is left alone while that instance runs: its
+  // containers may still be open there.
+  const std::string base = ProgramTempFolder();
+  SweepInstanceFolders(base, std::time(nullptr));
+  TempFolder = MakeInstanceFolder(base, TempFolderLock);
+}
+
+void TMainForRunF::RemoveTempFolder() {
+  RemoveInstanceFolder(TempFolder, TempFolderLock);
+  TempFolder.clear();
+}

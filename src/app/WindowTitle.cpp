@@ -1,0 +1,94 @@
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes ext (with its dot, any case) from the end of name.
+std::string WithoutExtension(const std::string& name, const char* ext) {
+  const std::size_t n = std::char_traits<char>::length(ext);
+  if (name.size() >= n && strcasecmp(name.c_str() + name.size() - n, ext) == 0) return name.substr(0, name.size() - n);
+  return name;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
+  return text.substr(a, b - a);
+}
+
+// A page position to one decimal, in its shortest form ("2.5", "3").
+std::string PositionText(double position) {
+  const double v = std::floor(position * 10 + 0.5) * 0.1;
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v);
+  return buffer;
+}
+
+std::string FractionalIndicator(const TObj& part) {
+  const int m = part.PageCount();
+  const std::string v = PositionText(part.PagePos);
+  const int t = part.TargetPage;
+  if (t < 0 || t >= m) return " (" + v + "/" + std::to_string(m) + ") ";
+  return " (" + v + ":" + std::to_string(t) + "/" + std::to_string(m) + ") ";
+}
+
+std::string PageIndicator(const TObj& part) {
+  if (part.PagePos == static_cast<double>(part.CurPage))
+    return " (" + std::to_string(part.CurPage) + "/" + std::to_string(part.PageCount()) + ") ";
+  return FractionalIndicator(part);
+}
+
+}  // namespace
+
+void TMainForRunF::UpdateCaption() {
+  TObj* root = BoardRoot.get();
+  if (!root) return;
+  if (ListBoardMode) RebuildListPage();
+  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  const TObj* subject = selected ? selected : root;
+  if (subject->Pages.empty()) return;
+
+  std::string name = WithoutExtension(WithoutExtension(FileNameOf(DocumentPath), ".jpeg"), ".exe");
+  name = Trim(name);
+  if (name.empty()) name = "新規作成";
+  if (!EditLinkKey.empty()) name = EditLinkKey;
+  const std::string title = name + " - " + "タルモラ";
+  if (title != ApplicationTitle) ApplicationTitle = title;
+
+  std::string caption = WithoutExtension(FileNameOf(DocumentPath), ".jpeg");
+  if (const TPFile* file = root->GetPFile()) {
+    if (file->OpenedReadOnly)
+      caption = "保存ﾌｧｲﾙ名なし";
+    else if (caption.empty())
+      caption = "ﾌｧｲﾙ名なし";
+  }
+  if (!EditLinkKey.empty()) caption = "編集中(上書きで更新) " + EditLinkKey;
+  caption += PageIndicator(*root);
+  if (selected) caption += selected->GetPathBelowRoot() + FractionalIndicator(*selected);
+
+  if (Volume != -1) {
+    if (Volume != 100) caption += "音量Ctrl↓[" + std::to_string(Volume) + "%] ";
+    if (SimMainF && SimMainF->IsRunPaused())
+      caption += "[Pause] ";
+    else if (Speed != -1 && Speed != 100)
+      caption += "速度Ctrl←[" + std::to_string(Speed) + "%] ";
+    if (EditorMode && TmExeDM && TmExeDM->FrontImage && TmExeDM->ViewRect != TmExeDM->FrontImage->Bounds &&
+        TmExeDM->ViewRect.Width() > 0)
+      caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
+  }
+  Caption = ListBoardMode ? "一覧 - " + caption : caption;
+}
