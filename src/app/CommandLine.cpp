@@ -52,6 +52,15 @@ std::string CurrentFolder() {
   return ec ? std::string() : folder;
 }
 
+// A "/" begins a switch ("/W 2", "/EditLink*...", "/*1") unless the word is
+// an absolute path, which names a folder before its next blank.
+bool IsSwitch(const std::string& w, std::size_t i) {
+  if (w[i] != '/') return false;
+  const std::size_t blank = w.find(' ', i);
+  const std::size_t slash = w.find('/', i + 1);
+  return slash == std::string::npos || (blank != std::string::npos && blank < slash);
+}
+
 bool Listed(const std::vector<TCandidate>& list, const std::string& text) {
   for (const TCandidate& c : list)
     if (c.Text == text) return true;
@@ -85,7 +94,7 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
       if (blank == std::string::npos) blank = w.size();
       candidates.push_back({Trim(w.substr(i, blank - i)), blank});
       tokenEnd = blank;
-    } else if (w[i] == '/') {
+    } else if (IsSwitch(w, i)) {
       std::size_t blank = w.find(' ', i);
       i = blank == std::string::npos ? w.size() : blank + 1;
       continue;

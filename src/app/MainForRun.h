@@ -63,7 +63,8 @@ class TMainForRunF {
 
   // Picks the document and the settings file from the command line: quoted
   // texts, star arguments ("*****" and the rest up to a blank), switches
-  // after "/" (skipped) and unquoted texts, which may hold blanks where the
+  // after "/" (skipped; a word with a further "/" before its next blank is an
+  // absolute path) and unquoted texts, which may hold blanks where the
   // text up to a blank names an existing file. Relative texts are taken
   // from the folder the program was started in. Without a document, DocumentPath is the
   // star argument or ExePath.

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/MainForRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+struct TCase {
+  const char* name;
+  std::string line;
+  std::string document;
+  std::string settings;
+};
+
+}  // namespace
+
+TEST(CommandLine, PicksDocumentAndSettingsFile) {
+  TTempDir dir;
+  const std::string d = dir.Path;
+  const std::string exe = dir.File("tarmola");
+  for (const char* name : {"tarmola", "my board.jpeg", "b.jpeg", "a.tms"}) Touch(dir.File(name));
+  const std::string spaced = dir.File("my board.jpeg"), b = dir.File("b.jpeg"), tms = dir.File("a.tms");
+
+  const TCase cases[] = {
+      {"nothing gives the executable", "", exe, ""},
+      {"quoted path with blanks", "\"" + spaced + "\"", spaced, ""},
+      {"unquoted path with blanks that exists", spaced, spaced, ""},
+      {"unquoted path taken up to the blank where it exists", spaced + " more words", spaced, ""},
+      {"unquoted path with blanks that does not exist", d + "/no such.jpeg", exe, ""},
+      {"settings then document", tms + " " + b, b, tms},
+      {"document then settings", b + " " + tms, b, tms},
+      {"quoted settings then quoted document", "\"" + tms + "\" \"" + spaced + "\"", spaced, tms},
+      {"missing settings file is still the settings file", d + "/gone.tms", exe, d + "/gone.tms"},
+      {"star argument alone", "*****", "*****", ""},
+      {"star argument with size and name", "***** 800 600 Foo", "*****", ""},
+      {"a real document wins over a star argument", "** " + b, b, ""},
+      {"switch, number and file name make one text that names nothing", "/L 3 " + b, exe, ""},
+      {"switch and number before a quoted path", "/W 2 \"" + b + "\"", b, ""},
+      {"the executable itself is no document", exe, exe, ""},
+  };
+  for (const TCase& c : cases) {
+    TMainForRunF form;
+    form.ExePath = exe;
+    form.ParseCommandLine(c.line);
+    EXPECT_EQ(form.DocumentPath, c.document) << c.name;
+    EXPECT_EQ(form.SettingsPath, c.settings) << c.name;
+  }
+}
+
+TEST(CommandLine, RelativePathsAreTakenFromTheStartFolder) {
+  TTempDir dir;
+  Touch(dir.File("b.jpeg"));
+  Touch(dir.File("two words.jpeg"));
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(dir.Path.c_str()), 0);
+  TMainForRunF form;
+  form.ExePath = "/nowhere/tarmola";
+  form.ParseCommandLine("b.jpeg");
+  const std::string first = form.DocumentPath;
+  form.ParseCommandLine("two words.jpeg");
+  const std::string second = form.DocumentPath;
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(first, dir.File("b.jpeg"));
+  EXPECT_EQ(second, dir.File("two words.jpeg"));
+}
+
+TEST(CommandLine, ArgumentsJoinIntoOneLine) {
+  const char* argv[] = {"tarmola", "my board.jpeg", "***** 800 600 Foo", "a.tms"};
+  EXPECT_EQ(TMainForRunF::JoinArguments(4, argv), "\"my board.jpeg\" ***** 800 600 Foo a.tms");
+  const char* none[] = {"tarmola"};
+  EXPECT_EQ(TMainForRunF::JoinArguments(1, none), "");
+}
