@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "platform/Settings.h"
+#include "storage/FileM.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+#include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A process start with its own home and settings, on a 1920 x 1040 work area.
+class StartUp : public ::testing::Test {
+ protected:
+  StartUp() {
+    SaveEnv("HOME");
+    SaveEnv("XDG_CONFIG_HOME");
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+  }
+  ~StartUp() override {
+    modules.reset();
+    for (auto& [name, value] : savedEnv) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  void SaveEnv(const char* name) {
+    const char* v = getenv(name);
+    savedEnv.emplace_back(name, v ? std::make_optional<std::string>(v) : std::nullopt);
+  }
+
+  // Makes the modules and runs the start timer until the start-up has run.
+  TMainForRunF& Start(const std::string& commandLine) {
+    modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), commandLine);
+    TMainForRunF& form = *MainForRunF;
+    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
+    EXPECT_FALSE(form.StartTimerEnabled);
+    return form;
+  }
+
+  // A native board of 640 x 480 with two pages.
+  std::string SaveBoard(const std::string& name) {
+    TFileM fileM{64};
+    TObj root(nullptr, "board", 1, -1);
+    root.Width = 640;
+    root.Height = 480;
+    root.InsertPage(1, "second", -1);
+    root.RebuildPageIds();
+    TVFile stream(root.GetPFile(), "/");
+    stream.Clear();
+    stream.WriteInt(root.NumberObjects(0));
+    root.WriteTree(stream);
+    const std::string path = home.File(name);
+    EXPECT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+    return path;
+  }
+
+  TTempDir home;
+  TRecordingDesktop desktop;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv;
+  std::unique_ptr<TGlobalModules> modules;
+};
+
+}  // namespace
+
+TEST_F(StartUp, GlobalModulesAreCreatedInOrder) {
+  modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "");
+  const std::vector<std::string> expected{"TMainForRunF", "TSimMainF", "TFileM",     "TProgF",       "TPrintF",
+                                          "TExecDM",      "TProgressF", "TTmExeDM", "TCommToBLinkF"};
+  EXPECT_EQ(modules->CreationOrder, expected);
+  // The main window exists before the others and waits for the engine.
+  ASSERT_NE(MainForRunF, nullptr);
+  EXPECT_TRUE(MainForRunF->StartTimerEnabled);
+  EXPECT_EQ(MainForRunF->PaintState, 2);
+}
+
+TEST_F(StartUp, StartsOnTheThirdTickAfterTheEngineExists) {
+  modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
+  TMainForRunF& form = *MainForRunF;
+  form.StartTimerTimer();
+  form.StartTimerTimer();
+  EXPECT_EQ(form.BoardRoot, nullptr);
+  form.StartTimerTimer();
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.PaintState, 0);
+  form.StartTimerTimer();  // disabled now: nothing more
+  EXPECT_EQ(form.StartTicks, 3);
+}
+
+TEST_F(StartUp, NewBoardWithoutArguments) {
+  TMainForRunF& form = Start("****");
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->Width, 1920);
+  EXPECT_EQ(form.BoardRoot->Height, 1040);
+  EXPECT_EQ(form.BoardRoot->DefaultPageTime, 1000);
+  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_EQ(form.ShownBoard, form.BoardRoot.get());
+  EXPECT_EQ(form.ApplicationTitle, "新規作成 - タルモラ");
+  EXPECT_EQ(form.Caption, "ﾌｧｲﾙ名なし (0/1) ");
+  ASSERT_NE(TmExeDM->FrontImage, nullptr);
+  EXPECT_EQ(TmExeDM->FrontImage->Width, form.ClientW);
+  EXPECT_EQ(TmExeDM->FrontImage->Height, form.ClientH);
+  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
+}
+
+TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
+  struct TCase {
+    const char* line;
+    int width, height;
+    const char* name;
+  } cases[] = {
+      {"***** 800 600 Foo", 800, 600, "Foo"},
+      {"***** 800 600 Two Words", 800, 600, "TwoWords"},  // part names hold no blanks
+      {"***** 0 600 Named", 1920, 1040, "Named"},  // no size: the monitor's, but the name holds
+      {"***** 20000 99999999999 Big", 10000, 10000, "Big"},
+      {"***** -5 -5 Neg", 1920, 1040, "Neg"},
+      {"***** 1 1 Dot", 1, 1, "Dot"},
+  };
+  for (const TCase& c : cases) {
+    TMainForRunF& form = Start(c.line);
+    ASSERT_NE(form.BoardRoot, nullptr) << c.line;
+    EXPECT_EQ(form.BoardRoot->Width, c.width) << c.line;
+    EXPECT_EQ(form.BoardRoot->Height, c.height) << c.line;
+    EXPECT_EQ(form.BoardRoot->Name, c.name) << c.line;
+    EXPECT_TRUE(form.FiveStarStart);
+    EXPECT_EQ(form.DocumentPath, "");
+    modules.reset();
+  }
+}
+
+TEST_F(StartUp, OpensTheBoardNamedOnTheCommandLine) {
+  const std::string path = SaveBoard("lesson.bhn");
+  TMainForRunF& form = Start("\"" + path + "\"");
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  EXPECT_EQ(form.BoardRoot->Width, 640);
+  EXPECT_EQ(form.DocumentPath, path);
+  EXPECT_EQ(form.ApplicationTitle, "lesson.bhn - タルモラ");
+  EXPECT_EQ(form.Caption, "lesson.bhn (0/2) ");
+  // An editable board of 640 x 480 starts with that client size.
+  EXPECT_EQ(form.ClientW, 640);
+  EXPECT_EQ(form.ClientH, 480);
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(StartUp, DamagedBoardGivesANewBoardNamedAfterIt) {
+  const std::string path = home.File("broken.jpeg");
+  std::ofstream(path) << "this is no board";
+  TMainForRunF& form = Start(path);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->Name, "broken");
+  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_EQ(form.PaintState, 0);
+}
+
+TEST_F(StartUp, LastSavedBoardOrANewOne) {
+  const std::string path = SaveBoard("last.bhn");
+  ASSERT_TRUE(WriteSetting("LastSaveFileName", path));
+  TMainForRunF& form = Start("");
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.DocumentPath, path);
+  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  modules.reset();
+
+  ASSERT_TRUE(WriteSetting("LastSaveFileName", home.File("gone.bhn")));
+  TMainForRunF& again = Start("");
+  ASSERT_NE(again.BoardRoot, nullptr);
+  EXPECT_EQ(again.DocumentPath, "");
+  EXPECT_EQ(again.BoardRoot->PageCount(), 1);
+}
+
+TEST_F(StartUp, SettingsFolderNamedSettingsGivesItsParentAsDataFolder) {
+  std::filesystem::create_directories(home.File("data/設定"));
+  const std::string tms = home.File("data/設定/my.tms");
+  std::ofstream(tms) << "";
+  TMainForRunF& form = Start(tms);
+  EXPECT_EQ(form.SettingsPath, tms);
+  EXPECT_EQ(form.DataFolder, home.File("data"));
+}
+
+TEST_F(StartUp, LowColourDepthAsks) {
+  modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
+  TMainForRunF& form = *MainForRunF;
+  EXPECT_TRUE(form.CheckColourDepth(24));
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_EQ(form.FloorPixel, 0x02000000u);
+
+  desktop.Press("いいえ(&N)");
+  EXPECT_TRUE(form.CheckColourDepth(16));
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(form.FloorPixel, 0x05000000u);
+  EXPECT_EQ(form.AlphaThreshold, 4);
+
+  form.ScreenDepth = 16;
+  desktop.Press("はい(&Y)");
+  for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
+  EXPECT_TRUE(form.QuitRequested);
+  EXPECT_EQ(form.PaintState, 2);
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/InstanceFolder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void SetFolderTime(const std::string& folder, std::time_t when) {
+  const struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimes(folder.c_str(), times), 0);
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+}  // namespace
+
+TEST(InstanceFolder, OwnFolderIsPrivateAndLocked) {
+  TTempDir base;
+  int lock = -1;
+  const std::string folder = MakeInstanceFolder(base.Path, lock);
+  ASSERT_FALSE(folder.empty());
+  EXPECT_GE(lock, 0);
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  int other = -1;
+  const std::string second = MakeInstanceFolder(base.Path, other);
+  EXPECT_NE(second, folder);
+
+  RemoveInstanceFolder(folder, lock);
+  RemoveInstanceFolder(second, other);
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_EQ(lock, -1);
+}
+
+TEST(InstanceFolder, SweepTakesOnlyGoneOwnersADayAway) {
+  TTempDir base;
+  const std::time_t now = std::time(nullptr);
+  // A running instance whose folder is old: it stays.
+  int liveLock = -1;
+  const std::string live = MakeInstanceFolder(base.Path, liveLock);
+  std::ofstream(live + "/container.tmp") << "x";
+  SetFolderTime(live, now - 3 * 24 * 3600);
+
+  // Instances that have gone: a day old, in the future, 23 hours old.
+  auto goneFolder = [&](std::time_t when) {
+    int lock = -1;
+    const std::string f = MakeInstanceFolder(base.Path, lock);
+    close(lock);
+    std::ofstream(f + "/left.tmp") << "x";
+    SetFolderTime(f, when);
+    return f;
+  };
+  const std::string old = goneFolder(now - 24 * 3600 - 5);
+  const std::string future = goneFolder(now + 24 * 3600 + 60);
+  const std::string recent = goneFolder(now - 23 * 3600);
+  // Something that is not an instance folder is never touched.
+  std::filesystem::create_directory(base.File("other"));
+  SetFolderTime(base.File("other"), now - 10 * 24 * 3600);
+
+  SweepInstanceFolders(base.Path, now);
+  EXPECT_TRUE(Exists(live + "/container.tmp"));
+  EXPECT_FALSE(Exists(old));
+  EXPECT_FALSE(Exists(future));
+  EXPECT_TRUE(Exists(recent));
+  EXPECT_TRUE(Exists(base.File("other")));
+
+  RemoveInstanceFolder(live, liveLock);
+  std::filesystem::remove_all(recent);
+}
