@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/qt/MainView.h"
+#include "board/TmExeDM.h"
+#include "platform/qt/QtDesktop.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class MainView : public ::testing::Test {
+ protected:
+  MainView() {
+    const char* h = getenv("HOME");
+    if (h) savedHome = h;
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+  }
+  ~MainView() override {
+    if (savedHome)
+      setenv("HOME", savedHome->c_str(), 1);
+    else
+      unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+
+  TTempDir home;
+  std::optional<std::string> savedHome;
+};
+
+}  // namespace
+
+TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  desktop.SetMainForm(&view);
+  view.show();
+  for (int tick = 0; tick < 3; ++tick) view.StartTick();
+  TMainForRunF& form = *MainForRunF;
+  ASSERT_EQ(form.PaintState, 0);
+  EXPECT_EQ(view.windowTitle().toStdString(), "ﾌｧｲﾙ名なし (0/1) ");
+  // An editable board of 300 x 200 is enlarged to 640 x 426, then to 721 x 480.
+  EXPECT_EQ(view.width(), 721);
+  EXPECT_EQ(view.height(), 480);
+  ASSERT_EQ(TmExeDM->FrontImage->Width, view.width());
+
+  // The board image's pixels reach the window as they are.
+  TImg& image = *TmExeDM->FrontImage;
+  for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
+  image.Pixels[5 * image.Width + 7] = 0xFFFF0000u;
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(shot.pixel(0, 0), 0xFF2040C0u);
+  EXPECT_EQ(shot.pixel(7, 5), 0xFFFF0000u);
+
+  // A resize scales the board to the new client area.
+  view.resize(900, 600);
+  EXPECT_EQ(form.ClientW, 900);
+  EXPECT_EQ(TmExeDM->FrontImage->Width, 900);
+  EXPECT_DOUBLE_EQ(form.BoardScaleX, 3.0);
+  desktop.SetMainForm(nullptr);
+}
