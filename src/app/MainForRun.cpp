@@ -10,6 +10,7 @@ bool EditToolsOn = true;
 TMainForRunF::TMainForRunF() { MainForRunF = this; }
 
 TMainForRunF::~TMainForRunF() {
+  ReleaseWindowMarker(WindowMarker);
   BoardRoot.reset();
   RemoveTempFolder();
   if (MainForRunF == this) MainForRunF = nullptr;

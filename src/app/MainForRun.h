@@ -6,6 +6,7 @@
 
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "platform/WindowMarker.h"
 
 class TNetF;
 class TObj;
@@ -146,6 +147,8 @@ class TMainForRunF {
   TRect WindowBounds;
   // The process should end (a refused start); read by the window.
   bool QuitRequested = false;
+  // Tells the other instances that this main window runs.
+  TWindowMarker WindowMarker;
   // The sharing module, made with the window when none exists yet.
   std::unique_ptr<TNetF> NetForm;
 

@@ -121,6 +121,8 @@ void TMainForRunF::FormCreate() {
   CloseAction = 0;
   PrepareTempFolder();
   if (!NetF) NetForm = std::make_unique<TNetF>();
+  ReleaseWindowMarker(WindowMarker);
+  CreateWindowMarker(WindowMarker);
   EditLinkKey.clear();
   if (!StartTimerArmed) {
     StartTimerArmed = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/InstanceFolder.h"
+#include "platform/WindowMarker.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -77,4 +79,31 @@ TEST(InstanceFolder, SweepTakesOnlyGoneOwnersADayAway) {
 
   RemoveInstanceFolder(live, liveLock);
   std::filesystem::remove_all(recent);
+}
+
+TEST(WindowMarker, LockedFileInTheRuntimeFolder) {
+  TTempDir runtime;
+  const char* saved = getenv("XDG_RUNTIME_DIR");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Path.c_str(), 1);
+  TWindowMarker marker;
+  ASSERT_TRUE(CreateWindowMarker(marker));
+  EXPECT_EQ(marker.Path, runtime.Path + "/tarmola/window-" + std::to_string(getpid()) + ".lock");
+  struct stat st;
+  ASSERT_EQ(stat((runtime.Path + "/tarmola").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Another open of the file finds it held.
+  const int other = open(marker.Path.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  const std::string path = marker.Path;
+  ReleaseWindowMarker(marker);
+  EXPECT_FALSE(Exists(path));
+  EXPECT_EQ(marker.Handle, -1);
+
+  unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(CreateWindowMarker(marker));
+  EXPECT_EQ(marker.Handle, -1);
+  if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
 }

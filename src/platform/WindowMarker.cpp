@@ -1,0 +1,36 @@
+#include "platform/WindowMarker.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+bool CreateWindowMarker(TWindowMarker& marker) {
+  marker = {};
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return false;
+  const std::string folder = std::string(runtime) + "/tarmola";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  const std::string path = folder + "/window-" + std::to_string(getpid()) + ".lock";
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  marker.Path = path;
+  marker.Handle = fd;
+  return true;
+}
+
+void ReleaseWindowMarker(TWindowMarker& marker) {
+  if (marker.Handle < 0) return;
+  unlink(marker.Path.c_str());
+  close(marker.Handle);
+  marker = {};
+}
