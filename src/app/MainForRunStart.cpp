@@ -13,6 +13,7 @@
 #include "net/Net.h"
 #include "platform/Desktop.h"
 #include "platform/Settings.h"
+#include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -199,6 +200,20 @@ void TMainForRunF::StartTimerTimer() {
   const std::string documents = UserDocumentsFolder();
   std::string path = !SettingsPath.empty() ? SettingsPath : DocumentPath;
   std::string ext = LowerExtension(path);
+  if (ext == ".lnk" || ext == ".desktop") {
+    TShortcutFile shortcut;
+    if (ReadShortcutFile(shortcut, path) && !shortcut.Path.empty()) {
+      path = shortcut.Path;
+      ext = LowerExtension(path);
+      if (ext == ".tms") {
+        SettingsPath = path;
+        DocumentPath.clear();
+      } else {
+        DocumentPath = path;
+        SettingsPath.clear();
+      }
+    }
+  }
   if (ext == ".tmn") {
     DocumentPath = path;
     SettingsPath.clear();

@@ -13,6 +13,7 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/Settings.h"
+#include "platform/ShortcutFile.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -211,4 +212,28 @@ TEST_F(StartUp, LowColourDepthAsks) {
   for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
   EXPECT_TRUE(form.QuitRequested);
   EXPECT_EQ(form.PaintState, 2);
+}
+
+TEST_F(StartUp, ShortcutToASettingsFileActsAsTheSettingsFile) {
+  std::filesystem::create_directories(home.File("data/設定"));
+  const std::string tms = home.File("data/設定/my.tms");
+  std::ofstream(tms) << "";
+  TShortcutFile link;
+  link.Path = tms;
+  ASSERT_TRUE(CreateShortcutFile(link, home.File("settings.desktop"), false));
+  TMainForRunF& form = Start(home.File("settings.desktop"));
+  EXPECT_EQ(form.SettingsPath, tms);
+  EXPECT_EQ(form.DataFolder, home.File("data"));
+  EXPECT_EQ(form.DocumentPath, "");
+}
+
+TEST_F(StartUp, ShortcutToABoardOpensTheBoard) {
+  const std::string path = SaveBoard("linked.bhn");
+  TShortcutFile link;
+  link.Path = path;
+  ASSERT_TRUE(CreateShortcutFile(link, home.File("board.desktop"), false));
+  TMainForRunF& form = Start(home.File("board.desktop"));
+  EXPECT_EQ(form.DocumentPath, path);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
 }
