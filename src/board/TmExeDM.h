@@ -49,6 +49,8 @@ class TTmExeDM : public BoardConfig {
   std::uint8_t CurrentTool = 5;
   std::uint8_t PreviousTool = 5;
   std::uint8_t LastPenSlot = 6;
+  // The part carried from page to page while the user turns pages; none.
+  TObj* CarriedPart = nullptr;
   // The settings dialog changed a setting since the configuration was loaded.
   std::uint8_t SettingsModified = 0;
   // A detached text part whose attributes new text parts take, with the
