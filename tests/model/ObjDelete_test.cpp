@@ -178,3 +178,15 @@ TEST_F(ObjDelete, PartWithoutParentIsDestroyedAtOnce) {
   EXPECT_FALSE(ref);
   EXPECT_TRUE(hub.Log.empty());
 }
+
+TEST_F(ObjDelete, LeavingTheShownPageHidesThePartAndItsShownChildren) {
+  TObj* inner = new TObj(q, "In", kKindControl, 0);
+  q->RunFlags = 0x30;
+  inner->RunFlags = 0x10;
+  q->DeleteFromPage(3, nullptr);  // not the shown page
+  EXPECT_EQ(q->RunFlags, 0x30);
+  PlaceOn(q, 3, 0);
+  q->DeleteFromPage(0, nullptr);
+  EXPECT_EQ(q->RunFlags, 0);
+  EXPECT_EQ(inner->RunFlags, 0);
+}

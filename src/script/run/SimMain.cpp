@@ -50,7 +50,13 @@ void TSimMainF::HidePart(TObj* part) {
       if (state->Child->RunFlags & 0x10) shown.emplace_back(state->Child);
   for (const TObjRef& child : shown)
     if (child) HidePart(child.Get());
-  if (self && part->AnimRunning && part->DispAnim) part->AnimRunning = 0;
+  // An animation that showing the part started ends with it; outside a run
+  // none is running.
+  if (self && RunInProgress && part->AnimRunning && part->DispAnim) {
+    part->AnimRunning = 0;
+    part->AnimCountLeft = 0;
+    part->AnimDirection = 1;
+  }
 }
 
 bool TSimMainF::IsQueuedForDeletion(const TObj* part) const {
