@@ -343,7 +343,8 @@ class TObj final : public TPFileRoot {
 
   // ---- Part services (ObjServices.cpp, ObjMouseModes.cpp, ObjTexts.cpp) ----
 
-  // Changes the kind; the old content streams are emptied.
+  // Changes the kind; the old content streams are emptied. An image or
+  // executable part receives what the part showed as its picture.
   void ConvertToType(int kind, TObj* source);
   // After the part's streams were replaced from outside (sharing, journal
   // replay): the type data reads them again, and the part's entries in the
@@ -363,6 +364,9 @@ class TObj final : public TPFileRoot {
   int GetMouseMode() const;
   int GetParentMouseMode() const;
   int GetActiveMouseMode() const;
+  // An image part that draws no visible pixel on its current page; leafOnly:
+  // a part with children is not blank.
+  bool IsBlankImage(bool leafOnly);
   // The hint text: a style character, the path, " (page/count)", the memo.
   std::string GetInfoText() const;
   // The texts of the text and table parts on the current page in reading order.

@@ -6,10 +6,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/Img.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "parts/ExeObjData.h"
+#include "parts/ImageObjData.h"
 #include "script/Code.h"
 #include "script/Prog.h"
 #include "script/ValData.h"
@@ -119,6 +122,16 @@ std::int64_t LeadingNumber(std::string_view suffix) {
   return ec == std::errc() ? value : INT64_MAX;
 }
 
+// Pictures a part holds in memory only, not yet in its streams.
+void DuplicateEditImages(TObj& copy, const TObj& source) {
+  const TImageObjData* image = source.GetTypeData<TImageObjData>();
+  if (TImageObjData* to = copy.GetTypeData<TImageObjData>(); image && image->editImage && to)
+    to->editImage = std::make_unique<TImg>(*image->editImage);
+  const TExeObjData* exe = source.GetTypeData<TExeObjData>();
+  if (TExeObjData* to = copy.GetTypeData<TExeObjData>(); exe && exe->EditPicture && to)
+    to->EditPicture = std::make_unique<TImg>(*exe->EditPicture);
+}
+
 }  // namespace
 
 TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
@@ -182,6 +195,7 @@ TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
 
   if (!snapshot) CopyTypeDataStreams(&copy, source);
   copy.CreateTypeData();
+  DuplicateEditImages(copy, *source);
 
   copy.Source = source->Source;
   CopyVariables(copy, *source);
@@ -282,6 +296,12 @@ void TObj::RelinkCopiedConnectors(const std::vector<TObj*>& pairs) {
 }
 
 void TObj::CopyTypeDataStreams(TObj* copy, TObj* source) {
+  // Pictures edited in memory reach the frames first.
+  if (TImageObjData* image = source->GetTypeData<TImageObjData>()) {
+    image->FreeCurrentImage();
+    image->CommitEditImage();
+    image->FlushFrameCache(-1);
+  }
   TPFile* from = source->GetPFile();
   TPFile* to = copy->GetPFile();
   if (!from || !to) return;

@@ -9,6 +9,7 @@
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "script/Prog.h"
 
 namespace {
@@ -92,6 +93,10 @@ TObj* NewControlPart(TObj* parent, const char* name) {
   part->Width = part->Height = kPictureSize;
   part->MouseFlags = 0;
   return part;
+}
+
+void StorePicture(TObj* part, int frame, TImg picture, TObj* source) {
+  if (TImageObjData* image = part->GetTypeData<TImageObjData>()) image->SetFrameImage(frame, &picture, source);
 }
 
 // A control keeps its size on the screen whatever the part's scale.
@@ -181,10 +186,13 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     TObj* button = NewControlPart(this, kPlayName);
     play = button;
     created.push_back(play);
+    StorePicture(button, 0, PlayButtonPicture(), source);
     button->MouseModes = 0x30;
     TObj* symbol = NewControlPart(button, kPlaySymbolName);
     symbol->MouseModes = 0;
     symbol->InsertPage(0, "", symbol->NewPageId());
+    StorePicture(symbol, 0, PlaySymbolPicture(), source);
+    StorePicture(symbol, 1, PauseSymbolPicture(), source);
     button->Source = kPlaySource;
     if (ProgF) ProgF->CompilePart(button, false);
     if (play) PlaceUpright(button, this);
@@ -203,6 +211,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     TObj* made = NewControlPart(this, kSliderName);
     slider = made;
     created.push_back(slider);
+    StorePicture(made, 0, SliderPicture(), source);
     made->Memo = kSliderMemo;
     made->MouseModes = 0x50;
     made->JumpPage = -5;

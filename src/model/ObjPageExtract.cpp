@@ -3,10 +3,13 @@
 
 #include <algorithm>
 
+#include "core/Img.h"
+#include "core/ImgRawStream.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "storage/DrawData.h"
@@ -45,19 +48,30 @@ TObjPageState& StateOn(TObj* part, int p) {
   return *states->back();
 }
 
+// Frame from of an image part stored as frame to of another.
+void CopyFrame(TObj* from, int fromFrame, TObj* to, int toFrame) {
+  TImageObjData* source = from->GetTypeData<TImageObjData>();
+  TImageObjData* target = to->GetTypeData<TImageObjData>();
+  TVFile* pixels = source ? source->GetFramePixels(fromFrame, false) : nullptr;
+  if (!pixels || !target) return;
+  TImg picture(from->Width, from->Height);
+  ReadRawArea(picture, pixels, picture.Bounds);
+  target->SetFrameImage(toFrame, &picture, nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<TObj> TObj::ExtractPage(int n) {
   n = std::clamp(n, 0, std::max(PageCount() - 1, 0));
   auto part = std::make_unique<TObj>(nullptr, Name, Kind, 0);
-  part->Width = Width;
-  part->Height = Height;
+  part->SetSize(Width, Height, nullptr);
   part->X = X;
   part->Y = Y;
   part->ScaleX = ScaleX;
   part->ScaleY = ScaleY;
   part->Angle = Angle;
   part->Alpha = Alpha;
+  CopyFrame(this, n, part.get(), 0);
   part->Pages.clear();
   part->Pages.push_back(TPageEntry{n < PageCount() ? Pages[static_cast<std::size_t>(n)].Text : std::string(), nullptr});
   // The fresh part's per-page lists were made for the pages it had.
@@ -91,6 +105,8 @@ void TObj::InsertPageFrom(TObj* part, int n) {
   if (!part || n < 0 || n >= PageCount()) return;
   TObjRef self = this;
   SetPageName(n, part->GetPageName(0));
+  if (!self || n >= PageCount()) return;
+  CopyFrame(part, 0, this, n);
   if (!self || n >= PageCount()) return;
 
   if (const TStateList* states = part->StatesOf(0)) {

@@ -11,6 +11,8 @@
 #include "journal/RecObjData.h"
 #include "media/SoundObjData.h"
 #include "model/Obj.h"
+#include "parts/ExeObjData.h"
+#include "parts/ImageObjData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -53,6 +55,12 @@ void TObj::ConvertToType(int kind, TObj* source) {
   std::unique_ptr<TObj> snapshot;
   if (source != this) snapshot.reset(CreateCopy(nullptr, this, true, -1));
   if (!self) return;
+  std::unique_ptr<TImg> picture;
+  if (IsImageKind(kind) || kind == kKindExe) {
+    picture = std::make_unique<TImg>(Width, Height);
+    DrawSelf(this, *picture, CurPage, 1, 1);
+    if (!self) return;
+  }
 
   DeleteTypeData();
   if (kind != kKindFigure) {
@@ -70,6 +78,17 @@ void TObj::ConvertToType(int kind, TObj* source) {
   Kind = static_cast<std::int8_t>(kind);
   CreateTypeData();
 
+  if (auto* image = picture ? GetTypeData<TImageObjData>() : nullptr) {
+    image->ReopenStreams();
+    image->SetFrameImage(-1, picture.get(), source);
+    if (!self) return;
+    image->KeepCurrentFrameOnly();
+  } else if (auto* exe = picture ? GetTypeData<TExeObjData>() : nullptr) {
+    exe->ReopenStreams();
+    exe->SetImage(picture.get());
+  }
+  if (!self) return;
+
   if (snapshot && CommToBLinkF) CommToBLinkF->NotifyPartReplace(snapshot.get(), this, -1, source);
 }
 
@@ -77,6 +96,10 @@ void TObj::ConvertToType(int kind, TObj* source) {
 
 void TObj::ReloadTypeData(const std::string&, std::vector<std::pair<std::string, TObjRef>>& requests) {
   ReopenStreams();
+  if (auto* exe = GetTypeData<TExeObjData>()) {
+    exe->FreeDrawCache();
+    exe->FreeEditImage();
+  }
   TObjRef self = this;
   SetChangeFlags(ChangeFlags | kChangedAll);
   if (!self) return;
@@ -119,6 +142,15 @@ std::string TObj::GetStreamForSending(const std::string& name) {
   ReadRawArea(pixels, &stream, pixels.Bounds);
   SaveCompressed(pixels, &scratch, 100);
   return scratchName;
+}
+
+// ---- The blank-image test ----
+
+bool TObj::IsBlankImage(bool leafOnly) {
+  if (!Parent || (leafOnly && !Children.empty()) || !IsImageKind(Kind)) return false;
+  TImg image(CalcBounds(this, 1, 1, nullptr));
+  DrawSelf(this, image, CurPage, 1, 1);
+  return IsImageTransparent(image);
 }
 
 // ---- Subtree services ----

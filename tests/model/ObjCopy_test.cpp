@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "journal/CommToBLink.h"
+#include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "script/EquationData.h"
@@ -333,7 +334,7 @@ TEST_F(ObjCopy, TypeDataStreamsByKind) {
     for (const char* suffix : {"0", "1", "2", "2x", "3", "Icon"}) Put(*root.GetPFile(), std::string("r/P!") + suffix, suffix);
     Put(*root.GetPFile(), "r/p!9", "other case");
     Put(*root.GetPFile(), "r/P/Q!0", "child of P");
-    TObj* copy = TObj::CreateCopy(&root, part, true, 0);
+    TObj::CreateCopy(&root, part, true, 0);
     std::vector<std::string> copied;
     for (const auto& [suffix, text] : StreamsUnder(*root.GetPFile(), "r/P1!")) {
       copied.push_back(suffix);
@@ -396,4 +397,31 @@ TEST_F(ObjCopy, RelinkCopiedConnectorsByPairs) {
   TObj* a = TObj::CreateCopy(&tree.root, tree.a, true, 0);
   TObj::RelinkCopiedConnectors({tree.a, a});
   EXPECT_TRUE(a->Connectors[0]->Links.empty());
+}
+
+TEST_F(ObjCopy, PicturesEditedInMemoryGoWithTheCopy) {
+  TObj root(nullptr, "r", kKindControl, 0);
+  TObj* part = new TObj(&root, "P", kKindImage, 0);
+  part->Width = 4, part->Height = 2;
+  StoreSolidFrame(part, 0, 0xFF0000FF);
+  auto edit = [part] {
+    auto image = std::make_unique<TImg>(4, 2);
+    image->Fill(0xFFFF0000);
+    part->GetTypeData<TImageObjData>()->editImage = std::move(image);
+  };
+
+  // A snapshot takes no stream: the edit picture is copied as it is.
+  edit();
+  std::unique_ptr<TObj> snapshot(TObj::CreateCopy(nullptr, part, true, -2));
+  const TImageObjData* held = snapshot->GetTypeData<TImageObjData>();
+  ASSERT_TRUE(held->editImage);
+  EXPECT_NE(held->editImage.get(), part->GetTypeData<TImageObjData>()->editImage.get());
+  EXPECT_EQ(held->editImage->Pixels[7], 0xFFFF0000u);
+
+  // A full copy first writes the edit into the source's frame, then copies
+  // the frame.
+  TObj* copy = TObj::CreateCopy(&root, part, true, 0);
+  EXPECT_FALSE(part->GetTypeData<TImageObjData>()->editImage);
+  EXPECT_EQ(FramePixel(part, 0, 3, 1), 0xFFFF0000u);
+  EXPECT_EQ(FramePixel(copy, 0, 3, 1), 0xFFFF0000u);
 }

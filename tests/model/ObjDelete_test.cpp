@@ -111,7 +111,9 @@ TEST_F(ObjDelete, PageArguments) {
     part->DeleteFromPage(c.page, nullptr);
     EXPECT_EQ(!ref, c.deleted) << c.page;
     EXPECT_EQ(hub.Log, c.log) << c.page;
-    if (ref) EXPECT_EQ(part->GetPageState(0) == nullptr, c.page == -2) << c.page;
+    if (ref) {
+      EXPECT_EQ(part->GetPageState(0) == nullptr, c.page == -2) << c.page;
+    }
     delete ref.Get();
   }
 }

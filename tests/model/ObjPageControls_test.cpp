@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
@@ -203,4 +204,37 @@ TEST_F(ObjPageControls, ExtractedPageInsertedIntoABlankPageReproducesTheStates) 
     EXPECT_EQ(to.Alpha, from.Alpha);
     EXPECT_EQ(to.PagePos, from.PagePos);
   }
+}
+
+TEST_F(ObjPageControls, PicturesOfTheControls) {
+  part->UpdatePageControls(true, false, nullptr);
+  TObj* play = part->FindChild("$Play");
+  TObj* symbol = play->FindChild("BtnImage");
+  TObj* slider = part->FindChild("$PageSlider");
+  struct TCase {
+    TObj* control;
+    int frame, x, y;
+    std::uint32_t pixel;
+  } cases[] = {
+      {play, 0, 0, 0, 0x40808080},   {play, 0, 5, 30, 0x40808080},  {play, 0, 6, 6, 0x40E0E0E0},
+      {play, 0, 57, 57, 0x40E0E0E0}, {play, 0, 58, 57, 0x40808080},
+      // The play triangle: row 32 is 46 pixels long from column 9, row 9 empty.
+      {symbol, 0, 9, 32, 0x4000C000}, {symbol, 0, 54, 32, 0x4000C000}, {symbol, 0, 9, 31, 0x4000C000},
+      {symbol, 0, 53, 31, 0}, {symbol, 0, 9, 9, 0}, {symbol, 0, 9, 54, 0x4000C000}, {symbol, 0, 11, 54, 0},
+      {symbol, 0, 8, 32, 0},
+      // The pause bars: columns 16-27 and 35-46, rows 12-49.
+      {symbol, 1, 16, 12, 0x4000C000}, {symbol, 1, 27, 49, 0x4000C000}, {symbol, 1, 28, 20, 0},
+      {symbol, 1, 35, 20, 0x4000C000}, {symbol, 1, 46, 20, 0x4000C000}, {symbol, 1, 47, 20, 0},
+      {symbol, 1, 20, 11, 0}, {symbol, 1, 20, 50, 0},
+      // The slider: frame, face and diamond, every pixel at alpha 0x40.
+      {slider, 0, 0, 0, 0x40808080}, {slider, 0, 6, 6, 0x40E0E0E0}, {slider, 0, 9, 32, 0x4000C000},
+      {slider, 0, 54, 32, 0x4000C000}, {slider, 0, 32, 10, 0x4000C000}, {slider, 0, 32, 9, 0x40E0E0E0},
+      {slider, 0, 8, 32, 0x40E0E0E0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FramePixel(c.control, c.frame, c.x, c.y), c.pixel)
+        << c.control->Name << " " << c.frame << " " << c.x << "," << c.y;
+  EXPECT_EQ(symbol->PageCount(), 2);
+  EXPECT_EQ(play->Width, 64);
+  EXPECT_EQ(slider->Height, 64);
 }

@@ -9,7 +9,9 @@
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/ImgStream.h"
+#include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
+#include "parts/ExeObjData.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -260,4 +262,48 @@ TEST_F(ObjServices, ReloadClearsTheRequestsOfThePart) {
   EXPECT_EQ(requests[1].second, other);
   EXPECT_FALSE(requests[2].second);
   EXPECT_EQ(part->ChangeFlags, kChangedAll);
+}
+
+TEST_F(ObjServices, ConvertingToAPictureKindKeepsWhatThePartShowed) {
+  TObj* part = new TObj(&board, "P", kKindImage, 0);
+  part->Width = 4, part->Height = 2;
+  part->InsertPage(1, "", -1);
+  part->InsertPage(2, "", -1);
+  StoreSolidFrame(part, 0, 0xFF00FF00);
+  StoreSolidFrame(part, 2, 0xFFFF0000);
+  part->SetPagePosition(2);
+
+  part->ConvertToType(kKindExe, nullptr);
+  TExeObjData* exe = part->GetTypeData<TExeObjData>();
+  ASSERT_NE(exe, nullptr);
+  std::unique_ptr<TImg> shown = exe->LoadImage(TRect{0, 0, 4, 2});
+  ASSERT_TRUE(shown && shown->HasPixels());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(shown->Pixels[i], 0xFFFF0000u) << i;
+  EXPECT_EQ(Read(*board.GetPFile(), "r/P!2"), "");  // the old frames went
+
+  part->ConvertToType(kKindImage, nullptr);
+  // Back to an image: the picture is frame 0, the only frame with content.
+  EXPECT_EQ(FramePixel(part, 0, 3, 1), 0xFFFF0000u);
+  EXPECT_EQ(Read(*board.GetPFile(), "r/P!1"), "");
+  EXPECT_EQ(Read(*board.GetPFile(), "r/P!2"), "");
+}
+
+TEST_F(ObjServices, BlankImage) {
+  TObj* part = new TObj(&board, "P", kKindImage, 0);
+  part->Width = 4, part->Height = 4;
+  StoreSolidFrame(part, 0, 0x00FFFFFF);  // colour without alpha
+  EXPECT_TRUE(part->IsBlankImage(true));
+  TImg dot(4, 4);
+  dot.Fill(0);
+  dot.Pixels[5] = 0x01000000;
+  part->GetTypeData<TImageObjData>()->SetFrameImage(0, &dot, nullptr);
+  EXPECT_FALSE(part->IsBlankImage(true));
+
+  TObj* empty = new TObj(&board, "E", kKindImage, 0);
+  EXPECT_TRUE(empty->IsBlankImage(true));
+  new TObj(empty, "Child", kKindControl, 0);
+  EXPECT_FALSE(empty->IsBlankImage(true));
+  EXPECT_TRUE(empty->IsBlankImage(false));
+  EXPECT_FALSE((new TObj(&board, "T", kKindText, 0))->IsBlankImage(false));
+  EXPECT_FALSE(board.IsBlankImage(false));
 }
