@@ -239,7 +239,8 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     for (int p = 0; p < PageCount(); ++p) {
       TObjPageState& state = StateOn(s, p);
       TakePlacement(state, s);
-      state.X = static_cast<double>(from + span * elapsed / total);
+      // 128 bits: a huge scale or page time must not wrap the product.
+      state.X = static_cast<double>(from + static_cast<std::int64_t>(static_cast<__int128>(span) * elapsed / total));
       state.Y = y;
       elapsed += GetPageTime(p);
     }

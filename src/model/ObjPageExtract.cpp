@@ -80,8 +80,16 @@ std::unique_ptr<TObj> TObj::ExtractPage(int n) {
   part->RebuildPageIds();
 
   if (const TStateList* states = StatesOf(n)) {
-    TObj* runRoot = SimMainF ? SimMainF->RunRoot : nullptr;
-    if (SimMainF) SimMainF->RunRoot = part.get();
+    // The copies are compiled as parts of the run engine's board.
+    struct TRunRootScope {
+      TObj* Saved = SimMainF ? SimMainF->RunRoot : nullptr;
+      explicit TRunRootScope(TObj* root) {
+        if (SimMainF) SimMainF->RunRoot = root;
+      }
+      ~TRunRootScope() {
+        if (SimMainF) SimMainF->RunRoot = Saved;
+      }
+    } scope(part.get());
     std::vector<std::pair<TObjRef, TObjPageState>> children;
     for (const auto& state : *states) children.emplace_back(state->Child, *state);
     for (const auto& [child, state] : children) {
@@ -89,7 +97,6 @@ std::unique_ptr<TObj> TObj::ExtractPage(int n) {
       TObj* copy = CreateCopy(part.get(), child.Get(), true, -1);
       if (TObjPageState* copied = copy ? copy->GetPageState(0) : nullptr) TakeState(*copied, state);
     }
-    if (SimMainF) SimMainF->RunRoot = runRoot;
   }
   if (!Parent && HasDrawLayer(GetPFile(), n)) CopyDrawLayer(GetPFile(), n, part->GetPFile(), 0);
 
