@@ -1,5 +1,7 @@
 #include "journal/CommToBLink.h"
 
+#include "board/TmExeDM.h"
+
 TCommToBLinkF* CommToBLinkF = nullptr;
 
 TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
@@ -26,3 +28,8 @@ void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::ForgetPartInUndo(TObj*) {}
 void TCommToBLinkF::SplitRecordTake(TObj*, bool) {}
 void TCommToBLinkF::StopAllRecordParts() {}
+void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+
+void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {
+  if (rect && TmExeDM) TmExeDM->StrokeRect = UniteRects(TmExeDM->StrokeRect, *rect);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "core/Rect.h"
+
 class TObj;
 
 // The value a part had before a reported change: none, an integer (opacity,
@@ -38,7 +40,7 @@ class TCommToBLinkF {
   // moved page's id, the id of the page at the target index).
   virtual void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
   virtual void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
-  // Around removing a part from one page of its parent.
+  // Around a change of a part's page states in its parent.
   virtual void BeforeParentChildChange(TObj* part, TObj* source);
   virtual void AfterParentChildChange(TObj* part, TObj* source);
   // Around changes of a part's information (its children's controls, modes).
@@ -47,6 +49,12 @@ class TCommToBLinkF {
   // A part was created (old none), deleted (new none) or replaced (both);
   // page -1 when the change concerns the whole part.
   virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source);
+  // The drawing layer of a page changed in rect (view pixels; none: the
+  // whole page). The rectangle joins the engine's StrokeRect.
+  virtual void NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool erase);
+  // The view rectangle or the board size changed.
+  virtual void NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
+                                const TRect& oldView);
   // Drops every reference to the part before it is freed.
   virtual void ForgetPart(TObj* part);
   // Drops the part and its children from the undo journal's references.

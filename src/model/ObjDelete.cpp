@@ -45,9 +45,9 @@ bool TObj::IsOnOtherPage(int page) const {
 
 void TObj::DeleteFromPage(int page, TObj* source) {
   const TObjRef selected = SimMainF ? SimMainF->SelectedPart : nullptr;
-  const TObjRef carried = TmExeDM ? TmExeDM->CarriedPart : nullptr;
+  const TObjRef carried = TmExeDM ? TmExeDM->CarriedPart : TObjRef();
   if (SimMainF && selected == this) SimMainF->SelectPart(nullptr);
-  if (TmExeDM && carried && IsAncestorOf(carried.Get())) TmExeDM->CarriedPart = nullptr;
+  if (TmExeDM && carried && IsAncestorOf(carried.Get())) TmExeDM->CarriedPart = TObjRef();
   if (!Parent) {
     delete this;
     return;
@@ -81,7 +81,7 @@ void TObj::DeleteFromPage(int page, TObj* source) {
     if (!self || !Parent) return;
     const bool otherPage = page != Parent->CurPage;
     if (SimMainF && selected && otherPage && Root->Contains(selected.Get())) SimMainF->SelectPart(selected.Get());
-    if (TmExeDM && carried && otherPage && Root->Contains(carried.Get())) TmExeDM->CarriedPart = carried.Get();
+    if (TmExeDM && carried && otherPage && Root->Contains(carried.Get())) TmExeDM->CarriedPart = carried;
     return;
   }
 

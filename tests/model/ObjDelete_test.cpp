@@ -143,12 +143,12 @@ TEST_F(ObjDelete, SelectionIsRestoredWhenAnotherPageLosesThePart) {
   boardEngine.CarriedPart = q;
   q->DeleteFromPage(3, nullptr);
   EXPECT_EQ(engine.SelectedPart, q);
-  EXPECT_EQ(boardEngine.CarriedPart, q);
+  EXPECT_EQ(boardEngine.CarriedPart.Get(), q);
 
   PlaceOn(q, 3, 0);
   q->DeleteFromPage(0, nullptr);  // the shown page
   EXPECT_EQ(engine.SelectedPart, nullptr);
-  EXPECT_EQ(boardEngine.CarriedPart, nullptr);
+  EXPECT_FALSE(boardEngine.CarriedPart);
 }
 
 TEST_F(ObjDelete, DeletingAPartForgetsTheSelectionInsideIt) {
@@ -156,7 +156,7 @@ TEST_F(ObjDelete, DeletingAPartForgetsTheSelectionInsideIt) {
   boardEngine.CarriedPart = c;
   p->DeleteFromPage(-1, nullptr);
   EXPECT_EQ(engine.SelectedPart, nullptr);
-  EXPECT_EQ(boardEngine.CarriedPart, nullptr);
+  EXPECT_FALSE(boardEngine.CarriedPart);
 }
 
 TEST_F(ObjDelete, DeletingDropsTheLinksOfItsConnectors) {
