@@ -37,7 +37,7 @@ std::vector<double> StateXs(TObj* control) {
 
 class ObjPageControls : public ::testing::Test {
  protected:
-  // The example: a part 400 x 200 with pages of 1000, 2000 and 500 ms.
+  // A part 400 x 200 with pages of 1000, 2000 and 500 ms.
   ObjPageControls() {
     part = new TObj(&board, "Film", kKindControl, 0);
     part->Width = 400;
@@ -57,7 +57,7 @@ class ObjPageControls : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ObjPageControls, TheExampleTrackAndButton) {
+TEST_F(ObjPageControls, TrackAndButtonOfAThreePagePart) {
   part->UpdatePageControls(true, false, nullptr);
   EXPECT_EQ(part->GetMouseMode(), 1);
   TObj* slider = part->FindChild("$PageSlider");
