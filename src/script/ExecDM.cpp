@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Clock.h"
 #include "model/Obj.h"
@@ -310,7 +311,7 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
     }
     return Slots[static_cast<std::size_t>(top++)];
   };
-  // PopValue.
+  // PopValue on the locals.
   const auto pop = [&]() __attribute__((always_inline)) -> TSlot& {
     if (top <= RunBase) {
       store();
@@ -491,7 +492,6 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
   }
 }
 
-// The opcodes that the run loop leaves to their handlers.
 void TExecDM::ExecuteOther(std::uint32_t op) {
   switch (op) {
     case kOpCompoundElementTarget: {

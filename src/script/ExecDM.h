@@ -173,7 +173,8 @@ class TExecDM : public TRunErrors {
   double LineWidth = 1.0;
 
   // ---- Operators and conversions (ExecOperators.cpp) ----
-  // Opcodes 18 to 21, 23 to 41, 50 to 52, 54, 65, 68, 71, 72, 116, 117.
+  // Opcodes 18 to 21, 24, 25, 28 to 34, 41, 51, 52, 54, 65, 68, 71, 72, 117;
+  // the run loop does the arithmetic, the comparisons and "=+=" itself.
   void ExecOperator(int opcode);
 
   // ---- Conditions, jumps, calls, coefficients (ExecFlow.cpp) ----
@@ -230,6 +231,7 @@ class TExecDM : public TRunErrors {
   // variable. Each returns false for anything else.
   bool LoadPlainReference(TSlot& slot);
   bool AssignPlain(int& top, bool compound);
+  // The opcodes that the run loop hands on to their handlers.
   void ExecuteOther(std::uint32_t op);
 
   // Operand and assignment handlers (ExecOperands.cpp).

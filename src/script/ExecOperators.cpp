@@ -211,12 +211,8 @@ void TExecDM::ExecOperator(int opcode) {
   TSlot& b = PopValue();
   TSlot& a = PopValue();
   switch (opcode) {
-    case kOpMultiply: Multiply(a, b); break;
     case kOpDivide: Divide(a, b, *this); break;
     case kOpRemainder: Remainder(a, b, *this); break;
-    case kOpAddOld:
-    case kOpAdd: Add(a, b); break;
-    case kOpSubtract: Subtract(a, b); break;
     case kOpConcat: Concatenate(a, b); break;
     case kOpLogicalAnd: LogicalAnd(a, b); break;
     case kOpLogicalOr: LogicalOr(a, b); break;
@@ -225,12 +221,6 @@ void TExecDM::ExecOperator(int opcode) {
     case kOpBitOr: BitOr(a, b); break;
     case kOpShiftLeft: ShiftLeft(a, b); break;
     case kOpShiftRight: ShiftRight(a, b); break;
-    case kOpEqual: Compare(TComparison::Equal, a, b); break;
-    case kOpNotEqual: Compare(TComparison::NotEqual, a, b); break;
-    case kOpGreater: Compare(TComparison::Greater, a, b); break;
-    case kOpLess: Compare(TComparison::Less, a, b); break;
-    case kOpGreaterEqual: Compare(TComparison::GreaterEqual, a, b); break;
-    case kOpLessEqual: Compare(TComparison::LessEqual, a, b); break;
     default: Reduce(ReductionOf(opcode), a, b, RepetitionIndex == 0, *this); break;
   }
   ++StackTop;

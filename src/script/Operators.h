@@ -3,8 +3,9 @@
 #include "script/Values.h"
 
 // The operators of the expression language over loaded values (tags 0 to 2).
-// A two-operand operator leaves its result in the left operand. The three
-// arithmetic ones that loops spend their time in are inline.
+// A two-operand operator leaves its result in the left operand. Addition,
+// subtraction, multiplication and the comparisons of numbers, where loops
+// spend their time, are inline.
 
 void UnaryPlus(TValue& v);
 void Negate(TValue& v);
