@@ -21,7 +21,14 @@ TObjectTable::~TObjectTable() {
   for (const TForeign& foreign : Foreign) {
     TObj* part = foreign.Part.Get();
     if (!part || foreign.Entry >= part->Variables.size()) continue;
-    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled)) part->Variables[foreign.Entry].ForeignValue = nullptr;
+    TVariableEntry& entry = part->Variables[foreign.Entry];
+    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled)) {
+      entry.ForeignValue = nullptr;
+    } else if (entry.ForeignValue) {
+      // The record names the variable only: the part that owns it is what
+      // the reference is bound to.
+      entry.Referenced = entry.ForeignValue->Owner;
+    }
   }
   // Claimed blanks belong to their parents now.
   for (std::unique_ptr<TObj>& blank : PartSlots.Blanks)
