@@ -174,7 +174,7 @@ inline int32_t Low32(int64_t value) { return static_cast<int32_t>(static_cast<ui
   ATTR inline VEC ISA##Channel(VEC p, __m128i shift) {                                          \
     return P##_and_si##LANES(P##_srl_epi32(p, shift), P##_set1_epi32(0xFF));                    \
   }                                                                                             \
-  /* The lanes' positions from the upper left neighbours' centres, samples n, n + 1, ... */     \
+  /* Positions of samples n, n + 1, ..., from the centre of the picture's first pixel. */     \
   ATTR inline VEC ISA##Positions(int64_t s, int64_t step, int64_t n) {                          \
     alignas(LANES / 8) int32_t lane[LANES / 32];                                                \
     for (int64_t k = 0; k < LANES / 32; ++k) lane[k] = Low32(s - kHalf + (n + k) * step);       \
