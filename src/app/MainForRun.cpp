@@ -1,5 +1,7 @@
 #include "app/MainForRun.h"
 
+#include "model/Obj.h"
+
 TMainForRunF* MainForRunF = nullptr;
 int BusyDepth = 0;
 bool EditToolsOn = true;
