@@ -114,7 +114,7 @@ TRect TMainForRunF::GetUsableClientRect() {
 }
 
 void TMainForRunF::SetWindowMode(int mode) {
-  if (!View) return;
+  if (!View || (mode != 0 && mode != 2 && mode != 4 && mode != 7)) return;
   const int kind = ShownBoard ? ShownBoard->GetPageBackground(ShownBoard->CurPage) : 0;
   BackdropKind = kind;
   TRect monitor;
@@ -133,7 +133,7 @@ void TMainForRunF::SetWindowMode(int mode) {
     View->SetBorderless(false);
     if (TmExeDM) TmExeDM->WindowRect = kept;
     View->ShowNormal();
-    bool fittedDefault = mode != 0 && mode != 4;
+    bool fittedDefault = mode == 7;
     if (!fittedDefault) {
       const TRect normal = GetStartWindowRect();
       if (IntersectRects(normal, work).IsEmpty()) {

@@ -160,3 +160,16 @@ TEST_F(WindowModes, FittingTheWindowToTheBoardTakesTheFirstSizeThatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowModes, AnUnknownModeChangesNothing) {
+  Board(800, 600);
+  for (int mode : {-1, 1, 3, 5, 8}) {
+    main.SetWindowMode(mode);
+    EXPECT_EQ(main.WindowMode, -1) << mode;
+    EXPECT_EQ(view.Rect, (TRect{100, 100, 900, 700})) << mode;
+  }
+}
+
+}  // namespace

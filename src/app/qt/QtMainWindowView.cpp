@@ -27,14 +27,21 @@ std::vector<TMonitor> TQtMainWindowView::Monitors() {
   return monitors;
 }
 
-TRect TQtMainWindowView::Bounds() { return FromQRect(Window.frameGeometry()); }
+// The frame of a window that just lost its border may still be reported
+// until the window system has answered; a borderless window has none.
+TRect TQtMainWindowView::Bounds() {
+  return FromQRect(Borderless() ? Window.geometry() : Window.frameGeometry());
+}
 
 void TQtMainWindowView::SetBounds(const TRect& bounds) {
-  // Qt places the frame by its corner and sizes the client area.
-  const QRect frame = Window.frameGeometry();
-  const QRect client = Window.geometry();
-  const int frameW = frame.width() - client.width();
-  const int frameH = frame.height() - client.height();
+  if (Borderless()) {
+    Window.setGeometry(bounds.left, bounds.top, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+    return;
+  }
+  // Qt places a framed window by its frame's corner and sizes its client area.
+  const TRect frame = Bounds();
+  const int frameW = frame.Width() - Window.width();
+  const int frameH = frame.Height() - Window.height();
   Window.move(bounds.left, bounds.top);
   Window.resize(std::max(1, bounds.Width() - frameW), std::max(1, bounds.Height() - frameH));
 }
