@@ -173,7 +173,8 @@ void TMainForRunF::ExitByAutoSaveMode() {
 
 bool TMainForRunF::FormCloseQuery() {
   if (Closing) return true;
-  if (EditorMode && !PlayOnly) {
+  // Without a board there is nothing to save, and the window must still close.
+  if (EditorMode && !PlayOnly && BoardRoot) {
     ExitByAutoSaveMode();
     return false;
   }
@@ -219,7 +220,6 @@ void TMainForRunF::EndBoardSession() {
     BusyDepth = 0;
     WorkPending = false;
     RunActive = false;
-    if (SimMainF) SimMainF->StopRequested = false;
     EditorMode = true;
     RunTimeExe = false;
     PlayOnly = false;

@@ -260,3 +260,13 @@ TEST_F(Ending, MailAttachmentsADayAwayAreDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
+  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_TRUE(main.Closing);
+}
+
+}  // namespace

@@ -107,12 +107,12 @@ void OnTerminateSignal(int) {
 
 void EndSession() {
   if (MainForRunF) MainForRunF->OnQueryEndSession();
-  QCoreApplication::quit();
 }
 
 }  // namespace
 
 void InstallSessionEndHandlers() {
+  // The session manager ends the process itself once the data are committed.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) { EndSession(); },
                    Qt::DirectConnection);
   if (gSignalPipe[0] >= 0 || pipe(gSignalPipe) != 0) return;
@@ -121,6 +121,7 @@ void InstallSessionEndHandlers() {
     char byte;
     [[maybe_unused]] const ssize_t got = read(gSignalPipe[0], &byte, 1);
     EndSession();
+    QCoreApplication::quit();
   });
   struct sigaction action {};
   action.sa_handler = OnTerminateSignal;

@@ -35,7 +35,7 @@ class TQtMainWindowView : public TMainWindowView {
   QWidget& Window;
 };
 
-// Ends the session cleanly when the session manager asks to end it or the
+// Ends the session cleanly when the session manager asks for the data or the
 // process gets SIGTERM: the main window's end-of-session handling runs on the
-// main thread, then the application quits.
+// main thread (after SIGTERM the application then quits).
 void InstallSessionEndHandlers();
