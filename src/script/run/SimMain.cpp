@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Clock.h"
 #include "script/Builtins.h"
 
 #include "script/ExecDM.h"
@@ -12,6 +13,8 @@ TSimMainF* SimMainF = nullptr;
 
 TSimMainF::TSimMainF() {
   SimMainF = this;
+  LastStepClock = MillisecondsOfDay();
+  LastNowCheckClock = LastStepClock;
   SeedRandom();
 }
 
