@@ -78,6 +78,17 @@ void BM_IdleTick(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A tick whose pass compares the whole draw list with the tree and finds
+// nothing changed.
+void BM_IdleTickWithPass(benchmark::State& state) {
+  TShownBoard& board = Shown();
+  for (auto _ : state) {
+    board.main.SetPending();
+    board.sim.SimMainLoopTimerTimer();
+  }
+}
+BENCHMARK(BM_IdleTickWithPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_RepaintMovedPart(benchmark::State& state) {
   TShownBoard& board = Shown();
   double dx = 40;
@@ -108,7 +119,9 @@ int main(int argc, char** argv) {
   const auto idle = reporter.Time("BM_IdleTick/real_time");
   const auto moved = reporter.Time("BM_RepaintMovedPart/real_time");
   const auto whole = reporter.Time("BM_RepaintWholeBoard/real_time");
+  const auto pass = reporter.Time("BM_IdleTickWithPass/real_time");
   if (idle) std::printf("\nIdle tick (%d parts shown, nothing changed): %.4f ms\n", kParts, *idle / 1000);
+  if (pass) std::printf("Idle tick with a repaint pass that finds nothing: %.4f ms\n", *pass / 1000);
   if (moved && whole)
     std::printf("Moved 200 x 200 part: %.3f ms, %.3f of a whole-board repaint (%.3f ms)\n", *moved, *moved / *whole,
                 *whole);

@@ -36,7 +36,8 @@ struct TEventData {
 
 // One part shown on the current page, as the last repaint pass saw it.
 struct TShownPartItem {
-  TObj* Part = nullptr;
+  // Reads as none once the part is freed; the next pass drops the item.
+  TObjRef Part;
   std::int32_t Stamp = 0;
   // Board pixels, grown for the selection frame and connector dots.
   TRect Bounds;
@@ -150,7 +151,8 @@ class TMainForRunF {
   std::int32_t ClientHeight = 0;
 
  private:
-  TShownPartItem MakeDrawItem(TObj* part) const;
+  // The part's item with fresh bounds; a selected part grows by the margin.
+  TShownPartItem MakeDrawItem(TObj* part, int selectionMargin) const;
 };
 
 extern TMainForRunF* MainForRunF;

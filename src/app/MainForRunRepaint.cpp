@@ -3,12 +3,14 @@
 // or went away are rendered again.
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/RenderPass.h"
+#include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
@@ -101,21 +103,30 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
   return position;
 }
 
-TShownPartItem TMainForRunF::MakeDrawItem(TObj* part) const {
+TShownPartItem TMainForRunF::MakeDrawItem(TObj* part, int selectionMargin) const {
   TShownPartItem item;
   item.Part = part;
   item.Bounds = part->CalcBounds(ShownBoard, BoardScaleX, BoardScaleY, &item.Transform);
+  if (SimMainF && SimMainF->SelectedPart == part) item.Bounds = Grown(item.Bounds, selectionMargin);
+  // Connector dots show while a pen snaps to the grid or the grid is on.
+  if (!part->Connectors.empty() && TmExeDM && (TmExeDM->GetPenGridSpacing() != 0 || TmExeDM->GridOn)) {
+    const TPartTransform& m = item.Transform;
+    for (const auto& connector : part->Connectors) {
+      const int r = static_cast<int>(connector->Radius * (BoardScaleX + BoardScaleY) / 2);
+      const int x = static_cast<int>(std::floor(m.fa * connector->X + m.fb * connector->Y + m.fc + 0.5));
+      const int y = static_cast<int>(std::floor(m.fd * connector->X + m.fe * connector->Y + m.ff + 0.5));
+      item.Bounds = UniteRects(item.Bounds, TRect{x - r, y - r, x + r + 1, y + r + 1});
+    }
+  }
   return item;
 }
 
 std::size_t TMainForRunF::UpdateDrawItem(TObj* part, bool changed, std::size_t position) {
   ++PassStamp;
-  const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   const auto found = std::find_if(DrawList.begin() + static_cast<std::ptrdiff_t>(std::min(position, DrawList.size())),
                                   DrawList.end(), [part](const TShownPartItem& item) { return item.Part == part; });
   if (found == DrawList.end()) {
-    TShownPartItem item = MakeDrawItem(part);
-    if (part == selected) item.Bounds = Grown(item.Bounds, kSelectionMarginNew);
+    TShownPartItem item = MakeDrawItem(part, kSelectionMarginNew);
     item.Stamp = PassStamp;
     item.Seen = true;
     DirtyRects.push_back(item.Bounds);
@@ -127,8 +138,8 @@ std::size_t TMainForRunF::UpdateDrawItem(TObj* part, bool changed, std::size_t p
   found->Seen = true;
   if (changed) {
     DirtyRects.push_back(Grown(found->Bounds, 1));
-    TShownPartItem fresh = MakeDrawItem(part);
-    found->Bounds = part == selected ? Grown(fresh.Bounds, kSelectionMarginChanged) : fresh.Bounds;
+    const TShownPartItem fresh = MakeDrawItem(part, kSelectionMarginChanged);
+    found->Bounds = fresh.Bounds;
     found->Transform = fresh.Transform;
     DirtyRects.push_back(found->Bounds);
   }
@@ -156,7 +167,8 @@ void TMainForRunF::FlushDrawListPass() {
 
 void TMainForRunF::ClearChangedFlags() {
   for (const TShownPartItem& item : DrawList) {
-    TObj* part = item.Part;
+    TObj* part = item.Part.Get();
+    if (!part) continue;
     // A part changed again during the pass keeps its marks for the next one.
     if (!(part->ChangeFlags & kChangedScreen))
       part->ChangeFlags &= static_cast<std::uint8_t>(~(kChangedLook | kChangedSinceFrame));
@@ -177,8 +189,8 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
     ToolPartList.clear();
     TObj* carried = CarriedPart();
     for (const TShownPartItem& item : DrawList) {
-      TObj* part = item.Part;
-      if (part == carried) continue;
+      TObj* part = item.Part.Get();
+      if (!part || part == carried) continue;
       if (part->Kind == kKindTool) {
         ToolPartList.push_back(item);
         continue;
@@ -186,6 +198,12 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
       if (part->Kind == kKindControl || Meet(item.Bounds, board))
         part->DrawPart(img, board, item.Transform, ShownBoard, BoardScaleX, BoardScaleY);
       PumpDuringBusyLoop();
+    }
+    TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+    if (selected && selected != ShownBoard) {
+      int handleWidth = 0, handleHeight = 0;
+      FrameRepaintRect = UniteRects(
+          FrameRepaintRect, selected->GetEditFrameRect(nullptr, ShownBoard, BoardScaleX, BoardScaleY, handleWidth, handleHeight));
     }
     // The engine's pen layer of the page, until the engine paints its own
     // overlays over the presented area.

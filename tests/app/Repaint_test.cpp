@@ -134,6 +134,34 @@ TEST_F(Repaint, ARemovedPartRepaintsItsLastBounds) {
   EXPECT_TRUE(main.DrawList.size() == 1 && main.DrawList[0].Part == board);
 }
 
+TEST_F(Repaint, TheSelectionFrameIsRepaintedOnlyWhenAChangeTouchesIt) {
+  TObj* other = new TObj(board, "other", kKindExe, 0);
+  other->Width = other->Height = 20;
+  other->X = 150;
+  sim.SelectPart(part);
+  part->SetChangeFlags(part->ChangeFlags | kChangedLook);
+  main.ProcessPending();
+  const TRect frame = main.FrameRepaintRect;
+  ASSERT_FALSE(frame.IsEmpty());
+  const TRect frameOnClient{frame.left + kWidth / 2, frame.top + kHeight / 2, frame.right + kWidth / 2,
+                            frame.bottom + kHeight / 2};
+
+  main.Repainted.clear();
+  other->X = 160;
+  other->SetChangeFlags(other->ChangeFlags | kChangedLook);
+  main.ProcessPending();
+  ASSERT_EQ(main.Repainted.size(), 1u);
+  EXPECT_TRUE(IntersectRects(main.Repainted[0], frameOnClient).IsEmpty());
+
+  main.Repainted.clear();
+  other->X = 30;  // into the frame
+  other->SetChangeFlags(other->ChangeFlags | kChangedLook);
+  main.ProcessPending();
+  TRect all;
+  for (const TRect& r : main.Repainted) all = UniteRects(all, r);
+  EXPECT_EQ(IntersectRects(all, Grown(frameOnClient, 1)), Grown(frameOnClient, 1));
+}
+
 TEST_F(Repaint, CommandsAndRepaintNeverShareAPass) {
   MoveBy(120);
   main.PostCommand(nullptr, 0, 200);
