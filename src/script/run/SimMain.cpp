@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Clock.h"
 #include "script/Builtins.h"
 
 #include "model/Obj.h"
@@ -13,6 +14,8 @@ TSimMainF* SimMainF = nullptr;
 
 TSimMainF::TSimMainF() {
   SimMainF = this;
+  LastStepClock = MillisecondsOfDay();
+  LastNowCheckClock = LastStepClock;
   SeedRandom();
 }
 

@@ -1,3 +1,0 @@
-#include "script/run/SimMain.h"
-
-void TSimMainF::RequestStop() { StopRequested = true; }
