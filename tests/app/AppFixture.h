@@ -72,6 +72,7 @@ class AppTest : public ::testing::Test {
     main.DataFolder = folder.Path;
     main.View = &view;
     main.RunActive = true;
+    sim.RunStarted = true;
   }
   ~AppTest() override { main.View = nullptr; }
 
