@@ -19,3 +19,5 @@ void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::StopAllRecordParts() {}
+bool TCommToBLinkF::StopAllPlaying() { return false; }
+void TCommToBLinkF::StopRecordingUnder(TObj*, const std::string&) {}

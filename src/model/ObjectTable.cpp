@@ -21,7 +21,13 @@ TObjectTable::~TObjectTable() {
   for (const TForeign& foreign : Foreign) {
     TObj* part = foreign.Part.Get();
     if (!part || foreign.Entry >= part->Variables.size()) continue;
-    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled)) part->Variables[foreign.Entry].ForeignValue = nullptr;
+    TVariableEntry& entry = part->Variables[foreign.Entry];
+    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled))
+      entry.ForeignValue = nullptr;
+    else
+      // As the compile binds it: the reference names the variable's owner,
+      // without which the reference reads nothing and its code does not validate.
+      entry.Referenced = entry.ForeignValue->Owner;
   }
   // Claimed blanks belong to their parents now.
   for (std::unique_ptr<TObj>& blank : PartSlots.Blanks)
