@@ -24,7 +24,7 @@ TObjectTable::~TObjectTable() {
     TVariableEntry& entry = part->Variables[foreign.Entry];
     if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled))
       entry.ForeignValue = nullptr;
-    else
+    else if (entry.ForeignValue)
       // As the compile binds it: the reference names the variable's owner,
       // without which the reference reads nothing and its code does not validate.
       entry.Referenced = entry.ForeignValue->Owner;
