@@ -91,6 +91,11 @@ class TConnector {
   void PropagateValue(TValData* source, std::vector<const TConnector*>& visited);
   void PassAttribute(TObj* part, int code, std::vector<const TConnector*>& visited);
   void MoveLinkedParts(TObj* source);
+  // Renews the links by overlap with the connectors of the parts beside the
+  // owner on its parent's shown page: links to connectors that no longer
+  // overlap go (while both parts are shown), the best overlapping connector
+  // of each other part that may pair with this one is linked.
+  void RelinkByPosition(TObj* source);
 
   double X = 0;
   double Y = 0;

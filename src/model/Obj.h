@@ -21,6 +21,7 @@ class TValData;
 class TEquationData;
 class TVFile;
 class TObjectTable;
+class TMemoryStream;
 
 // Part kinds (TObj::Kind).
 enum : int {
@@ -354,6 +355,41 @@ class TObj final : public TPFileRoot {
   // MouseFlags first.
   void WriteSettingsBlock(TVFile& stream);
   void ReadSettingsBlock(TVFile& stream);
+
+  // Opening boards (ObjOpen.cpp).
+  // A board root read from the board file at fileName (native, JPEG board or
+  // self-running program) by the reader of the file's data version; older
+  // boards have their names and statements brought up to date. A board that
+  // failed to open comes back with Kind 0 and no container (the error box has
+  // named the file); callers delete it.
+  static std::unique_ptr<TObj> OpenBoard(const std::string& fileName);
+  // A root read from a native container image (a board or a part tree sent
+  // by live sharing, kept by the change journal, made by screen recording):
+  // the current record whatever version the image names, nothing converted
+  // or compiled. Kind 0 and no container when it failed.
+  static std::unique_ptr<TObj> OpenFromStream(TMemoryStream& image);
+  // Every part of the subtree whose name begins with a digit gets "_" in
+  // front of it; its statements are then compiled and run.
+  void PrefixDigitNames();
+
+  // Readers of the records of older data versions (ObjTreeReadOld.cpp,
+  // ObjTreeReadOldest.cpp), called like ReadTree. 555 to 979: texts in the
+  // system code page.
+  bool ReadTree555(TVFile& stream, TObjectTable& table);
+  // 501 to 554: also shorter page states from 502 on and settings blocks of
+  // four older generations.
+  bool ReadTree501(TVFile& stream, TObjectTable& table, int dataVersion);
+  // A connector of the oldest record, held apart from its part until the
+  // part's statements have declared the variable it is bound to.
+  struct TOldConnector {
+    std::string Variable;
+    std::unique_ptr<TConnector> Connector;
+    TObjRef Owner;
+  };
+  // Below 501: the oldest record with its children, on a part the caller has
+  // made (the root, or a kind-0 child), without numbers or an object table.
+  // False: damaged; the error box has named the file.
+  bool ReadTreeOld(TVFile& stream, std::vector<TOldConnector>& connectors);
 
   // ---- Saving boards (ObjSave.cpp) ----
 

@@ -7,6 +7,7 @@
 
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/ObjTreeRead.h"
 #include "model/ObjectTable.h"
 #include "script/Code.h"
 #include "script/EquationData.h"
@@ -19,7 +20,9 @@ namespace {
 constexpr std::int32_t kMaxConnectors = 10000;
 constexpr std::int32_t kFixedRecordSize = 112;
 constexpr std::int32_t kSettingsBlockSize = 48;
-constexpr std::int32_t kPageStateSize = 52;
+// Nesting deeper than any board is made of is damage: it would only run the
+// reader and every later walk of the tree out of stack.
+constexpr int kMaxDepth = 256;
 // The least bytes a part record takes: five empty strings, the fixed record,
 // the settings block and the page-list flags.
 constexpr std::int64_t kLeastRecord = 5 * 4 + kFixedRecordSize + kSettingsBlockSize + 4;
@@ -49,20 +52,18 @@ double ReadDouble(TVFile& stream) {
   return value;
 }
 
-// "#1 ", "#2", "#3", or none for damage the record has no number for.
 bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
-  if (!table.Reported) {
-    table.Reported = true;
-    const std::string file = stream.Container ? stream.Container->FileName : std::string();
-    ShowErrorMessage(std::string("部品が正しく読み込めません。") + number + "\r\"" + file + "\"");
-  }
-  return false;
+  return ReportDamage(stream, table.Reported, number);
 }
 
 // The reader of one tree.
 struct TTreeRead {
   TVFile& Stream;
   TObjectTable& Table;
+  const TRecordForm& Form;
+  int Depth = 0;
+
+  std::string Text() { return Form.AnsiTexts ? Stream.ReadAnsiString() : Stream.ReadString(); }
 };
 
 bool ReadPart(TObj& part, TTreeRead& read);
@@ -73,9 +74,9 @@ bool ReadVariableList(TObj& part, std::int32_t entries, TTreeRead& read) {
   part.Variables.reserve(static_cast<std::size_t>(entries / 2));
   for (std::int32_t i = 0; i < entries / 2; ++i) {
     TVariableEntry entry;
-    entry.Name = stream.ReadString();
+    entry.Name = read.Text();
     entry.Key = static_cast<std::uint32_t>(ReadInt(stream));
-    entry.Text = stream.ReadString();
+    entry.Text = read.Text();
     const std::int32_t number = ReadInt(stream);
     if (Left(stream) < 0) return false;
     const std::size_t index = part.Variables.size();
@@ -104,12 +105,13 @@ bool ReadVariableList(TObj& part, std::int32_t entries, TTreeRead& read) {
 
 bool ReadPages(TObj& part, std::int32_t pages, TTreeRead& read) {
   TVFile& stream = read.Stream;
+  const std::int32_t stateBytes = read.Form.StateBytes;
   part.Pages.clear();
   for (std::int32_t p = 0; p < pages; ++p) {
     TPageEntry page;
-    page.Text = stream.ReadString();
+    page.Text = read.Text();
     const std::int32_t n = ReadInt(stream);
-    if (!Fits(stream, n, 4 + kPageStateSize)) return false;
+    if (!Fits(stream, n, 4 + stateBytes)) return false;
     if (n > 0) page.States = std::make_unique<TStateList>();
     for (std::int32_t i = 0; i < n; ++i) {
       const std::int32_t number = ReadInt(stream);
@@ -121,7 +123,7 @@ bool ReadPages(TObj& part, std::int32_t pages, TTreeRead& read) {
       state->ScaleX = ReadDouble(stream);
       state->ScaleY = ReadDouble(stream);
       state->Angle = ReadDouble(stream);
-      state->PagePos = ReadDouble(stream);
+      state->PagePos = stateBytes > 44 ? ReadDouble(stream) : 0;
       if (std::isnan(state->PagePos)) state->PagePos = 0;
       // A state stands for one of this part's own children; any other
       // number is damage the page can do without.
@@ -140,18 +142,19 @@ bool ReadPages(TObj& part, std::int32_t pages, TTreeRead& read) {
 bool ReadPart(TObj& part, TTreeRead& read) {
   TVFile& stream = read.Stream;
   TObjectTable& table = read.Table;
+  const TRecordForm& form = read.Form;
   part.DeleteTypeData();
-  part.ChangeFlags = 0;
+  part.ChangeFlags = form.ChangeFlags;
 
-  part.Name = stream.ReadString();
-  if (part.Name.empty() || part.Name[0] == '*') return Damaged(stream, table, "#1 ");
-  if (part.Name.find('~') != std::string::npos) {
+  part.Name = read.Text();
+  if (part.Name.empty() || part.Name[0] == '*') return Damaged(stream, table, form.NameMessage);
+  if (form.CleanTildeNames && part.Name.find('~') != std::string::npos) {
     // Taken without a rename: nothing may compile or run while the tree is
     // half read.
     part.Name = part.MakeUniqueName(part.Name, true);
-    if (part.Name.empty()) return Damaged(stream, table, "#1 ");
+    if (part.Name.empty()) return Damaged(stream, table, form.NameMessage);
   }
-  part.Memo = stream.ReadString();
+  part.Memo = read.Text();
 
   if (!Fits(stream, 1, kFixedRecordSize)) return false;
   std::uint8_t kindBytes[4] = {};
@@ -187,7 +190,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   // CurPage is the whole part of a position checked against the pages below.
   if (part.PagePos >= 0 && part.PagePos < pages) part.CurPage = static_cast<std::int32_t>(part.PagePos);
 
-  part.Text = stream.ReadString();
+  part.Text = read.Text();
   if (part.Kind == kKindControl || part.Kind == kKindText || part.Kind == kKindTable) part.CreateTypeData();
 
   if (connectors > kMaxConnectors || !Fits(stream, connectors, 4 + TConnector::kRecordSize)) return false;
@@ -200,7 +203,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
     if (!added.ReadList(stream, &table.Connectors())) return false;
   }
 
-  part.Source = stream.ReadString();
+  part.Source = read.Text();
 
   // An entry pair takes at least two strings and two words.
   if (entries % 2 != 0 || !Fits(stream, entries / 2, 16)) return false;
@@ -214,7 +217,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   for (double& value : part.Constants) stream.ReadDouble(value);
   if (dataLines < 0 || strings < dataLines || !Fits(stream, strings, 4)) return false;
   part.StringPool.resize(static_cast<std::size_t>(strings - dataLines));
-  for (std::string& text : part.StringPool) text = stream.ReadString();
+  for (std::string& text : part.StringPool) text = read.Text();
   part.DataLines.resize(static_cast<std::size_t>(dataLines));
   for (std::string& line : part.DataLines) line = stream.ReadString();
 
@@ -223,7 +226,8 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   part.Equations.clear();
   for (std::int32_t i = 0; i < equations; ++i) {
     auto equation = std::make_unique<TEquationData>(&part);
-    if (!equation->ReadFromStream(stream)) return Damaged(stream, table, "#2");
+    const bool whole = equation->ReadFromStream(stream);
+    if (!whole && form.EquationMessage) return Damaged(stream, table, form.EquationMessage);
     part.Equations.push_back(std::move(equation));
   }
 
@@ -246,6 +250,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   if (!Fits(stream, 1, kSettingsBlockSize + 4)) return false;
   part.ReadSettingsBlock(stream);
   part.AnimWaitLeft = 0;
+  if (form.ConvertSettings) form.ConvertSettings(part);
 
   const std::int32_t pageFlags = ReadInt(stream);
   if (pageFlags & ~3) return false;
@@ -274,11 +279,12 @@ bool ReadPart(TObj& part, TTreeRead& read) {
     child->Parent = &part;
     child->Root = part.Root;
     part.Children.push_back(child);
-    if (!ReadPart(*child, read)) return false;
+    if (++read.Depth > kMaxDepth || !ReadPart(*child, read)) return false;
+    --read.Depth;
   }
 
   if (!ReadPages(part, pages, read)) return false;
-  if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, "#3");
+  if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, form.PagePosMessage);
 
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
 
@@ -290,7 +296,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
     part.CompileErrors.clear();
     for (std::int32_t i = 0; i < n; ++i) {
       TCompileMessage message;
-      message.Line = stream.ReadString();
+      message.Line = read.Text();
       const std::int32_t number = ReadInt(stream);
       if (number != -1) {
         TObj* concerned = table.PartAt(number);
@@ -314,25 +320,40 @@ void AdoptCode(TObj& part, TProgF& prog) {
 
 }  // namespace
 
-bool TObj::ReadTree(TVFile& stream, TObjectTable& table) {
-  TTreeRead read{stream, table};
-  return ReadPart(*this, read);
+bool ReportDamage(TVFile& stream, bool& reported, const char* number) {
+  if (!reported) {
+    reported = true;
+    const std::string file = stream.Container ? stream.Container->FileName : std::string();
+    ShowErrorMessage(std::string("部品が正しく読み込めません。") + number + "\r\"" + file + "\"");
+  }
+  return false;
 }
 
-bool TObj::ReadWholeTree(TVFile& stream) {
+bool ReadPartRecord(TObj& part, TVFile& stream, TObjectTable& table, const TRecordForm& form) {
+  TTreeRead read{stream, table, form};
+  return ReadPart(part, read);
+}
+
+bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
+                    const std::function<bool(TObjectTable& table)>& readRoot) {
   bool ok = false;
   {
     stream.Seek(0);
     std::int32_t count = 0;
     stream.ReadInt(count);
-    TObjectTable table(this, count, stream.Size());
-    TTreeRead read{stream, table};
-    ok = stream.Size() >= 4 && ReadPart(*this, read);
+    TObjectTable table(&root, useCount ? count : 0, stream.Size());
+    ok = stream.Size() >= 4 && readRoot(table);
     if (!ok) Damaged(stream, table, "");
   }
   if (!ok) return false;
   std::optional<TProgF> own;
   TProgF* prog = ProgF ? ProgF : &own.emplace();
-  AdoptCode(*this, *prog);
+  AdoptCode(root, *prog);
   return true;
+}
+
+bool TObj::ReadTree(TVFile& stream, TObjectTable& table) { return ReadPartRecord(*this, stream, table, TRecordForm{}); }
+
+bool TObj::ReadWholeTree(TVFile& stream) {
+  return ReadRecordTree(*this, stream, true, [&](TObjectTable& table) { return ReadTree(stream, table); });
 }

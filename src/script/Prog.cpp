@@ -14,9 +14,13 @@ TProgF::~TProgF() {
   if (ProgF == this) ProgF = nullptr;
 }
 
-void TProgF::CompileTree(TObj* part, bool) {
+void TProgF::CompileTree(TObj* part, bool run) {
   for (std::size_t i = 0; i < part->Children.size(); ++i) CompileTree(part->Children[i], false);
   CompilePart(part, false);
+  if (!run) return;
+  // A part that did not compile has no statements; the others still run.
+  ErrorFlag = false;
+  RunPartCode(part, true);
 }
 
 void TProgF::ClearPartMessages(TObj* part, bool withDescendants) {

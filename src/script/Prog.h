@@ -131,6 +131,16 @@ class TProgF {
   // Time of day of the last compile's start, "%2d:%02d:%02d".
   std::string CompileTime;
 
+  // ---- Upgrade of old statement text (ProgUpgrade.cpp) ----
+  // Rewrites of the statement texts of older boards, over the part and its
+  // descendants, before the opened board is compiled: the long system-variable
+  // names of the oldest language; "GET" and ":="; "+" next to a string
+  // constant, after asking once along each path from the part (-1: the user
+  // refused, and the rest of the tree is left as it was; else 1).
+  void UpgradeSystemVariableNames(TObj* part);
+  void UpgradeGetAndDelayedAssignment(TObj* part);
+  int UpgradeStringPlus(TObj* part, bool ask);
+
  private:
   // The token cache filled with the part's statement source.
   const TTokenCache& CachedTokens(TObj* part);

@@ -345,19 +345,14 @@ class ObjSave : public ::testing::Test {
     return texts;
   }
 
-  // Opens the board at path (or a container image) and reads its tree; the
-  // whole of "/" must be read.
-  static std::unique_ptr<TObj> Reopen(std::unique_ptr<TPFile> file) {
-    if (!file || file->FileName.empty()) return nullptr;
-    std::unique_ptr<TObj> board = TObj::CreateBlank();
-    board->PFile = std::move(file);
-    board->PFile->Root = board.get();
-    TVFile tree(board->PFile.get(), "/");
-    if (!board->ReadWholeTree(tree)) return nullptr;
-    EXPECT_EQ(tree.Position, tree.Size());
+  // The board at path, or in a container image, as the program opens it;
+  // none when it did not open.
+  static std::unique_ptr<TObj> Opened(std::unique_ptr<TObj> board) {
+    if (board->Kind == kKindBlank || !board->GetPFile()) return nullptr;
     return board;
   }
-  std::unique_ptr<TObj> Reopen(const std::string& path) { return Reopen(FileM->OpenPFile(path)); }
+  static std::unique_ptr<TObj> Reopen(const std::string& path) { return Opened(TObj::OpenBoard(path)); }
+  static std::unique_ptr<TObj> Reopen(TMemoryStream& image) { return Opened(TObj::OpenFromStream(image)); }
 
   // What the board's file must hold: its tree and its other streams.
   struct TExpected {
@@ -379,6 +374,11 @@ class ObjSave : public ::testing::Test {
 
   static void ExpectSameBoard(const TExpected& expected, TObj& read) {
     EXPECT_EQ(ReadStream(*read.GetPFile(), "/"), expected.Tree);
+    // The tree reader takes "/" to its last byte.
+    TVFile tree(read.GetPFile(), "/");
+    std::unique_ptr<TObj> again = TObj::CreateBlank();
+    ASSERT_TRUE(again->ReadWholeTree(tree));
+    EXPECT_EQ(tree.Position, tree.Size());
     EXPECT_EQ(TreeBytes(read), expected.Tree);
     TShadow streams = ReadAllStreams(*read.GetPFile());
     streams.erase("/");
@@ -435,14 +435,14 @@ TEST_F(ObjSave, MemoryImageOpensAsTheBoardAndAnEmptyBoardHoldsOneObject) {
   TBoard board;
   TMemoryStream image;
   ASSERT_EQ(board.Root->SaveToMemory(image, -1), 0);
-  std::unique_ptr<TObj> read = Reopen(FileM->OpenPFileFromStream(image.Bytes()));
+  std::unique_ptr<TObj> read = Reopen(image);
   ASSERT_TRUE(read);
   ExpectSameBoard(*board.Root, Expected(*board.Root), *read);
 
   TObj empty(nullptr, "empty", kKindControl, 0);
   TMemoryStream emptyImage;
   ASSERT_EQ(empty.SaveToMemory(emptyImage, -1), 0);
-  std::unique_ptr<TObj> readEmpty = Reopen(FileM->OpenPFileFromStream(emptyImage.Bytes()));
+  std::unique_ptr<TObj> readEmpty = Reopen(emptyImage);
   ASSERT_TRUE(readEmpty);
   TVFile tree(readEmpty->GetPFile(), "/");
   std::int32_t count = 0;

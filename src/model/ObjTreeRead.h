@@ -1,0 +1,44 @@
+#pragma once
+
+// The readers of the part record shared by the current form and the forms of
+// older data versions 501 to 979, which differ from it only in what a
+// TRecordForm lists.
+
+#include <cstdint>
+#include <functional>
+
+class TObj;
+class TObjectTable;
+class TVFile;
+
+struct TRecordForm {
+  // Texts other than the data lines in the system code page.
+  bool AnsiTexts = false;
+  // A name holding "~" is made unique; older forms keep it.
+  bool CleanTildeNames = true;
+  // The "#n" of the error box for a bad name, a refused equation (none: the
+  // equation joins the list as far as it was read and the record goes on)
+  // and a page position outside the pages.
+  const char* NameMessage = "#1 ";
+  const char* EquationMessage = "#2";
+  const char* PagePosMessage = "#3";
+  std::uint8_t ChangeFlags = 0;
+  // Bytes of a page state after the child's number: 44 lack the child's own
+  // page position, which reads as 0.
+  std::int32_t StateBytes = 52;
+  // Turns a settings block of an older generation into the current one.
+  void (*ConvertSettings)(TObj& part) = nullptr;
+};
+
+bool ReadPartRecord(TObj& part, TVFile& stream, TObjectTable& table, const TRecordForm& form);
+
+// A whole stream "/" into the root: the object count (not used by forms that
+// number differently: the table then starts at 1024 slots), the table, the
+// root's record by readRoot, the error box naming the file when the record
+// was damaged, and the check of every part's stored code.
+bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
+                    const std::function<bool(TObjectTable& table)>& readRoot);
+
+// The error box for damage in the tree of the stream's container, once per
+// read: "#n" names the damage, "" damage the record has no number for.
+bool ReportDamage(TVFile& stream, bool& reported, const char* number);
