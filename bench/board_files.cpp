@@ -51,11 +51,8 @@ std::unique_ptr<TObj> MakeBoard() {
 // The board as the program opens it: the container, the whole tree, and
 // every image stream read through.
 long long OpenBoard(const std::string& path) {
-  std::unique_ptr<TObj> board = TObj::CreateBlank();
-  board->PFile = FileM->OpenPFile(path);
-  board->PFile->Root = board.get();
-  TVFile tree(board->PFile.get(), "/");
-  if (!board->ReadWholeTree(tree) || board->Children.size() != kPages * kPartsPerPage) std::abort();
+  std::unique_ptr<TObj> board = TObj::OpenBoard(path);
+  if (board->Kind == kKindBlank || board->Children.size() != kPages * kPartsPerPage) std::abort();
   std::vector<std::uint8_t> piece(kPiece);
   long long sum = 0;
   for (TObj* part : board->Children) {
