@@ -547,6 +547,29 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
+// A detached tree takes the drawing layers of the board it came from, page
+// by page; a layer the board does not have is not kept.
+TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
+  TBoard source;
+  TObj tree(nullptr, "copy", kKindControl, 0);
+  tree.InsertPage(1, "", -1);
+  TPFile& file = *tree.GetPFile();
+  const std::vector<std::uint8_t> stale = Layer(8, 8, 1);
+  EncodeDrawData(file, 0, 8, 8, stale.data());
+  EncodeDrawData(file, 1, 8, 8, stale.data());
+  const std::string path = Dir.File("copy.tmr");
+  ASSERT_EQ(tree.SaveTreeAs(path, source.A), 0);
+  // The tree stays bound to its own storage.
+  EXPECT_EQ(file.FileName, "");
+  std::unique_ptr<TObj> read = Reopen(path);
+  ASSERT_TRUE(read);
+  std::int32_t w = 0, h = 0;
+  EXPECT_EQ(DecodeDrawData(*read->GetPFile(), 0, w, h), Layer(64, 48, 3));
+  EXPECT_TRUE(DecodeDrawData(*read->GetPFile(), 1, w, h).empty());
+  EXPECT_FALSE(read->GetPFile()->Exists("DrawData.2"));
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {
   TBoard board;
   const std::string path = Dir.File("locked.tmr");
