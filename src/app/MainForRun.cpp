@@ -2,6 +2,7 @@
 
 TMainForRunF* MainForRunF = nullptr;
 int BusyDepth = 0;
+bool EditToolsOn = true;
 
 TMainForRunF::TMainForRunF() { MainForRunF = this; }
 

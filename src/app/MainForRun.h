@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "core/Img.h"
 
 class TObj;
 
@@ -29,9 +33,36 @@ class TMainForRunF {
   std::string DataFolder;
   // The part whose page is shown (the board root unless a part was entered).
   TObj* ShownBoard = nullptr;
+
+  // ---- What shows behind a page (MainForRunBackdrop.cpp) ----
+
+  // The part shown behind a page of the shown board, outside the tree: the
+  // sharing viewer's picture on a sharing client, else the board camera on
+  // a camera page (background kind 3); none otherwise.
+  TObj* GetPageBackdrop(int page) const;
+  // Whether the page (-1: the shown board's current page) shows the desktop
+  // behind the board: a desktop page (kind 1) on a sharing client, or while
+  // the transparent board is on in window mode 2. Records the page's kind in
+  // BackdropKind. False until the engine has its front image.
+  bool IsSeeThroughPage(int page);
+
+  // Set by live sharing on a client and by the board camera.
+  TObj* SharedViewerPart = nullptr;
+  TObj* BoardCameraPart = nullptr;
+  bool TransparentBoard = false;
+  std::int32_t WindowMode = 0;
+  std::int32_t BackdropKind = 0;
+  // The darkest pixel that still catches the pointer on the transparent board.
+  std::uint32_t CatchPixel = 0x01000000;
+  // The copy of the desktop behind the board, shown on see-through pages.
+  std::unique_ptr<TImg> DesktopImage;
 };
 
 extern TMainForRunF* MainForRunF;
+
+// True when the open board may be edited with the board tools (it is not a
+// player build).
+extern bool EditToolsOn;
 
 // Nesting count of operations that the command queue, the repaint and the run
 // loop must not interrupt (renderings, saves, modal edits); they wait while it

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/BoardConfig.h"
+#include "core/Img.h"
 
 class TObj;
 class TVFile;
@@ -56,6 +57,23 @@ class TTmExeDM : public BoardConfig {
   std::unique_ptr<TObj> TextTemplatePart;
   std::vector<std::uint8_t> TextTemplateStream;
   std::vector<std::uint8_t> TextTemplateEffect;
+
+  // ---- Board image and drawing layers read by renderings (TmExeDMLayers.cpp) ----
+
+  // Composes the drawing layer of a page of the engine's board (-1: its
+  // current page) over image, scaled to the image's size.
+  void ComposeDrawData(TImg& image, int page);
+  // Composes the drawing of the board's current page over image, whose bounds
+  // are board coordinates centred on the board (nearest layer pixel).
+  void ComposeDrawDataIntoRegion(TImg& image);
+
+  // The board root the engine shows and whose drawing layers it holds.
+  TObj* BoardPart = nullptr;
+  // The rendered board onto which the engine composes its overlays.
+  std::unique_ptr<TImg> FrontImage;
+  // Set while the engine renders its own page image: renderings then add
+  // neither the desktop nor the drawing layer themselves.
+  bool OffscreenRender = false;
 
  private:
   void MakeTextTemplatePart(bool fresh);

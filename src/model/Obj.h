@@ -456,6 +456,74 @@ class TObj final : public TPFileRoot {
   void Draw(TObj* ancestor, TImg& img, double position, double sx, double sy);
   // Renders with the current attributes.
   void DrawChildren(TObj* ancestor, TImg& img, double sx, double sy);
+  // For the board root shown in the main window: paints the part the main
+  // window shows behind the page (camera, sharing viewer), fitted to the root.
+  void PrepareBackgroundPart(TObj* ancestor, TImg& img, double sx, double sy, int page);
+
+  // ---- Edit frame (ObjEditFrame.cpp) ----
+
+  // The bounds of the part and of the parts shown in it, in drawing
+  // coordinates of the ancestor at (sx, sy); empty when the part is not on
+  // the current pages of its parents up to the ancestor. With an image, also
+  // draws the part's frame with handles and a plain frame inside each child,
+  // and reports the handle sizes used.
+  TRect GetEditFrameRect(TImg* img, TObj* ancestor, double sx, double sy, int& handleWidth, int& handleHeight);
+  // The part's frame in the pixels of img inside area (drawing coordinates):
+  // with handles when size >= 0, else a plain band |size| pixels wide.
+  // style is the part's drag mode.
+  void DrawEditFrame(TImg& img, const TRect& area, const TPartTransform& transform, TObj* ancestor, int style,
+                     int size, int handleWidth, int handleHeight);
+
+  // ---- Baking transforms and resizing (ObjBake.cpp, ObjBox.cpp) ----
+
+  // Bakes the part's scale (bakeScale) or its angle into its content and
+  // converts its page states, its children's states and its connectors so
+  // that nothing moves on the screen.
+  void BakeTransform(bool bakeScale, TObj* source);
+  // Bakes the scales of text, table, illustration and control parts of the
+  // subtree, keeping mirroring (and the angle of control parts).
+  void BakeScaleTree(TObj* source);
+  // Gives the part the box rect of its current local frame; the content is
+  // cropped or extended and nothing moves on the screen.
+  void SetBoundsRect(const TRect& rect, TObj* source);
+  void SetSize(int width, int height, TObj* source);
+  // Sets the size and hands the centred box to the type data.
+  void ApplyBoxSize(int width, int height, TObj* source);
+  // Resizes the box around its unchanged centre, keeping scale, position and
+  // page states.
+  void ResizeBox(const TRect& rect, TObj* source);
+  // Clears the absolute-scale flag of every descendant that has it and
+  // appends it to list.
+  void SuspendAbsoluteScale(std::vector<TObjRef>& list);
+
+  // ---- Thumbnails, icons and other renderings (ObjThumbnails.cpp, ObjRenderings.cpp) ----
+
+  // The part at a page (negative: its current page) fitted into img, whose
+  // bounds are the drawing rectangle; a board root adds the page's drawing.
+  void DrawFitted(TImg& img, int page);
+  // The part at its current state at (sx, sy), enlarged to the run engine's
+  // export view when that is on.
+  void DrawForExport(TImg& img, double sx, double sy);
+  // The part at a page position repeated over rect in a grid of its box size.
+  void DrawTiled(TImg& img, const TRect& rect, double position);
+  // Through m (X = m0 x + m1 y + m2, Y = m3 x + m4 y + m5): a scaling, or a
+  // quarter turn when m0 is 0. ancestor none: the part itself.
+  void DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6>& m, double position);
+  // Only the part itself (its shown parts are left out).
+  void DrawSelf(TObj* ancestor, TImg& img, double position, double sx, double sy);
+  // Everything shown in the part except the ancestor's own picture, without a backdrop.
+  void DrawExcept(TObj* ancestor, TImg& img, double position, double sx, double sy);
+  // The root at scale 1 up to the stop part (none: everything, with the live drawing).
+  void DrawUpTo(TImg& img, TObj* stop);
+  // The part's icon: into a 32 x 32 image its stored icon when there is one
+  // (answers true); otherwise rendered, and stored when img is 32 x 32. all:
+  // also the Local parts that only show in their parent.
+  bool DrawIcon(TImg& img, bool all);
+  // img filled with the board's colour, then the part's icon over it.
+  void DrawInfoIcon(TImg& img);
+  void ClearIconCache();
+  // ClearIconCache for the part and all its descendants.
+  void ClearIconCacheTree();
 
   // ---- Fields ----
 
@@ -552,7 +620,14 @@ class TObj final : public TPFileRoot {
   void TakeDrawState();
   void PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor, double sx,
                         double sy, int opacity);
-  void RenderPass(TObj* ancestor, TImg& img, double position, double sx, double sy);
+  void RenderPass(TObj* ancestor, TImg& img, double position, double sx, double sy, int page);
+  bool IsShownRoot() const;
+  void DrawDesktopBehind(TImg& img, int page);
+  void DrawPageLayer(TImg& img, int page);
+  // The rendering of DrawIcon and DrawInfoIcon, without the stored icons.
+  void RenderIcon(TImg& img, bool all);
+  // Events 7 and 9 of a box change, for parts that listen to events.
+  void FireSizeEvents(bool widthChanged, bool heightChanged);
 
   // Destruction of what the node owns, shared by the destructor and ClearContents.
   void DestroyChildren();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -170,7 +171,7 @@ void InsertPageWithFrame(TObj& part, int page, const std::string& name, int id, 
   part.PageTimes->insert(part.PageTimes->begin() + at, part.DefaultPageTime);
   part.PageEffects->insert(part.PageEffects->begin() + at, part.DefaultPageEffect);
   if (IsImageKind(part.Kind)) {
-    if (TImageObjData* image = part.GetTypeData<TImageObjData>()) image->InsertFrame(page, sourceFrame);
+    if (TImageObjData* image = part.GetTypeData<TImageObjData>()) image->InsertFrame(sourceFrame, page);
   }
   part.RenumberJumpPages(-1, page);
 }
@@ -234,8 +235,13 @@ void TObj::DeletePage(int page, TObj* source) {
   // 3. Only a board root has drawing layers, one a page.
   if (TPFile* file = GetPFile(); file && !Parent) DropDrawLayer(*file, page, PageCount());
 
-  // 4. The last page is emptied instead of removed.
+  // 4. The last page is emptied instead of removed; an image part's frame
+  // becomes transparent.
   if (PageCount() == 1) {
+    if (TImageObjData* image = IsImageKind(Kind) ? GetTypeData<TImageObjData>() : nullptr) {
+      TImg blank(Width, Height);
+      image->SetFrameImage(0, &blank, source);
+    }
     while (!Children.empty()) {
       Children.back()->DeleteFromPage(-1, source);
       if (!self) return;

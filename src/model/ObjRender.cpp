@@ -1,29 +1,24 @@
 // Rendering a part and everything shown inside it into an image: the draw
-// list, painting one part (with the clip to its parent's box) and the render
-// pass.
+// list, painting one part (with the clip to its parent's box), the backdrop
+// part, the render pass and the layers behind and in front of a page.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "app/MainForRun.h"
+#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "model/RenderPass.h"
 #include "script/run/SimMain.h"
+#include "storage/DrawData.h"
 
 namespace {
 
 constexpr double kNearZero = 1e-10;
-
-// trunc, with positions that are not numbers or out of the int range kept
-// inside it: a damaged attribute must not make an index undefined.
-std::int32_t PageOf(double position) {
-  if (!(position > 0)) return 0;
-  if (position >= 2147483647.0) return 2147483647;
-  return static_cast<std::int32_t>(position);
-}
 
 // A coefficient of the parent's inverse map in 1/16384. Kept within 2^30 so
 // that the three-term sums of the clip test stay inside 64 bits for any pixel
@@ -42,30 +37,24 @@ std::int64_t FixedOffset(double v) {
   return static_cast<std::int64_t>(std::clamp(scaled, -kLimit, kLimit));
 }
 
-// Holds the run loop and the guarded message pump for one render pass and
-// puts back every attribute the pass overrode, on every exit path.
-class TRenderPass {
- public:
-  explicit TRenderPass(bool restore) : Restore(restore) {
-    ++BusyDepth;
-    BlockMessagePump();
-  }
-  ~TRenderPass() {
-    if (Restore)
-      for (const TDrawItem& item : List) TObj::RestoreDrawItem(item);
-    UnblockMessagePump();
-    --BusyDepth;
-  }
-  TRenderPass(const TRenderPass&) = delete;
-  TRenderPass& operator=(const TRenderPass&) = delete;
-
-  TDrawList List;
-
- private:
-  bool Restore;
-};
-
 }  // namespace
+
+int PageIndexOf(double position) {
+  if (!(position > 0)) return 0;
+  if (position >= 2147483647.0) return 2147483647;
+  return static_cast<int>(position);
+}
+
+TRenderPass::TRenderPass(bool restore) : Restore(restore) { BlockMessagePump(); }
+
+TRenderPass::~TRenderPass() {
+  if (Restore)
+    for (const TDrawItem& item : List) TObj::RestoreDrawItem(item);
+  UnblockMessagePump();
+}
+
+TBusyScope::TBusyScope() { ++BusyDepth; }
+TBusyScope::~TBusyScope() { --BusyDepth; }
 
 // ---- The draw list ----
 
@@ -77,7 +66,7 @@ void TObj::TakeDrawState() {
   if (d > top) d = top;
   const double n = std::trunc(d);
   const double f = d - n;
-  const int page = n > 0 ? PageOf(n) : 0;
+  const int page = n > 0 ? PageIndexOf(n) : 0;
 
   TObjPageState* s1 = GetPageState(page);
   if (!s1) return;
@@ -126,16 +115,15 @@ void TObj::CollectDrawList(TObj* ancestor, double position, double sx, double sy
         TakeDrawState();
       }
     }
-    CurPage = PageOf(PagePos);
+    CurPage = PageIndexOf(PagePos);
     item.Bounds = CalcBounds(ancestor, sx, sy, &item.Transform);
     list.push_back(item);
   }
 
-  // A pen or bucket shows its children only inside its own icon, which it
-  // does not paint yet.
-  if (Kind == kKindPen || Kind == kKindPaint) return;
+  // A pen or bucket shows its children only inside its own icon.
+  if ((Kind == kKindPen || Kind == kKindPaint) && !(self && IconTarget)) return;
   if (!(PagePos >= 0) || PagePos >= PageCount()) return;
-  const TStateList* states = StatesOf(PageOf(PagePos));
+  const TStateList* states = StatesOf(PageIndexOf(PagePos));
   if (!states) return;
   // The value handed down only says whether children take their states; their
   // positions come from the states themselves.
@@ -152,7 +140,7 @@ void TObj::RestoreDrawItem(const TDrawItem& item) {
   part->Angle = item.SavedAngle;
   part->Alpha = item.SavedAlpha;
   part->PagePos = item.SavedPagePos;
-  part->CurPage = PageOf(item.SavedPagePos);
+  part->CurPage = PageIndexOf(item.SavedPagePos);
 }
 
 // ---- Painting one part ----
@@ -212,10 +200,57 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
   layer.DrawTo(img, r, 255);
 }
 
+// ---- What lies behind and in front of a page ----
+
+bool TObj::IsShownRoot() const { return !Parent && MainForRunF && MainForRunF->ShownBoard == this; }
+
+void TObj::PrepareBackgroundPart(TObj* ancestor, TImg& img, double sx, double sy, int page) {
+  if (!IsShownRoot()) return;
+  TObj* backdrop = MainForRunF->GetPageBackdrop(page);
+  if (!backdrop || backdrop == this || backdrop->Width <= 0 || backdrop->Height <= 0) return;
+
+  // The backdrop hangs below the root only for this drawing.
+  struct TAttach {
+    TObj* Part;
+    ~TAttach() { Part->Parent = nullptr; }
+  } attach{backdrop};
+  backdrop->Parent = this;
+  const double rx = static_cast<double>(Width) / backdrop->Width;
+  const double ry = static_cast<double>(Height) / backdrop->Height;
+  if (backdrop->Lock) {
+    backdrop->ScaleX = rx, backdrop->ScaleY = ry;
+  } else {
+    backdrop->ScaleX = backdrop->ScaleY = std::min(rx, ry);
+  }
+  TPartTransform transform;
+  const TRect bounds = backdrop->CalcBounds(ancestor, sx, sy, &transform);
+  if (IntersectRects(bounds, img.Bounds).IsEmpty()) return;
+  backdrop->DrawPart(img, img.Bounds, transform, ancestor, sx, sy);
+}
+
+void TObj::DrawDesktopBehind(TImg& img, int page) {
+  if (!IsShownRoot() || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->FrontImage) return;
+  const TImg& front = *TmExeDM->FrontImage;
+  if (img.Width != front.Width || img.Height != front.Height) return;
+  if (!MainForRunF->IsSeeThroughPage(page)) return;
+  MainForRunF->DesktopImage->DrawTo(img, img.Bounds, 255);
+}
+
+void TObj::DrawPageLayer(TImg& img, int page) {
+  if (Parent || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->BoardPart) return;
+  if (TmExeDM->BoardPart == this) {
+    TmExeDM->ComposeDrawData(img, page);
+  } else if (TPFile* file = GetPFile()) {
+    // The engine holds another board's layers: this board's come from its streams.
+    DecodeDrawDataToImage(*file, img, page);
+  }
+}
+
 // ---- Rendering ----
 
-void TObj::RenderPass(TObj* ancestor, TImg& img, double position, double sx, double sy) {
+void TObj::RenderPass(TObj* ancestor, TImg& img, double position, double sx, double sy, int page) {
   TRenderPass pass(position >= 0);
+  PrepareBackgroundPart(ancestor, img, sx, sy, page);
   CollectDrawList(ancestor, position, sx, sy, pass.List);
   const TRect target = img.Bounds;
   for (const TDrawItem& item : pass.List) {
@@ -228,7 +263,17 @@ void TObj::RenderPass(TObj* ancestor, TImg& img, double position, double sx, dou
 void TObj::Draw(TObj* ancestor, TImg& img, double position, double sx, double sy) {
   if (!(position >= 0)) position = PagePos;
   // A damaged own position that is not a number draws the current attributes.
-  RenderPass(ancestor, img, position == PagePos || std::isnan(position) ? -1 : position, sx, sy);
+  const bool current = position == PagePos || std::isnan(position);
+  const int page = PageIndexOf(position);
+  TBusyScope busy;
+  if (current) DrawDesktopBehind(img, page);
+  RenderPass(ancestor, img, current ? -1 : position, sx, sy, page);
+  DrawPageLayer(img, page);
 }
 
-void TObj::DrawChildren(TObj* ancestor, TImg& img, double sx, double sy) { RenderPass(ancestor, img, -1, sx, sy); }
+void TObj::DrawChildren(TObj* ancestor, TImg& img, double sx, double sy) {
+  const int page = Root->CurPage;
+  TBusyScope busy;
+  if (page == PagePos) DrawDesktopBehind(img, page);
+  RenderPass(ancestor, img, -1, sx, sy, page);
+}

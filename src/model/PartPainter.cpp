@@ -21,6 +21,9 @@
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
 
+bool SharpText = false;
+TImg* IconTarget = nullptr;
+
 namespace {
 
 TPartPainter InstalledPainter = nullptr;

@@ -19,3 +19,10 @@ using TPartPainter = void (*)(TObj& part, TImg& target, const TRect& rect, const
                               int opacity);
 // Installs painter (null restores the kinds' painters) and returns the previous one.
 TPartPainter SetPartPainter(TPartPainter painter);
+
+// While set, text parts draw their text rendered for the drawn scale instead
+// of scaling their stored image.
+extern bool SharpText;
+// The image a part's icon is being rendered into, none otherwise: pen and
+// bucket parts paint their symbol only into it.
+extern TImg* IconTarget;

@@ -1,37 +1,141 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-class TObj;
+#include "core/Rect.h"
+#include "model/PartTransform.h"
 
-// Type data of image parts (kinds 1 and 8): one frame per page, stored in the part's streams.
+class TImg;
+class TObj;
+class TVFile;
+
+// Type data of image parts (kinds 1 and 8): one picture, a frame, per page
+// of the part, each in its own stream P!n of the board container (P the
+// part's path). An empty frame shows the nearest earlier frame that is not
+// empty. A frame holds one colour (1 to 4 bytes), raw pixels of the box
+// (width x height x 4 bytes) or the compact image format (any other length).
+// Compact frames are decoded on demand into cache streams P!ni, written with
+// one byte more than the pixels so that an untouched cache is never written
+// back; whoever changes cache pixels rewrites it to the exact size.
+//
+// The implementation is split by job: ImageObjData.cpp (the frame list, its
+// caches and the page operations), ImageFrameStore.cpp (rewriting frames:
+// compression, saving, resizing and baking) and ImageObjDataPaint.cpp
+// (painting, pixel reads and comparisons).
 class TImageObjData {
  public:
-  explicit TImageObjData(TObj* part) : Part(part) {}
-  // Whether frame n looks the same as the next one. Without stored frames
-  // nothing is known alike, so callers redraw.
-  bool IsSameAsNextFrame(int) const { return false; }
-  // Before a save: pending content into the streams (the names of the streams
-  // used go into the list); empty frames equal to the one before; re-encoding
-  // at a quality. No frame is held in memory yet, so nothing is pending.
-  void StoreContent(int, std::vector<std::string>&) {}
-  void CollapseRepeatedFrames(int) {}
-  void CompressImages(int) {}
+  explicit TImageObjData(TObj* part);
+  ~TImageObjData();
+  TImageObjData(const TImageObjData&) = delete;
+  TImageObjData& operator=(const TImageObjData&) = delete;
 
-  // Frame bookkeeping of the page operations: a new frame at n (empty, or a
-  // copy of sourceFrame), frame n removed, a frame moved. No frame is held in
-  // memory yet, so there is nothing to keep in step.
-  void InsertFrame(int, int) {}
-  void DeleteFrame(int) {}
-  void MoveFrame(int, int) {}
+  // ---- Frames and caches (ImageObjData.cpp) ----
 
-  // Closes the stream handles and opens them again by the part's current
-  // path. No handle is kept yet.
-  void ReopenStreams() {}
-  // Writes the edited decoded pixels of frame n (-1 every frame) back and
-  // drops the decode caches. No decoded frame is held yet.
-  void FlushFrameCache(int) {}
+  // The stream that holds what frame n shows as raw pixels (or one colour),
+  // owned by this object and valid until caches are next freed; none without
+  // a container or for an index out of reach. Frames up to n are added when
+  // n lies beyond the last. materialize first gives frame n its own data.
+  TVFile* GetFramePixels(int n, bool materialize);
+  // Stores image as frame n (n < 0: the current frame; null empties it). A
+  // smaller image is centred with transparent margins; a larger one grows
+  // the part. The image may be resized in place. origin is the part on whose
+  // behalf the part grows.
+  void SetFrameImage(int n, TImg* image, TObj* origin);
+  // Gives frame n (-1 every frame) data of its own, and the frame after it
+  // a copy when it showed frame n, so that writing n changes no other page.
+  void MaterializeFrame(int n);
+  // Writes an edited cache of frame n (-1 every frame) back into the frame
+  // and drops the cache.
+  void FlushFrameCache(int n);
+  // Empties frames equal to the one shown before them: every frame for -1,
+  // else frame start alone.
+  void CollapseRepeatedFrames(int start);
+  // source == n: an empty frame after n; source == -1: a transparent frame
+  // at n; any other source: a copy of frame source at n (indices as before
+  // the insertion).
+  void InsertFrame(int source, int n);
+  void DeleteFrame(int n);
+  void MoveFrame(int from, int to);
+  // Frame 0 takes what the current page shows; the other frames are emptied.
+  int KeepCurrentFrameOnly();
+  // Reopens the frame streams by the part's current path, dropping the
+  // caches unwritten (callers flush first).
+  void ReopenStreams();
+  // Writes the pending edit image into frame 0, keeping that frame only.
+  void CommitEditImage();
+  void FreeEditImage();
+  void FreeCurrentImage();
+  int FrameCount() const { return static_cast<int>(frames.size()); }
 
-  TObj* Part;
+  // ---- Rewriting frames (ImageFrameStore.cpp) ----
+
+  // Before a save with compression: frames stored raw or at a higher
+  // quality move to ":" + their name (listed in names for the saver to move
+  // back) and are replaced by compact ones at quality.
+  void StoreContent(int quality, std::vector<std::string>& names);
+  // Re-encodes frames that are raw or stored at a quality above quality.
+  void CompressImages(int quality);
+  // The part's box becomes rect (part coordinates, the size not yet
+  // changed): frames are cropped or extended with transparent pixels.
+  void SetBounds(const TRect& rect);
+  // Redraws every frame into a newWidth x newHeight box through transform's
+  // inverse map (new content to old), resampling smoothly.
+  void BakeTransform(const TPartTransform& transform, int newWidth, int newHeight);
+  // The union of the visible pixels of all frames in part coordinates;
+  // (0, 0, 0, 0) when there are none.
+  TRect GetContentRect();
+
+  // ---- Painting, pixels and comparisons (ImageObjDataPaint.cpp) ----
+
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity);
+  // The pixel the part shows now at (x, y) from its top-left, clamped into the picture.
+  std::uint32_t GetPixel(int x, int y);
+  // Whether frame n shows the same picture as the next one (frame 0 after
+  // the last). Reads only: nothing stored changes.
+  bool IsSameAsNextFrame(int n) const;
+  bool FrameEquals(int n, const TImg& image);
+  bool SameFirstFrame(TImageObjData& other);
+  bool IsCompressedFrame(int n) const;
+  bool IsTransparentFrame(int n) const;
+
+  TObj* owner;
+  // One stream per frame, in frame order.
+  std::vector<std::unique_ptr<TVFile>> frames;
+  // Entry n: none, the frame's own stream (raw and one-colour frames need
+  // no decoding) or its decoded copy P!ni, owned here.
+  struct TFrameCache {
+    TVFile* Stream = nullptr;
+    std::unique_ptr<TVFile> Decoded;
+  };
+  std::vector<TFrameCache> caches;
+  // A picture of the whole part shown instead of the frames until it is
+  // committed into frame 0; pixel (0, 0) is the box's top-left.
+  std::unique_ptr<TImg> editImage;
+  // The decoded current frame, kept for pixel reads.
+  std::unique_ptr<TImg> currentImage;
+  std::int32_t currentImagePage = -1;
+
+ private:
+  std::string FrameName(int n) const;
+  TRect Box() const;
+  int CurrentFrame() const;
+  bool IsEmpty(int n) const;
+  // The nearest frame at or before n that is not empty; 0 when there is none.
+  int ShownFrame(int n) const;
+  // The stream holding what frame k shows: its cache when it has one.
+  TVFile* ShownStream(int k) const;
+  void OpenFrames(int count);
+  void DropCache(int n);
+  void AddFrames(int count);
+  // A picture over the part's box, read from a pixel stream (raw or one
+  // colour, as GetFramePixels hands out) or decoded from a frame stream of
+  // any form; nothing is written.
+  std::unique_ptr<TImg> ReadPixels(TVFile& stream) const;
+  std::unique_ptr<TImg> ReadFrame(TVFile& stream) const;
+  // The part's box grows to width x height around its origin; false when
+  // the size events deleted the part (and this object).
+  bool GrowPart(int width, int height);
 };

@@ -60,6 +60,11 @@ class TSimMainF {
   std::vector<TObjRef> LooseConnectorParts;
   // Slots of the pending registry; an empty slot is null.
   std::vector<TValData*> DelayedVariables;
+  // Whether exported frames show only the export view, a rectangle x0, y0,
+  // x1, y1 in fractions of the board's width and height from its top-left
+  // corner.
+  bool ExportViewOn = false;
+  double ExportView[4] = {0, 0, 1, 1};
 
  private:
   // The committed variables whose dependants are being run.

@@ -1,0 +1,157 @@
+// Thumbnails and icons: a part fitted into an image, and the 32 x 32 icon
+// that parts keep rendered in the stream "!Icon" until they change.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/MainForRun.h"
+#include "core/Img.h"
+#include "core/ImgRawStream.h"
+#include "model/Obj.h"
+#include "model/PartPainter.h"
+#include "model/RenderPass.h"
+#include "storage/ContainerFormat.h"
+#include "storage/DrawData.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+namespace {
+
+constexpr TRect kIconArea{-16, -16, 16, 16};
+
+bool IsIconSize(const TImg& img) { return img.Width == 32 && img.Height == 32; }
+
+// Reads the raw icon area from the part's stream with that suffix; false
+// when the stream is missing or empty. The image keeps no reference to the
+// stream.
+bool ReadIconStream(const TObj& part, const char* suffix, TImg& img) {
+  TPFile* file = part.GetPFile();
+  const std::string name = part.GetPath() + suffix;
+  if (!file || !file->Exists(name)) return false;
+  TVFile stream(file, name);
+  if (stream.Size() <= 0) return false;
+  TVFile* previous = img.RawStream;
+  ReadRawArea(img, &stream, kIconArea);
+  img.RawStream = previous;
+  return true;
+}
+
+// Restores NearestSampling and the icon target on every exit.
+struct TIconScope {
+  bool Nearest = NearestSampling;
+  TImg* Target = IconTarget;
+  ~TIconScope() {
+    NearestSampling = Nearest;
+    IconTarget = Target;
+  }
+};
+
+}  // namespace
+
+void TObj::DrawFitted(TImg& img, int page) {
+  const bool pending = MainForRunF && MainForRunF->WorkPending;
+  if (page < 0) page = PageIndexOf(PagePos);
+  const TRect extent = GetBounds(this, 1, nullptr);
+  const double w = extent.Width(), h = extent.Height();
+  // A part without extent has nothing to fit: the thumbnail stays empty.
+  if (w > 0 && h > 0) {
+    const double s = h > w ? img.Height / h : img.Width / w;
+    {
+      TBusyScope busy;
+      TRenderPass pass(true);
+      PrepareBackgroundPart(this, img, s, s, page);
+      CollectDrawList(this, page, s, s, pass.List);
+      for (const TDrawItem& item : pass.List) {
+        const TRect r = IntersectRects(item.Bounds, img.Bounds);
+        if (!r.IsEmpty()) item.Part->DrawPart(img, r, item.Transform, this, s, s);
+      }
+    }
+    if (EditToolsOn && !Parent && GetPFile()) {
+      // The page's drawing covers the board: the fitted board's rectangle.
+      const std::int32_t iw = img.Width;
+      TRect layer;
+      if (h > w) {
+        const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
+        layer = {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
+      } else {
+        const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
+        layer = {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
+      }
+      TImg drawing(layer);
+      DecodeDrawDataToImage(*GetPFile(), drawing, page);
+      drawing.DrawTo(img, layer, 255);
+    }
+  }
+  if (MainForRunF) MainForRunF->WorkPending = pending;
+}
+
+void TObj::RenderIcon(TImg& img, bool all) {
+  TIconScope scope;
+  NearestSampling = false;
+  const TRect extent = GetBounds(this, 1, nullptr);
+  const int side = std::max(extent.Width(), extent.Height());
+  const double s = side > 0 ? static_cast<double>(img.Width) / side : 1;
+  const TRect paint = GetBounds(this, s, nullptr);
+  const double position = PagePos;
+
+  TBusyScope busy;
+  TRenderPass pass(position >= 0);
+  PrepareBackgroundPart(this, img, s, s, PageIndexOf(position));
+  IconTarget = &img;
+  CollectDrawList(this, position, s, s, pass.List);
+  for (const TDrawItem& item : pass.List) {
+    TObj* part = item.Part;
+    if (part->Kind == kKindPen || part->Kind == kKindPaint) {
+      // A pen or bucket shows its symbol, upright, only as its own icon.
+      if (part == this) part->DrawPart(img, paint, TPartTransform{}, this, s, s);
+      continue;
+    }
+    if (all || part == this || !part->Local || (part->Clip && part->Parent != this))
+      part->DrawPart(img, paint, item.Transform, this, s, s);
+  }
+}
+
+bool TObj::DrawIcon(TImg& img, bool all) {
+  if (IsIconSize(img)) {
+    if (ReadIconStream(*this, "!UserIcon", img)) return true;
+    if (!(ChangeFlags & kChangedIcon) && ReadIconStream(*this, "!Icon", img)) return true;
+  }
+  RenderIcon(img, all);
+  if (IsIconSize(img)) {
+    if (TPFile* file = GetPFile()) {
+      TVFile stream(file, GetPath() + "!Icon");
+      stream.Clear();
+      TVFile* previous = img.RawStream;
+      const TRect area = img.Area;
+      img.Area = kIconArea;
+      WriteRawArea(img, &stream, false);
+      img.RawStream = previous;
+      img.Area = area;
+    }
+    SetChangeFlags((ChangeFlags & ~kChangedIcon) | kChangedContent);
+  }
+  return false;
+}
+
+void TObj::DrawInfoIcon(TImg& img) {
+  std::uint32_t colour = ContainerFormat::kDefaultColor;
+  if (TPFile* file = GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  img.Fill(colour | 0xFF000000u);
+  if (!Parent) return;
+  if (ReadIconStream(*this, "!UserIcon", img)) return;
+  RenderIcon(img, false);
+}
+
+void TObj::ClearIconCache() {
+  SetChangeFlags(ChangeFlags | kChangedContent);
+  TPFile* file = GetPFile();
+  const std::string name = GetPath() + "!Icon";
+  if (!file || !file->Exists(name)) return;
+  TVFile(file, name).Clear();
+}
+
+void TObj::ClearIconCacheTree() {
+  ClearIconCache();
+  for (TObj* child : Children) child->ClearIconCacheTree();
+}
