@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/FileServices.h"
+#include "core/HeaderIcon.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -214,6 +216,17 @@ std::uint32_t OpaqueBoardColour(const TPFile& file) {
   return ContainerFormat::GetU32(file.Header.data() + ContainerFormat::kColorField) | 0xFF000000u;
 }
 
+// The 32 x 32 icon at the head of the file: the current page fitted on the
+// board's colour, with its drawing.
+void StoreHeaderIcon(TObj& root) {
+  TImg icon(32, 32);
+  if (!icon.HasPixels()) return;
+  icon.Fill(OpaqueBoardColour(*root.GetPFile()));
+  root.DrawFitted(icon, root.CurPage);
+  std::array<std::uint8_t, 2176> bits{};
+  if (MakeHeaderIconBits(icon, bits)) root.GetPFile()->SetHeaderIcon(bits);
+}
+
 // The board's current page on its colour; with a longest side the picture is
 // scaled down to it. None for a board without extent.
 std::unique_ptr<TImg> MakeThumbnail(TObj& root, int longestSide) {
@@ -306,6 +319,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   }
   if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(this, target);
   WriteConfiguration(*this);
+  StoreHeaderIcon(*this);
   if (compression != -1) Prepare(*file, [&] { CompressImages(compression); });
   WriteTreeStream(*this);
 
@@ -388,6 +402,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   int result = 0;
   TBusy busy;
   busy.Raise();
+  StoreHeaderIcon(*Root);
   Prepare(*file, [&] { PackImageFrames(); });
   WriteTreeStream(*this);
   {

@@ -19,6 +19,7 @@
 #include "model/Connector.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "parts/PictureStream.h"
 #include "script/EquationData.h"
 #include "script/Prog.h"
 #include "script/ValData.h"
@@ -70,6 +71,17 @@ void PlaceOn(TObj* child, int page, double x) {
   list->push_back(std::move(state));
 }
 
+// The raw stream of a w x h picture, its left half one colour and its right
+// half another.
+TBytes RawPicture(int w, int h, std::uint32_t left, std::uint32_t right) {
+  TBytes bytes;
+  for (int i = 0; i < w * h; ++i) {
+    const std::uint32_t colour = i % w < w / 2 ? left : right;
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(colour >> shift));
+  }
+  return bytes;
+}
+
 // A drawing layer of w x h whose pixels depend on the seed.
 std::vector<std::uint8_t> Layer(int w, int h, int seed) {
   std::vector<std::uint8_t> layer(static_cast<std::size_t>(w) * (h + 2), 0);
@@ -98,7 +110,7 @@ struct TBoard {
     Root->InsertPage(1, "second", -1);
     Root->InsertPage(2, "third", -1);
     A = new TObj(Root.get(), "a", kKindImage, 0);
-    B = new TObj(Root.get(), "b", kKindExe, 0);
+    B = new TObj(Root.get(), "b", kKindControl, 0);
     C = new TObj(A, "c", kKindControl, 0);
     T = new TObj(Root.get(), "テキスト", kKindText, 0);
     A->InsertPage(1, "a2", -1);
@@ -141,15 +153,20 @@ struct TBoard {
     for (TObj* part : {Root.get(), A, B, C, T}) part->RebuildPageIds();
 
     TPFile& file = *Root->GetPFile();
+    // No picture is reduced for the file (the third settings word asks for
+    // no quality step).
+    PutU32(file.Header.data() + kSettings3Field, 0x804D0000u & ~0x10000u);
+    // a's frames: raw pictures, the second all 0xFF bytes.
+    WriteStream(file, "board/a!0", RawPicture(200, 100, 0xFF2040C0u, 0xFFC04020u));
+    WriteStream(file, "board/a!1", RawPicture(200, 100, 0xFFFFFFFFu, 0xFFFFFFFFu));
+    A->ReopenStreams();
     std::mt19937 rng(8);
-    WriteStream(file, "a!0", RandomBytes(rng, 70000));
-    WriteStream(file, "a!1", TBytes(33000, 0xFF));
-    WriteStream(file, "b!0", RandomBytes(rng, 5000));
+    WriteStream(file, "board/b!9", RandomBytes(rng, 5000));
     TEffect effect;
     effect.ShadowOn = true;
     effect.ShadowDistance = 9;
     effect.ColorTexts[0] = "赤";
-    TVFile effectStream(&file, "テキスト!3");
+    TVFile effectStream(&file, "board/テキスト!3");
     effect.Save(effectStream);
     for (int page : {0, 2}) {
       const std::vector<std::uint8_t> layer = Layer(64, 48, page + 3);
@@ -372,14 +389,16 @@ class ObjSave : public ::testing::Test {
     return expected;
   }
 
-  static void ExpectSameBoard(const TExpected& expected, TObj& read) {
+  // Written again, the tree read gives the same bytes, except where an image
+  // part compressed for good has lost its storage mark (reading clears it).
+  static void ExpectSameBoard(const TExpected& expected, TObj& read, bool rewritesEqual = true) {
     EXPECT_EQ(ReadStream(*read.GetPFile(), "/"), expected.Tree);
     // The tree reader takes "/" to its last byte.
     TVFile tree(read.GetPFile(), "/");
     std::unique_ptr<TObj> again = TObj::CreateBlank();
     ASSERT_TRUE(again->ReadWholeTree(tree));
     EXPECT_EQ(tree.Position, tree.Size());
-    EXPECT_EQ(TreeBytes(read), expected.Tree);
+    if (rewritesEqual) EXPECT_EQ(TreeBytes(read), expected.Tree);
     TShadow streams = ReadAllStreams(*read.GetPFile());
     streams.erase("/");
     EXPECT_EQ(streams, expected.Streams);
@@ -387,9 +406,9 @@ class ObjSave : public ::testing::Test {
     ASSERT_EQ(read.EventTable.size(), 1u);
     EXPECT_EQ(read.EventTable[0].Handler.Get(), read.FindDescendant("a/c"));
   }
-  static void ExpectSameBoard(TObj& saved, const TExpected& expected, TObj& read) {
+  static void ExpectSameBoard(TObj& saved, const TExpected& expected, TObj& read, bool rewritesEqual = true) {
     ExpectSamePart(saved, read);
-    ExpectSameBoard(expected, read);
+    ExpectSameBoard(expected, read, rewritesEqual);
   }
 };
 
@@ -463,7 +482,7 @@ TEST_F(ObjSave, JpegBoardShowsTheBoardAndSavesInPlace) {
   for (TObj* part : {board.A, board.B, board.T}) part->Alpha = 0;
   TObj* half = new TObj(board.Root.get(), "half", kKindExe, 0);
   half->Width = half->Height = 1000;
-  half->X = -500;
+  half->SetX(-500);
   half->RebuildPageIds();
   const std::string path = Dir.File("board.jpeg");
   ASSERT_EQ(board.Root->SaveAsJpeg(path), 0);
@@ -495,7 +514,7 @@ TEST_F(ObjSave, JpegBoardShowsTheBoardAndSavesInPlace) {
     for (TObj* root : {board.Root.get(), read.get()}) {
       MoveTo(root->FindDescendant("a"), 99, -3.25);
       root->FindDescendant("b")->Memo = "変更";
-      WriteStream(*root->GetPFile(), "b!0", TBytes(20000, 0x5A));
+      WriteStream(*root->GetPFile(), "board/b!9", TBytes(20000, 0x5A));
     }
     ASSERT_EQ(read->SaveAsJpeg(path), 0);
     EXPECT_EQ(read->GetPFile()->FileName, path);
@@ -521,7 +540,7 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
   struct stat before {}, after {};
   ASSERT_EQ(stat(first.c_str(), &before), 0);
   MoveTo(board.A, 7, -3.25);
-  WriteStream(file, "a!0", TBytes(1000, 1));
+  WriteStream(file, "board/a!0", RawPicture(200, 100, 0xFF00FF00u, 0xFF0000FFu));
   ASSERT_EQ(board.Root->SaveBoard("", true, -1), 0);
   ASSERT_EQ(stat(first.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -539,11 +558,15 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
   EXPECT_EQ(read->FindDescendant("a")->X, 7);
   read.reset();
 
+  // The pictures went into the file at the quality asked for.
+  EXPECT_EQ(board.A->Kind, kKindImageCompressed);
   const TExpected expected = LetGo(*board.Root);
   read = Reopen(second);
   ASSERT_TRUE(read);
-  ExpectSameBoard(*board.Root, expected, *read);
+  ExpectSameBoard(*board.Root, expected, *read, false);
   EXPECT_EQ(read->FindDescendant("b")->Y, -4);
+  TVFile frame(read->GetPFile(), "board/a!0");
+  EXPECT_EQ(StoredQuality(frame), 90);
   EXPECT_TRUE(MessageTexts().empty());
 }
 
@@ -568,6 +591,91 @@ TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
   EXPECT_TRUE(DecodeDrawData(*read->GetPFile(), 1, w, h).empty());
   EXPECT_FALSE(read->GetPFile()->Exists("DrawData.2"));
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The third settings word asks for reduced pictures in the files of the
+// executable and JPEG savers: 100 less 5 for each step of its low byte, never
+// below 0. The file gets the reduced copies; the board keeps its own.
+TEST_F(ObjSave, FilesTakeReducedPicturesAndTheBoardKeepsItsOwn) {
+  struct TCase {
+    const char* Name;
+    std::uint32_t Word;
+    int Quality;  // -1: the picture goes into the file as it is
+    std::function<int(TObj&, const std::string&)> Save;
+  };
+  const TCase cases[] = {
+      {"JPEG, step 3", 0x10003, 85, [](TObj& b, const std::string& p) { return b.SaveAsJpeg(p); }},
+      {"JPEG, step 25", 0x10019, 0, [](TObj& b, const std::string& p) { return b.SaveAsJpeg(p); }},
+      {"JPEG, no step", 0x00003, -1, [](TObj& b, const std::string& p) { return b.SaveAsJpeg(p); }},
+      {"older JPEG, step 4", 0x10004, 80, [](TObj& b, const std::string& p) { return b.SaveAsOldJpeg(p); }},
+      {"executable, step 2", 0x10002, 90, [](TObj& b, const std::string& p) { return b.SaveAsExe(p); }},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBoard board;
+    TPFile& file = *board.Root->GetPFile();
+    PutU32(file.Header.data() + kSettings3Field, c.Word);
+    const TShadow before = ReadAllStreams(file);
+    const std::string path = Dir.File("q" + std::to_string(n++) + (c.Name[0] == 'e' ? ".exe" : ".jpeg"));
+    ASSERT_EQ(c.Save(*board.Root, path), 0);
+
+    for (const auto& [name, list] : file.Streams) EXPECT_NE(name[0], ':') << name;
+    for (const char* frame : {"board/a!0", "board/a!1"}) EXPECT_EQ(ReadStream(file, frame), before.at(frame)) << frame;
+    EXPECT_EQ(board.A->Kind, kKindImage);
+    std::unique_ptr<TObj> read = Reopen(path);
+    ASSERT_TRUE(read);
+    TObj* a = read->FindDescendant("a");
+    ASSERT_TRUE(a);
+    if (c.Quality < 0) {
+      EXPECT_EQ(a->Kind, kKindImage);
+      EXPECT_EQ(ReadStream(*read->GetPFile(), "board/a!0"), before.at("board/a!0"));
+    } else {
+      EXPECT_EQ(a->Kind, kKindImageCompressed);
+      TVFile frame(read->GetPFile(), "board/a!0");
+      EXPECT_EQ(StoredQuality(frame), c.Quality);
+    }
+  }
+  TMemoryStream image;
+  TBoard board;
+  ASSERT_EQ(board.Root->SaveToMemory(image, 70), 0);
+  EXPECT_FALSE(board.Root->GetPFile()->Exists(":board/a!0"));
+  std::unique_ptr<TObj> read = Reopen(image);
+  ASSERT_TRUE(read);
+  TVFile frame(read->GetPFile(), "board/a!0");
+  EXPECT_EQ(StoredQuality(frame), 70);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The icon at the head of a board file shows its current page on the board's
+// colour.
+TEST_F(ObjSave, HeaderIconShowsTheCurrentPage) {
+  TPartPainter previous = SetPartPainter(PaintRed);
+  TBoard board;
+  board.Root->Width = 2000;
+  board.Root->Height = 1000;
+  for (TObj* part : {board.A, board.B, board.T}) part->Alpha = 0;
+  TObj* half = new TObj(board.Root.get(), "half", kKindExe, 0);
+  half->Width = half->Height = 1000;
+  half->SetX(-500);
+  half->RebuildPageIds();
+  PutU32(board.Root->GetPFile()->Header.data() + kColorField, 0x0000FF);
+  TVFile(board.Root->GetPFile(), DrawDataStreamName(0)).Clear();
+  const std::string path = Dir.File("icon.tmr");
+  ASSERT_EQ(board.Root->SaveBoard(path, false, -1), 0);
+  SetPartPainter(previous);
+  const TBytes bytes = FileBytes(path);
+  ASSERT_GT(bytes.size(), 4096u);
+  // Colour table entries (blue, green, red, 0), then one index a pixel, rows
+  // from the bottom.
+  auto colour = [&](int x, int y) {
+    const std::uint8_t index = bytes[62 + 1024 + (31 - y) * 32 + x];
+    const std::uint8_t* entry = &bytes[62 + 4 * index];
+    return std::uint32_t(entry[2]) << 16 | std::uint32_t(entry[1]) << 8 | entry[0];
+  };
+  EXPECT_EQ(colour(4, 16), 0xFF0000u);
+  EXPECT_EQ(colour(28, 16), 0x0000FFu);
+  EXPECT_EQ(colour(4, 2), 0x0000FFu);  // above the fitted page
 }
 
 TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {
