@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "model/Obj.h"
+#include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -21,7 +22,8 @@ namespace {
 
 constexpr int kPages = 100;
 constexpr int kPartsPerPage = 20;
-constexpr int kImageBytes = 100 * 1024;  // 2000 image streams: 200 MB
+constexpr int kSide = 160;
+constexpr int kImageBytes = kSide * kSide * 4;  // raw frames: 2000 of them make 200 MB
 constexpr int kPiece = 64 * 1024;
 
 std::string Folder() {
@@ -32,20 +34,37 @@ std::string Folder() {
   return folder;
 }
 
+std::uint8_t Pattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
+
 std::unique_ptr<TObj> MakeBoard() {
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  // No quality step: the pictures go into the file as they are, so the JPEG
+  // board's time is that of its layout, not of re-encoding pictures.
+  std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
+  ContainerFormat::PutU32(settings, ContainerFormat::GetU32(settings) & ~0x10000u);
   for (int page = 1; page < kPages; ++page) root->InsertPage(page, std::to_string(page), -1);
   std::vector<std::uint8_t> bytes(kImageBytes);
-  for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 31 + 7);
+  for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = Pattern(i);
   for (int page = 0; page < kPages; ++page)
     for (int n = 0; n < kPartsPerPage; ++n) {
       TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
+      part->Width = part->Height = kSide;
       part->X = n * 10;
       bytes[0] = static_cast<std::uint8_t>(page + n);
       TVFile stream(root->GetPFile(), part->GetPath() + "!0");
       stream.Write(bytes.data(), kImageBytes);
+      part->ReopenStreams();
     }
   return root;
+}
+
+long long Expected() {
+  long long sum = 0;
+  for (int page = 0; page < kPages; ++page)
+    for (int n = 0; n < kPartsPerPage; ++n)
+      for (int done = 0; done < kImageBytes; done += kPiece)
+        sum += (done == 0 ? static_cast<std::uint8_t>(page + n) : Pattern(done)) + Pattern(done + 1);
+  return sum;
 }
 
 // The board as the program opens it: the container, the whole tree, and
@@ -57,11 +76,14 @@ long long OpenBoard(const std::string& path) {
   long long sum = 0;
   for (TObj* part : board->Children) {
     TVFile stream(board->PFile.get(), part->GetPath() + "!0");
-    for (std::int32_t done = 0, size = stream.Size(); done < size; done += kPiece) {
-      stream.Read(piece.data(), std::min(kPiece, size - done));
-      sum += piece[0];
+    if (stream.Size() != kImageBytes) std::abort();
+    for (std::int32_t done = 0; done < kImageBytes; done += kPiece) {
+      stream.Read(piece.data(), std::min(kPiece, kImageBytes - done));
+      sum += piece[0] + piece[1];
     }
   }
+  // Each stream's first piece starts with its own mark, the others with the pattern.
+  if (sum != Expected()) std::abort();
   return sum;
 }
 
@@ -116,7 +138,7 @@ void BM_NativeBoard200MB(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeBoard200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The thumbnail of a board whose parts paint nothing encodes in no time.
+// The thumbnail is drawn and encoded once; the pictures are not re-encoded.
 void BM_JpegBoard200MB(benchmark::State& state) {
   SaveAndReopen(state, "board.jpeg", [](TObj& board, const std::string& path) { return board.SaveAsJpeg(path); });
 }
