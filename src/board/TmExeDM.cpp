@@ -1,11 +1,196 @@
 #include "board/TmExeDM.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "app/MainForRun.h"
+#include "board/TmDrawDataCache.h"
+#include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "storage/VFile.h"
 
 TTmExeDM* TmExeDM = nullptr;
 
-TTmExeDM::TTmExeDM() { TmExeDM = this; }
+namespace {
+
+constexpr char kConfigStream[] = "TmExeConfig.dat";
+
+bool SameState(const TObjPageState& a, const TObjPageState& b) {
+  return a.Alpha == b.Alpha && a.TargetPage == b.TargetPage && a.X == b.X && a.Y == b.Y && a.ScaleX == b.ScaleX &&
+         a.ScaleY == b.ScaleY && a.Angle == b.Angle && a.PagePos == b.PagePos;
+}
+
+// A part's current attributes as its state on a page of its parent.
+TObjPageState CurrentState(TObj* part) {
+  TObjPageState state;
+  state.Child = part;
+  state.Alpha = static_cast<std::int16_t>(part->Alpha);
+  state.X = part->X;
+  state.Y = part->Y;
+  state.ScaleX = part->GetLocalScaleX();
+  state.ScaleY = part->GetLocalScaleY();
+  state.Angle = part->Angle;
+  state.PagePos = part->PagePos;
+  return state;
+}
+
+}  // namespace
+
+TTmExeDM::TTmExeDM() {
+  TmExeDM = this;
+  ButtonImages = MakeButtonImages(kButtonImageSheet, kButtonImageSheetSize);
+  ButtonAtlas = UnpackButtonAtlas(kPackedButtonAtlas, kPackedButtonAtlasSize);
+}
 
 TTmExeDM::~TTmExeDM() {
+  FreeDrawDataCaches(true);
   if (TmExeDM == this) TmExeDM = nullptr;
+}
+
+void TTmExeDM::AttachBoard(TObj* board) {
+  BoardPart = board;
+  if (TPFile* file = board ? board->GetPFile() : nullptr) {
+    TVFile stream(file, kConfigStream);
+    LoadBoardConfig(stream);
+  }
+  BoardWidth = BoardHeight = 1;
+  DrawingChanged = DrawingWritten = 0;
+  FrontImage = std::make_unique<TImg>(TRect{0, 0, 1, 1});
+  ViewRect = {0, 0, 1, 1};
+  // The cached drawings belong to the previous board: never written into
+  // this one.
+  FreeDrawDataCaches(true);
+  DrawSnapshot.clear();
+  StrokeTrace.clear();
+  StrokeMask.clear();
+  SnapshotWidth = SnapshotHeight = 0;
+  SnapshotValid = 0;
+}
+
+void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
+  if (!part || part != BoardPart || !FrontImage) return;
+
+  // A part carried onto the page left and not touched there goes again.
+  TObjRef takeBack;
+  if (TObj* carried = CarriedPart.Get(); carried && carried->Parent == BoardPart)
+    if (const TObjPageState* state = carried->GetPageState(pageLeft); state && SameState(*state, CarriedState))
+      takeBack = carried;
+
+  TObj* top = SimMainF ? SimMainF->SelectedPart : nullptr;
+  while (top && top->Parent != BoardPart) top = top->Parent;
+  const int page = BoardPart->CurPage;
+  if (top && page >= 0 && page < BoardPart->PageCount()) {
+    if (top->GetPageState(page)) {
+      CarriedPart = TObjRef();
+    } else {
+      if (CommToBLinkF) CommToBLinkF->BeforeParentChildChange(top, nullptr);
+      std::unique_ptr<TStateList>& states = BoardPart->Pages[page].States;
+      if (!states) states = std::make_unique<TStateList>();
+      CarriedState = CurrentState(top);
+      states->push_back(std::make_unique<TObjPageState>(CarriedState));
+      BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
+      CarriedPart = top;
+      if (CommToBLinkF) CommToBLinkF->AfterParentChildChange(top, nullptr);
+    }
+  }
+  if (takeBack && takeBack->GetPageState(pageLeft)) takeBack->DeleteFromPage(pageLeft, nullptr);
+
+  InvalidateSnapshot();
+  std::vector<std::uint8_t> before;
+  if (CurrentDrawDataCache && DrawBuffer)
+    before.assign(DrawBuffer, DrawBuffer + static_cast<std::int64_t>(DrawWidth) * DrawHeight);
+  const std::int32_t oldWidth = DrawWidth, oldHeight = DrawHeight;
+  SaveCurrentDrawData();
+  SelectPageDrawData();
+  if (!StrokeMask.empty()) StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4, 0);
+
+  if (!before.empty() && oldWidth == DrawWidth && oldHeight == DrawHeight && DrawBuffer)
+    InvalidateDrawingChange(before);
+  else
+    InvalidateBoardRect(FrontImage->Bounds);
+}
+
+int TTmExeDM::GetPenGridSpacing() const {
+  if (CurrentTool < 6 || CurrentTool > 10) return 0;
+  const int slot = CurrentTool - 5;
+  const int kind = PenKind[slot], size = PenSize[slot];
+  if ((kind != 6 && kind != 7) || (size != 6 && size != 7)) return 0;
+  return GridStyles[0].Spacing > 0 ? GridStyles[0].Spacing : 1;
+}
+
+// ---- Presenting the rendered board ----
+
+void TTmExeDM::ResizeBoard(const TImg* source, const TRect& rect, std::int32_t width, std::int32_t height) {
+  if (width < 1 || height < 1) return;
+  if (PaintNesting != 0) {
+    InvalidateBoardRect(rect);
+    return;
+  }
+  TRect area = rect;
+  try {
+    TPaintNestingHold hold(*this);
+    if (width != BoardWidth || height != BoardHeight || !FrontImage) AdoptBoardSize(width, height);
+    area = IntersectRects(area, FrontImage->Bounds);
+    if (area.IsEmpty()) {
+      if (DirtyRectValid && MainForRunF) MainForRunF->SetPending();
+      return;
+    }
+    if (source && source->HasPixels() && FrontImage->HasPixels()) {
+      // The source's top-left pixel is rect's top-left corner.
+      const TRect copy = IntersectRects(
+          area, TRect{rect.left, rect.top, rect.left + source->Width, rect.top + source->Height});
+      for (std::int32_t y = copy.top; y < copy.bottom; ++y)
+        std::memcpy(FrontImage->Pixels + static_cast<std::int64_t>(y) * FrontImage->Width + copy.left,
+                    source->Pixels + static_cast<std::int64_t>(y - rect.top) * source->Width + (copy.left - rect.left),
+                    static_cast<std::size_t>(copy.Width()) * sizeof(std::uint32_t));
+    } else if (!source && ViewRect != FrontImage->Bounds) {
+      const std::int64_t iw = FrontImage->Width, ih = FrontImage->Height;
+      const std::int64_t vw = ViewRect.Width(), vh = ViewRect.Height();
+      const TRect mapped{static_cast<std::int32_t>(ViewRect.left + area.left * vw / iw - 1),
+                         static_cast<std::int32_t>(ViewRect.top + area.top * vh / ih - 1),
+                         static_cast<std::int32_t>(ViewRect.left + area.right * vw / iw + 1),
+                         static_cast<std::int32_t>(ViewRect.top + area.bottom * vh / ih + 1)};
+      area = IntersectRects(mapped, ViewRect);
+    }
+  } catch (const std::exception&) {
+    // What was presented stays; the area is painted again below.
+  }
+  InvalidateBoardRect(area);
+}
+
+void TTmExeDM::AdoptBoardSize(std::int32_t width, std::int32_t height) {
+  TMessagePumpBlock pumpBlocked;
+  const TRect oldBounds = FrontImage ? FrontImage->Bounds : TRect{0, 0, BoardWidth, BoardHeight};
+  const TRect oldView = ViewRect;
+  BoardWidth = width;
+  BoardHeight = height;
+  SaveCurrentDrawData();
+  SelectPageDrawData();
+  NewSnapshotBuffers();
+  const TRect bounds{0, 0, width, height};
+  if (ViewRect == oldBounds || oldBounds.IsEmpty()) {
+    ViewRect = bounds;
+  } else {
+    const std::int64_t ow = oldBounds.Width(), oh = oldBounds.Height();
+    ViewRect = {static_cast<std::int32_t>(ViewRect.left * std::int64_t{width} / ow),
+                static_cast<std::int32_t>(ViewRect.top * std::int64_t{height} / oh),
+                static_cast<std::int32_t>(ViewRect.right * std::int64_t{width} / ow),
+                static_cast<std::int32_t>(ViewRect.bottom * std::int64_t{height} / oh)};
+  }
+  FrontImage = std::make_unique<TImg>(bounds);
+  ViewRect = IntersectRects(ViewRect, bounds);
+  SaveDrawSnapshot();
+  if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(ViewRect, width, height, BoardPart, oldView);
+}
+
+void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
+  if (!FrontImage) return;
+  const TRect clipped = IntersectRects(rect, FrontImage->Bounds);
+  if (clipped.IsEmpty()) return;
+  DirtyRect = DirtyRectValid ? UniteRects(DirtyRect, clipped) : clipped;
+  DirtyRectValid = 1;
+  if (MainForRunF) MainForRunF->SetPending();
 }

@@ -1,25 +1,100 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board/BoardConfig.h"
+#include "board/ButtonArt.h"
 #include "core/Img.h"
+#include "core/Rect.h"
+#include "model/ObjPageState.h"
+#include "model/ObjRef.h"
 
 class TObj;
+class TTmDrawDataCache;
 class TVFile;
 
 // The board interaction engine. One instance for the whole process
 // (`TmExeDM`, null while none exists). The board configuration's fields are
 // the engine's own (BoardConfig).
+//
+// The engine works on the board image the main window renders (FrontImage)
+// and on the front drawing layer of the board's current page (DrawBuffer, a
+// plane of one byte a pixel owned by the page's cache entry). Pixel bytes:
+// bits 0-1 red, 2-3 green, 4-5 blue, 6-7 alpha level; a level v stands for
+// v x 85; a byte below 64 is transparent.
 class TTmExeDM : public BoardConfig {
  public:
   TTmExeDM();
   ~TTmExeDM();
   TTmExeDM(const TTmExeDM&) = delete;
   TTmExeDM& operator=(const TTmExeDM&) = delete;
+
+  // ---- Engine life and board binding (TmExeDM.cpp) ----
+
+  // Binds the engine to a board: reads or makes its configuration, drops the
+  // previous board's cached drawings without writing them anywhere, and
+  // leaves a 1 x 1 front image until the first ResizeBoard.
+  void AttachBoard(TObj* board);
+  // After the board turned from pageLeft to its current page: carries the
+  // part selected in the run engine along to the new page (and takes back a
+  // part carried onto the page left that was not used there), writes the old
+  // page's drawing back, selects the new one and repaints what differs.
+  void CarrySelectedPartToPage(TObj* part, int pageLeft);
+  // The grid spacing the current pen snaps to, or 0.
+  int GetPenGridSpacing() const;
+  // Called after settings or parts change.
+  void SettingsChanged() {}
+  // Presents the area rect (board pixels) of a freshly rendered board image
+  // (source holds it with its top-left pixel at rect's top-left corner; none
+  // repaints from the front image). A new board size width x height first
+  // resizes the front image, the drawing and the snapshot.
+  void ResizeBoard(const TImg* source, const TRect& rect, std::int32_t width, std::int32_t height);
+  // Adds rect, clipped to the front image, to the area waiting to be painted.
+  void InvalidateBoardRect(const TRect& rect);
+
+  // ---- Front drawing layer (DrawLayer.cpp, DrawSnapshot.cpp) ----
+
+  // The page's cache entry, from the cache (made most recent) or loaded; at
+  // most 12 entries are kept unless more are locked. Not locked. None without
+  // a board or for a page the board does not have.
+  TTmDrawDataCache* GetPageDrawData(int page);
+  // Makes the entry of the board's current page current (locked), at the
+  // plane size, and points DrawBuffer at its plane.
+  TTmDrawDataCache* SelectPageDrawData();
+  // Writes the current page's drawing back when it changed.
+  void SaveCurrentDrawData();
+  void SaveAllDrawData();
+  // Writes back (unless discard) and frees every cache entry.
+  void FreeDrawDataCaches(bool discard);
+  // Every cached plane becomes clean and transparent (a whole board replaced
+  // the open one).
+  void ClearAllDrawDataCaches();
+  // Size of the planes of the board's pages: the board size, doubled in
+  // high-resolution mode where the doubled plane is possible; 0 x 0 when no
+  // plane of the board size is possible.
+  void DrawPlaneSize(std::int32_t& width, std::int32_t& height) const;
+  // Clears the current page's drawing (keeping a snapshot), when it holds
+  // anything; answers whether it did.
+  bool ClearPageDrawingIfAny();
+
+  // The one-step snapshot of the current page's drawing.
+  void InvalidateSnapshot() { SnapshotValid = 0; }
+  void EnsureSnapshotBuffers();
+  // Copies what changed since the last snapshot (SnapshotDirtyRect and
+  // StrokeRect) into the snapshot.
+  void SaveDrawSnapshot();
+  void SaveFullDrawSnapshot();
+  // Swaps the drawing and the snapshot: a second restore undoes the first.
+  void RestoreDrawSnapshot();
+  void RestoreSnapshotForPenTools();
+  // Copies the snapshot back into the drawing and keeps it.
+  void RevertToDrawSnapshot();
+  // Repaints the area where the drawing and the snapshot differ.
+  void InvalidateSnapshotDifference();
 
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
@@ -46,10 +121,74 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // Tool-button code of the current tool: 3 the cutter, 5 the eraser, 6-10 pens.
+  // ---- State shared by the whole engine ----
+
+  // 45 button images, 50 x 50 (tool buttons and quick buttons).
+  std::array<std::unique_ptr<TImg>, kButtonImageCount> ButtonImages;
+  // The 18-cell face atlas, 450 x 100 pixels in the drawing layer's pixel
+  // bytes (first 45,000 bytes of the block).
+  std::vector<std::uint8_t> ButtonAtlas;
+  // Pixels already blended by the current stroke; when set, replaced by a
+  // clear plane of the new size at a page change.
+  std::vector<std::uint8_t> StrokeMask;
+  // Trace of the stroke's centre line, allocated with the snapshot.
+  std::vector<std::uint8_t> StrokeTrace;
+
+  // The page drawing cache, most recently used first.
+  std::vector<std::unique_ptr<TTmDrawDataCache>> DrawDataCaches;
+  // Entry of the board's current page; holds one lock.
+  TTmDrawDataCache* CurrentDrawDataCache = nullptr;
+  // Distance from a pixel of DrawBuffer to its changed flag.
+  std::int64_t ChangedPlaneOffset = 0;
+
+  // Widths by size index: eraser, thin pens, wide pens, area pens.
+  std::array<double, 10> EraserWidths{1, 2, 4, 8, 12, 16, 20, 24, 28, 32};
+  std::array<double, 8> PenWidthsThin{1, 1.5, 2, 3, 5, 10, 20, 30};
+  std::array<double, 8> PenWidthsWide{1, 2, 3, 5, 10, 20, 40, 2};
+  std::array<double, 8> PenWidthsArea{10, 15, 20, 25, 30, 35, 40, 45};
+
+  // The board root; owned by the main window.
+  TObj* BoardPart = nullptr;
+  // Board-sized copy of the rendered board; bounds (0, 0, width, height).
+  std::unique_ptr<TImg> FrontImage;
+  // The current page's drawing: the colour plane of CurrentDrawDataCache.
+  std::uint8_t* DrawBuffer = nullptr;
+  std::int32_t DrawWidth = 0;
+  std::int32_t DrawHeight = 0;
+  // Copy of the drawing for the one-step restore, (h + 2) x w + 4 bytes.
+  std::vector<std::uint8_t> DrawSnapshot;
+  std::int32_t SnapshotWidth = 0;
+  std::int32_t SnapshotHeight = 0;
+  // Bit 0: DrawSnapshot holds a restorable copy.
+  std::uint8_t SnapshotValid = 0;
+  // Part of the drawing changed since the last snapshot (plane pixels).
+  TRect SnapshotDirtyRect;
+  // Union of every drawing change reported to the change hub.
+  TRect StrokeRect;
+  // Raised while the board is painted or a rendered area presented; the main
+  // window's idle work and the run step wait while it is not 0.
+  int PaintNesting = 0;
+  // The part of FrontImage shown in the window.
+  TRect ViewRect;
+  // Area of FrontImage waiting to be painted, when DirtyRectValid.
+  TRect DirtyRect;
+  std::uint8_t DirtyRectValid = 0;
+
+  // Tool-button code of the current tool: 2 magnifier, 3 scissors, 4 arrow,
+  // 5 eraser, 6-10 pen slots.
   std::uint8_t CurrentTool = 5;
   std::uint8_t PreviousTool = 5;
   std::uint8_t LastPenSlot = 6;
+  // Size of the board image last presented.
+  std::int32_t BoardWidth = 0;
+  std::int32_t BoardHeight = 0;
+  // The current page's drawing changed since it was last written back.
+  std::uint8_t DrawingChanged = 0;
+  // A changed drawing was written into the board since it was attached.
+  std::uint8_t DrawingWritten = 0;
+  // The part last carried to a new page, with its page state at that moment.
+  TObjRef CarriedPart;
+  TObjPageState CarriedState;
   // The settings dialog changed a setting since the configuration was loaded.
   std::uint8_t SettingsModified = 0;
   // A detached text part whose attributes new text parts take, with the
@@ -67,16 +206,37 @@ class TTmExeDM : public BoardConfig {
   // are board coordinates centred on the board (nearest layer pixel).
   void ComposeDrawDataIntoRegion(TImg& image);
 
-  // The board root the engine shows and whose drawing layers it holds.
-  TObj* BoardPart = nullptr;
-  // The rendered board onto which the engine composes its overlays.
-  std::unique_ptr<TImg> FrontImage;
   // Set while the engine renders its own page image: renderings then add
   // neither the desktop nor the drawing layer themselves.
   bool OffscreenRender = false;
 
  private:
   void MakeTextTemplatePart(bool fresh);
+  // A new board size: front image, drawing, snapshot and view follow it.
+  void AdoptBoardSize(std::int32_t width, std::int32_t height);
+  // Brings the entry to the plane size; a changed drawing is written back
+  // before it is resampled.
+  void FitPlaneSize(TTmDrawDataCache& entry);
+  // Fresh snapshot and trace blocks for the plane size.
+  void NewSnapshotBuffers();
+  // Repaints where the drawing differs from before (a plane of its size),
+  // after a page change.
+  void InvalidateDrawingChange(const std::vector<std::uint8_t>& before);
+  // Tells the change hub that the whole drawing of the current page changed.
+  void ReportWholePageDrawing();
+};
+
+// Holds the engine's PaintNesting raised for its lifetime, so that every way
+// out of a paint or a presentation lowers it again.
+class TPaintNestingHold {
+ public:
+  explicit TPaintNestingHold(TTmExeDM& engine) : Engine(engine) { ++Engine.PaintNesting; }
+  ~TPaintNestingHold() { --Engine.PaintNesting; }
+  TPaintNestingHold(const TPaintNestingHold&) = delete;
+  TPaintNestingHold& operator=(const TPaintNestingHold&) = delete;
+
+ private:
+  TTmExeDM& Engine;
 };
 
 extern TTmExeDM* TmExeDM;

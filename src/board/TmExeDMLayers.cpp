@@ -1,28 +1,30 @@
-// The engine's drawing layers as renderings see them. The engine keeps no
-// page cache of its own yet: a page's layer is what its drawing stream holds.
+// The engine's drawing layers as renderings see them: the planes of its page
+// cache, which hold strokes not yet written into the board.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "storage/DrawData.h"
-#include "storage/PFile.h"
 
 void TTmExeDM::ComposeDrawData(TImg& image, int page) {
-  if (!BoardPart || !BoardPart->GetPFile()) return;
+  if (!BoardPart) return;
   if (page < 0) page = BoardPart->CurPage;
-  DecodeDrawDataToImage(*BoardPart->GetPFile(), image, page);
+  TTmDrawDataCache* entry = GetPageDrawData(page);
+  if (!entry || !entry->HasPlane()) return;
+  ComposeDrawLayer(image, entry->ColourPlane(), entry->Width, entry->Height);
 }
 
 void TTmExeDM::ComposeDrawDataIntoRegion(TImg& image) {
-  if (!BoardPart || !BoardPart->GetPFile() || !image.HasPixels()) return;
+  if (!BoardPart || !image.HasPixels()) return;
   const std::int64_t bw = BoardPart->Width, bh = BoardPart->Height;
   if (bw <= 0 || bh <= 0) return;
-  std::int32_t lw = 0, lh = 0;
-  const std::vector<std::uint8_t> layer = DecodeDrawData(*BoardPart->GetPFile(), BoardPart->CurPage, lw, lh);
-  if (layer.empty() || lw <= 0 || lh <= 0) return;
+  TTmDrawDataCache* entry = GetPageDrawData(BoardPart->CurPage);
+  if (!entry || !entry->HasPlane()) return;
+  const std::uint8_t* layer = entry->ColourPlane();
+  const std::int64_t lw = entry->Width, lh = entry->Height;
 
   // The layer spans the board; each pixel of the region takes the layer
   // pixel under it, and pixels off the board stay empty.

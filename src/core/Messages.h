@@ -46,6 +46,16 @@ void ResetMessagePumpGuard();
 void PumpDuringBusyLoop();
 int MessagePumpGuardCount();
 
+// Holds the message pump blocked for its lifetime, so that every way out of
+// the blocked work unblocks it again.
+class TMessagePumpBlock {
+ public:
+  TMessagePumpBlock() { BlockMessagePump(); }
+  ~TMessagePumpBlock() { UnblockMessagePump(); }
+  TMessagePumpBlock(const TMessagePumpBlock&) = delete;
+  TMessagePumpBlock& operator=(const TMessagePumpBlock&) = delete;
+};
+
 // Runs a modal form (runModal answers its modal result) with its window as the
 // current modal window; nested forms put the outer one back afterwards.
 int ShowModalTracked(TDesktopControl* window, const std::function<int()>& runModal);

@@ -16,3 +16,11 @@ struct TRect {
 };
 
 TRect IntersectRects(const TRect& a, const TRect& b);
+
+// Smallest rectangle holding both; an empty rectangle adds nothing.
+inline TRect UniteRects(const TRect& a, const TRect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+          a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}

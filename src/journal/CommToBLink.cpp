@@ -1,5 +1,7 @@
 #include "journal/CommToBLink.h"
 
+#include "board/TmExeDM.h"
+
 TCommToBLinkF* CommToBLinkF = nullptr;
 
 TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
@@ -21,3 +23,10 @@ void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::StopAllRecordParts() {}
 bool TCommToBLinkF::StopAllPlaying() { return false; }
 void TCommToBLinkF::StopRecordingUnder(TObj*, const std::string&) {}
+void TCommToBLinkF::BeforeParentChildChange(TObj*, TObj*) {}
+void TCommToBLinkF::AfterParentChildChange(TObj*, TObj*) {}
+void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+
+void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {
+  if (rect && TmExeDM) TmExeDM->StrokeRect = UniteRects(TmExeDM->StrokeRect, *rect);
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "core/Rect.h"
+
 class TObj;
 
 // The value a part had before a reported change: none, an integer (opacity,
@@ -38,6 +40,15 @@ class TCommToBLinkF {
   // moved page's id, the id of the page at the target index).
   virtual void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
   virtual void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source);
+  // Around a change of a part's page states in its parent.
+  virtual void BeforeParentChildChange(TObj* part, TObj* source);
+  virtual void AfterParentChildChange(TObj* part, TObj* source);
+  // The drawing layer of a page changed in rect (view pixels; none: the
+  // whole page). The rectangle joins the engine's StrokeRect.
+  virtual void NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool erase);
+  // The view rectangle or the board size changed.
+  virtual void NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
+                                const TRect& oldView);
   // Drops every reference to the part before it is freed.
   virtual void ForgetPart(TObj* part);
   // Stops every recording and playing record part.

@@ -335,6 +335,40 @@ class TObj final : public TPFileRoot {
   // Drops, in the whole subtree, links to connectors of parts that are not siblings.
   void PruneConnectorLinks();
 
+  // ---- Sharing boards and parts (ObjShareTree.cpp, ObjAttributeBlock.cpp, ObjTransfer.cpp) ----
+
+  // The 112-byte fixed record of the part record, which the attribute block
+  // repeats (defined with the tree writer, ObjTreeWrite.cpp).
+  void WriteFixedRecord(TVFile& stream) const;
+  // The tree for a board that joins: the bytes WriteTree gives. The caller
+  // numbers the tree and writes the object count first.
+  void WriteShareTree(TVFile& stream);
+  // This emptied root from a received tree at the stream's position (object
+  // count, then the root's record): names are kept as sent, no box is shown,
+  // and stored code is validated before anything can run it. False: the tree
+  // was damaged and nothing of it stays; the root is left empty with Kind 0.
+  bool ReadShareTree(TVFile& stream);
+  // Appends the names of the type-data streams of the part and its
+  // descendants: those that show what is on the screen now to first, the
+  // others to rest.
+  void ListDataStreams(std::vector<std::string>& first, std::vector<std::string>& rest);
+  // The attribute block: names, fixed record, statement text, settings and
+  // the time and effect of each page, without children, lists or type data.
+  void WriteAttributes(TVFile& stream);
+  // Applies an attribute block written by a part of the same name; the
+  // run-state fields keep their values. False, with nothing changed, for a
+  // block of another name or a damaged one.
+  bool ReadAttributes(TVFile& stream);
+  // The transfer block of a text, table, metafile or executable part: its
+  // picture, its text stream, the page states that place it and its
+  // children, and the trailer giving the sizes. The first `reserved` bytes
+  // are left zero for the caller's header.
+  std::vector<std::uint8_t> BuildTransferImage(std::size_t reserved);
+  // Applies a received block (without the reserved bytes). full clear: the
+  // short form, a picture followed by the scales x and y. The part takes the
+  // sender's box size. False, with nothing changed, for a damaged block.
+  bool ApplyTransferImage(const std::uint8_t* data, std::size_t length, int width, int height, bool full);
+
   // ---- Part-record tree (ObjTreeWrite.cpp, ObjTreeRead.cpp, ObjSettingsBlock.cpp) ----
 
   // Numbers the part with `first`, then its connectors, its own variables and

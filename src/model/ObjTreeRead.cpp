@@ -53,7 +53,8 @@ double ReadDouble(TVFile& stream) {
 }
 
 bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
-  return ReportDamage(stream, table.Reported, number);
+  // A tree received from a sharing peer fails silently: the caller discards it.
+  return table.Received ? false : ReportDamage(stream, table.Reported, number);
 }
 
 // The reader of one tree.
@@ -148,7 +149,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
 
   part.Name = read.Text();
   if (part.Name.empty() || part.Name[0] == '*') return Damaged(stream, table, form.NameMessage);
-  if (form.CleanTildeNames && part.Name.find('~') != std::string::npos) {
+  if (form.CleanTildeNames && !table.Received && part.Name.find('~') != std::string::npos) {
     // Taken without a rename: nothing may compile or run while the tree is
     // half read.
     part.Name = part.MakeUniqueName(part.Name, true);

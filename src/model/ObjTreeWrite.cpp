@@ -39,17 +39,8 @@ int TObj::NumberObjects(int first) {
   return next - first;
 }
 
-int TObj::WriteTree(TVFile& stream) {
-  if (std::isnan(PagePos)) PagePos = 0;
-
-  const bool hasTimes = PageTimes.has_value();
-  const bool hasEffects = PageEffects.has_value();
+void TObj::WriteFixedRecord(TVFile& stream) const {
   const std::int32_t pages = PageCount();
-
-  stream.WriteString(Name);
-  stream.WriteString(Memo);
-
-  // Fixed record, 112 bytes.
   const std::uint8_t kindBytes[4] = {static_cast<std::uint8_t>(Kind), 0, 0, 0};
   stream.Write(kindBytes, 4);
   const std::uint32_t flags = (Lock ? 1u : 0u) | (Local ? 2u : 0u) | (Clip ? 4u : 0u) | (std::uint32_t{Tag16} << 16);
@@ -78,6 +69,19 @@ int TObj::WriteTree(TVFile& stream) {
   stream.WriteInt(Count(EventTable.size() * 3));
   stream.WriteInt(Count(Children.size()));
   stream.WriteInt(0);
+}
+
+int TObj::WriteTree(TVFile& stream) {
+  if (std::isnan(PagePos)) PagePos = 0;
+
+  const bool hasTimes = PageTimes.has_value();
+  const bool hasEffects = PageEffects.has_value();
+  const std::int32_t pages = PageCount();
+
+  stream.WriteString(Name);
+  stream.WriteString(Memo);
+
+  WriteFixedRecord(stream);
 
   stream.WriteString(Text);
   for (const auto& connector : Connectors) {

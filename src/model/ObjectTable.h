@@ -58,6 +58,10 @@ class TObjectTable {
 
   // Set once an error box has named the damage, so that it shows once.
   bool Reported = false;
+  // A tree received from a shared board: damage shows no box (the receiving
+  // side decides what follows) and names are taken as they stand, since the
+  // board asks for the parts' streams by their paths afterwards.
+  bool Received = false;
 
  private:
   enum : std::uint8_t { kEmpty = 0, kPart = 1, kConnector = 2, kVariable = 3, kFilled = 0x80 };
