@@ -203,9 +203,11 @@ void WriteTreeStream(TObj& part) {
   part.WriteTree(stream);
 }
 
-// The engine's board configuration into the board.
+// The engine's board configuration into the board, and for the board it
+// shows its page drawings first. A play-only board keeps what it has.
 void WriteConfiguration(TObj& part) {
-  if (!TmExeDM) return;
+  if (!TmExeDM || !EditToolsOn) return;
+  if (TmExeDM->BoardPart == part.Root) TmExeDM->SaveAllDrawData();
   TVFile stream(part.Root->GetPFile(), kConfigStream);
   stream.Clear();
   stream.Seek(0);
@@ -386,7 +388,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(this, path);
   // The tree carries the drawing layers of the board it was taken from.
   TPFile* source = sourceBoard ? sourceBoard->Root->GetPFile() : nullptr;
-  if (source && sourceBoard->Root != Root) {
+  if (source && EditToolsOn && sourceBoard->Root != Root) {
     for (int page = 0; page < Root->PageCount(); ++page) {
       const std::string name = DrawDataStreamName(page);
       if (source->Exists(name)) {

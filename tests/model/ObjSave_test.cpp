@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "board/TmDrawDataCache.h"
+#include "board/TmExeDM.h"
 #include "core/DecodedImage.h"
 #include "core/Effect.h"
 #include "core/Img.h"
@@ -676,6 +678,49 @@ TEST_F(ObjSave, HeaderIconShowsTheCurrentPage) {
   EXPECT_EQ(colour(4, 16), 0xFF0000u);
   EXPECT_EQ(colour(28, 16), 0x0000FFu);
   EXPECT_EQ(colour(4, 2), 0x0000FFu);  // above the fitted page
+}
+
+// The board the engine shows is saved with the drawings the engine still
+// holds and with the engine's configuration; a play-only board keeps the
+// configuration it has.
+TEST_F(ObjSave, ShownBoardTakesTheEnginesDrawingsAndConfiguration) {
+  TMainForRunF main;
+  main.DataFolder = Dir.Path;
+  TBoard board;
+  TTmExeDM engine;
+  TObj* root = board.Root.get();
+  engine.AttachBoard(root);
+  engine.HighResolutionDrawing = 0;
+  engine.ResizeBoard(nullptr, {0, 0, 64, 48}, 64, 48);
+  TTmDrawDataCache* drawing = engine.GetPageDrawData(1);
+  ASSERT_TRUE(drawing && drawing->HasPlane());
+  drawing->ColourPlane()[5] = 0xC1;
+  drawing->Dirty = true;
+  engine.StartTool = 9;
+  const std::string path = Dir.File("shown.tmr");
+  ASSERT_EQ(root->SaveBoard(path, false, -1), 0);
+  std::int32_t w = 0, h = 0;
+  const TBytes saved = DecodeDrawData(*root->GetPFile(), 1, w, h);
+  ASSERT_EQ(w, root->Width);
+  EXPECT_EQ(saved[5], 0xC1);
+  const TBytes config = ReadStream(*root->GetPFile(), "TmExeConfig.dat");
+  engine.StartTool = 6;
+  TVFile stream(root->GetPFile(), "TmExeConfig.dat");
+  ASSERT_TRUE(engine.ReadBoardConfig(stream));
+  EXPECT_EQ(engine.StartTool, 9);
+
+  // Play-only: nothing of the engine's goes into the board.
+  EditToolsOn = false;
+  engine.StartTool = 3;
+  drawing = engine.GetPageDrawData(2);
+  drawing->ColourPlane()[0] = 0xC2;
+  drawing->Dirty = true;
+  const TBytes layer = ReadStream(*root->GetPFile(), "DrawData.2");
+  const int result = root->SaveBoard("", false, -1);
+  EditToolsOn = true;
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(ReadStream(*root->GetPFile(), "TmExeConfig.dat"), config);
+  EXPECT_EQ(ReadStream(*root->GetPFile(), "DrawData.2"), layer);
 }
 
 TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {
