@@ -22,12 +22,13 @@ TObjectTable::~TObjectTable() {
     TObj* part = foreign.Part.Get();
     if (!part || foreign.Entry >= part->Variables.size()) continue;
     TVariableEntry& entry = part->Variables[foreign.Entry];
-    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled))
+    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled)) {
       entry.ForeignValue = nullptr;
-    else if (entry.ForeignValue)
-      // As the compile binds it: the reference names the variable's owner,
-      // without which the reference reads nothing and its code does not validate.
+    } else if (entry.ForeignValue) {
+      // The record names the variable only: the part that owns it is what
+      // the reference is bound to.
       entry.Referenced = entry.ForeignValue->Owner;
+    }
   }
   // Claimed blanks belong to their parents now.
   for (std::unique_ptr<TObj>& blank : PartSlots.Blanks)

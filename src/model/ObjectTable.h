@@ -17,7 +17,8 @@ class TObj;
 // a number met before its record gets an empty object of the kind the
 // reference needs, which the record later claims, so that earlier references
 // stay valid. Objects never claimed are freed with the table, and references
-// to variables that were never claimed are cleared first.
+// to variables that were never claimed are cleared first; the others are
+// bound to the part that owns their variable.
 class TObjectTable {
  public:
   static constexpr std::int32_t kGrowStep = 1024;

@@ -97,7 +97,7 @@ struct TBoard {
     foreign.Text = "a@v";
     foreign.Key = (5u << 20) | kValueReal;
     foreign.ForeignValue = v;
-    foreign.Referenced = a;  // as the compile binds a reference: to the owner
+    foreign.Referenced = a;  // the part that owns the variable, as the compiler binds it
     b->Variables.push_back(std::move(foreign));
     TVariableEntry partRef;
     partRef.Name = "c@x";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "MachineFixture.h"
 #include "script/Vocabulary.h"
 #include "support/FakeClock.h"
@@ -254,6 +257,83 @@ TEST_F(Machine, AttributeStoreIsAnnouncedAtTheEndOfTheStatement) {
   Run(Statement({kOpTarget, pw, kOpInteger, 99, kOpAssign, kOpDrop, 1}));
   EXPECT_EQ(Part->Width, 32);
   EXPECT_EQ(Var(y).Values.Reals[0], 9);
+}
+
+TEST_F(Machine, StoreIntoAOneElementVariableKeepsTheTypeAndChangeRules) {
+  const double nan = std::nan("");
+  struct Case {
+    std::uint8_t type;
+    bool declared;
+    std::vector<std::int32_t> value;  // the words that push the value
+    std::uint8_t expectedType;
+    double expected;
+    std::size_t dependantRuns;  // over two runs of the store
+  } cases[] = {
+      {kValueReal, false, {kOpInteger, 3}, kValueReal, 3, 1},
+      {kValueInteger, false, {kOpInteger, 4}, kValueInteger, 4, 1},
+      {kValueInteger, false, {kOpReal, Constant(2.5)}, kValueReal, 2.5, 1},
+      {kValueInteger, true, {kOpReal, Constant(2.7)}, kValueInteger, 2, 1},
+      {kValueText, false, {kOpInteger, 5}, kValueReal, 5, 1},
+      {kValueReal, false, {kOpReal, Constant(nan)}, kValueReal, nan, 2},  // a NaN always differs
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "x" + std::to_string(n++);
+    const int x = AddVariable(name, c.type);
+    const int y = AddVariable("copy" + name, kValueReal);
+    if (c.declared) Var(x).Flags |= kVarDeclared;
+    std::vector<std::int32_t> body{kOpTarget, x};
+    body.insert(body.end(), c.value.begin(), c.value.end());
+    body.insert(body.end(), {kOpAssign, kOpDrop, 1});
+    const int store = Statement(body);
+    const int copy = Statement({kOpTarget, y, kOpVariable, x, kOpAssign, kOpDrop, 1});
+    Depends(x, copy);
+    Exec.Log.clear();
+    Run(store);
+    Run(store);
+    EXPECT_EQ(Var(x).Type, c.expectedType) << name;
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(Var(x).RealAt(0))) << name;
+    else
+      EXPECT_EQ(Var(x).RealAt(0), c.expected) << name;
+    EXPECT_EQ(std::count(Exec.Log.begin(), Exec.Log.end(), std::to_string(copy) + ":0"),
+              static_cast<std::ptrdiff_t>(c.dependantRuns))
+        << name;
+    EXPECT_EQ(Exec.StackHeight(), 0);
+  }
+}
+
+TEST_F(Machine, OneElementTargetsInARepeatingStatement) {
+  const int a = AddVariable("a", kValueReal, {3});
+  const int list = AddVariable("list", kValueReal, {1});
+  const int plain = AddVariable("plain", kValueReal);
+  const int sum = AddVariable("sum", kValueReal, {1});
+  Var(a).Values.Reals = {1, 2, 3};
+  // list[1] = a + 0 stores only in the first repetition, plain = a + 0 in
+  // every one, the compound store always into element 0.
+  Run(Statement({kOpTarget, list, kOpVariable, a, kOpInteger, 0, kOpAdd, kOpAssign, kOpDrop, 1}));
+  Run(Statement({kOpTarget, plain, kOpVariable, a, kOpInteger, 0, kOpAdd, kOpAssign, kOpDrop, 1}));
+  Run(Statement({kOpCompoundTarget, sum, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1}));
+  EXPECT_EQ(Var(list).Values.Reals[0], 1);
+  EXPECT_EQ(Var(plain).Values.Reals[0], 3);
+  EXPECT_EQ(Var(sum).Values.Reals[0], 6);
+}
+
+TEST_F(Machine, FaultInAnArithmeticOperatorEndsTheStatementLikeAnyOther) {
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int z = AddVariable("z", kValueReal);
+  const int huge = Constant(1.7e308);
+  const int s = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1,
+                           kOpTarget, y, kOpReal, huge, kOpReal, huge, kOpAdd, kOpAssign, kOpDrop, 1});
+  Depends(x, Statement({kOpTarget, z, kOpVariable, x, kOpAssign, kOpDrop, 1}));
+  Run(s);
+  EXPECT_TRUE(Printed("P >> ランタイムエラー 浮動小数点オーバーフロー"));
+  EXPECT_EQ(Var(y).Values.Reals[0], 0);
+  EXPECT_EQ(Var(z).Values.Reals[0], 0);  // x's change was not passed on
+  EXPECT_EQ(Key(x) & kKeyChanged, 0u);
+  EXPECT_EQ(Word1(s) & 0xFF000000u, 0u);
+  EXPECT_EQ(Exec.StackHeight(), 0);
 }
 
 }  // namespace
