@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
@@ -25,7 +24,6 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "platform/PosixFile.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
@@ -59,34 +57,17 @@ bool IsReadOnlyFile(const std::string& path) {
 // An existing target must take writing. It is opened without being emptied:
 // the writers build the new file beside it and replace it only once that is
 // complete, so a failed save leaves the old file whole. A file another open
-// board holds (this program's own boards included) is refused.
+// board holds (this program's own boards included) is refused, and so is no
+// name at all.
 bool TargetWritable(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return true;
+  if (!path.empty() && stat(path.c_str(), &st) != 0) return true;
   const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   bool ok = fd >= 0;
   if (fd >= 0) close(fd);
   if (ok && WriterSupport::HeldByAnother(path)) ok = false;
   if (!ok) ShowErrorMessage("ﾌｧｲﾙを書き込みﾓｰﾄﾞで開けません。\r\r" + path + "\r");
   return ok;
-}
-
-// The program's file without its extension, cut before its first "_", then
-// "_", the date and time and the extension: the name a save without one takes.
-std::string DefaultTargetPath(const char* extension) {
-  std::string base = ProgramFilePath();
-  const std::size_t slash = base.rfind('/');
-  const std::size_t dot = base.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  const std::size_t underscore = base.find('_', slash == std::string::npos ? 0 : slash + 1);
-  if (underscore != std::string::npos) base.resize(underscore);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return base + "_" + stamp + extension;
 }
 
 // Raised for the whole write, so that the run loop and queued commands wait.
@@ -253,15 +234,14 @@ enum class TJpegForm { Current, Old };
 
 // The two JPEG savers: the current form in place or anew, the older form
 // always anew with a thumbnail of the board's full size.
-int SaveJpegBoard(TObj& part, std::string path, TJpegForm form) {
+int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
   TPFile* file = part.GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
     return 1;
   }
   const int quality = SaveQuality(*file);
-  if (path.empty()) path = DefaultTargetPath(".jpeg");
-  const bool own = form == TJpegForm::Current && SameFile(path, file->FileName);
+  const bool own = form == TJpegForm::Current && !path.empty() && SameFile(path, file->FileName);
   if (!own && !TargetWritable(path)) return 1;
 
   int result = 0;
@@ -339,14 +319,13 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   return result;
 }
 
-int TObj::SaveAsExe(const std::string& givenPath) {
+int TObj::SaveAsExe(const std::string& path) {
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
     return 1;
   }
   const int quality = SaveQuality(*file);
-  const std::string path = givenPath.empty() ? DefaultTargetPath(".exe") : givenPath;
   if (!TargetWritable(path)) return 1;
 
   int result = 0;

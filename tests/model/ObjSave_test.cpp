@@ -860,6 +860,15 @@ TEST_F(ObjSave, TheInterfaceIsQuietDuringTheWriteAndRestoredAfterIt) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
+TEST_F(ObjSave, NoNameIsRefused) {
+  TBoard board;
+  EXPECT_EQ(board.Root->SaveAsJpeg(""), 1);
+  EXPECT_EQ(board.Root->SaveAsOldJpeg(""), 1);
+  EXPECT_EQ(board.Root->SaveAsExe(""), 1);
+  EXPECT_EQ(board.Root->SaveTreeAs("", nullptr), 1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>(4, "ﾌｧｲﾙを書き込みﾓｰﾄﾞで開けません。\r\r\r"));
+}
+
 TEST_F(ObjSave, BoardWithoutContainerIsNotSaved) {
   TObj board(nullptr, "loose", kKindControl, 0);
   board.PFile.reset();
