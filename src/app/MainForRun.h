@@ -21,6 +21,9 @@ class TMainForRunF {
   void SetPending() { WorkPending = true; }
   // Rebuilds the current page of the file-list board.
   void RebuildListPage();
+  // Drops what refers to the part or a part inside it (the run engine's
+  // selection); page -1: the part is gone, else it left that page.
+  void ForgetPartReferences(TObj* part, TObj* replacement, int page, TObj* source);
   // Asks the window to close; the window's close handling ends the board and
   // the program.
   void Close() { CloseRequested = true; }

@@ -33,6 +33,9 @@ class TSimMainF {
   // The part turned from oldPage to another page.
   void ChangePartPage(TObj* part, int oldPage);
   void SelectPart(TObj* part);
+  // The part and the shown children on its current page become invisible;
+  // a page animation started by showing stops.
+  void HidePart(TObj* part);
   // Pauses the running board, or resumes it when paused.
   void TogglePause() { RunPaused = !RunPaused; }
   bool IsRunPaused() const { return RunPaused; }
