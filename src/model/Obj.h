@@ -528,6 +528,8 @@ class TObj final : public TPFileRoot {
   int SaveAsJpeg(const std::string& path);
   // The JPEG board form that older program versions read.
   int SaveAsOldJpeg(const std::string& path);
+  // A copy of this part as a board file of its own.
+  int SaveCopyAs(const std::string& path);
   // This root (a detached tree) as a native board file; sourceBoard is the
   // board it was copied from, whose drawing layers it takes.
   int SaveTreeAs(const std::string& path, TObj* sourceBoard);

@@ -240,6 +240,7 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
     ShowErrorMessage("Obj Save No PFile");
     return 1;
   }
+  part.RefreshRecordParts(false);
   const int quality = SaveQuality(*file);
   const bool own = form == TJpegForm::Current && !path.empty() && SameFile(path, file->FileName);
   if (!own && !TargetWritable(path)) return 1;
@@ -281,6 +282,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
     ShowErrorMessage("Obj Save No PFile");
     return 1;
   }
+  RefreshRecordParts(false);
   const std::string target = path.empty() ? file->FileName : path;
   if (!SameFile(target, file->FileName)) fast = false;
   if (IsReadOnlyFile(target)) {
@@ -325,6 +327,7 @@ int TObj::SaveAsExe(const std::string& path) {
     ShowErrorMessage("Obj Save No PFile");
     return 1;
   }
+  RefreshRecordParts(false);
   const int quality = SaveQuality(*file);
   if (!TargetWritable(path)) return 1;
 
@@ -352,6 +355,18 @@ int TObj::SaveAsExe(const std::string& path) {
 int TObj::SaveAsJpeg(const std::string& path) { return SaveJpegBoard(*this, path, TJpegForm::Current); }
 
 int TObj::SaveAsOldJpeg(const std::string& path) { return SaveJpegBoard(*this, path, TJpegForm::Old); }
+
+int TObj::SaveCopyAs(const std::string& path) {
+  RefreshRecordParts(false);
+  std::unique_ptr<TObj> copy(CreateCopy(nullptr, this, true, -1));
+  // Statements the copy's compile ran may have taken it away.
+  if (!copy || !copy->GetPFile()) {
+    ShowErrorMessage("Obj Save No PFile");
+    return 1;
+  }
+  WriteConfiguration(*this);
+  return copy->SaveTreeAs(path, Root);
+}
 
 int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   TPFile* file = GetPFile();

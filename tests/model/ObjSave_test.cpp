@@ -572,6 +572,40 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
+// A part saved as a board of its own: its subtree, its statements and
+// streams, and the drawings of the board it was taken from; the board itself
+// stays as it was.
+TEST_F(ObjSave, PartCopySavedAsABoardOfItsOwn) {
+  TBoard board;
+  const TBytes tree = TreeBytes(*board.Root);
+  const std::string path = Dir.File("part.tmr");
+  ASSERT_EQ(board.A->SaveCopyAs(path), 0);
+  EXPECT_EQ(TreeBytes(*board.Root), tree);
+  EXPECT_EQ(board.Root->GetPFile()->FileName, "");
+
+  std::unique_ptr<TObj> read = Reopen(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Name, "a");
+  EXPECT_EQ(read->Kind, kKindImage);
+  EXPECT_EQ(read->Source, board.A->Source);
+  EXPECT_FALSE(read->Code.empty());
+  ASSERT_EQ(read->Equations.size(), 1u);
+  TObj* c = read->FindDescendant("c");
+  ASSERT_TRUE(c);
+  // The reference to the child's variable is the copied child's.
+  EXPECT_TRUE(std::any_of(read->Variables.begin(), read->Variables.end(), [&](const TVariableEntry& e) {
+    return e.ForeignValue && e.ForeignValue->Owner == c;
+  }));
+  // b stayed behind, and so did the link to its connector.
+  ASSERT_EQ(read->Connectors.size(), 2u);
+  EXPECT_TRUE(read->Connectors[0]->Links.empty());
+  EXPECT_EQ(ReadStream(*read->GetPFile(), "a!0"), ReadStream(*board.Root->GetPFile(), "board/a!0"));
+  std::int32_t w = 0, h = 0;
+  EXPECT_EQ(DecodeDrawData(*read->GetPFile(), 0, w, h), Layer(64, 48, 3));
+  EXPECT_TRUE(DecodeDrawData(*read->GetPFile(), 1, w, h).empty());
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 // A detached tree takes the drawing layers of the board it came from, page
 // by page; a layer the board does not have is not kept.
 TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
