@@ -69,6 +69,12 @@ class TSimMainF {
   bool ExportViewOn = false;
   double ExportView[4] = {0, 0, 1, 1};
 
+  // ---- Stopping a run (SimMainStop.cpp) ----
+
+  // The next tick stops the run; asking again changes nothing.
+  void RequestStop();
+  bool StopRequested = false;
+
  private:
   // The committed variables whose dependants are being run.
   std::vector<TValData*> Committing;

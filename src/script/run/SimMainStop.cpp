@@ -1,0 +1,3 @@
+#include "script/run/SimMain.h"
+
+void TSimMainF::RequestStop() { StopRequested = true; }
