@@ -184,10 +184,13 @@ void WriteTreeStream(TObj& part) {
   part.WriteTree(stream);
 }
 
+// Boards opened play-only keep the configuration and drawings they came with.
+bool BoardEditing() { return MainForRunF && MainForRunF->EditorMode; }
+
 // The engine's board configuration into the board, and for the board it
-// shows its page drawings first. A play-only board keeps what it has.
+// shows its page drawings first.
 void WriteConfiguration(TObj& part) {
-  if (!TmExeDM || !EditToolsOn) return;
+  if (!TmExeDM || !BoardEditing()) return;
   if (TmExeDM->BoardPart == part.Root) TmExeDM->SaveAllDrawData();
   TVFile stream(part.Root->GetPFile(), kConfigStream);
   stream.Clear();
@@ -382,7 +385,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(this, path);
   // The tree carries the drawing layers of the board it was taken from.
   TPFile* source = sourceBoard ? sourceBoard->Root->GetPFile() : nullptr;
-  if (source && EditToolsOn && sourceBoard->Root != Root) {
+  if (source && BoardEditing() && sourceBoard->Root != Root) {
     for (int page = 0; page < Root->PageCount(); ++page) {
       const std::string name = DrawDataStreamName(page);
       if (source->Exists(name)) {

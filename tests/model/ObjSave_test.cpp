@@ -576,6 +576,7 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
 // streams, and the drawings of the board it was taken from; the board itself
 // stays as it was.
 TEST_F(ObjSave, PartCopySavedAsABoardOfItsOwn) {
+  TMainForRunF main;
   TBoard board;
   const TBytes tree = TreeBytes(*board.Root);
   const std::string path = Dir.File("part.tmr");
@@ -609,6 +610,7 @@ TEST_F(ObjSave, PartCopySavedAsABoardOfItsOwn) {
 // A detached tree takes the drawing layers of the board it came from, page
 // by page; a layer the board does not have is not kept.
 TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
+  TMainForRunF main;
   TBoard source;
   TObj tree(nullptr, "copy", kKindControl, 0);
   tree.InsertPage(1, "", -1);
@@ -626,6 +628,16 @@ TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
   EXPECT_EQ(DecodeDrawData(*read->GetPFile(), 0, w, h), Layer(64, 48, 3));
   EXPECT_TRUE(DecodeDrawData(*read->GetPFile(), 1, w, h).empty());
   EXPECT_FALSE(read->GetPFile()->Exists("DrawData.2"));
+  read.reset();
+
+  // A play-only board hands on no drawings.
+  main.EditorMode = false;
+  TObj other(nullptr, "other", kKindControl, 0);
+  EncodeDrawData(*other.GetPFile(), 0, 8, 8, stale.data());
+  ASSERT_EQ(other.SaveTreeAs(path, source.A), 0);
+  read = Reopen(path);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(DecodeDrawData(*read->GetPFile(), 0, w, h), stale);
   EXPECT_TRUE(MessageTexts().empty());
 }
 
@@ -744,15 +756,13 @@ TEST_F(ObjSave, ShownBoardTakesTheEnginesDrawingsAndConfiguration) {
   EXPECT_EQ(engine.StartTool, 9);
 
   // Play-only: nothing of the engine's goes into the board.
-  EditToolsOn = false;
+  main.EditorMode = false;
   engine.StartTool = 3;
   drawing = engine.GetPageDrawData(2);
   drawing->ColourPlane()[0] = 0xC2;
   drawing->Dirty = true;
   const TBytes layer = ReadStream(*root->GetPFile(), "DrawData.2");
-  const int result = root->SaveBoard("", false, -1);
-  EditToolsOn = true;
-  ASSERT_EQ(result, 0);
+  ASSERT_EQ(root->SaveBoard("", false, -1), 0);
   EXPECT_EQ(ReadStream(*root->GetPFile(), "TmExeConfig.dat"), config);
   EXPECT_EQ(ReadStream(*root->GetPFile(), "DrawData.2"), layer);
 }
