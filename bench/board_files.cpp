@@ -106,6 +106,14 @@ void SaveAndReopen(benchmark::State& state, const char* file, Save&& save) {
   TFileM service;
   const std::string path = Folder() + "/" + file, copy = Folder() + "/copy.bin";
   double saving = 0, opening = 0, copying = 0;
+  // One untimed round first: the process's memory and the system's file
+  // cache are then as warm for the first timed round as for the others.
+  {
+    std::unique_ptr<TObj> board = MakeBoard();
+    if (save(*board, path) != 0) std::abort();
+  }
+  PlainCopy(path, copy);
+  benchmark::DoNotOptimize(OpenBoard(path));
   for (auto _ : state) {
     {
       std::unique_ptr<TObj> board = MakeBoard();
