@@ -4,9 +4,21 @@
 #include <utility>
 
 namespace {
+constexpr std::int64_t kDay = 86400000;
+
 TClockSource& CurrentSource() {
   static TClockSource source;
   return source;
+}
+
+// The installed source's last reading and the days counted across midnight.
+struct TSourceDays {
+  int Last = -1;
+  std::int64_t Days = 0;
+};
+TSourceDays& SourceDays() {
+  static TSourceDays days;
+  return days;
 }
 }  // namespace
 
@@ -33,4 +45,25 @@ int ReadClockSource() {
   return source ? source() : SystemMillisecondsOfDay();
 }
 
-void SetClockSource(TClockSource source) { CurrentSource() = std::move(source); }
+std::int64_t ReadSteadyClock() {
+  const TClockSource& source = CurrentSource();
+  if (source) {
+    const int now = source();
+    TSourceDays& days = SourceDays();
+    // Only a step back of more than half a day is midnight; a smaller one is
+    // a clock set back.
+    if (days.Last >= 0 && now < days.Last - kDay / 2) ++days.Days;
+    days.Last = now;
+    return days.Days * kDay + now;
+  }
+  // The coarse clock is read without a system call and is precise to a few
+  // milliseconds, plenty for durations of seconds.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SetClockSource(TClockSource source) {
+  CurrentSource() = std::move(source);
+  SourceDays() = TSourceDays{};
+}

@@ -117,7 +117,7 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   FrameVariable[h] = sourceVariable;
 
   ++RunNesting;
-  if (h == 0) StartTime = MillisecondsOfDay();
+  if (h == 0) StartTime = SteadyMilliseconds();
   StackTop = h + 1;
   RunBase = h + 1;
 
@@ -157,7 +157,7 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   --RunNesting;
 }
 
-bool TExecDM::TimeExceeded() { return MillisecondsSince(StartTime) > kTimeLimitMs; }
+bool TExecDM::TimeExceeded() { return SteadyMilliseconds() - StartTime > kTimeLimitMs; }
 
 // One repetition ended (opcode 1, a skipped repetition of 43, a stored
 // condition of 44): true when the run is over.
@@ -334,6 +334,32 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
     ++top;
   };
 
+  // A constant followed by "*", "+" or "-" over a left operand that is a
+  // number or resolves in place: one step instead of a push and two pops,
+  // leaving the same stack, code position and repetition count. Anything
+  // else (a full stack, no left operand, the code's end) takes the words one
+  // by one, which report it.
+  const auto operateOnConstant = [&](auto&& setConstant) __attribute__((always_inline)) -> bool {
+    if (pc >= size || top <= RunBase || top >= kSlotCount) return false;
+    const auto next = static_cast<std::uint32_t>(code[pc]);
+    if (next != kOpMultiply && next != kOpAdd && next != kOpAddOld && next != kOpSubtract) return false;
+    TSlot& a = Slots[static_cast<std::size_t>(top - 1)];
+    if (a.Tag > kSlotText && !LoadPlainReference(a)) return false;
+    TSlot& b = Slots[static_cast<std::size_t>(top)];
+    setConstant(b);
+    ++pc;
+    --top;
+    store();
+    if (next == kOpMultiply)
+      Multiply(a, b);
+    else if (next == kOpSubtract)
+      Subtract(a, b);
+    else
+      Add(a, b);
+    ++top;
+    return true;
+  };
+
   for (;;) {
     const std::uint32_t op = static_cast<std::uint32_t>(operand());
     switch (op) {
@@ -370,7 +396,7 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
       }
       case kOpInteger: {
         const std::int32_t value = operand();
-        push().SetInteger(value);
+        if (!operateOnConstant([value](TSlot& slot) { slot.SetInteger(value); })) push().SetInteger(value);
         break;
       }
       case kOpReal: {
@@ -379,7 +405,8 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
           store();
           throw TRunFault("constant index out of range");
         }
-        push().SetReal(CurrentPart->Constants[static_cast<std::size_t>(index)]);
+        const double value = CurrentPart->Constants[static_cast<std::size_t>(index)];
+        if (!operateOnConstant([value](TSlot& slot) { slot.SetReal(value); })) push().SetReal(value);
         break;
       }
       case kOpString: {

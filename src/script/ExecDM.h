@@ -160,7 +160,8 @@ class TExecDM : public TRunErrors {
   int Pc = 0;
   int RepeatCount = 0;
   int RepetitionIndex = 0;
-  int StartTime = 0;
+  // The steady clock at the start of the outermost run.
+  std::int64_t StartTime = 0;
   int RunNesting = 0;
   std::array<std::int32_t, kChangedLimit> ChangedList{};
   int ChangedCount = 0;

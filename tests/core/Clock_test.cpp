@@ -61,3 +61,25 @@ TEST(Clock, SystemClockFollowsTheLocalTimeAcrossASecond) {
     EXPECT_LE(reading, after);
   }
 }
+
+TEST(Clock, SteadyClockCountsTheInstalledSourceAcrossMidnight) {
+  TFakeClock clock(86390000);
+  const std::int64_t start = SteadyMilliseconds();
+  clock.Advance(20000);  // 00:00:10 the next day
+  EXPECT_EQ(SteadyMilliseconds() - start, 20000);
+  clock.Set(5000);  // set back a little: no new day
+  EXPECT_EQ(SteadyMilliseconds() - start, 15000);
+  clock.Advance(86400000 - 10000);  // 23:59:55
+  EXPECT_EQ(SteadyMilliseconds() - start, 86400000 + 5000);
+  clock.Advance(10000);  // 00:00:05 of the day after
+  EXPECT_EQ(SteadyMilliseconds() - start, 86400000 + 15000);
+}
+
+TEST(Clock, SystemSteadyClockNeverGoesBack) {
+  std::int64_t last = SteadyMilliseconds();
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t now = SteadyMilliseconds();
+    EXPECT_GE(now, last);
+    last = now;
+  }
+}
