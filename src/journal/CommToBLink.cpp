@@ -28,6 +28,8 @@ void TCommToBLinkF::ForgetPart(TObj*) {}
 void TCommToBLinkF::ForgetPartInUndo(TObj*) {}
 void TCommToBLinkF::SplitRecordTake(TObj*, bool) {}
 void TCommToBLinkF::StopAllRecordParts() {}
+bool TCommToBLinkF::StopAllPlaying() { return false; }
+void TCommToBLinkF::StopRecordingUnder(TObj*, const std::string&) {}
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
 void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {

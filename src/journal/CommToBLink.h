@@ -64,6 +64,11 @@ class TCommToBLinkF {
   virtual void SplitRecordTake(TObj* part, bool resume);
   // Stops every recording and playing record part.
   virtual void StopAllRecordParts();
+  // Stops the record parts that are playing, last to first; false when none was.
+  virtual bool StopAllPlaying();
+  // Stops the record parts recording inside the part, except those on the
+  // page of the record button's current take (path: the file being written).
+  virtual void StopRecordingUnder(TObj* part, const std::string& path);
 
   // The current take of the record button records.
   bool TakeRecording = false;

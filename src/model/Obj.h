@@ -508,6 +508,35 @@ class TObj final : public TPFileRoot {
   // False: damaged; the error box has named the file.
   bool ReadTreeOld(TVFile& stream, std::vector<TOldConnector>& connectors);
 
+  // ---- Saving boards (ObjSave.cpp) ----
+
+  // The savers take a board root. Each numbers the tree, rewrites "/" and
+  // hands the container to a layout writer. Results: 0 saved; 1 not saved (no
+  // container, or the target cannot be written); 2 the target is read-only;
+  // any other value is the layout writer's failure code. An existing target
+  // is replaced only once the new file is complete.
+  //
+  // path empty: the container's own file, which the container stays bound to
+  // (as it becomes bound to any other path it is saved to). fast: rewrite only
+  // the changed blocks where the file allows it. compression -1: no picture
+  // is re-encoded and nothing purged; otherwise the quality pictures take.
+  int SaveBoard(const std::string& path, bool fast, int compression);
+  // A copy of the program carrying the board. The container stays bound to
+  // its own file, as with the JPEG forms.
+  int SaveAsExe(const std::string& path);
+  // A JPEG board: in place when the path is the board's own JPEG board.
+  int SaveAsJpeg(const std::string& path);
+  // The JPEG board form that older program versions read.
+  int SaveAsOldJpeg(const std::string& path);
+  // A copy of this part as a board file of its own.
+  int SaveCopyAs(const std::string& path);
+  // This root (a detached tree) as a native board file; sourceBoard is the
+  // board it was copied from, whose drawing layers it takes.
+  int SaveTreeAs(const std::string& path, TObj* sourceBoard);
+  // A native container image of the board; quality -1 keeps the pictures as
+  // they are. No progress, no messages.
+  int SaveToMemory(TMemoryStream& stream, int quality);
+
   // ---- Geometry, bounds and hit testing (ObjGeometry.cpp) ----
 
   // Maps count points in place from the local frame to the ancestor's frame
