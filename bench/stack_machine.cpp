@@ -1,7 +1,14 @@
 // The stack machine on three programs, against the same programs in Lua 5.4
 // run in the same process: an arithmetic loop of 10 million steps, the sum of
-// an array of 1 million elements and a text built by 100,000 concatenations.
+// an array of 1 million elements and a text built by 100,000 concatenations;
+// and one short statement run 100,000 times, as the board runs statements
+// after each change, against a Lua function called as often from C.
 // The counter ratio_to_lua is the machine's time over Lua's (below 1: faster).
+//
+// The board's variables are named, stored and watched: every repetition of a
+// statement reads and writes them in the part's variable list. The Lua
+// programs keep them as globals for the same work (only the loop counter is
+// local); a Lua local would be a register that nothing outside ever sees.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +39,7 @@ namespace {
 constexpr int kLoopSteps = 10000000;
 constexpr int kArraySize = 1000000;
 constexpr int kConcatenations = 100000;
+constexpr int kShortRuns = 100000;
 
 struct TBoard {
   TProgF Prog;
@@ -77,10 +85,23 @@ double MachineLoop(TBoard& board, int statement, int s) {
 
 #ifdef TARMOLA_WITH_LUA
 const char* const kLuaPrograms[] = {
-    "local s = 0 for i = 0, 9999999 do s = s + i * 2 + 1 end return s",
-    "local s = 0 for i = 1, #a do s = s + a[i] end return s",
-    "local t = '' for i = 1, 100000 do t = t .. 'x' end return #t",
+    "s = 0 for i = 0, 9999999 do s = s + i * 2 + 1 end return s",
+    "s = 0 for i = 1, #a do s = s + a[i] end return s",
+    "t = '' for i = 1, 100000 do t = t .. 'x' end return #t",
+    nullptr,
 };
+
+// The short statement's counterpart: a function run once after each change
+// of its input.
+void RunLuaShortStatement(lua_State* lua) {
+  luaL_dostring(lua, "function f() b = a * 2 + 1 end");
+  for (int i = 0; i < kShortRuns; ++i) {
+    lua_pushinteger(lua, i);
+    lua_setglobal(lua, "a");
+    lua_getglobal(lua, "f");
+    lua_call(lua, 0, 0);
+  }
+}
 
 // Seconds of the fastest of three runs of the program.
 double LuaSeconds(int program) {
@@ -92,7 +113,10 @@ double LuaSeconds(int program) {
   double best = 1e9;
   for (int run = 0; run < 3; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    luaL_dostring(lua, kLuaPrograms[program]);
+    if (kLuaPrograms[program])
+      luaL_dostring(lua, kLuaPrograms[program]);
+    else
+      RunLuaShortStatement(lua);
     lua_settop(lua, 0);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
@@ -162,5 +186,22 @@ void BM_StringBuild(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_StringBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShortStatement(benchmark::State& state) {
+  TBoard board;
+  const int a = board.Variable("a", kValueReal, 1, false);
+  const int b = board.Variable("b", kValueReal, 1, false);
+  // b = a * 2 + 1, after every change of a
+  const int statement = board.Statement({kOpTarget, b, kOpVariable, a, kOpInteger, 2, kOpMultiply, kOpInteger, 1,
+                                         kOpAdd, kOpAssign, kOpDrop, 1});
+  Measure(state, 3, [&] {
+    for (int i = 0; i < kShortRuns; ++i) {
+      board.Var(a).Values.Reals[0] = i;
+      board.Exec.Run(board.Part, statement, nullptr, kCauseVariable);
+    }
+    benchmark::DoNotOptimize(board.Var(b).Values.Reals[0]);
+  });
+}
+BENCHMARK(BM_ShortStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

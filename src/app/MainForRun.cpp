@@ -2,6 +2,7 @@
 
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "script/run/SimMain.h"
 
 TMainForRunF* MainForRunF = nullptr;
 int BusyDepth = 0;
@@ -19,3 +20,11 @@ TMainForRunF::~TMainForRunF() {
 // The file-list board is built by the documents module; until it exists there
 // is no list page to rebuild.
 void TMainForRunF::RebuildListPage() {}
+
+// The hit lists, hover and pointer records and the search and information
+// windows come with the window's input handling; of what may refer to the
+// part, the run engine's selection exists already.
+void TMainForRunF::ForgetPartReferences(TObj* part, TObj*, int, TObj*) {
+  if (!part) return;
+  if (SimMainF && SimMainF->SelectedPart && part->IsAncestorOf(SimMainF->SelectedPart)) SimMainF->SelectPart(nullptr);
+}

@@ -1,22 +1,60 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "model/ObjRef.h"
+#include "model/PartTransform.h"
 #include "platform/WindowMarker.h"
 
 class TNetF;
 class TObj;
+class TMainWindowView;
+struct tm;
+
+// A value of a deferred command: a part (held as a reference, so that a part
+// freed while the command waits reads as none) or a number.
+struct TCommandValue {
+  TCommandValue() = default;
+  TCommandValue(std::nullptr_t) {}              // NOLINT: no value
+  TCommandValue(TObj* part) : Part(part) {}     // NOLINT: a part converts to its value
+  TCommandValue(std::int32_t number) : Number(number) {}  // NOLINT: so does a number
+
+  TObjRef Part;
+  std::int32_t Number = 0;
+};
+
+// One deferred command: run by the idle pass of the main loop, never inside
+// the handler that posted it.
+struct TEventData {
+  std::uint8_t Code = 0;
+  TCommandValue Data;
+  TCommandValue Argument;
+  std::string Text;
+};
+
+// One part shown on the current page, as the last repaint pass saw it.
+struct TShownPartItem {
+  // Reads as none once the part is freed; the next pass drops the item.
+  TObjRef Part;
+  std::int32_t Stamp = 0;
+  // Board pixels, grown for the selection frame and connector dots.
+  TRect Bounds;
+  TPartTransform Transform;
+  bool Seen = false;
+};
 
 // The main window's state and handlers (the window itself is a thin Qt view).
 // One instance for the whole process (`MainForRunF`, null while none exists).
 class TMainForRunF {
  public:
   TMainForRunF();
-  ~TMainForRunF();
+  virtual ~TMainForRunF();
   TMainForRunF(const TMainForRunF&) = delete;
   TMainForRunF& operator=(const TMainForRunF&) = delete;
 
@@ -24,6 +62,9 @@ class TMainForRunF {
   void SetPending() { WorkPending = true; }
   // Rebuilds the current page of the file-list board.
   void RebuildListPage();
+  // Drops what refers to the part or a part inside it (the run engine's
+  // selection); page -1: the part is gone, else it left that page.
+  void ForgetPartReferences(TObj* part, TObj* replacement, int page, TObj* source);
   // Asks the window to close; the window's close handling ends the board and
   // the program.
   void Close() { CloseRequested = true; }
@@ -53,12 +94,177 @@ class TMainForRunF {
   TObj* SharedViewerPart = nullptr;
   TObj* BoardCameraPart = nullptr;
   bool TransparentBoard = false;
-  std::int32_t WindowMode = 0;
+  // The last window mode applied: -1 before the first, 0 window, 2 borderless
+  // full screen, 4 window kept in front.
+  std::int32_t WindowMode = -1;
   std::int32_t BackdropKind = 0;
   // The darkest pixel that still catches the pointer on the transparent board.
   std::uint32_t CatchPixel = 0x01000000;
   // The copy of the desktop behind the board, shown on see-through pages.
   std::unique_ptr<TImg> DesktopImage;
+
+  // ---- The main window's life values read by the window modes, ending and
+  // activation (MainForRunEnding.cpp) ----
+
+  // The board being run; owned here.
+  std::unique_ptr<TObj> BoardRoot;
+  // The board's file; empty while it has no name.
+  std::string DocumentPath;
+  bool EditorMode = true;
+  bool PlayOnly = false;
+  bool RunTimeExe = false;
+  bool RunActive = false;
+  bool ListBoardMode = false;
+  // A close is under way: the next close request is allowed at once.
+  bool Closing = false;
+  // 2: the next close frees the window and ends the process.
+  int CloseAction = 0;
+  // Closing a play-only board asks first.
+  bool ExitConfirm = false;
+  // 2 while no board runs (nothing is painted), 1 background colour only,
+  // 0 normal.
+  int PaintState = 2;
+  std::int32_t ClientW = 1;
+  std::int32_t ClientH = 1;
+  bool ViewChanged = false;
+  bool PointerRefresh = false;
+  bool ZoomActive = false;
+  double ZoomFactorX = 1;
+  double ZoomFactorY = 1;
+  // Client pixels to board units: ((x + BoardOriginX) / BoardScaleX,
+  // -(y + BoardOriginY) / BoardScaleY).
+  double BoardScaleX = 1;
+  double BoardScaleY = 1;
+  std::int32_t BoardOriginX = 0;
+  std::int32_t BoardOriginY = 0;
+  int Volume = 100;
+  int Speed = 100;
+  // The window on the desktop; none before it exists (and in tests that need
+  // no window).
+  TMainWindowView* View = nullptr;
+
+  // ---- Window modes and monitors (MainForRunWindowModes.cpp) ----
+
+  // Applies mode 0 (window), 2 (full screen on the board's monitor), 4
+  // (window kept in front) or 7 (the fitted default window, or back to the
+  // rectangle before it when already there; stored as 0).
+  void SetWindowMode(int mode);
+  // The configured monitor when it exists, else the monitor that overlaps
+  // the window most (0 when none does).
+  int GetBoardMonitor();
+  // n below 0: the board's monitor. Fills the rectangles of monitor n when it
+  // exists (null pointers are skipped); answers the monitor count.
+  int GetMonitorRect(int n, TRect* monitorRect, TRect* workArea);
+  // The normal framed window rectangle for the board, also kept as the
+  // configuration's window rectangle.
+  TRect GetStartWindowRect();
+  // The area the board may use: the client area of a framed window, or the
+  // work area of the board's monitor relative to its corner.
+  TRect GetUsableClientRect();
+  void FitWindowToBoard();
+  void KeepOnTop();
+  // The window moved or changed size.
+  void OnWindowPosChanged();
+  void OnDisplayChange() { DisplayChanged = true; }
+
+  std::int32_t BoardMonitor = 0;
+  TRect UsableRect;
+  bool DisplayChanged = false;
+  // Where a second mode 7 returns to.
+  TRect SavedWindowRect;
+  // A common file dialog is open.
+  bool FileDialogOpen = false;
+
+  // ---- Ending a board and shutdown (MainForRunEnding.cpp) ----
+
+  // A close request: answers whether the window may close now.
+  bool FormCloseQuery();
+  // The window closes; answers whether it is freed (else it stays until the
+  // end of the run closes it again).
+  bool FormClose();
+  // The run that was asked to stop has stopped: restart with the board chosen
+  // in the file-list board, or end the program.
+  void EndBoardSession();
+  // The exit command: save, ask or quit as the configuration's AutoSaveMode
+  // says; a save that fails or is cancelled leaves the board running.
+  void ExitByAutoSaveMode();
+  // The session ends (logging off, shutting down, SIGTERM): the board is saved
+  // as AutoSaveMode says, or kept as a copy where it would ask, before the
+  // run stops.
+  void OnQueryEndSession();
+  // Saves the board under DocumentPath; the path written, or empty.
+  std::string SaveOverwrite();
+  // A folder setting as a path: empty means the desktop, a leading "." the
+  // data folder.
+  std::string ResolveFolderSetting(const std::string& text) const;
+
+  // Asks the run engine to stop; the end of the run calls EndBoardSession.
+  void EndBoard();
+  // SaveOverwrite, naming an unnamed board by the day first; false (and the
+  // name as it was) when nothing was saved.
+  bool SaveNamed();
+
+  // The start-up sequence runs again (with DocumentPath) at its next turn.
+  bool StartTimerEnabled = false;
+
+  // ---- Activation, resizing and the periodic check (MainForRunActivation.cpp) ----
+
+  // The application was restored from the taskbar: a borderless window
+  // covers its board's monitor again.
+  void AppRestore();
+  // The client area changed size: the engine's buffers and the mapping of
+  // board units to client pixels follow.
+  void FormResize();
+  void UpdateBoardScale();
+  // The run loop's upkeep about every 200 ms.
+  void MouseCheckTimerTimer();
+
+  bool PeriodicCheckBusy = false;
+  // ---- Deferred command queue (MainForRunCommands.cpp) ----
+
+  // Appends a command; the first blocking command posted into an empty queue
+  // holds pointer and key input until the pass that runs it.
+  TEventData& PostCommand(TCommandValue data, TCommandValue argument, int code);
+  TEventData& PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text, int code);
+  // Queued commands with this code, this Data and the part as Argument.
+  int CountQueuedCommands(TCommandValue data, TObj* part, int code) const;
+  virtual void ExecuteCommand(TEventData& item);
+  // One idle pass: the queued commands, or else the repaint.
+  void ProcessPending();
+  // The idle pass, while a run takes input.
+  void RunPending();
+  // After a failure: every hold and the pointer state back to rest.
+  void ResetInputState();
+
+  std::deque<TEventData> CommandQueue;
+  bool InputBlocked = false;
+  bool ExecutingCommands = false;
+  // Mouse buttons held down, as the pointer handlers track them.
+  std::uint8_t ButtonsDown = 0;
+
+  // ---- Incremental repaint (MainForRunRepaint.cpp) ----
+
+  // Adds a client rectangle to the area re-rendered by the next idle pass.
+  void InvalidateBoardRect(const TRect& rect);
+  // Renders the board under a client rectangle and presents it.
+  virtual void RepaintBoardRect(const TRect& rect);
+  void BeginDrawListPass();
+  std::size_t MarkPartTree(TObj* part, bool changed, std::size_t position);
+  std::size_t UpdateDrawItem(TObj* part, bool changed, std::size_t position);
+  void FlushDrawListPass();
+  void ClearChangedFlags();
+  // The repaint half of the idle pass.
+  void RunRepaintPass();
+
+  // The parts shown on the current page, in drawing order.
+  std::vector<TShownPartItem> DrawList;
+  std::int32_t PassStamp = 0;
+  // Areas changed in this pass (board pixels); an empty one is a merged entry.
+  std::vector<TRect> DirtyRects;
+  TRect PendingRepaintRect;
+  TRect FrameRepaintRect;
+  // Tool parts, painted by the engine over the board.
+  std::vector<TShownPartItem> ToolPartList;
 
   // ---- Command line (CommandLine.cpp) ----
 
@@ -75,8 +281,6 @@ class TMainForRunF {
   // numbers and name on the line).
   static std::string JoinArguments(int argc, const char* const* argv);
 
-  // The document to open; empty: the board has no file name yet.
-  std::string DocumentPath;
   // Folder of the executable, with a trailing separator.
   std::string ProgramFolder;
   // Full path of the executable.
@@ -100,26 +304,16 @@ class TMainForRunF {
   // than 24 bits; false when the user chose to fix the display (the
   // program then ends).
   bool CheckColourDepth(int depth);
-  // Renders the shown board's current page at the client size into the
-  // engine's board image.
-  void PresentWholeBoard();
+  // Places and sizes the window for the board that starts.
+  void PlaceStartWindow();
 
-  bool StartTimerEnabled = false;
   bool StartTimerArmed = false;
   std::uint8_t StartTicks = 0;
-  std::unique_ptr<TObj> BoardRoot;
-  bool EditorMode = true;
-  bool RunTimeExe = false;
-  bool PlayOnly = false;
-  bool Closing = false;
-  int CloseAction = 0;
-  int PaintState = 2;
   std::int32_t BoardFlags = 0;
   std::int32_t BoardOptions = 0;
   bool PasswordRequired = false;
   bool DragOutDisabled = false;
   bool AcceptDrops = false;
-  bool ExitConfirm = false;
   bool StayOnTop = false;
   bool SmoothDrawingDefault = false;
   bool NoSpaceKeyPagingCopy = false;
@@ -129,22 +323,13 @@ class TMainForRunF {
   int HintFontSize = 15;
   // The "*****" argument asked for a new board of its own size and name.
   bool FiveStarStart = false;
-  // Client size used for the board scale.
-  int ClientW = 0;
-  int ClientH = 0;
-  // Frame sizes of the window (window size minus client size).
-  int FrameWidth = 0;
-  int FrameHeight = 0;
-  double BoardScaleX = 1.0;
-  double BoardScaleY = 1.0;
-  int BoardOriginX = 0;
-  int BoardOriginY = 0;
   int ScreenDepth = 32;
+  // How a play-only window is placed: 0 centred, 1 at its saved corner, 2
+  // maximised (borderless), 3 minimised.
+  int WindowPlacement = 0;
   std::uint32_t FloorPixel = 0x02000000;
   int AlphaThreshold = 1;
   int AlphaFloor = 2;
-  // The window's rectangle on the screen as the start-up placed it.
-  TRect WindowBounds;
   // The process should end (a refused start); read by the window.
   bool QuitRequested = false;
   // Tells the other instances that this main window runs.
@@ -162,9 +347,6 @@ class TMainForRunF {
   std::string Caption;
   // Linked-editing key of another instance's part; empty when none.
   std::string EditLinkKey;
-  bool ListBoardMode = false;
-  int Volume = 100;
-  int Speed = 100;
 
   // ---- Temporary folder (TempFolder.cpp) ----
 
@@ -181,19 +363,13 @@ class TMainForRunF {
 
   // ---- Main window utilities (WindowUtilities.cpp) ----
 
-  // The normal (bordered) window rectangle for the board: the configured
-  // window rectangle when its title band meets the work area, else one
-  // fitted and centred there; stored as the configured rectangle.
-  TRect GetStartWindowRect();
   // Makes the folder (asking first unless quiet) for an editable board of
   // the program itself; true only when it was made now.
   bool EnsureFolder(const std::string& path, bool quiet);
 
-  // ---- Window view (MainForRunView.cpp) ----
-
-  // The window's client area has the new size: the board is scaled to it
-  // and shown again.
-  void ClientResized(int width, int height);
+ private:
+  // The part's item with fresh bounds; a selected part grows by the margin.
+  TShownPartItem MakeDrawItem(TObj* part, int selectionMargin) const;
 };
 
 extern TMainForRunF* MainForRunF;
@@ -206,3 +382,8 @@ extern bool EditToolsOn;
 // loop must not interrupt (renderings, saves, modal edits); they wait while it
 // is above 0.
 extern int BusyDepth;
+
+// The exit command's name for an unnamed board: saveFolder + "/" + the date as
+// "yyyy年mm月dd日(weekday)" + "/" + boardName + " " + the time as
+// "m月d日hh時mm分ss秒" + ".jpeg".
+std::string DatedSavePath(const std::string& saveFolder, const std::string& boardName, const struct tm& when);

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "app/MainForRun.h"
+#include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "platform/Desktop.h"
+#include "script/run/SimMain.h"
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
@@ -240,10 +242,12 @@ void TMainForRunF::StartTimerTimer() {
   }
   EndProgress(false);
 
-  // A new board takes the size of the screen it is shown on.
+  // A new board takes the size of the monitor it is shown on.
   const TDesktopRect area = CurrentDesktop().WorkArea();
-  int boardWidth = std::max(1, area.Width());
-  int boardHeight = std::max(1, area.Height());
+  TRect monitor{area.left, area.top, area.right, area.bottom};
+  if (View) GetMonitorRect(-1, &monitor, nullptr);
+  int boardWidth = std::clamp(monitor.Width(), 1, kMaxBoardSide);
+  int boardHeight = std::clamp(monitor.Height(), 1, kMaxBoardSide);
   bool sizeGiven = false;
 
   if (!BoardRoot && (path == ExePath || path == "****" || path == "*****")) {
@@ -314,15 +318,9 @@ void TMainForRunF::StartTimerTimer() {
 
   ShownBoard = BoardRoot.get();
   UpdateCaption();
-
-  // The window: its bounds, then the scale of the board in its client area.
-  WindowBounds = GetStartWindowRect();
-  ClientW = std::max(1, WindowBounds.Width() - FrameWidth);
-  ClientH = std::max(1, WindowBounds.Height() - FrameHeight);
-  BoardScaleX = static_cast<double>(ClientW) / std::max(1, ShownBoard->Width);
-  BoardScaleY = static_cast<double>(ClientH) / std::max(1, ShownBoard->Height);
-  BoardOriginX = -(ClientW / 2);
-  BoardOriginY = -(ClientH / 2);
+  ButtonsDown = 0;
+  PlaceStartWindow();
+  UpdateBoardScale();
 
   if (!CheckColourDepth(ScreenDepth)) {
     // The user goes to fix the display: this start ends here.
@@ -331,14 +329,62 @@ void TMainForRunF::StartTimerTimer() {
     QuitRequested = true;
     return;
   }
+  if (EditorMode && !PlayOnly) SetWindowMode(TmExeDM->WindowMode);
   PaintState = 0;
-  PresentWholeBoard();
+  if (View) {
+    FormResize();
+  } else {
+    TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, ClientW, ClientH);
+    UpdateBoardScale();
+  }
+  const auto& fraction = TmExeDM->ViewFraction;
+  if (fraction[0] != 0 || fraction[2] != 65536) {
+    const std::int64_t w = TmExeDM->FrontImage->Width, h = TmExeDM->FrontImage->Height;
+    TmExeDM->ViewRect = {static_cast<std::int32_t>(fraction[0] * w / 65536),
+                         static_cast<std::int32_t>(fraction[1] * h / 65536),
+                         static_cast<std::int32_t>(fraction[2] * w / 65536),
+                         static_cast<std::int32_t>(fraction[3] * h / 65536)};
+  }
+  if (SimMainF) SimMainF->StartRun(BoardRoot.get());
+  // The end of the previous board held the message pump; the new run needs it.
+  while (MessagePumpGuardCount() > 0) UnblockMessagePump();
+  if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, 7);
+  if (ShownBoard) ShownBoard->SetChangeFlags(kChangedLook | kChangedScreen);
+  SetPending();
 }
 
-void TMainForRunF::PresentWholeBoard() {
-  if (!TmExeDM || !ShownBoard || ClientW < 1 || ClientH < 1) return;
-  TImg image(TRect{-(ClientW / 2), -(ClientH / 2), ClientW - ClientW / 2, ClientH - ClientH / 2});
-  image.Fill(0xFFFFFFFF);
-  ShownBoard->DrawFitted(image, -1);
-  TmExeDM->ResizeBoard(&image, TRect{0, 0, ClientW, ClientH}, ClientW, ClientH);
+void TMainForRunF::PlaceStartWindow() {
+  if (!View) {
+    // Nothing to place: the client area is the board.
+    ClientW = std::max(1, ShownBoard->Width);
+    ClientH = std::max(1, ShownBoard->Height);
+    return;
+  }
+  TRect work;
+  GetMonitorRect(-1, nullptr, &work);
+  auto setClientSize = [this](int width, int height) {
+    const TRect bounds = View->Bounds();
+    const int frameW = bounds.Width() - View->ClientWidth();
+    const int frameH = bounds.Height() - View->ClientHeight();
+    View->SetBounds({bounds.left, bounds.top, bounds.left + width + frameW, bounds.top + height + frameH});
+  };
+  auto centre = [this, &work] {
+    const TRect b = View->Bounds();
+    const int left = work.left + (work.Width() - b.Width()) / 2;
+    const int top = work.top + (work.Height() - b.Height()) / 2;
+    View->SetBounds({left, top, left + b.Width(), top + b.Height()});
+  };
+  if (PlayOnly) {
+    if (View->Maximized()) {
+      WindowPlacement = 2;
+      View->SetBorderless(true);
+    } else {
+      setClientSize(std::min(ShownBoard->Width, work.Width()), std::min(ShownBoard->Height, work.Height()));
+      if (!TransparentBoard && (WindowPlacement == 0 || WindowPlacement == 2)) centre();
+    }
+  }
+  if (ListBoardMode)
+    centre();
+  else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2)
+    View->SetBounds(GetStartWindowRect());
 }

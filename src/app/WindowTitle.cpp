@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainForRun.h"
+#include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -91,4 +92,5 @@ void TMainForRunF::UpdateCaption() {
       caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
   }
   Caption = ListBoardMode ? "一覧 - " + caption : caption;
+  if (View) View->SetCaption(Caption);
 }

@@ -15,3 +15,5 @@ int MillisecondsOfDay() { return ReadClockSource(); }
 int MillisecondsSince(int start) { return ApplyMidnightRule(MillisecondsOfDay() - start); }
 
 int MillisecondsBetween(int later, int earlier) { return ApplyMidnightRule(later - earlier); }
+
+std::int64_t SteadyMilliseconds() { return ReadSteadyClock(); }

@@ -1,10 +1,7 @@
 #include "core/ImgComposeRow.h"
 
-#include <initializer_list>
-
-#if defined(__x86_64__) || defined(__i386__)
+#if TARMOLA_X86
 #include <immintrin.h>
-#define TARMOLA_X86 1
 #endif
 
 namespace {
@@ -59,7 +56,7 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
 // and a fraction part is never below 1/255). Products of values below 256
 // fit 16 bits, so the 16-bit multiply serves for 32-bit lanes too.
 
-#define TARMOLA_SIMD_KERNEL(NAME, ATTR, VEC, PS, P, LANES, FULLMASK)                              \
+#define TARMOLA_SIMD_KERNEL(NAME, ATTR, VEC, PS, P, LANES, FULLMASK, LEAVE)                       \
   ATTR inline VEC NAME##Div255(VEC x) {                                                           \
     const VEC one = P##_set1_epi16(1);                                                            \
     return P##_srli_epi16(P##_add_epi16(P##_add_epi16(x, one), P##_srli_epi16(x, 8)), 8);         \
@@ -123,56 +120,38 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
         P##_storeu_si##LANES(to, NAME##Group(s, P##_loadu_si##LANES(to), a, cr16));               \
       }                                                                                           \
     }                                                                                             \
+    LEAVE;                                                                                        \
     OverPlain(dst + i, src + i, count - i, opacity, rounding);                                    \
   }
 
-#define TARMOLA_SSE2_ATTR __attribute__((target("sse2")))
-#define TARMOLA_AVX2_ATTR __attribute__((target("avx2")))
-TARMOLA_SIMD_KERNEL(OverSse2, TARMOLA_SSE2_ATTR, __m128i, __m128, _mm, 128, 0xFFFF)
-TARMOLA_SIMD_KERNEL(OverAvx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, -1)
+// The AVX kernel clears the upper halves of the vector registers before the
+// plain tail: the compiler leaves them dirty before a tail call, and SSE code
+// run after that (all scalar floating point, for one) is several times slower.
+TARMOLA_SIMD_KERNEL(OverSse2, TARMOLA_SSE2_ATTR, __m128i, __m128, _mm, 128, 0xFFFF, (void)0)
+TARMOLA_SIMD_KERNEL(OverAvx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, -1,
+                    _mm256_zeroupper())
 
 #endif
 
 using TKernelFn = void (*)(uint32_t*, const uint32_t*, int64_t, int, TOverRounding);
 
-TKernelFn KernelFor(TOverKernel kernel) {
 #if TARMOLA_X86
-  __builtin_cpu_init();
-#endif
-  switch (kernel) {
-    case TOverKernel::Plain:
-      return OverPlain;
-#if TARMOLA_X86
-    case TOverKernel::Sse2:
-      return __builtin_cpu_supports("sse2") ? OverSse2 : nullptr;
-    case TOverKernel::Avx2:
-      return __builtin_cpu_supports("avx2") ? OverAvx2 : nullptr;
+constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, OverSse2, OverAvx2};
 #else
-    default:
-      return nullptr;
+constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, nullptr, nullptr};
 #endif
-  }
-  return nullptr;
-}
-
-TKernelFn BestKernel() {
-  for (TOverKernel k : {TOverKernel::Avx2, TOverKernel::Sse2}) {
-    if (TKernelFn fn = KernelFor(k)) return fn;
-  }
-  return OverPlain;
-}
 
 }  // namespace
 
 void ComposeOverRow(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
                     TOverRounding rounding) {
-  static const TKernelFn best = BestKernel();
+  static const TKernelFn best = kOverKernels.Best();
   best(dst, src, count, opacity, rounding);
 }
 
-bool HasOverKernel(TOverKernel kernel) { return KernelFor(kernel) != nullptr; }
+bool HasOverKernel(TOverKernel kernel) { return kOverKernels.For(kernel) != nullptr; }
 
 void ComposeOverRowWith(TOverKernel kernel, uint32_t* dst, const uint32_t* src, int64_t count,
                         int opacity, TOverRounding rounding) {
-  if (TKernelFn fn = KernelFor(kernel)) fn(dst, src, count, opacity, rounding);
+  if (TKernelFn fn = kOverKernels.For(kernel)) fn(dst, src, count, opacity, rounding);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/RowKernel.h"
+
 // Row kernels of the over compositing shared by TImg::DrawTo and its family
 // and by transformed drawing. The effective alpha of a source pixel is
 // (alpha * opacity + alphaRound) / 255 (the pixel's own alpha at opacity 255),
@@ -22,7 +24,7 @@ void ComposeOverRow(uint32_t* dst, const uint32_t* src, int64_t count, int opaci
 
 // The kernels one by one, so that tests can hold each vector kernel to the
 // plain one. Every kernel gives the same results.
-enum class TOverKernel { Plain, Sse2, Avx2 };
+using TOverKernel = TRowKernel;
 bool HasOverKernel(TOverKernel kernel);
 void ComposeOverRowWith(TOverKernel kernel, uint32_t* dst, const uint32_t* src, int64_t count,
                         int opacity, TOverRounding rounding);

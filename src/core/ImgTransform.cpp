@@ -5,74 +5,14 @@
 
 #include "core/Img.h"
 #include "core/ImgComposeRow.h"
+#include "core/ImgSampleRow.h"
 
 bool NearestSampling = false;
 
 namespace {
 
-// floor(n / d) for 0 <= n < 2^40 and 0 < d, given inverse = 1.0 / d: the
-// quotient taken at n + 0.5 lies at least 0.5 / d from an integer, far more
-// than the rounding error of the product, so its floor is exact. One division
-// per sample instead of four.
-inline uint32_t Quotient(uint32_t n, double inverse) {
-  return static_cast<uint32_t>((n + 0.5) * inverse);
-}
-
-// The weights lose at most 3 in their truncations: their sum is 1021 ... 1024.
-constexpr double kInverseWeightSum[4] = {1.0 / 1021, 1.0 / 1022, 1.0 / 1023, 1.0 / 1024};
-
-// Alpha-weighted bilinear sample of a width x height picture at (x, y) in
-// 1/1024 pixel; neighbours outside the picture count as transparent.
-uint32_t Sample(const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y) {
-  if (x < 0 || y < 0) return 0;
-  const int64_t xs = int64_t{x} + 512;
-  const int64_t ys = int64_t{y} + 512;
-  const int64_t i = xs >> 10;
-  const int64_t j = ys >> 10;
-  if (i > width || j > height) return 0;
-  const uint32_t fx = static_cast<uint32_t>(xs & 1023);
-  const uint32_t fy = static_cast<uint32_t>(ys & 1023);
-  const int64_t at = j * width + i;  // index of the lower right neighbour
-  uint32_t p00, p10, p01, p11;
-  if (i > 0 && j > 0 && i < width && j < height) {
-    p00 = pixels[at - width - 1];
-    p10 = pixels[at - width];
-    p01 = pixels[at - 1];
-    p11 = pixels[at];
-  } else {
-    const bool left = i > 0;
-    const bool right = i < width;
-    const bool up = j > 0;
-    const bool down = j < height;
-    p00 = up && left ? pixels[at - width - 1] : 0;
-    p10 = up && right ? pixels[at - width] : 0;
-    p01 = down && left ? pixels[at - 1] : 0;
-    p11 = down && right ? pixels[at] : 0;
-  }
-  if (p00 == p10 && p00 == p01 && p00 == p11) return p00;
-  if (((p00 | p10 | p01 | p11) >> 24) == 0) return 0;
-  const uint32_t w00 = ((1024 - fx) * (1024 - fy)) >> 10;
-  const uint32_t w10 = (fx * (1024 - fy)) >> 10;
-  const uint32_t w01 = ((1024 - fx) * fy) >> 10;
-  const uint32_t w11 = (fx * fy) >> 10;
-  const uint32_t sum = w00 + w10 + w01 + w11;
-  const uint32_t b00 = (p00 >> 24) * w00;
-  const uint32_t b10 = (p10 >> 24) * w10;
-  const uint32_t b01 = (p01 >> 24) * w01;
-  const uint32_t b11 = (p11 >> 24) * w11;
-  const uint32_t total = b00 + b10 + b01 + b11;
-  if (total == 0) return 0;
-  const double inverse = 1.0 / total;
-  uint32_t out = Quotient(total + sum / 2, kInverseWeightSum[sum - 1021]) << 24;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t c = b00 * ((p00 >> shift) & 0xFF) + b10 * ((p10 >> shift) & 0xFF) +
-                       b01 * ((p01 >> shift) & 0xFF) + b11 * ((p11 >> shift) & 0xFF);
-    out |= Quotient(c + total / 2, inverse) << shift;
-  }
-  return out;
-}
-
 constexpr int64_t kOne = 32768;  // transform positions are in 1/32768 pixel
+constexpr int64_t kHalf = kOne / 2;
 
 using int128 = __int128;
 
@@ -87,6 +27,13 @@ bool ToFixed(double scaled, bool round, int64_t& out) {
 }
 
 int128 FloorDiv(int128 a, int128 b) {  // b > 0
+  if (a == static_cast<int64_t>(a) && b == static_cast<int64_t>(b)) {
+    // Most rows' numbers fit 64 bits, whose division is many times faster.
+    const auto a64 = static_cast<int64_t>(a);
+    const auto b64 = static_cast<int64_t>(b);
+    const int64_t q = a64 / b64;
+    return (a64 % b64 != 0 && a64 < 0) ? q - 1 : q;
+  }
   const int128 q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
@@ -118,7 +65,7 @@ constexpr int64_t kChunk = 256;
 
 uint32_t TImg::SampleBilinear(int32_t x, int32_t y) const {
   if (!Pixels) return 0;
-  return Sample(Pixels, Width, Height, x, y);
+  return SampleBilinearPixels(Pixels, Width, Height, x, y);
 }
 
 uint32_t TImg::SampleBilinearClamped(int32_t x, int32_t y) const {
@@ -153,54 +100,49 @@ void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
   const TOverRounding rounding{0, nearest ? 0 : 127};
 
   const int64_t width = int64_t{area.right} - area.left;
-  auto row = [&](int64_t y) {
-    return destination.Pixels + (y - db.top) * destination.Width + (area.left - db.left);
-  };
-
-  if (nearest && h == kOne && m == 0) {
-    // Unrotated rows at scale 1 read consecutive source pixels.
-    for (int64_t y = area.top; y < area.bottom; ++y) {
-      const int128 sxRow = r + int128{l} * y + int128{h} * area.left;
-      const int128 syRow = t + int128{o} * y;
-      int64_t first = 0;
-      int64_t last = width;
-      NarrowColumns(sxRow, h, low, limitX, first, last);
-      NarrowColumns(syRow, 0, low, limitY, first, last);
-      if (first >= last) continue;
-      const auto sx = static_cast<int64_t>(sxRow + int128{h} * first);
-      const auto sy = static_cast<int64_t>(syRow);
-      ComposeOverRow(row(y) + first, Pixels + (sy >> 15) * Width + (sx >> 15), last - first,
-                     opacity, rounding);
-    }
-    return;
-  }
-
   uint32_t chunk[kChunk];
   for (int64_t y = area.top; y < area.bottom; ++y) {
-    uint32_t* to = row(y);
-    for (int64_t column = 0; column < width; column += kChunk) {
-      const int64_t x0 = area.left + column;
-      const int128 sxRow = r + int128{l} * y + int128{h} * x0;
-      const int128 syRow = t + int128{o} * y + int128{m} * x0;
-      int64_t first = 0;
-      int64_t last = std::min<int64_t>(kChunk, width - column);
-      NarrowColumns(sxRow, h, low, limitX, first, last);
-      NarrowColumns(syRow, m, low, limitY, first, last);
-      if (first >= last) continue;
-      int64_t sx = static_cast<int64_t>(sxRow + int128{h} * first);
-      int64_t sy = static_cast<int64_t>(syRow + int128{m} * first);
-      const int64_t n = last - first;
+    const int128 sxRow = r + int128{l} * y + int128{h} * area.left;
+    const int128 syRow = t + int128{o} * y + int128{m} * area.left;
+    int64_t first = 0;
+    int64_t last = width;
+    NarrowColumns(sxRow, h, low, limitX, first, last);
+    NarrowColumns(syRow, m, low, limitY, first, last);
+    if (first >= last) continue;
+    uint32_t* to = destination.Pixels + (y - db.top) * destination.Width + (area.left - db.left);
+    // Positions of the drawn columns fit 64 bits.
+    const auto sx = static_cast<int64_t>(sxRow + int128{h} * first);
+    const auto sy = static_cast<int64_t>(syRow + int128{m} * first);
+    if (nearest && h == kOne && m == 0) {
+      // Unrotated rows at scale 1 read consecutive source pixels.
+      ComposeOverRow(to + first, Pixels + (sy >> 15) * Width + (sx >> 15), last - first, opacity,
+                     rounding);
+      continue;
+    }
+    // Bilinear samples at least half a pixel inside the picture have their
+    // four neighbours in it and go to the row kernels.
+    int64_t inFirst = first;
+    int64_t inLast = last;
+    if (!nearest) {
+      NarrowColumns(sxRow, h, kHalf, limitX - kHalf, inFirst, inLast);
+      NarrowColumns(syRow, m, kHalf, limitY - kHalf, inFirst, inLast);
+    }
+    for (int64_t column = first; column < last; column += kChunk) {
+      const int64_t n = std::min(kChunk, last - column);
+      const int64_t px = sx + h * (column - first);
+      const int64_t py = sy + m * (column - first);
       if (nearest) {
-        for (int64_t i = 0; i < n; ++i, sx += h, sy += m) {
-          chunk[i] = Pixels[(sy >> 15) * Width + (sx >> 15)];
+        for (int64_t i = 0; i < n; ++i) {
+          chunk[i] = Pixels[((py + m * i) >> 15) * Width + ((px + h * i) >> 15)];
         }
       } else {
-        for (int64_t i = 0; i < n; ++i, sx += h, sy += m) {
-          chunk[i] = Sample(Pixels, Width, Height, static_cast<int32_t>(sx / 32),
-                            static_cast<int32_t>(sy / 32));
-        }
+        const int64_t a = std::clamp(inFirst - column, int64_t{0}, n);
+        const int64_t b = std::clamp(inLast - column, a, n);
+        SampleBilinearRow(chunk, Pixels, Width, Height, px, py, h, m, a);
+        SampleInteriorRow(chunk + a, Pixels, Width, Height, px + h * a, py + m * a, h, m, b - a);
+        SampleBilinearRow(chunk + b, Pixels, Width, Height, px + h * b, py + m * b, h, m, n - b);
       }
-      ComposeOverRow(to + column + first, chunk, n, opacity, rounding);
+      ComposeOverRow(to + column, chunk, n, opacity, rounding);
     }
   }
 }
@@ -224,7 +166,7 @@ void TImg::Rescale(int32_t width, int32_t height) {
       uint32_t* row = Pixels + int64_t{y} * Width;
       for (int32_t x = 0; x < Width; ++x) {
         const auto sx = static_cast<int32_t>(oldWidth * 1024.0 * x / Width);
-        row[x] = Sample(old, oldWidth, oldHeight, sx, sy);
+        row[x] = SampleBilinearPixels(old, oldWidth, oldHeight, sx, sy);
       }
     }
   }

@@ -33,6 +33,11 @@ std::string StripTrailingDigits(const std::string& name) {
   return name.substr(begin, end - begin);
 }
 
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
 std::string EscapeText(const std::string& text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;

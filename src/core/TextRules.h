@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Small text helpers shared by the editors, the expression language and the
@@ -20,6 +21,9 @@ std::string EscapeText(const std::string& text);
 // texts of equal length case-insensitively for ASCII letters. Negative, zero or
 // positive. Indexes outside the list throw std::out_of_range.
 int CompareByLengthThenText(const std::vector<std::string>& list, std::size_t index1, std::size_t index2);
+
+// Equal texts when ASCII letters are compared without regard to case.
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
 // printf-style formatting into out.
 void FormatAnsiText(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

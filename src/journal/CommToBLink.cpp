@@ -19,10 +19,17 @@ void TCommToBLinkF::BeforeConnectorChange(TObj*, TObj*) {}
 void TCommToBLinkF::AfterConnectorChange(TObj*, TObj*) {}
 void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
 void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj*) {}
-void TCommToBLinkF::ForgetPart(TObj*) {}
-void TCommToBLinkF::StopAllRecordParts() {}
 void TCommToBLinkF::BeforeParentChildChange(TObj*, TObj*) {}
 void TCommToBLinkF::AfterParentChildChange(TObj*, TObj*) {}
+void TCommToBLinkF::BeforePartInfoChange(TObj*, TObj*) {}
+void TCommToBLinkF::AfterPartInfoChange(TObj*, TObj*) {}
+void TCommToBLinkF::NotifyPartReplace(TObj*, TObj*, int, TObj*) {}
+void TCommToBLinkF::ForgetPart(TObj*) {}
+void TCommToBLinkF::ForgetPartInUndo(TObj*) {}
+void TCommToBLinkF::SplitRecordTake(TObj*, bool) {}
+void TCommToBLinkF::StopAllRecordParts() {}
+bool TCommToBLinkF::StopAllPlaying() { return false; }
+void TCommToBLinkF::StopRecordingUnder(TObj*, const std::string&) {}
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
 void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {

@@ -43,6 +43,12 @@ class TCommToBLinkF {
   // Around a change of a part's page states in its parent.
   virtual void BeforeParentChildChange(TObj* part, TObj* source);
   virtual void AfterParentChildChange(TObj* part, TObj* source);
+  // Around changes of a part's information (its children's controls, modes).
+  virtual void BeforePartInfoChange(TObj* part, TObj* source);
+  virtual void AfterPartInfoChange(TObj* part, TObj* source);
+  // A part was created (old none), deleted (new none) or replaced (both);
+  // page -1 when the change concerns the whole part.
+  virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source);
   // The drawing layer of a page changed in rect (view pixels; none: the
   // whole page). The rectangle joins the engine's StrokeRect.
   virtual void NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool erase);
@@ -51,11 +57,27 @@ class TCommToBLinkF {
                                 const TRect& oldView);
   // Drops every reference to the part before it is freed.
   virtual void ForgetPart(TObj* part);
+  // Drops the part and its children from the undo journal's references.
+  virtual void ForgetPartInUndo(TObj* part);
+  // Before a structural change: the record button's current take ends, and a
+  // new one is pending (resume) or taking is suspended.
+  virtual void SplitRecordTake(TObj* part, bool resume);
   // Stops every recording and playing record part.
   virtual void StopAllRecordParts();
+  // Stops the record parts that are playing, last to first; false when none was.
+  virtual bool StopAllPlaying();
+  // Stops the record parts recording inside the part, except those on the
+  // page of the record button's current take (path: the file being written).
+  virtual void StopRecordingUnder(TObj* part, const std::string& path);
 
   // The current take of the record button records.
   bool TakeRecording = false;
+  // The record part "Undo" holding the undo journal: a change made on its
+  // behalf is an undo or redo replay, which counts as the local user's.
+  TObj* UndoPart = nullptr;
+  // The board that collects the takes of the record button; copies made into
+  // it remember their source's copy link.
+  TObj* BoardRecord = nullptr;
 };
 
 extern TCommToBLinkF* CommToBLinkF;

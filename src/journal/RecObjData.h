@@ -13,6 +13,10 @@ class TRecObjData {
   // The click cycle (waiting, recording, recorded, playing, paused), run when
   // the record part turns page. There is no journal to start or stop yet.
   void Click(TObj*) {}
+  // Stops recording or playing; there is no journal to stop yet.
+  void Stop() {}
+  // The journal's length in ms (its waits × 10); an empty journal lasts 0.
+  int GetRecordLengthMs() const { return 0; }
 
   // Closes the stream handles and opens them again by the part's current
   // path. No handle is kept yet.

@@ -9,6 +9,9 @@ class TSoundObjData {
   // The part turned page: it plays from page 1 on and stops on page 0. There
   // is no sound output to start or stop yet.
   void OnPageChange() {}
+  // Stops playing and, with release, frees the loaded sound. No sound is
+  // loaded or played yet.
+  void Stop(bool) {}
 
   // Closes the stream handles and opens them again by the part's current
   // path. No handle is kept yet.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Rect.h"
@@ -304,11 +305,93 @@ class TObj final : public TPFileRoot {
   // ---- Removing from a page (ObjDelete.cpp) ----
 
   // page >= 0: that page of the parent (the part is deleted when it stands on
-  // no other page); -1: delete; -2: the parent's current page; -3: delete.
-  // The part must not be used by the caller when it was deleted.
+  // no other page); -1: delete; -2: the parent's current page; -3: delete
+  // without reporting the deletion to the change hub. A deleted part leaves
+  // the hub, the main window, the compiler and its connectors, and its
+  // streams leave the container; the caller must not use it afterwards.
   void DeleteFromPage(int page, TObj* source);
   // page >= 0: a state on another page of the parent; -1: states on two pages.
   bool IsOnOtherPage(int page) const;
+
+  // ---- Copying and replacing (ObjCopy.cpp, ObjReplace.cpp) ----
+
+  // A deep copy of source and its subtree. With a parent the copy belongs to
+  // the parent's board; attached, it joins the parent's children under a name
+  // unique among them with a state on the page (-1 or a value with bit 0x8000
+  // set: the parent's shown page), is compiled and is owned by the parent.
+  // Not attached, it is in none of the parent's lists and the caller appends
+  // or frees it. Without a parent the copy is a new board root with a new
+  // container, owned by the caller. page -2: a snapshot, without type-data
+  // streams and without compiling. A page outside the parent's throws
+  // std::out_of_range before anything changes.
+  static TObj* CreateCopy(TObj* parent, TObj* source, bool attach, int page);
+  // Replaces the part by a copy of other on the same pages with the part's
+  // per-page placement; keepPlacement also keeps its position, angle,
+  // opacity, Lock, Local, Clip and MouseFlags. Returns the part that now
+  // stands in the tree; the old part is deleted.
+  TObj* ReplaceWith(TObj* other, bool keepPlacement, TObj* source);
+  // After the children were copied from sources (index by index): the links
+  // between the sources' connectors are made between the copies'.
+  void RelinkChildConnectors(const std::vector<TObj*>& sources);
+  // pairs holds sources and their copies alternately; the links between the
+  // sources' connectors are made between the copies'.
+  static void RelinkCopiedConnectors(const std::vector<TObj*>& pairs);
+  // The content streams of source under the names of copy (both paths + "!").
+  static void CopyTypeDataStreams(TObj* copy, TObj* source);
+  // The fields of the 48-byte settings block taken from other.
+  void CopySettingsBlock(const TObj& other);
+
+  // ---- Part services (ObjServices.cpp, ObjMouseModes.cpp, ObjTexts.cpp) ----
+
+  // Changes the kind; the old content streams are emptied. An image or
+  // executable part receives what the part showed as its picture.
+  void ConvertToType(int kind, TObj* source);
+  // After the part's streams were replaced from outside (sharing, journal
+  // replay): the type data reads them again, and the part's entries in the
+  // requests lose their part.
+  void ReloadTypeData(const std::string& streamName, std::vector<std::pair<std::string, TObjRef>>& requests);
+  // The stream to send for a part stream: the name itself, or a scratch
+  // stream "*" + name holding a raw frame in the compact form.
+  std::string GetStreamForSending(const std::string& name);
+  void ReleaseSoundData();
+  // Record parts on the current page, recursively: marked changed (mark) or
+  // stopped; answers the number of states on the current page.
+  int RefreshRecordParts(bool mark);
+  void SetMouseMode(int mode, TObj* source);
+  void SetMouseParentMode(int mode, TObj* source);
+  void SetMouseDragMode(int mode, TObj* source);
+  void SetAnimFlags(bool show, bool autoReturn, bool loop, bool step, TObj* source);
+  int GetMouseMode() const;
+  int GetParentMouseMode() const;
+  int GetActiveMouseMode() const;
+  // An image part that draws no visible pixel on its current page; leafOnly:
+  // a part with children is not blank.
+  bool IsBlankImage(bool leafOnly);
+  // The hint text: a style character, the path, " (page/count)", the memo.
+  std::string GetInfoText() const;
+  // The texts of the text and table parts on the current page in reading order.
+  std::string GetPageTextSummary();
+
+  // ---- Page controls (ObjPageControls.cpp) ----
+
+  // Mouse modes for the page count, and the play button and page slider
+  // created (show), removed (hide) or refreshed.
+  void UpdatePageControls(bool show, bool hide, TObj* source);
+  void BuildPageControls(bool create, bool remove, TObj* source);
+
+  // ---- Page extraction and page-wide operations (ObjPageExtract.cpp) ----
+
+  // A new separate board root holding page n (past the last: the last page);
+  // the caller owns it.
+  std::unique_ptr<TObj> ExtractPage(int n);
+  // Page 0 of an extracted part becomes the content of this part's page n.
+  void InsertPageFrom(TObj* part, int n);
+  // A state on every page of the parent where the part has none.
+  void PlaceOnAllPages();
+  // times receives the page times; each page then lasts at least its longest
+  // recording and 10 ms.
+  void GetPageTimesForExport(std::vector<std::int32_t>& times);
+  void RestorePageTimes(const std::vector<std::int32_t>& times);
 
   // ---- Events and connectors (ObjEvents.cpp, ObjConnectors.cpp) ----
 
@@ -424,6 +507,35 @@ class TObj final : public TPFileRoot {
   // made (the root, or a kind-0 child), without numbers or an object table.
   // False: damaged; the error box has named the file.
   bool ReadTreeOld(TVFile& stream, std::vector<TOldConnector>& connectors);
+
+  // ---- Saving boards (ObjSave.cpp) ----
+
+  // The savers take a board root. Each numbers the tree, rewrites "/" and
+  // hands the container to a layout writer. Results: 0 saved; 1 not saved (no
+  // container, or the target cannot be written); 2 the target is read-only;
+  // any other value is the layout writer's failure code. An existing target
+  // is replaced only once the new file is complete.
+  //
+  // path empty: the container's own file, which the container stays bound to
+  // (as it becomes bound to any other path it is saved to). fast: rewrite only
+  // the changed blocks where the file allows it. compression -1: no picture
+  // is re-encoded and nothing purged; otherwise the quality pictures take.
+  int SaveBoard(const std::string& path, bool fast, int compression);
+  // A copy of the program carrying the board. The container stays bound to
+  // its own file, as with the JPEG forms.
+  int SaveAsExe(const std::string& path);
+  // A JPEG board: in place when the path is the board's own JPEG board.
+  int SaveAsJpeg(const std::string& path);
+  // The JPEG board form that older program versions read.
+  int SaveAsOldJpeg(const std::string& path);
+  // A copy of this part as a board file of its own.
+  int SaveCopyAs(const std::string& path);
+  // This root (a detached tree) as a native board file; sourceBoard is the
+  // board it was copied from, whose drawing layers it takes.
+  int SaveTreeAs(const std::string& path, TObj* sourceBoard);
+  // A native container image of the board; quality -1 keeps the pictures as
+  // they are. No progress, no messages.
+  int SaveToMemory(TMemoryStream& stream, int quality);
 
   // ---- Geometry, bounds and hit testing (ObjGeometry.cpp) ----
 

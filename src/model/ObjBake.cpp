@@ -13,7 +13,6 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartBaker.h"
-#include "parts/TextObjData.h"
 
 namespace {
 
@@ -35,6 +34,12 @@ std::int32_t NewSide(double v, int kind) {
   if (std::isnan(v)) return static_cast<std::int32_t>(low);
   return static_cast<std::int32_t>(std::clamp(std::trunc(v + 0.5), low, double{kLargestSide}));
 }
+
+// The linear map from a part's old local frame to its new one:
+// x' = a x + b y, y' = c x + d y (the centre stays).
+struct TLinearMap {
+  double a = 1, b = 0, c = 0, d = 1;
+};
 
 TLinearMap Apply(const TLinearMap& m, double x, double y) { return {m.a * x + m.b * y, m.c * x + m.d * y, 0, 0}; }
 
@@ -74,24 +79,6 @@ void ConvertChildState(TObjPageState& s, const TLinearMap& m) {
     double turn = theta + s.Angle;
     turn -= 2 * kPi * std::floor((turn + kPi) / (2 * kPi));
     if (std::fabs(turn) > kNearZero) s.Angle -= turn;
-  }
-}
-
-// A text of fixed size (automatic size off) keeps its scale; texts are of
-// automatic size unless their kind says otherwise.
-template <class T>
-bool HasFixedSize(const T* text) {
-  if constexpr (requires { text->AutoSize; }) {
-    return text && !text->AutoSize;
-  } else {
-    return false;
-  }
-}
-
-template <class T>
-void MarkForRendering(T* text, TObj* source) {
-  if constexpr (requires { text->MarkChanged(source); }) {
-    if (text) text->MarkChanged(source);
   }
 }
 
@@ -174,7 +161,7 @@ void TObj::BakeTransform(bool bakeScale, TObj* source) {
   const std::int32_t newHeight = bakeScale ? NewSide(std::fabs(sy0) * Height / std::fabs(ty), Kind)
                                            : NewSide(extentY / std::fabs(sy0), Kind);
 
-  BakePartContent(*this, k, m, newWidth, newHeight, source);
+  BakePartContent(*this, k, newWidth, newHeight, source);
 
   // The states on the parent's other pages show the part as before.
   if (Parent && Parent->PageCount() >= 2) {
@@ -207,7 +194,6 @@ void TObj::BakeTransform(bool bakeScale, TObj* source) {
     if (self) SetScaleY(sy0);
   }
   if (!self) return;
-  FinishPartBake(*this, (ScaleX < 0) != (sx0 < 0), (ScaleY < 0) != (sy0 < 0));
   SetAbsoluteScale(locked);
   if (!self) return;
 
@@ -227,7 +213,6 @@ void TObj::BakeTransform(bool bakeScale, TObj* source) {
   for (const TObjRef& part : suspended)
     if (part) part->SetAbsoluteScale(true);
   if (!self) return;
-  BakePartText(*this, newWidth, newHeight, source);
   UpdateConnectors(source);
   if (self) SetPagePosition(savedPosition);
 }
@@ -246,9 +231,6 @@ void TObj::BakeScaleTree(TObj* source) {
   };
 
   if (Kind == kKindText) {
-    // A text of fixed size keeps its scale, and so do the parts inside it.
-    TTextObjData* text = GetTypeData<TTextObjData>();
-    if ((sx != 1 || sy != 1) && HasFixedSize(text)) return;
     const double g = std::max(ax, ay);
     if (g != 1) {
       // The other axis keeps its drawn size; the baked one its mirroring.
@@ -266,8 +248,6 @@ void TObj::BakeScaleTree(TObj* source) {
         if (self && sy < 0) SetScaleY(-ScaleY);
       }
     }
-    if (!self) return;
-    MarkForRendering(GetTypeData<TTextObjData>(), source);
   } else if (ax != 1 || ay != 1) {
     if (Kind == kKindTable && CommToBLinkF) CommToBLinkF->NotifyTextChange(this, 61, "2", source, -1, std::string());
     if (self) bakeKeepingSigns();

@@ -11,7 +11,6 @@
 #include "model/Obj.h"
 #include "model/PartBaker.h"
 #include "net/Net.h"
-#include "parts/TextObjData.h"
 
 namespace {
 
@@ -41,13 +40,6 @@ TBox CutBox(const TRect& rect) {
 TRect CentredBox(std::int32_t width, std::int32_t height) {
   const std::int32_t left = -(width / 2), top = -(height / 2);
   return {left, top, left + width, top + height};
-}
-
-template <class T>
-void MarkForRendering(T* text, TObj* source) {
-  if constexpr (requires { text->MarkChanged(source); }) {
-    if (text) text->MarkChanged(source);
-  }
 }
 
 struct TPumpBlock {
@@ -135,7 +127,6 @@ void TObj::SetBoundsRect(const TRect& rect, TObj* source) {
   Width = width, Height = height;
   FireSizeEvents(widthChanged, heightChanged);
   if (!self) return;
-  RenderIllustrationAgain(*this);
   SetPagePosition(savedPosition);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
 }
@@ -174,7 +165,6 @@ void TObj::ResizeBox(const TRect& rect, TObj* source) {
   if (!self) return;
   SetAbsoluteScale(locked);
   if (!self) return;
-  MarkForRendering(GetTypeData<TTextObjData>(), source);
   ApplyPagePosition(1, source);
   if (!self) return;
   UpdateConnectors(source);

@@ -292,6 +292,12 @@ void TObj::DeletePage(int page, TObj* source) {
     if (!self) return;
   }
 
+  // 9. In a run the page controls follow the new page count.
+  if (RunInProgress) {
+    UpdatePageControls(false, false, source);
+    if (!self) return;
+  }
+
   // 10.
   if (CommToBLinkF) CommToBLinkF->AfterPageOrderChange(this, id, kNoPage, source);
   if (!self) return;

@@ -21,7 +21,6 @@
 #include "core/ImgStream.h"
 #include "model/Obj.h"
 #include "net/Net.h"
-#include "script/Vocabulary.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -169,19 +168,6 @@ int PageOfId(TObj& part, double id) {
   return page >= 0 && page < part.PageCount() ? page : -1;
 }
 
-// The sender's box, around the part's origin. The content arrives with the
-// block, so nothing of the old content is cropped or extended.
-void TakeBoxSize(TObj& part, int width, int height) {
-  const bool wider = width != part.Width;
-  const bool taller = height != part.Height;
-  part.Width = width;
-  part.Height = height;
-  part.SetChangeFlags(part.ChangeFlags | kChangedAll);
-  TObjRef self = &part;
-  if (wider) part.FireEvent(kSysWidth);
-  if (self && taller) part.FireEvent(kSysHeight);
-}
-
 void ReplaceStream(TPFile* file, const std::string& name, const std::uint8_t* bytes, std::size_t size) {
   TVFile stream(file, name);
   stream.Clear();
@@ -253,7 +239,9 @@ bool TObj::ApplyTransferImage(const std::uint8_t* data, std::size_t length, int 
   TObj* source = NetF ? NetF->ShareSource : nullptr;
   TObjRef self = this;
   if (resize) {
-    TakeBoxSize(*this, width, height);
+    // The old content is cropped or extended with the box before the block's
+    // picture replaces it.
+    SetSize(width, height, source);
     if (!self) return true;
   }
 

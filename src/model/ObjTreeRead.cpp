@@ -27,31 +27,6 @@ constexpr int kMaxDepth = 256;
 // the settings block and the page-list flags.
 constexpr std::int64_t kLeastRecord = 5 * 4 + kFixedRecordSize + kSettingsBlockSize + 4;
 
-std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size()) - stream.Position; }
-
-// count items of at least `unit` bytes each fit in what is left.
-bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
-  return count >= 0 && Left(stream) >= 0 && count <= Left(stream) / unit;
-}
-
-std::uint16_t Read16(TVFile& stream) {
-  std::uint8_t bytes[2] = {};
-  stream.Read(bytes, 2);
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-std::int32_t ReadInt(TVFile& stream) {
-  std::int32_t value = 0;
-  stream.ReadInt(value);
-  return value;
-}
-
-double ReadDouble(TVFile& stream) {
-  double value = 0;
-  stream.ReadDouble(value);
-  return value;
-}
-
 bool Damaged(TVFile& stream, TObjectTable& table, const char* number) {
   // A tree received from a sharing peer fails silently: the caller discards it.
   return table.Received ? false : ReportDamage(stream, table.Reported, number);

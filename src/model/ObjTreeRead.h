@@ -7,9 +7,37 @@
 #include <cstdint>
 #include <functional>
 
+#include "storage/VFile.h"
+
 class TObj;
 class TObjectTable;
 class TVFile;
+
+// Field readers of the record: little-endian, 0 where the stream ends.
+inline std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size()) - stream.Position; }
+
+// count items of at least `unit` bytes each fit in what is left.
+inline bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
+  return count >= 0 && Left(stream) >= 0 && count <= Left(stream) / unit;
+}
+
+inline std::uint16_t Read16(TVFile& stream) {
+  std::uint8_t bytes[2] = {};
+  stream.Read(bytes, 2);
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+inline std::int32_t ReadInt(TVFile& stream) {
+  std::int32_t value = 0;
+  stream.ReadInt(value);
+  return value;
+}
+
+inline double ReadDouble(TVFile& stream) {
+  double value = 0;
+  stream.ReadDouble(value);
+  return value;
+}
 
 struct TRecordForm {
   // Texts other than the data lines in the system code page.

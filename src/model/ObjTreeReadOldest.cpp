@@ -22,12 +22,6 @@ constexpr std::int32_t kOldSettingsSize = 40;
 // readers and every later walk of the tree out of stack.
 constexpr int kMaxDepth = 256;
 
-std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size()) - stream.Position; }
-
-bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
-  return count >= 0 && Left(stream) >= 0 && count <= Left(stream) / unit;
-}
-
 bool Skip(TVFile& stream, std::int64_t count) {
   if (!Fits(stream, count, 1)) return false;
   stream.Seek(static_cast<std::int32_t>(stream.Position + count));
@@ -37,24 +31,6 @@ bool Skip(TVFile& stream, std::int64_t count) {
 std::uint8_t Read8(TVFile& stream) {
   std::uint8_t value = 0;
   stream.Read(&value, 1);
-  return value;
-}
-
-std::uint16_t Read16(TVFile& stream) {
-  std::uint8_t bytes[2] = {};
-  stream.Read(bytes, 2);
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-std::int32_t ReadInt(TVFile& stream) {
-  std::int32_t value = 0;
-  stream.ReadInt(value);
-  return value;
-}
-
-double ReadDouble(TVFile& stream) {
-  double value = 0;
-  stream.ReadDouble(value);
   return value;
 }
 

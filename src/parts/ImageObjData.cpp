@@ -18,8 +18,6 @@ constexpr int kMaxFrames = 65536;
 // Bits 0 and 1 of the kind word: 1 the part is kind 8 only for a save.
 constexpr std::uint16_t kStorageMarkBits = 0x3;
 constexpr std::uint16_t kStoredForSave = 1;
-constexpr int kEventWidth = 7;
-constexpr int kEventHeight = 9;
 
 void WriteTransparent(TVFile& stream) {
   const std::uint8_t zero[4] = {};
@@ -103,26 +101,7 @@ TVFile* TImageObjData::GetFramePixels(int n, bool materialize) {
   return cache.Stream;
 }
 
-bool TImageObjData::GrowPart(int width, int height) {
-  const TObjRef self = owner;
-  const int oldWidth = owner->Width;
-  const int oldHeight = owner->Height;
-  SetBounds(CentredBox(width, height));
-  owner->Width = width;
-  owner->Height = height;
-  // The handlers may delete the part, and this object with it.
-  if (width != oldWidth) owner->FireEvent(kEventWidth);
-  if (!self) return false;
-  if (height != oldHeight) owner->FireEvent(kEventHeight);
-  if (!self) return false;
-  owner->SetChangeFlags(owner->ChangeFlags | kChangedAll);
-  return static_cast<bool>(self);
-}
-
-// The part grows around its origin, which moves no page state and no child:
-// nothing of the size change is made on anyone's behalf, so origin plays no
-// part here.
-void TImageObjData::SetFrameImage(int n, TImg* image, TObj* /*origin*/) {
+void TImageObjData::SetFrameImage(int n, TImg* image, TObj* origin) {
   if (!owner->GetPFile()) return;
   if (n < 0) n = CurrentFrame();
   if (n >= kMaxFrames) return;
@@ -140,8 +119,11 @@ void TImageObjData::SetFrameImage(int n, TImg* image, TObj* /*origin*/) {
     if (w >= image->Width && h >= image->Height) {
       image->ResizeCanvas(w, h);
     } else {
-      if (!GrowPart(std::max(w, image->Width), std::max(h, image->Height))) return;
-      if (n >= FrameCount()) return;
+      // The other frames are cropped or extended with the box; the size
+      // events may delete the part, and this object with it.
+      const TObjRef self = owner;
+      owner->SetSize(std::max(w, image->Width), std::max(h, image->Height), origin);
+      if (!self || n >= FrameCount()) return;
       image->ResizeCanvas(owner->Width, owner->Height);
       frames[static_cast<std::size_t>(n)]->Clear();
     }

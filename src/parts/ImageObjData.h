@@ -135,7 +135,4 @@ class TImageObjData {
   // any form; nothing is written.
   std::unique_ptr<TImg> ReadPixels(TVFile& stream) const;
   std::unique_ptr<TImg> ReadFrame(TVFile& stream) const;
-  // The part's box grows to width x height around its origin; false when
-  // the size events deleted the part (and this object).
-  bool GrowPart(int width, int height);
 };

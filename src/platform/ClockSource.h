@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 // The program's one reading of the local time of day, in milliseconds since
@@ -11,3 +12,8 @@ int ReadClockSource();
 // An empty source restores the system clock.
 void SetClockSource(TClockSource source);
 int SystemMillisecondsOfDay();
+// A millisecond count that only moves forward, for durations: far cheaper to
+// read than the time of day. While a source is installed it counts that
+// source's time of day instead (across midnight too), so that a test's
+// clock moves durations as well.
+std::int64_t ReadSteadyClock();

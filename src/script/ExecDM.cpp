@@ -2,10 +2,13 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Clock.h"
 #include "model/Obj.h"
+#include "script/Operators.h"
 #include "script/Prog.h"
+#include "script/Ranges.h"
 #include "script/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
@@ -114,7 +117,7 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   FrameVariable[h] = sourceVariable;
 
   ++RunNesting;
-  if (h == 0) StartTime = MillisecondsOfDay();
+  if (h == 0) StartTime = SteadyMilliseconds();
   StackTop = h + 1;
   RunBase = h + 1;
 
@@ -154,7 +157,7 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   --RunNesting;
 }
 
-bool TExecDM::TimeExceeded() { return MillisecondsSince(StartTime) > kTimeLimitMs; }
+bool TExecDM::TimeExceeded() { return SteadyMilliseconds() - StartTime > kTimeLimitMs; }
 
 // One repetition ended (opcode 1, a skipped repetition of 43, a stored
 // condition of 44): true when the run is over.
@@ -182,13 +185,186 @@ void TExecDM::ReportTimeOver(int c0, std::uint32_t w1) {
   ClearChangedMarks(c0);
 }
 
+// ---- The run loop ----
+// Statements spend their time on a few opcodes over numbers: those are
+// handled here without leaving the loop, the rest by their handlers.
+
+inline bool TExecDM::LoadPlainReference(TSlot& slot) {
+  if (slot.Tag == kSlotRange) {
+    double d = slot.RangeStep;
+    const std::int64_t c = RangeCount(slot.Real, slot.RangeEnd, d);
+    if (c > 1 && RepeatCount < c) RepeatCount = static_cast<int>(c);
+    slot.SetReal(RangeValue(slot.Real, slot.RangeEnd, d, RepetitionIndex));
+    return true;
+  }
+  // A whole number variable read without subscripts: element "repetition
+  // index", the last one once the repetitions run out.
+  if (slot.Tag != kSlotReference || slot.Count != 0) return false;
+  const TVariableEntry* entry = Entry(slot.Integer);
+  if (!entry || KeyAttributeId(entry->Key) != 0) return false;
+  const TValData* variable = entry->Variable();
+  if (!variable || variable->DimCount > 1 || variable->Count < 1) return false;
+  const std::int32_t count = variable->Count;
+  const auto at = static_cast<std::size_t>(RepetitionIndex < count ? RepetitionIndex : count - 1);
+  if (variable->Type == kValueReal && at < variable->Values.Reals.size()) {
+    if (count > 1 && RepeatCount < count) RepeatCount = count;
+    slot.SetReal(variable->Values.Reals[at]);
+    return true;
+  }
+  if (variable->Type == kValueInteger && at < variable->Values.Integers.size()) {
+    if (count > 1 && RepeatCount < count) RepeatCount = count;
+    slot.SetInteger(variable->Values.Integers[at]);
+    return true;
+  }
+  return false;
+}
+
+void TExecDM::LoadReference() {
+  if (!LoadPlainReference(Slots[static_cast<std::size_t>(StackTop)])) LoadOtherReference();
+}
+
+// "=" or the compound store of a number into a whole one-element number
+// variable, where Assign would neither adjust the type, grow the variable
+// nor copy a block. top is the run loop's stack height.
+inline bool TExecDM::AssignPlain(int& top, bool compound) {
+  const int valuePos = top - 1;
+  if (valuePos <= RunBase) return false;
+  TSlot& value = Slots[static_cast<std::size_t>(valuePos)];
+  TSlot& target = Slots[static_cast<std::size_t>(valuePos - 1)];
+  if (value.Tag > kSlotInteger || target.Tag != kSlotReference) return false;
+  const int v = target.Integer;
+  TVariableEntry* entry = Entry(v);
+  if (!entry || KeyAttributeId(entry->Key) != 0) return false;
+  TValData* variable = entry->Variable();
+  if (!variable || variable->OpenLast || variable->Count != 1) return false;
+  bool changed = false;
+  const bool first = variable->DimCount == 0 || compound || RepetitionIndex == 0;
+  if (variable->Type == kValueReal) {
+    std::vector<double>& reals = variable->Values.Reals;
+    const double x = RealOf(value);
+    // A NaN always differs.
+    if (first && !reals.empty() && !(reals[0] == x)) {
+      reals[0] = x;
+      changed = true;
+    }
+  } else if (variable->Type == kValueInteger && value.Tag == kSlotInteger) {
+    std::vector<std::int32_t>& integers = variable->Values.Integers;
+    if (first && !integers.empty() && integers[0] != value.Integer) {
+      integers[0] = value.Integer;
+      changed = true;
+    }
+  } else {
+    return false;
+  }
+  if (changed) {
+    if (!(entry->Key & kKeyChanged)) {
+      StackTop = top;
+      RecordChange(v);
+    }
+    variable->ChangeFlags |= kChangeImmediate;
+  }
+  // The value is the result of the assignment, in the target's place.
+  target.Tag = value.Tag;
+  target.Integer = value.Integer;
+  target.Real = value.Real;
+  top = valuePos;
+  return true;
+}
+
 void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
+  // The code position and the stack height live in locals while the loop
+  // runs. The members receive them before anything else can see them (a
+  // handler, an operation that may fail) and give them back after a handler.
+  // The helpers below are forced inline: as calls they would keep the
+  // locals in memory.
+  int pc = Pc;
+  int top = StackTop;
+  const std::int32_t* code = Code;
+  int size = CodeSize;
+  const auto store = [&]() __attribute__((always_inline)) {
+    Pc = pc;
+    StackTop = top;
+  };
+  // After a handler: a nested run may also have given the part new code.
+  const auto reload = [&]() __attribute__((always_inline)) {
+    pc = Pc;
+    top = StackTop;
+    code = Code;
+    size = CodeSize;
+  };
+  const auto handle = [&](auto&& handler) __attribute__((always_inline)) {
+    store();
+    handler();
+    reload();
+  };
+  const auto operand = [&]() __attribute__((always_inline)) -> std::int32_t {
+    if (pc >= size) {
+      store();
+      ThrowCodeEnd();
+    }
+    return code[pc++];
+  };
+  const auto push = [&]() __attribute__((always_inline)) -> TSlot& {
+    if (top >= kSlotCount) {
+      store();
+      ThrowStackOverflow();
+    }
+    return Slots[static_cast<std::size_t>(top++)];
+  };
+  // PopValue on the locals.
+  const auto pop = [&]() __attribute__((always_inline)) -> TSlot& {
+    if (top <= RunBase) {
+      store();
+      ThrowStackUnderflow();
+    }
+    TSlot& slot = Slots[static_cast<std::size_t>(--top)];
+    if (slot.Tag <= kSlotText || LoadPlainReference(slot)) return slot;
+    store();
+    LoadOtherReference();
+    reload();
+    return Slots[static_cast<std::size_t>(top)];
+  };
+  // A two-operand operator: the right operand, then the left one, which
+  // takes the result.
+  const auto operate = [&](auto&& operation) __attribute__((always_inline)) {
+    TSlot& b = pop();
+    TSlot& a = pop();
+    store();
+    operation(a, b);
+    ++top;
+  };
+
+  // A constant followed by "*", "+" or "-" over a left operand that is a
+  // number or resolves in place: one step instead of a push and two pops,
+  // leaving the same stack, code position and repetition count. Anything
+  // else (a full stack, no left operand, the code's end) takes the words one
+  // by one, which report it.
+  const auto operateOnConstant = [&](auto&& setConstant) __attribute__((always_inline)) -> bool {
+    if (pc >= size || top <= RunBase || top >= kSlotCount) return false;
+    const auto next = static_cast<std::uint32_t>(code[pc]);
+    if (next != kOpMultiply && next != kOpAdd && next != kOpAddOld && next != kOpSubtract) return false;
+    TSlot& a = Slots[static_cast<std::size_t>(top - 1)];
+    if (a.Tag > kSlotText && !LoadPlainReference(a)) return false;
+    TSlot& b = Slots[static_cast<std::size_t>(top)];
+    setConstant(b);
+    ++pc;
+    --top;
+    store();
+    if (next == kOpMultiply)
+      Multiply(a, b);
+    else if (next == kOpSubtract)
+      Subtract(a, b);
+    else
+      Add(a, b);
+    ++top;
+    return true;
+  };
+
   for (;;) {
-    if (Pc >= CodeSize) ThrowCodeEnd();
-    const std::uint32_t op = static_cast<std::uint32_t>(Code[Pc++]);
+    const std::uint32_t op = static_cast<std::uint32_t>(operand());
     switch (op) {
       case kOpBegin: {
-        w1 = static_cast<std::uint32_t>(Operand());
+        w1 = static_cast<std::uint32_t>(operand());
         if (w1 & kRunningBit) {
           SetWord1(Statement, w1 | kRefusedBit);
           return;
@@ -198,25 +374,45 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
         break;
       }
       case kOpEnd:
-        Operand();
+        operand();
+        // A repetition that neither ends the run nor checks the clock.
+        if (RepetitionIndex + 1 < RepeatCount && (RepetitionIndex + 1) % 100 != 0) {
+          ++RepetitionIndex;
+          pc = Statement + 2;
+          top = h + 1;
+          break;
+        }
+        store();
         if (NextRepetition(h, c0, w1, true)) return;
+        reload();
         break;
-      case kOpDrop:
-        Drop(Operand());
+      case kOpDrop: {
+        const std::int32_t n = operand();
+        if (n == 1 && top > RunBase && Slots[static_cast<std::size_t>(top - 1)].Tag <= kSlotText)
+          --top;
+        else
+          handle([this, n] { Drop(n); });
         break;
-      case kOpInteger:
-        PushInteger(Operand());
+      }
+      case kOpInteger: {
+        const std::int32_t value = operand();
+        if (!operateOnConstant([value](TSlot& slot) { slot.SetInteger(value); })) push().SetInteger(value);
         break;
+      }
       case kOpReal: {
-        const std::int32_t index = Operand();
-        if (index < 0 || static_cast<std::size_t>(index) >= CurrentPart->Constants.size())
+        const std::int32_t index = operand();
+        if (index < 0 || static_cast<std::size_t>(index) >= CurrentPart->Constants.size()) {
+          store();
           throw TRunFault("constant index out of range");
-        PushReal(CurrentPart->Constants[static_cast<std::size_t>(index)]);
+        }
+        const double value = CurrentPart->Constants[static_cast<std::size_t>(index)];
+        if (!operateOnConstant([value](TSlot& slot) { slot.SetReal(value); })) push().SetReal(value);
         break;
       }
       case kOpString: {
-        const std::int32_t index = Operand();
-        TSlot& slot = PushSlot();
+        const std::int32_t index = operand();
+        TSlot& slot = push();
+        store();
         slot.Tag = kSlotText;
         if (index >= 0 && static_cast<std::size_t>(index) < CurrentPart->StringPool.size())
           slot.Text = CurrentPart->StringPool[static_cast<std::size_t>(index)];
@@ -228,104 +424,171 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
       }
       case kOpVariable:
       case kOpTarget:
-        PushReference(Operand(), 0);
+        SetReference(push(), operand(), 0);
         break;
       case kOpCompoundTarget: {
-        const std::int32_t v = Operand();
-        PushReference(v, 0);
-        PushReference(v, 0);
+        const std::int32_t v = operand();
+        SetReference(push(), v, 0);
+        SetReference(push(), v, 0);
         break;
       }
       case kOpElement:
       case kOpElementTarget: {
-        const std::int32_t v = Operand();
-        PushReference(v, Operand());
-        break;
-      }
-      case kOpCompoundElementTarget: {
-        const std::int32_t v = Operand();
-        const std::int32_t n = Operand();
-        PushReference(v, n);
-        LoadElementValue(v, n);
-        break;
-      }
-      case kOpDeclareArray:
-      case kOpDeclareArrayTarget: {
-        const std::int32_t v = Operand();
-        DeclareArray(v, Operand());
+        const std::int32_t v = operand();
+        const std::int32_t n = operand();
+        SetReference(push(), v, n);
         break;
       }
       case kOpAssign:
-        Assign(false, false);
+        if (!AssignPlain(top, false)) handle([this] { Assign(false, false); });
         break;
       case kOpCompoundStore:
-        Assign(false, true);
+        if (!AssignPlain(top, true)) handle([this] { Assign(false, true); });
         break;
-      case kOpDelayedAssign:
-        Assign(true, false);
-        break;
-      case kOpAssignElement:
-        StoreElement(false);
-        break;
-      case kOpDelayedAssignElement:
-        StoreElement(true);
-        break;
-      case kOpRange:
-        MakeRange();
-        break;
-      case 18: case 19: case 20: case 21:
-      case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
-      case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
-      case 50: case 51: case 52: case 54: case 65: case 68: case 71: case 72: case 116: case 117:
-        ExecOperator(static_cast<int>(op));
-        break;
-      case kOpStoreCoefficients:
-        StoreCoefficients();
-        break;
-      case kOpConditionPrefix:
-        if (ConditionFails() && NextRepetition(h, c0, w1, false)) return;
-        break;
-      case kOpStoreIfCondition:
-        if (EndCondition(h, c0, w1)) return;
-        break;
-      case kOpJumpIfFalse:
-        JumpIfFalse();
-        break;
-      case kOpJump:
-        Jump();
-        break;
-      case kOpCallUser:
-        CallFunction();
-        break;
-      case 69: case 70: case 73: case 103: case 104: case 105: case 106: case 107: case 108: case 109:
-      case 120:
-        ExecBuiltin(static_cast<int>(op));
-        break;
-      case 22: case 48: case 110: case 111: case 112: case 124: case 125:
-      case 127: case 128: case 129: case 130:
-        ExecRunControl(static_cast<int>(op));
-        break;
-      case 49: SkipPartFunction(3); break;
-      case 55: case 56: case 58: case 63: case 67: case 114: SkipPartFunction(2); break;
-      case 57: case 64: SkipPartFunction(3); break;
-      case 60: case 62: case 66: case 113: SkipPartFunction(1); break;
-      case 59: case 61: case 115: SkipPartFunction(0); break;
-      case 118: case 119: SkipPartFunction(4); break;
-      case 126: {
-        // "Load" has no part-reference word.
-        Drop(2);
-        PushReal(0);
+      case kOpRange: {
+        // Two numbers make a range in place; a step, an open end or a
+        // reference go through MakeRange.
+        if (top - 2 >= RunBase) {
+          TSlot& left = Slots[static_cast<std::size_t>(top - 2)];
+          const TSlot& right = Slots[static_cast<std::size_t>(top - 1)];
+          if (left.Tag <= kSlotInteger && right.Tag <= kSlotInteger) {
+            const double start = RealOf(left);
+            left.Tag = kSlotRange;
+            left.Real = start;
+            left.RangeEnd = RealOf(right);
+            left.RangeStep = 0;
+            left.Integer = 0;
+            --top;
+            break;
+          }
+        }
+        handle([this] { MakeRange(); });
         break;
       }
+      case kOpMultiply:
+        operate([](TSlot& a, const TSlot& b) { Multiply(a, b); });
+        break;
+      case kOpAdd:
+      case kOpAddOld:
+        operate([](TSlot& a, const TSlot& b) { Add(a, b); });
+        break;
+      case kOpSubtract:
+        operate([](TSlot& a, const TSlot& b) { Subtract(a, b); });
+        break;
+      case kOpReversedAdd:
+        // Reduce for "=+=".
+        operate([this](TSlot& a, TSlot& b) {
+          if (RepetitionIndex == 0)
+            a = std::move(b);
+          else
+            Add(a, b);
+        });
+        break;
+      case kOpEqual:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::Equal, a, b); });
+        break;
+      case kOpNotEqual:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::NotEqual, a, b); });
+        break;
+      case kOpGreater:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::Greater, a, b); });
+        break;
+      case kOpLess:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::Less, a, b); });
+        break;
+      case kOpGreaterEqual:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::GreaterEqual, a, b); });
+        break;
+      case kOpLessEqual:
+        operate([](TSlot& a, TSlot& b) { Compare(TComparison::LessEqual, a, b); });
+        break;
+      case kOpConditionPrefix:
+        store();
+        if (ConditionFails() && NextRepetition(h, c0, w1, false)) return;
+        reload();
+        break;
+      case kOpStoreIfCondition:
+        store();
+        if (EndCondition(h, c0, w1)) return;
+        reload();
+        break;
       default:
-        if (op >= 74 && op <= 102) {
-          ExecBuiltin(static_cast<int>(op));
-        }
-        // 53, 121 and words of 131 or more do nothing.
+        handle([this, op] { ExecuteOther(op); });
         break;
     }
   }
 }
+
+void TExecDM::ExecuteOther(std::uint32_t op) {
+  switch (op) {
+    case kOpCompoundElementTarget: {
+      const std::int32_t v = Operand();
+      const std::int32_t n = Operand();
+      PushReference(v, n);
+      LoadElementValue(v, n);
+      break;
+    }
+    case kOpDeclareArray:
+    case kOpDeclareArrayTarget: {
+      const std::int32_t v = Operand();
+      DeclareArray(v, Operand());
+      break;
+    }
+    case kOpDelayedAssign:
+      Assign(true, false);
+      break;
+    case kOpAssignElement:
+      StoreElement(false);
+      break;
+    case kOpDelayedAssignElement:
+      StoreElement(true);
+      break;
+    case 18: case 19: case 20: case 21:
+    case 24: case 25: case 28: case 29: case 30: case 31: case 32: case 33: case 34: case 41:
+    case 51: case 52: case 54: case 65: case 68: case 71: case 72: case 117:
+      ExecOperator(static_cast<int>(op));
+      break;
+    case kOpStoreCoefficients:
+      StoreCoefficients();
+      break;
+    case kOpJumpIfFalse:
+      JumpIfFalse();
+      break;
+    case kOpJump:
+      Jump();
+      break;
+    case kOpCallUser:
+      CallFunction();
+      break;
+    case 69: case 70: case 73: case 74: case 75: case 76: case 77: case 78: case 79: case 80:
+    case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89: case 90:
+    case 91: case 92: case 93: case 94: case 95: case 96: case 97: case 98: case 99: case 100:
+    case 101: case 102: case 103: case 104: case 105: case 106: case 107: case 108: case 109:
+    case 120:
+      ExecBuiltin(static_cast<int>(op));
+      break;
+    case 22: case 48: case 110: case 111: case 112: case 124: case 125:
+    case 127: case 128: case 129: case 130:
+      ExecRunControl(static_cast<int>(op));
+      break;
+    case 49: SkipPartFunction(3); break;
+    case 55: case 56: case 58: case 63: case 67: case 114: SkipPartFunction(2); break;
+    case 57: case 64: SkipPartFunction(3); break;
+    case 60: case 62: case 66: case 113: SkipPartFunction(1); break;
+    case 59: case 61: case 115: SkipPartFunction(0); break;
+    case 118: case 119: SkipPartFunction(4); break;
+    case 126: {
+      // "Load" has no part-reference word.
+      Drop(2);
+      PushReal(0);
+      break;
+    }
+    default:
+      // 53, 121 and words of 131 or more do nothing.
+      break;
+  }
+}
+
 
 // Opcode 44, the end of an if condition statement.
 bool TExecDM::EndCondition(int h, int c0, std::uint32_t& w1) {

@@ -114,6 +114,13 @@ class TExecDM : public TRunErrors {
   // Resolves the reference or range in Slots[StackTop] (just above the top)
   // into its value, as PopValue describes.
   void LoadReference();
+  // A reference to v whose subscripts (at most 255 counted) lie below it.
+  static void SetReference(TSlot& slot, int v, int subscripts) {
+    slot.Tag = kSlotReference;
+    slot.Integer = v;
+    slot.Count = static_cast<std::uint8_t>(subscripts < 0 ? 0 : subscripts > 255 ? 255 : subscripts);
+  }
+  void PushReference(int v, int subscripts) { SetReference(PushSlot(), v, subscripts); }
   // The position just below the reference at pos and its subscripts, nested
   // references among the subscripts included.
   int SkipSubscripts(int pos) const;
@@ -153,7 +160,8 @@ class TExecDM : public TRunErrors {
   int Pc = 0;
   int RepeatCount = 0;
   int RepetitionIndex = 0;
-  int StartTime = 0;
+  // The steady clock at the start of the outermost run.
+  std::int64_t StartTime = 0;
   int RunNesting = 0;
   std::array<std::int32_t, kChangedLimit> ChangedList{};
   int ChangedCount = 0;
@@ -166,7 +174,8 @@ class TExecDM : public TRunErrors {
   double LineWidth = 1.0;
 
   // ---- Operators and conversions (ExecOperators.cpp) ----
-  // Opcodes 18 to 21, 23 to 41, 50 to 52, 54, 65, 68, 71, 72, 116, 117.
+  // Opcodes 18 to 21, 24, 25, 28 to 34, 41, 51, 52, 54, 65, 68, 71, 72, 117;
+  // the run loop does the arithmetic, the comparisons and "=+=" itself.
   void ExecOperator(int opcode);
 
   // ---- Conditions, jumps, calls, coefficients (ExecFlow.cpp) ----
@@ -218,9 +227,17 @@ class TExecDM : public TRunErrors {
   void SetWord1(int statement, std::uint32_t value);
   void ReportStackOverflow();
 
+  // The fast paths of the run loop (ExecDM.cpp): the common operands
+  // resolved in place, and the store of a number into a one-element
+  // variable. Each returns false for anything else.
+  bool LoadPlainReference(TSlot& slot);
+  bool AssignPlain(int& top, bool compound);
+  // The opcodes that the run loop hands on to their handlers.
+  void ExecuteOther(std::uint32_t op);
+
   // Operand and assignment handlers (ExecOperands.cpp).
   void Drop(int n);
-  void PushReference(int v, int subscripts);
+  void LoadOtherReference();
   void LoadElementValue(int v, int subscripts);
   void DeclareArray(int v, int n);
   void Assign(bool delayed, bool compound);

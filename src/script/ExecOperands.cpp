@@ -59,13 +59,6 @@ int TExecDM::SkipSubscripts(int pos) const {
   return below;
 }
 
-void TExecDM::PushReference(int v, int subscripts) {
-  TSlot& slot = PushSlot();
-  slot.Tag = kSlotReference;
-  slot.Integer = v;
-  slot.Count = static_cast<std::uint8_t>(std::clamp(subscripts, 0, 255));
-}
-
 void TExecDM::Drop(int n) {
   const int target = std::max(StackTop - std::max(n, 0), RunBase);
   if (RepeatCount == 0) {
@@ -79,15 +72,10 @@ void TExecDM::Drop(int n) {
   }
 }
 
-void TExecDM::LoadReference() {
+// The references that LoadPlainReference leaves: attributes, data lists and
+// element accesses.
+void TExecDM::LoadOtherReference() {
   TSlot& slot = Slots[static_cast<std::size_t>(StackTop)];
-  if (slot.Tag == kSlotRange) {
-    double d = slot.RangeStep;
-    const std::int64_t c = RangeCount(slot.Real, slot.RangeEnd, d);
-    if (c > 1 && RepeatCount < c) RepeatCount = static_cast<int>(c);
-    slot.SetReal(RangeValue(slot.Real, slot.RangeEnd, d, RepetitionIndex));
-    return;
-  }
   if (slot.Tag != kSlotReference) return;
   TVariableEntry* entry = Entry(slot.Integer);
   const int id = entry ? KeyAttributeId(entry->Key) : 0;
@@ -103,22 +91,6 @@ void TExecDM::LoadReference() {
     else
       into.SetReal(0);
     return;
-  }
-  // A whole number variable read without subscripts (the common operand):
-  // element "repetition index", the last one once the repetitions run out.
-  TValData* variable = entry && id == 0 ? entry->Variable() : nullptr;
-  if (slot.Count == 0 && variable && variable->DimCount <= 1 && variable->Count >= 1) {
-    const std::int32_t count = variable->Count;
-    if (count > 1 && RepeatCount < count) RepeatCount = count;
-    const auto at = static_cast<std::size_t>(RepetitionIndex < count ? RepetitionIndex : count - 1);
-    if (variable->Type == kValueReal && at < variable->Values.Reals.size()) {
-      slot.SetReal(variable->Values.Reals[at]);
-      return;
-    }
-    if (variable->Type == kValueInteger && at < variable->Values.Integers.size()) {
-      slot.SetInteger(variable->Values.Integers[at]);
-      return;
-    }
   }
   LoadElement(StackTop, nullptr);
 }
@@ -252,7 +224,14 @@ void TExecDM::LoadElement(int refPos, TSubscript* keep) {
     }
     case kValueText: {
       if (f == 0) {
-        out.SetText(variable->TextAt(at));
+        // Copied into the slot's own buffer: a text that a statement builds
+        // up over its repetitions then grows in place.
+        const std::vector<std::string>& texts = variable->Values.Texts;
+        out.Tag = kSlotText;
+        if (static_cast<std::size_t>(at) < texts.size())
+          out.Text = texts[static_cast<std::size_t>(at)];
+        else
+          out.Text.clear();
         break;
       }
       const double p = variable->RealAt(at);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kProductLimit = 1e100;
 constexpr double kZeroDivisor = 1e-100;
 constexpr const char* kZeroDivisionMessage = "ゼロ除算エラー";
 
@@ -43,16 +42,6 @@ void LogicalNot(TValue& v) { v.SetReal(IsTrue(v) ? 0.0 : 1.0); }
 
 void Complement(TValue& v) { v.SetInteger(~IntegerOf(v)); }
 
-void Multiply(TValue& left, const TValue& right) {
-  double a = RealOf(left);
-  double b = RealOf(right);
-  if (left.Tag == kSlotReal && a > kProductLimit) a = kProductLimit;
-  if (right.Tag == kSlotReal && b > kProductLimit) b = kProductLimit;
-  const double result = a * b;
-  CheckRealResult(result, a, b);
-  left.SetReal(result);
-}
-
 void Divide(TValue& left, const TValue& right, TRunErrors& errors) {
   double divisor = RealOf(right);
   if (divisor == 0) {
@@ -75,20 +64,6 @@ void Remainder(TValue& left, const TValue& right, TRunErrors& errors) {
   }
   if (a == std::numeric_limits<std::int32_t>::min() && b == -1) throw TRunFault(kFaultIntegerOverflow);
   left.SetReal(a % b);
-}
-
-void Add(TValue& left, const TValue& right) {
-  const double a = RealOf(left), b = RealOf(right);
-  const double result = a + b;
-  CheckRealResult(result, a, b);
-  left.SetReal(result);
-}
-
-void Subtract(TValue& left, const TValue& right) {
-  const double a = RealOf(left), b = RealOf(right);
-  const double result = a - b;
-  CheckRealResult(result, a, b);
-  left.SetReal(result);
 }
 
 void Concatenate(TValue& left, const TValue& right) {
@@ -153,7 +128,7 @@ bool PrepareComparison(TValue& left, TValue& right) {
   return false;
 }
 
-void Compare(TComparison kind, TValue& left, TValue& right) {
+void CompareTexts(TComparison kind, TValue& left, TValue& right) {
   bool result;
   if (PrepareComparison(left, right)) {
     const int order = left.Text.compare(right.Text);
@@ -166,15 +141,7 @@ void Compare(TComparison kind, TValue& left, TValue& right) {
       default: result = !(order > 0); break;
     }
   } else {
-    const double a = left.Real, b = right.Real;
-    switch (kind) {
-      case TComparison::Equal: result = a == b; break;
-      case TComparison::NotEqual: result = a != b; break;
-      case TComparison::Greater: result = a > b; break;
-      case TComparison::Less: result = a < b; break;
-      case TComparison::GreaterEqual: result = a >= b; break;
-      default: result = a <= b; break;
-    }
+    result = CompareReals(kind, left.Real, right.Real);
   }
   left.SetInteger(result ? 1 : 0);
 }
@@ -244,12 +211,8 @@ void TExecDM::ExecOperator(int opcode) {
   TSlot& b = PopValue();
   TSlot& a = PopValue();
   switch (opcode) {
-    case kOpMultiply: Multiply(a, b); break;
     case kOpDivide: Divide(a, b, *this); break;
     case kOpRemainder: Remainder(a, b, *this); break;
-    case kOpAddOld:
-    case kOpAdd: Add(a, b); break;
-    case kOpSubtract: Subtract(a, b); break;
     case kOpConcat: Concatenate(a, b); break;
     case kOpLogicalAnd: LogicalAnd(a, b); break;
     case kOpLogicalOr: LogicalOr(a, b); break;
@@ -258,12 +221,6 @@ void TExecDM::ExecOperator(int opcode) {
     case kOpBitOr: BitOr(a, b); break;
     case kOpShiftLeft: ShiftLeft(a, b); break;
     case kOpShiftRight: ShiftRight(a, b); break;
-    case kOpEqual: Compare(TComparison::Equal, a, b); break;
-    case kOpNotEqual: Compare(TComparison::NotEqual, a, b); break;
-    case kOpGreater: Compare(TComparison::Greater, a, b); break;
-    case kOpLess: Compare(TComparison::Less, a, b); break;
-    case kOpGreaterEqual: Compare(TComparison::GreaterEqual, a, b); break;
-    case kOpLessEqual: Compare(TComparison::LessEqual, a, b); break;
     default: Reduce(ReductionOf(opcode), a, b, RepetitionIndex == 0, *this); break;
   }
   ++StackTop;

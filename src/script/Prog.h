@@ -44,6 +44,14 @@ class TProgF {
   void RebindReferrers(TObj* part);
   void RebindReferrersTree(TObj* part);
   void RecompileReferrers(TObj* part);
+  // The copy's own variables take the values of the source's own variables of
+  // the same name; then the attribute events its statements read fire, on the
+  // parts they refer to first and on the copy last. Children of equal names
+  // follow.
+  void CopyVariableValues(TObj* copy, TObj* source);
+  // Every pair of the part's variable list that refers to another part's
+  // variable or attribute is blanked, kept in place.
+  void BlankForeignReferences(TObj* part);
 
   // ---- Vocabulary and lexer ----
   int SystemVariableId(std::string_view nameWithoutAt, bool allowFunctions) const;

@@ -63,22 +63,6 @@ std::int32_t ClampToInt32(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-double RealOf(const TValue& v) {
-  switch (v.Tag) {
-    case kSlotInteger:
-      return v.Integer;
-    case kSlotText:
-      return ParseNumberText(v.Text);
-    default:
-      return v.Real;
-  }
-}
-
-std::int32_t IntegerOf(const TValue& v) {
-  if (v.Tag == kSlotInteger) return v.Integer;
-  return TruncateToInt32(RealOf(v));
-}
-
 std::string TextOf(const TValue& v) {
   switch (v.Tag) {
     case kSlotInteger:
@@ -120,7 +104,7 @@ std::string_view TrimText(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-void CheckRealResult(double result, double a, double b) {
+void CheckNonFiniteResult(double result, double a, double b) {
   if (std::isnan(result)) {
     if (!std::isnan(a) && !std::isnan(b)) throw TRunFault(kFaultInvalidOperation);
   } else if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) {

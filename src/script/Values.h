@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "core/NumberText.h"
 
 // The value of the expression language: a real, a signed 32-bit integer or a
 // UTF-8 text. A slot of the stack machine is one TValue; while a slot holds a
@@ -87,9 +90,17 @@ std::int32_t TruncateToInt32(double value);
 // Truncation toward zero limited to -2147483648..2147483647 (NaN gives 0).
 std::int32_t ClampToInt32(double value);
 
-// Conversions of a value in place; tags 0 to 2 only.
-double RealOf(const TValue& v);
-std::int32_t IntegerOf(const TValue& v);
+// Conversions of a value in place; tags 0 to 2 only. The numeric ones are
+// inline: every operator of a running statement goes through them.
+inline double RealOf(const TValue& v) {
+  if (v.Tag == kSlotInteger) return v.Integer;
+  if (v.Tag == kSlotText) return ParseNumberText(v.Text);
+  return v.Real;
+}
+inline std::int32_t IntegerOf(const TValue& v) {
+  if (v.Tag == kSlotInteger) return v.Integer;
+  return TruncateToInt32(RealOf(v));
+}
 std::string TextOf(const TValue& v);
 void ToReal(TValue& v);
 void ToInteger(TValue& v);
@@ -103,4 +114,7 @@ std::string_view TrimText(std::string_view text);
 
 // Ends the statement when an arithmetic result of finite (or non-NaN)
 // operands overflowed to infinity or became NaN.
-void CheckRealResult(double result, double a, double b);
+void CheckNonFiniteResult(double result, double a, double b);
+inline void CheckRealResult(double result, double a, double b) {
+  if (!std::isfinite(result)) CheckNonFiniteResult(result, a, b);
+}

@@ -5,24 +5,29 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/FakeWindowView.h"
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "core/Messages.h"
 #include "model/Obj.h"
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "script/run/SimMain.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// A process start with its own home and settings, on a 1920 x 1040 work area.
+// A process start with its own home and settings, in a window on a 1920 x 1080
+// screen.
 class StartUp : public ::testing::Test {
  protected:
   StartUp() {
@@ -32,6 +37,7 @@ class StartUp : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
   }
   ~StartUp() override {
+    view.reset();
     modules.reset();
     for (auto& [name, value] : savedEnv) {
       if (value)
@@ -47,8 +53,11 @@ class StartUp : public ::testing::Test {
 
   // Makes the modules and runs the start timer until the start-up has run.
   TMainForRunF& Start(const std::string& commandLine) {
+    view.reset();
     modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), commandLine);
     TMainForRunF& form = *MainForRunF;
+    view.emplace(form);
+    form.View = &*view;
     for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
     EXPECT_FALSE(form.StartTimerEnabled);
     return form;
@@ -75,6 +84,7 @@ class StartUp : public ::testing::Test {
   TRecordingDesktop desktop;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv;
   std::unique_ptr<TGlobalModules> modules;
+  std::optional<TFakeWindowView> view;
 };
 
 }  // namespace
@@ -107,7 +117,7 @@ TEST_F(StartUp, NewBoardWithoutArguments) {
   TMainForRunF& form = Start("****");
   ASSERT_NE(form.BoardRoot, nullptr);
   EXPECT_EQ(form.BoardRoot->Width, 1920);
-  EXPECT_EQ(form.BoardRoot->Height, 1040);
+  EXPECT_EQ(form.BoardRoot->Height, 1080);
   EXPECT_EQ(form.BoardRoot->DefaultPageTime, 1000);
   EXPECT_EQ(form.DocumentPath, "");
   EXPECT_EQ(form.ShownBoard, form.BoardRoot.get());
@@ -117,6 +127,8 @@ TEST_F(StartUp, NewBoardWithoutArguments) {
   EXPECT_EQ(TmExeDM->FrontImage->Width, form.ClientW);
   EXPECT_EQ(TmExeDM->FrontImage->Height, form.ClientH);
   EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
+  EXPECT_TRUE(SimMainF->RunStarted) << "the board runs";
+  EXPECT_EQ(MessagePumpGuardCount(), 0);
 }
 
 TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
@@ -127,9 +139,9 @@ TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
   } cases[] = {
       {"***** 800 600 Foo", 800, 600, "Foo"},
       {"***** 800 600 Two Words", 800, 600, "TwoWords"},  // part names hold no blanks
-      {"***** 0 600 Named", 1920, 1040, "Named"},  // no size: the monitor's, but the name holds
+      {"***** 0 600 Named", 1920, 1080, "Named"},  // no size: the monitor's, but the name holds
       {"***** 20000 99999999999 Big", 10000, 10000, "Big"},
-      {"***** -5 -5 Neg", 1920, 1040, "Neg"},
+      {"***** -5 -5 Neg", 1920, 1080, "Neg"},
       {"***** 1 1 Dot", 1, 1, "Dot"},
   };
   for (const TCase& c : cases) {
@@ -140,6 +152,7 @@ TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
     EXPECT_EQ(form.BoardRoot->Name, c.name) << c.line;
     EXPECT_TRUE(form.FiveStarStart);
     EXPECT_EQ(form.DocumentPath, "");
+    view.reset();
     modules.reset();
   }
 }
@@ -156,6 +169,10 @@ TEST_F(StartUp, OpensTheBoardNamedOnTheCommandLine) {
   // An editable board of 640 x 480 starts with that client size.
   EXPECT_EQ(form.ClientW, 640);
   EXPECT_EQ(form.ClientH, 480);
+  // The window is centred on the work area of its screen.
+  const int w = 640 + TFakeWindowView::kFrameW, h = 480 + TFakeWindowView::kFrameH;
+  EXPECT_EQ(view->Bounds(), (TRect{(1920 - w) / 2, (1040 - h) / 2, (1920 - w) / 2 + w, (1040 - h) / 2 + h}));
+  EXPECT_EQ(view->Caption, "lesson.bhn (0/2) ");
   EXPECT_TRUE(desktop.boxes().empty());
 }
 
@@ -176,6 +193,7 @@ TEST_F(StartUp, LastSavedBoardOrANewOne) {
   ASSERT_NE(form.BoardRoot, nullptr);
   EXPECT_EQ(form.DocumentPath, path);
   EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  view.reset();
   modules.reset();
 
   ASSERT_TRUE(WriteSetting("LastSaveFileName", home.File("gone.bhn")));

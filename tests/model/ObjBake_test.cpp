@@ -15,7 +15,11 @@
 #include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "model/PictureParts.h"
+#include "parts/ExeObjData.h"
+#include "parts/ImageObjData.h"
+#include "storage/FileM.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -24,12 +28,18 @@ const double kPi = std::acos(-1.0);
 // A picture that resamples well: every channel changes by at most 3 a
 // pixel and the alpha falls to 0 at the border, so that hard edges do not
 // decide the comparison (each resampling samples at pixel corners, which
-// moves edges by a fraction of a pixel).
-std::uint32_t Smooth(int i, int j, int w, int h) {
-  const int border = std::min({i, w - 1 - i, j, h - 1 - j});
-  const auto a = static_cast<std::uint32_t>(std::min(border * 3, 255));
-  const auto r = static_cast<std::uint32_t>(i % 256), g = static_cast<std::uint32_t>(j % 256);
-  return a << 24 | r << 16 | g << 8 | 0x80u;
+// moves edges by a fraction of a pixel). A smooth picture is all a bake can
+// promise to keep within one step per channel.
+TImg SmoothPicture(int w, int h) {
+  TImg picture(w, h);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int border = std::min({i, w - 1 - i, j, h - 1 - j});
+      const auto a = static_cast<std::uint32_t>(std::min(border * 3, 255));
+      const auto r = static_cast<std::uint32_t>(i % 256), g = static_cast<std::uint32_t>(j % 256);
+      picture.Pixels[std::int64_t{j} * w + i] = a << 24 | r << 16 | g << 8 | 0x80u;
+    }
+  return picture;
 }
 
 // The page rendered over white, as a board shows it.
@@ -62,6 +72,25 @@ int LargestChannelDifference(const TImg& a, const TImg& b) {
   return largest;
 }
 
+std::int64_t StreamSize(TObj* part, const std::string& suffix) {
+  TPFile* file = part->GetPFile();
+  const std::string name = part->GetPath() + suffix;
+  return file->Exists(name) ? TVFile(file, name).Size() : 0;
+}
+
+// Mostly red or mostly blue and opaque: the executable part samples its
+// picture smoothly and keeps it in the compact form, which blurs colour
+// edges a little.
+bool Red(std::uint32_t pixel) { return (pixel >> 24) > 0xF0 && (pixel >> 16 & 0xFF) > 0xC0 && (pixel & 0xFF) < 0x40; }
+bool Blue(std::uint32_t pixel) { return (pixel >> 24) > 0xF0 && (pixel >> 16 & 0xFF) < 0x40 && (pixel & 0xFF) > 0xC0; }
+
+void PutPixels(TObj* part, const std::string& suffix, const TImg& picture) {
+  TVFile stream(part->GetPFile(), part->GetPath() + suffix);
+  stream.Clear();
+  stream.Seek(0);
+  stream.Write(picture.Pixels, picture.Width * picture.Height * 4);
+}
+
 class ObjBake : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,11 +98,16 @@ class ObjBake : public ::testing::Test {
     AddPage(root.get());
   }
 
+  // An image part showing the smooth picture.
   TObj* SmoothPart(TObj* parent, const char* name, int w, int h) {
-    return pictures.Add(parent, name, kKindImage, w, h, [w, h](int i, int j) { return Smooth(i, j, w, h); });
+    TObj* part = new TObj(parent, name, kKindImage, 0);
+    part->Width = w, part->Height = h;
+    TImg picture = SmoothPicture(w, h);
+    part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+    return part;
   }
 
-  TPictureParts pictures;
+  TFileM fileM{64};
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
 };
 
@@ -115,8 +149,8 @@ TEST_F(ObjBake, MirroredScaleIsBakedIntoTheContent) {
   EXPECT_EQ(image->ScaleX, 1);
   EXPECT_LE(LargestChannelDifference(before, RenderPage(root.get(), 0)), 1);
   // The picture itself is mirrored now: its left column was the right one.
-  const TImg* picture = TPictureParts::PictureOf(image);
-  EXPECT_GT(picture->Pixels[25 * 150 + 10] >> 16 & 0xFF, picture->Pixels[25 * 150 + 140] >> 16 & 0xFF);
+  TImageObjData* data = image->GetTypeData<TImageObjData>();
+  EXPECT_GT(data->GetPixel(10, 25) >> 16 & 0xFF, data->GetPixel(140, 25) >> 16 & 0xFF);
 }
 
 TEST_F(ObjBake, RotationBakeTurnsTheBoxAndCarriesTheChildren) {
@@ -282,4 +316,43 @@ TEST_F(ObjBake, BakeScaleTreeBakesHoldersAndKeepsTheirMirroring) {
   EXPECT_EQ(inner->ScaleY, 1);
   // Image parts are not baked by the tree bake.
   EXPECT_EQ(image->Width, 10);
+}
+
+TEST_F(ObjBake, ExecutablePicturesAreBakedAndCroppedWithTheBox) {
+  TObj* exe = new TObj(root.get(), "exe", kKindExe, 0);
+  exe->Width = 8, exe->Height = 4;
+  TImg halves(8, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) halves.Pixels[y * 8 + x] = x < 4 ? 0xFFFF0000u : 0xFF0000FFu;
+  PutPixels(exe, "!0", halves);
+  exe->SetScaleX(2);
+
+  exe->BakeTransform(true, nullptr);
+
+  ASSERT_EQ(exe->Width, 16);
+  TExeObjData* data = exe->GetTypeData<TExeObjData>();
+  std::unique_ptr<TImg> baked = data->LoadImage(TRect{0, 0, 16, 4});
+  for (int x = 1; x < 7; ++x) EXPECT_TRUE(Red(baked->Pixels[16 + x])) << x;
+  for (int x = 9; x < 15; ++x) EXPECT_TRUE(Blue(baked->Pixels[16 + x])) << x;
+
+  // The left half of the box: only red is left.
+  exe->SetBoundsRect({-8, -2, 0, 2}, nullptr);
+  ASSERT_EQ(exe->Width, 8);
+  const std::unique_ptr<TImg> cropped = data->LoadImage(TRect{0, 0, 8, 4});
+  for (int x = 1; x < 7; ++x) EXPECT_TRUE(Red(cropped->Pixels[8 + x])) << x;
+}
+
+TEST_F(ObjBake, TablesDropTheirRenderingWhenTheBoxChanges) {
+  TObj* table = new TObj(root.get(), "table", kKindTable, 0);
+  table->Width = 8, table->Height = 4;
+  PutPixels(table, "!1", TImg(8, 4));
+  table->SetScaleX(2);
+  table->BakeTransform(true, nullptr);
+  EXPECT_EQ(table->Width, 16);
+  EXPECT_EQ(StreamSize(table, "!1"), 0);
+
+  PutPixels(table, "!1", TImg(16, 4));
+  table->SetBoundsRect({0, 0, 4, 4}, nullptr);
+  EXPECT_EQ(table->Width, 4);
+  EXPECT_EQ(StreamSize(table, "!1"), 0);
 }

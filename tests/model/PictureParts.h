@@ -6,22 +6,19 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "model/PartBaker.h"
 #include "model/PartPainter.h"
 
 // Parts that show a picture the test holds, as image parts do: the picture
-// covers the part's box and is drawn through the part's transform; a bake
-// resamples it into the new size. Installed for the life of the object.
+// covers the part's box and is drawn through the part's transform. Installed
+// for the life of the object.
 class TPictureParts {
  public:
   TPictureParts() {
     Pictures().clear();
     PreviousPainter = SetPartPainter(Paint);
-    PreviousBaker = SetPartBaker(Bake);
   }
   ~TPictureParts() {
     SetPartPainter(PreviousPainter);
-    SetPartBaker(PreviousBaker);
     Pictures().clear();
   }
   TPictureParts(const TPictureParts&) = delete;
@@ -57,15 +54,5 @@ class TPictureParts {
     picture->DrawTransformedTo(target, rect, inverse, opacity, 0, 0);
   }
 
-  static void Bake(TObj& part, const TPartTransform& k, int width, int height) {
-    auto found = Pictures().find(&part);
-    if (found == Pictures().end()) return;
-    auto baked = std::make_unique<TImg>(width, height);
-    const std::array<double, 6> sample{k.ia, k.ib, 0, k.id, k.ie, 0};
-    found->second->DrawTransformedTo(*baked, baked->Bounds, sample, 255, 0, 0);
-    found->second = std::move(baked);
-  }
-
   TPartPainter PreviousPainter = nullptr;
-  TPartBaker PreviousBaker = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
@@ -248,6 +249,24 @@ TEST_F(ImageFrames, LargerPictureGrowsThePartAndKeepsOtherFramesCentred) {
   EXPECT_EQ(part->Width, 8);
   const TImg centred = ImgFromRawStream(data->GetFramePixels(0, false), TRect{0, 0, 8, 2}, TRect{0, 0, 8, 2});
   for (int x = 0; x < 8; ++x) EXPECT_EQ(centred.Pixels[x], x == 3 || x == 4 ? kWhite : 0u) << x;
+}
+
+TEST_F(ImageFrames, GrowingFiresTheSizeEventsAndSurvivesAHandlerThatDeletesThePart) {
+  TRecordingExec exec;
+  part->EventTable.push_back({7, part, 0});
+  part->EventTable.push_back({9, part, 0});
+  part->SetX(5);
+  TImg wide = Solid(8, 1, kBlue);
+  data->SetFrameImage(0, &wide, nullptr);
+  EXPECT_EQ(exec.Runs, std::vector<std::string>{"img:7"});
+  // The part grows around its origin.
+  EXPECT_EQ(part->X, 5);
+  EXPECT_EQ(part->Y, 0);
+
+  exec.Action = [](TObj* p, int) { delete p; };
+  TImg tall = Solid(8, 6, kBlue);
+  data->SetFrameImage(0, &tall, nullptr);
+  EXPECT_TRUE(root->Children.empty());
 }
 
 TEST_F(ImageFrames, FreshCacheIsNotWrittenBack) {

@@ -75,7 +75,7 @@ class MachineFixture : public ::testing::Test {
     return static_cast<int>(Part->Constants.size() - 1);
   }
   // Appends a statement (head, body, end pair); returns its position.
-  int Statement(std::initializer_list<std::int32_t> body, std::uint32_t word1Bits = 0) {
+  int Statement(const std::vector<std::int32_t>& body, std::uint32_t word1Bits = 0) {
     const int start = static_cast<int>(Part->Code.size());
     Part->Code.push_back(0);
     Part->Code.push_back(0);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "MachineFixture.h"
 #include "script/Vocabulary.h"
 #include "support/FakeClock.h"
@@ -254,6 +257,172 @@ TEST_F(Machine, AttributeStoreIsAnnouncedAtTheEndOfTheStatement) {
   Run(Statement({kOpTarget, pw, kOpInteger, 99, kOpAssign, kOpDrop, 1}));
   EXPECT_EQ(Part->Width, 32);
   EXPECT_EQ(Var(y).Values.Reals[0], 9);
+}
+
+TEST_F(Machine, StoreIntoAOneElementVariableKeepsTheTypeAndChangeRules) {
+  const double nan = std::nan("");
+  struct Case {
+    std::uint8_t type;
+    bool declared;
+    std::vector<std::int32_t> value;  // the words that push the value
+    std::uint8_t expectedType;
+    double expected;
+    std::size_t dependantRuns;  // over two runs of the store
+  } cases[] = {
+      {kValueReal, false, {kOpInteger, 3}, kValueReal, 3, 1},
+      {kValueInteger, false, {kOpInteger, 4}, kValueInteger, 4, 1},
+      {kValueInteger, false, {kOpReal, Constant(2.5)}, kValueReal, 2.5, 1},
+      {kValueInteger, true, {kOpReal, Constant(2.7)}, kValueInteger, 2, 1},
+      {kValueText, false, {kOpInteger, 5}, kValueReal, 5, 1},
+      {kValueReal, false, {kOpReal, Constant(nan)}, kValueReal, nan, 2},  // a NaN always differs
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "x" + std::to_string(n++);
+    const int x = AddVariable(name, c.type);
+    const int y = AddVariable("copy" + name, kValueReal);
+    if (c.declared) Var(x).Flags |= kVarDeclared;
+    std::vector<std::int32_t> body{kOpTarget, x};
+    body.insert(body.end(), c.value.begin(), c.value.end());
+    body.insert(body.end(), {kOpAssign, kOpDrop, 1});
+    const int store = Statement(body);
+    const int copy = Statement({kOpTarget, y, kOpVariable, x, kOpAssign, kOpDrop, 1});
+    Depends(x, copy);
+    Exec.Log.clear();
+    Run(store);
+    Run(store);
+    EXPECT_EQ(Var(x).Type, c.expectedType) << name;
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(Var(x).RealAt(0))) << name;
+    else
+      EXPECT_EQ(Var(x).RealAt(0), c.expected) << name;
+    EXPECT_EQ(std::count(Exec.Log.begin(), Exec.Log.end(), std::to_string(copy) + ":0"),
+              static_cast<std::ptrdiff_t>(c.dependantRuns))
+        << name;
+    EXPECT_EQ(Exec.StackHeight(), 0);
+  }
+}
+
+TEST_F(Machine, OneElementTargetsInARepeatingStatement) {
+  const int a = AddVariable("a", kValueReal, {3});
+  const int list = AddVariable("list", kValueReal, {1});
+  const int plain = AddVariable("plain", kValueReal);
+  const int sum = AddVariable("sum", kValueReal, {1});
+  Var(a).Values.Reals = {1, 2, 3};
+  // list[1] = a + 0 stores only in the first repetition, plain = a + 0 in
+  // every one, the compound store always into element 0.
+  Run(Statement({kOpTarget, list, kOpVariable, a, kOpInteger, 0, kOpAdd, kOpAssign, kOpDrop, 1}));
+  Run(Statement({kOpTarget, plain, kOpVariable, a, kOpInteger, 0, kOpAdd, kOpAssign, kOpDrop, 1}));
+  Run(Statement({kOpCompoundTarget, sum, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1}));
+  EXPECT_EQ(Var(list).Values.Reals[0], 1);
+  EXPECT_EQ(Var(plain).Values.Reals[0], 3);
+  EXPECT_EQ(Var(sum).Values.Reals[0], 6);
+}
+
+TEST_F(Machine, FaultInAnArithmeticOperatorEndsTheStatementLikeAnyOther) {
+  const int x = AddVariable("x", kValueReal);
+  const int y = AddVariable("y", kValueReal);
+  const int z = AddVariable("z", kValueReal);
+  const int huge = Constant(1.7e308);
+  const int s = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1,
+                           kOpTarget, y, kOpReal, huge, kOpReal, huge, kOpAdd, kOpAssign, kOpDrop, 1});
+  Depends(x, Statement({kOpTarget, z, kOpVariable, x, kOpAssign, kOpDrop, 1}));
+  Run(s);
+  EXPECT_TRUE(Printed("P >> ランタイムエラー 浮動小数点オーバーフロー"));
+  EXPECT_EQ(Var(y).Values.Reals[0], 0);
+  EXPECT_EQ(Var(z).Values.Reals[0], 0);  // x's change was not passed on
+  EXPECT_EQ(Key(x) & kKeyChanged, 0u);
+  EXPECT_EQ(Word1(s) & 0xFF000000u, 0u);
+  EXPECT_EQ(Exec.StackHeight(), 0);
+}
+
+// The run loop takes a constant and the "*", "+" or "-" after it in one step.
+// A word that does nothing between them makes it take them one by one: both
+// forms must leave the same values, messages, word 1, stack and dependants.
+TEST_F(Machine, ConstantAndOperatorInOneStepMatchTheWordsOneByOne) {
+  const int x = AddVariable("x", kValueReal);
+  const int i = AddVariable("i", kValueInteger);
+  const int a = AddVariable("a", kValueReal, {5});
+  const int t = AddVariable("t", kValueText);
+  const int h = AddVariable("h", kValueReal);
+  const int tf = AddVariable("tf", kValueReal, {5});
+  const int tu = AddVariable("tu", kValueReal, {5});
+  const int df = AddVariable("df", kValueReal, {5});
+  const int du = AddVariable("du", kValueReal, {5});
+  Var(x).Values.Reals = {2.5};
+  Var(i).Values.Integers = {7};
+  Var(a).Values.Reals = {1, 2, 3, 4, 5};
+  Var(t).Values.Texts = {"3"};
+  Var(h).Values.Reals = {1.7e308};
+  Var(tf).Flags |= kVarDeclared;
+  Var(tu).Flags |= kVarDeclared;
+  Depends(tf, Statement({kOpTarget, df, kOpVariable, tf, kOpAssign, kOpDrop, 1}));
+  Depends(tu, Statement({kOpTarget, du, kOpVariable, tu, kOpAssign, kOpDrop, 1}));
+
+  using Words = std::vector<std::int32_t>;
+  const Words lefts[] = {
+      {kOpVariable, x},
+      {kOpVariable, i},
+      {kOpVariable, a},                               // repeats once per element
+      {kOpInteger, 0, kOpInteger, 3, kOpRange},       // a range
+      {kOpInteger, 2, kOpElement, a, 1},              // an element: not resolved in place
+      {kOpVariable, t},                               // text
+      {kOpVariable, h},                               // overflows
+      {kOpReal, Constant(-0.25)},
+      {},                                             // no left operand
+  };
+  const Words constants[] = {{kOpInteger, 3}, {kOpInteger, -1000000}, {kOpReal, Constant(0.5)},
+                             {kOpReal, Constant(1e300)}, {kOpReal, 99}};
+  const std::int32_t operators[] = {kOpMultiply, kOpAdd, kOpAddOld, kOpSubtract};
+  bool sawFault = false;
+  bool sawRepetitions = false;
+  for (const Words& left : lefts) {
+    for (const Words& constant : constants) {
+      for (const std::int32_t op : operators) {
+        struct TOutcome {
+          std::vector<double> Target, Dependant;
+          std::vector<std::string> Messages;
+          std::uint32_t Word1 = 0, Changed = 0;
+          int Height = 0;
+        } outcome[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+          const int target = oneByOne ? tu : tf;
+          const int dependant = oneByOne ? du : df;
+          Words body = {kOpTarget, target};
+          body.insert(body.end(), left.begin(), left.end());
+          body.insert(body.end(), constant.begin(), constant.end());
+          if (oneByOne) body.push_back(kOpNop121);
+          body.insert(body.end(), {op, kOpAssign, kOpDrop, 1});
+          const int s = Statement(body);
+          Var(target).Values.Reals.assign(5, -7);
+          Var(dependant).Values.Reals.assign(5, -7);
+          Print.Queue.clear();
+          Run(s);
+          TOutcome& o = outcome[oneByOne];
+          o.Target = Var(target).Values.Reals;
+          o.Dependant = Var(dependant).Values.Reals;
+          o.Messages.assign(Print.Queue.begin(), Print.Queue.end());
+          o.Word1 = Word1(s) & ~kLengthMask;
+          o.Changed = Key(target) & kKeyChanged;
+          o.Height = Exec.StackHeight();
+        }
+        const std::string what = "left " + std::to_string(left.empty() ? -1 : left[0]) + " constant " +
+                                 std::to_string(constant[0]) + "," + std::to_string(constant[1]) + " op " +
+                                 std::to_string(op);
+        EXPECT_EQ(outcome[0].Target, outcome[1].Target) << what;
+        EXPECT_EQ(outcome[0].Dependant, outcome[1].Dependant) << what;
+        EXPECT_EQ(outcome[0].Messages, outcome[1].Messages) << what;
+        EXPECT_EQ(outcome[0].Word1, outcome[1].Word1) << what;
+        EXPECT_EQ(outcome[0].Changed, outcome[1].Changed) << what;
+        EXPECT_EQ(outcome[0].Height, outcome[1].Height) << what;
+        sawFault = sawFault || !outcome[0].Messages.empty();
+        sawRepetitions = sawRepetitions || (outcome[0].Messages.empty() && outcome[0].Target[0] != outcome[0].Target[4]);
+      }
+    }
+  }
+  // The table reaches both ends: repetitions computed and faults reported.
+  EXPECT_TRUE(sawFault);
+  EXPECT_TRUE(sawRepetitions);
 }
 
 }  // namespace

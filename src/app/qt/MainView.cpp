@@ -1,6 +1,7 @@
 #include "app/qt/MainView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -9,38 +10,41 @@
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 
-TMainView::TMainView(TMainForRunF& form) : Form(form) {
+TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  Form.View = &Adaptor;
   StartTimer.setInterval(10);
   connect(&StartTimer, &QTimer::timeout, this, &TMainView::StartTick);
   StartTimer.start();
+  CheckTimer.setInterval(200);
+  connect(&CheckTimer, &QTimer::timeout, this, [this] {
+    Form.MouseCheckTimerTimer();
+    update();
+  });
+  CheckTimer.start();
+}
+
+TMainView::~TMainView() {
+  if (Form.View == &Adaptor) Form.View = nullptr;
 }
 
 void TMainView::StartTick() {
+  // A close asked for by the run (a statement, the end of a run) happens
+  // here, outside the code that asked.
+  if (Form.CloseRequested) {
+    Form.CloseRequested = false;
+    close();
+    return;
+  }
   if (!Form.StartTimerEnabled) return;
-  // The start-up fits the window around the client area with these frames.
-  const QRect frame = frameGeometry(), client = geometry();
-  Form.FrameWidth = frame.width() - client.width();
-  Form.FrameHeight = frame.height() - client.height();
   if (QScreen* s = screen()) Form.ScreenDepth = s->depth();
   Form.StartTimerTimer();
   if (Form.QuitRequested) {
-    StartTimer.stop();
     QApplication::quit();
     return;
   }
-  if (!Form.StartTimerEnabled) {
-    StartTimer.stop();
-    AdoptStart();
-  }
-}
-
-void TMainView::AdoptStart() {
-  if (!Form.Caption.empty()) setWindowTitle(QString::fromStdString(Form.Caption));
-  if (Form.PaintState != 0) return;
-  resize(Form.ClientW, Form.ClientH);
-  move(Form.WindowBounds.left, Form.WindowBounds.top);
+  if (Form.CloseAction == 2 && Form.Closing) close();
   update();
 }
 
@@ -59,7 +63,19 @@ void TMainView::paintEvent(QPaintEvent*) {
   if (board.height() < height()) painter.fillRect(0, board.height(), width(), height() - board.height(), Qt::white);
 }
 
-void TMainView::resizeEvent(QResizeEvent* event) {
-  Form.ClientResized(event->size().width(), event->size().height());
+void TMainView::resizeEvent(QResizeEvent*) {
+  Form.FormResize();
+  Form.OnWindowPosChanged();
   update();
+}
+
+void TMainView::moveEvent(QMoveEvent*) { Form.OnWindowPosChanged(); }
+
+void TMainView::closeEvent(QCloseEvent* event) {
+  if (!Form.FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (Form.FormClose()) QApplication::quit();
 }

@@ -3,17 +3,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/qt/QtMainWindowView.h"
+
 class TMainForRunF;
 
 // The main window on the desktop: shows the engine's board image one board
-// pixel per device pixel and hands the window's events to TMainForRunF. Its
-// start timer runs the start-up; afterwards it takes the caption and the
-// window rectangle the start-up chose.
+// pixel per device pixel and hands the window's events to TMainForRunF, which
+// reaches the window back through its TMainWindowView. The start timer runs
+// the start-up; the check timer the upkeep of the run loop.
 class TMainView : public QWidget {
   Q_OBJECT
 
  public:
   explicit TMainView(TMainForRunF& form);
+  ~TMainView() override;
 
   // One tick of the start timer (the QTimer calls it every 10 ms).
   void StartTick();
@@ -21,11 +24,12 @@ class TMainView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Places the window where the start-up put it and shows its caption.
-  void AdoptStart();
-
   TMainForRunF& Form;
+  TQtMainWindowView Adaptor;
   QTimer StartTimer;
+  QTimer CheckTimer;
 };

@@ -7,6 +7,8 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/qt/MainView.h"
+#include "app/qt/QtMainWindowView.h"
+#include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtDesktop.h"
 
 namespace {
@@ -24,14 +26,18 @@ int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
+  // The window's close decides whether the program ends (a board may be
+  // followed by another).
+  QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
-    window.setWindowTitle("タルモラ");
     window.resize(1024, 768);
     desktop.SetMainForm(&window);
+    InstallSessionEndHandlers();
+    TRunLoopTimer runLoop;
     window.show();
     result = app.exec();
     desktop.SetMainForm(nullptr);

@@ -17,6 +17,9 @@ class TTableObjData {
   void OnPageChange(TObj*) {}
   // Before a save: nothing is rendered yet, so nothing is pending.
   void StoreContent() {}
+  // The table's data as one line of text for page summaries; no cells are
+  // held yet, so it is empty.
+  std::string GetSummaryText() const { return {}; }
 
   // Set while the table is inside one of its own updates.
   std::uint8_t Busy = 0;

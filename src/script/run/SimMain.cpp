@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/Clock.h"
 #include "script/Builtins.h"
 
+#include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/ValData.h"
 
@@ -12,11 +14,17 @@ TSimMainF* SimMainF = nullptr;
 
 TSimMainF::TSimMainF() {
   SimMainF = this;
+  LastStepClock = MillisecondsOfDay();
+  LastNowCheckClock = LastStepClock;
   SeedRandom();
 }
 
 TSimMainF::~TSimMainF() {
-  if (SimMainF == this) SimMainF = nullptr;
+  if (SimMainF != this) return;
+  SimMainF = nullptr;
+  // No engine, no run: a run engine made later starts from rest.
+  RunInProgress = false;
+  RunLive = false;
 }
 
 void TSimMainF::ForgetPartInEngine(TObj* part) {
@@ -31,6 +39,32 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
 void TSimMainF::ChangePartPage(TObj*, int) {}
 
 void TSimMainF::SelectPart(TObj* part) { SelectedPart = part; }
+
+// Media of hidden parts keep playing until sound, MIDI and record parts can
+// be stopped; what is hidden here is the part's shown state.
+void TSimMainF::HidePart(TObj* part) {
+  if (!part) return;
+  if (SelectedPart == part) SelectPart(nullptr);
+  TObjRef self = part;
+  part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+  if (!self) return;
+  part->RunFlags &= static_cast<std::uint8_t>(~0x30);
+  part->FireEvent(kEventAlpha);
+  if (!self) return;
+  std::vector<TObjRef> shown;
+  if (const TStateList* states = part->StatesOf(part->CurPage))
+    for (const auto& state : *states)
+      if (state->Child->RunFlags & 0x10) shown.emplace_back(state->Child);
+  for (const TObjRef& child : shown)
+    if (child) HidePart(child.Get());
+  // An animation that showing the part started ends with it; outside a run
+  // none is running.
+  if (self && RunInProgress && part->AnimRunning && part->DispAnim) {
+    part->AnimRunning = 0;
+    part->AnimCountLeft = 0;
+    part->AnimDirection = 1;
+  }
+}
 
 bool TSimMainF::IsQueuedForDeletion(const TObj* part) const {
   return std::any_of(DeferredPartOps.begin(), DeferredPartOps.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "model/ObjRef.h"
@@ -10,6 +11,9 @@ class TValData;
 // True from the start of a board run to its end; read by the renderers, the
 // savers and the part tree.
 extern bool RunInProgress;
+// True while a run takes pointer input: set at the start of a run, cleared
+// first thing when it stops and when the main window ends the board.
+extern bool RunLive;
 
 // One part operation waiting for the main loop: a holder equal to the run
 // engine itself marks a part that is about to be deleted.
@@ -33,8 +37,11 @@ class TSimMainF {
   // The part turned from oldPage to another page.
   void ChangePartPage(TObj* part, int oldPage);
   void SelectPart(TObj* part);
+  // The part and the shown children on its current page become invisible;
+  // a page animation started by showing stops.
+  void HidePart(TObj* part);
   // Pauses the running board, or resumes it when paused.
-  void TogglePause() { RunPaused = !RunPaused; }
+  void TogglePause() { SetPauseState(true); }
   bool IsRunPaused() const { return RunPaused; }
   // Whether the part waits in DeferredPartOps to be deleted by the main loop.
   bool IsQueuedForDeletion(const TObj* part) const;
@@ -47,6 +54,57 @@ class TSimMainF {
   // Once per engine step: commits every registered variable and runs the
   // dependants of those whose value changed, in registry order, with cause 206.
   void CommitDelayedVariables();
+
+  // ---- Run and main loop (SimMainLoop.cpp) ----
+
+  // Starts running the board of the part's root; nothing while a run is in
+  // progress.
+  void StartRun(TObj* part);
+  // The next tick that is not held back ends the run.
+  void RequestStop();
+  // Ends the run at once. keepTimer leaves the loop running and the message
+  // pump open (a restart in place follows); keepBoard leaves the board open.
+  void StopRun(bool keepTimer, bool keepBoard);
+  // The 10 ms tick of the main loop.
+  void SimMainLoopTimerTimer();
+  // Turns the wall-clock time since the previous call into engine steps.
+  void Step();
+  // toggle inverts the pause; the step clock restarts at the next tick in
+  // either case.
+  void SetPauseState(bool toggle);
+  void SetSpeed(std::int32_t speed, TObj* source);
+  // The step the clock has reached although Step has not run it yet.
+  std::uint32_t GetCurrentStep() const;
+
+  // The application runs SimMainLoopTimerTimer every 10 ms while this is set.
+  bool SimMainLoopTimerEnabled = false;
+  std::uint32_t StepCount = 0;
+  std::int32_t RunSpeed = 100;
+  std::int32_t ConfiguredRunSpeed = 100;
+  // Wall-clock milliseconds times RunSpeed not yet turned into steps; a step
+  // costs 1000. 64 bits: a long gap at a high speed overflows 32.
+  std::uint64_t StepTimeCredit = 0;
+  std::int32_t LastStepClock = 0;
+  // When the wall-clock events were last examined.
+  std::int32_t LastNowCheckClock = 0;
+  bool ClockResyncPending = false;
+  bool RunStarted = false;
+  bool StopRequested = false;
+  bool InMainLoop = false;
+  bool InServerPump = false;
+  // Ticks since the tick body last ran; 500 of them release every hold.
+  std::int32_t IdleTicks = 0;
+  bool OfflineStepping = false;
+  // Last wall-clock time (HHMMSS) and date (YYYYMMDD) the clock events saw.
+  std::int32_t LastNowTime = 0;
+  std::int32_t LastNowDate = 19000101;
+  // Parts with a running page animation or scripted page move.
+  std::vector<TObjRef> MovingParts;
+  // Indexes into the run root's event table of the @simtime, @nowtime and
+  // @nowdate statements.
+  std::vector<std::int32_t> SimTimeEntries;
+  std::vector<std::int32_t> NowTimeEntries;
+  std::vector<std::int32_t> NowDateEntries;
 
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
@@ -67,6 +125,14 @@ class TSimMainF {
   double ExportView[4] = {0, 0, 1, 1};
 
  private:
+  // Runs the statement of one entry of the run root's event table.
+  void RunEventEntry(std::size_t index, int cause);
+  void RunEventEntries(const std::vector<std::int32_t>& entries, int cause);
+  // Fires the wall-clock events whose value moved.
+  void CheckWallClock(int now);
+  // The part of the tick that waits while the engine is busy.
+  void RunTickBody();
+
   // The committed variables whose dependants are being run.
   std::vector<TValData*> Committing;
 };

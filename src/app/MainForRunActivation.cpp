@@ -1,0 +1,85 @@
+// Keeping the main window in step with its surroundings: restoring, resizing
+// (and with it the mapping of board units to client pixels) and the periodic
+// check of the run loop.
+
+#include <cmath>
+
+#include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+
+void TMainForRunF::AppRestore() {
+  if (!View || !View->Borderless()) return;
+  // The monitor layout may have changed while the window was minimized.
+  BoardMonitor = GetBoardMonitor();
+  TRect monitor;
+  if (BoardMonitor < GetMonitorRect(BoardMonitor, &monitor, nullptr)) View->SetBounds(monitor);
+}
+
+void TMainForRunF::FormResize() {
+  if (!BoardRoot || !View) return;
+  const int width = View->ClientWidth();
+  const int height = View->ClientHeight();
+  // A client area of no size keeps the last usable one.
+  if (width <= 0) return;
+  ClientW = width;
+  ClientH = height;
+  if (ClientH <= 0) {
+    ClientH = 1;
+    return;
+  }
+  if (TmExeDM) TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, ClientW, ClientH);
+  UpdateBoardScale();
+  PointerRefresh = true;
+  if (!View->Borderless()) {
+    const bool wide = View->ClientWidth() >= 100;
+    if (wide != View->HasSizeBoxes()) View->SetSizeBoxes(wide);
+  }
+  if (PaintState == 0) {
+    if (ShownBoard) ShownBoard->SetChangeFlags(kChangedLook | kChangedScreen);
+    SetPending();
+  }
+}
+
+void TMainForRunF::UpdateBoardScale() {
+  if (!BoardRoot) return;
+  const double w = BoardRoot->Width;
+  const double h = BoardRoot->Height;
+  const int cw = ClientW;
+  const int ch = ClientH;
+  // A board of no size maps one unit to one pixel rather than dividing by 0.
+  BoardScaleX = w > 0 ? cw / w : 1.0;
+  BoardScaleY = h > 0 ? ch / h : 1.0;
+  BoardOriginX = -(cw / 2);
+  BoardOriginY = -(ch / 2);
+  if (ZoomActive && TmExeDM) {
+    BoardScaleX *= ZoomFactorX;
+    BoardScaleY *= ZoomFactorY;
+    const TRect& v = TmExeDM->ViewRect;
+    BoardOriginX = static_cast<std::int32_t>(
+        std::floor((static_cast<double>(v.left) + v.right - cw) * ZoomFactorX * 0.5 - cw * 0.5 + 0.5));
+    BoardOriginY = static_cast<std::int32_t>(
+        std::floor((static_cast<double>(v.top) + v.bottom - ch) * ZoomFactorY * 0.5 - ch * 0.5 + 0.5));
+  }
+}
+
+void TMainForRunF::MouseCheckTimerTimer() {
+  if (!RunActive || ProgressRestoreCount() > 0 || PeriodicCheckBusy) return;
+  PeriodicCheckBusy = true;
+  struct TBusyClear {
+    bool& Flag;
+    ~TBusyClear() { Flag = false; }
+  } clear{PeriodicCheckBusy};
+
+  // The display change waits until the screen reports a monitor again.
+  if (DisplayChanged && View && !View->Monitors().empty()) DisplayChanged = false;
+  if (EditorMode) {
+    const TRect usable = GetUsableClientRect();
+    if (usable != UsableRect) {
+      UsableRect = usable;
+      FormResize();
+    }
+  }
+}

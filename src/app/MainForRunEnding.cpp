@@ -1,0 +1,268 @@
+// Ending a board: the close request, the exit command with its saving
+// setting, the end of a run (restart or end of the program) and the end of
+// the desktop session.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "platform/Desktop.h"
+#include "platform/ModalResult.h"
+#include "platform/UserFolders.h"
+#include "script/run/SimMain.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace
+
+std::string DatedSavePath(const std::string& saveFolder, const std::string& boardName, const std::tm& when) {
+  char day[96];
+  std::snprintf(day, sizeof day, "%04d年%02d月%02d日(%s)", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
+                kWeekdays[((when.tm_wday % 7) + 7) % 7]);
+  char time[96];
+  std::snprintf(time, sizeof time, "%d月%d日%02d時%02d分%02d秒", when.tm_mon + 1, when.tm_mday, when.tm_hour,
+                when.tm_min, when.tm_sec);
+  return saveFolder + "/" + day + "/" + boardName + " " + time + ".jpeg";
+}
+
+std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
+  if (text.find_first_not_of(' ') == std::string::npos) return UserDesktopFolder();
+  std::string path = text;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path[0] == '.') {
+    std::string base = DataFolder;
+    std::string rest = path;
+    if (rest.rfind("./", 0) == 0) rest.erase(0, 2);
+    while (rest.rfind("../", 0) == 0) {
+      rest.erase(0, 3);
+      const std::size_t slash = base.find_last_of('/');
+      if (slash != std::string::npos && slash > 0) base.erase(slash);
+    }
+    if (rest == ".") rest.clear();
+    path = rest.empty() ? base : base + "/" + rest;
+  }
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The exit command and the end of the session give an unnamed board a name
+// in a folder of the day under the save folder.
+static bool MakeDatedName(TMainForRunF& form, std::string& path) {
+  const std::string folder = form.ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
+  path = DatedSavePath(folder, form.BoardRoot->Name, LocalNow());
+  const std::string day = fs::path(path).parent_path().string();
+  std::error_code error;
+  fs::create_directories(day, error);
+  if (!fs::is_directory(day)) {
+    ShowErrorMessage(day + " の作成に失敗しました。");
+    return false;
+  }
+  return true;
+}
+
+std::string TMainForRunF::SaveOverwrite() {
+  if (!BoardRoot || RunTimeExe) return {};
+  const std::string path = DocumentPath;
+  const std::string ext = LowerExtension(path);
+  // Boards are written as JPEG boards; the other forms are written by the
+  // save-as command.
+  if (ext != ".jpeg" && ext != ".jpg") return {};
+  TPFile* file = BoardRoot->GetPFile();
+  if (!file) return {};
+  struct TBusyHold {
+    TBusyHold() { ++BusyDepth; }
+    ~TBusyHold() { --BusyDepth; }
+  } busy;
+  SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
+  UpdateProgress("", -1);
+  if (TmExeDM) {
+    TmExeDM->SaveAllDrawData();
+    TVFile config(file, "TmExeConfig.dat");
+    config.Clear();
+    TmExeDM->WriteBoardConfig(config);
+  }
+  {
+    TVFile tree(file, "/");
+    tree.Clear();
+    tree.WriteInt(BoardRoot->NumberObjects(0));
+    BoardRoot->WriteTree(tree);
+  }
+  const int result = file->SaveJpeg571(path, nullptr);
+  if (TmExeDM) TmExeDM->DrawingChanged = 0;
+  SetProgressTitle("", false);
+  ViewChanged = true;
+  // The writer has said why a save failed.
+  return result == 0 ? path : std::string();
+}
+
+bool TMainForRunF::SaveNamed() {
+  const std::string before = DocumentPath;
+  if (DocumentPath.empty() && !MakeDatedName(*this, DocumentPath)) {
+    DocumentPath = before;
+    return false;
+  }
+  if (!SaveOverwrite().empty()) return true;
+  // A board that was not saved keeps no name it never had.
+  DocumentPath = before;
+  return false;
+}
+
+void TMainForRunF::EndBoard() {
+  if (SimMainF) SimMainF->RequestStop();
+}
+
+void TMainForRunF::ExitByAutoSaveMode() {
+  if (!BoardRoot) return;
+  const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+  if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+    if (!SaveNamed()) return;
+    Closing = true;
+    EndBoard();
+    return;
+  }
+  if (mode == 3) {
+    Closing = true;
+    EndBoard();
+    return;
+  }
+  switch (AskYesNoCancel("現在の内容をファイルに保存してから終了しますか？")) {
+    case kModalYes:
+      // Without a file dialog of its own here, an unnamed board takes the
+      // exit command's dated name.
+      if (!SaveNamed()) return;
+      Closing = true;
+      EndBoard();
+      return;
+    case kModalNo:
+      Closing = true;
+      EndBoard();
+      return;
+    default:
+      return;
+  }
+}
+
+bool TMainForRunF::FormCloseQuery() {
+  if (Closing) return true;
+  // Without a board there is nothing to save, and the window must still close.
+  if (EditorMode && !PlayOnly && BoardRoot) {
+    ExitByAutoSaveMode();
+    return false;
+  }
+  if (ExitConfirm && !AskYesCancel("本当に、終了しますか？\r")) return false;
+  Closing = true;
+  EndBoard();
+  RunActive = false;
+  return true;
+}
+
+bool TMainForRunF::FormClose() {
+  EndBoard();
+  const bool free = CloseAction == 2;
+  if (View) View->SetCaption("");
+  // Mail attachments are kept for a day; a date a day or more away either way
+  // (a clock set wrong) counts as old.
+  const fs::path mailFolder = fs::path(DataFolder) / "メール送信用";
+  std::error_code error;
+  if (!DataFolder.empty() && fs::is_directory(mailFolder, error)) {
+    const auto now = fs::file_time_type::clock::now();
+    for (const fs::directory_entry& entry : fs::directory_iterator(mailFolder, error)) {
+      if (!entry.is_regular_file(error)) continue;
+      const auto age = now - entry.last_write_time(error);
+      if (error) continue;
+      if (age >= std::chrono::hours(24) || age <= -std::chrono::hours(24)) fs::remove(entry.path(), error);
+    }
+  }
+  return free;
+}
+
+void TMainForRunF::EndBoardSession() {
+  if (ListBoardMode && !DocumentPath.empty()) {
+    ListBoardMode = false;
+    if (BoardRoot) {
+      if (TmExeDM) {
+        TmExeDM->FreeDrawDataCaches(true);
+        TmExeDM->BoardPart = nullptr;
+      }
+      ShownBoard = nullptr;
+      BoardRoot.reset();
+    }
+    ViewChanged = false;
+    BusyDepth = 0;
+    WorkPending = false;
+    RunActive = false;
+    EditorMode = true;
+    RunTimeExe = false;
+    PlayOnly = false;
+    ZoomActive = false;
+    PaintState = 2;
+    Volume = 100;
+    Speed = 100;
+    StartTimerEnabled = true;
+    return;
+  }
+  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
+  PaintState = 2;
+  if (BoardRoot) {
+    if (TmExeDM) {
+      TmExeDM->FreeDrawDataCaches(true);
+      TmExeDM->BoardPart = nullptr;
+    }
+    ShownBoard = nullptr;
+    BoardRoot.reset();
+  }
+  CloseAction = 2;
+  Closing = true;
+  if (View) View->CloseWindow();
+}
+
+void TMainForRunF::OnQueryEndSession() {
+  if (BoardRoot && EditorMode && !PlayOnly && !Closing) {
+    const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+    if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+      SaveNamed();
+    } else if (mode != 3) {
+      // Nobody can answer the exit question now: the board is kept as a
+      // copy in the folder of the day, and its own file stays as it was.
+      std::string copy;
+      if (MakeDatedName(*this, copy)) {
+        const std::string own = DocumentPath;
+        DocumentPath = copy;
+        SaveOverwrite();
+        DocumentPath = own;
+      }
+    }
+  }
+  Closing = true;
+  EndBoard();
+  RunActive = false;
+}

@@ -1,0 +1,213 @@
+// Incremental repaint: the list of parts shown on the current page is kept
+// from pass to pass, so that only the areas of parts that changed, appeared
+// or went away are rendered again.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "model/RenderPass.h"
+#include "model/Connector.h"
+#include "model/ObjPageState.h"
+#include "script/run/SimMain.h"
+#include "storage/ContainerFormat.h"
+#include "storage/PFile.h"
+
+namespace {
+
+// The selected part's bounds hold its frame and handles.
+constexpr int kSelectionMarginNew = 34;
+constexpr int kSelectionMarginChanged = 51;
+
+TRect Grown(const TRect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+TRect Shifted(const TRect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+bool Meet(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsEmpty(); }
+
+std::uint32_t BoardColour(const TObj* board) {
+  std::uint32_t colour = ContainerFormat::kDefaultColor;
+  if (TPFile* file = board->GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  return colour | 0xFF000000u;
+}
+
+TObj* CarriedPart() { return TmExeDM ? TmExeDM->CarriedPart.Get() : nullptr; }
+
+}  // namespace
+
+void TMainForRunF::InvalidateBoardRect(const TRect& rect) {
+  PendingRepaintRect = UniteRects(PendingRepaintRect, rect);
+  WorkPending = true;
+}
+
+void TMainForRunF::RunRepaintPass() {
+  WorkPending = false;
+  {
+    TBusyScope busy;
+    try {
+      BeginDrawListPass();
+      MarkPartTree(ShownBoard, false, 0);
+      if (!FrameRepaintRect.IsEmpty()) {
+        const TRect frame = Grown(FrameRepaintRect, 1);
+        if (std::any_of(DirtyRects.begin(), DirtyRects.end(),
+                        [&frame](const TRect& r) { return !r.IsEmpty() && Meet(Grown(r, 1), frame); }))
+          DirtyRects.push_back(frame);
+        FrameRepaintRect = {};
+      }
+      FlushDrawListPass();
+      if (!PendingRepaintRect.IsEmpty()) {
+        const TRect rect = PendingRepaintRect;
+        PendingRepaintRect = {};
+        RepaintBoardRect(rect);
+      }
+      ClearChangedFlags();
+    } catch (...) {
+      // What could not be drawn stays marked; the next pass tries again.
+    }
+  }
+  if (!CommandQueue.empty()) WorkPending = true;
+}
+
+void TMainForRunF::BeginDrawListPass() {
+  PassStamp = 0;
+  DirtyRects.clear();
+  for (TShownPartItem& item : DrawList) item.Seen = false;
+}
+
+std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t position) {
+  part->ChangeFlags &= static_cast<std::uint8_t>(~kChangedScreen);
+  TObj* carried = CarriedPart();
+  // A figure draws its pen and bucket itself.
+  if ((part->Kind == kKindPen || part->Kind == kKindPaint) && part->Parent && part->Parent->Kind == kKindFigure &&
+      part != ShownBoard && part != carried)
+    return position;
+  changed = changed || (part->ChangeFlags & kChangedLook) != 0;
+  position = UpdateDrawItem(part, changed, position);
+  const TStateList* states = part->StatesOf(part->CurPage);
+  if (!states) return position;
+  const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  // Walk a copy: nothing here should change the page, but a damaged tree
+  // must not take the walk out of its list.
+  std::vector<TObj*> children;
+  children.reserve(states->size());
+  for (const auto& state : *states) children.push_back(state->Child);
+  for (TObj* child : children) {
+    // Local parts clipped to their parent show only in it, below the top level.
+    const bool visible = (carried && child->Contains(carried)) || !RunLive || !(child->Local && child->Clip) ||
+                         child->Parent == ShownBoard || child == carried || (selected && child->Parent == selected);
+    if (visible) position = MarkPartTree(child, changed, position);
+  }
+  return position;
+}
+
+TShownPartItem TMainForRunF::MakeDrawItem(TObj* part, int selectionMargin) const {
+  TShownPartItem item;
+  item.Part = part;
+  item.Bounds = part->CalcBounds(ShownBoard, BoardScaleX, BoardScaleY, &item.Transform);
+  if (SimMainF && SimMainF->SelectedPart == part) item.Bounds = Grown(item.Bounds, selectionMargin);
+  // Connector dots show while a pen snaps to the grid or the grid is on.
+  if (!part->Connectors.empty() && TmExeDM && (TmExeDM->GetPenGridSpacing() != 0 || TmExeDM->GridOn)) {
+    const TPartTransform& m = item.Transform;
+    for (const auto& connector : part->Connectors) {
+      const int r = static_cast<int>(connector->Radius * (BoardScaleX + BoardScaleY) / 2);
+      const int x = static_cast<int>(std::floor(m.fa * connector->X + m.fb * connector->Y + m.fc + 0.5));
+      const int y = static_cast<int>(std::floor(m.fd * connector->X + m.fe * connector->Y + m.ff + 0.5));
+      item.Bounds = UniteRects(item.Bounds, TRect{x - r, y - r, x + r + 1, y + r + 1});
+    }
+  }
+  return item;
+}
+
+std::size_t TMainForRunF::UpdateDrawItem(TObj* part, bool changed, std::size_t position) {
+  ++PassStamp;
+  const auto found = std::find_if(DrawList.begin() + static_cast<std::ptrdiff_t>(std::min(position, DrawList.size())),
+                                  DrawList.end(), [part](const TShownPartItem& item) { return item.Part == part; });
+  if (found == DrawList.end()) {
+    TShownPartItem item = MakeDrawItem(part, kSelectionMarginNew);
+    item.Stamp = PassStamp;
+    item.Seen = true;
+    DirtyRects.push_back(item.Bounds);
+    position = std::min(position, DrawList.size());
+    DrawList.insert(DrawList.begin() + static_cast<std::ptrdiff_t>(position), item);
+    return position + 1;
+  }
+  found->Stamp = PassStamp;
+  found->Seen = true;
+  if (changed) {
+    DirtyRects.push_back(Grown(found->Bounds, 1));
+    const TShownPartItem fresh = MakeDrawItem(part, kSelectionMarginChanged);
+    found->Bounds = fresh.Bounds;
+    found->Transform = fresh.Transform;
+    DirtyRects.push_back(found->Bounds);
+  }
+  return static_cast<std::size_t>(found - DrawList.begin()) + 1;
+}
+
+void TMainForRunF::FlushDrawListPass() {
+  for (std::size_t i = DrawList.size(); i-- > 0;) {
+    if (DrawList[i].Seen) continue;
+    DirtyRects.push_back(DrawList[i].Bounds);
+    DrawList.erase(DrawList.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (std::size_t i = 0; i < DirtyRects.size(); ++i) {
+    if (DirtyRects[i].IsEmpty()) continue;
+    TRect merged = DirtyRects[i];
+    for (std::size_t j = i + 1; j < DirtyRects.size(); ++j) {
+      if (DirtyRects[j].IsEmpty() || !Meet(DirtyRects[j], merged)) continue;
+      merged = UniteRects(merged, DirtyRects[j]);
+      DirtyRects[j] = {};
+    }
+    RepaintBoardRect(Shifted(merged, -BoardOriginX, -BoardOriginY));
+  }
+  DirtyRects.clear();
+}
+
+void TMainForRunF::ClearChangedFlags() {
+  for (const TShownPartItem& item : DrawList) {
+    TObj* part = item.Part.Get();
+    if (!part) continue;
+    // A part changed again during the pass keeps its marks for the next one.
+    if (!(part->ChangeFlags & kChangedScreen))
+      part->ChangeFlags &= static_cast<std::uint8_t>(~(kChangedLook | kChangedSinceFrame));
+  }
+}
+
+void TMainForRunF::RepaintBoardRect(const TRect& rect) {
+  if (!ShownBoard || PaintState == 2) return;
+  const TRect client{0, 0, ClientW, ClientH};
+  TRect area = IntersectRects(rect, client);
+  if (area.IsEmpty()) return;
+  area = Grown(area, 1);
+  const TRect board = Shifted(area, BoardOriginX, BoardOriginY);
+  TImg img(board);
+  img.Fill(BoardColour(ShownBoard->Root));
+  if (PaintState == 0) {
+    ShownBoard->PrepareBackgroundPart(ShownBoard, img, BoardScaleX, BoardScaleY, ShownBoard->CurPage);
+    ToolPartList.clear();
+    TObj* carried = CarriedPart();
+    for (const TShownPartItem& item : DrawList) {
+      TObj* part = item.Part.Get();
+      if (!part || part == carried) continue;
+      if (part->Kind == kKindTool) {
+        ToolPartList.push_back(item);
+        continue;
+      }
+      if (part->Kind == kKindControl || Meet(item.Bounds, board))
+        part->DrawPart(img, board, item.Transform, ShownBoard, BoardScaleX, BoardScaleY);
+      PumpDuringBusyLoop();
+    }
+    TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+    if (selected && selected != ShownBoard) {
+      int handleWidth = 0, handleHeight = 0;
+      FrameRepaintRect = UniteRects(
+          FrameRepaintRect, selected->GetEditFrameRect(nullptr, ShownBoard, BoardScaleX, BoardScaleY, handleWidth, handleHeight));
+    }
+    // The engine's pen layer of the page, until the engine paints its own
+    // overlays over the presented area.
+    if (TmExeDM && TmExeDM->BoardPart == ShownBoard) TmExeDM->ComposeDrawDataIntoRegion(img);
+  }
+  if (TmExeDM) TmExeDM->ResizeBoard(&img, area, ClientW, ClientH);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Rect.h"
+
+// One display monitor: its whole rectangle and the part of it that windows
+// may use (without panels and docks), both in screen pixels.
+struct TMonitor {
+  TRect Bounds;
+  TRect WorkArea;
+};
+
+// What the main window's handlers ask of the window on the desktop. The Qt
+// window implements it; tests give the handlers a window of their own over
+// screens they make up.
+class TMainWindowView {
+ public:
+  virtual ~TMainWindowView() = default;
+
+  // The monitors in the order the screen lists them.
+  virtual std::vector<TMonitor> Monitors() = 0;
+  // The outer rectangle of the window, frame included, in screen pixels.
+  virtual TRect Bounds() = 0;
+  virtual void SetBounds(const TRect& bounds) = 0;
+  virtual int ClientWidth() = 0;
+  virtual int ClientHeight() = 0;
+  virtual bool Borderless() = 0;
+  // Borderless, or a sizeable frame with a caption.
+  virtual void SetBorderless(bool on) = 0;
+  virtual void SetStayOnTop(bool on) = 0;
+  // Brings the window to the top of the windows of its kind.
+  virtual void Raise() = 0;
+  virtual bool Minimized() = 0;
+  virtual bool Maximized() = 0;
+  // Leaves the maximized (or minimized) state for the normal one.
+  virtual void ShowNormal() = 0;
+  // The minimize and maximize boxes of a framed window.
+  virtual bool HasSizeBoxes() = 0;
+  virtual void SetSizeBoxes(bool on) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // Closes the window for good.
+  virtual void CloseWindow() = 0;
+};

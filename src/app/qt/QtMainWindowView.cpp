@@ -1,0 +1,131 @@
+#include "app/qt/QtMainWindowView.h"
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QString>
+#include <QWidget>
+
+#include "app/MainForRun.h"
+
+namespace {
+
+TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+}  // namespace
+
+std::vector<TMonitor> TQtMainWindowView::Monitors() {
+  std::vector<TMonitor> monitors;
+  for (QScreen* screen : QGuiApplication::screens())
+    monitors.push_back({FromQRect(screen->geometry()), FromQRect(screen->availableGeometry())});
+  return monitors;
+}
+
+// The frame of a window that just lost its border may still be reported
+// until the window system has answered; a borderless window has none.
+TRect TQtMainWindowView::Bounds() {
+  return FromQRect(Borderless() ? Window.geometry() : Window.frameGeometry());
+}
+
+void TQtMainWindowView::SetBounds(const TRect& bounds) {
+  if (Borderless()) {
+    Window.setGeometry(bounds.left, bounds.top, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+    return;
+  }
+  // Qt places a framed window by its frame's corner and sizes its client area.
+  const TRect frame = Bounds();
+  const int frameW = frame.Width() - Window.width();
+  const int frameH = frame.Height() - Window.height();
+  Window.move(bounds.left, bounds.top);
+  Window.resize(std::max(1, bounds.Width() - frameW), std::max(1, bounds.Height() - frameH));
+}
+
+int TQtMainWindowView::ClientWidth() { return Window.width(); }
+int TQtMainWindowView::ClientHeight() { return Window.height(); }
+bool TQtMainWindowView::Borderless() { return Window.windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+void TQtMainWindowView::ChangeFlags(Qt::WindowFlags on, Qt::WindowFlags off) {
+  const Qt::WindowFlags before = Window.windowFlags();
+  const Qt::WindowFlags after = (before | on) & ~off;
+  if (after == before) return;
+  const bool shown = Window.isVisible();
+  Window.setWindowFlags(after);
+  if (shown) Window.show();
+}
+
+void TQtMainWindowView::SetBorderless(bool on) {
+  if (on)
+    ChangeFlags(Qt::FramelessWindowHint, {});
+  else
+    ChangeFlags({}, Qt::FramelessWindowHint);
+}
+
+void TQtMainWindowView::SetStayOnTop(bool on) {
+  if (on)
+    ChangeFlags(Qt::WindowStaysOnTopHint, {});
+  else
+    ChangeFlags({}, Qt::WindowStaysOnTopHint);
+}
+
+void TQtMainWindowView::Raise() { Window.raise(); }
+bool TQtMainWindowView::Minimized() { return Window.isMinimized(); }
+bool TQtMainWindowView::Maximized() { return Window.isMaximized(); }
+void TQtMainWindowView::ShowNormal() {
+  if (Window.isMaximized() || Window.isMinimized()) Window.showNormal();
+}
+
+bool TQtMainWindowView::HasSizeBoxes() { return Window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint); }
+
+void TQtMainWindowView::SetSizeBoxes(bool on) {
+  if (on)
+    ChangeFlags(Qt::WindowMinMaxButtonsHint, {});
+  else
+    ChangeFlags({}, Qt::WindowMinMaxButtonsHint);
+}
+
+void TQtMainWindowView::SetCaption(const std::string& caption) {
+  Window.setWindowTitle(QString::fromStdString(caption));
+}
+
+void TQtMainWindowView::CloseWindow() { Window.close(); }
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+  const char byte = 1;
+  // Only the write is safe in a signal handler; the main thread does the rest.
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+}
+
+void EndSession() {
+  if (MainForRunF) MainForRunF->OnQueryEndSession();
+}
+
+}  // namespace
+
+void InstallSessionEndHandlers() {
+  // The session manager ends the process itself once the data are committed.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager&) { EndSession(); },
+                   Qt::DirectConnection);
+  if (gSignalPipe[0] >= 0 || pipe(gSignalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char byte;
+    [[maybe_unused]] const ssize_t got = read(gSignalPipe[0], &byte, 1);
+    EndSession();
+    QCoreApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+}

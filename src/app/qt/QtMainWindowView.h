@@ -1,0 +1,41 @@
+#pragma once
+
+#include <qnamespace.h>
+
+#include "app/MainWindowView.h"
+
+class QWidget;
+
+// The main window's view over a top-level Qt widget: monitors from the
+// application's screens, frames and stacking from the window flags.
+class TQtMainWindowView : public TMainWindowView {
+ public:
+  explicit TQtMainWindowView(QWidget& window) : Window(window) {}
+
+  std::vector<TMonitor> Monitors() override;
+  TRect Bounds() override;
+  void SetBounds(const TRect& bounds) override;
+  int ClientWidth() override;
+  int ClientHeight() override;
+  bool Borderless() override;
+  void SetBorderless(bool on) override;
+  void SetStayOnTop(bool on) override;
+  void Raise() override;
+  bool Minimized() override;
+  bool Maximized() override;
+  void ShowNormal() override;
+  bool HasSizeBoxes() override;
+  void SetSizeBoxes(bool on) override;
+  void SetCaption(const std::string& caption) override;
+  void CloseWindow() override;
+
+ private:
+  // Changing flags hides a shown window; it is shown again as it was.
+  void ChangeFlags(Qt::WindowFlags on, Qt::WindowFlags off);
+  QWidget& Window;
+};
+
+// Ends the session cleanly when the session manager asks for the data or the
+// process gets SIGTERM: the main window's end-of-session handling runs on the
+// main thread (after SIGTERM the application then quits).
+void InstallSessionEndHandlers();

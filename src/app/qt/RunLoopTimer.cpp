@@ -1,0 +1,12 @@
+#include "app/qt/RunLoopTimer.h"
+
+#include "script/run/SimMain.h"
+
+TRunLoopTimer::TRunLoopTimer() {
+  Timer.setInterval(10);
+  Timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&Timer, &QTimer::timeout, [] {
+    if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
+  });
+  Timer.start();
+}

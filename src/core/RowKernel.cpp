@@ -1,0 +1,12 @@
+#include "core/RowKernel.h"
+
+bool HasRowKernel(TRowKernel kernel) {
+  if (kernel == TRowKernel::Plain) return true;
+#if TARMOLA_X86
+  __builtin_cpu_init();
+  if (kernel == TRowKernel::Sse2) return __builtin_cpu_supports("sse2");
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}

@@ -1,0 +1,234 @@
+// Starting and stopping a run, the 10 ms tick of the main loop and the step
+// clock that turns wall-clock time into engine steps.
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "script/ExecDM.h"
+#include "script/run/RunServices.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+
+bool RunLive = false;
+
+namespace {
+
+enum : int {
+  kCauseSimStart = 26,
+  kCauseSimTime = 27,
+  kCauseNowTime = 28,
+  kCauseNowDate = 29,
+};
+
+constexpr int kWatchdogTicks = 500;
+// Wall-clock gaps outside 0..100000 ms are dropped instead of caught up.
+constexpr int kLongestStepGapMs = 100000;
+constexpr std::uint64_t kStepCost = 1000;
+constexpr int kStepBudgetMs = 10;
+constexpr int kWallClockCheckMs = 100;
+
+// Speeds come from key steps, the command line and other boards: one below 0
+// stands still instead of turning into an endless credit of steps.
+std::uint64_t StepRate(std::int32_t speed) { return speed > 0 ? static_cast<std::uint64_t>(speed) : 0; }
+
+int TodayAsNumber() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+int TimeOfDayAsNumber(int millisecondsOfDay) {
+  const int seconds = millisecondsOfDay / 1000;
+  return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+}
+
+}  // namespace
+
+void TSimMainF::RunEventEntry(std::size_t index, int cause) {
+  if (!RunRoot || index >= RunRoot->EventTable.size()) return;
+  const TEventEntry& entry = RunRoot->EventTable[index];
+  if (entry.Statement < 0) return;
+  TObj* part = entry.Handler.Get();
+  if (!part || static_cast<std::size_t>(entry.Statement) >= part->Code.size()) {
+    PrintPartMessage(part, "関係式の呼び出しｴﾗｰが発生しました。");
+    return;
+  }
+  if (ExecDM) ExecDM->Run(part, entry.Statement, RunRoot, cause);
+}
+
+void TSimMainF::RunEventEntries(const std::vector<std::int32_t>& entries, int cause) {
+  // Re-read on every turn: a statement may edit the event table and the lists
+  // that follow it.
+  for (std::size_t i = 0; i < entries.size(); ++i) RunEventEntry(static_cast<std::size_t>(entries[i]), cause);
+}
+
+void TSimMainF::StartRun(TObj* part) {
+  if (RunInProgress || !part) return;
+  StopRequested = false;
+  RunRoot = part->Root;
+  MovingParts.clear();
+  StepCount = 0;
+  RunInProgress = true;
+  RunStarted = true;
+  RunLive = true;
+  RunSpeed = ConfiguredRunSpeed;
+  SimTimeEntries.clear();
+  NowTimeEntries.clear();
+  NowDateEntries.clear();
+  for (std::size_t i = 0; RunRoot && i < RunRoot->EventTable.size(); ++i) {
+    switch (RunRoot->EventTable[i].Code) {
+      case kCauseSimStart: RunEventEntry(i, kCauseSimStart); break;
+      case kCauseSimTime: SimTimeEntries.push_back(static_cast<std::int32_t>(i)); break;
+      case kCauseNowTime: NowTimeEntries.push_back(static_cast<std::int32_t>(i)); break;
+      case kCauseNowDate: NowDateEntries.push_back(static_cast<std::int32_t>(i)); break;
+      default: break;
+    }
+  }
+  CommitDelayedVariables();
+  if (MainForRunF) MainForRunF->SetPending();
+  ClockResyncPending = true;
+  SimMainLoopTimerEnabled = true;
+}
+
+void TSimMainF::RequestStop() {
+  if (RunStarted && !StopRequested) StopRequested = true;
+}
+
+void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
+  if (!RunStarted) return;
+  RunStarted = false;
+  RunLive = false;
+  StopRequested = false;
+  if (!keepTimer) {
+    // Released by the board that is opened next, by the input reset or by
+    // the watchdog of the tick.
+    BlockMessagePump();
+    SimMainLoopTimerEnabled = false;
+  }
+  if (RunRoot)
+    for (std::size_t i = 0; RunRoot && i < RunRoot->EventTable.size(); ++i)
+      if (RunRoot->EventTable[i].Code == kCauseSimStart) RunEventEntry(i, kCauseSimStart);
+  if (SelectedPart) SelectPart(nullptr);
+  RunInProgress = false;
+  MovingParts.clear();
+  SimTimeEntries.clear();
+  NowTimeEntries.clear();
+  NowDateEntries.clear();
+  LastNowTime = 0;
+  LastNowDate = 19000101;
+  RunRoot = nullptr;
+  StopRequested = false;
+  if (!keepTimer && !keepBoard && MainForRunF) MainForRunF->EndBoardSession();
+}
+
+void TSimMainF::SetPauseState(bool toggle) {
+  if (toggle) RunPaused = !RunPaused;
+  ClockResyncPending = true;
+}
+
+void TSimMainF::SetSpeed(std::int32_t speed, TObj*) {
+  if (RunInProgress && speed != RunSpeed) {
+    RunSpeed = speed;
+    ClockResyncPending = true;
+  }
+  ConfiguredRunSpeed = speed;
+}
+
+std::uint32_t TSimMainF::GetCurrentStep() const {
+  const std::int64_t since = std::max(0, MillisecondsSince(LastStepClock));
+  const std::uint64_t pending = static_cast<std::uint64_t>(since) * StepRate(RunSpeed) + StepTimeCredit;
+  return StepCount + static_cast<std::uint32_t>(pending / kStepCost);
+}
+
+void TSimMainF::SimMainLoopTimerTimer() {
+  if (OfflineStepping) return;
+  if (++IdleTicks >= kWatchdogTicks) {
+    // Something raised a hold and never gave it back: release every hold so
+    // that the board comes back to life.
+    IdleTicks = 0;
+    MovingParts.clear();
+    ResetProgressRestoreCount();
+    BusyDepth = 0;
+    if (TmExeDM) TmExeDM->PaintNesting = 0;
+    ResetMessagePumpGuard();
+    InMainLoop = false;
+  }
+  try {
+    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && TmExeDM && TmExeDM->PaintNesting != 0) ||
+        MessagePumpGuardCount() > 0 || InMainLoop)
+      return;
+    IdleTicks = 0;
+    InMainLoop = true;
+    RunTickBody();
+  } catch (const std::exception&) {
+    InMainLoop = false;
+    if (MainForRunF) MainForRunF->ResetInputState();
+  }
+}
+
+void TSimMainF::RunTickBody() {
+  if (StopRequested) {
+    SimMainLoopTimerEnabled = false;
+    StopRun(false, false);
+    InMainLoop = false;
+    return;
+  }
+  const int now = MillisecondsOfDay();
+  if (ClockResyncPending) {
+    ClockResyncPending = false;
+    StepTimeCredit = 0;
+    LastStepClock = now;
+  }
+  Step();
+  if (FileM) FileM->FileTimerTimer();
+  InMainLoop = false;
+  if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
+}
+
+void TSimMainF::Step() {
+  const int now = MillisecondsOfDay();
+  const int elapsed = MillisecondsBetween(now, LastStepClock);
+  LastStepClock = now;
+  if (elapsed < 0 || elapsed > kLongestStepGapMs) return;
+  StepTimeCredit += static_cast<std::uint64_t>(elapsed) * StepRate(RunSpeed);
+  while (StepTimeCredit >= kStepCost) {
+    StepTimeCredit -= kStepCost;
+    ++StepCount;
+    if (!RunPaused) {
+      CommitDelayedVariables();
+      RunEventEntries(SimTimeEntries, kCauseSimTime);
+      PumpDuringBusyLoop();
+    }
+    if (MillisecondsSince(now) >= kStepBudgetMs) break;
+  }
+  if (!RunPaused) CheckWallClock(now);
+  PumpDuringBusyLoop();
+}
+
+void TSimMainF::CheckWallClock(int now) {
+  if (NowTimeEntries.empty() && NowDateEntries.empty()) return;
+  const int sinceCheck = MillisecondsBetween(now, LastNowCheckClock);
+  if (sinceCheck >= 0 && sinceCheck < kWallClockCheckMs) return;
+  LastNowCheckClock = now;
+  if (!NowTimeEntries.empty()) {
+    const int t = TimeOfDayAsNumber(now);
+    if (t != LastNowTime) {
+      LastNowTime = t;
+      RunEventEntries(NowTimeEntries, kCauseNowTime);
+    }
+  }
+  if (!NowDateEntries.empty()) {
+    const int d = TodayAsNumber();
+    if (d != LastNowDate) {
+      LastNowDate = d;
+      RunEventEntries(NowDateEntries, kCauseNowDate);
+    }
+  }
+}

@@ -1,0 +1,100 @@
+#include "AppFixture.h"
+
+namespace {
+
+using Activation = AppTest;
+
+TEST_F(Activation, TheBoardScaleAndOriginFollowTheClientAreaAndTheZoom) {
+  struct TCase {
+    const char* name;
+    int cw, ch;
+    bool zoom;
+    double zx, zy;
+    TRect view;
+    double scaleX, scaleY;
+    int originX, originY;
+  };
+  const TCase cases[] = {
+      {"board size", 800, 600, false, 1, 1, {}, 1.0, 1.0, -400, -300},
+      {"odd client", 401, 301, false, 1, 1, {}, 401.0 / 800, 301.0 / 600, -200, -150},
+      // floor((100 + 500 - 800) * 2 * 0.5 - 400 + 0.5) and
+      // floor((50 + 350 - 600) * 3 * 0.5 - 300 + 0.5).
+      {"zoomed", 800, 600, true, 2, 3, {100, 50, 500, 350}, 2.0, 3.0, -600, -600},
+      {"zoomed right", 800, 600, true, 1.5, 1.5, {400, 300, 800, 600}, 1.5, 1.5, -100, -75},
+  };
+  Board(800, 600);
+  for (const TCase& c : cases) {
+    main.ClientW = c.cw;
+    main.ClientH = c.ch;
+    main.ZoomActive = c.zoom;
+    main.ZoomFactorX = c.zx;
+    main.ZoomFactorY = c.zy;
+    dm.ViewRect = c.view;
+    main.UpdateBoardScale();
+    EXPECT_DOUBLE_EQ(main.BoardScaleX, c.scaleX) << c.name;
+    EXPECT_DOUBLE_EQ(main.BoardScaleY, c.scaleY) << c.name;
+    EXPECT_EQ(main.BoardOriginX, c.originX) << c.name;
+    EXPECT_EQ(main.BoardOriginY, c.originY) << c.name;
+  }
+}
+
+TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
+  TObj* board = Board(800, 600);
+  view.Rect = {0, 0, 416, 339};
+  board->ChangeFlags = 0;
+  main.FormResize();
+  EXPECT_EQ(main.ClientW, 400);
+  EXPECT_EQ(main.ClientH, 300);
+  EXPECT_DOUBLE_EQ(main.BoardScaleX, 0.5);
+  EXPECT_TRUE(main.PointerRefresh);
+  EXPECT_EQ(board->ChangeFlags & 0x03, 0x03);
+  EXPECT_TRUE(main.WorkPending);
+  ASSERT_NE(dm.FrontImage, nullptr);
+  EXPECT_EQ(dm.BoardWidth, 400);
+  EXPECT_EQ(dm.BoardHeight, 300);
+
+  view.Rect = {0, 0, 16 + 99, 339};
+  main.FormResize();
+  EXPECT_FALSE(view.SizeBoxes);
+  view.Rect = {0, 0, 16 + 100, 339};
+  main.FormResize();
+  EXPECT_TRUE(view.SizeBoxes);
+
+  // An empty client area never becomes the stored size.
+  view.Rect = {0, 0, 416, 39};
+  main.FormResize();
+  EXPECT_EQ(main.ClientW, 400);
+  EXPECT_EQ(main.ClientH, 1);
+  view.Rect = {0, 0, 16, 339};
+  main.FormResize();
+  EXPECT_EQ(main.ClientW, 400);
+}
+
+TEST_F(Activation, RestoringAFullScreenWindowCoversItsMonitorAgain) {
+  Board(800, 600);
+  view.Rect = {2000, 100, 2800, 700};
+  main.SetWindowMode(2);
+  // The second screen went away while the window was minimized.
+  view.Screens.pop_back();
+  main.AppRestore();
+  EXPECT_EQ(view.Rect, (TRect{0, 0, 1920, 1080}));
+  EXPECT_EQ(main.BoardMonitor, 0);
+}
+
+TEST_F(Activation, ThePeriodicCheckFollowsTheUsableArea) {
+  Board(800, 600);
+  view.Rect = {0, 0, 416, 339};
+  main.MouseCheckTimerTimer();
+  EXPECT_EQ(main.UsableRect, (TRect{0, 0, 400, 300}));
+  EXPECT_EQ(main.ClientW, 400);
+  main.RunActive = false;
+  view.Rect = {0, 0, 816, 639};
+  main.MouseCheckTimerTimer();
+  EXPECT_EQ(main.ClientW, 400);
+  main.RunActive = true;
+  main.MouseCheckTimerTimer();
+  EXPECT_EQ(main.ClientW, 800);
+  EXPECT_FALSE(main.PeriodicCheckBusy);
+}
+
+}  // namespace

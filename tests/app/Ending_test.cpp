@@ -1,0 +1,272 @@
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "AppFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::tm Date(int year, int month, int day, int wday, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_wday = wday;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+TEST(DatedSavePath, NamesTheDayFolderAndTheTime) {
+  struct TCase {
+    std::tm when;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {Date(2026, 12, 6, 0, 9, 5, 7), "/s/2026年12月06日(日)/Board 12月6日09時05分07秒.jpeg"},
+      {Date(2027, 1, 30, 6, 23, 59, 59), "/s/2027年01月30日(土)/Board 1月30日23時59分59秒.jpeg"},
+      {Date(2026, 3, 2, 1, 0, 0, 0), "/s/2026年03月02日(月)/Board 3月2日00時00分00秒.jpeg"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DatedSavePath("/s", "Board", c.when), c.expected);
+}
+
+using Ending = AppTest;
+
+TEST_F(Ending, FolderSettingsResolveAgainstTheDataFolder) {
+  main.DataFolder = "/home/u/data";
+  struct TCase {
+    const char* text;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {".\\", "/home/u/data"},
+      {".\\記録", "/home/u/data/記録"},
+      {"./a/b/", "/home/u/data/a/b"},
+      {"..\\other", "/home/u/other"},
+      {"../../x", "/home/x"},
+      {"/srv/boards\\", "/srv/boards"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(main.ResolveFolderSetting(c.text), c.expected) << c.text;
+}
+
+class ExitCommand : public AppTest {
+ protected:
+  ExitCommand() {
+    Board(320, 240);
+    dm.SaveFolder = folder.File("saves");
+  }
+  // The boards written into the folder of today.
+  std::vector<fs::path> SavedToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const fs::path day = fs::path(DatedSavePath(folder.File("saves"), "Board", local)).parent_path();
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(day, error)) files.push_back(entry.path());
+    return files;
+  }
+  void ExpectEnded(bool ended) {
+    EXPECT_EQ(main.Closing, ended);
+    EXPECT_EQ(sim.StopRequested, ended);
+  }
+};
+
+TEST_F(ExitCommand, SaveAndQuitNamesAnUnnamedBoardByTheDay) {
+  dm.AutoSaveMode = 1;
+  main.ExitByAutoSaveMode();
+  EXPECT_TRUE(desktop.boxes().empty());
+  const std::vector<fs::path> saved = SavedToday();
+  ASSERT_EQ(saved.size(), 1u);
+  const std::string name = saved[0].filename().string();
+  EXPECT_EQ(name.rfind("Board ", 0), 0u) << name;
+  EXPECT_EQ(saved[0].extension(), ".jpeg");
+  EXPECT_EQ(main.DocumentPath, saved[0].string());
+  ExpectEnded(true);
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(saved[0].string());
+  EXPECT_EQ(reopened->Kind, kKindImage);
+  EXPECT_EQ(reopened->Width, 320);
+}
+
+TEST_F(ExitCommand, ANamedBoardIsSavedOverItsFile) {
+  dm.AutoSaveMode = 2;
+  main.DocumentPath = folder.File("lesson.jpeg");
+  main.ExitByAutoSaveMode();
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_TRUE(fs::exists(folder.File("lesson.jpeg")));
+  EXPECT_TRUE(SavedToday().empty());
+  ExpectEnded(true);
+}
+
+TEST_F(ExitCommand, QuitWithoutSavingWritesNothing) {
+  dm.AutoSaveMode = 3;
+  main.DocumentPath = folder.File("lesson.jpeg");
+  main.ExitByAutoSaveMode();
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_FALSE(fs::exists(folder.File("lesson.jpeg")));
+  ExpectEnded(true);
+}
+
+TEST_F(ExitCommand, AskingLetsTheUserSaveQuitOrStay) {
+  struct TCase {
+    int mode;
+    const char* path;
+    const char* press;
+    bool saved;
+    bool ended;
+  };
+  const TCase cases[] = {
+      {0, "a.jpeg", "はい(&Y)", true, true},   {0, "b.jpeg", "いいえ(&N)", false, true},
+      {0, "c.jpeg", "キャンセル", false, false}, {2, "", "キャンセル", false, false},
+      {2, "", "はい(&Y)", true, true},
+  };
+  for (const TCase& c : cases) {
+    main.Closing = false;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = c.mode;
+    main.DocumentPath = *c.path ? folder.File(c.path) : "";
+    const std::size_t boxes = desktop.boxes().size();
+    desktop.Press(c.press);
+    main.ExitByAutoSaveMode();
+    EXPECT_EQ(desktop.boxes().size(), boxes + 1) << c.mode << c.press;
+    if (*c.path) {
+      EXPECT_EQ(fs::exists(folder.File(c.path)), c.saved) << c.path;
+    } else {
+      EXPECT_EQ(SavedToday().size(), c.saved ? 1u : 0u) << c.press;
+    }
+    ExpectEnded(c.ended);
+  }
+}
+
+TEST_F(ExitCommand, AFailedSaveLeavesTheBoardRunning) {
+  dm.AutoSaveMode = 1;
+  // The save folder cannot be made: a file stands in its place.
+  std::ofstream(folder.File("saves")) << "x";
+  main.ExitByAutoSaveMode();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_NE(desktop.boxes()[0].text.find("の作成に失敗しました。"), std::string::npos);
+  EXPECT_TRUE(main.DocumentPath.empty());
+  ExpectEnded(false);
+  EXPECT_NE(main.BoardRoot, nullptr);
+}
+
+TEST_F(ExitCommand, ClosingAnEditableBoardRunsTheExitCommand) {
+  dm.AutoSaveMode = 3;
+  EXPECT_FALSE(main.FormCloseQuery());
+  ExpectEnded(true);
+  // The end of the run closes the window for good.
+  main.EndBoardSession();
+  EXPECT_TRUE(view.Closed);
+  EXPECT_EQ(main.CloseAction, 2);
+  EXPECT_EQ(main.BoardRoot, nullptr);
+  EXPECT_EQ(dm.BoardPart, nullptr);
+  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_TRUE(main.FormClose());
+}
+
+TEST_F(ExitCommand, ClosingAPlayOnlyBoardAsksWhenConfigured) {
+  main.PlayOnly = true;
+  main.ExitConfirm = true;
+  desktop.Press("キャンセル");
+  EXPECT_FALSE(main.FormCloseQuery());
+  ExpectEnded(false);
+  EXPECT_TRUE(main.RunActive);
+  main.ExitConfirm = false;
+  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_EQ(desktop.boxes().size(), 1u);
+  ExpectEnded(true);
+  EXPECT_FALSE(main.RunActive);
+  // The first close keeps the window until the run has ended.
+  EXPECT_FALSE(main.FormClose());
+  EXPECT_EQ(view.Caption, "");
+  EXPECT_FALSE(view.Closed);
+}
+
+TEST_F(ExitCommand, ABoardChosenInTheListBoardStartsInTheSameWindow) {
+  main.ListBoardMode = true;
+  main.DocumentPath = folder.File("next.jpeg");
+  main.Volume = 30;
+  main.Speed = 400;
+  main.PlayOnly = true;
+  main.EndBoardSession();
+  EXPECT_FALSE(view.Closed);
+  EXPECT_EQ(main.BoardRoot, nullptr);
+  EXPECT_EQ(main.Volume, 100);
+  EXPECT_EQ(main.Speed, 100);
+  EXPECT_TRUE(main.EditorMode);
+  EXPECT_FALSE(main.PlayOnly);
+  EXPECT_FALSE(main.ListBoardMode);
+  EXPECT_TRUE(main.StartTimerEnabled);
+  EXPECT_EQ(main.PaintState, 2);
+}
+
+TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
+  struct TCase {
+    int mode;
+    const char* path;
+    bool ownFileWritten;
+    std::size_t copies;
+  };
+  const TCase cases[] = {
+      {1, "", false, 1},              // saved by the day's name
+      {2, "own.jpeg", true, 0},       // saved over its file
+      {0, "own.jpeg", false, 1},      // it would ask: a copy, its file untouched
+      {2, "", false, 1},              // it would ask: a copy
+      {3, "own.jpeg", false, 0},      // quits without saving
+  };
+  for (const TCase& c : cases) {
+    fs::remove_all(folder.File("saves"));
+    fs::remove(folder.File("own.jpeg"));
+    main.Closing = false;
+    main.RunActive = true;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = c.mode;
+    main.DocumentPath = *c.path ? folder.File(c.path) : "";
+    main.OnQueryEndSession();
+    EXPECT_TRUE(desktop.boxes().empty());
+    EXPECT_EQ(fs::exists(folder.File("own.jpeg")), c.ownFileWritten) << c.mode << c.path;
+    EXPECT_EQ(SavedToday().size(), c.copies) << c.mode << c.path;
+    ExpectEnded(true);
+    EXPECT_FALSE(main.RunActive);
+    if (c.mode == 0) {
+      EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
+    }
+  }
+}
+
+TEST_F(Ending, MailAttachmentsADayAwayAreDeleted) {
+  const fs::path mail = fs::path(folder.Path) / "メール送信用";
+  fs::create_directories(mail);
+  const auto now = fs::file_time_type::clock::now();
+  struct TCase {
+    const char* name;
+    std::chrono::hours offset;
+    bool kept;
+  };
+  const TCase cases[] = {
+      {"old.jpeg", std::chrono::hours(-25), false},
+      {"tomorrow.jpeg", std::chrono::hours(26), false},
+      {"recent.jpeg", std::chrono::hours(-1), true},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(mail / c.name) << "x";
+    fs::last_write_time(mail / c.name, now + c.offset);
+  }
+  EXPECT_FALSE(main.FormClose());
+  for (const TCase& c : cases) EXPECT_EQ(fs::exists(mail / c.name), c.kept) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
+  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_TRUE(main.Closing);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "board/TmExeDM.h"
+
+// A window whose frame adds 16 x 39 pixels while it has a border. Every move
+// or resize reaches the main window as the desktop's would.
+class TFakeWindowView : public TMainWindowView {
+ public:
+  static constexpr int kFrameW = 16;
+  static constexpr int kFrameH = 39;
+
+  explicit TFakeWindowView(TMainForRunF& form) : Form(form) {}
+
+  std::vector<TMonitor> Monitors() override { return Screens; }
+  TRect Bounds() override { return Rect; }
+  void SetBounds(const TRect& bounds) override {
+    Rect = bounds;
+    Form.OnWindowPosChanged();
+  }
+  int ClientWidth() override { return Rect.Width() - (Frameless ? 0 : kFrameW); }
+  int ClientHeight() override { return Rect.Height() - (Frameless ? 0 : kFrameH); }
+  bool Borderless() override { return Frameless; }
+  void SetBorderless(bool on) override {
+    Frameless = on;
+    // A new border makes the desktop place the window again.
+    if (TmExeDM) TmExeDM->WindowRect = {};
+  }
+  void SetStayOnTop(bool on) override { OnTop = on; }
+  void Raise() override { ++Raises; }
+  bool Minimized() override { return false; }
+  bool Maximized() override { return IsMaximized; }
+  void ShowNormal() override { IsMaximized = false; }
+  bool HasSizeBoxes() override { return SizeBoxes; }
+  void SetSizeBoxes(bool on) override { SizeBoxes = on; }
+  void SetCaption(const std::string& caption) override { Caption = caption; }
+  void CloseWindow() override { Closed = true; }
+
+  TMainForRunF& Form;
+  // Screen 0: 1920 x 1080 with a 40-pixel panel at the bottom; screen 1:
+  // 1280 x 1024 to its right, with a 30-pixel panel at the top.
+  std::vector<TMonitor> Screens{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                                {{1920, 0, 3200, 1024}, {1920, 30, 3200, 1024}}};
+  TRect Rect{100, 100, 900, 700};
+  bool Frameless = false;
+  bool OnTop = false;
+  bool IsMaximized = false;
+  bool SizeBoxes = true;
+  bool Closed = false;
+  int Raises = 0;
+  std::string Caption = "board";
+};

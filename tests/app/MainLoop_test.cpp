@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "script/ExecDM.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+#include "support/FakeClock.h"
+#include "support/RecordingDesktop.h"
+
+namespace {
+
+// Records the statements the run engine starts instead of running them.
+class TRecordingExec : public TExecDM {
+ public:
+  void Run(TObj* part, int statement, TObj*, int cause) override { Runs.emplace_back(part, statement, cause); }
+  std::vector<std::tuple<TObj*, int, int>> Runs;
+  int Count(int cause) const {
+    int n = 0;
+    for (const auto& run : Runs) n += std::get<2>(run) == cause;
+    return n;
+  }
+};
+
+class MainLoop : public ::testing::Test {
+ protected:
+  MainLoop() {
+    board->Width = 640, board->Height = 480;
+    main.ShownBoard = board.get();
+  }
+  ~MainLoop() override {
+    ResetMessagePumpGuard();
+    BusyDepth = 0;
+    RunInProgress = false;
+    RunLive = false;
+  }
+
+  // Starts a run and lets the first tick restart the step clock.
+  void Start() {
+    sim.StartRun(board.get());
+    sim.SimMainLoopTimerTimer();
+  }
+  void Ticks(int count, int interval) {
+    for (int i = 0; i < count; ++i) {
+      clock.Advance(interval);
+      sim.SimMainLoopTimerTimer();
+    }
+  }
+  // A statement entry of the board's event table, run by a part with code.
+  void AddEntry(int cause, int statement) {
+    handler->Code.assign(8, 0);
+    board->EventTable.push_back(TEventEntry{cause, handler, statement});
+  }
+
+  TFakeClock clock;
+  TRecordingDesktop desktop;
+  TFileM fileM{64};
+  TMainForRunF main;
+  TSimMainF sim;
+  TTmExeDM dm;
+  TRecordingExec exec;
+  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  TObj* handler = new TObj(board.get(), "handler", kKindExe, 0);
+};
+
+TEST_F(MainLoop, ASecondOfTicksGivesStepsInProportionToTheSpeed) {
+  struct TCase {
+    int speed;
+    int interval;
+    std::uint32_t steps;
+  };
+  for (const TCase& c : {TCase{100, 10, 100}, TCase{100, 16, 100}, TCase{50, 10, 50}, TCase{50, 16, 50},
+                         TCase{200, 10, 200}, TCase{0, 10, 0}, TCase{-5, 10, 0}}) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " every " << c.interval << " ms");
+    sim.SetSpeed(c.speed, nullptr);
+    Start();
+    Ticks(1000 / c.interval, c.interval);
+    EXPECT_NEAR(static_cast<double>(sim.StepCount), c.steps, 1.0);
+    sim.StopRun(true, true);
+  }
+}
+
+TEST_F(MainLoop, TheCurrentStepCountsTheTimeNotYetStepped) {
+  sim.SetSpeed(50000, nullptr);
+  Start();
+  clock.Advance(100000);
+  // 5,000,000,000 units of credit: more than 32 bits hold.
+  EXPECT_EQ(sim.GetCurrentStep(), 5000000u);
+  EXPECT_EQ(sim.StepCount, 0u);
+}
+
+TEST_F(MainLoop, AWallClockGapOverALimitAdvancesNothingAndRestartsTheMeasure) {
+  Start();
+  Ticks(10, 10);
+  ASSERT_EQ(sim.StepCount, 10u);
+  Ticks(1, 100001);
+  EXPECT_EQ(sim.StepCount, 10u);
+  Ticks(1, 10);
+  EXPECT_EQ(sim.StepCount, 11u);
+  // A gap at the limit still counts.
+  Ticks(1, 100000);
+  EXPECT_GT(sim.StepCount, 11u);
+}
+
+TEST_F(MainLoop, HeldTicksDoNotStepAndFiveHundredOfThemReleaseEveryHold) {
+  Start();
+  BusyDepth = 2;
+  dm.PaintNesting = 1;
+  BlockMessagePump();
+  Ticks(499, 10);
+  EXPECT_EQ(sim.StepCount, 0u);
+  EXPECT_EQ(BusyDepth, 2);
+  Ticks(1, 10);
+  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(dm.PaintNesting, 0);
+  EXPECT_EQ(MessagePumpGuardCount(), 0);
+  EXPECT_EQ(sim.IdleTicks, 0);
+  // The tick that ran measured the whole held time.
+  EXPECT_EQ(sim.StepCount, 500u);
+  Ticks(5, 10);
+  EXPECT_EQ(sim.StepCount, 505u);
+}
+
+TEST_F(MainLoop, AHeldTickOfOneHoldAloneDoesNotStep) {
+  Start();
+  for (int hold = 0; hold < 3; ++hold) {
+    SCOPED_TRACE(hold);
+    const std::uint32_t before = sim.StepCount;
+    if (hold == 0) BusyDepth = 1;
+    if (hold == 1) dm.PaintNesting = 1;
+    if (hold == 2) BlockMessagePump();
+    Ticks(3, 10);
+    EXPECT_EQ(sim.StepCount, before);
+    BusyDepth = 0, dm.PaintNesting = 0;
+    ResetMessagePumpGuard();
+    Ticks(1, 10);
+    EXPECT_EQ(sim.StepCount, before + 4) << "the next free tick measures from the last step";
+  }
+}
+
+TEST_F(MainLoop, SimTimeStatementsRunOncePerStepAndStartStatementsAtBothEnds) {
+  AddEntry(26, 0);
+  AddEntry(27, 4);
+  AddEntry(27, -1);  // no statement: skipped
+  AddEntry(27, 99);  // out of the code: reported and skipped
+  Start();
+  EXPECT_EQ(exec.Count(26), 1);
+  Ticks(7, 10);
+  EXPECT_EQ(exec.Count(27), 7);
+  sim.TogglePause();
+  Ticks(1, 10);  // the pause restarts the step clock
+  Ticks(5, 10);
+  EXPECT_EQ(exec.Count(27), 7) << "paused steps run no statement";
+  EXPECT_EQ(sim.StepCount, 12u) << "but still count";
+  sim.TogglePause();
+  sim.StopRun(true, true);
+  EXPECT_EQ(exec.Count(26), 2);
+  EXPECT_FALSE(RunInProgress);
+}
+
+TEST_F(MainLoop, AStopRequestEndsTheRunAtTheNextFreeTick) {
+  sim.RequestStop();
+  EXPECT_FALSE(sim.StopRequested) << "no run, nothing to stop";
+  Start();
+  sim.RequestStop();
+  sim.RequestStop();
+  BusyDepth = 1;
+  Ticks(1, 10);
+  EXPECT_TRUE(RunInProgress);
+  BusyDepth = 0;
+  Ticks(1, 10);
+  EXPECT_FALSE(RunInProgress);
+  EXPECT_FALSE(RunLive);
+  EXPECT_FALSE(sim.SimMainLoopTimerEnabled);
+  EXPECT_EQ(main.CloseAction, 2) << "the board ended and the window closes";
+  EXPECT_EQ(MessagePumpGuardCount(), 1) << "held until the next board starts";
+}
+
+TEST_F(MainLoop, StartingTwiceChangesNothing) {
+  Start();
+  Ticks(4, 10);
+  sim.StartRun(board.get());
+  EXPECT_EQ(sim.StepCount, 4u);
+  EXPECT_FALSE(sim.ClockResyncPending);
+}
+
+TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
+  class TThrowingExec : public TExecDM {
+    void Run(TObj*, int, TObj*, int cause) override {
+      if (cause == 27) throw std::runtime_error("statement failed");
+    }
+  };
+  AddEntry(27, 0);
+  TThrowingExec throwing;
+  Start();
+  main.ButtonsDown = 1;
+  Ticks(1, 10);
+  EXPECT_FALSE(sim.InMainLoop);
+  EXPECT_EQ(main.ButtonsDown, 0);
+  Ticks(1, 10);
+  EXPECT_EQ(sim.StepCount, 2u) << "the next tick starts afresh";
+}
+
+}  // namespace
