@@ -11,6 +11,7 @@
 #include "model/Obj.h"
 #include "model/PartBaker.h"
 #include "net/Net.h"
+#include "parts/PictureStream.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ TBox CutBox(const TRect& rect) {
   CutSide(box.left, box.right);
   CutSide(box.top, box.bottom);
   return box;
-}
-
-TRect CentredBox(std::int32_t width, std::int32_t height) {
-  const std::int32_t left = -(width / 2), top = -(height / 2);
-  return {left, top, left + width, top + height};
 }
 
 struct TPumpBlock {

@@ -52,19 +52,10 @@ bool IsMovable(const TObj& part) {
   return drag >= 1 && drag <= 5;
 }
 
-// A table accepts input once its kind answers the question; until then none does.
-template <class T>
-bool AcceptsInput(const T* table) {
-  if constexpr (requires { table->IsInputEnabled(); }) {
-    return table && table->IsInputEnabled();
-  } else {
-    return false;
-  }
-}
-
 bool IsActive(const TObj& part) {
   if (part.MouseModes != 0) return true;
-  return part.Kind == kKindTable && AcceptsInput(part.GetTypeData<TTableObjData>());
+  const TTableObjData* table = part.Kind == kKindTable ? part.GetTypeData<TTableObjData>() : nullptr;
+  return table && table->IsInputEnabled();
 }
 
 std::uint32_t FrameColour(const TObj& part) {

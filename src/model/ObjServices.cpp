@@ -76,6 +76,9 @@ void TObj::ConvertToType(int kind, TObj* source) {
   // be read as content of the new kind.
   ClearOwnStreams(*this);
   Kind = static_cast<std::int8_t>(kind);
+  // The old kind's option bits mean something else to an image part, which
+  // would take them for a storage mark.
+  if (IsImageKind(kind)) KindOption = 0;
   CreateTypeData();
 
   if (auto* image = picture ? GetTypeData<TImageObjData>() : nullptr) {

@@ -113,11 +113,16 @@ void TObj::PackImageFrames() {
 
 void TObj::ReopenStreams() {
   // Pen, paint and figure parts keep no stream handles.
-  std::visit(
-      [](const auto& data) {
-        if constexpr (requires { data->ReopenStreams(); }) data->ReopenStreams();
-      },
-      TypeData);
+  if (auto* image = GetTypeData<TImageObjData>()) image->ReopenStreams();
+  if (auto* record = GetTypeData<TRecObjData>()) record->ReopenStreams();
+  if (auto* text = GetTypeData<TTextObjData>()) text->ReopenStreams();
+  if (auto* sound = GetTypeData<TSoundObjData>()) sound->ReopenStreams();
+  if (auto* midi = GetTypeData<TMidiObjData>()) midi->ReopenStreams();
+  if (auto* table = GetTypeData<TTableObjData>()) table->ReopenStreams();
+  if (auto* exe = GetTypeData<TExeObjData>()) exe->ReopenStreams();
+  if (auto* illustration = GetTypeData<TWMFObjData>()) illustration->ReopenStreams();
+  if (auto* tool = GetTypeData<TToolObjData>()) tool->ReopenStreams();
+  if (auto* shape = GetTypeData<TShapeObjData>()) shape->ReopenStreams();
   for (TObj* child : Children) child->ReopenStreams();
 }
 

@@ -28,8 +28,10 @@ void WriteTransparent(TVFile& stream) {
 
 }  // namespace
 
+// The storage mark is left as the part has it: a part read from a board or
+// copied brings the mark it was saved or made with, and a new part starts
+// with none.
 TImageObjData::TImageObjData(TObj* part) : owner(part) {
-  owner->KindOption = 0;
   OpenFrames(owner->PageCount());
 }
 

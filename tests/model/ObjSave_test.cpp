@@ -21,6 +21,7 @@
 #include "model/Connector.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "model/SameParts.h"
 #include "parts/PictureStream.h"
 #include "script/EquationData.h"
 #include "script/Prog.h"
@@ -177,123 +178,6 @@ struct TBoard {
   }
 };
 
-void ExpectSameState(const TObjPageState& x, const TObjPageState& y) {
-  EXPECT_EQ(x.Child->GetPath(), y.Child->GetPath());
-  EXPECT_EQ(x.Alpha, y.Alpha);
-  EXPECT_EQ(x.TargetPage, y.TargetPage);
-  EXPECT_EQ(x.X, y.X);
-  EXPECT_EQ(x.Y, y.Y);
-  EXPECT_EQ(x.ScaleX, y.ScaleX);
-  EXPECT_EQ(x.ScaleY, y.ScaleY);
-  EXPECT_EQ(x.Angle, y.Angle);
-  EXPECT_EQ(x.PagePos, y.PagePos);
-}
-
-void ExpectSamePart(const TObj& x, const TObj& y) {
-  SCOPED_TRACE(x.GetPath());
-  EXPECT_EQ(x.Name, y.Name);
-  EXPECT_EQ(x.Memo, y.Memo);
-  EXPECT_EQ(x.Kind, y.Kind);
-  EXPECT_EQ(x.Lock, y.Lock);
-  EXPECT_EQ(x.Tag16, y.Tag16);
-  EXPECT_EQ(x.Width, y.Width);
-  EXPECT_EQ(x.Height, y.Height);
-  EXPECT_EQ(x.X, y.X);
-  EXPECT_EQ(x.Y, y.Y);
-  EXPECT_EQ(x.Alpha, y.Alpha);
-  EXPECT_EQ(x.ScaleX, y.ScaleX);
-  EXPECT_EQ(x.ScaleY, y.ScaleY);
-  EXPECT_EQ(x.Angle, y.Angle);
-  EXPECT_EQ(x.PagePos, y.PagePos);
-  EXPECT_EQ(x.Text, y.Text);
-  EXPECT_EQ(x.DataLines, y.DataLines);
-  EXPECT_EQ(x.Source, y.Source);
-  EXPECT_EQ(x.Code, y.Code);
-  EXPECT_EQ(x.Constants, y.Constants);
-  EXPECT_EQ(x.StringPool, y.StringPool);
-  EXPECT_EQ(x.JumpPage, y.JumpPage);
-  EXPECT_EQ(x.DefaultPageTime, y.DefaultPageTime);
-  EXPECT_EQ(x.DefaultPageEffect, y.DefaultPageEffect);
-  EXPECT_EQ(x.PageEffects, y.PageEffects);
-  // Page times come back padded to the page count.
-  if (x.PageTimes) {
-    ASSERT_TRUE(y.PageTimes);
-    EXPECT_EQ(*x.PageTimes, std::vector<std::int32_t>(y.PageTimes->begin(), y.PageTimes->begin() +
-                                                          static_cast<std::ptrdiff_t>(x.PageTimes->size())));
-  } else {
-    EXPECT_FALSE(y.PageTimes);
-  }
-
-  ASSERT_EQ(x.Connectors.size(), y.Connectors.size());
-  for (std::size_t i = 0; i < x.Connectors.size(); ++i) {
-    const TConnector& cx = *x.Connectors[i];
-    const TConnector& cy = *y.Connectors[i];
-    EXPECT_EQ(cy.Owner, &y);
-    EXPECT_EQ(cx.X, cy.X);
-    EXPECT_EQ(cx.Y, cy.Y);
-    EXPECT_EQ(cx.Kind, cy.Kind);
-    EXPECT_EQ(cx.Radius, cy.Radius);
-    ASSERT_EQ(cx.Links.size(), cy.Links.size());
-    for (std::size_t l = 0; l < cx.Links.size(); ++l) {
-      EXPECT_EQ(cx.Links[l]->Owner->GetPath(), cy.Links[l]->Owner->GetPath());
-      EXPECT_EQ(cx.Links[l]->IndexInOwner(), cy.Links[l]->IndexInOwner());
-    }
-  }
-
-  ASSERT_EQ(x.Variables.size(), y.Variables.size());
-  for (std::size_t i = 0; i < x.Variables.size(); ++i) {
-    const TVariableEntry& vx = x.Variables[i];
-    const TVariableEntry& vy = y.Variables[i];
-    EXPECT_EQ(vx.Name, vy.Name);
-    EXPECT_EQ(vx.Key, vy.Key);
-    ASSERT_EQ(vx.Value != nullptr, vy.Value != nullptr);
-    if (vx.Value) {
-      EXPECT_EQ(vy.Value->Owner, &y);
-      EXPECT_EQ(vx.Value->Values.Reals, vy.Value->Values.Reals);
-    }
-    ASSERT_EQ(vx.ForeignValue != nullptr, vy.ForeignValue != nullptr);
-    if (vx.ForeignValue) {
-      EXPECT_EQ(vx.ForeignValue->Owner->GetPath(), vy.ForeignValue->Owner->GetPath());
-    }
-    ASSERT_EQ(bool(vx.Referenced), bool(vy.Referenced));
-    if (vx.Referenced) {
-      EXPECT_EQ(vx.Referenced->GetPath(), vy.Referenced->GetPath());
-    }
-  }
-
-  ASSERT_EQ(x.Equations.size(), y.Equations.size());
-  for (std::size_t i = 0; i < x.Equations.size(); ++i) {
-    EXPECT_EQ(y.Equations[i]->Owner, &y);
-    EXPECT_EQ(x.Equations[i]->Terms, y.Equations[i]->Terms);
-    EXPECT_EQ(x.Equations[i]->Coefficients, y.Equations[i]->Coefficients);
-  }
-
-  ASSERT_EQ(x.EventTable.size(), y.EventTable.size());
-  for (std::size_t i = 0; i < x.EventTable.size(); ++i) {
-    EXPECT_EQ(x.EventTable[i].Code, y.EventTable[i].Code);
-    EXPECT_EQ(x.EventTable[i].Statement, y.EventTable[i].Statement);
-    ASSERT_TRUE(y.EventTable[i].Handler);
-    EXPECT_EQ(x.EventTable[i].Handler->GetPath(), y.EventTable[i].Handler->GetPath());
-    EXPECT_EQ(y.EventTable[i].Handler->Root, y.Root);
-  }
-
-  ASSERT_EQ(x.Pages.size(), y.Pages.size());
-  for (std::size_t p = 0; p < x.Pages.size(); ++p) {
-    EXPECT_EQ(x.Pages[p].Text, y.Pages[p].Text);
-    ASSERT_EQ(x.Pages[p].States != nullptr, y.Pages[p].States != nullptr);
-    if (!x.Pages[p].States) continue;
-    ASSERT_EQ(x.Pages[p].States->size(), y.Pages[p].States->size());
-    for (std::size_t s = 0; s < x.Pages[p].States->size(); ++s)
-      ExpectSameState(*(*x.Pages[p].States)[s], *(*y.Pages[p].States)[s]);
-  }
-
-  ASSERT_EQ(x.Children.size(), y.Children.size());
-  for (std::size_t i = 0; i < x.Children.size(); ++i) {
-    EXPECT_EQ(y.Children[i]->Parent, &y);
-    ExpectSamePart(*x.Children[i], *y.Children[i]);
-  }
-}
-
 // The tree bytes a part writes: everything its record stores.
 TBytes TreeBytes(TObj& root) {
   TPFile scratch("");
@@ -391,16 +275,15 @@ class ObjSave : public ::testing::Test {
     return expected;
   }
 
-  // Written again, the tree read gives the same bytes, except where an image
-  // part compressed for good has lost its storage mark (reading clears it).
-  static void ExpectSameBoard(const TExpected& expected, TObj& read, bool rewritesEqual = true) {
+  // Written again, the tree read gives the same bytes.
+  static void ExpectSameBoard(const TExpected& expected, TObj& read) {
     EXPECT_EQ(ReadStream(*read.GetPFile(), "/"), expected.Tree);
     // The tree reader takes "/" to its last byte.
     TVFile tree(read.GetPFile(), "/");
     std::unique_ptr<TObj> again = TObj::CreateBlank();
     ASSERT_TRUE(again->ReadWholeTree(tree));
     EXPECT_EQ(tree.Position, tree.Size());
-    if (rewritesEqual) EXPECT_EQ(TreeBytes(read), expected.Tree);
+    EXPECT_EQ(TreeBytes(read), expected.Tree);
     TShadow streams = ReadAllStreams(*read.GetPFile());
     streams.erase("/");
     EXPECT_EQ(streams, expected.Streams);
@@ -408,9 +291,9 @@ class ObjSave : public ::testing::Test {
     ASSERT_EQ(read.EventTable.size(), 1u);
     EXPECT_EQ(read.EventTable[0].Handler.Get(), read.FindDescendant("a/c"));
   }
-  static void ExpectSameBoard(TObj& saved, const TExpected& expected, TObj& read, bool rewritesEqual = true) {
+  static void ExpectSameBoard(TObj& saved, const TExpected& expected, TObj& read) {
     ExpectSamePart(saved, read);
-    ExpectSameBoard(expected, read, rewritesEqual);
+    ExpectSameBoard(expected, read);
   }
 };
 
@@ -565,10 +448,49 @@ TEST_F(ObjSave, SaveBoardWritesItsOwnFileOrAdoptsTheNewPath) {
   const TExpected expected = LetGo(*board.Root);
   read = Reopen(second);
   ASSERT_TRUE(read);
-  ExpectSameBoard(*board.Root, expected, *read, false);
+  ExpectSameBoard(*board.Root, expected, *read);
   EXPECT_EQ(read->FindDescendant("b")->Y, -4);
   TVFile frame(read->GetPFile(), "board/a!0");
   EXPECT_EQ(StoredQuality(frame), 90);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// An image part's storage mark goes into the file with it: 2 for frames
+// compressed for good by a save with a quality, 1 for a part that has the
+// compressed kind only for the file (its streams reopened, it is raw again).
+// A copy of the part takes the mark as well.
+TEST_F(ObjSave, ImagePartsKeepTheirStorageMark) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    std::function<int(TObj&, const std::string&)> Save;
+    int Mark;
+    int KindAfterReopen;
+  };
+  const TCase cases[] = {
+      {"native, quality 90", "q.tmr", [](TObj& b, const std::string& p) { return b.SaveBoard(p, false, 90); }, 2,
+       kKindImageCompressed},
+      {"executable, reduced", "q.exe", [](TObj& b, const std::string& p) { return b.SaveAsExe(p); }, 1, kKindImage},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBoard board;
+    // The executable's pictures are reduced to quality 90.
+    PutU32(board.Root->GetPFile()->Header.data() + kSettings3Field, 0x10002);
+    const std::string path = Dir.File(c.File);
+    ASSERT_EQ(c.Save(*board.Root, path), 0);
+    LetGo(*board.Root);
+    std::unique_ptr<TObj> read = Reopen(path);
+    ASSERT_TRUE(read);
+    TObj* a = read->FindDescendant("a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Kind, kKindImageCompressed);
+    EXPECT_EQ(a->KindOption & 3, c.Mark);
+    std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, a, false, -1));
+    EXPECT_EQ(copy->KindOption & 3, c.Mark);
+    read->ReopenStreams();
+    EXPECT_EQ(a->Kind, c.KindAfterReopen);
+  }
   EXPECT_TRUE(MessageTexts().empty());
 }
 

@@ -87,6 +87,18 @@ TEST_F(ObjServices, BetweenImageKindsOnlyTheKindChanges) {
   EXPECT_TRUE(hub.Replaces.empty());
 }
 
+// The old kind's option bits (here an executable part's camera number) are
+// no storage mark: read as mark 1 they would make the part raw at the next
+// reopening of its streams.
+TEST_F(ObjServices, APartBecomingAnImageStartsWithoutAStorageMark) {
+  TObj* part = new TObj(&board, "P", kKindExe, 0);
+  part->KindOption = 0x0201;
+  part->ConvertToType(kKindImageCompressed, nullptr);
+  EXPECT_EQ(part->KindOption, 0);
+  part->ReopenStreams();
+  EXPECT_EQ(part->Kind, kKindImageCompressed);
+}
+
 TEST_F(ObjServices, PenAndPaintChildrenStayOnlyInAFigure) {
   for (const int target : {kKindFigure, kKindControl}) {
     TObj* part = new TObj(&board, "F", kKindImage, 0);

@@ -11,6 +11,9 @@ class TTableObjData {
   explicit TTableObjData(TObj* part) : Part(part) {}
   // Whether the table's settings or display items name the part. None exist yet.
   bool UsesPartName(const std::string&) const { return false; }
+  // Whether a display item takes input by pointer and keys at run time. None
+  // exist yet.
+  bool IsInputEnabled() const { return false; }
   // After a change of the table's data or of a part it refers to; the table
   // has no derived texts or rendering yet.
   void OnDataChanged(TObj*, int) {}
