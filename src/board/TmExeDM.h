@@ -186,6 +186,27 @@ class TTmExeDM : public BoardConfig {
   std::int32_t PageDecodeWidth = 0;
   std::int32_t PageDecodeHeight = 0;
 
+  // ---- Pages with their drawing (PageDrawing.cpp) ----
+
+  // The board's pages carry their drawing in the streams "DrawData.<page>":
+  // these operations move the streams with the pages. Each writes back and
+  // drops the page drawing cache first, whose entries are keyed by page.
+
+  // Inserts a page after the part's current page (none: the board), a copy
+  // of it or a blank one; at most 1000 pages.
+  void InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground);
+  void DeleteCurrentPage();
+  // target -1: one page forward or back; past the last page: the last.
+  void MoveCurrentPage(bool forward, int target);
+  // The page edit operations on pages first..last: 0 move them to start at
+  // third, 1 shuffle them in groups of third pages, 2 delete them, 3 make a
+  // board of them (CopyPagesAsBoard). Page numbers are clamped to the board.
+  void ApplyPageEdit(int operation, int first, int last, int third);
+  // A new board holding a copy of pages first..last with their drawings.
+  std::unique_ptr<TObj> CopyPagesAsBoard(int first, int last);
+  // Writes back and frees the page drawing cache (before stream names change).
+  void SaveAndFreeDrawDataCaches();
+
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
   // At attach: reads the board's configuration stream, or makes one from the
