@@ -138,6 +138,23 @@ class TTmExeDM : public BoardConfig {
   // ink's colour, opaque.
   void ApplyFillEdge(const std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height, std::uint8_t ink);
 
+  // Clears the current page's drawing (keeping a snapshot) when it holds
+  // anything: 1, else 0.
+  int ClearPageDrawing();
+  // The page actions of the pen panel and of button commands: 1 clear the
+  // drawing, 2 restore the snapshot, 3 clear the page (drawing, parts and
+  // background picture), 7 swap the drawing and the background picture.
+  void ClearDrawing(int action);
+  // Menu item "前面を全てクリア".
+  void ClearDrawDataMItemClick();
+  // Removes every part from the board's current page and makes the page's
+  // background picture transparent.
+  void RemovePagePartsAndBackground();
+  // The drawing becomes the page's background picture and the picture the
+  // drawing (in four levels a channel); a page without a picture of its own
+  // (see-through, presentation, camera) is left alone.
+  void SwapDrawingAndBackground();
+
   // A line drawn by a statement: ink below 0 erases; width in plane pixels.
   void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
                       std::int32_t width);
