@@ -92,11 +92,37 @@ TEST_F(PageDrawingTest, ABlankPageHasNoDrawingAndTheLaterPagesKeepTheirs) {
   EXPECT_EQ(board->GetPageTime(3), 1000);
 }
 
+TEST_F(PageDrawingTest, AStrayStreamPastTheLastPageNeverBecomesAPagesDrawing) {
+  TObj* board = FivePages();
+  // The last page has no drawing, and a stream is left over past the pages.
+  board->GetPFile()->RenameStream("DrawData.4", "Elsewhere");
+  ASSERT_FALSE(board->GetPFile()->Exists("DrawData.4"));
+  original["P4"] = {};
+  TBytes stray(kWidth * kHeight, 0xFF);
+  EncodeDrawData(*board->GetPFile(), 5, kWidth, kHeight, stray.data());
+  GoTo(board, 2);
+  dm.InsertPage(nullptr, false, false, false);
+  board->SetPageName(3, "P3");
+  ExpectPaired(board);
+}
+
 TEST_F(PageDrawingTest, NoPageIsInsertedIntoAPartWithAThousandPages) {
-  TObj* board = Attached(kWidth, kHeight, 1000);
+  TObj* board = Attached(kWidth, kHeight, 999);
+  dm.InsertPage(nullptr, true, false, false);
+  EXPECT_EQ(board->PageCount(), 1000);
   dm.InsertPage(nullptr, true, false, false);
   dm.InsertPage(nullptr, false, false, false);
   EXPECT_EQ(board->PageCount(), 1000);
+}
+
+TEST_F(PageDrawingTest, APageOfAPartLeavesTheBoardsDrawingsAlone) {
+  TObj* board = FivePages();
+  auto* part = new TObj(board, "Pictures", kKindImage, 0);
+  dm.InsertPage(part, false, true, false);
+  EXPECT_EQ(part->PageCount(), 2);
+  EXPECT_EQ(part->CurPage, 1);
+  EXPECT_EQ(board->PageCount(), 5);
+  ExpectPaired(board);
 }
 
 TEST_F(PageDrawingTest, MovingTheCurrentPageMovesItsDrawing) {
