@@ -63,15 +63,23 @@ void PaintOver(std::uint32_t& pixel, std::uint32_t colour, std::int32_t opacity)
 
 }  // namespace
 
-void TTmExeDM::PaintGridAndConnectors(TImg& t, const TRect& area) const {
-  if (!FrontImage || !BoardPart || BoardWidth <= 0 || BoardHeight <= 0) return;
+int TTmExeDM::ChooseGridStyle(bool& connectors) const {
   int k = -1;
-  if (GetPenGridSpacing() != 0)
+  connectors = false;
+  if (!FrontImage) return k;
+  if (GetPenGridSpacing() != 0) {
     k = 0;
-  else if (GridOn)
+    connectors = true;
+  } else if (GridOn) {
     k = 3;
+    connectors = ConnectorsOnGrid != 0;
+  }
   if (k == 0 && (GridStyles[0].Spacing == 0 || GridStyles[0].Transparency == 0) && GridOn) k = 3;
-  if (k < 0) return;
+  return k;
+}
+
+void TTmExeDM::PaintGrid(TImg& t, const TRect& area, int k) const {
+  if (!FrontImage || !BoardPart || BoardWidth <= 0 || BoardHeight <= 0 || k < 0 || k >= kGridRowCount) return;
   const TGridRow& style = GridStyles[k];
   if (style.Spacing <= 0 || style.Transparency == 0) return;
   const std::int32_t opacity = std::clamp(style.Transparency, 0, 255);

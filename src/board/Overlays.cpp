@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "app/MainForRun.h"
 #include "board/Overlays.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/Connector.h"
+#include "model/ObjPageState.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -207,8 +210,10 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
         ComposeScaledPlane(t, area, DrawBuffer, DrawWidth, DrawHeight, steps);
       }
     }
-    PaintParts(t, area, turning);
-    if (!turning) PaintGridAndConnectors(t, area);
+    bool connectors = false;
+    const int gridStyle = ChooseGridStyle(connectors);
+    PaintParts(t, area, turning, connectors && !turning);
+    if (!turning) PaintGrid(t, area, gridStyle);
     if (!turning && BrushTarget.size() >= static_cast<std::size_t>(DrawWidth) * DrawHeight) {
       for (std::int32_t y = area.top; y < area.bottom; ++y)
         for (std::int32_t x = area.left; x < area.right; ++x) {
@@ -249,7 +254,7 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
   return true;
 }
 
-void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning) {
+void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connectors) {
   if (!MainForRunF) return;
   const double sx = MainForRunF->BoardScaleX, sy = MainForRunF->BoardScaleY;
   const std::int32_t ox = MainForRunF->BoardOriginX, oy = MainForRunF->BoardOriginY;
@@ -257,10 +262,30 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning) {
   // origin for the call.
   const TRect shifted{area.left + ox, area.top + oy, area.right + ox, area.bottom + oy};
   t.Bounds = shifted;
+  std::vector<TObj*> pageParts;
+  const int page = BoardPart->CurPage;
+  if (page >= 0 && page < BoardPart->PageCount() && BoardPart->Pages[page].States)
+    for (const auto& state : *BoardPart->Pages[page].States)
+      if (state && state->Child) pageParts.push_back(state->Child);
+  auto frame = [&](TObj* part, int style, int size) {
+    TPartTransform transform;
+    const TRect bounds = part->CalcBounds(BoardPart, sx, sy, &transform);
+    const TRect clip = IntersectRects(shifted, bounds);
+    if (!clip.IsEmpty()) part->DrawEditFrame(t, clip, transform, BoardPart, style, size, 0, 0);
+  };
   auto drawPart = [&](TObj* part, const TRect& bounds, const TPartTransform& transform) {
     const TRect clip = IntersectRects(shifted, bounds);
     if (!clip.IsEmpty()) part->DrawPart(t, clip, transform, BoardPart, sx, sy);
   };
+
+  // A captured backdrop picture on a see-through page in full screen shows
+  // its frame, so that it can be found and moved.
+  if (!turning && BoardPart->GetPageBackground(page) == 1 && MainForRunF->WindowMode == 2)
+    for (TObj* part : pageParts)
+      if ((part->MouseFlags & 0x0F) == 7) {
+        frame(part, 11, -12);
+        break;
+      }
   if (FigureInProgress) {
     TPartTransform transform;
     const TRect bounds = FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
@@ -268,10 +293,19 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning) {
   }
   for (const TShownPartItem& item : MainForRunF->ToolPartList)
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
+  if (!turning && CutterTint != 0)
+    for (TObj* part : pageParts) frame(part, 5, -4);
   if (!turning && SimMainF && SimMainF->SelectedPart && SimMainF->SelectedPart != BoardPart) {
     int handleWidth = 0, handleHeight = 0;
     SimMainF->SelectedPart->GetEditFrameRect(&t, BoardPart, sx, sy, handleWidth, handleHeight);
   }
+  if (connectors)
+    for (TObj* part : pageParts) {
+      TPartTransform transform;
+      part->CalcBounds(BoardPart, sx, sy, &transform);
+      for (std::size_t n = 0; n < part->Connectors.size(); ++n)
+        part->DrawConnector(&t, static_cast<int>(n), transform, sx);
+    }
   t.Bounds = area;
 }
 

@@ -314,8 +314,10 @@ class TTmExeDM : public BoardConfig {
   // Steps of a paint: the sliding page of a page turn (false when not
   // turning), the parts drawn over the board, the grid, the bar.
   bool PaintPageTurn(TImg& t, const TRect& area) const;
-  void PaintParts(TImg& t, const TRect& area, bool turning);
-  void PaintGridAndConnectors(TImg& t, const TRect& area) const;
+  // The grid style shown (-1 none) and whether connectors show with it.
+  int ChooseGridStyle(bool& connectors) const;
+  void PaintParts(TImg& t, const TRect& area, bool turning, bool connectors);
+  void PaintGrid(TImg& t, const TRect& area, int style) const;
   void PaintToolButtonFaces(TImg& t, const TRect& area) const;
 
   // The tool-button faces are rebuilt at the start of the next paint.

@@ -134,7 +134,9 @@ TEST_F(Overlays, GridLinesFromTheCentreAndPartialRepaintsMatch) {
       for (int x = part.left; x < part.right; ++x)
         ASSERT_EQ(Pixel(*piece, x, y), Pixel(*full, x, y)) << x << "," << y;
   }
-  CompareWithBoardGolden(*full, "grid");
+  // As a teacher sees it over the white page.
+  dm.FrontImage->Fill(0xFFFFFFFF);
+  CompareWithBoardGolden(*dm.PaintBoard({0, 0, 200, 100}, false), "grid");
 }
 
 TEST_F(Overlays, TheToolButtonsArePaintedAtTheirPlaces) {
@@ -175,6 +177,39 @@ TEST_F(Overlays, InvalidationsThroughTheView) {
   stroke = {100, 100, 110, 110};
   dm.InvalidateStrokeRect(stroke);
   EXPECT_EQ(stroke, (TRect{50, 50, 160, 160}));
+}
+
+}  // namespace
+
+namespace {
+
+// The scissors frame every part of the page; nothing else changes.
+TEST_F(Overlays, TheScissorsFrameThePartsOfThePage) {
+  TObj* board = Plain(200, 150);
+  main.BoardScaleX = main.BoardScaleY = 1;
+  main.BoardOriginX = main.BoardOriginY = 0;
+  auto* part = new TObj(board, "Part", kKindImage, -1);
+  part->Width = 40;
+  part->Height = 30;
+  part->X = 100;
+  part->Y = -75;
+  const TRect bounds = part->CalcBounds(board, 1, 1, nullptr);
+  ASSERT_FALSE(bounds.IsEmpty());
+  std::unique_ptr<TImg> plain = dm.PaintBoard({0, 0, 200, 150}, false);
+  dm.CurrentTool = 3;
+  dm.UpdateCutterTint();
+  EXPECT_EQ(dm.CutterTint, 0xFF0000);
+  std::unique_ptr<TImg> framed = dm.PaintBoard({0, 0, 200, 150}, false);
+  ASSERT_TRUE(plain && framed);
+  int changed = 0;
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (plain->Pixels[y * 200 + x] == framed->Pixels[y * 200 + x]) continue;
+      ++changed;
+      EXPECT_TRUE(x >= bounds.left - 8 && x < bounds.right + 8 && y >= bounds.top - 8 && y < bounds.bottom + 8)
+          << x << "," << y;
+    }
+  EXPECT_GT(changed, 40);
 }
 
 }  // namespace
