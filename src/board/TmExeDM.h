@@ -261,6 +261,11 @@ class TTmExeDM : public BoardConfig {
   // pointer.
   void GetButtonHint(int code, TObj* part, std::int32_t x, std::int32_t y);
 
+  // Chooses the cursor for the current tool and the pointer's position
+  // (PointerX, PointerY) into WindowCursor and builds the hint; false when
+  // no cursor was chosen and force is clear (the cursor is left then).
+  bool UpdateToolCursor(bool force, TObj* part);
+
   // Normal and pressed face of every slot, 50 x 50, bounds -25..25.
   std::array<std::unique_ptr<TImg>, 2 * kMaxToolButtons> ButtonFaces;
   std::array<std::string, kMaxToolButtons> ButtonCaptions;
@@ -293,6 +298,13 @@ class TTmExeDM : public BoardConfig {
   // The main window's last pointer position (client pixels).
   std::int32_t PointerX = -1;
   std::int32_t PointerY = -1;
+  // The cursor resource the main window shows ("" the default arrow; the
+  // window's view applies it), the millisecond of day of its last pointer
+  // release, and the last point of the last stroke.
+  std::string WindowCursor;
+  int PointerReleaseTime = 0;
+  std::int32_t LastStrokeX = 0;
+  std::int32_t LastStrokeY = 0;
 
   // Painting (Overlays.cpp, OverlayGrid.cpp, ToolBarLayout.cpp).
   // Paints the pending area; the painted picture (bounds: the area) goes to
