@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/MainForRun.h"
+#include "core/Clock.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -34,6 +35,7 @@ void BlendFrame(std::uint32_t& pixel, std::uint32_t colour, std::int64_t f) {
 }  // namespace
 
 void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind) {
+  if (x != PointerX || y != PointerY) PointerMoveTime = MillisecondsOfDay();
   PointerX = x;
   PointerY = y;
   if (!FrontImage || BoardWidth == 0 || BoardHeight == 0) {

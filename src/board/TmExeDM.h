@@ -303,6 +303,8 @@ class TTmExeDM : public BoardConfig {
   // release, and the last point of the last stroke.
   std::string WindowCursor;
   int PointerReleaseTime = 0;
+  // Millisecond of day the pointer last moved (hover moves).
+  int PointerMoveTime = 0;
   std::int32_t LastStrokeX = 0;
   std::int32_t LastStrokeY = 0;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
 #include "core/Messages.h"
@@ -132,7 +133,8 @@ void TTmExeDM::DrawButtonImage(TImg& target, int index, bool pressed) const {
 }
 
 void TTmExeDM::RenderToolButtons() {
-  if (!BoardPart) return;
+  // A play-only board shows no bar.
+  if (!BoardPart || (MainForRunF && (!MainForRunF->EditorMode || MainForRunF->PlayOnly))) return;
   TMessagePumpBlock pumpBlocked;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < 2 * count; ++i)

@@ -8,6 +8,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -130,13 +131,19 @@ bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
 
 void TTmExeDM::CheckToolButtonsIdle() {
   const int now = MillisecondsOfDay();
-  const std::int32_t h = ToolDisplay;
-  if (h <= 1 || !FrontImage) return;
+  if (!FrontImage) return;
   const bool pressed = MainForRunF && MainForRunF->ButtonsDown != 0;
+  const bool onBoard =
+      PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
+  // A pointer resting on the board hides its cursor.
+  if (AutoHideCursor && !(SimMainF && SimMainF->SelectedPart) && onBoard && !pressed &&
+      MillisecondsBetween(now, PointerMoveTime) > 1000)
+    WindowCursor = "CURHIDE";
+
+  const std::int32_t h = ToolDisplay;
+  if (h <= 1) return;
   if (!pressed) {
     const int delay = (h & 0x100) ? 1000 : (h & 0xFF) * 2000 - 3000;
-    const bool onBoard = PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width &&
-                         PointerY < FrontImage->Height;
     if (!onBoard || !IsNearToolButtons(PointerX, PointerY)) {
       // The clock wraps at midnight: compare the elapsed time, not stamps.
       if (ToolButtonsVisible && MillisecondsBetween(now, ToolButtonsActiveTime) > delay)

@@ -96,3 +96,37 @@ TEST_F(ToolCursor, ThePointerNearAHiddenBarShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolCursor, APointerRestingOnTheBoardHidesTheCursor) {
+  TFakeClock clock;
+  Attached(800, 600);
+  dm.AutoHideCursor = 1;
+  dm.PointerHover(400, 300, nullptr, 0);
+  dm.WindowCursor = "CURTMERA";
+  clock.Advance(1000);
+  dm.CheckToolButtonsIdle();
+  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  clock.Advance(1);
+  main.ButtonsDown = 1;
+  dm.CheckToolButtonsIdle();
+  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  main.ButtonsDown = 0;
+  dm.AutoHideCursor = 0;
+  dm.CheckToolButtonsIdle();
+  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  dm.AutoHideCursor = 1;
+  dm.CheckToolButtonsIdle();
+  EXPECT_EQ(dm.WindowCursor, "CURHIDE");
+}
+
+TEST_F(ToolCursor, APlayOnlyBoardHasNoFaces) {
+  main.EditorMode = false;
+  Attached(800, 600);
+  EXPECT_FALSE(dm.ButtonFaces[0]);
+  // Painting skips slots without faces.
+  EXPECT_TRUE(dm.PaintBoard({0, 0, 800, 600}, false));
+}
+
+}  // namespace
