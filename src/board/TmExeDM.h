@@ -198,8 +198,8 @@ class TTmExeDM : public BoardConfig {
   std::vector<std::uint8_t> TextTemplateEffect;
 
   // ---- Tool buttons, hover, zoom and overlays (ToolButtons.cpp, ToolButtonFaces.cpp,
-  // ToolButtonLiveFaces.cpp, ToolButtonHints.cpp, ToolBarLayout.cpp, Overlays.cpp, OverlayGrid.cpp,
-  // Zoom.cpp, HoverState.cpp) ----
+  // ToolButtonLiveFaces.cpp, ToolButtonHints.cpp, ToolButtonCursor.cpp, ToolBarLayout.cpp,
+  // Overlays.cpp, OverlayGrid.cpp, Zoom.cpp, HoverState.cpp) ----
 
   // Where a slot's 50 x 50 face is shown: face pixel (u, v) lands on window
   // pixel (Scale u + X, Scale v + Y); Inverse maps a window pixel back, in

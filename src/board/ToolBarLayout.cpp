@@ -10,6 +10,12 @@
 
 namespace {
 
+// Window positions are kept within this range where they are squared or
+// grown, so that far-off points cannot overflow.
+constexpr std::int64_t kFar = std::int64_t{1} << 30;
+
+std::int32_t Near(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, -kFar, kFar)); }
+
 struct TBarSize {
   std::int32_t Size = 1;
   std::int32_t Total = 0;
@@ -61,7 +67,7 @@ void TTmExeDM::PlaceToolButtons() {
     SlotTransformsAlt[i].Set(1, 1, 1);
   }
   if (p < 0 || count == 0) {
-    for (int i = 0; i < count; ++i) ButtonRects[i] = {-10000, -10000, -10000 + size, -10000 + size};
+    for (TRect& r : ButtonRects) r = {-10000, -10000, -10000 + size, -10000 + size};
     return;
   }
   if (!ToolButtonsVisible) return;
@@ -141,7 +147,9 @@ int TTmExeDM::DockToolButtons(std::int32_t px, std::int32_t py) {
 
   auto sizeAt = [&](int i) { return BarSize(i >= 9 ? area.Width() : area.Height(), count, ToolButtonSize); };
   const std::int32_t s = sizeAt(14).Size;
-  const std::int64_t tx = std::int64_t{px} - s / 2, ty = std::int64_t{py} - s / 2;
+  // Squared distances of points far off the window must not overflow.
+  const std::int64_t tx = std::clamp<std::int64_t>(px, -kFar, kFar) - s / 2;
+  const std::int64_t ty = std::clamp<std::int64_t>(py, -kFar, kFar) - s / 2;
   int chosen = -1;
   std::int64_t best = 99980001;
   for (int i = 0; i <= 14; ++i) {
@@ -197,8 +205,8 @@ TRect TTmExeDM::InvalidateViewRect(const TRect& rect, bool mark) {
   if (FrontImage && ViewRect != FrontImage->Bounds && ViewRect.Width() > 0 && ViewRect.Height() > 0) {
     const std::int64_t iw = FrontImage->Width, ih = FrontImage->Height;
     const std::int64_t vw = ViewRect.Width(), vh = ViewRect.Height();
-    auto mapX = [&](std::int32_t x) { return static_cast<std::int32_t>(iw * (x - ViewRect.left) / vw); };
-    auto mapY = [&](std::int32_t y) { return static_cast<std::int32_t>(ih * (y - ViewRect.top) / vh); };
+    auto mapX = [&](std::int32_t x) { return Near(iw * (std::int64_t{x} - ViewRect.left) / vw); };
+    auto mapY = [&](std::int32_t y) { return Near(ih * (std::int64_t{y} - ViewRect.top) / vh); };
     out = {mapX(rect.left) - 1, mapY(rect.top) - 1, mapX(rect.right) + 1, mapY(rect.bottom) + 1};
   }
   if (mark) {
@@ -217,6 +225,7 @@ void TTmExeDM::InvalidateStrokeRect(TRect& rect) {
     dx *= 1 + a;
     dy *= 1 + a;
   }
-  rect = {rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy};
+  rect = {Near(std::int64_t{rect.left} - dx), Near(std::int64_t{rect.top} - dy), Near(std::int64_t{rect.right} + dx),
+          Near(std::int64_t{rect.bottom} + dy)};
   InvalidateBoardRect(rect);
 }

@@ -1,6 +1,8 @@
 // The pointer's cursor over the board: by the current tool, whether the view
 // is zoomed, what lies under the pointer and how recently a stroke ended.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/MainForRun.h"
@@ -35,7 +37,9 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
     const int t = MillisecondsBetween(MillisecondsOfDay(), PointerReleaseTime);
     if (HideCursorWhileOperating) {
       if (pressed) return "CURPOINT";
-      const std::int64_t dx = std::int64_t{x} - LastStrokeX, dy = std::int64_t{y} - LastStrokeY;
+      // Far-off points are simply far: their squares must not overflow.
+      const std::int64_t dx = std::clamp<std::int64_t>(std::int64_t{x} - LastStrokeX, -65536, 65536);
+      const std::int64_t dy = std::clamp<std::int64_t>(std::int64_t{y} - LastStrokeY, -65536, 65536);
       if (dx * dx + dy * dy > 2304) return "CURMARKER";
       const std::string candidate = t <= 2000 ? "CURPOINT" : "CURMARKER";
       if (candidate == WindowCursor) return candidate;

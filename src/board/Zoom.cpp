@@ -94,7 +94,8 @@ void TTmExeDM::ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced) {
   const std::int32_t height = EvenDown(std::floor(h / m + 0.5));
   // A board too small to show a part of it stays whole.
   if (width < 2 || height < 2) return;
-  const double left = std::floor(px - x * width / w + 0.5), top = std::floor(py - y * height / h + 0.5);
+  const double left = std::floor(px - double(x) * width / w + 0.5);
+  const double top = std::floor(py - double(y) * height / h + 0.5);
   const auto l = static_cast<std::int32_t>(std::clamp(left, 0.0, std::max(0.0, w - width)));
   const auto t = static_cast<std::int32_t>(std::clamp(top, 0.0, std::max(0.0, h - height)));
   const TRect view{l, t, l + width, t + height};

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "board/EngineFixture.h"
@@ -220,6 +221,38 @@ TEST_F(ToolButtons, HintsFollowTheButtonAndTheTool) {
   dm.CurrentTool = 2;
   dm.GetButtonHint(255, nullptr, 0, 0);
   EXPECT_EQ(dm.CurrentHint, "虫眼鏡のﾄﾞﾗｯｸﾞは拡大する範囲を選択します。拡大から戻るにはもう一度虫眼鏡ﾎﾞﾀﾝをｸﾘｯｸします。");
+}
+
+}  // namespace
+
+namespace {
+
+// Pointer positions far outside the window change nothing and overflow
+// nothing.
+TEST_F(ToolButtons, PositionsFarOffTheWindow) {
+  Attached(800, 600);
+  const std::int32_t far[] = {INT32_MIN, -1000000, 1000000, INT32_MAX};
+  const int position = dm.ToolBarPosition;
+  for (std::int32_t x : far)
+    for (std::int32_t y : far) {
+      EXPECT_EQ(dm.ToolButtonAt(x, y), 79);
+      dm.DockToolButtons(x, y);
+      dm.ToolBarPosition = position;
+      dm.PointerHover(x, y, nullptr, 0);
+      dm.PointerX = x;
+      dm.PointerY = y;
+      dm.UpdateToolCursor(true, nullptr);
+      dm.CheckToolButtonsIdle();
+      dm.ZoomStep(true, x, y, true);
+      dm.ApplyPendingView();
+      EXPECT_TRUE(dm.ViewRect.left >= 0 && dm.ViewRect.right <= 800) << x << "," << y;
+      dm.ZoomToWholeBoard();
+      TRect stroke{x, y, x, y};
+      dm.InvalidateStrokeRect(stroke);
+      dm.ViewRect = {100, 100, 300, 250};
+      dm.InvalidateViewRect({x, y, INT32_MAX, INT32_MAX}, true);
+      dm.ViewRect = dm.FrontImage->Bounds;
+    }
 }
 
 }  // namespace
