@@ -214,3 +214,22 @@ TEST_F(ToolButtonFaces, RenderAtlasFaceCopiesButtonImagesAndSkipsOtherSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pen changed by a dialog shows its new face at the next paint.
+TEST_F(ToolButtonFaces, OutdatedFacesAreRebuiltByTheNextPaint) {
+  Layout({6});
+  dm.PenKind[1] = 1;
+  dm.PenColor[1] = 0x00FF00;
+  dm.FacesOutdated = 1;
+  auto greens = [&] {
+    return std::count(Face(0, false).Pixels, Face(0, false).Pixels + 2500, 0xFF00FF00u);
+  };
+  EXPECT_EQ(greens(), 0);
+  ASSERT_TRUE(dm.PaintBoard({0, 0, 10, 10}, false));
+  EXPECT_EQ(dm.FacesOutdated, 0);
+  EXPECT_GT(greens(), 0);
+}
+
+}  // namespace
