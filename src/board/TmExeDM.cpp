@@ -68,6 +68,10 @@ void TTmExeDM::AttachBoard(TObj* board) {
   StrokeMask.clear();
   SnapshotWidth = SnapshotHeight = 0;
   SnapshotValid = 0;
+  PageDownState = -1;
+  RenderToolButtons();
+  SetButtonDown(CurrentTool, 1);
+  ShowToolButtons(ToolDisplay != 1, false);
 }
 
 void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
@@ -184,6 +188,7 @@ void TTmExeDM::AdoptBoardSize(std::int32_t width, std::int32_t height) {
   ViewRect = IntersectRects(ViewRect, bounds);
   SaveDrawSnapshot();
   if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(ViewRect, width, height, BoardPart, oldView);
+  PlaceToolButtons();
 }
 
 void TTmExeDM::InvalidateBoardRect(const TRect& rect) {

@@ -325,6 +325,189 @@ class TTmExeDM : public BoardConfig {
   std::vector<std::uint8_t> TextTemplateStream;
   std::vector<std::uint8_t> TextTemplateEffect;
 
+  // ---- Tool buttons, hover, zoom and overlays (ToolButtons.cpp, ToolButtonFaces.cpp,
+  // ToolButtonLiveFaces.cpp, ToolButtonHints.cpp, ToolButtonCursor.cpp, ToolBarLayout.cpp,
+  // Overlays.cpp, OverlayGrid.cpp, Zoom.cpp, HoverState.cpp) ----
+
+  // Where a slot's 50 x 50 face is shown: face pixel (u, v) lands on window
+  // pixel (Scale u + X, Scale v + Y); Inverse maps a window pixel back, in
+  // the order DrawTransformedTo takes.
+  struct TSlotTransform {
+    double Scale = 1;
+    double X = 1;
+    double Y = 1;
+    std::array<double, 6> Inverse{1, 0, -1, 0, 1, -1};
+    void Set(double scale, double x, double y);
+  };
+
+  // The slot model of the bar. Codes live in ButtonCodes (the configuration).
+  // First slot holding the code, or -1.
+  int FindButtonSlot(int code) const;
+  int IsButtonDown(int code) const;
+  // state 0 or 1, or -1 to toggle; repaints the slot when it changes.
+  void SetButtonDown(int code, int state);
+  void InvalidateToolButton(int code);
+  // Index of the code's face in ButtonFaces (2 x slot, + 1 pressed), or -1.
+  int SlotFaceIndex(int code, bool pressed) const;
+  // A button's height in board units.
+  int ButtonSizeInBoardUnits() const;
+  void ShowToolButtons(bool show, bool forgetShortDelay);
+  // Every 200 ms or so from the main window's idle check: hides the bar once
+  // the pointer has stayed away from it long enough, shows it again when the
+  // pointer comes back.
+  void CheckToolButtonsIdle();
+  // Whether the point lies on the bar's side of the board.
+  bool IsNearToolButtons(std::int32_t x, std::int32_t y) const;
+  // Code of the first slot whose rectangles hold the point; 79 when none.
+  int ToolButtonAt(std::int32_t x, std::int32_t y) const;
+
+  // Faces (ToolButtonFaces.cpp, ToolButtonLiveFaces.cpp).
+  void RenderToolButtons();
+  void RefreshToolButtons();
+  // One atlas cell (0-17), or a copied button image for cells of 100 and up,
+  // into a 50 x 50 image; other sizes are left alone.
+  void RenderAtlasFace(int cell, TImg& target) const;
+  // Button image index over target; pressed picks the pressed picture.
+  void DrawButtonImage(TImg& target, int index, bool pressed) const;
+  // time in 1/100 s, -1 idle, -2 just started.
+  void UpdateRecordButton(int time, bool repaint);
+  void RedrawZoomButton();
+  // refresh: only when the zoomed state differs from the one last rendered.
+  void RenderZoomButton(bool refresh);
+  void RenderPageNumberButton();
+  void RefreshPageNumberButton();
+  void SetPageNumberHighlight(bool on);
+  void UpdatePageDownButton();
+  // Scissors tint of part painting: 0xFF0000 while the scissors are current.
+  void UpdateCutterTint();
+  // One face of a pen slot (1-5, the pen's index in the configuration).
+  void RenderPenFace(int slot, TImg& face, bool pressed) const;
+  void ComposeRecordFace(TImg& normal, TImg& pressed) const;
+  void RenderPageNumberFaces(TImg& normal, TImg& pressed) const;
+  void RenderPageDownFaces(TImg& normal, TImg& pressed) const;
+  // Builds CurrentHint for a button code (255: none) and the part under the
+  // pointer.
+  void GetButtonHint(int code, TObj* part, std::int32_t x, std::int32_t y);
+
+  // Chooses the cursor for the current tool and the pointer's position
+  // (PointerX, PointerY) into WindowCursor and builds the hint; false when
+  // no cursor was chosen and force is clear (the cursor is left then).
+  bool UpdateToolCursor(bool force, TObj* part);
+
+  // Normal and pressed face of every slot, 50 x 50, bounds -25..25.
+  std::array<std::unique_ptr<TImg>, 2 * kMaxToolButtons> ButtonFaces;
+  std::array<std::string, kMaxToolButtons> ButtonCaptions;
+  std::array<int, kMaxToolButtons> ButtonDown{};
+  // Where each slot is shown (window pixels) and its second place, empty
+  // when the layout has one side.
+  std::array<TRect, kMaxToolButtons> ButtonRects{};
+  std::array<TRect, kMaxToolButtons> ButtonRectsAlt{};
+  std::array<TSlotTransform, kMaxToolButtons> SlotTransforms{};
+  std::array<TSlotTransform, kMaxToolButtons> SlotTransformsAlt{};
+  bool ToolButtonsVisible = false;
+  // Millisecond of day the pointer was last near the bar.
+  int ToolButtonsActiveTime = 0;
+  bool PageNumberHighlight = false;
+  // 0 plain, 1 a next page exists, 2 running camera page; + 100 forces the
+  // next check to render.
+  int PageDownState = 0;
+  bool UndoAvailable = false;
+  bool RedoAvailable = false;
+  std::string CurrentHint;
+  std::int32_t CutterTint = 0;
+  // Record time the record face shows (1/100 s, -1 idle, -2 just started).
+  int RecordTime = -1;
+  // Zoomed state last rendered into the magnifier face, -1 none.
+  int ZoomFaceState = -1;
+  // Target page of a page-number drag, -1 when none.
+  int PageNumberDrag = -1;
+  // The main window's automatic page show runs: the page number is green.
+  bool AutoPageShow = false;
+  // The main window's last pointer position (client pixels).
+  std::int32_t PointerX = -1;
+  std::int32_t PointerY = -1;
+  // The cursor resource the main window shows ("" the default arrow; the
+  // window's view applies it), the millisecond of day of its last pointer
+  // release, and the last point of the last stroke.
+  std::string WindowCursor;
+  int PointerReleaseTime = 0;
+  // Millisecond of day the pointer last moved (hover moves).
+  int PointerMoveTime = 0;
+  std::int32_t LastStrokeX = 0;
+  std::int32_t LastStrokeY = 0;
+
+  // Painting (Overlays.cpp, OverlayGrid.cpp, ToolBarLayout.cpp).
+  // Paints the pending area; the painted picture (bounds: the area) goes to
+  // the screen, none when nothing was painted.
+  std::unique_ptr<TImg> PaintDirtyRect();
+  // Paints one area of the board with every overlay. pump serves pending
+  // messages once before the picture is handed back, else the pump is
+  // blocked throughout.
+  std::unique_ptr<TImg> PaintBoard(const TRect& rect, bool pump);
+  // A rectangle of board pixels as front-image pixels through the view; with
+  // mark, the page's drawing counts as changed and the area is repainted.
+  TRect InvalidateViewRect(const TRect& rect, bool mark);
+  // Grows a stroke's rectangle by the brush margin and repaints it.
+  void InvalidateStrokeRect(TRect& rect);
+  void PlaceToolButtons();
+  // Moves the bar to the layout position nearest the drop point.
+  int DockToolButtons(std::int32_t px, std::int32_t py);
+
+  // Steps of a paint: the sliding page of a page turn (false when not
+  // turning), the parts drawn over the board, the grid, the bar.
+  bool PaintPageTurn(TImg& t, const TRect& area) const;
+  // The grid style shown (-1 none) and whether connectors show with it.
+  int ChooseGridStyle(bool& connectors) const;
+  void PaintParts(TImg& t, const TRect& area, bool turning, bool connectors);
+  void PaintGrid(TImg& t, const TRect& area, int style) const;
+  void PaintToolButtonFaces(TImg& t, const TRect& area) const;
+
+  // The tool-button faces are rebuilt at the start of the next paint.
+  std::uint8_t FacesOutdated = 0;
+  // The brush layer of a stroke in progress, plane-sized, drawn over the
+  // drawing while it exists.
+  std::vector<std::uint8_t> BrushTarget;
+  // The figure being drawn (a part outside the tree) and the gesture code.
+  TObj* FigureInProgress = nullptr;
+  int PointerMode = 0;
+  // Page positions of a page-turn drag: at the press and now.
+  double PagePosAtPress = 0;
+  double PageDragPos = 0;
+
+  // Zoom (Zoom.cpp).
+  // One step in or out around a client point, or a page turn by the wheel.
+  void ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced);
+  void ZoomToWholeBoard();
+  // factor -1 asks for the current factor; else zooms keeping board point
+  // (dx, dy) (board units from the centre) under client point (bx, by).
+  double ZoomToFactor(double factor, std::int32_t bx, std::int32_t by, double dx, double dy);
+  void StoreViewFraction(const TRect* rect);
+  // The main window's idle pass: a pending view becomes the view.
+  void ApplyPendingView();
+
+  TRect PendingViewRect;
+  TObj* PendingViewSource = nullptr;
+  bool ViewMovePending = false;
+  TRect ViewBaseRect;
+
+  // Hover and page turn (HoverState.cpp).
+  // The pointer at client (x, y) with no button down, over part (or none)
+  // of hit kind hitKind.
+  void PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind);
+  void BeginPageTurnDrag(std::int32_t x, std::int32_t y);
+  void UpdateZoomState();
+
+  std::uint8_t PartHover = 0;
+  std::uint8_t DrawingHover = 0;
+  std::unique_ptr<TImg> PageTurnImage;
+  // 1 toward the next page, 2 toward the previous one, -1 none.
+  int PageTurnDirection = -1;
+  std::int32_t PageTurnStartX = 0;
+  std::int32_t PageTurnStartY = 0;
+  // 2 leftward swipe, 3 rightward swipe (set by the move step).
+  int SwipeState = 0;
+  std::uint8_t ZoomCaptured = 0;
+
   // ---- Board image and drawing layers read by renderings (TmExeDMLayers.cpp) ----
 
   // Composes the drawing layer of a page of the engine's board (-1: its

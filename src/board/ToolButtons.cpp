@@ -1,0 +1,156 @@
+// The tool-button bar as slots: finding a code's slot, pressed flags,
+// showing and hiding, and the automatic hiding when the pointer stays away.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+// Rectangles of a hidden bar sit here so that no hit test finds them.
+constexpr std::int32_t kFarAway = -100000;
+
+bool Holds(const TRect& r, std::int32_t x, std::int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace
+
+void TTmExeDM::TSlotTransform::Set(double scale, double x, double y) {
+  Scale = scale;
+  X = x;
+  Y = y;
+  Inverse = {1 / scale, 0, -x / scale, 0, 1 / scale, -y / scale};
+}
+
+int TTmExeDM::FindButtonSlot(int code) const {
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  for (int i = 0; i < count; ++i)
+    if (ButtonCodes[i] == code) return i;
+  return -1;
+}
+
+int TTmExeDM::IsButtonDown(int code) const {
+  const int slot = FindButtonSlot(code);
+  return slot < 0 ? 0 : ButtonDown[slot];
+}
+
+void TTmExeDM::SetButtonDown(int code, int state) {
+  const int slot = FindButtonSlot(code);
+  if (slot < 0) return;
+  const int value = state < 0 ? !ButtonDown[slot] : state != 0;
+  if (ButtonDown[slot] == value) return;
+  ButtonDown[slot] = value;
+  InvalidateToolButton(code);
+}
+
+void TTmExeDM::InvalidateToolButton(int code) {
+  const int slot = FindButtonSlot(code);
+  if (slot < 0) return;
+  InvalidateBoardRect(ButtonRects[slot]);
+  InvalidateBoardRect(ButtonRectsAlt[slot]);
+}
+
+int TTmExeDM::SlotFaceIndex(int code, bool pressed) const {
+  const int slot = FindButtonSlot(code);
+  return slot < 0 ? -1 : 2 * slot + (pressed ? 1 : 0);
+}
+
+int TTmExeDM::ButtonSizeInBoardUnits() const {
+  if (!BoardPart || !FrontImage || FrontImage->Height <= 0 || ButtonCount < 2) return 0;
+  return static_cast<int>(std::int64_t{ButtonRects[1].Height()} * BoardPart->Height / FrontImage->Height);
+}
+
+int TTmExeDM::ToolButtonAt(std::int32_t x, std::int32_t y) const {
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  for (int i = 0; i < count; ++i)
+    if (Holds(ButtonRects[i], x, y) || Holds(ButtonRectsAlt[i], x, y)) return ButtonCodes[i];
+  return 79;
+}
+
+void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  if (show != ToolButtonsVisible) {
+    ToolButtonsVisible = show;
+    if (show) ToolButtonsActiveTime = MillisecondsOfDay();
+    TRect first, second;
+    for (int i = 0; i < count; ++i) {
+      first = UniteRects(first, ButtonRects[i]);
+      second = UniteRects(second, ButtonRectsAlt[i]);
+    }
+    InvalidateBoardRect(first);
+    InvalidateBoardRect(second);
+    // Record parts draw differently under a shown bar.
+    if (BoardPart) {
+      auto mark = [](auto& self, TObj* part) -> void {
+        const int page = part->CurPage;
+        if (page < 0 || page >= part->PageCount() || !part->Pages[page].States) return;
+        for (const auto& state : *part->Pages[page].States) {
+          TObj* child = state ? state->Child : nullptr;
+          if (!child) continue;
+          if (child->Kind == kKindRecord) child->SetChangeFlags(child->ChangeFlags | kChangedAll);
+          self(self, child);
+        }
+      };
+      mark(mark, BoardPart);
+    }
+  }
+  if (forgetShortDelay) ToolDisplay &= ~0x100;
+  if (ToolButtonsVisible || !forgetShortDelay) {
+    PlaceToolButtons();
+    return;
+  }
+  for (int i = 0; i < kMaxToolButtons; ++i)
+    for (TRect* r : {&ButtonRects[i], &ButtonRectsAlt[i]})
+      *r = {kFarAway, kFarAway, kFarAway + r->Width(), kFarAway + r->Height()};
+}
+
+bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  if (count == 0 || !FrontImage) return false;
+  const bool horizontal =
+      count >= 2 ? ButtonRects[0].top == ButtonRects[1].top : ToolBarPosition >= 9;
+  auto nearSide = [&](const TRect& bar) {
+    if (bar.IsEmpty()) return false;
+    if (horizontal)
+      return bar.top + bar.bottom < FrontImage->Height ? y <= bar.bottom : y >= bar.top;
+    return bar.left + bar.right < FrontImage->Width ? x <= bar.right : x >= bar.left;
+  };
+  TRect first, second;
+  for (int i = 0; i < count; ++i) {
+    first = UniteRects(first, ButtonRects[i]);
+    if (ButtonRectsAlt[i].left > kFarAway) second = UniteRects(second, ButtonRectsAlt[i]);
+  }
+  return nearSide(first) || nearSide(second);
+}
+
+void TTmExeDM::CheckToolButtonsIdle() {
+  const int now = MillisecondsOfDay();
+  if (!FrontImage) return;
+  const bool pressed = MainForRunF && MainForRunF->ButtonsDown != 0;
+  const bool onBoard =
+      PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
+  // A pointer resting on the board hides its cursor.
+  if (AutoHideCursor && !(SimMainF && SimMainF->SelectedPart) && onBoard && !pressed &&
+      MillisecondsBetween(now, PointerMoveTime) > 1000)
+    WindowCursor = "CURHIDE";
+
+  const std::int32_t h = ToolDisplay;
+  if (h <= 1) return;
+  if (!pressed) {
+    const int delay = (h & 0x100) ? 1000 : (h & 0xFF) * 2000 - 3000;
+    if (!onBoard || !IsNearToolButtons(PointerX, PointerY)) {
+      // The clock wraps at midnight: compare the elapsed time, not stamps.
+      if (ToolButtonsVisible && MillisecondsBetween(now, ToolButtonsActiveTime) > delay)
+        ShowToolButtons(false, false);
+      return;
+    }
+    if (!ToolButtonsVisible) ShowToolButtons(true, false);
+  }
+  ToolButtonsActiveTime = now;
+}
