@@ -464,9 +464,6 @@ class TTmExeDM : public BoardConfig {
 
   // The tool-button faces are rebuilt at the start of the next paint.
   std::uint8_t FacesOutdated = 0;
-  // The brush layer of a stroke in progress, plane-sized, drawn over the
-  // drawing while it exists.
-  std::vector<std::uint8_t> BrushTarget;
   // The figure being drawn (a part outside the tree) and the gesture code.
   TObj* FigureInProgress = nullptr;
   int PointerMode = 0;
