@@ -278,6 +278,7 @@ class TExecDM : public TRunErrors {
   }
   bool LoadFused(TSlot& slot);
   bool AssignFused(int& top, bool compound);
+  bool ReduceIntoReal(int& top, int nextPc);
   // Runs the repetitions that remain from the start of one; true when the
   // run is over, false when it handed over to the words at Pc.
   bool RunFused(int h, int c0, std::uint32_t w1);

@@ -2,7 +2,8 @@
 // steps, a constant and the operator after it, a range of two constants and
 // the operator that reads it, an operator and the store after it, the drop
 // pair and the end pair each taken as one step, and the variables it names
-// looked up once. The run loop hands its second repetition to RunFused.
+// looked up once; "=+=" into a one-element real keeps its sum out of the
+// slots. The run loop hands a statement's second repetition to RunFused.
 
 #include <algorithm>
 #include <cstdint>
@@ -155,6 +156,43 @@ inline bool TExecDM::AssignFused(int& top, bool compound) {
   target.Integer = value.Integer;
   target.Real = value.Real;
   top = valuePos;
+  return true;
+}
+
+// "=+=" and its store into a one-element real variable from the second
+// repetition on, as the operator and AssignFused do them, with the sum kept
+// out of the slots on its way; false for anything else, having at most
+// resolved the right operand in place as the operator would.
+inline bool TExecDM::ReduceIntoReal(int& top, int nextPc) {
+  if (top - 3 < RunBase || RepetitionIndex == 0) return false;
+  TSlot& target = Slots[static_cast<std::size_t>(top - 3)];
+  const TSlot& a = Slots[static_cast<std::size_t>(top - 2)];
+  TSlot& b = Slots[static_cast<std::size_t>(top - 1)];
+  // Resolved in place first, as the operator does.
+  if (!LoadFused(b) || b.Tag > kSlotInteger || a.Tag != kSlotReference || a.Count != 0 || target.Tag != kSlotReference ||
+      target.Integer != a.Integer)
+    return false;
+  const TFusedVariable* f = FindFused(a.Integer);
+  if (!f || !f->Loads || !f->Stores || f->Variable->Type != kValueReal) return false;
+  TValData* variable = f->Variable;
+  double& element = variable->Values.Reals[0];
+  const double x = element;
+  const double y = RealOf(b);
+  Pc = nextPc;
+  StackTop = top - 2;
+  const double sum = x + y;
+  CheckRealResult(sum, x, y);
+  if (!(element == sum)) {
+    element = sum;
+    if (!(f->Entry->Key & kKeyChanged)) {
+      StackTop = top - 1;
+      RecordChange(f->V);
+    }
+    variable->ChangeFlags |= kChangeImmediate;
+  }
+  target.Tag = kSlotReal;
+  target.Real = sum;
+  top -= 2;
   return true;
 }
 
@@ -337,6 +375,7 @@ bool TExecDM::RunFused(int h, int c0, std::uint32_t w1) {
         break;
       }
       case kStepOperator: {
+        if (step->Op == kOpReversedAdd && step->Then == kThenCompoundStore && ReduceIntoReal(top, step->Pc + 1)) break;
         if (top - 2 < RunBase) return handOver(step->Pc);
         TSlot& b = Slots[static_cast<std::size_t>(top - 1)];
         TSlot& a = Slots[static_cast<std::size_t>(top - 2)];

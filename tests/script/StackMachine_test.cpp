@@ -456,7 +456,7 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
     set(a, kValueReal, {1, 2, 3, 4, 5}, {}, {});
     set(n, kValueInteger, {}, {3, -1, 7, 2}, {});
     set(t, kValueText, {}, {}, {"4"});
-    set(big, kValueReal, {1, 1.7e308, 1, 1, 1}, {}, {});
+    set(big, kValueReal, {1, 1.7e308, 1.7e308, 1, 1}, {}, {});
     set(r, kValueReal, {0, 0, 0}, {}, {});
     set(d, kValueReal, {0}, {}, {});
     Print.Queue.clear();
@@ -483,6 +483,14 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
       {kOpTarget, s, kOpVariable, big, kOpVariable, big, kOpAdd, kOpAssign, kOpDrop, 1},  // overflows in repetition 2
       {kOpTarget, s, kOpVariable, a, kOpAssign, kOpDrop, 1, kOpVariable, a, kOpDrop, 1},  // a reference dropped
       {kOpTarget, s, kOpVariable, a, kOpAssign, kOpInteger, 1, kOpAdd, kOpDrop, 1},
+      // Reductions: overflowing, leaving the sum unchanged, a text operand,
+      // another variable's reference under the operator.
+      {kOpCompoundTarget, s, kOpVariable, big, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpInteger, 0, kOpInteger, 4, kOpRange, kOpInteger, 0, kOpMultiply, kOpReversedAdd,
+       kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpVariable, t, kOpVariable, a, kOpAdd, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, s, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, d, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
   };
   for (const std::int32_t comparison : {kOpEqual, kOpNotEqual, kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual}) {
     bodies.push_back({kOpTarget, i, kOpVariable, a, kOpVariable, n, comparison, kOpAssign, kOpDrop, 1});
