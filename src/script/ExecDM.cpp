@@ -360,6 +360,7 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
     return true;
   };
 
+  bool fuseTried = false;
   for (;;) {
     const std::uint32_t op = static_cast<std::uint32_t>(operand());
     switch (op) {
@@ -374,12 +375,22 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
         break;
       }
       case kOpEnd:
+      endOfStatement:
         operand();
         // A repetition that neither ends the run nor checks the clock.
         if (RepetitionIndex + 1 < RepeatCount && (RepetitionIndex + 1) % 100 != 0) {
           ++RepetitionIndex;
           pc = Statement + 2;
           top = h + 1;
+          // The second repetition decides whether the rest run fused.
+          if (RepetitionIndex == 1 && !fuseTried) {
+            fuseTried = true;
+            store();
+            if (PrepareFused()) {
+              if (RunFused(h, c0, w1)) return;
+              reload();
+            }
+          }
           break;
         }
         store();
@@ -388,14 +399,33 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
         break;
       case kOpDrop: {
         const std::int32_t n = operand();
-        if (n == 1 && top > RunBase && Slots[static_cast<std::size_t>(top - 1)].Tag <= kSlotText)
+        if (n == 1 && top > RunBase && Slots[static_cast<std::size_t>(top - 1)].Tag <= kSlotText) {
           --top;
-        else
+          // The statement's drop pair is followed by its end pair.
+          if (pc < size && code[pc] == kOpEnd) {
+            ++pc;
+            goto endOfStatement;
+          }
+        } else {
           handle([this, n] { Drop(n); });
+        }
         break;
       }
       case kOpInteger: {
         const std::int32_t value = operand();
+        // "3 a 3 b 122", a range of two whole numbers: made at once, as the
+        // range word would make it of the two pushed numbers (which need
+        // two free slots).
+        if (pc + 2 < size && code[pc] == kOpInteger && code[pc + 2] == kOpRange && top + 1 < kSlotCount) {
+          TSlot& range = Slots[static_cast<std::size_t>(top++)];
+          range.Tag = kSlotRange;
+          range.Real = value;
+          range.RangeEnd = code[pc + 1];
+          range.RangeStep = 0;
+          range.Integer = 0;
+          pc += 3;
+          break;
+        }
         if (!operateOnConstant([value](TSlot& slot) { slot.SetInteger(value); })) push().SetInteger(value);
         break;
       }
@@ -483,6 +513,11 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
           else
             Add(a, b);
         });
+        // Its compound store always follows.
+        if (pc < size && code[pc] == kOpCompoundStore) {
+          ++pc;
+          if (!AssignPlain(top, true)) handle([this] { Assign(false, true); });
+        }
         break;
       case kOpEqual:
         operate([](TSlot& a, TSlot& b) { Compare(TComparison::Equal, a, b); });

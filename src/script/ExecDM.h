@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "script/Code.h"
 #include "script/Values.h"
@@ -79,6 +80,9 @@ class TExecDM : public TRunErrors {
   // (and its owner as the source object).
   void RunFor(TObj* part, int statement, TValData* variable, int cause);
   int StackHeight() const { return StackTop; }
+  // The steps of the last statement that was taken into the fused form (0
+  // when the last one tried could not be).
+  std::size_t FusedStepCount() const { return FusedSteps.size(); }
 
   // Run-time errors after which the statement goes on: reported for the
   // running part with this machine as context.
@@ -234,6 +238,52 @@ class TExecDM : public TRunErrors {
   bool AssignPlain(int& top, bool compound);
   // The opcodes that the run loop hands on to their handlers.
   void ExecuteOther(std::uint32_t op);
+
+  // The fused form of the running statement (ExecFused.cpp): once a
+  // statement repeats, its words are decoded into steps and the later
+  // repetitions run those. Every step either does what its words do or,
+  // meeting anything its fast path does not cover, hands over to the words
+  // at its own position before it changed anything.
+  struct TFusedStep {
+    std::uint8_t Kind = 0;
+    std::uint8_t Op = 0;  // the operator word of an operator step
+    std::uint8_t Then = 0;  // a store or the end pair taken in the same step
+    bool IntegerConstant = false;
+    std::int32_t Pc = 0;      // position of the step's first word
+    std::int32_t ThenPc = 0;  // position of what Then takes
+    std::int32_t Operand = 0;  // variable index or integer constant
+    double Real = 0;           // real constant
+    double RangeStart = 0;
+    double RangeEnd = 0;
+    double RangeStep = 0;
+    std::int32_t RangeCount = 0;
+  };
+  // A one-element or one-dimension number variable that the steps read, or
+  // a one-element one that they store into, looked up once: while steps run
+  // nothing can reshape it.
+  struct TFusedVariable {
+    std::int32_t V = 0;
+    TVariableEntry* Entry = nullptr;
+    TValData* Variable = nullptr;
+    bool Loads = false;
+    bool Stores = false;
+  };
+  bool PrepareFused();
+  bool DecodeFused();
+  void AddFusedVariable(std::int32_t v);
+  const TFusedVariable* FindFused(std::int32_t v) const {
+    for (const TFusedVariable& f : FusedVariables)
+      if (f.V == v) return &f;
+    return nullptr;
+  }
+  bool LoadFused(TSlot& slot);
+  bool AssignFused(int& top, bool compound);
+  bool ReduceIntoReal(int& top, int nextPc);
+  // Runs the repetitions that remain from the start of one; true when the
+  // run is over, false when it handed over to the words at Pc.
+  bool RunFused(int h, int c0, std::uint32_t w1);
+  std::vector<TFusedStep> FusedSteps;
+  std::vector<TFusedVariable> FusedVariables;
 
   // Operand and assignment handlers (ExecOperands.cpp).
   void Drop(int n);

@@ -281,13 +281,19 @@ int TProgF::GenerateCode(const TTokenList& postfix, TObj* part, std::vector<std:
   auto validPosition = [&](std::int32_t position) {
     return position >= 0 && (position & kPositionMask) < static_cast<std::int32_t>(code.size());
   };
-  // Rows above the innermost marker: the values an operation may take.
+  // Rows above the innermost marker: the values an operation may take. A
+  // branch of an open conditional reaches no lower than the depth at its
+  // "?": a value taken from below would leave the two paths unequal.
   auto valuesAboveMarker = [&]() -> std::size_t {
+    const std::size_t floor = conditionals.empty() ? 0 : conditionals.back().Depth;
     std::size_t n = 0;
-    for (auto it = rows.rbegin(); it != rows.rend() && it->Kind != kMarker; ++it) ++n;
+    for (auto it = rows.rbegin(); it != rows.rend() && it->Kind != kMarker && rows.size() - n > floor; ++it) ++n;
     return n;
   };
-  auto hasMarker = [&] { return valuesAboveMarker() < rows.size(); };
+  auto hasMarker = [&] {
+    const std::size_t n = valuesAboveMarker();
+    return n < rows.size() && rows[rows.size() - 1 - n].Kind == kMarker;
+  };
   auto popArguments = [&](std::size_t n) {
     rows.resize(rows.size() - n);
     if (!rows.empty() && rows.back().Kind == kMarker) {

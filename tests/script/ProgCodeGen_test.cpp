@@ -134,6 +134,37 @@ TEST_F(CodeGen, Messages) {
   }
 }
 
+// A branch of a conditional may take only what it computed itself: a value
+// standing before the "?" is not on the other path.
+TEST_F(CodeGen, BranchesTakeNoValueFromBeforeTheirCondition) {
+  struct Case {
+    const char* source;
+    const char* message;
+  } cases[] = {
+      {"a, c ? += 1 : 2;", "<< 式の構文エラーです。 >>"},
+      {"a, c ? 1 : += 2;", "<< 式の構文エラーです。 >>"},
+      {"a, c ? = 1 : 2;", "<< 式の構文エラーです。 >>"},
+      {"a, c ? * 2 : 3;", "<< 演算子 * の計算が出来ません。 >>"},
+      {"a, c ? 1 : * 3;", "<< 演算子 * の計算が出来ません。 >>"},
+      {"a, c ? (? 1 : 2) : 3;", "<< 計算が出来ません。 >>"},
+      {"a, c ? 1 : d ? * 2 : 3;", "<< 演算子 * の計算が出来ません。 >>"},
+      {"x = @(a, c ? * 2 : 3);", "<< 演算子 * の計算が出来ません。 >>"},
+      // What the fuzzer found: a stray byte and !m, then an empty "+=" branch.
+      {"\x81!m?\xFF+=:", "<< 式の構文エラーです。 >>"},
+  };
+  for (const Case& c : cases) {
+    root.CompileErrors.clear();
+    part->Variables.clear();
+    EXPECT_FALSE(Compile(c.source)) << c.source;
+    EXPECT_NE(Messages().find(c.message), std::string::npos) << c.source << "\n" << Messages();
+  }
+
+  // Inside its branch an assignment or operator keeps its own operands.
+  ASSERT_TRUE(Compile("x = c ? y += 1 : 2 * 3;")) << Messages();
+  EXPECT_EQ(Body(0), (Words{8, Var("x"), 6, Var("c"), 45, 8, 9, Var("y"), 3, 1, 116, 123, 46, 5, 3, 2, 3, 3, 23, 14,
+                            2, 1}));
+}
+
 TEST_F(CodeGen, MessageNamesTheTokenAtFault) {
   EXPECT_FALSE(Compile("x = 1;\ny = Str(1, 2, 3);"));
   // The overload message points at "Str" on line 2, column 5.

@@ -425,6 +425,152 @@ TEST_F(Machine, ConstantAndOperatorInOneStepMatchTheWordsOneByOne) {
   EXPECT_TRUE(sawRepetitions);
 }
 
+
+// From its second repetition a statement runs from a decoded form of its
+// words; a word the form does not cover (121 does nothing) keeps a statement
+// on its words throughout. Both must leave the same variables, messages,
+// word 1, change marks, dependant runs and stack.
+TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
+  const int s = AddVariable("s", kValueReal);
+  const int i = AddVariable("i", kValueInteger);
+  const int a = AddVariable("a", kValueReal, {5});
+  const int n = AddVariable("n", kValueInteger, {4});
+  const int t = AddVariable("t", kValueText);
+  const int big = AddVariable("big", kValueReal, {5});
+  const int r = AddVariable("r", kValueReal, {3});
+  const int d = AddVariable("d", kValueReal);
+  const int x = AddAttribute("x", kSysX);
+  const int half = Constant(0.5);
+  const int dependant = Statement({kOpTarget, d, kOpVariable, s, kOpAssign, kOpDrop, 1});
+  Depends(s, dependant);
+  // Values and types as they were (a store may change a variable's type).
+  const auto reset = [&] {
+    const auto set = [&](int v, std::uint8_t type, std::vector<double> reals, std::vector<std::int32_t> integers,
+                         std::vector<std::string> texts) {
+      Var(v).Type = type;
+      Var(v).Values = TValues{std::move(reals), std::move(integers), std::move(texts)};
+      Var(v).ChangeFlags = 0;
+    };
+    set(s, kValueReal, {0}, {}, {});
+    set(i, kValueInteger, {}, {0}, {});
+    set(a, kValueReal, {1, 2, 3, 4, 5}, {}, {});
+    set(n, kValueInteger, {}, {3, -1, 7, 2}, {});
+    set(t, kValueText, {}, {}, {"4"});
+    set(big, kValueReal, {1, 1.7e308, 1.7e308, 1, 1}, {}, {});
+    set(r, kValueReal, {0, 0, 0}, {}, {});
+    set(d, kValueReal, {0}, {}, {});
+    Print.Queue.clear();
+    Exec.Log.clear();
+  };
+
+  using Words = std::vector<std::int32_t>;
+  std::vector<Words> bodies = {
+      {kOpCompoundTarget, s, kOpInteger, 0, kOpInteger, 9, kOpRange, kOpInteger, 2, kOpMultiply, kOpInteger, 1, kOpAdd,
+       kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, i, kOpVariable, n, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpVariable, n, kOpInteger, 3, kOpSubtract, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, a, kOpReal, half, kOpMultiply, kOpVariable, i, kOpSubtract, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpReal, half, kOpReal, half, kOpRange, kOpVariable, a, kOpAdd, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpInteger, 0, kOpInteger, 4, kOpRange, kOpVariable, a, kOpAddOld, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, s, kOpVariable, a, kOpAdd, kOpAssign, kOpDrop, 1},  // reads its own target
+      {kOpTarget, i, kOpVariable, n, kOpAssign, kOpDrop, 1},
+      {kOpTarget, i, kOpVariable, a, kOpAssign, kOpDrop, 1},  // a real into an integer: Assign converts
+      {kOpTarget, s, kOpVariable, a, kOpVariable, t, kOpAdd, kOpAssign, kOpDrop, 1},  // a text operand
+      {kOpTarget, s, kOpVariable, a, kOpVariable, x, kOpAdd, kOpAssign, kOpDrop, 1},  // an attribute operand
+      {kOpTarget, r, kOpVariable, a, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1},   // an array target
+      {kOpTarget, t, kOpVariable, a, kOpAssign, kOpDrop, 1},                          // a text target
+      {kOpTarget, s, kOpVariable, big, kOpVariable, big, kOpAdd, kOpAssign, kOpDrop, 1},  // overflows in repetition 2
+      {kOpTarget, s, kOpVariable, a, kOpAssign, kOpDrop, 1, kOpVariable, a, kOpDrop, 1},  // a reference dropped
+      {kOpTarget, s, kOpVariable, a, kOpAssign, kOpInteger, 1, kOpAdd, kOpDrop, 1},
+      // Reductions: overflowing, leaving the sum unchanged, a text operand,
+      // another variable's reference under the operator.
+      {kOpCompoundTarget, s, kOpVariable, big, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpInteger, 0, kOpInteger, 4, kOpRange, kOpInteger, 0, kOpMultiply, kOpReversedAdd,
+       kOpCompoundStore, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpVariable, t, kOpVariable, a, kOpAdd, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, s, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, d, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+  };
+  for (const std::int32_t comparison : {kOpEqual, kOpNotEqual, kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual}) {
+    bodies.push_back({kOpTarget, i, kOpVariable, a, kOpVariable, n, comparison, kOpAssign, kOpDrop, 1});
+    bodies.push_back({kOpCompoundTarget, s, kOpVariable, a, kOpInteger, 3, comparison, kOpReversedAdd, kOpCompoundStore,
+                      kOpDrop, 1});
+  }
+
+  struct TOutcome {
+    std::vector<double> Reals;
+    std::vector<std::int32_t> Integers;
+    std::vector<std::string> Texts, Messages, Log;
+    std::vector<std::uint32_t> Changed;
+    std::uint32_t Word1 = 0;
+    int Height = 0;
+  };
+  bool sawFault = false;
+  for (const Words& body : bodies) {
+    TOutcome outcome[2];
+    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+      Words words = body;
+      if (oneByOne) words.insert(words.begin(), kOpNop121);
+      const int statement = Statement(words);
+      reset();
+      Run(statement);
+      TOutcome& o = outcome[oneByOne];
+      for (int v : {s, i, a, n, t, big, r, d}) {
+        o.Reals.insert(o.Reals.end(), Var(v).Values.Reals.begin(), Var(v).Values.Reals.end());
+        o.Integers.insert(o.Integers.end(), Var(v).Values.Integers.begin(), Var(v).Values.Integers.end());
+        o.Texts.insert(o.Texts.end(), Var(v).Values.Texts.begin(), Var(v).Values.Texts.end());
+        o.Changed.push_back(Key(v) & kKeyChanged);
+      }
+      o.Messages.assign(Print.Queue.begin(), Print.Queue.end());
+      o.Log = Exec.Log;
+      o.Log.erase(o.Log.begin());  // the run itself, at its own position
+      o.Word1 = Word1(statement) & ~kLengthMask;
+      o.Height = Exec.StackHeight();
+      if (oneByOne) EXPECT_EQ(Exec.FusedStepCount(), 0u);
+      else EXPECT_GT(Exec.FusedStepCount(), 0u) << "body " << (&body - bodies.data());
+    }
+    const std::string what = "body " + std::to_string(&body - bodies.data());
+    EXPECT_EQ(outcome[0].Reals, outcome[1].Reals) << what;
+    EXPECT_EQ(outcome[0].Integers, outcome[1].Integers) << what;
+    EXPECT_EQ(outcome[0].Texts, outcome[1].Texts) << what;
+    EXPECT_EQ(outcome[0].Changed, outcome[1].Changed) << what;
+    EXPECT_EQ(outcome[0].Messages, outcome[1].Messages) << what;
+    EXPECT_EQ(outcome[0].Log, outcome[1].Log) << what;
+    EXPECT_EQ(outcome[0].Word1, outcome[1].Word1) << what;
+    EXPECT_EQ(outcome[0].Height, outcome[1].Height) << what;
+    sawFault = sawFault || !outcome[0].Messages.empty();
+  }
+  EXPECT_TRUE(sawFault);
+  // The first body sums 1, 3, ..., 19 and passes the sum on.
+  reset();
+  Run(Statement(bodies[0]));
+  EXPECT_EQ(Var(s).Values.Reals[0], 100);
+  EXPECT_EQ(Var(d).Values.Reals[0], 100);
+}
+
+// The time limit is checked every 100th repetition also while fused.
+TEST_F(Machine, FusedRepetitionsStopAtTheTimeLimit) {
+  TFakeClock clock;
+  const int x = AddVariable("x", kValueReal);
+  const int z = AddVariable("z", kValueReal, {1000});
+  const int w = AddVariable("w", kValueReal);
+  const int outer = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
+  for (int i = 0; i < 1000; ++i) Var(z).Values.Reals[static_cast<std::size_t>(i)] = i;
+  const int slow = Statement({kOpTarget, w, kOpVariable, z, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1});
+  Depends(x, slow);
+  Exec.BeforeRun = [&](int statement, int) {
+    if (statement == slow) clock.Advance(30001);
+  };
+  const std::uint32_t word1 = Word1(slow);
+  Run(outer);
+  EXPECT_GT(Exec.FusedStepCount(), 0u);
+  EXPECT_TRUE(Printed("P >> 実行時間タイムオーバー(３０秒)エラー"));
+  EXPECT_EQ(Word1(slow), word1);
+  EXPECT_EQ(Var(w).Values.Reals[0], 100);  // z[99] + 1: the 100th repetition was the last
+  EXPECT_EQ(Key(w) & kKeyChanged, 0u);
+}
+
 }  // namespace
 
 namespace {
