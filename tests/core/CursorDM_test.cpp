@@ -197,7 +197,7 @@ TEST_F(CursorDMTest, AStripThatCannotBeReadGivesCrossedOutIcons) {
     if (variant == 1) WriteStrip(std::vector<uint32_t>(32 * 33 * 32, kWhite), 32 * 33);
     if (variant == 2) {
       std::vector<uint8_t> cut = PngBytes(TestStrip(), kShareIconSize * kShareIconCount, 32);
-      cut.resize(cut.size() - 40);
+      cut.resize(cut.size() * 3 / 4);
       WriteBytes(folder.Path + "/icons/share.png", cut);
     }
     TCursorDM module(folder.Path);
