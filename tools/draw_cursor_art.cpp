@@ -448,11 +448,12 @@ Icon PenIcon(int mode) {
   const double widths[9] = {1.6, 3.2, 2.2, 2.2, 1.0, 2.6, 1.6, 2.2, 1.6};
   const double w = widths[mode];
   const std::vector<P> path{{3, 25}, {7.5, 21}, {12.5, 20.5}, {17, 22.5}, {21, 20}};
+  if (mode == 2)  // an edged stroke
+    for (size_t i = 0; i + 1 < path.size(); ++i) k.Fill(Capsule(path[i], path[i + 1], w + 1), kBlack);
   for (size_t i = 0; i + 1 < path.size(); ++i) {
     if (mode == 6 && i % 2 == 1) continue;  // a broken line
     k.Fill(Capsule(path[i], path[i + 1], w), kInkKey);
   }
-  if (mode == 2) k.Fill(Capsule({3, 25}, {21, 20}, 0.1), kInkKey);
   if (mode == 3) {
     // Draws nothing: the stroke only outlined.
     for (size_t i = 0; i + 1 < path.size(); ++i) k.Fill(CapsuleRing(path[i], path[i + 1], w - 0.9, w), kGrey);
