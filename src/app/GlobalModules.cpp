@@ -2,6 +2,7 @@
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -32,6 +33,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TProgressF");
   TmExe = std::make_unique<TTmExeDM>();
   CreationOrder.push_back("TTmExeDM");
+  Cursors = std::make_unique<TCursorDM>();
+  CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
   CreationOrder.push_back("TCommToBLinkF");
 }
@@ -47,6 +50,7 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->BoardRoot.reset();
   }
   CommToBLink.reset();
+  Cursors.reset();
   TmExe.reset();
   Exec.reset();
   Print.reset();

@@ -11,6 +11,7 @@ class TProgF;
 class TPrintF;
 class TExecDM;
 class TTmExeDM;
+class TCursorDM;
 class TCommToBLinkF;
 
 // The program's global forms and data modules, one each, created in a fixed
@@ -35,5 +36,6 @@ class TGlobalModules {
   std::unique_ptr<TPrintF> Print;
   std::unique_ptr<TExecDM> Exec;
   std::unique_ptr<TTmExeDM> TmExe;
+  std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
 };

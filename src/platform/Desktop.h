@@ -22,6 +22,7 @@ enum : int {
   kCursorDefault = 0,
   kCursorHourGlass = -11,
   kCursorAppStart = -19,
+  kCursorSizeAll = -22,
 };
 
 struct TDesktopPoint {

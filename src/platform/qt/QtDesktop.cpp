@@ -11,6 +11,7 @@
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/InputDlg.h"
+#include "platform/qt/QtCursors.h"
 #include "platform/qt/ProgressView.h"
 
 namespace {
@@ -44,14 +45,6 @@ TMessageButton EscapeButtonOf(const std::vector<TMessageButton>& buttons) {
     for (TMessageButton button : buttons)
       if (button == wanted) return button;
   return buttons.empty() ? TMessageButton::Cancel : buttons.front();
-}
-
-Qt::CursorShape ShapeOf(int cursor) {
-  switch (cursor) {
-    case kCursorHourGlass: return Qt::WaitCursor;
-    case kCursorAppStart: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
-  }
 }
 
 }  // namespace
@@ -167,16 +160,16 @@ void TQtDesktop::SetControlCursor(TControlRef control, int cursor) {
   if (!widget) return;
   widget->setProperty(kCursorProperty, cursor);
   if (cursor == kCursorDefault) widget->unsetCursor();
-  else widget->setCursor(ShapeOf(cursor));
+  else widget->setCursor(CursorForId(cursor));
 }
 
 void TQtDesktop::SetScreenCursor(int cursor) {
   if (cursor == kCursorDefault) {
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   } else if (QGuiApplication::overrideCursor()) {
-    QGuiApplication::changeOverrideCursor(ShapeOf(cursor));
+    QGuiApplication::changeOverrideCursor(CursorForId(cursor));
   } else {
-    QGuiApplication::setOverrideCursor(ShapeOf(cursor));
+    QGuiApplication::setOverrideCursor(CursorForId(cursor));
   }
 }
 

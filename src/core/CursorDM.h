@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/CursorIds.h"
+
+class TImg;
+
+// The board's own cursors and share icons. One instance for the process
+// (`CursorDM`, null while none exists).
+//
+// Making it registers the 47 cursor pictures of <art folder>/cursors as the
+// screen cursors CURPTOFF .. CURHIDE and builds the 34 share icons from
+// <art folder>/icons/share.png. A cursor whose picture is missing or damaged
+// shows the platform's arrow; icons that cannot be read are each drawn as a
+// grey square crossed out, so a painter never meets a missing icon.
+class TCursorDM {
+ public:
+  explicit TCursorDM(std::string artFolder = DefaultArtFolder());
+  ~TCursorDM();
+  TCursorDM(const TCursorDM&) = delete;
+  TCursorDM& operator=(const TCursorDM&) = delete;
+
+  // The program's assets folder.
+  static std::string DefaultArtFolder();
+
+  static constexpr int FirstCursorId = kFirstCursorId;
+  static constexpr int EndCursorId = kEndCursorId;
+
+  // (Re)builds the share icons, every pixel opaque.
+  void DataModuleCreate();
+  // Frees them; the copies below do nothing until they are built again.
+  void DataModuleDestroy();
+
+  // The copies write into a target of exactly 32 x 32 (64 x 64 for the
+  // doubled ones) and do nothing for a target of another size, an empty
+  // one, or an icon number outside 0 .. 33.
+  void CopyShareIcon(int n, TImg& target) const;
+  // Pixels equal to the icon's bottom-right pixel become 0x00FFFFFF.
+  void CopyShareIconKeyed(int n, TImg& target) const;
+  // Each pixel becomes a 2 x 2 block.
+  void CopyShareIcon2x(int n, TImg& target) const;
+  // Pixels whose colour (low 24 bits) is the key's become 0, the others opaque.
+  void CopyShareIcon2xKeyed(int n, TImg& target, uint32_t key) const;
+
+ private:
+  void RegisterCursors() const;
+  const TImg* Icon(int n) const;
+
+  std::string ArtFolder;
+  std::array<std::unique_ptr<TImg>, kShareIconCount> Icons;
+};
+
+extern TCursorDM* CursorDM;
