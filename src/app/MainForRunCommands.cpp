@@ -114,6 +114,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case 19:
       PrintBoard();
       break;
+    case 33:
+      SetWindowMode(item.Argument.Number);
+      break;
     case 38:
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
       break;
@@ -147,7 +150,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
       break;
     // The dialogs, editors, panels, tools, file operations and window modes
-    // that the other codes (0-9, 11-16, 20-37, 39, 41-43, 45-51, 53, 54, 56, 59,
+    // that the other codes (0-9, 11-16, 20-32, 34-37, 39, 41-43, 45-51, 53, 54, 56, 59,
     // 61, 63-66, 68-73, 82-85) run come with their modules; codes 55, 60, 62
     // and 74-81 and every code from 86 on do nothing.
     default:
