@@ -303,3 +303,21 @@ TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ending, TheTemporaryFolderGoesAtTheCloseThatFreesTheWindow) {
+  main.PrepareTempFolder();
+  const std::string temp = main.TempFolder;
+  ASSERT_FALSE(temp.empty());
+  std::ofstream(temp + "/left.dat") << "x";
+  // The board still runs after the first close: its folder stays.
+  EXPECT_FALSE(main.FormClose());
+  EXPECT_TRUE(fs::exists(temp + "/left.dat"));
+  main.CloseAction = 2;
+  EXPECT_TRUE(main.FormClose());
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(main.TempFolder.empty());
+}
+
+}  // namespace
