@@ -59,6 +59,9 @@ struct TShownBoard {
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
     main.ShownBoard = root.get();
+    // A started board: painting is on and the run takes its idle passes.
+    main.PaintState = 0;
+    main.RunActive = true;
     main.ClientW = kWidth, main.ClientH = kHeight;
     main.BoardOriginX = -kWidth / 2, main.BoardOriginY = -kHeight / 2;
     sim.StartRun(root.get());

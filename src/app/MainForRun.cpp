@@ -8,13 +8,27 @@ TMainForRunF* MainForRunF = nullptr;
 int BusyDepth = 0;
 bool EditToolsOn = true;
 
-TMainForRunF::TMainForRunF() { MainForRunF = this; }
+namespace {
+
+void ReleaseMainWindowCaches() {
+  if (MainForRunF) MainForRunF->ReleaseMemoryCaches();
+}
+
+}  // namespace
+
+TMainForRunF::TMainForRunF() {
+  MainForRunF = this;
+  SetMemoryReleaser(ReleaseMainWindowCaches);
+}
 
 TMainForRunF::~TMainForRunF() {
   ReleaseWindowMarker(WindowMarker);
   BoardRoot.reset();
   RemoveTempFolder();
-  if (MainForRunF == this) MainForRunF = nullptr;
+  if (MainForRunF == this) {
+    MainForRunF = nullptr;
+    SetMemoryReleaser(nullptr);
+  }
 }
 
 // The file-list board is built by the documents module; until it exists there

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,12 +362,31 @@ class TMainForRunF {
   std::string TempFolder;
   // The lock that marks TempFolder as in use; -1 when none.
   int TempFolderLock = -1;
+  // The 256 colours of the index palette, for the colour dialog.
+  std::array<std::uint32_t, 256> PaletteColors{};
+
+  // ---- Printing (MainForRunPrint.cpp) ----
+
+  // The print request of the menus: the board is printed by command 19.
+  void PrintMItemClick();
+  // Command 19.
+  void PrintBoard();
 
   // ---- Main window utilities (WindowUtilities.cpp) ----
 
   // Makes the folder (asking first unless quiet) for an editable board of
   // the program itself; true only when it was made now.
   bool EnsureFolder(const std::string& path, bool quiet);
+  // Runs a common dialog (its Execute) while the window knows that a file
+  // dialog is open; true when the user confirmed.
+  bool ExecuteDialog(const std::function<bool()>& execute);
+  // The program's name and version in an information box.
+  void VersionMItemClick();
+  void SaveAVIFileMItemClick();
+  // An allocation failed: the drawing-layer caches are written back and
+  // freed, and the boards drop their container page caches, before the
+  // allocator tries once more.
+  void ReleaseMemoryCaches();
 
  private:
   // The part's item with fresh bounds; a selected part grows by the margin.

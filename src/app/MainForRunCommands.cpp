@@ -29,13 +29,6 @@ bool IsBlockingCode(int code) { return code >= 0 && code < kCommandCodeCount && 
 
 bool SameValue(const TCommandValue& a, const TCommandValue& b) { return a.Part == b.Part && a.Number == b.Number; }
 
-enum : int {
-  kAutoSaveAsk = 0,
-  kAutoSaveAndQuit = 1,
-  kAutoSaveWhenNamed = 2,
-  kAutoQuitWithoutSaving = 3,
-};
-
 }  // namespace
 
 TEventData& TMainForRunF::PostCommand(TCommandValue data, TCommandValue argument, int code) {
@@ -116,12 +109,13 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (inBoard(argumentPart)) argumentPart->Rename(item.Text, false);
       break;
     case 18:
-      // Quitting without saving needs nothing more; the modes that save or
-      // ask keep the board open until saving and the exit panel exist.
-      if (TmExeDM && TmExeDM->AutoSaveMode == kAutoQuitWithoutSaving) {
-        Closing = true;
-        if (SimMainF) SimMainF->RequestStop();
-      }
+      ExitByAutoSaveMode();
+      break;
+    case 19:
+      PrintBoard();
+      break;
+    case 33:
+      SetWindowMode(item.Argument.Number);
       break;
     case 38:
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
@@ -156,7 +150,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
       break;
     // The dialogs, editors, panels, tools, file operations and window modes
-    // that the other codes (0-9, 11-16, 19-37, 39, 41-43, 45-51, 53, 54, 56, 59,
+    // that the other codes (0-9, 11-16, 20-32, 34-37, 39, 41-43, 45-51, 53, 54, 56, 59,
     // 61, 63-66, 68-73, 82-85) run come with their modules; codes 55, 60, 62
     // and 74-81 and every code from 86 on do nothing.
     default:

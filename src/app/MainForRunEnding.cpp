@@ -16,10 +16,10 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "platform/ModalResult.h"
+#include "platform/Settings.h"
 #include "platform/UserFolders.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
-#include "storage/VFile.h"
 
 namespace fs = std::filesystem;
 
@@ -96,30 +96,17 @@ std::string TMainForRunF::SaveOverwrite() {
   // Boards are written as JPEG boards; the other forms are written by the
   // save-as command.
   if (ext != ".jpeg" && ext != ".jpg") return {};
-  TPFile* file = BoardRoot->GetPFile();
-  if (!file) return {};
-  struct TBusyHold {
-    TBusyHold() { ++BusyDepth; }
-    ~TBusyHold() { --BusyDepth; }
-  } busy;
+  if (!BoardRoot->GetPFile()) return {};
   SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
   UpdateProgress("", -1);
-  if (TmExeDM) {
-    TmExeDM->SaveAllDrawData();
-    TVFile config(file, "TmExeConfig.dat");
-    config.Clear();
-    TmExeDM->WriteBoardConfig(config);
-  }
-  {
-    TVFile tree(file, "/");
-    tree.Clear();
-    tree.WriteInt(BoardRoot->NumberObjects(0));
-    BoardRoot->WriteTree(tree);
-  }
-  const int result = file->SaveJpeg571(path, nullptr);
+  // The writer stores the configuration, the drawings and the picture of
+  // the board with it.
+  const int result = BoardRoot->SaveAsJpeg(path);
+  if (result == 0) WriteSetting("LastSaveFileName", path);
   if (TmExeDM) TmExeDM->DrawingChanged = 0;
   SetProgressTitle("", false);
   ViewChanged = true;
+  UpdateCaption();
   // The writer has said why a save failed.
   return result == 0 ? path : std::string();
 }
@@ -141,15 +128,15 @@ void TMainForRunF::EndBoard() {
 }
 
 void TMainForRunF::ExitByAutoSaveMode() {
-  if (!BoardRoot) return;
   const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
-  if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+  if (BoardRoot && (mode == 1 || (mode == 2 && !DocumentPath.empty()))) {
     if (!SaveNamed()) return;
     Closing = true;
     EndBoard();
     return;
   }
-  if (mode == 3) {
+  // Without a board there is nothing to save or ask about.
+  if (!BoardRoot || mode == 3) {
     Closing = true;
     EndBoard();
     return;
@@ -175,7 +162,8 @@ bool TMainForRunF::FormCloseQuery() {
   if (Closing) return true;
   // Without a board there is nothing to save, and the window must still close.
   if (EditorMode && !PlayOnly && BoardRoot) {
-    ExitByAutoSaveMode();
+    // A second close while the first waits must not ask twice.
+    if (CountQueuedCommands(nullptr, nullptr, 18) == 0) PostCommand(nullptr, nullptr, 18);
     return false;
   }
   if (ExitConfirm && !AskYesCancel("本当に、終了しますか？\r")) return false;
@@ -189,6 +177,10 @@ bool TMainForRunF::FormClose() {
   EndBoard();
   const bool free = CloseAction == 2;
   if (View) View->SetCaption("");
+  // The containers of a board that still runs live in the temporary folder:
+  // it goes once the board has been freed, at the close that frees the
+  // window.
+  if (free) RemoveTempFolder();
   // Mail attachments are kept for a day; a date a day or more away either way
   // (a clock set wrong) counts as old.
   const fs::path mailFolder = fs::path(DataFolder) / "メール送信用";

@@ -200,7 +200,11 @@ void TMainForRunF::StartTimerTimer() {
   }
 
   const std::string documents = UserDocumentsFolder();
-  std::string path = !SettingsPath.empty() ? SettingsPath : DocumentPath;
+  // A settings file named beside a document applies to that document, which
+  // is opened: the settings file alone is no reason to drop it.
+  const bool documentWithSettings = !SettingsPath.empty() && !DocumentPath.empty() && DocumentPath != ExePath &&
+                                    DocumentPath[0] != '*';
+  std::string path = !SettingsPath.empty() && !documentWithSettings ? SettingsPath : DocumentPath;
   std::string ext = LowerExtension(path);
   if (ext == ".lnk" || ext == ".desktop") {
     TShortcutFile shortcut;
@@ -222,7 +226,7 @@ void TMainForRunF::StartTimerTimer() {
   }
   DataFolder = documents + "/タルモラ";
   if (!SettingsPath.empty()) {
-    DataFolder = FolderOf(path);
+    DataFolder = FolderOf(SettingsPath);
     if (FileNameOf(DataFolder) == "設定") DataFolder = FolderOf(DataFolder);
   }
   if (FileNameOf(ExePath) == kProgramName) {
@@ -279,6 +283,7 @@ void TMainForRunF::StartTimerTimer() {
     path = "*";
   }
 
+  const bool documentOpened = BoardRoot != nullptr;
   if (!BoardRoot) {
     const std::string name = Trim(std::filesystem::path(path).stem().string());
     const std::string rootName =
@@ -301,6 +306,9 @@ void TMainForRunF::StartTimerTimer() {
   // The engine reads the board's configuration (or makes it from the
   // settings file) as it binds to the board.
   TmExeDM->AttachBoard(BoardRoot.get());
+  // The board's own size, monitor and window place stay; the rest is the
+  // named settings file's.
+  if (documentWithSettings && documentOpened) TmExeDM->LoadSettingsFile(SettingsPath, false);
   if (EditorMode && !PlayOnly) {
     if (BoardFlags != 0) {
       TmExeDM->HideRunErrors = HideRunErrorsCopy;

@@ -1,12 +1,14 @@
 #include <ctime>
 
 #include "app/MainForRun.h"
+#include "core/Colors.h"
 #include "platform/InstanceFolder.h"
 #include "platform/PosixFile.h"
 
 void TMainForRunF::PrepareTempFolder() {
   const std::size_t slash = ExePath.rfind('/');
   if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
+  for (int i = 0; i < 256; ++i) PaletteColors[static_cast<std::size_t>(i)] = PaletteIndexToRgb(i);
   RemoveTempFolder();
   // Another instance's folder is left alone while that instance runs: its
   // containers may still be open there.

@@ -2,7 +2,11 @@
 #include <system_error>
 
 #include "app/MainForRun.h"
+#include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "storage/PFile.h"
 
 bool TMainForRunF::EnsureFolder(const std::string& path, bool quiet) {
   if (!EditorMode || PlayOnly || RunTimeExe) return false;
@@ -12,4 +16,27 @@ bool TMainForRunF::EnsureFolder(const std::string& path, bool quiet) {
   if (std::filesystem::create_directories(path, ec) && !ec) return true;
   ShowErrorMessage(path + " の作成に失敗しました。");
   return false;
+}
+
+bool TMainForRunF::ExecuteDialog(const std::function<bool()>& execute) {
+  // While the dialog is up the board window must not push itself in front
+  // of it.
+  struct TDialogMark {
+    explicit TDialogMark(bool& open) : Open(open), Before(open) { Open = true; }
+    ~TDialogMark() { Open = Before; }
+    bool& Open;
+    bool Before;
+  } mark(FileDialogOpen);
+  return execute && execute();
+}
+
+void TMainForRunF::VersionMItemClick() { ShowInfoMessage("タルモラ プロ\rバージョン 13.0.7"); }
+
+void TMainForRunF::SaveAVIFileMItemClick() { PostCommand(nullptr, nullptr, 60); }
+
+void TMainForRunF::ReleaseMemoryCaches() {
+  if (TmExeDM) TmExeDM->FreeDrawDataCaches(false);
+  TObj* running = SimMainF && SimMainF->RunRoot ? SimMainF->RunRoot->Root : nullptr;
+  if (running && running->GetPFile()) running->GetPFile()->FlushCache();
+  if (BoardRoot && BoardRoot.get() != running && BoardRoot->GetPFile()) BoardRoot->GetPFile()->FlushCache();
 }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/MainForRun.h"
@@ -21,13 +24,22 @@
 class AppTest : public ::testing::Test {
  protected:
   AppTest() {
+    // Saving records the last saved board among the user's settings.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) savedConfigHome = xdg;
+    setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
     main.DataFolder = folder.Path;
     main.View = &view;
     main.RunActive = true;
     main.PaintState = 0;
     sim.RunStarted = true;
   }
-  ~AppTest() override { main.View = nullptr; }
+  ~AppTest() override {
+    main.View = nullptr;
+    if (savedConfigHome)
+      setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
 
   // A new board of width x height, shown and attached to the engine.
   TObj* Board(std::int32_t width, std::int32_t height) {
@@ -41,6 +53,7 @@ class AppTest : public ::testing::Test {
   }
 
   TTempDir folder;
+  std::optional<std::string> savedConfigHome;
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TMainForRunF main;

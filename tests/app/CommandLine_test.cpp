@@ -77,3 +77,29 @@ TEST(CommandLine, ArgumentsJoinIntoOneLine) {
   const char* none[] = {"tarmola"};
   EXPECT_EQ(TMainForRunF::JoinArguments(1, none), "");
 }
+
+TEST(CommandLine, HostileLinesPickNothingTheyDoNotName) {
+  TTempDir dir;
+  const std::string exe = dir.File("tarmola");
+  Touch(exe);
+  Touch(dir.File("b.jpeg"));
+  const std::string b = dir.File("b.jpeg");
+  const TCase cases[] = {
+      {"a lone quote", "\"", exe, ""},
+      {"an unclosed quote around a file", "\"" + b, b, ""},
+      {"an empty quoted text", "\"\" " + b, b, ""},
+      {"a lone slash", "/", exe, ""},
+      {"a switch at the end", b + " /W", b, ""},
+      {"only blanks", "     ", exe, ""},
+      {"a long run of words", std::string(20000, 'a') + " " + std::string(20000, ' ') + "x", exe, ""},
+      {"control characters", "\x01\x02\t\x7f", exe, ""},
+      {"a path climbing out of every folder", "../../../../../../../../../../etc/passwd.jpeg", exe, ""},
+  };
+  for (const TCase& c : cases) {
+    TMainForRunF form;
+    form.ExePath = exe;
+    form.ParseCommandLine(c.line);
+    EXPECT_EQ(form.DocumentPath, c.document) << c.name;
+    EXPECT_EQ(form.SettingsPath, c.settings) << c.name;
+  }
+}

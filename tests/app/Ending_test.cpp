@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "AppFixture.h"
+#include "platform/Settings.h"
 
 namespace fs = std::filesystem;
 
@@ -87,7 +88,8 @@ TEST_F(ExitCommand, SaveAndQuitNamesAnUnnamedBoardByTheDay) {
   EXPECT_EQ(main.DocumentPath, saved[0].string());
   ExpectEnded(true);
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(saved[0].string());
-  EXPECT_EQ(reopened->Kind, kKindImage);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(reopened->Kind == kKindImage || reopened->Kind == kKindImageCompressed) << int{reopened->Kind};
   EXPECT_EQ(reopened->Width, 320);
 }
 
@@ -156,6 +158,13 @@ TEST_F(ExitCommand, AFailedSaveLeavesTheBoardRunning) {
 TEST_F(ExitCommand, ClosingAnEditableBoardRunsTheExitCommand) {
   dm.AutoSaveMode = 3;
   EXPECT_FALSE(main.FormCloseQuery());
+  // The exit command runs in the next idle pass, not inside the close; a
+  // second close while it waits adds nothing.
+  ExpectEnded(false);
+  EXPECT_FALSE(main.FormCloseQuery());
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, 18);
+  main.ProcessPending();
   ExpectEnded(true);
   // The end of the run closes the window for good.
   main.EndBoardSession();
@@ -165,6 +174,30 @@ TEST_F(ExitCommand, ClosingAnEditableBoardRunsTheExitCommand) {
   EXPECT_EQ(dm.BoardPart, nullptr);
   EXPECT_TRUE(main.FormCloseQuery());
   EXPECT_TRUE(main.FormClose());
+}
+
+TEST_F(ExitCommand, ClosingAnUnnamedBoardSavesItUnderTheDayAndRemembersIt) {
+  dm.AutoSaveMode = 1;
+  EXPECT_FALSE(main.FormCloseQuery());
+  main.ProcessPending();
+  EXPECT_TRUE(desktop.boxes().empty());
+  const std::vector<fs::path> saved = SavedToday();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(main.DocumentPath, saved[0].string());
+  EXPECT_EQ(ReadSetting("LastSaveFileName"), saved[0].string());
+  ExpectEnded(true);
+  // A real JPEG board: a picture any viewer shows, with the board after it.
+  std::ifstream file(saved[0], std::ios::binary);
+  unsigned char head[2] = {};
+  file.read(reinterpret_cast<char*>(head), 2);
+  EXPECT_EQ(head[0], 0xFF);
+  EXPECT_EQ(head[1], 0xD8);
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(saved[0].string());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->Width, 320);
+  EXPECT_EQ(reopened->Height, 240);
+  main.EndBoardSession();
+  EXPECT_TRUE(view.Closed);
 }
 
 TEST_F(ExitCommand, ClosingAPlayOnlyBoardAsksWhenConfigured) {
@@ -267,6 +300,24 @@ TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
   EXPECT_TRUE(main.FormCloseQuery());
   EXPECT_TRUE(desktop.boxes().empty());
   EXPECT_TRUE(main.Closing);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ending, TheTemporaryFolderGoesAtTheCloseThatFreesTheWindow) {
+  main.PrepareTempFolder();
+  const std::string temp = main.TempFolder;
+  ASSERT_FALSE(temp.empty());
+  std::ofstream(temp + "/left.dat") << "x";
+  // The board still runs after the first close: its folder stays.
+  EXPECT_FALSE(main.FormClose());
+  EXPECT_TRUE(fs::exists(temp + "/left.dat"));
+  main.CloseAction = 2;
+  EXPECT_TRUE(main.FormClose());
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(main.TempFolder.empty());
 }
 
 }  // namespace

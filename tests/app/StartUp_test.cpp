@@ -80,6 +80,31 @@ class StartUp : public ::testing::Test {
     return path;
   }
 
+  // The same board as a JPEG board.
+  std::string SaveJpegBoard(const std::string& name) {
+    TFileM fileM{64};
+    TObj root(nullptr, "board", 1, -1);
+    root.Width = 640;
+    root.Height = 480;
+    root.InsertPage(1, "second", -1);
+    root.RebuildPageIds();
+    const std::string path = home.File(name);
+    EXPECT_EQ(root.SaveAsJpeg(path), 0);
+    return path;
+  }
+
+  // A settings file that quits without saving and saves into /srv/boards.
+  std::string SaveSettings(const std::string& name) {
+    modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
+    TmExeDM->ResetBoardConfig(true, -1);
+    TmExeDM->AutoSaveMode = 3;
+    TmExeDM->SaveFolder = "/srv/boards";
+    const std::string path = home.File(name);
+    EXPECT_TRUE(TmExeDM->SaveSettingsFile(path));
+    modules.reset();
+    return path;
+  }
+
   TTempDir home;
   TRecordingDesktop desktop;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv;
@@ -254,4 +279,129 @@ TEST_F(StartUp, ShortcutToABoardOpensTheBoard) {
   EXPECT_EQ(form.DocumentPath, path);
   ASSERT_NE(form.BoardRoot, nullptr);
   EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+}
+
+TEST_F(StartUp, OpensAJpegBoardNamedOnTheCommandLine) {
+  const std::string path = SaveJpegBoard("lesson.jpeg");
+  TMainForRunF& form = Start(path);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  EXPECT_EQ(form.BoardRoot->Width, 640);
+  EXPECT_EQ(form.DocumentPath, path);
+  EXPECT_EQ(form.ApplicationTitle, "lesson - タルモラ");
+  EXPECT_EQ(form.Caption, "lesson (0/2) ");
+  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
+  EXPECT_TRUE(SimMainF->RunStarted);
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(StartUp, ASettingsFileBesideABoardAppliesToThatBoardInEitherOrder) {
+  const std::string board = SaveJpegBoard("my lesson.jpeg");
+  const std::string settings = SaveSettings("quit.tms");
+  const std::string quoted = "\"" + board + "\"";
+  for (const std::string& line : {settings + " " + quoted, quoted + " " + settings, board + " " + settings}) {
+    TMainForRunF& form = Start(line);
+    ASSERT_NE(form.BoardRoot, nullptr) << line;
+    EXPECT_EQ(form.BoardRoot->PageCount(), 2) << line;
+    EXPECT_EQ(form.DocumentPath, board) << line;
+    EXPECT_EQ(form.SettingsPath, settings) << line;
+    EXPECT_EQ(form.DataFolder, home.Path) << line;
+    EXPECT_EQ(TmExeDM->AutoSaveMode, 3) << line;
+    EXPECT_EQ(TmExeDM->SaveFolder, "/srv/boards") << line;
+    // The board keeps its own size.
+    EXPECT_EQ(TmExeDM->BoardSizeWidth, 640) << line;
+    EXPECT_EQ(form.BoardRoot->Width, 640) << line;
+    view.reset();
+    modules.reset();
+  }
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(StartUp, ASettingsFileAloneMakesANewBoardWithThoseSettings) {
+  const std::string settings = SaveSettings("quit.tms");
+  TMainForRunF& form = Start(settings);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_EQ(form.BoardRoot->PageCount(), 1);
+  EXPECT_EQ(TmExeDM->AutoSaveMode, 3);
+  EXPECT_EQ(TmExeDM->SaveFolder, "/srv/boards");
+}
+
+TEST_F(StartUp, ADamagedBoardStartsANewBoardNamedAfterIt) {
+  const std::string good = SaveJpegBoard("good.jpeg");
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4000u);
+  std::string flipped = bytes;
+  for (std::size_t i = bytes.size() / 2; i < bytes.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+  std::string noise(5000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 17);
+  struct TCase {
+    const char* file;
+    std::string content;
+    const char* stem;
+    // The reader's message, when it can tell what is wrong.
+    const char* message;
+  } cases[] = {
+      {"text.jpeg", "this is no board", "text", nullptr},
+      {"cut.jpeg", bytes.substr(0, bytes.size() / 2), "cut", nullptr},
+      {"flipped.jpeg", flipped, "flipped", nullptr},
+      {"empty.bhn", "", "empty", nullptr},
+      {"noise.bhn", noise, "noise", "読み込みｴﾗｰが発生しました。"},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = home.File(c.file);
+    std::ofstream(path, std::ios::binary) << c.content;
+    const std::size_t boxes = desktop.boxes().size();
+    TMainForRunF& form = Start(path);
+    ASSERT_NE(form.BoardRoot, nullptr) << c.file;
+    EXPECT_EQ(form.BoardRoot->Name, c.stem) << c.file;
+    EXPECT_EQ(form.BoardRoot->PageCount(), 1) << c.file;
+    // Saving asks for a name instead of writing over the damaged file.
+    EXPECT_EQ(form.DocumentPath, "") << c.file;
+    EXPECT_EQ(form.PaintState, 0) << c.file;
+    EXPECT_TRUE(SimMainF->RunStarted) << c.file;
+    if (c.message) {
+      ASSERT_EQ(desktop.boxes().size(), boxes + 1) << c.file;
+      EXPECT_NE(desktop.boxes().back().text.find(c.message), std::string::npos) << c.file;
+    }
+    view.reset();
+    modules.reset();
+  }
+}
+
+// A file that is no settings file at all is passed over, as a missing one is.
+TEST_F(StartUp, ANonSettingsFileBesideABoardChangesNothing) {
+  const std::string board = SaveJpegBoard("lesson.jpeg");
+  const std::string good = SaveSettings("quit.tms");
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 40u);
+  std::string hugeCount = bytes;
+  // The count of the tag record: far more than the file holds.
+  hugeCount[0] = hugeCount[1] = hugeCount[2] = '\xff';
+  hugeCount[3] = '\x7f';
+  struct TCase {
+    const char* file;
+    std::string content;
+  } cases[] = {
+      {"count.tms", hugeCount},
+      {"text.tms", "no settings here"},
+      {"empty.tms", ""},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = home.File(c.file);
+    std::ofstream(path, std::ios::binary) << c.content;
+    const std::size_t boxes = desktop.boxes().size();
+    TMainForRunF& form = Start(path + " " + board);
+    ASSERT_NE(form.BoardRoot, nullptr) << c.file;
+    EXPECT_EQ(form.BoardRoot->PageCount(), 2) << c.file;
+    EXPECT_EQ(form.DocumentPath, board) << c.file;
+    EXPECT_EQ(TmExeDM->AutoSaveMode, 0) << c.file;
+    EXPECT_EQ(TmExeDM->SaveFolder, ".\\") << c.file;
+    EXPECT_EQ(desktop.boxes().size(), boxes) << c.file;
+    EXPECT_TRUE(SimMainF->RunStarted) << c.file;
+    view.reset();
+    modules.reset();
+  }
 }

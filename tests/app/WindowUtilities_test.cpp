@@ -1,0 +1,128 @@
+#include <stdexcept>
+
+#include "AppFixture.h"
+#include "board/TmDrawDataCache.h"
+#include "core/Colors.h"
+#include "core/Img.h"
+#include "core/Messages.h"
+#include "storage/PFile.h"
+
+namespace {
+
+using WindowUtilities = AppTest;
+
+TEST_F(WindowUtilities, ADialogRunsWhileTheWindowKnowsAFileDialogIsOpen) {
+  bool openDuring = false;
+  EXPECT_TRUE(main.ExecuteDialog([&] {
+    openDuring = main.FileDialogOpen;
+    return true;
+  }));
+  EXPECT_TRUE(openDuring);
+  EXPECT_FALSE(main.FileDialogOpen);
+  EXPECT_FALSE(main.ExecuteDialog([] { return false; }));
+  // A dialog that fails does not leave the window thinking it is still up.
+  EXPECT_THROW(main.ExecuteDialog([]() -> bool { throw std::runtime_error("gone"); }), std::runtime_error);
+  EXPECT_FALSE(main.FileDialogOpen);
+}
+
+TEST_F(WindowUtilities, VersionBoxShowsNameAndVersionOnTwoLines) {
+  main.VersionMItemClick();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Information);
+  EXPECT_EQ(desktop.boxes()[0].text, "タルモラ プロ\rバージョン 13.0.7");
+}
+
+TEST_F(WindowUtilities, TheMovieMenuItemPostsACommandThatDoesNothing) {
+  Board(320, 240);
+  main.SaveAVIFileMItemClick();
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, 60);
+  EXPECT_TRUE(main.InputBlocked);
+  main.ProcessPending();
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_FALSE(main.InputBlocked);
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(WindowUtilities, ThePaletteIsFilledWithTheTemporaryFolder) {
+  main.PrepareTempFolder();
+  for (int i : {0, 7, 16, 128, 255}) EXPECT_EQ(main.PaletteColors[static_cast<std::size_t>(i)], PaletteIndexToRgb(i)) << i;
+  main.RemoveTempFolder();
+}
+
+// Fails the first request, then allocates as usual.
+int gFailuresLeft = 0;
+void* FailOnce(std::size_t bytes) {
+  if (gFailuresLeft > 0) {
+    --gFailuresLeft;
+    return nullptr;
+  }
+  return std::calloc(bytes, 1);
+}
+
+TEST_F(WindowUtilities, AFailedImageAllocationWritesBackTheDrawingsAndRetries) {
+  TObj* board = Board(8, 4);
+  dm.ResizeBoard(nullptr, {0, 0, 8, 4}, 8, 4);
+  TTmDrawDataCache* page = dm.GetPageDrawData(0);
+  ASSERT_NE(page, nullptr);
+  page->ColourPlane()[3] = 0xC1;
+  page->Dirty = true;
+  ASSERT_FALSE(board->GetPFile()->Exists("DrawData.0"));
+
+  gFailuresLeft = 1;
+  const TPixelAllocator previous = SetPixelAllocator(FailOnce);
+  TImg image(16, 16);
+  SetPixelAllocator(previous);
+  EXPECT_TRUE(image.HasPixels());
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_TRUE(dm.DrawDataCaches.empty());
+  EXPECT_EQ(dm.DrawBuffer, nullptr);
+  EXPECT_TRUE(board->GetPFile()->Exists("DrawData.0"));
+}
+
+class PrintCommand : public AppTest {
+ protected:
+  PrintCommand() {
+    Board(320, 240);
+    dm.ResizeBoard(nullptr, {0, 0, 320, 240}, 320, 240);
+  }
+};
+
+TEST_F(PrintCommand, TheRequestSelectsTheBoardAndPostsThePrintCommand) {
+  main.ExecutingCommands = true;
+  main.PrintMItemClick();
+  EXPECT_EQ(sim.SelectedPart, main.BoardRoot.get());
+  EXPECT_FALSE(main.ExecutingCommands);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, 19);
+  EXPECT_TRUE(main.InputBlocked);
+  // Nothing is printed inside the menu's handler.
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(PrintCommand, WithoutAPrinterItSaysSoAndLeavesTheBoardAlone) {
+  TTmDrawDataCache* page = dm.GetPageDrawData(0);
+  ASSERT_NE(page, nullptr);
+  page->Dirty = true;
+  main.PostCommand(nullptr, nullptr, 19);
+  main.ProcessPending();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Error);
+  EXPECT_EQ(desktop.boxes()[0].text, "プリンタが見つかりません。");
+  EXPECT_FALSE(IsProgressShown());
+  // The drawings were written into the board before anything else.
+  EXPECT_TRUE(main.BoardRoot->GetPFile()->Exists("DrawData.0"));
+  EXPECT_EQ(main.BoardRoot->PageCount(), 1);
+}
+
+TEST_F(PrintCommand, APackagedBoardWritesItsDrawingsAndStopsSilently) {
+  main.RunTimeExe = true;
+  TTmDrawDataCache* page = dm.GetPageDrawData(0);
+  ASSERT_NE(page, nullptr);
+  page->Dirty = true;
+  main.PrintBoard();
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_TRUE(main.BoardRoot->GetPFile()->Exists("DrawData.0"));
+}
+
+}  // namespace
