@@ -76,6 +76,11 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     PageNumberDrag = -1;
   }
 
+  if (TObj* copy = CarriedCopy.Get()) {
+    Post(45, copy, CarriedSource.Get());
+    CarriedCopy = CarriedSource = TObjRef();
+    CarriedOnPages = false;
+  }
   if (PointerMode == 104 && SimMainF) SimMainF->SelectPart(nullptr);
 
   // A bar command button is current only while it is held.

@@ -105,7 +105,20 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   if (PointerMode == 0) return false;
 
   bool result = true;
+  // An eraser stroke that reaches the selected part drags the part instead,
+  // and gives back what it erased.
+  if (PointerMode == 13 && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+    PointerMode = 103;
+    RestoreDrawSnapshot();
+    SetButtonDown(5, 0);
+  }
   switch (PointerMode) {
+    case 103:
+      if (SelectedPart() && !IsOnSelectedPart(x, y, 28)) StartCarryingCopy();
+      break;
+    case 106:
+      FollowWithCarriedCopy(x, y);
+      break;
     case 102:
       FollowPageTurn(x, y);
       break;
@@ -149,6 +162,10 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 // degrees of the horizontal starts a page turn.
 void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
+  if (SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+    PointerMode = 103;
+    SwipeState = 1;
+  }
   if (!ArrowDragPaging) SwipeState = 1;
   const int idx = ClampToInt(dx), idy = ClampToInt(dy);
   SwipeExtents = {std::min(SwipeExtents[0], idx), std::max(SwipeExtents[1], idx), std::min(SwipeExtents[2], idy),

@@ -122,7 +122,7 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, ToolButtonState.cpp, QuickButtonState.cpp) ----
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, ToolButtonState.cpp, QuickButtonState.cpp) ----
 
   struct TPointD {
     double x = 0;
@@ -294,6 +294,17 @@ class TTmExeDM : public BoardConfig {
   TIntPoint OutsideCorner(const TRect& planeBounds) const;
   bool FillOutsideOfStroke(const TRect& planeBounds);
   void FillEnclosedArea(int weight);
+
+  // Whether the pointer (window pixels) is on the selected part as drawn,
+  // with a margin in pixels.
+  bool IsOnSelectedPart(double x, double y, int margin) const;
+  void StartCarryingCopy();
+  void FollowWithCarriedCopy(double x, double y);
+  // The copy carried out of the selected part, the part it came from, and
+  // whether the release places it on every page of its parent.
+  TObjRef CarriedCopy;
+  TObjRef CarriedSource;
+  bool CarriedOnPages = false;
 
   // The grid last applied (style -1: none), to notice changes.
   int GridStyleShown = -1;

@@ -439,3 +439,64 @@ TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
 }
 
 }  // namespace
+
+namespace {
+
+// A board of 400 x 300 shown at scale 1 with its centre in the middle of
+// the window, holding a selected 100 x 100 part in the middle.
+class SelectedPartTest : public PointerTest {
+ protected:
+  TObj* SelectMiddlePart() {
+    TObj* board = Board(400, 300, true);
+    main.ShownBoard = board;
+    main.BoardOriginX = -200;
+    main.BoardOriginY = -150;
+    TObj* part = new TObj(board, "Part", kKindImage, 0);
+    part->Width = part->Height = 100;
+    sim.SelectedPart = part;
+    return part;
+  }
+};
+
+TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGivesBackTheDrawing) {
+  SelectMiddlePart();
+  sim.SelectedPart = nullptr;
+  Tool(6);
+  Stroke(Path({{20, 20 + 100}, {120, 120}}));
+  const TBytes drawn = Drawing();
+  sim.SelectedPart = dm.BoardPart->Children.back();
+  Tool(5);
+  dm.PenSize[0] = 5;
+  dm.PointerDown(60, 80, 1, nullptr);
+  for (const auto& [x, y] : Path({{60, 80}, {60, 160}})) dm.PointerMove(x, y, 1, nullptr);
+  ASSERT_NE(Drawing(), drawn);  // the eraser went through the line
+  for (const auto& [x, y] : Path({{60, 160}, {170, 150}})) dm.PointerMove(x, y, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, 103);
+  EXPECT_EQ(Drawing(), drawn);
+  dm.PointerUp(170, 150, 0, nullptr);
+}
+
+TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyOutOfIt) {
+  TObj* part = SelectMiddlePart();
+  TObj* board = dm.BoardPart;
+  Tool(4);
+  const std::size_t before = board->Children.size();
+  dm.PointerDown(200, 150, 1, nullptr);
+  for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
+  EXPECT_EQ(dm.SwipeState, 1);
+  EXPECT_EQ(dm.PointerMode, 106);
+  ASSERT_EQ(board->Children.size(), before + 1);
+  TObj* copy = dm.CarriedCopy.Get();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, part);
+  EXPECT_DOUBLE_EQ(copy->X, -180);
+  EXPECT_DOUBLE_EQ(copy->Y, 0);
+  dm.PointerUp(20, 150, 0, nullptr);
+  EXPECT_FALSE(dm.CarriedCopy);
+  ASSERT_FALSE(main.CommandQueue.empty());
+  EXPECT_EQ(main.CommandQueue.back().Code, 45);
+  EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Part.Get(), part);
+}
+
+}  // namespace
