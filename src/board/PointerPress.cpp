@@ -165,7 +165,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   TObj* selected = SelectedPart();
 
   if (CurrentTool == 3 && selected) {
-    if (buttons & 2) PressState |= 4;
+    if (buttons & 2) PressState |= 2;
     if (!IsOnToolButton(x, y)) return false;
   }
 

@@ -95,8 +95,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   }
 
   bool result = PointerMove(x, y, PressState, part);
-  ReportDrawingDirtyRect();
-  if (SimMainF) DirtyStamp = SimMainF->StepCount;
+  if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
 
   if (PressState == 0) {
     PointerMode = 0;

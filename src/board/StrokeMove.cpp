@@ -332,11 +332,12 @@ void TTmExeDM::CollectDrawingChange(const TRect& area) {
   DirtyStamp = step;
 }
 
-void TTmExeDM::ReportDrawingDirtyRect() {
-  if (DrawingDirtyRect.IsEmpty()) return;
+bool TTmExeDM::ReportDrawingDirtyRect() {
+  if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
   if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &rect, nullptr, PointerMode == 13);
+  return true;
 }
 
 // ---- The drop pen's ink ----

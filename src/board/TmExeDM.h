@@ -287,7 +287,8 @@ class TTmExeDM : public BoardConfig {
   void PanView(double x, double y);
   void DrawStrokeSegment(double x, double y, double dx, double dy);
   void CollectDrawingChange(const TRect& area);
-  void ReportDrawingDirtyRect();
+  // Reports the collected drawing change; false when there was none.
+  bool ReportDrawingDirtyRect();
   void StepPageBack();
   void SecondClickOnTool();
   bool EndPress(bool result);

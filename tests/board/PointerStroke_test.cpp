@@ -500,3 +500,126 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
+  for (const auto& [pages, target] : {std::pair{5, 3}, std::pair{3, 2}}) {
+    TObj* board = Board(800, 600, false);
+    while (board->PageCount() < pages) board->Pages.push_back(TPageEntry{});
+    dm.PointerDown(675, 25, 1, nullptr);
+    dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
+    EXPECT_EQ(dm.PointerMode, 8);
+    EXPECT_EQ(dm.PageNumberTarget, target);
+    dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
+    EXPECT_DOUBLE_EQ(board->PagePos, target);
+    EXPECT_EQ(dm.PageNumberDrag, -1);
+  }
+}
+
+TEST_F(PointerTest, ASecondaryClickOnThePageDownButtonGoesOnePageBack) {
+  Board(800, 600, false);
+  TObj* board = dm.BoardPart;
+  board->Pages.push_back(TPageEntry{});
+  board->Pages.push_back(TPageEntry{});
+  board->SetPagePosition(2);
+  Tool(4);
+  dm.PointerDown(675, 25, 2, nullptr);
+  dm.PointerUp(675, 25, 0, nullptr);
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+}
+
+TEST_F(PointerTest, TheUndoButtonRunsItsCommandOnReleaseAndGivesTheToolBack) {
+  Board(800, 600, false);
+  Tool(7);
+  dm.SetUndoRedoState(true, false);
+  dm.PointerDown(175, 25, 1, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 66);
+  EXPECT_EQ(dm.IsButtonDown(66), 1);
+  dm.PointerUp(175, 25, 0, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 7);
+  EXPECT_EQ(dm.IsButtonDown(66), 0);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.back().Code, 59);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 66);
+}
+
+TEST_F(PointerTest, TheHubHearsOneMergedRectanglePerRunStep) {
+  Board(400, 300, false);
+  Tool(6);
+  const auto path = Path({{50, 100}, {350, 100}});
+  dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
+  for (const auto& [x, y] : path) dm.PointerMove(x, y, 1, nullptr);
+  EXPECT_TRUE(hub.Reports.empty());
+  dm.PointerUp(path.back().first, path.back().second, 0, nullptr);
+  ASSERT_EQ(hub.Reports.size(), 1u);
+  EXPECT_LE(hub.Reports[0].Rect.left, 50);
+  EXPECT_GE(hub.Reports[0].Rect.right, 350);
+
+  // Two steps apart, segments are reported one by one.
+  hub.Reports.clear();
+  dm.PointerDown(path.front().first, path.front().second + 50, 1, nullptr);
+  for (const auto& [x, y] : path) {
+    sim.StepCount += 2;
+    dm.PointerMove(x, y + 50, 1, nullptr);
+  }
+  EXPECT_GT(hub.Reports.size(), path.size() / 2);
+  dm.PointerUp(path.back().first, path.back().second + 50, 0, nullptr);
+}
+
+TEST_F(PointerTest, TheMagnifierPansAZoomedViewWithinTheBoard) {
+  Board(400, 300, false);
+  dm.ViewRect = {100, 75, 300, 225};
+  Tool(2);
+  dm.PointerDown(200, 150, 1, nullptr);
+  dm.PointerMove(100, 150, 1, nullptr);
+  EXPECT_TRUE(dm.ViewMovePending);
+  EXPECT_EQ(dm.PendingViewRect, (TRect{150, 75, 350, 225}));
+  dm.PointerMove(-300, -300, 1, nullptr);
+  EXPECT_EQ(dm.PendingViewRect, (TRect{200, 150, 400, 300}));
+  dm.PointerUp(-300, -300, 0, nullptr);
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
+}
+
+TEST_F(PointerTest, TheTextPenAsksForTextWhereItWasDrawn) {
+  Board(400, 300, false);
+  Tool(9);
+  Pen(9, 8, 5, 0x123456);
+  Stroke(Path({{100, 50}, {130, 250}}));
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));  // the stroke only marked the place
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  const auto packed = static_cast<std::uint32_t>(main.CommandQueue.back().Data.Number);
+  EXPECT_EQ(main.CommandQueue.back().Code, 66);
+  EXPECT_EQ(packed & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ((packed >> 24) & 0x3F, 5u);
+  EXPECT_TRUE(packed & 0x80000000u);
+  EXPECT_TRUE(packed & 0x40000000u);  // taller than wide: vertical writing
+}
+
+TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
+  Board(400, 300, false);
+  dm.OptionFlags |= 0x40;
+  Tool(6);
+  Pen(6, 5, 0, 0x00FF00);
+  Stroke({{200, 200}});
+  EXPECT_EQ(dm.QuickButtons.Kind, 3);  // a short click
+  dm.HideQuickButtons();
+
+  // An open drag: the rectangle of the stroke, as an L-shaped cut.
+  Stroke(Path({{50, 50}, {150, 60}}));
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
+  ASSERT_FALSE(main.CommandQueue.empty());
+  EXPECT_EQ(main.CommandQueue.back().Code, 37);
+  EXPECT_EQ(dm.CutRect, (TRect{50, 50, 150, 60}));
+
+  // A closed loop: the enclosed area, grown by the pen width.
+  Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 105}}));
+  EXPECT_EQ(main.CommandQueue.back().Code, 36);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
+  EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
+  ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
+  EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
+  EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
+}
+
+}  // namespace
