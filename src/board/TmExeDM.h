@@ -97,6 +97,134 @@ class TTmExeDM : public BoardConfig {
   // Repaints the area where the drawing and the snapshot differ.
   void InvalidateSnapshotDifference();
 
+  // ---- Drawing-layer primitives (DrawPrimitives.cpp, FloodFill.cpp, ClearDrawing.cpp, PageDecodeCache.cpp) ----
+
+  // Coordinates of pen segments, dabs and statement lines are half pixels of
+  // the plane: (x, y) lies on plane pixel (x / 2, y / 2), truncated toward 0.
+
+  // Brush radius r in plane pixels: BrushBox and the squared radii. r <= 0
+  // draws nothing; 0 < r < 1 is a thin dab. With BrushInk 0 (erasing) the
+  // brush has no soft edge.
+  void SetBrushWidth(double r);
+  // Traces the centre line into StrokeTrace and dabs the brush along the
+  // segment; only the first dab is a full one. Different StrokeWidthFrom and
+  // StrokeWidthTo widen or narrow the brush along the segment.
+  void DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Marks the centre line (192) in StrokeTrace, in whole pixels.
+  void TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // One dab of the brush into BrushTarget, or DrawBuffer when there is none.
+  // A continuation dab (first clear) leaves the inside painted by the dabs
+  // before it alone.
+  void PlotBrush(std::int32_t x, std::int32_t y, bool first);
+  // The current pen stamps a straight bar instead of a round brush.
+  bool UsesAreaStamp() const;
+
+  // Marks (OR 3) the area around pixel (x, y) that the traced line (bytes of
+  // 192 and above) encloses, in a plane of DrawWidth x DrawHeight; answers
+  // the number of bytes marked.
+  std::int64_t FillEnclosure(std::vector<std::uint8_t>& trace, std::int32_t x, std::int32_t y);
+  // Bucket fill of DrawBuffer: the area around (x, y) whose composed colour
+  // is close to seed gets the ink byte, FillMask 255 and its changed flag;
+  // FillBounds becomes the filled box. Answers the number of pixels written.
+  std::int64_t FloodFill(std::int32_t x, std::int32_t y, std::uint8_t ink, std::uint32_t seed);
+  // The board's colour (ARGB) under a plane pixel with the pixel composed
+  // over it; 0 outside the plane.
+  std::uint32_t ComposedColorAt(std::int32_t x, std::int32_t y) const;
+  // Whether the bucket treats two ARGB colours as the same.
+  static bool ColorsClose(std::uint32_t a, std::uint32_t b);
+  // ORs 0x80 into the mask bytes up to two pixels around every filled (255)
+  // one.
+  static void DilateFillMask(std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height);
+  // Pixels marked only by DilateFillMask (0x80) that are not opaque take the
+  // ink's colour, opaque.
+  void ApplyFillEdge(const std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height, std::uint8_t ink);
+
+  // Clears the current page's drawing (keeping a snapshot) when it holds
+  // anything: 1, else 0.
+  int ClearPageDrawing();
+  // The page actions of the pen panel and of button commands: 1 clear the
+  // drawing, 2 restore the snapshot, 3 clear the page (drawing, parts and
+  // background picture), 7 swap the drawing and the background picture.
+  void ClearDrawing(int action);
+  // Menu item "前面を全てクリア".
+  void ClearDrawDataMItemClick();
+  // Removes every part from the board's current page and makes the page's
+  // background picture transparent.
+  void RemovePagePartsAndBackground();
+  // The drawing becomes the page's background picture and the picture the
+  // drawing (in four levels a channel); a page without a picture of its own
+  // (see-through, presentation, camera) is left alone.
+  void SwapDrawingAndBackground();
+
+  // A line drawn by a statement: ink below 0 erases; width in plane pixels.
+  void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
+                      std::int32_t width);
+  void PlotLinePoint(std::int32_t x, std::int32_t y, bool first);
+
+  // Composes the stored drawing of a page of board over image (when given),
+  // scaled to the image; the decoded plane stays in PageDecodeCache.
+  void DrawPageDrawData(TObj* board, TImg* image, int page);
+  // The stored drawing of a page of board scaled to width x height (a clear
+  // plane when it has none), held in PageDecodeCache; null when no such
+  // plane can be had.
+  std::uint8_t* GetScaledPageDrawData(TObj* board, std::int32_t width, std::int32_t height, int page);
+
+  // Brush of the current stroke (set up by the pointer press).
+  double BrushWidth = 0;
+  // Half size of the square one dab scans; 0 draws nothing.
+  std::int32_t BrushBox = 0;
+  // r², (r - 1)² and (r - 0.5)² of the brush radius r.
+  double BrushR2 = 0;
+  double BrushInnerR2 = 0;
+  double BrushHalfR2 = 0;
+  // The byte a dab writes (low byte; 0 erases) and the byte whose colour
+  // levels translucent dabs blend in.
+  std::int32_t BrushInk = 0;
+  std::uint8_t BrushColor = 0;
+  // Brush radius at the start and end of the current segment.
+  double StrokeWidthFrom = 0;
+  double StrokeWidthTo = 0;
+  // The bar brush is horizontal (else vertical).
+  std::uint8_t ChiselHorizontal = 0;
+  // When not empty, the plane the brush writes instead of DrawBuffer, laid
+  // out like the drawing's plane block (changed flags at ChangedPlaneOffset).
+  std::vector<std::uint8_t> BrushTarget;
+  // Marks (255) of the pixels the last bucket fill wrote, and their box.
+  std::vector<std::uint8_t> FillMask;
+  TRect FillBounds;
+  // A dab changed at least one byte.
+  std::uint8_t PixelsChanged = 0;
+  // Ink and width of the statement line being drawn.
+  std::int32_t PenLineInk = 0;
+  std::int32_t PenLineWidth = 0;
+  // One decoded stored page drawing: of which board and page, and its size.
+  std::vector<std::uint8_t> PageDecodeCache;
+  TObjRef PageDecodeBoard;
+  std::int32_t PageDecodePage = -1;
+  std::int32_t PageDecodeWidth = 0;
+  std::int32_t PageDecodeHeight = 0;
+
+  // ---- Pages with their drawing (PageDrawing.cpp) ----
+
+  // The board's pages carry their drawing in the streams "DrawData.<page>":
+  // these operations move the streams with the pages. Each writes back and
+  // drops the page drawing cache first, whose entries are keyed by page.
+
+  // Inserts a page after the part's current page (none: the board), a copy
+  // of it or a blank one; at most 1000 pages.
+  void InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground);
+  void DeleteCurrentPage();
+  // target -1: one page forward or back; past the last page: the last.
+  void MoveCurrentPage(bool forward, int target);
+  // The page edit operations on pages first..last: 0 move them to start at
+  // third, 1 shuffle them in groups of third pages, 2 delete them, 3 make a
+  // board of them (CopyPagesAsBoard). Page numbers are clamped to the board.
+  void ApplyPageEdit(int operation, int first, int last, int third);
+  // A new board holding a copy of pages first..last with their drawings.
+  std::unique_ptr<TObj> CopyPagesAsBoard(int first, int last);
+  // Writes back and frees the page drawing cache (before stream names change).
+  void SaveAndFreeDrawDataCaches();
+
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
   // At attach: reads the board's configuration stream, or makes one from the
