@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullp
 }  // namespace
 
 int TTmExeDM::ToolButtonAt(double x, double y) const {
-  if (!ToolButtonsVisible) return 79;
+  // The selected part lies over the bar where it covers it.
+  if (!ToolButtonsVisible || IsOnSelectedPart(x, y, 0)) return 79;
   auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i)
@@ -210,9 +212,20 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
 
 // A second click on the current tool's button opens its panel or clears.
 void TTmExeDM::SecondClickOnTool() {
-  if (PressedButtonCode == 2) {
+  const int pressed = PressedButtonCode;
+  const bool fixedButton = pressed == 0 || pressed == 1 || pressed == 2 || (pressed >= 11 && pressed <= 13) ||
+                           pressed == 66 || pressed == 67;
+  // A button dragged onto the board becomes a button part there, and opens
+  // nothing.
+  if (MovedFar && !fixedButton) return;
+  if (pressed == 2) {
     if (MovedFar) {
       GridOn = GridOn ? 0 : 1;
+      if (TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr) {
+        TVFile stream(file, "TmExeConfig.dat");
+        stream.Clear();
+        WriteBoardConfig(stream);
+      }
       UpdateGrid();
       if (BoardPart) BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
     } else if (IsZoomed()) {
@@ -256,6 +269,8 @@ bool TTmExeDM::EndPress(bool result) {
   StrokeBounds = {};
   EraserRestoreMarker = ZoomedPressMarker = false;
   PointerMode = 0;
+  // What the tool drew into its own plane is shown over the board.
+  if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();
   StrokeMask.clear();
   return result;

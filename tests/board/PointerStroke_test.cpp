@@ -657,3 +657,39 @@ TEST_F(PointerTest, AStrokeToFarOutsideTheWindowDrawsToTheEdgeInItsDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid) {
+  TObj* board = Board(800, 600, false);
+  Tool(2);
+  dm.ViewRect = {100, 100, 500, 400};
+  dm.PointerDown(75, 25, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, 9);
+  dm.PointerUp(75, 25, 0, nullptr);
+  EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 800, 600}));
+  ASSERT_FALSE(hub.Views.empty());
+  EXPECT_EQ(hub.Views.back().Rect, (TRect{0, 0, 800, 600}));
+
+  const std::uint8_t grid = dm.GridOn;
+  PutStream(board, "TmExeConfig.dat", {});
+  dm.PointerDown(75, 25, 1, nullptr);
+  dm.PointerMove(75, 125, 1, nullptr);
+  dm.PointerUp(75, 125, 0, nullptr);
+  EXPECT_NE(dm.GridOn, grid);
+  EXPECT_FALSE(Stream(board, "TmExeConfig.dat").empty());
+  EXPECT_TRUE(main.CommandQueue.empty());
+}
+
+TEST_F(PointerTest, APenButtonDraggedOntoTheBoardOpensNoPanel) {
+  Board(800, 600, false);
+  Tool(6);
+  dm.PointerDown(425, 25, 1, nullptr);
+  dm.PointerMove(425, 200, 1, nullptr);
+  dm.PointerUp(425, 200, 0, nullptr);
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.IsButtonDown(6), 1);
+}
+
+}  // namespace
