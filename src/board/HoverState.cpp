@@ -116,8 +116,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
 void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   if (!FrontImage || !BoardPart) return;
   PageTurnDirection = SwipeState == 3 ? 2 : 1;
-  PageTurnStartX = x;
-  PageTurnStartY = y;
+  PageTurnStart = {x, y};
   PointerMode = 102;
   SaveCurrentDrawData();
 

@@ -289,7 +289,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
   if (FigureInProgress) {
     TPartTransform transform;
     const TRect bounds = FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
-    drawPart(FigureInProgress, bounds, transform);
+    drawPart(FigureInProgress.Get(), bounds, transform);
   }
   for (const TShownPartItem& item : MainForRunF->ToolPartList)
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);

@@ -250,7 +250,7 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, ToolButtonState.cpp, QuickButtonState.cpp) ----
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, QuickButtonState.cpp) ----
 
   struct TPointD {
     double x = 0;
@@ -351,8 +351,6 @@ class TTmExeDM : public BoardConfig {
   int SwipeState = 0;
   // Least and greatest dx, least and greatest dy from the press.
   std::array<int, 4> SwipeExtents{};
-  // 1 next page, 2 previous page, -1 none.
-  int PageTurnDirection = -1;
   TIntPoint PageTurnStart;
   // Window pixels touched by the stroke's centre line.
   TRect StrokeBounds;
@@ -378,8 +376,6 @@ class TTmExeDM : public BoardConfig {
   TRect FillRect;
   // Colour of the current pen for overlays.
   std::uint32_t PenARGB = 0;
-  TRect PendingViewRect;
-  bool ViewMovePending = false;
 
   // Drop-pen ink: energy 0-4096, last accepted position, smoothed velocity
   // and speed (pixels per 250 ms), last accepted time.
@@ -388,20 +384,7 @@ class TTmExeDM : public BoardConfig {
   TIntPoint InkVelocity;
   int InkSpeed = 0;
   std::uint32_t InkLastTime = 0;
-
-  // Tool-button bar state (ToolButtonState.cpp).
-  std::array<std::int32_t, kMaxToolButtons> ButtonDown{};
-  std::array<TRect, kMaxToolButtons> ButtonRects{};
-  std::array<TRect, kMaxToolButtons> ButtonRectsAlt{};
-  bool ToolButtonsVisible = false;
-  bool UndoAvailable = false;
-  bool RedoAvailable = false;
   bool FunctionKeyPress = false;
-  int FindButtonSlot(int code) const;
-  int IsButtonDown(int code) const;
-  void SetButtonDown(int code, int state);
-  void InvalidateToolButton(int code);
-  void SelectNextPenSlot();
 
   // Steps of the press, move and release.
   void StartToolStroke(double x, double y);
@@ -559,6 +542,8 @@ class TTmExeDM : public BoardConfig {
   // state 0 or 1, or -1 to toggle; repaints the slot when it changes.
   void SetButtonDown(int code, int state);
   void InvalidateToolButton(int code);
+  // The pen slot after the current tool's (wrapping round) becomes current.
+  void SelectNextPenSlot();
   // Index of the code's face in ButtonFaces (2 x slot, + 1 pressed), or -1.
   int SlotFaceIndex(int code, bool pressed) const;
   // A button's height in board units.
@@ -631,8 +616,6 @@ class TTmExeDM : public BoardConfig {
   int RecordTime = -1;
   // Zoomed state last rendered into the magnifier face, -1 none.
   int ZoomFaceState = -1;
-  // Target page of a page-number drag, -1 when none.
-  int PageNumberDrag = -1;
   // The main window's automatic page show runs: the page number is green.
   bool AutoPageShow = false;
   // The main window's last pointer position (client pixels).
@@ -676,12 +659,6 @@ class TTmExeDM : public BoardConfig {
 
   // The tool-button faces are rebuilt at the start of the next paint.
   std::uint8_t FacesOutdated = 0;
-  // The figure being drawn (a part outside the tree) and the gesture code.
-  TObj* FigureInProgress = nullptr;
-  int PointerMode = 0;
-  // Page positions of a page-turn drag: at the press and now.
-  double PagePosAtPress = 0;
-  double PageDragPos = 0;
 
   // Zoom (Zoom.cpp).
   // One step in or out around a client point, or a page turn by the wheel.
@@ -711,10 +688,6 @@ class TTmExeDM : public BoardConfig {
   std::unique_ptr<TImg> PageTurnImage;
   // 1 toward the next page, 2 toward the previous one, -1 none.
   int PageTurnDirection = -1;
-  std::int32_t PageTurnStartX = 0;
-  std::int32_t PageTurnStartY = 0;
-  // 2 leftward swipe, 3 rightward swipe (set by the move step).
-  int SwipeState = 0;
   std::uint8_t ZoomCaptured = 0;
 
   // ---- Board image and drawing layers read by renderings (TmExeDMLayers.cpp) ----

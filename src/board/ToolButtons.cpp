@@ -154,3 +154,16 @@ void TTmExeDM::CheckToolButtonsIdle() {
   }
   ToolButtonsActiveTime = now;
 }
+
+void TTmExeDM::SelectNextPenSlot() {
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  auto isPen = [this](int i) {
+    const int code = ButtonCodes[static_cast<std::size_t>(i)];
+    return code >= 5 && code <= 10;
+  };
+  const int current = FindButtonSlot(CurrentTool);
+  for (int i = current + 1; i < count; ++i)
+    if (isPen(i)) return SelectTool(ButtonCodes[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < count; ++i)
+    if (isPen(i)) return SelectTool(ButtonCodes[static_cast<std::size_t>(i)]);
+}
