@@ -64,7 +64,8 @@ void TTmExeDM::SaveDrawSnapshot() {
   SnapshotValid = 0;
   if (DrawSnapshot.empty() || !DrawBuffer) return;
   SnapshotValid = 1;
-  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, StrokeRect);
+  // StrokeRect is in window pixels, the snapshot in drawing-plane pixels.
+  if (!StrokeRect.IsEmpty()) SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, WindowRectToPlane(StrokeRect));
   const TRect plane{0, 0, DrawWidth, DrawHeight};
   const TRect& d = SnapshotDirtyRect;
   const TRect copy = d.IsEmpty() ? TRect{} : IntersectRects({d.left - 1, d.top - 1, d.right + 1, d.bottom + 1}, plane);

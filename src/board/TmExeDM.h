@@ -9,6 +9,7 @@
 #include "board/BoardConfig.h"
 #include "board/ButtonArt.h"
 #include "core/Img.h"
+#include "core/Geometry.h"
 #include "core/Rect.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
@@ -96,6 +97,134 @@ class TTmExeDM : public BoardConfig {
   // Repaints the area where the drawing and the snapshot differ.
   void InvalidateSnapshotDifference();
 
+  // ---- Drawing-layer primitives (DrawPrimitives.cpp, FloodFill.cpp, ClearDrawing.cpp, PageDecodeCache.cpp) ----
+
+  // Coordinates of pen segments, dabs and statement lines are half pixels of
+  // the plane: (x, y) lies on plane pixel (x / 2, y / 2), truncated toward 0.
+
+  // Brush radius r in plane pixels: BrushBox and the squared radii. r <= 0
+  // draws nothing; 0 < r < 1 is a thin dab. With BrushInk 0 (erasing) the
+  // brush has no soft edge.
+  void SetBrushWidth(double r);
+  // Traces the centre line into StrokeTrace and dabs the brush along the
+  // segment; only the first dab is a full one. Different StrokeWidthFrom and
+  // StrokeWidthTo widen or narrow the brush along the segment.
+  void DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Marks the centre line (192) in StrokeTrace, in whole pixels.
+  void TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // One dab of the brush into BrushTarget, or DrawBuffer when there is none.
+  // A continuation dab (first clear) leaves the inside painted by the dabs
+  // before it alone.
+  void PlotBrush(std::int32_t x, std::int32_t y, bool first);
+  // The current pen stamps a straight bar instead of a round brush.
+  bool UsesAreaStamp() const;
+
+  // Marks (OR 3) the area around pixel (x, y) that the traced line (bytes of
+  // 192 and above) encloses, in a plane of DrawWidth x DrawHeight; answers
+  // the number of bytes marked.
+  std::int64_t FillEnclosure(std::vector<std::uint8_t>& trace, std::int32_t x, std::int32_t y);
+  // Bucket fill of DrawBuffer: the area around (x, y) whose composed colour
+  // is close to seed gets the ink byte, FillMask 255 and its changed flag;
+  // FillBounds becomes the filled box. Answers the number of pixels written.
+  std::int64_t FloodFill(std::int32_t x, std::int32_t y, std::uint8_t ink, std::uint32_t seed);
+  // The board's colour (ARGB) under a plane pixel with the pixel composed
+  // over it; 0 outside the plane.
+  std::uint32_t ComposedColorAt(std::int32_t x, std::int32_t y) const;
+  // Whether the bucket treats two ARGB colours as the same.
+  static bool ColorsClose(std::uint32_t a, std::uint32_t b);
+  // ORs 0x80 into the mask bytes up to two pixels around every filled (255)
+  // one.
+  static void DilateFillMask(std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height);
+  // Pixels marked only by DilateFillMask (0x80) that are not opaque take the
+  // ink's colour, opaque.
+  void ApplyFillEdge(const std::vector<std::uint8_t>& mask, std::int32_t width, std::int32_t height, std::uint8_t ink);
+
+  // Clears the current page's drawing (keeping a snapshot) when it holds
+  // anything: 1, else 0.
+  int ClearPageDrawing();
+  // The page actions of the pen panel and of button commands: 1 clear the
+  // drawing, 2 restore the snapshot, 3 clear the page (drawing, parts and
+  // background picture), 7 swap the drawing and the background picture.
+  void ClearDrawing(int action);
+  // Menu item "前面を全てクリア".
+  void ClearDrawDataMItemClick();
+  // Removes every part from the board's current page and makes the page's
+  // background picture transparent.
+  void RemovePagePartsAndBackground();
+  // The drawing becomes the page's background picture and the picture the
+  // drawing (in four levels a channel); a page without a picture of its own
+  // (see-through, presentation, camera) is left alone.
+  void SwapDrawingAndBackground();
+
+  // A line drawn by a statement: ink below 0 erases; width in plane pixels.
+  void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
+                      std::int32_t width);
+  void PlotLinePoint(std::int32_t x, std::int32_t y, bool first);
+
+  // Composes the stored drawing of a page of board over image (when given),
+  // scaled to the image; the decoded plane stays in PageDecodeCache.
+  void DrawPageDrawData(TObj* board, TImg* image, int page);
+  // The stored drawing of a page of board scaled to width x height (a clear
+  // plane when it has none), held in PageDecodeCache; null when no such
+  // plane can be had.
+  std::uint8_t* GetScaledPageDrawData(TObj* board, std::int32_t width, std::int32_t height, int page);
+
+  // Brush of the current stroke (set up by the pointer press).
+  double BrushWidth = 0;
+  // Half size of the square one dab scans; 0 draws nothing.
+  std::int32_t BrushBox = 0;
+  // r², (r - 1)² and (r - 0.5)² of the brush radius r.
+  double BrushR2 = 0;
+  double BrushInnerR2 = 0;
+  double BrushHalfR2 = 0;
+  // The byte a dab writes (low byte; 0 erases) and the byte whose colour
+  // levels translucent dabs blend in.
+  std::int32_t BrushInk = 0;
+  std::uint8_t BrushColor = 0;
+  // Brush radius at the start and end of the current segment.
+  double StrokeWidthFrom = 0;
+  double StrokeWidthTo = 0;
+  // The bar brush is horizontal (else vertical).
+  std::uint8_t ChiselHorizontal = 0;
+  // When not empty, the plane the brush writes instead of DrawBuffer, laid
+  // out like the drawing's plane block (changed flags at ChangedPlaneOffset).
+  std::vector<std::uint8_t> BrushTarget;
+  // Marks (255) of the pixels the last bucket fill wrote, and their box.
+  std::vector<std::uint8_t> FillMask;
+  TRect FillBounds;
+  // A dab changed at least one byte.
+  std::uint8_t PixelsChanged = 0;
+  // Ink and width of the statement line being drawn.
+  std::int32_t PenLineInk = 0;
+  std::int32_t PenLineWidth = 0;
+  // One decoded stored page drawing: of which board and page, and its size.
+  std::vector<std::uint8_t> PageDecodeCache;
+  TObjRef PageDecodeBoard;
+  std::int32_t PageDecodePage = -1;
+  std::int32_t PageDecodeWidth = 0;
+  std::int32_t PageDecodeHeight = 0;
+
+  // ---- Pages with their drawing (PageDrawing.cpp) ----
+
+  // The board's pages carry their drawing in the streams "DrawData.<page>":
+  // these operations move the streams with the pages. Each writes back and
+  // drops the page drawing cache first, whose entries are keyed by page.
+
+  // Inserts a page after the part's current page (none: the board), a copy
+  // of it or a blank one; at most 1000 pages.
+  void InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground);
+  void DeleteCurrentPage();
+  // target -1: one page forward or back; past the last page: the last.
+  void MoveCurrentPage(bool forward, int target);
+  // The page edit operations on pages first..last: 0 move them to start at
+  // third, 1 shuffle them in groups of third pages, 2 delete them, 3 make a
+  // board of them (CopyPagesAsBoard). Page numbers are clamped to the board.
+  void ApplyPageEdit(int operation, int first, int last, int third);
+  // A new board holding a copy of pages first..last with their drawings.
+  std::unique_ptr<TObj> CopyPagesAsBoard(int first, int last);
+  // Writes back and frees the page drawing cache (before stream names change).
+  void SaveAndFreeDrawDataCaches();
+
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
   // At attach: reads the board's configuration stream, or makes one from the
@@ -120,6 +249,217 @@ class TTmExeDM : public BoardConfig {
   void WriteStartMode(const std::string& path, int mode);
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
+
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, ToolButtonState.cpp, QuickButtonState.cpp) ----
+
+  struct TPointD {
+    double x = 0;
+    double y = 0;
+  };
+
+  // Press on the board while it is edited (x, y: window client pixels;
+  // buttons 1, 2, 4 or-ed, or 256 for a press a function key synthesised, x
+  // then carrying the button code). True: the engine took the press.
+  bool PointerDown(double x, double y, int buttons, TObj* part);
+  // Every pointer move over the board, pressed or not; true: the move belongs
+  // to the engine.
+  bool PointerMove(double x, double y, int buttons, TObj* part);
+  // Ends what the press started (flags 256: a release a function key
+  // synthesised, x carrying the button code).
+  bool PointerUp(double x, double y, int flags, TObj* part);
+
+  // Tools.
+  void SetCurrentTool(int code);
+  void SelectTool(int code);
+  void DiscardFigureInProgress();
+  std::int8_t CurrentPenKind() const;
+  // Drawn width of a tool in drawing-plane pixels.
+  double PenWidth(int tool) const;
+  int EraserWidth() const;
+  // The plane byte of a colour 0x00RRGGBB: opaque, two bits a channel.
+  static std::uint8_t LayerCode(std::int32_t color);
+  void UpdateGrid();
+  bool IsOnToolButton(double x, double y) const;
+  // Code of the first bar slot whose rectangles hold the point; 79 for none.
+  int ToolButtonAt(double x, double y) const;
+
+  // The drop pen's ink model.
+  void ResetInkDynamics(int x, int y, std::uint32_t time);
+  void UpdateInkDynamics(int x, int y, std::uint32_t time, int width);
+  int GetInkEnergy() const { return InkEnergy; }
+  void RunInkTail(double x, double y, std::uint32_t time);
+
+  // Fills FillRect (window pixels) with the current pen's colour.
+  void FillRectWithPen();
+  void CancelPageNumberDrag();
+  void PostPendingGesture(bool forced);
+  // Command 46: ends a page turn by an arrow swipe.
+  void TurnPageBySwipe(bool forced);
+  void ShowPageQuickButtons();
+
+  // Stroke endings.
+  void FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2);
+  void FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2);
+  bool IsFoldedStraightStroke();
+  // Command 36 with argument 2: the recognised folded line becomes a figure.
+  void FoldedLineToFigure();
+  static bool HasNonDrawingContent(TObj* part);
+  void SetUndoRedoState(bool undo, bool redo);
+
+  // Coordinate helpers: window pixels to board pixels (through the zoom view)
+  // and board pixels to drawing-plane pixels.
+  bool IsZoomed() const;
+  TPointD WindowToBoard(double x, double y) const;
+  TPointD BoardToPlane(const TPointD& b) const;
+  // A rectangle of window pixels as the drawing-plane pixels it covers, grown
+  // by one pixel against truncation, clipped to the plane.
+  TRect WindowRectToPlane(const TRect& rect) const;
+
+  // Press state.
+  int PressState = 0;
+  // What the press started: 0 nothing, -1 handled, 1 dialog button, 2-4 page
+  // buttons (6-8 once dragged), 5 another bar button (9 once dragged or a
+  // second click on the current tool), 11 magnifier, 12 scissors or a bucket
+  // into the layer, 13 eraser, 14-18 pen slots, 101 record button, 102 page
+  // turn, 103 the selected part dragged, 104 selection dropped on release,
+  // 106 a carried copy.
+  int PointerMode = 0;
+  TPointD PressPoint;
+  TPointD LastPointerPos;
+  // Board pixels.
+  TPointD LastPoint;
+  TPointD ReleasePoint;
+  int PressTime = 0;
+  bool Moved = false;
+  bool MovedFar = false;
+  bool NoTurnBack = false;
+  bool BothButtons = false;
+  double PagePosAtPress = 0;
+  double PageDragPos = 0;
+  TRect ViewRectAtPress;
+  int PressedButtonCode = 79;
+  TObjRef PressPart;
+  TObjRef PressSelection;
+  TObjRef PointerPart;
+  int PressureSign = -1;
+  // Tablet pressure 0-4096 of the current event, -1 when none.
+  int StylusPressure = -1;
+  // Page-number drag: -1 none, else the page it started from, and its target.
+  int PageNumberDrag = -1;
+  int PageNumberTarget = -1;
+  // 0 undecided, 1 no swipe, 2 leftward (next page), 3 rightward.
+  int SwipeState = 0;
+  // Least and greatest dx, least and greatest dy from the press.
+  std::array<int, 4> SwipeExtents{};
+  // 1 next page, 2 previous page, -1 none.
+  int PageTurnDirection = -1;
+  TIntPoint PageTurnStart;
+  // Window pixels touched by the stroke's centre line.
+  TRect StrokeBounds;
+  // The current and the previous stroke's points (x, y, ... in tenths of
+  // plane pixels; a folded line as two points and a flag).
+  std::vector<std::int32_t> StrokePoints;
+  std::vector<std::int32_t> LinePoints;
+  // The line rectangle of the last folded stroke (plane pixels x 10).
+  TRect FoldedLineRect;
+  TObjRef FigureInProgress;
+  int FigurePointIndex = 0;
+  // Board units, grid-snapped.
+  TPointD FigureOrigin;
+  bool EraserRestoreMarker = false;
+  bool ZoomedPressMarker = false;
+  // The quick-button kind this release closed (0 none).
+  int ClosedQuickKind = 0;
+  // Drawing change not yet reported to the change hub (window pixels), and
+  // the run engine's step when it was started.
+  TRect DrawingDirtyRect;
+  std::uint32_t DirtyStamp = 0;
+  // Window pixels filled by FillRectWithPen.
+  TRect FillRect;
+  // Colour of the current pen for overlays.
+  std::uint32_t PenARGB = 0;
+  TRect PendingViewRect;
+  bool ViewMovePending = false;
+
+  // Drop-pen ink: energy 0-4096, last accepted position, smoothed velocity
+  // and speed (pixels per 250 ms), last accepted time.
+  int InkEnergy = 0;
+  TIntPoint InkLastPos;
+  TIntPoint InkVelocity;
+  int InkSpeed = 0;
+  std::uint32_t InkLastTime = 0;
+
+  // Tool-button bar state (ToolButtonState.cpp).
+  std::array<std::int32_t, kMaxToolButtons> ButtonDown{};
+  std::array<TRect, kMaxToolButtons> ButtonRects{};
+  std::array<TRect, kMaxToolButtons> ButtonRectsAlt{};
+  bool ToolButtonsVisible = false;
+  bool UndoAvailable = false;
+  bool RedoAvailable = false;
+  bool FunctionKeyPress = false;
+  int FindButtonSlot(int code) const;
+  int IsButtonDown(int code) const;
+  void SetButtonDown(int code, int state);
+  void InvalidateToolButton(int code);
+  void SelectNextPenSlot();
+
+  // Steps of the press, move and release.
+  void StartToolStroke(double x, double y);
+  void StartFigure(double x, double y);
+  // Makes BrushTarget (when missing) and clears it.
+  void ClearBrushTarget();
+  void TrackSwipe(double x, double y, double dx, double dy);
+  void FollowPageTurn(double x, double y);
+  void StartPageNumberDrag();
+  void DragHeldButton(double dx, double dy);
+  void PanView(double x, double y);
+  void DrawStrokeSegment(double x, double y, double dx, double dy);
+  void CollectDrawingChange(const TRect& area);
+  // Reports the collected drawing change; false when there was none.
+  bool ReportDrawingDirtyRect();
+  void StepPageBack();
+  void SecondClickOnTool();
+  bool EndPress(bool result);
+  TIntPoint OutsideCorner(const TRect& planeBounds) const;
+  bool FillOutsideOfStroke(const TRect& planeBounds);
+  void FillEnclosedArea(int weight);
+
+  // Whether the pointer (window pixels) is on the selected part as drawn,
+  // with a margin in pixels.
+  bool IsOnSelectedPart(double x, double y, int margin) const;
+  void StartCarryingCopy();
+  void FollowWithCarriedCopy(double x, double y);
+  // The copy carried out of the selected part, the part it came from, and
+  // whether the release places it on every page of its parent.
+  TObjRef CarriedCopy;
+  TObjRef CarriedSource;
+  bool CarriedOnPages = false;
+
+  // The grid last applied (style -1: none), to notice changes.
+  int GridStyleShown = -1;
+  TGridRow GridValuesShown;
+  bool GridConnectorsShown = false;
+  // The press came over existing drawing.
+  bool PressOverDrawing = false;
+  // A hiding-pen or scissors region handed to the cut commands: the outline
+  // plane (plane pixels) and the rectangle (window pixels).
+  std::vector<std::uint8_t> CutMask;
+  std::int32_t CutMaskWidth = 0;
+  std::int32_t CutMaskHeight = 0;
+  TRect CutRect;
+
+  // Quick pop-up buttons as far as the pointer handling sets them
+  // (QuickButtonState.cpp).
+  struct TQuickButtons {
+    int Kind = 0;
+    int PressedIndex = -1;
+    TPointD Anchor;
+    int ShownTime = 0;
+    TRect ShownStrokeRect;
+  };
+  TQuickButtons QuickButtons;
+  void ShowQuickButtons(int kind, double x, double y);
+  void HideQuickButtons();
 
   // ---- State shared by the whole engine ----
 

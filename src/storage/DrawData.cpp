@@ -210,6 +210,17 @@ std::vector<std::uint8_t> DecodeDrawData(TPFile& file, int page, std::int32_t& w
   return DecodeDrawLayer(stream, width, height);
 }
 
+void ScaleDrawLayer(const std::uint8_t* layer, std::int32_t lw, std::int32_t lh, std::uint8_t* out, std::int32_t width,
+                    std::int32_t height) {
+  if (!layer || !out || lw <= 0 || lh <= 0 || width <= 0 || height <= 0) return;
+  if (lw == width && lh == height)
+    std::memcpy(out, layer, static_cast<std::size_t>(width) * height);
+  else if (lw >= 3 * std::int64_t{width} && lh >= 3 * std::int64_t{height})
+    Reduce(layer, lw, lh, out, width, height);
+  else
+    Interpolate(layer, lw, lh, out, width, height);
+}
+
 void ComposeDrawLayer(TImg& image, const std::uint8_t* layer, std::int32_t lw, std::int32_t lh) {
   if (!image.HasPixels() || !layer || lw <= 0 || lh <= 0) return;
   const std::int32_t iw = image.Width, ih = image.Height;
@@ -222,10 +233,7 @@ void ComposeDrawLayer(TImg& image, const std::uint8_t* layer, std::int32_t lw, s
     } catch (const std::bad_alloc&) {
       return;
     }
-    if (lw >= 3 * iw && lh >= 3 * ih)
-      Reduce(layer, lw, lh, scaled.data(), iw, ih);
-    else
-      Interpolate(layer, lw, lh, scaled.data(), iw, ih);
+    ScaleDrawLayer(layer, lw, lh, scaled.data(), iw, ih);
     source = scaled.data();
   }
   const std::int64_t count = static_cast<std::int64_t>(iw) * ih;

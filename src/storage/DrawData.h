@@ -40,6 +40,11 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
 void EncodeDrawData(TPFile& file, int page, std::int32_t width, std::int32_t height, const std::uint8_t* layer);
 std::vector<std::uint8_t> DecodeDrawData(TPFile& file, int page, std::int32_t& width, std::int32_t& height);
 
+// Scales a layer to width x height into out (width x height bytes): block
+// reduction when the layer is three or more times larger in both directions,
+// else interpolation; a copy at the same size.
+void ScaleDrawLayer(const std::uint8_t* layer, std::int32_t lw, std::int32_t lh, std::uint8_t* out, std::int32_t width,
+                    std::int32_t height);
 // Composes a layer of any size over the image: scaled to the image's size
 // (block reduction when the layer is three or more times larger in both
 // directions, else interpolation), then blended pixel by pixel.

@@ -1,0 +1,56 @@
+// The selected part under the pointer, and the copy the arrow or a drag of
+// the selected part carries out of it.
+#include <algorithm>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "model/PartTransform.h"
+#include "script/run/SimMain.h"
+
+bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
+  TObj* part = SimMainF ? SimMainF->SelectedPart : nullptr;
+  if (!part || !MainForRunF) return false;
+  TObj* root = MainForRunF->ShownBoard ? MainForRunF->ShownBoard : BoardPart;
+  if (!root || !root->IsAncestorOf(part)) return false;
+  TPartTransform t;
+  part->GetBounds(root, MainForRunF->BoardScaleX, &t);
+  const double bx = x + MainForRunF->BoardOriginX, by = y + MainForRunF->BoardOriginY;
+  return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
+}
+
+void TTmExeDM::StartCarryingCopy() {
+  TObj* source = SimMainF ? SimMainF->SelectedPart : nullptr;
+  if (!source || !BoardPart) return;
+  const int page = BoardPart->CurPage;
+  TObj* copy = TObj::CreateCopy(BoardPart, source, true, page);
+  if (!copy) return;
+  const int mode = copy->GetMouseMode();
+  if (mode == 9 || mode == 5 || mode == 10 || mode == 6) copy->SetMouseMode(0, nullptr);
+  if ((copy->MouseFlags & 0x0F) == 0) copy->SetMouseDragMode(4, nullptr);
+  if (copy->Parent == source->Parent) copy->SetZOrder(page, source->GetZOrder(page) + 1, nullptr);
+  copy->DeleteLooseConnectors(nullptr);
+  copy->RunFlags |= 0x10;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, page, nullptr);
+  CarriedCopy = copy;
+  CarriedSource = source;
+  CarriedOnPages = false;
+  PointerMode = 106;
+}
+
+void TTmExeDM::FollowWithCarriedCopy(double x, double y) {
+  TObj* copy = CarriedCopy.Get();
+  if (!copy || !MainForRunF || MainForRunF->BoardScaleX == 0 || MainForRunF->BoardScaleY == 0) return;
+  double qx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
+  double qy = (y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
+  if (copy->Parent == BoardPart) {
+    qx = std::clamp(qx, -BoardPart->Width / 2.0, BoardPart->Width / 2.0);
+    qy = std::clamp(qy, -BoardPart->Height / 2.0, BoardPart->Height / 2.0);
+  }
+  const double oldX = copy->X, oldY = copy->Y;
+  copy->SetX(qx);
+  copy->SetY(-qy);
+  copy->NotifyXChange(nullptr, oldX);
+  copy->NotifyYChange(nullptr, oldY);
+}

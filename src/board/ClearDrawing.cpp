@@ -1,0 +1,118 @@
+// The page clearing actions of the pen panel and the button commands, and
+// the swap of the page drawing with the page's background picture.
+#include <vector>
+
+#include "board/LayerPixel.h"
+#include "board/TmDrawDataCache.h"
+#include "board/TmExeDM.h"
+#include "core/ImgRawStream.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+
+namespace {
+
+bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageCompressed; }
+
+// The nearest of the four levels to an 8-bit channel.
+int NearestLevel(std::uint32_t channel) { return static_cast<int>((channel * 3 + 128) / 255); }
+
+}  // namespace
+
+int TTmExeDM::ClearPageDrawing() { return ClearPageDrawingIfAny() ? 1 : 0; }
+
+void TTmExeDM::ClearDrawDataMItemClick() { ClearDrawing(1); }
+
+void TTmExeDM::ClearDrawing(int action) {
+  TObj* board = BoardPart;
+  switch (action) {
+    case 1:
+      SaveDrawSnapshot();
+      ClearPageDrawingIfAny();
+      break;
+    case 2:
+      RestoreDrawSnapshot();
+      break;
+    case 3:
+      ClearDrawing(1);
+      if (board) {
+        RemovePagePartsAndBackground();
+        if (BoardPart == board) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+      }
+      break;
+    case 7:
+      if (board) {
+        SwapDrawingAndBackground();
+        if (BoardPart == board) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TTmExeDM::RemovePagePartsAndBackground() {
+  TObj* board = BoardPart;
+  if (!board) return;
+  TObjRef self = board;
+  const int page = board->CurPage;
+  if (const TStateList* states = board->StatesOf(page)) {
+    std::vector<TObjRef> parts;
+    for (const auto& state : *states) parts.emplace_back(state->Child);
+    for (auto it = parts.rbegin(); it != parts.rend() && self; ++it)
+      if (TObj* part = it->Get(); part && part->Parent == board) part->DeleteFromPage(page, nullptr);
+  }
+  if (!self || !IsImageKind(board->Kind)) return;
+  if (TImageObjData* image = board->GetTypeData<TImageObjData>()) {
+    TImg blank(board->Width, board->Height);
+    image->SetFrameImage(board->CurPage, &blank, nullptr);
+  }
+}
+
+void TTmExeDM::SwapDrawingAndBackground() {
+  TObj* board = BoardPart;
+  TImageObjData* image = board && IsImageKind(board->Kind) ? board->GetTypeData<TImageObjData>() : nullptr;
+  // A see-through, presentation or camera backdrop has no picture of its own
+  // to take into the drawing.
+  if (!image || board->GetPageBackgroundRaw(board->CurPage) != 0) return;
+  const std::int64_t iw = board->Width, ih = board->Height;
+  if (iw <= 0 || ih <= 0) return;
+  TVFile* frame = image->GetFramePixels(board->CurPage, false);
+  TImg old(board->Width, board->Height);
+  if (!old.HasPixels()) return;
+  if (frame) ReadRawArea(old, frame, old.Bounds);
+  SelectPageDrawData();
+  if (!DrawBuffer) return;
+  SaveDrawSnapshot();
+
+  const std::int64_t dw = DrawWidth, dh = DrawHeight;
+  TImg fresh(board->Width, board->Height);
+  if (!fresh.HasPixels()) return;
+  for (std::int64_t i = 0; i < ih; ++i)
+    for (std::int64_t j = 0; j < iw; ++j) {
+      const std::uint8_t p = DrawBuffer[(dh * i / ih) * dw + dw * j / iw];
+      const std::uint32_t a = LayerAlpha(p) * 85u;
+      fresh.Pixels[i * iw + j] =
+          a == 0 ? 0u : a << 24 | LayerLevel(p, 0) * 85u << 16 | LayerLevel(p, 1) * 85u << 8 | LayerLevel(p, 2) * 85u;
+    }
+  TObjRef self = board;
+  image->SetFrameImage(board->CurPage, &fresh, nullptr);
+  if (!self || BoardPart != board) return;
+
+  std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;
+  for (std::int64_t i = 0; i < dh; ++i)
+    for (std::int64_t j = 0; j < dw; ++j) {
+      const std::uint32_t c = old.Pixels[(ih * i / dh) * iw + iw * j / dw];
+      const int alpha = NearestLevel(c >> 24);
+      const std::uint8_t p = alpha == 0 ? 0
+                                        : LayerByte(alpha, NearestLevel((c >> 16) & 0xFF),
+                                                    NearestLevel((c >> 8) & 0xFF), NearestLevel(c & 0xFF));
+      const std::int64_t at = i * dw + j;
+      if (DrawBuffer[at] == p) continue;
+      DrawBuffer[at] = p;
+      changed[at] = 1;
+      DrawingChanged = 1;
+    }
+  if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
+  ReportWholePageDrawing();
+  SelectPageDrawData();
+}

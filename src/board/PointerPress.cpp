@@ -1,0 +1,434 @@
+// The pointer press on the board: who owns it (tool-button bar, the
+// secondary-button toggle, the current tool), the brush a stroke starts with,
+// and the operations that change the current tool.
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
+
+TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+
+bool IsPenSlot(int tool) { return tool >= 6 && tool <= 10; }
+
+// A stored size index may be anything; the tables have eight entries.
+int SizeIndex(std::int32_t size) { return std::clamp(size, 0, 7); }
+
+}  // namespace
+
+// ---- Coordinates ----
+
+bool TTmExeDM::IsZoomed() const { return FrontImage && ViewRect != FrontImage->Bounds; }
+
+TTmExeDM::TPointD TTmExeDM::WindowToBoard(double x, double y) const {
+  if (!IsZoomed() || FrontImage->Width <= 0 || FrontImage->Height <= 0) return {x, y};
+  return {ViewRect.left + ViewRect.Width() * x / FrontImage->Width,
+          ViewRect.top + ViewRect.Height() * y / FrontImage->Height};
+}
+
+TTmExeDM::TPointD TTmExeDM::BoardToPlane(const TPointD& b) const {
+  if (BoardWidth <= 0 || BoardHeight <= 0) return b;
+  return {static_cast<double>(DrawWidth) * b.x / BoardWidth, static_cast<double>(DrawHeight) * b.y / BoardHeight};
+}
+
+TRect TTmExeDM::WindowRectToPlane(const TRect& rect) const {
+  if (rect.right < rect.left || rect.bottom < rect.top || DrawWidth <= 0 || DrawHeight <= 0) return {};
+  const TPointD a = BoardToPlane(WindowToBoard(rect.left, rect.top));
+  const TPointD b = BoardToPlane(WindowToBoard(rect.right, rect.bottom));
+  // Out-of-range doubles would make the integer conversion undefined.
+  auto edge = [](double v, std::int32_t limit) {
+    return static_cast<std::int32_t>(std::clamp(std::floor(v), -1.0, static_cast<double>(limit) + 1));
+  };
+  const TRect grown{edge(a.x, DrawWidth) - 1, edge(a.y, DrawHeight) - 1, edge(std::ceil(b.x), DrawWidth) + 2,
+                    edge(std::ceil(b.y), DrawHeight) + 2};
+  return IntersectRects(grown, {0, 0, DrawWidth, DrawHeight});
+}
+
+// ---- Tools ----
+
+std::uint8_t TTmExeDM::LayerCode(std::int32_t color) {
+  const auto c = static_cast<std::uint32_t>(color);
+  return static_cast<std::uint8_t>(0xC0 + ((c >> 16) & 0xFF) / 64 + (((c >> 8) & 0xFF) / 64) * 4 + ((c & 0xFF) / 64) * 16);
+}
+
+std::int8_t TTmExeDM::CurrentPenKind() const {
+  return IsPenSlot(CurrentTool) ? static_cast<std::int8_t>(PenKind[CurrentTool - 5]) : 0;
+}
+
+int TTmExeDM::EraserWidth() const {
+  int w = static_cast<int>(EraserWidths[static_cast<std::size_t>(SizeIndex(PenSize[0]))]);
+  if (IsZoomed() && FrontImage->Width > 0) {
+    const std::int64_t iw = FrontImage->Width;
+    w = static_cast<int>((w * std::int64_t{ViewRect.Width()} + iw / 2) / iw);
+  }
+  return std::max(w, 1);
+}
+
+double TTmExeDM::PenWidth(int tool) const {
+  const double s = HighResolutionDrawing ? 2 : 1;
+  if (tool == 5) return s * EraserWidth();
+  if (!IsPenSlot(tool)) return 3;
+  const int slot = tool - 5;
+  const std::size_t size = static_cast<std::size_t>(SizeIndex(PenSize[slot]));
+  switch (PenKind[slot]) {
+    case 0:
+    case 1:
+    case 2:
+    case 9:
+      return s * PenWidthsThin[size];
+    case 5:
+    case 10: {
+      const int area = (PenOptions[slot] >> 8) & 0xFF;
+      if (area == 0) return s * 2;
+      return s * PenWidthsArea[static_cast<std::size_t>(std::min(area, 8) - 1)];
+    }
+    case 8:
+      return 3;
+    default:
+      return s * PenWidthsWide[size];
+  }
+}
+
+void TTmExeDM::SetCurrentTool(int code) {
+  if (code == CurrentTool || !BoardEdited()) return;
+  if (RunInProgress && !(MainForRunF && MainForRunF->ListBoardMode)) StartTool = code;
+  DiscardFigureInProgress();
+  CurrentTool = static_cast<std::uint8_t>(code);
+  if (IsPenSlot(code)) {
+    LastPenSlot = static_cast<std::uint8_t>(code);
+    if (SimMainF) SimMainF->SelectPart(nullptr);
+  } else if (code == 3 && SimMainF) {
+    SimMainF->SelectPart(nullptr);
+  }
+  UpdateGrid();
+}
+
+void TTmExeDM::SelectTool(int code) {
+  if (code == CurrentTool || !BoardEdited()) return;
+  DiscardFigureInProgress();
+  SetButtonDown(CurrentTool, -1);
+  SetButtonDown(code, 1);
+  SetCurrentTool(code);
+}
+
+void TTmExeDM::DiscardFigureInProgress() {
+  static bool discarding = false;
+  if (discarding) return;
+  TObj* figure = FigureInProgress.Get();
+  FigureInProgress = TObjRef();
+  if (!figure) return;
+  discarding = true;
+  figure->DeleteFromPage(-1, nullptr);
+  discarding = false;
+}
+
+void TTmExeDM::UpdateGrid() {
+  int style = -1;
+  bool connectors = false;
+  if (GetPenGridSpacing() != 0) {
+    style = 0;
+    connectors = true;
+  } else if (GridOn) {
+    style = 3;
+    connectors = ConnectorsOnGrid != 0;
+  }
+  if (style == 0 && (GridStyles[0].Spacing == 0 || GridStyles[0].Transparency == 0) && GridOn) style = 3;
+  const TGridRow values = style >= 0 ? GridStyles[static_cast<std::size_t>(style)] : TGridRow{};
+
+  if (connectors != GridConnectorsShown && BoardPart) {
+    if (const TStateList* states = BoardPart->StatesOf(BoardPart->CurPage))
+      for (const auto& state : *states)
+        if (state->Child && !state->Child->Connectors.empty())
+          state->Child->SetChangeFlags(state->Child->ChangeFlags | kChangedAll);
+  }
+  GridConnectorsShown = connectors;
+  const bool changed = style != GridStyleShown || !(values == GridValuesShown);
+  const bool visible = values.Transparency != 0 || GridValuesShown.Transparency != 0;
+  GridStyleShown = style;
+  GridValuesShown = values;
+  if (changed && visible && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
+}
+
+bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x, y) != 79; }
+
+// ---- The press ----
+
+bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
+  if (!BoardEdited() || !FrontImage) return false;
+  TObj* selected = SelectedPart();
+
+  if (CurrentTool == 3 && selected) {
+    if (buttons & 2) PressState |= 2;
+    if (!IsOnToolButton(x, y)) return false;
+  }
+
+  const int now = MillisecondsOfDay();
+  ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), static_cast<std::uint32_t>(now));
+
+  int requestedCode = -1;
+  if (buttons == 256) {
+    buttons = 1;
+    requestedCode = static_cast<int>(x);
+    x = LastPointerPos.x;
+    y = LastPointerPos.y;
+    PointerMode = 0;
+  }
+
+  PressPoint = {x, y};
+  PagePosAtPress = PageDragPos = BoardPart ? BoardPart->PagePos : 0;
+  ViewRectAtPress = ViewRect;
+  if (CurrentTool >= 3 && CurrentTool <= 10) PreviousTool = CurrentTool;
+  PressPart = part;
+  PageNumberDrag = -1;
+  const int tool = CurrentTool;
+  PressureSign = IsPenSlot(tool) && (PenOptions[tool - 5] & 1) ? 1 : -1;
+  PressSelection = selected;
+
+  bool result = PointerMove(x, y, PressState, part);
+
+  PressState = buttons;
+  PressTime = now;
+  Moved = MovedFar = false;
+  NoTurnBack = true;
+  PageTurnDirection = -1;
+  SwipeState = 0;
+  SwipeExtents = {};
+  EraserRestoreMarker = ZoomedPressMarker = false;
+  BothButtons = false;
+  if ((buttons & 3) == 3) {
+    BothButtons = true;
+    PressState = 4;
+  }
+
+  if (PressState == 2) {
+    if (TObj* figure = FigureInProgress.Get()) {
+      if (FigurePointIndex > 0) {
+        --FigurePointIndex;
+      } else {
+        if (PressPart == figure) PressPart = TObjRef();
+        DiscardFigureInProgress();
+      }
+      return true;
+    }
+    if (IsOnToolButton(x, y) || tool == 2 || tool == 3 || tool == 4) return true;
+    if (tool == 5 && !selected) {
+      SetButtonDown(5, 0);
+      SetButtonDown(LastPenSlot, 1);
+      SetCurrentTool(LastPenSlot);
+    } else {
+      SetButtonDown(tool, -1);
+      SetCurrentTool(5);
+      SetButtonDown(5, 1);
+    }
+    if (tool != CurrentTool) {
+      InvalidateToolButton(tool);
+      InvalidateToolButton(CurrentTool);
+    }
+    return true;
+  }
+
+  if (PressState & 4) {
+    SelectNextPenSlot();
+    return true;
+  }
+
+  if (PointerMode != 0) {
+    LastPoint = WindowToBoard(x, y);
+    return true;
+  }
+
+  // The tool-button bar.
+  int slot = -1;
+  if (requestedCode >= 0) {
+    slot = FindButtonSlot(requestedCode);
+  } else {
+    const int code = ToolButtonAt(x, y);
+    if (code != 79) slot = FindButtonSlot(code);
+  }
+  if (slot >= 0) {
+    result = true;
+    const int code = ButtonCodes[static_cast<std::size_t>(slot)];
+    PressedButtonCode = code;
+    if (code == 0) {
+      SetButtonDown(0, 1);
+      PointerMode = 101;
+    } else if (code == 1) {
+      SetButtonDown(1, 1);
+      PointerMode = 1;
+    } else if (code >= 11 && code <= 13) {
+      SetButtonDown(code, 1);
+      PointerMode = code - 9;
+    } else if (code == 66 || code == 67) {
+      if (code == 66 ? UndoAvailable : RedoAvailable) {
+        SetButtonDown(code, 1);
+        SetCurrentTool(code);
+        PointerMode = 5;
+      } else {
+        PointerMode = -1;
+      }
+    } else if (code == CurrentTool) {
+      if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
+      DiscardFigureInProgress();
+      PointerMode = (OptionFlags & 0x20) || FunctionKeyPress ? 5 : 9;
+      SetButtonDown(code, 0);
+      if (code == 5 && (SnapshotValid & 1)) EraserRestoreMarker = true;
+      if (code >= 3 && IsZoomed()) ZoomedPressMarker = true;
+    } else {
+      SetButtonDown(CurrentTool, 0);
+      if (code == 5 && EraserClearMode == 2) {
+        ClearPageDrawingIfAny();
+      } else {
+        SetCurrentTool(code);
+        SetButtonDown(code, 1);
+      }
+      PointerMode = 5;
+    }
+    InvalidateToolButton(code);
+    InvalidateToolButton(CurrentTool);
+  }
+
+  if (IsPenSlot(CurrentTool)) {
+    const auto rgb = static_cast<std::uint32_t>(PenColor[CurrentTool - 5]) & 0xFFFFFF;
+    PenARGB = rgb | (PenKind[CurrentTool - 5] == 2 ? 0x80000000u : 0xFF000000u);
+  }
+
+  if (PointerMode == 0) StartToolStroke(x, y);
+
+  StrokeBounds = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
+                  static_cast<std::int32_t>(y)};
+  LastPoint = WindowToBoard(x, y);
+  std::swap(StrokePoints, LinePoints);
+  StrokePoints.clear();
+  PointerMove(x, y, PressState, part);
+  return result;
+}
+
+// The snapshot, the pointer mode and the brush of a press with the current
+// tool (no bar button taken).
+void TTmExeDM::StartToolStroke(double x, double y) {
+  const int tool = CurrentTool;
+  const bool selected = SelectedPart() != nullptr;
+  const bool hiRes = HighResolutionDrawing != 0;
+
+  if (tool == 5 && !IsZoomed() && !selected) {
+    SnapshotValid = 0;
+  } else if (tool >= 5) {
+    SaveDrawSnapshot();
+    std::fill(StrokeTrace.begin(), StrokeTrace.end(), std::uint8_t{0});
+  }
+
+  if (tool == 3) {
+    ClearBrushTarget();
+    PointerMode = 12;
+  } else if (tool == 2) {
+    if (!IsZoomed()) ClearBrushTarget();
+    PointerMode = 11;
+  } else if (tool != 4) {
+    PointerMode = IsPenSlot(tool) && selected ? 13 : tool + 8;
+  }
+
+  const int kind = CurrentPenKind();
+  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[tool - 5]) : 0;
+  if (PointerMode == 13) {
+    BrushWidth = PenWidth(5);
+    BrushInk = 0;
+  } else if (PointerMode >= 14 && PointerMode <= 18) {
+    BrushWidth = PenWidth(tool);
+    BrushInk = LayerCode(PenColor[tool - 5]);
+  }
+  if (PointerMode >= 14 && PointerMode <= 18 && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
+  if (PointerMode >= 14 && PointerMode <= 18 && kind == 7 && size < 2) {
+    ClearBrushTarget();
+    PointerMode = 12;
+  }
+
+  const double w = PointerMode >= 14 && PointerMode <= 18 ? PenWidth(tool) : BrushWidth;
+  if (w < 1) {
+    BrushBox = 3;
+    BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
+  } else {
+    BrushBox = static_cast<std::int32_t>(w + 2);
+    BrushR2 = w * w;
+    BrushInnerR2 = (w - 1) * (w - 1);
+    BrushHalfR2 = (w - 0.5) * (w - 0.5);
+  }
+
+  if (PointerMode >= 14 && PointerMode <= 18) {
+    BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
+    StrokeMask.clear();
+    if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 10) {
+      if (kind == 3) BrushColor |= 0xC0;
+      BrushInnerR2 = BrushHalfR2 = -1;
+      if (DrawWidth > 0 && DrawHeight > 0)
+        StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
+    }
+  } else if (BrushInk == 0) {
+    BrushColor = 0;
+    BrushInnerR2 = BrushHalfR2 = BrushR2;
+    PenARGB = 0;
+  }
+
+  if (PointerMode == 11 || PointerMode == 12) {
+    const double bw = hiRes ? 5 : 3;
+    BrushWidth = bw;
+    BrushBox = static_cast<std::int32_t>(bw + 2);
+    BrushR2 = bw * bw;
+    BrushInnerR2 = BrushHalfR2 = hiRes ? (bw - 3) * (bw - 3) : (bw - 2) * (bw - 2);
+    BrushInk = 0xC0;
+    BrushColor = 0x70;
+  }
+}
+
+// A figure part started by the figure pen or a bucket of size 2 or more, at
+// the pressed point in board units (snapped to the pen's grid).
+void TTmExeDM::StartFigure(double x, double y) {
+  if (!BoardPart || !MainForRunF) return;
+  const int slot = CurrentTool - 5;
+  const int kind = PenKind[static_cast<std::size_t>(slot)];
+  const int size = SizeIndex(PenSize[static_cast<std::size_t>(slot)]);
+  double bx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
+  double by = -(y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
+  if (const int g = GetPenGridSpacing(); g > 0) {
+    bx = std::floor(bx / g + 0.5) * g;
+    by = std::floor(by / g + 0.5) * g;
+  } else {
+    bx = std::floor(bx + 0.5);
+    by = std::floor(by + 0.5);
+  }
+  FigureOrigin = {bx, by};
+  if (FigureInProgress) return;
+
+  // Every part the engine makes is shown and movable.
+  TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
+  figure->RunFlags |= 0x10;
+  figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
+  TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
+  pen->RunFlags |= 0x10;
+  pen->ScaleX = pen->ScaleY = kind == 7 || (size & 1) ? 0.21875 : 0.09375;
+  if (size & 1) pen->Alpha = 170;
+  if (kind == 7) {
+    TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
+    paint->RunFlags |= 0x10;
+    if (size & 1) paint->Alpha = 170;
+  }
+  figure->X = bx;
+  figure->Y = by;
+  figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
+  FigureInProgress = figure;
+  FigurePointIndex = 0;
+}
+
+void TTmExeDM::ClearBrushTarget() {
+  if (DrawWidth <= 0 || DrawHeight <= 0) {
+    BrushTarget.clear();
+    return;
+  }
+  BrushTarget.assign(2 * static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth) + 4, 0);
+}

@@ -1,0 +1,262 @@
+// The pointer release on the board: bar buttons, page buttons, the eraser
+// click, the endings of pen strokes, and the clean-up of the press state.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
+
+TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+
+void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+  if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
+}
+
+}  // namespace
+
+int TTmExeDM::ToolButtonAt(double x, double y) const {
+  if (!ToolButtonsVisible) return 79;
+  auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  for (int i = 0; i < count; ++i)
+    if (inside(ButtonRects[static_cast<std::size_t>(i)]) || inside(ButtonRectsAlt[static_cast<std::size_t>(i)]))
+      return ButtonCodes[static_cast<std::size_t>(i)];
+  return 79;
+}
+
+// The board goes one page back (a secondary click on the page-down button,
+// the page-up button).
+void TTmExeDM::StepPageBack() {
+  if (!BoardPart) return;
+  if (BoardPart->AnimRunning) {
+    BoardPart->AnimRunning = 0;
+    BoardPart->SetPagePosition(std::max(0.0, std::ceil(BoardPart->PagePos) - 1));
+  } else if (BoardPart->PagePos > 0) {
+    BoardPart->SetPagePosition(std::max(0.0, std::ceil(BoardPart->PagePos) - 1));
+  }
+}
+
+bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
+  if (!BoardEdited() || !FrontImage) return false;
+  TObj* selected = SelectedPart();
+  if (CurrentTool == 3 && selected && QuickButtons.Kind != 0 && QuickButtons.PressedIndex >= 0) PressState = 1;
+
+  const int now = MillisecondsOfDay();
+  if (PressState == 1) RunInkTail(x, y, static_cast<std::uint32_t>(now));
+
+  ReleasePoint = {x, y};
+  UpdateGrid();
+  int requestedCode = -1;
+  if (flags == 256) {
+    requestedCode = static_cast<int>(x);
+    x = LastPointerPos.x;
+    y = LastPointerPos.y;
+    ReleasePoint = {x, y};
+  }
+  if (!FrontImage) {
+    PointerMode = 0;
+    return false;
+  }
+
+  // A page-number drag ends on its target page.
+  bool pageDragElsewhere = false;
+  if (PageNumberDrag >= 0 && BoardPart) {
+    pageDragElsewhere = PageNumberTarget != BoardPart->CurPage;
+    if (pageDragElsewhere && PageNumberTarget >= 0 && PageNumberTarget < BoardPart->PageCount())
+      BoardPart->SetPagePositionFrom(nullptr, PageNumberTarget, PageNumberTarget);
+    PageNumberDrag = -1;
+  }
+
+  if (TObj* copy = CarriedCopy.Get()) {
+    Post(45, copy, CarriedSource.Get());
+    CarriedCopy = CarriedSource = TObjRef();
+    CarriedOnPages = false;
+  }
+  if (PointerMode == 104 && SimMainF) SimMainF->SelectPart(nullptr);
+
+  // A bar command button is current only while it is held.
+  if (CurrentTool >= 14 && QuickButtons.PressedIndex < 0) {
+    const int code = CurrentTool;
+    if (!MovedFar) Post(59, nullptr, code);
+    SetButtonDown(code, 0);
+    CurrentTool = PreviousTool;
+    SetButtonDown(CurrentTool, 1);
+    PressState = PointerMode = 0;
+    return true;
+  }
+
+  bool result = PointerMove(x, y, PressState, part);
+  if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
+
+  if (PressState == 0) {
+    PointerMode = 0;
+    return result;
+  }
+
+  ClosedQuickKind = 0;
+  if (PressState == 1 && QuickButtons.Kind != 0) {
+    ClosedQuickKind = QuickButtons.Kind;
+    HideQuickButtons();
+  }
+
+  // Tool strokes into the brush plane leave at least a small closed loop.
+  const double pdx = x - PressPoint.x, pdy = y - PressPoint.y;
+  const auto d2 = static_cast<std::int64_t>(pdx * pdx + pdy * pdy);
+  if (!BrushTarget.empty() && (CurrentTool != 3 || d2 < 2304)) {
+    static constexpr int kLoop[6][2] = {{0, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
+    for (const auto& o : kLoop) PointerMove(PressPoint.x + o[0], PressPoint.y + o[1], PressState, part);
+  }
+
+  if (PressState == 2 && (PointerMode == 0 || PointerMode == 103)) {
+    if (ToolButtonAt(x, y) == 13) {
+      StepPageBack();
+      return EndPress(true);
+    }
+    if (!FigureInProgress && !(OptionFlags & 0x10)) {
+      const bool hadSelection = selected != nullptr;
+      if (SimMainF && part) SimMainF->SelectPart(part);
+      if (hadSelection || !part) Post(9);
+      if (!SelectedPart()) ShowQuickButtons(8, x, y);
+      return EndPress(true);
+    }
+    if (OptionFlags & 0x10) {
+      const int tool = CurrentTool;
+      if ((tool == 5 && selected) || tool == 2 || tool == 3 || tool == 4) {
+        Post(9);
+        return EndPress(true);
+      }
+    }
+  }
+
+  if (IsButtonDown(1)) {
+    if (!MovedFar) Post(0);
+    PointerMode = -1;
+  } else if (IsButtonDown(0)) {
+    PointerMode = -1;
+  }
+
+  if (PointerMode != 0 && PointerMode != 11 && PointerMode != 12) {
+    const int code = requestedCode >= 0 ? requestedCode : ToolButtonAt(x, y);
+    if (code != 79 && (requestedCode < 0 || FindButtonSlot(code) >= 0)) {
+      if (code == 11 && (PointerMode == 2 || PointerMode == 6) && !pageDragElsewhere) StepPageBack();
+      if (code == 12) Post((OptionFlags & 0x20) ? 47 : 7);
+      if (code == 13 && !pageDragElsewhere && (PointerMode == 4 || PointerMode == 8)) Post(47);
+      if (code == 5 && PreviousTool != 5 && EraserClearMode == 2) ClearPageDrawingIfAny();
+      if (PointerMode == 5 && EraserRestoreMarker) RestoreDrawSnapshot();
+      result = true;
+    }
+  }
+
+  PressState = 0;
+  const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  for (int i = 0; i < count; ++i) {
+    const int code = ButtonCodes[static_cast<std::size_t>(i)];
+    if (code == CurrentTool && PointerMode == 5 && ZoomedPressMarker) continue;
+    const std::int32_t down = code == CurrentTool ? 1 : 0;
+    if (ButtonDown[static_cast<std::size_t>(i)] != down) {
+      ButtonDown[static_cast<std::size_t>(i)] = down;
+      InvalidateBoardRect(ButtonRects[static_cast<std::size_t>(i)]);
+      InvalidateBoardRect(ButtonRectsAlt[static_cast<std::size_t>(i)]);
+    }
+  }
+
+  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) && PointerMode == 0) {
+    ShowPageQuickButtons();
+    result = true;
+  }
+
+  const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
+  switch (PointerMode) {
+    case 102:
+      PostPendingGesture(false);
+      break;
+    case 13:
+      if (!Moved && SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
+      if (!SelectedPart() && click && ClosedQuickKind == 0 && CurrentTool == 5) ShowQuickButtons(2, x, y);
+      break;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+      if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
+      FinishPenStroke(x, y, now, ClosedQuickKind, d2);
+      break;
+    case 9:
+      SecondClickOnTool();
+      break;
+    case 7:
+      SetButtonDown(12, 0);
+      if (!MovedFar) Post(7);
+      break;
+    default:
+      break;
+  }
+  if (PointerMode == 5 && ZoomedPressMarker && CurrentTool >= 3 && IsButtonDown(2)) {
+    SetButtonDown(CurrentTool, 0);
+    SetCurrentTool(2);
+  }
+  return EndPress(result);
+}
+
+// A second click on the current tool's button opens its panel or clears.
+void TTmExeDM::SecondClickOnTool() {
+  if (PressedButtonCode == 2) {
+    if (MovedFar) {
+      GridOn = GridOn ? 0 : 1;
+      UpdateGrid();
+      if (BoardPart) BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
+    } else if (IsZoomed()) {
+      const TRect old = ViewRect;
+      ViewRect = FrontImage->Bounds;
+      if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(ViewRect, BoardWidth, BoardHeight, BoardPart, old);
+      InvalidateBoardRect(FrontImage->Bounds);
+    }
+    return;
+  }
+  const int tool = CurrentTool;
+  if (tool == 3 || (tool >= 6 && tool <= 10)) {
+    Post(24);
+  } else if (tool == 4) {
+    HideQuickButtons();
+    Post(1, SelectedPart() ? SelectedPart() : BoardPart, 4);
+  } else if (tool == 5) {
+    if ((EraserClearMode == 1 || EraserClearMode == 2) && ClearPageDrawingIfAny()) return;
+    Post(24);
+  }
+}
+
+// Clean-up of every release: the changed-pixel flags of the stroke are
+// cleared, the per-press state ends.
+bool TTmExeDM::EndPress(bool result) {
+  PressState = 0;
+  // The stroke's rectangle is in window pixels: the snapshot and the changed
+  // plane are in drawing-plane pixels, and the brush reaches beyond the
+  // centre line.
+  TRect plane = WindowRectToPlane(StrokeBounds);
+  if (!plane.IsEmpty()) {
+    const std::int32_t grow = std::max(BrushBox, 0) + 1;
+    plane = IntersectRects({plane.left - grow, plane.top - grow, plane.right + grow, plane.bottom + grow},
+                           {0, 0, DrawWidth, DrawHeight});
+    SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
+    if (DrawBuffer)
+      for (std::int32_t y = plane.top; y < plane.bottom; ++y)
+        std::memset(DrawBuffer + ChangedPlaneOffset + static_cast<std::int64_t>(y) * DrawWidth + plane.left, 0,
+                    static_cast<std::size_t>(plane.Width()));
+  }
+  StrokeBounds = {};
+  EraserRestoreMarker = ZoomedPressMarker = false;
+  PointerMode = 0;
+  BrushTarget.clear();
+  StrokeMask.clear();
+  return result;
+}

@@ -1,0 +1,256 @@
+// How a pen stroke ends on release: the text pen's rectangle, the straight
+// pens' area fill, the hiding pens' region, and the gestures the other pens
+// offer buttons for (a loop around something, a line drawn out and back).
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+
+namespace {
+
+void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+  if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
+}
+
+std::int64_t Squared(std::int64_t v) { return v * v; }
+
+}  // namespace
+
+// A corner of the plane outside the stroke, from which a fill finds what the
+// stroke does not enclose.
+TIntPoint TTmExeDM::OutsideCorner(const TRect& planeBounds) const {
+  return {planeBounds.left < 1 ? DrawWidth - 1 : 0, planeBounds.top < 1 ? DrawHeight - 1 : 0};
+}
+
+// The stroke's centre line closed by the straight segment from the press to
+// the release, with everything outside it filled from a corner: bytes whose
+// low two bits stay 0 are enclosed (or on the line).
+bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
+  if (!DrawBuffer || StrokeTrace.size() < static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight))
+    return false;
+  const TPointD a = BoardToPlane(WindowToBoard(PressPoint.x, PressPoint.y));
+  const TPointD b = BoardToPlane(WindowToBoard(ReleasePoint.x, ReleasePoint.y));
+  const double limit = 4.0 * std::max(DrawWidth, DrawHeight);
+  auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
+  TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
+  const TIntPoint corner = OutsideCorner(planeBounds);
+  FillEnclosure(StrokeTrace, corner.x, corner.y);
+  return true;
+}
+
+void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
+  const int tool = CurrentTool;
+  if (tool < 6 || tool > 10) return;
+  const int slot = tool - 5;
+  const int kind = PenKind[static_cast<std::size_t>(slot)];
+  const int size = PenSize[static_cast<std::size_t>(slot)];
+  SetBrushWidth(PenWidth(tool));
+  const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
+  const std::int64_t extent2 = w * w + h * h;
+  const int lasted = MillisecondsBetween(now, PressTime);
+
+  if (kind == 8) {
+    // The text pen only marks where the text goes.
+    IsFoldedStraightStroke();
+    RestoreDrawSnapshot();
+    std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[static_cast<std::size_t>(slot)]) & 0xFFFFFF) |
+                           (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
+    if (Moved && h > w) packed |= 0x40000000u;
+    Post(66, static_cast<std::int32_t>(packed), PressPart.Get());
+    return;
+  }
+
+  if ((kind == 3 || kind == 4) && size == 7) {
+    const bool closed = d2 < 2304 && 4 * d2 < extent2;
+    if (!closed) {
+      if (w > 0) {
+        IsFoldedStraightStroke();
+        RestoreDrawSnapshot();
+        FillRect = StrokeBounds;
+        FillRectWithPen();
+      }
+      return;
+    }
+    FillEnclosedArea(kind == 3 ? 3 : 1);
+    return;
+  }
+
+  if (kind == 5 || kind == 10) {
+    FinishStroke(x, y, now, closedQuickKind, d2);
+    return;
+  }
+
+  if (PressOverDrawing || Moved) {
+    if (d2 < 2304 && 9 * d2 < extent2) {
+      if (IsFoldedStraightStroke() && extent2 > 2500)
+        ShowQuickButtons(5, x, y);
+      else if (lasted >= 750 && extent2 > 2304)
+        ShowQuickButtons(4, x, y);
+    }
+  } else if (lasted <= 750 && closedQuickKind == 0) {
+    ShowQuickButtons(3, x, y);
+  }
+}
+
+// The straight pens of the area size fill what a closed stroke encloses,
+// blending the pen's colour (weight m) into the drawing below.
+void TTmExeDM::FillEnclosedArea(int m) {
+  const TRect plane = WindowRectToPlane(StrokeBounds);
+  if (plane.IsEmpty() || !FillOutsideOfStroke(plane)) return;
+  const std::uint8_t ink = BrushColor;
+  for (std::int32_t y = plane.top; y < plane.bottom; ++y) {
+    const std::int64_t row = static_cast<std::int64_t>(y) * DrawWidth;
+    for (std::int32_t x = plane.left; x < plane.right; ++x) {
+      const std::int64_t i = row + x;
+      if ((StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
+      if (!StrokeMask.empty() && StrokeMask[static_cast<std::size_t>(i)] != 0) continue;
+      const int old = DrawBuffer[i];
+      const int a = old >> 6;
+      int out = std::max(a, m) << 6;
+      for (int shift = 0; shift < 6; shift += 2) {
+        const int c = (old >> shift) & 3, f = (ink >> shift) & 3;
+        out |= (((a + m) / 2 + a * c + m * f) / (a + m)) << shift;
+      }
+      if (out != old) {
+        DrawBuffer[i] = static_cast<std::uint8_t>(out);
+        DrawBuffer[i + ChangedPlaneOffset] = 1;
+      }
+    }
+  }
+  DrawingChanged = 1;
+  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
+  InvalidateBoardRect(StrokeBounds);
+  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &StrokeBounds, nullptr, false);
+}
+
+void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
+  const int tool = CurrentTool;
+  if (tool < 6 || tool > 10) return;
+  const int slot = tool - 5;
+  if (!Moved) {
+    IsFoldedStraightStroke();
+    RestoreDrawSnapshot();
+    if (MillisecondsBetween(now, PressTime) < 751 && closedQuickKind == 0) {
+      SaveDrawSnapshot();
+      ShowQuickButtons(3, x, y);
+    }
+    return;
+  }
+
+  // The pen width across the bar in board pixels.
+  double width = PenWidth(tool);
+  if (IsZoomed() && ViewRect.Width() > 0) width = width * FrontImage->Width / ViewRect.Width();
+  const std::int32_t wx = DrawWidth > 0 ? static_cast<std::int32_t>(BoardWidth * width / DrawWidth) : 0;
+  const std::int32_t wy = DrawHeight > 0 ? static_cast<std::int32_t>(BoardHeight * width / DrawHeight) : 0;
+  const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
+
+  if ((PenOptions[static_cast<std::size_t>(slot)] >> 8) & 0xFF) {
+    TRect bar = StrokeBounds;
+    const auto px = static_cast<std::int32_t>(PressPoint.x), py = static_cast<std::int32_t>(PressPoint.y);
+    if (ChiselHorizontal)
+      bar = {px - wx, bar.top, px + wx, bar.bottom};
+    else
+      bar = {bar.left, py - wy, bar.right, py + wy};
+    IsFoldedStraightStroke();
+    RestoreDrawSnapshot();
+    CutRect = bar;
+    Post(36, nullptr, 3);
+    return;
+  }
+  if (d2 < 2304 && 4 * d2 < w * w + h * h) {
+    const TRect plane = WindowRectToPlane(StrokeBounds);
+    if (FillOutsideOfStroke(plane)) {
+      // The region to hide: enclosed bytes get bit 7; the trace's own marks
+      // keep only their low bits where the fill reached.
+      CutMask = StrokeTrace;
+      for (std::uint8_t& byte : CutMask) {
+        std::uint8_t v = byte;
+        if ((v & 3) == 0) v |= 0x80;
+        if (v > 15) v &= static_cast<std::uint8_t>(~3);
+        byte = v;
+      }
+      CutMaskWidth = DrawWidth;
+      CutMaskHeight = DrawHeight;
+    }
+    IsFoldedStraightStroke();
+    RestoreDrawSnapshot();
+    CutRect = {StrokeBounds.left - wx, StrokeBounds.top - wy, StrokeBounds.right + wx, StrokeBounds.bottom + wy};
+    Post(36, nullptr, 3);
+    return;
+  }
+  IsFoldedStraightStroke();
+  RestoreDrawSnapshot();
+  CutRect = StrokeBounds;
+  Post(37, nullptr, 3);
+}
+
+bool TTmExeDM::IsFoldedStraightStroke() {
+  const std::size_t count = StrokePoints.size();
+  if (count < 4) return false;
+  const std::int64_t sx = StrokePoints[0], sy = StrokePoints[1];
+  std::int64_t best = 0, fx = sx, fy = sy;
+  for (std::size_t i = 2; i + 1 < count; i += 2) {
+    const std::int64_t d = Squared(StrokePoints[i] - sx) + Squared(StrokePoints[i + 1] - sy);
+    if (d > best) {
+      best = d;
+      fx = StrokePoints[i];
+      fy = StrokePoints[i + 1];
+    }
+  }
+  if (best == 0) return false;
+  const double length = std::sqrt(static_cast<double>(best));
+  for (std::size_t i = 2; i + 1 < count; i += 2) {
+    const double cross = static_cast<double>((StrokePoints[i] - sx) * -(fy - sy) + (StrokePoints[i + 1] - sy) * (fx - sx));
+    if (std::abs(std::trunc(cross / length)) > 10 * length * 0.01) return false;
+  }
+  StrokePoints = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
+                  static_cast<std::int32_t>(fy), 0};
+  FoldedLineRect = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
+                    static_cast<std::int32_t>(fy)};
+  return true;
+}
+
+void TTmExeDM::FoldedLineToFigure() {
+  if (LinePoints.size() <= 2 || !BoardPart || CurrentTool < 6 || CurrentTool > 10) return;
+  const int slot = CurrentTool - 5;
+  double w = PenWidth(CurrentTool);
+  if (DrawWidth <= BoardWidth) w *= 2;
+
+  TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
+  figure->RunFlags |= 0x10;
+  figure->MouseFlags = static_cast<std::uint8_t>((figure->MouseFlags & 0xF0) | 4);
+  TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
+  pen->ScaleX = pen->ScaleY = w * 0.03125;
+  if (PenKind[static_cast<std::size_t>(slot)] == 2) pen->Alpha = 128;
+  // The pen gives the figure its stroke; it is not shown itself.
+  pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
+
+  figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, figure, -1, nullptr);
+}
+
+bool TTmExeDM::HasNonDrawingContent(TObj* part) {
+  if (!part || !part->Parent) return false;
+  if (part->Parent != part->Root) return true;
+  const TStateList* states = part->StatesOf(part->CurPage);
+  if (!states || states->empty()) return false;
+  for (const auto& state : *states) {
+    const TObj* child = state->Child;
+    if (!child) continue;
+    if (child->Kind == kKindFigure && !child->Lock) return true;
+    if (child->Kind != kKindPen && child->Kind != kKindPaint && child->Kind != kKindFigure) return true;
+  }
+  return false;
+}
+
+void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
+  if (undo == UndoAvailable && redo == RedoAvailable) return;
+  UndoAvailable = undo;
+  RedoAvailable = redo;
+  InvalidateToolButton(66);
+  InvalidateToolButton(67);
+}

@@ -1,0 +1,625 @@
+#include <cmath>
+#include <numbers>
+
+#include "board/EngineFixture.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+constexpr std::int32_t kRed = 0xFF0000;
+
+// An engine on a board with a tool-button bar along the top edge: slot i
+// covers x = 50 i .. 50 i + 50, y = 0 .. 50.
+class PointerTest : public EngineTest {
+ protected:
+  TObj* Board(std::int32_t width, std::int32_t height, bool highResolution) {
+    TObj* board = NewBoard(width, height);
+    dm.AttachBoard(board);
+    dm.HighResolutionDrawing = highResolution ? 1 : 0;
+    dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
+    const std::vector<int> codes{1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13};
+    dm.ButtonCount = static_cast<std::int32_t>(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      dm.ButtonCodes[i] = codes[i];
+      dm.ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
+    }
+    dm.ToolButtonsVisible = true;
+    dm.ArrowDragPaging = 1;
+    dm.OptionFlags = 0x1400;
+    for (int slot = 1; slot <= 5; ++slot) Pen(5 + slot, 1, 2, kRed);
+    return board;
+  }
+  void Pen(int tool, int kind, int size, std::int32_t color) {
+    dm.PenKind[static_cast<std::size_t>(tool - 5)] = static_cast<std::uint8_t>(kind);
+    dm.PenSize[static_cast<std::size_t>(tool - 5)] = size;
+    dm.PenColor[static_cast<std::size_t>(tool - 5)] = color;
+    dm.PenOptions[static_cast<std::size_t>(tool - 5)] = 0;
+  }
+  void Tool(int code) {
+    dm.CurrentTool = static_cast<std::uint8_t>(code);
+    if (code >= 6 && code <= 10) dm.LastPenSlot = static_cast<std::uint8_t>(code);
+  }
+  // Press at the first point, move through the others, hold, release at the last.
+  void Stroke(const std::vector<std::pair<double, double>>& points, int holdMs = 100) {
+    dm.PointerDown(points.front().first, points.front().second, 1, nullptr);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      clock.Advance(5);
+      dm.PointerMove(points[i].first, points[i].second, 1, nullptr);
+    }
+    clock.Advance(holdMs);
+    dm.PointerUp(points.back().first, points.back().second, 0, nullptr);
+  }
+  // A polyline sampled every 4 pixels.
+  static std::vector<std::pair<double, double>> Path(const std::vector<std::pair<double, double>>& corners) {
+    std::vector<std::pair<double, double>> points{corners.front()};
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      const auto [x0, y0] = corners[i - 1];
+      const auto [x1, y1] = corners[i];
+      const int steps = std::max(1, static_cast<int>(std::hypot(x1 - x0, y1 - y0) / 4));
+      for (int s = 1; s <= steps; ++s) points.push_back({x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps});
+    }
+    return points;
+  }
+  std::uint8_t Plane(std::int32_t x, std::int32_t y) const {
+    return dm.DrawBuffer[static_cast<std::int64_t>(y) * dm.DrawWidth + x];
+  }
+  int InkedPixels() const {
+    int n = 0;
+    for (std::uint8_t b : Drawing()) n += b >= 64;
+    return n;
+  }
+
+  TFakeClock clock;
+};
+
+// ---- The press: who owns it ----
+
+TEST_F(PointerTest, ThePressRoutingTable) {
+  struct Case {
+    const char* what;
+    int tool;
+    bool selected;
+    double x, y;
+    int buttons;
+    int toolAfter;
+    int modeAfter;
+  };
+  const Case cases[] = {
+      {"both buttons: next pen-or-eraser slot", 6, false, 300, 300, 3, 7, 0},
+      {"both buttons on the last pen wrap to the eraser", 8, false, 300, 300, 3, 5, 0},
+      {"right click on a pen: the eraser", 7, false, 300, 300, 2, 5, 0},
+      {"right click with the eraser: back to the last pen", 5, false, 300, 300, 2, 7, 0},
+      {"right click with the arrow: nothing", 4, false, 300, 300, 2, 4, 0},
+      {"right click with the magnifier: nothing", 2, false, 300, 300, 2, 2, 0},
+      {"right click on a tool button: nothing", 6, false, 425, 25, 2, 6, 0},
+      {"second click on the current pen: its panel on release", 6, false, 425, 25, 1, 6, 9},
+      {"another pen's button", 6, false, 475, 25, 1, 7, 5},
+      {"the page-down button", 6, false, 675, 25, 1, 6, 4},
+      {"the dialog button", 6, false, 25, 25, 1, 6, 1},
+      {"undo with nothing to undo", 6, false, 175, 25, 1, 6, -1},
+      {"a pen on the board", 6, false, 300, 300, 1, 6, 14},
+      {"a pen while a part is selected erases", 6, true, 300, 300, 1, 6, 13},
+      {"the eraser on the board", 5, false, 300, 300, 1, 5, 13},
+      {"the arrow on the board", 4, false, 300, 300, 1, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObj* board = Board(800, 600, true);
+    TObj* part = c.selected ? new TObj(board, "Part", kKindImage, 0) : nullptr;
+    Tool(c.tool);
+    dm.LastPenSlot = 7;
+    sim.SelectedPart = part;
+    EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == 14 || c.modeAfter == 13 ||
+                c.tool == 4);
+    EXPECT_EQ(dm.CurrentTool, c.toolAfter);
+    EXPECT_EQ(dm.PointerMode, c.modeAfter);
+    dm.PointerUp(c.x, c.y, 0, nullptr);
+    EXPECT_EQ(dm.PointerMode, 0);
+    EXPECT_EQ(dm.PressState, 0);
+    sim.SelectedPart = nullptr;
+  }
+}
+
+TEST_F(PointerTest, ASecondClickOnTheCurrentPenOpensItsPanelUnlessButtonsDoNotOpenDialogs) {
+  Board(800, 600, true);
+  Tool(6);
+  dm.PointerDown(425, 25, 1, nullptr);
+  dm.PointerUp(425, 25, 0, nullptr);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.back().Code, 24);
+
+  main.CommandQueue.clear();
+  dm.OptionFlags |= 0x20;
+  dm.PointerDown(425, 25, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, 5);
+  dm.PointerUp(425, 25, 0, nullptr);
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_EQ(dm.CurrentTool, 6);
+}
+
+TEST_F(PointerTest, TheEraserButtonWithClearByClickClearsThePageAndKeepsTheTool) {
+  Board(400, 300, false);
+  Tool(6);
+  Stroke(Path({{100, 100}, {200, 100}}));
+  ASSERT_GT(InkedPixels(), 0);
+  dm.EraserClearMode = 2;
+  dm.PointerDown(375, 25, 1, nullptr);
+  dm.PointerUp(375, 25, 0, nullptr);
+  EXPECT_EQ(InkedPixels(), 0);
+  EXPECT_EQ(dm.CurrentTool, 6);
+  dm.RestoreDrawSnapshot();  // the clearing kept a one-step snapshot
+  EXPECT_GT(InkedPixels(), 0);
+}
+
+TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
+  TObj* board = Board(400, 300, false);
+  Tool(6);
+  Pen(6, 6, 2, kRed);  // figure pen
+  dm.PointerDown(100, 100, 1, nullptr);
+  TObj* figure = dm.FigureInProgress.Get();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(figure->Kind, kKindFigure);
+  ASSERT_EQ(figure->Children.size(), 1u);
+  EXPECT_EQ(figure->Children[0]->Kind, kKindPen);
+  EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 0.09375);
+  dm.PressState = 0;
+  dm.PointerMode = 0;
+
+  // Three points placed: a right click removes the third.
+  dm.FigurePointIndex = 2;
+  dm.PointerDown(150, 150, 2, nullptr);
+  EXPECT_EQ(dm.FigurePointIndex, 1);
+  EXPECT_EQ(dm.FigureInProgress.Get(), figure);
+  dm.PressState = 0;
+
+  // One point left: the figure goes.
+  dm.FigurePointIndex = 0;
+  const std::size_t before = board->Children.size();
+  dm.PointerDown(150, 150, 2, nullptr);
+  EXPECT_FALSE(dm.FigureInProgress);
+  EXPECT_EQ(board->Children.size(), before - 1);
+  EXPECT_EQ(dm.CurrentTool, 6);
+}
+
+// ---- Pen widths and colours ----
+
+TEST_F(PointerTest, PenWidthsFollowKindSizeAndHighResolution) {
+  Board(400, 300, false);
+  struct Case {
+    int kind, size, options;
+    bool highResolution;
+    double width;
+  };
+  const Case cases[] = {
+      {1, 2, 0, false, 2},    {1, 2, 0, true, 4},    {9, 7, 0, false, 30},  {3, 6, 0, false, 40},
+      {6, 0, 0, true, 2},     {5, 0, 0, false, 2},   {5, 0, 0x300, false, 20}, {10, 0, 0x900, true, 90},
+      {8, 5, 0, true, 3},     {2, 99, 0, false, 30},
+  };
+  for (const Case& c : cases) {
+    Pen(7, c.kind, c.size, kRed);
+    dm.PenOptions[2] = c.options;
+    dm.HighResolutionDrawing = c.highResolution;
+    EXPECT_DOUBLE_EQ(dm.PenWidth(7), c.width) << "kind " << c.kind << " size " << c.size;
+  }
+  dm.PenSize[0] = 4;  // the eraser's level
+  dm.HighResolutionDrawing = 1;
+  EXPECT_DOUBLE_EQ(dm.PenWidth(5), 24);
+  EXPECT_DOUBLE_EQ(dm.PenWidth(4), 3);
+  EXPECT_EQ(TTmExeDM::LayerCode(0xFF0000), 0xC3);
+  EXPECT_EQ(TTmExeDM::LayerCode(0x0000FF), 0xF0);
+  EXPECT_EQ(TTmExeDM::LayerCode(0x3F80C0), 0xC0 | 0 | (2 << 2) | (3 << 4));
+}
+
+// ---- Strokes into the drawing ----
+
+TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
+  Board(400, 300, true);
+  ASSERT_EQ(dm.DrawWidth, 800);
+  Tool(6);
+  Stroke(Path({{50, 100}, {250, 100}, {250, 200}}));
+  const std::uint8_t red = TTmExeDM::LayerCode(kRed);
+  for (int x = 110; x <= 490; x += 20) EXPECT_EQ(Plane(x, 200), red) << x;
+  for (int y = 210; y <= 390; y += 20) EXPECT_EQ(Plane(500, y), red) << y;
+  EXPECT_EQ(Plane(300, 300), 0);
+  EXPECT_EQ(Plane(100, 100), 0);
+  // The release cleared the changed flags of the stroke.
+  for (int x = 100; x <= 500; x += 5) EXPECT_EQ(dm.DrawBuffer[200LL * dm.DrawWidth + x + dm.ChangedPlaneOffset], 0);
+  EXPECT_FALSE(hub.Reports.empty());
+  EXPECT_EQ(dm.PointerMode, 0);
+}
+
+TEST_F(PointerTest, TheEraserClearsWhatItCrosses) {
+  Board(400, 300, true);
+  Tool(6);
+  Stroke(Path({{50, 100}, {350, 100}}));
+  Tool(5);
+  dm.PenSize[0] = 3;
+  Stroke(Path({{200, 60}, {200, 140}}));
+  EXPECT_EQ(Plane(400, 200), 0);
+  EXPECT_EQ(Plane(200, 200), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(600, 200), TTmExeDM::LayerCode(kRed));
+}
+
+// The one-step restore of a stroke must not touch earlier strokes, with the
+// drawing at twice the board's size and with the view zoomed.
+TEST_F(PointerTest, RestoringTheLastStrokeKeepsTheEarlierOnes) {
+  for (bool zoomed : {false, true}) {
+    SCOPED_TRACE(zoomed ? "zoomed" : "not zoomed");
+    Board(400, 300, true);
+    if (zoomed) dm.ViewRect = {100, 75, 300, 225};
+    Tool(6);
+    Stroke(Path({{250, 220}, {380, 220}}));
+    const TBytes first = Drawing();
+    Stroke(Path({{20, 80}, {120, 80}}));
+    ASSERT_NE(Drawing(), first);
+    dm.RestoreDrawSnapshot();
+    EXPECT_EQ(Drawing(), first);
+  }
+}
+
+TEST_F(PointerTest, TheStraightPenFillsTheAreaItEncloses) {
+  Board(400, 300, false);
+  Tool(6);
+  Pen(6, 3, 7, 0x0000FF);  // straight line, area size
+  Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 110}}));
+  const std::uint8_t blue = TTmExeDM::LayerCode(0x0000FF);
+  EXPECT_EQ(Plane(150, 150), blue);
+  EXPECT_EQ(Plane(120, 180), blue);
+  EXPECT_EQ(Plane(250, 150), 0);
+  EXPECT_EQ(Plane(150, 250), 0);
+
+  // An open stroke fills its rectangle instead: a straight marker blends.
+  Tool(7);
+  Pen(7, 4, 7, 0x0000FF);
+  Stroke(Path({{250, 20 + 200}, {350, 260}}));
+  const std::uint8_t inside = Plane(300, 240);
+  EXPECT_EQ(inside >> 6, 1);
+  EXPECT_EQ((inside >> 4) & 3, 3);
+  EXPECT_EQ(Plane(300, 280), 0);
+}
+
+// ---- Gestures at the release ----
+
+TEST_F(PointerTest, EraserTapsOpenThePenButtonsOnlyWithin750Ms) {
+  for (const auto& [hold, kind] : {std::pair{750, 2}, std::pair{751, 0}}) {
+    Board(400, 300, false);
+    dm.OptionFlags |= 0x40;
+    Tool(5);
+    dm.PointerDown(200, 200, 1, nullptr);
+    clock.Advance(hold);
+    dm.PointerUp(200, 200, 0, nullptr);
+    EXPECT_EQ(dm.QuickButtons.Kind, kind) << hold;
+    dm.HideQuickButtons();
+  }
+}
+
+TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThePage) {
+  struct Case {
+    double length, degrees;
+    int state;
+  };
+  const Case cases[] = {
+      {210, 180, 2}, {210, 0, 3}, {210, 180 - 33, 2}, {210, 33, 3}, {210, 180 + 33, 2},
+      {210, 35, 0},  {210, 180 - 36, 0}, {190, 180, 0}, {300, 90, 1},
+  };
+  for (const Case& c : cases) {
+    Board(600, 400, false);
+    Tool(4);
+    const double rad = c.degrees * std::numbers::pi / 180;
+    dm.PointerDown(300, 200, 1, nullptr);
+    for (int s = 1; s <= 10; ++s)
+      dm.PointerMove(300 + c.length * std::cos(rad) * s / 10, 200 + c.length * std::sin(rad) * s / 10, 1, nullptr);
+    EXPECT_EQ(dm.SwipeState, c.state) << c.length << " at " << c.degrees;
+    dm.PointerUp(300, 200, 0, nullptr);
+  }
+}
+
+TEST_F(PointerTest, AZoomedViewNeverSwipes) {
+  Board(600, 400, false);
+  dm.ViewRect = {0, 0, 300, 200};
+  Tool(4);
+  dm.PointerDown(300, 200, 1, nullptr);
+  for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
+  EXPECT_EQ(dm.SwipeState, 0);
+}
+
+TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
+  struct Case {
+    int hold;
+    double endX;
+    int kind;
+  };
+  // A loop around (200, 150) of 120 x 100 pixels, ending 10 or 60 pixels
+  // from its start.
+  const Case cases[] = {{800, 110, 4}, {750, 110, 4}, {300, 110, 0}, {800, 160, 0}};
+  for (const Case& c : cases) {
+    Board(400, 300, false);
+    Tool(6);
+    const auto path = Path({{100, 100}, {220, 100}, {220, 200}, {100, 200}, {100, 110}, {c.endX - 100 + 100, 110}});
+    dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
+    for (std::size_t i = 1; i < path.size(); ++i) dm.PointerMove(path[i].first, path[i].second, 1, nullptr);
+    clock.Advance(c.hold);
+    dm.PointerUp(path.back().first, path.back().second, 0, nullptr);
+    EXPECT_EQ(dm.QuickButtons.Kind, c.kind) << c.hold << " ms, ending at " << c.endX;
+    dm.HideQuickButtons();
+  }
+}
+
+TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
+  struct Case {
+    double length, bump;
+    int kind;
+  };
+  const Case cases[] = {{100, 0, 5}, {100, 15, 0}, {30, 0, 0}};
+  for (const Case& c : cases) {
+    TObj* board = Board(400, 300, false);
+    Tool(6);
+    Stroke(Path({{100, 150}, {100 + c.length / 2, 150 - c.bump}, {100 + c.length, 150}, {104, 150}}));
+    EXPECT_EQ(dm.QuickButtons.Kind, c.kind) << c.length << " bump " << c.bump;
+    dm.HideQuickButtons();
+    if (c.kind != 5) continue;
+    // The next press keeps the line; the folded-line button turns it into a figure.
+    const std::size_t before = board->Children.size();
+    Stroke({{300, 250}});
+    dm.FoldedLineToFigure();
+    ASSERT_EQ(board->Children.size(), before + 1);
+    TObj* figure = board->Children.back();
+    EXPECT_EQ(figure->Kind, kKindFigure);
+    EXPECT_EQ(figure->Name, "Draw");
+    ASSERT_EQ(figure->Children.size(), 1u);
+    EXPECT_EQ(figure->Children[0]->Name, "Pen");
+    EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 4 * 0.03125);  // a 2-pixel pen, twice in board pixels
+  }
+}
+
+TEST_F(PointerTest, FoldedLineToFigureWithoutALineDoesNothing) {
+  TObj* board = Board(400, 300, false);
+  Tool(6);
+  const std::size_t before = board->Children.size();
+  dm.FoldedLineToFigure();
+  EXPECT_EQ(board->Children.size(), before);
+}
+
+TEST_F(PointerTest, APenClickAwayFromDrawingOffersTheEraserButtons) {
+  Board(400, 300, false);
+  dm.OptionFlags |= 0x40;
+  Tool(6);
+  Stroke({{200, 200}}, 100);
+  EXPECT_EQ(dm.QuickButtons.Kind, 3);
+  // The release that closes them opens nothing new.
+  Stroke({{100, 100}}, 100);
+  EXPECT_EQ(dm.QuickButtons.Kind, 0);
+}
+
+// ---- The drop pen ----
+
+TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
+  Board(400, 300, false);
+  Tool(8);
+  Pen(8, 9, 5, kRed);
+  struct Case {
+    int energy, sinceLastSample, points;
+  };
+  // A tail that starts long after the last accepted sample refills its ink
+  // at the first step; it still ends within 16 steps.
+  const Case cases[] = {{4096, 0, 16}, {1024, 0, 4}, {256, 0, 1}, {0, 0, 0}, {1024, 2000, 16}};
+  for (const Case& c : cases) {
+    dm.PointerDown(100, 100, 1, nullptr);
+    const std::size_t before = dm.StrokePoints.size();
+    dm.InkEnergy = c.energy;
+    dm.InkVelocity = {320, 0};
+    dm.RunInkTail(100, 100, static_cast<std::uint32_t>(clock.Now() - c.sinceLastSample));
+    EXPECT_EQ(dm.StrokePoints.size() - before, 2u * c.points) << c.energy;
+    // The tail runs on in the direction of the last movement.
+    if (c.points > 0 && c.sinceLastSample == 0) EXPECT_EQ(dm.StrokePoints[dm.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
+    dm.PointerUp(100, 100, 0, nullptr);
+  }
+}
+
+TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
+  Board(800, 300, false);
+  Tool(6);
+  Pen(6, 9, 5, kRed);  // width 5 x 1.5
+  dm.PointerDown(50, 100, 1, nullptr);
+  for (int i = 1; i <= 10; ++i) {  // slow: 4 pixels in 100 ms
+    clock.Advance(100);
+    dm.PointerMove(50 + 4 * i, 100, 1, nullptr);
+  }
+  const int slowEnergy = dm.GetInkEnergy();
+  for (int i = 1; i <= 10; ++i) {  // fast: 60 pixels in 10 ms
+    clock.Advance(10);
+    dm.PointerMove(90 + 60 * i, 100, 1, nullptr);
+  }
+  EXPECT_GT(slowEnergy, 2048);
+  EXPECT_EQ(dm.GetInkEnergy(), 0);
+  dm.PointerUp(690, 100, 0, nullptr);
+  EXPECT_EQ(Plane(80, 100), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(80, 104), TTmExeDM::LayerCode(kRed));  // swollen
+  EXPECT_EQ(Plane(350, 104), 0);                          // thinned away
+}
+
+}  // namespace
+
+namespace {
+
+// A board of 400 x 300 shown at scale 1 with its centre in the middle of
+// the window, holding a selected 100 x 100 part in the middle.
+class SelectedPartTest : public PointerTest {
+ protected:
+  TObj* SelectMiddlePart() {
+    TObj* board = Board(400, 300, true);
+    main.ShownBoard = board;
+    main.BoardOriginX = -200;
+    main.BoardOriginY = -150;
+    TObj* part = new TObj(board, "Part", kKindImage, 0);
+    part->Width = part->Height = 100;
+    sim.SelectedPart = part;
+    return part;
+  }
+};
+
+TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGivesBackTheDrawing) {
+  SelectMiddlePart();
+  sim.SelectedPart = nullptr;
+  Tool(6);
+  Stroke(Path({{20, 20 + 100}, {120, 120}}));
+  const TBytes drawn = Drawing();
+  sim.SelectedPart = dm.BoardPart->Children.back();
+  Tool(5);
+  dm.PenSize[0] = 5;
+  dm.PointerDown(60, 80, 1, nullptr);
+  for (const auto& [x, y] : Path({{60, 80}, {60, 160}})) dm.PointerMove(x, y, 1, nullptr);
+  ASSERT_NE(Drawing(), drawn);  // the eraser went through the line
+  for (const auto& [x, y] : Path({{60, 160}, {170, 150}})) dm.PointerMove(x, y, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, 103);
+  EXPECT_EQ(Drawing(), drawn);
+  dm.PointerUp(170, 150, 0, nullptr);
+}
+
+TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyOutOfIt) {
+  TObj* part = SelectMiddlePart();
+  TObj* board = dm.BoardPart;
+  Tool(4);
+  const std::size_t before = board->Children.size();
+  dm.PointerDown(200, 150, 1, nullptr);
+  for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
+  EXPECT_EQ(dm.SwipeState, 1);
+  EXPECT_EQ(dm.PointerMode, 106);
+  ASSERT_EQ(board->Children.size(), before + 1);
+  TObj* copy = dm.CarriedCopy.Get();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, part);
+  EXPECT_DOUBLE_EQ(copy->X, -180);
+  EXPECT_DOUBLE_EQ(copy->Y, 0);
+  dm.PointerUp(20, 150, 0, nullptr);
+  EXPECT_FALSE(dm.CarriedCopy);
+  ASSERT_FALSE(main.CommandQueue.empty());
+  EXPECT_EQ(main.CommandQueue.back().Code, 45);
+  EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Part.Get(), part);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
+  for (const auto& [pages, target] : {std::pair{5, 3}, std::pair{3, 2}}) {
+    TObj* board = Board(800, 600, false);
+    while (board->PageCount() < pages) board->Pages.push_back(TPageEntry{});
+    dm.PointerDown(675, 25, 1, nullptr);
+    dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
+    EXPECT_EQ(dm.PointerMode, 8);
+    EXPECT_EQ(dm.PageNumberTarget, target);
+    dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
+    EXPECT_DOUBLE_EQ(board->PagePos, target);
+    EXPECT_EQ(dm.PageNumberDrag, -1);
+  }
+}
+
+TEST_F(PointerTest, ASecondaryClickOnThePageDownButtonGoesOnePageBack) {
+  Board(800, 600, false);
+  TObj* board = dm.BoardPart;
+  board->Pages.push_back(TPageEntry{});
+  board->Pages.push_back(TPageEntry{});
+  board->SetPagePosition(2);
+  Tool(4);
+  dm.PointerDown(675, 25, 2, nullptr);
+  dm.PointerUp(675, 25, 0, nullptr);
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+}
+
+TEST_F(PointerTest, TheUndoButtonRunsItsCommandOnReleaseAndGivesTheToolBack) {
+  Board(800, 600, false);
+  Tool(7);
+  dm.SetUndoRedoState(true, false);
+  dm.PointerDown(175, 25, 1, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 66);
+  EXPECT_EQ(dm.IsButtonDown(66), 1);
+  dm.PointerUp(175, 25, 0, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 7);
+  EXPECT_EQ(dm.IsButtonDown(66), 0);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.back().Code, 59);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 66);
+}
+
+TEST_F(PointerTest, TheHubHearsOneMergedRectanglePerRunStep) {
+  Board(400, 300, false);
+  Tool(6);
+  const auto path = Path({{50, 100}, {350, 100}});
+  dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
+  for (const auto& [x, y] : path) dm.PointerMove(x, y, 1, nullptr);
+  EXPECT_TRUE(hub.Reports.empty());
+  dm.PointerUp(path.back().first, path.back().second, 0, nullptr);
+  ASSERT_EQ(hub.Reports.size(), 1u);
+  EXPECT_LE(hub.Reports[0].Rect.left, 50);
+  EXPECT_GE(hub.Reports[0].Rect.right, 350);
+
+  // Two steps apart, segments are reported one by one.
+  hub.Reports.clear();
+  dm.PointerDown(path.front().first, path.front().second + 50, 1, nullptr);
+  for (const auto& [x, y] : path) {
+    sim.StepCount += 2;
+    dm.PointerMove(x, y + 50, 1, nullptr);
+  }
+  EXPECT_GT(hub.Reports.size(), path.size() / 2);
+  dm.PointerUp(path.back().first, path.back().second + 50, 0, nullptr);
+}
+
+TEST_F(PointerTest, TheMagnifierPansAZoomedViewWithinTheBoard) {
+  Board(400, 300, false);
+  dm.ViewRect = {100, 75, 300, 225};
+  Tool(2);
+  dm.PointerDown(200, 150, 1, nullptr);
+  dm.PointerMove(100, 150, 1, nullptr);
+  EXPECT_TRUE(dm.ViewMovePending);
+  EXPECT_EQ(dm.PendingViewRect, (TRect{150, 75, 350, 225}));
+  dm.PointerMove(-300, -300, 1, nullptr);
+  EXPECT_EQ(dm.PendingViewRect, (TRect{200, 150, 400, 300}));
+  dm.PointerUp(-300, -300, 0, nullptr);
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
+}
+
+TEST_F(PointerTest, TheTextPenAsksForTextWhereItWasDrawn) {
+  Board(400, 300, false);
+  Tool(9);
+  Pen(9, 8, 5, 0x123456);
+  Stroke(Path({{100, 50}, {130, 250}}));
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));  // the stroke only marked the place
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  const auto packed = static_cast<std::uint32_t>(main.CommandQueue.back().Data.Number);
+  EXPECT_EQ(main.CommandQueue.back().Code, 66);
+  EXPECT_EQ(packed & 0xFFFFFF, 0x123456u);
+  EXPECT_EQ((packed >> 24) & 0x3F, 5u);
+  EXPECT_TRUE(packed & 0x80000000u);
+  EXPECT_TRUE(packed & 0x40000000u);  // taller than wide: vertical writing
+}
+
+TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
+  Board(400, 300, false);
+  dm.OptionFlags |= 0x40;
+  Tool(6);
+  Pen(6, 5, 0, 0x00FF00);
+  Stroke({{200, 200}});
+  EXPECT_EQ(dm.QuickButtons.Kind, 3);  // a short click
+  dm.HideQuickButtons();
+
+  // An open drag: the rectangle of the stroke, as an L-shaped cut.
+  Stroke(Path({{50, 50}, {150, 60}}));
+  EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
+  ASSERT_FALSE(main.CommandQueue.empty());
+  EXPECT_EQ(main.CommandQueue.back().Code, 37);
+  EXPECT_EQ(dm.CutRect, (TRect{50, 50, 150, 60}));
+
+  // A closed loop: the enclosed area, grown by the pen width.
+  Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 105}}));
+  EXPECT_EQ(main.CommandQueue.back().Code, 36);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
+  EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
+  ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
+  EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
+  EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
+}
+
+}  // namespace
