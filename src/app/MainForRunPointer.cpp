@@ -4,6 +4,7 @@
 // release a press and a move), and the tablet module calls them with its
 // contacts, so every step keeps the state consistent for re-entry.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/MainForRun.h"
@@ -78,6 +79,17 @@ double SubY(TPointerSender sender) {
   return StylusDM && (sender == TPointerSender::Contact || sender == TPointerSender::Stylus) ? StylusDM->SubPixelY : 0;
 }
 
+// Positions far off the window are brought within a million pixels, so that
+// no sum of pixels leaves 32 bits.
+std::int32_t Near(std::int32_t v) {
+  constexpr auto kFar = static_cast<std::int32_t>(kFarPointer);
+  return std::clamp(v, -kFar, kFar);
+}
+
+// How far outside the client area a press may lie (pens and touch screens
+// report their edges a little off).
+constexpr std::int32_t kPressReach = 64;
+
 bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus || sender == TPointerSender::Contact; }
 
 }  // namespace
@@ -96,6 +108,9 @@ void TMainForRunF::RefreshPointerAt(std::int32_t x, std::int32_t y) {
 void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
                                  std::int32_t y) {
   if (!RunActive) return;
+  // Nothing can be pressed far off the window: such a report is not the
+  // pointer's, and would start a stroke from nowhere.
+  if (x < -kPressReach || y < -kPressReach || x >= ClientW + kPressReach || y >= ClientH + kPressReach) return;
   try {
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
@@ -154,15 +169,16 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       PressScreenPoint = {bounds.left + x, bounds.top + y};
     }
 
-    const double bx = x + BoardOriginX, by = y + BoardOriginY;
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     if (Editing(*this)) {
       HitPart = HitTestParts(bx, by, HitZone);
       PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
       if (TmExeDM) {
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+        // An eraser or pen stroke began: a cancelled press takes it back.
+        DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
         if (taken) {
           WindowDragging = WindowDragMoved = false;
-          DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
           TObj* hit = HitPart.Get();
           const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != 3;
           if (!partKeepsIt) return;
@@ -186,6 +202,8 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
 
 void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y) {
   if (!RunActive) return;
+  x = Near(x);
+  y = Near(y);
   try {
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
@@ -252,7 +270,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       return;
     }
 
-    const double bx = x + BoardOriginX, by = y + BoardOriginY;
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     if (Editing(*this) && TmExeDM) {
       TTmExeDM& dm = *TmExeDM;
       if (ButtonsDown == 0) {
@@ -306,6 +324,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
 void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
                                std::int32_t y) {
   if (!RunActive) return;
+  x = Near(x);
+  y = Near(y);
   try {
     const bool left = button == TMouseButton::Left;
     if (sender == TPointerSender::Window) {
@@ -342,7 +362,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     if (!(ButtonsDown & bit)) return;
     ButtonsDown = static_cast<std::uint8_t>(ButtonsDown & ~bit);
 
-    const double bx = x + BoardOriginX, by = y + BoardOriginY;
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     TObj* hitBelow = HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
 
@@ -400,7 +420,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
         std::int16_t zone = 0;
-        PostCommand(nullptr, HitTestParts(PressPoint.x + BoardOriginX, PressPoint.y + BoardOriginY, zone), 9);
+        PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
       }
       TObj* selected = Selection();
       if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == 4) || selected)) {

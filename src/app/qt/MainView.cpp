@@ -13,10 +13,11 @@
 TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
-  // Hover moves reach the board too; touches come as touches, not as a
+  // Hover moves of mouse and pen reach the board too; touches come as touches, not as a
   // mouse the system makes up.
   setMouseTracking(true);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  setAttribute(Qt::WA_TabletTracking);
   // The pen leaving the tablet's range is told to the application only.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   Form.View = &Adaptor;

@@ -180,7 +180,8 @@ TEST_F(Tablet, TheMouseEventsMadeUpFromAPenDrawNothing) {
 
 TEST_F(Tablet, ASecondTouchWithPinchZoomStartsAGesture) {
   dm().PinchZoom = 1;
-  QPointingDevice* screen = QTest::createTouchDevice();
+  std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
   QTest::touchEvent(view.get(), screen).press(0, QPoint(100, 240), view.get());
   for (int x = 104; x <= 300; x += 4) QTest::touchEvent(view.get(), screen).move(0, QPoint(x, 240), view.get());
   ASSERT_EQ(StylusDM->InputSource, kSourceTouch);
@@ -196,13 +197,17 @@ TEST_F(Tablet, ASecondTouchWithPinchZoomStartsAGesture) {
 
 TEST_F(Tablet, BadInputIsHandledWithoutEffect) {
   // Far off the window, and a pen without a pressure range.
-  PenStroke(*pen, 1e9, 1e9 + 8, -1e9, 1.0);
+  TabletEvent(QEvent::TabletPress, *pen, {1e9, -1e9}, 1, Qt::LeftButton);
+  TabletEvent(QEvent::TabletMove, *pen, {-1e9, 1e12}, 1, Qt::LeftButton);
+  TabletEvent(QEvent::TabletRelease, *pen, {1e12, 1e12}, 1, Qt::NoButton);
   auto bare = Device(QPointingDevice::PointerType::Pen, false, kTabletId + 1);
   TabletEvent(QEvent::TabletPress, *bare, {100, 100}, 0.7, Qt::LeftButton);
   EXPECT_EQ(StylusDM->Pressure, -1);
   TabletEvent(QEvent::TabletRelease, *bare, {100, 100}, 0, Qt::NoButton);
   const int before = Inked();
-  MouseDrag(-1e12, 1e12, 3e9, Qt::MouseEventNotSynthesized);
+  MouseEvent(QEvent::MouseButtonPress, {-1e12, 3e9}, Qt::LeftButton, Qt::LeftButton, Qt::MouseEventNotSynthesized);
+  MouseEvent(QEvent::MouseMove, {1e12, -3e9}, Qt::NoButton, Qt::LeftButton, Qt::MouseEventNotSynthesized);
+  MouseEvent(QEvent::MouseButtonRelease, {-1e12, -3e9}, Qt::LeftButton, Qt::NoButton, Qt::MouseEventNotSynthesized);
   // Keys the table does not know.
   for (int key : {0x01FFFFFF, int(Qt::Key_unknown), int(Qt::Key_Hyper_L)}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, "x");
