@@ -18,6 +18,17 @@ TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 bool IsPenSlot(int tool) { return tool >= 6 && tool <= 10; }
 
+}  // namespace
+
+bool SanePointerPosition(double x, double y) {
+  // Beyond a hundred million pixels no window reaches: such a position is
+  // dropped like one that is not a number, and every position accepted keeps
+  // its squares and sums within 64-bit integers.
+  return std::isfinite(x) && std::isfinite(y) && std::abs(x) <= 1e8 && std::abs(y) <= 1e8;
+}
+
+namespace {
+
 // A stored size index may be anything; the tables have eight entries.
 int SizeIndex(std::int32_t size) { return std::clamp(size, 0, 7); }
 
@@ -161,7 +172,7 @@ bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x,
 // ---- The press ----
 
 bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
-  if (!BoardEdited() || !FrontImage) return false;
+  if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
 
   if (CurrentTool == 3 && selected) {

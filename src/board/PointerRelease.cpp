@@ -46,7 +46,7 @@ void TTmExeDM::StepPageBack() {
 }
 
 bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
-  if (!BoardEdited() || !FrontImage) return false;
+  if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
   if (CurrentTool == 3 && selected && QuickButtons.Kind != 0 && QuickButtons.PressedIndex >= 0) PressState = 1;
 

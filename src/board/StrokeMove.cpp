@@ -31,10 +31,36 @@ bool Contains(const TRect& outer, const TRect& inner) {
 
 bool Overlaps(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsEmpty(); }
 
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when none of it
+// lies inside.
+bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double top, double right,
+                 double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - left, right - a.x, a.y - top, bottom - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const TTmExeDM::TPointD start = a;
+  a = {start.x + t0 * dx, start.y + t0 * dy};
+  b = {start.x + t1 * dx, start.y + t1 * dy};
+  return true;
+}
+
 }  // namespace
 
 bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
-  if (!BoardEdited() || !FrontImage || FunctionKeyPress) return false;
+  if (!BoardEdited() || !FrontImage || FunctionKeyPress || !SanePointerPosition(x, y)) return false;
   if (CurrentTool == 3 && SelectedPart()) return false;
 
   const int tool = CurrentTool;
@@ -275,11 +301,14 @@ void TTmExeDM::DrawStrokeSegment(double x, double y, double dx, double dy) {
 
   DrawingChanged = 1;
   const TPointD p = BoardToPlane(b), l = BoardToPlane(LastPoint);
-  // Far outside the plane a segment draws nothing; the clamp keeps the
-  // half-pixel coordinates inside int.
+  // Only the part of the segment near the plane can draw: clipped there, its
+  // half-pixel coordinates stay small.
+  TPointD from = l, to = p;
+  const double reach = std::max(BrushBox, 0) + 2.0;
+  if (ClipSegment(from, to, -reach, -reach, DrawWidth + reach, DrawHeight + reach))
+    DrawPenLine(static_cast<std::int32_t>(std::trunc(2 * from.x)), static_cast<std::int32_t>(std::trunc(2 * from.y)),
+                static_cast<std::int32_t>(std::trunc(2 * to.x)), static_cast<std::int32_t>(std::trunc(2 * to.y)));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight) + 64;
-  auto half = [limit](double v) { return static_cast<std::int32_t>(std::trunc(std::clamp(2 * v, -limit, limit))); };
-  DrawPenLine(half(l.x), half(l.y), half(p.x), half(p.y));
   if (PointerMode >= 14 && PointerMode <= 18) {
     auto tenth = [limit](double v) { return static_cast<std::int32_t>(std::trunc(std::clamp(10 * v, -5 * limit, 5 * limit))); };
     StrokePoints.push_back(tenth(p.x));

@@ -580,3 +580,7 @@ class TPaintNestingHold {
 };
 
 extern TTmExeDM* TmExeDM;
+
+// Whether the engine takes a pointer position (window pixels): not for one
+// that is not a number or lies absurdly far outside any window.
+bool SanePointerPosition(double x, double y);

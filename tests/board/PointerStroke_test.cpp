@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "board/EngineFixture.h"
@@ -620,6 +621,39 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
   EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
   EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PointerTest, PositionsFarOutsideTheWindowOrNotNumbersChangeNothing) {
+  Board(400, 300, true);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (int tool : {2, 3, 4, 5, 6, 9}) {
+    Tool(tool);
+    Pen(9, 9, 3, kRed);
+    for (const auto& [x, y] :
+         {std::pair{1e12, -1e12}, std::pair{-3e7, 5.0}, std::pair{5.0, 9e7}, std::pair{nan, 5.0}, std::pair{5.0, inf}}) {
+      dm.PointerDown(x, y, 1, nullptr);
+      dm.PointerMove(x * 2, y * 2, 1, nullptr);
+      dm.PointerMove(x, y, 1, nullptr);
+      dm.PointerUp(x, y, 0, nullptr);
+      EXPECT_EQ(dm.PressState, 0);
+      EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0)) << tool << " at " << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(PointerTest, AStrokeToFarOutsideTheWindowDrawsToTheEdgeInItsDirection) {
+  Board(400, 300, false);
+  Tool(6);
+  dm.PointerDown(100, 100, 1, nullptr);
+  dm.PointerMove(100 + 4e7, 100 + 2e7, 1, nullptr);
+  dm.PointerUp(100 + 4e7, 100 + 2e7, 0, nullptr);
+  const std::uint8_t red = TTmExeDM::LayerCode(kRed);
+  for (int x = 120; x < 400; x += 40) EXPECT_EQ(Plane(x, 100 + (x - 100) / 2), red) << x;
+  EXPECT_EQ(Plane(300, 250), 0);
 }
 
 }  // namespace
