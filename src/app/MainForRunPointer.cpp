@@ -115,10 +115,9 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
       if (StylusDM) {
-        // Pen and touch input come through the tablet module; the window's
-        // own copy of them is dropped.
-        StylusDM->NoticeMouseDown(x, y, shift, button);
-        if (WindowActive && PenEventsSeen) return;
+        // The tablet module passes the window's own events on itself, and
+        // pen and touch input come through it: the window's copy is dropped.
+        if (StylusDM->NoticeMouseDown(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
       }
     } else {
       shift = SavedShift;
@@ -208,8 +207,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
       if (StylusDM) {
-        StylusDM->NoticeMouseMove(x, y, shift);
-        if (WindowActive && PenEventsSeen) return;
+        if (StylusDM->NoticeMouseMove(x, y, shift) || (WindowActive && PenEventsSeen)) return;
       }
     } else {
       shift = SavedShift;
@@ -332,8 +330,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       SavedShift = shift;
       if (left) LeftDown = false;
       if (StylusDM) {
-        StylusDM->NoticeMouseUp(x, y, shift, button);
-        if (WindowActive && PenEventsSeen) return;
+        if (StylusDM->NoticeMouseUp(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
       }
     } else {
       shift = SavedShift;

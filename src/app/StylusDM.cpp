@@ -324,34 +324,38 @@ void TStylusDM::InAirPackets(const TStylusPacket& given) {
 
 // ---- The window's own mouse events ----
 
-void TStylusDM::NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
+bool TStylusDM::NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
   WindowPressSeen = true;
   if (button != TMouseButton::Left) {
     Pressure = -1;
     SendDown(TPointerSender::Stylus, button, x, y);
     InputSource = kSourceDisabled;
-    return;
+    return true;
   }
   UpdateSourceOnPress(kMouseEvent, nullptr);
-  if (RtsDelivering && InputSource != kSourceMouse && InputSource != kSourceDisabled) return;
+  if (RtsDelivering && InputSource != kSourceMouse && InputSource != kSourceDisabled) return false;
   TakeMousePosition(x, y);
   Pressure = -1;
   PenDown = true;
   SendDown(TPointerSender::Stylus, TMouseButton::Left, x, y);
+  return true;
 }
 
-void TStylusDM::NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t) {
+bool TStylusDM::NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t) {
   UpdateSourceOnPacket(kMouseEvent);
-  if (RtsDelivering && InputSource != kSourceMouse && InputSource != kSourceDisabled) return;
+  if (RtsDelivering && InputSource != kSourceMouse && InputSource != kSourceDisabled) return false;
   TakeMousePosition(x, y);
   Pressure = -1;
   SendMove(TPointerSender::Stylus, x, y);
+  return true;
 }
 
-void TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
+bool TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
+  bool passed = false;
   if (button != TMouseButton::Left) {
     Pressure = -1;
     SendUp(TPointerSender::Stylus, button, x, y);
+    passed = true;
   } else {
     UpdateSourceOnPacket(kMouseEvent);
     PenDown = false;
@@ -359,11 +363,13 @@ void TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t, TMo
       TakeMousePosition(x, y);
       Pressure = -1;
       SendUp(TPointerSender::Stylus, TMouseButton::Left, x, y);
+      passed = true;
     }
   }
   // Pen and touch input come back once every button is up again.
   if (InputSource == kSourceDisabled && UseStylus() && MainForRunF && MainForRunF->ButtonsDown == 0)
     InputSource = kSourceUndecided;
+  return passed;
 }
 
 void TStylusDM::NoticeMouseEnter() {

@@ -61,10 +61,11 @@ class TStylusDM {
   // window's own mouse events count again.
   void StylusOutOfRange() { RtsDelivering = false; }
 
-  // The main window's own mouse events, before it routes them.
-  void NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
-  void NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t shift);
-  void NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
+  // The main window's own mouse events, before it routes them; true when the
+  // module passed the event on to the window's handlers itself.
+  bool NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
+  bool NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t shift);
+  bool NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
   void NoticeMouseEnter();
   void NoticeMouseLeave();
 

@@ -87,6 +87,20 @@ TEST_F(Stylus, APenStrokeDrawsOnceAndTheWindowsOwnCopyIsDropped) {
   EXPECT_TRUE(InkedAt(150, 200));
 }
 
+TEST_F(Stylus, AnInactiveWindowsOwnEventsAreRoutedOnce) {
+  main.SetWindowActive(false);
+  // A Shift press is held back until 32 pixels of travel: routed twice, the
+  // second copy would go through at once.
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
+  EXPECT_EQ(main.AxisLockState, 1);
+  EXPECT_EQ(main.ButtonsDown, 0);
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
+  EXPECT_EQ(main.ButtonsDown, 0);
+  MouseDrag(Line(50, 100, 300, 100));
+  EXPECT_TRUE(InkedAt(150, 100));
+  EXPECT_EQ(main.ButtonsDown, 0);
+}
+
 TEST_F(Stylus, PressureScalesThePressurePensWidth) {
   Pen(6, 1, 6, 1);  // pressure-sensitive
   int widths[2] = {};
