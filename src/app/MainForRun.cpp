@@ -1,4 +1,5 @@
 #include "app/MainForRun.h"
+#include "app/StylusDM.h"
 
 #include "model/Obj.h"
 #include "net/Net.h"

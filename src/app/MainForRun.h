@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/PointerInput.h"
+#include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
 #include "model/ObjRef.h"
@@ -15,6 +17,7 @@
 #include "platform/WindowMarker.h"
 
 class TNetF;
+class TStylusDM;
 class TObj;
 class TMainWindowView;
 struct tm;
@@ -267,6 +270,111 @@ class TMainForRunF {
   TRect FrameRepaintRect;
   // Tool parts, painted by the engine over the board.
   std::vector<TShownPartItem> ToolPartList;
+
+  // ---- Hit testing (MainForRunHitTest.cpp) ----
+
+  // The topmost part under a board point (client point plus the board
+  // origin) and the zone of it there: 0 none, 1 inside, 2-9 the frame
+  // handles (2 top-left, 3 left, 4 bottom-left, 5 top-right, 6 right, 7
+  // bottom-right, 8 top, 9 bottom), 10 a table cell, 12 and 13 the end
+  // connectors. With below, only parts drawn below that part count.
+  TObj* HitTestParts(double x, double y, std::int16_t& zone, TObj* below = nullptr);
+  // The part under the point among the selected part's descendants and its
+  // draggable siblings below it, raised to a child or sibling of it.
+  TObj* HitTestBelowPart(double x, double y);
+  // The topmost visible part whose box holds the point (a text or a table
+  // only, with the flag).
+  TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly);
+  // A part that can take the dragged part at the point.
+  TObj* FindDropTargetPart(TObj* part, double x, double y);
+  // Whether a client point lies on the selected part (24 pixels around it
+  // included).
+  bool IsPointOnSelectedPart(std::int32_t x, std::int32_t y);
+
+  // Sizes of the selection frame's handles, screen pixels.
+  std::int32_t HandleSizeX = 10;
+  std::int32_t HandleSizeY = 10;
+
+  // ---- Pointer routing (MainForRunPointer.cpp) ----
+
+  // The window's pointer events in client pixels, from the window itself or
+  // from the tablet module, the run engine or the program (sender None).
+  void FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y);
+  void FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y);
+  void FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y);
+  void FormMouseEnter();
+  void FormMouseLeave();
+  // Releases a left press whose release was lost.
+  void CancelStaleLeftPress();
+  // The window became active or inactive.
+  void SetWindowActive(bool active);
+  // The engine's hover and move at a client point, as if the pointer moved
+  // there.
+  void RefreshPointerAt(std::int32_t x, std::int32_t y);
+
+  bool WindowActive = true;
+  bool LeftDown = false;
+  // Pen or touch events arrived while the window was active: its own mouse
+  // events would repeat them.
+  bool PenEventsSeen = false;
+  std::uint16_t SavedShift = 0;
+  TIntPoint PressPoint;
+  TIntPoint PressScreenPoint;
+  TIntPoint PressWindowPos;
+  TIntPoint LastPoint;
+  TIntPoint ReleasePoint;
+  int PressTime = 0;
+  int MoveTime = 0;
+  int ReleaseTime = 0;
+  bool ReleaseSeen = false;
+  // The pointer went 32 pixels or more from the press with a button down.
+  bool Dragged = false;
+  bool WindowDragging = false;
+  bool WindowDragMoved = false;
+  TObjRef HitPart;
+  TObjRef PressPart;
+  std::int16_t HitZone = 0;
+  bool PendingDoubleClick = false;
+  // Shift-drag: 0 none, 1 waiting for 32 pixels of travel, 2 horizontal, 3
+  // vertical.
+  std::int32_t AxisLockState = 0;
+  std::int32_t AxisLockMode = 0;
+  TIntPoint AxisLockStart;
+  // During a left press the pointer left the client area.
+  bool LeftClient = false;
+  // A move with a sender came since the last made-up move was routed.
+  bool RealMoveSeen = false;
+  // The press started a drawing stroke: a cancelled press takes it back.
+  bool DrawingPress = false;
+  bool AutoPageShow = false;
+  // Pen and touch contacts that do not drive the pointer.
+  std::vector<TPenContact> PenContacts;
+
+  // ---- Keys and wheel (MainForRunKeys.cpp) ----
+
+  // Virtual-key codes; a key set to 0 was consumed.
+  void FormKeyDown(int& key, std::uint16_t shift);
+  void FormKeyUp(int& key, std::uint16_t shift);
+  void FormKeyPress(char32_t& key);
+  // Keys forwarded by dialogs and tool windows (source 4 with the flag, else
+  // 3); they never reach the parts.
+  void ForwardDialogKeyDown(int& key, bool flag, std::uint16_t shift);
+  void ForwardDialogKeyPress(char32_t& key, bool flag);
+  // source 0: the main window itself.
+  void HandleKeyDown(int& key, std::uint16_t shift, int source);
+  void HandleKeyUp(int& key, std::uint16_t shift, int source);
+  char32_t HandleKeyPress(char32_t key, int source);
+  // One wheel notch at a client point; answers whether it was handled.
+  bool FormMouseWheelDown(std::uint16_t shift, std::int32_t x, std::int32_t y);
+  bool FormMouseWheelUp(std::uint16_t shift, std::int32_t x, std::int32_t y);
+
+  // ---- Tablet input (StylusDM.cpp) ----
+
+  // Makes the tablet module on the window's first paint and switches tablet
+  // input on as the configuration says.
+  void EnsureStylusModule();
+
+  std::unique_ptr<TStylusDM> StylusModule;
 
   // ---- Command line (CommandLine.cpp) ----
 

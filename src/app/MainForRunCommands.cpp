@@ -60,6 +60,10 @@ void TMainForRunF::ResetInputState() {
   BusyDepth = 0;
   ExecutingCommands = false;
   ButtonsDown = 0;
+  SavedShift = 0;
+  PendingDoubleClick = false;
+  AxisLockState = AxisLockMode = 0;
+  AxisLockStart = {};
 }
 
 void TMainForRunF::RunPending() {

@@ -354,6 +354,8 @@ void TMainForRunF::StartTimerTimer() {
                          static_cast<std::int32_t>(fraction[3] * h / 65536)};
   }
   if (SimMainF) SimMainF->StartRun(BoardRoot.get());
+  // Pointer and key input are taken from the moment the run starts.
+  RunActive = RunLive;
   // The end of the previous board held the message pump; the new run needs it.
   while (MessagePumpGuardCount() > 0) UnblockMessagePump();
   if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, 7);

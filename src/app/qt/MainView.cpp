@@ -13,6 +13,13 @@
 TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  // Hover moves of mouse and pen reach the board too; touches come as touches, not as a
+  // mouse the system makes up.
+  setMouseTracking(true);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setAttribute(Qt::WA_TabletTracking);
+  // The pen leaving the tablet's range is told to the application only.
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   Form.View = &Adaptor;
   StartTimer.setInterval(10);
   connect(&StartTimer, &QTimer::timeout, this, &TMainView::StartTick);
@@ -49,6 +56,7 @@ void TMainView::StartTick() {
 }
 
 void TMainView::paintEvent(QPaintEvent*) {
+  Form.EnsureStylusModule();
   QPainter painter(this);
   const TImg* image = TmExeDM && Form.PaintState == 0 ? TmExeDM->FrontImage.get() : nullptr;
   if (!image || !image->HasPixels()) {

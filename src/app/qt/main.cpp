@@ -24,6 +24,10 @@ std::string ExecutablePath(const char* argv0) {
 int main(int argc, char** argv) {
   // One board pixel is one device pixel, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
+  // Pen and touch input reach the board as themselves; a mouse made up from
+  // them would draw every stroke twice.
+  QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTabletEvents, false);
+  QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
   // The window's close decides whether the program ends (a board may be

@@ -1,0 +1,312 @@
+// Which part the pointer is on, and where on it. The tests work on the draw
+// list the repaint built, through the same transforms, so that what is hit is
+// exactly what is drawn.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Img.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "model/ObjPageState.h"
+#include "parts/table/TableObjData.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+constexpr std::int32_t kScoreOpaque = 0;
+constexpr std::int32_t kScoreBoxOnly = 1000000;
+constexpr std::int32_t kScoreNothing = 0x10000000;
+// The selected part is hit this many pixels around its box.
+constexpr int kSelectionReach = 24;
+constexpr std::uint8_t kShownMark = 0x10;
+
+struct TWorkItem {
+  TObj* Part = nullptr;
+  TPartTransform Transform;
+};
+
+TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+
+bool IsDraggable(const TObj* part) {
+  const int mode = part->MouseFlags & 0x0F;
+  return mode >= 1 && mode <= 5;
+}
+
+bool IsDescendantOf(const TObj* part, const TObj* ancestor) {
+  for (const TObj* p = part ? part->Parent : nullptr; p; p = p->Parent)
+    if (p == ancestor) return true;
+  return false;
+}
+
+// The parts of the draw list in drawing order, with the children of changed
+// shown parts that appeared since the list was built inserted after them.
+class TWorkList {
+ public:
+  explicit TWorkList(const TMainForRunF& form) : Form(form) {
+    for (const TShownPartItem& item : form.DrawList)
+      if (TObj* part = item.Part.Get()) Known.push_back(part);
+    for (const TShownPartItem& item : form.DrawList) {
+      TObj* part = item.Part.Get();
+      Items.push_back({part, item.Transform});
+      if (part && (part->ChangeFlags & kChangedLook) && (part->RunFlags & kShownMark)) AddNewChildren(part, 0);
+    }
+  }
+  std::vector<TWorkItem> Items;
+
+ private:
+  void AddNewChildren(TObj* part, int depth) {
+    const TStateList* states = part->StatesOf(part->CurPage);
+    if (!states || depth > 64) return;
+    for (const auto& state : *states) {
+      TObj* child = state->Child;
+      if (!child || std::find(Known.begin(), Known.end(), child) != Known.end()) continue;
+      TWorkItem item{child, {}};
+      child->CalcBounds(Form.ShownBoard, Form.BoardScaleX, Form.BoardScaleY, &item.Transform);
+      Items.push_back(item);
+      AddNewChildren(child, depth + 1);
+    }
+  }
+  const TMainForRunF& Form;
+  std::vector<TObj*> Known;
+};
+
+void ToLocal(const TPartTransform& t, double x, double y, double& px, double& py) {
+  px = t.ia * x + t.ib * y + t.ic;
+  py = t.id * x + t.ie * y + t.if_;
+}
+
+// The zoom factor of the engine's view.
+double ZoomFactor() {
+  if (!TmExeDM || !TmExeDM->FrontImage || !TmExeDM->IsZoomed() || TmExeDM->ViewRect.Width() <= 0) return 1.0;
+  return static_cast<double>(TmExeDM->FrontImage->Width) / TmExeDM->ViewRect.Width();
+}
+
+// Whether any pixel of the part within radius m of the point is not fully
+// transparent, rendering only that disc.
+bool OpaqueNear(TObj* part, const TWorkItem& item, TObj* board, double sx, double sy, double x, double y, int m,
+                std::unique_ptr<TImg>& scratch) {
+  if (m < 1) m = 1;
+  const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  const TRect disc{cx - m, cy - m, cx + m, cy + m};
+  if (!scratch || scratch->Width != disc.Width() || scratch->Height != disc.Height())
+    scratch = std::make_unique<TImg>(disc);
+  scratch->Bounds = disc;
+  std::fill(scratch->Pixels, scratch->Pixels + std::int64_t{scratch->Width} * scratch->Height, 0u);
+  {
+    TMessagePumpBlock pumpBlocked;
+    part->DrawPartForHitTest(*scratch, disc, item.Transform, board, sx, sy);
+  }
+  const auto alpha = [&](int px, int py) {
+    return scratch->Pixels[std::int64_t{py - disc.top} * scratch->Width + (px - disc.left)] >> 24;
+  };
+  if (alpha(cx, cy) != 0) return true;
+  for (int py = disc.top; py < disc.bottom; ++py)
+    for (int px = disc.left; px < disc.right; ++px) {
+      const std::int64_t dx = px - cx, dy = py - cy;
+      if (dx * dx + dy * dy <= std::int64_t{m} * m && alpha(px, py) > 0) return true;
+    }
+  return false;
+}
+
+// The frame zone of a local point on a part.
+std::int16_t FrameZone(const TObj* part, const TPartTransform& t, double px, double py, int handleX, int handleY) {
+  const double sx = std::hypot(t.ia, t.ib), sy = std::hypot(t.id, t.ie);
+  std::int64_t w = static_cast<std::int64_t>(part->Width - 2.0 * handleX * sx);
+  std::int64_t h = static_cast<std::int64_t>(part->Height - 2.0 * handleY * sy);
+  w = std::max<std::int64_t>(w, 0);
+  h = std::max<std::int64_t>(h, 0);
+  const std::int64_t ow = std::max(w, static_cast<std::int64_t>(2.0 * handleX * sx));
+  const std::int64_t oh = std::max(h, static_cast<std::int64_t>(2.0 * handleY * sy));
+  const double iL = -(w / 2), iT = -(h / 2), iR = iL + w, iB = iT + h;
+  const double oL = -(ow / 2), oT = -(oh / 2), oR = oL + ow, oB = oT + oh;
+  if (px <= iL) {
+    if (py <= iT) {
+      if (py < oT) return px < oL ? 2 : 8;
+      return px < oL ? 3 : (std::fabs(px - iL) > std::fabs(py - iT) ? 3 : 8);
+    }
+    if (py >= iB) {
+      if (py > oB) return px < oL ? 4 : 9;
+      return px < oL ? 3 : (std::fabs(px - iL) > std::fabs(py - iB) ? 3 : 9);
+    }
+    return 3;
+  }
+  if (px >= iR) {
+    if (py <= iT) {
+      if (py < oT) return px > oR ? 5 : 8;
+      return px > oR ? 6 : (std::fabs(px - iR) > std::fabs(py - iT) ? 6 : 8);
+    }
+    if (py >= iB) {
+      if (py > oB) return px > oR ? 7 : 9;
+      return px > oR ? 6 : (std::fabs(px - iR) > std::fabs(py - iB) ? 6 : 9);
+    }
+    return 6;
+  }
+  if (py <= iT) return 8;
+  if (py >= iB) return 9;
+  return 1;
+}
+
+bool IsEmptyItem(const TWorkItem& item) { return item.Part == nullptr; }
+
+}  // namespace
+
+TObj* TMainForRunF::HitTestParts(double x, double y, std::int16_t& zone, TObj* below) {
+  zone = 0;
+  if (!ShownBoard || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  try {
+    const TWorkList work(*this);
+    const double f = ZoomFactor();
+    const int m = static_cast<int>(8 * f);
+    if (TmExeDM && TmExeDM->FrontImage && TmExeDM->IsZoomed()) {
+      const double cx = x - BoardOriginX, cy = y - BoardOriginY;
+      if (!(cx > 0 && cy > 0 && cx < ClientW && cy < ClientH)) return nullptr;
+    }
+    TObj* selected = Selection();
+    TObj* result = nullptr;
+    std::int32_t score = kScoreNothing;
+    const TWorkItem* resultItem = nullptr;
+    double resultX = 0, resultY = 0;
+    std::unique_ptr<TImg> scratch;
+    bool waitingForBelow = below != nullptr;
+
+    for (auto it = work.Items.rbegin(); it != work.Items.rend(); ++it) {
+      const TWorkItem& item = *it;
+      TObj* part = item.Part;
+      if (IsEmptyItem(item) || !part->Parent) continue;
+      if (waitingForBelow) {
+        if (part == below) waitingForBelow = false;
+        continue;
+      }
+      if (!below && part->Local && part->Clip && part->Parent != ShownBoard && part->Parent != selected &&
+          part != selected)
+        continue;
+      double px = 0, py = 0;
+      ToLocal(item.Transform, x, y, px, py);
+      if (part == selected) {
+        if (part->HitTest(ShownBoard, px, py, static_cast<int>(kSelectionReach * f), item.Transform)) {
+          result = part;
+          score = kScoreOpaque;
+          resultItem = &item;
+          resultX = px, resultY = py;
+          break;
+        }
+        continue;
+      }
+      if (!part->HitTest(ShownBoard, px, py, part->Kind == kKindTable ? 1 : 0, item.Transform)) continue;
+      TObj* candidate = part;
+      std::int32_t value = kScoreBoxOnly;
+      const bool scissors = TmExeDM && TmExeDM->CurrentTool == 3;
+      if (Dragged || (selected && (part == selected || part->Parent == selected)) || part->Kind == kKindControl ||
+          scissors) {
+        value = kScoreOpaque;
+      } else if (candidate->MouseModes == 0 && !IsDraggable(candidate)) {
+        // Parts that cannot react to the pointer are only hit by their box.
+      } else if (OpaqueNear(part, item, ShownBoard, BoardScaleX, BoardScaleY, x, y, m, scratch)) {
+        value = kScoreOpaque;
+      }
+      const bool related = result && (part == result || IsDescendantOf(result, part));
+      if (value < score && (!related || score > std::int64_t{m} * m)) {
+        result = candidate;
+        score = value;
+        resultItem = &item;
+        resultX = px, resultY = py;
+      }
+    }
+    if (!result || !resultItem) return nullptr;
+
+    if (result->Kind == kKindTable && !selected) {
+      if (const TTableObjData* table = result->GetTypeData<TTableObjData>(); table && table->IsInputEnabled())
+        return nullptr;
+    }
+    zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
+    if (SimMainF && SimMainF->RunStarted && result != selected) zone = 1;
+    return result;
+  } catch (...) {
+    zone = 0;
+    return nullptr;
+  }
+}
+
+TObj* TMainForRunF::HitTestBelowPart(double x, double y) {
+  TObj* selected = Selection();
+  if (!selected || !ShownBoard) return nullptr;
+  try {
+    const TWorkList work(*this);
+    bool belowSelection = false;
+    TObj* hit = nullptr;
+    for (auto it = work.Items.rbegin(); it != work.Items.rend() && !hit; ++it) {
+      TObj* part = it->Part;
+      if (!part) continue;
+      if (part == selected) {
+        belowSelection = true;
+        continue;
+      }
+      if (part->Kind == kKindPen || part->Kind == kKindPaint) continue;
+      const bool candidate = IsDescendantOf(part, selected) ||
+                             (IsDraggable(part) && belowSelection && part->Parent == selected->Parent);
+      if (!candidate) continue;
+      double px = 0, py = 0;
+      ToLocal(it->Transform, x, y, px, py);
+      if (part->HitTest(ShownBoard, px, py, 0, it->Transform)) hit = part;
+    }
+    while (hit && hit->Parent != selected) {
+      if (belowSelection && hit->Parent == selected->Parent) break;
+      hit = hit->Parent;
+    }
+    return hit;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+TObj* TMainForRunF::HitTestVisibleParts(double x, double y, bool textOrTableOnly) {
+  if (!ShownBoard) return nullptr;
+  try {
+    const TWorkList work(*this);
+    for (auto it = work.Items.rbegin(); it != work.Items.rend(); ++it) {
+      TObj* part = it->Part;
+      if (!part || part->GetEffectiveAlpha(ShownBoard) <= 0) continue;
+      if (textOrTableOnly && part->Kind != kKindText && part->Kind != kKindTable) continue;
+      double px = 0, py = 0;
+      ToLocal(it->Transform, x, y, px, py);
+      if (part->HitTest(ShownBoard, px, py, 0, it->Transform)) return part;
+    }
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+TObj* TMainForRunF::FindDropTargetPart(TObj* part, double x, double y) {
+  if (!ShownBoard || !part) return nullptr;
+  try {
+    const TWorkList work(*this);
+    for (auto it = work.Items.rbegin(); it != work.Items.rend(); ++it) {
+      TObj* other = it->Part;
+      if (!other || other == part || part->Contains(other) || other->GetEffectiveAlpha(ShownBoard) <= 0) continue;
+      const int parentMode = other->MouseModes >> 4;
+      if (other->Parent != part->Parent || (parentMode != 7 && parentMode != 15)) continue;
+      double px = 0, py = 0;
+      ToLocal(it->Transform, x, y, px, py);
+      if (other->HitTest(ShownBoard, px, py, 0, it->Transform)) return other;
+    }
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+bool TMainForRunF::IsPointOnSelectedPart(std::int32_t x, std::int32_t y) {
+  TObj* selected = Selection();
+  if (!selected) return false;
+  for (auto it = DrawList.rbegin(); it != DrawList.rend(); ++it) {
+    if (it->Part.Get() != selected) continue;
+    double px = 0, py = 0;
+    ToLocal(it->Transform, static_cast<double>(x) + BoardOriginX, static_cast<double>(y) + BoardOriginY, px, py);
+    return selected->HitTest(ShownBoard, px, py, kSelectionReach, it->Transform);
+  }
+  return false;
+}

@@ -1,0 +1,484 @@
+// Pointer routing of the main window: every press, move and release decides
+// who gets it — the tablet module, the board engine's tools while the board is
+// edited, or the parts. Handlers call each other (a press routes a move, a
+// release a press and a move), and the tablet module calls them with its
+// contacts, so every step keeps the state consistent for re-entry.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "app/StylusDM.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+// A click is a release within this many milliseconds of the press.
+constexpr unsigned kClickMs = 750;
+// Squared travel that makes a press a drag.
+constexpr std::int64_t kDragDistance2 = 1024;
+
+std::int64_t Distance2(std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; }
+
+TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+
+bool IsDraggable(const TObj* part) {
+  const int mode = part->MouseFlags & 0x0F;
+  return mode >= 1 && mode <= 5;
+}
+
+// Whether the part reacts to the pointer: a click action, or a drag mode (the
+// only thing a table counts by).
+bool TakesMouse(const TObj* part) {
+  if (part->Kind == kKindTable) return IsDraggable(part);
+  return part->MouseModes != 0 || IsDraggable(part);
+}
+
+// The part itself or its nearest ancestor below the root that takes the
+// mouse; none at the root.
+TObj* ClimbToMouseTaker(TObj* part) {
+  for (TObj* p = part; p && p->Parent; p = p->Parent)
+    if (TakesMouse(p)) return p;
+  return nullptr;
+}
+
+TObj* ClimbToDraggable(TObj* part) {
+  for (TObj* p = part; p && p->Parent; p = p->Parent)
+    if (IsDraggable(p)) return p;
+  return nullptr;
+}
+
+bool IsChildOf(const TObj* part, const TObj* parent) { return part && parent && part->Parent == parent; }
+
+}  // namespace
+
+// ---- Shared by the handlers ----
+
+namespace {
+
+bool Editing(const TMainForRunF& f) { return f.EditorMode && !f.PlayOnly; }
+
+bool Inside(const TMainForRunF& f, std::int32_t x, std::int32_t y) {
+  return x >= 1 && y >= 1 && x < f.ClientW && y < f.ClientH;
+}
+
+bool InsideStrictly(const TMainForRunF& f, const TIntPoint& p) {
+  return p.x > 0 && p.y > 0 && p.x < f.ClientW && p.y < f.ClientH;
+}
+
+// Fractions of a pen position, for the engine's strokes.
+double SubX(TPointerSender sender) {
+  return StylusDM && (sender == TPointerSender::Contact || sender == TPointerSender::Stylus) ? StylusDM->SubPixelX : 0;
+}
+double SubY(TPointerSender sender) {
+  return StylusDM && (sender == TPointerSender::Contact || sender == TPointerSender::Stylus) ? StylusDM->SubPixelY : 0;
+}
+
+// Positions far off the window are brought within a million pixels, so that
+// no sum of pixels leaves 32 bits.
+std::int32_t Near(std::int32_t v) {
+  constexpr auto kFar = static_cast<std::int32_t>(kFarPointer);
+  return std::clamp(v, -kFar, kFar);
+}
+
+// How far outside the client area a press may lie (pens and touch screens
+// report their edges a little off).
+constexpr std::int32_t kPressReach = 64;
+
+bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus || sender == TPointerSender::Contact; }
+
+}  // namespace
+
+void TMainForRunF::SetWindowActive(bool active) {
+  WindowActive = active;
+  if (!active) PenEventsSeen = false;
+}
+
+void TMainForRunF::RefreshPointerAt(std::int32_t x, std::int32_t y) {
+  if (TmExeDM) TmExeDM->PointerMove(x, y, ButtonsDown, HitPart.Get());
+}
+
+// ---- Press ----
+
+void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
+                                 std::int32_t y) {
+  if (!RunActive) return;
+  // Nothing can be pressed far off the window: such a report is not the
+  // pointer's, and would start a stroke from nowhere.
+  if (x < -kPressReach || y < -kPressReach || x >= ClientW + kPressReach || y >= ClientH + kPressReach) return;
+  try {
+    if (sender == TPointerSender::Window) {
+      SavedShift = shift;
+      if (StylusDM) {
+        // The tablet module passes the window's own events on itself, and
+        // pen and touch input come through it: the window's copy is dropped.
+        if (StylusDM->NoticeMouseDown(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
+      }
+    } else {
+      shift = SavedShift;
+      if (FromPen(sender)) PenEventsSeen = true;
+    }
+    LeftClient = false;
+
+    const bool left = button == TMouseButton::Left;
+    const bool doubleClick = (shift & kDoubleClick) != 0;
+    if (left && sender == TPointerSender::Window) {
+      if (LeftDown && !doubleClick) CancelStaleLeftPress();
+      LeftDown = true;
+    } else if (left && LeftDown && !doubleClick && sender != TPointerSender::RunEngine) {
+      return;
+    }
+
+    PressPart = TObjRef();
+    if (left && doubleClick) {
+      PendingDoubleClick = true;
+      return;
+    }
+    if (left && (shift & kShiftKey) && AxisLockState == 0) {
+      AxisLockState = AxisLockMode = 1;
+      AxisLockStart = {x, y};
+      return;
+    }
+
+    PressPoint = {x, y};
+    FormMouseMove(sender, shift, x, y);
+    if (!WindowActive && View) View->Raise();
+    if (!RunActive) return;
+
+    if (button == TMouseButton::Right && (ButtonsDown & 1)) {
+      ButtonsDown = 0;
+      return;
+    }
+    ButtonsDown |= ButtonBit(button);
+    if (left) {
+      PressTime = MillisecondsOfDay();
+      if (TmExeDM && TmExeDM->IsOnToolButton(x, y)) ButtonsDown = 1;
+    }
+    Dragged = false;
+
+    if (WindowDragging) return;
+    if (View) {
+      const TRect bounds = View->Bounds();
+      PressWindowPos = {bounds.left, bounds.top};
+      PressScreenPoint = {bounds.left + x, bounds.top + y};
+    }
+
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    if (Editing(*this)) {
+      HitPart = HitTestParts(bx, by, HitZone);
+      PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
+      if (TmExeDM) {
+        const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+        // An eraser or pen stroke began: a cancelled press takes it back.
+        DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
+        if (taken) {
+          WindowDragging = WindowDragMoved = false;
+          TObj* hit = HitPart.Get();
+          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != 3;
+          if (!partKeepsIt) return;
+        }
+      }
+    } else {
+      HitPart = HitTestParts(bx, by, HitZone);
+    }
+
+    PressPart = HitPart;
+    WindowDragging = WindowDragMoved = false;
+    if (View && View->Borderless() && !View->Maximized() && !Editing(*this) &&
+        (!HitPart || button == TMouseButton::Right))
+      WindowDragging = true;
+  } catch (...) {
+    ResetInputState();
+  }
+}
+
+// ---- Move ----
+
+void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y) {
+  if (!RunActive) return;
+  x = Near(x);
+  y = Near(y);
+  try {
+    if (sender == TPointerSender::Window) {
+      SavedShift = shift;
+      if (StylusDM) {
+        if (StylusDM->NoticeMouseMove(x, y, shift) || (WindowActive && PenEventsSeen)) return;
+      }
+    } else {
+      shift = SavedShift;
+      if (FromPen(sender) && WindowActive) PenEventsSeen = true;
+    }
+
+    if (PendingDoubleClick && !(shift & kDoubleClick)) {
+      PendingDoubleClick = false;
+      FormMouseDown(TPointerSender::Window, TMouseButton::Left, shift, x, y);
+    }
+    if (AxisLockState == 1) {
+      const std::int64_t dx = std::int64_t{x} - AxisLockStart.x, dy = std::int64_t{y} - AxisLockStart.y;
+      if (Distance2(dx, dy) >= kDragDistance2) {
+        AxisLockState = AxisLockMode = std::llabs(dx) > std::llabs(dy) ? 2 : 3;
+        if (StylusDM) StylusDM->SubPixelX = StylusDM->SubPixelY = 0;
+        FormMouseDown(TPointerSender::RunEngine, TMouseButton::Left, shift, AxisLockStart.x, AxisLockStart.y);
+      }
+    }
+    if (AxisLockState == 2) {
+      y = AxisLockStart.y;
+      if (StylusDM) StylusDM->SubPixelY = 0;
+    } else if (AxisLockState == 3) {
+      x = AxisLockStart.x;
+      if (StylusDM) StylusDM->SubPixelX = 0;
+    }
+
+    LastPoint = {x, y};
+    MoveTime = MillisecondsOfDay();
+    if (!Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) LeftClient = true;
+    if (!SimMainF || !SimMainF->RunStarted) return;
+
+    if (sender != TPointerSender::None) {
+      RealMoveSeen = true;
+    } else if (!WindowDragging) {
+      if (shift & kCtrlKey) {
+        RealMoveSeen = true;
+      } else {
+        if (!RealMoveSeen) return;
+        RealMoveSeen = false;
+      }
+    }
+
+    if (ButtonsDown != 0 &&
+        Distance2(std::int64_t{x} - PressPoint.x, std::int64_t{y} - PressPoint.y) >= kDragDistance2)
+      Dragged = true;
+
+    if (WindowDragging) {
+      if (!View) return;
+      const TRect bounds = View->Bounds();
+      const std::int64_t dx = std::int64_t{bounds.left} + x - PressScreenPoint.x;
+      const std::int64_t dy = std::int64_t{bounds.top} + y - PressScreenPoint.y;
+      if (std::llabs(dx) > 4 || std::llabs(dy) > 4) WindowDragMoved = true;
+      if (WindowDragMoved && std::llabs(dx) < kFarPointer && std::llabs(dy) < kFarPointer) {
+        const std::int32_t left = PressWindowPos.x + static_cast<std::int32_t>(dx);
+        const std::int32_t top = PressWindowPos.y + static_cast<std::int32_t>(dy);
+        View->SetBounds({left, top, left + bounds.Width(), top + bounds.Height()});
+      }
+      return;
+    }
+
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    if (Editing(*this) && TmExeDM) {
+      TTmExeDM& dm = *TmExeDM;
+      if (ButtonsDown == 0) {
+        HitPart = HitTestParts(bx, by, HitZone);
+        TObj* selected = Selection();
+        TObj* hit = HitPart.Get();
+        if (hit && HitZone != 10 && (!selected || (hit != selected && !IsChildOf(hit, selected))))
+          HitPart = ClimbToMouseTaker(hit);
+      }
+      bool skipTools = false;
+      // An arrow swipe that leaves the board turns the page at once.
+      if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == 4 &&
+          (dm.PointerMode == 0 || dm.PointerMode == 102)) {
+        const bool fullWindow = View && (View->Maximized() || View->Borderless());
+        const bool atEdge = x <= 0 || y <= 0 || x >= ClientW - 1 || y >= ClientH - 1;
+        if ((fullWindow && !Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) || (!fullWindow && atEdge)) {
+          dm.PostPendingGesture(false);
+          skipTools = true;
+        }
+      }
+      // The eraser dragged onto a part erases there instead of moving it.
+      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == 5) {
+        HitPart = TObjRef();
+        dm.PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, nullptr);
+      }
+      if (ButtonsDown != 0 && Dragged && dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
+      if (!skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get())) return;
+    }
+
+    if ((ButtonsDown & 1) != 0) {
+      if (PenContacts.size() >= 2) return;
+      if (!Editing(*this) && View && View->Borderless() && !View->Maximized()) {
+        WindowDragging = true;
+        WindowDragMoved = false;
+      }
+      return;
+    }
+    if (!Editing(*this) && ButtonsDown == 0) {
+      HitPart = HitTestParts(bx, by, HitZone);
+      TObj* hit = HitPart.Get();
+      TObj* selected = Selection();
+      if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
+    }
+  } catch (...) {
+    ResetInputState();
+  }
+}
+
+// ---- Release ----
+
+void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
+                               std::int32_t y) {
+  if (!RunActive) return;
+  x = Near(x);
+  y = Near(y);
+  try {
+    const bool left = button == TMouseButton::Left;
+    if (sender == TPointerSender::Window) {
+      SavedShift = shift;
+      if (left) LeftDown = false;
+      if (StylusDM) {
+        if (StylusDM->NoticeMouseUp(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
+      }
+    } else {
+      shift = SavedShift;
+    }
+
+    if (PendingDoubleClick && !(shift & kDoubleClick)) {
+      PendingDoubleClick = false;
+      FormMouseDown(TPointerSender::Window, TMouseButton::Left, shift, x, y);
+    }
+    if (AxisLockState != 0) {
+      if (AxisLockState == 2) y = AxisLockStart.y;
+      if (AxisLockState == 3) x = AxisLockStart.x;
+      if (AxisLockState == 1)
+        FormMouseDown(TPointerSender::RunEngine, TMouseButton::Left, shift, AxisLockStart.x, AxisLockStart.y);
+      AxisLockState = 0;
+    }
+    FormMouseMove(sender, shift, x, y);
+
+    WindowDragging = false;
+    ReleasePoint = {x, y};
+    ReleaseTime = MillisecondsOfDay();
+    ReleaseSeen = true;
+    DrawingPress = false;
+    if (!RunActive) return;
+    const std::uint8_t bit = ButtonBit(button);
+    if (!(ButtonsDown & bit)) return;
+    ButtonsDown = static_cast<std::uint8_t>(ButtonsDown & ~bit);
+
+    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    TObj* hitBelow = HitTestBelowPart(bx, by);
+    const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
+
+    if ((Editing(*this) || (View && !View->Borderless())) && TmExeDM) {
+      TTmExeDM& dm = *TmExeDM;
+      TMessagePumpBlock pumpBlocked;
+      HitPart = HitTestParts(bx, by, HitZone);
+      TObj* selected = Selection();
+      const int mode = dm.PointerMode;
+      const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
+      const bool otherPart = HitPart != PressPart;
+      bool selectOnRelease = (mode == 13 && !quickPressed && dm.NoTurnBack && otherPart) ||
+                             (mode >= 14 && mode <= 18 && !quickPressed && dm.NoTurnBack && otherPart) ||
+                             (mode == 0 && (dm.CurrentTool == 4 || dm.CurrentTool == 3) && !quickPressed && otherPart);
+      if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
+      if (sender == TPointerSender::RunEngine) selectOnRelease = false;
+
+      const auto selectHit = [&](bool swapBack) {
+        TObj* hit = HitPart.Get();
+        if (!hit || !hit->Parent || !SimMainF) return;
+        if (swapBack) dm.RestoreDrawSnapshot();
+        SimMainF->SelectPart(hit);
+        PointerRefresh = true;
+      };
+
+      if (dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard)) {
+        HitPart = HitTestParts(bx, by, HitZone);
+        dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+        WindowDragging = WindowDragMoved = false;
+        if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+        const int tool = dm.CurrentTool;
+        if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
+          SimMainF->SelectPart(hitBelow);
+          PointerRefresh = true;
+        } else if (selectOnRelease && HitPart && Dragged) {
+          if (tool >= 5 && tool <= 10)
+            selectHit(tool == 5);
+          else if (tool == 4 || tool == 3)
+            selectHit(false);
+        }
+        Dragged = false;
+        return;
+      }
+      if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+      if (selectOnRelease && HitPart && Dragged) selectHit(false);
+      if (ButtonsDown & 2) {
+        Dragged = false;
+        return;
+      }
+      if (dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
+      dm.PointerMode = 0;
+    }
+
+    TObjRef target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+    if (button != TMouseButton::Right) {
+      if (ListBoardMode && Dragged) {
+        std::int16_t zone = 0;
+        PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
+      }
+      TObj* selected = Selection();
+      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == 4) || selected)) {
+        TObj* tapped = hitBelow ? hitBelow : target.Get();
+        bool scissorsStep = false;
+        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == 3) {
+          TmExeDM->SelectTool(4);
+          if (SimMainF) SimMainF->SelectPart(nullptr);
+          scissorsStep = true;
+        }
+        if (tapped == selected) tapped = nullptr;
+        if (selected && (tapped || !HitPart || HitPart == selected) && !scissorsStep && SimMainF) {
+          SimMainF->SelectPart(tapped);
+          PointerRefresh = true;
+        }
+      }
+      target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+    }
+    HitPart = target;
+    WindowDragging = false;
+
+    if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), 9);
+    if (WindowDragMoved) {
+      WindowDragMoved = false;
+      if (StayOnTop) KeepOnTop();
+    }
+    Dragged = false;
+  } catch (...) {
+    ResetInputState();
+  }
+}
+
+void TMainForRunF::CancelStaleLeftPress() {
+  if (!(ButtonsDown & 1)) return;
+  const bool drawingPress = DrawingPress;
+  TObjRef selected = Selection();
+  if (TmExeDM) {
+    TmExeDM->PostPendingGesture(false);
+    TmExeDM->CancelPageNumberDrag();
+  }
+  Dragged = true;
+  if (TmExeDM) TmExeDM->PointerMode = 0;
+  FormMouseUp(TPointerSender::None, TMouseButton::Left, SavedShift, LastPoint.x, LastPoint.y);
+  if (TmExeDM) {
+    const int tool = TmExeDM->CurrentTool;
+    if (drawingPress && tool >= 5 && tool <= 10) TmExeDM->RestoreDrawSnapshot();
+    if (TmExeDM->QuickButtons.Kind != 0) TmExeDM->HideQuickButtons();
+  }
+  TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
+  if (SimMainF) SimMainF->SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
+}
+
+// ---- Enter and leave ----
+
+void TMainForRunF::FormMouseEnter() {
+  if (RunActive && StylusDM) StylusDM->NoticeMouseEnter();
+}
+
+void TMainForRunF::FormMouseLeave() {
+  if (!RunActive) return;
+  if (StylusDM) StylusDM->NoticeMouseLeave();
+  PenContacts.clear();
+  if (ButtonsDown & 1) CancelStaleLeftPress();
+}

@@ -1,0 +1,193 @@
+// The main window's input events, turned into calls of the main window's
+// handlers. Nothing is decided here beyond reading the events.
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/MainForRun.h"
+#include "app/StylusDM.h"
+#include "app/qt/KeyCodes.h"
+#include "app/qt/MainView.h"
+
+namespace {
+
+constexpr int kWheelNotch = 120;
+// Touch contacts are numbered apart from the pens of the same device.
+constexpr std::int64_t kTouchCursorBase = 0x10000;
+
+// A client pixel; positions far off the window are brought within reach.
+std::int32_t Pixel(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int32_t>(std::floor(std::clamp(v, -kFarPointer, kFarPointer)));
+}
+
+bool ButtonOf(Qt::MouseButton qt, TMouseButton& button) {
+  switch (qt) {
+    case Qt::LeftButton: button = TMouseButton::Left; return true;
+    case Qt::RightButton: button = TMouseButton::Right; return true;
+    case Qt::MiddleButton: button = TMouseButton::Middle; return true;
+    default: return false;
+  }
+}
+
+std::uint16_t ShiftOf(const QInputEvent& event, Qt::MouseButtons buttons) {
+  return ShiftStateFromQt(static_cast<int>(event.modifiers()), static_cast<int>(buttons));
+}
+
+// Mouse events the system made up from pen or touch input: the pen and touch
+// events themselves are handled.
+bool MadeUp(const QMouseEvent& event) { return event.source() != Qt::MouseEventNotSynthesized; }
+
+TStylusPacket PacketOf(const QTabletEvent& event) {
+  TStylusPacket packet;
+  const QPointingDevice* device = event.pointingDevice();
+  packet.Context = device ? device->systemId() : 0;
+  packet.Cursor = device ? static_cast<std::int64_t>(device->uniqueId().numericId()) : 0;
+  packet.X = event.position().x();
+  packet.Y = event.position().y();
+  // Qt gives pressure as a fraction; a pen without a pressure sensor has no
+  // range at all.
+  const bool pressure = device && device->capabilities().testFlag(QInputDevice::Capability::Pressure);
+  packet.Pressure = event.pressure();
+  packet.MaxPressure = pressure ? 1.0 : 0.0;
+  packet.Inverted = event.pointerType() == QPointingDevice::PointerType::Eraser;
+  return packet;
+}
+
+}  // namespace
+
+void TMainView::mousePressEvent(QMouseEvent* event) {
+  TMouseButton button;
+  event->accept();
+  if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
+                     Pixel(event->position().y()));
+}
+
+void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
+  TMouseButton button;
+  event->accept();
+  if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick,
+                     Pixel(event->position().x()), Pixel(event->position().y()));
+}
+
+void TMainView::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (MadeUp(*event)) return;
+  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
+                     Pixel(event->position().y()));
+}
+
+void TMainView::mouseReleaseEvent(QMouseEvent* event) {
+  TMouseButton button;
+  event->accept();
+  if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
+  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
+                   Pixel(event->position().y()));
+}
+
+void TMainView::enterEvent(QEnterEvent*) { Form.FormMouseEnter(); }
+
+void TMainView::leaveEvent(QEvent*) { Form.FormMouseLeave(); }
+
+void TMainView::tabletEvent(QTabletEvent* event) {
+  event->accept();
+  if (!StylusDM) return;
+  const TStylusPacket packet = PacketOf(*event);
+  switch (event->type()) {
+    case QEvent::TabletPress:
+      if (event->button() == Qt::LeftButton) StylusDM->StylusDown(packet);
+      break;
+    case QEvent::TabletRelease:
+      if (event->button() == Qt::LeftButton) StylusDM->StylusUp(packet);
+      break;
+    case QEvent::TabletMove:
+      if (event->buttons() & Qt::LeftButton)
+        StylusDM->Packets(packet);
+      else
+        StylusDM->InAirPackets(packet);
+      break;
+    default:
+      break;
+  }
+}
+
+bool TMainView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::TabletLeaveProximity && StylusDM) StylusDM->StylusOutOfRange();
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TMainView::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      auto* touch = static_cast<QTouchEvent*>(event);
+      touch->accept();
+      if (!StylusDM) return true;
+      const QPointingDevice* device = touch->pointingDevice();
+      const bool cancel = event->type() == QEvent::TouchCancel;
+      for (const QEventPoint& point : touch->points()) {
+        TStylusPacket packet;
+        packet.Context = device ? device->systemId() : 0;
+        packet.Cursor = kTouchCursorBase + point.id();
+        packet.X = point.position().x();
+        packet.Y = point.position().y();
+        if (point.state() == QEventPoint::Pressed)
+          StylusDM->StylusDown(packet);
+        else if (point.state() == QEventPoint::Released || cancel)
+          StylusDM->StylusUp(packet);
+        else if (point.state() == QEventPoint::Updated)
+          StylusDM->Packets(packet);
+      }
+      if (event->type() == QEvent::TouchEnd || cancel) StylusDM->StylusOutOfRange();
+      return true;
+    }
+    default:
+      return QWidget::event(event);
+  }
+}
+
+void TMainView::keyPressEvent(QKeyEvent* event) {
+  const std::uint16_t shift = ShiftOf(*event, Qt::NoButton);
+  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
+  if (key != 0) Form.FormKeyDown(key, shift);
+  const QString text = event->text();
+  if (key != 0 && !text.isEmpty()) {
+    char32_t character = text.toUcs4().value(0);
+    if (character >= 0x20 || character == '\r' || character == '\t' || character == 0x1B)
+      Form.FormKeyPress(character);
+  }
+  event->accept();
+}
+
+void TMainView::keyReleaseEvent(QKeyEvent* event) {
+  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
+  if (key != 0 && !event->isAutoRepeat()) Form.FormKeyUp(key, ShiftOf(*event, Qt::NoButton));
+  event->accept();
+}
+
+void TMainView::wheelEvent(QWheelEvent* event) {
+  WheelRest = std::clamp(WheelRest + event->angleDelta().y(), -16 * kWheelNotch, 16 * kWheelNotch);
+  const std::int32_t x = Pixel(event->position().x()), y = Pixel(event->position().y());
+  const std::uint16_t shift = ShiftOf(*event, event->buttons());
+  bool handled = false;
+  for (; WheelRest >= kWheelNotch; WheelRest -= kWheelNotch) handled = Form.FormMouseWheelUp(shift, x, y) || handled;
+  for (; WheelRest <= -kWheelNotch; WheelRest += kWheelNotch) handled = Form.FormMouseWheelDown(shift, x, y) || handled;
+  event->setAccepted(handled);
+}
+
+void TMainView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) Form.SetWindowActive(isActiveWindow());
+  QWidget::changeEvent(event);
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "app/InputFixture.h"
+#include "model/PartPainter.h"
+
+namespace {
+
+// Parts paint their box opaque, or only its left half.
+std::map<const TObj*, bool> HalfParts;
+
+void PaintBox(TObj& part, TImg& target, const TRect& rect, const TPartTransform& m, int) {
+  const auto found = HalfParts.find(&part);
+  if (found == HalfParts.end()) return;
+  for (int y = std::max(rect.top, target.Bounds.top); y < std::min(rect.bottom, target.Bounds.bottom); ++y)
+    for (int x = std::max(rect.left, target.Bounds.left); x < std::min(rect.right, target.Bounds.right); ++x) {
+      const double lx = m.ia * (x + 0.5) + m.ib * (y + 0.5) + m.ic;
+      const double ly = m.id * (x + 0.5) + m.ie * (y + 0.5) + m.if_;
+      if (std::abs(lx) > part.Width / 2.0 || std::abs(ly) > part.Height / 2.0) continue;
+      if (found->second && lx > 0) continue;
+      target.Pixels[std::int64_t{y - target.Bounds.top} * target.Width + (x - target.Bounds.left)] = 0xFF00FF00u;
+    }
+}
+
+class HitTest : public InputTest {
+ protected:
+  HitTest() { previous = SetPartPainter(PaintBox); }
+  ~HitTest() override {
+    SetPartPainter(previous);
+    HalfParts.clear();
+  }
+  // A part of w x h centred on the board point (x, y), y downward.
+  TObj* Part(double x, double y, int w, int h, bool half = false, int mouseModes = 1) {
+    TObj* part = new TObj(main.ShownBoard, "part" + std::to_string(HalfParts.size()), kKindExe, 0);
+    part->X = x;
+    part->Y = -y;
+    part->Width = w;
+    part->Height = h;
+    part->MouseModes = static_cast<std::uint8_t>(mouseModes);
+    HalfParts[part] = half;
+    return part;
+  }
+  TObj* Hit(double x, double y) {
+    main.ProcessPending();
+    return main.HitTestParts(x, y, zone);
+  }
+
+  std::int16_t zone = -1;
+  TPartPainter previous = nullptr;
+};
+
+TEST_F(HitTest, TheTopmostPartUnderThePointIsHitInsideIt) {
+  TObj* below = Part(0, 0, 100, 100);
+  TObj* above = Part(30, 0, 100, 100);
+  EXPECT_EQ(Hit(40, 0), above);
+  EXPECT_EQ(zone, 1);
+  EXPECT_EQ(Hit(-45, 0), below);
+  EXPECT_EQ(Hit(150, 0), nullptr);
+  EXPECT_EQ(zone, 0);
+}
+
+TEST_F(HitTest, ATransparentPixelOfAClickablePartLetsAnOpaquePartBelowWin) {
+  TObj* below = Part(0, 0, 100, 100);
+  TObj* half = Part(0, 0, 100, 100, true);
+  EXPECT_EQ(Hit(-30, 0), half);
+  EXPECT_EQ(Hit(30, 0), below) << "the upper part is transparent there";
+  // Nothing opaque under the point: the topmost box that holds it.
+  HalfParts[below] = true;
+  EXPECT_EQ(Hit(30, 0), half);
+}
+
+TEST_F(HitTest, AnOpaquePixelEightPixelsAwayStillHits) {
+  TObj* below = Part(0, 0, 200, 200);
+  TObj* half = Part(0, 0, 100, 100, true);
+  // The opaque half ends at local x 0; pixel centres at -0.5 and less.
+  EXPECT_EQ(Hit(7, 0), half);
+  EXPECT_EQ(Hit(9, 0), below);
+}
+
+TEST_F(HitTest, PartsThatTakeNoPointerAreHitByTheirBoxOnly) {
+  TObj* below = Part(0, 0, 100, 100);
+  TObj* still = Part(0, 0, 100, 100, true, 0);
+  still->MouseFlags = 0;
+  EXPECT_EQ(Hit(30, 0), below) << "the clickable part below is opaque there";
+  HalfParts.erase(below);
+  EXPECT_EQ(Hit(30, 0), still);
+}
+
+TEST_F(HitTest, TheSelectedPartIsHitWithin24PixelsWithItsHandleZones) {
+  TObj* part = Part(0, 0, 100, 60);
+  sim.SelectPart(part);
+  struct Case {
+    double x, y;
+    int zone;
+  };
+  const Case cases[] = {{0, 0, 1},     {-70, 0, 3},  {70, 0, 6},    {0, -45, 8},   {0, 45, 9},
+                        {-70, -45, 2}, {70, -45, 5}, {-70, 45, 4},  {70, 45, 7}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hit(c.x, c.y), part) << c.x << "," << c.y;
+    EXPECT_EQ(zone, c.zone) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(Hit(76, 0), nullptr) << "beyond 24 pixels";
+}
+
+TEST_F(HitTest, PartsOtherThanTheSelectionHaveZone1WhileTheBoardRuns) {
+  Part(0, 0, 100, 60);
+  EXPECT_NE(Hit(-48, 0), nullptr);
+  EXPECT_EQ(zone, 1);
+}
+
+TEST_F(HitTest, AZoomedViewHitsNothingOutsideTheClientArea) {
+  Part(0, 0, 1000, 1000);
+  EXPECT_NE(Hit(199, 0), nullptr);
+  dm.ViewRect = {100, 75, 300, 225};
+  EXPECT_NE(Hit(199, 0), nullptr);
+  EXPECT_EQ(Hit(200, 0), nullptr);
+  EXPECT_EQ(Hit(0, -150), nullptr);
+}
+
+TEST_F(HitTest, TheOtherHitTests) {
+  TObj* base = Part(0, 0, 200, 200);
+  TObj* child = new TObj(base, "child", kKindText, 0);
+  child->Width = child->Height = 40;
+  HalfParts[child] = false;
+  TObj* top = Part(50, 0, 40, 40);
+  top->Alpha = 0;
+  main.ProcessPending();
+  EXPECT_EQ(main.HitTestVisibleParts(50, 0, false), base) << "a part with no opacity is passed";
+  EXPECT_EQ(main.HitTestVisibleParts(0, 0, true), child);
+  EXPECT_EQ(main.HitTestVisibleParts(80, 80, true), nullptr);
+
+  sim.SelectPart(base);
+  main.ProcessPending();
+  EXPECT_EQ(main.HitTestBelowPart(0, 0), child);
+  EXPECT_TRUE(main.IsPointOnSelectedPart(200 + 110, 150));
+  EXPECT_FALSE(main.IsPointOnSelectedPart(200 + 130, 150));
+
+  TObj* drop = Part(-60, 0, 40, 40);
+  drop->MouseModes = 0x70;
+  main.ProcessPending();
+  EXPECT_EQ(main.FindDropTargetPart(top, -60, 0), drop);
+  EXPECT_EQ(main.FindDropTargetPart(top, 60, 0), nullptr);
+}
+
+TEST_F(HitTest, PointsThatAreNotNumbersHitNothing) {
+  Part(0, 0, 100, 100);
+  EXPECT_EQ(Hit(std::nan(""), 0), nullptr);
+  EXPECT_EQ(Hit(0, INFINITY), nullptr);
+  EXPECT_EQ(Hit(1e300, -1e300), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+
+// The main window over an edited board of 400 x 300 shown one board pixel per
+// client pixel, its pens drawing thin red lines and no tool buttons, so that
+// pointer events can be routed as the window would.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "app/StylusDM.h"
+#include "support/FakeClock.h"
+
+class InputTest : public AppTest {
+ protected:
+  static constexpr std::int32_t kWidth = 400;
+  static constexpr std::int32_t kHeight = 300;
+  static constexpr std::int32_t kRed = 0xFF0000;
+
+  InputTest() {
+    Board(kWidth, kHeight);
+    dm.HighResolutionDrawing = 0;
+    dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
+    main.ClientW = kWidth;
+    main.ClientH = kHeight;
+    main.BoardOriginX = -kWidth / 2;
+    main.BoardOriginY = -kHeight / 2;
+    main.EditorMode = true;
+    main.PlayOnly = false;
+    dm.ButtonCount = 0;
+    dm.ToolButtonsVisible = false;
+    for (int tool = 6; tool <= 10; ++tool) Pen(tool, 1, 2, 0);
+    Tool(6);
+    view.Rect = {100, 100, 100 + kWidth + TFakeWindowView::kFrameW, 100 + kHeight + TFakeWindowView::kFrameH};
+  }
+
+  void Pen(int tool, int kind, int size, int options) {
+    const auto i = static_cast<std::size_t>(tool - 5);
+    dm.PenKind[i] = static_cast<std::uint8_t>(kind);
+    dm.PenSize[i] = size;
+    dm.PenColor[i] = kRed;
+    dm.PenOptions[i] = options;
+  }
+  void Tool(int code) {
+    dm.CurrentTool = static_cast<std::uint8_t>(code);
+    if (code >= 6 && code <= 10) dm.LastPenSlot = static_cast<std::uint8_t>(code);
+  }
+  int Inked() const {
+    int n = 0;
+    for (std::int64_t i = 0; i < std::int64_t{dm.DrawWidth} * dm.DrawHeight; ++i) n += dm.DrawBuffer[i] >= 64;
+    return n;
+  }
+  bool InkedAt(std::int32_t x, std::int32_t y) const {
+    return dm.DrawBuffer[std::int64_t{y} * dm.DrawWidth + x] >= 64;
+  }
+
+  // A drag of the window's own left button along the points.
+  void MouseDrag(const std::vector<std::pair<int, int>>& points, std::uint16_t shift = 0) {
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, shift, points.front().first, points.front().second);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      clock.Advance(5);
+      main.FormMouseMove(TPointerSender::Window, shift | kLeftButtonHeld, points[i].first, points[i].second);
+    }
+    clock.Advance(100);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, shift, points.back().first, points.back().second);
+  }
+  // A straight line sampled every 4 pixels.
+  static std::vector<std::pair<int, int>> Line(int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<int, int>> points;
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4 + 1;
+    for (int s = 0; s <= steps; ++s) points.push_back({x0 + (x1 - x0) * s / steps, y0 + (y1 - y0) * s / steps});
+    return points;
+  }
+
+  // A pen or finger contact of the tablet module.
+  static TStylusPacket Contact(double x, double y, std::int64_t cursor = 1, double pressure = 0, double range = 0,
+                               bool eraser = false) {
+    TStylusPacket p;
+    p.Context = 7;
+    p.Cursor = cursor;
+    p.X = x;
+    p.Y = y;
+    p.Pressure = pressure;
+    p.MaxPressure = range;
+    p.Inverted = eraser;
+    return p;
+  }
+  // A pen stroke through the tablet module.
+  void PenStroke(TStylusDM& stylus, const std::vector<std::pair<int, int>>& points, double pressure, double range,
+                 bool eraser = false) {
+    stylus.StylusDown(Contact(points.front().first, points.front().second, 1, pressure, range, eraser));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      clock.Advance(5);
+      stylus.Packets(Contact(points[i].first, points[i].second, 1, pressure, range, eraser));
+    }
+    clock.Advance(100);
+    stylus.StylusUp(Contact(points.back().first, points.back().second, 1, pressure, range, eraser));
+  }
+
+  TFakeClock clock;
+};
