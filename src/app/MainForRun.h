@@ -205,9 +205,14 @@ class TMainForRunF {
 
   // Asks the run engine to stop; the end of the run calls EndBoardSession.
   void EndBoard();
-  // SaveOverwrite, naming an unnamed board by the day first; false (and the
-  // name as it was) when nothing was saved.
+  // SaveOverwrite, naming an unnamed board by the day first; a board whose
+  // file's form cannot be written here is kept as a dated copy, and the
+  // teacher is told where. False (and the name as it was) when nothing was
+  // saved.
   bool SaveNamed();
+  // The board saved under the folder and name of the day, its own name
+  // unchanged; the path written, or empty.
+  std::string KeepDatedCopy();
 
   // The start-up sequence runs again (with DocumentPath) at its next turn.
   bool StartTimerEnabled = false;

@@ -89,29 +89,70 @@ static bool MakeDatedName(TMainForRunF& form, std::string& path) {
   return true;
 }
 
+// The forms a board goes back into its own file in: the JPEG board, the
+// native container (".bhn", and ".tmr" records) and the self-running program.
+// Image files and anything else need the export or the name dialog.
+enum class TOwnForm { Jpeg, Native, Exe, None };
+
+static TOwnForm OwnFormOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (ext == ".jpeg" || ext == ".jpg") return TOwnForm::Jpeg;
+  if (ext == ".bhn" || ext == ".tmr") return TOwnForm::Native;
+  if (ext == ".exe") return TOwnForm::Exe;
+  return TOwnForm::None;
+}
+
 std::string TMainForRunF::SaveOverwrite() {
   if (!BoardRoot || RunTimeExe) return {};
   const std::string path = DocumentPath;
-  const std::string ext = LowerExtension(path);
-  // Boards are written as JPEG boards; the other forms are written by the
-  // save-as command.
-  if (ext != ".jpeg" && ext != ".jpg") return {};
-  if (!BoardRoot->GetPFile()) return {};
+  const TOwnForm form = OwnFormOf(path);
+  if (form == TOwnForm::None || !BoardRoot->GetPFile()) return {};
   SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
   UpdateProgress("", -1);
-  // The writer stores the configuration, the drawings and the picture of
-  // the board with it.
-  const int result = BoardRoot->SaveAsJpeg(path);
-  if (result == 0) WriteSetting("LastSaveFileName", path);
-  if (TmExeDM) TmExeDM->DrawingChanged = 0;
+  // The writers store the configuration and the drawings with the board.
+  int result = 1;
+  switch (form) {
+    case TOwnForm::Jpeg:
+      result = BoardRoot->SaveAsJpeg(path);
+      if (result == 0) WriteSetting("LastSaveFileName", path);
+      if (TmExeDM) TmExeDM->DrawingChanged = 0;
+      break;
+    case TOwnForm::Native:
+      result = BoardRoot->SaveBoard(path, false, 100);
+      break;
+    case TOwnForm::Exe:
+      result = BoardRoot->SaveAsExe(path);
+      break;
+    case TOwnForm::None:
+      break;
+  }
   SetProgressTitle("", false);
   ViewChanged = true;
   UpdateCaption();
-  // The writer has said why a save failed.
+  // The writer has said why a save failed; the old file is as it was.
   return result == 0 ? path : std::string();
 }
 
+std::string TMainForRunF::KeepDatedCopy() {
+  std::string copy;
+  if (!MakeDatedName(*this, copy)) return {};
+  const std::string own = DocumentPath;
+  DocumentPath = copy;
+  const std::string written = SaveOverwrite();
+  DocumentPath = own;
+  return written;
+}
+
 bool TMainForRunF::SaveNamed() {
+  if (!DocumentPath.empty() && OwnFormOf(DocumentPath) == TOwnForm::None) {
+    // Its own file cannot be written here: the board is kept beside the
+    // boards saved by the day, and the teacher is told where.
+    const std::string copy = KeepDatedCopy();
+    if (copy.empty()) return false;
+    ShowInfoMessage("ﾌｧｲﾙ " + DocumentPath + " にはこの形式で保存出来ないので、\r" +
+                    "JPEG部品ﾌｧｲﾙとして次の場所に保存しました。\r\r" + copy);
+    return true;
+  }
   const std::string before = DocumentPath;
   if (DocumentPath.empty() && !MakeDatedName(*this, DocumentPath)) {
     DocumentPath = before;
@@ -241,17 +282,14 @@ void TMainForRunF::OnQueryEndSession() {
   if (BoardRoot && EditorMode && !PlayOnly && !Closing) {
     const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
     if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
-      SaveNamed();
+      const bool named = !DocumentPath.empty();
+      const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
+      // A board its own file would not take is kept as a copy all the same.
+      if (!saved && named) KeepDatedCopy();
     } else if (mode != 3) {
       // Nobody can answer the exit question now: the board is kept as a
       // copy in the folder of the day, and its own file stays as it was.
-      std::string copy;
-      if (MakeDatedName(*this, copy)) {
-        const std::string own = DocumentPath;
-        DocumentPath = copy;
-        SaveOverwrite();
-        DocumentPath = own;
-      }
+      KeepDatedCopy();
     }
   }
   Closing = true;

@@ -1,9 +1,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "AppFixture.h"
 #include "platform/Settings.h"
+#include "storage/ContainerFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -93,14 +96,122 @@ TEST_F(ExitCommand, SaveAndQuitNamesAnUnnamedBoardByTheDay) {
   EXPECT_EQ(reopened->Width, 320);
 }
 
-TEST_F(ExitCommand, ANamedBoardIsSavedOverItsFile) {
-  dm.AutoSaveMode = 2;
-  main.DocumentPath = folder.File("lesson.jpeg");
-  main.ExitByAutoSaveMode();
-  EXPECT_TRUE(desktop.boxes().empty());
-  EXPECT_TRUE(fs::exists(folder.File("lesson.jpeg")));
+TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
+  enum TForm { kJpeg, kNative };
+  struct TCase {
+    int mode;
+    const char* name;
+    const char* press;  // the answer to the exit question, when it asks
+    TForm form;
+  };
+  const TCase cases[] = {
+      {1, "lesson.bhn", nullptr, kNative},    {2, "lesson2.bhn", nullptr, kNative},
+      {2, "record.tmr", nullptr, kNative},    {0, "asked.bhn", "はい(&Y)", kNative},
+      {2, "lesson.jpeg", nullptr, kJpeg},     {1, "PHOTO.JPG", nullptr, kJpeg},
+  };
+  for (const TCase& c : cases) {
+    main.Closing = false;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = c.mode;
+    const std::string path = folder.File(c.name);
+    main.DocumentPath = path;
+    const std::size_t boxes = desktop.boxes().size();
+    if (c.press) desktop.Press(c.press);
+    main.ExitByAutoSaveMode();
+    EXPECT_EQ(desktop.boxes().size(), boxes + (c.press ? 1 : 0)) << c.name;
+    EXPECT_EQ(main.DocumentPath, path);
+    ExpectEnded(true);
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> head(ContainerFormat::kTagOffset + ContainerFormat::kTagSize);
+    file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    ASSERT_EQ(file.gcount(), static_cast<std::streamsize>(head.size())) << c.name;
+    if (c.form == kNative) {
+      EXPECT_TRUE(ContainerFormat::TagIs(head.data(), ContainerFormat::kNativeTag)) << c.name;
+    } else {
+      EXPECT_EQ(head[0], 0xFF) << c.name;
+      EXPECT_EQ(head[1], 0xD8) << c.name;
+    }
+  }
   EXPECT_TRUE(SavedToday().empty());
-  ExpectEnded(true);
+}
+
+TEST_F(ExitCommand, AFormThatCannotBeWrittenHereIsKeptAsADatedCopyAndTheProgramCloses) {
+  const char* names[] = {"drawing.png", "picture.upic", "notes"};
+  for (const char* name : names) {
+    fs::remove_all(folder.File("saves"));
+    main.Closing = false;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = 2;
+    const std::string own = folder.File(name);
+    std::ofstream(own) << "old";
+    main.DocumentPath = own;
+    const std::size_t boxes = desktop.boxes().size();
+    main.ExitByAutoSaveMode();
+    ExpectEnded(true);
+    const std::vector<fs::path> saved = SavedToday();
+    ASSERT_EQ(saved.size(), 1u) << name;
+    EXPECT_EQ(saved[0].extension(), ".jpeg");
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1) << name;
+    const TRecordedBox& box = desktop.boxes().back();
+    EXPECT_EQ(box.kind, TMessageKind::Information);
+    EXPECT_NE(box.text.find(own), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(saved[0].string()), std::string::npos) << box.text;
+    // Its own file and name stay as they were.
+    EXPECT_EQ(main.DocumentPath, own);
+    std::ifstream file(own);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old") << name;
+  }
+}
+
+// The bytes of a file, empty when it cannot be read.
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(ExitCommand, ASaveIntoAReadOnlyFileIsRefusedAndTheBoardKeepsRunning) {
+  for (int mode : {1, 2}) {
+    const std::string own = folder.File("locked.bhn");
+    std::ofstream(own) << "old board";
+    fs::permissions(own, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    main.Closing = false;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = mode;
+    main.DocumentPath = own;
+    const std::size_t boxes = desktop.boxes().size();
+    main.ExitByAutoSaveMode();
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_NE(desktop.boxes().back().text.find("書込み禁止"), std::string::npos) << desktop.boxes().back().text;
+    ExpectEnded(false);
+    EXPECT_NE(main.BoardRoot, nullptr);
+    EXPECT_EQ(Contents(own), "old board");
+    EXPECT_TRUE(SavedToday().empty());
+    fs::remove(own);
+  }
+}
+
+TEST_F(ExitCommand, ASaveIntoAReadOnlyFolderIsReportedAndTheOldFileStaysWhole) {
+  const fs::path locked = folder.File("locked");
+  fs::create_directories(locked);
+  const std::string own = (locked / "lesson.bhn").string();
+  std::ofstream(own) << "old board";
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  struct TWritableAgain {
+    fs::path folder;
+    ~TWritableAgain() { fs::permissions(folder, fs::perms::owner_all); }
+  } writableAgain{locked};
+  if (std::ofstream(locked / "probe")) GTEST_SKIP() << "this user writes into read-only folders";
+  dm.AutoSaveMode = 2;
+  main.DocumentPath = own;
+  main.ExitByAutoSaveMode();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Error);
+  ExpectEnded(false);
+  EXPECT_NE(main.BoardRoot, nullptr);
+  EXPECT_EQ(main.DocumentPath, own);
+  EXPECT_EQ(Contents(own), "old board");
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+  EXPECT_TRUE(SavedToday().empty());
 }
 
 TEST_F(ExitCommand, QuitWithoutSavingWritesNothing) {
@@ -267,6 +378,33 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
     if (c.mode == 0) {
       EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
     }
+  }
+}
+
+TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy) {
+  struct TCase {
+    const char* name;
+    bool readOnly;
+    std::size_t boxes;  // the writer's report of the refused file
+  };
+  const TCase cases[] = {{"drawing.png", false, 0}, {"locked.bhn", true, 1}};
+  for (const TCase& c : cases) {
+    fs::remove_all(folder.File("saves"));
+    main.Closing = false;
+    main.RunActive = true;
+    sim.StopRequested = false;
+    dm.AutoSaveMode = 1;
+    const std::string own = folder.File(c.name);
+    std::ofstream(own) << "old";
+    if (c.readOnly) fs::permissions(own, fs::perms::owner_read);
+    main.DocumentPath = own;
+    const std::size_t boxes = desktop.boxes().size();
+    main.OnQueryEndSession();
+    EXPECT_EQ(desktop.boxes().size(), boxes + c.boxes) << c.name;
+    EXPECT_EQ(SavedToday().size(), 1u) << c.name;
+    EXPECT_EQ(Contents(own), "old") << c.name;
+    EXPECT_EQ(main.DocumentPath, own);
+    ExpectEnded(true);
   }
 }
 
