@@ -78,31 +78,28 @@ int TPFile::SaveNative(const std::string& path, bool adopt, std::int32_t start, 
   int target = handle;
   if (handle < 0) {
     if (replacing) {
-      // A link to a board keeps pointing at it: the file it names is replaced.
-      if (char* real = realpath(path.c_str(), nullptr)) {
-        finalPath = real;
-        std::free(real);
-      }
       if (!own && HeldByAnother(path)) {
         ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
         return -1;
       }
-      targetPath = ReplaceExtension(finalPath, ".tmp");
-      if (targetPath == finalPath) targetPath = finalPath + ".tmp";
-      target = open(targetPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      struct stat old;
-      if (target >= 0 && stat(path.c_str(), &old) == 0) fchmod(target, old.st_mode & 07777);
+      // A name of its own beside the board, so that no file of the user's
+      // is overwritten on the way.
+      const TFileBeside beside = CreateFileBeside(path);
+      finalPath = beside.FinalPath;
+      targetPath = beside.TempPath;
+      target = beside.Handle;
       // The new file is locked before it takes the path, so no other instance
       // can open it for writing in between.
       if (target >= 0 && adopt && flock(target, LOCK_EX | LOCK_NB) != 0) {
         close(target);
+        unlink(targetPath.c_str());
         target = -1;
       }
     } else {
       target = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
     if (target < 0) {
-      ShowErrorMessage("ﾌｧｲﾙ " + targetPath + " が開けません。");
+      ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
       return -1;
     }
   }

@@ -3,11 +3,20 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <fstream>
 
 #include "storage/ContainerFixture.h"
 #include "storage/MemoryStream.h"
 
 namespace {
+
+// A file left beside the board by a save (its name followed by a suffix).
+bool LeftBeside(const std::string& path) {
+  const std::filesystem::path p(path);
+  for (const auto& entry : std::filesystem::directory_iterator(p.parent_path()))
+    if (entry.path().filename().string().rfind(p.filename().string() + ".", 0) == 0) return true;
+  return false;
+}
 
 using namespace ContainerFormat;
 using TWriterTest = ContainerTest;
@@ -31,11 +40,15 @@ TEST_F(TWriterTest, FullSaveOverItsOwnFileRebindsEveryStreamToOneExtent) {
   model["P1!0"] = TBytes(9000, 'n');
   WriteStream(file, ":aside", TBytes(5000, 'k'));
 
+  // A file of the user's that shares the board's name stays as it is.
+  std::ofstream(Dir.File("own.tmp")) << "notes";
   ASSERT_EQ(file.SaveNative(path, false), 0);
   EXPECT_EQ(file.FileName, path);
-  EXPECT_FALSE(std::filesystem::exists(Dir.File("own.tmp")));
-  for (const auto& [name, list] : file.Streams)
+  EXPECT_FALSE(LeftBeside(path));
+  EXPECT_EQ(FileBytes(Dir.File("own.tmp")), TBytes({'n', 'o', 't', 'e', 's'}));
+  for (const auto& [name, list] : file.Streams) {
     if (name[0] != ':') EXPECT_EQ(list->Extents.size(), 1u) << name;
+  }
   // Only the stream kept aside still holds temp blocks (two).
   ASSERT_EQ(file.TempBlocks.size(), 1u);
   EXPECT_EQ(std::popcount(file.TempBlocks[0]), 2);
@@ -89,7 +102,7 @@ TEST_F(TWriterTest, FailedSaveKeepsTheOldBindingAndSaysSo) {
   WriteStream(file, "P0!0", TBytes(100, 1));
   model["P0!0"] = TBytes(100, 1);
   EXPECT_EQ(file.SaveNative(Dir.File("no/such/dir.brd"), true), -1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + Dir.File("no/such/dir.tmp") + " が開けません。"});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + Dir.File("no/such/dir.brd") + " が開けません。"});
   EXPECT_EQ(file.FileName, path);
   EXPECT_EQ(ReadAllStreams(file), model);
 }
@@ -221,7 +234,7 @@ TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   TBytes old = FileBytes(path);
   EXPECT_EQ(SaveWithLimitedFileSize(path, false), 1);
   EXPECT_EQ(FileBytes(path), old);
-  EXPECT_FALSE(std::filesystem::exists(Dir.File("full.tmp")));
+  EXPECT_FALSE(LeftBeside(path));
   EXPECT_EQ(SaveWithLimitedFileSize(path, true), 1);
   EXPECT_EQ(FileBytes(path), old);
   TPFile file(path);
