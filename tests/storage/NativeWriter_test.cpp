@@ -47,7 +47,9 @@ TEST_F(TWriterTest, FullSaveOverItsOwnFileRebindsEveryStreamToOneExtent) {
   EXPECT_FALSE(LeftBeside(path));
   EXPECT_EQ(FileBytes(Dir.File("own.tmp")), TBytes({'n', 'o', 't', 'e', 's'}));
   for (const auto& [name, list] : file.Streams) {
-    if (name[0] != ':') EXPECT_EQ(list->Extents.size(), 1u) << name;
+    if (name[0] != ':') {
+      EXPECT_EQ(list->Extents.size(), 1u) << name;
+    }
   }
   // Only the stream kept aside still holds temp blocks (two).
   ASSERT_EQ(file.TempBlocks.size(), 1u);
