@@ -461,6 +461,7 @@ TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Board(400, 300, false);
+    dm.OptionFlags |= 0x40;
     Tool(6);
     dm.DrawingHover = c.drawingHover;
     dm.WindowCursor = c.cursor;
