@@ -130,6 +130,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case 44:
       if (inBoard(dataPart)) dataPart->DeleteFromPage(item.Argument.Number, nullptr);
       break;
+    case 46:
+      if (TmExeDM) TmExeDM->TurnPageBySwipe(item.Argument.Number != 0);
+      break;
     case 52:
       if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectedPart->DeletePage(SimMainF->SelectedPart->CurPage, nullptr);
       break;
@@ -154,7 +157,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
       break;
     // The dialogs, editors, panels, tools, file operations and window modes
-    // that the other codes (0-9, 11-16, 20-32, 34-37, 39, 41-43, 45-51, 53, 54, 56, 59,
+    // that the other codes (0-9, 11-16, 20-32, 34-37, 39, 41-43, 45, 47-51, 53, 54, 56, 59,
     // 61, 63-66, 68-73, 82-85) run come with their modules; codes 55, 60, 62
     // and 74-81 and every code from 86 on do nothing.
     default:

@@ -118,6 +118,8 @@ void TTmExeDM::SetCurrentTool(int code) {
   } else if (code == 3 && SimMainF) {
     SimMainF->SelectPart(nullptr);
   }
+  if (code != 4 && code != 5) PartHover = 0;
+  UpdateCutterTint();
   UpdateGrid();
 }
 
@@ -192,6 +194,8 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     PointerMode = 0;
   }
 
+  CursorAtPress = WindowCursor;
+  PressOverDrawing = DrawingHover != 0;
   PressPoint = {x, y};
   PagePosAtPress = PageDragPos = BoardPart ? BoardPart->PagePos : 0;
   ViewRectAtPress = ViewRect;
@@ -242,11 +246,15 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
       InvalidateToolButton(tool);
       InvalidateToolButton(CurrentTool);
     }
+    UpdateToolCursor(true, part);
+    UpdateCutterTint();
     return true;
   }
 
   if (PressState & 4) {
     SelectNextPenSlot();
+    UpdateCutterTint();
+    UpdateToolCursor(true, part);
     return true;
   }
 
@@ -328,7 +336,9 @@ void TTmExeDM::StartToolStroke(double x, double y) {
   const bool selected = SelectedPart() != nullptr;
   const bool hiRes = HighResolutionDrawing != 0;
 
-  if (tool == 5 && !IsZoomed() && !selected) {
+  // An eraser stroke on the plain board keeps no snapshot; over a part or
+  // over ink the stroke may still be taken back.
+  if (tool == 5 && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
     SnapshotValid = 0;
   } else if (tool >= 5) {
     SaveDrawSnapshot();
@@ -350,9 +360,14 @@ void TTmExeDM::StartToolStroke(double x, double y) {
   if (PointerMode == 13) {
     BrushWidth = PenWidth(5);
     BrushInk = 0;
+    WindowCursor = "CURTMERA1";
   } else if (PointerMode >= 14 && PointerMode <= 18) {
     BrushWidth = PenWidth(tool);
     BrushInk = LayerCode(PenColor[tool - 5]);
+    if (HideCursorWhileOperating)
+      WindowCursor = "CURPOINT";
+    else if ((kind >= 1 && kind <= 5) || kind == 9 || kind == 10)
+      WindowCursor = "CURMARKER1";
   }
   if (PointerMode >= 14 && PointerMode <= 18 && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
   if (PointerMode >= 14 && PointerMode <= 18 && kind == 7 && size < 2) {

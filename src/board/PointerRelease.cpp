@@ -47,6 +47,17 @@ void TTmExeDM::StepPageBack() {
   }
 }
 
+// The part a secondary click selects: the one the arrow would take there.
+TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
+  if (CurrentTool == 4 || !MainForRunF || !MainForRunF->ShownBoard) return part;
+  const std::uint8_t tool = CurrentTool;
+  CurrentTool = 4;
+  std::int16_t zone = 0;
+  TObj* found = MainForRunF->HitTestParts(x + MainForRunF->BoardOriginX, y + MainForRunF->BoardOriginY, zone);
+  CurrentTool = tool;
+  return found;
+}
+
 bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
@@ -125,8 +136,9 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
     if (!FigureInProgress && !(OptionFlags & 0x10)) {
       const bool hadSelection = selected != nullptr;
-      if (SimMainF && part) SimMainF->SelectPart(part);
-      if (hadSelection || !part) Post(9);
+      TObj* target = PartUnderAsArrow(x, y, part);
+      if (SimMainF && target) SimMainF->SelectPart(target);
+      if (hadSelection || !target) Post(9);
       if (!SelectedPart()) ShowQuickButtons(8, x, y);
       return EndPress(true);
     }

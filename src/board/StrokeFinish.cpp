@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -60,7 +61,14 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
     std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[static_cast<std::size_t>(slot)]) & 0xFFFFFF) |
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
     if (Moved && h > w) packed |= 0x40000000u;
-    Post(66, static_cast<std::int32_t>(packed), PressPart.Get());
+    TObj* target = PressPart.Get();
+    if (MainForRunF && MainForRunF->ShownBoard) {
+      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + MainForRunF->BoardOriginX;
+      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + MainForRunF->BoardOriginY;
+      target = MainForRunF->HitTestVisibleParts(cx, cy, true);
+      if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
+    }
+    Post(66, static_cast<std::int32_t>(packed), target);
     return;
   }
 
@@ -91,7 +99,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
       else if (lasted >= 750 && extent2 > 2304)
         ShowQuickButtons(4, x, y);
     }
-  } else if (lasted <= 750 && closedQuickKind == 0) {
+  } else if (lasted <= 750 && closedQuickKind == 0 && CursorAtPress != "CURTMERAA") {
     ShowQuickButtons(3, x, y);
   }
 }

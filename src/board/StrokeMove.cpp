@@ -109,6 +109,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
       const bool back = (PageTurnDirection == 2 && x < PageTurnStart.x - 4) ||
                         (PageTurnDirection == 1 && x > PageTurnStart.x + 4);
       if (back) {
+        WindowCursor.clear();
         SwipeState = 1;
         PointerMode = 0;
         if (PageDragPos != PagePosAtPress && BoardPart) {
@@ -127,7 +128,8 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     if (PressState == 1 && SquaredDistance(dx, dy) >= 16) Moved = true;
     return true;
   }
-  if (PressState == 0) return false;
+  // Hovering: the answer is whether the tool shows a cursor of its own.
+  if (PressState == 0) return UpdateToolCursor(tool == 4, part);
   if (PointerMode == 0) return false;
 
   bool result = true;
@@ -136,11 +138,17 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   if (PointerMode == 13 && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
     PointerMode = 103;
     RestoreDrawSnapshot();
+    WindowCursor = "CURDEFDLG";
     SetButtonDown(5, 0);
   }
   switch (PointerMode) {
     case 103:
-      if (SelectedPart() && !IsOnSelectedPart(x, y, 28)) StartCarryingCopy();
+      if (SelectedPart()) {
+        if (IsOnSelectedPart(x, y, 28))
+          WindowCursor = "CURDEFDLG";
+        else
+          StartCarryingCopy();
+      }
       break;
     case 106:
       FollowWithCarriedCopy(x, y);
@@ -190,6 +198,7 @@ void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
   if (SelectedPart() && IsOnSelectedPart(x, y, 24)) {
     PointerMode = 103;
+    WindowCursor = "CURDEFDLG";
     SwipeState = 1;
   }
   if (!ArrowDragPaging) SwipeState = 1;
@@ -204,10 +213,17 @@ void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
 
   const std::int64_t d2 = SquaredDistance(dx, dy);
   const std::int64_t c2 = std::int64_t{c} * c;
+  const bool recognised = SwipeState == 2 || SwipeState == 3;
   if (d2 < c2) {
-    if ((SwipeState == 2 || SwipeState == 3) && d2 < std::int64_t{c - 4} * (c - 4)) SwipeState = 1;
+    if (recognised && d2 < std::int64_t{c - 4} * (c - 4)) {
+      SwipeState = 1;
+      WindowCursor.clear();
+    }
   } else if (IsZoomed()) {
-    if (SwipeState == 2 || SwipeState == 3) SwipeState = 1;
+    if (recognised) {
+      SwipeState = 1;
+      WindowCursor.clear();
+    }
   } else if (ArrowDragPaging) {
     const double pi = std::numbers::pi;
     const int sector = static_cast<int>((std::atan2(dy, dx) + pi + pi / 16) * 8 / pi) % 16;
@@ -215,13 +231,16 @@ void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
     if (sector == 15 || sector == 0 || sector == 1) candidate = 2;
     if (sector == 7 || sector == 8 || sector == 9) candidate = 3;
     if (candidate != 0) {
-      if (SwipeState == 0)
+      if (SwipeState == 0) {
         SwipeState = candidate;
-      else if ((SwipeState == 2 || SwipeState == 3) && SwipeState != candidate)
+        WindowCursor = "CURDROFF";
+      } else if ((SwipeState == 2 || SwipeState == 3) && SwipeState != candidate)
         SwipeState = 1;
     }
   }
   if (SwipeState == 0) LastPoint = WindowToBoard(x, y);
+  if (SwipeState == 2 || SwipeState == 3)
+    BeginPageTurnDrag(ClampToInt(x), ClampToInt(y));
 }
 
 void TTmExeDM::FollowPageTurn(double x, double y) {

@@ -267,6 +267,9 @@ class TTmExeDM : public BoardConfig {
   // Ends what the press started (flags 256: a release a function key
   // synthesised, x carrying the button code).
   bool PointerUp(double x, double y, int flags, TObj* part);
+  // The part the arrow would take at a window point (part when no board is
+  // shown to search).
+  TObj* PartUnderAsArrow(double x, double y, TObj* part);
 
   // Tools.
   void SetCurrentTool(int code);
@@ -424,6 +427,8 @@ class TTmExeDM : public BoardConfig {
   bool GridConnectorsShown = false;
   // The press came over existing drawing.
   bool PressOverDrawing = false;
+  // The cursor shown when the press came.
+  std::string CursorAtPress;
   // A hiding-pen or scissors region handed to the cut commands: the outline
   // plane (plane pixels) and the rectangle (window pixels).
   std::vector<std::uint8_t> CutMask;

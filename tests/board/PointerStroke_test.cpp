@@ -315,6 +315,60 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
   }
 }
 
+TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
+  struct Case {
+    double length, degrees;
+    int pageAfter;
+  };
+  // From page 1 of 3 on a board 600 wide: a third of the width is 200 pixels.
+  const Case cases[] = {
+      {260, 180, 2},      {260, 0, 0},  {260, 180 - 33, 2}, {260, 33, 0}, {260, 180 - 36, 1},
+      {260, 36, 1},       {190, 180, 1}, {190, 0, 1},        {260, 90, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " at " << c.degrees);
+    TObj* board = Board(600, 400, false);
+    while (board->PageCount() < 3) board->Pages.push_back(TPageEntry{});
+    board->SetPagePosition(1);
+    ASSERT_EQ(board->CurPage, 1);
+    main.CommandQueue.clear();
+    Tool(4);
+    const double rad = c.degrees * std::numbers::pi / 180;
+    const double ex = 300 + c.length * std::cos(rad), ey = 200 + c.length * std::sin(rad);
+    dm.PointerDown(300, 200, 1, nullptr);
+    for (int s = 1; s <= 13; ++s)
+      dm.PointerMove(300 + (ex - 300) * s / 13, 200 + (ey - 200) * s / 13, 1, nullptr);
+    EXPECT_EQ(dm.PointerMode == 102, c.pageAfter != 1);
+    dm.PointerUp(ex, ey, 0, nullptr);
+    EXPECT_EQ(dm.PointerMode, 0);
+    // The release hands the end of the turn to the window's command queue.
+    while (!main.CommandQueue.empty()) {
+      TEventData item = std::move(main.CommandQueue.front());
+      main.CommandQueue.pop_front();
+      main.ExecuteCommand(item);
+    }
+    EXPECT_EQ(board->CurPage, c.pageAfter);
+  }
+}
+
+TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
+  TObj* board = Board(600, 400, false);
+  board->Pages.push_back(TPageEntry{});
+  Tool(4);
+  dm.PointerDown(400, 200, 1, nullptr);
+  for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
+  ASSERT_EQ(dm.PointerMode, 102);
+  EXPECT_GT(dm.PageDragPos, 0);
+  // Back past the point where the turn began.
+  dm.PointerMove(220, 200, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, 0);
+  EXPECT_EQ(dm.SwipeState, 1);
+  EXPECT_EQ(board->PagePos, 0);
+  dm.PointerUp(220, 200, 0, nullptr);
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_EQ(board->CurPage, 0);
+}
+
 TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   Board(600, 400, false);
   dm.ViewRect = {0, 0, 300, 200};
@@ -390,6 +444,97 @@ TEST_F(PointerTest, APenClickAwayFromDrawingOffersTheEraserButtons) {
   // The release that closes them opens nothing new.
   Stroke({{100, 100}}, 100);
   EXPECT_EQ(dm.QuickButtons.Kind, 0);
+}
+
+TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons) {
+  struct Case {
+    const char* what;
+    std::uint8_t drawingHover;
+    const char* cursor;
+    int kind;
+  };
+  const Case cases[] = {
+      {"on the plain board", 0, "CURMARKER", 3},
+      {"over ink", 1, "CURMARKER", 0},
+      {"with the area eraser cursor", 0, "CURTMERAA", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board(400, 300, false);
+    dm.OptionFlags |= 0x40;
+    Tool(6);
+    dm.DrawingHover = c.drawingHover;
+    dm.WindowCursor = c.cursor;
+    Stroke({{200, 200}}, 100);
+    EXPECT_EQ(dm.QuickButtons.Kind, c.kind);
+    dm.HideQuickButtons();
+  }
+}
+
+TEST_F(PointerTest, AnEraserPressKeepsASnapshotOnlyOverInkOrAPart) {
+  struct Case {
+    std::uint8_t partHover, drawingHover;
+    bool snapshot;
+  };
+  for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{1, 0, true}}) {
+    Board(400, 300, false);
+    Tool(5);
+    Draw(10, 10, 0xC3);
+    dm.SaveDrawSnapshot();
+    dm.PartHover = c.partHover;
+    dm.DrawingHover = c.drawingHover;
+    dm.PointerDown(200, 200, 1, nullptr);
+    EXPECT_EQ(dm.SnapshotValid != 0, c.snapshot) << int{c.partHover} << int{c.drawingHover};
+    dm.PointerUp(200, 200, 0, nullptr);
+  }
+}
+
+TEST_F(PointerTest, ToolChangesByTheButtonsSetTheCursorAndTheScissorsTint) {
+  Board(800, 600, true);
+  Tool(6);
+  dm.SetCurrentTool(3);
+  EXPECT_NE(dm.CutterTint, 0);
+  // Both buttons: the next pen-or-eraser slot of the bar after the scissors.
+  dm.PointerDown(300, 300, 3, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.CutterTint, 0);
+  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  dm.PointerUp(300, 300, 0, nullptr);
+  dm.PointerDown(300, 300, 3, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_NE(dm.WindowCursor, "CURTMERA");
+  dm.PointerUp(300, 300, 0, nullptr);
+  // A right click on the pen: the eraser and its cursor.
+  dm.PointerDown(300, 300, 2, nullptr);
+  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  dm.PointerUp(300, 300, 0, nullptr);
+}
+
+TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
+  auto lineWidth = [this](int pressure) {
+    Board(400, 300, false);
+    Tool(6);
+    Pen(6, 1, 5, kRed);
+    dm.PenOptions[1] = 1;  // pressure from the tablet
+    dm.StylusPressure = pressure;
+    Stroke(Path({{100, 150}, {300, 150}}));
+    int inked = 0;
+    for (std::int32_t y = 0; y < dm.DrawHeight; ++y) inked += Plane(200, y) >= 64;
+    return inked;
+  };
+  const int light = lineWidth(1024), firm = lineWidth(4096);
+  EXPECT_GT(light, 0);
+  EXPECT_GT(firm, 2 * light);
+  // Without the option the tablet's pressure is ignored.
+  Board(400, 300, false);
+  Tool(6);
+  Pen(6, 1, 5, kRed);
+  dm.StylusPressure = 1024;
+  Stroke(Path({{100, 150}, {300, 150}}));
+  int plain = 0;
+  for (std::int32_t y = 0; y < dm.DrawHeight; ++y) plain += Plane(200, y) >= 64;
+  EXPECT_GT(plain, light);
 }
 
 // ---- The drop pen ----
