@@ -233,4 +233,10 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
     }
   }
   if (TmExeDM) TmExeDM->ResizeBoard(&img, area, ClientW, ClientH);
+  // What is under the pointer may have changed with the picture: hover and
+  // cursor are worked out again where the pointer was last seen.
+  if (PointerRefresh) {
+    PointerRefresh = false;
+    FormMouseMove(TPointerSender::None, SavedShift, LastPoint.x, LastPoint.y);
+  }
 }

@@ -117,4 +117,16 @@ TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
   EXPECT_EQ(view.Cursor, CURTMERA);
 }
 
+TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointerWas) {
+  main.FormMouseMove(TPointerSender::Window, 0, 120, 80);
+  ASSERT_EQ(dm.PointerX, 120);
+  dm.PointerX = dm.PointerY = -1;
+  main.PointerRefresh = true;
+  main.InvalidateBoardRect({0, 0, 10, 10});
+  main.ProcessPending();
+  EXPECT_FALSE(main.PointerRefresh);
+  EXPECT_EQ(dm.PointerX, 120);
+  EXPECT_EQ(dm.PointerY, 80);
+}
+
 }  // namespace
