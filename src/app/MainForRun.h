@@ -273,8 +273,24 @@ class TMainForRunF {
   std::vector<TRect> DirtyRects;
   TRect PendingRepaintRect;
   TRect FrameRepaintRect;
+  // Centre of the engine's view while zoomed (front-image pixels).
+  TIntPoint ViewCentre;
   // Tool parts, painted by the engine over the board.
   std::vector<TShownPartItem> ToolPartList;
+
+  // ---- Presenting the board (MainForRunPresent.cpp) ----
+
+  // Puts a painted area of the board (the image's bounds, client pixels)
+  // into the window's picture and has the window show it there.
+  void PaintBoardImage(const TImg& image, const TRect& rect);
+  // Shows the cursor the engine chose (its WindowCursor) over the window.
+  void ShowEngineCursor();
+
+  // What the window shows, client pixels; made at the client size by the
+  // first presentation after a resize.
+  std::unique_ptr<TImg> ScreenImage;
+  // The cursor id last given to the window; -1 before the first.
+  int ShownCursor = -1;
 
   // ---- Hit testing (MainForRunHitTest.cpp) ----
 

@@ -78,8 +78,14 @@ void TMainForRunF::MouseCheckTimerTimer() {
   if (EditorMode) {
     const TRect usable = GetUsableClientRect();
     if (usable != UsableRect) {
+      if (TmExeDM) TmExeDM->PlaceToolButtons();
       UsableRect = usable;
       FormResize();
+    }
+    // The bar hides itself and the cursor of a resting pointer goes.
+    if (TmExeDM) {
+      TmExeDM->CheckToolButtonsIdle();
+      ShowEngineCursor();
     }
   }
 }

@@ -123,11 +123,13 @@ bool TurnListPage(TObj* root, bool forward) {
   return true;
 }
 
-// One wheel notch: while the board is edited the pointer's hover follows the
-// view; the file-list board turns its pages.
+// One wheel notch: while the board is edited it zooms (or turns pages, as the
+// wheel mode says) and the pointer's hover follows the view; the file-list
+// board turns its pages.
 bool WheelNotch(TMainForRunF& form, bool in, std::int32_t x, std::int32_t y) {
   if (!form.RunActive || (TmExeDM && TmExeDM->NoSpaceKeyPaging)) return false;
   if (form.EditorMode) {
+    if (TmExeDM) TmExeDM->ZoomStep(in, x, y, false);
     form.FormMouseMove(TPointerSender::Window, form.SavedShift, x, y);
     return true;
   }

@@ -100,7 +100,10 @@ void TMainForRunF::SetWindowActive(bool active) {
 }
 
 void TMainForRunF::RefreshPointerAt(std::int32_t x, std::int32_t y) {
-  if (TmExeDM) TmExeDM->PointerMove(x, y, ButtonsDown, HitPart.Get());
+  if (!TmExeDM) return;
+  TmExeDM->PointerHover(x, y, HitPart.Get(), HitZone);
+  TmExeDM->PointerMove(x, y, ButtonsDown, HitPart.Get());
+  ShowEngineCursor();
 }
 
 // ---- Press ----
@@ -174,6 +177,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
       if (TmExeDM) {
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+        ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
         DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
         if (taken) {
@@ -188,6 +192,12 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPart = HitPart;
+    // A part being operated is not hidden behind the pointer.
+    if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == 1 &&
+                                   !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
+      TmExeDM->WindowCursor = "CURHIDE";
+      ShowEngineCursor();
+    }
     WindowDragging = WindowDragMoved = false;
     if (View && View->Borderless() && !View->Maximized() && !Editing(*this) &&
         (!HitPart || button == TMouseButton::Right))
@@ -277,6 +287,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         TObj* hit = HitPart.Get();
         if (hit && HitZone != 10 && (!selected || (hit != selected && !IsChildOf(hit, selected))))
           HitPart = ClimbToMouseTaker(hit);
+        dm.PointerHover(x, y, HitPart.Get(), HitZone);
       }
       bool skipTools = false;
       // An arrow swipe that leaves the board turns the page at once.
@@ -290,12 +301,18 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         }
       }
       // The eraser dragged onto a part erases there instead of moving it.
-      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == 5) {
+      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == 5 &&
+          (dm.WindowCursor.empty() || dm.WindowCursor == "CURDEFTM")) {
+        dm.WindowCursor = "CURTMERA1";
+        ShowEngineCursor();
         HitPart = TObjRef();
+        dm.PartHover = 0;
         dm.PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, nullptr);
       }
       if (ButtonsDown != 0 && Dragged && dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
-      if (!skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get())) return;
+      const bool taken = !skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+      ShowEngineCursor();
+      if (taken) return;
     }
 
     if ((ButtonsDown & 1) != 0) {
@@ -385,8 +402,11 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         PointerRefresh = true;
       };
 
-      if (dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard)) {
+      const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
+      ShowEngineCursor();
+      if (released) {
         HitPart = HitTestParts(bx, by, HitZone);
+        dm.PointerHover(x, y, HitPart.Get(), HitZone);
         dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         WindowDragging = WindowDragMoved = false;
         if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());

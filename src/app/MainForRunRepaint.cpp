@@ -48,6 +48,10 @@ void TMainForRunF::RunRepaintPass() {
   {
     TBusyScope busy;
     try {
+      if (TmExeDM && TmExeDM->ViewMovePending) {
+        TmExeDM->ApplyPendingView();
+        ViewChanged = true;
+      }
       BeginDrawListPass();
       MarkPartTree(ShownBoard, false, 0);
       if (!FrameRepaintRect.IsEmpty()) {
@@ -63,6 +67,9 @@ void TMainForRunF::RunRepaintPass() {
         PendingRepaintRect = {};
         RepaintBoardRect(rect);
       }
+      // The engine's overlays over what was rendered and what its strokes
+      // changed; the painted area reaches the window from there.
+      if (TmExeDM) TmExeDM->PaintDirtyRect();
       ClearChangedFlags();
     } catch (...) {
       // What could not be drawn stays marked; the next pass tries again.
@@ -74,6 +81,25 @@ void TMainForRunF::RunRepaintPass() {
 void TMainForRunF::BeginDrawListPass() {
   PassStamp = 0;
   DirtyRects.clear();
+  // The view of the engine decides how parts map to the window: a changed
+  // zoom redraws every part at its new place.
+  const TImg* front = TmExeDM ? TmExeDM->FrontImage.get() : nullptr;
+  const bool wasZoomed = ZoomActive;
+  const double oldX = ZoomFactorX, oldY = ZoomFactorY;
+  const TIntPoint oldCentre = ViewCentre;
+  const TRect view = TmExeDM ? TmExeDM->ViewRect : TRect{};
+  ZoomActive = EditorMode && front && view.Width() > 0 && view.Height() > 0 &&
+               (view.Width() != front->Width || view.Height() != front->Height);
+  if (ZoomActive) {
+    ZoomFactorX = static_cast<double>(front->Width) / view.Width();
+    ZoomFactorY = static_cast<double>(front->Height) / view.Height();
+    ViewCentre = {(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+  }
+  if (ZoomActive != wasZoomed ||
+      (ZoomActive && (ZoomFactorX != oldX || ZoomFactorY != oldY || ViewCentre.x != oldCentre.x || ViewCentre.y != oldCentre.y))) {
+    UpdateBoardScale();
+    if (ShownBoard) ShownBoard->SetChangeFlags(kChangedAll);
+  }
   for (TShownPartItem& item : DrawList) item.Seen = false;
 }
 
@@ -205,9 +231,12 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
       FrameRepaintRect = UniteRects(
           FrameRepaintRect, selected->GetEditFrameRect(nullptr, ShownBoard, BoardScaleX, BoardScaleY, handleWidth, handleHeight));
     }
-    // The engine's pen layer of the page, until the engine paints its own
-    // overlays over the presented area.
-    if (TmExeDM && TmExeDM->BoardPart == ShownBoard) TmExeDM->ComposeDrawDataIntoRegion(img);
   }
   if (TmExeDM) TmExeDM->ResizeBoard(&img, area, ClientW, ClientH);
+  // What is under the pointer may have changed with the picture: hover and
+  // cursor are worked out again where the pointer was last seen.
+  if (PointerRefresh) {
+    PointerRefresh = false;
+    FormMouseMove(TPointerSender::None, SavedShift, LastPoint.x, LastPoint.y);
+  }
 }

@@ -42,4 +42,9 @@ class TMainWindowView {
   virtual void SetCaption(const std::string& caption) = 0;
   // Closes the window for good.
   virtual void CloseWindow() = 0;
+  // The window shows its picture (TMainForRunF::ScreenImage) anew inside the
+  // client rectangle.
+  virtual void UpdateRect(const TRect& rect) = 0;
+  // The pointer's shape over the window: a screen cursor id of the desktop.
+  virtual void SetCursor(int cursor) = 0;
 };

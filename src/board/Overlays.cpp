@@ -226,6 +226,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     }
     PaintToolButtonFaces(t, area);
     if (pump) PumpDuringBusyLoop();
+    if (MainForRunF) MainForRunF->PaintBoardImage(t, area);
   }
   if (DirtyRectValid && MainForRunF) MainForRunF->SetPending();
   return painted;

@@ -640,9 +640,10 @@ class TTmExeDM : public BoardConfig {
   // Paints the pending area; the painted picture (bounds: the area) goes to
   // the screen, none when nothing was painted.
   std::unique_ptr<TImg> PaintDirtyRect();
-  // Paints one area of the board with every overlay. pump serves pending
-  // messages once before the picture is handed back, else the pump is
-  // blocked throughout.
+  // Paints one area of the board with every overlay and presents it in the
+  // main window; the picture is handed back too. pump serves pending
+  // messages once before the picture is shown, else the pump is blocked
+  // throughout.
   std::unique_ptr<TImg> PaintBoard(const TRect& rect, bool pump);
   // A rectangle of board pixels as front-image pixels through the view; with
   // mark, the page's drawing counts as changed and the area is repainted.

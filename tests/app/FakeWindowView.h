@@ -39,6 +39,8 @@ class TFakeWindowView : public TMainWindowView {
   void SetSizeBoxes(bool on) override { SizeBoxes = on; }
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void CloseWindow() override { Closed = true; }
+  void UpdateRect(const TRect& rect) override { Updated.push_back(rect); }
+  void SetCursor(int id) override { Cursor = id; }
 
   TMainForRunF& Form;
   // Screen 0: 1920 x 1080 with a 40-pixel panel at the bottom; screen 1:
@@ -52,5 +54,8 @@ class TFakeWindowView : public TMainWindowView {
   bool SizeBoxes = true;
   bool Closed = false;
   int Raises = 0;
+  // The areas the window was asked to show anew, and its cursor (0: none set).
+  std::vector<TRect> Updated;
+  int Cursor = 0;
   std::string Caption = "board";
 };

@@ -8,7 +8,6 @@
 #include <QScreen>
 
 #include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 
 TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -58,12 +57,13 @@ void TMainView::StartTick() {
 void TMainView::paintEvent(QPaintEvent*) {
   Form.EnsureStylusModule();
   QPainter painter(this);
-  const TImg* image = TmExeDM && Form.PaintState == 0 ? TmExeDM->FrontImage.get() : nullptr;
+  // The board as the engine last presented it, overlays included.
+  const TImg* image = Form.PaintState == 0 ? Form.ScreenImage.get() : nullptr;
   if (!image || !image->HasPixels()) {
     painter.fillRect(rect(), Qt::white);
     return;
   }
-  // The board image's pixels are the layout QImage::Format_ARGB32 expects.
+  // The picture's pixels are the layout QImage::Format_ARGB32 expects.
   const QImage board(reinterpret_cast<const uchar*>(image->Pixels), image->Width, image->Height,
                      static_cast<qsizetype>(image->Width) * 4, QImage::Format_ARGB32);
   painter.drawImage(0, 0, board);

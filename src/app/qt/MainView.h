@@ -7,7 +7,7 @@
 
 class TMainForRunF;
 
-// The main window on the desktop: shows the engine's board image one board
+// The main window on the desktop: shows the board picture the engine presents, one board
 // pixel per device pixel and hands the window's events to TMainForRunF, which
 // reaches the window back through its TMainWindowView. The start timer runs
 // the start-up; the check timer the upkeep of the run loop.

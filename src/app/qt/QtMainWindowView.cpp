@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include "app/MainForRun.h"
+#include "platform/Desktop.h"
+#include "platform/qt/FormPlacement.h"
 
 namespace {
 
@@ -94,6 +96,12 @@ void TQtMainWindowView::SetCaption(const std::string& caption) {
 }
 
 void TQtMainWindowView::CloseWindow() { Window.close(); }
+
+void TQtMainWindowView::UpdateRect(const TRect& rect) {
+  Window.update(rect.left, rect.top, rect.Width(), rect.Height());
+}
+
+void TQtMainWindowView::SetCursor(int cursor) { CurrentDesktop().SetControlCursor(ControlRef(&Window), cursor); }
 
 namespace {
 

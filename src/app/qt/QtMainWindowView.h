@@ -28,6 +28,8 @@ class TQtMainWindowView : public TMainWindowView {
   void SetSizeBoxes(bool on) override;
   void SetCaption(const std::string& caption) override;
   void CloseWindow() override;
+  void UpdateRect(const TRect& rect) override;
+  void SetCursor(int cursor) override;
 
  private:
   // Changing flags hides a shown window; it is shown again as it was.

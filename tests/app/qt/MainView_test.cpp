@@ -54,10 +54,14 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   EXPECT_EQ(view.height(), 480);
   ASSERT_EQ(TmExeDM->FrontImage->Width, view.width());
 
-  // The board image's pixels reach the window as they are.
+  // The board image's pixels reach the window as they are once the engine
+  // has painted them, and not before.
+  form.ProcessPending();
   TImg& image = *TmExeDM->FrontImage;
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
   image.Pixels[5 * image.Width + 7] = 0xFFFF0000u;
+  EXPECT_NE(view.grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0), 0xFF2040C0u);
+  TmExeDM->PaintBoard({0, 0, 100, 100}, false);
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(0, 0), 0xFF2040C0u);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFF0000u);

@@ -1,0 +1,41 @@
+// The window's picture: areas the engine painted (the rendered board with the
+// drawing, the tool buttons and the other overlays) are copied into it, and
+// the window shows only those areas anew.
+
+#include <cstring>
+#include <string_view>
+
+#include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "board/TmExeDM.h"
+#include "core/CursorIds.h"
+
+void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
+  if (ClientW < 1 || ClientH < 1 || !image.HasPixels()) return;
+  if (!ScreenImage || ScreenImage->Width != ClientW || ScreenImage->Height != ClientH) {
+    ScreenImage = std::make_unique<TImg>(TRect{0, 0, ClientW, ClientH});
+    if (!ScreenImage->HasPixels()) {
+      ScreenImage.reset();
+      return;
+    }
+    ScreenImage->Fill(0xFFFFFFFF);
+  }
+  const TRect area = IntersectRects(IntersectRects(rect, image.Bounds), ScreenImage->Bounds);
+  if (area.IsEmpty()) return;
+  for (std::int32_t y = area.top; y < area.bottom; ++y)
+    std::memcpy(ScreenImage->Pixels + std::int64_t{y} * ScreenImage->Width + area.left,
+                image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
+                static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
+  if (View) View->UpdateRect(area);
+}
+
+void TMainForRunF::ShowEngineCursor() {
+  if (!View || !TmExeDM) return;
+  int id = kCursorDefault;
+  const std::string_view name = TmExeDM->WindowCursor;
+  for (int i = 0; i < kCursorCount; ++i)
+    if (name == kCursorArt[static_cast<std::size_t>(i)].Name) id = kFirstCursorId + i;
+  if (id == ShownCursor) return;
+  ShownCursor = id;
+  View->SetCursor(id);
+}

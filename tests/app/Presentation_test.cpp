@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "app/InputFixture.h"
+#include "core/CursorIds.h"
+
+namespace {
+
+// The window shows what the idle pass presents: strokes, erasing and the
+// tool buttons reach its picture without a full repaint.
+class Presentation : public InputTest {
+ protected:
+  Presentation() {
+    main.ProcessPending();
+    view.Updated.clear();
+  }
+
+  std::uint32_t Shown(std::int32_t x, std::int32_t y) const {
+    return main.ScreenImage->Pixels[std::int64_t{y} * main.ScreenImage->Width + x] & 0xFFFFFF;
+  }
+  bool UpdatedAt(std::int32_t x, std::int32_t y) const {
+    for (const TRect& r : view.Updated)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+    return false;
+  }
+};
+
+TEST_F(Presentation, TheFirstPassShowsTheWholeBoard) {
+  ASSERT_TRUE(main.ScreenImage);
+  EXPECT_EQ(main.ScreenImage->Width, kWidth);
+  EXPECT_EQ(main.ScreenImage->Height, kHeight);
+  EXPECT_EQ(Shown(200, 150), 0xFFFFFFu);
+}
+
+TEST_F(Presentation, AStrokeIsShownByTheNextIdlePassAndOnlyAroundIt) {
+  MouseDrag(Line(50, 100, 300, 100));
+  ASSERT_TRUE(InkedAt(150, 100));
+  main.ProcessPending();
+  EXPECT_EQ(Shown(150, 100), 0xFF0000u);
+  EXPECT_EQ(Shown(150, 200), 0xFFFFFFu);
+  EXPECT_TRUE(UpdatedAt(60, 100));
+  EXPECT_TRUE(UpdatedAt(290, 100));
+  EXPECT_FALSE(UpdatedAt(150, 250)) << "the pass repaints the stroke's area, not the board";
+}
+
+TEST_F(Presentation, ErasedInkLeavesTheWindow) {
+  MouseDrag(Line(50, 100, 300, 100));
+  main.ProcessPending();
+  ASSERT_EQ(Shown(150, 100), 0xFF0000u);
+  Tool(5);
+  MouseDrag(Line(150, 60, 150, 140));
+  main.ProcessPending();
+  EXPECT_FALSE(InkedAt(150, 100));
+  EXPECT_EQ(Shown(150, 100), 0xFFFFFFu);
+  EXPECT_EQ(Shown(250, 100), 0xFF0000u) << "the rest of the line stays";
+}
+
+TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
+  dm.ButtonCount = 14;
+  dm.ShowToolButtons(true, true);
+  dm.PlaceToolButtons();
+  dm.FacesOutdated = 1;
+  Tool(5);
+  for (int code : {6, 7, 8}) {
+    SCOPED_TRACE(code);
+    int slot = -1;
+    for (int i = 0; i < dm.ButtonCount; ++i)
+      if (dm.ButtonCodes[static_cast<std::size_t>(i)] == code) slot = i;
+    ASSERT_GE(slot, 0);
+    const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
+    ASSERT_FALSE(r.IsEmpty());
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    clock.Advance(80);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    EXPECT_EQ(dm.CurrentTool, code);
+    EXPECT_EQ(Inked(), 0) << "a press on the bar draws nothing";
+  }
+  main.ProcessPending();
+  const TRect r = dm.ButtonRects[0];
+  bool faceShown = false;
+  for (int y = r.top; y < r.bottom && !faceShown; ++y)
+    for (int x = r.left; x < r.right && !faceShown; ++x) faceShown = Shown(x, y) != 0xFFFFFFu;
+  EXPECT_TRUE(faceShown) << "the bar's faces are in the window's picture";
+}
+
+TEST_F(Presentation, TheWheelZoomsAroundThePointerAtTheNextPass) {
+  dm.WheelMode = 0;
+  ASSERT_TRUE(main.FormMouseWheelUp(0, 200, 150));
+  main.ProcessPending();
+  const int once = dm.ViewRect.Width();
+  EXPECT_LT(once, kWidth);
+  EXPECT_TRUE(main.ZoomActive);
+  // A step from a zoomed view waits for the idle pass.
+  ASSERT_TRUE(main.FormMouseWheelUp(0, 200, 150));
+  EXPECT_EQ(dm.ViewRect.Width(), once);
+  main.ProcessPending();
+  EXPECT_LT(dm.ViewRect.Width(), once);
+  EXPECT_TRUE(main.ViewChanged);
+  EXPECT_GT(main.BoardScaleX, 1.0) << "parts follow the view";
+  // Back out: the whole board again.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(main.FormMouseWheelDown(0, 200, 150));
+    main.ProcessPending();
+  }
+  EXPECT_EQ(dm.ViewRect, (TRect{0, 0, kWidth, kHeight}));
+  EXPECT_FALSE(main.ZoomActive);
+  EXPECT_DOUBLE_EQ(main.BoardScaleX, 1.0);
+}
+
+TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
+  Tool(5);
+  dm.PointerX = 200;
+  dm.PointerY = 150;
+  dm.UpdateToolCursor(true, nullptr);
+  ASSERT_EQ(dm.WindowCursor, "CURTMERA");
+  main.FormMouseMove(TPointerSender::Window, 0, 200, 150);
+  EXPECT_EQ(view.Cursor, CURTMERA);
+}
+
+TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointerWas) {
+  main.FormMouseMove(TPointerSender::Window, 0, 120, 80);
+  ASSERT_EQ(dm.PointerX, 120);
+  dm.PointerX = dm.PointerY = -1;
+  main.PointerRefresh = true;
+  main.InvalidateBoardRect({0, 0, 10, 10});
+  main.ProcessPending();
+  EXPECT_FALSE(main.PointerRefresh);
+  EXPECT_EQ(dm.PointerX, 120);
+  EXPECT_EQ(dm.PointerY, 80);
+}
+
+}  // namespace
