@@ -63,7 +63,8 @@ class StartUp : public ::testing::Test {
     return form;
   }
 
-  // A native board of 640 x 480 with two pages.
+  // A board of 640 x 480 with two pages: a JPEG board for a ".jpeg" name,
+  // else a native one.
   std::string SaveBoard(const std::string& name) {
     TFileM fileM{64};
     TObj root(nullptr, "board", 1, -1);
@@ -71,25 +72,16 @@ class StartUp : public ::testing::Test {
     root.Height = 480;
     root.InsertPage(1, "second", -1);
     root.RebuildPageIds();
+    const std::string path = home.File(name);
+    if (name.ends_with(".jpeg")) {
+      EXPECT_EQ(root.SaveAsJpeg(path), 0);
+      return path;
+    }
     TVFile stream(root.GetPFile(), "/");
     stream.Clear();
     stream.WriteInt(root.NumberObjects(0));
     root.WriteTree(stream);
-    const std::string path = home.File(name);
     EXPECT_EQ(root.GetPFile()->SaveNative(path, false), 0);
-    return path;
-  }
-
-  // The same board as a JPEG board.
-  std::string SaveJpegBoard(const std::string& name) {
-    TFileM fileM{64};
-    TObj root(nullptr, "board", 1, -1);
-    root.Width = 640;
-    root.Height = 480;
-    root.InsertPage(1, "second", -1);
-    root.RebuildPageIds();
-    const std::string path = home.File(name);
-    EXPECT_EQ(root.SaveAsJpeg(path), 0);
     return path;
   }
 
@@ -282,7 +274,7 @@ TEST_F(StartUp, ShortcutToABoardOpensTheBoard) {
 }
 
 TEST_F(StartUp, OpensAJpegBoardNamedOnTheCommandLine) {
-  const std::string path = SaveJpegBoard("lesson.jpeg");
+  const std::string path = SaveBoard("lesson.jpeg");
   TMainForRunF& form = Start(path);
   ASSERT_NE(form.BoardRoot, nullptr);
   EXPECT_EQ(form.BoardRoot->PageCount(), 2);
@@ -296,7 +288,7 @@ TEST_F(StartUp, OpensAJpegBoardNamedOnTheCommandLine) {
 }
 
 TEST_F(StartUp, ASettingsFileBesideABoardAppliesToThatBoardInEitherOrder) {
-  const std::string board = SaveJpegBoard("my lesson.jpeg");
+  const std::string board = SaveBoard("my lesson.jpeg");
   const std::string settings = SaveSettings("quit.tms");
   const std::string quoted = "\"" + board + "\"";
   for (const std::string& line : {settings + " " + quoted, quoted + " " + settings, board + " " + settings}) {
@@ -328,7 +320,7 @@ TEST_F(StartUp, ASettingsFileAloneMakesANewBoardWithThoseSettings) {
 }
 
 TEST_F(StartUp, ADamagedBoardStartsANewBoardNamedAfterIt) {
-  const std::string good = SaveJpegBoard("good.jpeg");
+  const std::string good = SaveBoard("good.jpeg");
   std::ifstream in(good, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 4000u);
@@ -372,7 +364,7 @@ TEST_F(StartUp, ADamagedBoardStartsANewBoardNamedAfterIt) {
 
 // A file that is no settings file at all is passed over, as a missing one is.
 TEST_F(StartUp, ANonSettingsFileBesideABoardChangesNothing) {
-  const std::string board = SaveJpegBoard("lesson.jpeg");
+  const std::string board = SaveBoard("lesson.jpeg");
   const std::string good = SaveSettings("quit.tms");
   std::ifstream in(good, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
