@@ -18,22 +18,9 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "model/StreamText.h"
 
 namespace {
-
-void Put(TPFile& file, const std::string& name, const std::string& text) {
-  TVFile stream(&file, name);
-  stream.Clear();
-  stream.Write(text.data(), static_cast<std::int32_t>(text.size()));
-}
-
-std::string Read(TPFile& file, const std::string& name) {
-  if (!file.Exists(name)) return {};
-  TVFile stream(&file, name);
-  std::string text(static_cast<std::size_t>(stream.Size()), '\0');
-  stream.Read(text.data(), static_cast<std::int32_t>(text.size()));
-  return text;
-}
 
 // The non-empty streams whose names begin with the prefix.
 std::map<std::string, std::string> StreamsUnder(TPFile& file, const std::string& prefix) {

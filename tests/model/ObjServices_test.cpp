@@ -17,22 +17,9 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "model/StreamText.h"
 
 namespace {
-
-void Put(TPFile& file, const std::string& name, const std::string& bytes) {
-  TVFile stream(&file, name);
-  stream.Clear();
-  stream.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-}
-
-std::string Read(TPFile& file, const std::string& name) {
-  if (!file.Exists(name)) return {};
-  TVFile stream(&file, name);
-  std::string text(static_cast<std::size_t>(stream.Size()), '\0');
-  stream.Read(text.data(), static_cast<std::int32_t>(text.size()));
-  return text;
-}
 
 class TServicesHub : public TRecordingHub {
  public:
