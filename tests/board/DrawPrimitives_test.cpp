@@ -5,13 +5,10 @@
 // committing.
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "board/EngineFixture.h"
 #include "core/DecodedImage.h"
-#include "core/Png.h"
+#include "support/GoldenPicture.h"
 
 namespace {
 
@@ -28,29 +25,11 @@ std::uint8_t ArgbPlane(std::uint32_t c) {
   return static_cast<std::uint8_t>(level(24) << 6 | level(0) << 4 | level(8) << 2 | level(16));
 }
 
-bool Updating() {
-  const char* value = std::getenv("TARMOLA_UPDATE_GOLDENS");
-  return value && std::string(value) == "1";
-}
-
 void CompareWithGolden(const TBytes& plane, std::int32_t width, std::int32_t height, const std::string& name) {
-  const std::string path = std::string(TARMOLA_FIXTURES_DIR) + "/board/" + name + ".png";
-  if (Updating()) {
-    std::vector<std::uint32_t> pixels;
-    for (std::uint8_t p : plane) pixels.push_back(PlaneArgb(p));
-    std::vector<std::uint8_t> png;
-    ASSERT_TRUE(EncodePng(pixels.data(), width, height, width, true, png));
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path << " is missing; run with TARMOLA_UPDATE_GOLDENS=1";
-  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint32_t> pixels;
+  for (std::uint8_t p : plane) pixels.push_back(PlaneArgb(p));
   TDecodedImage golden;
-  ASSERT_TRUE(DecodePng(png.data(), png.size(), golden)) << path;
-  ASSERT_EQ(golden.Width, width);
-  ASSERT_EQ(golden.Height, height);
+  if (!ReadGolden(GoldenPath("board", name), pixels.data(), width, height, golden)) return;
   for (std::int32_t y = 0; y < height; ++y)
     for (std::int32_t x = 0; x < width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * width + x;

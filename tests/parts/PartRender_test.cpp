@@ -6,22 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/Png.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
+#include "support/GoldenPicture.h"
 
 namespace {
 
@@ -123,31 +120,9 @@ std::string Attributes(const TObj& root) {
   return out.str();
 }
 
-std::string GoldenPath(const std::string& name) {
-  return std::string(TARMOLA_FIXTURES_DIR) + "/render/" + name + ".png";
-}
-
-bool Updating() {
-  const char* value = std::getenv("TARMOLA_UPDATE_GOLDENS");
-  return value && std::string(value) == "1";
-}
-
 void CompareWithGolden(const TImg& image, const std::string& name) {
-  const std::string path = GoldenPath(name);
-  if (Updating()) {
-    std::vector<std::uint8_t> png;
-    ASSERT_TRUE(EncodePng(image.Pixels, image.Width, image.Height, image.Width, true, png));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                 static_cast<std::streamsize>(png.size()));
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path << " is missing; run with TARMOLA_UPDATE_GOLDENS=1";
-  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TDecodedImage golden;
-  ASSERT_TRUE(DecodePng(png.data(), png.size(), golden)) << path;
-  ASSERT_EQ(golden.Width, image.Width);
-  ASSERT_EQ(golden.Height, image.Height);
+  if (!ReadGolden(GoldenPath("render", name), image.Pixels, image.Width, image.Height, golden)) return;
   int differing = 0, worst = 0, firstX = -1, firstY = -1;
   for (int y = 0; y < image.Height; ++y)
     for (int x = 0; x < image.Width; ++x) {
