@@ -22,7 +22,7 @@
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
 

@@ -9,10 +9,10 @@
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

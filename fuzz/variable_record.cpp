@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "model/Obj.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 

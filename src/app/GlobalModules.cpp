@@ -1,15 +1,22 @@
 #include "app/GlobalModules.h"
 
 #include "app/MainForRun.h"
+#include "app/MainFormBoardHost.h"
+#include "app/MainFormRunLoopHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "net/NetShareHost.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
+#include "script/ScriptProgramHost.h"
 #include "script/run/SimMain.h"
+#include "script/run/RunLoopHost.h"
+#include "script/run/SimMainHost.h"
 #include "storage/FileM.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine) {
@@ -37,6 +44,18 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
   CreationOrder.push_back("TCommToBLinkF");
+
+  ProgramHostImpl = std::make_unique<TScriptProgramHost>();
+  RunEngineHostImpl = std::make_unique<TSimMainHost>();
+  BoardHostImpl = std::make_unique<TMainFormBoardHost>();
+  ShareHostImpl = std::make_unique<TNetShareHost>();
+  RunLoopHostImpl = std::make_unique<TMainFormRunLoopHost>();
+  SetProgramHost(ProgramHostImpl.get());
+  SetRunEngineHost(RunEngineHostImpl.get());
+  SetBoardHost(BoardHostImpl.get());
+  SetShareHost(ShareHostImpl.get());
+  SetChangeHub(CommToBLink.get());
+  SetRunLoopHost(RunLoopHostImpl.get());
 }
 
 TGlobalModules::~TGlobalModules() {
@@ -49,6 +68,7 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->ShownBoard = nullptr;
     MainForRun->BoardRoot.reset();
   }
+  SetChangeHub(nullptr);
   CommToBLink.reset();
   Cursors.reset();
   TmExe.reset();
@@ -58,4 +78,9 @@ TGlobalModules::~TGlobalModules() {
   FileMod.reset();
   SimMain.reset();
   MainForRun.reset();
+  SetRunLoopHost(nullptr);
+  SetShareHost(nullptr);
+  SetBoardHost(nullptr);
+  SetRunEngineHost(nullptr);
+  SetProgramHost(nullptr);
 }

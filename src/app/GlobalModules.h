@@ -13,10 +13,16 @@ class TExecDM;
 class TTmExeDM;
 class TCursorDM;
 class TCommToBLinkF;
+class TScriptProgramHost;
+class TSimMainHost;
+class TMainFormBoardHost;
+class TMainFormRunLoopHost;
+class TNetShareHost;
 
 // The program's global forms and data modules, one each, created in a fixed
 // order (the main window first: its start-up waits for the others) and freed
-// in the opposite order.
+// in the opposite order. The part tree's hosts are registered once the
+// modules exist and withdrawn after they are gone.
 class TGlobalModules {
  public:
   // exePath: the executable; commandLine: the arguments as one line.
@@ -38,4 +44,9 @@ class TGlobalModules {
   std::unique_ptr<TTmExeDM> TmExe;
   std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
+  std::unique_ptr<TScriptProgramHost> ProgramHostImpl;
+  std::unique_ptr<TSimMainHost> RunEngineHostImpl;
+  std::unique_ptr<TMainFormBoardHost> BoardHostImpl;
+  std::unique_ptr<TNetShareHost> ShareHostImpl;
+  std::unique_ptr<TMainFormRunLoopHost> RunLoopHostImpl;
 };

@@ -6,8 +6,6 @@
 #include "script/run/SimMain.h"
 
 TMainForRunF* MainForRunF = nullptr;
-int BusyDepth = 0;
-bool EditToolsOn = true;
 
 namespace {
 

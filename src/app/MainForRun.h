@@ -524,15 +524,6 @@ class TMainForRunF {
 
 extern TMainForRunF* MainForRunF;
 
-// True when the open board may be edited with the board tools (it is not a
-// player build).
-extern bool EditToolsOn;
-
-// Nesting count of operations that the command queue, the repaint and the run
-// loop must not interrupt (renderings, saves, modal edits); they wait while it
-// is above 0.
-extern int BusyDepth;
-
 // The exit command's name for an unnamed board: saveFolder + "/" + the date as
 // "yyyy年mm月dd日(weekday)" + "/" + boardName + " " + the time as
 // "m月d日hh時mm分ss秒" + ".jpeg".

@@ -16,8 +16,6 @@ TTmExeDM* TmExeDM = nullptr;
 
 namespace {
 
-constexpr char kConfigStream[] = "TmExeConfig.dat";
-
 bool SameState(const TObjPageState& a, const TObjPageState& b) {
   return a.Alpha == b.Alpha && a.TargetPage == b.TargetPage && a.X == b.X && a.Y == b.Y && a.ScaleX == b.ScaleX &&
          a.ScaleY == b.ScaleY && a.Angle == b.Angle && a.PagePos == b.PagePos;

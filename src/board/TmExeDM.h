@@ -709,6 +709,22 @@ class TTmExeDM : public BoardConfig {
   // neither the desktop nor the drawing layer themselves.
   bool OffscreenRender = false;
 
+  // ---- What the part tree asks of the engine (TmExeDMPartTree.cpp) ----
+
+  // The drawing layer of a page of the board root over img: the live layer
+  // when the engine holds that board, else the one stored in the board.
+  // False while the engine renders for itself or holds no board.
+  bool PaintPageLayer(TObj* root, TImg& img, int page);
+  // The live drawing over img, which covers a region of the shown board.
+  void PaintDrawingIntoRegion(TImg& img);
+  // Before the board root is saved: the drawing layers of the board the
+  // engine holds and the board configuration go into the root's container.
+  void WriteBoardState(TObj* root);
+  // The connector tool is chosen or connectors snap to the grid.
+  bool ConnectorsShown() const;
+  // A pen, marker, eraser or other drawing tool is chosen.
+  bool DrawingToolChosen() const;
+
  private:
   void MakeTextTemplatePart(bool fresh);
   // A new board size: front image, drawing, snapshot and view follow it.
@@ -739,6 +755,9 @@ class TPaintNestingHold {
 };
 
 extern TTmExeDM* TmExeDM;
+
+// The stream of a board that holds its board configuration block.
+inline constexpr char kConfigStream[] = "TmExeConfig.dat";
 
 // Whether the engine takes a pointer position (window pixels): not for one
 // that is not a number or lies absurdly far outside any window.

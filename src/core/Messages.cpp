@@ -11,6 +11,8 @@
 #include "core/Progress.h"
 #include "platform/Desktop.h"
 
+int BusyDepth = 0;
+
 namespace {
 
 enum class TRemembered { None, Main, Other };

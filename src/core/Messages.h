@@ -46,6 +46,11 @@ void ResetMessagePumpGuard();
 void PumpDuringBusyLoop();
 int MessagePumpGuardCount();
 
+// Nesting count of operations that the command queue, the repaint and the run
+// loop must not interrupt (renderings, saves, modal edits); they wait while it
+// is above 0.
+extern int BusyDepth;
+
 // Holds the message pump blocked for its lifetime, so that every way out of
 // the blocked work unblocks it again.
 class TMessagePumpBlock {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@
 // the first character that cannot continue the number. Text that holds no
 // number gives 0; a value beyond the range of double gives ±infinity.
 double ParseNumberText(std::string_view text);
+
+// Number text: 15 significant digits, fixed notation for decimal exponents
+// -3..15 of 0.d1d2..., else "1.5E-7" style.
+std::string NumberText(double value);
+
+// Truncation toward zero keeping the low 32 bits of the 64-bit result (a value
+// beyond the 64-bit range, or NaN, gives 0).
+std::int32_t TruncateToInt32(double value);
+// Truncation toward zero limited to -2147483648..2147483647 (NaN gives 0).
+std::int32_t ClampToInt32(double value);
 
 // At most 30 decimals; the value is rounded half away from zero at the last
 // place shown and at least one integer digit is always shown.

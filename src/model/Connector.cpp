@@ -5,10 +5,9 @@
 
 #include "storage/VFile.h"
 #include "core/Messages.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/ValData.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 
 namespace {
 
@@ -204,7 +203,7 @@ void TConnector::Link(TConnector* other, TObj* source) {
   const TObjRef owner = Owner;
   const bool owned = Owner != nullptr;
   const auto alive = [&] { return !owned || owner; };
-  if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(Owner, source);
+  ChangeHub().BeforeConnectorChange(Owner, source);
   if (!alive()) return;
   const TObjRef otherOwner = other->Owner;
   const bool otherOwned = other->Owner != nullptr;
@@ -234,7 +233,7 @@ void TConnector::Link(TConnector* other, TObj* source) {
     }
     if (!alive()) return;
   }
-  if (CommToBLinkF) CommToBLinkF->AfterConnectorChange(Owner, source);
+  ChangeHub().AfterConnectorChange(Owner, source);
 }
 
 void TConnector::Unlink(int i, TObj* source) {
@@ -242,7 +241,7 @@ void TConnector::Unlink(int i, TObj* source) {
   const TObjRef owner = Owner;
   const bool owned = Owner != nullptr;
   const auto alive = [&] { return !owned || owner; };
-  if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(Owner, source);
+  ChangeHub().BeforeConnectorChange(Owner, source);
   if (!alive() || static_cast<std::size_t>(i) >= Links.size()) return;
   std::vector<const TConnector*> visited;
   TValData* old = FindSourceVariable(visited);
@@ -270,11 +269,8 @@ void TConnector::Unlink(int i, TObj* source) {
     PassAttribute(Owner, 100, visited);
   }
   if (!alive()) return;
-  if (SimMainF && Owner) {
-    auto& loose = SimMainF->LooseConnectorParts;
-    if (std::find(loose.begin(), loose.end(), Owner) == loose.end()) loose.push_back(Owner);
-  }
-  if (CommToBLinkF) CommToBLinkF->AfterConnectorChange(Owner, source);
+  if (Owner) RunEngineHost().AddLooseConnectorPart(Owner);
+  ChangeHub().AfterConnectorChange(Owner, source);
 }
 
 void TConnector::UnlinkAll(TObj* source) {

@@ -5,11 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "core/PartName.h"
 #include "core/TextRules.h"
-#include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "media/MidiObjData.h"
 #include "media/SoundObjData.h"
@@ -23,9 +20,9 @@
 #include "parts/ToolObjData.h"
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
-#include "script/run/SimMain.h"
+#include "model/EquationData.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 #include "storage/FileM.h"
 
 TObjRef::TObjRef(const TObj* part) {
@@ -92,8 +89,8 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
 TObj::~TObj() {
   // References read as none from here on, also inside the reports below.
   *Life = nullptr;
-  if (RunInProgress && CommToBLinkF) CommToBLinkF->ForgetPart(this);
-  if (SimMainF) SimMainF->ForgetPartInEngine(this);
+  if (RunInProgress) ChangeHub().ForgetPart(this);
+  RunEngineHost().ForgetPartInEngine(this);
 
   // Connectors leave their partners' link lists as they go.
   Connectors.clear();
@@ -214,7 +211,7 @@ TObj* TObj::FindDescendantOrSelf(const std::string& path) const {
 
 bool TObj::Contains(const TObj* other) const {
   if (!other) return false;
-  if (!Parent && SimMainF && SimMainF->IsQueuedForDeletion(other)) return false;
+  if (!Parent && RunEngineHost().IsQueuedForDeletion(other)) return false;
   if (other == this) return true;
   return std::any_of(Children.begin(), Children.end(), [other](const TObj* child) { return child->Contains(other); });
 }
@@ -251,10 +248,9 @@ int TObj::GetEffectiveAlpha(const TObj* ancestor) const {
     }
     return static_cast<int>(a);
   }
-  const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  const TObj* selected = RunEngineHost().SelectedPart();
   if (Local && !Clip) {
-    const bool shownByTool =
-        TmExeDM && (TmExeDM->CurrentTool == 3 || (TmExeDM->GridOn && TmExeDM->ConnectorsOnGrid));
+    const bool shownByTool = BoardHost().ConnectorsShown();
     if (!shownByTool && !(selected && selected->Contains(this))) return 0;
     a /= 2;
   }
@@ -294,7 +290,7 @@ void TObj::SetChangeFlags(std::uint8_t flags) {
     for (TObj* node = Parent; node; node = node->Parent) node->ChangeFlags |= high;
     return;
   }
-  if (MainForRunF) MainForRunF->SetPending();
+  BoardHost().SetPending();
   // The parents whose look depends on the part's are marked as well. A table
   // that refreshes may report changes of its own, so the walk keeps references.
   TObjRef node = this;

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "model/Obj.h"
-#include "script/Prog.h"
+#include "model/PartTreeHosts.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -80,8 +80,7 @@ bool TObj::ReadAttributes(TVFile& stream) {
   KindOption = kindOption;
   if (source != Source) {
     Source = source;
-    std::optional<TProgF> own;
-    (ProgF ? *ProgF : own.emplace()).CompilePart(this, false);
+    ProgramHost().CompilePart(this, false);
   }
 
   // The run state is the part's own, whatever the block says.

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/TextObjData.h"
 
 namespace {
@@ -44,7 +44,7 @@ double& FieldOf(TObjPageState& state, int field) {
 }
 
 void Report(TObj* part, int code, TObj* source, const TOldValue& oldValue) {
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(part, code, source, oldValue, -1);
+  ChangeHub().NotifyChange(part, code, source, oldValue, -1);
 }
 
 template <class T>
@@ -431,7 +431,7 @@ void TObj::SetZOrder(int page, int index, TObj* source) {
   }
   TObjRef self = this;
   for (int p = first; p <= last && self && Parent; ++p) {
-    if (CommToBLinkF) CommToBLinkF->NotifyTextChange(this, 53, std::to_string(index), source, p, std::string());
+    ChangeHub().NotifyTextChange(this, 53, std::to_string(index), source, p, std::string());
     if (!self || !Parent) return;
     TStateList* list = Parent->StatesOf(p);
     if (!list) continue;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/Messages.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartBaker.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -249,7 +249,7 @@ void TObj::BakeScaleTree(TObj* source) {
       }
     }
   } else if (ax != 1 || ay != 1) {
-    if (Kind == kKindTable && CommToBLinkF) CommToBLinkF->NotifyTextChange(this, 61, "2", source, -1, std::string());
+    if (Kind == kKindTable) ChangeHub().NotifyTextChange(this, 61, "2", source, -1, std::string());
     if (self) bakeKeepingSigns();
   }
   if (!self) return;

@@ -10,7 +10,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartBaker.h"
-#include "net/Net.h"
+#include "model/PartTreeHosts.h"
 #include "parts/PictureStream.h"
 
 namespace {
@@ -141,7 +141,7 @@ void TObj::ApplyBoxSize(int width, int height, TObj* source) {
 }
 
 void TObj::ResizeBox(const TRect& rect, TObj* source) {
-  if (source && NetF && source == NetF->ShareSource) return;
+  if (source && source == ShareHost().ShareSource()) return;
   const TBox box = CutBox(rect);
   const auto width = static_cast<std::int32_t>(box.right - box.left);
   const auto height = static_cast<std::int32_t>(box.bottom - box.top);

@@ -3,9 +3,8 @@
 
 #include <cmath>
 
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ void TObj::UpdateConnectors(TObj* source) {
   if (Connectors.empty()) return;
   for (auto& c : Connectors) c->UpdateWorldPosition();
   TObjRef self = this;
-  const bool dragged = SimMainF && SimMainF->SelectedPart == this && SimMainF->MovingSelected;
+  const bool dragged = RunEngineHost().SelectedPart() == this && RunEngineHost().MovingSelected();
   // Moving linked parts may change this list; it is read again at every step.
   for (std::size_t i = 0; self && i < Connectors.size(); ++i) {
     TConnector* c = Connectors[i].get();
@@ -64,7 +63,7 @@ void TObj::DisconnectAll(TObj* source) {
 void TObj::DeleteConnector(int n, TObj* source) {
   if (Connectors.empty() || n >= static_cast<int>(Connectors.size()) || n < -1) return;
   TObjRef self = this;
-  if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(this, source);
+  ChangeHub().BeforeConnectorChange(this, source);
   for (std::size_t i = Connectors.size(); self && i-- > 0;) {
     if (n >= 0 && static_cast<int>(i) != n) continue;
     if (i >= Connectors.size()) continue;
@@ -86,7 +85,7 @@ void TObj::DeleteConnector(int n, TObj* source) {
       c->BindVariableByName(name);
     }
   }
-  if (CommToBLinkF) CommToBLinkF->AfterConnectorChange(this, source);
+  ChangeHub().AfterConnectorChange(this, source);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
 }
 
@@ -137,7 +136,7 @@ void TObj::AddConnectorAt(double x, double y, TObj* source) {
   TObjRef self = this;
   DeleteLooseConnectors(source);
   if (!self) return;
-  if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(this, source);
+  ChangeHub().BeforeConnectorChange(this, source);
   if (!self) return;
   DeleteLooseConnectors(source);
   if (!self) return;
@@ -150,7 +149,7 @@ void TObj::AddConnectorAt(double x, double y, TObj* source) {
   c->Y = t.id * x + t.ie * y + t.if_;
   c->Radius = 10;
   Connectors.push_back(std::move(c));
-  if (CommToBLinkF) CommToBLinkF->AfterConnectorChange(this, source);
+  ChangeHub().AfterConnectorChange(this, source);
   if (!self) return;
   UpdateConnectors(nullptr);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);

@@ -9,14 +9,12 @@
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "model/ProgramFormat.h"
+#include "model/ValData.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
-#include "script/Code.h"
-#include "script/Prog.h"
-#include "script/ValData.h"
-#include "script/Vocabulary.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 
@@ -49,7 +47,7 @@ void CopyVariables(TObj& copy, const TObj& source) {
       added.Value = std::make_unique<TValData>(*entry.Value, &copy);
       copy.Variables.push_back(std::move(added));
     } else if (kind == kParentVariableKind && copy.Parent && source.Parent && !source.Parent->Variables.empty()) {
-      if (TVocabulary::Get().SystemVariableId(entry.Name, false) != 0) continue;
+      if (ProgramHost().IsSystemVariableName(entry.Name)) continue;
       const TVariableEntry* used = FindVariableOfKind(*source.Parent, kOwnVariableKind, entry.Name);
       if (!used || !used->Value || FindVariableOfKind(*copy.Parent, kOwnVariableKind, entry.Name)) continue;
       TVariableEntry added;
@@ -181,7 +179,7 @@ TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
       if (const TPFile* from = source->GetPFile()) copy.PFile->Header = from->Header;
   }
 
-  if (CommToBLinkF && CommToBLinkF->BoardRecord && copy.Root == CommToBLinkF->BoardRecord) source->CopyLink = &copy;
+  if (ChangeHub().BoardRecord && copy.Root == ChangeHub().BoardRecord) source->CopyLink = &copy;
 
   copy.PageTimes = source->PageTimes;
   copy.PageEffects = source->PageEffects;
@@ -223,11 +221,9 @@ TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
 
   // Statements run by the compile may delete the copy.
   TObjRef alive = result;
-  if (ProgF) {
-    ProgF->CompileTree(result, false);
-    if (alive) ProgF->RecompileReferrers(result);
-    if (alive) ProgF->CopyVariableValues(result, source);
-  }
+  ProgramHost().CompileTree(result, false);
+  if (alive) ProgramHost().RecompileReferrers(result);
+  if (alive) ProgramHost().CopyVariableValues(result, source);
   if (alive) result->UpdateConnectorsOnPage(nullptr);
   if (alive) result->SetChangeFlags(result->ChangeFlags | kChangedAll);
   return alive.Get();

@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
 void UnregisterTriggersTree(TObj* part) {
   for (TObj* child : part->Children) UnregisterTriggersTree(child);
-  ProgF->UnregisterTriggers(part);
+  ProgramHost().UnregisterTriggers(part);
 }
 
 // Changes made for no one or replayed by undo are the local user's: they
 // end the record button's take.
-bool IsLocalChange(const TObj* source) { return !source || source == CommToBLinkF->UndoPart; }
+bool IsLocalChange(const TObj* source) { return !source || source == ChangeHub().UndoPart; }
 
 void RemoveState(TObj* part, std::unique_ptr<TStateList>& states) {
   if (!states) return;
@@ -44,10 +40,10 @@ bool TObj::IsOnOtherPage(int page) const {
 }
 
 void TObj::DeleteFromPage(int page, TObj* source) {
-  const TObjRef selected = SimMainF ? SimMainF->SelectedPart : nullptr;
-  const TObjRef carried = TmExeDM ? TmExeDM->CarriedPart : TObjRef();
-  if (SimMainF && selected == this) SimMainF->SelectPart(nullptr);
-  if (TmExeDM && carried && IsAncestorOf(carried.Get())) TmExeDM->CarriedPart = TObjRef();
+  const TObjRef selected = RunEngineHost().SelectedPart();
+  const TObjRef carried = BoardHost().CarriedPart();
+  if (selected == this) RunEngineHost().SelectPart(nullptr);
+  if (carried && IsAncestorOf(carried.Get())) BoardHost().SetCarriedPart(TObjRef());
   if (!Parent) {
     delete this;
     return;
@@ -63,33 +59,31 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   const int reportedPage = page;
 
   TObjRef self = this;
-  if (CommToBLinkF && IsLocalChange(source)) CommToBLinkF->SplitRecordTake(this, true);
+  if (IsLocalChange(source)) ChangeHub().SplitRecordTake(this, true);
   if (!self) return;
   SetChangeFlags(ChangeFlags | kChangedAll);
   if (!self) return;
   if (page != -1 && !IsOnOtherPage(page)) page = -1;
-  if (SimMainF && (page == -1 || page == Parent->CurPage)) SimMainF->HidePart(this);
+  if ((page == -1 || page == Parent->CurPage)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return;
 
   if (page != -1) {
-    if (CommToBLinkF) CommToBLinkF->BeforeParentChildChange(this, source);
-    if (self && MainForRunF) MainForRunF->ForgetPartReferences(this, nullptr, page, source);
+    ChangeHub().BeforeParentChildChange(this, source);
+    if (self) BoardHost().ForgetPartReferences(this, nullptr, page, source);
     // The reports run statements, which may have changed the parent's pages.
     if (!self || !Parent || page >= Parent->PageCount()) return;
     RemoveState(this, Parent->Pages[static_cast<std::size_t>(page)].States);
-    if (CommToBLinkF) CommToBLinkF->AfterParentChildChange(this, source);
+    ChangeHub().AfterParentChildChange(this, source);
     if (!self || !Parent) return;
     const bool otherPage = page != Parent->CurPage;
-    if (SimMainF && selected && otherPage && Root->Contains(selected.Get())) SimMainF->SelectPart(selected.Get());
-    if (TmExeDM && carried && otherPage && Root->Contains(carried.Get())) TmExeDM->CarriedPart = carried;
+    if (selected && otherPage && Root->Contains(selected.Get())) RunEngineHost().SelectPart(selected.Get());
+    if (carried && otherPage && Root->Contains(carried.Get())) BoardHost().SetCarriedPart(carried);
     return;
   }
 
-  if (CommToBLinkF) {
-    if (!quiet) CommToBLinkF->NotifyPartReplace(this, nullptr, reportedPage, source);
-    if (self) CommToBLinkF->ForgetPartInUndo(this);
-  }
-  if (self && MainForRunF) MainForRunF->ForgetPartReferences(this, nullptr, -1, source);
+  if (!quiet) ChangeHub().NotifyPartReplace(this, nullptr, reportedPage, source);
+  if (self) ChangeHub().ForgetPartInUndo(this);
+  if (self) BoardHost().ForgetPartReferences(this, nullptr, -1, source);
   if (self) DisconnectAll(source);
   if (!self || !Parent) return;
 
@@ -97,12 +91,10 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   // references without finding the part.
   for (TPageEntry& entry : Parent->Pages) RemoveState(this, entry.States);
   std::erase(Parent->Children, this);
-  if (ProgF) {
-    ProgF->ClearPartMessages(this, true);
-    UnregisterTriggersTree(this);
-    ProgF->RebindReferrersTree(this);
-    if (self) ProgF->BlankForeignReferences(this);
-  }
+  ProgramHost().ClearPartMessages(this, true);
+  UnregisterTriggersTree(this);
+  ProgramHost().RebindReferrersTree(this);
+  if (self) ProgramHost().BlankForeignReferences(this);
   if (!self) return;
   ReopenStreams();
   if (TPFile* file = GetPFile()) file->DeleteObjectStreams(GetPath(), true);

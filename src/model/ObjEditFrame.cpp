@@ -8,11 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/MainForRun.h"
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/table/TableObjData.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ TRect TObj::GetEditFrameRect(TImg* img, TObj* ancestor, double sx, double sy, in
   for (TObj* node = this; node != ancestor; node = node->Parent) {
     if (!node->Parent || !node->GetPageState(node->Parent->CurPage)) return {};
   }
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = RunEngineHost().SelectedPart();
   const int reach = selected ? kHandleReach : -kChildBand;
 
   TPartTransform transform;
@@ -125,8 +124,8 @@ void TObj::DrawEditFrame(TImg& img, const TRect& area, const TPartTransform& t, 
   const std::int64_t hw = std::int64_t{Width} * 16384 / 2;
   const std::int64_t hh = std::int64_t{Height} * 16384 / 2;
 
-  const bool catchPointer = MainForRunF && MainForRunF->TransparentBoard;
-  const std::uint32_t catchMask = catchPointer ? MainForRunF->CatchPixel : 0;
+  const bool catchPointer = BoardHost().TransparentBoard();
+  const std::uint32_t catchMask = catchPointer ? BoardHost().CatchPixel() : 0;
 
   // Each pixel's tint: 0 none, else the colours to apply in order.
   const auto forEachPixel = [&](auto&& paint) {

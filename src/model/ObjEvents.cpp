@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/Obj.h"
-#include "script/ExecDM.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void TObj::FireEvent(int code) {
     const TEventEntry entry = EventTable[i];
     if (entry.Code != code || entry.Statement == -1) continue;
     TObj* handler = entry.Handler.Get();
-    if (handler && ExecDM) ExecDM->Run(handler, entry.Statement, this, code);
+    if (handler) ProgramHost().Run(handler, entry.Statement, this, code);
   }
   if (!self) return;
   // Data of tables and pages of multi-page parts also travel through connectors.

@@ -9,11 +9,11 @@
 #include <limits>
 
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/DrawObjData.h"
 #include "parts/PenObjData.h"
 #include "parts/ShapeObjData.h"
 #include "parts/TextObjData.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -360,7 +360,7 @@ bool TObj::HitTest(const TObj*, double lx, double ly, int margin, const TPartTra
 
   // A clipping parent hides what lies outside its box, except while the run
   // engine has it or the part selected.
-  const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  const TObj* selected = RunEngineHost().SelectedPart();
   const bool exempt = selected && (selected == this || selected == Parent);
   if (exempt || !Clip || Local || !Parent) return true;
   double x = lx, y = ly;

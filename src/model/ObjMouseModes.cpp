@@ -1,9 +1,7 @@
 // The mouse modes and animation switches of a part, with their change reports.
 
-#include "board/TmExeDM.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ void SetNibble(TObj* part, std::uint8_t& byte, int shift, int mode, TObj* source
   const std::int32_t old = part->MouseModes * 256 + part->MouseFlags;
   byte = static_cast<std::uint8_t>((byte & ~(0x0F << shift)) | (value << shift));
   TObjRef self = part;
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(part, kCodeMouseModes, source, old, -1);
+  ChangeHub().NotifyChange(part, kCodeMouseModes, source, old, -1);
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
 
@@ -37,7 +35,7 @@ void TObj::SetAnimFlags(bool show, bool autoReturn, bool loop, bool step, TObj* 
   AutoZeroPage = autoReturn;
   LoopAnim = loop;
   StepAnim = step;
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(this, kCodeAnimFlags, source, old, -1);
+  ChangeHub().NotifyChange(this, kCodeAnimFlags, source, old, -1);
 }
 
 int TObj::GetMouseMode() const { return MouseModes & 0x0F; }
@@ -48,10 +46,10 @@ int TObj::GetParentMouseMode() const {
 }
 
 int TObj::GetActiveMouseMode() const {
-  if (SimMainF && SimMainF->SelectedPart && SimMainF->SelectedPart != this) return 0;
+  if (RunEngineHost().SelectedPart() && RunEngineHost().SelectedPart() != this) return 0;
   // A pen or the eraser draws over a part that has played to its last page,
   // instead of clicking it back to the start.
-  const bool drawing = TmExeDM && TmExeDM->CurrentTool >= 5 && TmExeDM->CurrentTool <= 10;
+  const bool drawing = BoardHost().DrawingToolChosen();
   if (GetMouseMode() == 1 && drawing && AnimMode == 3 && CurPage == PageCount() - 1) return 0;
   return Parent ? MouseModes : MouseModes & 0x0F;
 }

@@ -7,7 +7,7 @@
 #include "core/PartName.h"
 #include "core/TextRules.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -77,16 +77,14 @@ int TObj::Rename(const std::string& proposed, bool exact) {
   ReopenStreams();
   if (Parent) Parent->SortChildrenByName();
   TObjRef self = this;
-  if (ProgF) {
-    if (Name[0] == '*') {
-      ProgF->ClearPartMessages(this, true);
-      ProgF->UnregisterTriggers(this);
-      ProgF->RebindReferrersTree(this);
-    } else {
-      ProgF->CompileTree(this, false);
-      ProgF->RebindReferrers(this);
-      ProgF->RecompileReferrers(this);
-    }
+  if (Name[0] == '*') {
+    ProgramHost().ClearPartMessages(this, true);
+    ProgramHost().UnregisterTriggers(this);
+    ProgramHost().RebindReferrersTree(this);
+  } else {
+    ProgramHost().CompileTree(this, false);
+    ProgramHost().RebindReferrers(this);
+    ProgramHost().RecompileReferrers(this);
   }
   if (self) FireEvent(kEventName);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);

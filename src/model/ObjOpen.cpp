@@ -6,7 +6,7 @@
 
 #include "model/Obj.h"
 #include "model/ObjTreeRead.h"
-#include "script/Prog.h"
+#include "model/PartTreeHosts.h"
 #include "storage/FileM.h"
 #include "storage/MemoryStream.h"
 #include "storage/VFile.h"
@@ -66,16 +66,16 @@ bool ReadBoardTree(TObj& root, std::vector<TObj::TOldConnector>& oldConnectors) 
 // and their statement texts, which are then compiled and run.
 void Convert(TObj& root, std::int32_t version, std::vector<TObj::TOldConnector>& oldConnectors) {
   if (version < 501) {
-    ProgF->CompileTree(&root, true);
+    ProgramHost().CompileTree(&root, true);
     AttachOldConnectors(oldConnectors);
   }
   if (version < 555) root.PrefixDigitNames();
   if (version < 610) root.SortChildrenByNameTree();
   if (version >= 970) return;
-  if (version <= 200) ProgF->UpgradeSystemVariableNames(&root);
-  if (version < 610) ProgF->UpgradeGetAndDelayedAssignment(&root);
-  if (version <= 610) ProgF->UpgradeStringPlus(&root, true);
-  ProgF->CompileTree(&root, true);
+  if (version <= 200) ProgramHost().UpgradeSystemVariableNames(&root);
+  if (version < 610) ProgramHost().UpgradeGetAndDelayedAssignment(&root);
+  if (version <= 610) ProgramHost().UpgradeStringPlus(&root, true);
+  ProgramHost().CompileTree(&root, true);
 }
 
 }  // namespace
@@ -86,8 +86,6 @@ std::unique_ptr<TObj> TObj::OpenBoard(const std::string& fileName) {
   try {
     root->PFile = FileM->OpenPFile(fileName);
     root->PFile->Root = root.get();
-    std::optional<TProgF> own;
-    if (!ProgF) own.emplace();
     std::vector<TOldConnector> oldConnectors;
     if (ReadBoardTree(*root, oldConnectors)) {
       Convert(*root, root->PFile->DataVersion, oldConnectors);
@@ -118,7 +116,7 @@ void TObj::PrefixDigitNames() {
   if (!Name.empty() && Name[0] >= '0' && Name[0] <= '9') {
     Rename("_" + Name, false);
     if (!self) return;
-    if (ProgF) ProgF->CompilePart(this, true);
+    ProgramHost().CompilePart(this, true);
     if (!self) return;
   }
   // Renaming sorts the siblings and running statements may delete parts: the

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
-#include "script/Prog.h"
 
 namespace {
 
@@ -176,7 +175,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
 
   TObjRef self = this;
   if (PagePos != CurPage) SetPagePositionFrom(source, -1, CurPage);
-  if (self && CommToBLinkF) CommToBLinkF->BeforePartInfoChange(this, source);
+  if (self) ChangeHub().BeforePartInfoChange(this, source);
   if (!self) return;
   std::vector<TObjRef> created;
   const int halfWidth = -Width / 2;
@@ -194,7 +193,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     StorePicture(symbol, 0, PlaySymbolPicture(), source);
     StorePicture(symbol, 1, PauseSymbolPicture(), source);
     button->Source = kPlaySource;
-    if (ProgF) ProgF->CompilePart(button, false);
+    ProgramHost().CompilePart(button, false);
     if (play) PlaceUpright(button, this);
     if (play) {
       const double sx = button->GetLocalScaleX(), sy = button->GetLocalScaleY();
@@ -252,6 +251,6 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
   }
 
   for (const TObjRef& control : created)
-    if (control && self && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, control.Get(), CurPage, source);
-  if (self && CommToBLinkF) CommToBLinkF->AfterPartInfoChange(this, source);
+    if (control && self) ChangeHub().NotifyPartReplace(nullptr, control.Get(), CurPage, source);
+  if (self) ChangeHub().AfterPartInfoChange(this, source);
 }

@@ -9,9 +9,8 @@
 #include "core/TextRules.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
 
@@ -82,12 +81,12 @@ std::unique_ptr<TObj> TObj::ExtractPage(int n) {
   if (const TStateList* states = StatesOf(n)) {
     // The copies are compiled as parts of the run engine's board.
     struct TRunRootScope {
-      TObj* Saved = SimMainF ? SimMainF->RunRoot : nullptr;
+      TObj* Saved = RunEngineHost().RunRoot();
       explicit TRunRootScope(TObj* root) {
-        if (SimMainF) SimMainF->RunRoot = root;
+        RunEngineHost().SetRunRoot(root);
       }
       ~TRunRootScope() {
-        if (SimMainF) SimMainF->RunRoot = Saved;
+        RunEngineHost().SetRunRoot(Saved);
       }
     } scope(part.get());
     std::vector<std::pair<TObjRef, TObjPageState>> children;
@@ -104,7 +103,7 @@ std::unique_ptr<TObj> TObj::ExtractPage(int n) {
   if (PageTimes && static_cast<std::size_t>(n) < PageTimes->size()) part->DefaultPageTime = (*PageTimes)[n];
   if (PageEffects && static_cast<std::size_t>(n) < PageEffects->size()) part->DefaultPageEffect = (*PageEffects)[n];
   part->Source = Source;
-  if (ProgF) ProgF->CompilePart(part.get(), false);
+  ProgramHost().CompilePart(part.get(), false);
   return part;
 }
 

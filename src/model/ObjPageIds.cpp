@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "model/Obj.h"
-#include "net/Net.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void TObj::RebuildPageIds() {
 
 int TObj::NewPageId() {
   if (!PageIds) RebuildPageIds();
-  const int participant = NetF ? NetF->Participant : 0;
+  const int participant = ShareHost().Participant();
   const int count = PageCount();
   for (int k = 0; k < 1000; ++k) {
     const int candidate = (k + count) % 1000 + 1000 * participant;

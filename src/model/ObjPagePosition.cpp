@@ -4,17 +4,14 @@
 #include <cmath>
 #include <random>
 
-#include "app/MainForRun.h"
-#include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "media/MidiObjData.h"
 #include "media/SoundObjData.h"
 #include "model/Obj.h"
-#include "net/Net.h"
+#include "model/PartTreeHosts.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "parts/table/TableObjData.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -238,16 +235,16 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
     std::vector<TObjRef> changed;
     for (auto& state : *list)
       if (state->Child->PageChangeBits) changed.emplace_back(state->Child);
-    const bool recording = f != 0 && MainForRunF && MainForRunF->ShownBoard == this && CommToBLinkF &&
-                           CommToBLinkF->TakeRecording;
+    const bool recording = f != 0 && BoardHost().ShownBoard() == this &&
+                           ChangeHub().TakeRecording;
     for (const TObjRef& ref : changed) {
       TObj* child = ref.Get();
       if (!child || child->Parent != this) continue;
       const std::uint8_t bits = child->PageChangeBits;
       if (recording) {
         for (const auto& attribute : kAttributeOrder)
-          if (bits & attribute.Bit) CommToBLinkF->NotifyChangeToRecorders(child, attribute.Code, nullptr);
-        if (bits & kBitPagePos) CommToBLinkF->NotifyChangeToRecorders(child, kEventPagePos, nullptr);
+          if (bits & attribute.Bit) ChangeHub().NotifyChangeToRecorders(child, attribute.Code, nullptr);
+        if (bits & kBitPagePos) ChangeHub().NotifyChangeToRecorders(child, kEventPagePos, nullptr);
       }
       if (mode != 2 && ref) child->SetChangeFlags(child->ChangeFlags | kChangedAll);
       for (const auto& attribute : kAttributeOrder)
@@ -279,9 +276,9 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
       }
     }
     if (!self) return;
-    if (SimMainF && SimMainF->RunRoot == this && source && NetF && source == NetF->ShareSource)
-      SimMainF->SelectPart(nullptr);
-    if (SimMainF) SimMainF->ChangePartPage(this, oldPage);
+    if (RunEngineHost().RunRoot() == this && source && source == ShareHost().ShareSource())
+      RunEngineHost().SelectPart(nullptr);
+    RunEngineHost().ChangePartPage(this, oldPage);
     if (!self) return;
     switch (Kind) {
       case kKindRecord:
@@ -322,14 +319,14 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
 
 void TObj::NotifyPageChange(TObj* source, std::optional<double> oldPosition, int oldTarget) {
   if (oldPosition && *oldPosition == PagePos) return;
-  if (MainForRunF && MainForRunF->ShownBoard == this) MainForRunF->RebuildListPage();
+  if (BoardHost().ShownBoard() == this) BoardHost().RebuildListPage();
   TObjRef self = this;
   ApplyPagePosition(0, source);
   if (self) FireEvent(kEventPagePos);
   if (self && (!oldPosition || std::trunc(*oldPosition) != CurPage)) FireEvent(kEventPageName);
-  if (self && CommToBLinkF) {
+  if (self) {
     const TOldValue old = oldPosition ? TOldValue(std::array<double, 2>{*oldPosition, double(oldTarget)}) : TOldValue();
-    CommToBLinkF->NotifyChange(this, 131, source, old, -1);
+    ChangeHub().NotifyChange(this, 131, source, old, -1);
   }
 }
 
@@ -338,8 +335,8 @@ void TObj::NotifyPageNameChange(TObj* source, std::optional<std::string> oldName
   TObjRef self = this;
   ApplyPagePosition(0, source);
   if (self) FireEvent(kEventPageName);
-  if (self && CommToBLinkF)
-    CommToBLinkF->NotifyChange(this, kEventPageName, source, oldName ? TOldValue(*oldName) : TOldValue(), -1);
+  if (self)
+    ChangeHub().NotifyChange(this, kEventPageName, source, oldName ? TOldValue(*oldName) : TOldValue(), -1);
 }
 
 void TObj::FirePageCountEvent() { FireEvent(kEventPageCount); }

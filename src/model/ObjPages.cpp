@@ -4,12 +4,10 @@
 #include <limits>
 
 #include "core/Img.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "net/Net.h"
+#include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
-#include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -111,7 +109,7 @@ void TObj::ChangePageEffect(std::uint32_t word, TObj* source, int page) {
       (*PageEffects)[page] = word;
     }
   }
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(this, 97, source, static_cast<std::int32_t>(old), page);
+  ChangeHub().NotifyChange(this, 97, source, static_cast<std::int32_t>(old), page);
 }
 
 void TObj::SetPageBackground(int kind, TObj* source) {
@@ -147,7 +145,7 @@ std::uint32_t TObj::GetActivePageEffect() const {
 }
 
 int TObj::GetPageBackground(int page) const {
-  if (NetF && NetF->IsClient()) return 0;
+  if (ShareHost().IsClient()) return 0;
   return GetPageBackgroundRaw(page);
 }
 
@@ -229,7 +227,7 @@ void TObj::DeletePage(int page, TObj* source) {
 
   // 2. The journals learn which page goes.
   const int id = GetPageId(page);
-  if (CommToBLinkF) CommToBLinkF->BeforePageOrderChange(this, id, kNoPage, source);
+  ChangeHub().BeforePageOrderChange(this, id, kNoPage, source);
   if (!self || page >= PageCount()) return;
 
   // 3. Only a board root has drawing layers, one a page.
@@ -254,7 +252,7 @@ void TObj::DeletePage(int page, TObj* source) {
     SetChangeFlags(ChangeFlags | kChangedAll);
     if (!self) return;
     RenumberJumpPages(page, -1);
-    if (self && CommToBLinkF) CommToBLinkF->AfterPageOrderChange(this, id, kNoPage, source);
+    if (self) ChangeHub().AfterPageOrderChange(this, id, kNoPage, source);
     return;
   }
 
@@ -284,8 +282,8 @@ void TObj::DeletePage(int page, TObj* source) {
 
   // 8. The new page is shown.
   if (newCurrent) {
-    if (SimMainF && SimMainF->RunRoot == this && source) SimMainF->SelectPart(nullptr);
-    if (SimMainF) SimMainF->ChangePartPage(this, oldPage);
+    if (RunEngineHost().RunRoot() == this && source) RunEngineHost().SelectPart(nullptr);
+    RunEngineHost().ChangePartPage(this, oldPage);
     ApplyPagePosition(1, source);
     if (!self) return;
     UpdateConnectorsOnPage(source);
@@ -299,7 +297,7 @@ void TObj::DeletePage(int page, TObj* source) {
   }
 
   // 10.
-  if (CommToBLinkF) CommToBLinkF->AfterPageOrderChange(this, id, kNoPage, source);
+  ChangeHub().AfterPageOrderChange(this, id, kNoPage, source);
   if (!self) return;
   FirePageCountEvent();
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
@@ -310,7 +308,7 @@ void TObj::MovePage(int from, int to, TObj* source) {
   TObjRef self = this;
   const int a = GetPageId(from);
   const int b = GetPageId(to);
-  if (CommToBLinkF) CommToBLinkF->BeforePageOrderChange(this, a, b, source);
+  ChangeHub().BeforePageOrderChange(this, a, b, source);
   if (!self) return;
   RenumberJumpPages(from, to);
   // Statements run by the page-count event may have changed the pages.
@@ -323,7 +321,7 @@ void TObj::MovePage(int from, int to, TObj* source) {
   if (PageIds) MoveElement(*PageIds, f, t);
   if (PageTimes) MoveElement(*PageTimes, f, t);
   if (PageEffects) MoveElement(*PageEffects, f, t);
-  if (CommToBLinkF) CommToBLinkF->AfterPageOrderChange(this, a, b, source);
+  ChangeHub().AfterPageOrderChange(this, a, b, source);
 }
 
 void TObj::SwapPages(int a, int b, TObj* source) {
@@ -339,5 +337,5 @@ void TObj::SetJumpPage(int page, TObj* source) {
   if (page == JumpPage) return;
   const std::int32_t old = JumpPage;
   JumpPage = static_cast<std::int16_t>(page);
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(this, 98, source, old, -1);
+  ChangeHub().NotifyChange(this, 98, source, old, -1);
 }

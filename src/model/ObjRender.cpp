@@ -6,14 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
-#include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 
 namespace {
@@ -202,11 +200,11 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
 
 // ---- What lies behind and in front of a page ----
 
-bool TObj::IsShownRoot() const { return !Parent && MainForRunF && MainForRunF->ShownBoard == this; }
+bool TObj::IsShownRoot() const { return !Parent && BoardHost().ShownBoard() == this; }
 
 void TObj::PrepareBackgroundPart(TObj* ancestor, TImg& img, double sx, double sy, int page) {
   if (!IsShownRoot()) return;
-  TObj* backdrop = MainForRunF->GetPageBackdrop(page);
+  TObj* backdrop = BoardHost().GetPageBackdrop(page);
   if (!backdrop || backdrop == this || backdrop->Width <= 0 || backdrop->Height <= 0) return;
 
   // The backdrop hangs below the root only for this drawing.
@@ -229,21 +227,11 @@ void TObj::PrepareBackgroundPart(TObj* ancestor, TImg& img, double sx, double sy
 }
 
 void TObj::DrawDesktopBehind(TImg& img, int page) {
-  if (!IsShownRoot() || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->FrontImage) return;
-  const TImg& front = *TmExeDM->FrontImage;
-  if (img.Width != front.Width || img.Height != front.Height) return;
-  if (!MainForRunF->IsSeeThroughPage(page)) return;
-  MainForRunF->DesktopImage->DrawTo(img, img.Bounds, 255);
+  if (IsShownRoot()) BoardHost().PaintDesktopBehind(img, page);
 }
 
 void TObj::DrawPageLayer(TImg& img, int page) {
-  if (Parent || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->BoardPart) return;
-  if (TmExeDM->BoardPart == this) {
-    TmExeDM->ComposeDrawData(img, page);
-  } else if (TPFile* file = GetPFile()) {
-    // The engine holds another board's layers: this board's come from its streams.
-    DecodeDrawDataToImage(*file, img, page);
-  }
+  if (!Parent) BoardHost().PaintPageLayer(this, img, page);
 }
 
 // ---- Rendering ----

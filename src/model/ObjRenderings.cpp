@@ -7,13 +7,11 @@
 #include <cmath>
 #include <utility>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -37,8 +35,7 @@ struct TBoundsGuard {
 void TObj::DrawForExport(TImg& img, double sx, double sy) {
   const int page = PageIndexOf(PagePos);
   TBoundsGuard bounds(img);
-  if (SimMainF && SimMainF->ExportViewOn) {
-    const double* v = SimMainF->ExportView;
+  if (double v[4]; RunEngineHost().GetExportView(v)) {
     const double w = img.Width, h = img.Height;
     const std::int32_t zw = TruncToInt((v[2] - v[0]) * w + 0.5);
     const std::int32_t zh = TruncToInt((v[3] - v[1]) * h + 0.5);
@@ -162,5 +159,5 @@ void TObj::DrawUpTo(TImg& img, TObj* stop) {
       item.Part->DrawPart(img, r, item.Transform, this, 1, 1);
     }
   }
-  if (!stop && IsShownRoot() && TmExeDM && !TmExeDM->OffscreenRender) TmExeDM->ComposeDrawDataIntoRegion(img);
+  if (!stop && IsShownRoot()) BoardHost().PaintDrawingIntoRegion(img);
 }

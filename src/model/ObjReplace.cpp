@@ -3,10 +3,8 @@
 #include <memory>
 #include <set>
 
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -47,7 +45,7 @@ void RecompileFailedParts(TObj* root) {
     if (part && seen.insert(part).second) parts.emplace_back(part);
   }
   for (const TObjRef& part : parts)
-    if (part) ProgF->CompilePart(part.Get(), false);
+    if (part) ProgramHost().CompilePart(part.Get(), false);
 }
 
 }  // namespace
@@ -55,9 +53,9 @@ void RecompileFailedParts(TObj* root) {
 TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
   if (!Parent || other == this) return this;
   TObjRef self = this;
-  if (RunInProgress && (RunFlags & 0x10) && SimMainF) SimMainF->HidePart(this);
+  if (RunInProgress && (RunFlags & 0x10)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return self.Get();
-  if (CommToBLinkF && (!source || source == CommToBLinkF->UndoPart)) CommToBLinkF->SplitRecordTake(this, true);
+  if ((!source || source == ChangeHub().UndoPart)) ChangeHub().SplitRecordTake(this, true);
   if (!self || !Parent) return self.Get();
 
   const std::string name = Name;
@@ -76,14 +74,14 @@ TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
 
   // The hub forgets the old part while it still exists: nothing may keep its
   // address once it is freed.
-  if (CommToBLinkF) CommToBLinkF->ForgetPart(this);
+  ChangeHub().ForgetPart(this);
   if (self) DeleteFromPage(-3, source);
   if (!made) return nullptr;
 
   if (newPart->Name != name) newPart->Rename(name, false);
-  if (ProgF && made) {
-    ProgF->CompileTree(newPart, false);
-    if (made) ProgF->RecompileReferrers(newPart);
+  if (made) {
+    ProgramHost().CompileTree(newPart, false);
+    if (made) ProgramHost().RecompileReferrers(newPart);
     if (made) RecompileFailedParts(newPart->Root);
   }
   if (!made) return nullptr;
@@ -118,6 +116,6 @@ TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
       newPart->SetPagePositionFrom(nullptr, -1, own);
     }
   }
-  if (made && CommToBLinkF) CommToBLinkF->NotifyPartReplace(snapshot.get(), newPart, -1, source);
+  if (made) ChangeHub().NotifyPartReplace(snapshot.get(), newPart, -1, source);
   return made.Get();
 }

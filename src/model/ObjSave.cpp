@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "core/FileServices.h"
 #include "core/HeaderIcon.h"
 #include "core/Img.h"
 #include "core/Messages.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
 #include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
@@ -32,7 +29,6 @@
 
 namespace {
 
-constexpr char kConfigStream[] = "TmExeConfig.dat";
 // Longer side of the picture in front of a JPEG board.
 constexpr int kJpegThumbnailSide = 512;
 
@@ -92,13 +88,12 @@ class TBusy {
 class TDeselected {
  public:
   TDeselected() {
-    if (!SimMainF) return;
-    Selected = SimMainF->SelectedPart;
-    SimMainF->SelectPart(nullptr);
+    Selected = RunEngineHost().SelectedPart();
+    RunEngineHost().SelectPart(nullptr);
   }
   ~TDeselected() { End(); }
   void End() {
-    if (SimMainF && Selected) SimMainF->SelectPart(Selected.Get());
+    if (Selected) RunEngineHost().SelectPart(Selected.Get());
     Selected = TObjRef();
   }
 
@@ -115,7 +110,7 @@ class TQuietInterface {
     SetProgressTitle("保存中 - " + part.Name, false);
     SetBusyCursor(nullptr, true);
     BlockMessagePump();
-    if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(&part, path);
+    ChangeHub().StopRecordingUnder(&part, path);
   }
   ~TQuietInterface() {
     SetBusyCursor(nullptr, false);
@@ -185,17 +180,12 @@ void WriteTreeStream(TObj& part) {
 }
 
 // Boards opened play-only keep the configuration and drawings they came with.
-bool BoardEditing() { return MainForRunF && MainForRunF->EditorMode; }
+bool BoardEditing() { return BoardHost().EditorMode(); }
 
 // The engine's board configuration into the board, and for the board it
 // shows its page drawings first.
 void WriteConfiguration(TObj& part) {
-  if (!TmExeDM || !BoardEditing()) return;
-  if (TmExeDM->BoardPart == part.Root) TmExeDM->SaveAllDrawData();
-  TVFile stream(part.Root->GetPFile(), kConfigStream);
-  stream.Clear();
-  stream.Seek(0);
-  TmExeDM->WriteBoardConfig(stream);
+  if (BoardEditing()) BoardHost().WriteEngineState(part.Root);
 }
 
 std::uint32_t OpaqueBoardColour(const TPFile& file) {
@@ -296,7 +286,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
 
   TBusy busy;
   busy.Raise();
-  const bool wasPlaying = CommToBLinkF && CommToBLinkF->StopAllPlaying();
+  const bool wasPlaying = ChangeHub().StopAllPlaying();
   // A file of another data version is always written anew.
   if (file->DataVersion != 1000) fast = false;
   TDeselected deselected;
@@ -304,7 +294,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
     SetProgressTitle(std::string(fast ? "高速保存中 - " : "保存中 - ") + Name, false);
     UpdateProgress("", -1);
   }
-  if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(this, target);
+  ChangeHub().StopRecordingUnder(this, target);
   WriteConfiguration(*this);
   StoreHeaderIcon(*this);
   if (compression != -1) Prepare(*file, [&] { CompressImages(compression); });
@@ -382,7 +372,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   SetProgressTitle("保存中 - " + Name, false);
   SetBusyCursor(nullptr, true);
   BlockMessagePump();
-  if (CommToBLinkF) CommToBLinkF->StopRecordingUnder(this, path);
+  ChangeHub().StopRecordingUnder(this, path);
   // The tree carries the drawing layers of the board it was taken from.
   TPFile* source = sourceBoard ? sourceBoard->Root->GetPFile() : nullptr;
   if (source && BoardEditing() && sourceBoard->Root != Root) {

@@ -7,10 +7,10 @@
 #include "core/Img.h"
 #include "core/ImgRawStream.h"
 #include "core/ImgStream.h"
-#include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "media/SoundObjData.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "storage/PFile.h"
@@ -92,7 +92,7 @@ void TObj::ConvertToType(int kind, TObj* source) {
   }
   if (!self) return;
 
-  if (snapshot && CommToBLinkF) CommToBLinkF->NotifyPartReplace(snapshot.get(), this, -1, source);
+  if (snapshot) ChangeHub().NotifyPartReplace(snapshot.get(), this, -1, source);
 }
 
 // ---- Reloading type data ----

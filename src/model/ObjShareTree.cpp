@@ -5,15 +5,11 @@
 
 #include "model/Obj.h"
 #include "model/ObjectTable.h"
-#include "script/Prog.h"
+#include "model/ObjTreeRead.h"
+#include "model/PartTreeHosts.h"
 #include "storage/VFile.h"
 
 namespace {
-
-void AdoptCode(TObj& part, TProgF& prog) {
-  for (TObj* child : part.Children) AdoptCode(*child, prog);
-  prog.AdoptStoredCode(&part);
-}
 
 // Nothing of a damaged tree may stay: its parts, lists and stored code go,
 // and the root is left a blank node with one empty page.
@@ -56,8 +52,7 @@ bool TObj::ReadShareTree(TVFile& stream) {
     Discard(*this);
     return false;
   }
-  std::optional<TProgF> own;
-  AdoptCode(*this, ProgF ? *ProgF : own.emplace());
+  AdoptCodeTree(*this);
   return true;
 }
 

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/MainForRun.h"
 #include "core/Img.h"
 #include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
 #include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
@@ -50,7 +50,7 @@ struct TIconScope {
 }  // namespace
 
 void TObj::DrawFitted(TImg& img, int page) {
-  const bool pending = MainForRunF && MainForRunF->WorkPending;
+  const bool pending = BoardHost().WorkPending();
   if (page < 0) page = PageIndexOf(PagePos);
   const TRect extent = GetBounds(this, 1, nullptr);
   const double w = extent.Width(), h = extent.Height();
@@ -83,7 +83,7 @@ void TObj::DrawFitted(TImg& img, int page) {
       drawing.DrawTo(img, layer, 255);
     }
   }
-  if (MainForRunF) MainForRunF->WorkPending = pending;
+  BoardHost().SetWorkPending(pending);
 }
 
 void TObj::RenderIcon(TImg& img, bool all) {

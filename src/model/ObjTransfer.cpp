@@ -20,7 +20,7 @@
 #include "core/ImgRawStream.h"
 #include "core/ImgStream.h"
 #include "model/Obj.h"
-#include "net/Net.h"
+#include "model/PartTreeHosts.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -236,7 +236,7 @@ bool TObj::ApplyTransferImage(const std::uint8_t* data, std::size_t length, int 
   const std::optional<TTransferLayout> layout = full ? ParseFull(data, length) : ParseShort(data, length);
   if (!layout) return false;
 
-  TObj* source = NetF ? NetF->ShareSource : nullptr;
+  TObj* source = ShareHost().ShareSource();
   TObjRef self = this;
   if (resize) {
     // The old content is cropped or extended with the box before the block's

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "core/Messages.h"
+#include "model/EquationData.h"
 #include "model/Obj.h"
 #include "model/ObjTreeRead.h"
 #include "model/ObjectTable.h"
-#include "script/Code.h"
-#include "script/EquationData.h"
-#include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/PartTreeHosts.h"
+#include "model/ProgramFormat.h"
+#include "model/ValData.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -287,14 +287,12 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   return Left(stream) >= 0;
 }
 
-// Stored code is data until it validates; what does not is compiled again
-// from its source before anything can run it.
-void AdoptCode(TObj& part, TProgF& prog) {
-  for (TObj* child : part.Children) AdoptCode(*child, prog);
-  prog.AdoptStoredCode(&part);
-}
-
 }  // namespace
+
+void AdoptCodeTree(TObj& part) {
+  for (TObj* child : part.Children) AdoptCodeTree(*child);
+  ProgramHost().AdoptStoredCode(&part);
+}
 
 bool ReportDamage(TVFile& stream, bool& reported, const char* number) {
   if (!reported) {
@@ -322,9 +320,7 @@ bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
     if (!ok) Damaged(stream, table, "");
   }
   if (!ok) return false;
-  std::optional<TProgF> own;
-  TProgF* prog = ProgF ? ProgF : &own.emplace();
-  AdoptCode(root, *prog);
+  AdoptCodeTree(root);
   return true;
 }
 

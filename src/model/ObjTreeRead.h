@@ -70,3 +70,7 @@ bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
 // The error box for damage in the tree of the stream's container, once per
 // read: "#n" names the damage, "" damage the record has no number for.
 bool ReportDamage(TVFile& stream, bool& reported, const char* number);
+
+// Stored code is data until it validates; what does not is compiled again
+// from its source before anything can run it (children first).
+void AdoptCodeTree(TObj& part);

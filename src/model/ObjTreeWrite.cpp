@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "model/Obj.h"
-#include "script/Code.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/ProgramFormat.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 #include "storage/VFile.h"
 
 namespace {

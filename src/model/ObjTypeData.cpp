@@ -4,7 +4,6 @@
 #include <variant>
 
 #include "core/Messages.h"
-#include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "media/MidiObjData.h"
 #include "media/SoundObjData.h"
@@ -19,10 +18,9 @@
 #include "parts/ToolObjData.h"
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
-#include "script/EquationData.h"
-#include "script/Prog.h"
-#include "script/ValData.h"
-#include "script/run/SimMain.h"
+#include "model/EquationData.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 
 void TObj::CreateTypeData() {
   DeleteTypeData();
@@ -137,13 +135,13 @@ void TObj::ClearCopyLinks() {
 }
 
 void TObj::ClearContents() {
-  if (CommToBLinkF) CommToBLinkF->StopAllRecordParts();
-  if (SimMainF) SimMainF->RunRoot = nullptr;
+  ChangeHub().StopAllRecordParts();
+  RunEngineHost().SetRunRoot(nullptr);
   FreePageStates();
   DestroyChildren();
   if (!Source.empty()) {
     Source.clear();
-    if (ProgF) ProgF->CompilePart(this, false);
+    ProgramHost().CompilePart(this, false);
   }
   Variables.clear();
   for (std::size_t i = 0; i < Connectors.size(); ++i) {
@@ -160,5 +158,5 @@ void TObj::ClearContents() {
   Pages.clear();
   PageIds.reset();
   StateIndexCache.clear();
-  if (SimMainF) SimMainF->RunRoot = this;
+  RunEngineHost().SetRunRoot(this);
 }

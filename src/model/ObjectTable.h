@@ -8,7 +8,7 @@
 
 #include "model/Connector.h"
 #include "model/ObjRef.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 class TObj;
 

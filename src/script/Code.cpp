@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/Obj.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/Prog.h"
 #include "script/Vocabulary.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 
-#include "journal/CommToBLink.h"
+#include "model/PartTreeHosts.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
 
@@ -152,7 +152,7 @@ void TExecDM::AnnounceAttribute(TObj* part, int id) {
     case kSysPageName: part->NotifyPageNameChange(origin, std::nullopt); break;
     case kSysData: part->FireEvent(kSysData); break;
     default:
-      if (CommToBLinkF) CommToBLinkF->NotifyChange(part, id, origin, TOldValue{}, -1);
+      ChangeHub().NotifyChange(part, id, origin, TOldValue{}, -1);
       part->FireEvent(id);
       break;
   }

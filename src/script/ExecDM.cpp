@@ -9,7 +9,7 @@
 #include "script/Operators.h"
 #include "script/Prog.h"
 #include "script/Ranges.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
 

@@ -30,22 +30,6 @@ enum : int {
   kRunErrorStack = 6,
 };
 
-// Causes of a run (RunCause).
-enum : int {
-  kCauseVariable = 0,
-  kCauseRecordReset = 100,
-  kCauseCompiled = 200,
-  kCauseEquation = 201,
-  kCauseSolved = 203,
-  kCauseConnectorGone = 204,
-  kCauseConnector = 205,
-  kCauseDelayed = 206,
-  kCauseParameter = 207,
-  kCauseFunction = 208,
-  kCauseIfBlock = 209,
-  kCausePlayback = 210,
-};
-
 // The value stack ran full (a statement deeper than the stack, a chain of
 // nested runs, or a changed list that is full): ends the running statement
 // with the stack error.

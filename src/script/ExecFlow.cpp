@@ -5,9 +5,10 @@
 
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
+#include "script/EquationSolver.h"
 #include "script/ExecDM.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {

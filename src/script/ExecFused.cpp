@@ -14,7 +14,7 @@
 #include "script/ExecDM.h"
 #include "script/Operators.h"
 #include "script/Ranges.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {

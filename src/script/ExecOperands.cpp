@@ -7,12 +7,11 @@
 
 #include "core/NumberText.h"
 #include "core/TextRules.h"
-#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/Ranges.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForRun.h"
 #include "model/Obj.h"
 #include "script/Builtins.h"
 #include "script/Code.h"
@@ -11,6 +10,7 @@
 #include "script/Lexer.h"
 #include "script/PrintF.h"
 #include "script/Vocabulary.h"
+#include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -112,7 +112,7 @@ void TExecDM::ExecRunControl(int opcode) {
       PushInteger(0);
       return;
     case kOpSimEnd:
-      if (MainForRunF) MainForRunF->Close();
+      RunLoopHost().CloseMainWindow();
       PushInteger(0);
       return;
     default:

@@ -11,7 +11,7 @@
 #include "script/Code.h"
 #include "script/ExecDM.h"
 #include "script/Ranges.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "core/Clock.h"
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

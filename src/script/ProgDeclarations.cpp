@@ -9,7 +9,7 @@
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 
 namespace {

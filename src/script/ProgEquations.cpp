@@ -9,9 +9,9 @@
 
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

@@ -80,16 +80,6 @@ class TRunErrors {
   ~TRunErrors() = default;
 };
 
-// Number text: 15 significant digits, fixed notation for decimal exponents
-// -3..15 of 0.d1d2..., else "1.5E-7" style.
-std::string NumberText(double value);
-
-// Truncation toward zero keeping the low 32 bits of the 64-bit result (a value
-// beyond the 64-bit range, or NaN, gives 0).
-std::int32_t TruncateToInt32(double value);
-// Truncation toward zero limited to -2147483648..2147483647 (NaN gives 0).
-std::int32_t ClampToInt32(double value);
-
 // Conversions of a value in place; tags 0 to 2 only. The numeric ones are
 // inline: every operator of a running statement goes through them.
 inline double RealOf(const TValue& v) {

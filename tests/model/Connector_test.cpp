@@ -7,7 +7,7 @@
 #include "model/Connector.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 #include "support/RecordingDesktop.h"
 

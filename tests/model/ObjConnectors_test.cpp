@@ -2,8 +2,8 @@
 
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 
 namespace {

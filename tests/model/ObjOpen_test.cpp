@@ -10,7 +10,7 @@
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "storage/FileM.h"
 #include "storage/MemoryStream.h"
 #include "storage/PFile.h"

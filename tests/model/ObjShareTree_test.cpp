@@ -6,9 +6,9 @@
 
 #include "model/Connector.h"
 #include "model/Obj.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScratchStreams.h"
 

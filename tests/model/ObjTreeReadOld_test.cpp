@@ -13,7 +13,7 @@
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

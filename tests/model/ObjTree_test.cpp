@@ -8,9 +8,9 @@
 #include "model/Obj.h"
 #include "model/ObjectTable.h"
 #include "model/SameParts.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScratchStreams.h"
 

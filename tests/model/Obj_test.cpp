@@ -7,8 +7,8 @@
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "model/ModelDoubles.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 
 namespace {

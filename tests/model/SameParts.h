@@ -8,8 +8,8 @@
 
 #include "model/Connector.h"
 #include "model/Obj.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 
 // Whether a part read back (y) holds what the part written (x) held, as
 // everything its record stores. Parts named from y are compared by path, and

@@ -6,8 +6,8 @@
 
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {

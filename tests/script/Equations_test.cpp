@@ -4,6 +4,7 @@
 
 #include "MachineFixture.h"
 #include "support/ScratchStreams.h"
+#include "script/EquationSolver.h"
 #include "script/Vocabulary.h"
 
 namespace {

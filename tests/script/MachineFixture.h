@@ -10,11 +10,11 @@
 
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 
 // A stack machine that logs every run it is asked for ("statement:cause")

@@ -7,7 +7,7 @@
 #include "script/Code.h"
 #include "script/Prog.h"
 #include "script/PrintF.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 namespace {
 

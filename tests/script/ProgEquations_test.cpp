@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "script/CompiledCode.h"
-#include "script/EquationData.h"
-#include "script/ValData.h"
+#include "model/EquationData.h"
+#include "model/ValData.h"
 
 using Words = std::vector<std::int32_t>;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "script/CompiledCode.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 using Words = std::vector<std::int32_t>;
 

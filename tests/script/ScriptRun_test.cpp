@@ -8,7 +8,7 @@
 #include "CompiledCode.h"
 #include "script/Builtins.h"
 #include "script/PrintF.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 
 namespace {

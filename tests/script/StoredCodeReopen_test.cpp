@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "model/Obj.h"
-#include "script/EquationData.h"
+#include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"

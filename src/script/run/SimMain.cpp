@@ -7,9 +7,8 @@
 
 #include "model/Obj.h"
 #include "script/ExecDM.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 
-bool RunInProgress = false;
 TSimMainF* SimMainF = nullptr;
 
 TSimMainF::TSimMainF() {

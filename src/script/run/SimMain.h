@@ -4,16 +4,11 @@
 #include <vector>
 
 #include "model/ObjRef.h"
+#include "model/PartTreeHosts.h"
 
 class TObj;
 class TValData;
 
-// True from the start of a board run to its end; read by the renderers, the
-// savers and the part tree.
-extern bool RunInProgress;
-// True while a run takes pointer input: set at the start of a run, cleared
-// first thing when it stops and when the main window ends the board.
-extern bool RunLive;
 
 // One part operation waiting for the main loop: a holder equal to the run
 // engine itself marks a part that is about to be deleted.

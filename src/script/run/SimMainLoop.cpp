@@ -5,17 +5,15 @@
 #include <ctime>
 #include <exception>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "script/run/RunLoopHost.h"
 #include "script/run/RunServices.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 
-bool RunLive = false;
 
 namespace {
 
@@ -92,7 +90,7 @@ void TSimMainF::StartRun(TObj* part) {
     }
   }
   CommitDelayedVariables();
-  if (MainForRunF) MainForRunF->SetPending();
+  BoardHost().SetPending();
   ClockResyncPending = true;
   SimMainLoopTimerEnabled = true;
 }
@@ -125,7 +123,7 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   LastNowDate = 19000101;
   RunRoot = nullptr;
   StopRequested = false;
-  if (!keepTimer && !keepBoard && MainForRunF) MainForRunF->EndBoardSession();
+  if (!keepTimer && !keepBoard) RunLoopHost().EndBoardSession();
 }
 
 void TSimMainF::SetPauseState(bool toggle) {
@@ -156,12 +154,12 @@ void TSimMainF::SimMainLoopTimerTimer() {
     MovingParts.clear();
     ResetProgressRestoreCount();
     BusyDepth = 0;
-    if (TmExeDM) TmExeDM->PaintNesting = 0;
+    RunLoopHost().ReleasePaintHold();
     ResetMessagePumpGuard();
     InMainLoop = false;
   }
   try {
-    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && TmExeDM && TmExeDM->PaintNesting != 0) ||
+    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && RunLoopHost().EnginePainting()) ||
         MessagePumpGuardCount() > 0 || InMainLoop)
       return;
     IdleTicks = 0;
@@ -169,7 +167,7 @@ void TSimMainF::SimMainLoopTimerTimer() {
     RunTickBody();
   } catch (const std::exception&) {
     InMainLoop = false;
-    if (MainForRunF) MainForRunF->ResetInputState();
+    RunLoopHost().ResetInputState();
   }
 }
 
@@ -189,7 +187,7 @@ void TSimMainF::RunTickBody() {
   Step();
   if (FileM) FileM->FileTimerTimer();
   InMainLoop = false;
-  if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
+  RunLoopHost().RunPendingWork();
 }
 
 void TSimMainF::Step() {

@@ -1,4 +1,4 @@
-#include "script/ValData.h"
+#include "model/ValData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,18 +7,13 @@
 
 #include "core/NumberText.h"
 #include "model/Obj.h"
-#include "script/ExecDM.h"
-#include "script/Prog.h"
-#include "script/Values.h"
-#include "script/Vocabulary.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
+#include "model/ProgramFormat.h"
 
 namespace {
 
 void ReportMemoryError(TObj* part, TExecDM* context, std::int64_t count) {
-  if (ProgF)
-    ProgF->ReportRunTimeError(context, context ? context->CurrentPart : part, kRunErrorMemory,
-                              "配列ﾒﾓﾘ確保エラー ( " + std::to_string(count) + " )");
+  ProgramHost().ReportMemoryError(part, context, count);
 }
 
 std::string DecimalText(std::int32_t value) { return std::to_string(value); }
@@ -80,11 +75,11 @@ TValData::TValData(const TValData& source, TObj* owner)
       Values(source.Values),
       PendingValues(source.PendingValues),
       PendingMarks(source.PendingMarks) {
-  if (Pending && SimMainF) SimMainF->QueueDelayedVariable(this);
+  if (Pending) RunEngineHost().QueueDelayedVariable(this);
 }
 
 TValData::~TValData() {
-  if (SimMainF) SimMainF->CancelDelayedVariable(this);
+  RunEngineHost().CancelDelayedVariable(this);
 }
 
 double TValData::RealAt(std::int32_t i) const {
@@ -207,7 +202,7 @@ bool TValData::ChangeType(std::uint8_t newType) {
       PendingValues = {};
     }
   } catch (const std::bad_alloc&) {
-    ReportMemoryError(Owner, ExecDM, Count);
+    ReportMemoryError(Owner, ProgramHost().RunningMachine(), Count);
     return lossy;
   }
   Type = newType;
@@ -257,7 +252,7 @@ void TValData::SetDimensions(const std::array<std::int32_t, 4>& sizes, TExecDM* 
     if (product > kMaxElements) tooLarge = true;
   }
   if (tooLarge) product = 1;
-  if (Pending && SimMainF) SimMainF->CancelDelayedVariable(this);
+  if (Pending) RunEngineHost().CancelDelayedVariable(this);
   Pending = false;
   if (tooLarge) {
     ResetToOne(product, context);
@@ -470,7 +465,7 @@ void TValData::NotifyChanged(int cause) {
       Dependants.erase(Dependants.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
-    if (ExecDM) ExecDM->RunFor(part, statement, this, cause);
+    ProgramHost().RunFor(part, statement, this, cause);
     ++i;
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/Obj.h"
-#include "script/ValData.h"
+#include "model/ValData.h"
 #include "storage/VFile.h"
 
 namespace {

@@ -1,0 +1,44 @@
+#include "app/MainFormBoardHost.h"
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+#include "core/Img.h"
+
+TObj* TMainFormBoardHost::ShownBoard() const { return MainForRunF ? MainForRunF->ShownBoard : nullptr; }
+
+void TMainFormBoardHost::SetPending() {
+  if (MainForRunF) MainForRunF->SetPending();
+}
+
+bool TMainFormBoardHost::WorkPending() const { return MainForRunF && MainForRunF->WorkPending; }
+
+void TMainFormBoardHost::SetWorkPending(bool pending) {
+  if (MainForRunF) MainForRunF->WorkPending = pending;
+}
+
+void TMainFormBoardHost::ForgetPartReferences(TObj* part, TObj* replacement, int page, TObj* source) {
+  if (MainForRunF) MainForRunF->ForgetPartReferences(part, replacement, page, source);
+}
+
+void TMainFormBoardHost::RebuildListPage() {
+  if (MainForRunF) MainForRunF->RebuildListPage();
+}
+
+bool TMainFormBoardHost::EditorMode() const { return MainForRunF && MainForRunF->EditorMode; }
+
+bool TMainFormBoardHost::TransparentBoard() const { return MainForRunF && MainForRunF->TransparentBoard; }
+
+std::uint32_t TMainFormBoardHost::CatchPixel() const { return MainForRunF ? MainForRunF->CatchPixel : 0; }
+
+TObj* TMainFormBoardHost::GetPageBackdrop(int page) const {
+  return MainForRunF ? MainForRunF->GetPageBackdrop(page) : nullptr;
+}
+
+bool TMainFormBoardHost::PaintDesktopBehind(TImg& img, int page) {
+  if (!MainForRunF || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->FrontImage) return false;
+  const TImg& front = *TmExeDM->FrontImage;
+  if (img.Width != front.Width || img.Height != front.Height) return false;
+  if (!MainForRunF->IsSeeThroughPage(page)) return false;
+  MainForRunF->DesktopImage->DrawTo(img, img.Bounds, 255);
+  return true;
+}

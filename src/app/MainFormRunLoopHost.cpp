@@ -1,0 +1,26 @@
+#include "app/MainFormRunLoopHost.h"
+
+#include "app/MainForRun.h"
+#include "board/TmExeDM.h"
+
+bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
+
+void TMainFormRunLoopHost::ReleasePaintHold() {
+  if (TmExeDM) TmExeDM->PaintNesting = 0;
+}
+
+void TMainFormRunLoopHost::EndBoardSession() {
+  if (MainForRunF) MainForRunF->EndBoardSession();
+}
+
+void TMainFormRunLoopHost::ResetInputState() {
+  if (MainForRunF) MainForRunF->ResetInputState();
+}
+
+void TMainFormRunLoopHost::RunPendingWork() {
+  if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
+}
+
+void TMainFormRunLoopHost::CloseMainWindow() {
+  if (MainForRunF) MainForRunF->Close();
+}

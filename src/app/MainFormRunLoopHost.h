@@ -1,0 +1,15 @@
+#pragma once
+
+#include "script/run/RunLoopHost.h"
+
+// The run engine's main loop in the program: the main form (`MainForRunF`)
+// and the board engine (`TmExeDM`).
+class TMainFormRunLoopHost final : public TRunLoopHost {
+ public:
+  bool EnginePainting() const override;
+  void ReleasePaintHold() override;
+  void EndBoardSession() override;
+  void ResetInputState() override;
+  void RunPendingWork() override;
+  void CloseMainWindow() override;
+};

@@ -1,0 +1,25 @@
+#include "board/EngineBoardHost.h"
+
+#include "board/TmExeDM.h"
+
+bool TEngineBoardHost::PaintPageLayer(TObj* root, TImg& img, int page) {
+  return TmExeDM && TmExeDM->PaintPageLayer(root, img, page);
+}
+
+void TEngineBoardHost::PaintDrawingIntoRegion(TImg& img) {
+  if (TmExeDM) TmExeDM->PaintDrawingIntoRegion(img);
+}
+
+TObjRef TEngineBoardHost::CarriedPart() const { return TmExeDM ? TmExeDM->CarriedPart : TObjRef(); }
+
+void TEngineBoardHost::SetCarriedPart(TObjRef part) {
+  if (TmExeDM) TmExeDM->CarriedPart = part;
+}
+
+void TEngineBoardHost::WriteEngineState(TObj* root) {
+  if (TmExeDM) TmExeDM->WriteBoardState(root);
+}
+
+bool TEngineBoardHost::ConnectorsShown() const { return TmExeDM && TmExeDM->ConnectorsShown(); }
+
+bool TEngineBoardHost::DrawingToolChosen() const { return TmExeDM && TmExeDM->DrawingToolChosen(); }

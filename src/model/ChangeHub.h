@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+class TObj;
+
+// The value a part had before a reported change: none, an integer (opacity,
+// words), a double (positions, scales, angle), the page position with the
+// target page it moved toward, or a text.
+using TOldValue = std::variant<std::monostate, std::int32_t, double, std::array<double, 2>, std::string>;
+
+// What the part tree reports to the change hub, which hands each change on to
+// the undo journal, the recording record parts and live sharing. The source
+// is the part or journal on whose behalf a change is made, none for the local
+// user; the hub never sends a replayed change back where it came from.
+//
+// The reports do nothing here: the hub (TCommToBLinkF) overrides them, and
+// tests watch them through a double of their own.
+class TChangeHub {
+ public:
+  TChangeHub() = default;
+  virtual ~TChangeHub() = default;
+  TChangeHub(const TChangeHub&) = delete;
+  TChangeHub& operator=(const TChangeHub&) = delete;
+
+  // page -1: the change belongs to no page.
+  virtual void NotifyChange(TObj* part, int code, TObj* source, const TOldValue& oldValue, int page) {}
+  virtual void NotifyTextChange(TObj* part, int code, const std::string& newText, TObj* source, int page,
+                                const std::string& oldText) {}
+  virtual void NotifyChangeToRecorders(TObj* part, int code, TObj* source) {}
+  // Around every change of a part's connector list or of a connector's links.
+  virtual void BeforeConnectorChange(TObj* part, TObj* source) {}
+  virtual void AfterConnectorChange(TObj* part, TObj* source) {}
+  // Around a page delete (the deleted page's id, 0xFFFFF) and a page move (the
+  // moved page's id, the id of the page at the target index).
+  virtual void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source) {}
+  virtual void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) {}
+  // Around a change of a part's page states in its parent.
+  virtual void BeforeParentChildChange(TObj* part, TObj* source) {}
+  virtual void AfterParentChildChange(TObj* part, TObj* source) {}
+  // Around changes of a part's information (its children's controls, modes).
+  virtual void BeforePartInfoChange(TObj* part, TObj* source) {}
+  virtual void AfterPartInfoChange(TObj* part, TObj* source) {}
+  // A part was created (old none), deleted (new none) or replaced (both);
+  // page -1 when the change concerns the whole part.
+  virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {}
+  // Drops every reference to the part before it is freed.
+  virtual void ForgetPart(TObj* part) {}
+  // Drops the part and its children from the undo journal's references.
+  virtual void ForgetPartInUndo(TObj* part) {}
+  // Before a structural change: the record button's current take ends, and a
+  // new one is pending (resume) or taking is suspended.
+  virtual void SplitRecordTake(TObj* part, bool resume) {}
+  // Stops every recording and playing record part.
+  virtual void StopAllRecordParts() {}
+  // Stops the record parts that are playing, last to first; false when none was.
+  virtual bool StopAllPlaying() { return false; }
+  // Stops the record parts recording inside the part, except those on the
+  // page of the record button's current take (path: the file being written).
+  virtual void StopRecordingUnder(TObj* part, const std::string& path) {}
+
+  // A change made on the source's behalf is the local user's: none, or an
+  // undo or redo replay.
+  bool IsLocalChange(const TObj* source) const { return !source || source == UndoPart; }
+
+  // The current take of the record button records.
+  bool TakeRecording = false;
+  // The record part "Undo" holding the undo journal: a change made on its
+  // behalf is an undo or redo replay, which counts as the local user's.
+  TObj* UndoPart = nullptr;
+  // The board that collects the takes of the record button; copies made into
+  // it remember their source's copy link.
+  TObj* BoardRecord = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "net/NetShareHost.h"
+
+#include "net/Net.h"
+
+TObj* TNetShareHost::ShareSource() const { return NetF ? NetF->ShareSource : nullptr; }
+int TNetShareHost::Participant() const { return NetF ? NetF->Participant : 0; }
+bool TNetShareHost::IsClient() const { return NetF && NetF->IsClient(); }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "model/PartTreeHosts.h"
+
+// The part tree's view of live sharing (`NetF`); while no sharing module
+// exists it answers as the neutral host does.
+class TNetShareHost final : public TShareHost {
+ public:
+  TObj* ShareSource() const override;
+  int Participant() const override;
+  bool IsClient() const override;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the run engine's main loop needs from the main window and the board
+// engine above it. The program registers its host at start-up; until then
+// (and in the run engine's own tests) a neutral host stands in.
+class TRunLoopHost {
+ public:
+  virtual ~TRunLoopHost() = default;
+
+  // The engine is inside a paint or a presentation: the tick waits.
+  virtual bool EnginePainting() const { return false; }
+  // The watchdog releases a paint hold that was never given back.
+  virtual void ReleasePaintHold() {}
+  // The run ended with its board: the board ends or the next one starts.
+  virtual void EndBoardSession() {}
+  // After a failed tick: the pointer, keys and holds of the main window start afresh.
+  virtual void ResetInputState() {}
+  // The main window takes up the work that changes left pending.
+  virtual void RunPendingWork() {}
+  // A statement ended the program.
+  virtual void CloseMainWindow() {}
+};
+
+// The registered host, or the neutral one; registering none puts it back.
+TRunLoopHost& RunLoopHost();
+void SetRunLoopHost(TRunLoopHost* host);

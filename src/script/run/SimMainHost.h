@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/PartTreeHosts.h"
+
+// The part tree's view of the run engine (`SimMainF`); while no run engine
+// exists it answers as the neutral host does.
+class TSimMainHost final : public TRunEngineHost {
+ public:
+  TObj* SelectedPart() const override;
+  void SelectPart(TObj* part) override;
+  TObj* RunRoot() const override;
+  void SetRunRoot(TObj* root) override;
+  void ForgetPartInEngine(TObj* part) override;
+  bool IsQueuedForDeletion(const TObj* part) const override;
+  void ChangePartPage(TObj* part, int oldPage) override;
+  void HidePart(TObj* part) override;
+  bool MovingSelected() const override;
+  void AddLooseConnectorPart(TObj* part) override;
+  bool GetExportView(double view[4]) const override;
+  void QueueDelayedVariable(TValData* variable) override;
+  void CancelDelayedVariable(TValData* variable) override;
+};
