@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "script/EquationData.h"
 #include "script/ValData.h"

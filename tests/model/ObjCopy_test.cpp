@@ -12,6 +12,7 @@
 #include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "parts/TextObjData.h"
 #include "script/EquationData.h"
 #include "script/Prog.h"
 #include "script/ValData.h"
