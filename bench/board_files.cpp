@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
+#include "PartKinds.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"

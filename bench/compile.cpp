@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 
 namespace {

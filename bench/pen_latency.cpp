@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "PartKinds.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PartKinds.h"
 #include "core/Img.h"
 #include "core/ImgRawStream.h"
 #include "model/Obj.h"

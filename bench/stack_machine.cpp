@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/Prog.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "PartKinds.h"
 #include "board/TmDrawDataCache.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PartKinds.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "script/Builtins.h"

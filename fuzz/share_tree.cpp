@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "PartKinds.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"

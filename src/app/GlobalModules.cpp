@@ -7,9 +7,12 @@
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
+#include "journal/JournalKinds.h"
+#include "media/MediaKinds.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
+#include "parts/PartKinds.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -20,6 +23,10 @@
 #include "storage/FileM.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine) {
+  // The kinds are known before the main form may open a board.
+  RegisterPartKinds();
+  RegisterMediaKinds();
+  RegisterJournalKinds();
   MainForRun = std::make_unique<TMainForRunF>();
   MainForRun->ExePath = exePath;
   MainForRun->CommandLine = commandLine;

@@ -24,3 +24,10 @@ inline TRect UniteRects(const TRect& a, const TRect& b) {
   return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
           a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
 }
+
+// The box of a width x height part, centred on its origin.
+inline TRect CentredBox(int32_t width, int32_t height) {
+  const int32_t left = -(width / 2);
+  const int32_t top = -(height / 2);
+  return TRect{left, top, left + width, top + height};
+}

@@ -7,19 +7,6 @@
 
 #include "core/PartName.h"
 #include "core/TextRules.h"
-#include "journal/RecObjData.h"
-#include "media/MidiObjData.h"
-#include "media/SoundObjData.h"
-#include "parts/DrawObjData.h"
-#include "parts/ExeObjData.h"
-#include "parts/ImageObjData.h"
-#include "parts/PaintObjData.h"
-#include "parts/PenObjData.h"
-#include "parts/ShapeObjData.h"
-#include "parts/TextObjData.h"
-#include "parts/ToolObjData.h"
-#include "parts/WMFObjData.h"
-#include "parts/table/TableObjData.h"
 #include "model/EquationData.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
@@ -300,16 +287,12 @@ void TObj::SetChangeFlags(std::uint8_t flags) {
     const int parentKind = parent->Kind;
     if (parentKind == kKindFigure && (part->Kind == kKindPen || part->Kind == kKindPaint)) {
       parent->ChangeFlags |= kChangedLook | kChangedScreen;
-    } else if (parentKind == kKindTable) {
-      TTableObjData* table = parent->GetTypeData<TTableObjData>();
-      if (table && !table->Busy && table->UsesPartName(part->Name)) {
-        table->OnDataChanged(part, 0);
+    } else if (parentKind == kKindTable || parentKind == kKindText) {
+      TTypeData* data = parent->TypeData.get();
+      if (data && data->OnPartChanged(part)) {
         if (!parent) return;
         parent->ChangeFlags |= kChangedLook | kChangedScreen;
       }
-    } else if (parentKind == kKindText) {
-      TTextObjData* text = parent->GetTypeData<TTextObjData>();
-      if (text && text->UsesPartName(part->Name)) parent->ChangeFlags |= kChangedLook | kChangedScreen;
     }
     parent->ChangeFlags |= high;
     node = parent;

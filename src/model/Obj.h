@@ -268,10 +268,11 @@ class TObj final : public TPFileRoot {
   void ReopenStreams() override;
   // Image parts of the subtree write their edited pixels back into their frames.
   void CommitImageEdits() override;
+  // The type data as the kind's own class, for the layer that owns the
+  // kind; none when the part has no type data of that class.
   template <class T>
   T* GetTypeData() const {
-    auto* held = std::get_if<std::unique_ptr<T>>(&TypeData);
-    return held ? held->get() : nullptr;
+    return dynamic_cast<T*>(TypeData.get());
   }
 
   // ---- Pages of a part (ObjPages.cpp, ObjPageIds.cpp) ----
@@ -712,7 +713,7 @@ class TObj final : public TPFileRoot {
   std::optional<std::vector<std::int32_t>> PageIds;
   std::vector<TObj*> Children;
   TObjRef CopyLink;
-  TTypeData TypeData;
+  std::unique_ptr<TTypeData> TypeData;
   std::optional<std::vector<std::int32_t>> PageTimes;
   std::optional<std::vector<std::uint32_t>> PageEffects;
   std::vector<TCompileMessage> CompileErrors;  // root only

@@ -7,7 +7,6 @@
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/TextObjData.h"
 
 namespace {
 
@@ -199,8 +198,7 @@ void TObj::ApplyText(bool fire, TObj* source) {
   if (Kind == kKindText) {
     SetChangeFlags(ChangeFlags | kChangedAll);
     if (!self) return;
-    TTextObjData* text = GetTypeData<TTextObjData>();
-    if (text && Text != text->PlainText) text->SetText(Text, 0, source);
+    if (TypeData) TypeData->SetText(Text, 0, source);
   } else {
     SetChangeFlags(ChangeFlags | kChangedContent);
   }

@@ -161,7 +161,7 @@ void TObj::BakeTransform(bool bakeScale, TObj* source) {
   const std::int32_t newHeight = bakeScale ? NewSide(std::fabs(sy0) * Height / std::fabs(ty), Kind)
                                            : NewSide(extentY / std::fabs(sy0), Kind);
 
-  BakePartContent(*this, k, newWidth, newHeight, source);
+  if (TypeData) TypeData->BakeContent(k, newWidth, newHeight, source);
 
   // The states on the parent's other pages show the part as before.
   if (Parent && Parent->PageCount() >= 2) {

@@ -11,7 +11,6 @@
 #include "model/Obj.h"
 #include "model/PartBaker.h"
 #include "model/PartTreeHosts.h"
-#include "parts/PictureStream.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ void TObj::SetBoundsRect(const TRect& rect, TObj* source) {
 
   const TRect newBox{static_cast<std::int32_t>(box.left), static_cast<std::int32_t>(box.top),
                      static_cast<std::int32_t>(box.right), static_cast<std::int32_t>(box.bottom)};
-  SetPartContentBounds(*this, newBox, source);
+  if (TypeData) TypeData->SetContentBounds(newBox, source);
   if (!self) return;
 
   if (Parent) {
@@ -134,7 +133,7 @@ void TObj::ApplyBoxSize(int width, int height, TObj* source) {
   const bool widthChanged = width != Width, heightChanged = height != Height;
   Width = width, Height = height;
   TObjRef self = this;
-  SetPartContentBounds(*this, CentredBox(width, height), source);
+  if (TypeData) TypeData->SetContentBounds(CentredBox(width, height), source);
   if (!self) return;
   FireSizeEvents(widthChanged, heightChanged);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);

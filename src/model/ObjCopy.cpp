@@ -13,8 +13,6 @@
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
-#include "parts/ExeObjData.h"
-#include "parts/ImageObjData.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 
@@ -122,12 +120,7 @@ std::int64_t LeadingNumber(std::string_view suffix) {
 
 // Pictures a part holds in memory only, not yet in its streams.
 void DuplicateEditImages(TObj& copy, const TObj& source) {
-  const TImageObjData* image = source.GetTypeData<TImageObjData>();
-  if (TImageObjData* to = copy.GetTypeData<TImageObjData>(); image && image->editImage && to)
-    to->editImage = std::make_unique<TImg>(*image->editImage);
-  const TExeObjData* exe = source.GetTypeData<TExeObjData>();
-  if (TExeObjData* to = copy.GetTypeData<TExeObjData>(); exe && exe->EditPicture && to)
-    to->EditPicture = std::make_unique<TImg>(*exe->EditPicture);
+  if (copy.TypeData && source.TypeData) copy.TypeData->DuplicateEditImage(*source.TypeData);
 }
 
 }  // namespace
@@ -293,11 +286,7 @@ void TObj::RelinkCopiedConnectors(const std::vector<TObj*>& pairs) {
 
 void TObj::CopyTypeDataStreams(TObj* copy, TObj* source) {
   // Pictures edited in memory reach the frames first.
-  if (TImageObjData* image = source->GetTypeData<TImageObjData>()) {
-    image->FreeCurrentImage();
-    image->CommitEditImage();
-    image->FlushFrameCache(-1);
-  }
+  if (source->TypeData) source->TypeData->BeforeStreamCopy();
   TPFile* from = source->GetPFile();
   TPFile* to = copy->GetPFile();
   if (!from || !to) return;

@@ -11,7 +11,6 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/table/TableObjData.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ bool IsMovable(const TObj& part) {
 
 bool IsActive(const TObj& part) {
   if (part.MouseModes != 0) return true;
-  const TTableObjData* table = part.Kind == kKindTable ? part.GetTypeData<TTableObjData>() : nullptr;
-  return table && table->IsInputEnabled();
+  return part.Kind == kKindTable && part.TypeData && part.TypeData->IsInputEnabled();
 }
 
 std::uint32_t FrameColour(const TObj& part) {

@@ -7,13 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/DrawObjData.h"
-#include "parts/PenObjData.h"
-#include "parts/ShapeObjData.h"
-#include "parts/TextObjData.h"
 
 namespace {
 
@@ -74,12 +71,10 @@ void CornersOf(const TRect& r, double xs[4], double ys[4]) {
 
 // A figure's bounds grow by its pen's stroke on every side.
 void InflateByPen(const TObj& part, double sx, double sy, TRect& rect) {
-  TDrawObjData* figure = part.GetTypeData<TDrawObjData>();
-  TObj* pen = figure ? figure->FindPen() : nullptr;
+  TObj* pen = part.TypeData ? part.TypeData->FindPen() : nullptr;
   if (!pen) return;
   std::int64_t pw = std::llabs(static_cast<std::int64_t>(TruncToInt(pen->GetLocalScaleY() * pen->Height)));
-  const TPenObjData* style = pen->GetTypeData<TPenObjData>();
-  if (style && (style->Style == 1 || style->Style == 3)) pw *= 2;
+  if (pen->TypeData && pen->TypeData->DrawsDoubleWidth()) pw *= 2;
   const std::int32_t dx = TruncToInt(static_cast<double>(pw) * sx);
   const std::int32_t dy = TruncToInt(static_cast<double>(pw) * sy);
   rect = {TruncToInt(static_cast<double>(rect.left) - dx), TruncToInt(static_cast<double>(rect.top) - dy),
@@ -133,15 +128,16 @@ bool TObj::GetCornerPoints(const TObj* ancestor, double xs[4], double ys[4]) con
 }
 
 bool TObj::GetDecoratedCornerPoints(const TObj* ancestor, double xs[4], double ys[4]) const {
-  const TTextObjData* text = GetTypeData<TTextObjData>();
-  if (!text) return GetCornerPoints(ancestor, xs, ys);
-  CornersOf(text->GetDecoratedRect(), xs, ys);
+  const std::optional<TRect> decorated = TypeData ? TypeData->GetDecoratedRect() : std::nullopt;
+  if (!decorated) return GetCornerPoints(ancestor, xs, ys);
+  CornersOf(*decorated, xs, ys);
   return MapCorners(this, ancestor, xs, ys);
 }
 
 TRect TObj::CalcBounds(const TObj* ancestor, double sx, double sy, TPartTransform* transform) const {
   if (sy == 0) sy = sx;
-  const TTextObjData* text = Kind == kKindText ? GetTypeData<TTextObjData>() : nullptr;
+  const std::optional<TRect> decorated =
+      Kind == kKindText && TypeData ? TypeData->GetDecoratedRect() : std::nullopt;
 
   if (ancestor == this) {
     if (transform) {
@@ -156,8 +152,8 @@ TRect TObj::CalcBounds(const TObj* ancestor, double sx, double sy, TPartTransfor
     const auto top = static_cast<std::int32_t>(-(h / 2));
     TRect rect{left, top, static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top + h)};
     if (Kind == kKindFigure) InflateByPen(*this, sx, sy, rect);
-    if (text) {
-      const TRect d = text->GetDecoratedRect();
+    if (decorated) {
+      const TRect& d = *decorated;
       rect = {TruncToInt(d.left * sx), TruncToInt(d.top * sy), TruncToInt(d.right * sx), TruncToInt(d.bottom * sy)};
     }
     return rect;
@@ -181,7 +177,7 @@ TRect TObj::CalcBounds(const TObj* ancestor, double sx, double sy, TPartTransfor
   if (Kind == kKindFigure) InflateByPen(*this, sx, sy, rect);
   bool degenerate = std::min({xs[0], xs[1], xs[2], xs[3]}) == std::max({xs[0], xs[1], xs[2], xs[3]}) ||
                     std::min({ys[0], ys[1], ys[2], ys[3]}) == std::max({ys[0], ys[1], ys[2], ys[3]});
-  if (text) {
+  if (decorated) {
     double dx[4], dy[4];
     if (GetDecoratedCornerPoints(ancestor, dx, dy)) changed = true;
     scaleCorners(dx, dy);
@@ -287,9 +283,10 @@ TRect TObj::GetBoxRect() const {
   const std::int32_t left = -(Width / 2), top = -(Height / 2);
   TRect box{left, top, left + Width, top + Height};
   if (Kind == kKindShape) {
-    if (const TShapeObjData* shape = GetTypeData<TShapeObjData>()) {
-      box.left += shape->Inset, box.top += shape->Inset;
-      box.right -= shape->Inset, box.bottom -= shape->Inset;
+    if (TypeData) {
+      const int inset = TypeData->GetInset();
+      box.left += inset, box.top += inset;
+      box.right -= inset, box.bottom -= inset;
     }
   }
   return box;
@@ -342,8 +339,9 @@ TRect TObj::GetUnionBounds(const TObj* ancestor, double sx, double sy, bool skip
 }
 
 bool TObj::HitTest(const TObj*, double lx, double ly, int margin, const TPartTransform& t) const {
-  const TTextObjData* text = Kind == kKindText ? GetTypeData<TTextObjData>() : nullptr;
-  const TRect rect = text ? text->GetDecoratedRect() : GetBoxRect();
+  const std::optional<TRect> decorated =
+      Kind == kKindText && TypeData ? TypeData->GetDecoratedRect() : std::nullopt;
+  const TRect rect = decorated ? *decorated : GetBoxRect();
   const double kx = std::sqrt(t.ia * t.ia + t.ib * t.ib);
   const double ky = std::sqrt(t.id * t.id + t.ie * t.ie);
   double left = rect.left, right = rect.right, top = rect.top, bottom = rect.bottom;

@@ -9,7 +9,6 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/ImageObjData.h"
 
 namespace {
 
@@ -95,7 +94,7 @@ TObj* NewControlPart(TObj* parent, const char* name) {
 }
 
 void StorePicture(TObj* part, int frame, TImg picture, TObj* source) {
-  if (TImageObjData* image = part->GetTypeData<TImageObjData>()) image->SetFrameImage(frame, &picture, source);
+  if (part->TypeData) part->TypeData->SetFrameImage(frame, &picture, source);
 }
 
 // A control keeps its size on the screen whatever the part's scale.

@@ -7,10 +7,8 @@
 #include "core/ImgRawStream.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
-#include "journal/RecObjData.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/ImageObjData.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
 
@@ -49,9 +47,8 @@ TObjPageState& StateOn(TObj* part, int p) {
 
 // Frame from of an image part stored as frame to of another.
 void CopyFrame(TObj* from, int fromFrame, TObj* to, int toFrame) {
-  TImageObjData* source = from->GetTypeData<TImageObjData>();
-  TImageObjData* target = to->GetTypeData<TImageObjData>();
-  TVFile* pixels = source ? source->GetFramePixels(fromFrame, false) : nullptr;
+  TTypeData* target = to->TypeData.get();
+  TVFile* pixels = from->TypeData ? from->TypeData->GetFramePixels(fromFrame, false) : nullptr;
   if (!pixels || !target) return;
   TImg picture(from->Width, from->Height);
   ReadRawArea(picture, pixels, picture.Bounds);
@@ -161,7 +158,7 @@ void TObj::GetPageTimesForExport(std::vector<std::int32_t>& times) {
     std::int32_t& time = (*PageTimes)[static_cast<std::size_t>(p)];
     if (const TStateList* states = StatesOf(p)) {
       for (const auto& state : *states) {
-        const TRecObjData* record = state->Child->GetTypeData<TRecObjData>();
+        const TTypeData* record = state->Child->TypeData.get();
         if (!record || state->Child->Kind != kKindRecord) continue;
         // A record part shrunk to a negative scale is kept out of exports.
         if (state->ScaleX < 0 || state->ScaleY < 0) continue;

@@ -4,14 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "journal/RecObjData.h"
-#include "media/MidiObjData.h"
-#include "media/SoundObjData.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/ExeObjData.h"
-#include "parts/ImageObjData.h"
-#include "parts/table/TableObjData.h"
 
 namespace {
 
@@ -191,7 +185,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
   };
   if (mode != 2 && count > 0) {
     if (GetActivePageEffect() != 0 && !mark(this)) return;
-    TImageObjData* image = GetTypeData<TImageObjData>();
+    TTypeData* image = TypeData.get();
     const bool image1 = IsImage(Kind) && image;
     auto looksAlike = [&](int frame) {
       return image->IsSameAsNextFrame(frame) && GetPageBackground(CurPage) == GetPageBackground(page);
@@ -213,7 +207,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
           break;
         case kKindTable:
           if (!mark(this)) return;
-          if (TTableObjData* table = GetTypeData<TTableObjData>()) table->OnDataChanged(source, 0);
+          if (TypeData) TypeData->OnDataChanged(source, 0);
           if (!self) return;
           break;
         default:
@@ -280,25 +274,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
       RunEngineHost().SelectPart(nullptr);
     RunEngineHost().ChangePartPage(this, oldPage);
     if (!self) return;
-    switch (Kind) {
-      case kKindRecord:
-        if (TRecObjData* record = GetTypeData<TRecObjData>()) record->Click(source);
-        break;
-      case kKindSound:
-        if (TSoundObjData* sound = GetTypeData<TSoundObjData>()) sound->OnPageChange();
-        break;
-      case kKindMidi:
-        if (TMidiObjData* midi = GetTypeData<TMidiObjData>()) midi->OnPageChange();
-        break;
-      case kKindTable:
-        if (TTableObjData* table = GetTypeData<TTableObjData>()) table->OnPageChange(source);
-        break;
-      case kKindExe:
-        if (TExeObjData* exe = GetTypeData<TExeObjData>()) exe->Run();
-        break;
-      default:
-        break;
-    }
+    if (TypeData) TypeData->OnPageChange(source);
     if (!self) return;
   }
 
@@ -306,7 +282,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
   // local user during a run: an undo, a record part, live sharing or a board
   // being opened must not start a program.
   if (Kind == kKindExe && count == 1 && !source && RunInProgress) {
-    if (TExeObjData* exe = GetTypeData<TExeObjData>()) exe->Run();
+    if (TypeData) TypeData->OnPageChange(source);
     if (!self) return;
   }
 

@@ -6,8 +6,6 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/ImageObjData.h"
-#include "parts/TextObjData.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -139,8 +137,7 @@ std::uint32_t TObj::GetActivePageEffect() const {
   if (transition == 0) return 0;
   if (transition != 4) return effect;
   // Class 4 shows only where an image really changes from frame to frame.
-  const TImageObjData* frames = GetTypeData<TImageObjData>();
-  if (image && PageCount() > 1 && frames && !frames->IsSameAsNextFrame(CurPage)) return effect;
+  if (image && PageCount() > 1 && TypeData && !TypeData->IsSameAsNextFrame(CurPage)) return effect;
   return 0;
 }
 
@@ -169,7 +166,7 @@ void InsertPageWithFrame(TObj& part, int page, const std::string& name, int id, 
   part.PageTimes->insert(part.PageTimes->begin() + at, part.DefaultPageTime);
   part.PageEffects->insert(part.PageEffects->begin() + at, part.DefaultPageEffect);
   if (IsImageKind(part.Kind)) {
-    if (TImageObjData* image = part.GetTypeData<TImageObjData>()) image->InsertFrame(sourceFrame, page);
+    if (part.TypeData) part.TypeData->InsertFrame(sourceFrame, page);
   }
   part.RenumberJumpPages(-1, page);
 }
@@ -236,7 +233,7 @@ void TObj::DeletePage(int page, TObj* source) {
   // 4. The last page is emptied instead of removed; an image part's frame
   // becomes transparent.
   if (PageCount() == 1) {
-    if (TImageObjData* image = IsImageKind(Kind) ? GetTypeData<TImageObjData>() : nullptr) {
+    if (TTypeData* image = IsImageKind(Kind) ? TypeData.get() : nullptr) {
       TImg blank(Width, Height);
       image->SetFrameImage(0, &blank, source);
     }
@@ -261,11 +258,7 @@ void TObj::DeletePage(int page, TObj* source) {
   const int oldPage = CurPage;
   const bool newCurrent = page <= CurPage;
   const int newPage = std::max(CurPage - 1, 0);
-  if (IsImageKind(Kind)) {
-    if (TImageObjData* image = GetTypeData<TImageObjData>()) image->DeleteFrame(page);
-  } else if (Kind == kKindText) {
-    if (TTextObjData* text = GetTypeData<TTextObjData>()) text->DropPageFrame(page);
-  }
+  if ((IsImageKind(Kind) || Kind == kKindText) && TypeData) TypeData->DeleteFrame(page);
   RenumberJumpPages(page, -1);
   if (!self || page >= PageCount() || PageCount() < 2) return;
 
@@ -314,7 +307,7 @@ void TObj::MovePage(int from, int to, TObj* source) {
   // Statements run by the page-count event may have changed the pages.
   if (!self || from >= PageCount() || to >= PageCount()) return;
   if (IsImageKind(Kind)) {
-    if (TImageObjData* image = GetTypeData<TImageObjData>()) image->MoveFrame(from, to);
+    if (TypeData) TypeData->MoveFrame(from, to);
   }
   const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
   MoveElement(Pages, f, t);

@@ -150,7 +150,7 @@ void TObj::DrawPart(TImg& img, const TRect& clip, const TPartTransform& transfor
 
 void TObj::DrawPartForHitTest(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor,
                               double sx, double sy) {
-  if (std::holds_alternative<std::monostate>(TypeData)) return;
+  if (!TypeData) return;
   PaintWithOpacity(img, clip, transform, ancestor, sx, sy, Alpha);
 }
 

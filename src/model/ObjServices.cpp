@@ -7,12 +7,8 @@
 #include "core/Img.h"
 #include "core/ImgRawStream.h"
 #include "core/ImgStream.h"
-#include "journal/RecObjData.h"
-#include "media/SoundObjData.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/ExeObjData.h"
-#include "parts/ImageObjData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -81,15 +77,7 @@ void TObj::ConvertToType(int kind, TObj* source) {
   if (IsImageKind(kind)) KindOption = 0;
   CreateTypeData();
 
-  if (auto* image = picture ? GetTypeData<TImageObjData>() : nullptr) {
-    image->ReopenStreams();
-    image->SetFrameImage(-1, picture.get(), source);
-    if (!self) return;
-    image->KeepCurrentFrameOnly();
-  } else if (auto* exe = picture ? GetTypeData<TExeObjData>() : nullptr) {
-    exe->ReopenStreams();
-    exe->SetImage(picture.get());
-  }
+  if (picture && TypeData) TypeData->ReceivePicture(*picture, source);
   if (!self) return;
 
   if (snapshot) ChangeHub().NotifyPartReplace(snapshot.get(), this, -1, source);
@@ -99,10 +87,7 @@ void TObj::ConvertToType(int kind, TObj* source) {
 
 void TObj::ReloadTypeData(const std::string&, std::vector<std::pair<std::string, TObjRef>>& requests) {
   ReopenStreams();
-  if (auto* exe = GetTypeData<TExeObjData>()) {
-    exe->FreeDrawCache();
-    exe->FreeEditImage();
-  }
+  if (TypeData) TypeData->ReloadTypeData();
   TObjRef self = this;
   SetChangeFlags(ChangeFlags | kChangedAll);
   if (!self) return;
@@ -159,7 +144,7 @@ bool TObj::IsBlankImage(bool leafOnly) {
 // ---- Subtree services ----
 
 void TObj::ReleaseSoundData() {
-  if (auto* sound = GetTypeData<TSoundObjData>()) sound->Stop(true);
+  if (Kind == kKindSound && TypeData) TypeData->Stop(true);
   for (TObj* child : Children) child->ReleaseSoundData();
 }
 
@@ -175,8 +160,8 @@ int TObj::RefreshRecordParts(bool mark) {
     if (child->Kind == kKindRecord) {
       if (mark) {
         child->SetChangeFlags(child->ChangeFlags | kChangedAll);
-      } else if (auto* record = child->GetTypeData<TRecObjData>()) {
-        record->Stop();
+      } else if (child->TypeData) {
+        child->TypeData->Stop(false);
       }
     }
     if (ref && !child->Children.empty()) child->RefreshRecordParts(mark);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "model/Obj.h"
-#include "parts/table/TableObjData.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ std::string TObj::GetPageTextSummary() {
       summary += entry.Part->Text + "\r\n";
       continue;
     }
-    const TTableObjData* table = entry.Part->GetTypeData<TTableObjData>();
+    const TTypeData* table = entry.Part->TypeData.get();
     const std::string tableText = table ? table->GetSummaryText() : std::string();
     if (!tableText.empty()) summary += entry.Caption + " : " + tableText + "\r\n";
   }

@@ -1,28 +1,120 @@
 #pragma once
 
 #include <memory>
-#include <variant>
+#include <optional>
+#include <string>
+#include <vector>
 
-// The content of a part, one class per kind with type data. The classes have
-// no common base: the part object chooses by kind.
-class TImageObjData;
-class TPenObjData;
-class TPaintObjData;
-class TDrawObjData;
-class TRecObjData;
-class TTextObjData;
-class TSoundObjData;
-class TMidiObjData;
-class TTableObjData;
-class TExeObjData;
-class TWMFObjData;
-class TToolObjData;
-class TShapeObjData;
+#include "core/Rect.h"
+#include "model/PartTransform.h"
 
-using TTypeData = std::variant<std::monostate, std::unique_ptr<TImageObjData>, std::unique_ptr<TPenObjData>,
-                               std::unique_ptr<TPaintObjData>, std::unique_ptr<TDrawObjData>,
-                               std::unique_ptr<TRecObjData>, std::unique_ptr<TTextObjData>,
-                               std::unique_ptr<TSoundObjData>, std::unique_ptr<TMidiObjData>,
-                               std::unique_ptr<TTableObjData>, std::unique_ptr<TExeObjData>,
-                               std::unique_ptr<TWMFObjData>, std::unique_ptr<TToolObjData>,
-                               std::unique_ptr<TShapeObjData>>;
+class TImg;
+class TObj;
+class TVFile;
+
+// The content of a part, one class per kind, each living in the layer that
+// owns its kind. The part tree asks its kind through these operations; each
+// default is what a kind that keeps no such content does, so a kind
+// overrides only what it has.
+class TTypeData {
+ public:
+  virtual ~TTypeData() = default;
+
+  // ---- Painting, baking and the box ----
+
+  // Paints the content into target through transform, limited to clip
+  // (drawing coordinates) and multiplied by opacity (0..255).
+  virtual void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {}
+  // A bake: the content is redrawn into a width x height box through
+  // sample, whose inverse map takes a point of the new content to the point
+  // of the old content it shows.
+  virtual void BakeContent(const TPartTransform& sample, int width, int height, TObj* source) {}
+  // The part's box became box (local frame, before the origin moved).
+  virtual void SetContentBounds(const TRect& box, TObj* source) {}
+  // The margin between the part's box and its content, on every side.
+  virtual int GetInset() const { return 0; }
+  // The box enlarged by what the kind draws around it, in the part's local
+  // frame; none for a kind that draws nothing around its box.
+  virtual std::optional<TRect> GetDecoratedRect() const { return std::nullopt; }
+  // The pen part that gives a figure its stroke.
+  virtual TObj* FindPen() { return nullptr; }
+  // Whether a pen draws the stroke around its figure twice as wide.
+  virtual bool DrawsDoubleWidth() const { return false; }
+  // Whether the part shows its stored picture (and not a device's).
+  virtual bool IsBitmapPart() const { return false; }
+
+  // ---- Streams and saving ----
+
+  // Before a save with compression (quality): content held in memory
+  // reaches the streams; streams replaced for the save are listed in names
+  // for the saver to move back.
+  virtual void StoreContent(int quality, std::vector<std::string>& names) {}
+  // Re-encodes pictures stored above quality.
+  virtual void CompressImages(int quality) {}
+  // Empties frames equal to the one shown before them: every frame for -1,
+  // else frame start alone.
+  virtual void CollapseRepeatedFrames(int start) {}
+  // Closes the stream handles and opens them again by the part's current path.
+  virtual void ReopenStreams() {}
+  // Writes edited frame caches back (n -1: every frame).
+  virtual void FlushFrameCache(int n) {}
+  // Before the part's streams are copied for a deep copy: what is edited in
+  // memory and belongs in the streams is written there.
+  virtual void BeforeStreamCopy() {}
+  // After a deep copy: pictures source (of the same kind) holds in memory
+  // only are duplicated.
+  virtual void DuplicateEditImage(const TTypeData& source) {}
+  // The part's streams were replaced from outside and reopened: what was
+  // decoded from the old ones goes.
+  virtual void ReloadTypeData() {}
+  // The part was converted to this kind and receives picture, what it showed
+  // before, as its content.
+  virtual void ReceivePicture(TImg& picture, TObj* source) {}
+
+  // ---- Pages ----
+
+  // A page was inserted at n: source == n an empty frame after n, source ==
+  // -1 a transparent frame at n, any other source a copy of frame source.
+  virtual void InsertFrame(int source, int n) {}
+  // Page n was deleted.
+  virtual void DeleteFrame(int n) {}
+  virtual void MoveFrame(int from, int to) {}
+  // Whether frame n shows the same picture as the next one.
+  virtual bool IsSameAsNextFrame(int n) const { return false; }
+  // Stores image as frame n (n < 0: the current frame); origin is the part
+  // on whose behalf the part grows.
+  virtual void SetFrameImage(int n, TImg* image, TObj* origin) {}
+  // The stream holding frame n as raw pixels or one colour; none where there
+  // are no frames.
+  virtual TVFile* GetFramePixels(int n, bool materialize) { return nullptr; }
+  // The page action, run when the part turns page.
+  virtual void OnPageChange(TObj* source) {}
+  // How long the part plays, in ms.
+  virtual int GetRecordLengthMs() const { return 0; }
+
+  // ---- Texts, data and playing ----
+
+  // Replaces the part's text.
+  virtual void SetText(const std::string& text, int, TObj* source) {}
+  // A part inside this one changed: answers whether this part's look
+  // depends on it, after refreshing what it derives from it.
+  virtual bool OnPartChanged(TObj* part) { return false; }
+  // After a change of the part's data or of a part it refers to.
+  virtual void OnDataChanged(TObj* source, int) {}
+  // The content as one line of text for page summaries.
+  virtual std::string GetSummaryText() const { return {}; }
+  // Whether the part takes input by pointer and keys at run time.
+  virtual bool IsInputEnabled() const { return false; }
+  // Stops playing or recording; with release, also frees what was loaded to play.
+  virtual void Stop(bool release) {}
+};
+
+// Makes the type data of a new part of one kind.
+using TTypeDataFactory = std::unique_ptr<TTypeData> (*)(TObj* part);
+
+// Installs factory for parts of kind (null: such parts get no type data)
+// and answers the factory it replaces. The kinds register at start-up; a
+// kind outside 0..127 throws std::out_of_range.
+TTypeDataFactory RegisterTypeDataFactory(int kind, TTypeDataFactory factory);
+// The type data a part of kind gets: none without a factory.
+std::unique_ptr<TTypeData> MakeTypeData(int kind, TObj* part);

@@ -84,6 +84,11 @@ void TExeObjData::SetImage(const TImg* image) {
   Part->SetChangeFlags(Part->ChangeFlags | kChangedAll);
 }
 
+void TExeObjData::ReceivePicture(TImg& picture, TObj*) {
+  ReopenStreams();
+  SetImage(&picture);
+}
+
 void TExeObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {
   const std::int32_t w = Part->Width;
   const std::int32_t h = Part->Height;
@@ -184,6 +189,16 @@ void TExeObjData::CommitEditImage() {
 void TExeObjData::FreeEditImage() { EditPicture.reset(); }
 
 void TExeObjData::FreeDrawCache() { DrawCache.reset(); }
+
+void TExeObjData::ReloadTypeData() {
+  FreeDrawCache();
+  FreeEditImage();
+}
+
+void TExeObjData::DuplicateEditImage(const TTypeData& source) {
+  const auto* exe = dynamic_cast<const TExeObjData*>(&source);
+  if (exe && exe->EditPicture) EditPicture = std::make_unique<TImg>(*exe->EditPicture);
+}
 
 std::uint32_t TExeObjData::GetPixel(int x, int y) {
   const TImg* image = nullptr;

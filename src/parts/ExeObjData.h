@@ -7,6 +7,7 @@
 
 #include "core/Rect.h"
 #include "model/PartTransform.h"
+#include "model/TypeData.h"
 
 class TImg;
 class TObj;
@@ -16,7 +17,7 @@ class TVFile;
 // the part's path), raw pixels of the box (width x height x 4 bytes, or at
 // most 4 bytes of one colour) or the compact image format, a device and a
 // page action.
-class TExeObjData {
+class TExeObjData : public TTypeData {
  public:
   explicit TExeObjData(TObj* part);
   ~TExeObjData();
@@ -26,8 +27,9 @@ class TExeObjData {
   // The page action, run when the part turns page and, for a part with one
   // page, when its page position is applied.
   void Run();
+  void OnPageChange(TObj*) override { Run(); }
 
-  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity);
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // The stored picture decoded over bounds (the box's size; pixel (0, 0) the
   // box's top-left); Quality takes the quality it is stored at. A camera part
   // without a picture shows half-transparent grey.
@@ -35,28 +37,39 @@ class TExeObjData {
   // Stores image (cropped or padded around its centre to the box) at
   // Quality; none re-encodes the stored picture.
   void SetImage(const TImg* image);
+  // A part converted to an executable part shows what it showed before.
+  void ReceivePicture(TImg& picture, TObj*) override;
   // The box becomes rect (part coordinates, the size not yet changed): the
   // picture is cropped or extended with transparent pixels.
   void SetBounds(const TRect& rect);
+  void SetContentBounds(const TRect& box, TObj*) override { SetBounds(box); }
   // The visible pixels of the picture in part coordinates; (0, 0, 0, 0) when
   // there are none.
   TRect GetContentRect();
   // Redraws the picture into a newWidth x newHeight box through transform's
   // inverse map (new content to old), resampling smoothly.
   void BakeTransform(const TPartTransform& transform, int newWidth, int newHeight);
+  void BakeContent(const TPartTransform& sample, int width, int height, TObj*) override {
+    BakeTransform(sample, width, height);
+  }
   // Before a save with compression: a picture stored raw or above quality
   // moves to ":" + its name (listed in names for the saver to move back) and
   // a compact one at quality takes its place.
-  void StoreContent(int quality, std::vector<std::string>& names);
+  void StoreContent(int quality, std::vector<std::string>& names) override;
   // Re-encodes the picture when it is stored above quality.
-  void CompressImages(int quality);
-  void ReopenStreams();
+  void CompressImages(int quality) override;
+  void ReopenStreams() override;
+  // After the streams were replaced from outside, the pictures taken from
+  // the old ones go.
+  void ReloadTypeData() override;
 
   // Writes the edit picture into P!0 when it differs from the stored one,
   // and frees it.
   void CommitEditImage();
   void FreeEditImage();
   void FreeDrawCache();
+  // The edit picture of source (an executable part too), duplicated.
+  void DuplicateEditImage(const TTypeData& source) override;
   // The pixel shown at (x, y) from the box's top-left, clamped into the picture.
   std::uint32_t GetPixel(int x, int y);
 
@@ -66,6 +79,7 @@ class TExeObjData {
   std::int32_t DeviceMode = 0;
   // 0 the stored picture; 1 once the part has become a camera part.
   std::int32_t DisplayMode = 0;
+  bool IsBitmapPart() const override { return DisplayMode == 0; }
 
   TObj* Part;
   std::unique_ptr<TVFile> PictureStream;

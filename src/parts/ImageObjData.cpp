@@ -313,6 +313,26 @@ void TImageObjData::CommitEditImage() {
 
 void TImageObjData::FreeEditImage() { editImage.reset(); }
 
+void TImageObjData::BeforeStreamCopy() {
+  FreeCurrentImage();
+  CommitEditImage();
+  FlushFrameCache(-1);
+}
+
+void TImageObjData::DuplicateEditImage(const TTypeData& source) {
+  const auto* image = dynamic_cast<const TImageObjData*>(&source);
+  if (image && image->editImage) editImage = std::make_unique<TImg>(*image->editImage);
+}
+
+void TImageObjData::ReceivePicture(TImg& picture, TObj* source) {
+  ReopenStreams();
+  TObjRef alive = owner;
+  SetFrameImage(-1, &picture, source);
+  // Storing the frame may grow the part, and what that runs may delete it.
+  if (!alive) return;
+  KeepCurrentFrameOnly();
+}
+
 void TImageObjData::FreeCurrentImage() {
   currentImage.reset();
   currentImagePage = -1;

@@ -7,6 +7,7 @@
 
 #include "core/Rect.h"
 #include "model/PartTransform.h"
+#include "model/TypeData.h"
 
 class TImg;
 class TObj;
@@ -25,7 +26,7 @@ class TVFile;
 // caches and the page operations), ImageFrameStore.cpp (rewriting frames:
 // compression, saving, resizing and baking) and ImageObjDataPaint.cpp
 // (painting, pixel reads and comparisons).
-class TImageObjData {
+class TImageObjData : public TTypeData {
  public:
   explicit TImageObjData(TObj* part);
   ~TImageObjData();
@@ -38,36 +39,42 @@ class TImageObjData {
   // owned by this object and valid until caches are next freed; none without
   // a container or for an index out of reach. Frames up to n are added when
   // n lies beyond the last. materialize first gives frame n its own data.
-  TVFile* GetFramePixels(int n, bool materialize);
+  TVFile* GetFramePixels(int n, bool materialize) override;
   // Stores image as frame n (n < 0: the current frame; null empties it). A
   // smaller image is centred with transparent margins; a larger one grows
   // the part. The image may be resized in place. origin is the part on whose
   // behalf the part grows.
-  void SetFrameImage(int n, TImg* image, TObj* origin);
+  void SetFrameImage(int n, TImg* image, TObj* origin) override;
   // Gives frame n (-1 every frame) data of its own, and the frame after it
   // a copy when it showed frame n, so that writing n changes no other page.
   void MaterializeFrame(int n);
   // Writes an edited cache of frame n (-1 every frame) back into the frame
   // and drops the cache.
-  void FlushFrameCache(int n);
+  void FlushFrameCache(int n) override;
   // Empties frames equal to the one shown before them: every frame for -1,
   // else frame start alone.
-  void CollapseRepeatedFrames(int start);
+  void CollapseRepeatedFrames(int start) override;
   // source == n: an empty frame after n; source == -1: a transparent frame
   // at n; any other source: a copy of frame source at n (indices as before
   // the insertion).
-  void InsertFrame(int source, int n);
-  void DeleteFrame(int n);
-  void MoveFrame(int from, int to);
+  void InsertFrame(int source, int n) override;
+  void DeleteFrame(int n) override;
+  void MoveFrame(int from, int to) override;
   // Frame 0 takes what the current page shows; the other frames are emptied.
   int KeepCurrentFrameOnly();
   // Reopens the frame streams by the part's current path, dropping the
   // caches unwritten (callers flush first).
-  void ReopenStreams();
+  void ReopenStreams() override;
   // Writes the pending edit image into frame 0, keeping that frame only.
   void CommitEditImage();
   void FreeEditImage();
   void FreeCurrentImage();
+  // Before the streams are copied, the edit image and the caches are
+  // written into the frames.
+  void BeforeStreamCopy() override;
+  void DuplicateEditImage(const TTypeData& source) override;
+  // A part converted to an image keeps what it showed as its only frame.
+  void ReceivePicture(TImg& picture, TObj* source) override;
   int FrameCount() const { return static_cast<int>(frames.size()); }
 
   // ---- Rewriting frames (ImageFrameStore.cpp) ----
@@ -75,27 +82,31 @@ class TImageObjData {
   // Before a save with compression: frames stored raw or at a higher
   // quality move to ":" + their name (listed in names for the saver to move
   // back) and are replaced by compact ones at quality.
-  void StoreContent(int quality, std::vector<std::string>& names);
+  void StoreContent(int quality, std::vector<std::string>& names) override;
   // Re-encodes frames that are raw or stored at a quality above quality.
-  void CompressImages(int quality);
+  void CompressImages(int quality) override;
   // The part's box becomes rect (part coordinates, the size not yet
   // changed): frames are cropped or extended with transparent pixels.
   void SetBounds(const TRect& rect);
   // Redraws every frame into a newWidth x newHeight box through transform's
   // inverse map (new content to old), resampling smoothly.
   void BakeTransform(const TPartTransform& transform, int newWidth, int newHeight);
+  void BakeContent(const TPartTransform& sample, int width, int height, TObj*) override {
+    BakeTransform(sample, width, height);
+  }
+  void SetContentBounds(const TRect& box, TObj*) override { SetBounds(box); }
   // The union of the visible pixels of all frames in part coordinates;
   // (0, 0, 0, 0) when there are none.
   TRect GetContentRect();
 
   // ---- Painting, pixels and comparisons (ImageObjDataPaint.cpp) ----
 
-  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity);
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // The pixel the part shows now at (x, y) from its top-left, clamped into the picture.
   std::uint32_t GetPixel(int x, int y);
   // Whether frame n shows the same picture as the next one (frame 0 after
   // the last). Reads only: nothing stored changes.
-  bool IsSameAsNextFrame(int n) const;
+  bool IsSameAsNextFrame(int n) const override;
   bool FrameEquals(int n, const TImg& image);
   bool SameFirstFrame(TImageObjData& other);
   bool IsCompressedFrame(int n) const;

@@ -35,12 +35,6 @@ TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t h
   return TPictureForm::Compact;
 }
 
-TRect CentredBox(std::int32_t width, std::int32_t height) {
-  const std::int32_t left = -(width / 2);
-  const std::int32_t top = -(height / 2);
-  return TRect{left, top, left + width, top + height};
-}
-
 int DecodeStoredPicture(TImg& image, TVFile& stream) {
   image.Fill(0);
   if (!image.HasPixels()) return 100;

@@ -18,9 +18,6 @@ enum class TPictureForm {
 
 TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t height);
 
-// The box of a width x height part, centred on its origin.
-TRect CentredBox(std::int32_t width, std::int32_t height);
-
 // Decodes a stream in a compact form into the image at its present size.
 // Nothing is written back, whatever the stream holds: a damaged stream, or
 // one in no form known, leaves the image transparent. Answers the quality

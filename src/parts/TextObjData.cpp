@@ -3,6 +3,7 @@
 #include "model/Obj.h"
 
 void TTextObjData::SetText(const std::string& text, int, TObj*) {
+  if (text == PlainText) return;
   std::string plain;
   plain.reserve(text.size());
   for (const char c : text) {
@@ -17,4 +18,6 @@ void TTextObjData::SetText(const std::string& text, int, TObj*) {
   Part->SetChangeFlags(Part->ChangeFlags | kChangedAll);
 }
 
-TRect TTextObjData::GetDecoratedRect() const { return Part->GetBoxRect(); }
+bool TTextObjData::OnPartChanged(TObj* part) { return UsesPartName(part->Name); }
+
+std::optional<TRect> TTextObjData::GetDecoratedRect() const { return Part->GetBoxRect(); }

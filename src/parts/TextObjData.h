@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Rect.h"
+#include "model/TypeData.h"
 
 class TObj;
 
@@ -11,24 +14,26 @@ class TObj;
 inline constexpr const char* kDefaultTextFontName = "ＭＳ ゴシック";
 
 // Type data of text parts (kind 7): the rich text and its rendering.
-class TTextObjData {
+class TTextObjData : public TTypeData {
  public:
   explicit TTextObjData(TObj* part) : Part(part) {}
   // Replaces the plain text, keeping the format: control characters other
   // than CR and LF are removed and tabs become blanks.
-  void SetText(const std::string& text, int, TObj* source);
+  void SetText(const std::string& text, int, TObj* source) override;
   // Whether the frame or background records name the part. None exist yet.
   bool UsesPartName(const std::string&) const { return false; }
+  bool OnPartChanged(TObj* part) override;
   // The part's box enlarged by the frame line, shadow and margins, in the
   // part's local frame. No decoration is laid out yet: the box.
-  TRect GetDecoratedRect() const;
+  std::optional<TRect> GetDecoratedRect() const override;
   // Before a save: nothing is rendered yet, so nothing is pending.
-  void StoreContent() {}
-  void CompressImages(int) {}
+  void StoreContent(int, std::vector<std::string>&) override {}
+  void CompressImages(int) override {}
 
   // Page n was deleted: its frame and background record go, later ones move
   // down. No such records exist yet.
   void DropPageFrame(int) {}
+  void DeleteFrame(int n) override { DropPageFrame(n); }
 
   // The font of the first character: no rich text is held yet, so the
   // default face.
@@ -43,7 +48,7 @@ class TTextObjData {
 
   // Closes the stream handles and opens them again by the part's current
   // path. No handle is kept yet.
-  void ReopenStreams() {}
+  void ReopenStreams() override {}
 
   TObj* Part;
 };

@@ -117,6 +117,17 @@ TEST_F(StartUp, GlobalModulesAreCreatedInOrder) {
   EXPECT_EQ(MainForRunF->PaintState, 2);
 }
 
+TEST_F(StartUp, GlobalModulesRegisterThePartKinds) {
+  // As in a fresh process, no kind is known before the modules exist.
+  for (int kind = 0; kind < 128; ++kind) RegisterTypeDataFactory(kind, nullptr);
+  modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "");
+  for (int kind : {kKindImage, kKindPen, kKindPaint, kKindFigure, kKindRecord, kKindText, kKindImageCompressed,
+                   kKindSound, kKindMidi, kKindTable, kKindExe, kKindIllustration, kKindTool, kKindShape}) {
+    TObj part(nullptr, "p", kind, 0);
+    EXPECT_NE(part.TypeData, nullptr) << kind;
+  }
+}
+
 TEST_F(StartUp, StartsOnTheThirdTickAfterTheEngineExists) {
   modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
   TMainForRunF& form = *MainForRunF;

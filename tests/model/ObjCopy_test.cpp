@@ -13,6 +13,7 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/EquationData.h"
+#include "parts/TextObjData.h"
 #include "script/Prog.h"
 #include "model/ValData.h"
 #include "storage/FileM.h"

@@ -12,6 +12,7 @@
 #include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "parts/ExeObjData.h"
+#include "parts/TextObjData.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"

@@ -18,7 +18,7 @@ TEST(ObjTypeData, KindsAndNames) {
   for (const Case& c : cases) {
     TObj part(&root, "p", c.kind, 0);
     EXPECT_EQ(part.GetKindName(), c.name) << c.kind;
-    EXPECT_EQ(std::holds_alternative<std::monostate>(part.TypeData), c.kind == kKindControl) << c.kind;
+    EXPECT_EQ(part.TypeData == nullptr, c.kind == kKindControl) << c.kind;
     EXPECT_EQ(part.IsBitmapPart(), c.kind == 1 || c.kind == 8 || c.kind == 13) << c.kind;
   }
 }

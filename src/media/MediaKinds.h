@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the type data of sound and MIDI parts with the part tree. Called
+// once at start-up, before the first board is read; calling it again changes
+// nothing.
+void RegisterMediaKinds();
