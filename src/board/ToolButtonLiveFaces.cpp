@@ -9,7 +9,7 @@
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 #include "model/Obj.h"
 #include "platform/GlyphRenderer.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 
 class TImg;
 

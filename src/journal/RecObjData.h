@@ -24,6 +24,7 @@ class TRecObjData : public TTypeData {
   // Closes the stream handles and opens them again by the part's current
   // path. No handle is kept yet.
   void ReopenStreams() override {}
+  std::vector<std::pair<std::string, int>>* TextWarnings() override { return &Messages; }
 
   TObj* Part;
   // Warnings about the part's text: each line with the value its reporter

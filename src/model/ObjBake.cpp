@@ -11,7 +11,6 @@
 
 #include "core/Messages.h"
 #include "model/Obj.h"
-#include "model/PartBaker.h"
 #include "model/PartTreeHosts.h"
 
 namespace {

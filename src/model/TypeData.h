@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Rect.h"
@@ -107,6 +108,9 @@ class TTypeData {
   virtual bool IsInputEnabled() const { return false; }
   // Stops playing or recording; with release, also frees what was loaded to play.
   virtual void Stop(bool release) {}
+  // The warnings the compiler reports about the part's own text, each line
+  // with the value its reporter gave; none for a kind that keeps no such list.
+  virtual std::vector<std::pair<std::string, int>>* TextWarnings() { return nullptr; }
 };
 
 // Makes the type data of a new part of one kind.

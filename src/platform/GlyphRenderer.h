@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 
 struct FT_FaceRec_;
 

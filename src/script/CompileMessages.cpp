@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "journal/RecObjData.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/PrintF.h"
@@ -98,9 +97,9 @@ void TProgF::AddRecordPartWarning(TObj* recordPart, const std::string& text, int
   ErrorFlag = true;
   if (WarningDepth > 0 || !recordPart || recordPart->Kind != kKindRecord) return;
   TDepthGuard guard(WarningDepth);
-  TRecObjData* record = recordPart->GetTypeData<TRecObjData>();
-  if (!record) return;
-  auto& lines = record->Messages;
+  auto* warnings = recordPart->TypeData ? recordPart->TypeData->TextWarnings() : nullptr;
+  if (!warnings) return;
+  auto& lines = *warnings;
   if (lines.size() > 100) return;
   const std::string& said = lines.size() == 100 ? std::string("ﾒｯｾｰｼﾞが100を超えたためﾒｯｾｰｼﾞの追加を中断しました。") : message;
   const std::string padded = text + " ";

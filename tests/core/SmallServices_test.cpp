@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 
 namespace {
 

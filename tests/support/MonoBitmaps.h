@@ -2,7 +2,7 @@
 
 // Bitmaps for the tests of text masks.
 
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 
 // A blank bitmap of the given size.
 inline TMonoBitmap Sized(int width, int height) {

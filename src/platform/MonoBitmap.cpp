@@ -1,4 +1,4 @@
-#include "core/MonoBitmap.h"
+#include "platform/MonoBitmap.h"
 
 #include <algorithm>
 #include <memory>
