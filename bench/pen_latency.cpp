@@ -15,6 +15,7 @@
 
 #include "BenchSupport.h"
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
@@ -27,6 +28,7 @@ namespace {
 struct TPenBoard {
   TFileM files{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TCommToBLinkF hub;
   TTmExeDM dm;

@@ -1,6 +1,7 @@
 #include "app/GlobalModules.h"
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Progress.h"
@@ -19,6 +20,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   MainForRun->ParseCommandLine(commandLine);
   MainForRun->FormCreate();
   CreationOrder.push_back("TMainForRunF");
+  MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
   SimMain = std::make_unique<TSimMainF>();
   CreationOrder.push_back("TSimMainF");
   FileMod = std::make_unique<TFileM>();
@@ -57,5 +59,6 @@ TGlobalModules::~TGlobalModules() {
   Prog.reset();
   FileMod.reset();
   SimMain.reset();
+  MainForRunHost.reset();
   MainForRun.reset();
 }

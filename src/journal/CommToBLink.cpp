@@ -1,7 +1,5 @@
 #include "journal/CommToBLink.h"
 
-#include "board/TmExeDM.h"
-
 TCommToBLinkF* CommToBLinkF = nullptr;
 
 TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
@@ -32,6 +30,4 @@ bool TCommToBLinkF::StopAllPlaying() { return false; }
 void TCommToBLinkF::StopRecordingUnder(TObj*, const std::string&) {}
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
-void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {
-  if (rect && TmExeDM) TmExeDM->StrokeRect = UniteRects(TmExeDM->StrokeRect, *rect);
-}
+void TCommToBLinkF::NotifyDrawingChange(int, const TRect*, TObj*, bool) {}

@@ -50,7 +50,7 @@ class TCommToBLinkF {
   // page -1 when the change concerns the whole part.
   virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source);
   // The drawing layer of a page changed in rect (view pixels; none: the
-  // whole page). The rectangle joins the engine's StrokeRect.
+  // whole page).
   virtual void NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool erase);
   // The view rectangle or the board size changed.
   virtual void NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
