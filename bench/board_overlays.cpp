@@ -10,6 +10,7 @@
 #include "BenchSupport.h"
 #include "PartKinds.h"
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -20,6 +21,7 @@ namespace {
 struct TPaintedBoard {
   TFileM files{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TTmExeDM dm;
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);

@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "PartKinds.h"
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -36,6 +37,7 @@ TImg Picture(int w, int h, std::mt19937& random) {
 struct TShownBoard {
   TFileM files{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TTmExeDM dm;
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);

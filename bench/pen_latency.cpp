@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 #include "PartKinds.h"
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
@@ -28,6 +29,7 @@ namespace {
 struct TPenBoard {
   TFileM files{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TCommToBLinkF hub;
   TTmExeDM dm;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "storage/FileM.h"
 
@@ -31,6 +32,7 @@ struct TScratchFolder {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFileM fileM(64);
   static TMainForRunF mainForm;
+  static TMainForRunEngineHost engineHost(mainForm);
   static TTmExeDM engine;
   static const TScratchFolder scratch("/tmp/tarmola_fuzz_tmsXXXXXX");
   const std::string& folder = scratch.Path;

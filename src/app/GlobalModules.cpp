@@ -1,6 +1,7 @@
 #include "app/GlobalModules.h"
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "app/MainFormBoardHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "board/TmExeDM.h"
@@ -33,6 +34,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   MainForRun->ParseCommandLine(commandLine);
   MainForRun->FormCreate();
   CreationOrder.push_back("TMainForRunF");
+  MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
   SimMain = std::make_unique<TSimMainF>();
   CreationOrder.push_back("TSimMainF");
   FileMod = std::make_unique<TFileM>();
@@ -84,6 +86,7 @@ TGlobalModules::~TGlobalModules() {
   Prog.reset();
   FileMod.reset();
   SimMain.reset();
+  MainForRunHost.reset();
   MainForRun.reset();
   SetRunLoopHost(nullptr);
   SetShareHost(nullptr);

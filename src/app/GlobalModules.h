@@ -5,6 +5,7 @@
 #include <vector>
 
 class TMainForRunF;
+class TMainForRunEngineHost;
 class TSimMainF;
 class TFileM;
 class TProgF;
@@ -36,6 +37,8 @@ class TGlobalModules {
 
  private:
   std::unique_ptr<TMainForRunF> MainForRun;
+  // The main window as the engine's host, registered while it lives.
+  std::unique_ptr<TMainForRunEngineHost> MainForRunHost;
   std::unique_ptr<TSimMainF> SimMain;
   std::unique_ptr<TFileM> FileMod;
   std::unique_ptr<TProgF> Prog;

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "app/PointerInput.h"
+#include "board/CommandValue.h"
+#include "board/ShownPartItem.h"
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
 #include "model/ObjRef.h"
-#include "model/PartTransform.h"
 #include "platform/WindowMarker.h"
 
 class TNetF;
@@ -22,18 +23,6 @@ class TObj;
 class TMainWindowView;
 struct tm;
 
-// A value of a deferred command: a part (held as a reference, so that a part
-// freed while the command waits reads as none) or a number.
-struct TCommandValue {
-  TCommandValue() = default;
-  TCommandValue(std::nullptr_t) {}              // NOLINT: no value
-  TCommandValue(TObj* part) : Part(part) {}     // NOLINT: a part converts to its value
-  TCommandValue(std::int32_t number) : Number(number) {}  // NOLINT: so does a number
-
-  TObjRef Part;
-  std::int32_t Number = 0;
-};
-
 // One deferred command: run by the idle pass of the main loop, never inside
 // the handler that posted it.
 struct TEventData {
@@ -41,17 +30,6 @@ struct TEventData {
   TCommandValue Data;
   TCommandValue Argument;
   std::string Text;
-};
-
-// One part shown on the current page, as the last repaint pass saw it.
-struct TShownPartItem {
-  // Reads as none once the part is freed; the next pass drops the item.
-  TObjRef Part;
-  std::int32_t Stamp = 0;
-  // Board pixels, grown for the selection frame and connector dots.
-  TRect Bounds;
-  TPartTransform Transform;
-  bool Seen = false;
 };
 
 // The main window's state and handlers (the window itself is a thin Qt view).

@@ -2,7 +2,7 @@
 // the selected part carries out of it.
 #include <algorithm>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -11,12 +11,13 @@
 
 bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
   TObj* part = SimMainF ? SimMainF->SelectedPart : nullptr;
-  if (!part || !MainForRunF) return false;
-  TObj* root = MainForRunF->ShownBoard ? MainForRunF->ShownBoard : BoardPart;
+  if (!part) return false;
+  const TEngineHost& host = EngineHost();
+  TObj* root = host.ShownBoard() ? host.ShownBoard() : BoardPart;
   if (!root || !root->IsAncestorOf(part)) return false;
   TPartTransform t;
-  part->GetBounds(root, MainForRunF->BoardScaleX, &t);
-  const double bx = x + MainForRunF->BoardOriginX, by = y + MainForRunF->BoardOriginY;
+  part->GetBounds(root, host.BoardScaleX(), &t);
+  const double bx = x + host.BoardOriginX(), by = y + host.BoardOriginY();
   return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
 }
 
@@ -41,9 +42,10 @@ void TTmExeDM::StartCarryingCopy() {
 
 void TTmExeDM::FollowWithCarriedCopy(double x, double y) {
   TObj* copy = CarriedCopy.Get();
-  if (!copy || !MainForRunF || MainForRunF->BoardScaleX == 0 || MainForRunF->BoardScaleY == 0) return;
-  double qx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
-  double qy = (y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
+  const TEngineHost& host = EngineHost();
+  if (!copy || host.BoardScaleX() == 0 || host.BoardScaleY() == 0) return;
+  double qx = (x + host.BoardOriginX()) / host.BoardScaleX();
+  double qy = (y + host.BoardOriginY()) / host.BoardScaleY();
   if (copy->Parent == BoardPart) {
     qx = std::clamp(qx, -BoardPart->Width / 2.0, BoardPart->Width / 2.0);
     qy = std::clamp(qy, -BoardPart->Height / 2.0, BoardPart->Height / 2.0);

@@ -186,6 +186,10 @@ void TTmExeDM::InvalidateDrawingChange(const std::vector<std::uint8_t>& before) 
                        static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)});
 }
 
-void TTmExeDM::ReportWholePageDrawing() {
-  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, nullptr, nullptr, false);
+void TTmExeDM::ReportDrawingChange(const TRect* rect, bool erase) {
+  if (!CommToBLinkF || !BoardPart) return;
+  if (rect) StrokeRect = UniteRects(StrokeRect, *rect);
+  CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, rect, nullptr, erase);
 }
+
+void TTmExeDM::ReportWholePageDrawing() { ReportDrawingChange(nullptr, false); }

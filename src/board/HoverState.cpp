@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "core/Clock.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -129,20 +129,20 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
 
   const int a = BoardPart->CurPage;
   const int b = PageTurnDirection == 1 ? a + 1 : a - 1;
-  const bool transparent = MainForRunF && MainForRunF->TransparentBoard;
+  const bool transparent = EngineHost().TransparentBoard();
   const bool seeThrough = transparent && BoardPart->GetPageBackground(a) == 1;
   const bool neighbourExists = b >= 0 && b < BoardPart->PageCount();
   const bool neighbourSeeThrough = transparent && neighbourExists && BoardPart->GetPageBackground(b) == 1;
   const std::uint32_t background = BoardColour(BoardPart);
 
   ComposeDrawData(*FrontImage, a);
-  const std::int32_t ox = MainForRunF ? MainForRunF->BoardOriginX : 0;
-  const std::int32_t oy = MainForRunF ? MainForRunF->BoardOriginY : 0;
+  const std::int32_t ox = EngineHost().BoardOriginX();
+  const std::int32_t oy = EngineHost().BoardOriginY();
   if (TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr; selected && selected != BoardPart) {
     const TRect bounds = FrontImage->Bounds;
     FrontImage->Bounds = {bounds.left + ox, bounds.top + oy, bounds.right + ox, bounds.bottom + oy};
     int handleWidth = 0, handleHeight = 0;
-    const double bsx = MainForRunF ? MainForRunF->BoardScaleX : sx, bsy = MainForRunF ? MainForRunF->BoardScaleY : sy;
+    const double bsx = EngineHost().BoardScaleX(), bsy = EngineHost().BoardScaleY();
     selected->GetEditFrameRect(FrontImage.get(), BoardPart, bsx, bsy, handleWidth, handleHeight);
     FrontImage->Bounds = bounds;
   }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/Overlays.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -226,9 +226,9 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     }
     PaintToolButtonFaces(t, area);
     if (pump) PumpDuringBusyLoop();
-    if (MainForRunF) MainForRunF->PaintBoardImage(t, area);
+    EngineHost().PaintBoardImage(t, area);
   }
-  if (DirtyRectValid && MainForRunF) MainForRunF->SetPending();
+  if (DirtyRectValid) EngineHost().SetPending();
   return painted;
 }
 
@@ -256,9 +256,9 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
 }
 
 void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connectors) {
-  if (!MainForRunF) return;
-  const double sx = MainForRunF->BoardScaleX, sy = MainForRunF->BoardScaleY;
-  const std::int32_t ox = MainForRunF->BoardOriginX, oy = MainForRunF->BoardOriginY;
+  const TEngineHost& host = EngineHost();
+  const double sx = host.BoardScaleX(), sy = host.BoardScaleY();
+  const std::int32_t ox = host.BoardOriginX(), oy = host.BoardOriginY();
   // Parts draw in board coordinates: the image's bounds move by the board
   // origin for the call.
   const TRect shifted{area.left + ox, area.top + oy, area.right + ox, area.bottom + oy};
@@ -281,7 +281,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
 
   // A captured backdrop picture on a see-through page in full screen shows
   // its frame, so that it can be found and moved.
-  if (!turning && BoardPart->GetPageBackground(page) == 1 && MainForRunF->WindowMode == 2)
+  if (!turning && BoardPart->GetPageBackground(page) == 1 && host.WindowMode() == 2)
     for (TObj* part : pageParts)
       if ((part->MouseFlags & 0x0F) == 7) {
         frame(part, 11, -12);
@@ -292,7 +292,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
     const TRect bounds = FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
     drawPart(FigureInProgress.Get(), bounds, transform);
   }
-  for (const TShownPartItem& item : MainForRunF->ToolPartList)
+  for (const TShownPartItem& item : host.ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
   if (!turning && CutterTint != 0)
     for (TObj* part : pageParts) frame(part, 5, -4);

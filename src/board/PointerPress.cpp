@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
+bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
@@ -109,7 +109,7 @@ double TTmExeDM::PenWidth(int tool) const {
 
 void TTmExeDM::SetCurrentTool(int code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !(MainForRunF && MainForRunF->ListBoardMode)) StartTool = code;
+  if (RunInProgress && !EngineHost().ListBoardMode()) StartTool = code;
   DiscardFigureInProgress();
   CurrentTool = static_cast<std::uint8_t>(code);
   if (IsPenSlot(code)) {
@@ -415,12 +415,13 @@ void TTmExeDM::StartToolStroke(double x, double y) {
 // A figure part started by the figure pen or a bucket of size 2 or more, at
 // the pressed point in board units (snapped to the pen's grid).
 void TTmExeDM::StartFigure(double x, double y) {
-  if (!BoardPart || !MainForRunF) return;
+  if (!BoardPart) return;
   const int slot = CurrentTool - 5;
   const int kind = PenKind[static_cast<std::size_t>(slot)];
   const int size = SizeIndex(PenSize[static_cast<std::size_t>(slot)]);
-  double bx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
-  double by = -(y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
+  const TEngineHost& host = EngineHost();
+  double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
+  double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
   if (const int g = GetPenGridSpacing(); g > 0) {
     bx = std::floor(bx / g + 0.5) * g;
     by = std::floor(by / g + 0.5) * g;

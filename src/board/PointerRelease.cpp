@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
@@ -14,12 +14,12 @@
 
 namespace {
 
-bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
+bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
+  EngineHost().PostCommand(std::move(data), std::move(argument), code);
 }
 
 }  // namespace
@@ -49,11 +49,11 @@ void TTmExeDM::StepPageBack() {
 
 // The part a secondary click selects: the one the arrow would take there.
 TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
-  if (CurrentTool == 4 || !MainForRunF || !MainForRunF->ShownBoard) return part;
+  if (CurrentTool == 4 || !EngineHost().ShownBoard()) return part;
   const std::uint8_t tool = CurrentTool;
   CurrentTool = 4;
   std::int16_t zone = 0;
-  TObj* found = MainForRunF->HitTestParts(x + MainForRunF->BoardOriginX, y + MainForRunF->BoardOriginY, zone);
+  TObj* found = EngineHost().HitTestParts(x + EngineHost().BoardOriginX(), y + EngineHost().BoardOriginY(), zone);
   CurrentTool = tool;
   return found;
 }

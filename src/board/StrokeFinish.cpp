@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
@@ -14,7 +14,7 @@
 namespace {
 
 void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
+  EngineHost().PostCommand(std::move(data), std::move(argument), code);
 }
 
 std::int64_t Squared(std::int64_t v) { return v * v; }
@@ -62,10 +62,10 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
     if (Moved && h > w) packed |= 0x40000000u;
     TObj* target = PressPart.Get();
-    if (MainForRunF && MainForRunF->ShownBoard) {
-      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + MainForRunF->BoardOriginX;
-      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + MainForRunF->BoardOriginY;
-      target = MainForRunF->HitTestVisibleParts(cx, cy, true);
+    if (TEngineHost& host = EngineHost(); host.ShownBoard()) {
+      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + host.BoardOriginX();
+      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + host.BoardOriginY();
+      target = host.HitTestVisibleParts(cx, cy, true);
       if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
     }
     Post(66, static_cast<std::int32_t>(packed), target);
@@ -132,7 +132,7 @@ void TTmExeDM::FillEnclosedArea(int m) {
   DrawingChanged = 1;
   SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
   InvalidateBoardRect(StrokeBounds);
-  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &StrokeBounds, nullptr, false);
+  ReportDrawingChange(&StrokeBounds, false);
 }
 
 void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {

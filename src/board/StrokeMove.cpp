@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
+bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
@@ -384,7 +384,7 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
   if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
-  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &rect, nullptr, PointerMode == 13);
+  ReportDrawingChange(&rect, PointerMode == 13);
   return true;
 }
 
@@ -438,7 +438,7 @@ void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
 void TTmExeDM::PostPendingGesture(bool forced) {
   if (PointerMode != 102) return;
   PointerMode = 0;
-  if (MainForRunF) MainForRunF->PostCommand(nullptr, forced ? 1 : 0, 46);
+  EngineHost().PostCommand(nullptr, forced ? 1 : 0, 46);
 }
 
 void TTmExeDM::TurnPageBySwipe(bool forced) {
@@ -465,7 +465,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
   if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, 1, nullptr, s, -1);
   BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
-  if (MainForRunF && MainForRunF->ListBoardMode) MainForRunF->RebuildListPage();
+  if (EngineHost().ListBoardMode()) EngineHost().RebuildListPage();
   if (stay || BoardPart->PagePos == s) ShowPageQuickButtons();
 }
 
@@ -519,5 +519,5 @@ void TTmExeDM::FillRectWithPen() {
   DrawingChanged = 1;
   if (right > left && bottom > top) SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, {left, top, right, bottom});
   InvalidateBoardRect(StrokeBounds);
-  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &StrokeBounds, nullptr, true);
+  ReportDrawingChange(&StrokeBounds, true);
 }

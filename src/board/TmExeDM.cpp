@@ -1,10 +1,10 @@
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
-#include "app/MainForRun.h"
 #include "board/TmDrawDataCache.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -137,7 +137,7 @@ void TTmExeDM::ResizeBoard(const TImg* source, const TRect& rect, std::int32_t w
     if (width != BoardWidth || height != BoardHeight || !FrontImage) AdoptBoardSize(width, height);
     area = IntersectRects(area, FrontImage->Bounds);
     if (area.IsEmpty()) {
-      if (DirtyRectValid && MainForRunF) MainForRunF->SetPending();
+      if (DirtyRectValid) EngineHost().SetPending();
       return;
     }
     if (source && source->HasPixels() && FrontImage->HasPixels()) {
@@ -195,5 +195,5 @@ void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
   if (clipped.IsEmpty()) return;
   DirtyRect = DirtyRectValid ? UniteRects(DirtyRect, clipped) : clipped;
   DirtyRectValid = 1;
-  if (MainForRunF) MainForRunF->SetPending();
+  EngineHost().SetPending();
 }

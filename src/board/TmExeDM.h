@@ -96,6 +96,9 @@ class TTmExeDM : public BoardConfig {
   void RevertToDrawSnapshot();
   // Repaints the area where the drawing and the snapshot differ.
   void InvalidateSnapshotDifference();
+  // Tells the change hub that the current page's drawing changed in rect
+  // (window pixels; none: the whole page); the rectangle joins StrokeRect.
+  void ReportDrawingChange(const TRect* rect, bool erase);
 
   // ---- Drawing-layer primitives (DrawPrimitives.cpp, FloodFill.cpp, ClearDrawing.cpp, PageDecodeCache.cpp) ----
 
@@ -491,8 +494,6 @@ class TTmExeDM : public BoardConfig {
   std::uint8_t SnapshotValid = 0;
   // Part of the drawing changed since the last snapshot (plane pixels).
   TRect SnapshotDirtyRect;
-  // Union of every drawing change reported to the change hub.
-  TRect StrokeRect;
   // Raised while the board is painted or a rendered area presented; the main
   // window's idle work and the run step wait while it is not 0.
   int PaintNesting = 0;
@@ -726,6 +727,9 @@ class TTmExeDM : public BoardConfig {
   bool DrawingToolChosen() const;
 
  private:
+  // Union of every drawing change reported to the change hub.
+  TRect StrokeRect;
+
   void MakeTextTemplatePart(bool fresh);
   // A new board size: front image, drawing, snapshot and view follow it.
   void AdoptBoardSize(std::int32_t width, std::int32_t height);

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -39,9 +39,9 @@ void BoardMonitorSize(int& width, int& height) {
   height = area.Height();
 }
 
-std::string CurrentSettingsPath() { return MainForRunF ? MainForRunF->SettingsPath : std::string(); }
+std::string CurrentSettingsPath() { return EngineHost().SettingsPath(); }
 void SetCurrentSettingsPath(const std::string& path) {
-  if (MainForRunF) MainForRunF->SettingsPath = path;
+  EngineHost().SetSettingsPath(path);
 }
 
 // "" / "*" / "*2" name the standard files.
@@ -94,7 +94,7 @@ class TSettingsStream {
 }  // namespace
 
 std::string TTmExeDM::StandardSettingsPath(int kind) {
-  const std::string data = MainForRunF ? MainForRunF->DataFolder : std::string();
+  const std::string data = EngineHost().DataFolder();
   std::string folder = data + "/設定";
   if (!FileExists(folder)) folder = data;
   return folder + "/" + kStandardSettingsNames[kind < 0 || kind > 2 ? 0 : kind];

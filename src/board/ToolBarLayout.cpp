@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 
@@ -55,7 +55,7 @@ void TTmExeDM::PlaceToolButtons() {
   for (int i = 0; i < kMaxToolButtons; ++i) ButtonDown[i] = i < count && ButtonCodes[i] == CurrentTool ? 1 : 0;
 
   TRect area = FrontImage->Bounds;
-  if (MainForRunF && MainForRunF->TransparentBoard) area = MainForRunF->GetUsableClientRect();
+  if (EngineHost().TransparentBoard()) area = EngineHost().GetUsableClientRect();
   const std::int32_t p = ToolBarPosition;
   const std::int32_t length = p >= 9 ? area.Width() : area.Height();
   const std::int32_t n = count + 1;
@@ -141,9 +141,9 @@ int TTmExeDM::DockToolButtons(std::int32_t px, std::int32_t py) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   if (count == 0 || !FrontImage) return ToolBarPosition;
   TRect area = FrontImage->Bounds;
-  if (MainForRunF && MainForRunF->TransparentBoard && BoardPart &&
+  if (EngineHost().TransparentBoard() && BoardPart &&
       BoardPart->GetPageBackground(BoardPart->CurPage) == 1)
-    area = MainForRunF->GetUsableClientRect();
+    area = EngineHost().GetUsableClientRect();
 
   auto sizeAt = [&](int i) { return BarSize(i >= 9 ? area.Width() : area.Height(), count, ToolButtonSize); };
   const std::int32_t s = sizeAt(14).Size;

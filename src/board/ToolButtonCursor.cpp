@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "script/run/SimMain.h"
@@ -15,7 +15,7 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   const std::int32_t x = PointerX, y = PointerY;
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   const bool zoomed = ViewRect != FrontImage->Bounds;
-  const bool pressed = MainForRunF && MainForRunF->ButtonsDown != 0;
+  const bool pressed = EngineHost().ButtonsDown() != 0;
   const bool onBoard = x >= 0 && y >= 0 && x < FrontImage->Width && y < FrontImage->Height;
   const int tool = CurrentTool;
   const bool pen = tool >= 6 && tool <= 10;

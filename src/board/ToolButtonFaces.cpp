@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
 #include "core/Messages.h"
@@ -134,7 +134,7 @@ void TTmExeDM::DrawButtonImage(TImg& target, int index, bool pressed) const {
 
 void TTmExeDM::RenderToolButtons() {
   // A play-only board shows no bar.
-  if (!BoardPart || (MainForRunF && (!MainForRunF->EditorMode || MainForRunF->PlayOnly))) return;
+  if (!BoardPart || !EngineHost().EditorMode() || EngineHost().PlayOnly()) return;
   TMessagePumpBlock pumpBlocked;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < 2 * count; ++i)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -25,7 +25,7 @@ const char kSwitchButtons[] = "ｸﾘｯｸはﾍﾟﾝの切替えﾎﾞﾀﾝ�
 void TTmExeDM::GetButtonHint(int code, TObj* part, std::int32_t, std::int32_t) {
   if (!BoardPart) return;
   std::string hint;
-  const bool transparentCase = MainForRunF && MainForRunF->TransparentBoard &&
+  const bool transparentCase = EngineHost().TransparentBoard() &&
                                BoardPart->GetPageBackground(BoardPart->CurPage) == 1;
   const int toolKind = CurrentTool >= 6 && CurrentTool <= 10 ? PenKind[CurrentTool - 5] : -1;
   switch (CurrentTool) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
 #include "platform/MonoBitmap.h"
@@ -128,7 +128,7 @@ void TTmExeDM::RefreshPageNumberButton() {
 void TTmExeDM::SetPageNumberHighlight(bool on) {
   if (PageNumberHighlight == on) return;
   PageNumberHighlight = on;
-  if (MainForRunF && !MainForRunF->EditorMode) return;
+  if (!EngineHost().EditorMode()) return;
   RefreshPageNumberButton();
 }
 
@@ -155,7 +155,7 @@ void TTmExeDM::UpdatePageDownButton() {
   if (!BoardPart) return;
   const int page = BoardPart->CurPage;
   int state = page < BoardPart->PageCount() - 1 ? 1 : 0;
-  if (BoardPart->GetPageBackgroundRaw(page) == 3 && MainForRunF && MainForRunF->BoardCameraPart) state = 2;
+  if (BoardPart->GetPageBackgroundRaw(page) == 3 && EngineHost().BoardCameraPart()) state = 2;
   if (state == PageDownState) return;
   PageDownState = state;
   const int slot = FindButtonSlot(13);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
@@ -132,7 +132,7 @@ bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
 void TTmExeDM::CheckToolButtonsIdle() {
   const int now = MillisecondsOfDay();
   if (!FrontImage) return;
-  const bool pressed = MainForRunF && MainForRunF->ButtonsDown != 0;
+  const bool pressed = EngineHost().ButtonsDown() != 0;
   const bool onBoard =
       PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
   // A pointer resting on the board hides its cursor.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/MainForRun.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -54,7 +54,7 @@ void TTmExeDM::ApplyPendingView() {
 }
 
 void TTmExeDM::ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced) {
-  if ((MainForRunF && !MainForRunF->EditorMode) || !FrontImage || NoSpaceKeyPaging || ZoomGuard) return;
+  if (!EngineHost().EditorMode() || !FrontImage || NoSpaceKeyPaging || ZoomGuard) return;
   if (!forced && WheelMode == 2) {
     TZoomGuardHold guard;
     if (!BoardPart) return;
@@ -101,7 +101,7 @@ void TTmExeDM::ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced) {
   const TRect view{l, t, l + width, t + height};
 
   ViewBaseRect = bounds;
-  if (MainForRunF) MainForRunF->SetPending();
+  EngineHost().SetPending();
   if (in ? z == 1 : m == 1) {
     const TRect old = ViewRect;
     ViewRect = m == 1 ? bounds : view;
@@ -122,7 +122,7 @@ void TTmExeDM::ZoomToWholeBoard() {
   if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(ViewRect, FrontImage->Width, FrontImage->Height, nullptr, old);
   PlaceToolButtons();
   ViewBaseRect = FrontImage->Bounds;
-  if (MainForRunF) MainForRunF->SetPending();
+  EngineHost().SetPending();
 }
 
 double TTmExeDM::ZoomToFactor(double factor, std::int32_t bx, std::int32_t by, double dx, double dy) {
@@ -164,7 +164,7 @@ double TTmExeDM::ZoomToFactor(double factor, std::int32_t bx, std::int32_t by, d
   }
   if (view == ViewRect) return 1;
   ViewBaseRect = bounds;
-  if (MainForRunF) MainForRunF->SetPending();
+  EngineHost().SetPending();
   const bool now = factor >= z ? z == 1 : m == 1;
   if (now) {
     const TRect old = ViewRect;

@@ -1,6 +1,5 @@
 #include "journal/CommToBLink.h"
 
-#include "board/TmExeDM.h"
 #include "model/PartTreeHosts.h"
 
 TCommToBLinkF* CommToBLinkF = nullptr;
@@ -16,6 +15,4 @@ TCommToBLinkF::~TCommToBLinkF() {
 // journal exists that a report could go to.
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
-void TCommToBLinkF::NotifyDrawingChange(int, const TRect* rect, TObj*, bool) {
-  if (rect && TmExeDM) TmExeDM->StrokeRect = UniteRects(TmExeDM->StrokeRect, *rect);
-}
+void TCommToBLinkF::NotifyDrawingChange(int, const TRect*, TObj*, bool) {}

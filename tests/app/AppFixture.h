@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "app/FakeWindowView.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
@@ -57,6 +58,7 @@ class AppTest : public ::testing::Test {
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TCommToBLinkF hub;
   TSimMainF sim;
   TTmExeDM dm;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -41,6 +42,7 @@ class CommandQueue : public ::testing::Test {
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TTestMainForm main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TTmExeDM dm;
   std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);

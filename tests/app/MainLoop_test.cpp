@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -63,6 +64,7 @@ class MainLoop : public ::testing::Test {
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TTmExeDM dm;
   TRecordingExec exec;

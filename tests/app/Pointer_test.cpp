@@ -19,6 +19,17 @@ TEST_F(Pointer, AMouseDragOnTheEditedBoardDrawsAlongItsPath) {
   EXPECT_EQ(main.ReleasePoint.x, 300);
 }
 
+TEST_F(Pointer, AnArrowSwipeTurnsThePageInTheNextIdlePass) {
+  TObj* board = main.BoardRoot.get();
+  board->Pages.push_back(TPageEntry{});
+  Tool(4);
+  MouseDrag(Line(300, 150, 80, 150));
+  // The release only queued the turn.
+  EXPECT_EQ(board->CurPage, 0);
+  main.ProcessPending();
+  EXPECT_EQ(board->CurPage, 1);
+}
+
 TEST_F(Pointer, NothingIsRoutedWhileTheRunTakesNoInput) {
   main.RunActive = false;
   MouseDrag(Line(50, 100, 300, 100));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
@@ -89,6 +90,7 @@ class Repaint : public ::testing::Test {
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TRecordingMainForm main;
+  TMainForRunEngineHost engineHost{main};
   TSimMainF sim;
   TTmExeDM dm;
   std::unique_ptr<TObj> owner = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);

@@ -193,7 +193,8 @@ TEST_F(DrawLayerTest, TheSnapshotCopiesOnlyWhatChangedSinceTheLast) {
   // ...unless it was reported to the change hub.
   dm.DrawBuffer[0] = 0xC3;
   const TRect reported{0, 0, 1, 1};
-  hub.NotifyDrawingChange(0, &reported, nullptr, false);
+  dm.ReportDrawingChange(&reported, false);
+  ASSERT_EQ(hub.Reports.size(), 1u);
   dm.SaveDrawSnapshot();
   EXPECT_EQ(dm.DrawSnapshot[0], 0xC3);
   dm.SaveFullDrawSnapshot();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A process with the modules the engine works with (file service, main
-// window, change hub, run engine) and boards made in the test.
+// A process with the modules the engine works with (file service, a window
+// standing in for the main window, change hub, run engine) and boards made in
+// the test.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForRun.h"
+#include "board/TestWindow.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
@@ -99,7 +100,8 @@ class EngineTest : public ::testing::Test {
   TTempDir folder;
   TRecordingDesktop desktop;
   TFileM fileM{64};
-  TMainForRunF main;
+  TTestWindow main;
+  TTestEngineHost host{main};
   TDrawingHub hub;
   TSimMainF sim;
   TTmExeDM dm;

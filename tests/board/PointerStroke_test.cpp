@@ -341,11 +341,13 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
     EXPECT_EQ(dm.PointerMode == 102, c.pageAfter != 1);
     dm.PointerUp(ex, ey, 0, nullptr);
     EXPECT_EQ(dm.PointerMode, 0);
-    // The release hands the end of the turn to the window's command queue.
+    // The release hands the end of the turn to the window's command queue,
+    // which has the engine turn the page.
     while (!main.CommandQueue.empty()) {
-      TEventData item = std::move(main.CommandQueue.front());
+      const TPostedCommand command = main.CommandQueue.front();
       main.CommandQueue.pop_front();
-      main.ExecuteCommand(item);
+      ASSERT_EQ(command.Code, 46);
+      dm.TurnPageBySwipe(command.Argument.Number != 0);
     }
     EXPECT_EQ(board->CurPage, c.pageAfter);
   }

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/MainForRun.h"
 #include "board/ConfigImage.h"
+#include "board/TestWindow.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
@@ -54,7 +54,8 @@ class TSettingsFileTest : public ::testing::Test {
   std::string Folder;
   TRecordingDesktop desktop;
   TFileM fileM{64};
-  TMainForRunF main;
+  TTestWindow main;
+  TTestEngineHost host{main};
   TTmExeDM dm;
 };
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "board/EngineHost.h"
+
+class TMainForRunF;
+
+// The main window as the engine's host. Registers itself for its lifetime;
+// made at start-up right after the main window, and gone before it.
+class TMainForRunEngineHost final : public TEngineHost {
+ public:
+  explicit TMainForRunEngineHost(TMainForRunF& main);
+  ~TMainForRunEngineHost() override;
+  TMainForRunEngineHost(const TMainForRunEngineHost&) = delete;
+  TMainForRunEngineHost& operator=(const TMainForRunEngineHost&) = delete;
+
+  bool EditorMode() const override;
+  bool PlayOnly() const override;
+  bool ListBoardMode() const override;
+  bool TransparentBoard() const override;
+  std::int32_t WindowMode() const override;
+  bool ZoomActive() const override;
+  std::int32_t ClientW() const override;
+  std::int32_t ClientH() const override;
+  std::uint8_t ButtonsDown() const override;
+  TObj* ShownBoard() const override;
+  TObj* BoardCameraPart() const override;
+  double BoardScaleX() const override;
+  double BoardScaleY() const override;
+  std::int32_t BoardOriginX() const override;
+  std::int32_t BoardOriginY() const override;
+  const std::vector<TShownPartItem>& ToolPartList() const override;
+  TRect GetUsableClientRect() override;
+  std::string DataFolder() const override;
+  std::string SettingsPath() const override;
+  void SetSettingsPath(const std::string& path) override;
+
+  void SetPending() override;
+  void PaintBoardImage(const TImg& image, const TRect& rect) override;
+  void PostCommand(TCommandValue data, TCommandValue argument, int code) override;
+  void RebuildListPage() override;
+  TObj* HitTestParts(double x, double y, std::int16_t& zone) override;
+  TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) override;
+
+ private:
+  TMainForRunF& Main;
+};
