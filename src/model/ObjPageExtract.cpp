@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "journal/RecObjData.h"
@@ -13,6 +12,7 @@
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "storage/DrawData.h"
+#include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
 namespace {

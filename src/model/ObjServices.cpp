@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "media/SoundObjData.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

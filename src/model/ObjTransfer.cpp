@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "platform/LittleEndian.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/VFile.h"
 
 namespace {
