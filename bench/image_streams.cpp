@@ -11,7 +11,7 @@
 #include "core/CompressColorF.h"
 #include "core/GifFrameWriter.h"
 #include "core/Img.h"
-#include "core/ImgStream.h"
+#include "storage/ImgStream.h"
 
 namespace {
 

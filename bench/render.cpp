@@ -16,11 +16,11 @@
 #include "BenchSupport.h"
 #include "PartKinds.h"
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "storage/FileM.h"
+#include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
 namespace {

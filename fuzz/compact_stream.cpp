@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/Img.h"
-#include "core/ImgStream.h"
 #include "storage/FileM.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
+#include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -135,13 +136,9 @@ void TMainForRunF::FormCreate() {
 
 void TMainForRunF::ApplyBoardHeaderFlags() {
   if (!BoardRoot || !BoardRoot->GetPFile()) return;
-  const auto& header = BoardRoot->GetPFile()->Header;
-  auto word = [&header](std::size_t at) {
-    return static_cast<std::uint32_t>(header[at]) | static_cast<std::uint32_t>(header[at + 1]) << 8 |
-           static_cast<std::uint32_t>(header[at + 2]) << 16 | static_cast<std::uint32_t>(header[at + 3]) << 24;
-  };
-  const std::uint32_t flags = word(2316);
-  const std::uint32_t options = word(2324);
+  const std::uint8_t* header = BoardRoot->GetPFile()->Header.data();
+  const std::uint32_t flags = ContainerFormat::GetU32(header + ContainerFormat::kFlagsField);
+  const std::uint32_t options = ContainerFormat::GetU32(header + ContainerFormat::kSettings3Field);
   BoardFlags = static_cast<std::int32_t>(flags);
   BoardOptions = static_cast<std::int32_t>(options);
   SmoothDrawingDefault = (flags >> 16) & 1;

@@ -5,9 +5,9 @@
 #include "board/LayerPixel.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "storage/ImgRawStream.h"
 
 namespace {
 

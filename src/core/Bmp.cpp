@@ -3,13 +3,10 @@
 #include <bit>
 #include <cstring>
 
-#include "core/LittleEndian.h"
 #include "core/Png.h"
+#include "platform/LittleEndian.h"
 
 namespace {
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
@@ -47,24 +44,24 @@ struct TDibLayout {
 bool DecodeDib(const uint8_t* data, size_t size, size_t info, size_t pixelsAt, int heightDivisor,
                TDecodedImage& out, TDibLayout& layout, size_t& end) {
   if (info > size || size - info < 12) return false;
-  const uint32_t headerSize = Get32(data + info);
+  const uint32_t headerSize = GetLe32(data + info);
   if (headerSize < 12 || headerSize > size - info) return false;
   int64_t width, height;
   uint32_t compression = kRgb, colorsUsed = 0;
   int bits;
   size_t paletteEntry = 4;
   if (headerSize == 12) {
-    width = Get16(data + info + 4);
-    height = static_cast<int16_t>(Get16(data + info + 6));
-    bits = Get16(data + info + 10);
+    width = GetLe16(data + info + 4);
+    height = static_cast<int16_t>(GetLe16(data + info + 6));
+    bits = GetLe16(data + info + 10);
     paletteEntry = 3;
   } else {
     if (headerSize < 40) return false;
-    width = static_cast<int32_t>(Get32(data + info + 4));
-    height = static_cast<int32_t>(Get32(data + info + 8));
-    bits = Get16(data + info + 14);
-    compression = Get32(data + info + 16);
-    colorsUsed = Get32(data + info + 32);
+    width = static_cast<int32_t>(GetLe32(data + info + 4));
+    height = static_cast<int32_t>(GetLe32(data + info + 8));
+    bits = GetLe16(data + info + 14);
+    compression = GetLe32(data + info + 16);
+    colorsUsed = GetLe32(data + info + 32);
   }
   layout.TopDown = height < 0;
   if (height < 0) height = -height;
@@ -88,8 +85,8 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t info, size_t pixelsAt, i
       if (size - at < 12) return false;
       at += 12;
     }
-    for (int i = 0; i < 3; ++i) masks[i] = Get32(data + from + 4 * i);
-    masks[3] = headerSize >= 56 ? Get32(data + info + 52) : 0;
+    for (int i = 0; i < 3; ++i) masks[i] = GetLe32(data + from + 4 * i);
+    masks[3] = headerSize >= 56 ? GetLe32(data + info + 52) : 0;
   }
 
   uint32_t palette[256] = {};
@@ -126,12 +123,12 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t info, size_t pixelsAt, i
         case 8: dst[x] = palette[src[x]]; break;
         case 24: dst[x] = uint32_t{src[3 * x + 2]} << 16 | uint32_t{src[3 * x + 1]} << 8 | src[3 * x]; break;
         case 16: {
-          const uint32_t v = Get16(src + 2 * x);
+          const uint32_t v = GetLe16(src + 2 * x);
           dst[x] = red.Get(v) << 16 | green.Get(v) << 8 | blue.Get(v);
           break;
         }
         default: {
-          const uint32_t v = Get32(src + 4 * x);
+          const uint32_t v = GetLe32(src + 4 * x);
           dst[x] = plain32 ? (masks[3] == 0xFF000000 || masks[3] == 0 ? v : (v & 0xFFFFFF) | alpha.Get(v) << 24)
                            : alpha.Get(v) << 24 | red.Get(v) << 16 | green.Get(v) << 8 | blue.Get(v);
           break;
@@ -147,7 +144,7 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t info, size_t pixelsAt, i
 bool DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out) {
   out = TDecodedImage{};
   if (!data || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
-  const uint32_t offBits = Get32(data + 10);
+  const uint32_t offBits = GetLe32(data + 10);
   TDibLayout layout;
   size_t end = 0;
   // A pixel offset that points into the headers is ignored: the rows then
@@ -189,8 +186,8 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t he
 
 bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
   out = TDecodedImage{};
-  if (!data || size < 6 || Get16(data) != 0 || (Get16(data + 2) != 1 && Get16(data + 2) != 2)) return false;
-  const size_t count = Get16(data + 4);
+  if (!data || size < 6 || GetLe16(data) != 0 || (GetLe16(data + 2) != 1 && GetLe16(data + 2) != 2)) return false;
+  const size_t count = GetLe16(data + 4);
   if (count == 0 || count * 16 > size - 6) return false;
   size_t best = 0;
   uint64_t bestArea = 0;
@@ -203,8 +200,8 @@ bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
     }
   }
   const uint8_t* entry = data + 6 + 16 * best;
-  const uint32_t length = Get32(entry + 8);
-  const uint32_t offset = Get32(entry + 12);
+  const uint32_t length = GetLe32(entry + 8);
+  const uint32_t offset = GetLe32(entry + 12);
   if (offset > size || length > size - offset || length < 12) return false;
   const uint8_t* body = data + offset;
   if (length >= 8 && std::memcmp(body, "\x89PNG", 4) == 0) return DecodePng(body, length, out);

@@ -62,7 +62,8 @@ class TEffect {
 
   TEffect() = default;
   // Reads the record at the stream's position; no stream or an unknown tag
-  // gives the default settings.
+  // gives the default settings. The record's reader and writer are defined
+  // with the streams, in storage/EffectRecord.cpp.
   explicit TEffect(TVFile* stream);
 
   // Writes the record at the stream's position with tag 4244.

@@ -13,6 +13,7 @@
 
 #include "core/Messages.h"
 #include "platform/Iconv.h"
+#include "platform/LittleEndian.h"
 #include "platform/UserFolders.h"
 
 namespace {
@@ -20,12 +21,6 @@ namespace {
 constexpr size_t kCopyBlock = 262144;
 constexpr uint32_t kUtf16Flag = 0x8000;
 constexpr uint32_t kMaxShiftJisLength = 65536;
-
-uint64_t LittleEndian(const uint8_t* bytes, int count) {
-  uint64_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
 
 bool WriteAll(int handle, const char* data, size_t count) {
   while (count > 0) {
@@ -100,21 +95,21 @@ int ReadFromHandleOrZero(int handle, void* buffer, int count) {
 int ReadInt32FromHandle(int handle, int32_t& value) {
   uint8_t bytes[4] = {};
   const int got = ReadFromHandleOrZero(handle, bytes, 4);
-  value = static_cast<int32_t>(static_cast<uint32_t>(LittleEndian(bytes, 4)));
+  value = static_cast<int32_t>(GetLe32(bytes));
   return got;
 }
 
 int ReadFloatFromHandle(int handle, float& value) {
   uint8_t bytes[4] = {};
   const int got = ReadFromHandleOrZero(handle, bytes, 4);
-  value = std::bit_cast<float>(static_cast<uint32_t>(LittleEndian(bytes, 4)));
+  value = std::bit_cast<float>(GetLe32(bytes));
   return got;
 }
 
 int ReadDoubleFromHandle(int handle, double& value) {
   uint8_t bytes[8] = {};
   const int got = ReadFromHandleOrZero(handle, bytes, 8);
-  value = std::bit_cast<double>(LittleEndian(bytes, 8));
+  value = std::bit_cast<double>(GetLe64(bytes));
   return got;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 TGIFError GifError = geNone;
 

@@ -6,6 +6,7 @@
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -16,10 +17,7 @@ constexpr std::int32_t kPageEntrySize = 12;
 
 std::int64_t Left(TVFile& stream) { return static_cast<std::int64_t>(stream.Size()) - stream.Position; }
 
-std::int32_t Int32At(const std::uint8_t* bytes) {
-  return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                   std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
-}
+std::int32_t Int32At(const std::uint8_t* bytes) { return static_cast<std::int32_t>(GetLe32(bytes)); }
 
 struct TPageEntryValues {
   std::int32_t Id;
@@ -52,7 +50,7 @@ bool TObj::ReadAttributes(TVFile& stream) {
   std::uint8_t fixed[kFixedRecordSize] = {};
   stream.Read(fixed, kFixedRecordSize);
   const auto flags = static_cast<std::uint32_t>(Int32At(fixed + 4));
-  const auto kindOption = static_cast<std::uint16_t>(fixed[34] | fixed[35] << 8);
+  const std::uint16_t kindOption = GetLe16(fixed + 34);
   const std::int32_t pages = Int32At(fixed + 72);
   stream.ReadString();  // the text attribute travels with its own change
   const std::string source = stream.ReadString();

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "storage/DrawData.h"
+#include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
 namespace {

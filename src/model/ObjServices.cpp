@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

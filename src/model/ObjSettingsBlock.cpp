@@ -1,19 +1,21 @@
 // The 48-byte settings block of a part, field by field in its stored layout.
 
 #include "model/Obj.h"
+#include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
 namespace {
 
 void Put16(TVFile& stream, std::uint16_t value) {
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+  std::uint8_t bytes[2];
+  PutLe16(bytes, value);
   stream.Write(bytes, 2);
 }
 
 std::uint16_t Get16(TVFile& stream) {
   std::uint8_t bytes[2] = {};
   stream.Read(bytes, 2);
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  return GetLe16(bytes);
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
 #include "storage/ContainerFormat.h"
 #include "storage/DrawData.h"
+#include "storage/ImgRawStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

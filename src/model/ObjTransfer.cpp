@@ -17,10 +17,11 @@
 #include <string_view>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "platform/LittleEndian.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -32,25 +33,16 @@ constexpr std::size_t kScalesSize = 16;
 constexpr int kLargestBox = 10000;
 
 void AppendInt(std::vector<std::uint8_t>& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  AppendLe32(out, static_cast<std::uint32_t>(value));
 }
 
 void AppendDouble(std::vector<std::uint8_t>& out, double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  AppendLe64(out, std::bit_cast<std::uint64_t>(value));
 }
 
-std::int32_t IntAt(const std::uint8_t* bytes) {
-  return static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                                   std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
-}
+std::int32_t IntAt(const std::uint8_t* bytes) { return static_cast<std::int32_t>(GetLe32(bytes)); }
 
-double DoubleAt(const std::uint8_t* bytes) {
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | bytes[i];
-  return std::bit_cast<double>(bits);
-}
+double DoubleAt(const std::uint8_t* bytes) { return std::bit_cast<double>(GetLe64(bytes)); }
 
 // The stream that holds a rendered part's pixels raw, none for kinds without.
 const char* RawPixelSuffix(int kind) {

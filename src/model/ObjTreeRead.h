@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
 class TObj;
@@ -24,7 +25,7 @@ inline bool Fits(TVFile& stream, std::int64_t count, std::int64_t unit) {
 inline std::uint16_t Read16(TVFile& stream) {
   std::uint8_t bytes[2] = {};
   stream.Read(bytes, 2);
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+  return GetLe16(bytes);
 }
 
 inline std::int32_t ReadInt(TVFile& stream) {

@@ -5,13 +5,14 @@
 // the bytes left before anything is allocated for it.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <map>
 
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/ObjTreeRead.h"
+#include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -34,12 +35,6 @@ std::uint8_t Read8(TVFile& stream) {
   return value;
 }
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                   std::uint32_t(p[3]) << 24);
-}
-
 // Old mouse modes 0 to 7 in the order of the current ones.
 constexpr std::uint8_t kMouseModeMap[8] = {0, 2, 5, 3, 4, 1, 6, 7};
 
@@ -56,13 +51,11 @@ void ApplyOldSettings(TObj& part, const std::uint8_t* b, bool shiftAnimMode) {
   part.MouseFlags = (b[5] & 8) ? 1 : 0;
   const int animMode = static_cast<std::int8_t>(b[7]);
   part.AnimMode = static_cast<std::uint8_t>(!shiftAnimMode ? animMode : animMode <= 0 ? 1 : animMode + 1);
-  part.JumpPage = static_cast<std::int16_t>(Get16(b + 10));
-  part.DefaultPageTime = Get32(b + 12);
-  part.AnimMinWait = Get16(b + 16);
-  part.AnimMaxWait = Get16(b + 18);
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= std::uint64_t(b[24 + i]) << (8 * i);
-  std::memcpy(&part.MoveStartPos, &bits, 8);
+  part.JumpPage = static_cast<std::int16_t>(GetLe16(b + 10));
+  part.DefaultPageTime = static_cast<std::int32_t>(GetLe32(b + 12));
+  part.AnimMinWait = GetLe16(b + 16);
+  part.AnimMaxWait = GetLe16(b + 18);
+  part.MoveStartPos = std::bit_cast<double>(GetLe64(b + 24));
   part.DefaultPageEffect = std::uint32_t(b[32]) << 16 | std::uint32_t(b[33]) << 8 | b[34];
   part.AnimCount = b[35] + 1 >= 12 ? 0 : static_cast<std::uint8_t>(b[35] + 1);
   part.AnimDirection = 0;

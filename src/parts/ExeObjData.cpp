@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "model/Obj.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
 #include "script/run/SimMain.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

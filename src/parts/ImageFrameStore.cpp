@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "parts/PictureStream.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "parts/PictureStream.h"
+#include "storage/ImgRawStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

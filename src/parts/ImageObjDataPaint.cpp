@@ -5,11 +5,11 @@
 #include <span>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
 namespace {

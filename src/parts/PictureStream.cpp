@@ -6,7 +6,7 @@
 #include "core/AlphaPlane.h"
 #include "core/DecodedImage.h"
 #include "core/Img.h"
-#include "core/ImgStream.h"
+#include "storage/ImgStream.h"
 #include "storage/VFile.h"
 
 namespace {

@@ -43,6 +43,36 @@ bool SyncFolderOf(const std::string& path) {
   return ok;
 }
 
+long long ReadAt(int handle, void* buffer, long long count, long long offset, int* error) {
+  if (error) *error = 0;
+  long long done = 0;
+  while (done < count) {
+    const ssize_t n = pread(handle, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                            static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && error) *error = errno;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+bool WriteAt(int handle, const void* buffer, long long count, long long offset, int* error) {
+  if (error) *error = 0;
+  long long done = 0;
+  while (done < count) {
+    const ssize_t n = pwrite(handle, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done),
+                             static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (error) *error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 long long FileSizeOf(int handle) {
   struct stat st;
   if (handle < 0 || fstat(handle, &st) != 0) return -1;

@@ -18,6 +18,16 @@ bool IsFileOfHandle(const std::string& path, int handle);
 // Makes a rename or creation in the folder of path durable.
 bool SyncFolderOf(const std::string& path);
 
+// Reads up to count bytes at offset, going on after interruptions; answers
+// the bytes read: fewer at the end of the file or after a failed read.
+// error, when given, receives the failed read's errno, else 0.
+long long ReadAt(int handle, void* buffer, long long count, long long offset, int* error = nullptr);
+
+// Writes all count bytes at offset, going on after interruptions. False when
+// a write fails; error, when given, receives its errno (ENOSPC when the
+// system took no bytes), else 0.
+bool WriteAt(int handle, const void* buffer, long long count, long long offset, int* error = nullptr);
+
 // Byte size of the open file, or -1.
 long long FileSizeOf(int handle);
 

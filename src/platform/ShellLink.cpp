@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Iconv.h"
+#include "platform/LittleEndian.h"
 #include "platform/ShortcutFile.h"
 
 namespace {
@@ -29,11 +30,8 @@ struct TReader {
   std::size_t Size;
 
   bool Has(std::size_t at, std::size_t count) const { return at <= Size && count <= Size - at; }
-  std::uint32_t U16(std::size_t at) const { return Data[at] | Data[at + 1] << 8; }
-  std::uint32_t U32(std::size_t at) const {
-    return std::uint32_t(Data[at]) | std::uint32_t(Data[at + 1]) << 8 | std::uint32_t(Data[at + 2]) << 16 |
-           std::uint32_t(Data[at + 3]) << 24;
-  }
+  std::uint32_t U16(std::size_t at) const { return GetLe16(Data + at); }
+  std::uint32_t U32(std::size_t at) const { return GetLe32(Data + at); }
   // Text of the system code page up to its zero, inside [at, end).
   std::string Ansi(std::size_t at, std::size_t end) const {
     if (at >= end || end > Size) return {};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "storage/PFile.h"
 
 // The stored layout of a board container: the 4096-byte header and the
@@ -32,23 +33,12 @@ constexpr int kMaxNameBytes = 300;
 // A JPEG board of data version 5.71 keeps its header here, behind the picture.
 constexpr int kJpegHeaderOffset = 65536;
 
-inline std::uint32_t GetU32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-inline void PutU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-  p[2] = std::uint8_t(v >> 16);
-  p[3] = std::uint8_t(v >> 24);
-}
-inline void PutI32(std::uint8_t* p, std::int32_t v) { PutU32(p, static_cast<std::uint32_t>(v)); }
-inline void AppendI32(std::vector<std::uint8_t>& out, std::int32_t v) {
-  std::uint8_t b[4];
-  PutI32(b, v);
-  out.insert(out.end(), b, b + 4);
-}
+// The container's words are little-endian 32-bit fields.
+inline std::uint32_t GetU32(const std::uint8_t* p) { return GetLe32(p); }
+inline std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetLe32(p)); }
+inline void PutU32(std::uint8_t* p, std::uint32_t v) { PutLe32(p, v); }
+inline void PutI32(std::uint8_t* p, std::int32_t v) { PutLe32(p, static_cast<std::uint32_t>(v)); }
+inline void AppendI32(std::vector<std::uint8_t>& out, std::int32_t v) { AppendLe32(out, static_cast<std::uint32_t>(v)); }
 
 // Header of a new container: zero but for the settings words and the marker.
 void InitHeader(std::uint8_t* header);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -19,31 +18,6 @@ namespace {
 
 constexpr long long kPiece = 65536;
 constexpr long long kAlign = 16384;
-
-// Read through interruptions; answers the bytes read.
-long long ReadAt(int handle, void* buffer, long long count, long long offset) {
-  long long done = 0;
-  while (done < count) {
-    ssize_t n = pread(handle, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
-                      static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-bool WriteAt(int handle, const void* buffer, long long count, long long offset) {
-  long long done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(handle, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done),
-                       static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
-}
 
 // Read with volatile so that no compiler folds the whole marker text into one
 // constant: the program's own bytes must never hold it, or the scan of a

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -24,29 +23,6 @@ using namespace WriterSupport;
 namespace {
 
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
-
-long long ReadAt(int handle, void* buffer, long long count, long long offset) {
-  long long done = 0;
-  while (done < count) {
-    ssize_t n = pread(handle, static_cast<char*>(buffer) + done, static_cast<std::size_t>(count - done),
-                      static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
-  }
-  return done;
-}
-
-bool WriteAt(int handle, const void* buffer, std::size_t count, long long offset) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = pwrite(handle, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Writes through the page cache at a growing offset.
 struct TAppender {

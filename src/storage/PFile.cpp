@@ -227,15 +227,10 @@ TPFile::TPFile(TFromImage, std::span<const std::uint8_t> image) {
   }
   BackingHandle = backing;
   FileName = backingName;
-  for (std::size_t done = 0; done < image.size();) {
-    ssize_t n = pwrite(backing, image.data() + done, image.size() - done, static_cast<off_t>(done));
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      ShowErrorMessage("一時ﾌｧｲﾙ " + backingName + " が開けません。");
-      FailOpen(2);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAt(backing, image.data(), static_cast<long long>(image.size()), 0)) {
+    ShowErrorMessage("一時ﾌｧｲﾙ " + backingName + " が開けません。");
+    FailOpen(2);
+    return;
   }
   ReadOnly = 1;
   TLoadForm form;

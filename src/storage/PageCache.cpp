@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+
+#include "platform/PosixFile.h"
 
 namespace {
 
@@ -83,17 +84,10 @@ int TPageCache::TakeFileError(int handle) {
 // Bytes the file does not deliver (past its end, or after a failed read)
 // are zero.
 void TPageCache::LoadPage(TFilePage* page) {
-  std::uint32_t done = 0;
-  while (done < TFilePage::kSize) {
-    ssize_t got = pread(page->Handle, page->Data.get() + done, TFilePage::kSize - done,
-                        PageOffset(page->PageNo) + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      if (got < 0) RecordError(page->Handle, errno);
-      break;
-    }
-    done += static_cast<std::uint32_t>(got);
-  }
+  int error = 0;
+  const auto done =
+      static_cast<std::uint32_t>(ReadAt(page->Handle, page->Data.get(), TFilePage::kSize, PageOffset(page->PageNo), &error));
+  if (error != 0) RecordError(page->Handle, error);
   std::memset(page->Data.get() + done, 0, TFilePage::kSize - done);
 }
 
@@ -102,17 +96,10 @@ void TPageCache::LoadPage(TFilePage* page) {
 // and the tick go on (retrying would bring the same box every tick).
 void TPageCache::StorePage(TFilePage* page) {
   const int handle = page->Handle;
-  std::uint32_t done = 0;
-  while (done < TFilePage::kSize) {
-    ssize_t put = pwrite(handle, page->Data.get() + done, TFilePage::kSize - done,
-                         PageOffset(page->PageNo) + done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      RecordError(handle, put < 0 ? errno : ENOSPC);
-      if (OnWriteError) OnWriteError(handle);
-      return;
-    }
-    done += static_cast<std::uint32_t>(put);
+  int error = 0;
+  if (!WriteAt(handle, page->Data.get(), TFilePage::kSize, PageOffset(page->PageNo), &error)) {
+    RecordError(handle, error);
+    if (OnWriteError) OnWriteError(handle);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/LittleEndian.h"
+
 namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t cp) {
@@ -32,9 +34,9 @@ std::string Utf16LeToUtf8(const std::uint8_t* bytes, std::size_t count) {
   std::string out;
   std::size_t units = count / 2;
   for (std::size_t i = 0; i < units; ++i) {
-    std::uint32_t u = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+    std::uint32_t u = GetLe16(bytes + 2 * i);
     if (u >= 0xD800 && u < 0xDC00 && i + 1 < units) {
-      std::uint32_t low = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
+      std::uint32_t low = GetLe16(bytes + 2 * i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
         AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         ++i;

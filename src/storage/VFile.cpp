@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "platform/LittleEndian.h"
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
@@ -338,16 +339,13 @@ void TVFile::WriteInt(std::int32_t value) {
 std::int32_t TVFile::ReadDouble(double& value) {
   std::uint8_t b[8];
   std::int32_t r = Read(b, 8);
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | b[i];
-  value = std::bit_cast<double>(bits);
+  value = std::bit_cast<double>(GetLe64(b));
   return r;
 }
 
 void TVFile::WriteDouble(double value) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   std::uint8_t b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  PutLe64(b, std::bit_cast<std::uint64_t>(value));
   Write(b, 8);
 }
 

@@ -2,8 +2,8 @@
 // page's background picture.
 
 #include "board/EngineFixture.h"
-#include "core/ImgRawStream.h"
 #include "parts/ImageObjData.h"
+#include "storage/ImgRawStream.h"
 
 namespace {
 

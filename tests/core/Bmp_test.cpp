@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 

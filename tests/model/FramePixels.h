@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "storage/ImgRawStream.h"
 
 // What frame n of an image part shows, as a picture of its box (no pixels
 // when the part has no frames).

@@ -8,17 +8,17 @@
 
 #include "board/TmExeDM.h"
 #include "core/Img.h"
-#include "core/ImgStream.h"
 #include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
-#include "parts/ExeObjData.h"
 #include "parts/TextObjData.h"
 #include "model/Obj.h"
+#include "model/StreamText.h"
+#include "parts/ExeObjData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
-#include "model/StreamText.h"
 
 namespace {
 

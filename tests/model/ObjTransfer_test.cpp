@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
 #include "model/Obj.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "support/ScratchStreams.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
-#include "core/ImgStream.h"
+#include "storage/ImgRawStream.h"
+#include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 

@@ -49,9 +49,16 @@ inline TShadow ReadAllStreams(TPFile& file) {
   return all;
 }
 
+// In one read: the packaged-program tests read copies of the test program,
+// tens of megabytes each.
 inline TBytes FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  TBytes bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 inline void PutFileBytes(const std::string& path, const TBytes& bytes) {

@@ -1,4 +1,4 @@
-#include "core/ImgRawStream.h"
+#include "storage/ImgRawStream.h"
 
 #include <algorithm>
 #include <bit>

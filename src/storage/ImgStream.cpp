@@ -1,12 +1,12 @@
-#include "core/ImgStream.h"
+#include "storage/ImgStream.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/AlphaPlane.h"
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "core/Jpeg.h"
+#include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
 namespace {

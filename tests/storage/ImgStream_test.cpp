@@ -1,4 +1,4 @@
-#include "core/ImgStream.h"
+#include "storage/ImgStream.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "core/AlphaPlane.h"
 #include "core/Img.h"
-#include "core/ImgRawStream.h"
 #include "core/Jpeg.h"
 #include "storage/FileM.h"
+#include "storage/ImgRawStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
