@@ -200,7 +200,7 @@ TObj* TMainForRunF::HitTestParts(double x, double y, std::int16_t& zone, TObj* b
       if (!part->HitTest(ShownBoard, px, py, part->Kind == kKindTable ? 1 : 0, item.Transform)) continue;
       TObj* candidate = part;
       std::int32_t value = kScoreBoxOnly;
-      const bool scissors = TmExeDM && TmExeDM->CurrentTool == 3;
+      const bool scissors = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors;
       if (Dragged || (selected && (part == selected || part->Parent == selected)) || part->Kind == kKindControl ||
           scissors) {
         value = kScoreOpaque;

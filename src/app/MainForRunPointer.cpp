@@ -183,7 +183,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         if (taken) {
           WindowDragging = WindowDragMoved = false;
           TObj* hit = HitPart.Get();
-          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != 3;
+          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
         }
       }
@@ -291,7 +291,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       }
       bool skipTools = false;
       // An arrow swipe that leaves the board turns the page at once.
-      if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == 4 &&
+      if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == ToolButtonCode::Arrow &&
           (dm.PointerMode == 0 || dm.PointerMode == 102)) {
         const bool fullWindow = View && (View->Maximized() || View->Borderless());
         const bool atEdge = x <= 0 || y <= 0 || x >= ClientW - 1 || y >= ClientH - 1;
@@ -301,7 +301,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         }
       }
       // The eraser dragged onto a part erases there instead of moving it.
-      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == 5 &&
+      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == ToolButtonCode::Eraser &&
           (dm.WindowCursor.empty() || dm.WindowCursor == "CURDEFTM")) {
         dm.WindowCursor = "CURTMERA1";
         ShowEngineCursor();
@@ -390,7 +390,8 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       const bool otherPart = HitPart != PressPart;
       bool selectOnRelease = (mode == 13 && !quickPressed && dm.NoTurnBack && otherPart) ||
                              (mode >= 14 && mode <= 18 && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode == 0 && (dm.CurrentTool == 4 || dm.CurrentTool == 3) && !quickPressed && otherPart);
+                             (mode == 0 && (dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors) &&
+                              !quickPressed && otherPart);
       if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
       if (sender == TPointerSender::RunEngine) selectOnRelease = false;
 
@@ -410,14 +411,14 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         WindowDragging = WindowDragMoved = false;
         if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-        const int tool = dm.CurrentTool;
+        const ToolButtonCode tool = dm.CurrentTool;
         if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
           SimMainF->SelectPart(hitBelow);
           PointerRefresh = true;
         } else if (selectOnRelease && HitPart && Dragged) {
-          if (tool >= 5 && tool <= 10)
-            selectHit(tool == 5);
-          else if (tool == 4 || tool == 3)
+          if (IsEraserOrPen(tool))
+            selectHit(tool == ToolButtonCode::Eraser);
+          else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
             selectHit(false);
         }
         Dragged = false;
@@ -440,11 +441,11 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
       }
       TObj* selected = Selection();
-      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == 4) || selected)) {
+      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow) || selected)) {
         TObj* tapped = hitBelow ? hitBelow : target.Get();
         bool scissorsStep = false;
-        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == 3) {
-          TmExeDM->SelectTool(4);
+        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
+          TmExeDM->SelectTool(ToolButtonCode::Arrow);
           if (SimMainF) SimMainF->SelectPart(nullptr);
           scissorsStep = true;
         }
@@ -482,8 +483,7 @@ void TMainForRunF::CancelStaleLeftPress() {
   if (TmExeDM) TmExeDM->PointerMode = 0;
   FormMouseUp(TPointerSender::None, TMouseButton::Left, SavedShift, LastPoint.x, LastPoint.y);
   if (TmExeDM) {
-    const int tool = TmExeDM->CurrentTool;
-    if (drawingPress && tool >= 5 && tool <= 10) TmExeDM->RestoreDrawSnapshot();
+    if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();
     if (TmExeDM->QuickButtons.Kind != 0) TmExeDM->HideQuickButtons();
   }
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;

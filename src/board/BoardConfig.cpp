@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 14> kDefaultButtons{1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13};
+using enum ToolButtonCode;
+constexpr std::array<ToolButtonCode, 14> kDefaultButtons{Dialog, Magnifier, Record, Undo,   Redo,   Scissors, Arrow,
+                                                         Eraser, Pen0,      Pen1,   Pen2,   PageUp, PageNumber, PageDown};
 constexpr std::array<std::int32_t, kPenSlotCount> kDefaultPenColors{15, 0x000000, 0xFF0000, 0x0000FF, 0x00FF00,
                                                                     0xAAAAAA, 0, 0, 0, 0};
 
@@ -86,8 +88,13 @@ void BoardConfig::ResetPenSlots() {
 
 void BoardConfig::SetDefaultButtonLayout() {
   ButtonCodes.fill(0);
-  std::copy(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin());
+  std::transform(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin(), CodeNumber);
   ButtonCount = static_cast<std::int32_t>(kDefaultButtons.size());
+}
+
+ToolButtonCode BoardConfig::StartToolCode() const {
+  const ToolButtonCode tool = ToolButtonCodeFromNumber(StartTool);
+  return tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4 ? tool : ToolButtonCode::Pen0;
 }
 
 void BoardConfig::Reset(int kind, bool takeMonitorSize, int monitorWidth, int monitorHeight) {
@@ -100,7 +107,7 @@ void BoardConfig::Reset(int kind, bool takeMonitorSize, int monitorWidth, int mo
   ToolBarPosition = kind == 1 ? 4 : 11;
   ToolButtonSize = 4;
   ToolDisplay = 0;
-  StartTool = 6;
+  StartTool = CodeNumber(ToolButtonCode::Pen0);
   ResetPenSlots();
   GridLevel = 2;
   MailText.clear();

@@ -54,9 +54,9 @@ int ClassifyCursor() {
   const int shown = CurrentDesktop().ControlCursor(nullptr);
   if (shown == CURPOINT || shown == CURHIDE) return 4;
   if (!TmExeDM) return 0;
-  const int tool = TmExeDM->CurrentTool;
-  if (tool >= 6 && tool <= 10) return 1;
-  if (tool == 5) return 2;
-  if (tool == 3) return 3;
+  const ToolButtonCode tool = TmExeDM->CurrentTool;
+  if (IsPenSlot(tool)) return 1;
+  if (tool == ToolButtonCode::Eraser) return 2;
+  if (tool == ToolButtonCode::Scissors) return 3;
   return 0;
 }

@@ -48,7 +48,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     return;
   }
   auto onBar = [&] {
-    if (!ToolButtonsVisible || ToolButtonAt(x, y) == 79) return false;
+    if (!ToolButtonsVisible || ToolButtonAt(x, y) == ToolButtonCode::None) return false;
     PartHover = DrawingHover = 0;
     return true;
   };
@@ -67,7 +67,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     py = by * DrawHeight / BoardHeight;
   };
 
-  const bool eraser = CurrentTool == 5, pen = CurrentTool >= 6 && CurrentTool <= 10;
+  const bool eraser = CurrentTool == ToolButtonCode::Eraser, pen = IsPenSlot(CurrentTool);
   if ((eraser || pen) && DrawBuffer) {
     DrawingHover = 0;
     if (onBar()) return;
@@ -98,7 +98,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
       }
     return;
   }
-  if (CurrentTool == 4 && DrawBuffer && !selected) {
+  if (CurrentTool == ToolButtonCode::Arrow && DrawBuffer && !selected) {
     PartHover = part != nullptr;
     DrawingHover = 0;
     if (onBar() || !zoomed) return;
@@ -108,7 +108,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     PartHover = DrawingHover = 0;
     return;
   }
-  PartHover = part && (eraser || CurrentTool == 4);
+  PartHover = part && (eraser || CurrentTool == ToolButtonCode::Arrow);
   DrawingHover = 1;
   onBar();
 }

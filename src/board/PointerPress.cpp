@@ -3,6 +3,7 @@
 // and the operations that change the current tool.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
@@ -15,8 +16,6 @@ namespace {
 bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
-
-bool IsPenSlot(int tool) { return tool >= 6 && tool <= 10; }
 
 }  // namespace
 
@@ -70,7 +69,7 @@ std::uint8_t TTmExeDM::LayerCode(std::int32_t color) {
 }
 
 std::int8_t TTmExeDM::CurrentPenKind() const {
-  return IsPenSlot(CurrentTool) ? static_cast<std::int8_t>(PenKind[CurrentTool - 5]) : 0;
+  return IsPenSlot(CurrentTool) ? static_cast<std::int8_t>(PenKind[PenSlotIndex(CurrentTool)]) : 0;
 }
 
 int TTmExeDM::EraserWidth() const {
@@ -82,11 +81,11 @@ int TTmExeDM::EraserWidth() const {
   return std::max(w, 1);
 }
 
-double TTmExeDM::PenWidth(int tool) const {
+double TTmExeDM::PenWidth(ToolButtonCode tool) const {
   const double s = HighResolutionDrawing ? 2 : 1;
-  if (tool == 5) return s * EraserWidth();
+  if (tool == ToolButtonCode::Eraser) return s * EraserWidth();
   if (!IsPenSlot(tool)) return 3;
-  const int slot = tool - 5;
+  const std::size_t slot = PenSlotIndex(tool);
   const std::size_t size = static_cast<std::size_t>(SizeIndex(PenSize[slot]));
   switch (PenKind[slot]) {
     case 0:
@@ -107,23 +106,23 @@ double TTmExeDM::PenWidth(int tool) const {
   }
 }
 
-void TTmExeDM::SetCurrentTool(int code) {
+void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !(MainForRunF && MainForRunF->ListBoardMode)) StartTool = code;
+  if (RunInProgress && !(MainForRunF && MainForRunF->ListBoardMode)) StartTool = CodeNumber(code);
   DiscardFigureInProgress();
-  CurrentTool = static_cast<std::uint8_t>(code);
+  CurrentTool = code;
   if (IsPenSlot(code)) {
-    LastPenSlot = static_cast<std::uint8_t>(code);
+    LastPenSlot = code;
     if (SimMainF) SimMainF->SelectPart(nullptr);
-  } else if (code == 3 && SimMainF) {
+  } else if (code == ToolButtonCode::Scissors && SimMainF) {
     SimMainF->SelectPart(nullptr);
   }
-  if (code != 4 && code != 5) PartHover = 0;
+  if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();
   UpdateGrid();
 }
 
-void TTmExeDM::SelectTool(int code) {
+void TTmExeDM::SelectTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
   DiscardFigureInProgress();
   SetButtonDown(CurrentTool, -1);
@@ -169,7 +168,7 @@ void TTmExeDM::UpdateGrid() {
   if (changed && visible && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
 }
 
-bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x, y) != 79; }
+bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x, y) != ToolButtonCode::None; }
 
 // ---- The press ----
 
@@ -177,7 +176,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
 
-  if (CurrentTool == 3 && selected) {
+  if (CurrentTool == ToolButtonCode::Scissors && selected) {
     if (buttons & 2) PressState |= 2;
     if (!IsOnToolButton(x, y)) return false;
   }
@@ -185,10 +184,11 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   const int now = MillisecondsOfDay();
   ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), static_cast<std::uint32_t>(now));
 
-  int requestedCode = -1;
+  // A function key asks for a button by its code.
+  std::optional<ToolButtonCode> requestedCode;
   if (buttons == 256) {
     buttons = 1;
-    requestedCode = static_cast<int>(x);
+    requestedCode = ToolButtonCodeFromNumber(static_cast<std::int32_t>(x));
     x = LastPointerPos.x;
     y = LastPointerPos.y;
     PointerMode = 0;
@@ -199,11 +199,11 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   PressPoint = {x, y};
   PagePosAtPress = PageDragPos = BoardPart ? BoardPart->PagePos : 0;
   ViewRectAtPress = ViewRect;
-  if (CurrentTool >= 3 && CurrentTool <= 10) PreviousTool = CurrentTool;
+  if (CurrentTool >= ToolButtonCode::Scissors && CurrentTool <= ToolButtonCode::Pen4) PreviousTool = CurrentTool;
   PressPart = part;
   PageNumberDrag = -1;
-  const int tool = CurrentTool;
-  PressureSign = IsPenSlot(tool) && (PenOptions[tool - 5] & 1) ? 1 : -1;
+  const ToolButtonCode tool = CurrentTool;
+  PressureSign = IsPenSlot(tool) && (PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
   PressSelection = selected;
 
   bool result = PointerMove(x, y, PressState, part);
@@ -232,15 +232,17 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
       }
       return true;
     }
-    if (IsOnToolButton(x, y) || tool == 2 || tool == 3 || tool == 4) return true;
-    if (tool == 5 && !selected) {
-      SetButtonDown(5, 0);
+    if (IsOnToolButton(x, y) || tool == ToolButtonCode::Magnifier || tool == ToolButtonCode::Scissors ||
+        tool == ToolButtonCode::Arrow)
+      return true;
+    if (tool == ToolButtonCode::Eraser && !selected) {
+      SetButtonDown(ToolButtonCode::Eraser, 0);
       SetButtonDown(LastPenSlot, 1);
       SetCurrentTool(LastPenSlot);
     } else {
       SetButtonDown(tool, -1);
-      SetCurrentTool(5);
-      SetButtonDown(5, 1);
+      SetCurrentTool(ToolButtonCode::Eraser);
+      SetButtonDown(ToolButtonCode::Eraser, 1);
     }
     if (tool != CurrentTool) {
       InvalidateToolButton(tool);
@@ -265,27 +267,27 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
 
   // The tool-button bar.
   int slot = -1;
-  if (requestedCode >= 0) {
-    slot = FindButtonSlot(requestedCode);
+  if (requestedCode) {
+    slot = FindButtonSlot(*requestedCode);
   } else {
-    const int code = ToolButtonAt(x, y);
-    if (code != 79) slot = FindButtonSlot(code);
+    const ToolButtonCode code = ToolButtonAt(x, y);
+    if (code != ToolButtonCode::None) slot = FindButtonSlot(code);
   }
   if (slot >= 0) {
     result = true;
-    const int code = ButtonCodes[static_cast<std::size_t>(slot)];
+    const ToolButtonCode code = SlotCode(slot);
     PressedButtonCode = code;
-    if (code == 0) {
-      SetButtonDown(0, 1);
-      PointerMode = 101;
-    } else if (code == 1) {
-      SetButtonDown(1, 1);
-      PointerMode = 1;
-    } else if (code >= 11 && code <= 13) {
+    if (code == ToolButtonCode::Record) {
       SetButtonDown(code, 1);
-      PointerMode = code - 9;
-    } else if (code == 66 || code == 67) {
-      if (code == 66 ? UndoAvailable : RedoAvailable) {
+      PointerMode = 101;
+    } else if (code == ToolButtonCode::Dialog) {
+      SetButtonDown(code, 1);
+      PointerMode = 1;
+    } else if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) {
+      SetButtonDown(code, 1);
+      PointerMode = CodeNumber(code) - 9;
+    } else if (code == ToolButtonCode::Undo || code == ToolButtonCode::Redo) {
+      if (code == ToolButtonCode::Undo ? UndoAvailable : RedoAvailable) {
         SetButtonDown(code, 1);
         SetCurrentTool(code);
         PointerMode = 5;
@@ -297,11 +299,11 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
       DiscardFigureInProgress();
       PointerMode = (OptionFlags & 0x20) || FunctionKeyPress ? 5 : 9;
       SetButtonDown(code, 0);
-      if (code == 5 && (SnapshotValid & 1)) EraserRestoreMarker = true;
-      if (code >= 3 && IsZoomed()) ZoomedPressMarker = true;
+      if (code == ToolButtonCode::Eraser && (SnapshotValid & 1)) EraserRestoreMarker = true;
+      if (code >= ToolButtonCode::Scissors && IsZoomed()) ZoomedPressMarker = true;
     } else {
       SetButtonDown(CurrentTool, 0);
-      if (code == 5 && EraserClearMode == 2) {
+      if (code == ToolButtonCode::Eraser && EraserClearMode == 2) {
         ClearPageDrawingIfAny();
       } else {
         SetCurrentTool(code);
@@ -314,8 +316,8 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   }
 
   if (IsPenSlot(CurrentTool)) {
-    const auto rgb = static_cast<std::uint32_t>(PenColor[CurrentTool - 5]) & 0xFFFFFF;
-    PenARGB = rgb | (PenKind[CurrentTool - 5] == 2 ? 0x80000000u : 0xFF000000u);
+    const auto rgb = static_cast<std::uint32_t>(PenColor[PenSlotIndex(CurrentTool)]) & 0xFFFFFF;
+    PenARGB = rgb | (PenKind[PenSlotIndex(CurrentTool)] == 2 ? 0x80000000u : 0xFF000000u);
   }
 
   if (PointerMode == 0) StartToolStroke(x, y);
@@ -332,38 +334,38 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
 // The snapshot, the pointer mode and the brush of a press with the current
 // tool (no bar button taken).
 void TTmExeDM::StartToolStroke(double x, double y) {
-  const int tool = CurrentTool;
+  const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
   const bool hiRes = HighResolutionDrawing != 0;
 
   // An eraser stroke on the plain board keeps no snapshot; over a part or
   // over ink the stroke may still be taken back.
-  if (tool == 5 && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
+  if (tool == ToolButtonCode::Eraser && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
     SnapshotValid = 0;
-  } else if (tool >= 5) {
+  } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
     std::fill(StrokeTrace.begin(), StrokeTrace.end(), std::uint8_t{0});
   }
 
-  if (tool == 3) {
+  if (tool == ToolButtonCode::Scissors) {
     ClearBrushTarget();
     PointerMode = 12;
-  } else if (tool == 2) {
+  } else if (tool == ToolButtonCode::Magnifier) {
     if (!IsZoomed()) ClearBrushTarget();
     PointerMode = 11;
-  } else if (tool != 4) {
-    PointerMode = IsPenSlot(tool) && selected ? 13 : tool + 8;
+  } else if (tool != ToolButtonCode::Arrow) {
+    PointerMode = IsPenSlot(tool) && selected ? 13 : CodeNumber(tool) + 8;
   }
 
   const int kind = CurrentPenKind();
-  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[tool - 5]) : 0;
+  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
   if (PointerMode == 13) {
-    BrushWidth = PenWidth(5);
+    BrushWidth = PenWidth(ToolButtonCode::Eraser);
     BrushInk = 0;
     WindowCursor = "CURTMERA1";
   } else if (PointerMode >= 14 && PointerMode <= 18) {
     BrushWidth = PenWidth(tool);
-    BrushInk = LayerCode(PenColor[tool - 5]);
+    BrushInk = LayerCode(PenColor[PenSlotIndex(tool)]);
     if (HideCursorWhileOperating)
       WindowCursor = "CURPOINT";
     else if ((kind >= 1 && kind <= 5) || kind == 9 || kind == 10)
@@ -416,9 +418,9 @@ void TTmExeDM::StartToolStroke(double x, double y) {
 // the pressed point in board units (snapped to the pen's grid).
 void TTmExeDM::StartFigure(double x, double y) {
   if (!BoardPart || !MainForRunF) return;
-  const int slot = CurrentTool - 5;
-  const int kind = PenKind[static_cast<std::size_t>(slot)];
-  const int size = SizeIndex(PenSize[static_cast<std::size_t>(slot)]);
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const int kind = PenKind[slot];
+  const int size = SizeIndex(PenSize[slot]);
   double bx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
   double by = -(y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
   if (const int g = GetPenGridSpacing(); g > 0) {

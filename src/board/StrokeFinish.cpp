@@ -44,11 +44,11 @@ bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
 }
 
 void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
-  const int tool = CurrentTool;
-  if (tool < 6 || tool > 10) return;
-  const int slot = tool - 5;
-  const int kind = PenKind[static_cast<std::size_t>(slot)];
-  const int size = PenSize[static_cast<std::size_t>(slot)];
+  const ToolButtonCode tool = CurrentTool;
+  if (!IsPenSlot(tool)) return;
+  const std::size_t slot = PenSlotIndex(tool);
+  const int kind = PenKind[slot];
+  const int size = PenSize[slot];
   SetBrushWidth(PenWidth(tool));
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
   const std::int64_t extent2 = w * w + h * h;
@@ -58,7 +58,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
     // The text pen only marks where the text goes.
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[static_cast<std::size_t>(slot)]) & 0xFFFFFF) |
+    std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) |
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
     if (Moved && h > w) packed |= 0x40000000u;
     TObj* target = PressPart.Get();
@@ -136,9 +136,9 @@ void TTmExeDM::FillEnclosedArea(int m) {
 }
 
 void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
-  const int tool = CurrentTool;
-  if (tool < 6 || tool > 10) return;
-  const int slot = tool - 5;
+  const ToolButtonCode tool = CurrentTool;
+  if (!IsPenSlot(tool)) return;
+  const std::size_t slot = PenSlotIndex(tool);
   if (!Moved) {
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
@@ -156,7 +156,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
   const std::int32_t wy = DrawHeight > 0 ? static_cast<std::int32_t>(BoardHeight * width / DrawHeight) : 0;
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
 
-  if ((PenOptions[static_cast<std::size_t>(slot)] >> 8) & 0xFF) {
+  if ((PenOptions[slot] >> 8) & 0xFF) {
     TRect bar = StrokeBounds;
     const auto px = static_cast<std::int32_t>(PressPoint.x), py = static_cast<std::int32_t>(PressPoint.y);
     if (ChiselHorizontal)
@@ -223,8 +223,8 @@ bool TTmExeDM::IsFoldedStraightStroke() {
 }
 
 void TTmExeDM::FoldedLineToFigure() {
-  if (LinePoints.size() <= 2 || !BoardPart || CurrentTool < 6 || CurrentTool > 10) return;
-  const int slot = CurrentTool - 5;
+  if (LinePoints.size() <= 2 || !BoardPart || !IsPenSlot(CurrentTool)) return;
+  const std::size_t slot = PenSlotIndex(CurrentTool);
   double w = PenWidth(CurrentTool);
   if (DrawWidth <= BoardWidth) w *= 2;
 
@@ -233,7 +233,7 @@ void TTmExeDM::FoldedLineToFigure() {
   figure->MouseFlags = static_cast<std::uint8_t>((figure->MouseFlags & 0xF0) | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
-  if (PenKind[static_cast<std::size_t>(slot)] == 2) pen->Alpha = 128;
+  if (PenKind[slot] == 2) pen->Alpha = 128;
   // The pen gives the figure its stroke; it is not shown itself.
   pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
 
@@ -259,6 +259,6 @@ void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
   if (undo == UndoAvailable && redo == RedoAvailable) return;
   UndoAvailable = undo;
   RedoAvailable = redo;
-  InvalidateToolButton(66);
-  InvalidateToolButton(67);
+  InvalidateToolButton(ToolButtonCode::Undo);
+  InvalidateToolButton(ToolButtonCode::Redo);
 }

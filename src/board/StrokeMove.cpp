@@ -61,10 +61,10 @@ bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double
 
 bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   if (!BoardEdited() || !FrontImage || FunctionKeyPress || !SanePointerPosition(x, y)) return false;
-  if (CurrentTool == 3 && SelectedPart()) return false;
+  if (CurrentTool == ToolButtonCode::Scissors && SelectedPart()) return false;
 
-  const int tool = CurrentTool;
-  if (tool >= 6 && tool <= 10) {
+  const ToolButtonCode tool = CurrentTool;
+  if (IsPenSlot(tool)) {
     const int kind = CurrentPenKind();
     const double w0 = PenWidth(tool) * 1.5;
     bool widthSet = false;
@@ -120,7 +120,8 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
         }
       }
     }
-    if (PointerMode == 0 && (tool == 4 || tool == 3)) TrackSwipe(x, y, dx, dy);
+    if (PointerMode == 0 && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
+      TrackSwipe(x, y, dx, dy);
   }
 
   if (FigureInProgress) {
@@ -129,7 +130,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     return true;
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.
-  if (PressState == 0) return UpdateToolCursor(tool == 4, part);
+  if (PressState == 0) return UpdateToolCursor(tool == ToolButtonCode::Arrow, part);
   if (PointerMode == 0) return false;
 
   bool result = true;
@@ -139,7 +140,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     PointerMode = 103;
     RestoreDrawSnapshot();
     WindowCursor = "CURDEFDLG";
-    SetButtonDown(5, 0);
+    SetButtonDown(ToolButtonCode::Eraser, 0);
   }
   switch (PointerMode) {
     case 103:
@@ -165,7 +166,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
         if (PointerMode == 6 || PointerMode == 8) StartPageNumberDrag();
         DragHeldButton(dx, dy);
         if (PointerMode == 9) SetButtonDown(CurrentTool, 1);
-        if (PointerMode >= 6 && PointerMode <= 8) SetButtonDown(PointerMode + 5, 0);
+        if (PointerMode >= 6 && PointerMode <= 8) SetButtonDown(ToolButtonCodeFromNumber(PointerMode + 5), 0);
       }
       break;
     case 6:
@@ -275,7 +276,7 @@ void TTmExeDM::DragHeldButton(double dx, double dy) {
   if (PointerMode == 8) target = std::min(BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
   if (target != PageNumberTarget) {
     PageNumberTarget = target;
-    InvalidateToolButton(12);
+    InvalidateToolButton(ToolButtonCode::PageNumber);
   }
 }
 
@@ -422,7 +423,7 @@ void TTmExeDM::UpdateInkDynamics(int x, int y, std::uint32_t time, int width) {
 
 void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
   InkLastTime = time;
-  if (InkEnergy <= 0 || CurrentTool < 6 || CurrentTool > 10) return;
+  if (InkEnergy <= 0 || !IsPenSlot(CurrentTool)) return;
   // A step that refills the energy would keep the tail going: it thins out
   // over at most 16 steps.
   for (int step = 0; step < 16 && InkEnergy > 0; ++step) {
@@ -478,13 +479,13 @@ void TTmExeDM::CancelPageNumberDrag() {
   if (PageNumberDrag < 0) return;
   PageNumberDrag = -1;
   PageNumberTarget = BoardPart ? BoardPart->CurPage : -1;
-  InvalidateToolButton(12);
+  InvalidateToolButton(ToolButtonCode::PageNumber);
 }
 
 // ---- The rectangle fill of the straight pens ----
 
 void TTmExeDM::FillRectWithPen() {
-  if (!DrawBuffer || !FrontImage || CurrentTool < 6 || CurrentTool > 10 || BoardWidth <= 0 || BoardHeight <= 0)
+  if (!DrawBuffer || !FrontImage || !IsPenSlot(CurrentTool) || BoardWidth <= 0 || BoardHeight <= 0)
     return;
   StrokeBounds = FillRect;
   BrushWidth = PenWidth(CurrentTool);
@@ -499,9 +500,9 @@ void TTmExeDM::FillRectWithPen() {
   if (bottom >= DrawHeight) bottom = DrawHeight - 1;
   if (right >= DrawWidth) right = DrawWidth - 1;
 
-  const int slot = CurrentTool - 5;
-  const int u = PenKind[static_cast<std::size_t>(slot)] == 3 ? 3 : 1;
-  const std::uint8_t ink = LayerCode(PenColor[static_cast<std::size_t>(slot)]);
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const int u = PenKind[slot] == 3 ? 3 : 1;
+  const std::uint8_t ink = LayerCode(PenColor[slot]);
   for (std::int32_t y = top; y < bottom; ++y) {
     std::uint8_t* row = DrawBuffer + static_cast<std::int64_t>(y) * DrawWidth;
     for (std::int32_t x = left; x < right; ++x) {

@@ -143,7 +143,7 @@ void TTmExeDM::RenderToolButtons() {
     TImg* normal = ButtonFaces[2 * slot].get();
     TImg* pressed = ButtonFaces[2 * slot + 1].get();
     if (!IsFaceImage(normal) || !IsFaceImage(pressed)) continue;
-    const int code = ButtonCodes[slot];
+    const ToolButtonCode code = SlotCode(slot);
     // A code held by an earlier slot shows only there.
     if (FindButtonSlot(code) != slot) {
       normal->Fill(0);
@@ -153,50 +153,54 @@ void TTmExeDM::RenderToolButtons() {
       continue;
     }
     switch (code) {
-      case 0:
+      case ToolButtonCode::Record:
         ComposeRecordFace(*normal, *pressed);
         break;
-      case 1:
+      case ToolButtonCode::Dialog:
         RenderAtlasFace(0, *normal);
         RenderAtlasFace(9, *pressed);
         break;
-      case 2:
+      case ToolButtonCode::Magnifier:
         ZoomFaceState = -1;
         RenderZoomButton(false);
         break;
-      case 3:
+      case ToolButtonCode::Scissors:
         normal->Fill(0);
         pressed->Fill(0);
         DrawButtonImage(*normal, 0, false);
         DrawButtonImage(*pressed, 1, false);
         break;
-      case 4:
+      case ToolButtonCode::Arrow:
         RenderAtlasFace(2, *normal);
         RenderAtlasFace(11, *pressed);
         Replace(*normal, 0xFFFF0000, 0xFFFFFFFF);
         Replace(*pressed, 0xFFFF0000, 0xFFFFFFFF);
         break;
-      case 5:
+      case ToolButtonCode::Eraser:
         RenderAtlasFace(3, *normal);
         RenderAtlasFace(12, *pressed);
         break;
-      case 6: case 7: case 8: case 9: case 10:
-        RenderPenFace(code - 5, *normal, false);
-        RenderPenFace(code - 5, *pressed, true);
+      case ToolButtonCode::Pen0:
+      case ToolButtonCode::Pen1:
+      case ToolButtonCode::Pen2:
+      case ToolButtonCode::Pen3:
+      case ToolButtonCode::Pen4:
+        RenderPenFace(code, *normal, false);
+        RenderPenFace(code, *pressed, true);
         break;
-      case 11:
+      case ToolButtonCode::PageUp:
         RenderAtlasFace(7, *normal);
         RenderAtlasFace(16, *pressed);
         break;
-      case 12:
+      case ToolButtonCode::PageNumber:
         RenderPageNumberFaces(*normal, *pressed);
         break;
-      case 13:
+      case ToolButtonCode::PageDown:
         RenderPageDownFaces(*normal, *pressed);
         break;
-      case 66:
-      case 67: {
-        const bool undo = code == 66;
+      case ToolButtonCode::Undo:
+      case ToolButtonCode::Redo: {
+        const bool undo = code == ToolButtonCode::Undo;
         normal->Fill(0);
         pressed->Fill(0);
         DrawButtonImage(*normal, undo ? 10 : 12, false);
@@ -230,7 +234,8 @@ void TTmExeDM::RefreshToolButtons() {
   InvalidateBoardRect(second);
 }
 
-void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
+void TTmExeDM::RenderPenFace(ToolButtonCode pen, TImg& face, bool pressed) const {
+  const std::size_t slot = PenSlotIndex(pen);
   const int kind = PenKind[slot];
   const int m = PenSize[slot];
   const std::uint32_t c = 0xFF000000 | (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF);

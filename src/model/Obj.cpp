@@ -254,7 +254,7 @@ int TObj::GetEffectiveAlpha(const TObj* ancestor) const {
   const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   if (Local && !Clip) {
     const bool shownByTool =
-        TmExeDM && (TmExeDM->CurrentTool == 3 || (TmExeDM->GridOn && TmExeDM->ConnectorsOnGrid));
+        TmExeDM && (TmExeDM->CurrentTool == ToolButtonCode::Scissors || (TmExeDM->GridOn && TmExeDM->ConnectorsOnGrid));
     if (!shownByTool && !(selected && selected->Contains(this))) return 0;
     a /= 2;
   }

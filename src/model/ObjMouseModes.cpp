@@ -51,7 +51,7 @@ int TObj::GetActiveMouseMode() const {
   if (SimMainF && SimMainF->SelectedPart && SimMainF->SelectedPart != this) return 0;
   // A pen or the eraser draws over a part that has played to its last page,
   // instead of clicking it back to the start.
-  const bool drawing = TmExeDM && TmExeDM->CurrentTool >= 5 && TmExeDM->CurrentTool <= 10;
+  const bool drawing = TmExeDM && IsEraserOrPen(TmExeDM->CurrentTool);
   if (GetMouseMode() == 1 && drawing && AnimMode == 3 && CurPage == PageCount() - 1) return 0;
   return Parent ? MouseModes : MouseModes & 0x0F;
 }

@@ -79,17 +79,21 @@ TEST(ClassifyCursor, ByTheShownCursorThenByTheTool) {
   TRecordingDesktop desktop;
   EXPECT_EQ(ClassifyCursor(), 0) << "no engine";
   TTmExeDM engine;
+  using Tool = ToolButtonCode;
   struct TCase {
-    int tool, cursor, kind;
+    Tool tool;
+    int cursor, kind;
   };
   const TCase cases[] = {
-      {6, kCursorDefault, 1}, {10, CURMARKER, 1}, {5, CURTMERA, 2}, {3, CURCUT, 3}, {4, kCursorDefault, 0},
-      {2, CURZOOM, 0},        {11, kCursorDefault, 0}, {6, CURPOINT, 4}, {4, CURHIDE, 4}, {5, CURHIDE, 4},
+      {Tool::Pen0, kCursorDefault, 1},  {Tool::Pen4, CURMARKER, 1},   {Tool::Eraser, CURTMERA, 2},
+      {Tool::Scissors, CURCUT, 3},      {Tool::Arrow, kCursorDefault, 0}, {Tool::Magnifier, CURZOOM, 0},
+      {Tool::PageUp, kCursorDefault, 0}, {Tool::Pen0, CURPOINT, 4},    {Tool::Arrow, CURHIDE, 4},
+      {Tool::Eraser, CURHIDE, 4},
   };
   for (const TCase& c : cases) {
-    engine.CurrentTool = static_cast<std::uint8_t>(c.tool);
+    engine.CurrentTool = c.tool;
     desktop.controlCursors[nullptr] = c.cursor;
-    EXPECT_EQ(ClassifyCursor(), c.kind) << c.tool << " " << c.cursor;
+    EXPECT_EQ(ClassifyCursor(), c.kind) << CodeNumber(c.tool) << " " << c.cursor;
   }
 }
 

@@ -15,7 +15,7 @@ class HoverState : public EngineTest {
 
 TEST_F(HoverState, APenNearInkHoversOnTheDrawingEvenOverAPart) {
   Attached(800, 600);
-  dm.CurrentTool = 6;
+  dm.CurrentTool = ToolButtonCode::Pen0;
   TObj* part = Part();
   // Slot 1 is 50 wide plus its hit margin: ink 40 pixels away is found.
   Draw(440, 300, 0xC3);
@@ -36,7 +36,7 @@ TEST_F(HoverState, APenNearInkHoversOnTheDrawingEvenOverAPart) {
 
 TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
   Attached(800, 600);
-  dm.CurrentTool = 5;
+  dm.CurrentTool = ToolButtonCode::Eraser;
   Draw(400, 300, 0xC3);
   dm.PointerHover(400, 300, Part(), 10);
   EXPECT_EQ(dm.PartHover, 1);
@@ -46,17 +46,18 @@ TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
 TEST_F(HoverState, OverTheBarBothFlagsAreClear) {
   Attached(800, 600);
   const TRect slot = dm.ButtonRects[5];
-  for (int tool : {4, 5, 6, 2}) {
-    dm.CurrentTool = static_cast<std::uint8_t>(tool);
+  for (ToolButtonCode tool :
+       {ToolButtonCode::Arrow, ToolButtonCode::Eraser, ToolButtonCode::Pen0, ToolButtonCode::Magnifier}) {
+    dm.CurrentTool = tool;
     dm.PointerHover(slot.left + 10, slot.top + 10, Part(), 1);
-    EXPECT_EQ(dm.PartHover, 0) << tool;
-    EXPECT_EQ(dm.DrawingHover, 0) << tool;
+    EXPECT_EQ(dm.PartHover, 0) << CodeNumber(tool);
+    EXPECT_EQ(dm.DrawingHover, 0) << CodeNumber(tool);
   }
 }
 
 TEST_F(HoverState, TheArrowWhileZoomedSeesInk) {
   Attached(800, 600);
-  dm.CurrentTool = 4;
+  dm.CurrentTool = ToolButtonCode::Arrow;
   TObj* part = Part();
   dm.PointerHover(100, 100, part, 1);
   EXPECT_EQ(dm.PartHover, 1);
