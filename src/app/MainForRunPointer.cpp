@@ -179,11 +179,12 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
-        DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
+        DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
         if (taken) {
           WindowDragging = WindowDragMoved = false;
           TObj* hit = HitPart.Get();
-          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != ToolButtonCode::Scissors;
+          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
+                                   TmExeDM->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
         }
       }
@@ -292,7 +293,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       bool skipTools = false;
       // An arrow swipe that leaves the board turns the page at once.
       if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == ToolButtonCode::Arrow &&
-          (dm.PointerMode == 0 || dm.PointerMode == 102)) {
+          (dm.PointerMode == TPointerMode::None || dm.PointerMode == TPointerMode::PageTurn)) {
         const bool fullWindow = View && (View->Maximized() || View->Borderless());
         const bool atEdge = x <= 0 || y <= 0 || x >= ClientW - 1 || y >= ClientH - 1;
         if ((fullWindow && !Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) || (!fullWindow && atEdge)) {
@@ -301,7 +302,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         }
       }
       // The eraser dragged onto a part erases there instead of moving it.
-      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == ToolButtonCode::Eraser &&
+      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == TPointerMode::None &&
+          dm.CurrentTool == ToolButtonCode::Eraser &&
           (dm.WindowCursor.empty() || dm.WindowCursor == "CURDEFTM")) {
         dm.WindowCursor = "CURTMERA1";
         ShowEngineCursor();
@@ -385,13 +387,13 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       TMessagePumpBlock pumpBlocked;
       HitPart = HitTestParts(bx, by, HitZone);
       TObj* selected = Selection();
-      const int mode = dm.PointerMode;
+      const TPointerMode mode = dm.PointerMode;
       const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
       const bool otherPart = HitPart != PressPart;
-      bool selectOnRelease = (mode == 13 && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode >= 14 && mode <= 18 && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode == 0 && (dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors) &&
-                              !quickPressed && otherPart);
+      const bool arrowOrScissors =
+          dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
+      bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
+                             (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
       if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
       if (sender == TPointerSender::RunEngine) selectOnRelease = false;
 
@@ -431,7 +433,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         return;
       }
       if (dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
-      dm.PointerMode = 0;
+      dm.PointerMode = TPointerMode::None;
     }
 
     TObjRef target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
@@ -480,7 +482,7 @@ void TMainForRunF::CancelStaleLeftPress() {
     TmExeDM->CancelPageNumberDrag();
   }
   Dragged = true;
-  if (TmExeDM) TmExeDM->PointerMode = 0;
+  if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
   FormMouseUp(TPointerSender::None, TMouseButton::Left, SavedShift, LastPoint.x, LastPoint.y);
   if (TmExeDM) {
     if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();

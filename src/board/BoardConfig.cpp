@@ -5,9 +5,11 @@
 
 namespace {
 
-using enum ToolButtonCode;
-constexpr std::array<ToolButtonCode, 14> kDefaultButtons{Dialog, Magnifier, Record, Undo,   Redo,   Scissors, Arrow,
-                                                         Eraser, Pen0,      Pen1,   Pen2,   PageUp, PageNumber, PageDown};
+using Tool = ToolButtonCode;
+constexpr std::array<Tool, 14> kDefaultButtons{Tool::Dialog, Tool::Magnifier, Tool::Record,     Tool::Undo,
+                                               Tool::Redo,   Tool::Scissors,  Tool::Arrow,      Tool::Eraser,
+                                               Tool::Pen0,   Tool::Pen1,      Tool::Pen2,       Tool::PageUp,
+                                               Tool::PageNumber, Tool::PageDown};
 constexpr std::array<std::int32_t, kPenSlotCount> kDefaultPenColors{15, 0x000000, 0xFF0000, 0x0000FF, 0x00FF00,
                                                                     0xAAAAAA, 0, 0, 0, 0};
 

@@ -117,7 +117,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   if (!FrontImage || !BoardPart) return;
   PageTurnDirection = SwipeState == 3 ? 2 : 1;
   PageTurnStart = {x, y};
-  PointerMode = 102;
+  PointerMode = TPointerMode::PageTurn;
   SaveCurrentDrawData();
 
   const std::int32_t w = FrontImage->Width, h = FrontImage->Height;

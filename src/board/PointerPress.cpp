@@ -191,7 +191,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     requestedCode = ToolButtonCodeFromNumber(static_cast<std::int32_t>(x));
     x = LastPointerPos.x;
     y = LastPointerPos.y;
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
   }
 
   CursorAtPress = WindowCursor;
@@ -260,7 +260,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     return true;
   }
 
-  if (PointerMode != 0) {
+  if (PointerMode != TPointerMode::None) {
     LastPoint = WindowToBoard(x, y);
     return true;
   }
@@ -279,25 +279,26 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     PressedButtonCode = code;
     if (code == ToolButtonCode::Record) {
       SetButtonDown(code, 1);
-      PointerMode = 101;
+      PointerMode = TPointerMode::RecordButton;
     } else if (code == ToolButtonCode::Dialog) {
       SetButtonDown(code, 1);
-      PointerMode = 1;
+      PointerMode = TPointerMode::DialogButton;
     } else if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) {
       SetButtonDown(code, 1);
-      PointerMode = CodeNumber(code) - 9;
+      PointerMode = PageButtonMode(code);
     } else if (code == ToolButtonCode::Undo || code == ToolButtonCode::Redo) {
       if (code == ToolButtonCode::Undo ? UndoAvailable : RedoAvailable) {
         SetButtonDown(code, 1);
         SetCurrentTool(code);
-        PointerMode = 5;
+        PointerMode = TPointerMode::OtherButton;
       } else {
-        PointerMode = -1;
+        PointerMode = TPointerMode::Handled;
       }
     } else if (code == CurrentTool) {
       if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
       DiscardFigureInProgress();
-      PointerMode = (OptionFlags & 0x20) || FunctionKeyPress ? 5 : 9;
+      PointerMode =
+          (OptionFlags & 0x20) || FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;
       SetButtonDown(code, 0);
       if (code == ToolButtonCode::Eraser && (SnapshotValid & 1)) EraserRestoreMarker = true;
       if (code >= ToolButtonCode::Scissors && IsZoomed()) ZoomedPressMarker = true;
@@ -309,7 +310,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
         SetCurrentTool(code);
         SetButtonDown(code, 1);
       }
-      PointerMode = 5;
+      PointerMode = TPointerMode::OtherButton;
     }
     InvalidateToolButton(code);
     InvalidateToolButton(CurrentTool);
@@ -320,7 +321,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     PenARGB = rgb | (PenKind[PenSlotIndex(CurrentTool)] == 2 ? 0x80000000u : 0xFF000000u);
   }
 
-  if (PointerMode == 0) StartToolStroke(x, y);
+  if (PointerMode == TPointerMode::None) StartToolStroke(x, y);
 
   StrokeBounds = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
                   static_cast<std::int32_t>(y)};
@@ -349,21 +350,21 @@ void TTmExeDM::StartToolStroke(double x, double y) {
 
   if (tool == ToolButtonCode::Scissors) {
     ClearBrushTarget();
-    PointerMode = 12;
+    PointerMode = TPointerMode::Scissors;
   } else if (tool == ToolButtonCode::Magnifier) {
     if (!IsZoomed()) ClearBrushTarget();
-    PointerMode = 11;
+    PointerMode = TPointerMode::Magnifier;
   } else if (tool != ToolButtonCode::Arrow) {
-    PointerMode = IsPenSlot(tool) && selected ? 13 : CodeNumber(tool) + 8;
+    PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
   }
 
   const int kind = CurrentPenKind();
   const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
-  if (PointerMode == 13) {
+  if (PointerMode == TPointerMode::Eraser) {
     BrushWidth = PenWidth(ToolButtonCode::Eraser);
     BrushInk = 0;
     WindowCursor = "CURTMERA1";
-  } else if (PointerMode >= 14 && PointerMode <= 18) {
+  } else if (IsPenMode(PointerMode)) {
     BrushWidth = PenWidth(tool);
     BrushInk = LayerCode(PenColor[PenSlotIndex(tool)]);
     if (HideCursorWhileOperating)
@@ -371,13 +372,13 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     else if ((kind >= 1 && kind <= 5) || kind == 9 || kind == 10)
       WindowCursor = "CURMARKER1";
   }
-  if (PointerMode >= 14 && PointerMode <= 18 && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
-  if (PointerMode >= 14 && PointerMode <= 18 && kind == 7 && size < 2) {
+  if (IsPenMode(PointerMode) && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
+  if (IsPenMode(PointerMode) && kind == 7 && size < 2) {
     ClearBrushTarget();
-    PointerMode = 12;
+    PointerMode = TPointerMode::Scissors;
   }
 
-  const double w = PointerMode >= 14 && PointerMode <= 18 ? PenWidth(tool) : BrushWidth;
+  const double w = IsPenMode(PointerMode) ? PenWidth(tool) : BrushWidth;
   if (w < 1) {
     BrushBox = 3;
     BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
@@ -388,7 +389,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     BrushHalfR2 = (w - 0.5) * (w - 0.5);
   }
 
-  if (PointerMode >= 14 && PointerMode <= 18) {
+  if (IsPenMode(PointerMode)) {
     BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
     StrokeMask.clear();
     if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 10) {
@@ -403,7 +404,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     PenARGB = 0;
   }
 
-  if (PointerMode == 11 || PointerMode == 12) {
+  if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors) {
     const double bw = hiRes ? 5 : 3;
     BrushWidth = bw;
     BrushBox = static_cast<std::int32_t>(bw + 2);

@@ -79,7 +79,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     ReleasePoint = {x, y};
   }
   if (!FrontImage) {
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
     return false;
   }
 
@@ -97,7 +97,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }
-  if (PointerMode == 104 && SimMainF) SimMainF->SelectPart(nullptr);
+  if (PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
 
   // A bar command button is current only while it is held.
   if (CurrentTool >= ToolButtonCode::New && QuickButtons.PressedIndex < 0) {
@@ -106,7 +106,8 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     SetButtonDown(code, 0);
     CurrentTool = PreviousTool;
     SetButtonDown(CurrentTool, 1);
-    PressState = PointerMode = 0;
+    PressState = 0;
+    PointerMode = TPointerMode::None;
     return true;
   }
 
@@ -114,7 +115,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
 
   if (PressState == 0) {
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
     return result;
   }
 
@@ -132,7 +133,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     for (const auto& o : kLoop) PointerMove(PressPoint.x + o[0], PressPoint.y + o[1], PressState, part);
   }
 
-  if (PressState == 2 && (PointerMode == 0 || PointerMode == 103)) {
+  if (PressState == 2 && (PointerMode == TPointerMode::None || PointerMode == TPointerMode::PartDrag)) {
     if (ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
       StepPageBack();
       return EndPress(true);
@@ -157,21 +158,25 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
 
   if (IsButtonDown(ToolButtonCode::Dialog)) {
     if (!MovedFar) Post(0);
-    PointerMode = -1;
+    PointerMode = TPointerMode::Handled;
   } else if (IsButtonDown(ToolButtonCode::Record)) {
-    PointerMode = -1;
+    PointerMode = TPointerMode::Handled;
   }
 
-  if (PointerMode != 0 && PointerMode != 11 && PointerMode != 12) {
+  if (PointerMode != TPointerMode::None && PointerMode != TPointerMode::Magnifier &&
+      PointerMode != TPointerMode::Scissors) {
     const ToolButtonCode code = requestedCode ? *requestedCode : ToolButtonAt(x, y);
     if (code != ToolButtonCode::None && (!requestedCode || FindButtonSlot(code) >= 0)) {
-      if (code == ToolButtonCode::PageUp && (PointerMode == 2 || PointerMode == 6) && !pageDragElsewhere)
+      if (code == ToolButtonCode::PageUp && !pageDragElsewhere &&
+          (PointerMode == TPointerMode::PageUpButton || PointerMode == TPointerMode::PageUpDragged))
         StepPageBack();
       if (code == ToolButtonCode::PageNumber) Post((OptionFlags & 0x20) ? 47 : 7);
-      if (code == ToolButtonCode::PageDown && !pageDragElsewhere && (PointerMode == 4 || PointerMode == 8)) Post(47);
+      if (code == ToolButtonCode::PageDown && !pageDragElsewhere &&
+          (PointerMode == TPointerMode::PageDownButton || PointerMode == TPointerMode::PageDownDragged))
+        Post(47);
       if (code == ToolButtonCode::Eraser && PreviousTool != ToolButtonCode::Eraser && EraserClearMode == 2)
         ClearPageDrawingIfAny();
-      if (PointerMode == 5 && EraserRestoreMarker) RestoreDrawSnapshot();
+      if (PointerMode == TPointerMode::OtherButton && EraserRestoreMarker) RestoreDrawSnapshot();
       result = true;
     }
   }
@@ -180,7 +185,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i) {
     const ToolButtonCode code = SlotCode(i);
-    if (code == CurrentTool && PointerMode == 5 && ZoomedPressMarker) continue;
+    if (code == CurrentTool && PointerMode == TPointerMode::OtherButton && ZoomedPressMarker) continue;
     const std::int32_t down = code == CurrentTool ? 1 : 0;
     if (ButtonDown[static_cast<std::size_t>(i)] != down) {
       ButtonDown[static_cast<std::size_t>(i)] = down;
@@ -189,40 +194,41 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
   }
 
-  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) && PointerMode == 0) {
+  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) &&
+      PointerMode == TPointerMode::None) {
     ShowPageQuickButtons();
     result = true;
   }
 
   const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
   switch (PointerMode) {
-    case 102:
+    case TPointerMode::PageTurn:
       PostPendingGesture(false);
       break;
-    case 13:
+    case TPointerMode::Eraser:
       if (!Moved && SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
       if (!SelectedPart() && click && ClosedQuickKind == 0 && CurrentTool == ToolButtonCode::Eraser)
         ShowQuickButtons(2, x, y);
       break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
+    case TPointerMode::Pen0:
+    case TPointerMode::Pen1:
+    case TPointerMode::Pen2:
+    case TPointerMode::Pen3:
+    case TPointerMode::Pen4:
       if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
       FinishPenStroke(x, y, now, ClosedQuickKind, d2);
       break;
-    case 9:
+    case TPointerMode::ButtonAction:
       SecondClickOnTool();
       break;
-    case 7:
+    case TPointerMode::PageNumberDragged:
       SetButtonDown(ToolButtonCode::PageNumber, 0);
       if (!MovedFar) Post(7);
       break;
     default:
       break;
   }
-  if (PointerMode == 5 && ZoomedPressMarker && CurrentTool >= ToolButtonCode::Scissors &&
+  if (PointerMode == TPointerMode::OtherButton && ZoomedPressMarker && CurrentTool >= ToolButtonCode::Scissors &&
       IsButtonDown(ToolButtonCode::Magnifier)) {
     SetButtonDown(CurrentTool, 0);
     SetCurrentTool(ToolButtonCode::Magnifier);
@@ -289,7 +295,7 @@ bool TTmExeDM::EndPress(bool result) {
   }
   StrokeBounds = {};
   EraserRestoreMarker = ZoomedPressMarker = false;
-  PointerMode = 0;
+  PointerMode = TPointerMode::None;
   // What the tool drew into its own plane is shown over the board.
   if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();

@@ -105,13 +105,13 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     if (d2 >= 1024) Moved = true;
     if (d2 >= 4096) MovedFar = true;
 
-    if (PointerMode == 102) {
+    if (PointerMode == TPointerMode::PageTurn) {
       const bool back = (PageTurnDirection == 2 && x < PageTurnStart.x - 4) ||
                         (PageTurnDirection == 1 && x > PageTurnStart.x + 4);
       if (back) {
         WindowCursor.clear();
         SwipeState = 1;
-        PointerMode = 0;
+        PointerMode = TPointerMode::None;
         if (PageDragPos != PagePosAtPress && BoardPart) {
           BoardPart->SetPagePosition(PagePosAtPress);
           InvalidateBoardRect(FrontImage->Bounds);
@@ -120,7 +120,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
         }
       }
     }
-    if (PointerMode == 0 && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
+    if (PointerMode == TPointerMode::None && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
       TrackSwipe(x, y, dx, dy);
   }
 
@@ -131,19 +131,19 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.
   if (PressState == 0) return UpdateToolCursor(tool == ToolButtonCode::Arrow, part);
-  if (PointerMode == 0) return false;
+  if (PointerMode == TPointerMode::None) return false;
 
   bool result = true;
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
-  if (PointerMode == 13 && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
-    PointerMode = 103;
+  if (PointerMode == TPointerMode::Eraser && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+    PointerMode = TPointerMode::PartDrag;
     RestoreDrawSnapshot();
     WindowCursor = "CURDEFDLG";
     SetButtonDown(ToolButtonCode::Eraser, 0);
   }
   switch (PointerMode) {
-    case 103:
+    case TPointerMode::PartDrag:
       if (SelectedPart()) {
         if (IsOnSelectedPart(x, y, 28))
           WindowCursor = "CURDEFDLG";
@@ -151,36 +151,39 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
           StartCarryingCopy();
       }
       break;
-    case 106:
+    case TPointerMode::CarriedCopy:
       FollowWithCarriedCopy(x, y);
       break;
-    case 102:
+    case TPointerMode::PageTurn:
       FollowPageTurn(x, y);
       break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case TPointerMode::PageUpButton:
+    case TPointerMode::PageNumberButton:
+    case TPointerMode::PageDownButton:
+    case TPointerMode::OtherButton:
       if (MovedFar) {
-        PointerMode += 4;
-        if (PointerMode == 6 || PointerMode == 8) StartPageNumberDrag();
+        PointerMode = DraggedMode(PointerMode);
+        if (PointerMode == TPointerMode::PageUpDragged || PointerMode == TPointerMode::PageDownDragged)
+          StartPageNumberDrag();
         DragHeldButton(dx, dy);
-        if (PointerMode == 9) SetButtonDown(CurrentTool, 1);
-        if (PointerMode >= 6 && PointerMode <= 8) SetButtonDown(ToolButtonCodeFromNumber(PointerMode + 5), 0);
+        if (PointerMode == TPointerMode::ButtonAction)
+          SetButtonDown(CurrentTool, 1);
+        else
+          SetButtonDown(DraggedPageButton(PointerMode), 0);
       }
       break;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case TPointerMode::PageUpDragged:
+    case TPointerMode::PageNumberDragged:
+    case TPointerMode::PageDownDragged:
+    case TPointerMode::ButtonAction:
       DragHeldButton(dx, dy);
       break;
     default:
       break;
   }
-  if ((PointerMode >= 13 && PointerMode <= 18) || !BrushTarget.empty()) {
+  if (IsStrokeMode(PointerMode) || !BrushTarget.empty()) {
     DrawStrokeSegment(x, y, dx, dy);
-  } else if (PointerMode == 11) {
+  } else if (PointerMode == TPointerMode::Magnifier) {
     PanView(x, y);
   }
 
@@ -198,7 +201,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
   if (SelectedPart() && IsOnSelectedPart(x, y, 24)) {
-    PointerMode = 103;
+    PointerMode = TPointerMode::PartDrag;
     WindowCursor = "CURDEFDLG";
     SwipeState = 1;
   }
@@ -272,8 +275,9 @@ void TTmExeDM::DragHeldButton(double dx, double dy) {
   const int n = std::max(0, static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy) - 64)));
   if (PageNumberDrag < 0 || !BoardPart) return;
   int target = PageNumberTarget;
-  if (PointerMode == 6) target = std::max(0, PageNumberDrag - n / 32);
-  if (PointerMode == 8) target = std::min(BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
+  if (PointerMode == TPointerMode::PageUpDragged) target = std::max(0, PageNumberDrag - n / 32);
+  if (PointerMode == TPointerMode::PageDownDragged)
+    target = std::min(BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
   if (target != PageNumberTarget) {
     PageNumberTarget = target;
     InvalidateToolButton(ToolButtonCode::PageNumber);
@@ -329,7 +333,7 @@ void TTmExeDM::DrawStrokeSegment(double x, double y, double dx, double dy) {
     DrawPenLine(static_cast<std::int32_t>(std::trunc(2 * from.x)), static_cast<std::int32_t>(std::trunc(2 * from.y)),
                 static_cast<std::int32_t>(std::trunc(2 * to.x)), static_cast<std::int32_t>(std::trunc(2 * to.y)));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight) + 64;
-  if (PointerMode >= 14 && PointerMode <= 18) {
+  if (IsPenMode(PointerMode)) {
     auto tenth = [limit](double v) { return static_cast<std::int32_t>(std::trunc(std::clamp(10 * v, -5 * limit, 5 * limit))); };
     StrokePoints.push_back(tenth(p.x));
     StrokePoints.push_back(tenth(p.y));
@@ -385,7 +389,8 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
   if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
-  if (CommToBLinkF && BoardPart) CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &rect, nullptr, PointerMode == 13);
+  if (CommToBLinkF && BoardPart)
+    CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, &rect, nullptr, PointerMode == TPointerMode::Eraser);
   return true;
 }
 
@@ -437,8 +442,8 @@ void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
 // ---- Page turns ----
 
 void TTmExeDM::PostPendingGesture(bool forced) {
-  if (PointerMode != 102) return;
-  PointerMode = 0;
+  if (PointerMode != TPointerMode::PageTurn) return;
+  PointerMode = TPointerMode::None;
   if (MainForRunF) MainForRunF->PostCommand(nullptr, forced ? 1 : 0, 46);
 }
 

@@ -8,6 +8,7 @@
 
 #include "board/BoardConfig.h"
 #include "board/ButtonArt.h"
+#include "board/PointerMode.h"
 #include "board/ToolButtonCode.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
@@ -322,13 +323,8 @@ class TTmExeDM : public BoardConfig {
 
   // Press state.
   int PressState = 0;
-  // What the press started: 0 nothing, -1 handled, 1 dialog button, 2-4 page
-  // buttons (6-8 once dragged), 5 another bar button (9 once dragged or a
-  // second click on the current tool), 11 magnifier, 12 scissors or a bucket
-  // into the layer, 13 eraser, 14-18 pen slots, 101 record button, 102 page
-  // turn, 103 the selected part dragged, 104 selection dropped on release,
-  // 106 a carried copy.
-  int PointerMode = 0;
+  // What the press started.
+  TPointerMode PointerMode = TPointerMode::None;
   TPointD PressPoint;
   TPointD LastPointerPos;
   // Board pixels.

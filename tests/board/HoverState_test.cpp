@@ -77,7 +77,7 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   dm.FrontImage->Fill(0xFFFFFFFF);
   dm.SwipeState = 3;
   dm.BeginPageTurnDrag(10, 10);
-  EXPECT_EQ(dm.PointerMode, 102);
+  EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
   EXPECT_EQ(dm.PageTurnDirection, 2);
   ASSERT_TRUE(dm.PageTurnImage);
   EXPECT_EQ(dm.PageTurnImage->Width, 100);

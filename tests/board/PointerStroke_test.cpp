@@ -10,6 +10,7 @@ namespace {
 constexpr std::int32_t kRed = 0xFF0000;
 
 using Tool = ToolButtonCode;
+using Mode = TPointerMode;
 
 // An engine on a board with a tool-button bar along the top edge: slot i
 // covers x = 50 i .. 50 i + 50, y = 0 .. 50.
@@ -87,25 +88,26 @@ TEST_F(PointerTest, ThePressRoutingTable) {
     double x, y;
     int buttons;
     Tool toolAfter;
-    int modeAfter;
+    Mode modeAfter;
   };
   const Case cases[] = {
-      {"both buttons: next pen-or-eraser slot", Tool::Pen0, false, 300, 300, 3, Tool::Pen1, 0},
-      {"both buttons on the last pen wrap to the eraser", Tool::Pen2, false, 300, 300, 3, Tool::Eraser, 0},
-      {"right click on a pen: the eraser", Tool::Pen1, false, 300, 300, 2, Tool::Eraser, 0},
-      {"right click with the eraser: back to the last pen", Tool::Eraser, false, 300, 300, 2, Tool::Pen1, 0},
-      {"right click with the arrow: nothing", Tool::Arrow, false, 300, 300, 2, Tool::Arrow, 0},
-      {"right click with the magnifier: nothing", Tool::Magnifier, false, 300, 300, 2, Tool::Magnifier, 0},
-      {"right click on a tool button: nothing", Tool::Pen0, false, 425, 25, 2, Tool::Pen0, 0},
-      {"second click on the current pen: its panel on release", Tool::Pen0, false, 425, 25, 1, Tool::Pen0, 9},
-      {"another pen's button", Tool::Pen0, false, 475, 25, 1, Tool::Pen1, 5},
-      {"the page-down button", Tool::Pen0, false, 675, 25, 1, Tool::Pen0, 4},
-      {"the dialog button", Tool::Pen0, false, 25, 25, 1, Tool::Pen0, 1},
-      {"undo with nothing to undo", Tool::Pen0, false, 175, 25, 1, Tool::Pen0, -1},
-      {"a pen on the board", Tool::Pen0, false, 300, 300, 1, Tool::Pen0, 14},
-      {"a pen while a part is selected erases", Tool::Pen0, true, 300, 300, 1, Tool::Pen0, 13},
-      {"the eraser on the board", Tool::Eraser, false, 300, 300, 1, Tool::Eraser, 13},
-      {"the arrow on the board", Tool::Arrow, false, 300, 300, 1, Tool::Arrow, 0},
+      {"both buttons: next pen-or-eraser slot", Tool::Pen0, false, 300, 300, 3, Tool::Pen1, Mode::None},
+      {"both buttons on the last pen wrap to the eraser", Tool::Pen2, false, 300, 300, 3, Tool::Eraser, Mode::None},
+      {"right click on a pen: the eraser", Tool::Pen1, false, 300, 300, 2, Tool::Eraser, Mode::None},
+      {"right click with the eraser: back to the last pen", Tool::Eraser, false, 300, 300, 2, Tool::Pen1, Mode::None},
+      {"right click with the arrow: nothing", Tool::Arrow, false, 300, 300, 2, Tool::Arrow, Mode::None},
+      {"right click with the magnifier: nothing", Tool::Magnifier, false, 300, 300, 2, Tool::Magnifier, Mode::None},
+      {"right click on a tool button: nothing", Tool::Pen0, false, 425, 25, 2, Tool::Pen0, Mode::None},
+      {"second click on the current pen: its panel on release",
+        Tool::Pen0, false, 425, 25, 1, Tool::Pen0, Mode::ButtonAction},
+      {"another pen's button", Tool::Pen0, false, 475, 25, 1, Tool::Pen1, Mode::OtherButton},
+      {"the page-down button", Tool::Pen0, false, 675, 25, 1, Tool::Pen0, Mode::PageDownButton},
+      {"the dialog button", Tool::Pen0, false, 25, 25, 1, Tool::Pen0, Mode::DialogButton},
+      {"undo with nothing to undo", Tool::Pen0, false, 175, 25, 1, Tool::Pen0, Mode::Handled},
+      {"a pen on the board", Tool::Pen0, false, 300, 300, 1, Tool::Pen0, Mode::Pen0},
+      {"a pen while a part is selected erases", Tool::Pen0, true, 300, 300, 1, Tool::Pen0, Mode::Eraser},
+      {"the eraser on the board", Tool::Eraser, false, 300, 300, 1, Tool::Eraser, Mode::Eraser},
+      {"the arrow on the board", Tool::Arrow, false, 300, 300, 1, Tool::Arrow, Mode::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,12 +116,12 @@ TEST_F(PointerTest, ThePressRoutingTable) {
     Choose(c.tool);
     dm.LastPenSlot = Tool::Pen1;
     sim.SelectedPart = part;
-    EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == 14 || c.modeAfter == 13 ||
-                c.tool == Tool::Arrow);
+    EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == Mode::Pen0 ||
+                c.modeAfter == Mode::Eraser || c.tool == Tool::Arrow);
     EXPECT_EQ(dm.CurrentTool, c.toolAfter);
     EXPECT_EQ(dm.PointerMode, c.modeAfter);
     dm.PointerUp(c.x, c.y, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, 0);
+    EXPECT_EQ(dm.PointerMode, Mode::None);
     EXPECT_EQ(dm.PressState, 0);
     sim.SelectedPart = nullptr;
   }
@@ -136,7 +138,7 @@ TEST_F(PointerTest, ASecondClickOnTheCurrentPenOpensItsPanelUnlessButtonsDoNotOp
   main.CommandQueue.clear();
   dm.OptionFlags |= 0x20;
   dm.PointerDown(425, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 5);
+  EXPECT_EQ(dm.PointerMode, Mode::OtherButton);
   dm.PointerUp(425, 25, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
@@ -168,7 +170,7 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   EXPECT_EQ(figure->Children[0]->Kind, kKindPen);
   EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 0.09375);
   dm.PressState = 0;
-  dm.PointerMode = 0;
+  dm.PointerMode = Mode::None;
 
   // Three points placed: a right click removes the third.
   dm.FigurePointIndex = 2;
@@ -230,7 +232,7 @@ TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   // The release cleared the changed flags of the stroke.
   for (int x = 100; x <= 500; x += 5) EXPECT_EQ(dm.DrawBuffer[200LL * dm.DrawWidth + x + dm.ChangedPlaneOffset], 0);
   EXPECT_FALSE(hub.Reports.empty());
-  EXPECT_EQ(dm.PointerMode, 0);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
 }
 
 TEST_F(PointerTest, TheEraserClearsWhatItCrosses) {
@@ -342,9 +344,9 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 13; ++s)
       dm.PointerMove(300 + (ex - 300) * s / 13, 200 + (ey - 200) * s / 13, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode == 102, c.pageAfter != 1);
+    EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.pageAfter != 1);
     dm.PointerUp(ex, ey, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, 0);
+    EXPECT_EQ(dm.PointerMode, Mode::None);
     // The release hands the end of the turn to the window's command queue.
     while (!main.CommandQueue.empty()) {
       TEventData item = std::move(main.CommandQueue.front());
@@ -361,11 +363,11 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   Choose(Tool::Arrow);
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
-  ASSERT_EQ(dm.PointerMode, 102);
+  ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
   EXPECT_GT(dm.PageDragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 0);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
   EXPECT_EQ(dm.SwipeState, 1);
   EXPECT_EQ(board->PagePos, 0);
   dm.PointerUp(220, 200, 0, nullptr);
@@ -621,7 +623,7 @@ TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGives
   for (const auto& [x, y] : Path({{60, 80}, {60, 160}})) dm.PointerMove(x, y, 1, nullptr);
   ASSERT_NE(Drawing(), drawn);  // the eraser went through the line
   for (const auto& [x, y] : Path({{60, 160}, {170, 150}})) dm.PointerMove(x, y, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 103);
+  EXPECT_EQ(dm.PointerMode, Mode::PartDrag);
   EXPECT_EQ(Drawing(), drawn);
   dm.PointerUp(170, 150, 0, nullptr);
 }
@@ -634,7 +636,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
   EXPECT_EQ(dm.SwipeState, 1);
-  EXPECT_EQ(dm.PointerMode, 106);
+  EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
   ASSERT_EQ(board->Children.size(), before + 1);
   TObj* copy = dm.CarriedCopy.Get();
   ASSERT_NE(copy, nullptr);
@@ -659,7 +661,7 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     while (board->PageCount() < pages) board->Pages.push_back(TPageEntry{});
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode, 8);
+    EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
     EXPECT_EQ(dm.PageNumberTarget, target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
@@ -814,7 +816,7 @@ TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid
   Choose(Tool::Magnifier);
   dm.ViewRect = {100, 100, 500, 400};
   dm.PointerDown(75, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 9);
+  EXPECT_EQ(dm.PointerMode, Mode::ButtonAction);
   dm.PointerUp(75, 25, 0, nullptr);
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 800, 600}));
   ASSERT_FALSE(hub.Views.empty());
