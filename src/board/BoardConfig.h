@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/PenKind.h"
 #include "board/ToolButtonCode.h"
 
 class TVFile;
@@ -167,6 +168,9 @@ struct BoardConfig {
   // The configured start tool; a stored number that is no drawing tool
   // (scissors to the pen slots) starts with the first pen.
   ToolButtonCode StartToolCode() const;
+
+  // The pen kind of a slot (stored as a number: see PenKindFromNumber).
+  TPenKind SlotPenKind(std::size_t slot) const { return PenKindFromNumber(PenKind[slot]); }
 
   // Older one-code form of a pen slot.
   void PenSlotFromLegacyCode(int slot);

@@ -283,7 +283,7 @@ void ApplyPenSlots(const TBlock& block, BoardConfig& config) {
     if (newForm) {
       const std::uint32_t word = static_cast<std::uint32_t>(Word(block, kWordPens + 4 * i));
       const std::uint8_t kind = static_cast<std::uint8_t>(word & 0xFF);
-      config.PenKind[i] = kind == 0 ? 1 : kind;
+      config.PenKind[i] = kind == KindNumber(TPenKind::None) ? KindNumber(TPenKind::Pen) : kind;
       const int sizes = i == 0 ? kEraserSizeCount : kPenSizeCount;
       config.PenSize[i] = std::min(static_cast<std::int32_t>((word >> 8) & 0xFF), sizes - 1);
     } else {

@@ -68,8 +68,8 @@ std::uint8_t TTmExeDM::LayerCode(std::int32_t color) {
   return static_cast<std::uint8_t>(0xC0 + ((c >> 16) & 0xFF) / 64 + (((c >> 8) & 0xFF) / 64) * 4 + ((c & 0xFF) / 64) * 16);
 }
 
-std::int8_t TTmExeDM::CurrentPenKind() const {
-  return IsPenSlot(CurrentTool) ? static_cast<std::int8_t>(PenKind[PenSlotIndex(CurrentTool)]) : 0;
+TPenKind TTmExeDM::CurrentPenKind() const {
+  return IsPenSlot(CurrentTool) ? SlotPenKind(PenSlotIndex(CurrentTool)) : TPenKind::None;
 }
 
 int TTmExeDM::EraserWidth() const {
@@ -87,23 +87,27 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
   if (!IsPenSlot(tool)) return 3;
   const std::size_t slot = PenSlotIndex(tool);
   const std::size_t size = static_cast<std::size_t>(SizeIndex(PenSize[slot]));
-  switch (PenKind[slot]) {
-    case 0:
-    case 1:
-    case 2:
-    case 9:
+  switch (SlotPenKind(slot)) {
+    case TPenKind::None:
+    case TPenKind::Pen:
+    case TPenKind::Marker:
+    case TPenKind::Drop:
       return s * PenWidthsThin[size];
-    case 5:
-    case 10: {
+    case TPenKind::HidingPen:
+    case TPenKind::SilhouettePen: {
       const int area = (PenOptions[slot] >> 8) & 0xFF;
       if (area == 0) return s * 2;
       return s * PenWidthsArea[static_cast<std::size_t>(std::min(area, 8) - 1)];
     }
-    case 8:
+    case TPenKind::TextPen:
       return 3;
-    default:
-      return s * PenWidthsWide[size];
+    case TPenKind::StraightLine:
+    case TPenKind::StraightMarker:
+    case TPenKind::FigurePen:
+    case TPenKind::Bucket:
+      break;
   }
+  return s * PenWidthsWide[size];
 }
 
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
@@ -318,7 +322,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
 
   if (IsPenSlot(CurrentTool)) {
     const auto rgb = static_cast<std::uint32_t>(PenColor[PenSlotIndex(CurrentTool)]) & 0xFFFFFF;
-    PenARGB = rgb | (PenKind[PenSlotIndex(CurrentTool)] == 2 ? 0x80000000u : 0xFF000000u);
+    PenARGB = rgb | (CurrentPenKind() == TPenKind::Marker ? 0x80000000u : 0xFF000000u);
   }
 
   if (PointerMode == TPointerMode::None) StartToolStroke(x, y);
@@ -358,7 +362,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
   }
 
-  const int kind = CurrentPenKind();
+  const TPenKind kind = CurrentPenKind();
   const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
   if (PointerMode == TPointerMode::Eraser) {
     BrushWidth = PenWidth(ToolButtonCode::Eraser);
@@ -369,11 +373,13 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     BrushInk = LayerCode(PenColor[PenSlotIndex(tool)]);
     if (HideCursorWhileOperating)
       WindowCursor = "CURPOINT";
-    else if ((kind >= 1 && kind <= 5) || kind == 9 || kind == 10)
+    else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
+             kind == TPenKind::SilhouettePen)
       WindowCursor = "CURMARKER1";
   }
-  if (IsPenMode(PointerMode) && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
-  if (IsPenMode(PointerMode) && kind == 7 && size < 2) {
+  const bool bucket = kind == TPenKind::Bucket;
+  if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) StartFigure(x, y);
+  if (IsPenMode(PointerMode) && bucket && size < 2) {
     ClearBrushTarget();
     PointerMode = TPointerMode::Scissors;
   }
@@ -392,8 +398,8 @@ void TTmExeDM::StartToolStroke(double x, double y) {
   if (IsPenMode(PointerMode)) {
     BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
     StrokeMask.clear();
-    if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 10) {
-      if (kind == 3) BrushColor |= 0xC0;
+    if (kind == TPenKind::Marker || IsStraightPen(kind) || IsHidingPen(kind)) {
+      if (kind == TPenKind::StraightLine) BrushColor |= 0xC0;
       BrushInnerR2 = BrushHalfR2 = -1;
       if (DrawWidth > 0 && DrawHeight > 0)
         StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
@@ -420,7 +426,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
 void TTmExeDM::StartFigure(double x, double y) {
   if (!BoardPart || !MainForRunF) return;
   const std::size_t slot = PenSlotIndex(CurrentTool);
-  const int kind = PenKind[slot];
+  const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
   const int size = SizeIndex(PenSize[slot]);
   double bx = (x + MainForRunF->BoardOriginX) / MainForRunF->BoardScaleX;
   double by = -(y + MainForRunF->BoardOriginY) / MainForRunF->BoardScaleY;
@@ -440,9 +446,9 @@ void TTmExeDM::StartFigure(double x, double y) {
   figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->RunFlags |= 0x10;
-  pen->ScaleX = pen->ScaleY = kind == 7 || (size & 1) ? 0.21875 : 0.09375;
+  pen->ScaleX = pen->ScaleY = bucket || (size & 1) ? 0.21875 : 0.09375;
   if (size & 1) pen->Alpha = 170;
-  if (kind == 7) {
+  if (bucket) {
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
     paint->RunFlags |= 0x10;
     if (size & 1) paint->Alpha = 170;

@@ -47,14 +47,14 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
-  const int kind = PenKind[slot];
+  const TPenKind kind = SlotPenKind(slot);
   const int size = PenSize[slot];
   SetBrushWidth(PenWidth(tool));
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
   const std::int64_t extent2 = w * w + h * h;
   const int lasted = MillisecondsBetween(now, PressTime);
 
-  if (kind == 8) {
+  if (kind == TPenKind::TextPen) {
     // The text pen only marks where the text goes.
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
@@ -72,7 +72,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
     return;
   }
 
-  if ((kind == 3 || kind == 4) && size == 7) {
+  if (IsStraightPen(kind) && size == 7) {
     const bool closed = d2 < 2304 && 4 * d2 < extent2;
     if (!closed) {
       if (w > 0) {
@@ -83,11 +83,11 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
       }
       return;
     }
-    FillEnclosedArea(kind == 3 ? 3 : 1);
+    FillEnclosedArea(kind == TPenKind::StraightLine ? 3 : 1);
     return;
   }
 
-  if (kind == 5 || kind == 10) {
+  if (IsHidingPen(kind)) {
     FinishStroke(x, y, now, closedQuickKind, d2);
     return;
   }
@@ -233,7 +233,7 @@ void TTmExeDM::FoldedLineToFigure() {
   figure->MouseFlags = static_cast<std::uint8_t>((figure->MouseFlags & 0xF0) | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
-  if (PenKind[slot] == 2) pen->Alpha = 128;
+  if (SlotPenKind(slot) == TPenKind::Marker) pen->Alpha = 128;
   // The pen gives the figure its stroke; it is not shown itself.
   pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
 

@@ -65,15 +65,15 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 
   const ToolButtonCode tool = CurrentTool;
   if (IsPenSlot(tool)) {
-    const int kind = CurrentPenKind();
+    const TPenKind kind = CurrentPenKind();
     const double w0 = PenWidth(tool) * 1.5;
     bool widthSet = false;
     double w = 0;
     if (buttons != 0 && BrushWidth != -1) {
-      if (kind == 1 && PressureSign >= 0 && StylusPressure != -1) {
+      if (kind == TPenKind::Pen && PressureSign >= 0 && StylusPressure != -1) {
         w = StylusPressure * w0 / 4096;
         widthSet = true;
-      } else if (kind == 9) {
+      } else if (kind == TPenKind::Drop) {
         if (PressureSign >= 0 && StylusPressure != -1) {
           w = StylusPressure * w0 / 4096;
         } else {
@@ -506,7 +506,7 @@ void TTmExeDM::FillRectWithPen() {
   if (right >= DrawWidth) right = DrawWidth - 1;
 
   const std::size_t slot = PenSlotIndex(CurrentTool);
-  const int u = PenKind[slot] == 3 ? 3 : 1;
+  const int u = SlotPenKind(slot) == TPenKind::StraightLine ? 3 : 1;
   const std::uint8_t ink = LayerCode(PenColor[slot]);
   for (std::int32_t y = top; y < bottom; ++y) {
     std::uint8_t* row = DrawBuffer + static_cast<std::int64_t>(y) * DrawWidth;

@@ -277,7 +277,8 @@ class TTmExeDM : public BoardConfig {
   void SetCurrentTool(ToolButtonCode code);
   void SelectTool(ToolButtonCode code);
   void DiscardFigureInProgress();
-  std::int8_t CurrentPenKind() const;
+  // The current pen slot's kind; None when no pen slot is current.
+  TPenKind CurrentPenKind() const;
   // Drawn width of a tool in drawing-plane pixels.
   double PenWidth(ToolButtonCode tool) const;
   int EraserWidth() const;

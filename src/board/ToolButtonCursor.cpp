@@ -31,9 +31,9 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
     if (tool == ToolButtonCode::Magnifier) return "CURZOOM";
     if (tool == ToolButtonCode::Scissors) return "CURCUT";
     if (!pen || PartHover) return "";
-    const int kind = PenKind[PenSlotIndex(tool)];
-    if (kind == 6) return "CURPN";
-    if (kind == 7) return "CURPT";
+    const TPenKind kind = SlotPenKind(PenSlotIndex(tool));
+    if (kind == TPenKind::FigurePen) return "CURPN";
+    if (kind == TPenKind::Bucket) return "CURPT";
     const int t = MillisecondsBetween(MillisecondsOfDay(), PointerReleaseTime);
     if (HideCursorWhileOperating) {
       if (pressed) return "CURPOINT";

@@ -28,7 +28,7 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t, std:
   std::string hint;
   const bool transparentCase = MainForRunF && MainForRunF->TransparentBoard &&
                                BoardPart->GetPageBackground(BoardPart->CurPage) == 1;
-  const int toolKind = IsPenSlot(CurrentTool) ? PenKind[PenSlotIndex(CurrentTool)] : -1;
+  const TPenKind toolKind = CurrentPenKind();
   switch (CurrentTool) {
     case Magnifier:
       hint = "虫眼鏡のﾄﾞﾗｯｸﾞは拡大する範囲を選択します。拡大から戻るにはもう一度虫眼鏡ﾎﾞﾀﾝをｸﾘｯｸします。";
@@ -49,11 +49,11 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t, std:
       }
       break;
     default:
-      if (toolKind == 6)
+      if (toolKind == TPenKind::FigurePen)
         hint = std::string(kFigureText) + "\n\n";
-      else if (toolKind == 7)
+      else if (toolKind == TPenKind::Bucket)
         hint = kBucketText;
-      else if (toolKind >= 0 && (OptionFlags & 0x40))
+      else if (IsPenSlot(CurrentTool) && (OptionFlags & 0x40))
         hint = "ﾍﾟﾝで囲んだ場合は切り取りや削除ﾎﾞﾀﾝ、描画がない部分のｸﾘｯｸはﾍﾟﾝの切替えﾎﾞﾀﾝを表示します。";
       break;
   }
@@ -101,9 +101,9 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t, std:
     case Pen4:
       // The function key of a pen slot is its code plus 3.
       hint = "ﾍﾟﾝ・ﾊﾞｹﾂﾎﾞﾀﾝ (F" + std::to_string(CodeNumber(code) + 3) + "ｷｰ)\n";
-      if (toolKind == 6) {
+      if (toolKind == TPenKind::FigurePen) {
         hint += kFigureText;
-      } else if (toolKind == 7) {
+      } else if (toolKind == TPenKind::Bucket) {
         hint += kBucketText;
       } else {
         hint += "画面内をﾄﾞﾗｯｸﾞして描画します。";

@@ -201,6 +201,8 @@ TEST_F(PointerTest, PenWidthsFollowKindSizeAndHighResolution) {
       {1, 2, 0, false, 2},    {1, 2, 0, true, 4},    {9, 7, 0, false, 30},  {3, 6, 0, false, 40},
       {6, 0, 0, true, 2},     {5, 0, 0, false, 2},   {5, 0, 0x300, false, 20}, {10, 0, 0x900, true, 90},
       {8, 5, 0, true, 3},     {2, 99, 0, false, 30},
+      // A stored kind that is no pen kind draws as a plain pen.
+      {200, 2, 0, false, 2},
   };
   for (const Case& c : cases) {
     Pen(Tool::Pen1, c.kind, c.size, kRed);
