@@ -12,6 +12,7 @@
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "model/HitZone.h"
 #include "model/ObjRef.h"
 #include "model/PartTransform.h"
 #include "platform/WindowMarker.h"
@@ -295,11 +296,9 @@ class TMainForRunF {
   // ---- Hit testing (MainForRunHitTest.cpp) ----
 
   // The topmost part under a board point (client point plus the board
-  // origin) and the zone of it there: 0 none, 1 inside, 2-9 the frame
-  // handles (2 top-left, 3 left, 4 bottom-left, 5 top-right, 6 right, 7
-  // bottom-right, 8 top, 9 bottom), 10 a table cell, 12 and 13 the end
-  // connectors. With below, only parts drawn below that part count.
-  TObj* HitTestParts(double x, double y, std::int16_t& zone, TObj* below = nullptr);
+  // origin) and the zone of it there. With below, only parts drawn below
+  // that part count.
+  TObj* HitTestParts(double x, double y, THitZone& zone, TObj* below = nullptr);
   // The part under the point among the selected part's descendants and its
   // draggable siblings below it, raised to a child or sibling of it.
   TObj* HitTestBelowPart(double x, double y);
@@ -354,7 +353,7 @@ class TMainForRunF {
   bool WindowDragMoved = false;
   TObjRef HitPart;
   TObjRef PressPart;
-  std::int16_t HitZone = 0;
+  THitZone HitZone = THitZone::None;
   bool PendingDoubleClick = false;
   // Shift-drag: 0 none, 1 waiting for 32 pixels of travel, 2 horizontal, 3
   // vertical.

@@ -194,7 +194,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
 
     PressPart = HitPart;
     // A part being operated is not hidden behind the pointer.
-    if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == 1 &&
+    if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
       TmExeDM->WindowCursor = "CURHIDE";
       ShowEngineCursor();
@@ -286,7 +286,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         HitPart = HitTestParts(bx, by, HitZone);
         TObj* selected = Selection();
         TObj* hit = HitPart.Get();
-        if (hit && HitZone != 10 && (!selected || (hit != selected && !IsChildOf(hit, selected))))
+        if (hit && HitZone != THitZone::TableCell && (!selected || (hit != selected && !IsChildOf(hit, selected))))
           HitPart = ClimbToMouseTaker(hit);
         dm.PointerHover(x, y, HitPart.Get(), HitZone);
       }
@@ -439,7 +439,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     TObjRef target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
-        std::int16_t zone = 0;
+        THitZone zone = THitZone::None;
         PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
       }
       TObj* selected = Selection();

@@ -34,7 +34,7 @@ void BlendFrame(std::uint32_t& pixel, std::uint32_t colour, std::int64_t f) {
 
 }  // namespace
 
-void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind) {
+void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone) {
   if (x != PointerX || y != PointerY) PointerMoveTime = MillisecondsOfDay();
   PointerX = x;
   PointerY = y;
@@ -72,8 +72,9 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     DrawingHover = 0;
     if (onBar()) return;
     PartHover = 0;
-    if (part) PartHover = selected || part->GetActiveMouseMode() != 0 || hitKind == 10;
-    const bool acts = part && (part->GetActiveMouseMode() != 0 || hitKind == 10);
+    const bool onCell = hitZone == THitZone::TableCell;
+    if (part) PartHover = selected || part->GetActiveMouseMode() != 0 || onCell;
+    const bool acts = part && (part->GetActiveMouseMode() != 0 || onCell);
     if (((eraser || selected) && PartHover && acts) || (pen && !selected && PartHover)) return;
     if (selected && PartHover && selected->Contains(part)) return;
     if (zoomed && !PartHover) {

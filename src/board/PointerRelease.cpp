@@ -53,7 +53,7 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
   if (CurrentTool == ToolButtonCode::Arrow || !MainForRunF || !MainForRunF->ShownBoard) return part;
   const ToolButtonCode tool = CurrentTool;
   CurrentTool = ToolButtonCode::Arrow;
-  std::int16_t zone = 0;
+  THitZone zone = THitZone::None;
   TObj* found = MainForRunF->HitTestParts(x + MainForRunF->BoardOriginX, y + MainForRunF->BoardOriginY, zone);
   CurrentTool = tool;
   return found;

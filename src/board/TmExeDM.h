@@ -13,6 +13,7 @@
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
+#include "model/HitZone.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
 
@@ -684,8 +685,8 @@ class TTmExeDM : public BoardConfig {
 
   // Hover and page turn (HoverState.cpp).
   // The pointer at client (x, y) with no button down, over part (or none)
-  // of hit kind hitKind.
-  void PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind);
+  // in zone hitZone of it.
+  void PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone);
   void BeginPageTurnDrag(std::int32_t x, std::int32_t y);
   void UpdateZoomState();
 

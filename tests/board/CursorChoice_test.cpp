@@ -28,6 +28,7 @@ struct TPlacedPart {
 
 TEST(ChooseSizeCursor, HandlesOfAnUnturnedPart) {
   TPlacedPart t(0, 1, 1);
+  // Handles as the numbers hit codes are given as (11 counts as the body).
   struct TCase {
     int handle, mode, cursor;
   };
@@ -42,7 +43,8 @@ TEST(ChooseSizeCursor, HandlesOfAnUnturnedPart) {
       {1, -1, CURDROFF},  {11, 0, CURDROFF},  {12, -1, CURGROFF}, {40, 0, CURGROFF},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), c.handle, c.mode), c.cursor) << c.handle << " " << c.mode;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), HitZoneFromNumber(c.handle), c.mode), c.cursor)
+        << c.handle << " " << c.mode;
 }
 
 TEST(ChooseSizeCursor, TurningAndMirroringMoveTheChoice) {
@@ -63,16 +65,16 @@ TEST(ChooseSizeCursor, TurningAndMirroringMoveTheChoice) {
   };
   for (const TCase& c : cases) {
     TPlacedPart t(c.angle, c.sx, c.sy);
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 2, -1), c.handle2) << c.what;
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 4, -1), c.handle4) << c.what;
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 3, -1), c.handle3) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::TopLeft, -1), c.handle2) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::BottomLeft, -1), c.handle4) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::Left, -1), c.handle3) << c.what;
   }
 }
 
 TEST(ChooseSizeCursor, APartFramedInItselfIsNeverTakenAsMirrored) {
   TPlacedPart t(0, -1, 1);
-  EXPECT_EQ(ChooseSizeCursor(t.part, t.part, 2, -1), CURSIZELT);
-  EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 2, -1), CURSIZERT);
+  EXPECT_EQ(ChooseSizeCursor(t.part, t.part, THitZone::TopLeft, -1), CURSIZELT);
+  EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::TopLeft, -1), CURSIZERT);
 }
 
 TEST(ClassifyCursor, ByTheShownCursorThenByTheTool) {

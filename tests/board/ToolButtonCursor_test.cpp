@@ -105,7 +105,7 @@ TEST_F(ToolCursor, APointerRestingOnTheBoardHidesTheCursor) {
   TFakeClock clock;
   Attached(800, 600);
   dm.AutoHideCursor = 1;
-  dm.PointerHover(400, 300, nullptr, 0);
+  dm.PointerHover(400, 300, nullptr, THitZone::None);
   dm.WindowCursor = "CURTMERA";
   clock.Advance(1000);
   dm.CheckToolButtonsIdle();

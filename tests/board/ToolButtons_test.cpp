@@ -240,7 +240,7 @@ TEST_F(ToolButtons, PositionsFarOffTheWindow) {
       EXPECT_EQ(dm.ToolButtonAt(x, y), Tool::None);
       dm.DockToolButtons(x, y);
       dm.ToolBarPosition = position;
-      dm.PointerHover(x, y, nullptr, 0);
+      dm.PointerHover(x, y, nullptr, THitZone::None);
       dm.PointerX = x;
       dm.PointerY = y;
       dm.UpdateToolCursor(true, nullptr);
