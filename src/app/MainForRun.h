@@ -16,6 +16,7 @@
 #include "model/ObjRef.h"
 #include "model/PartTransform.h"
 #include "platform/WindowMarker.h"
+#include "script/CommandCode.h"
 
 class TNetF;
 class TStylusDM;
@@ -38,7 +39,7 @@ struct TCommandValue {
 // One deferred command: run by the idle pass of the main loop, never inside
 // the handler that posted it.
 struct TEventData {
-  std::uint8_t Code = 0;
+  TCommandCode Code = TCommandCode::ShowCommandDialog;
   TCommandValue Data;
   TCommandValue Argument;
   std::string Text;
@@ -235,10 +236,11 @@ class TMainForRunF {
 
   // Appends a command; the first blocking command posted into an empty queue
   // holds pointer and key input until the pass that runs it.
-  TEventData& PostCommand(TCommandValue data, TCommandValue argument, int code);
-  TEventData& PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text, int code);
+  TEventData& PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code);
+  TEventData& PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text,
+                              TCommandCode code);
   // Queued commands with this code, this Data and the part as Argument.
-  int CountQueuedCommands(TCommandValue data, TObj* part, int code) const;
+  int CountQueuedCommands(TCommandValue data, TObj* part, TCommandCode code) const;
   virtual void ExecuteCommand(TEventData& item);
   // One idle pass: the queued commands, or else the repaint.
   void ProcessPending();

@@ -85,7 +85,7 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t, int) {
     key = 0;
     return;
   }
-  if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, 21);
+  if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
 }
 
 void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {

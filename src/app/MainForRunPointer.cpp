@@ -440,7 +440,10 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
         THitZone zone = THitZone::None;
-        PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
+        PostCommand(nullptr,
+                    HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX,
+                                 static_cast<double>(PressPoint.y) + BoardOriginY, zone),
+                    TCommandCode::PopupMenu);
       }
       TObj* selected = Selection();
       if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow) || selected)) {
@@ -462,7 +465,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     HitPart = target;
     WindowDragging = false;
 
-    if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), 9);
+    if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), TCommandCode::PopupMenu);
     if (WindowDragMoved) {
       WindowDragMoved = false;
       if (StayOnTop) KeepOnTop();

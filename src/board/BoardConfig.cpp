@@ -96,7 +96,8 @@ void BoardConfig::ResetPenSlots() {
 
 void BoardConfig::SetDefaultButtonLayout() {
   ButtonCodes.fill(0);
-  std::transform(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin(), CodeNumber);
+  std::transform(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin(),
+                 [](Tool c) { return CodeNumber(c); });
   ButtonCount = static_cast<std::int32_t>(kDefaultButtons.size());
 }
 

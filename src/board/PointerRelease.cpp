@@ -19,7 +19,7 @@ bool BoardEdited() { return MainForRunF && MainForRunF->EditorMode && EditToolsO
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
-void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
 }
 
@@ -93,7 +93,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   }
 
   if (TObj* copy = CarriedCopy.Get()) {
-    Post(45, copy, CarriedSource.Get());
+    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }
@@ -102,7 +102,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   // A bar command button is current only while it is held.
   if (CurrentTool >= ToolButtonCode::New && QuickButtons.PressedIndex < 0) {
     const ToolButtonCode code = CurrentTool;
-    if (!MovedFar) Post(59, nullptr, CodeNumber(code));
+    if (!MovedFar) Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
     SetButtonDown(code, 0);
     CurrentTool = PreviousTool;
     SetButtonDown(CurrentTool, 1);
@@ -142,7 +142,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       const bool hadSelection = selected != nullptr;
       TObj* target = PartUnderAsArrow(x, y, part);
       if (SimMainF && target) SimMainF->SelectPart(target);
-      if (hadSelection || !target) Post(9);
+      if (hadSelection || !target) Post(TCommandCode::PopupMenu);
       if (!SelectedPart()) ShowQuickButtons(8, x, y);
       return EndPress(true);
     }
@@ -150,14 +150,14 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       const ToolButtonCode tool = CurrentTool;
       if ((tool == ToolButtonCode::Eraser && selected) || tool == ToolButtonCode::Magnifier ||
           tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Arrow) {
-        Post(9);
+        Post(TCommandCode::PopupMenu);
         return EndPress(true);
       }
     }
   }
 
   if (IsButtonDown(ToolButtonCode::Dialog)) {
-    if (!MovedFar) Post(0);
+    if (!MovedFar) Post(TCommandCode::ShowCommandDialog);
     PointerMode = TPointerMode::Handled;
   } else if (IsButtonDown(ToolButtonCode::Record)) {
     PointerMode = TPointerMode::Handled;
@@ -170,10 +170,11 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       if (code == ToolButtonCode::PageUp && !pageDragElsewhere &&
           (PointerMode == TPointerMode::PageUpButton || PointerMode == TPointerMode::PageUpDragged))
         StepPageBack();
-      if (code == ToolButtonCode::PageNumber) Post((OptionFlags & 0x20) ? 47 : 7);
+      if (code == ToolButtonCode::PageNumber)
+        Post((OptionFlags & 0x20) ? TCommandCode::NextPage : TCommandCode::TogglePageList);
       if (code == ToolButtonCode::PageDown && !pageDragElsewhere &&
           (PointerMode == TPointerMode::PageDownButton || PointerMode == TPointerMode::PageDownDragged))
-        Post(47);
+        Post(TCommandCode::NextPage);
       if (code == ToolButtonCode::Eraser && PreviousTool != ToolButtonCode::Eraser && EraserClearMode == 2)
         ClearPageDrawingIfAny();
       if (PointerMode == TPointerMode::OtherButton && EraserRestoreMarker) RestoreDrawSnapshot();
@@ -223,7 +224,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       break;
     case TPointerMode::PageNumberDragged:
       SetButtonDown(ToolButtonCode::PageNumber, 0);
-      if (!MovedFar) Post(7);
+      if (!MovedFar) Post(TCommandCode::TogglePageList);
       break;
     default:
       break;
@@ -265,13 +266,13 @@ void TTmExeDM::SecondClickOnTool() {
   }
   const ToolButtonCode tool = CurrentTool;
   if (tool == Scissors || IsPenSlot(tool)) {
-    Post(24);
+    Post(TCommandCode::OpenToolPanel);
   } else if (tool == Arrow) {
     HideQuickButtons();
-    Post(1, SelectedPart() ? SelectedPart() : BoardPart, 4);
+    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : BoardPart, 4);
   } else if (tool == Eraser) {
     if ((EraserClearMode == 1 || EraserClearMode == 2) && ClearPageDrawingIfAny()) return;
-    Post(24);
+    Post(TCommandCode::OpenToolPanel);
   }
 }
 

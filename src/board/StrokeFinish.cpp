@@ -13,7 +13,7 @@
 
 namespace {
 
-void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   if (MainForRunF) MainForRunF->PostCommand(std::move(data), std::move(argument), code);
 }
 
@@ -68,7 +68,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
       target = MainForRunF->HitTestVisibleParts(cx, cy, true);
       if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
     }
-    Post(66, static_cast<std::int32_t>(packed), target);
+    Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);
     return;
   }
 
@@ -166,7 +166,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutRect = bar;
-    Post(36, nullptr, 3);
+    Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   if (d2 < 2304 && 4 * d2 < w * w + h * h) {
@@ -187,13 +187,13 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutRect = {StrokeBounds.left - wx, StrokeBounds.top - wy, StrokeBounds.right + wx, StrokeBounds.bottom + wy};
-    Post(36, nullptr, 3);
+    Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   IsFoldedStraightStroke();
   RestoreDrawSnapshot();
   CutRect = StrokeBounds;
-  Post(37, nullptr, 3);
+  Post(TCommandCode::CutOpenStroke, nullptr, 3);
 }
 
 bool TTmExeDM::IsFoldedStraightStroke() {

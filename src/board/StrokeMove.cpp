@@ -444,7 +444,7 @@ void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
 void TTmExeDM::PostPendingGesture(bool forced) {
   if (PointerMode != TPointerMode::PageTurn) return;
   PointerMode = TPointerMode::None;
-  if (MainForRunF) MainForRunF->PostCommand(nullptr, forced ? 1 : 0, 46);
+  if (MainForRunF) MainForRunF->PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
 }
 
 void TTmExeDM::TurnPageBySwipe(bool forced) {

@@ -133,7 +133,7 @@ TEST_F(PointerTest, ASecondClickOnTheCurrentPenOpensItsPanelUnlessButtonsDoNotOp
   dm.PointerDown(425, 25, 1, nullptr);
   dm.PointerUp(425, 25, 0, nullptr);
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.back().Code, 24);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::OpenToolPanel);
 
   main.CommandQueue.clear();
   dm.OptionFlags |= 0x20;
@@ -648,7 +648,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   dm.PointerUp(20, 150, 0, nullptr);
   EXPECT_FALSE(dm.CarriedCopy);
   ASSERT_FALSE(main.CommandQueue.empty());
-  EXPECT_EQ(main.CommandQueue.back().Code, 45);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::JoinCarriedConnectors);
   EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
   EXPECT_EQ(main.CommandQueue.back().Argument.Part.Get(), part);
 }
@@ -694,7 +694,7 @@ TEST_F(PointerTest, TheUndoButtonRunsItsCommandOnReleaseAndGivesTheToolBack) {
   EXPECT_EQ(dm.CurrentTool, Tool::Pen1);
   EXPECT_EQ(dm.IsButtonDown(Tool::Undo), 0);
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.back().Code, 59);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::RunButtonCommand);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 66);
 }
 
@@ -743,7 +743,7 @@ TEST_F(PointerTest, TheTextPenAsksForTextWhereItWasDrawn) {
   EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));  // the stroke only marked the place
   ASSERT_EQ(main.CommandQueue.size(), 1u);
   const auto packed = static_cast<std::uint32_t>(main.CommandQueue.back().Data.Number);
-  EXPECT_EQ(main.CommandQueue.back().Code, 66);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::EditTextPart);
   EXPECT_EQ(packed & 0xFFFFFF, 0x123456u);
   EXPECT_EQ((packed >> 24) & 0x3F, 5u);
   EXPECT_TRUE(packed & 0x80000000u);
@@ -763,12 +763,12 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   Stroke(Path({{50, 50}, {150, 60}}));
   EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
   ASSERT_FALSE(main.CommandQueue.empty());
-  EXPECT_EQ(main.CommandQueue.back().Code, 37);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutOpenStroke);
   EXPECT_EQ(dm.CutRect, (TRect{50, 50, 150, 60}));
 
   // A closed loop: the enclosed area, grown by the pen width.
   Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 105}}));
-  EXPECT_EQ(main.CommandQueue.back().Code, 36);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
   ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());

@@ -16,7 +16,8 @@ class ToolButtonFaces : public EngineTest {
   void Layout(const std::vector<ToolButtonCode>& codes) {
     if (!dm.BoardPart) Attached(800, 600, 3);
     dm.ButtonCodes.fill(0);
-    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(), CodeNumber);
+    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(),
+                   [](Tool c) { return CodeNumber(c); });
     dm.ButtonCount = static_cast<int>(codes.size());
     dm.RenderToolButtons();
   }

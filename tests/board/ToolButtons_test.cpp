@@ -13,7 +13,8 @@ class ToolButtons : public EngineTest {
  protected:
   void Layout(const std::vector<ToolButtonCode>& codes) {
     dm.ButtonCodes.fill(0);
-    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(), CodeNumber);
+    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(),
+                   [](Tool c) { return CodeNumber(c); });
     dm.ButtonCount = static_cast<int>(codes.size());
     dm.RenderToolButtons();
     dm.PlaceToolButtons();
