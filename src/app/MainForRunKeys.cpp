@@ -17,7 +17,7 @@ namespace {
 constexpr int kSourceWindow = 0;
 constexpr int kSourceDialog = 3;
 constexpr int kSourceDialogFlagged = 4;
-constexpr int kChangeSpeed = 150;
+constexpr TChangeCode kChangeSpeed = TChangeCode::SimSpeed;
 
 bool IsArrow(int key) { return key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown; }
 

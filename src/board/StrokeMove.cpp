@@ -468,7 +468,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
     BoardPart->SetPagePosition(target);
   }
   PageTurnDirection = -1;
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, 1, nullptr, s, -1);
+  if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, TChangeCode::PagePos, nullptr, s, -1);
   BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   if (MainForRunF && MainForRunF->ListBoardMode) MainForRunF->RebuildListPage();

@@ -12,9 +12,9 @@ TCommToBLinkF::~TCommToBLinkF() {
 
 // Undo, recording and sharing attach here as they are built; until then no
 // journal exists that a report could go to.
-void TCommToBLinkF::NotifyChange(TObj*, int, TObj*, const TOldValue&, int) {}
-void TCommToBLinkF::NotifyTextChange(TObj*, int, const std::string&, TObj*, int, const std::string&) {}
-void TCommToBLinkF::NotifyChangeToRecorders(TObj*, int, TObj*) {}
+void TCommToBLinkF::NotifyChange(TObj*, TChangeCode, TObj*, const TOldValue&, int) {}
+void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj*, int, const std::string&) {}
+void TCommToBLinkF::NotifyChangeToRecorders(TObj*, TChangeCode, TObj*) {}
 void TCommToBLinkF::BeforeConnectorChange(TObj*, TObj*) {}
 void TCommToBLinkF::AfterConnectorChange(TObj*, TObj*) {}
 void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}

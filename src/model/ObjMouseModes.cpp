@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kCodeMouseModes = 96;
-constexpr int kCodeAnimFlags = 99;
+constexpr TChangeCode kCodeMouseModes = TChangeCode::MouseActionAndDrag;
+constexpr TChangeCode kCodeAnimFlags = TChangeCode::AnimFlages;
 
 // One nibble of a mode byte replaced, reported with the old modes and flags.
 void SetNibble(TObj* part, std::uint8_t& byte, int shift, int mode, TObj* source) {

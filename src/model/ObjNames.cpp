@@ -88,7 +88,7 @@ int TObj::Rename(const std::string& proposed, bool exact) {
       ProgF->RecompileReferrers(this);
     }
   }
-  if (self) FireEvent(kEventName);
+  if (self) FireEvent(TChangeCode::NameNumber);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
   return 0;
 }
