@@ -36,7 +36,7 @@ struct TPlane {
 
 // Pen slot 6, the plain pen, at a radius of r plane pixels.
 void UsePen(TTmExeDM& engine, double r) {
-  engine.CurrentTool = 6;
+  engine.CurrentTool = ToolButtonCode::Pen0;
   engine.PenKind[1] = 1;
   engine.BrushInk = 0xC0;
   engine.BrushColor = 0xC0;

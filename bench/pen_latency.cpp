@@ -52,7 +52,7 @@ struct TPenBoard {
       rendered.Pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0x3F3F3F);
     std::memcpy(shown.Pixels, rendered.Pixels, sizeof(std::uint32_t) * static_cast<std::size_t>(w) * h);
     std::memcpy(dm.FrontImage->Pixels, rendered.Pixels, sizeof(std::uint32_t) * static_cast<std::size_t>(w) * h);
-    dm.CurrentTool = 6;
+    dm.CurrentTool = ToolButtonCode::Pen0;
     dm.PenKind[1] = 1;
     dm.PenSize[1] = 3;  // 3 board pixels, 6 plane pixels
     dm.PenColor[1] = 0x2040C0;

@@ -14,8 +14,10 @@
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "model/HitZone.h"
 #include "model/ObjRef.h"
 #include "platform/WindowMarker.h"
+#include "script/CommandCode.h"
 
 class TNetF;
 class TStylusDM;
@@ -26,7 +28,7 @@ struct tm;
 // One deferred command: run by the idle pass of the main loop, never inside
 // the handler that posted it.
 struct TEventData {
-  std::uint8_t Code = 0;
+  TCommandCode Code = TCommandCode::ShowCommandDialog;
   TCommandValue Data;
   TCommandValue Argument;
   std::string Text;
@@ -212,10 +214,11 @@ class TMainForRunF {
 
   // Appends a command; the first blocking command posted into an empty queue
   // holds pointer and key input until the pass that runs it.
-  TEventData& PostCommand(TCommandValue data, TCommandValue argument, int code);
-  TEventData& PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text, int code);
+  TEventData& PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code);
+  TEventData& PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text,
+                              TCommandCode code);
   // Queued commands with this code, this Data and the part as Argument.
-  int CountQueuedCommands(TCommandValue data, TObj* part, int code) const;
+  int CountQueuedCommands(TCommandValue data, TObj* part, TCommandCode code) const;
   virtual void ExecuteCommand(TEventData& item);
   // One idle pass: the queued commands, or else the repaint.
   void ProcessPending();
@@ -273,11 +276,9 @@ class TMainForRunF {
   // ---- Hit testing (MainForRunHitTest.cpp) ----
 
   // The topmost part under a board point (client point plus the board
-  // origin) and the zone of it there: 0 none, 1 inside, 2-9 the frame
-  // handles (2 top-left, 3 left, 4 bottom-left, 5 top-right, 6 right, 7
-  // bottom-right, 8 top, 9 bottom), 10 a table cell, 12 and 13 the end
-  // connectors. With below, only parts drawn below that part count.
-  TObj* HitTestParts(double x, double y, std::int16_t& zone, TObj* below = nullptr);
+  // origin) and the zone of it there. With below, only parts drawn below
+  // that part count.
+  TObj* HitTestParts(double x, double y, THitZone& zone, TObj* below = nullptr);
   // The part under the point among the selected part's descendants and its
   // draggable siblings below it, raised to a child or sibling of it.
   TObj* HitTestBelowPart(double x, double y);
@@ -332,7 +333,7 @@ class TMainForRunF {
   bool WindowDragMoved = false;
   TObjRef HitPart;
   TObjRef PressPart;
-  std::int16_t HitZone = 0;
+  THitZone HitZone = THitZone::None;
   bool PendingDoubleClick = false;
   // Shift-drag: 0 none, 1 waiting for 32 pixels of travel, 2 horizontal, 3
   // vertical.

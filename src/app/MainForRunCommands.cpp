@@ -15,26 +15,31 @@
 namespace {
 
 // Codes that hold pointer and key input while they wait.
-constexpr std::array<bool, 86> kBlockingCodes = [] {
-  std::array<bool, 86> table{};
-  for (int code : {0, 1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 24, 25, 27, 28, 29, 30, 31, 59, 60, 63,
-                   70, 71, 74, 75, 76, 77})
-    table[static_cast<std::size_t>(code)] = true;
+constexpr std::array<bool, 256> kBlockingCodes = [] {
+  using C = TCommandCode;
+  std::array<bool, 256> table{};
+  for (C code : {C::ShowCommandDialog, C::InsertOrEditPart, C::ShowTextEditor, C::PageNumberHook, C::ShowColorDialog,
+                 C::ShowAnimEditor, C::TogglePageList, C::Save, C::CloseWindow, C::DropAtPosition,
+                 C::DropObjectFromPeer, C::EditEffect, C::EditTextBackground, C::LoadTextEditor,
+                 C::ExitByAutoSaveMode, C::PrintBoard, C::OpenToolPanel, C::PasteFromClipboard, C::ShowSizeDialog,
+                 C::SavePartInfoText, C::LoadPartInfoText, C::ShowEditPanel, C::OpenAndAddFiles,
+                 C::RunButtonCommand, C::SaveMovie, C::MailBoard, C::ShowActionPage, C::ReplaceBoard})
+    table[static_cast<std::size_t>(CodeNumber(code))] = true;
+  // So do four codes without a name, which run as nothing.
+  for (std::size_t code : {74, 75, 76, 77}) table[code] = true;
   return table;
 }();
 
-constexpr int kCommandCodeCount = 86;
-
-bool IsBlockingCode(int code) { return code >= 0 && code < kCommandCodeCount && kBlockingCodes[static_cast<std::size_t>(code)]; }
+bool IsBlockingCode(TCommandCode code) { return kBlockingCodes[static_cast<std::size_t>(CodeNumber(code))]; }
 
 bool SameValue(const TCommandValue& a, const TCommandValue& b) { return a.Part == b.Part && a.Number == b.Number; }
 
 }  // namespace
 
-TEventData& TMainForRunF::PostCommand(TCommandValue data, TCommandValue argument, int code) {
+TEventData& TMainForRunF::PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) {
   if (CommandQueue.empty() && IsBlockingCode(code)) InputBlocked = true;
   TEventData& item = CommandQueue.emplace_back();
-  item.Code = static_cast<std::uint8_t>(code);
+  item.Code = code;
   item.Data = std::move(data);
   item.Argument = std::move(argument);
   WorkPending = true;
@@ -42,13 +47,13 @@ TEventData& TMainForRunF::PostCommand(TCommandValue data, TCommandValue argument
 }
 
 TEventData& TMainForRunF::PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text,
-                                          int code) {
+                                          TCommandCode code) {
   TEventData& item = PostCommand(std::move(data), std::move(argument), code);
   item.Text = text;
   return item;
 }
 
-int TMainForRunF::CountQueuedCommands(TCommandValue data, TObj* part, int code) const {
+int TMainForRunF::CountQueuedCommands(TCommandValue data, TObj* part, TCommandCode code) const {
   return static_cast<int>(std::count_if(CommandQueue.begin(), CommandQueue.end(), [&](const TEventData& item) {
     return item.Code == code && SameValue(item.Data, data) && item.Argument.Part == part;
   }));
@@ -104,40 +109,41 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
   const auto inBoard = [board](TObj* part) { return board && part && board->Contains(part); };
   TObj* argumentPart = item.Argument.Part.Get();
   TObj* dataPart = item.Data.Part.Get();
+  using C = TCommandCode;
   switch (item.Code) {
-    case 10:
+    case C::CloseWindow:
       Closing = true;
       Close();
       break;
-    case 17:
+    case C::RenamePart:
       if (inBoard(argumentPart)) argumentPart->Rename(item.Text, false);
       break;
-    case 18:
+    case C::ExitByAutoSaveMode:
       ExitByAutoSaveMode();
       break;
-    case 19:
+    case C::PrintBoard:
       PrintBoard();
       break;
-    case 33:
+    case C::SetWindowMode:
       SetWindowMode(item.Argument.Number);
       break;
-    case 38:
+    case C::SplitPartsAlongLine:
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
       break;
-    case 40:
+    case C::StopRecording:
       if (SimMainF) SimMainF->SelectPart(nullptr);
       break;
-    case 44:
+    case C::DeleteFromPage:
       if (inBoard(dataPart)) dataPart->DeleteFromPage(item.Argument.Number, nullptr);
       break;
-    case 46:
+    case C::TurnPageBySwipe:
       if (TmExeDM) TmExeDM->TurnPageBySwipe(item.Argument.Number != 0);
       break;
-    case 52:
+    case C::DeleteShownPage:
       if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectedPart->DeletePage(SimMainF->SelectedPart->CurPage, nullptr);
       break;
-    case 57:
-    case 58:
+    case C::RecordPartHook:
+    case C::RecompileAround:
       if (inBoard(argumentPart) && ProgF) {
         TObj* parent = argumentPart->Parent;
         ProgF->CompilePart(argumentPart, true);
@@ -153,13 +159,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
           if (argumentPart->Contains(child)) ProgF->CompilePart(child, false);
       }
       break;
-    case 67:
+    case C::ReselectPart:
       if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
       break;
     // The dialogs, editors, panels, tools, file operations and window modes
-    // that the other codes (0-9, 11-16, 20-32, 34-37, 39, 41-43, 45, 47-51, 53, 54, 56, 59,
-    // 61, 63-66, 68-73, 82-85) run come with their modules; codes 55, 60, 62
-    // and 74-81 and every code from 86 on do nothing.
+    // that the other codes run come with their modules; the hooks, SaveMovie
+    // and the codes without a name do nothing.
     default:
       break;
   }

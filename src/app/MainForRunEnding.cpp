@@ -204,7 +204,8 @@ bool TMainForRunF::FormCloseQuery() {
   // Without a board there is nothing to save, and the window must still close.
   if (EditorMode && !PlayOnly && BoardRoot) {
     // A second close while the first waits must not ask twice.
-    if (CountQueuedCommands(nullptr, nullptr, 18) == 0) PostCommand(nullptr, nullptr, 18);
+    if (CountQueuedCommands(nullptr, nullptr, TCommandCode::ExitByAutoSaveMode) == 0)
+      PostCommand(nullptr, nullptr, TCommandCode::ExitByAutoSaveMode);
     return false;
   }
   if (ExitConfirm && !AskYesCancel("本当に、終了しますか？\r")) return false;

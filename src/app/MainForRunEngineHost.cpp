@@ -39,7 +39,7 @@ void TMainForRunEngineHost::PostCommand(TCommandValue data, TCommandValue argume
   Main.PostCommand(std::move(data), std::move(argument), code);
 }
 void TMainForRunEngineHost::RebuildListPage() { Main.RebuildListPage(); }
-TObj* TMainForRunEngineHost::HitTestParts(double x, double y, std::int16_t& zone) {
+TObj* TMainForRunEngineHost::HitTestParts(double x, double y, THitZone& zone) {
   return Main.HitTestParts(x, y, zone);
 }
 TObj* TMainForRunEngineHost::HitTestVisibleParts(double x, double y, bool textOrTableOnly) {

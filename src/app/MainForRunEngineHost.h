@@ -36,9 +36,9 @@ class TMainForRunEngineHost final : public TEngineHost {
 
   void SetPending() override;
   void PaintBoardImage(const TImg& image, const TRect& rect) override;
-  void PostCommand(TCommandValue data, TCommandValue argument, int code) override;
+  void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override;
   void RebuildListPage() override;
-  TObj* HitTestParts(double x, double y, std::int16_t& zone) override;
+  TObj* HitTestParts(double x, double y, THitZone& zone) override;
   TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) override;
 
  private:

@@ -114,7 +114,8 @@ bool OpaqueNear(TObj* part, const TWorkItem& item, TObj* board, double sx, doubl
 }
 
 // The frame zone of a local point on a part.
-std::int16_t FrameZone(const TObj* part, const TPartTransform& t, double px, double py, int handleX, int handleY) {
+THitZone FrameZone(const TObj* part, const TPartTransform& t, double px, double py, int handleX, int handleY) {
+  using Zone = THitZone;
   const double sx = std::hypot(t.ia, t.ib), sy = std::hypot(t.id, t.ie);
   std::int64_t w = static_cast<std::int64_t>(part->Width - 2.0 * handleX * sx);
   std::int64_t h = static_cast<std::int64_t>(part->Height - 2.0 * handleY * sy);
@@ -126,37 +127,37 @@ std::int16_t FrameZone(const TObj* part, const TPartTransform& t, double px, dou
   const double oL = -(ow / 2), oT = -(oh / 2), oR = oL + ow, oB = oT + oh;
   if (px <= iL) {
     if (py <= iT) {
-      if (py < oT) return px < oL ? 2 : 8;
-      return px < oL ? 3 : (std::fabs(px - iL) > std::fabs(py - iT) ? 3 : 8);
+      if (py < oT) return px < oL ? Zone::TopLeft : Zone::Top;
+      return px < oL ? Zone::Left : (std::fabs(px - iL) > std::fabs(py - iT) ? Zone::Left : Zone::Top);
     }
     if (py >= iB) {
-      if (py > oB) return px < oL ? 4 : 9;
-      return px < oL ? 3 : (std::fabs(px - iL) > std::fabs(py - iB) ? 3 : 9);
+      if (py > oB) return px < oL ? Zone::BottomLeft : Zone::Bottom;
+      return px < oL ? Zone::Left : (std::fabs(px - iL) > std::fabs(py - iB) ? Zone::Left : Zone::Bottom);
     }
-    return 3;
+    return Zone::Left;
   }
   if (px >= iR) {
     if (py <= iT) {
-      if (py < oT) return px > oR ? 5 : 8;
-      return px > oR ? 6 : (std::fabs(px - iR) > std::fabs(py - iT) ? 6 : 8);
+      if (py < oT) return px > oR ? Zone::TopRight : Zone::Top;
+      return px > oR ? Zone::Right : (std::fabs(px - iR) > std::fabs(py - iT) ? Zone::Right : Zone::Top);
     }
     if (py >= iB) {
-      if (py > oB) return px > oR ? 7 : 9;
-      return px > oR ? 6 : (std::fabs(px - iR) > std::fabs(py - iB) ? 6 : 9);
+      if (py > oB) return px > oR ? Zone::BottomRight : Zone::Bottom;
+      return px > oR ? Zone::Right : (std::fabs(px - iR) > std::fabs(py - iB) ? Zone::Right : Zone::Bottom);
     }
-    return 6;
+    return Zone::Right;
   }
-  if (py <= iT) return 8;
-  if (py >= iB) return 9;
-  return 1;
+  if (py <= iT) return Zone::Top;
+  if (py >= iB) return Zone::Bottom;
+  return Zone::Body;
 }
 
 bool IsEmptyItem(const TWorkItem& item) { return item.Part == nullptr; }
 
 }  // namespace
 
-TObj* TMainForRunF::HitTestParts(double x, double y, std::int16_t& zone, TObj* below) {
-  zone = 0;
+TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below) {
+  zone = THitZone::None;
   if (!ShownBoard || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
   try {
     const TWorkList work(*this);
@@ -200,7 +201,7 @@ TObj* TMainForRunF::HitTestParts(double x, double y, std::int16_t& zone, TObj* b
       if (!part->HitTest(ShownBoard, px, py, part->Kind == kKindTable ? 1 : 0, item.Transform)) continue;
       TObj* candidate = part;
       std::int32_t value = kScoreBoxOnly;
-      const bool scissors = TmExeDM && TmExeDM->CurrentTool == 3;
+      const bool scissors = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors;
       if (Dragged || (selected && (part == selected || part->Parent == selected)) || part->Kind == kKindControl ||
           scissors) {
         value = kScoreOpaque;
@@ -224,10 +225,10 @@ TObj* TMainForRunF::HitTestParts(double x, double y, std::int16_t& zone, TObj* b
         return nullptr;
     }
     zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
-    if (SimMainF && SimMainF->RunStarted && result != selected) zone = 1;
+    if (SimMainF && SimMainF->RunStarted && result != selected) zone = THitZone::Body;
     return result;
   } catch (...) {
-    zone = 0;
+    zone = THitZone::None;
     return nullptr;
   }
 }

@@ -17,7 +17,7 @@ namespace {
 constexpr int kSourceWindow = 0;
 constexpr int kSourceDialog = 3;
 constexpr int kSourceDialogFlagged = 4;
-constexpr int kChangeSpeed = 150;
+constexpr TChangeCode kChangeSpeed = TChangeCode::SimSpeed;
 
 bool IsArrow(int key) { return key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown; }
 
@@ -85,7 +85,7 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t, int) {
     key = 0;
     return;
   }
-  if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, 21);
+  if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
 }
 
 void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {

@@ -179,11 +179,12 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
-        DrawingPress = TmExeDM->PointerMode >= 13 && TmExeDM->PointerMode <= 18;
+        DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
         if (taken) {
           WindowDragging = WindowDragMoved = false;
           TObj* hit = HitPart.Get();
-          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 && TmExeDM->CurrentTool != 3;
+          const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
+                                   TmExeDM->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
         }
       }
@@ -193,7 +194,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
 
     PressPart = HitPart;
     // A part being operated is not hidden behind the pointer.
-    if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == 1 &&
+    if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
       TmExeDM->WindowCursor = "CURHIDE";
       ShowEngineCursor();
@@ -285,14 +286,14 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         HitPart = HitTestParts(bx, by, HitZone);
         TObj* selected = Selection();
         TObj* hit = HitPart.Get();
-        if (hit && HitZone != 10 && (!selected || (hit != selected && !IsChildOf(hit, selected))))
+        if (hit && HitZone != THitZone::TableCell && (!selected || (hit != selected && !IsChildOf(hit, selected))))
           HitPart = ClimbToMouseTaker(hit);
         dm.PointerHover(x, y, HitPart.Get(), HitZone);
       }
       bool skipTools = false;
       // An arrow swipe that leaves the board turns the page at once.
-      if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == 4 &&
-          (dm.PointerMode == 0 || dm.PointerMode == 102)) {
+      if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == ToolButtonCode::Arrow &&
+          (dm.PointerMode == TPointerMode::None || dm.PointerMode == TPointerMode::PageTurn)) {
         const bool fullWindow = View && (View->Maximized() || View->Borderless());
         const bool atEdge = x <= 0 || y <= 0 || x >= ClientW - 1 || y >= ClientH - 1;
         if ((fullWindow && !Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) || (!fullWindow && atEdge)) {
@@ -301,7 +302,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         }
       }
       // The eraser dragged onto a part erases there instead of moving it.
-      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == 0 && dm.CurrentTool == 5 &&
+      if (ButtonsDown != 0 && Dragged && HitPart && dm.PointerMode == TPointerMode::None &&
+          dm.CurrentTool == ToolButtonCode::Eraser &&
           (dm.WindowCursor.empty() || dm.WindowCursor == "CURDEFTM")) {
         dm.WindowCursor = "CURTMERA1";
         ShowEngineCursor();
@@ -385,12 +387,13 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       TMessagePumpBlock pumpBlocked;
       HitPart = HitTestParts(bx, by, HitZone);
       TObj* selected = Selection();
-      const int mode = dm.PointerMode;
+      const TPointerMode mode = dm.PointerMode;
       const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
       const bool otherPart = HitPart != PressPart;
-      bool selectOnRelease = (mode == 13 && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode >= 14 && mode <= 18 && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode == 0 && (dm.CurrentTool == 4 || dm.CurrentTool == 3) && !quickPressed && otherPart);
+      const bool arrowOrScissors =
+          dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
+      bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
+                             (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
       if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
       if (sender == TPointerSender::RunEngine) selectOnRelease = false;
 
@@ -410,14 +413,14 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         WindowDragging = WindowDragMoved = false;
         if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-        const int tool = dm.CurrentTool;
+        const ToolButtonCode tool = dm.CurrentTool;
         if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
           SimMainF->SelectPart(hitBelow);
           PointerRefresh = true;
         } else if (selectOnRelease && HitPart && Dragged) {
-          if (tool >= 5 && tool <= 10)
-            selectHit(tool == 5);
-          else if (tool == 4 || tool == 3)
+          if (IsEraserOrPen(tool))
+            selectHit(tool == ToolButtonCode::Eraser);
+          else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
             selectHit(false);
         }
         Dragged = false;
@@ -430,21 +433,24 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         return;
       }
       if (dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
-      dm.PointerMode = 0;
+      dm.PointerMode = TPointerMode::None;
     }
 
     TObjRef target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
-        std::int16_t zone = 0;
-        PostCommand(nullptr, HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX, static_cast<double>(PressPoint.y) + BoardOriginY, zone), 9);
+        THitZone zone = THitZone::None;
+        PostCommand(nullptr,
+                    HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX,
+                                 static_cast<double>(PressPoint.y) + BoardOriginY, zone),
+                    TCommandCode::PopupMenu);
       }
       TObj* selected = Selection();
-      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == 4) || selected)) {
+      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow) || selected)) {
         TObj* tapped = hitBelow ? hitBelow : target.Get();
         bool scissorsStep = false;
-        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == 3) {
-          TmExeDM->SelectTool(4);
+        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
+          TmExeDM->SelectTool(ToolButtonCode::Arrow);
           if (SimMainF) SimMainF->SelectPart(nullptr);
           scissorsStep = true;
         }
@@ -459,7 +465,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     HitPart = target;
     WindowDragging = false;
 
-    if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), 9);
+    if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), TCommandCode::PopupMenu);
     if (WindowDragMoved) {
       WindowDragMoved = false;
       if (StayOnTop) KeepOnTop();
@@ -479,11 +485,10 @@ void TMainForRunF::CancelStaleLeftPress() {
     TmExeDM->CancelPageNumberDrag();
   }
   Dragged = true;
-  if (TmExeDM) TmExeDM->PointerMode = 0;
+  if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
   FormMouseUp(TPointerSender::None, TMouseButton::Left, SavedShift, LastPoint.x, LastPoint.y);
   if (TmExeDM) {
-    const int tool = TmExeDM->CurrentTool;
-    if (drawingPress && tool >= 5 && tool <= 10) TmExeDM->RestoreDrawSnapshot();
+    if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();
     if (TmExeDM->QuickButtons.Kind != 0) TmExeDM->HideQuickButtons();
   }
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;

@@ -10,7 +10,7 @@
 void TMainForRunF::PrintMItemClick() {
   if (SimMainF) SimMainF->SelectPart(BoardRoot.get());
   ExecutingCommands = false;
-  PostCommand(nullptr, nullptr, 19);
+  PostCommand(nullptr, nullptr, TCommandCode::PrintBoard);
 }
 
 void TMainForRunF::PrintBoard() {

@@ -355,7 +355,7 @@ void TMainForRunF::StartTimerTimer() {
   RunActive = RunLive;
   // The end of the previous board held the message pump; the new run needs it.
   while (MessagePumpGuardCount() > 0) UnblockMessagePump();
-  if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, 7);
+  if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
   if (ShownBoard) ShownBoard->SetChangeFlags(kChangedLook | kChangedScreen);
   SetPending();
 }

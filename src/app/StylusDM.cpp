@@ -20,7 +20,8 @@ constexpr std::size_t kMaxTablets = 32;
 bool UseStylus() { return !TmExeDM || TmExeDM->UseStylus != 0; }
 bool PinchZoomOn() { return TmExeDM && TmExeDM->PinchZoom != 0; }
 
-bool IsPenTool(int tool) { return tool >= 6 && tool <= 10; }
+// The pen the eraser end gives back: the last pen slot, or the first.
+ToolButtonCode LastPen() { return IsPenSlot(TmExeDM->LastPenSlot) ? TmExeDM->LastPenSlot : ToolButtonCode::Pen0; }
 
 // The main window's record of a contact, made when missing.
 TPenContact* ContactOf(std::int64_t cursor) {
@@ -146,10 +147,10 @@ void TStylusDM::SetPressureSwitch(bool on) {
   PressureSwitchState = state;
   if (!TmExeDM || !TmExeDM->PenByPressure || !MainForRunF || !MainForRunF->RunActive || !WindowPressSeen) return;
   if (on) {
-    if (TmExeDM->CurrentTool == 5) TmExeDM->SelectTool(IsPenTool(TmExeDM->LastPenSlot) ? TmExeDM->LastPenSlot : 6);
-  } else if (IsPenTool(TmExeDM->CurrentTool)) {
+    if (TmExeDM->CurrentTool == ToolButtonCode::Eraser) TmExeDM->SelectTool(LastPen());
+  } else if (IsPenSlot(TmExeDM->CurrentTool)) {
     TmExeDM->LastPenSlot = TmExeDM->CurrentTool;
-    TmExeDM->SelectTool(5);
+    TmExeDM->SelectTool(ToolButtonCode::Eraser);
   }
   MainForRunF->RefreshPointerAt(MainForRunF->LastPoint.x, MainForRunF->LastPoint.y);
 }
@@ -160,9 +161,9 @@ void TStylusDM::SetPenEnd(std::int32_t end) {
   PenEnd = end;
   if (first || !changed || end == kPenEndUnknown || !TmExeDM) return;
   if (end == kPenEndTip) {
-    if (!IsPenTool(TmExeDM->CurrentTool)) TmExeDM->SelectTool(IsPenTool(TmExeDM->LastPenSlot) ? TmExeDM->LastPenSlot : 6);
+    if (!IsPenSlot(TmExeDM->CurrentTool)) TmExeDM->SelectTool(LastPen());
   } else if (end == kPenEndEraser) {
-    TmExeDM->SelectTool(5);
+    TmExeDM->SelectTool(ToolButtonCode::Eraser);
   }
   if (MainForRunF) MainForRunF->RefreshPointerAt(MainForRunF->LastPoint.x, MainForRunF->LastPoint.y);
 }

@@ -32,7 +32,7 @@ bool TMainForRunF::ExecuteDialog(const std::function<bool()>& execute) {
 
 void TMainForRunF::VersionMItemClick() { ShowInfoMessage("タルモラ プロ\rバージョン 13.0.7"); }
 
-void TMainForRunF::SaveAVIFileMItemClick() { PostCommand(nullptr, nullptr, 60); }
+void TMainForRunF::SaveAVIFileMItemClick() { PostCommand(nullptr, nullptr, TCommandCode::SaveMovie); }
 
 void TMainForRunF::ReleaseMemoryCaches() {
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(false);

@@ -5,19 +5,29 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 14> kDefaultButtons{1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13};
+using Tool = ToolButtonCode;
+constexpr std::array<Tool, 14> kDefaultButtons{Tool::Dialog, Tool::Magnifier, Tool::Record,     Tool::Undo,
+                                               Tool::Redo,   Tool::Scissors,  Tool::Arrow,      Tool::Eraser,
+                                               Tool::Pen0,   Tool::Pen1,      Tool::Pen2,       Tool::PageUp,
+                                               Tool::PageNumber, Tool::PageDown};
 constexpr std::array<std::int32_t, kPenSlotCount> kDefaultPenColors{15, 0x000000, 0xFF0000, 0x0000FF, 0x00FF00,
                                                                     0xAAAAAA, 0, 0, 0, 0};
 
 struct TKindSize {
-  std::uint8_t Kind;
+  TPenKind Kind;
   std::int32_t Size;
 };
 
 // Older one-code form of a pen slot, by code 0-24.
+using Kind = TPenKind;
 constexpr std::array<TKindSize, 25> kLegacyCodes{{
-    {1, 0}, {1, 2}, {1, 4}, {1, 5}, {1, 5}, {1, 6}, {1, 7}, {2, 1}, {2, 4}, {2, 6}, {6, 3}, {7, 0}, {6, 3},
-    {6, 7}, {1, 1}, {1, 3}, {4, 1}, {4, 4}, {4, 5}, {4, 6}, {5, 1}, {5, 4}, {5, 5}, {5, 6}, {8, 0},
+    {Kind::Pen, 0},           {Kind::Pen, 2},            {Kind::Pen, 4},            {Kind::Pen, 5},
+    {Kind::Pen, 5},           {Kind::Pen, 6},            {Kind::Pen, 7},            {Kind::Marker, 1},
+    {Kind::Marker, 4},        {Kind::Marker, 6},         {Kind::FigurePen, 3},      {Kind::Bucket, 0},
+    {Kind::FigurePen, 3},     {Kind::FigurePen, 7},      {Kind::Pen, 1},            {Kind::Pen, 3},
+    {Kind::StraightMarker, 1}, {Kind::StraightMarker, 4}, {Kind::StraightMarker, 5}, {Kind::StraightMarker, 6},
+    {Kind::HidingPen, 1},     {Kind::HidingPen, 4},      {Kind::HidingPen, 5},      {Kind::HidingPen, 6},
+    {Kind::TextPen, 0},
 }};
 constexpr std::array<std::int32_t, kPenSizeCount> kThinPenCodes{0, 14, 1, 15, 2, 4, 5, 6};
 constexpr std::array<std::int32_t, kPenSizeCount> kWidePenCodes{8, 8, 8, 9, 9, 9, 9, 7};
@@ -76,7 +86,7 @@ void BoardConfig::ResetNetSettings() {
 
 void BoardConfig::ResetPenSlots() {
   for (int i = 0; i < kPenSlotCount; ++i) {
-    PenKind[i] = 1;
+    PenKind[i] = KindNumber(TPenKind::Pen);
     PenSize[i] = i == 0 ? 4 : 1;
     PenColor[i] = kDefaultPenColors[i];
     PenOptions[i] = i < 4 ? 1 : 0;
@@ -86,8 +96,14 @@ void BoardConfig::ResetPenSlots() {
 
 void BoardConfig::SetDefaultButtonLayout() {
   ButtonCodes.fill(0);
-  std::copy(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin());
+  std::transform(kDefaultButtons.begin(), kDefaultButtons.end(), ButtonCodes.begin(),
+                 [](Tool c) { return CodeNumber(c); });
   ButtonCount = static_cast<std::int32_t>(kDefaultButtons.size());
+}
+
+ToolButtonCode BoardConfig::StartToolCode() const {
+  const ToolButtonCode tool = ToolButtonCodeFromNumber(StartTool);
+  return tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4 ? tool : ToolButtonCode::Pen0;
 }
 
 void BoardConfig::Reset(int kind, bool takeMonitorSize, int monitorWidth, int monitorHeight) {
@@ -100,7 +116,7 @@ void BoardConfig::Reset(int kind, bool takeMonitorSize, int monitorWidth, int mo
   ToolBarPosition = kind == 1 ? 4 : 11;
   ToolButtonSize = 4;
   ToolDisplay = 0;
-  StartTool = 6;
+  StartTool = CodeNumber(ToolButtonCode::Pen0);
   ResetPenSlots();
   GridLevel = 2;
   MailText.clear();
@@ -176,8 +192,9 @@ void BoardConfig::PenSlotFromLegacyCode(int slot) {
   }
   // The pressure variants of the plain pens had codes of their own.
   if ((PenOptions[slot] & 1) && (code == 7 || code == 8 || code == 9)) code = code == 7 ? 16 : code == 8 ? 17 : 19;
-  const TKindSize found = code >= 0 && code < static_cast<int>(kLegacyCodes.size()) ? kLegacyCodes[code] : TKindSize{0, 0};
-  PenKind[slot] = found.Kind;
+  const TKindSize found =
+      code >= 0 && code < static_cast<int>(kLegacyCodes.size()) ? kLegacyCodes[code] : TKindSize{TPenKind::None, 0};
+  PenKind[slot] = KindNumber(found.Kind);
   PenSize[slot] = found.Size;
 }
 
@@ -185,17 +202,18 @@ std::int32_t BoardConfig::LegacyCodeOfPenSlot(int slot) const {
   const std::int32_t size = PenSize[slot];
   if (slot == 0) return size;
   const int s = std::clamp(size, 0, kPenSizeCount - 1);
-  switch (PenKind[slot]) {
-    case 0:
-    case 8: return 14;
-    case 1:
-    case 3: return kThinPenCodes[s];
-    case 2:
-    case 4:
-    case 5:
-    case 10: return kWidePenCodes[s];
-    case 6: return size > 3 ? 13 : 10;
-    case 7: return 11;
-    default: return PenLegacyCode[slot];
+  switch (SlotPenKind(static_cast<std::size_t>(slot))) {
+    case TPenKind::None:
+    case TPenKind::TextPen: return 14;
+    case TPenKind::Pen:
+    case TPenKind::StraightLine: return kThinPenCodes[s];
+    case TPenKind::Marker:
+    case TPenKind::StraightMarker:
+    case TPenKind::HidingPen:
+    case TPenKind::SilhouettePen: return kWidePenCodes[s];
+    case TPenKind::FigurePen: return size > 3 ? 13 : 10;
+    case TPenKind::Bucket: return 11;
+    case TPenKind::Drop: return PenLegacyCode[slot];
   }
+  return PenLegacyCode[slot];
 }

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "board/PenKind.h"
+#include "board/ToolButtonCode.h"
+
 class TVFile;
 
 // Bounds of the tables that stored values index. The tables themselves belong
 // to the engine's tools and the tool-button bar.
 constexpr int kEraserSizeCount = 10;      // EraserWidths
 constexpr int kPenSizeCount = 8;          // PenWidthsThin, PenWidthsWide by size 0-7; PenWidthsArea by area size 1-8
-constexpr int kToolButtonCodeLimit = 78;  // ToolButtonCode 0..78 (79 = no button)
 constexpr int kMaxToolButtons = 32;
 constexpr int kButtonCodeSlots = 99;
 constexpr int kPenSlotCount = 10;         // tool codes 5 (eraser) to 14
@@ -140,7 +142,7 @@ struct BoardConfig {
   std::uint8_t AutoReconnect = 1;
   std::int32_t SendBackImageInterval = 500;
   std::int32_t TimeoutCheckSeconds = 10;
-  std::int32_t StartTool = 6;
+  std::int32_t StartTool = CodeNumber(ToolButtonCode::Pen0);
   std::int32_t WheelMode = 1;
   std::int32_t SlideShowSettings = 0;
   std::array<std::int32_t, 4> ViewFraction{0, 0, 65536, 65536};
@@ -160,6 +162,15 @@ struct BoardConfig {
   // hints shown). With a monitor size, the board size is taken from it.
   void Reset(int kind, bool takeMonitorSize, int monitorWidth, int monitorHeight);
   void SetDefaultButtonLayout();
+  // The code of a slot of the layout (stored as a number: one that is no
+  // button's code holds no button).
+  ToolButtonCode SlotCode(int slot) const { return ToolButtonCodeFromNumber(ButtonCodes[slot]); }
+  // The configured start tool; a stored number that is no drawing tool
+  // (scissors to the pen slots) starts with the first pen.
+  ToolButtonCode StartToolCode() const;
+
+  // The pen kind of a slot (stored as a number: see PenKindFromNumber).
+  TPenKind SlotPenKind(std::size_t slot) const { return PenKindFromNumber(PenKind[slot]); }
 
   // Older one-code form of a pen slot.
   void PenSlotFromLegacyCode(int slot);

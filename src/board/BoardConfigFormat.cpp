@@ -146,18 +146,18 @@ void ReadButtonLayout(const std::array<std::uint8_t, 400>& bytes, BoardConfig& c
   config.ButtonCount = count;
   bool useDefault = false;
   if (mark == kLayoutMarkOld) {
-    // Codes of the older numbering.
+    // Codes of the older numbering (the cases) become today's.
     for (std::int32_t& code : config.ButtonCodes) {
       switch (code) {
         case 22:
         case 24:
-        case 30: code = 26; break;
-        case 23: code = 27; break;
-        case 25: code = 28; break;
-        case 26: code = 23; break;
-        case 27: code = 29; break;
-        case 28: code = 30; break;
-        case 29: code = 74; break;
+        case 30: code = CodeNumber(ToolButtonCode::NormalDisp); break;
+        case 23: code = CodeNumber(ToolButtonCode::TopmostDisp); break;
+        case 25: code = CodeNumber(ToolButtonCode::FullDisp); break;
+        case 26: code = CodeNumber(ToolButtonCode::PageModePc); break;
+        case 27: code = CodeNumber(ToolButtonCode::Grid); break;
+        case 28: code = CodeNumber(ToolButtonCode::Hint); break;
+        case 29: code = CodeNumber(ToolButtonCode::Help); break;
         default: break;
       }
     }
@@ -167,7 +167,7 @@ void ReadButtonLayout(const std::array<std::uint8_t, 400>& bytes, BoardConfig& c
   }
   if (count > kMaxToolButtons) useDefault = true;
   for (int i = 0; i < std::min(count, kMaxToolButtons) && !useDefault; ++i)
-    useDefault = config.ButtonCodes[i] < 0 || config.ButtonCodes[i] > kToolButtonCodeLimit;
+    useDefault = config.SlotCode(i) == ToolButtonCode::None;
   if (useDefault) config.SetDefaultButtonLayout();
 }
 
@@ -269,7 +269,7 @@ void ApplyBlock(const TBlock& block, BoardConfig& config) {
     config.WheelMode = Word(block, kWordWheel);
     config.SlideShowSettings = Word(block, kWordSlideShow);
   }
-  config.StartTool = date < 20110831 ? 5 : Word(block, kWordStartTool);
+  config.StartTool = date < 20110831 ? CodeNumber(ToolButtonCode::Eraser) : Word(block, kWordStartTool);
   for (int i = 0; i < 4; ++i) config.ViewFraction[i] = Word(block, kWordViewFraction + 4 * i);
   if (config.ViewFraction[0] >= config.ViewFraction[2]) config.ViewFraction = {0, 0, 65536, 65536};
   config.SettingsBlock = UnownedWords(block);
@@ -283,7 +283,7 @@ void ApplyPenSlots(const TBlock& block, BoardConfig& config) {
     if (newForm) {
       const std::uint32_t word = static_cast<std::uint32_t>(Word(block, kWordPens + 4 * i));
       const std::uint8_t kind = static_cast<std::uint8_t>(word & 0xFF);
-      config.PenKind[i] = kind == 0 ? 1 : kind;
+      config.PenKind[i] = kind == KindNumber(TPenKind::None) ? KindNumber(TPenKind::Pen) : kind;
       const int sizes = i == 0 ? kEraserSizeCount : kPenSizeCount;
       config.PenSize[i] = std::min(static_cast<std::int32_t>((word >> 8) & 0xFF), sizes - 1);
     } else {

@@ -37,7 +37,7 @@ void TTmExeDM::StartCarryingCopy() {
   CarriedCopy = copy;
   CarriedSource = source;
   CarriedOnPages = false;
-  PointerMode = 106;
+  PointerMode = TPointerMode::CarriedCopy;
 }
 
 void TTmExeDM::FollowWithCarriedCopy(double x, double y) {

@@ -16,10 +16,10 @@ int SizeCursor(long long direction) { return kSizeCursors[static_cast<size_t>(di
 
 }  // namespace
 
-int ChooseSizeCursor(const TObj* part, const TObj* ancestor, int handle, int mode) {
-  if (handle < 0 || handle == 0 || handle == 10) return 0;
-  if (handle == 1 || handle == 11) return CURDROFF;
-  if (handle >= 12) return CURGROFF;
+int ChooseSizeCursor(const TObj* part, const TObj* ancestor, THitZone handle, int mode) {
+  if (handle == THitZone::None || handle == THitZone::TableCell) return 0;
+  if (handle == THitZone::Body) return CURDROFF;
+  if (IsConnectorZone(handle)) return CURGROFF;
   if (!part) return 0;
 
   double xs[4], ys[4];
@@ -43,10 +43,13 @@ int ChooseSizeCursor(const TObj* part, const TObj* ancestor, int handle, int mod
   else if (mode < -1) o += 2;
 
   switch (handle) {
-    case 2: case 7: return SizeCursor(f + o + 1);
-    case 4: case 5: return SizeCursor(f + o + 3);
-    case 3: case 6: return mode >= 0 ? CURSIZEC : SizeCursor(o);
-    default: return mode >= 0 ? CURSIZEC : SizeCursor(o + 2);  // 8, 9
+    case THitZone::TopLeft:
+    case THitZone::BottomRight: return SizeCursor(f + o + 1);
+    case THitZone::BottomLeft:
+    case THitZone::TopRight: return SizeCursor(f + o + 3);
+    case THitZone::Left:
+    case THitZone::Right: return mode >= 0 ? CURSIZEC : SizeCursor(o);
+    default: return mode >= 0 ? CURSIZEC : SizeCursor(o + 2);  // top and bottom
   }
 }
 
@@ -54,9 +57,9 @@ int ClassifyCursor() {
   const int shown = CurrentDesktop().ControlCursor(nullptr);
   if (shown == CURPOINT || shown == CURHIDE) return 4;
   if (!TmExeDM) return 0;
-  const int tool = TmExeDM->CurrentTool;
-  if (tool >= 6 && tool <= 10) return 1;
-  if (tool == 5) return 2;
-  if (tool == 3) return 3;
+  const ToolButtonCode tool = TmExeDM->CurrentTool;
+  if (IsPenSlot(tool)) return 1;
+  if (tool == ToolButtonCode::Eraser) return 2;
+  if (tool == ToolButtonCode::Scissors) return 3;
   return 0;
 }

@@ -153,11 +153,11 @@ void TTmExeDM::SetBrushWidth(double r) {
 }
 
 bool TTmExeDM::UsesAreaStamp() const {
-  if (CurrentTool < 6 || CurrentTool > 10) return false;
-  const int slot = CurrentTool - 5;
-  const int kind = PenKind[slot];
-  if (kind == 3 || kind == 4) return PenSize[slot] != 7;
-  if (kind == 5 || kind == 10) return ((PenOptions[slot] >> 8) & 0xFF) != 0;
+  if (!IsPenSlot(CurrentTool)) return false;
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const TPenKind kind = SlotPenKind(slot);
+  if (IsStraightPen(kind)) return PenSize[slot] != 7;
+  if (IsHidingPen(kind)) return ((PenOptions[slot] >> 8) & 0xFF) != 0;
   return false;
 }
 
@@ -210,10 +210,9 @@ void TTmExeDM::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
   if (!target) return;
   std::uint8_t* changed = target + ChangedPlaneOffset;
   const std::uint8_t ink = static_cast<std::uint8_t>(BrushInk);
-  const bool penSlot = CurrentTool >= 6 && CurrentTool <= 10;
-  const int kind = penSlot ? PenKind[CurrentTool - 5] : 0;
-  const bool solid =
-      BrushTarget.empty() && (CurrentTool == 5 || (LayerAlpha(BrushColor) < 3 && penSlot && kind == 7));
+  const TPenKind kind = CurrentPenKind();
+  const bool solid = BrushTarget.empty() && (CurrentTool == ToolButtonCode::Eraser ||
+                                             (LayerAlpha(BrushColor) < 3 && kind == TPenKind::Bucket));
   const bool masked = StrokeMask.size() >= static_cast<std::size_t>(w * h);
   const TDab dab = MakeDab(x, y, BrushBox, BrushR2, BrushInnerR2, BrushHalfR2);
 
@@ -235,7 +234,7 @@ void TTmExeDM::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
       const std::int64_t px = horizontal ? cx + s : cx, py = horizontal ? cy : cy + s;
       if (px < 0 || px >= w || py < 0 || py >= h) continue;
       const std::int64_t i = py * w + px;
-      if (kind == 3) {
+      if (kind == TPenKind::StraightLine) {
         write(i, ink);
       } else if (StrokeMask[i] == 0) {
         StrokeMask[i] = 1;

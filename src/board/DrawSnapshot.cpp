@@ -114,7 +114,7 @@ void TTmExeDM::RestoreDrawSnapshot() {
 }
 
 void TTmExeDM::RestoreSnapshotForPenTools() {
-  if (CurrentTool >= 5 && CurrentTool <= 10) RestoreDrawSnapshot();
+  if (IsEraserOrPen(CurrentTool)) RestoreDrawSnapshot();
 }
 
 void TTmExeDM::RevertToDrawSnapshot() {

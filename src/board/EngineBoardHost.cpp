@@ -20,6 +20,6 @@ void TEngineBoardHost::WriteEngineState(TObj* root) {
   if (TmExeDM) TmExeDM->WriteBoardState(root);
 }
 
-bool TEngineBoardHost::ConnectorsShown() const { return TmExeDM && TmExeDM->ConnectorsShown(); }
+bool TEngineBoardHost::LocalPartsShown() const { return TmExeDM && TmExeDM->LocalPartsShown(); }
 
-bool TEngineBoardHost::DrawingToolChosen() const { return TmExeDM && TmExeDM->DrawingToolChosen(); }
+bool TEngineBoardHost::PenOrEraserChosen() const { return TmExeDM && IsEraserOrPen(TmExeDM->CurrentTool); }

@@ -12,6 +12,6 @@ class TEngineBoardHost : public TBoardHost {
   TObjRef CarriedPart() const override;
   void SetCarriedPart(TObjRef part) override;
   void WriteEngineState(TObj* root) override;
-  bool ConnectorsShown() const override;
-  bool DrawingToolChosen() const override;
+  bool LocalPartsShown() const override;
+  bool PenOrEraserChosen() const override;
 };

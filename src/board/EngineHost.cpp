@@ -5,8 +5,8 @@ const std::vector<TShownPartItem>& TEngineHost::ToolPartList() const {
   return none;
 }
 
-TObj* TEngineHost::HitTestParts(double, double, std::int16_t& zone) {
-  zone = 0;
+TObj* TEngineHost::HitTestParts(double, double, THitZone& zone) {
+  zone = THitZone::None;
   return nullptr;
 }
 

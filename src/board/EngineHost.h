@@ -7,6 +7,8 @@
 #include "board/CommandValue.h"
 #include "board/ShownPartItem.h"
 #include "core/Rect.h"
+#include "model/HitZone.h"
+#include "script/CommandCode.h"
 
 class TImg;
 class TObj;
@@ -65,12 +67,12 @@ class TEngineHost {
   // Shows a painted area of the board (the image's bounds, client pixels).
   virtual void PaintBoardImage(const TImg& image, const TRect& rect) {}
   // Queues a command for the idle pass of the main loop.
-  virtual void PostCommand(TCommandValue data, TCommandValue argument, int code) {}
+  virtual void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) {}
   // Rebuilds the current page of the file-list board.
   virtual void RebuildListPage() {}
   // The topmost part under a board point (client point plus the board origin)
   // and the zone of it there (0 none).
-  virtual TObj* HitTestParts(double x, double y, std::int16_t& zone);
+  virtual TObj* HitTestParts(double x, double y, THitZone& zone);
   // The topmost visible part whose box holds the point (a text or a table
   // only, with the flag).
   virtual TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) { return nullptr; }

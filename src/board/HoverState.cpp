@@ -34,7 +34,7 @@ void BlendFrame(std::uint32_t& pixel, std::uint32_t colour, std::int64_t f) {
 
 }  // namespace
 
-void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind) {
+void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone) {
   if (x != PointerX || y != PointerY) PointerMoveTime = MillisecondsOfDay();
   PointerX = x;
   PointerY = y;
@@ -48,7 +48,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     return;
   }
   auto onBar = [&] {
-    if (!ToolButtonsVisible || ToolButtonAt(x, y) == 79) return false;
+    if (!ToolButtonsVisible || ToolButtonAt(x, y) == ToolButtonCode::None) return false;
     PartHover = DrawingHover = 0;
     return true;
   };
@@ -67,13 +67,14 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     py = by * DrawHeight / BoardHeight;
   };
 
-  const bool eraser = CurrentTool == 5, pen = CurrentTool >= 6 && CurrentTool <= 10;
+  const bool eraser = CurrentTool == ToolButtonCode::Eraser, pen = IsPenSlot(CurrentTool);
   if ((eraser || pen) && DrawBuffer) {
     DrawingHover = 0;
     if (onBar()) return;
     PartHover = 0;
-    if (part) PartHover = selected || part->GetActiveMouseMode() != 0 || hitKind == 10;
-    const bool acts = part && (part->GetActiveMouseMode() != 0 || hitKind == 10);
+    const bool onCell = hitZone == THitZone::TableCell;
+    if (part) PartHover = selected || part->GetActiveMouseMode() != 0 || onCell;
+    const bool acts = part && (part->GetActiveMouseMode() != 0 || onCell);
     if (((eraser || selected) && PartHover && acts) || (pen && !selected && PartHover)) return;
     if (selected && PartHover && selected->Contains(part)) return;
     if (zoomed && !PartHover) {
@@ -98,7 +99,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
       }
     return;
   }
-  if (CurrentTool == 4 && DrawBuffer && !selected) {
+  if (CurrentTool == ToolButtonCode::Arrow && DrawBuffer && !selected) {
     PartHover = part != nullptr;
     DrawingHover = 0;
     if (onBar() || !zoomed) return;
@@ -108,7 +109,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitK
     PartHover = DrawingHover = 0;
     return;
   }
-  PartHover = part && (eraser || CurrentTool == 4);
+  PartHover = part && (eraser || CurrentTool == ToolButtonCode::Arrow);
   DrawingHover = 1;
   onBar();
 }
@@ -117,7 +118,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   if (!FrontImage || !BoardPart) return;
   PageTurnDirection = SwipeState == 3 ? 2 : 1;
   PageTurnStart = {x, y};
-  PointerMode = 102;
+  PointerMode = TPointerMode::PageTurn;
   SaveCurrentDrawData();
 
   const std::int32_t w = FrontImage->Width, h = FrontImage->Height;

@@ -233,7 +233,8 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
 }
 
 bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
-  if (PointerMode != 102 || PageTurnDirection == -1 || !PageTurnImage || !FrontImage) return false;
+  if (PointerMode != TPointerMode::PageTurn || PageTurnDirection == -1 || !PageTurnImage || !FrontImage)
+    return false;
   const double moved = PageDragPos - PagePosAtPress;
   if (moved > -0.01 && moved < 0.01) return false;
   const std::int64_t w = FrontImage->Width;

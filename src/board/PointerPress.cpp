@@ -3,6 +3,7 @@
 // and the operations that change the current tool.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -15,8 +16,6 @@ namespace {
 bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
-
-bool IsPenSlot(int tool) { return tool >= 6 && tool <= 10; }
 
 }  // namespace
 
@@ -69,8 +68,8 @@ std::uint8_t TTmExeDM::LayerCode(std::int32_t color) {
   return static_cast<std::uint8_t>(0xC0 + ((c >> 16) & 0xFF) / 64 + (((c >> 8) & 0xFF) / 64) * 4 + ((c & 0xFF) / 64) * 16);
 }
 
-std::int8_t TTmExeDM::CurrentPenKind() const {
-  return IsPenSlot(CurrentTool) ? static_cast<std::int8_t>(PenKind[CurrentTool - 5]) : 0;
+TPenKind TTmExeDM::CurrentPenKind() const {
+  return IsPenSlot(CurrentTool) ? SlotPenKind(PenSlotIndex(CurrentTool)) : TPenKind::None;
 }
 
 int TTmExeDM::EraserWidth() const {
@@ -82,48 +81,52 @@ int TTmExeDM::EraserWidth() const {
   return std::max(w, 1);
 }
 
-double TTmExeDM::PenWidth(int tool) const {
+double TTmExeDM::PenWidth(ToolButtonCode tool) const {
   const double s = HighResolutionDrawing ? 2 : 1;
-  if (tool == 5) return s * EraserWidth();
+  if (tool == ToolButtonCode::Eraser) return s * EraserWidth();
   if (!IsPenSlot(tool)) return 3;
-  const int slot = tool - 5;
+  const std::size_t slot = PenSlotIndex(tool);
   const std::size_t size = static_cast<std::size_t>(SizeIndex(PenSize[slot]));
-  switch (PenKind[slot]) {
-    case 0:
-    case 1:
-    case 2:
-    case 9:
+  switch (SlotPenKind(slot)) {
+    case TPenKind::None:
+    case TPenKind::Pen:
+    case TPenKind::Marker:
+    case TPenKind::Drop:
       return s * PenWidthsThin[size];
-    case 5:
-    case 10: {
+    case TPenKind::HidingPen:
+    case TPenKind::SilhouettePen: {
       const int area = (PenOptions[slot] >> 8) & 0xFF;
       if (area == 0) return s * 2;
       return s * PenWidthsArea[static_cast<std::size_t>(std::min(area, 8) - 1)];
     }
-    case 8:
+    case TPenKind::TextPen:
       return 3;
-    default:
-      return s * PenWidthsWide[size];
+    case TPenKind::StraightLine:
+    case TPenKind::StraightMarker:
+    case TPenKind::FigurePen:
+    case TPenKind::Bucket:
+      break;
   }
+  return s * PenWidthsWide[size];
 }
 
-void TTmExeDM::SetCurrentTool(int code) {
+void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !EngineHost().ListBoardMode()) StartTool = code;
+  if (RunInProgress && !EngineHost().ListBoardMode()) StartTool = CodeNumber(code);
   DiscardFigureInProgress();
-  CurrentTool = static_cast<std::uint8_t>(code);
+  CurrentTool = code;
   if (IsPenSlot(code)) {
-    LastPenSlot = static_cast<std::uint8_t>(code);
+    LastPenSlot = code;
     if (SimMainF) SimMainF->SelectPart(nullptr);
-  } else if (code == 3 && SimMainF) {
+  } else if (code == ToolButtonCode::Scissors && SimMainF) {
     SimMainF->SelectPart(nullptr);
   }
-  if (code != 4 && code != 5) PartHover = 0;
+  if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();
   UpdateGrid();
 }
 
-void TTmExeDM::SelectTool(int code) {
+void TTmExeDM::SelectTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
   DiscardFigureInProgress();
   SetButtonDown(CurrentTool, -1);
@@ -169,7 +172,7 @@ void TTmExeDM::UpdateGrid() {
   if (changed && visible && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
 }
 
-bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x, y) != 79; }
+bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x, y) != ToolButtonCode::None; }
 
 // ---- The press ----
 
@@ -177,7 +180,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
 
-  if (CurrentTool == 3 && selected) {
+  if (CurrentTool == ToolButtonCode::Scissors && selected) {
     if (buttons & 2) PressState |= 2;
     if (!IsOnToolButton(x, y)) return false;
   }
@@ -185,13 +188,14 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   const int now = MillisecondsOfDay();
   ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), static_cast<std::uint32_t>(now));
 
-  int requestedCode = -1;
+  // A function key asks for a button by its code.
+  std::optional<ToolButtonCode> requestedCode;
   if (buttons == 256) {
     buttons = 1;
-    requestedCode = static_cast<int>(x);
+    requestedCode = ToolButtonCodeFromNumber(static_cast<std::int32_t>(x));
     x = LastPointerPos.x;
     y = LastPointerPos.y;
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
   }
 
   CursorAtPress = WindowCursor;
@@ -199,11 +203,11 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   PressPoint = {x, y};
   PagePosAtPress = PageDragPos = BoardPart ? BoardPart->PagePos : 0;
   ViewRectAtPress = ViewRect;
-  if (CurrentTool >= 3 && CurrentTool <= 10) PreviousTool = CurrentTool;
+  if (CurrentTool >= ToolButtonCode::Scissors && CurrentTool <= ToolButtonCode::Pen4) PreviousTool = CurrentTool;
   PressPart = part;
   PageNumberDrag = -1;
-  const int tool = CurrentTool;
-  PressureSign = IsPenSlot(tool) && (PenOptions[tool - 5] & 1) ? 1 : -1;
+  const ToolButtonCode tool = CurrentTool;
+  PressureSign = IsPenSlot(tool) && (PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
   PressSelection = selected;
 
   bool result = PointerMove(x, y, PressState, part);
@@ -232,15 +236,17 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
       }
       return true;
     }
-    if (IsOnToolButton(x, y) || tool == 2 || tool == 3 || tool == 4) return true;
-    if (tool == 5 && !selected) {
-      SetButtonDown(5, 0);
+    if (IsOnToolButton(x, y) || tool == ToolButtonCode::Magnifier || tool == ToolButtonCode::Scissors ||
+        tool == ToolButtonCode::Arrow)
+      return true;
+    if (tool == ToolButtonCode::Eraser && !selected) {
+      SetButtonDown(ToolButtonCode::Eraser, 0);
       SetButtonDown(LastPenSlot, 1);
       SetCurrentTool(LastPenSlot);
     } else {
       SetButtonDown(tool, -1);
-      SetCurrentTool(5);
-      SetButtonDown(5, 1);
+      SetCurrentTool(ToolButtonCode::Eraser);
+      SetButtonDown(ToolButtonCode::Eraser, 1);
     }
     if (tool != CurrentTool) {
       InvalidateToolButton(tool);
@@ -258,67 +264,68 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     return true;
   }
 
-  if (PointerMode != 0) {
+  if (PointerMode != TPointerMode::None) {
     LastPoint = WindowToBoard(x, y);
     return true;
   }
 
   // The tool-button bar.
   int slot = -1;
-  if (requestedCode >= 0) {
-    slot = FindButtonSlot(requestedCode);
+  if (requestedCode) {
+    slot = FindButtonSlot(*requestedCode);
   } else {
-    const int code = ToolButtonAt(x, y);
-    if (code != 79) slot = FindButtonSlot(code);
+    const ToolButtonCode code = ToolButtonAt(x, y);
+    if (code != ToolButtonCode::None) slot = FindButtonSlot(code);
   }
   if (slot >= 0) {
     result = true;
-    const int code = ButtonCodes[static_cast<std::size_t>(slot)];
+    const ToolButtonCode code = SlotCode(slot);
     PressedButtonCode = code;
-    if (code == 0) {
-      SetButtonDown(0, 1);
-      PointerMode = 101;
-    } else if (code == 1) {
-      SetButtonDown(1, 1);
-      PointerMode = 1;
-    } else if (code >= 11 && code <= 13) {
+    if (code == ToolButtonCode::Record) {
       SetButtonDown(code, 1);
-      PointerMode = code - 9;
-    } else if (code == 66 || code == 67) {
-      if (code == 66 ? UndoAvailable : RedoAvailable) {
+      PointerMode = TPointerMode::RecordButton;
+    } else if (code == ToolButtonCode::Dialog) {
+      SetButtonDown(code, 1);
+      PointerMode = TPointerMode::DialogButton;
+    } else if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) {
+      SetButtonDown(code, 1);
+      PointerMode = PageButtonMode(code);
+    } else if (code == ToolButtonCode::Undo || code == ToolButtonCode::Redo) {
+      if (code == ToolButtonCode::Undo ? UndoAvailable : RedoAvailable) {
         SetButtonDown(code, 1);
         SetCurrentTool(code);
-        PointerMode = 5;
+        PointerMode = TPointerMode::OtherButton;
       } else {
-        PointerMode = -1;
+        PointerMode = TPointerMode::Handled;
       }
     } else if (code == CurrentTool) {
       if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
       DiscardFigureInProgress();
-      PointerMode = (OptionFlags & 0x20) || FunctionKeyPress ? 5 : 9;
+      PointerMode =
+          (OptionFlags & 0x20) || FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;
       SetButtonDown(code, 0);
-      if (code == 5 && (SnapshotValid & 1)) EraserRestoreMarker = true;
-      if (code >= 3 && IsZoomed()) ZoomedPressMarker = true;
+      if (code == ToolButtonCode::Eraser && (SnapshotValid & 1)) EraserRestoreMarker = true;
+      if (code >= ToolButtonCode::Scissors && IsZoomed()) ZoomedPressMarker = true;
     } else {
       SetButtonDown(CurrentTool, 0);
-      if (code == 5 && EraserClearMode == 2) {
+      if (code == ToolButtonCode::Eraser && EraserClearMode == 2) {
         ClearPageDrawingIfAny();
       } else {
         SetCurrentTool(code);
         SetButtonDown(code, 1);
       }
-      PointerMode = 5;
+      PointerMode = TPointerMode::OtherButton;
     }
     InvalidateToolButton(code);
     InvalidateToolButton(CurrentTool);
   }
 
   if (IsPenSlot(CurrentTool)) {
-    const auto rgb = static_cast<std::uint32_t>(PenColor[CurrentTool - 5]) & 0xFFFFFF;
-    PenARGB = rgb | (PenKind[CurrentTool - 5] == 2 ? 0x80000000u : 0xFF000000u);
+    const auto rgb = static_cast<std::uint32_t>(PenColor[PenSlotIndex(CurrentTool)]) & 0xFFFFFF;
+    PenARGB = rgb | (CurrentPenKind() == TPenKind::Marker ? 0x80000000u : 0xFF000000u);
   }
 
-  if (PointerMode == 0) StartToolStroke(x, y);
+  if (PointerMode == TPointerMode::None) StartToolStroke(x, y);
 
   StrokeBounds = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
                   static_cast<std::int32_t>(y)};
@@ -332,50 +339,52 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
 // The snapshot, the pointer mode and the brush of a press with the current
 // tool (no bar button taken).
 void TTmExeDM::StartToolStroke(double x, double y) {
-  const int tool = CurrentTool;
+  const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
   const bool hiRes = HighResolutionDrawing != 0;
 
   // An eraser stroke on the plain board keeps no snapshot; over a part or
   // over ink the stroke may still be taken back.
-  if (tool == 5 && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
+  if (tool == ToolButtonCode::Eraser && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
     SnapshotValid = 0;
-  } else if (tool >= 5) {
+  } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
     std::fill(StrokeTrace.begin(), StrokeTrace.end(), std::uint8_t{0});
   }
 
-  if (tool == 3) {
+  if (tool == ToolButtonCode::Scissors) {
     ClearBrushTarget();
-    PointerMode = 12;
-  } else if (tool == 2) {
+    PointerMode = TPointerMode::Scissors;
+  } else if (tool == ToolButtonCode::Magnifier) {
     if (!IsZoomed()) ClearBrushTarget();
-    PointerMode = 11;
-  } else if (tool != 4) {
-    PointerMode = IsPenSlot(tool) && selected ? 13 : tool + 8;
+    PointerMode = TPointerMode::Magnifier;
+  } else if (tool != ToolButtonCode::Arrow) {
+    PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
   }
 
-  const int kind = CurrentPenKind();
-  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[tool - 5]) : 0;
-  if (PointerMode == 13) {
-    BrushWidth = PenWidth(5);
+  const TPenKind kind = CurrentPenKind();
+  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
+  if (PointerMode == TPointerMode::Eraser) {
+    BrushWidth = PenWidth(ToolButtonCode::Eraser);
     BrushInk = 0;
     WindowCursor = "CURTMERA1";
-  } else if (PointerMode >= 14 && PointerMode <= 18) {
+  } else if (IsPenMode(PointerMode)) {
     BrushWidth = PenWidth(tool);
-    BrushInk = LayerCode(PenColor[tool - 5]);
+    BrushInk = LayerCode(PenColor[PenSlotIndex(tool)]);
     if (HideCursorWhileOperating)
       WindowCursor = "CURPOINT";
-    else if ((kind >= 1 && kind <= 5) || kind == 9 || kind == 10)
+    else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
+             kind == TPenKind::SilhouettePen)
       WindowCursor = "CURMARKER1";
   }
-  if (PointerMode >= 14 && PointerMode <= 18 && (kind == 6 || (kind == 7 && size >= 2))) StartFigure(x, y);
-  if (PointerMode >= 14 && PointerMode <= 18 && kind == 7 && size < 2) {
+  const bool bucket = kind == TPenKind::Bucket;
+  if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) StartFigure(x, y);
+  if (IsPenMode(PointerMode) && bucket && size < 2) {
     ClearBrushTarget();
-    PointerMode = 12;
+    PointerMode = TPointerMode::Scissors;
   }
 
-  const double w = PointerMode >= 14 && PointerMode <= 18 ? PenWidth(tool) : BrushWidth;
+  const double w = IsPenMode(PointerMode) ? PenWidth(tool) : BrushWidth;
   if (w < 1) {
     BrushBox = 3;
     BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
@@ -386,11 +395,11 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     BrushHalfR2 = (w - 0.5) * (w - 0.5);
   }
 
-  if (PointerMode >= 14 && PointerMode <= 18) {
+  if (IsPenMode(PointerMode)) {
     BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
     StrokeMask.clear();
-    if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 10) {
-      if (kind == 3) BrushColor |= 0xC0;
+    if (kind == TPenKind::Marker || IsStraightPen(kind) || IsHidingPen(kind)) {
+      if (kind == TPenKind::StraightLine) BrushColor |= 0xC0;
       BrushInnerR2 = BrushHalfR2 = -1;
       if (DrawWidth > 0 && DrawHeight > 0)
         StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
@@ -401,7 +410,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     PenARGB = 0;
   }
 
-  if (PointerMode == 11 || PointerMode == 12) {
+  if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors) {
     const double bw = hiRes ? 5 : 3;
     BrushWidth = bw;
     BrushBox = static_cast<std::int32_t>(bw + 2);
@@ -416,9 +425,9 @@ void TTmExeDM::StartToolStroke(double x, double y) {
 // the pressed point in board units (snapped to the pen's grid).
 void TTmExeDM::StartFigure(double x, double y) {
   if (!BoardPart) return;
-  const int slot = CurrentTool - 5;
-  const int kind = PenKind[static_cast<std::size_t>(slot)];
-  const int size = SizeIndex(PenSize[static_cast<std::size_t>(slot)]);
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
+  const int size = SizeIndex(PenSize[slot]);
   const TEngineHost& host = EngineHost();
   double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
   double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
@@ -438,9 +447,9 @@ void TTmExeDM::StartFigure(double x, double y) {
   figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->RunFlags |= 0x10;
-  pen->ScaleX = pen->ScaleY = kind == 7 || (size & 1) ? 0.21875 : 0.09375;
+  pen->ScaleX = pen->ScaleY = bucket || (size & 1) ? 0.21875 : 0.09375;
   if (size & 1) pen->Alpha = 170;
-  if (kind == 7) {
+  if (bucket) {
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
     paint->RunFlags |= 0x10;
     if (size & 1) paint->Alpha = 170;

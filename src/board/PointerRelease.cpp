@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -18,21 +19,21 @@ bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
-void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineHost().PostCommand(std::move(data), std::move(argument), code);
 }
 
 }  // namespace
 
-int TTmExeDM::ToolButtonAt(double x, double y) const {
+ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
   // The selected part lies over the bar where it covers it.
-  if (!ToolButtonsVisible || IsOnSelectedPart(x, y, 0)) return 79;
+  if (!ToolButtonsVisible || IsOnSelectedPart(x, y, 0)) return ToolButtonCode::None;
   auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i)
     if (inside(ButtonRects[static_cast<std::size_t>(i)]) || inside(ButtonRectsAlt[static_cast<std::size_t>(i)]))
-      return ButtonCodes[static_cast<std::size_t>(i)];
-  return 79;
+      return SlotCode(i);
+  return ToolButtonCode::None;
 }
 
 // The board goes one page back (a secondary click on the page-down button,
@@ -49,10 +50,10 @@ void TTmExeDM::StepPageBack() {
 
 // The part a secondary click selects: the one the arrow would take there.
 TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
-  if (CurrentTool == 4 || !EngineHost().ShownBoard()) return part;
-  const std::uint8_t tool = CurrentTool;
-  CurrentTool = 4;
-  std::int16_t zone = 0;
+  if (CurrentTool == ToolButtonCode::Arrow || !EngineHost().ShownBoard()) return part;
+  const ToolButtonCode tool = CurrentTool;
+  CurrentTool = ToolButtonCode::Arrow;
+  THitZone zone = THitZone::None;
   TObj* found = EngineHost().HitTestParts(x + EngineHost().BoardOriginX(), y + EngineHost().BoardOriginY(), zone);
   CurrentTool = tool;
   return found;
@@ -61,22 +62,24 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
 bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
-  if (CurrentTool == 3 && selected && QuickButtons.Kind != 0 && QuickButtons.PressedIndex >= 0) PressState = 1;
+  if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != 0 && QuickButtons.PressedIndex >= 0)
+    PressState = 1;
 
   const int now = MillisecondsOfDay();
   if (PressState == 1) RunInkTail(x, y, static_cast<std::uint32_t>(now));
 
   ReleasePoint = {x, y};
   UpdateGrid();
-  int requestedCode = -1;
+  // A function key names the button it released by its code.
+  std::optional<ToolButtonCode> requestedCode;
   if (flags == 256) {
-    requestedCode = static_cast<int>(x);
+    requestedCode = ToolButtonCodeFromNumber(static_cast<std::int32_t>(x));
     x = LastPointerPos.x;
     y = LastPointerPos.y;
     ReleasePoint = {x, y};
   }
   if (!FrontImage) {
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
     return false;
   }
 
@@ -90,20 +93,21 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   }
 
   if (TObj* copy = CarriedCopy.Get()) {
-    Post(45, copy, CarriedSource.Get());
+    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }
-  if (PointerMode == 104 && SimMainF) SimMainF->SelectPart(nullptr);
+  if (PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
 
   // A bar command button is current only while it is held.
-  if (CurrentTool >= 14 && QuickButtons.PressedIndex < 0) {
-    const int code = CurrentTool;
-    if (!MovedFar) Post(59, nullptr, code);
+  if (CurrentTool >= ToolButtonCode::New && QuickButtons.PressedIndex < 0) {
+    const ToolButtonCode code = CurrentTool;
+    if (!MovedFar) Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
     SetButtonDown(code, 0);
     CurrentTool = PreviousTool;
     SetButtonDown(CurrentTool, 1);
-    PressState = PointerMode = 0;
+    PressState = 0;
+    PointerMode = TPointerMode::None;
     return true;
   }
 
@@ -111,7 +115,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
 
   if (PressState == 0) {
-    PointerMode = 0;
+    PointerMode = TPointerMode::None;
     return result;
   }
 
@@ -124,13 +128,13 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   // Tool strokes into the brush plane leave at least a small closed loop.
   const double pdx = x - PressPoint.x, pdy = y - PressPoint.y;
   const auto d2 = static_cast<std::int64_t>(pdx * pdx + pdy * pdy);
-  if (!BrushTarget.empty() && (CurrentTool != 3 || d2 < 2304)) {
+  if (!BrushTarget.empty() && (CurrentTool != ToolButtonCode::Scissors || d2 < 2304)) {
     static constexpr int kLoop[6][2] = {{0, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
     for (const auto& o : kLoop) PointerMove(PressPoint.x + o[0], PressPoint.y + o[1], PressState, part);
   }
 
-  if (PressState == 2 && (PointerMode == 0 || PointerMode == 103)) {
-    if (ToolButtonAt(x, y) == 13) {
+  if (PressState == 2 && (PointerMode == TPointerMode::None || PointerMode == TPointerMode::PartDrag)) {
+    if (ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
       StepPageBack();
       return EndPress(true);
     }
@@ -138,34 +142,42 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       const bool hadSelection = selected != nullptr;
       TObj* target = PartUnderAsArrow(x, y, part);
       if (SimMainF && target) SimMainF->SelectPart(target);
-      if (hadSelection || !target) Post(9);
+      if (hadSelection || !target) Post(TCommandCode::PopupMenu);
       if (!SelectedPart()) ShowQuickButtons(8, x, y);
       return EndPress(true);
     }
     if (OptionFlags & 0x10) {
-      const int tool = CurrentTool;
-      if ((tool == 5 && selected) || tool == 2 || tool == 3 || tool == 4) {
-        Post(9);
+      const ToolButtonCode tool = CurrentTool;
+      if ((tool == ToolButtonCode::Eraser && selected) || tool == ToolButtonCode::Magnifier ||
+          tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Arrow) {
+        Post(TCommandCode::PopupMenu);
         return EndPress(true);
       }
     }
   }
 
-  if (IsButtonDown(1)) {
-    if (!MovedFar) Post(0);
-    PointerMode = -1;
-  } else if (IsButtonDown(0)) {
-    PointerMode = -1;
+  if (IsButtonDown(ToolButtonCode::Dialog)) {
+    if (!MovedFar) Post(TCommandCode::ShowCommandDialog);
+    PointerMode = TPointerMode::Handled;
+  } else if (IsButtonDown(ToolButtonCode::Record)) {
+    PointerMode = TPointerMode::Handled;
   }
 
-  if (PointerMode != 0 && PointerMode != 11 && PointerMode != 12) {
-    const int code = requestedCode >= 0 ? requestedCode : ToolButtonAt(x, y);
-    if (code != 79 && (requestedCode < 0 || FindButtonSlot(code) >= 0)) {
-      if (code == 11 && (PointerMode == 2 || PointerMode == 6) && !pageDragElsewhere) StepPageBack();
-      if (code == 12) Post((OptionFlags & 0x20) ? 47 : 7);
-      if (code == 13 && !pageDragElsewhere && (PointerMode == 4 || PointerMode == 8)) Post(47);
-      if (code == 5 && PreviousTool != 5 && EraserClearMode == 2) ClearPageDrawingIfAny();
-      if (PointerMode == 5 && EraserRestoreMarker) RestoreDrawSnapshot();
+  if (PointerMode != TPointerMode::None && PointerMode != TPointerMode::Magnifier &&
+      PointerMode != TPointerMode::Scissors) {
+    const ToolButtonCode code = requestedCode ? *requestedCode : ToolButtonAt(x, y);
+    if (code != ToolButtonCode::None && (!requestedCode || FindButtonSlot(code) >= 0)) {
+      if (code == ToolButtonCode::PageUp && !pageDragElsewhere &&
+          (PointerMode == TPointerMode::PageUpButton || PointerMode == TPointerMode::PageUpDragged))
+        StepPageBack();
+      if (code == ToolButtonCode::PageNumber)
+        Post((OptionFlags & 0x20) ? TCommandCode::NextPage : TCommandCode::TogglePageList);
+      if (code == ToolButtonCode::PageDown && !pageDragElsewhere &&
+          (PointerMode == TPointerMode::PageDownButton || PointerMode == TPointerMode::PageDownDragged))
+        Post(TCommandCode::NextPage);
+      if (code == ToolButtonCode::Eraser && PreviousTool != ToolButtonCode::Eraser && EraserClearMode == 2)
+        ClearPageDrawingIfAny();
+      if (PointerMode == TPointerMode::OtherButton && EraserRestoreMarker) RestoreDrawSnapshot();
       result = true;
     }
   }
@@ -173,8 +185,8 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   PressState = 0;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i) {
-    const int code = ButtonCodes[static_cast<std::size_t>(i)];
-    if (code == CurrentTool && PointerMode == 5 && ZoomedPressMarker) continue;
+    const ToolButtonCode code = SlotCode(i);
+    if (code == CurrentTool && PointerMode == TPointerMode::OtherButton && ZoomedPressMarker) continue;
     const std::int32_t down = code == CurrentTool ? 1 : 0;
     if (ButtonDown[static_cast<std::size_t>(i)] != down) {
       ButtonDown[static_cast<std::size_t>(i)] = down;
@@ -183,54 +195,58 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
   }
 
-  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) && PointerMode == 0) {
+  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) &&
+      PointerMode == TPointerMode::None) {
     ShowPageQuickButtons();
     result = true;
   }
 
   const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
   switch (PointerMode) {
-    case 102:
+    case TPointerMode::PageTurn:
       PostPendingGesture(false);
       break;
-    case 13:
+    case TPointerMode::Eraser:
       if (!Moved && SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
-      if (!SelectedPart() && click && ClosedQuickKind == 0 && CurrentTool == 5) ShowQuickButtons(2, x, y);
+      if (!SelectedPart() && click && ClosedQuickKind == 0 && CurrentTool == ToolButtonCode::Eraser)
+        ShowQuickButtons(2, x, y);
       break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
+    case TPointerMode::Pen0:
+    case TPointerMode::Pen1:
+    case TPointerMode::Pen2:
+    case TPointerMode::Pen3:
+    case TPointerMode::Pen4:
       if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
       FinishPenStroke(x, y, now, ClosedQuickKind, d2);
       break;
-    case 9:
+    case TPointerMode::ButtonAction:
       SecondClickOnTool();
       break;
-    case 7:
-      SetButtonDown(12, 0);
-      if (!MovedFar) Post(7);
+    case TPointerMode::PageNumberDragged:
+      SetButtonDown(ToolButtonCode::PageNumber, 0);
+      if (!MovedFar) Post(TCommandCode::TogglePageList);
       break;
     default:
       break;
   }
-  if (PointerMode == 5 && ZoomedPressMarker && CurrentTool >= 3 && IsButtonDown(2)) {
+  if (PointerMode == TPointerMode::OtherButton && ZoomedPressMarker && CurrentTool >= ToolButtonCode::Scissors &&
+      IsButtonDown(ToolButtonCode::Magnifier)) {
     SetButtonDown(CurrentTool, 0);
-    SetCurrentTool(2);
+    SetCurrentTool(ToolButtonCode::Magnifier);
   }
   return EndPress(result);
 }
 
 // A second click on the current tool's button opens its panel or clears.
 void TTmExeDM::SecondClickOnTool() {
-  const int pressed = PressedButtonCode;
-  const bool fixedButton = pressed == 0 || pressed == 1 || pressed == 2 || (pressed >= 11 && pressed <= 13) ||
-                           pressed == 66 || pressed == 67;
+  using enum ToolButtonCode;
+  const ToolButtonCode pressed = PressedButtonCode;
+  const bool fixedButton = pressed == Record || pressed == Dialog || pressed == Magnifier ||
+                           (pressed >= PageUp && pressed <= PageDown) || pressed == Undo || pressed == Redo;
   // A button dragged onto the board becomes a button part there, and opens
   // nothing.
   if (MovedFar && !fixedButton) return;
-  if (pressed == 2) {
+  if (pressed == Magnifier) {
     if (MovedFar) {
       GridOn = GridOn ? 0 : 1;
       if (TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr) {
@@ -248,15 +264,15 @@ void TTmExeDM::SecondClickOnTool() {
     }
     return;
   }
-  const int tool = CurrentTool;
-  if (tool == 3 || (tool >= 6 && tool <= 10)) {
-    Post(24);
-  } else if (tool == 4) {
+  const ToolButtonCode tool = CurrentTool;
+  if (tool == Scissors || IsPenSlot(tool)) {
+    Post(TCommandCode::OpenToolPanel);
+  } else if (tool == Arrow) {
     HideQuickButtons();
-    Post(1, SelectedPart() ? SelectedPart() : BoardPart, 4);
-  } else if (tool == 5) {
+    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : BoardPart, 4);
+  } else if (tool == Eraser) {
     if ((EraserClearMode == 1 || EraserClearMode == 2) && ClearPageDrawingIfAny()) return;
-    Post(24);
+    Post(TCommandCode::OpenToolPanel);
   }
 }
 
@@ -280,7 +296,7 @@ bool TTmExeDM::EndPress(bool result) {
   }
   StrokeBounds = {};
   EraserRestoreMarker = ZoomedPressMarker = false;
-  PointerMode = 0;
+  PointerMode = TPointerMode::None;
   // What the tool drew into its own plane is shown over the board.
   if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();

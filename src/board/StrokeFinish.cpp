@@ -13,7 +13,7 @@
 
 namespace {
 
-void Post(int code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineHost().PostCommand(std::move(data), std::move(argument), code);
 }
 
@@ -44,21 +44,21 @@ bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
 }
 
 void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
-  const int tool = CurrentTool;
-  if (tool < 6 || tool > 10) return;
-  const int slot = tool - 5;
-  const int kind = PenKind[static_cast<std::size_t>(slot)];
-  const int size = PenSize[static_cast<std::size_t>(slot)];
+  const ToolButtonCode tool = CurrentTool;
+  if (!IsPenSlot(tool)) return;
+  const std::size_t slot = PenSlotIndex(tool);
+  const TPenKind kind = SlotPenKind(slot);
+  const int size = PenSize[slot];
   SetBrushWidth(PenWidth(tool));
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
   const std::int64_t extent2 = w * w + h * h;
   const int lasted = MillisecondsBetween(now, PressTime);
 
-  if (kind == 8) {
+  if (kind == TPenKind::TextPen) {
     // The text pen only marks where the text goes.
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[static_cast<std::size_t>(slot)]) & 0xFFFFFF) |
+    std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) |
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
     if (Moved && h > w) packed |= 0x40000000u;
     TObj* target = PressPart.Get();
@@ -68,11 +68,11 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
       target = host.HitTestVisibleParts(cx, cy, true);
       if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
     }
-    Post(66, static_cast<std::int32_t>(packed), target);
+    Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);
     return;
   }
 
-  if ((kind == 3 || kind == 4) && size == 7) {
+  if (IsStraightPen(kind) && size == 7) {
     const bool closed = d2 < 2304 && 4 * d2 < extent2;
     if (!closed) {
       if (w > 0) {
@@ -83,11 +83,11 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
       }
       return;
     }
-    FillEnclosedArea(kind == 3 ? 3 : 1);
+    FillEnclosedArea(kind == TPenKind::StraightLine ? 3 : 1);
     return;
   }
 
-  if (kind == 5 || kind == 10) {
+  if (IsHidingPen(kind)) {
     FinishStroke(x, y, now, closedQuickKind, d2);
     return;
   }
@@ -136,9 +136,9 @@ void TTmExeDM::FillEnclosedArea(int m) {
 }
 
 void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
-  const int tool = CurrentTool;
-  if (tool < 6 || tool > 10) return;
-  const int slot = tool - 5;
+  const ToolButtonCode tool = CurrentTool;
+  if (!IsPenSlot(tool)) return;
+  const std::size_t slot = PenSlotIndex(tool);
   if (!Moved) {
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
@@ -156,7 +156,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
   const std::int32_t wy = DrawHeight > 0 ? static_cast<std::int32_t>(BoardHeight * width / DrawHeight) : 0;
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
 
-  if ((PenOptions[static_cast<std::size_t>(slot)] >> 8) & 0xFF) {
+  if ((PenOptions[slot] >> 8) & 0xFF) {
     TRect bar = StrokeBounds;
     const auto px = static_cast<std::int32_t>(PressPoint.x), py = static_cast<std::int32_t>(PressPoint.y);
     if (ChiselHorizontal)
@@ -166,7 +166,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutRect = bar;
-    Post(36, nullptr, 3);
+    Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   if (d2 < 2304 && 4 * d2 < w * w + h * h) {
@@ -187,13 +187,13 @@ void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, st
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutRect = {StrokeBounds.left - wx, StrokeBounds.top - wy, StrokeBounds.right + wx, StrokeBounds.bottom + wy};
-    Post(36, nullptr, 3);
+    Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   IsFoldedStraightStroke();
   RestoreDrawSnapshot();
   CutRect = StrokeBounds;
-  Post(37, nullptr, 3);
+  Post(TCommandCode::CutOpenStroke, nullptr, 3);
 }
 
 bool TTmExeDM::IsFoldedStraightStroke() {
@@ -223,8 +223,8 @@ bool TTmExeDM::IsFoldedStraightStroke() {
 }
 
 void TTmExeDM::FoldedLineToFigure() {
-  if (LinePoints.size() <= 2 || !BoardPart || CurrentTool < 6 || CurrentTool > 10) return;
-  const int slot = CurrentTool - 5;
+  if (LinePoints.size() <= 2 || !BoardPart || !IsPenSlot(CurrentTool)) return;
+  const std::size_t slot = PenSlotIndex(CurrentTool);
   double w = PenWidth(CurrentTool);
   if (DrawWidth <= BoardWidth) w *= 2;
 
@@ -233,7 +233,7 @@ void TTmExeDM::FoldedLineToFigure() {
   figure->MouseFlags = static_cast<std::uint8_t>((figure->MouseFlags & 0xF0) | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
-  if (PenKind[static_cast<std::size_t>(slot)] == 2) pen->Alpha = 128;
+  if (SlotPenKind(slot) == TPenKind::Marker) pen->Alpha = 128;
   // The pen gives the figure its stroke; it is not shown itself.
   pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
 
@@ -259,6 +259,6 @@ void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
   if (undo == UndoAvailable && redo == RedoAvailable) return;
   UndoAvailable = undo;
   RedoAvailable = redo;
-  InvalidateToolButton(66);
-  InvalidateToolButton(67);
+  InvalidateToolButton(ToolButtonCode::Undo);
+  InvalidateToolButton(ToolButtonCode::Redo);
 }

@@ -61,19 +61,19 @@ bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double
 
 bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   if (!BoardEdited() || !FrontImage || FunctionKeyPress || !SanePointerPosition(x, y)) return false;
-  if (CurrentTool == 3 && SelectedPart()) return false;
+  if (CurrentTool == ToolButtonCode::Scissors && SelectedPart()) return false;
 
-  const int tool = CurrentTool;
-  if (tool >= 6 && tool <= 10) {
-    const int kind = CurrentPenKind();
+  const ToolButtonCode tool = CurrentTool;
+  if (IsPenSlot(tool)) {
+    const TPenKind kind = CurrentPenKind();
     const double w0 = PenWidth(tool) * 1.5;
     bool widthSet = false;
     double w = 0;
     if (buttons != 0 && BrushWidth != -1) {
-      if (kind == 1 && PressureSign >= 0 && StylusPressure != -1) {
+      if (kind == TPenKind::Pen && PressureSign >= 0 && StylusPressure != -1) {
         w = StylusPressure * w0 / 4096;
         widthSet = true;
-      } else if (kind == 9) {
+      } else if (kind == TPenKind::Drop) {
         if (PressureSign >= 0 && StylusPressure != -1) {
           w = StylusPressure * w0 / 4096;
         } else {
@@ -105,13 +105,13 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     if (d2 >= 1024) Moved = true;
     if (d2 >= 4096) MovedFar = true;
 
-    if (PointerMode == 102) {
+    if (PointerMode == TPointerMode::PageTurn) {
       const bool back = (PageTurnDirection == 2 && x < PageTurnStart.x - 4) ||
                         (PageTurnDirection == 1 && x > PageTurnStart.x + 4);
       if (back) {
         WindowCursor.clear();
         SwipeState = 1;
-        PointerMode = 0;
+        PointerMode = TPointerMode::None;
         if (PageDragPos != PagePosAtPress && BoardPart) {
           BoardPart->SetPagePosition(PagePosAtPress);
           InvalidateBoardRect(FrontImage->Bounds);
@@ -120,7 +120,8 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
         }
       }
     }
-    if (PointerMode == 0 && (tool == 4 || tool == 3)) TrackSwipe(x, y, dx, dy);
+    if (PointerMode == TPointerMode::None && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
+      TrackSwipe(x, y, dx, dy);
   }
 
   if (FigureInProgress) {
@@ -129,20 +130,20 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
     return true;
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.
-  if (PressState == 0) return UpdateToolCursor(tool == 4, part);
-  if (PointerMode == 0) return false;
+  if (PressState == 0) return UpdateToolCursor(tool == ToolButtonCode::Arrow, part);
+  if (PointerMode == TPointerMode::None) return false;
 
   bool result = true;
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
-  if (PointerMode == 13 && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
-    PointerMode = 103;
+  if (PointerMode == TPointerMode::Eraser && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+    PointerMode = TPointerMode::PartDrag;
     RestoreDrawSnapshot();
     WindowCursor = "CURDEFDLG";
-    SetButtonDown(5, 0);
+    SetButtonDown(ToolButtonCode::Eraser, 0);
   }
   switch (PointerMode) {
-    case 103:
+    case TPointerMode::PartDrag:
       if (SelectedPart()) {
         if (IsOnSelectedPart(x, y, 28))
           WindowCursor = "CURDEFDLG";
@@ -150,36 +151,39 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
           StartCarryingCopy();
       }
       break;
-    case 106:
+    case TPointerMode::CarriedCopy:
       FollowWithCarriedCopy(x, y);
       break;
-    case 102:
+    case TPointerMode::PageTurn:
       FollowPageTurn(x, y);
       break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case TPointerMode::PageUpButton:
+    case TPointerMode::PageNumberButton:
+    case TPointerMode::PageDownButton:
+    case TPointerMode::OtherButton:
       if (MovedFar) {
-        PointerMode += 4;
-        if (PointerMode == 6 || PointerMode == 8) StartPageNumberDrag();
+        PointerMode = DraggedMode(PointerMode);
+        if (PointerMode == TPointerMode::PageUpDragged || PointerMode == TPointerMode::PageDownDragged)
+          StartPageNumberDrag();
         DragHeldButton(dx, dy);
-        if (PointerMode == 9) SetButtonDown(CurrentTool, 1);
-        if (PointerMode >= 6 && PointerMode <= 8) SetButtonDown(PointerMode + 5, 0);
+        if (PointerMode == TPointerMode::ButtonAction)
+          SetButtonDown(CurrentTool, 1);
+        else
+          SetButtonDown(DraggedPageButton(PointerMode), 0);
       }
       break;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case TPointerMode::PageUpDragged:
+    case TPointerMode::PageNumberDragged:
+    case TPointerMode::PageDownDragged:
+    case TPointerMode::ButtonAction:
       DragHeldButton(dx, dy);
       break;
     default:
       break;
   }
-  if ((PointerMode >= 13 && PointerMode <= 18) || !BrushTarget.empty()) {
+  if (IsStrokeMode(PointerMode) || !BrushTarget.empty()) {
     DrawStrokeSegment(x, y, dx, dy);
-  } else if (PointerMode == 11) {
+  } else if (PointerMode == TPointerMode::Magnifier) {
     PanView(x, y);
   }
 
@@ -197,7 +201,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
   if (SelectedPart() && IsOnSelectedPart(x, y, 24)) {
-    PointerMode = 103;
+    PointerMode = TPointerMode::PartDrag;
     WindowCursor = "CURDEFDLG";
     SwipeState = 1;
   }
@@ -271,11 +275,12 @@ void TTmExeDM::DragHeldButton(double dx, double dy) {
   const int n = std::max(0, static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy) - 64)));
   if (PageNumberDrag < 0 || !BoardPart) return;
   int target = PageNumberTarget;
-  if (PointerMode == 6) target = std::max(0, PageNumberDrag - n / 32);
-  if (PointerMode == 8) target = std::min(BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
+  if (PointerMode == TPointerMode::PageUpDragged) target = std::max(0, PageNumberDrag - n / 32);
+  if (PointerMode == TPointerMode::PageDownDragged)
+    target = std::min(BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
   if (target != PageNumberTarget) {
     PageNumberTarget = target;
-    InvalidateToolButton(12);
+    InvalidateToolButton(ToolButtonCode::PageNumber);
   }
 }
 
@@ -328,7 +333,7 @@ void TTmExeDM::DrawStrokeSegment(double x, double y, double dx, double dy) {
     DrawPenLine(static_cast<std::int32_t>(std::trunc(2 * from.x)), static_cast<std::int32_t>(std::trunc(2 * from.y)),
                 static_cast<std::int32_t>(std::trunc(2 * to.x)), static_cast<std::int32_t>(std::trunc(2 * to.y)));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight) + 64;
-  if (PointerMode >= 14 && PointerMode <= 18) {
+  if (IsPenMode(PointerMode)) {
     auto tenth = [limit](double v) { return static_cast<std::int32_t>(std::trunc(std::clamp(10 * v, -5 * limit, 5 * limit))); };
     StrokePoints.push_back(tenth(p.x));
     StrokePoints.push_back(tenth(p.y));
@@ -384,7 +389,7 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
   if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
-  ReportDrawingChange(&rect, PointerMode == 13);
+  ReportDrawingChange(&rect, PointerMode == TPointerMode::Eraser);
   return true;
 }
 
@@ -422,7 +427,7 @@ void TTmExeDM::UpdateInkDynamics(int x, int y, std::uint32_t time, int width) {
 
 void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
   InkLastTime = time;
-  if (InkEnergy <= 0 || CurrentTool < 6 || CurrentTool > 10) return;
+  if (InkEnergy <= 0 || !IsPenSlot(CurrentTool)) return;
   // A step that refills the energy would keep the tail going: it thins out
   // over at most 16 steps.
   for (int step = 0; step < 16 && InkEnergy > 0; ++step) {
@@ -436,9 +441,9 @@ void TTmExeDM::RunInkTail(double x, double y, std::uint32_t time) {
 // ---- Page turns ----
 
 void TTmExeDM::PostPendingGesture(bool forced) {
-  if (PointerMode != 102) return;
-  PointerMode = 0;
-  EngineHost().PostCommand(nullptr, forced ? 1 : 0, 46);
+  if (PointerMode != TPointerMode::PageTurn) return;
+  PointerMode = TPointerMode::None;
+  EngineHost().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
 }
 
 void TTmExeDM::TurnPageBySwipe(bool forced) {
@@ -462,7 +467,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
     BoardPart->SetPagePosition(target);
   }
   PageTurnDirection = -1;
-  if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, 1, nullptr, s, -1);
+  if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, TChangeCode::PagePos, nullptr, s, -1);
   BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   if (EngineHost().ListBoardMode()) EngineHost().RebuildListPage();
@@ -478,13 +483,13 @@ void TTmExeDM::CancelPageNumberDrag() {
   if (PageNumberDrag < 0) return;
   PageNumberDrag = -1;
   PageNumberTarget = BoardPart ? BoardPart->CurPage : -1;
-  InvalidateToolButton(12);
+  InvalidateToolButton(ToolButtonCode::PageNumber);
 }
 
 // ---- The rectangle fill of the straight pens ----
 
 void TTmExeDM::FillRectWithPen() {
-  if (!DrawBuffer || !FrontImage || CurrentTool < 6 || CurrentTool > 10 || BoardWidth <= 0 || BoardHeight <= 0)
+  if (!DrawBuffer || !FrontImage || !IsPenSlot(CurrentTool) || BoardWidth <= 0 || BoardHeight <= 0)
     return;
   StrokeBounds = FillRect;
   BrushWidth = PenWidth(CurrentTool);
@@ -499,9 +504,9 @@ void TTmExeDM::FillRectWithPen() {
   if (bottom >= DrawHeight) bottom = DrawHeight - 1;
   if (right >= DrawWidth) right = DrawWidth - 1;
 
-  const int slot = CurrentTool - 5;
-  const int u = PenKind[static_cast<std::size_t>(slot)] == 3 ? 3 : 1;
-  const std::uint8_t ink = LayerCode(PenColor[static_cast<std::size_t>(slot)]);
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const int u = SlotPenKind(slot) == TPenKind::StraightLine ? 3 : 1;
+  const std::uint8_t ink = LayerCode(PenColor[slot]);
   for (std::int32_t y = top; y < bottom; ++y) {
     std::uint8_t* row = DrawBuffer + static_cast<std::int64_t>(y) * DrawWidth;
     for (std::int32_t x = left; x < right; ++x) {

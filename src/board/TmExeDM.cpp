@@ -116,10 +116,11 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
 }
 
 int TTmExeDM::GetPenGridSpacing() const {
-  if (CurrentTool < 6 || CurrentTool > 10) return 0;
-  const int slot = CurrentTool - 5;
-  const int kind = PenKind[slot], size = PenSize[slot];
-  if ((kind != 6 && kind != 7) || (size != 6 && size != 7)) return 0;
+  if (!IsPenSlot(CurrentTool)) return 0;
+  const std::size_t slot = PenSlotIndex(CurrentTool);
+  const TPenKind kind = SlotPenKind(slot);
+  const int size = PenSize[slot];
+  if ((kind != TPenKind::FigurePen && kind != TPenKind::Bucket) || (size != 6 && size != 7)) return 0;
   return GridStyles[0].Spacing > 0 ? GridStyles[0].Spacing : 1;
 }
 

@@ -8,9 +8,12 @@
 
 #include "board/BoardConfig.h"
 #include "board/ButtonArt.h"
+#include "board/PointerMode.h"
+#include "board/ToolButtonCode.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
+#include "model/HitZone.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
 
@@ -262,7 +265,7 @@ class TTmExeDM : public BoardConfig {
 
   // Press on the board while it is edited (x, y: window client pixels;
   // buttons 1, 2, 4 or-ed, or 256 for a press a function key synthesised, x
-  // then carrying the button code). True: the engine took the press.
+  // then carrying the tool-button code). True: the engine took the press.
   bool PointerDown(double x, double y, int buttons, TObj* part);
   // Every pointer move over the board, pressed or not; true: the move belongs
   // to the engine.
@@ -275,19 +278,21 @@ class TTmExeDM : public BoardConfig {
   TObj* PartUnderAsArrow(double x, double y, TObj* part);
 
   // Tools.
-  void SetCurrentTool(int code);
-  void SelectTool(int code);
+  void SetCurrentTool(ToolButtonCode code);
+  void SelectTool(ToolButtonCode code);
   void DiscardFigureInProgress();
-  std::int8_t CurrentPenKind() const;
+  // The current pen slot's kind; None when no pen slot is current.
+  TPenKind CurrentPenKind() const;
   // Drawn width of a tool in drawing-plane pixels.
-  double PenWidth(int tool) const;
+  double PenWidth(ToolButtonCode tool) const;
   int EraserWidth() const;
   // The plane byte of a colour 0x00RRGGBB: opaque, two bits a channel.
   static std::uint8_t LayerCode(std::int32_t color);
   void UpdateGrid();
   bool IsOnToolButton(double x, double y) const;
-  // Code of the first bar slot whose rectangles hold the point; 79 for none.
-  int ToolButtonAt(double x, double y) const;
+  // Code of the first bar slot whose rectangles hold the point; None when
+  // none does, the bar is hidden or the selected part covers the point.
+  ToolButtonCode ToolButtonAt(double x, double y) const;
 
   // The drop pen's ink model.
   void ResetInkDynamics(int x, int y, std::uint32_t time);
@@ -323,13 +328,8 @@ class TTmExeDM : public BoardConfig {
 
   // Press state.
   int PressState = 0;
-  // What the press started: 0 nothing, -1 handled, 1 dialog button, 2-4 page
-  // buttons (6-8 once dragged), 5 another bar button (9 once dragged or a
-  // second click on the current tool), 11 magnifier, 12 scissors or a bucket
-  // into the layer, 13 eraser, 14-18 pen slots, 101 record button, 102 page
-  // turn, 103 the selected part dragged, 104 selection dropped on release,
-  // 106 a carried copy.
-  int PointerMode = 0;
+  // What the press started.
+  TPointerMode PointerMode = TPointerMode::None;
   TPointD PressPoint;
   TPointD LastPointerPos;
   // Board pixels.
@@ -343,7 +343,7 @@ class TTmExeDM : public BoardConfig {
   double PagePosAtPress = 0;
   double PageDragPos = 0;
   TRect ViewRectAtPress;
-  int PressedButtonCode = 79;
+  ToolButtonCode PressedButtonCode = ToolButtonCode::None;
   TObjRef PressPart;
   TObjRef PressSelection;
   TObjRef PointerPart;
@@ -503,11 +503,12 @@ class TTmExeDM : public BoardConfig {
   TRect DirtyRect;
   std::uint8_t DirtyRectValid = 0;
 
-  // Tool-button code of the current tool: 2 magnifier, 3 scissors, 4 arrow,
-  // 5 eraser, 6-10 pen slots.
-  std::uint8_t CurrentTool = 5;
-  std::uint8_t PreviousTool = 5;
-  std::uint8_t LastPenSlot = 6;
+  // The current tool: the magnifier, the scissors, the arrow, the eraser or
+  // a pen slot; a bar command button while it is held.
+  ToolButtonCode CurrentTool = ToolButtonCode::Eraser;
+  // The tool current at the last press (scissors to the pen slots).
+  ToolButtonCode PreviousTool = ToolButtonCode::Eraser;
+  ToolButtonCode LastPenSlot = ToolButtonCode::Pen0;
   // Size of the board image last presented.
   std::int32_t BoardWidth = 0;
   std::int32_t BoardHeight = 0;
@@ -543,15 +544,15 @@ class TTmExeDM : public BoardConfig {
 
   // The slot model of the bar. Codes live in ButtonCodes (the configuration).
   // First slot holding the code, or -1.
-  int FindButtonSlot(int code) const;
-  int IsButtonDown(int code) const;
+  int FindButtonSlot(ToolButtonCode code) const;
+  int IsButtonDown(ToolButtonCode code) const;
   // state 0 or 1, or -1 to toggle; repaints the slot when it changes.
-  void SetButtonDown(int code, int state);
-  void InvalidateToolButton(int code);
+  void SetButtonDown(ToolButtonCode code, int state);
+  void InvalidateToolButton(ToolButtonCode code);
   // The pen slot after the current tool's (wrapping round) becomes current.
   void SelectNextPenSlot();
   // Index of the code's face in ButtonFaces (2 x slot, + 1 pressed), or -1.
-  int SlotFaceIndex(int code, bool pressed) const;
+  int SlotFaceIndex(ToolButtonCode code, bool pressed) const;
   // A button's height in board units.
   int ButtonSizeInBoardUnits() const;
   void ShowToolButtons(bool show, bool forgetShortDelay);
@@ -561,8 +562,8 @@ class TTmExeDM : public BoardConfig {
   void CheckToolButtonsIdle();
   // Whether the point lies on the bar's side of the board.
   bool IsNearToolButtons(std::int32_t x, std::int32_t y) const;
-  // Code of the first slot whose rectangles hold the point; 79 when none.
-  int ToolButtonAt(std::int32_t x, std::int32_t y) const;
+  // Code of the first slot whose rectangles hold the point; None when none.
+  ToolButtonCode ToolButtonAt(std::int32_t x, std::int32_t y) const;
 
   // Faces (ToolButtonFaces.cpp, ToolButtonLiveFaces.cpp).
   void RenderToolButtons();
@@ -583,14 +584,14 @@ class TTmExeDM : public BoardConfig {
   void UpdatePageDownButton();
   // Scissors tint of part painting: 0xFF0000 while the scissors are current.
   void UpdateCutterTint();
-  // One face of a pen slot (1-5, the pen's index in the configuration).
-  void RenderPenFace(int slot, TImg& face, bool pressed) const;
+  // One face of a pen slot.
+  void RenderPenFace(ToolButtonCode pen, TImg& face, bool pressed) const;
   void ComposeRecordFace(TImg& normal, TImg& pressed) const;
   void RenderPageNumberFaces(TImg& normal, TImg& pressed) const;
   void RenderPageDownFaces(TImg& normal, TImg& pressed) const;
-  // Builds CurrentHint for a button code (255: none) and the part under the
-  // pointer.
-  void GetButtonHint(int code, TObj* part, std::int32_t x, std::int32_t y);
+  // Builds CurrentHint for a button code (NotOnBar: the current tool's text
+  // alone) and the part under the pointer.
+  void GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t x, std::int32_t y);
 
   // Chooses the cursor for the current tool and the pointer's position
   // (PointerX, PointerY) into WindowCursor and builds the hint; false when
@@ -685,8 +686,8 @@ class TTmExeDM : public BoardConfig {
 
   // Hover and page turn (HoverState.cpp).
   // The pointer at client (x, y) with no button down, over part (or none)
-  // of hit kind hitKind.
-  void PointerHover(std::int32_t x, std::int32_t y, TObj* part, int hitKind);
+  // in zone hitZone of it.
+  void PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone);
   void BeginPageTurnDrag(std::int32_t x, std::int32_t y);
   void UpdateZoomState();
 
@@ -721,10 +722,8 @@ class TTmExeDM : public BoardConfig {
   // Before the board root is saved: the drawing layers of the board the
   // engine holds and the board configuration go into the root's container.
   void WriteBoardState(TObj* root);
-  // The connector tool is chosen or connectors snap to the grid.
-  bool ConnectorsShown() const;
-  // A pen, marker, eraser or other drawing tool is chosen.
-  bool DrawingToolChosen() const;
+  // The scissors are chosen or connectors snap to the grid: local parts show.
+  bool LocalPartsShown() const;
 
  private:
   // Union of every drawing change reported to the change hub.

@@ -157,10 +157,9 @@ void TTmExeDM::LoadBoardConfig(TVFile& boardStream) {
   if (!ReadBoardConfig(boardStream))
     ShowErrorMessage("ボードの設定データが壊れています。読めた所までの設定を使います。");
 
-  const std::int32_t tool = StartTool < 3 || StartTool > 10 ? 6 : StartTool;
-  CurrentTool = static_cast<std::uint8_t>(tool);
+  CurrentTool = StartToolCode();
   PreviousTool = CurrentTool;
-  LastPenSlot = CurrentTool >= 6 && CurrentTool <= 10 ? CurrentTool : 6;
+  LastPenSlot = IsPenSlot(CurrentTool) ? CurrentTool : ToolButtonCode::Pen0;
 }
 
 bool TTmExeDM::SaveSettingsFile(const std::string& path) {

@@ -29,6 +29,6 @@ void TTmExeDM::WriteBoardState(TObj* root) {
   WriteBoardConfig(stream);
 }
 
-bool TTmExeDM::ConnectorsShown() const { return CurrentTool == 3 || (GridOn && ConnectorsOnGrid); }
-
-bool TTmExeDM::DrawingToolChosen() const { return CurrentTool >= 5 && CurrentTool <= 10; }
+bool TTmExeDM::LocalPartsShown() const {
+  return CurrentTool == ToolButtonCode::Scissors || (GridOn && ConnectorsOnGrid);
+}

@@ -52,7 +52,7 @@ void TTmExeDM::PlaceToolButtons() {
   RenderZoomButton(true);
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   const std::array<TRect, kMaxToolButtons> before = ButtonRects;
-  for (int i = 0; i < kMaxToolButtons; ++i) ButtonDown[i] = i < count && ButtonCodes[i] == CurrentTool ? 1 : 0;
+  for (int i = 0; i < kMaxToolButtons; ++i) ButtonDown[i] = i < count && SlotCode(i) == CurrentTool ? 1 : 0;
 
   TRect area = FrontImage->Bounds;
   if (EngineHost().TransparentBoard()) area = EngineHost().GetUsableClientRect();

@@ -17,23 +17,23 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   const bool zoomed = ViewRect != FrontImage->Bounds;
   const bool pressed = EngineHost().ButtonsDown() != 0;
   const bool onBoard = x >= 0 && y >= 0 && x < FrontImage->Width && y < FrontImage->Height;
-  const int tool = CurrentTool;
-  const bool pen = tool >= 6 && tool <= 10;
+  const ToolButtonCode tool = CurrentTool;
+  const bool pen = IsPenSlot(tool);
 
   auto choose = [&]() -> std::string {
-    if (tool == 5 || (pen && selected)) {
+    if (tool == ToolButtonCode::Eraser || (pen && selected)) {
       if (!zoomed) return PartHover ? "" : "CURTMERA";
       if (PartHover) return "";
       if (DrawingHover || selected || !onBoard) return "CURTMERA";
       // Dragging then moves the view.
       return "crSizeAll";
     }
-    if (tool == 2) return "CURZOOM";
-    if (tool == 3) return "CURCUT";
+    if (tool == ToolButtonCode::Magnifier) return "CURZOOM";
+    if (tool == ToolButtonCode::Scissors) return "CURCUT";
     if (!pen || PartHover) return "";
-    const int kind = PenKind[tool - 5];
-    if (kind == 6) return "CURPN";
-    if (kind == 7) return "CURPT";
+    const TPenKind kind = SlotPenKind(PenSlotIndex(tool));
+    if (kind == TPenKind::FigurePen) return "CURPN";
+    if (kind == TPenKind::Bucket) return "CURPT";
     const int t = MillisecondsBetween(MillisecondsOfDay(), PointerReleaseTime);
     if (HideCursorWhileOperating) {
       if (pressed) return "CURPOINT";
@@ -56,11 +56,11 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
     cursor = choose();
     ToolButtonsActiveTime = MillisecondsOfDay();
   }
-  int code = 255;
+  ToolButtonCode code = ToolButtonCode::NotOnBar;
   const bool onSelected = selected && part == selected;
   if (!onSelected && ToolButtonsVisible) {
-    const int hit = ToolButtonAt(x, y);
-    if (hit != 79) {
+    const ToolButtonCode hit = ToolButtonAt(x, y);
+    if (hit != ToolButtonCode::None) {
       cursor = "CURPTON";
       code = hit;
     }

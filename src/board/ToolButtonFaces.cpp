@@ -143,7 +143,7 @@ void TTmExeDM::RenderToolButtons() {
     TImg* normal = ButtonFaces[2 * slot].get();
     TImg* pressed = ButtonFaces[2 * slot + 1].get();
     if (!IsFaceImage(normal) || !IsFaceImage(pressed)) continue;
-    const int code = ButtonCodes[slot];
+    const ToolButtonCode code = SlotCode(slot);
     // A code held by an earlier slot shows only there.
     if (FindButtonSlot(code) != slot) {
       normal->Fill(0);
@@ -153,50 +153,54 @@ void TTmExeDM::RenderToolButtons() {
       continue;
     }
     switch (code) {
-      case 0:
+      case ToolButtonCode::Record:
         ComposeRecordFace(*normal, *pressed);
         break;
-      case 1:
+      case ToolButtonCode::Dialog:
         RenderAtlasFace(0, *normal);
         RenderAtlasFace(9, *pressed);
         break;
-      case 2:
+      case ToolButtonCode::Magnifier:
         ZoomFaceState = -1;
         RenderZoomButton(false);
         break;
-      case 3:
+      case ToolButtonCode::Scissors:
         normal->Fill(0);
         pressed->Fill(0);
         DrawButtonImage(*normal, 0, false);
         DrawButtonImage(*pressed, 1, false);
         break;
-      case 4:
+      case ToolButtonCode::Arrow:
         RenderAtlasFace(2, *normal);
         RenderAtlasFace(11, *pressed);
         Replace(*normal, 0xFFFF0000, 0xFFFFFFFF);
         Replace(*pressed, 0xFFFF0000, 0xFFFFFFFF);
         break;
-      case 5:
+      case ToolButtonCode::Eraser:
         RenderAtlasFace(3, *normal);
         RenderAtlasFace(12, *pressed);
         break;
-      case 6: case 7: case 8: case 9: case 10:
-        RenderPenFace(code - 5, *normal, false);
-        RenderPenFace(code - 5, *pressed, true);
+      case ToolButtonCode::Pen0:
+      case ToolButtonCode::Pen1:
+      case ToolButtonCode::Pen2:
+      case ToolButtonCode::Pen3:
+      case ToolButtonCode::Pen4:
+        RenderPenFace(code, *normal, false);
+        RenderPenFace(code, *pressed, true);
         break;
-      case 11:
+      case ToolButtonCode::PageUp:
         RenderAtlasFace(7, *normal);
         RenderAtlasFace(16, *pressed);
         break;
-      case 12:
+      case ToolButtonCode::PageNumber:
         RenderPageNumberFaces(*normal, *pressed);
         break;
-      case 13:
+      case ToolButtonCode::PageDown:
         RenderPageDownFaces(*normal, *pressed);
         break;
-      case 66:
-      case 67: {
-        const bool undo = code == 66;
+      case ToolButtonCode::Undo:
+      case ToolButtonCode::Redo: {
+        const bool undo = code == ToolButtonCode::Undo;
         normal->Fill(0);
         pressed->Fill(0);
         DrawButtonImage(*normal, undo ? 10 : 12, false);
@@ -230,8 +234,10 @@ void TTmExeDM::RefreshToolButtons() {
   InvalidateBoardRect(second);
 }
 
-void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
-  const int kind = PenKind[slot];
+void TTmExeDM::RenderPenFace(ToolButtonCode pen, TImg& face, bool pressed) const {
+  using Kind = TPenKind;
+  const std::size_t slot = PenSlotIndex(pen);
+  const Kind kind = SlotPenKind(slot);
   const int m = PenSize[slot];
   const std::uint32_t c = 0xFF000000 | (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF);
   const int options = PenOptions[slot] & 0xFF;
@@ -239,10 +245,10 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
   const std::uint32_t contrast = Contrast(c);
 
   face.Fill(0);
-  if (kind == 8)
+  if (kind == Kind::TextPen)
     DrawButtonImage(face, pressed ? 32 : 31, false);
   else
-    RenderAtlasFace(kind == 7 ? (pressed ? 15 : 6) : (pressed ? 14 : 5), face);
+    RenderAtlasFace(kind == Kind::Bucket ? (pressed ? 15 : 6) : (pressed ? 14 : 5), face);
 
   int tipX = -1, tipY = -1;
   for (int y = 0; y < kSide; ++y)
@@ -253,7 +259,7 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
         p = c;
       } else if (p == 0xFFFF0000) {
         p = c;
-      } else if (kind == 7 && (m & 1) && p == 0xFFFFFFFF) {
+      } else if (kind == Kind::Bucket && (m & 1) && p == 0xFFFFFFFF) {
         p = 0xFF00FFFF;
       }
     }
@@ -263,16 +269,21 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
   }
 
   switch (kind) {
-    case 1: case 9:
+    case Kind::Pen:
+    case Kind::Drop:
       FillDisc(face, tipX, tipY, -1, m + 2, contrast);
       break;
-    case 0: case 2:
+    case Kind::None:
+    case Kind::Marker:
       FillDisc(face, tipX, tipY, m, m + 2, contrast);
       break;
-    case 3: case 4: case 5: case 10: {
-      const bool diamond = kind == 5 || kind == 10 || m == 7;
+    case Kind::StraightLine:
+    case Kind::StraightMarker:
+    case Kind::HidingPen:
+    case Kind::SilhouettePen: {
+      const bool diamond = IsHidingPen(kind) || m == 7;
       const int half = diamond ? (areaSize + 1 <= 1 ? 8 : areaSize + 1) : m + 2;
-      const std::uint32_t inner = kind == 3 || kind == 5 ? contrast : c;
+      const std::uint32_t inner = kind == Kind::StraightLine || kind == Kind::HidingPen ? contrast : c;
       for (auto [h, colour] : {std::pair{half, contrast}, std::pair{half - 2, inner}}) {
         if (h < 0) continue;
         if (diamond)
@@ -282,7 +293,7 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
       }
       break;
     }
-    case 8:
+    case Kind::TextPen:
       if (m >= 1 && m <= 7) {
         static constexpr std::uint32_t kBoxColours[] = {0x8080FF, 0x80FF80, 0x80FFFF, 0xFF8080,
                                                         0xFF80FF, 0xFFFF80, 0xFFFFFF};
@@ -293,9 +304,10 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
           }
       }
       break;
-    case 6: case 7: {
+    case Kind::FigurePen:
+    case Kind::Bucket: {
       const int shape = m / 2;
-      if (shape == 0 && kind == 7) break;
+      if (shape == 0 && kind == Kind::Bucket) break;
       int left = tipX - 8, top = tipY - 8, right = tipX + 7, bottom = tipY + 7;
       if (shape == 0) {
         const int rows = (m & 1) ? 4 : 2;
@@ -303,17 +315,15 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
         bottom = top + rows - 1;
       }
       FillSample(face, shape, left, top, right, bottom, contrast);
-      const int shrink = (m & 1) && kind != 7 ? 4 : 2;
+      const int shrink = (m & 1) && kind != Kind::Bucket ? 4 : 2;
       FillSample(face, shape, left + shrink, top + shrink, right - shrink, bottom - shrink, c);
       break;
     }
-    default:
-      break;
   }
 
   // Width bar: how wide the area pens and the figure pen's lines are.
-  if (kind == 6 || kind == 3 || kind == 4 || ((kind == 5 || kind == 10) && areaSize != 0)) {
-    const int d = kind != 6 ? 3 : (m & 1) ? 2 : 1;
+  if (kind == Kind::FigurePen || IsStraightPen(kind) || (IsHidingPen(kind) && areaSize != 0)) {
+    const int d = kind != Kind::FigurePen ? 3 : (m & 1) ? 2 : 1;
     const int row = pressed ? 4 : 10, from = pressed ? 10 : 25;
     for (int x = from; x <= 44; ++x) {
       Put(face, x, row - d - 1, 0xFF808080);
@@ -323,10 +333,10 @@ void TTmExeDM::RenderPenFace(int slot, TImg& face, bool pressed) const {
 
   // Corner mark of the options.
   std::uint32_t inside = 0;
-  if ((kind == 1 && (options & 1)) || (kind == 6 && (options & 2)) ||
-      ((kind == 5 || kind == 10) && !(options & 4)))
+  if ((kind == Kind::Pen && (options & 1)) || (kind == Kind::FigurePen && (options & 2)) ||
+      (IsHidingPen(kind) && !(options & 4)))
     inside = 0xFFFFFFFF;
-  else if (kind == 9)
+  else if (kind == Kind::Drop)
     inside = (options & 1) ? 0xFF606060 : 0xFFFF2020;
   if (inside != 0)
     for (int y = 40; y <= 49; ++y)

@@ -81,14 +81,14 @@ void TTmExeDM::ComposeRecordFace(TImg& normal, TImg& pressed) const {
 }
 
 void TTmExeDM::UpdateRecordButton(int time, bool repaint) {
-  const int slot = FindButtonSlot(0);
+  const int slot = FindButtonSlot(ToolButtonCode::Record);
   if (slot < 0) return;
   RecordTime = time;
   TImg* normal = ButtonFaces[2 * slot].get();
   TImg* pressed = ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return;
   ComposeRecordFace(*normal, *pressed);
-  if (repaint) InvalidateToolButton(0);
+  if (repaint) InvalidateToolButton(ToolButtonCode::Record);
 }
 
 // ---- Page number ----
@@ -113,7 +113,7 @@ void TTmExeDM::RenderPageNumberFaces(TImg& normal, TImg& pressed) const {
 }
 
 void TTmExeDM::RenderPageNumberButton() {
-  const int slot = FindButtonSlot(12);
+  const int slot = FindButtonSlot(ToolButtonCode::PageNumber);
   if (slot < 0) return;
   TImg* normal = ButtonFaces[2 * slot].get();
   TImg* pressed = ButtonFaces[2 * slot + 1].get();
@@ -122,7 +122,7 @@ void TTmExeDM::RenderPageNumberButton() {
 
 void TTmExeDM::RefreshPageNumberButton() {
   RenderPageNumberButton();
-  if (ToolButtonsVisible) InvalidateToolButton(12);
+  if (ToolButtonsVisible) InvalidateToolButton(ToolButtonCode::PageNumber);
 }
 
 void TTmExeDM::SetPageNumberHighlight(bool on) {
@@ -158,19 +158,19 @@ void TTmExeDM::UpdatePageDownButton() {
   if (BoardPart->GetPageBackgroundRaw(page) == 3 && EngineHost().BoardCameraPart()) state = 2;
   if (state == PageDownState) return;
   PageDownState = state;
-  const int slot = FindButtonSlot(13);
+  const int slot = FindButtonSlot(ToolButtonCode::PageDown);
   if (slot < 0) return;
   TImg* normal = ButtonFaces[2 * slot].get();
   TImg* pressed = ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return;
   RenderPageDownFaces(*normal, *pressed);
-  InvalidateToolButton(13);
+  InvalidateToolButton(ToolButtonCode::PageDown);
 }
 
 // ---- Magnifier ----
 
 void TTmExeDM::RenderZoomButton(bool refresh) {
-  const int slot = FindButtonSlot(2);
+  const int slot = FindButtonSlot(ToolButtonCode::Magnifier);
   TImg* normal = slot < 0 ? nullptr : ButtonFaces[2 * slot].get();
   TImg* pressed = slot < 0 ? nullptr : ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed) || !FrontImage) {
@@ -198,13 +198,13 @@ void TTmExeDM::RenderZoomButton(bool refresh) {
 
 void TTmExeDM::RedrawZoomButton() {
   RenderZoomButton(false);
-  InvalidateToolButton(2);
+  InvalidateToolButton(ToolButtonCode::Magnifier);
 }
 
 // ---- Scissors tint ----
 
 void TTmExeDM::UpdateCutterTint() {
-  const std::int32_t tint = CurrentTool == 3 ? 0xFF0000 : 0;
+  const std::int32_t tint = CurrentTool == ToolButtonCode::Scissors ? 0xFF0000 : 0;
   if (tint == CutterTint) return;
   CutterTint = tint;
   if (!BoardPart) return;

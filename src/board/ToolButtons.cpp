@@ -28,19 +28,20 @@ void TTmExeDM::TSlotTransform::Set(double scale, double x, double y) {
   Inverse = {1 / scale, 0, -x / scale, 0, 1 / scale, -y / scale};
 }
 
-int TTmExeDM::FindButtonSlot(int code) const {
+int TTmExeDM::FindButtonSlot(ToolButtonCode code) const {
+  if (code == ToolButtonCode::None) return -1;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i)
-    if (ButtonCodes[i] == code) return i;
+    if (SlotCode(i) == code) return i;
   return -1;
 }
 
-int TTmExeDM::IsButtonDown(int code) const {
+int TTmExeDM::IsButtonDown(ToolButtonCode code) const {
   const int slot = FindButtonSlot(code);
   return slot < 0 ? 0 : ButtonDown[slot];
 }
 
-void TTmExeDM::SetButtonDown(int code, int state) {
+void TTmExeDM::SetButtonDown(ToolButtonCode code, int state) {
   const int slot = FindButtonSlot(code);
   if (slot < 0) return;
   const int value = state < 0 ? !ButtonDown[slot] : state != 0;
@@ -49,14 +50,14 @@ void TTmExeDM::SetButtonDown(int code, int state) {
   InvalidateToolButton(code);
 }
 
-void TTmExeDM::InvalidateToolButton(int code) {
+void TTmExeDM::InvalidateToolButton(ToolButtonCode code) {
   const int slot = FindButtonSlot(code);
   if (slot < 0) return;
   InvalidateBoardRect(ButtonRects[slot]);
   InvalidateBoardRect(ButtonRectsAlt[slot]);
 }
 
-int TTmExeDM::SlotFaceIndex(int code, bool pressed) const {
+int TTmExeDM::SlotFaceIndex(ToolButtonCode code, bool pressed) const {
   const int slot = FindButtonSlot(code);
   return slot < 0 ? -1 : 2 * slot + (pressed ? 1 : 0);
 }
@@ -66,11 +67,11 @@ int TTmExeDM::ButtonSizeInBoardUnits() const {
   return static_cast<int>(std::int64_t{ButtonRects[1].Height()} * BoardPart->Height / FrontImage->Height);
 }
 
-int TTmExeDM::ToolButtonAt(std::int32_t x, std::int32_t y) const {
+ToolButtonCode TTmExeDM::ToolButtonAt(std::int32_t x, std::int32_t y) const {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i)
-    if (Holds(ButtonRects[i], x, y) || Holds(ButtonRectsAlt[i], x, y)) return ButtonCodes[i];
-  return 79;
+    if (Holds(ButtonRects[i], x, y) || Holds(ButtonRectsAlt[i], x, y)) return SlotCode(i);
+  return ToolButtonCode::None;
 }
 
 void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
@@ -157,13 +158,10 @@ void TTmExeDM::CheckToolButtonsIdle() {
 
 void TTmExeDM::SelectNextPenSlot() {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
-  auto isPen = [this](int i) {
-    const int code = ButtonCodes[static_cast<std::size_t>(i)];
-    return code >= 5 && code <= 10;
-  };
+  auto isPen = [this](int i) { return IsEraserOrPen(SlotCode(i)); };
   const int current = FindButtonSlot(CurrentTool);
   for (int i = current + 1; i < count; ++i)
-    if (isPen(i)) return SelectTool(ButtonCodes[static_cast<std::size_t>(i)]);
+    if (isPen(i)) return SelectTool(SlotCode(i));
   for (int i = 0; i < count; ++i)
-    if (isPen(i)) return SelectTool(ButtonCodes[static_cast<std::size_t>(i)]);
+    if (isPen(i)) return SelectTool(SlotCode(i));
 }

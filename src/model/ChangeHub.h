@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "model/ChangeCode.h"
+
 class TObj;
 
 // The value a part had before a reported change: none, an integer (opacity,
@@ -27,10 +29,10 @@ class TChangeHub {
   TChangeHub& operator=(const TChangeHub&) = delete;
 
   // page -1: the change belongs to no page.
-  virtual void NotifyChange(TObj* part, int code, TObj* source, const TOldValue& oldValue, int page) {}
-  virtual void NotifyTextChange(TObj* part, int code, const std::string& newText, TObj* source, int page,
+  virtual void NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int page) {}
+  virtual void NotifyTextChange(TObj* part, TChangeCode code, const std::string& newText, TObj* source, int page,
                                 const std::string& oldText) {}
-  virtual void NotifyChangeToRecorders(TObj* part, int code, TObj* source) {}
+  virtual void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {}
   // Around every change of a part's connector list or of a connector's links.
   virtual void BeforeConnectorChange(TObj* part, TObj* source) {}
   virtual void AfterConnectorChange(TObj* part, TObj* source) {}

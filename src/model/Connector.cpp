@@ -227,9 +227,9 @@ void TConnector::Link(TConnector* other, TObj* source) {
     if (!target) target = Owner;
     visited.clear();
     if (target->Kind == kKindTable) {
-      PassAttribute(target, kEventData, visited);
+      PassAttribute(target, CodeNumber(TChangeCode::Data), visited);
     } else if (target->PageCount() >= 2) {
-      PassAttribute(target, kEventPagePos, visited);
+      PassAttribute(target, CodeNumber(TChangeCode::PagePos), visited);
     }
     if (!alive()) return;
   }

@@ -237,7 +237,7 @@ int TObj::GetEffectiveAlpha(const TObj* ancestor) const {
   }
   const TObj* selected = RunEngineHost().SelectedPart();
   if (Local && !Clip) {
-    const bool shownByTool = BoardHost().ConnectorsShown();
+    const bool shownByTool = BoardHost().LocalPartsShown();
     if (!shownByTool && !(selected && selected->Contains(this))) return 0;
     a /= 2;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "model/ChangeCode.h"
 #include "model/Connector.h"
 #include "model/DrawItem.h"
 #include "model/ObjPageState.h"
@@ -42,23 +43,6 @@ enum : int {
   kKindIllustration = 14,
   kKindTool = 15,
   kKindShape = 16,
-};
-
-// Event codes: the system-variable ids of the expression language. The
-// attribute codes double as change codes of the change hub.
-enum : int {
-  kEventPagePos = 1,
-  kEventX = 2,
-  kEventY = 3,
-  kEventAlpha = 4,
-  kEventAngle = 5,
-  kEventScaleX = 6,
-  kEventScaleY = 8,
-  kEventText = 10,
-  kEventPageCount = 11,
-  kEventName = 13,
-  kEventData = 14,
-  kEventPageName = 15,
 };
 
 // Page ids and indexes: no page.
@@ -396,8 +380,12 @@ class TObj final : public TPFileRoot {
 
   // ---- Events and connectors (ObjEvents.cpp, ObjConnectors.cpp) ----
 
+  // Runs the statements that listen to the event code (a system-variable id
+  // of the expression language).
   void FireEvent(int code);
-  void PropagateViaConnectors(TObj* eventPart, int code);
+  // An attribute's change code is its event code.
+  void FireEvent(TChangeCode code) { FireEvent(CodeNumber(code)); }
+  void PropagateViaConnectors(TObj* eventPart, TChangeCode code);
   void UpdateConnectors(TObj* source);
   int UpdateConnectorsOnPage(TObj* source);
   void DisconnectAll(TObj* source);
@@ -730,7 +718,7 @@ class TObj final : public TPFileRoot {
   bool WritesBackFor(const TObj* source) const;
   void WriteBack(TStateField field, double value);
   void WriteBackAlpha();
-  void ApplyPlacement(TStateField field, int event, bool fire, TObj* source);
+  void ApplyPlacement(TStateField field, TChangeCode event, bool fire, TObj* source);
   double ClampPagePosition(double position);
   // The children's attributes from the states of the new page (copy and blend
   // passes of ApplyPagePosition).

@@ -42,7 +42,7 @@ double& FieldOf(TObjPageState& state, int field) {
   }
 }
 
-void Report(TObj* part, int code, TObj* source, const TOldValue& oldValue) {
+void Report(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue) {
   ChangeHub().NotifyChange(part, code, source, oldValue, -1);
 }
 
@@ -65,7 +65,7 @@ void SetAttribute(TObj* part, T& attribute, const T& value, TApply apply) {
 // fires and the change is reported, as long as the part lives.
 template <class T, class TOld>
 void NotifyAttribute(TObj* part, const T& attribute, const std::optional<TOld>& oldValue, TApply apply,
-                     int event, TObj* source) {
+                     TChangeCode event, TObj* source) {
   if (oldValue && *oldValue == attribute) return;
   TObjRef self = part;
   (part->*apply)(false, source);
@@ -153,7 +153,7 @@ void TObj::WriteBackAlpha() {
 
 // ---- Appliers ----
 
-void TObj::ApplyPlacement(TStateField field, int event, bool fire, TObj* source) {
+void TObj::ApplyPlacement(TStateField field, TChangeCode event, bool fire, TObj* source) {
   double* value = nullptr;
   switch (field) {
     case TStateField::X: value = &X; break;
@@ -176,11 +176,15 @@ void TObj::ApplyPlacement(TStateField field, int event, bool fire, TObj* source)
   if (fire) FireEvent(event);
 }
 
-void TObj::ApplyX(bool fire, TObj* source) { ApplyPlacement(TStateField::X, kEventX, fire, source); }
-void TObj::ApplyY(bool fire, TObj* source) { ApplyPlacement(TStateField::Y, kEventY, fire, source); }
-void TObj::ApplyScaleX(bool fire, TObj* source) { ApplyPlacement(TStateField::ScaleX, kEventScaleX, fire, source); }
-void TObj::ApplyScaleY(bool fire, TObj* source) { ApplyPlacement(TStateField::ScaleY, kEventScaleY, fire, source); }
-void TObj::ApplyAngle(bool fire, TObj* source) { ApplyPlacement(TStateField::Angle, kEventAngle, fire, source); }
+void TObj::ApplyX(bool fire, TObj* source) { ApplyPlacement(TStateField::X, TChangeCode::X, fire, source); }
+void TObj::ApplyY(bool fire, TObj* source) { ApplyPlacement(TStateField::Y, TChangeCode::Y, fire, source); }
+void TObj::ApplyScaleX(bool fire, TObj* source) {
+  ApplyPlacement(TStateField::ScaleX, TChangeCode::ScaleX, fire, source);
+}
+void TObj::ApplyScaleY(bool fire, TObj* source) {
+  ApplyPlacement(TStateField::ScaleY, TChangeCode::ScaleY, fire, source);
+}
+void TObj::ApplyAngle(bool fire, TObj* source) { ApplyPlacement(TStateField::Angle, TChangeCode::Angle, fire, source); }
 
 void TObj::ApplyAlpha(bool fire, TObj* source) {
   Alpha = static_cast<std::int32_t>(std::min<std::int64_t>(std::llabs(Alpha), 255));
@@ -190,7 +194,7 @@ void TObj::ApplyAlpha(bool fire, TObj* source) {
     if (!self) return;
   }
   if (WritesBackFor(source)) WriteBackAlpha();
-  if (fire) FireEvent(kEventAlpha);
+  if (fire) FireEvent(TChangeCode::Alpha);
 }
 
 void TObj::ApplyText(bool fire, TObj* source) {
@@ -202,7 +206,7 @@ void TObj::ApplyText(bool fire, TObj* source) {
   } else {
     SetChangeFlags(ChangeFlags | kChangedContent);
   }
-  if (self && fire) FireEvent(kEventText);
+  if (self && fire) FireEvent(TChangeCode::Text);
 }
 
 // ---- Setters ----
@@ -239,31 +243,31 @@ void TObj::SetText(const std::string& value) { SetAttribute(this, Text, value, &
 // ---- Notifiers ----
 
 void TObj::NotifyXChange(TObj* source, std::optional<double> oldValue) {
-  NotifyAttribute(this, X, oldValue, &TObj::ApplyX, kEventX, source);
+  NotifyAttribute(this, X, oldValue, &TObj::ApplyX, TChangeCode::X, source);
 }
 
 void TObj::NotifyYChange(TObj* source, std::optional<double> oldValue) {
-  NotifyAttribute(this, Y, oldValue, &TObj::ApplyY, kEventY, source);
+  NotifyAttribute(this, Y, oldValue, &TObj::ApplyY, TChangeCode::Y, source);
 }
 
 void TObj::NotifyAlphaChange(TObj* source, std::optional<int> oldValue) {
-  NotifyAttribute(this, Alpha, oldValue, &TObj::ApplyAlpha, kEventAlpha, source);
+  NotifyAttribute(this, Alpha, oldValue, &TObj::ApplyAlpha, TChangeCode::Alpha, source);
 }
 
 void TObj::NotifyScaleXChange(TObj* source, std::optional<double> oldValue) {
-  NotifyAttribute(this, ScaleX, oldValue, &TObj::ApplyScaleX, kEventScaleX, source);
+  NotifyAttribute(this, ScaleX, oldValue, &TObj::ApplyScaleX, TChangeCode::ScaleX, source);
 }
 
 void TObj::NotifyScaleYChange(TObj* source, std::optional<double> oldValue) {
-  NotifyAttribute(this, ScaleY, oldValue, &TObj::ApplyScaleY, kEventScaleY, source);
+  NotifyAttribute(this, ScaleY, oldValue, &TObj::ApplyScaleY, TChangeCode::ScaleY, source);
 }
 
 void TObj::NotifyAngleChange(TObj* source, std::optional<double> oldValue) {
-  NotifyAttribute(this, Angle, oldValue, &TObj::ApplyAngle, kEventAngle, source);
+  NotifyAttribute(this, Angle, oldValue, &TObj::ApplyAngle, TChangeCode::Angle, source);
 }
 
 void TObj::NotifyTextChange(TObj* source, std::optional<std::string> oldValue) {
-  NotifyAttribute(this, Text, oldValue, &TObj::ApplyText, kEventText, source);
+  NotifyAttribute(this, Text, oldValue, &TObj::ApplyText, TChangeCode::Text, source);
 }
 
 // ---- Page states as a whole ----
@@ -429,7 +433,7 @@ void TObj::SetZOrder(int page, int index, TObj* source) {
   }
   TObjRef self = this;
   for (int p = first; p <= last && self && Parent; ++p) {
-    ChangeHub().NotifyTextChange(this, 53, std::to_string(index), source, p, std::string());
+    ChangeHub().NotifyTextChange(this, TChangeCode::PosZToNet, std::to_string(index), source, p, std::string());
     if (!self || !Parent) return;
     TStateList* list = Parent->StatesOf(p);
     if (!list) continue;

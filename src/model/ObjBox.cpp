@@ -48,8 +48,8 @@ struct TPumpBlock {
 void TObj::FireSizeEvents(bool widthChanged, bool heightChanged) {
   if (EventTable.empty()) return;
   TObjRef self = this;
-  if (widthChanged) FireEvent(7);
-  if (self && heightChanged) FireEvent(9);
+  if (widthChanged) FireEvent(TChangeCode::Width);
+  if (self && heightChanged) FireEvent(TChangeCode::Height);
 }
 
 void TObj::SetBoundsRect(const TRect& rect, TObj* source) {

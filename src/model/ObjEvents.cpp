@@ -27,13 +27,13 @@ void TObj::FireEvent(int code) {
   if (!self) return;
   // Data of tables and pages of multi-page parts also travel through connectors.
   if (Kind == kKindTable) {
-    if (code == kEventData) PropagateViaConnectors(this, kEventData);
-  } else if (PageCount() >= 2 && code == kEventPagePos) {
-    PropagateViaConnectors(this, kEventPagePos);
+    if (code == CodeNumber(TChangeCode::Data)) PropagateViaConnectors(this, TChangeCode::Data);
+  } else if (PageCount() >= 2 && code == CodeNumber(TChangeCode::PagePos)) {
+    PropagateViaConnectors(this, TChangeCode::PagePos);
   }
 }
 
-void TObj::PropagateViaConnectors(TObj* eventPart, int code) {
+void TObj::PropagateViaConnectors(TObj* eventPart, TChangeCode code) {
   const TObjRef event = eventPart;
   TObjRef part = this;
   while (part && event) {
@@ -49,7 +49,7 @@ void TObj::PropagateViaConnectors(TObj* eventPart, int code) {
         std::vector<const TConnector*> visited;
         for (TConnector* link : links) {
           if (!part || !event || !HoldsConnector(p, c)) break;
-          if (c->IsLinkedTo(link)) link->PassAttribute(eventPart, code, visited);
+          if (c->IsLinkedTo(link)) link->PassAttribute(eventPart, CodeNumber(code), visited);
         }
       }
       if (part && HoldsConnector(p, c)) c->Propagating = false;

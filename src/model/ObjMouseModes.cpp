@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int kCodeMouseModes = 96;
-constexpr int kCodeAnimFlags = 99;
+constexpr TChangeCode kCodeMouseModes = TChangeCode::MouseActionAndDrag;
+constexpr TChangeCode kCodeAnimFlags = TChangeCode::AnimFlages;
 
 // One nibble of a mode byte replaced, reported with the old modes and flags.
 void SetNibble(TObj* part, std::uint8_t& byte, int shift, int mode, TObj* source) {
@@ -49,7 +49,7 @@ int TObj::GetActiveMouseMode() const {
   if (RunEngineHost().SelectedPart() && RunEngineHost().SelectedPart() != this) return 0;
   // A pen or the eraser draws over a part that has played to its last page,
   // instead of clicking it back to the start.
-  const bool drawing = BoardHost().DrawingToolChosen();
+  const bool drawing = BoardHost().PenOrEraserChosen();
   if (GetMouseMode() == 1 && drawing && AnimMode == 3 && CurPage == PageCount() - 1) return 0;
   return Parent ? MouseModes : MouseModes & 0x0F;
 }

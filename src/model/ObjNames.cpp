@@ -86,7 +86,7 @@ int TObj::Rename(const std::string& proposed, bool exact) {
     ProgramHost().RebindReferrers(this);
     ProgramHost().RecompileReferrers(this);
   }
-  if (self) FireEvent(kEventName);
+  if (self) FireEvent(TChangeCode::NameNumber);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
   return 0;
 }

@@ -24,10 +24,10 @@ enum : std::uint8_t {
 // The order in which attribute changes are reported and fired.
 constexpr struct {
   std::uint8_t Bit;
-  int Code;
+  TChangeCode Code;
 } kAttributeOrder[] = {
-    {kBitX, kEventX},           {kBitY, kEventY},         {kBitAlpha, kEventAlpha},
-    {kBitScaleX, kEventScaleX}, {kBitScaleY, kEventScaleY}, {kBitAngle, kEventAngle},
+    {kBitX, TChangeCode::X},           {kBitY, TChangeCode::Y},         {kBitAlpha, TChangeCode::Alpha},
+    {kBitScaleX, TChangeCode::ScaleX}, {kBitScaleY, TChangeCode::ScaleY}, {kBitAngle, TChangeCode::Angle},
 };
 
 // A child's page position taken from a record: never negative and always
@@ -238,13 +238,13 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
       if (recording) {
         for (const auto& attribute : kAttributeOrder)
           if (bits & attribute.Bit) ChangeHub().NotifyChangeToRecorders(child, attribute.Code, nullptr);
-        if (bits & kBitPagePos) ChangeHub().NotifyChangeToRecorders(child, kEventPagePos, nullptr);
+        if (bits & kBitPagePos) ChangeHub().NotifyChangeToRecorders(child, TChangeCode::PagePos, nullptr);
       }
       if (mode != 2 && ref) child->SetChangeFlags(child->ChangeFlags | kChangedAll);
       for (const auto& attribute : kAttributeOrder)
         if (ref && (bits & attribute.Bit)) child->FireEvent(attribute.Code);
-      if (ref && (bits & kBitPagePos)) child->FireEvent(kEventPagePos);
-      if (ref && (bits & kBitShownPage)) child->FireEvent(kEventPageName);
+      if (ref && (bits & kBitPagePos)) child->FireEvent(TChangeCode::PagePos);
+      if (ref && (bits & kBitShownPage)) child->FireEvent(TChangeCode::PageName);
       if (ref && self && (bits & kBitPagePos)) child->ApplyPagePosition(mode == 2 ? 2 : 1, this);
       if (!self) return;
     }
@@ -288,8 +288,8 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
 
   // 10.
   if (mode == 1 || mode == 2) {
-    FireEvent(kEventPagePos);
-    if (self && pageChanged) FireEvent(kEventPageName);
+    FireEvent(TChangeCode::PagePos);
+    if (self && pageChanged) FireEvent(TChangeCode::PageName);
   }
 }
 
@@ -298,11 +298,11 @@ void TObj::NotifyPageChange(TObj* source, std::optional<double> oldPosition, int
   if (BoardHost().ShownBoard() == this) BoardHost().RebuildListPage();
   TObjRef self = this;
   ApplyPagePosition(0, source);
-  if (self) FireEvent(kEventPagePos);
-  if (self && (!oldPosition || std::trunc(*oldPosition) != CurPage)) FireEvent(kEventPageName);
+  if (self) FireEvent(TChangeCode::PagePos);
+  if (self && (!oldPosition || std::trunc(*oldPosition) != CurPage)) FireEvent(TChangeCode::PageName);
   if (self) {
     const TOldValue old = oldPosition ? TOldValue(std::array<double, 2>{*oldPosition, double(oldTarget)}) : TOldValue();
-    ChangeHub().NotifyChange(this, 131, source, old, -1);
+    ChangeHub().NotifyChange(this, TChangeCode::PageUid, source, old, -1);
   }
 }
 
@@ -310,12 +310,12 @@ void TObj::NotifyPageNameChange(TObj* source, std::optional<std::string> oldName
   if (oldName && *oldName == GetPageName(CurPage)) return;
   TObjRef self = this;
   ApplyPagePosition(0, source);
-  if (self) FireEvent(kEventPageName);
+  if (self) FireEvent(TChangeCode::PageName);
   if (self)
-    ChangeHub().NotifyChange(this, kEventPageName, source, oldName ? TOldValue(*oldName) : TOldValue(), -1);
+    ChangeHub().NotifyChange(this, TChangeCode::PageName, source, oldName ? TOldValue(*oldName) : TOldValue(), -1);
 }
 
-void TObj::FirePageCountEvent() { FireEvent(kEventPageCount); }
+void TObj::FirePageCountEvent() { FireEvent(TChangeCode::PageCount); }
 
 double TObj::GetBlendFactor() const {
   const std::uint32_t effect = GetPageEffect();

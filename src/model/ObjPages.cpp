@@ -61,7 +61,7 @@ void TObj::SetPageName(int page, const std::string& name) {
   std::string& text = Pages[page].Text;
   const std::size_t tab = text.find('\t');
   text = tab == std::string::npos ? name : text.substr(0, tab + 1) + name;
-  FireEvent(kEventPageName);
+  FireEvent(TChangeCode::PageName);
 }
 
 void TObj::SetPageTime(int page, int ms) {
@@ -107,7 +107,7 @@ void TObj::ChangePageEffect(std::uint32_t word, TObj* source, int page) {
       (*PageEffects)[page] = word;
     }
   }
-  ChangeHub().NotifyChange(this, 97, source, static_cast<std::int32_t>(old), page);
+  ChangeHub().NotifyChange(this, TChangeCode::AnimEffectData, source, static_cast<std::int32_t>(old), page);
 }
 
 void TObj::SetPageBackground(int kind, TObj* source) {
@@ -197,7 +197,7 @@ void TObj::RenumberJumpPages(int oldPage, int newPage) {
     }
     child->JumpPage = static_cast<std::int16_t>(std::min(k, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
   }
-  FireEvent(kEventPageCount);
+  FireEvent(TChangeCode::PageCount);
 }
 
 void TObj::DeletePage(int page, TObj* source) {
@@ -330,5 +330,5 @@ void TObj::SetJumpPage(int page, TObj* source) {
   if (page == JumpPage) return;
   const std::int32_t old = JumpPage;
   JumpPage = static_cast<std::int16_t>(page);
-  ChangeHub().NotifyChange(this, 98, source, old, -1);
+  ChangeHub().NotifyChange(this, TChangeCode::AnimJumpPageNo, source, old, -1);
 }

@@ -125,11 +125,10 @@ class TBoardHost {
   // Before the board root is saved: the engine writes the drawing layers of
   // the board it holds and its board configuration into the root's container.
   virtual void WriteEngineState(TObj* root) {}
-  // The connector tool is chosen or connectors snap to the grid: local
-  // parts show.
-  virtual bool ConnectorsShown() const { return false; }
-  // A pen, marker, eraser or other drawing tool is chosen.
-  virtual bool DrawingToolChosen() const { return false; }
+  // The scissors are chosen or connectors snap to the grid: local parts show.
+  virtual bool LocalPartsShown() const { return false; }
+  // The eraser or a pen slot is chosen.
+  virtual bool PenOrEraserChosen() const { return false; }
 };
 
 // Live sharing.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "model/ChangeCode.h"
+
 // The compiled form of a part lives in the part itself (TObj::Code,
 // Constants, StringPool, Variables, Equations, EventTable). This header fixes
 // the layout of its words and keys: it is a stored format.
@@ -188,49 +190,50 @@ enum TOpcode : std::int32_t {
 
 // System-variable ids: the attributes and events of a part that statements
 // read, and the lower-case names of the part functions (30 to 44 but 36, 43).
-// They are at the same time event codes of parts and cause codes of runs.
+// They are at the same time event codes of parts, cause codes of runs and
+// change codes of the change hub, whose table holds their numbers.
 enum : int {
-  kSysPagePos = 1,
-  kSysX = 2,
-  kSysY = 3,
-  kSysAlpha = 4,
-  kSysAngle = 5,
-  kSysScaleX = 6,
-  kSysWidth = 7,
-  kSysScaleY = 8,
-  kSysHeight = 9,
-  kSysText = 10,
-  kSysPageCount = 11,
-  kSysRepeat = 12,  // "@": never a trigger
-  kSysNameNumber = 13,
-  kSysData = 14,
-  kSysPageName = 15,
-  kSysMouseDown = 16,
-  kSysMouseClick = 17,
-  kSysMouseSelect = 18,
-  kSysMouseDrag = 19,
-  kSysKeyDown = 20,
-  kSysKeyPress = 21,
-  kSysKeyUp = 22,
-  kSysMouseOver = 23,
-  kSysMouseX = 24,  // 24 to 29 are registered on the board root
-  kSysMouseY = 25,
-  kSysSimStart = 26,
-  kSysSimTime = 27,
-  kSysNowTime = 28,
-  kSysNowDate = 29,
-  kSysFunctionGetImage = 30,
-  kSysFunctionGetBackImage = 31,
-  kSysFunctionGetViewImage = 32,
-  kSysFunctionSet = 33,
-  kSysFunctionGet = 34,
-  kSysFunctionSetPageTime = 35,
-  kSysPageAnimation = 36,  // no name of its own; reads back as "@error"
-  kSysFunctionStop = 37,
-  kSysFunctionGoto = 38,
-  kSysFunctionDraw = 39,
-  kSysError = 43,
-  kSysFunctionRun = 44,
+  kSysPagePos = CodeNumber(TChangeCode::PagePos),
+  kSysX = CodeNumber(TChangeCode::X),
+  kSysY = CodeNumber(TChangeCode::Y),
+  kSysAlpha = CodeNumber(TChangeCode::Alpha),
+  kSysAngle = CodeNumber(TChangeCode::Angle),
+  kSysScaleX = CodeNumber(TChangeCode::ScaleX),
+  kSysWidth = CodeNumber(TChangeCode::Width),
+  kSysScaleY = CodeNumber(TChangeCode::ScaleY),
+  kSysHeight = CodeNumber(TChangeCode::Height),
+  kSysText = CodeNumber(TChangeCode::Text),
+  kSysPageCount = CodeNumber(TChangeCode::PageCount),
+  kSysRepeat = CodeNumber(TChangeCode::Repeat),  // "@": never a trigger
+  kSysNameNumber = CodeNumber(TChangeCode::NameNumber),
+  kSysData = CodeNumber(TChangeCode::Data),
+  kSysPageName = CodeNumber(TChangeCode::PageName),
+  kSysMouseDown = CodeNumber(TChangeCode::MouseDown),
+  kSysMouseClick = CodeNumber(TChangeCode::MouseClick),
+  kSysMouseSelect = CodeNumber(TChangeCode::MouseSelect),
+  kSysMouseDrag = CodeNumber(TChangeCode::MouseDrag),
+  kSysKeyDown = CodeNumber(TChangeCode::KeyDown),
+  kSysKeyPress = CodeNumber(TChangeCode::KeyPress),
+  kSysKeyUp = CodeNumber(TChangeCode::KeyUp),
+  kSysMouseOver = CodeNumber(TChangeCode::MouseOver),
+  kSysMouseX = CodeNumber(TChangeCode::MouseX),  // 24 to 29 are registered on the board root
+  kSysMouseY = CodeNumber(TChangeCode::MouseY),
+  kSysSimStart = CodeNumber(TChangeCode::SimStart),
+  kSysSimTime = CodeNumber(TChangeCode::SimTime),
+  kSysNowTime = CodeNumber(TChangeCode::NowTime),
+  kSysNowDate = CodeNumber(TChangeCode::NowDate),
+  kSysFunctionGetImage = CodeNumber(TChangeCode::GetImage),
+  kSysFunctionGetBackImage = CodeNumber(TChangeCode::GetBackImage),
+  kSysFunctionGetViewImage = CodeNumber(TChangeCode::GetViewImage),
+  kSysFunctionSet = CodeNumber(TChangeCode::Set),
+  kSysFunctionGet = CodeNumber(TChangeCode::Get),
+  kSysFunctionSetPageTime = CodeNumber(TChangeCode::SetPageTime),
+  kSysPageAnimation = CodeNumber(TChangeCode::PageAnimation),  // no name of its own; reads back as "@error"
+  kSysFunctionStop = CodeNumber(TChangeCode::Stop),
+  kSysFunctionGoto = CodeNumber(TChangeCode::Goto),
+  kSysFunctionDraw = CodeNumber(TChangeCode::Draw),
+  kSysError = CodeNumber(TChangeCode::Error),
+  kSysFunctionRun = CodeNumber(TChangeCode::Run),
 };
 
 // Causes of a run (RunCause).

@@ -152,7 +152,9 @@ void TExecDM::AnnounceAttribute(TObj* part, int id) {
     case kSysPageName: part->NotifyPageNameChange(origin, std::nullopt); break;
     case kSysData: part->FireEvent(kSysData); break;
     default:
-      ChangeHub().NotifyChange(part, id, origin, TOldValue{}, -1);
+      // The hub hears only of attributes; an id of none still fires.
+      if (const std::optional<TChangeCode> code = ChangeCodeFromId(id); code)
+        ChangeHub().NotifyChange(part, *code, origin, TOldValue{}, -1);
       part->FireEvent(id);
       break;
   }

@@ -16,14 +16,20 @@
 
 namespace {
 
-// Runs the real commands, and two of its own: 80 posts command 81, 79
-// throws; every command run is noted.
+// A code without a name: the queue runs it as nothing.
+constexpr TCommandCode Unnamed(int number) { return static_cast<TCommandCode>(number); }
+constexpr TCommandCode kThrows = Unnamed(79);
+constexpr TCommandCode kPostsAnother = Unnamed(80);
+constexpr TCommandCode kPosted = Unnamed(81);
+
+// Runs the real commands, and two of its own, on codes the queue runs as
+// nothing: one posts another, one throws; every command run is noted.
 class TTestMainForm : public TMainForRunF {
  public:
   void ExecuteCommand(TEventData& item) override {
-    Ran.push_back(item.Code);
-    if (item.Code == 80) PostCommand(nullptr, 0, 81);
-    if (item.Code == 79) throw std::runtime_error("command failed");
+    Ran.push_back(CodeNumber(item.Code));
+    if (item.Code == kPostsAnother) PostCommand(nullptr, 0, kPosted);
+    if (item.Code == kThrows) throw std::runtime_error("command failed");
     TMainForRunF::ExecuteCommand(item);
   }
   std::vector<int> Ran;
@@ -50,23 +56,25 @@ class CommandQueue : public ::testing::Test {
 };
 
 TEST_F(CommandQueue, OnlyABlockingCodeIntoAnEmptyQueueBlocksInput) {
+  using C = TCommandCode;
   struct TCase {
-    std::vector<int> codes;
+    std::vector<C> codes;
     bool blocked;
   };
-  for (const TCase& c : {TCase{{9}, false}, TCase{{8}, true}, TCase{{0}, true}, TCase{{77}, true},
-                         TCase{{78}, false}, TCase{{200}, false}, TCase{{9, 8}, false}, TCase{{8, 9}, true}}) {
+  for (const TCase& c : {TCase{{C::PopupMenu}, false}, TCase{{C::Save}, true}, TCase{{C::ShowCommandDialog}, true},
+                         TCase{{Unnamed(77)}, true}, TCase{{Unnamed(78)}, false}, TCase{{Unnamed(200)}, false},
+                         TCase{{C::PopupMenu, C::Save}, false}, TCase{{C::Save, C::PopupMenu}, true}}) {
     main.CommandQueue.clear();
     main.InputBlocked = false;
-    for (int code : c.codes) main.PostCommand(nullptr, 0, code);
-    EXPECT_EQ(main.InputBlocked, c.blocked) << "first code " << c.codes.front();
+    for (C code : c.codes) main.PostCommand(nullptr, 0, code);
+    EXPECT_EQ(main.InputBlocked, c.blocked) << "first code " << CodeNumber(c.codes.front());
     EXPECT_TRUE(main.WorkPending);
   }
 }
 
 TEST_F(CommandQueue, CommandsPostedDuringAPassRunInTheNextPass) {
-  main.PostCommand(nullptr, 0, 80);
-  main.PostCommand(nullptr, 0, 200);
+  main.PostCommand(nullptr, 0, kPostsAnother);
+  main.PostCommand(nullptr, 0, Unnamed(200));
   main.ProcessPending();
   EXPECT_EQ(main.Ran, (std::vector<int>{80, 200}));
   ASSERT_EQ(main.CommandQueue.size(), 1u);
@@ -78,9 +86,9 @@ TEST_F(CommandQueue, CommandsPostedDuringAPassRunInTheNextPass) {
 }
 
 TEST_F(CommandQueue, AThrowingCommandResetsTheInputStateAndLeavesTheRestQueued) {
-  main.PostCommandText(nullptr, part, "first", 17);
-  main.PostCommand(nullptr, 0, 79);
-  main.PostCommandText(nullptr, part, "second", 17);
+  main.PostCommandText(nullptr, part, "first", TCommandCode::RenamePart);
+  main.PostCommand(nullptr, 0, kThrows);
+  main.PostCommandText(nullptr, part, "second", TCommandCode::RenamePart);
   main.ButtonsDown = 1;
   main.ProcessPending();
   EXPECT_EQ(part->Name, "first");
@@ -93,7 +101,7 @@ TEST_F(CommandQueue, AThrowingCommandResetsTheInputStateAndLeavesTheRestQueued) 
 }
 
 TEST_F(CommandQueue, HoldsKeepTheQueueAndTheWorkPending) {
-  main.PostCommand(nullptr, 0, 40);
+  main.PostCommand(nullptr, 0, TCommandCode::StopRecording);
   for (int hold = 0; hold < 3; ++hold) {
     SCOPED_TRACE(hold);
     if (hold == 0) BusyDepth = 1;
@@ -107,34 +115,34 @@ TEST_F(CommandQueue, HoldsKeepTheQueueAndTheWorkPending) {
     ResetMessagePumpGuard();
   }
   main.ProcessPending();
-  EXPECT_EQ(main.Ran, std::vector<int>{40});
+  EXPECT_EQ(main.Ran, std::vector<int>{CodeNumber(TCommandCode::StopRecording)});
 }
 
 TEST_F(CommandQueue, CountsOnlyMatchingCommands) {
-  main.PostCommand(1, part, 44);
-  main.PostCommand(1, part, 44);
-  main.PostCommand(2, part, 44);
-  main.PostCommand(1, board.get(), 44);
-  main.PostCommand(1, part, 45);
-  EXPECT_EQ(main.CountQueuedCommands(1, part, 44), 2);
+  main.PostCommand(1, part, TCommandCode::DeleteFromPage);
+  main.PostCommand(1, part, TCommandCode::DeleteFromPage);
+  main.PostCommand(2, part, TCommandCode::DeleteFromPage);
+  main.PostCommand(1, board.get(), TCommandCode::DeleteFromPage);
+  main.PostCommand(1, part, TCommandCode::JoinCarriedConnectors);
+  EXPECT_EQ(main.CountQueuedCommands(1, part, TCommandCode::DeleteFromPage), 2);
 }
 
 TEST_F(CommandQueue, CommandsOnPartsThatLeftTheBoardDoNothing) {
   TObj* other = new TObj(board.get(), "other", kKindExe, 0);
-  main.PostCommandText(nullptr, other, "renamed", 17);
+  main.PostCommandText(nullptr, other, "renamed", TCommandCode::RenamePart);
   delete other;
   std::unique_ptr<TObj> stray = std::make_unique<TObj>(nullptr, "stray", kKindExe, 0);
-  main.PostCommandText(nullptr, stray.get(), "renamed", 17);
+  main.PostCommandText(nullptr, stray.get(), "renamed", TCommandCode::RenamePart);
   main.ProcessPending();
   EXPECT_EQ(stray->Name, "stray");
   EXPECT_TRUE(main.CommandQueue.empty());
 }
 
 TEST_F(CommandQueue, SelectingAndDeselectingThroughTheQueue) {
-  main.PostCommand(part, -1, 67);
+  main.PostCommand(part, -1, TCommandCode::ReselectPart);
   main.ProcessPending();
   EXPECT_EQ(sim.SelectedPart, part);
-  main.PostCommand(nullptr, 0, 40);
+  main.PostCommand(nullptr, 0, TCommandCode::StopRecording);
   main.ProcessPending();
   EXPECT_EQ(sim.SelectedPart, nullptr);
 }
@@ -142,7 +150,7 @@ TEST_F(CommandQueue, SelectingAndDeselectingThroughTheQueue) {
 TEST_F(CommandQueue, ExitWithoutSavingEndsTheRunAndClosingClosesTheWindow) {
   sim.StartRun(board.get());
   dm.AutoSaveMode = 3;
-  main.PostCommand(nullptr, 0, 18);
+  main.PostCommand(nullptr, 0, TCommandCode::ExitByAutoSaveMode);
   main.ProcessPending();
   EXPECT_TRUE(main.Closing);
   EXPECT_TRUE(sim.StopRequested);
@@ -150,7 +158,7 @@ TEST_F(CommandQueue, ExitWithoutSavingEndsTheRunAndClosingClosesTheWindow) {
 
   TTestMainForm other;
   other.ShownBoard = board.get();
-  other.PostCommand(nullptr, 0, 10);
+  other.PostCommand(nullptr, 0, TCommandCode::CloseWindow);
   other.ProcessPending();
   EXPECT_TRUE(other.Closing);
   EXPECT_TRUE(other.CloseRequested);

@@ -274,7 +274,7 @@ TEST_F(ExitCommand, ClosingAnEditableBoardRunsTheExitCommand) {
   ExpectEnded(false);
   EXPECT_FALSE(main.FormCloseQuery());
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, 18);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::ExitByAutoSaveMode);
   main.ProcessPending();
   ExpectEnded(true);
   // The end of the run closes the window for good.

@@ -48,7 +48,7 @@ class HitTest : public InputTest {
     return main.HitTestParts(x, y, zone);
   }
 
-  std::int16_t zone = -1;
+  THitZone zone = THitZone::None;
   TPartPainter previous = nullptr;
 };
 
@@ -56,10 +56,10 @@ TEST_F(HitTest, TheTopmostPartUnderThePointIsHitInsideIt) {
   TObj* below = Part(0, 0, 100, 100);
   TObj* above = Part(30, 0, 100, 100);
   EXPECT_EQ(Hit(40, 0), above);
-  EXPECT_EQ(zone, 1);
+  EXPECT_EQ(zone, THitZone::Body);
   EXPECT_EQ(Hit(-45, 0), below);
   EXPECT_EQ(Hit(150, 0), nullptr);
-  EXPECT_EQ(zone, 0);
+  EXPECT_EQ(zone, THitZone::None);
 }
 
 TEST_F(HitTest, ATransparentPixelOfAClickablePartLetsAnOpaquePartBelowWin) {
@@ -92,12 +92,14 @@ TEST_F(HitTest, PartsThatTakeNoPointerAreHitByTheirBoxOnly) {
 TEST_F(HitTest, TheSelectedPartIsHitWithin24PixelsWithItsHandleZones) {
   TObj* part = Part(0, 0, 100, 60);
   sim.SelectPart(part);
+  using Zone = THitZone;
   struct Case {
     double x, y;
-    int zone;
+    Zone zone;
   };
-  const Case cases[] = {{0, 0, 1},     {-70, 0, 3},  {70, 0, 6},    {0, -45, 8},   {0, 45, 9},
-                        {-70, -45, 2}, {70, -45, 5}, {-70, 45, 4},  {70, 45, 7}};
+  const Case cases[] = {{0, 0, Zone::Body},          {-70, 0, Zone::Left},        {70, 0, Zone::Right},
+                        {0, -45, Zone::Top},         {0, 45, Zone::Bottom},       {-70, -45, Zone::TopLeft},
+                        {70, -45, Zone::TopRight},   {-70, 45, Zone::BottomLeft}, {70, 45, Zone::BottomRight}};
   for (const Case& c : cases) {
     EXPECT_EQ(Hit(c.x, c.y), part) << c.x << "," << c.y;
     EXPECT_EQ(zone, c.zone) << c.x << "," << c.y;
@@ -108,7 +110,7 @@ TEST_F(HitTest, TheSelectedPartIsHitWithin24PixelsWithItsHandleZones) {
 TEST_F(HitTest, PartsOtherThanTheSelectionHaveZone1WhileTheBoardRuns) {
   Part(0, 0, 100, 60);
   EXPECT_NE(Hit(-48, 0), nullptr);
-  EXPECT_EQ(zone, 1);
+  EXPECT_EQ(zone, THitZone::Body);
 }
 
 TEST_F(HitTest, AZoomedViewHitsNothingOutsideTheClientArea) {

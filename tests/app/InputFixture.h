@@ -30,21 +30,23 @@ class InputTest : public AppTest {
     main.PlayOnly = false;
     dm.ButtonCount = 0;
     dm.ToolButtonsVisible = false;
-    for (int tool = 6; tool <= 10; ++tool) Pen(tool, 1, 2, 0);
-    Tool(6);
+    for (ToolButtonCode pen : {ToolButtonCode::Pen0, ToolButtonCode::Pen1, ToolButtonCode::Pen2, ToolButtonCode::Pen3,
+                               ToolButtonCode::Pen4})
+      Pen(pen, 1, 2, 0);
+    Choose(ToolButtonCode::Pen0);
     view.Rect = {100, 100, 100 + kWidth + TFakeWindowView::kFrameW, 100 + kHeight + TFakeWindowView::kFrameH};
   }
 
-  void Pen(int tool, int kind, int size, int options) {
-    const auto i = static_cast<std::size_t>(tool - 5);
+  void Pen(ToolButtonCode tool, int kind, int size, int options) {
+    const std::size_t i = PenSlotIndex(tool);
     dm.PenKind[i] = static_cast<std::uint8_t>(kind);
     dm.PenSize[i] = size;
     dm.PenColor[i] = kRed;
     dm.PenOptions[i] = options;
   }
-  void Tool(int code) {
-    dm.CurrentTool = static_cast<std::uint8_t>(code);
-    if (code >= 6 && code <= 10) dm.LastPenSlot = static_cast<std::uint8_t>(code);
+  void Choose(ToolButtonCode code) {
+    dm.CurrentTool = code;
+    if (IsPenSlot(code)) dm.LastPenSlot = code;
   }
   int Inked() const {
     int n = 0;

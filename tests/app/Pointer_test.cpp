@@ -110,7 +110,7 @@ TEST_F(Pointer, ATapCountsUpTo750MsAfterThePress) {
   part->Width = part->Height = 60;
   sim.SelectPart(part);
   main.ProcessPending();
-  Tool(4);
+  Choose(ToolButtonCode::Arrow);
   for (const auto& [held, tap] : {std::pair{750, true}, std::pair{751, false}}) {
     sim.SelectPart(part);
     main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 350, 250);

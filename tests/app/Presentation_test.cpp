@@ -46,7 +46,7 @@ TEST_F(Presentation, ErasedInkLeavesTheWindow) {
   MouseDrag(Line(50, 100, 300, 100));
   main.ProcessPending();
   ASSERT_EQ(Shown(150, 100), 0xFF0000u);
-  Tool(5);
+  Choose(ToolButtonCode::Eraser);
   MouseDrag(Line(150, 60, 150, 140));
   main.ProcessPending();
   EXPECT_FALSE(InkedAt(150, 100));
@@ -59,12 +59,12 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
   dm.ShowToolButtons(true, true);
   dm.PlaceToolButtons();
   dm.FacesOutdated = 1;
-  Tool(5);
-  for (int code : {6, 7, 8}) {
-    SCOPED_TRACE(code);
+  Choose(ToolButtonCode::Eraser);
+  for (ToolButtonCode code : {ToolButtonCode::Pen0, ToolButtonCode::Pen1, ToolButtonCode::Pen2}) {
+    SCOPED_TRACE(CodeNumber(code));
     int slot = -1;
     for (int i = 0; i < dm.ButtonCount; ++i)
-      if (dm.ButtonCodes[static_cast<std::size_t>(i)] == code) slot = i;
+      if (dm.SlotCode(i) == code) slot = i;
     ASSERT_GE(slot, 0);
     const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
     ASSERT_FALSE(r.IsEmpty());
@@ -108,7 +108,7 @@ TEST_F(Presentation, TheWheelZoomsAroundThePointerAtTheNextPass) {
 }
 
 TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
-  Tool(5);
+  Choose(ToolButtonCode::Eraser);
   dm.PointerX = 200;
   dm.PointerY = 150;
   dm.UpdateToolCursor(true, nullptr);

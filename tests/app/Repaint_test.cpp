@@ -167,7 +167,7 @@ TEST_F(Repaint, TheSelectionFrameIsRepaintedOnlyWhenAChangeTouchesIt) {
 
 TEST_F(Repaint, CommandsAndRepaintNeverShareAPass) {
   MoveBy(120);
-  main.PostCommand(nullptr, 0, 200);
+  main.PostCommand(nullptr, 0, static_cast<TCommandCode>(200));  // a code run as nothing
   main.ProcessPending();
   EXPECT_TRUE(main.Repainted.empty());
   main.ProcessPending();

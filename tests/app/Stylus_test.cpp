@@ -102,7 +102,7 @@ TEST_F(Stylus, AnInactiveWindowsOwnEventsAreRoutedOnce) {
 }
 
 TEST_F(Stylus, PressureScalesThePressurePensWidth) {
-  Pen(6, 1, 6, 1);  // pressure-sensitive
+  Pen(ToolButtonCode::Pen0, 1, 6, 1);  // pressure-sensitive
   int widths[2] = {};
   int n = 0;
   for (double pressure : {0.2, 1.0}) {
@@ -126,18 +126,18 @@ TEST_F(Stylus, SubPixelPositionsReachTheEngine) {
 }
 
 TEST_F(Stylus, TheEraserEndSelectsTheEraserAndTheTipTheLastPen) {
-  Tool(8);
+  Choose(ToolButtonCode::Pen2);
   PenStroke(stylus(), Line(50, 100, 300, 100), 1, 1);
-  EXPECT_EQ(dm.CurrentTool, 8) << "the first report only records the end";
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Pen2) << "the first report only records the end";
   stylus().InAirPackets(Contact(100, 200, 1, 0, 1, true));
-  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Eraser);
   // Erasing with the eraser end.
   PenStroke(stylus(), Line(150, 80, 150, 120), 1, 1, true);
   EXPECT_FALSE(InkedAt(150, 100));
   EXPECT_TRUE(InkedAt(100, 100));
-  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Eraser);
   stylus().StylusDown(Contact(100, 200, 1, 1, 1, false));
-  EXPECT_EQ(dm.CurrentTool, 8);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Pen2);
   stylus().StylusUp(Contact(100, 200, 1, 1, 1, false));
 }
 

@@ -179,12 +179,12 @@ namespace {
 TEST_F(WindowModes, TheWindowModeCommandChangesTheModeInTheNextPass) {
   Board(800, 600);
   view.Rect = {100, 100, 900, 700};
-  main.PostCommand(nullptr, 2, 33);
+  main.PostCommand(nullptr, 2, TCommandCode::SetWindowMode);
   EXPECT_FALSE(view.Frameless);
   main.ProcessPending();
   EXPECT_TRUE(view.Frameless);
   EXPECT_EQ(view.Rect, (TRect{0, 0, 1920, 1080}));
-  main.PostCommand(nullptr, 0, 33);
+  main.PostCommand(nullptr, 0, TCommandCode::SetWindowMode);
   main.ProcessPending();
   EXPECT_FALSE(view.Frameless);
   EXPECT_EQ(main.WindowMode, 0);

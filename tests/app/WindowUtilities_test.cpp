@@ -36,7 +36,7 @@ TEST_F(WindowUtilities, TheMovieMenuItemPostsACommandThatDoesNothing) {
   Board(320, 240);
   main.SaveAVIFileMItemClick();
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, 60);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::SaveMovie);
   EXPECT_TRUE(main.InputBlocked);
   main.ProcessPending();
   EXPECT_TRUE(main.CommandQueue.empty());
@@ -94,7 +94,7 @@ TEST_F(PrintCommand, TheRequestSelectsTheBoardAndPostsThePrintCommand) {
   EXPECT_EQ(sim.SelectedPart, main.BoardRoot.get());
   EXPECT_FALSE(main.ExecutingCommands);
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, 19);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::PrintBoard);
   EXPECT_TRUE(main.InputBlocked);
   // Nothing is printed inside the menu's handler.
   EXPECT_TRUE(desktop.boxes().empty());
@@ -104,7 +104,7 @@ TEST_F(PrintCommand, WithoutAPrinterItSaysSoAndLeavesTheBoardAlone) {
   TTmDrawDataCache* page = dm.GetPageDrawData(0);
   ASSERT_NE(page, nullptr);
   page->Dirty = true;
-  main.PostCommand(nullptr, nullptr, 19);
+  main.PostCommand(nullptr, nullptr, TCommandCode::PrintBoard);
   main.ProcessPending();
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Error);

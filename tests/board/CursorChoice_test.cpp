@@ -28,6 +28,7 @@ struct TPlacedPart {
 
 TEST(ChooseSizeCursor, HandlesOfAnUnturnedPart) {
   TPlacedPart t(0, 1, 1);
+  // Handles as the numbers hit codes are given as (11 counts as the body).
   struct TCase {
     int handle, mode, cursor;
   };
@@ -42,7 +43,8 @@ TEST(ChooseSizeCursor, HandlesOfAnUnturnedPart) {
       {1, -1, CURDROFF},  {11, 0, CURDROFF},  {12, -1, CURGROFF}, {40, 0, CURGROFF},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), c.handle, c.mode), c.cursor) << c.handle << " " << c.mode;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), HitZoneFromNumber(c.handle), c.mode), c.cursor)
+        << c.handle << " " << c.mode;
 }
 
 TEST(ChooseSizeCursor, TurningAndMirroringMoveTheChoice) {
@@ -63,33 +65,37 @@ TEST(ChooseSizeCursor, TurningAndMirroringMoveTheChoice) {
   };
   for (const TCase& c : cases) {
     TPlacedPart t(c.angle, c.sx, c.sy);
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 2, -1), c.handle2) << c.what;
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 4, -1), c.handle4) << c.what;
-    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 3, -1), c.handle3) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::TopLeft, -1), c.handle2) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::BottomLeft, -1), c.handle4) << c.what;
+    EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::Left, -1), c.handle3) << c.what;
   }
 }
 
 TEST(ChooseSizeCursor, APartFramedInItselfIsNeverTakenAsMirrored) {
   TPlacedPart t(0, -1, 1);
-  EXPECT_EQ(ChooseSizeCursor(t.part, t.part, 2, -1), CURSIZELT);
-  EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), 2, -1), CURSIZERT);
+  EXPECT_EQ(ChooseSizeCursor(t.part, t.part, THitZone::TopLeft, -1), CURSIZELT);
+  EXPECT_EQ(ChooseSizeCursor(t.part, t.root.get(), THitZone::TopLeft, -1), CURSIZERT);
 }
 
 TEST(ClassifyCursor, ByTheShownCursorThenByTheTool) {
   TRecordingDesktop desktop;
   EXPECT_EQ(ClassifyCursor(), 0) << "no engine";
   TTmExeDM engine;
+  using Tool = ToolButtonCode;
   struct TCase {
-    int tool, cursor, kind;
+    Tool tool;
+    int cursor, kind;
   };
   const TCase cases[] = {
-      {6, kCursorDefault, 1}, {10, CURMARKER, 1}, {5, CURTMERA, 2}, {3, CURCUT, 3}, {4, kCursorDefault, 0},
-      {2, CURZOOM, 0},        {11, kCursorDefault, 0}, {6, CURPOINT, 4}, {4, CURHIDE, 4}, {5, CURHIDE, 4},
+      {Tool::Pen0, kCursorDefault, 1},  {Tool::Pen4, CURMARKER, 1},   {Tool::Eraser, CURTMERA, 2},
+      {Tool::Scissors, CURCUT, 3},      {Tool::Arrow, kCursorDefault, 0}, {Tool::Magnifier, CURZOOM, 0},
+      {Tool::PageUp, kCursorDefault, 0}, {Tool::Pen0, CURPOINT, 4},    {Tool::Arrow, CURHIDE, 4},
+      {Tool::Eraser, CURHIDE, 4},
   };
   for (const TCase& c : cases) {
-    engine.CurrentTool = static_cast<std::uint8_t>(c.tool);
+    engine.CurrentTool = c.tool;
     desktop.controlCursors[nullptr] = c.cursor;
-    EXPECT_EQ(ClassifyCursor(), c.kind) << c.tool << " " << c.cursor;
+    EXPECT_EQ(ClassifyCursor(), c.kind) << CodeNumber(c.tool) << " " << c.cursor;
   }
 }
 

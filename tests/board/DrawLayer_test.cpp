@@ -215,14 +215,16 @@ TEST_F(DrawLayerTest, RevertCopiesTheSnapshotBackAndKeepsIt) {
 
 TEST_F(DrawLayerTest, PenToolsRestoreOtherToolsDoNot) {
   Attached(4, 4);
-  for (int tool : {2, 3, 4, 5, 6, 10, 11}) {
-    SCOPED_TRACE(tool);
+  using Tool = ToolButtonCode;
+  for (Tool tool : {Tool::Magnifier, Tool::Scissors, Tool::Arrow, Tool::Eraser, Tool::Pen0, Tool::Pen4, Tool::PageUp}) {
+    SCOPED_TRACE(CodeNumber(tool));
     Draw(0, 0, 0);
     dm.SaveFullDrawSnapshot();
     Draw(0, 0, 0xC1);
-    dm.CurrentTool = static_cast<std::uint8_t>(tool);
+    dm.CurrentTool = tool;
     dm.RestoreSnapshotForPenTools();
-    EXPECT_EQ(dm.DrawBuffer[0], tool >= 5 && tool <= 10 ? 0 : 0xC1);
+    const bool penTool = tool >= Tool::Eraser && tool <= Tool::Pen4;
+    EXPECT_EQ(dm.DrawBuffer[0], penTool ? 0 : 0xC1);
   }
 }
 

@@ -45,7 +45,7 @@ class DrawPrimitivesTest : public EngineTest {
 
   // Pen slot 6 of that kind, current.
   void UsePen(int kind, int size = 3) {
-    dm.CurrentTool = 6;
+    dm.CurrentTool = ToolButtonCode::Pen0;
     dm.PenKind[1] = static_cast<std::uint8_t>(kind);
     dm.PenSize[1] = size;
     dm.PenOptions[1] = 0;
@@ -147,7 +147,7 @@ TEST_F(DrawPrimitivesTest, AOnePointSegmentIsOneFullDabAndAContinuationChangesOn
 
 TEST_F(DrawPrimitivesTest, TheEraserLeavesNoSoftEdge) {
   Fill(kOpaqueBlue);
-  dm.CurrentTool = 5;
+  dm.CurrentTool = ToolButtonCode::Eraser;
   Brush(0, 0, 6);
   dm.PixelsChanged = 0;
   dm.PlotBrush(25, 23, true);
@@ -217,7 +217,7 @@ TEST_F(DrawPrimitivesTest, AreaStampFollowsThePenKindSizeAndAreaSize) {
     dm.PenOptions[1] = c.area << 8;
     EXPECT_EQ(dm.UsesAreaStamp(), c.bar) << c.kind << " " << c.size << " " << c.area;
   }
-  dm.CurrentTool = 5;
+  dm.CurrentTool = ToolButtonCode::Eraser;
   EXPECT_FALSE(dm.UsesAreaStamp());
 }
 

@@ -15,30 +15,30 @@ class HoverState : public EngineTest {
 
 TEST_F(HoverState, APenNearInkHoversOnTheDrawingEvenOverAPart) {
   Attached(800, 600);
-  dm.CurrentTool = 6;
+  dm.CurrentTool = ToolButtonCode::Pen0;
   TObj* part = Part();
   // Slot 1 is 50 wide plus its hit margin: ink 40 pixels away is found.
   Draw(440, 300, 0xC3);
-  dm.PointerHover(400, 300, part, 1);
+  dm.PointerHover(400, 300, part, THitZone::Body);
   EXPECT_EQ(dm.DrawingHover, 1);
   EXPECT_EQ(dm.PartHover, 0);
   // Ink farther than a button's width is not.
-  dm.PointerHover(370, 300, part, 1);
+  dm.PointerHover(370, 300, part, THitZone::Body);
   EXPECT_EQ(dm.DrawingHover, 0);
   EXPECT_EQ(dm.PartHover, 0);
   // A part that takes pointer operations keeps the pen's hover.
   part->MouseModes = 1;
   ASSERT_NE(part->GetActiveMouseMode(), 0);
-  dm.PointerHover(400, 300, part, 1);
+  dm.PointerHover(400, 300, part, THitZone::Body);
   EXPECT_EQ(dm.PartHover, 1);
   EXPECT_EQ(dm.DrawingHover, 0);
 }
 
 TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
   Attached(800, 600);
-  dm.CurrentTool = 5;
+  dm.CurrentTool = ToolButtonCode::Eraser;
   Draw(400, 300, 0xC3);
-  dm.PointerHover(400, 300, Part(), 10);
+  dm.PointerHover(400, 300, Part(), THitZone::TableCell);
   EXPECT_EQ(dm.PartHover, 1);
   EXPECT_EQ(dm.DrawingHover, 0);
 }
@@ -46,27 +46,28 @@ TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
 TEST_F(HoverState, OverTheBarBothFlagsAreClear) {
   Attached(800, 600);
   const TRect slot = dm.ButtonRects[5];
-  for (int tool : {4, 5, 6, 2}) {
-    dm.CurrentTool = static_cast<std::uint8_t>(tool);
-    dm.PointerHover(slot.left + 10, slot.top + 10, Part(), 1);
-    EXPECT_EQ(dm.PartHover, 0) << tool;
-    EXPECT_EQ(dm.DrawingHover, 0) << tool;
+  for (ToolButtonCode tool :
+       {ToolButtonCode::Arrow, ToolButtonCode::Eraser, ToolButtonCode::Pen0, ToolButtonCode::Magnifier}) {
+    dm.CurrentTool = tool;
+    dm.PointerHover(slot.left + 10, slot.top + 10, Part(), THitZone::Body);
+    EXPECT_EQ(dm.PartHover, 0) << CodeNumber(tool);
+    EXPECT_EQ(dm.DrawingHover, 0) << CodeNumber(tool);
   }
 }
 
 TEST_F(HoverState, TheArrowWhileZoomedSeesInk) {
   Attached(800, 600);
-  dm.CurrentTool = 4;
+  dm.CurrentTool = ToolButtonCode::Arrow;
   TObj* part = Part();
-  dm.PointerHover(100, 100, part, 1);
+  dm.PointerHover(100, 100, part, THitZone::Body);
   EXPECT_EQ(dm.PartHover, 1);
   dm.ViewRect = {0, 0, 400, 300};
   Draw(50, 50, 0xC3);
-  dm.PointerHover(100, 100, part, 1);
+  dm.PointerHover(100, 100, part, THitZone::Body);
   EXPECT_EQ(dm.PartHover, 0);
   EXPECT_EQ(dm.DrawingHover, 0);
   // A position far outside the window finds nothing and reads nothing.
-  dm.PointerHover(-100000, 2000000, part, 1);
+  dm.PointerHover(-100000, 2000000, part, THitZone::Body);
   EXPECT_EQ(dm.PartHover, 1);
 }
 
@@ -76,7 +77,7 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   dm.FrontImage->Fill(0xFFFFFFFF);
   dm.SwipeState = 3;
   dm.BeginPageTurnDrag(10, 10);
-  EXPECT_EQ(dm.PointerMode, 102);
+  EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
   EXPECT_EQ(dm.PageTurnDirection, 2);
   ASSERT_TRUE(dm.PageTurnImage);
   EXPECT_EQ(dm.PageTurnImage->Width, 100);

@@ -196,7 +196,7 @@ TEST_F(Overlays, TheScissorsFrameThePartsOfThePage) {
   const TRect bounds = part->CalcBounds(board, 1, 1, nullptr);
   ASSERT_FALSE(bounds.IsEmpty());
   std::unique_ptr<TImg> plain = dm.PaintBoard({0, 0, 200, 150}, false);
-  dm.CurrentTool = 3;
+  dm.CurrentTool = ToolButtonCode::Scissors;
   dm.UpdateCutterTint();
   EXPECT_EQ(dm.CutterTint, 0xFF0000);
   std::unique_ptr<TImg> framed = dm.PaintBoard({0, 0, 200, 150}, false);

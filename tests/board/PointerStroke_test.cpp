@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::int32_t kRed = 0xFF0000;
 
+using Tool = ToolButtonCode;
+using Mode = TPointerMode;
+
 // An engine on a board with a tool-button bar along the top edge: slot i
 // covers x = 50 i .. 50 i + 50, y = 0 .. 50.
 class PointerTest : public EngineTest {
@@ -18,27 +21,29 @@ class PointerTest : public EngineTest {
     dm.AttachBoard(board);
     dm.HighResolutionDrawing = highResolution ? 1 : 0;
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
-    const std::vector<int> codes{1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13};
+    const std::vector<Tool> codes{Tool::Dialog, Tool::Magnifier, Tool::Record,     Tool::Undo,    Tool::Redo,
+                                  Tool::Scissors, Tool::Arrow,   Tool::Eraser,     Tool::Pen0,    Tool::Pen1,
+                                  Tool::Pen2,     Tool::PageUp,  Tool::PageNumber, Tool::PageDown};
     dm.ButtonCount = static_cast<std::int32_t>(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) {
-      dm.ButtonCodes[i] = codes[i];
+      dm.ButtonCodes[i] = CodeNumber(codes[i]);
       dm.ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
     }
     dm.ToolButtonsVisible = true;
     dm.ArrowDragPaging = 1;
     dm.OptionFlags = 0x1400;
-    for (int slot = 1; slot <= 5; ++slot) Pen(5 + slot, 1, 2, kRed);
+    for (Tool pen : {Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::Pen3, Tool::Pen4}) Pen(pen, 1, 2, kRed);
     return board;
   }
-  void Pen(int tool, int kind, int size, std::int32_t color) {
-    dm.PenKind[static_cast<std::size_t>(tool - 5)] = static_cast<std::uint8_t>(kind);
-    dm.PenSize[static_cast<std::size_t>(tool - 5)] = size;
-    dm.PenColor[static_cast<std::size_t>(tool - 5)] = color;
-    dm.PenOptions[static_cast<std::size_t>(tool - 5)] = 0;
+  void Pen(Tool tool, int kind, int size, std::int32_t color) {
+    dm.PenKind[PenSlotIndex(tool)] = static_cast<std::uint8_t>(kind);
+    dm.PenSize[PenSlotIndex(tool)] = size;
+    dm.PenColor[PenSlotIndex(tool)] = color;
+    dm.PenOptions[PenSlotIndex(tool)] = 0;
   }
-  void Tool(int code) {
-    dm.CurrentTool = static_cast<std::uint8_t>(code);
-    if (code >= 6 && code <= 10) dm.LastPenSlot = static_cast<std::uint8_t>(code);
+  void Choose(Tool code) {
+    dm.CurrentTool = code;
+    if (IsPenSlot(code)) dm.LastPenSlot = code;
   }
   // Press at the first point, move through the others, hold, release at the last.
   void Stroke(const std::vector<std::pair<double, double>>& points, int holdMs = 100) {
@@ -78,44 +83,45 @@ class PointerTest : public EngineTest {
 TEST_F(PointerTest, ThePressRoutingTable) {
   struct Case {
     const char* what;
-    int tool;
+    Tool tool;
     bool selected;
     double x, y;
     int buttons;
-    int toolAfter;
-    int modeAfter;
+    Tool toolAfter;
+    Mode modeAfter;
   };
   const Case cases[] = {
-      {"both buttons: next pen-or-eraser slot", 6, false, 300, 300, 3, 7, 0},
-      {"both buttons on the last pen wrap to the eraser", 8, false, 300, 300, 3, 5, 0},
-      {"right click on a pen: the eraser", 7, false, 300, 300, 2, 5, 0},
-      {"right click with the eraser: back to the last pen", 5, false, 300, 300, 2, 7, 0},
-      {"right click with the arrow: nothing", 4, false, 300, 300, 2, 4, 0},
-      {"right click with the magnifier: nothing", 2, false, 300, 300, 2, 2, 0},
-      {"right click on a tool button: nothing", 6, false, 425, 25, 2, 6, 0},
-      {"second click on the current pen: its panel on release", 6, false, 425, 25, 1, 6, 9},
-      {"another pen's button", 6, false, 475, 25, 1, 7, 5},
-      {"the page-down button", 6, false, 675, 25, 1, 6, 4},
-      {"the dialog button", 6, false, 25, 25, 1, 6, 1},
-      {"undo with nothing to undo", 6, false, 175, 25, 1, 6, -1},
-      {"a pen on the board", 6, false, 300, 300, 1, 6, 14},
-      {"a pen while a part is selected erases", 6, true, 300, 300, 1, 6, 13},
-      {"the eraser on the board", 5, false, 300, 300, 1, 5, 13},
-      {"the arrow on the board", 4, false, 300, 300, 1, 4, 0},
+      {"both buttons: next pen-or-eraser slot", Tool::Pen0, false, 300, 300, 3, Tool::Pen1, Mode::None},
+      {"both buttons on the last pen wrap to the eraser", Tool::Pen2, false, 300, 300, 3, Tool::Eraser, Mode::None},
+      {"right click on a pen: the eraser", Tool::Pen1, false, 300, 300, 2, Tool::Eraser, Mode::None},
+      {"right click with the eraser: back to the last pen", Tool::Eraser, false, 300, 300, 2, Tool::Pen1, Mode::None},
+      {"right click with the arrow: nothing", Tool::Arrow, false, 300, 300, 2, Tool::Arrow, Mode::None},
+      {"right click with the magnifier: nothing", Tool::Magnifier, false, 300, 300, 2, Tool::Magnifier, Mode::None},
+      {"right click on a tool button: nothing", Tool::Pen0, false, 425, 25, 2, Tool::Pen0, Mode::None},
+      {"second click on the current pen: its panel on release",
+        Tool::Pen0, false, 425, 25, 1, Tool::Pen0, Mode::ButtonAction},
+      {"another pen's button", Tool::Pen0, false, 475, 25, 1, Tool::Pen1, Mode::OtherButton},
+      {"the page-down button", Tool::Pen0, false, 675, 25, 1, Tool::Pen0, Mode::PageDownButton},
+      {"the dialog button", Tool::Pen0, false, 25, 25, 1, Tool::Pen0, Mode::DialogButton},
+      {"undo with nothing to undo", Tool::Pen0, false, 175, 25, 1, Tool::Pen0, Mode::Handled},
+      {"a pen on the board", Tool::Pen0, false, 300, 300, 1, Tool::Pen0, Mode::Pen0},
+      {"a pen while a part is selected erases", Tool::Pen0, true, 300, 300, 1, Tool::Pen0, Mode::Eraser},
+      {"the eraser on the board", Tool::Eraser, false, 300, 300, 1, Tool::Eraser, Mode::Eraser},
+      {"the arrow on the board", Tool::Arrow, false, 300, 300, 1, Tool::Arrow, Mode::None},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TObj* board = Board(800, 600, true);
     TObj* part = c.selected ? new TObj(board, "Part", kKindImage, 0) : nullptr;
-    Tool(c.tool);
-    dm.LastPenSlot = 7;
+    Choose(c.tool);
+    dm.LastPenSlot = Tool::Pen1;
     sim.SelectedPart = part;
-    EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == 14 || c.modeAfter == 13 ||
-                c.tool == 4);
+    EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == Mode::Pen0 ||
+                c.modeAfter == Mode::Eraser || c.tool == Tool::Arrow);
     EXPECT_EQ(dm.CurrentTool, c.toolAfter);
     EXPECT_EQ(dm.PointerMode, c.modeAfter);
     dm.PointerUp(c.x, c.y, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, 0);
+    EXPECT_EQ(dm.PointerMode, Mode::None);
     EXPECT_EQ(dm.PressState, 0);
     sim.SelectedPart = nullptr;
   }
@@ -123,39 +129,39 @@ TEST_F(PointerTest, ThePressRoutingTable) {
 
 TEST_F(PointerTest, ASecondClickOnTheCurrentPenOpensItsPanelUnlessButtonsDoNotOpenDialogs) {
   Board(800, 600, true);
-  Tool(6);
+  Choose(Tool::Pen0);
   dm.PointerDown(425, 25, 1, nullptr);
   dm.PointerUp(425, 25, 0, nullptr);
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.back().Code, 24);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::OpenToolPanel);
 
   main.CommandQueue.clear();
   dm.OptionFlags |= 0x20;
   dm.PointerDown(425, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 5);
+  EXPECT_EQ(dm.PointerMode, Mode::OtherButton);
   dm.PointerUp(425, 25, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
-  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
 }
 
 TEST_F(PointerTest, TheEraserButtonWithClearByClickClearsThePageAndKeepsTheTool) {
   Board(400, 300, false);
-  Tool(6);
+  Choose(Tool::Pen0);
   Stroke(Path({{100, 100}, {200, 100}}));
   ASSERT_GT(InkedPixels(), 0);
   dm.EraserClearMode = 2;
   dm.PointerDown(375, 25, 1, nullptr);
   dm.PointerUp(375, 25, 0, nullptr);
   EXPECT_EQ(InkedPixels(), 0);
-  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
   dm.RestoreDrawSnapshot();  // the clearing kept a one-step snapshot
   EXPECT_GT(InkedPixels(), 0);
 }
 
 TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   TObj* board = Board(400, 300, false);
-  Tool(6);
-  Pen(6, 6, 2, kRed);  // figure pen
+  Choose(Tool::Pen0);
+  Pen(Tool::Pen0, 6, 2, kRed);  // figure pen
   dm.PointerDown(100, 100, 1, nullptr);
   TObj* figure = dm.FigureInProgress.Get();
   ASSERT_NE(figure, nullptr);
@@ -164,7 +170,7 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   EXPECT_EQ(figure->Children[0]->Kind, kKindPen);
   EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 0.09375);
   dm.PressState = 0;
-  dm.PointerMode = 0;
+  dm.PointerMode = Mode::None;
 
   // Three points placed: a right click removes the third.
   dm.FigurePointIndex = 2;
@@ -179,7 +185,7 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   dm.PointerDown(150, 150, 2, nullptr);
   EXPECT_FALSE(dm.FigureInProgress);
   EXPECT_EQ(board->Children.size(), before - 1);
-  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
 }
 
 // ---- Pen widths and colours ----
@@ -195,17 +201,19 @@ TEST_F(PointerTest, PenWidthsFollowKindSizeAndHighResolution) {
       {1, 2, 0, false, 2},    {1, 2, 0, true, 4},    {9, 7, 0, false, 30},  {3, 6, 0, false, 40},
       {6, 0, 0, true, 2},     {5, 0, 0, false, 2},   {5, 0, 0x300, false, 20}, {10, 0, 0x900, true, 90},
       {8, 5, 0, true, 3},     {2, 99, 0, false, 30},
+      // A stored kind that is no pen kind draws as a plain pen.
+      {200, 2, 0, false, 2},
   };
   for (const Case& c : cases) {
-    Pen(7, c.kind, c.size, kRed);
+    Pen(Tool::Pen1, c.kind, c.size, kRed);
     dm.PenOptions[2] = c.options;
     dm.HighResolutionDrawing = c.highResolution;
-    EXPECT_DOUBLE_EQ(dm.PenWidth(7), c.width) << "kind " << c.kind << " size " << c.size;
+    EXPECT_DOUBLE_EQ(dm.PenWidth(Tool::Pen1), c.width) << "kind " << c.kind << " size " << c.size;
   }
   dm.PenSize[0] = 4;  // the eraser's level
   dm.HighResolutionDrawing = 1;
-  EXPECT_DOUBLE_EQ(dm.PenWidth(5), 24);
-  EXPECT_DOUBLE_EQ(dm.PenWidth(4), 3);
+  EXPECT_DOUBLE_EQ(dm.PenWidth(Tool::Eraser), 24);
+  EXPECT_DOUBLE_EQ(dm.PenWidth(Tool::Arrow), 3);
   EXPECT_EQ(TTmExeDM::LayerCode(0xFF0000), 0xC3);
   EXPECT_EQ(TTmExeDM::LayerCode(0x0000FF), 0xF0);
   EXPECT_EQ(TTmExeDM::LayerCode(0x3F80C0), 0xC0 | 0 | (2 << 2) | (3 << 4));
@@ -216,7 +224,7 @@ TEST_F(PointerTest, PenWidthsFollowKindSizeAndHighResolution) {
 TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   Board(400, 300, true);
   ASSERT_EQ(dm.DrawWidth, 800);
-  Tool(6);
+  Choose(Tool::Pen0);
   Stroke(Path({{50, 100}, {250, 100}, {250, 200}}));
   const std::uint8_t red = TTmExeDM::LayerCode(kRed);
   for (int x = 110; x <= 490; x += 20) EXPECT_EQ(Plane(x, 200), red) << x;
@@ -226,14 +234,14 @@ TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   // The release cleared the changed flags of the stroke.
   for (int x = 100; x <= 500; x += 5) EXPECT_EQ(dm.DrawBuffer[200LL * dm.DrawWidth + x + dm.ChangedPlaneOffset], 0);
   EXPECT_FALSE(hub.Reports.empty());
-  EXPECT_EQ(dm.PointerMode, 0);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
 }
 
 TEST_F(PointerTest, TheEraserClearsWhatItCrosses) {
   Board(400, 300, true);
-  Tool(6);
+  Choose(Tool::Pen0);
   Stroke(Path({{50, 100}, {350, 100}}));
-  Tool(5);
+  Choose(Tool::Eraser);
   dm.PenSize[0] = 3;
   Stroke(Path({{200, 60}, {200, 140}}));
   EXPECT_EQ(Plane(400, 200), 0);
@@ -248,7 +256,7 @@ TEST_F(PointerTest, RestoringTheLastStrokeKeepsTheEarlierOnes) {
     SCOPED_TRACE(zoomed ? "zoomed" : "not zoomed");
     Board(400, 300, true);
     if (zoomed) dm.ViewRect = {100, 75, 300, 225};
-    Tool(6);
+    Choose(Tool::Pen0);
     Stroke(Path({{250, 220}, {380, 220}}));
     const TBytes first = Drawing();
     Stroke(Path({{20, 80}, {120, 80}}));
@@ -260,8 +268,8 @@ TEST_F(PointerTest, RestoringTheLastStrokeKeepsTheEarlierOnes) {
 
 TEST_F(PointerTest, TheStraightPenFillsTheAreaItEncloses) {
   Board(400, 300, false);
-  Tool(6);
-  Pen(6, 3, 7, 0x0000FF);  // straight line, area size
+  Choose(Tool::Pen0);
+  Pen(Tool::Pen0, 3, 7, 0x0000FF);  // straight line, area size
   Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 110}}));
   const std::uint8_t blue = TTmExeDM::LayerCode(0x0000FF);
   EXPECT_EQ(Plane(150, 150), blue);
@@ -270,8 +278,8 @@ TEST_F(PointerTest, TheStraightPenFillsTheAreaItEncloses) {
   EXPECT_EQ(Plane(150, 250), 0);
 
   // An open stroke fills its rectangle instead: a straight marker blends.
-  Tool(7);
-  Pen(7, 4, 7, 0x0000FF);
+  Choose(Tool::Pen1);
+  Pen(Tool::Pen1, 4, 7, 0x0000FF);
   Stroke(Path({{250, 20 + 200}, {350, 260}}));
   const std::uint8_t inside = Plane(300, 240);
   EXPECT_EQ(inside >> 6, 1);
@@ -285,7 +293,7 @@ TEST_F(PointerTest, EraserTapsOpenThePenButtonsOnlyWithin750Ms) {
   for (const auto& [hold, kind] : {std::pair{750, 2}, std::pair{751, 0}}) {
     Board(400, 300, false);
     dm.OptionFlags |= 0x40;
-    Tool(5);
+    Choose(Tool::Eraser);
     dm.PointerDown(200, 200, 1, nullptr);
     clock.Advance(hold);
     dm.PointerUp(200, 200, 0, nullptr);
@@ -305,7 +313,7 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
   };
   for (const Case& c : cases) {
     Board(600, 400, false);
-    Tool(4);
+    Choose(Tool::Arrow);
     const double rad = c.degrees * std::numbers::pi / 180;
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 10; ++s)
@@ -332,15 +340,15 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
     board->SetPagePosition(1);
     ASSERT_EQ(board->CurPage, 1);
     main.CommandQueue.clear();
-    Tool(4);
+    Choose(Tool::Arrow);
     const double rad = c.degrees * std::numbers::pi / 180;
     const double ex = 300 + c.length * std::cos(rad), ey = 200 + c.length * std::sin(rad);
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 13; ++s)
       dm.PointerMove(300 + (ex - 300) * s / 13, 200 + (ey - 200) * s / 13, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode == 102, c.pageAfter != 1);
+    EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.pageAfter != 1);
     dm.PointerUp(ex, ey, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, 0);
+    EXPECT_EQ(dm.PointerMode, Mode::None);
     // The release hands the end of the turn to the window's command queue,
     // which has the engine turn the page.
     while (!main.CommandQueue.empty()) {
@@ -356,14 +364,14 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
 TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   TObj* board = Board(600, 400, false);
   board->Pages.push_back(TPageEntry{});
-  Tool(4);
+  Choose(Tool::Arrow);
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
-  ASSERT_EQ(dm.PointerMode, 102);
+  ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
   EXPECT_GT(dm.PageDragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 0);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
   EXPECT_EQ(dm.SwipeState, 1);
   EXPECT_EQ(board->PagePos, 0);
   dm.PointerUp(220, 200, 0, nullptr);
@@ -374,7 +382,7 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
 TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   Board(600, 400, false);
   dm.ViewRect = {0, 0, 300, 200};
-  Tool(4);
+  Choose(Tool::Arrow);
   dm.PointerDown(300, 200, 1, nullptr);
   for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
   EXPECT_EQ(dm.SwipeState, 0);
@@ -391,7 +399,7 @@ TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
   const Case cases[] = {{800, 110, 4}, {750, 110, 4}, {300, 110, 0}, {800, 160, 0}};
   for (const Case& c : cases) {
     Board(400, 300, false);
-    Tool(6);
+    Choose(Tool::Pen0);
     const auto path = Path({{100, 100}, {220, 100}, {220, 200}, {100, 200}, {100, 110}, {c.endX - 100 + 100, 110}});
     dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
     for (std::size_t i = 1; i < path.size(); ++i) dm.PointerMove(path[i].first, path[i].second, 1, nullptr);
@@ -410,7 +418,7 @@ TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
   const Case cases[] = {{100, 0, 5}, {100, 15, 0}, {30, 0, 0}};
   for (const Case& c : cases) {
     TObj* board = Board(400, 300, false);
-    Tool(6);
+    Choose(Tool::Pen0);
     Stroke(Path({{100, 150}, {100 + c.length / 2, 150 - c.bump}, {100 + c.length, 150}, {104, 150}}));
     EXPECT_EQ(dm.QuickButtons.Kind, c.kind) << c.length << " bump " << c.bump;
     dm.HideQuickButtons();
@@ -431,7 +439,7 @@ TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
 
 TEST_F(PointerTest, FoldedLineToFigureWithoutALineDoesNothing) {
   TObj* board = Board(400, 300, false);
-  Tool(6);
+  Choose(Tool::Pen0);
   const std::size_t before = board->Children.size();
   dm.FoldedLineToFigure();
   EXPECT_EQ(board->Children.size(), before);
@@ -440,7 +448,7 @@ TEST_F(PointerTest, FoldedLineToFigureWithoutALineDoesNothing) {
 TEST_F(PointerTest, APenClickAwayFromDrawingOffersTheEraserButtons) {
   Board(400, 300, false);
   dm.OptionFlags |= 0x40;
-  Tool(6);
+  Choose(Tool::Pen0);
   Stroke({{200, 200}}, 100);
   EXPECT_EQ(dm.QuickButtons.Kind, 3);
   // The release that closes them opens nothing new.
@@ -464,7 +472,7 @@ TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons)
     SCOPED_TRACE(c.what);
     Board(400, 300, false);
     dm.OptionFlags |= 0x40;
-    Tool(6);
+    Choose(Tool::Pen0);
     dm.DrawingHover = c.drawingHover;
     dm.WindowCursor = c.cursor;
     Stroke({{200, 200}}, 100);
@@ -480,7 +488,7 @@ TEST_F(PointerTest, AnEraserPressKeepsASnapshotOnlyOverInkOrAPart) {
   };
   for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{1, 0, true}}) {
     Board(400, 300, false);
-    Tool(5);
+    Choose(Tool::Eraser);
     Draw(10, 10, 0xC3);
     dm.SaveDrawSnapshot();
     dm.PartHover = c.partHover;
@@ -493,22 +501,22 @@ TEST_F(PointerTest, AnEraserPressKeepsASnapshotOnlyOverInkOrAPart) {
 
 TEST_F(PointerTest, ToolChangesByTheButtonsSetTheCursorAndTheScissorsTint) {
   Board(800, 600, true);
-  Tool(6);
-  dm.SetCurrentTool(3);
+  Choose(Tool::Pen0);
+  dm.SetCurrentTool(Tool::Scissors);
   EXPECT_NE(dm.CutterTint, 0);
   // Both buttons: the next pen-or-eraser slot of the bar after the scissors.
   dm.PointerDown(300, 300, 3, nullptr);
-  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.CurrentTool, Tool::Eraser);
   EXPECT_EQ(dm.CutterTint, 0);
   EXPECT_EQ(dm.WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
   dm.PointerDown(300, 300, 3, nullptr);
-  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
   EXPECT_NE(dm.WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
   // A right click on the pen: the eraser and its cursor.
   dm.PointerDown(300, 300, 2, nullptr);
-  EXPECT_EQ(dm.CurrentTool, 5);
+  EXPECT_EQ(dm.CurrentTool, Tool::Eraser);
   EXPECT_EQ(dm.WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
 }
@@ -516,8 +524,8 @@ TEST_F(PointerTest, ToolChangesByTheButtonsSetTheCursorAndTheScissorsTint) {
 TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
   auto lineWidth = [this](int pressure) {
     Board(400, 300, false);
-    Tool(6);
-    Pen(6, 1, 5, kRed);
+    Choose(Tool::Pen0);
+    Pen(Tool::Pen0, 1, 5, kRed);
     dm.PenOptions[1] = 1;  // pressure from the tablet
     dm.StylusPressure = pressure;
     Stroke(Path({{100, 150}, {300, 150}}));
@@ -530,8 +538,8 @@ TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
   EXPECT_GT(firm, 2 * light);
   // Without the option the tablet's pressure is ignored.
   Board(400, 300, false);
-  Tool(6);
-  Pen(6, 1, 5, kRed);
+  Choose(Tool::Pen0);
+  Pen(Tool::Pen0, 1, 5, kRed);
   dm.StylusPressure = 1024;
   Stroke(Path({{100, 150}, {300, 150}}));
   int plain = 0;
@@ -543,8 +551,8 @@ TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
 
 TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
   Board(400, 300, false);
-  Tool(8);
-  Pen(8, 9, 5, kRed);
+  Choose(Tool::Pen2);
+  Pen(Tool::Pen2, 9, 5, kRed);
   struct Case {
     int energy, sinceLastSample, points;
   };
@@ -566,8 +574,8 @@ TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
 
 TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
   Board(800, 300, false);
-  Tool(6);
-  Pen(6, 9, 5, kRed);  // width 5 x 1.5
+  Choose(Tool::Pen0);
+  Pen(Tool::Pen0, 9, 5, kRed);  // width 5 x 1.5
   dm.PointerDown(50, 100, 1, nullptr);
   for (int i = 1; i <= 10; ++i) {  // slow: 4 pixels in 100 ms
     clock.Advance(100);
@@ -609,17 +617,17 @@ class SelectedPartTest : public PointerTest {
 TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGivesBackTheDrawing) {
   SelectMiddlePart();
   sim.SelectedPart = nullptr;
-  Tool(6);
+  Choose(Tool::Pen0);
   Stroke(Path({{20, 20 + 100}, {120, 120}}));
   const TBytes drawn = Drawing();
   sim.SelectedPart = dm.BoardPart->Children.back();
-  Tool(5);
+  Choose(Tool::Eraser);
   dm.PenSize[0] = 5;
   dm.PointerDown(60, 80, 1, nullptr);
   for (const auto& [x, y] : Path({{60, 80}, {60, 160}})) dm.PointerMove(x, y, 1, nullptr);
   ASSERT_NE(Drawing(), drawn);  // the eraser went through the line
   for (const auto& [x, y] : Path({{60, 160}, {170, 150}})) dm.PointerMove(x, y, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 103);
+  EXPECT_EQ(dm.PointerMode, Mode::PartDrag);
   EXPECT_EQ(Drawing(), drawn);
   dm.PointerUp(170, 150, 0, nullptr);
 }
@@ -627,12 +635,12 @@ TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGives
 TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyOutOfIt) {
   TObj* part = SelectMiddlePart();
   TObj* board = dm.BoardPart;
-  Tool(4);
+  Choose(Tool::Arrow);
   const std::size_t before = board->Children.size();
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
   EXPECT_EQ(dm.SwipeState, 1);
-  EXPECT_EQ(dm.PointerMode, 106);
+  EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
   ASSERT_EQ(board->Children.size(), before + 1);
   TObj* copy = dm.CarriedCopy.Get();
   ASSERT_NE(copy, nullptr);
@@ -642,7 +650,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   dm.PointerUp(20, 150, 0, nullptr);
   EXPECT_FALSE(dm.CarriedCopy);
   ASSERT_FALSE(main.CommandQueue.empty());
-  EXPECT_EQ(main.CommandQueue.back().Code, 45);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::JoinCarriedConnectors);
   EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
   EXPECT_EQ(main.CommandQueue.back().Argument.Part.Get(), part);
 }
@@ -657,7 +665,7 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     while (board->PageCount() < pages) board->Pages.push_back(TPageEntry{});
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode, 8);
+    EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
     EXPECT_EQ(dm.PageNumberTarget, target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
@@ -671,7 +679,7 @@ TEST_F(PointerTest, ASecondaryClickOnThePageDownButtonGoesOnePageBack) {
   board->Pages.push_back(TPageEntry{});
   board->Pages.push_back(TPageEntry{});
   board->SetPagePosition(2);
-  Tool(4);
+  Choose(Tool::Arrow);
   dm.PointerDown(675, 25, 2, nullptr);
   dm.PointerUp(675, 25, 0, nullptr);
   EXPECT_DOUBLE_EQ(board->PagePos, 1);
@@ -679,22 +687,22 @@ TEST_F(PointerTest, ASecondaryClickOnThePageDownButtonGoesOnePageBack) {
 
 TEST_F(PointerTest, TheUndoButtonRunsItsCommandOnReleaseAndGivesTheToolBack) {
   Board(800, 600, false);
-  Tool(7);
+  Choose(Tool::Pen1);
   dm.SetUndoRedoState(true, false);
   dm.PointerDown(175, 25, 1, nullptr);
-  EXPECT_EQ(dm.CurrentTool, 66);
-  EXPECT_EQ(dm.IsButtonDown(66), 1);
+  EXPECT_EQ(dm.CurrentTool, Tool::Undo);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Undo), 1);
   dm.PointerUp(175, 25, 0, nullptr);
-  EXPECT_EQ(dm.CurrentTool, 7);
-  EXPECT_EQ(dm.IsButtonDown(66), 0);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen1);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Undo), 0);
   ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.back().Code, 59);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::RunButtonCommand);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 66);
 }
 
 TEST_F(PointerTest, TheHubHearsOneMergedRectanglePerRunStep) {
   Board(400, 300, false);
-  Tool(6);
+  Choose(Tool::Pen0);
   const auto path = Path({{50, 100}, {350, 100}});
   dm.PointerDown(path.front().first, path.front().second, 1, nullptr);
   for (const auto& [x, y] : path) dm.PointerMove(x, y, 1, nullptr);
@@ -718,7 +726,7 @@ TEST_F(PointerTest, TheHubHearsOneMergedRectanglePerRunStep) {
 TEST_F(PointerTest, TheMagnifierPansAZoomedViewWithinTheBoard) {
   Board(400, 300, false);
   dm.ViewRect = {100, 75, 300, 225};
-  Tool(2);
+  Choose(Tool::Magnifier);
   dm.PointerDown(200, 150, 1, nullptr);
   dm.PointerMove(100, 150, 1, nullptr);
   EXPECT_TRUE(dm.ViewMovePending);
@@ -731,13 +739,13 @@ TEST_F(PointerTest, TheMagnifierPansAZoomedViewWithinTheBoard) {
 
 TEST_F(PointerTest, TheTextPenAsksForTextWhereItWasDrawn) {
   Board(400, 300, false);
-  Tool(9);
-  Pen(9, 8, 5, 0x123456);
+  Choose(Tool::Pen3);
+  Pen(Tool::Pen3, 8, 5, 0x123456);
   Stroke(Path({{100, 50}, {130, 250}}));
   EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));  // the stroke only marked the place
   ASSERT_EQ(main.CommandQueue.size(), 1u);
   const auto packed = static_cast<std::uint32_t>(main.CommandQueue.back().Data.Number);
-  EXPECT_EQ(main.CommandQueue.back().Code, 66);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::EditTextPart);
   EXPECT_EQ(packed & 0xFFFFFF, 0x123456u);
   EXPECT_EQ((packed >> 24) & 0x3F, 5u);
   EXPECT_TRUE(packed & 0x80000000u);
@@ -747,8 +755,8 @@ TEST_F(PointerTest, TheTextPenAsksForTextWhereItWasDrawn) {
 TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   Board(400, 300, false);
   dm.OptionFlags |= 0x40;
-  Tool(6);
-  Pen(6, 5, 0, 0x00FF00);
+  Choose(Tool::Pen0);
+  Pen(Tool::Pen0, 5, 0, 0x00FF00);
   Stroke({{200, 200}});
   EXPECT_EQ(dm.QuickButtons.Kind, 3);  // a short click
   dm.HideQuickButtons();
@@ -757,12 +765,12 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   Stroke(Path({{50, 50}, {150, 60}}));
   EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
   ASSERT_FALSE(main.CommandQueue.empty());
-  EXPECT_EQ(main.CommandQueue.back().Code, 37);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutOpenStroke);
   EXPECT_EQ(dm.CutRect, (TRect{50, 50, 150, 60}));
 
   // A closed loop: the enclosed area, grown by the pen width.
   Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 105}}));
-  EXPECT_EQ(main.CommandQueue.back().Code, 36);
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
   ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
@@ -777,9 +785,9 @@ namespace {
 TEST_F(PointerTest, PositionsFarOutsideTheWindowOrNotNumbersChangeNothing) {
   Board(400, 300, true);
   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
-  for (int tool : {2, 3, 4, 5, 6, 9}) {
-    Tool(tool);
-    Pen(9, 9, 3, kRed);
+  for (Tool tool : {Tool::Magnifier, Tool::Scissors, Tool::Arrow, Tool::Eraser, Tool::Pen0, Tool::Pen3}) {
+    Choose(tool);
+    Pen(Tool::Pen3, 9, 3, kRed);
     for (const auto& [x, y] :
          {std::pair{1e12, -1e12}, std::pair{-3e7, 5.0}, std::pair{5.0, 9e7}, std::pair{nan, 5.0}, std::pair{5.0, inf}}) {
       dm.PointerDown(x, y, 1, nullptr);
@@ -787,14 +795,14 @@ TEST_F(PointerTest, PositionsFarOutsideTheWindowOrNotNumbersChangeNothing) {
       dm.PointerMove(x, y, 1, nullptr);
       dm.PointerUp(x, y, 0, nullptr);
       EXPECT_EQ(dm.PressState, 0);
-      EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0)) << tool << " at " << x << ", " << y;
+      EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0)) << CodeNumber(tool) << " at " << x << ", " << y;
     }
   }
 }
 
 TEST_F(PointerTest, AStrokeToFarOutsideTheWindowDrawsToTheEdgeInItsDirection) {
   Board(400, 300, false);
-  Tool(6);
+  Choose(Tool::Pen0);
   dm.PointerDown(100, 100, 1, nullptr);
   dm.PointerMove(100 + 4e7, 100 + 2e7, 1, nullptr);
   dm.PointerUp(100 + 4e7, 100 + 2e7, 0, nullptr);
@@ -809,10 +817,10 @@ namespace {
 
 TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid) {
   TObj* board = Board(800, 600, false);
-  Tool(2);
+  Choose(Tool::Magnifier);
   dm.ViewRect = {100, 100, 500, 400};
   dm.PointerDown(75, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, 9);
+  EXPECT_EQ(dm.PointerMode, Mode::ButtonAction);
   dm.PointerUp(75, 25, 0, nullptr);
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 800, 600}));
   ASSERT_FALSE(hub.Views.empty());
@@ -830,13 +838,13 @@ TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid
 
 TEST_F(PointerTest, APenButtonDraggedOntoTheBoardOpensNoPanel) {
   Board(800, 600, false);
-  Tool(6);
+  Choose(Tool::Pen0);
   dm.PointerDown(425, 25, 1, nullptr);
   dm.PointerMove(425, 200, 1, nullptr);
   dm.PointerUp(425, 200, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
-  EXPECT_EQ(dm.CurrentTool, 6);
-  EXPECT_EQ(dm.IsButtonDown(6), 1);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Pen0), 1);
 }
 
 }  // namespace

@@ -265,9 +265,9 @@ TEST_F(TSettingsFileTest, BoardWithoutConfigurationGetsOneFromTheSettingsFile) {
   dm.LoadBoardConfig(board);
   EXPECT_GT(board.Size(), 1000);
   EXPECT_EQ(dm.ToolBarPosition, 6);
-  EXPECT_EQ(dm.CurrentTool, 9);
-  EXPECT_EQ(dm.PreviousTool, 9);
-  EXPECT_EQ(dm.LastPenSlot, 9);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Pen3);
+  EXPECT_EQ(dm.PreviousTool, ToolButtonCode::Pen3);
+  EXPECT_EQ(dm.LastPenSlot, ToolButtonCode::Pen3);
 
   // The stored configuration now wins over the settings file.
   dm.ToolBarPosition = 1;
@@ -277,7 +277,9 @@ TEST_F(TSettingsFileTest, BoardWithoutConfigurationGetsOneFromTheSettingsFile) {
 }
 
 TEST_F(TSettingsFileTest, StartToolOutsideTheToolsIsThePen) {
-  const std::pair<std::int32_t, int> cases[] = {{2, 6}, {11, 6}, {3, 3}, {5, 5}, {10, 10}};
+  using Tool = ToolButtonCode;
+  const std::pair<std::int32_t, Tool> cases[] = {
+      {2, Tool::Pen0}, {11, Tool::Pen0}, {3, Tool::Scissors}, {5, Tool::Eraser}, {10, Tool::Pen4}};
   for (const auto& [start, tool] : cases) {
     TConfigImage image;
     image.SetBlockWord(80, 20110831);
@@ -286,7 +288,7 @@ TEST_F(TSettingsFileTest, StartToolOutsideTheToolsIsThePen) {
     PutBytes(board, image.Bytes());
     dm.LoadBoardConfig(board);
     EXPECT_EQ(dm.CurrentTool, tool) << start;
-    EXPECT_EQ(dm.LastPenSlot, tool >= 6 ? tool : 6) << start;
+    EXPECT_EQ(dm.LastPenSlot, IsPenSlot(tool) ? tool : Tool::Pen0) << start;
   }
 }
 

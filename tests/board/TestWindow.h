@@ -12,7 +12,7 @@
 
 // One command the engine posted to the window's queue.
 struct TPostedCommand {
-  int Code = 0;
+  TCommandCode Code = TCommandCode{};
   TCommandValue Data;
   TCommandValue Argument;
 };
@@ -51,7 +51,7 @@ class TTestEngineHost final : public TEngineHost {
   std::string SettingsPath() const override { return Window.SettingsPath; }
   void SetSettingsPath(const std::string& path) override { Window.SettingsPath = path; }
   void SetPending() override { Window.WorkPending = true; }
-  void PostCommand(TCommandValue data, TCommandValue argument, int code) override {
+  void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override {
     Window.CommandQueue.push_back({code, std::move(data), std::move(argument)});
   }
 

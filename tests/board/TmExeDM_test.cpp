@@ -11,9 +11,9 @@ class TmExeDMTest : public EngineTest {};
 
 TEST_F(TmExeDMTest, CreationGivesTheInitialState) {
   EXPECT_EQ(TmExeDM, &dm);
-  EXPECT_EQ(dm.CurrentTool, 5);
-  EXPECT_EQ(dm.PreviousTool, 5);
-  EXPECT_EQ(dm.LastPenSlot, 6);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Eraser);
+  EXPECT_EQ(dm.PreviousTool, ToolButtonCode::Eraser);
+  EXPECT_EQ(dm.LastPenSlot, ToolButtonCode::Pen0);
   EXPECT_EQ(dm.ArrowDragPaging, 1);
   EXPECT_EQ(dm.ViewFraction, (std::array<std::int32_t, 4>{0, 0, 65536, 65536}));
   EXPECT_EQ(dm.NamePrefix, "Tm");
@@ -138,7 +138,7 @@ TEST_F(TmExeDMTest, AttachingReadsOrMakesTheBoardsConfiguration) {
   dm.AttachBoard(board);
   // Made from the standard settings and stored with the board.
   EXPECT_FALSE(Stream(board, "TmExeConfig.dat").empty());
-  EXPECT_EQ(dm.CurrentTool, 6);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Pen0);
 
   dm.StartTool = 8;
   {
@@ -147,8 +147,8 @@ TEST_F(TmExeDMTest, AttachingReadsOrMakesTheBoardsConfiguration) {
   }
   dm.StartTool = 3;
   dm.AttachBoard(board);
-  EXPECT_EQ(dm.CurrentTool, 8);
-  EXPECT_EQ(dm.LastPenSlot, 8);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Pen2);
+  EXPECT_EQ(dm.LastPenSlot, ToolButtonCode::Pen2);
 }
 
 // ---- Page change ----
@@ -243,16 +243,21 @@ TEST_F(CarryTest, AStrokeMaskFollowsThePlaneSize) {
 // ---- Pen grid ----
 
 TEST_F(TmExeDMTest, OnlyFigurePensAndBucketsOfTheGridSizesSnap) {
+  using Tool = ToolButtonCode;
   struct TCase {
-    int tool, kind, size, spacing, expected;
+    Tool tool;
+    int kind, size, spacing, expected;
   } cases[] = {
-      {6, 6, 6, 10, 10}, {7, 7, 7, 10, 10}, {10, 6, 7, 25, 25}, {6, 6, 6, 0, 1},   {6, 6, 6, -3, 1},
-      {6, 6, 5, 10, 0},  {6, 1, 6, 10, 0},  {6, 8, 7, 10, 0},   {5, 6, 6, 10, 0},  {4, 6, 6, 10, 0},
+      {Tool::Pen0, 6, 6, 10, 10},   {Tool::Pen1, 7, 7, 10, 10}, {Tool::Pen4, 6, 7, 25, 25},
+      {Tool::Pen0, 6, 6, 0, 1},     {Tool::Pen0, 6, 6, -3, 1},  {Tool::Pen0, 6, 5, 10, 0},
+      {Tool::Pen0, 1, 6, 10, 0},    {Tool::Pen0, 8, 7, 10, 0},  {Tool::Eraser, 6, 6, 10, 0},
+      {Tool::Arrow, 6, 6, 10, 0},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.tool << " " << c.kind << " " << c.size);
-    dm.CurrentTool = static_cast<std::uint8_t>(c.tool);
-    const int slot = std::max(c.tool - 5, 0);  // the eraser's slot for the tools before it
+    SCOPED_TRACE(testing::Message() << CodeNumber(c.tool) << " " << c.kind << " " << c.size);
+    dm.CurrentTool = c.tool;
+    // The eraser's slot for the tools before it.
+    const std::size_t slot = IsEraserOrPen(c.tool) ? PenSlotIndex(c.tool) : 0;
     dm.PenKind[slot] = static_cast<std::uint8_t>(c.kind);
     dm.PenSize[slot] = c.size;
     dm.GridStyles[0].Spacing = c.spacing;

@@ -5,10 +5,12 @@
 
 namespace {
 
+using Tool = ToolButtonCode;
+
 class ToolCursor : public EngineTest {
  protected:
-  std::string CursorFor(int tool, std::int32_t x, std::int32_t y) {
-    dm.CurrentTool = static_cast<std::uint8_t>(tool);
+  std::string CursorFor(Tool tool, std::int32_t x, std::int32_t y) {
+    dm.CurrentTool = tool;
     dm.PointerX = x;
     dm.PointerY = y;
     dm.UpdateToolCursor(true, nullptr);
@@ -19,28 +21,28 @@ class ToolCursor : public EngineTest {
 TEST_F(ToolCursor, ByToolAndPlace) {
   TFakeClock clock;
   Attached(800, 600);
-  EXPECT_EQ(CursorFor(2, 400, 300), "CURZOOM");
-  EXPECT_EQ(CursorFor(3, 400, 300), "CURCUT");
-  EXPECT_EQ(CursorFor(5, 400, 300), "CURTMERA");
-  EXPECT_EQ(CursorFor(4, 400, 300), "");
+  EXPECT_EQ(CursorFor(Tool::Magnifier, 400, 300), "CURZOOM");
+  EXPECT_EQ(CursorFor(Tool::Scissors, 400, 300), "CURCUT");
+  EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "CURTMERA");
+  EXPECT_EQ(CursorFor(Tool::Arrow, 400, 300), "");
   dm.PenKind[1] = 6;
-  EXPECT_EQ(CursorFor(6, 400, 300), "CURPN");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 400, 300), "CURPN");
   dm.PenKind[1] = 7;
-  EXPECT_EQ(CursorFor(6, 400, 300), "CURPT");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 400, 300), "CURPT");
   // Over a button: the button cursor and its hint, whatever the tool.
   const TRect slot = dm.ButtonRects[1];
-  EXPECT_EQ(CursorFor(3, slot.left + 5, slot.top + 8), "CURPTON");
+  EXPECT_EQ(CursorFor(Tool::Scissors, slot.left + 5, slot.top + 8), "CURPTON");
   EXPECT_EQ(dm.CurrentHint.rfind("虫眼鏡ﾎﾞﾀﾝ (F4ｷｰ)\n", 0), 0u);
 
   // Zoomed, the eraser off drawing and parts moves the view.
   dm.ViewRect = {0, 0, 400, 300};
   dm.DrawingHover = 0;
-  EXPECT_EQ(CursorFor(5, 400, 300), "crSizeAll");
+  EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "crSizeAll");
   dm.DrawingHover = 1;
-  EXPECT_EQ(CursorFor(5, 400, 300), "CURTMERA");
-  EXPECT_EQ(CursorFor(5, -50, 300), "CURTMERA");
+  EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "CURTMERA");
+  EXPECT_EQ(CursorFor(Tool::Eraser, -50, 300), "CURTMERA");
   dm.PartHover = 1;
-  EXPECT_EQ(CursorFor(5, 400, 300), "");
+  EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "");
 }
 
 TEST_F(ToolCursor, APenShowsItsPointOnlyWhileWriting) {
@@ -52,26 +54,26 @@ TEST_F(ToolCursor, APenShowsItsPointOnlyWhileWriting) {
   dm.LastStrokeX = 400;
   dm.LastStrokeY = 300;
   main.ButtonsDown = 1;
-  EXPECT_EQ(CursorFor(6, 400, 300), "CURPOINT");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 400, 300), "CURPOINT");
   main.ButtonsDown = 0;
   // Just after a stroke near its end the point stays; far away the marker.
-  EXPECT_EQ(CursorFor(6, 410, 300), "CURPOINT");
-  EXPECT_EQ(CursorFor(6, 449, 300), "CURMARKER");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURPOINT");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 449, 300), "CURMARKER");
   // Long after it the marker: the plain one while it shows already, else
   // the other marker.
   clock.Advance(2001);
-  EXPECT_EQ(CursorFor(6, 410, 300), "CURMARKER");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER");
   dm.WindowCursor = "CURPOINT";
-  EXPECT_EQ(CursorFor(6, 410, 300), "CURMARKER1");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER1");
 
   dm.HideCursorWhileOperating = 0;
   dm.WindowCursor = "CURMARKER";
   dm.PointerReleaseTime = clock.Now();
-  EXPECT_EQ(CursorFor(6, 410, 300), "CURMARKER1");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER1");
   clock.Advance(1001);
-  EXPECT_EQ(CursorFor(6, 410, 300), "CURMARKER");
+  EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER");
   // Without force, a tool that chooses no cursor leaves it.
-  dm.CurrentTool = 4;
+  dm.CurrentTool = Tool::Arrow;
   dm.PointerX = 400;
   EXPECT_FALSE(dm.UpdateToolCursor(false, nullptr));
   EXPECT_EQ(dm.WindowCursor, "CURMARKER");
@@ -103,7 +105,7 @@ TEST_F(ToolCursor, APointerRestingOnTheBoardHidesTheCursor) {
   TFakeClock clock;
   Attached(800, 600);
   dm.AutoHideCursor = 1;
-  dm.PointerHover(400, 300, nullptr, 0);
+  dm.PointerHover(400, 300, nullptr, THitZone::None);
   dm.WindowCursor = "CURTMERA";
   clock.Advance(1000);
   dm.CheckToolButtonsIdle();

@@ -8,13 +8,16 @@
 
 namespace {
 
+using Tool = ToolButtonCode;
+
 class ToolButtonFaces : public EngineTest {
  protected:
   // A board whose bar holds the given codes, faces rendered.
-  void Layout(const std::vector<int>& codes) {
+  void Layout(const std::vector<ToolButtonCode>& codes) {
     if (!dm.BoardPart) Attached(800, 600, 3);
     dm.ButtonCodes.fill(0);
-    std::copy(codes.begin(), codes.end(), dm.ButtonCodes.begin());
+    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(),
+                   [](Tool c) { return CodeNumber(c); });
     dm.ButtonCount = static_cast<int>(codes.size());
     dm.RenderToolButtons();
   }
@@ -62,7 +65,7 @@ TEST_F(ToolButtonFaces, PenFacesShowKindColourSizeAndOptions) {
     dm.PenSize[1] = c.Size;
     dm.PenColor[1] = c.Colour;
     dm.PenOptions[1] = c.Options;
-    Layout({6});
+    Layout({Tool::Pen0});
     sheet.Put(static_cast<int>(i), 5, Face(0, false), Face(0, true));
   }
   CompareWithBoardGolden(sheet.Image(), "pen_faces");
@@ -76,7 +79,7 @@ TEST_F(ToolButtonFaces, PenMarksUseThePenColourAndItsContrast) {
   dm.PenSize[1] = 3;
   dm.PenColor[1] = 0x0000FF;
   dm.PenOptions[1] = 0;
-  Layout({6});
+  Layout({Tool::Pen0});
   const TImg& face = Face(0, false);
   int blue = 0, yellow = 0;
   for (int i = 0; i < 2500; ++i) {
@@ -92,7 +95,7 @@ TEST_F(ToolButtonFaces, PenMarksUseThePenColourAndItsContrast) {
   dm.PenKind[1] = 0;
   dm.PenSize[1] = 4;
   dm.PenColor[1] = 0xFFFFFF;  // white: its contrast is black
-  Layout({6});
+  Layout({Tool::Pen0});
   int ring = 0;
   for (int i = 0; i < 2500; ++i) ring += Face(0, false).Pixels[i] == 0xFF000000;
   EXPECT_GT(ring, 40);
@@ -101,16 +104,18 @@ TEST_F(ToolButtonFaces, PenMarksUseThePenColourAndItsContrast) {
   // filled with its colour.
   dm.PenKind[1] = 8;
   dm.PenSize[1] = 0;
-  Layout({6});
+  Layout({Tool::Pen0});
   EXPECT_NE(At(Face(0, false), 40, 30), 0xFF80FFFFu);
   dm.PenSize[1] = 3;
-  Layout({6});
+  Layout({Tool::Pen0});
   EXPECT_EQ(At(Face(0, false), 40, 30), 0xFF80FFFFu);
   EXPECT_EQ(At(Face(0, false), 34, 23), 0xFF000000u);
 }
 
 TEST_F(ToolButtonFaces, EveryFacePixelReachesTheFloor) {
-  Layout({1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13, 20, 6});
+  Layout({Tool::Dialog, Tool::Magnifier, Tool::Record, Tool::Undo, Tool::Redo, Tool::Scissors, Tool::Arrow,
+          Tool::Eraser, Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::PageUp, Tool::PageNumber, Tool::PageDown,
+          Tool::Printer, Tool::Pen0});
   for (int i = 0; i < 2 * dm.ButtonCount; ++i) {
     const TImg& face = *dm.ButtonFaces[i];
     ASSERT_EQ(face.Width, 50);
@@ -119,7 +124,8 @@ TEST_F(ToolButtonFaces, EveryFacePixelReachesTheFloor) {
 }
 
 TEST_F(ToolButtonFaces, BoardFacesLookLikeTheirButtons) {
-  Layout({1, 2, 0, 66, 67, 3, 4, 5, 6, 7, 8, 11, 12, 13});
+  Layout({Tool::Dialog, Tool::Magnifier, Tool::Record, Tool::Undo, Tool::Redo, Tool::Scissors, Tool::Arrow,
+          Tool::Eraser, Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::PageUp, Tool::PageNumber, Tool::PageDown});
   TFaceSheet sheet(7, 2);
   for (int slot = 0; slot < dm.ButtonCount; ++slot) sheet.Put(slot, 7, Face(slot, false), Face(slot, true));
   CompareWithBoardGolden(sheet.Image(), "bar_faces");
@@ -153,7 +159,7 @@ TEST(RecordTime, MinutesAndSecondsOfHundredths) {
 }
 
 TEST_F(ToolButtonFaces, RecordAndPageNumberFaces) {
-  Layout({0, 12});
+  Layout({Tool::Record, Tool::PageNumber});
   TFaceSheet sheet(4, 2);
   int cell = 0;
   for (int time : {-1, -2, 359999, 360000}) {
@@ -176,7 +182,7 @@ TEST_F(ToolButtonFaces, RecordAndPageNumberFaces) {
 }
 
 TEST_F(ToolButtonFaces, ABarWithoutTheCodeIgnoresItsUpdates) {
-  Layout({5, 6});
+  Layout({Tool::Eraser, Tool::Pen0});
   dm.UpdateRecordButton(1234, true);
   dm.RefreshPageNumberButton();
   dm.RedrawZoomButton();
@@ -186,7 +192,7 @@ TEST_F(ToolButtonFaces, ABarWithoutTheCodeIgnoresItsUpdates) {
 
 TEST_F(ToolButtonFaces, PageDownFaceFollowsTheNextPage) {
   Attached(800, 600, 3);
-  Layout({13});
+  Layout({Tool::PageDown});
   const std::vector<std::uint32_t> plain(Face(0, false).Pixels, Face(0, false).Pixels + 2500);
   dm.BoardPart->CurPage = 0;
   dm.UpdatePageDownButton();
@@ -219,7 +225,7 @@ namespace {
 
 // A pen changed by a dialog shows its new face at the next paint.
 TEST_F(ToolButtonFaces, OutdatedFacesAreRebuiltByTheNextPaint) {
-  Layout({6});
+  Layout({Tool::Pen0});
   dm.PenKind[1] = 1;
   dm.PenColor[1] = 0x00FF00;
   dm.FacesOutdated = 1;

@@ -7,11 +7,14 @@
 
 namespace {
 
+using Tool = ToolButtonCode;
+
 class ToolButtons : public EngineTest {
  protected:
-  void Layout(const std::vector<int>& codes) {
+  void Layout(const std::vector<ToolButtonCode>& codes) {
     dm.ButtonCodes.fill(0);
-    std::copy(codes.begin(), codes.end(), dm.ButtonCodes.begin());
+    std::transform(codes.begin(), codes.end(), dm.ButtonCodes.begin(),
+                   [](Tool c) { return CodeNumber(c); });
     dm.ButtonCount = static_cast<int>(codes.size());
     dm.RenderToolButtons();
     dm.PlaceToolButtons();
@@ -28,27 +31,27 @@ TEST_F(ToolButtons, AttachShowsTheDefaultBarWithTheCurrentToolPressed) {
   EXPECT_EQ(dm.ToolButtonAt((dm.ButtonRects[slot].left + dm.ButtonRects[slot].right) / 2,
                             (dm.ButtonRects[slot].top + dm.ButtonRects[slot].bottom) / 2),
             dm.CurrentTool);
-  EXPECT_EQ(dm.ToolButtonAt(400, 100), 79);
+  EXPECT_EQ(dm.ToolButtonAt(400, 100), Tool::None);
 }
 
 TEST_F(ToolButtons, ADuplicatedCodeLivesOnlyInItsFirstSlot) {
   Attached(800, 600);
-  dm.CurrentTool = 5;
-  Layout({7, 5, 7, 13});
-  EXPECT_EQ(dm.FindButtonSlot(7), 0);
-  EXPECT_EQ(dm.SlotFaceIndex(7, true), 1);
-  EXPECT_EQ(dm.SlotFaceIndex(99, false), -1);
+  dm.CurrentTool = Tool::Eraser;
+  Layout({Tool::Pen1, Tool::Eraser, Tool::Pen1, Tool::PageDown});
+  EXPECT_EQ(dm.FindButtonSlot(Tool::Pen1), 0);
+  EXPECT_EQ(dm.SlotFaceIndex(Tool::Pen1, true), 1);
+  EXPECT_EQ(dm.SlotFaceIndex(Tool::Help, false), -1);
 
-  dm.SetButtonDown(7, 1);
+  dm.SetButtonDown(Tool::Pen1, 1);
   EXPECT_EQ(dm.ButtonDown[0], 1);
   EXPECT_EQ(dm.ButtonDown[2], 0);
-  EXPECT_EQ(dm.IsButtonDown(7), 1);
-  dm.SetButtonDown(7, -1);
-  EXPECT_EQ(dm.IsButtonDown(7), 0);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Pen1), 1);
+  dm.SetButtonDown(Tool::Pen1, -1);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Pen1), 0);
 
   // Repainting the code repaints the first slot only.
   dm.DirtyRectValid = 0;
-  dm.InvalidateToolButton(7);
+  dm.InvalidateToolButton(Tool::Pen1);
   EXPECT_EQ(dm.DirtyRect, IntersectRects(dm.ButtonRects[0], dm.FrontImage->Bounds));
 
   // The second slot's face stays empty: the pen shows once.
@@ -61,17 +64,17 @@ TEST_F(ToolButtons, ADuplicatedCodeLivesOnlyInItsFirstSlot) {
   dm.ButtonCaptions[0] = "first";
   dm.ButtonCaptions[2] = "second";
   dm.ButtonCodes[0] = dm.ButtonCodes[2] = 40;
-  dm.GetButtonHint(40, nullptr, 0, 0);
+  dm.GetButtonHint(Tool::CutDrawData, nullptr, 0, 0);
   EXPECT_EQ(dm.CurrentHint, "first");
 }
 
 TEST_F(ToolButtons, OperationsOnAMissingCodeDoNothing) {
   Attached(800, 600);
-  Layout({5, 6});
+  Layout({Tool::Eraser, Tool::Pen0});
   dm.DirtyRectValid = 0;
-  dm.SetButtonDown(13, 1);
-  dm.InvalidateToolButton(13);
-  EXPECT_EQ(dm.IsButtonDown(13), 0);
+  dm.SetButtonDown(Tool::PageDown, 1);
+  dm.InvalidateToolButton(Tool::PageDown);
+  EXPECT_EQ(dm.IsButtonDown(Tool::PageDown), 0);
   EXPECT_EQ(dm.DirtyRectValid, 0);
 }
 
@@ -144,7 +147,7 @@ TEST_F(ToolButtons, HidingWithForgetMovesEveryButtonOffTheBoard) {
   dm.ToolDisplay = 0x102;
   dm.ShowToolButtons(false, true);
   EXPECT_EQ(dm.ToolDisplay, 2);
-  EXPECT_EQ(dm.ToolButtonAt(slot.left + 5, slot.top + 5), 79);
+  EXPECT_EQ(dm.ToolButtonAt(slot.left + 5, slot.top + 5), Tool::None);
   EXPECT_EQ(dm.ButtonRects[3].Width(), slot.Width());
   EXPECT_LE(dm.ButtonRects[3].right, -99000);
   dm.ShowToolButtons(true, true);
@@ -210,16 +213,16 @@ TEST_F(ToolButtons, ButtonSizeInBoardUnits) {
 
 TEST_F(ToolButtons, HintsFollowTheButtonAndTheTool) {
   Attached(800, 600);
-  dm.GetButtonHint(8, nullptr, 0, 0);
+  dm.GetButtonHint(Tool::Pen2, nullptr, 0, 0);
   EXPECT_EQ(dm.CurrentHint.rfind("ﾍﾟﾝ・ﾊﾞｹﾂﾎﾞﾀﾝ (F11ｷｰ)\n", 0), 0u);
   dm.ArrowDragPaging = 0;
   dm.EraserClearMode = 2;
-  dm.GetButtonHint(5, nullptr, 0, 0);
+  dm.GetButtonHint(Tool::Eraser, nullptr, 0, 0);
   EXPECT_EQ(dm.CurrentHint,
             "消しゴムﾎﾞﾀﾝ (F8ｷｰ)\nジグザクや上下ﾄﾞﾗｯｸﾞで書いたものを消します。部品の移動や操作が出来ます。"
             "ﾎﾞﾀﾝのｸﾘｯｸで全てｸﾘｱです。\n\n消しゴムの動作はﾀﾞｲｱﾛｸﾞの設定で変更出来ます。");
-  dm.CurrentTool = 2;
-  dm.GetButtonHint(255, nullptr, 0, 0);
+  dm.CurrentTool = Tool::Magnifier;
+  dm.GetButtonHint(Tool::NotOnBar, nullptr, 0, 0);
   EXPECT_EQ(dm.CurrentHint, "虫眼鏡のﾄﾞﾗｯｸﾞは拡大する範囲を選択します。拡大から戻るにはもう一度虫眼鏡ﾎﾞﾀﾝをｸﾘｯｸします。");
 }
 
@@ -235,10 +238,10 @@ TEST_F(ToolButtons, PositionsFarOffTheWindow) {
   const int position = dm.ToolBarPosition;
   for (std::int32_t x : far)
     for (std::int32_t y : far) {
-      EXPECT_EQ(dm.ToolButtonAt(x, y), 79);
+      EXPECT_EQ(dm.ToolButtonAt(x, y), Tool::None);
       dm.DockToolButtons(x, y);
       dm.ToolBarPosition = position;
-      dm.PointerHover(x, y, nullptr, 0);
+      dm.PointerHover(x, y, nullptr, THitZone::None);
       dm.PointerX = x;
       dm.PointerY = y;
       dm.UpdateToolCursor(true, nullptr);

@@ -24,17 +24,18 @@ class TRecordingExec : public TExecDM {
 // Records the change hub's reports as "part:code".
 class TRecordingHub : public TCommToBLinkF {
  public:
-  void NotifyChange(TObj* part, int code, TObj*, const TOldValue& oldValue, int) override {
-    Changes.push_back(part->Name + ":" + std::to_string(code));
+  void NotifyChange(TObj* part, TChangeCode code, TObj*, const TOldValue& oldValue, int) override {
+    Changes.push_back(part->Name + ":" + std::to_string(CodeNumber(code)));
     LastOld = oldValue;
-    if (Action) Action(part, code);
+    if (Action) Action(part, CodeNumber(code));
   }
-  void NotifyTextChange(TObj* part, int code, const std::string& text, TObj*, int page, const std::string&) override {
-    Changes.push_back(part->Name + ":" + std::to_string(code) + ":" + text + "@" + std::to_string(page));
-    if (Action) Action(part, code);
+  void NotifyTextChange(TObj* part, TChangeCode code, const std::string& text, TObj*, int page,
+                        const std::string&) override {
+    Changes.push_back(part->Name + ":" + std::to_string(CodeNumber(code)) + ":" + text + "@" + std::to_string(page));
+    if (Action) Action(part, CodeNumber(code));
   }
-  void NotifyChangeToRecorders(TObj* part, int code, TObj*) override {
-    Recorded.push_back(part->Name + ":" + std::to_string(code));
+  void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj*) override {
+    Recorded.push_back(part->Name + ":" + std::to_string(CodeNumber(code)));
   }
   std::vector<std::string> Changes;
   std::vector<std::string> Recorded;

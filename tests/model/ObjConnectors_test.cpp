@@ -116,14 +116,14 @@ TEST(ObjConnectors, EventsTravelOnlyFromMultiPagePartsAndTables) {
   TObj* other = new TObj(&root, "o", kKindControl, 0);
   TConnector* c = AddConnector(part, 0, 0, kConnectorJoinFixed);
   c->Link(AddConnector(other, 0, 0, kConnectorJoinFixed), nullptr);
-  part->EventTable.push_back({kEventPagePos, part, 0});
+  part->EventTable.push_back({CodeNumber(TChangeCode::PagePos), part, 0});
   AddPage(part);
-  part->FireEvent(kEventPagePos);
+  part->FireEvent(TChangeCode::PagePos);
   EXPECT_FALSE(c->Propagating);
   EXPECT_EQ(exec.Runs, (std::vector<std::string>{"p:1"}));
   TObjRef ref = part;
   exec.Action = [](TObj* p, int) { delete p; };
-  part->FireEvent(kEventPagePos);
+  part->FireEvent(TChangeCode::PagePos);
   EXPECT_FALSE(ref);
   EXPECT_TRUE(other->Connectors[0]->Links.empty());
 }

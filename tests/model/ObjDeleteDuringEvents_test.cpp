@@ -31,7 +31,7 @@ TEST(ObjDeleteDuringEvents, HandlerDeletesSiblingsWhileThePageIsApplied) {
   TBoard board;
   exec.Action = [&board](TObj* part, int code) {
     // The first child to hear of its move deletes every sibling.
-    if (code != kEventX || part->Parent != board.parent) return;
+    if (code != CodeNumber(TChangeCode::X) || part->Parent != board.parent) return;
     auto children = board.parent->Children;
     for (TObj* child : children)
       if (child != part) delete child;
@@ -45,7 +45,7 @@ TEST(ObjDeleteDuringEvents, HandlerDeletesTheParentBeingApplied) {
   TRecordingExec exec;
   TBoard board;
   exec.Action = [&board](TObj* part, int code) {
-    if (board.parent && code == kEventX && part->Parent == board.parent) {
+    if (board.parent && code == CodeNumber(TChangeCode::X) && part->Parent == board.parent) {
       delete board.parent;
       board.parent = nullptr;
     }
@@ -59,15 +59,15 @@ TEST(ObjDeleteDuringEvents, HandlerDeletesThePartItself) {
   TRecordingExec exec;
   TRecordingHub hub;
   TBoard board;
-  for (int code : {kEventX, kEventAlpha, kEventText, kEventName}) {
+  for (TChangeCode code : {TChangeCode::X, TChangeCode::Alpha, TChangeCode::Text, TChangeCode::NameNumber}) {
     TObj* part = board.parent->Children.back();
     exec.Action = [code](TObj* fired, int cause) {
-      if (cause == code) delete fired;
+      if (cause == CodeNumber(code)) delete fired;
     };
     switch (code) {
-      case kEventX: part->SetX(3); break;
-      case kEventAlpha: part->Alpha = 7; part->NotifyAlphaChange(nullptr, 255); break;
-      case kEventText: part->SetText("t"); break;
+      case TChangeCode::X: part->SetX(3); break;
+      case TChangeCode::Alpha: part->Alpha = 7; part->NotifyAlphaChange(nullptr, 255); break;
+      case TChangeCode::Text: part->SetText("t"); break;
       default: part->Rename("z", false); break;
     }
   }
@@ -82,7 +82,7 @@ TEST(ObjDeleteDuringEvents, ChildTurnsItsOwnPagesAndIsDeletedThere) {
   // event deletes it.
   for (TObj* child : board.parent->Children) child->GetPageState(1)->PagePos = 1;
   exec.Action = [&board](TObj* part, int code) {
-    if (code == kEventPageName && part->Parent == board.parent) delete part;
+    if (code == CodeNumber(TChangeCode::PageName) && part->Parent == board.parent) delete part;
   };
   board.parent->SetPagePosition(1);
   EXPECT_TRUE(board.parent->Children.empty());
@@ -94,7 +94,7 @@ TEST(ObjDeleteDuringEvents, HubDeletesThePartDuringStacking) {
   TBoard board;
   TObj* part = board.parent->Children.front();
   hub.Action = [part](TObj* reported, int code) {
-    if (code == 53 && reported == part) delete part;
+    if (code == CodeNumber(TChangeCode::PosZToNet) && reported == part) delete part;
   };
   part->SetZOrder(0x8000, 3, nullptr);
   EXPECT_EQ(board.parent->Children.size(), 4u);

@@ -103,7 +103,7 @@ TEST(ObjPageIds, FindUsesTheCacheOnlyWhileItHolds) {
 TEST(ObjPages, SetPageNameKeepsTheIdAndFiresPageNameEvent) {
   TRecordingExec exec;
   auto part = PartWithEntries({"12\tOld", "Old"});
-  part->EventTable.push_back({kEventPageName, part.get(), 0});
+  part->EventTable.push_back({CodeNumber(TChangeCode::PageName), part.get(), 0});
   part->SetPageName(0, "Q");
   part->SetPageName(1, "Q");
   part->SetPageName(2, "Q");  // past the last page: nothing
@@ -139,7 +139,7 @@ TEST(ObjPages, RenumberJumpPagesAsPagesMove) {
 TEST(ObjPages, InsertMoveAndSwapKeepPerPageValuesTogether) {
   TRecordingExec exec;
   auto part = PartWithEntries({"0\ta", "1\tb", "2\tc"});
-  part->EventTable.push_back({kEventPageCount, part.get(), 0});
+  part->EventTable.push_back({CodeNumber(TChangeCode::PageCount), part.get(), 0});
   part->SetPageTime(1, 500);
   part->SetPageEffect(2, 0x2040000);
   part->InsertPage(0, "n", -1);
@@ -254,10 +254,10 @@ TEST(ObjPages, DeletingTheOnlyPageEmptiesIt) {
 TEST(ObjPages, DeletingAPageSurvivesAHandlerThatDeletesThePart) {
   TRecordingExec exec;
   TFivePages t;
-  t.parent->EventTable.push_back({kEventPageCount, t.parent, 0});
+  t.parent->EventTable.push_back({CodeNumber(TChangeCode::PageCount), t.parent, 0});
   TObjRef parent = t.parent;
   exec.Action = [](TObj* part, int code) {
-    if (code == kEventPageCount) delete part;
+    if (code == CodeNumber(TChangeCode::PageCount)) delete part;
   };
   t.parent->DeletePage(2, nullptr);
   EXPECT_FALSE(parent);

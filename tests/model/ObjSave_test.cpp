@@ -147,7 +147,7 @@ struct TBoard {
     OwnVariable(A, "v").Reals = {2.5};
     OwnVariable(B, "w").Reals = {-7.5};
     // The root's table comes before any child's record in "/".
-    Root->EventTable.push_back(TEventEntry{kEventX, TObjRef(C), 0});
+    Root->EventTable.push_back(TEventEntry{CodeNumber(TChangeCode::X), TObjRef(C), 0});
 
     Root->PageTimes = std::vector<std::int32_t>{500, 700, 900};
     Root->PageEffects = std::vector<std::uint32_t>{0x1000005, 7, 0x3000000};

@@ -199,11 +199,11 @@ TEST_F(ObjServices, ActiveMouseMode) {
   part->MouseModes = 0x21;
   part->AnimMode = 3;
   part->CurPage = 1;  // its last page
-  boardEngine.CurrentTool = 6;  // a pen
+  boardEngine.CurrentTool = ToolButtonCode::Pen0;  // a pen
   EXPECT_EQ(part->GetActiveMouseMode(), 0);
-  boardEngine.CurrentTool = 3;  // the cutter
+  boardEngine.CurrentTool = ToolButtonCode::Scissors;  // the cutter
   EXPECT_EQ(part->GetActiveMouseMode(), 0x21);
-  boardEngine.CurrentTool = 6;
+  boardEngine.CurrentTool = ToolButtonCode::Pen0;
   part->CurPage = 0;
   EXPECT_EQ(part->GetActiveMouseMode(), 0x21);
   engine.SelectPart(&board);

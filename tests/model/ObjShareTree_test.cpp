@@ -53,7 +53,7 @@ struct TShareBoard {
     prog.CompilePart(a, false);
     c->Source = "n = @@v;";
     prog.CompilePart(c, false);
-    root->EventTable.push_back(TEventEntry{kEventX, TObjRef(c), 0});
+    root->EventTable.push_back(TEventEntry{CodeNumber(TChangeCode::X), TObjRef(c), 0});
     root->PageTimes = std::vector<std::int32_t>{500};
     a->PageEffects = std::vector<std::uint32_t>{0x1000005};
     root->CompileErrors.push_back(TCompileMessage{"b: 行 1", TObjRef(b)});

@@ -115,7 +115,7 @@ struct TBoard {
     c->Source = "n = 3;";
     prog.CompilePart(c, false);
     // The root's table is written before any child record.
-    root->EventTable.push_back(TEventEntry{kEventX, TObjRef(c), 0});
+    root->EventTable.push_back(TEventEntry{CodeNumber(TChangeCode::X), TObjRef(c), 0});
 
     root->PageTimes = std::vector<std::int32_t>{500, 700};
     a->PageEffects = std::vector<std::uint32_t>{0x1000005, 7};

@@ -244,7 +244,7 @@ TEST(ObjTree, EffectiveAlphaWhileRunning) {
   engine.SelectedPart = nullptr;
   part->Local = 1;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 0);
-  board.CurrentTool = 3;
+  board.CurrentTool = ToolButtonCode::Scissors;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 127 * 200 / 255);
   RunInProgress = false;
 }

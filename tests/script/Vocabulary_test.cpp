@@ -74,4 +74,15 @@ TEST(Vocabulary, AttributeNamesAndIds) {
   EXPECT_EQ(V().AttributeIdToName(200), "");
 }
 
+// The change hub takes an attribute id as a change code: every id the
+// language names is one, and besides them only the two journal codes that
+// have no name (50 and 51).
+TEST(Vocabulary, TheAttributeIdsAreTheChangeCodes) {
+  for (int id = -1; id <= 300; ++id) {
+    const bool named = !V().AttributeIdToName(id).empty();
+    EXPECT_EQ(ChangeCodeFromId(id).has_value(), named || id == 50 || id == 51) << id;
+  }
+  EXPECT_FALSE(ChangeCodeFromId(1 << 20).has_value());
+}
+
 }  // namespace

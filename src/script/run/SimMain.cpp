@@ -48,7 +48,7 @@ void TSimMainF::HidePart(TObj* part) {
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   if (!self) return;
   part->RunFlags &= static_cast<std::uint8_t>(~0x30);
-  part->FireEvent(kEventAlpha);
+  part->FireEvent(TChangeCode::Alpha);
   if (!self) return;
   std::vector<TObjRef> shown;
   if (const TStateList* states = part->StatesOf(part->CurPage))

@@ -55,7 +55,7 @@ class Tablet : public ::testing::Test {
       dm.PenColor[i] = kRed;
       dm.PenOptions[i] = 1;  // width follows the pressure
     }
-    dm.CurrentTool = dm.LastPenSlot = 6;
+    dm.CurrentTool = dm.LastPenSlot = ToolButtonCode::Pen0;
   }
   ~Tablet() override {
     desktop.SetMainForm(nullptr);
@@ -145,11 +145,11 @@ TEST_F(Tablet, PressureScalesTheWidth) {
 }
 
 TEST_F(Tablet, TheEraserEndSelectsTheEraserAndTheTipTheLastPen) {
-  dm().CurrentTool = dm().LastPenSlot = 7;
+  dm().CurrentTool = dm().LastPenSlot = ToolButtonCode::Pen1;
   PenStroke(*pen, 100, 500, 240, 1.0);
   ASSERT_GT(InkedColumn(300), 0);
   TabletEvent(QEvent::TabletMove, *eraser, {300, 100}, 0, Qt::NoButton);
-  EXPECT_EQ(dm().CurrentTool, 5);
+  EXPECT_EQ(dm().CurrentTool, ToolButtonCode::Eraser);
   PenStroke(*eraser, 300, 300, 240, 1.0);
   TabletEvent(QEvent::TabletPress, *eraser, {300, 200}, 1, Qt::LeftButton);
   TabletEvent(QEvent::TabletMove, *eraser, {300, 280}, 1, Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST_F(Tablet, TheEraserEndSelectsTheEraserAndTheTipTheLastPen) {
   EXPECT_EQ(InkedColumn(300), 0) << "the eraser end erased across the line";
   EXPECT_GT(InkedColumn(200), 0);
   TabletEvent(QEvent::TabletMove, *pen, {300, 100}, 0, Qt::NoButton);
-  EXPECT_EQ(dm().CurrentTool, 7);
+  EXPECT_EQ(dm().CurrentTool, ToolButtonCode::Pen1);
 }
 
 TEST_F(Tablet, TheMouseEventsMadeUpFromAPenDrawNothing) {

@@ -1,0 +1,99 @@
+#include "model/ChangeCode.h"
+
+std::optional<TChangeCode> ChangeCodeFromId(std::int32_t id) {
+  // Every code is listed, so that a code added to the table without a case
+  // here is reported by the compiler.
+  const auto code = static_cast<TChangeCode>(id);
+  switch (code) {
+    case TChangeCode::PagePos:
+    case TChangeCode::X:
+    case TChangeCode::Y:
+    case TChangeCode::Alpha:
+    case TChangeCode::Angle:
+    case TChangeCode::ScaleX:
+    case TChangeCode::Width:
+    case TChangeCode::ScaleY:
+    case TChangeCode::Height:
+    case TChangeCode::Text:
+    case TChangeCode::PageCount:
+    case TChangeCode::Repeat:
+    case TChangeCode::NameNumber:
+    case TChangeCode::Data:
+    case TChangeCode::PageName:
+    case TChangeCode::MouseDown:
+    case TChangeCode::MouseClick:
+    case TChangeCode::MouseSelect:
+    case TChangeCode::MouseDrag:
+    case TChangeCode::KeyDown:
+    case TChangeCode::KeyPress:
+    case TChangeCode::KeyUp:
+    case TChangeCode::MouseOver:
+    case TChangeCode::MouseX:
+    case TChangeCode::MouseY:
+    case TChangeCode::SimStart:
+    case TChangeCode::SimTime:
+    case TChangeCode::NowTime:
+    case TChangeCode::NowDate:
+    case TChangeCode::GetImage:
+    case TChangeCode::GetBackImage:
+    case TChangeCode::GetViewImage:
+    case TChangeCode::Set:
+    case TChangeCode::Get:
+    case TChangeCode::SetPageTime:
+    case TChangeCode::PageAnimation:
+    case TChangeCode::Stop:
+    case TChangeCode::Goto:
+    case TChangeCode::Draw:
+    case TChangeCode::Error:
+    case TChangeCode::Run:
+    case TChangeCode::DrawingDiff:
+    case TChangeCode::StoredClick:
+    case TChangeCode::CommToBZoomData:
+    case TChangeCode::PosZToNet:
+    case TChangeCode::RunOrStop:
+    case TChangeCode::Pointer:
+    case TChangeCode::RecMoveChildObjToPage2:
+    case TChangeCode::SendApplyMag:
+    case TChangeCode::AutoSizeAddjust:
+    case TChangeCode::SendResize:
+    case TChangeCode::SendPageNoToBoard:
+    case TChangeCode::RecChangeObj:
+    case TChangeCode::RecChangeObjImg:
+    case TChangeCode::RecChangeObjVFile:
+    case TChangeCode::RecChangeObjInfo:
+    case TChangeCode::RecChangeObjName:
+    case TChangeCode::RecChangePageNoList:
+    case TChangeCode::MouseActionAndDrag:
+    case TChangeCode::AnimEffectData:
+    case TChangeCode::AnimJumpPageNo:
+    case TChangeCode::AnimFlages:
+    case TChangeCode::RecChangePageName:
+    case TChangeCode::PageUidFraction:
+    case TChangeCode::Connector:
+    case TChangeCode::ParentChildData:
+    case TChangeCode::PagePosOnPage:
+    case TChangeCode::XOnPage:
+    case TChangeCode::YOnPage:
+    case TChangeCode::AlphaOnPage:
+    case TChangeCode::AngleOnPage:
+    case TChangeCode::ScaleXOnPage:
+    case TChangeCode::WidthOnPage:
+    case TChangeCode::ScaleYOnPage:
+    case TChangeCode::HeightOnPage:
+    case TChangeCode::PagePosBetween:
+    case TChangeCode::XBetween:
+    case TChangeCode::YBetween:
+    case TChangeCode::AlphaBetween:
+    case TChangeCode::AngleBetween:
+    case TChangeCode::ScaleXBetween:
+    case TChangeCode::WidthBetween:
+    case TChangeCode::ScaleYBetween:
+    case TChangeCode::HeightBetween:
+    case TChangeCode::PageUid:
+    case TChangeCode::PagePosTarget:
+    case TChangeCode::PagePosTwoPages:
+    case TChangeCode::SimSpeed:
+      return code;
+  }
+  return std::nullopt;
+}
