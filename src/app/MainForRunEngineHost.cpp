@@ -35,7 +35,7 @@ void TMainForRunEngineHost::SetPending() { Main.SetPending(); }
 void TMainForRunEngineHost::PaintBoardImage(const TImg& image, const TRect& rect) {
   Main.PaintBoardImage(image, rect);
 }
-void TMainForRunEngineHost::PostCommand(TCommandValue data, TCommandValue argument, int code) {
+void TMainForRunEngineHost::PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) {
   Main.PostCommand(std::move(data), std::move(argument), code);
 }
 void TMainForRunEngineHost::RebuildListPage() { Main.RebuildListPage(); }

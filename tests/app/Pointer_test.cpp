@@ -22,7 +22,7 @@ TEST_F(Pointer, AMouseDragOnTheEditedBoardDrawsAlongItsPath) {
 TEST_F(Pointer, AnArrowSwipeTurnsThePageInTheNextIdlePass) {
   TObj* board = main.BoardRoot.get();
   board->Pages.push_back(TPageEntry{});
-  Tool(4);
+  Choose(ToolButtonCode::Arrow);
   MouseDrag(Line(300, 150, 80, 150));
   // The release only queued the turn.
   EXPECT_EQ(board->CurPage, 0);

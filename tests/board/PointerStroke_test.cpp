@@ -354,7 +354,7 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
     while (!main.CommandQueue.empty()) {
       const TPostedCommand command = main.CommandQueue.front();
       main.CommandQueue.pop_front();
-      ASSERT_EQ(command.Code, 46);
+      ASSERT_EQ(command.Code, TCommandCode::TurnPageBySwipe);
       dm.TurnPageBySwipe(command.Argument.Number != 0);
     }
     EXPECT_EQ(board->CurPage, c.pageAfter);
