@@ -43,7 +43,10 @@ std::string LocalPath(std::string_view uri) {
   std::string path;
   path.reserve(uri.size());
   for (size_t i = 0; i < uri.size(); ++i) {
-    if (uri[i] != '%') {
+    const unsigned char c = static_cast<unsigned char>(uri[i]);
+    // A URI writes control characters escaped, never as they are.
+    if (c < 0x20 || c == 0x7F) return {};
+    if (c != '%') {
       path += uri[i];
       continue;
     }

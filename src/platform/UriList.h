@@ -13,6 +13,6 @@ std::string MakeUriList(const std::vector<std::string>& paths);
 
 // The local paths of a list's file: URIs ("file:///p" or "file://localhost/p"),
 // percent-decoded, in order. Other lines (comments, other schemes, other hosts,
-// relative or undecodable URIs, and paths that decode to a NUL byte) are
-// skipped. Lines may end in LF alone.
+// relative or undecodable URIs, URIs holding raw control characters, and paths
+// that decode to a NUL byte) are skipped. Lines may end in LF alone.
 std::vector<std::string> ReadUriList(std::string_view bytes);

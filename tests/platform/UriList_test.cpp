@@ -33,6 +33,8 @@ TEST(UriList, ReaderTakesLocalFileUrisOnly) {
       {"cut escape", "file:///a%4\r\nfile:///b%\r\n", {}},
       {"bad escape digit", "file:///a%4g\r\n", {}},
       {"escaped NUL", "file:///a%00b\r\n", {}},
+      {"raw control characters", "file:///a\tb\r\nfile:///c\x7f\r\nfile:///d\x01\r\n", {}},
+      {"escaped control characters", "file:///a%09b%0A\r\n", {"/a\tb\n"}},
       {"good line after bad ones", "file:///a%zz\r\nfile:///ok\r\n", {"/ok"}},
   };
   for (const TReadCase& c : cases) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,6 @@
 
 class QObject;
 class QString;
-class QWidget;
 class TProgressView;
 
 // The text a message box shows for a message: its lines broken where the
