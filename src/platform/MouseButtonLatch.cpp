@@ -1,6 +1,6 @@
 #include "platform/MouseButtonLatch.h"
 
-void TMouseButtonLatch::Pressed(TMouseButton button) { pressed_[static_cast<size_t>(button)] = true; }
+void TMouseButtonLatch::Pressed(TDesktopButton button) { pressed_[static_cast<size_t>(button)] = true; }
 
 TMouseButtons TMouseButtonLatch::Read(bool leftHeld, bool rightHeld, bool middleHeld) {
   const std::array<bool, 3> held{leftHeld, rightHeld, middleHeld};

@@ -4,7 +4,7 @@
 
 #include "platform/Desktop.h"
 
-enum class TMouseButton { Left, Right, Middle };
+enum class TDesktopButton { Left, Right, Middle };
 
 // Turns the buttons held at each reading, and the presses the application
 // received between readings, into what TDesktop::MouseButtons answers. A
@@ -12,7 +12,7 @@ enum class TMouseButton { Left, Right, Middle };
 // readings counts only when the application received the press.
 class TMouseButtonLatch {
  public:
-  void Pressed(TMouseButton button);
+  void Pressed(TDesktopButton button);
   TMouseButtons Read(bool leftHeld, bool rightHeld, bool middleHeld);
 
  private:

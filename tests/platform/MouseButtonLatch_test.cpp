@@ -8,7 +8,7 @@ namespace {
 // application received before it, and what the reading answers.
 struct TReading {
   const char* name;
-  std::vector<TMouseButton> pressesBefore;
+  std::vector<TDesktopButton> pressesBefore;
   bool left, right, middle;
   TMouseButtons answer;
 };
@@ -23,17 +23,17 @@ TEST(MouseButtonLatch, ReadingsTellHeldAndPressedSinceTheLastReading) {
       {"nothing", {}, false, false, false, {kUp, kUp, kUp}},
       {"left found held", {}, true, false, false, {kNewlyDown, kUp, kUp}},
       {"left still held", {}, true, false, false, {kStillDown, kUp, kUp}},
-      {"left released and pressed again between readings", {TMouseButton::Left}, true, false, false,
+      {"left released and pressed again between readings", {TDesktopButton::Left}, true, false, false,
        {kNewlyDown, kUp, kUp}},
       {"left released, right found held", {}, false, true, false, {kUp, kNewlyDown, kUp}},
       {"released", {}, false, false, false, {kUp, kUp, kUp}},
-      {"a click the application received", {TMouseButton::Middle}, false, false, false, {kUp, kUp, kClicked}},
+      {"a click the application received", {TDesktopButton::Middle}, false, false, false, {kUp, kUp, kClicked}},
       {"told once only", {}, false, false, false, {kUp, kUp, kUp}},
   };
   TMouseButtonLatch latch;
   for (const TReading& reading : readings) {
     SCOPED_TRACE(reading.name);
-    for (TMouseButton button : reading.pressesBefore) latch.Pressed(button);
+    for (TDesktopButton button : reading.pressesBefore) latch.Pressed(button);
     EXPECT_EQ(latch.Read(reading.left, reading.right, reading.middle), reading.answer);
   }
 }

@@ -61,9 +61,9 @@ class TPressWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
       switch (static_cast<QMouseEvent*>(event)->button()) {
-        case Qt::LeftButton: latch_.Pressed(TMouseButton::Left); break;
-        case Qt::RightButton: latch_.Pressed(TMouseButton::Right); break;
-        case Qt::MiddleButton: latch_.Pressed(TMouseButton::Middle); break;
+        case Qt::LeftButton: latch_.Pressed(TDesktopButton::Left); break;
+        case Qt::RightButton: latch_.Pressed(TDesktopButton::Right); break;
+        case Qt::MiddleButton: latch_.Pressed(TDesktopButton::Middle); break;
         default: break;
       }
     }
