@@ -5,6 +5,9 @@ TNullDesktop gNullDesktop;
 TDesktop* gDesktop = nullptr;
 }  // namespace
 
+const char* const kClipboardImageType = "application/x-qt-image";
+const char* const kNoScreenToGrab = "ウィンドウシステムがないため、画面を取り込めません。";
+
 const char* MessageButtonCaption(TMessageButton button) {
   switch (button) {
     case TMessageButton::Ok: return "OK";
@@ -31,6 +34,10 @@ int TNullDesktop::RunMessageBox(const TMessageBoxRequest& box) { return kModalCa
 
 TInputTextAnswer TNullDesktop::RunInputText(const TInputTextRequest& request) {
   return {request.initialValue, false};
+}
+
+TFileDialogAnswer TNullDesktop::RunFileDialog(const TFileDialogRequest& request) {
+  return {false, {}, request.filterIndex};
 }
 
 TDesktop& CurrentDesktop() { return gDesktop ? *gDesktop : gNullDesktop; }

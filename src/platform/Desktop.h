@@ -1,14 +1,18 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ModalResult.h"
 
+class TImg;
+class TPanel;  // ui/panels/Panel.h
 class TProgressF;
 
 // What the core needs of the desktop: message boxes, the progress window's
-// view, the event pump, the main form, cursors, mouse capture and the screen.
+// view, the event pump, the main form, cursors, mouse capture, file dialogs,
+// modal panels, the clipboard, the mouse buttons and the screen.
 // One desktop is installed for the process: the Qt one in the program, a
 // recording one in tests, and a null one (no window system) otherwise.
 
@@ -78,6 +82,51 @@ struct TTopmostWindow {
   TDesktopRect rect;
 };
 
+// An open or save file dialog.
+enum class TFileDialogKind { Open, Save };
+struct TFileDialogRequest {
+  TFileDialogKind kind = TFileDialogKind::Open;
+  std::string title;
+  // "description|pattern;pattern|description|pattern…" (FileFilter.h).
+  std::string filter;
+  int filterIndex = 1;           // the filter shown first, from 1
+  std::string defaultExtension;  // added to a name typed without one (leading "." optional)
+  std::string folder;            // where the dialog opens; empty: the current folder
+  std::string fileName;          // the name proposed
+  bool multiple = false;         // open: several files may be picked
+  bool confirmOverwrite = false; // save: ask before replacing an existing file
+};
+struct TFileDialogAnswer {
+  bool accepted = false;
+  std::vector<std::string> paths;  // absolute
+  int filterIndex = 1;             // the filter in force when it closed, from 1
+};
+
+// Clipboard content by MIME type ("text/plain", "text/rtf", "text/uri-list", …)
+// with an optional picture offered in the desktop's image types.
+struct TClipboardContent {
+  std::vector<std::pair<std::string, std::string>> formats;  // type, bytes
+  const TImg* image = nullptr;                                // not owned
+};
+
+struct TMouseButtonState {
+  bool down = false;          // held now
+  bool pressedSince = false;  // pressed since the previous reading
+  bool operator==(const TMouseButtonState&) const = default;
+};
+struct TMouseButtons {
+  TMouseButtonState left;
+  TMouseButtonState right;
+  TMouseButtonState middle;
+  bool operator==(const TMouseButtons&) const = default;
+};
+
+// A screen grab that failed says why, for the caller to show.
+struct TScreenGrab {
+  bool ok = false;
+  std::string failure;
+};
+
 class TDesktop {
  public:
   virtual ~TDesktop() = default;
@@ -121,11 +170,43 @@ class TDesktop {
   // Other programs' visible stay-on-top windows; empty where the session
   // cannot tell.
   virtual std::vector<TTopmostWindow> TopmostWindows() = 0;
+
+  // Runs a file dialog modally and answers what was picked.
+  virtual TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) = 0;
+  // Runs the panel's view modally near the mouse cursor; the view edits the
+  // panel and its result is answered. A panel without a view, or closed by
+  // other means, answers kModalCancel.
+  virtual int RunPanel(TPanel& panel) = 0;
+
+  // The MIME types the clipboard offers now.
+  virtual std::vector<std::string> ClipboardFormats() = 0;
+  // The clipboard's bytes of one type; false when it does not offer it.
+  virtual bool ReadClipboard(const std::string& mimeType, std::string& bytes) = 0;
+  // The clipboard's picture; false when it has none, or one larger than a
+  // reader may allocate for (IsSanePictureSize).
+  virtual bool ReadClipboardImage(TImg& image) = 0;
+  // Replaces the clipboard's content by every type of content at once.
+  virtual void WriteClipboard(const TClipboardContent& content) = 0;
+
+  // The left, right and middle buttons: held now, and pressed since the
+  // previous reading (a press the application received, or a button found
+  // held that the previous reading found up).
+  virtual TMouseButtons MouseButtons() = 0;
+  // Copies the screen's pixels inside rect (screen pixels) into image, which
+  // takes the rect's size; pixels off every screen are opaque black.
+  virtual TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) = 0;
 };
 
-// The desktop without a window system: boxes answer as if closed by other
-// means, the value entry answers its initial text unconfirmed, nothing pumps,
-// the application is never active and nothing is shown.
+// The type ClipboardFormats lists while the clipboard holds a picture that
+// ReadClipboardImage can read (whichever image types it comes in).
+extern const char* const kClipboardImageType;
+// Why the null desktop cannot grab the screen.
+extern const char* const kNoScreenToGrab;
+
+// The desktop without a window system: boxes, file dialogs and panels answer
+// as if closed by other means, the value entry answers its initial text
+// unconfirmed, nothing pumps, the application is never active, nothing is
+// shown, the clipboard stays empty, no button is down and no screen grabs.
 class TNullDesktop : public TDesktop {
  public:
   int RunMessageBox(const TMessageBoxRequest& box) override;
@@ -149,6 +230,16 @@ class TNullDesktop : public TDesktop {
   void SetMouseCapture(TCaptureTarget target, TControlRef control) override {}
   TDesktopRect WorkArea() override { return {0, 0, 1024, 768}; }
   std::vector<TTopmostWindow> TopmostWindows() override { return {}; }
+  TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override;
+  int RunPanel(TPanel& panel) override { return kModalCancel; }
+  std::vector<std::string> ClipboardFormats() override { return {}; }
+  bool ReadClipboard(const std::string& mimeType, std::string& bytes) override { return false; }
+  bool ReadClipboardImage(TImg& image) override { return false; }
+  void WriteClipboard(const TClipboardContent& content) override {}
+  TMouseButtons MouseButtons() override { return {}; }
+  TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override {
+    return {false, kNoScreenToGrab};
+  }
 };
 
 // The installed desktop; the null desktop while none is installed. The

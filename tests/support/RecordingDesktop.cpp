@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Messages.h"
 #include "core/Progress.h"
 
@@ -15,6 +17,8 @@ TRecordingDesktop::~TRecordingDesktop() {
   InstallDesktop(nullptr);
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " box answers were never used";
   EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " input answers were never used";
+  EXPECT_TRUE(fileAnswers_.empty()) << fileAnswers_.size() << " file dialog answers were never used";
+  EXPECT_TRUE(panelAnswers_.empty()) << panelAnswers_.size() << " panel answers were never used";
 }
 
 void TRecordingDesktop::Press(const std::string& caption) { answers_.push_back(caption); }
@@ -27,6 +31,10 @@ void TRecordingDesktop::DuringNextBox(std::function<void()> action) {
 
 void TRecordingDesktop::AnswerInput(const std::string& value, bool ok) {
   inputAnswers_.emplace_back(value, ok);
+}
+
+void TRecordingDesktop::AnswerFiles(std::vector<std::string> paths, int filterIndex) {
+  fileAnswers_.push_back({true, std::move(paths), filterIndex});
 }
 
 void TRecordingDesktop::OnNextPump(std::function<void()> action) {
@@ -103,4 +111,80 @@ void TRecordingDesktop::ReleaseMouseCapture() {
 void TRecordingDesktop::SetMouseCapture(TCaptureTarget target, TControlRef control) {
   capture = target;
   captureControl = control;
+}
+
+TFileDialogAnswer TRecordingDesktop::RunFileDialog(const TFileDialogRequest& request) {
+  fileDialogs_.push_back(request);
+  if (fileAnswers_.empty()) return {false, {}, request.filterIndex};
+  TFileDialogAnswer answer = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  return answer;
+}
+
+int TRecordingDesktop::RunPanel(TPanel& panel) {
+  panels_.emplace_back(typeid(panel));
+  if (panelAnswers_.empty()) return kModalCancel;
+  TPanelAnswer answer = std::move(panelAnswers_.front());
+  panelAnswers_.pop_front();
+  if (answer.panelClass != typeid(panel)) {
+    ADD_FAILURE() << "a panel answer for " << answer.panelClass.name() << " met a panel "
+                  << typeid(panel).name();
+    return kModalCancel;
+  }
+  return answer.action(panel);
+}
+
+std::vector<std::string> TRecordingDesktop::ClipboardFormats() {
+  std::vector<std::string> formats;
+  for (const auto& [type, bytes] : clipboard) formats.push_back(type);
+  if (clipboardImage) formats.push_back(kClipboardImageType);
+  return formats;
+}
+
+bool TRecordingDesktop::ReadClipboard(const std::string& mimeType, std::string& bytes) {
+  clipboardReads.push_back(mimeType);
+  const auto found = clipboard.find(mimeType);
+  if (found == clipboard.end()) return false;
+  bytes = found->second;
+  return true;
+}
+
+bool TRecordingDesktop::ReadClipboardImage(TImg& image) {
+  clipboardReads.push_back("image");
+  if (!clipboardImage || !clipboardImage->HasPixels()) return false;
+  image.ResizeCanvas(clipboardImage->Width, clipboardImage->Height);
+  if (!image.HasPixels()) return false;
+  std::copy_n(clipboardImage->Pixels, int64_t{image.Width} * image.Height, image.Pixels);
+  return true;
+}
+
+void TRecordingDesktop::WriteClipboard(const TClipboardContent& content) {
+  ++clipboardWrites;
+  clipboard.clear();
+  clipboard.insert(content.formats.begin(), content.formats.end());
+  clipboardImage = content.image ? std::make_unique<TImg>(*content.image) : nullptr;
+}
+
+TMouseButtons TRecordingDesktop::MouseButtons() {
+  ++mouseButtonReadings;
+  const TMouseButtons now = mouseButtons;
+  for (TMouseButtonState* state : {&mouseButtons.left, &mouseButtons.right, &mouseButtons.middle})
+    state->pressedSince = false;
+  return now;
+}
+
+TScreenGrab TRecordingDesktop::GrabScreen(const TDesktopRect& rect, TImg& image) {
+  grabs.push_back(rect);
+  if (!screen || !screen->HasPixels()) return {false, grabFailure};
+  image.ResizeCanvas(rect.Width(), rect.Height());
+  if (!image.HasPixels()) return {false, grabFailure};
+  for (int y = 0; y < image.Height; ++y) {
+    for (int x = 0; x < image.Width; ++x) {
+      const int sx = rect.left + x, sy = rect.top + y;
+      const bool on = sx >= 0 && sy >= 0 && sx < screen->Width && sy < screen->Height;
+      image.Pixels[int64_t{y} * image.Width + x] =
+          on ? screen->Pixels[int64_t{sy} * screen->Width + sx] : 0xFF000000u;
+    }
+  }
+  return {true, {}};
 }

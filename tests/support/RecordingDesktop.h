@@ -3,11 +3,15 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
+#include "core/Img.h"
 #include "platform/Desktop.h"
+#include "ui/panels/Panel.h"
 
 // A desktop for tests: records every message box, input dialog, progress
 // window change, pump, cursor change and mouse capture, and answers boxes as
@@ -20,7 +24,10 @@
 //   EXPECT_EQ(desktop.boxes()[0].title, "確認");
 //
 // A box without a queued answer is closed by other means (like the title bar's
-// close button): boolean boxes answer false, the others kModalCancel.
+// close button): boolean boxes answer false, the others kModalCancel. File
+// dialogs and panels without a queued answer are cancelled the same way.
+// The clipboard lives in memory; the mouse buttons and the screen's picture
+// are what the test sets.
 struct TRecordedBox {
   TMessageKind kind;
   std::string title;
@@ -58,6 +65,37 @@ class TRecordingDesktop : public TDesktop {
   // or Enter/Cancel closed it.
   void AnswerInput(const std::string& value, bool ok);
   const std::vector<TInputTextRequest>& inputs() const { return inputs_; }
+
+  // Answers for the next file dialogs, in order.
+  void AnswerFiles(std::vector<std::string> paths, int filterIndex = 1);
+  const std::vector<TFileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+
+  // Answers for the next panels, in order: the action edits the panel as its
+  // view would and returns the modal result. A panel of another class than
+  // the answer expects fails the test.
+  template <class Panel>
+  void AnswerPanel(std::function<int(Panel&)> action) {
+    panelAnswers_.push_back({typeid(Panel), [action](TPanel& panel) { return action(static_cast<Panel&>(panel)); }});
+  }
+  // The class of every panel run, in order.
+  const std::vector<std::type_index>& panels() const { return panels_; }
+
+  // The clipboard: bytes by MIME type and a picture; every read and write.
+  std::map<std::string, std::string> clipboard;
+  std::unique_ptr<TImg> clipboardImage;
+  std::vector<std::string> clipboardReads;  // the types read ("image" for the picture)
+  int clipboardWrites = 0;
+
+  // The buttons the next reading answers; a reading clears pressedSince, as
+  // the next reading of a real desktop would.
+  TMouseButtons mouseButtons;
+  int mouseButtonReadings = 0;
+
+  // The screen's picture (its top-left pixel at screen 0, 0); without one,
+  // grabs fail with grabFailure. Every grabbed rectangle.
+  std::unique_ptr<TImg> screen;
+  std::string grabFailure = "no screen picture in this test";
+  std::vector<TDesktopRect> grabs;
 
   // Each change of the progress window, as the view saw it.
   const std::vector<TProgressSnapshot>& progressChanges() const { return progress_; }
@@ -109,12 +147,29 @@ class TRecordingDesktop : public TDesktop {
   void SetMouseCapture(TCaptureTarget target, TControlRef control) override;
   TDesktopRect WorkArea() override { return workArea; }
   std::vector<TTopmostWindow> TopmostWindows() override { return topmostWindows; }
+  TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override;
+  int RunPanel(TPanel& panel) override;
+  std::vector<std::string> ClipboardFormats() override;
+  bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
+  bool ReadClipboardImage(TImg& image) override;
+  void WriteClipboard(const TClipboardContent& content) override;
+  TMouseButtons MouseButtons() override;
+  TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
 
  private:
+  struct TPanelAnswer {
+    std::type_index panelClass;
+    std::function<int(TPanel&)> action;
+  };
+
   std::deque<std::optional<std::string>> answers_;
   std::deque<std::function<void()>> duringBox_;
   std::deque<std::pair<std::string, bool>> inputAnswers_;
   std::deque<std::function<void()>> pumpActions_;
+  std::deque<TFileDialogAnswer> fileAnswers_;
+  std::deque<TPanelAnswer> panelAnswers_;
+  std::vector<TFileDialogRequest> fileDialogs_;
+  std::vector<std::type_index> panels_;
   std::vector<TRecordedBox> boxes_;
   std::vector<TInputTextRequest> inputs_;
   std::vector<TProgressSnapshot> progress_;

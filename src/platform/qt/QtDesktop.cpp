@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -11,8 +13,12 @@
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/InputDlg.h"
-#include "platform/qt/QtCursors.h"
+#include "platform/qt/PanelViews.h"
 #include "platform/qt/ProgressView.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtCursors.h"
+#include "platform/qt/QtFileDialog.h"
+#include "platform/qt/X11Screen.h"
 
 namespace {
 
@@ -47,6 +53,27 @@ TMessageButton EscapeButtonOf(const std::vector<TMessageButton>& buttons) {
   return buttons.empty() ? TMessageButton::Cancel : buttons.front();
 }
 
+// Every mouse press the application receives, whichever window gets it.
+class TPressWatch : public QObject {
+ public:
+  explicit TPressWatch(TMouseButtonLatch& latch) : latch_(latch) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      switch (static_cast<QMouseEvent*>(event)->button()) {
+        case Qt::LeftButton: latch_.Pressed(TDesktopButton::Left); break;
+        case Qt::RightButton: latch_.Pressed(TDesktopButton::Right); break;
+        case Qt::MiddleButton: latch_.Pressed(TDesktopButton::Middle); break;
+        default: break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  TMouseButtonLatch& latch_;
+};
+
 }  // namespace
 
 QString MessageBoxText(const std::string& text) {
@@ -58,7 +85,11 @@ QString MessageBoxText(const std::string& text) {
   return shown;
 }
 
-TQtDesktop::TQtDesktop() { InstallDesktop(this); }
+TQtDesktop::TQtDesktop() : pressWatch_(std::make_unique<TPressWatch>(buttons_)) {
+  if (QCoreApplication* application = QCoreApplication::instance())
+    application->installEventFilter(pressWatch_.get());
+  InstallDesktop(this);
+}
 
 TQtDesktop::~TQtDesktop() { InstallDesktop(nullptr); }
 
@@ -195,4 +226,48 @@ TDesktopRect TQtDesktop::WorkArea() {
   if (!screen) return {0, 0, 1024, 768};
   const QRect area = screen->availableGeometry();
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+TFileDialogAnswer TQtDesktop::RunFileDialog(const TFileDialogRequest& request) {
+  QFileDialog dialog(mainForm_);
+  PrepareFileDialog(dialog, request);
+  const int result = ShowModalTracked(dialog);
+  return FileDialogAnswer(dialog, result);
+}
+
+int TQtDesktop::RunPanel(TPanel& panel) {
+  const std::unique_ptr<QDialog> view = MakePanelView(panel, mainForm_);
+  if (!view) return kModalCancel;
+  PlaceFormNearCursor(*view);
+  const int result = ShowModalTracked(*view);
+  // Escape and the title bar's close button reject the view.
+  return result == QDialog::Rejected ? kModalCancel : result;
+}
+
+std::vector<std::string> TQtDesktop::ClipboardFormats() { return QtClipboardFormats(); }
+
+bool TQtDesktop::ReadClipboard(const std::string& mimeType, std::string& bytes) {
+  return ReadQtClipboard(mimeType, bytes);
+}
+
+bool TQtDesktop::ReadClipboardImage(TImg& image) { return ReadQtClipboardImage(image); }
+
+void TQtDesktop::WriteClipboard(const TClipboardContent& content) { WriteQtClipboard(content); }
+
+TMouseButtons TQtDesktop::MouseButtons() {
+  bool left = false, right = false, middle = false;
+  xcb_connection_t* x11 = X11Connection();
+  if (!x11 || !QueryX11Buttons(x11, left, right, middle)) {
+    const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+    left = held.testFlag(Qt::LeftButton);
+    right = held.testFlag(Qt::RightButton);
+    middle = held.testFlag(Qt::MiddleButton);
+  }
+  return buttons_.Read(left, right, middle);
+}
+
+TScreenGrab TQtDesktop::GrabScreen(const TDesktopRect& rect, TImg& image) {
+  xcb_connection_t* x11 = X11Connection();
+  if (!x11) return {false, NoX11ScreenReason()};
+  return GrabX11Screen(x11, rect, image);
 }

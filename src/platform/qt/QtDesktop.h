@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <string>
 
 #include "platform/Desktop.h"
+#include "platform/MouseButtonLatch.h"
 
+class QObject;
 class QString;
-class QWidget;
 class TProgressView;
 
 // The text a message box shows for a message: its lines broken where the
@@ -15,9 +17,13 @@ class TProgressView;
 QString MessageBoxText(const std::string& text);
 
 // The desktop of the program: Qt message boxes, the progress window view,
-// Qt's event loop, cursors and screens. Other programs' stay-on-top windows
-// are not looked up (the list is empty), so boxes open centred on the cursor.
-// It installs itself for its lifetime; make it after the QApplication.
+// Qt's event loop, cursors and screens, non-native file dialogs, the panels'
+// registered views (PanelViews.h) and QClipboard. Mouse buttons and screen
+// grabs come from the X server where the application runs on X11; elsewhere
+// the buttons are the application's own and grabs fail with the reason.
+// Other programs' stay-on-top windows are not looked up (the list is empty),
+// so boxes open centred on the cursor. It installs itself for its lifetime;
+// make it after the QApplication.
 class TQtDesktop : public TDesktop {
  public:
   TQtDesktop();
@@ -51,10 +57,20 @@ class TQtDesktop : public TDesktop {
   void SetMouseCapture(TCaptureTarget target, TControlRef control) override;
   TDesktopRect WorkArea() override;
   std::vector<TTopmostWindow> TopmostWindows() override { return {}; }
+  TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override;
+  int RunPanel(TPanel& panel) override;
+  std::vector<std::string> ClipboardFormats() override;
+  bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
+  bool ReadClipboardImage(TImg& image) override;
+  void WriteClipboard(const TClipboardContent& content) override;
+  TMouseButtons MouseButtons() override;
+  TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
 
  private:
   QWidget* ControlWidget(TControlRef control) const;
 
   QPointer<QWidget> mainForm_;
   std::unique_ptr<TProgressView> progress_;
+  TMouseButtonLatch buttons_;
+  std::unique_ptr<QObject> pressWatch_;  // tells buttons_ of the application's presses
 };

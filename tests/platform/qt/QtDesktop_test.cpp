@@ -14,27 +14,14 @@
 
 #include <functional>
 
+#include "core/Img.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "platform/qt/InputDlg.h"
 #include "platform/qt/ProgressView.h"
+#include "support/qt/WhenModalOpens.h"
 
 namespace {
-
-// Runs an action on the modal dialog as soon as the event loop opens it.
-template <typename Dialog>
-void WhenModalOpens(std::function<void(Dialog&)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start();
-}
 
 QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
   for (QAbstractButton* button : box.buttons())
@@ -155,6 +142,28 @@ TEST(QtDesktop, InputDialogOkEnterAndCancel) {
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   EXPECT_EQ(InputTextDialog("名前", "p1", kInputPageName), "p1");
+}
+
+TEST(QtDesktop, OffscreenGrabFailsWithTheReason) {
+  TQtDesktop desktop;
+  TImg image(2, 2);
+  const TScreenGrab grab = desktop.GrabScreen({0, 0, 10, 10}, image);
+  EXPECT_FALSE(grab.ok);
+  EXPECT_NE(grab.failure.find("offscreen"), std::string::npos) << grab.failure;
+  EXPECT_EQ(image.Width, 2);
+}
+
+TEST(QtDesktop, ApplicationsOwnPressIsToldOnceAfterTheRelease) {
+  TQtDesktop desktop;
+  desktop.MouseButtons();
+  QWidget target;
+  target.resize(50, 50);
+  target.show();
+  QTest::mouseClick(&target, Qt::RightButton);
+  const TMouseButtons clicked = desktop.MouseButtons();
+  EXPECT_EQ(clicked.right, (TMouseButtonState{false, true}));
+  EXPECT_EQ(clicked.left, TMouseButtonState{});
+  EXPECT_EQ(desktop.MouseButtons(), TMouseButtons{});
 }
 
 }  // namespace

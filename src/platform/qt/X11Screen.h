@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Desktop.h"
+
+struct xcb_connection_t;
+
+// The X server the application shows its windows on; null when it does not
+// run on X11 (Wayland, offscreen).
+xcb_connection_t* X11Connection();
+// Why the screen cannot be read where the application does not run on X11.
+std::string NoX11ScreenReason();
+
+// The buttons held now on the first screen, from the server; false when the
+// server did not answer.
+bool QueryX11Buttons(xcb_connection_t* connection, bool& left, bool& right, bool& middle);
+
+// Copies the first screen's pixels inside rect (screen pixels, not scaled)
+// into image, which takes the rect's size; pixels off the screen are opaque
+// black. Screens of 24 or 32 bits in 8-bit RGB order are read.
+TScreenGrab GrabX11Screen(xcb_connection_t* connection, const TDesktopRect& rect, TImg& image);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// An X server of its own (Xvfb) for the tests and benchmarks that need X11:
+// one screen of the size at 24 bits, on a display number the server picks.
+// Stopped when destroyed.
+class TXvfbServer {
+ public:
+  TXvfbServer(int width, int height);
+  ~TXvfbServer();
+  TXvfbServer(const TXvfbServer&) = delete;
+  TXvfbServer& operator=(const TXvfbServer&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  // ":N" while running.
+  const std::string& Display() const { return display_; }
+  // Why it is not running.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string failure_;
+};
