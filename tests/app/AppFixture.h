@@ -17,6 +17,7 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
@@ -28,6 +29,8 @@ class AppTest : public ::testing::Test {
     // Saving records the last saved board among the user's settings.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) savedConfigHome = xdg;
     setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
+    // The part tree reports its changes to the hub, as to the program's.
+    SetChangeHub(&hub);
     main.DataFolder = folder.Path;
     main.View = &view;
     main.RunActive = true;

@@ -17,6 +17,7 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/FileM.h"
@@ -26,9 +27,11 @@
 
 using TBytes = std::vector<std::uint8_t>;
 
-// Records the drawing and view reports of the change hub.
+// Records the drawing and view reports of the change hub; registered as the
+// part tree's change hub for its lifetime.
 class TDrawingHub : public TCommToBLinkF {
  public:
+  TDrawingHub() { SetChangeHub(this); }
   struct TReport {
     int Page;
     bool WholePage;

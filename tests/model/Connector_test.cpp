@@ -8,7 +8,6 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ValData.h"
-#include "script/run/SimMain.h"
 #include "support/RecordingDesktop.h"
 
 namespace {
@@ -244,7 +243,7 @@ TEST(ConnectorRecord, WithoutTableLinksResolveAmongSiblingsOrAreReported) {
 }
 
 TEST(ConnectorLinks, StayMutualThroughAnySequence) {
-  TSimMainF engine;
+  TRecordingRunEngine engine;
   TConnectorHub hub;
   TSiblings t;
   std::vector<TObjRef> refs(t.parts.begin(), t.parts.end());
@@ -313,7 +312,7 @@ TEST(ConnectorLinks, LinkTwiceChangesNothingButReportsBothParts) {
 }
 
 TEST(ConnectorLinks, UnlinkingTheOnlyLinkMarksThePartLoose) {
-  TSimMainF engine;
+  TRecordingRunEngine engine;
   TSiblings t;
   TConnector* a = AddConnector(t.parts[0], 0, 0);
   TConnector* b = AddConnector(t.parts[1], 0, 0);

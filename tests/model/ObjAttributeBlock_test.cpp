@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
 #include "support/ScratchStreams.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool Read(TObj& part, std::span<const std::uint8_t> bytes) {
 // A part with three pages on a board; the second board has a part of the same
 // name whose own settings all differ.
 struct TTwoParts {
-  TProgF prog;
+  TRecordingCompiler prog;
   std::unique_ptr<TObj> rootA = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   std::unique_ptr<TObj> rootB = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* a = new TObj(rootA.get(), "p", kKindControl, 0);
@@ -141,7 +141,7 @@ TEST(ObjAttributeBlock, OwnBlockReadBackChangesNothing) {
 }
 
 TEST(ObjAttributeBlock, OnePagePartWithoutTimesTakesTheDefaultTime) {
-  TProgF prog;
+  TRecordingCompiler prog;
   std::unique_ptr<TObj> rootA = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   std::unique_ptr<TObj> rootB = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* a = new TObj(rootA.get(), "p", kKindControl, 0);

@@ -4,7 +4,6 @@
 #include "model/Obj.h"
 #include "model/EquationData.h"
 #include "model/ValData.h"
-#include "script/run/SimMain.h"
 
 namespace {
 

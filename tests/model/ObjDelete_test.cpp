@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/TmExeDM.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -57,8 +55,8 @@ class ObjDelete : public ::testing::Test {
   }
   TFileM fileM_{64};
   TStructureHub hub;
-  TSimMainF engine;
-  TTmExeDM boardEngine;
+  TRecordingRunEngine engine;
+  TRecordingBoardHost boardEngine;
   TObj board{nullptr, "r", kKindControl, 0};  // four pages
   TObj* p = nullptr;  // on page 3, with a child C
   TObj* c = nullptr;
@@ -140,23 +138,23 @@ TEST_F(ObjDelete, SoundInsideARecordPartIsAlwaysDeleted) {
 
 TEST_F(ObjDelete, SelectionIsRestoredWhenAnotherPageLosesThePart) {
   engine.SelectPart(q);
-  boardEngine.CarriedPart = q;
+  boardEngine.Carried = q;
   q->DeleteFromPage(3, nullptr);
-  EXPECT_EQ(engine.SelectedPart, q);
-  EXPECT_EQ(boardEngine.CarriedPart.Get(), q);
+  EXPECT_EQ(engine.Selected, q);
+  EXPECT_EQ(boardEngine.Carried.Get(), q);
 
   PlaceOn(q, 3, 0);
   q->DeleteFromPage(0, nullptr);  // the shown page
-  EXPECT_EQ(engine.SelectedPart, nullptr);
-  EXPECT_FALSE(boardEngine.CarriedPart);
+  EXPECT_EQ(engine.Selected, nullptr);
+  EXPECT_FALSE(boardEngine.Carried);
 }
 
 TEST_F(ObjDelete, DeletingAPartForgetsTheSelectionInsideIt) {
   engine.SelectPart(c);
-  boardEngine.CarriedPart = c;
+  boardEngine.Carried = c;
   p->DeleteFromPage(-1, nullptr);
-  EXPECT_EQ(engine.SelectedPart, nullptr);
-  EXPECT_FALSE(boardEngine.CarriedPart);
+  EXPECT_EQ(engine.Selected, nullptr);
+  EXPECT_FALSE(boardEngine.Carried);
 }
 
 TEST_F(ObjDelete, DeletingDropsTheLinksOfItsConnectors) {
@@ -179,16 +177,4 @@ TEST_F(ObjDelete, PartWithoutParentIsDestroyedAtOnce) {
   loose->DeleteFromPage(0, nullptr);
   EXPECT_FALSE(ref);
   EXPECT_TRUE(hub.Log.empty());
-}
-
-TEST_F(ObjDelete, LeavingTheShownPageHidesThePartAndItsShownChildren) {
-  TObj* inner = new TObj(q, "In", kKindControl, 0);
-  q->RunFlags = 0x30;
-  inner->RunFlags = 0x10;
-  q->DeleteFromPage(3, nullptr);  // not the shown page
-  EXPECT_EQ(q->RunFlags, 0x30);
-  PlaceOn(q, 3, 0);
-  q->DeleteFromPage(0, nullptr);
-  EXPECT_EQ(q->RunFlags, 0);
-  EXPECT_EQ(inner->RunFlags, 0);
 }

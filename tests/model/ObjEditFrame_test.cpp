@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/MainForRun.h"
 #include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -25,7 +23,7 @@ class ObjEditFrame : public ::testing::Test {
     root->Width = root->Height = 400;
     part = new TObj(root.get(), "part", kKindControl, 0);
     part->Width = 200, part->Height = 100;
-    engine.SelectedPart = part;
+    engine.Selected = part;
   }
 
   TImg Frame(TObj* selected, int& hw, int& hh, std::uint32_t fill = 0) {
@@ -40,7 +38,7 @@ class ObjEditFrame : public ::testing::Test {
     return Frame(part, hw, hh);
   }
 
-  TSimMainF engine;
+  TRecordingRunEngine engine;
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* part = nullptr;
 };
@@ -66,7 +64,7 @@ TEST_F(ObjEditFrame, HandlesShrinkOnShortSides) {
     EXPECT_EQ(hh, c.hh) << c.height;
   }
   // Without a selected part the frame is plain.
-  engine.SelectedPart = nullptr;
+  engine.Selected = nullptr;
   int hw = 0, hh = 0;
   const TImg img = Frame(part, hw, hh);
   EXPECT_EQ(hw, -8);

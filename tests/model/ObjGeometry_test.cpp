@@ -4,7 +4,6 @@
 
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -219,10 +218,10 @@ TEST(ObjGeometry, ClippingParentHidesWhatLiesOutsideItsBox) {
   child->X = 9;
   EXPECT_TRUE(child->HitTest(t.root.get(), 0, 0, 1, m));
   child->X = 30;
-  TSimMainF engine;
-  engine.SelectedPart = t.part;
+  TRecordingRunEngine engine;
+  engine.Selected = t.part;
   EXPECT_TRUE(child->HitTest(t.root.get(), 0, 0, 1, m));
-  engine.SelectedPart = nullptr;
+  engine.Selected = nullptr;
   child->Clip = 0;
   EXPECT_TRUE(child->HitTest(t.root.get(), 0, 0, 1, m));
 }

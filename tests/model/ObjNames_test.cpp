@@ -2,7 +2,6 @@
 
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
 
 TEST(ObjNames, SmallestFreeNumberWins) {
   TObj root(nullptr, "r", kKindControl, 0);
@@ -56,7 +55,7 @@ TEST(ObjNames, AllNumbersTaken) {
 }
 
 TEST(ObjNames, RenameSortsFiresAndCompilesUnlessStarred) {
-  TProgF compiler;
+  TRecordingCompiler compiler;
   TRecordingExec exec;
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* b = new TObj(&root, "b", kKindText, 0);

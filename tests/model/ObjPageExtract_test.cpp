@@ -6,43 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "model/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
+#include "model/ObjPageExtractFixture.h"
 #include "storage/DrawData.h"
-#include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
-#include "model/StreamText.h"
-
-namespace {
-
-class ObjPageExtract : public ::testing::Test {
- protected:
-  // A board of three pages: Box on pages 0 and 2 (x 10 and 30), Ball on page 2.
-  ObjPageExtract() {
-    board.InsertPage(1, "middle", -1);
-    board.InsertPage(2, "last", -1);
-    board.SetPageTime(2, 700);
-    board.SetPageEffect(2, 0x20000);
-    board.Source = "double n; n = 1;";
-    box = new TObj(&board, "Box", kKindControl, 0);
-    box->GetPageState(0)->X = 10;
-    PlaceOn(box, 2, 30)->Alpha = 60;
-    ball = new TObj(&board, "Ball", kKindText, 2);
-    ball->GetPageState(2)->Y = -5;
-    Put(*board.GetPFile(), DrawDataStreamName(2), "layer of page 2");
-  }
-  TFileM fileM_{64};
-  TProgF compiler_;
-  TRecordingHub hub_;
-  TObj board{nullptr, "r", kKindControl, 0};
-  TObj* box = nullptr;
-  TObj* ball = nullptr;
-};
-
-}  // namespace
+#include "support/StreamText.h"
 
 TEST_F(ObjPageExtract, PastTheLastPageTakesTheLast) {
   std::unique_ptr<TObj> page = board.ExtractPage(9);
@@ -113,6 +83,7 @@ TEST_F(ObjPageExtract, PageTimesForExportAndBack) {
   board.PageTimes.reset();
   board.DefaultPageTime = 5;
   board.SetPageTime(1, 2000);  // the list is made: 5, 2000, 5
+  TKindWithTypeData journals(kKindRecord);
   new TObj(&board, "Rec", kKindRecord, 0);  // a journal of no length
   std::vector<std::int32_t> saved;
   board.GetPageTimesForExport(saved);
@@ -131,27 +102,4 @@ TEST_F(ObjPageExtract, ListsShorterThanThePagesAreLengthenedWithTheDefault) {
   std::vector<std::int32_t> saved;
   board.GetPageTimesForExport(saved);
   EXPECT_EQ(saved, (std::vector<std::int32_t>{300, 450, 450}));
-}
-
-TEST_F(ObjPageExtract, ImageFramesTravelWithTheirPage) {
-  TObj* film = new TObj(&board, "Film", kKindImage, 0);
-  film->Width = 4, film->Height = 2;
-  film->InsertPage(1, "", -1);
-  film->InsertPage(2, "", -1);
-  StoreSolidFrame(film, 0, 0xFFFF0000);
-  StoreSolidFrame(film, 1, 0xFF00FF00);
-  // Frame 2 emptied: page 2 shows frame 1.
-
-  TVFile(board.GetPFile(), "r/Film!2").Clear();
-
-  std::unique_ptr<TObj> page = film->ExtractPage(2);
-  EXPECT_EQ(page->Kind, kKindImage);
-  EXPECT_EQ(page->Width, 4);
-  EXPECT_EQ(page->Height, 2);
-  EXPECT_EQ(FramePixel(page.get(), 0, 0, 0), 0xFF00FF00u);
-
-  StoreSolidFrame(page.get(), 0, 0xFF0000FF);
-  film->InsertPageFrom(page.get(), 0);
-  EXPECT_EQ(FramePixel(film, 0, 3, 1), 0xFF0000FFu);
-  EXPECT_EQ(FramePixel(film, 1, 3, 1), 0xFF00FF00u);
 }

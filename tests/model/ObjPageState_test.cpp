@@ -4,12 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/MainForRun.h"
 #include "model/ModelDoubles.h"
-#include "parts/TextObjData.h"
 #include "model/Obj.h"
-#include "net/Net.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -144,9 +140,9 @@ TEST(ObjPageState, EventsOfAWholePageTurnInOrder) {
 
 TEST(ObjPageState, TurnBlendReportsToRecordersInOrderWhileRecording) {
   TRecordingHub hub;
-  TMainForRunF window;
+  TRecordingBoardHost window;
   TThreePages t;
-  window.ShownBoard = &t.parent;
+  window.Shown = &t.parent;
   hub.TakeRecording = true;
   t.child->GetPageState(1)->Y = 5;
   t.child->GetPageState(1)->ScaleX = 2;
@@ -235,29 +231,6 @@ TEST(ObjPageState, SettersClampOrRefuse) {
   EXPECT_EQ(part->AnimCountLeft, 0);
 }
 
-TEST(ObjPageState, SetterFiresOnlyOnChangeAndNotifierReports) {
-  TRecordingExec exec;
-  TRecordingHub hub;
-  TObj root(nullptr, "r", kKindControl, 0);
-  TObj* part = new TObj(&root, "a", kKindText, 0);
-  ListenToAll(part);
-  part->SetX(5);
-  part->SetX(5);
-  part->SetScaleX(20000);
-  part->SetScaleX(30000);  // limited to the current 10000: no event
-  EXPECT_EQ(exec.Runs, (std::vector<std::string>{"a:2", "a:6"}));
-  EXPECT_TRUE(hub.Changes.empty());
-
-  part->NotifyYChange(nullptr, 0.0);  // unchanged: nothing
-  part->Y = 7;
-  part->NotifyYChange(nullptr, 0.0);
-  EXPECT_EQ(hub.Changes, std::vector<std::string>{"a:3"});
-  EXPECT_EQ(part->GetPageState(0)->Y, 7);
-
-  part->SetText("hello\tworld");
-  EXPECT_EQ(part->GetTypeData<TTextObjData>()->PlainText, "hello world");
-}
-
 TEST(ObjPageState, SourceParentStopsTheWriteBack) {
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* part = new TObj(&root, "a", kKindText, 0);
@@ -321,23 +294,4 @@ TEST(ObjPageState, NextPageAndGoToPageOf) {
   EXPECT_TRUE(t.parent.ShowsAtPage(other, 2));
   EXPECT_FALSE(t.parent.ShowsAtPage(other, 0));
   EXPECT_TRUE(t.root.ContainsOnCurrentPage(other));
-}
-
-TEST(ObjPageState, OnePageExecutableActsOnlyForTheLocalUserDuringARun) {
-  TNetF net;
-  TObj root(nullptr, "r", kKindControl, 0);
-  TObj* exe = new TObj(&root, "e", kKindExe, 0);
-  TObj remote(nullptr, "journal", kKindRecord, 0);
-  struct Case {
-    bool running;
-    TObj* source;
-    bool acts;
-  } cases[] = {{true, nullptr, true}, {true, &remote, false}, {false, nullptr, false}, {false, &remote, false}};
-  for (const Case& c : cases) {
-    RunInProgress = c.running;
-    exe->ChangeFlags = 0;
-    exe->ApplyPagePosition(0, c.source);
-    EXPECT_EQ(exe->ChangeFlags != 0, c.acts) << c.running << " " << (c.source != nullptr);
-  }
-  RunInProgress = false;
 }

@@ -2,7 +2,6 @@
 
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "net/Net.h"
 
 namespace {
 
@@ -77,8 +76,8 @@ TEST(ObjPageIds, FreshSoundPartGetsIdsOnFirstUse) {
 }
 
 TEST(ObjPageIds, NewIdsComeFromTheParticipantsThousand) {
-  TNetF net;
-  net.Participant = 3;
+  TRecordingShareHost net;
+  net.Number = 3;
   auto part = PartWithEntries({"3005\ta", "3006\tb", "1\tc", "2\td", "3\te"});
   EXPECT_EQ(part->NewPageId(), 3007);  // 3005 and 3006 are taken
   part->PageIds = std::vector<std::int32_t>();

@@ -6,13 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/MainForRun.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -76,6 +74,8 @@ class ObjRender : public ::testing::Test {
     return img;
   }
 
+  // Only parts with type data are painted.
+  TKindWithTypeData executables{kKindExe};
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TPartTransform identity;
   TPartPainter Previous = nullptr;
@@ -314,20 +314,6 @@ TEST_F(ObjRender, ControlPartsPaintNothingInEitherMode) {
     EXPECT_EQ(GetImagePixel(img, 0, 0), 0u);
     EXPECT_EQ(PaintCalls, 0);
   }
-}
-
-TEST_F(ObjRender, PartsWithoutContentRenderEmpty) {
-  // The kinds' own painters: parts whose streams are missing paint nothing.
-  SetPartPainter(nullptr);
-  for (int kind : {kKindImage, kKindPen, kKindPaint, kKindFigure, kKindRecord, kKindText, kKindImageCompressed,
-                   kKindSound, kKindMidi, kKindTable, kKindExe, kKindIllustration, kKindTool, kKindShape}) {
-    TObj* part = new TObj(root.get(), "p", kind, 0);
-    part->Clip = 1;
-    PlaceOn(part, 1, 10);
-  }
-  EXPECT_TRUE(IsImageTransparent(Render(0)));
-  EXPECT_TRUE(IsImageTransparent(Render(1)));
-  EXPECT_EQ(BusyDepth, 0);
 }
 
 TEST_F(ObjRender, PartsOutsideTheImageAreNotPainted) {

@@ -7,7 +7,6 @@
 
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
-#include "script/Prog.h"
 #include "storage/FileM.h"
 
 namespace {
@@ -37,7 +36,7 @@ class ObjReplace : public ::testing::Test {
     other->X = -50, other->Alpha = 255, other->Source = "double q; q = 2;";
   }
   TFileM fileM_{64};
-  TProgF compiler_;
+  TRecordingCompiler compiler_;
   TReplaceHub hub;
   TObj board{nullptr, "r", kKindControl, 0};  // three pages
   TObj* old = nullptr;    // on pages 0 and 2

@@ -8,13 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/MainForRun.h"
 #include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
 #include "model/PictureParts.h"
-#include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -46,6 +44,8 @@ class ObjThumbnails : public ::testing::Test {
   }
 
   TFileM fileM{64};
+  // Only parts with type data are painted.
+  TKindWithTypeData images{kKindImage};
   TPictureParts pictures;
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
 };
@@ -161,10 +161,8 @@ TEST_F(ObjThumbnails, InfoIconShowsTheBoardColourBehindThePart) {
 TEST_F(ObjThumbnails, ExportShowsTheExportViewEnlarged) {
   root->Width = 400, root->Height = 300;
   Solid(root.get(), "middle", 10, 10, kRed);
-  TSimMainF engine;
-  engine.ExportViewOn = true;
-  engine.ExportView[0] = engine.ExportView[1] = 0.25;
-  engine.ExportView[2] = engine.ExportView[3] = 0.75;
+  TRecordingRunEngine engine;
+  engine.ExportView = {0.25, 0.25, 0.75, 0.75};
   TImg img(400, 300);
   root->DrawForExport(img, 1, 1);
   EXPECT_EQ(img.Bounds, (TRect{-200, -150, 200, 150}));
@@ -174,7 +172,7 @@ TEST_F(ObjThumbnails, ExportShowsTheExportViewEnlarged) {
   EXPECT_EQ(GetImagePixel(img, -11, 0), 0u);
 
   // A view of no width leaves the whole board.
-  engine.ExportView[2] = 0.25;
+  (*engine.ExportView)[2] = 0.25;
   TImg whole(400, 300);
   root->DrawForExport(whole, 1, 1);
   EXPECT_EQ(GetImagePixel(whole, 4, 0), kRed);

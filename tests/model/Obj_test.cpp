@@ -4,12 +4,9 @@
 
 #include <stdexcept>
 
-#include "app/MainForRun.h"
-#include "board/TmExeDM.h"
 #include "model/ModelDoubles.h"
 #include "model/EquationData.h"
 #include "model/ValData.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -53,16 +50,6 @@ TEST(ObjTree, PathsAndLookup) {
   EXPECT_TRUE(r.HasKind(kKindText));
   EXPECT_FALSE(b->HasKind(kKindImage));
   EXPECT_EQ(c->Root, &r);
-}
-
-TEST(ObjTree, RootQueuedForDeletionDoesNotContainThePart) {
-  TSimMainF engine;
-  TObj r(nullptr, "r", kKindControl, 0);
-  TObj* a = new TObj(&r, "a", kKindText, 0);
-  engine.DeferredPartOps.push_back({a, &engine, 1});
-  EXPECT_FALSE(r.Contains(a));
-  engine.DeferredPartOps[0].Holder = &r;  // another operation: still contained
-  EXPECT_TRUE(r.Contains(a));
 }
 
 TEST(ObjTree, ConstructionByKind) {
@@ -163,7 +150,7 @@ TEST(ObjTree, ReferencesReadNoneOnceThePartIsGone) {
 }
 
 TEST(ObjTree, DestroyingALargeTreeWithVariablesAndEquationsIsClean) {
-  TSimMainF engine;
+  TRecordingRunEngine engine;
   TRecordingHub hub;
   RunInProgress = true;
   {
@@ -187,18 +174,18 @@ TEST(ObjTree, DestroyingALargeTreeWithVariablesAndEquationsIsClean) {
         part->EventTable.push_back({2, group, 0});
       }
     }
-    engine.SelectedPart = root->Children[5]->Children[7];
-    engine.RunRoot = root.get();
+    engine.Selected = root->Children[5]->Children[7];
+    engine.Root = root.get();
     EXPECT_EQ(root->Children.size(), 100u);
     EXPECT_EQ(root->Children.back()->Name, "G99");
   }
   RunInProgress = false;
-  EXPECT_EQ(engine.SelectedPart, nullptr);
-  EXPECT_EQ(engine.RunRoot, nullptr);
+  EXPECT_EQ(engine.Selected, nullptr);
+  EXPECT_EQ(engine.Root, nullptr);
 }
 
 TEST(ObjTree, ChangeFlagsTravelUp) {
-  TMainForRunF window;
+  TRecordingBoardHost window;
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* figure = new TObj(&root, "f", kKindFigure, 0);
   TObj* pen = new TObj(figure, "p", kKindPen, 0);
@@ -207,15 +194,15 @@ TEST(ObjTree, ChangeFlagsTravelUp) {
   pen->SetChangeFlags(kChangedAll);
   EXPECT_EQ(figure->ChangeFlags, 0x73);
   EXPECT_EQ(root.ChangeFlags, 0x70);
-  EXPECT_TRUE(window.WorkPending);
+  EXPECT_TRUE(window.Pending);
 
-  window.WorkPending = false;
+  window.Pending = false;
   root.ChangeFlags = figure->ChangeFlags = pen->ChangeFlags = 0;
   pen->SetChangeFlags(kChangedContent);
   EXPECT_EQ(pen->ChangeFlags, 0x10);
   EXPECT_EQ(figure->ChangeFlags, 0x10);
   EXPECT_EQ(root.ChangeFlags, 0x10);
-  EXPECT_FALSE(window.WorkPending);
+  EXPECT_FALSE(window.Pending);
 }
 
 TEST(ObjTree, EffectiveAlphaWhileEditing) {
@@ -232,19 +219,19 @@ TEST(ObjTree, EffectiveAlphaWhileEditing) {
 }
 
 TEST(ObjTree, EffectiveAlphaWhileRunning) {
-  TSimMainF engine;
-  TTmExeDM board;
+  TRecordingRunEngine engine;
+  TRecordingBoardHost board;
   RunInProgress = true;
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* part = new TObj(&root, "a", kKindText, 0);
   part->Alpha = 200;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 200);
-  engine.SelectedPart = part;
+  engine.Selected = part;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 200 * 224 / 256);
-  engine.SelectedPart = nullptr;
+  engine.Selected = nullptr;
   part->Local = 1;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 0);
-  board.CurrentTool = ToolButtonCode::Scissors;
+  board.ShowsLocalParts = true;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 127 * 200 / 255);
   RunInProgress = false;
 }

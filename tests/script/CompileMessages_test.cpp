@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "journal/RecObjData.h"
 #include "model/Obj.h"
 #include "script/CompileMessages.h"
 #include "script/Prog.h"
@@ -60,21 +59,6 @@ TEST_F(Messages, UnclosedStringOfTheSourceIsReportedOnce) {
   prog.Tokenize(part, tokens, nullptr, {});
   ASSERT_EQ(root.CompileErrors.size(), 1u);
   EXPECT_NE(root.CompileErrors[0].Line.find("<< 文字列が\"で閉じていません。 >>"), std::string::npos);
-}
-
-TEST_F(Messages, RecordPartWarningsStopAfterTheNotice) {
-  TObj* record = new TObj(&root, "r", kKindRecord, 0);
-  TRecObjData* data = record->GetTypeData<TRecObjData>();
-  ASSERT_NE(data, nullptr);
-  for (int i = 0; i < 103; ++i) prog.AddRecordPartWarning(record, "a b", 1, "w", 3);
-  ASSERT_EQ(data->Messages.size(), 101u);
-  EXPECT_EQ(data->Messages[0].first, "** 警告 ** " + record->GetPath() + " (1,3) \"b\" << w >>");
-  EXPECT_EQ(data->Messages[0].second, 3);
-  EXPECT_NE(data->Messages[100].first.find("ﾒｯｾｰｼﾞが100を超えたためﾒｯｾｰｼﾞの追加を中断しました。"), std::string::npos);
-  data->Messages.clear();
-  prog.AddRecordPartWarning(record, "   ", 0, "w", 0);
-  EXPECT_EQ(data->Messages[0].first, "** 警告 ** " + record->GetPath() + " (1,2) << w >>");  // no token: the second-to-last character
-  prog.AddRecordPartWarning(part, "a", 0, "w", 0);  // not a record part: nothing
 }
 
 TEST_F(Messages, RunTimeErrorsGoToTheMessageQueueUnlessSilenced) {

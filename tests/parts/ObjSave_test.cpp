@@ -8,20 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForRun.h"
-#include "board/TmDrawDataCache.h"
-#include "board/TmExeDM.h"
 #include "core/DecodedImage.h"
 #include "core/Effect.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
-#include "journal/CommToBLink.h"
 #include "model/Connector.h"
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
 #include "model/SameParts.h"
+#include "parts/ObjSaveFixture.h"
 #include "parts/PictureStream.h"
 #include "model/EquationData.h"
 #include "script/Prog.h"
@@ -34,195 +32,9 @@
 namespace {
 
 using namespace ContainerFormat;
+using namespace saving;
 
-TConnector* AddConnector(TObj* part, double x, double y, int kind) {
-  auto c = std::make_unique<TConnector>();
-  c->Owner = part;
-  c->X = x;
-  c->Y = y;
-  c->Kind = static_cast<std::int8_t>(kind);
-  c->Radius = 6;
-  c->UpdateWorldPosition();
-  part->Connectors.push_back(std::move(c));
-  return part->Connectors.back().get();
-}
-
-// The values of a part's own variable, which the compile made.
-TValues& OwnVariable(TObj* part, const std::string& name) {
-  for (TVariableEntry& entry : part->Variables)
-    if (entry.Name == name && entry.Value) return entry.Value->Values;
-  ADD_FAILURE() << "no variable " << name;
-  static TValues none;
-  return none;
-}
-
-// Moves a part and its connectors, as the board engine does.
-void MoveTo(TObj* part, double x, double y) {
-  part->SetX(x);
-  part->SetY(y);
-  for (const auto& connector : part->Connectors) connector->UpdateWorldPosition();
-}
-
-void PlaceOn(TObj* child, int page, double x) {
-  auto& list = child->Parent->Pages[static_cast<std::size_t>(page)].States;
-  if (!list) list = std::make_unique<TStateList>();
-  auto state = std::make_unique<TObjPageState>();
-  state->Child = child;
-  state->X = x;
-  state->Alpha = 90;
-  state->TargetPage = 1;
-  list->push_back(std::move(state));
-}
-
-// The raw stream of a w x h picture, its left half one colour and its right
-// half another.
-TBytes RawPicture(int w, int h, std::uint32_t left, std::uint32_t right) {
-  TBytes bytes;
-  for (int i = 0; i < w * h; ++i) {
-    const std::uint32_t colour = i % w < w / 2 ? left : right;
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(colour >> shift));
-  }
-  return bytes;
-}
-
-// A drawing layer of w x h whose pixels depend on the seed.
-std::vector<std::uint8_t> Layer(int w, int h, int seed) {
-  std::vector<std::uint8_t> layer(static_cast<std::size_t>(w) * (h + 2), 0);
-  for (int i = 0; i < w * h; ++i)
-    if ((i + seed) % 7 < 3) layer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xC0 | ((i * seed) & 0x3F));
-  return layer;
-}
-
-// A board of three pages with everything the tree stores: parts on two
-// pages, linked connectors, own variables and references to another part's
-// variable and to a part, an equation, compiled statements, an event table
-// whose handler is written after the table, page times and page effects; and
-// in the container part streams (one full of 0xFF), an effect record and the
-// drawing layers of pages 0 and 2.
-struct TBoard {
-  TProgF Prog;
-  std::unique_ptr<TObj> Root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  TObj* A;
-  TObj* B;
-  TObj* C;
-  TObj* T;
-
-  TBoard() {
-    Root->Width = 640;
-    Root->Height = 480;
-    Root->InsertPage(1, "second", -1);
-    Root->InsertPage(2, "third", -1);
-    A = new TObj(Root.get(), "a", kKindImage, 0);
-    B = new TObj(Root.get(), "b", kKindControl, 0);
-    C = new TObj(A, "c", kKindControl, 0);
-    T = new TObj(Root.get(), "テキスト", kKindText, 0);
-    A->InsertPage(1, "a2", -1);
-    A->X = 12.5;
-    A->Y = -3.25;
-    A->Angle = 0.5;
-    A->ScaleX = -2;
-    A->Alpha = 128;
-    A->Width = 200;
-    A->Height = 100;
-    A->Lock = 1;
-    A->Tag16 = 0xBEEF;
-    A->Memo = "メモ";
-    A->Text = "本文";
-    A->DataLines = {"1,2", "3,4"};
-    A->JumpPage = -2;
-    A->DefaultPageTime = 2500;
-    PlaceOn(A, 1, 40);
-    PlaceOn(B, 2, -60);
-
-    TConnector* ca = AddConnector(A, 1, 2, kConnectorJoinFixed);
-    AddConnector(A, 3, 4, kConnectorDeform);
-    ca->LinkQuiet(AddConnector(B, 5, 6, kConnectorJoinAuto));
-
-    // Compiled statements: own variables, a reference to a child's variable
-    // and to the part's own attribute, and an equation.
-    C->Source = "n = 3;";
-    A->Source = "v = c@n + 2.5; 2*x + 3*y = 12;";
-    B->Source = "w = -1; s = @y;";
-    for (TObj* part : {C, A, B}) Prog.CompilePart(part, false);
-    OwnVariable(A, "v").Reals = {2.5};
-    OwnVariable(B, "w").Reals = {-7.5};
-    // The root's table comes before any child's record in "/".
-    Root->EventTable.push_back(TEventEntry{CodeNumber(TChangeCode::X), TObjRef(C), 0});
-
-    Root->PageTimes = std::vector<std::int32_t>{500, 700, 900};
-    Root->PageEffects = std::vector<std::uint32_t>{0x1000005, 7, 0x3000000};
-    A->PageTimes = std::vector<std::int32_t>{40, 60};
-    A->PageEffects = std::vector<std::uint32_t>{0x2000001, 9};
-    for (TObj* part : {Root.get(), A, B, C, T}) part->RebuildPageIds();
-
-    TPFile& file = *Root->GetPFile();
-    // No picture is reduced for the file (the third settings word asks for
-    // no quality step).
-    PutU32(file.Header.data() + kSettings3Field, 0x804D0000u & ~0x10000u);
-    // a's frames: raw pictures, the second all 0xFF bytes.
-    WriteStream(file, "board/a!0", RawPicture(200, 100, 0xFF2040C0u, 0xFFC04020u));
-    WriteStream(file, "board/a!1", RawPicture(200, 100, 0xFFFFFFFFu, 0xFFFFFFFFu));
-    A->ReopenStreams();
-    std::mt19937 rng(8);
-    WriteStream(file, "board/b!9", RandomBytes(rng, 5000));
-    TEffect effect;
-    effect.ShadowOn = true;
-    effect.ShadowDistance = 9;
-    effect.ColorTexts[0] = "赤";
-    TVFile effectStream(&file, "board/テキスト!3");
-    effect.Save(effectStream);
-    for (int page : {0, 2}) {
-      const std::vector<std::uint8_t> layer = Layer(64, 48, page + 3);
-      EncodeDrawData(file, page, 64, 48, layer.data());
-    }
-  }
-};
-
-// The tree bytes a part writes: everything its record stores.
-TBytes TreeBytes(TObj& root) {
-  TPFile scratch("");
-  TVFile out(&scratch, "/");
-  out.WriteInt(root.NumberObjects(0));
-  root.WriteTree(out);
-  return ReadStream(scratch, "/");
-}
-
-// Paints a part's box in red where the part has type data.
-void PaintRed(TObj& part, TImg& target, const TRect& rect, const TPartTransform& m, int opacity) {
-  TImg box(rect);
-  if (!box.HasPixels()) return;
-  for (int y = rect.top; y < rect.bottom; ++y)
-    for (int x = rect.left; x < rect.right; ++x) {
-      const double lx = m.ia * (x + 0.5) + m.ib * (y + 0.5) + m.ic;
-      const double ly = m.id * (x + 0.5) + m.ie * (y + 0.5) + m.if_;
-      if (std::abs(lx) <= part.Width / 2.0 && std::abs(ly) <= part.Height / 2.0)
-        box.Pixels[std::int64_t{y - rect.top} * box.Width + (x - rect.left)] = 0xFFFF0000u;
-    }
-  box.DrawTo(target, rect, opacity);
-}
-
-// Runs an action the first time the writers report their progress: while
-// the file is being written.
-class TWatchingDesktop : public TRecordingDesktop {
- public:
-  void ProgressChanged(const TProgressF& form) override {
-    TRecordingDesktop::ProgressChanged(form);
-    if (WhileWriting && form.LabelText().find("保存ﾃﾞｰﾀ作成中") != std::string::npos) {
-      auto action = std::move(WhileWriting);
-      WhileWriting = nullptr;
-      action();
-    }
-  }
-  // The progress label is shared: it is reset so that the writers' first
-  // report is seen as a change.
-  void Watch(std::function<void()> action) {
-    UpdateProgressNoPump("", 0);
-    WhileWriting = std::move(action);
-  }
-  std::function<void()> WhileWriting;
-};
-
-class TWatchingHub : public TCommToBLinkF {
+class TWatchingHub : public THubDouble {
  public:
   bool StopAllPlaying() override {
     ++StopPlayingCalls;
@@ -234,67 +46,6 @@ class TWatchingHub : public TCommToBLinkF {
   bool Playing = false;
   int StopPlayingCalls = 0;
   std::vector<std::string> StoppedUnder;
-};
-
-class ObjSave : public ::testing::Test {
- protected:
-  TWatchingDesktop Desktop;
-  TFileM FileService;
-  TTempDir Dir;
-
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& box : Desktop.boxes()) texts.push_back(box.text);
-    return texts;
-  }
-
-  // The board at path, or in a container image, as the program opens it;
-  // none when it did not open.
-  static std::unique_ptr<TObj> Opened(std::unique_ptr<TObj> board) {
-    if (board->Kind == kKindBlank || !board->GetPFile()) return nullptr;
-    return board;
-  }
-  static std::unique_ptr<TObj> Reopen(const std::string& path) { return Opened(TObj::OpenBoard(path)); }
-  static std::unique_ptr<TObj> Reopen(TMemoryStream& image) { return Opened(TObj::OpenFromStream(image)); }
-
-  // What the board's file must hold: its tree and its other streams.
-  struct TExpected {
-    TBytes Tree;
-    TShadow Streams;
-  };
-  static TExpected Expected(TObj& board) {
-    TExpected expected{TreeBytes(board), ReadAllStreams(*board.GetPFile())};
-    expected.Streams.erase("/");
-    return expected;
-  }
-  // A board saved natively holds its file; the test lets go of it to open
-  // the file again.
-  static TExpected LetGo(TObj& board) {
-    TExpected expected = Expected(board);
-    board.PFile.reset();
-    return expected;
-  }
-
-  // Written again, the tree read gives the same bytes.
-  static void ExpectSameBoard(const TExpected& expected, TObj& read) {
-    EXPECT_EQ(ReadStream(*read.GetPFile(), "/"), expected.Tree);
-    // The tree reader takes "/" to its last byte.
-    TVFile tree(read.GetPFile(), "/");
-    std::unique_ptr<TObj> again = TObj::CreateBlank();
-    ASSERT_TRUE(again->ReadWholeTree(tree));
-    EXPECT_EQ(tree.Position, tree.Size());
-    EXPECT_EQ(TreeBytes(read), expected.Tree);
-    TShadow streams = ReadAllStreams(*read.GetPFile());
-    streams.erase("/");
-    EXPECT_EQ(streams, expected.Streams);
-    // The handler named before its record was read is the part itself.
-    ASSERT_EQ(read.EventTable.size(), 1u);
-    EXPECT_EQ(read.EventTable[0].Handler.Get(), read.FindDescendant("a/c"));
-  }
-  static void ExpectSameBoard(TObj& saved, const TExpected& expected, TObj& read) {
-    ExpectSamePart(saved, read);
-    ExpectSameBoard(expected, read);
-  }
 };
 
 TEST_F(ObjSave, EveryFormReopensEqualAttributeByAttributeAndStreamByStream) {
@@ -498,7 +249,7 @@ TEST_F(ObjSave, ImagePartsKeepTheirStorageMark) {
 // streams, and the drawings of the board it was taken from; the board itself
 // stays as it was.
 TEST_F(ObjSave, PartCopySavedAsABoardOfItsOwn) {
-  TMainForRunF main;
+  TRecordingBoardHost main;
   TBoard board;
   const TBytes tree = TreeBytes(*board.Root);
   const std::string path = Dir.File("part.tmr");
@@ -532,7 +283,7 @@ TEST_F(ObjSave, PartCopySavedAsABoardOfItsOwn) {
 // A detached tree takes the drawing layers of the board it came from, page
 // by page; a layer the board does not have is not kept.
 TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
-  TMainForRunF main;
+  TRecordingBoardHost main;
   TBoard source;
   TObj tree(nullptr, "copy", kKindControl, 0);
   tree.InsertPage(1, "", -1);
@@ -553,7 +304,7 @@ TEST_F(ObjSave, DetachedTreeCarriesTheSourceBoardsDrawings) {
   read.reset();
 
   // A play-only board hands on no drawings.
-  main.EditorMode = false;
+  main.Editor = false;
   TObj other(nullptr, "other", kKindControl, 0);
   EncodeDrawData(*other.GetPFile(), 0, 8, 8, stale.data());
   ASSERT_EQ(other.SaveTreeAs(path, source.A), 0);
@@ -646,47 +397,6 @@ TEST_F(ObjSave, HeaderIconShowsTheCurrentPage) {
   EXPECT_EQ(colour(4, 16), 0xFF0000u);
   EXPECT_EQ(colour(28, 16), 0x0000FFu);
   EXPECT_EQ(colour(4, 2), 0x0000FFu);  // above the fitted page
-}
-
-// The board the engine shows is saved with the drawings the engine still
-// holds and with the engine's configuration; a play-only board keeps the
-// configuration it has.
-TEST_F(ObjSave, ShownBoardTakesTheEnginesDrawingsAndConfiguration) {
-  TMainForRunF main;
-  main.DataFolder = Dir.Path;
-  TBoard board;
-  TTmExeDM engine;
-  TObj* root = board.Root.get();
-  engine.AttachBoard(root);
-  engine.HighResolutionDrawing = 0;
-  engine.ResizeBoard(nullptr, {0, 0, 64, 48}, 64, 48);
-  TTmDrawDataCache* drawing = engine.GetPageDrawData(1);
-  ASSERT_TRUE(drawing && drawing->HasPlane());
-  drawing->ColourPlane()[5] = 0xC1;
-  drawing->Dirty = true;
-  engine.StartTool = 9;
-  const std::string path = Dir.File("shown.tmr");
-  ASSERT_EQ(root->SaveBoard(path, false, -1), 0);
-  std::int32_t w = 0, h = 0;
-  const TBytes saved = DecodeDrawData(*root->GetPFile(), 1, w, h);
-  ASSERT_EQ(w, root->Width);
-  EXPECT_EQ(saved[5], 0xC1);
-  const TBytes config = ReadStream(*root->GetPFile(), "TmExeConfig.dat");
-  engine.StartTool = 6;
-  TVFile stream(root->GetPFile(), "TmExeConfig.dat");
-  ASSERT_TRUE(engine.ReadBoardConfig(stream));
-  EXPECT_EQ(engine.StartTool, 9);
-
-  // Play-only: nothing of the engine's goes into the board.
-  main.EditorMode = false;
-  engine.StartTool = 3;
-  drawing = engine.GetPageDrawData(2);
-  drawing->ColourPlane()[0] = 0xC2;
-  drawing->Dirty = true;
-  const TBytes layer = ReadStream(*root->GetPFile(), "DrawData.2");
-  ASSERT_EQ(root->SaveBoard("", false, -1), 0);
-  EXPECT_EQ(ReadStream(*root->GetPFile(), "TmExeConfig.dat"), config);
-  EXPECT_EQ(ReadStream(*root->GetPFile(), "DrawData.2"), layer);
 }
 
 TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {

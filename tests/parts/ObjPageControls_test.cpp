@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/FramePixels.h"
+#include "parts/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "script/Prog.h"

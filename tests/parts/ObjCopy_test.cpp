@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/CommToBLink.h"
-#include "model/FramePixels.h"
+#include "parts/FramePixels.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/EquationData.h"
@@ -19,7 +18,7 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
-#include "model/StreamText.h"
+#include "support/StreamText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/Obj.h"
-#include "model/RecordFixtures.h"
+#include "script/RecordFixtures.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
