@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/Obj.h"
+#include "model/TypeData.h"
 #include "script/CompileMessages.h"
 #include "script/Prog.h"
 #include "script/PrintF.h"
@@ -96,6 +100,32 @@ TEST_F(Messages, PositionsForThePartInformationWindow) {
   EXPECT_EQ(prog.FindNameOccurrence(part, "zz", 0, length), -1);
   EXPECT_EQ(LineAndColumn("ab\r\nc", 4, false).Column, 1);
   EXPECT_EQ(LineAndColumn("あい", 6, true).Column, 3);
+}
+
+// A record part keeps the warnings about its own text. Its real type data
+// lives above the compiler; this one keeps only the list.
+class TWarningList : public TTypeData {
+ public:
+  std::vector<std::pair<std::string, int>>* TextWarnings() override { return &Lines; }
+  std::vector<std::pair<std::string, int>> Lines;
+};
+
+TEST_F(Messages, RecordPartWarningsStopAfterTheNotice) {
+  const TTypeDataFactory previous =
+      RegisterTypeDataFactory(kKindRecord, [](TObj*) -> std::unique_ptr<TTypeData> { return std::make_unique<TWarningList>(); });
+  TObj* record = new TObj(&root, "r", kKindRecord, 0);
+  RegisterTypeDataFactory(kKindRecord, previous);
+  auto& lines = static_cast<TWarningList&>(*record->TypeData).Lines;
+  for (int i = 0; i < 103; ++i) prog.AddRecordPartWarning(record, "a b", 1, "w", 3);
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0].first, "** 警告 ** " + record->GetPath() + " (1,3) \"b\" << w >>");
+  EXPECT_EQ(lines[0].second, 3);
+  EXPECT_NE(lines[100].first.find("ﾒｯｾｰｼﾞが100を超えたためﾒｯｾｰｼﾞの追加を中断しました。"), std::string::npos);
+  lines.clear();
+  prog.AddRecordPartWarning(record, "   ", 0, "w", 0);
+  EXPECT_EQ(lines[0].first, "** 警告 ** " + record->GetPath() + " (1,2) << w >>");  // no token: the second-to-last character
+  prog.AddRecordPartWarning(part, "a", 0, "w", 0);  // not a record part: nothing
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 }  // namespace
