@@ -92,6 +92,7 @@ TObj::~TObj() {
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it != siblings.end()) {
       siblings.erase(it);
+      Parent->OrderedCount = 0;
       for (TPageEntry& entry : Parent->Pages) {
         if (!entry.States) continue;
         std::erase_if(*entry.States, [this](const auto& state) { return state->Child == this; });
@@ -108,6 +109,7 @@ void TObj::DestroyChildren() {
     child->Parent = nullptr;
     delete child;
   }
+  OrderedCount = 0;
 }
 
 void TObj::FreePageStates() {

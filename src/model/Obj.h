@@ -737,6 +737,12 @@ class TObj final : public TPFileRoot {
   // Events 7 and 9 of a box change, for parts that listen to events.
   void FireSizeEvents(bool widthChanged, bool heightChanged);
 
+  // Remembers the children as in order (PlaceChildByName then checks no more
+  // than what came since); a child leaving forgets it (OrderedCount 0).
+  void NoteChildOrder();
+  std::size_t OrderedCount = 0;
+  const TObj* OrderedLast = nullptr;
+
   // Destruction of what the node owns, shared by the destructor and ClearContents.
   void DestroyChildren();
   void FreePageStates();

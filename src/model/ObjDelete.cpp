@@ -91,6 +91,7 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   // references without finding the part.
   for (TPageEntry& entry : Parent->Pages) RemoveState(this, entry.States);
   std::erase(Parent->Children, this);
+  Parent->OrderedCount = 0;
   ProgramHost().ClearPartMessages(this, true);
   UnregisterTriggersTree(this);
   ProgramHost().RebindReferrersTree(this);

@@ -92,18 +92,33 @@ int TObj::Rename(const std::string& proposed, bool exact) {
 }
 
 void TObj::SortChildrenByName() {
-  if (Children.size() < 2) return;
   std::stable_sort(Children.begin(), Children.end(), LessIgnoringCase);
+  NoteChildOrder();
 }
 
 void TObj::PlaceChildByName(TObj* child) {
-  if (Children.empty() || Children.back() != child ||
-      !std::is_sorted(Children.begin(), Children.end() - 1, LessIgnoringCase)) {
+  if (Children.empty() || Children.back() != child) {
+    SortChildrenByName();
+    return;
+  }
+  // The others were found in order when the list last came through here,
+  // unless it has grown since (readers append children as the file lists
+  // them) or lost a child (which forgets the order); names change only
+  // through Rename, which sorts.
+  const std::size_t others = Children.size() - 1;
+  const bool known = others == OrderedCount && others > 0 && Children[others - 1] == OrderedLast;
+  if (!known && !std::is_sorted(Children.begin(), Children.end() - 1, LessIgnoringCase)) {
     SortChildrenByName();
     return;
   }
   Children.pop_back();
   Children.insert(std::upper_bound(Children.begin(), Children.end(), child, LessIgnoringCase), child);
+  NoteChildOrder();
+}
+
+void TObj::NoteChildOrder() {
+  OrderedCount = Children.size();
+  OrderedLast = Children.empty() ? nullptr : Children.back();
 }
 
 void TObj::SortChildrenByNameTree() {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 
@@ -52,6 +56,32 @@ TEST(ObjNames, AllNumbersTaken) {
   }
   TObj probe(&root, "probe", kKindText, 0);
   EXPECT_EQ(probe.MakeUniqueName("N", false), "N10001");
+}
+
+// Children stand in name order however they came: one by one, or appended by
+// a reader in the file's order.
+TEST(ObjNames, ChildrenStayInNameOrder) {
+  TObj root(nullptr, "r", kKindControl, 0);
+  const auto names = [&root] {
+    std::vector<std::string> list;
+    for (const TObj* child : root.Children) list.push_back(child->Name);
+    return list;
+  };
+  for (const char* name : {"d", "B", "a", "c"}) new TObj(&root, name, kKindControl, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "B", "c", "d"}));
+
+  // A reader appends what the file lists, in the file's order.
+  std::unique_ptr<TObj> read = TObj::CreateBlank();
+  read->Name = "0";
+  read->Parent = &root;
+  read->Root = &root;
+  root.Children.push_back(read.release());
+  new TObj(&root, "e", kKindControl, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"0", "a", "B", "c", "d", "e"}));
+
+  delete root.Children[2];
+  new TObj(&root, "b", kKindControl, 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"0", "a", "b", "c", "d", "e"}));
 }
 
 TEST(ObjNames, RenameSortsFiresAndCompilesUnlessStarred) {
