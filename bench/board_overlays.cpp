@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"

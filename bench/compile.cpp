@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 

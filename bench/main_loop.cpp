@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"

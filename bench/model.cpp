@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"

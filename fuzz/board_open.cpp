@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BoardFuzzing.h"
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/Prog.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "board/TmDrawDataCache.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"

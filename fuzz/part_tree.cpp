@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"

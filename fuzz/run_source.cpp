@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "script/Builtins.h"

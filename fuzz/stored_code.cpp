@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "script/Code.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"

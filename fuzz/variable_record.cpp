@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "PartKinds.h"
+#include "ProgramStart.h"
 #include "model/Obj.h"
 #include "model/EquationData.h"
 #include "model/ValData.h"

@@ -2,32 +2,22 @@
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
-#include "app/MainFormBoardHost.h"
-#include "app/MainFormRunLoopHost.h"
+#include "app/ProgramHosts.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
-#include "journal/JournalKinds.h"
-#include "media/MediaKinds.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "net/NetShareHost.h"
-#include "parts/PartKinds.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
-#include "script/ScriptProgramHost.h"
 #include "script/run/SimMain.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/SimMainHost.h"
 #include "storage/FileM.h"
 
-TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine) {
-  // The kinds are known before the main form may open a board.
-  RegisterPartKinds();
-  RegisterMediaKinds();
-  RegisterJournalKinds();
+TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
+    // The kinds and hosts are known before the main form may open a board.
+    : Hosts(std::make_unique<TProgramHosts>()) {
   MainForRun = std::make_unique<TMainForRunF>();
   MainForRun->ExePath = exePath;
   MainForRun->CommandLine = commandLine;
@@ -53,18 +43,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
   CreationOrder.push_back("TCommToBLinkF");
-
-  ProgramHostImpl = std::make_unique<TScriptProgramHost>();
-  RunEngineHostImpl = std::make_unique<TSimMainHost>();
-  BoardHostImpl = std::make_unique<TMainFormBoardHost>();
-  ShareHostImpl = std::make_unique<TNetShareHost>();
-  RunLoopHostImpl = std::make_unique<TMainFormRunLoopHost>();
-  SetProgramHost(ProgramHostImpl.get());
-  SetRunEngineHost(RunEngineHostImpl.get());
-  SetBoardHost(BoardHostImpl.get());
-  SetShareHost(ShareHostImpl.get());
+  PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
-  SetRunLoopHost(RunLoopHostImpl.get());
 }
 
 TGlobalModules::~TGlobalModules() {
@@ -77,7 +57,7 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->ShownBoard = nullptr;
     MainForRun->BoardRoot.reset();
   }
-  SetChangeHub(nullptr);
+  SetChangeHub(PreviousHub);
   CommToBLink.reset();
   Cursors.reset();
   TmExe.reset();
@@ -88,9 +68,4 @@ TGlobalModules::~TGlobalModules() {
   SimMain.reset();
   MainForRunHost.reset();
   MainForRun.reset();
-  SetRunLoopHost(nullptr);
-  SetShareHost(nullptr);
-  SetBoardHost(nullptr);
-  SetRunEngineHost(nullptr);
-  SetProgramHost(nullptr);
 }

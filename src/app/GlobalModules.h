@@ -14,16 +14,13 @@ class TExecDM;
 class TTmExeDM;
 class TCursorDM;
 class TCommToBLinkF;
-class TScriptProgramHost;
-class TSimMainHost;
-class TMainFormBoardHost;
-class TMainFormRunLoopHost;
-class TNetShareHost;
+class TProgramHosts;
+class TChangeHub;
 
 // The program's global forms and data modules, one each, created in a fixed
 // order (the main window first: its start-up waits for the others) and freed
-// in the opposite order. The part tree's hosts are registered once the
-// modules exist and withdrawn after they are gone.
+// in the opposite order. The kinds and the lower layers' hosts are registered
+// before the first module and withdrawn after the last.
 class TGlobalModules {
  public:
   // exePath: the executable; commandLine: the arguments as one line.
@@ -36,6 +33,8 @@ class TGlobalModules {
   std::vector<std::string> CreationOrder;
 
  private:
+  // Declared first: the hosts outlive every module.
+  std::unique_ptr<TProgramHosts> Hosts;
   std::unique_ptr<TMainForRunF> MainForRun;
   // The main window as the engine's host, registered while it lives.
   std::unique_ptr<TMainForRunEngineHost> MainForRunHost;
@@ -47,9 +46,7 @@ class TGlobalModules {
   std::unique_ptr<TTmExeDM> TmExe;
   std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
-  std::unique_ptr<TScriptProgramHost> ProgramHostImpl;
-  std::unique_ptr<TSimMainHost> RunEngineHostImpl;
-  std::unique_ptr<TMainFormBoardHost> BoardHostImpl;
-  std::unique_ptr<TNetShareHost> ShareHostImpl;
-  std::unique_ptr<TMainFormRunLoopHost> RunLoopHostImpl;
+  // The change hub registered before the module's own, registered again
+  // when it goes.
+  TChangeHub* PreviousHub = nullptr;
 };

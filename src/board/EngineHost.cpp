@@ -12,11 +12,16 @@ TObj* TEngineHost::HitTestParts(double, double, THitZone& zone) {
 
 namespace {
 
-TEngineHost NeutralHost;
-TEngineHost* Host = &NeutralHost;
+// None registered: the neutral host. A plain pointer, so that a host
+// registered while the program's statics are made finds it ready.
+TEngineHost* Host = nullptr;
 
 }  // namespace
 
-void SetEngineHost(TEngineHost* host) { Host = host ? host : &NeutralHost; }
+void SetEngineHost(TEngineHost* host) { Host = host; }
 
-TEngineHost& EngineHost() { return *Host; }
+TEngineHost& EngineHost() {
+  // Never freed: what other statics free at exit may still ask it.
+  static TEngineHost* const neutral = new TEngineHost;
+  return Host ? *Host : *neutral;
+}

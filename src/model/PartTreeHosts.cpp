@@ -16,30 +16,34 @@ bool TProgramHost::AdoptStoredCode(TObj* part) {
   return false;
 }
 
+// Registered hosts; none registered: the neutral one. Plain pointers, so that
+// a host registered while the program's statics are made finds them ready.
 namespace {
 
-TProgramHost NeutralProgram;
-TRunEngineHost NeutralRunEngine;
-TBoardHost NeutralBoard;
-TShareHost NeutralShare;
-TChangeHub NeutralChangeHub;
+TProgramHost* Program = nullptr;
+TRunEngineHost* RunEngine = nullptr;
+TBoardHost* Board = nullptr;
+TShareHost* Share = nullptr;
+TChangeHub* Hub = nullptr;
 
-TProgramHost* Program = &NeutralProgram;
-TRunEngineHost* RunEngine = &NeutralRunEngine;
-TBoardHost* Board = &NeutralBoard;
-TShareHost* Share = &NeutralShare;
-TChangeHub* Hub = &NeutralChangeHub;
+// The neutral hosts are never freed: parts that other statics free at exit
+// still ask them.
+template <class T>
+T& RegisteredOr(T* host) {
+  static T* const neutral = new T;
+  return host ? *host : *neutral;
+}
 
 }  // namespace
 
-TProgramHost& ProgramHost() { return *Program; }
-TRunEngineHost& RunEngineHost() { return *RunEngine; }
-TBoardHost& BoardHost() { return *Board; }
-TShareHost& ShareHost() { return *Share; }
-TChangeHub& ChangeHub() { return *Hub; }
+TProgramHost& ProgramHost() { return RegisteredOr(Program); }
+TRunEngineHost& RunEngineHost() { return RegisteredOr(RunEngine); }
+TBoardHost& BoardHost() { return RegisteredOr(Board); }
+TShareHost& ShareHost() { return RegisteredOr(Share); }
+TChangeHub& ChangeHub() { return RegisteredOr(Hub); }
 
-void SetProgramHost(TProgramHost* host) { Program = host ? host : &NeutralProgram; }
-void SetRunEngineHost(TRunEngineHost* host) { RunEngine = host ? host : &NeutralRunEngine; }
-void SetBoardHost(TBoardHost* host) { Board = host ? host : &NeutralBoard; }
-void SetShareHost(TShareHost* host) { Share = host ? host : &NeutralShare; }
-void SetChangeHub(TChangeHub* hub) { Hub = hub ? hub : &NeutralChangeHub; }
+void SetProgramHost(TProgramHost* host) { Program = host; }
+void SetRunEngineHost(TRunEngineHost* host) { RunEngine = host; }
+void SetBoardHost(TBoardHost* host) { Board = host; }
+void SetShareHost(TShareHost* host) { Share = host; }
+void SetChangeHub(TChangeHub* hub) { Hub = hub; }

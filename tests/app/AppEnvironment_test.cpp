@@ -1,36 +1,24 @@
-// The tests of this folder run with the hosts the program registers at
-// start-up: the compiler, the run engine, every kind, the main form's board
-// host, sharing and the main form's run loop. The fixtures that need the main
-// window as the engine's host make it (AppFixture.h).
+// The tests of this folder run with what the program registers at start-up:
+// every part kind and the hosts of the lower layers (compiler, run engine,
+// the main form's board host, sharing, the main form's run loop). The
+// fixtures that need the main window as the engine's host make it
+// (AppFixture.h).
 
-#include "app/MainFormBoardHost.h"
-#include "app/MainFormRunLoopHost.h"
-#include "journal/JournalEnvironment.h"
-#include "model/PartTreeHosts.h"
-#include "net/NetShareHost.h"
-#include "script/run/RunLoopHost.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/ProgramHosts.h"
 
 namespace {
 
-class TAppEnvironment : public TJournalEnvironment {
+class TAppEnvironment : public testing::Environment {
  public:
-  void SetUp() override {
-    TJournalEnvironment::SetUp();
-    SetBoardHost(&Board);
-    SetShareHost(&Share);
-    SetRunLoopHost(&RunLoop);
-  }
-  void TearDown() override {
-    SetRunLoopHost(nullptr);
-    SetShareHost(nullptr);
-    SetBoardHost(nullptr);
-    TJournalEnvironment::TearDown();
-  }
+  void SetUp() override { Hosts = std::make_unique<TProgramHosts>(); }
+  void TearDown() override { Hosts.reset(); }
 
  private:
-  TMainFormBoardHost Board;
-  TNetShareHost Share;
-  TMainFormRunLoopHost RunLoop;
+  std::unique_ptr<TProgramHosts> Hosts;
 };
 
 const testing::Environment* const kApp = testing::AddGlobalTestEnvironment(new TAppEnvironment);

@@ -11,7 +11,6 @@
 
 #include "app/FakeWindowView.h"
 #include "app/GlobalModules.h"
-#include "app/KeptHosts.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -98,8 +97,6 @@ class StartUp : public ::testing::Test {
     return path;
   }
 
-  // First: the hosts of the test program come back after the modules went.
-  TKeptHosts hosts;
   TTempDir home;
   TRecordingDesktop desktop;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv;

@@ -2,10 +2,16 @@
 
 namespace {
 
-TRunLoopHost Neutral;
-TRunLoopHost* Registered = &Neutral;
+// None registered: the neutral host. A plain pointer, so that a host
+// registered while the program's statics are made finds it ready.
+TRunLoopHost* Registered = nullptr;
 
 }  // namespace
 
-TRunLoopHost& RunLoopHost() { return *Registered; }
-void SetRunLoopHost(TRunLoopHost* host) { Registered = host ? host : &Neutral; }
+TRunLoopHost& RunLoopHost() {
+  // Never freed: what other statics free at exit may still ask it.
+  static TRunLoopHost* const neutral = new TRunLoopHost;
+  return Registered ? *Registered : *neutral;
+}
+
+void SetRunLoopHost(TRunLoopHost* host) { Registered = host; }

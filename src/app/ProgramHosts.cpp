@@ -1,0 +1,45 @@
+#include "app/ProgramHosts.h"
+
+#include "app/MainFormBoardHost.h"
+#include "app/MainFormRunLoopHost.h"
+#include "journal/JournalKinds.h"
+#include "media/MediaKinds.h"
+#include "model/PartTreeHosts.h"
+#include "net/NetShareHost.h"
+#include "parts/PartKinds.h"
+#include "script/ScriptProgramHost.h"
+#include "script/run/RunLoopHost.h"
+#include "script/run/SimMainHost.h"
+
+struct TProgramHosts::TPrevious {
+  TProgramHost& Program = ProgramHost();
+  TRunEngineHost& RunEngine = RunEngineHost();
+  TBoardHost& Board = BoardHost();
+  TShareHost& Share = ShareHost();
+  TRunLoopHost& RunLoop = RunLoopHost();
+};
+
+TProgramHosts::TProgramHosts()
+    : Previous(std::make_unique<TPrevious>()),
+      Program(std::make_unique<TScriptProgramHost>()),
+      RunEngine(std::make_unique<TSimMainHost>()),
+      Board(std::make_unique<TMainFormBoardHost>()),
+      Share(std::make_unique<TNetShareHost>()),
+      RunLoop(std::make_unique<TMainFormRunLoopHost>()) {
+  RegisterPartKinds();
+  RegisterMediaKinds();
+  RegisterJournalKinds();
+  SetProgramHost(Program.get());
+  SetRunEngineHost(RunEngine.get());
+  SetBoardHost(Board.get());
+  SetShareHost(Share.get());
+  SetRunLoopHost(RunLoop.get());
+}
+
+TProgramHosts::~TProgramHosts() {
+  SetRunLoopHost(&Previous->RunLoop);
+  SetShareHost(&Previous->Share);
+  SetBoardHost(&Previous->Board);
+  SetRunEngineHost(&Previous->RunEngine);
+  SetProgramHost(&Previous->Program);
+}

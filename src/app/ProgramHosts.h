@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+class TScriptProgramHost;
+class TSimMainHost;
+class TMainFormBoardHost;
+class TNetShareHost;
+class TMainFormRunLoopHost;
+
+// What the program registers with its lower layers at start-up, before a
+// board can open: the part kinds' type data, and the hosts of the part tree
+// (compiler and stack machine, run engine, main form and engine, sharing)
+// and of the run loop. They answer for the process's modules (`ProgF`,
+// `SimMainF`, `MainForRunF`, `TmExeDM`, `NetF`) while those exist. The
+// hosts stay registered for the object's life; the ones before come back
+// after it. The change hub is a module of its own and registers itself.
+class TProgramHosts {
+ public:
+  TProgramHosts();
+  ~TProgramHosts();
+  TProgramHosts(const TProgramHosts&) = delete;
+  TProgramHosts& operator=(const TProgramHosts&) = delete;
+
+ private:
+  struct TPrevious;
+  std::unique_ptr<TPrevious> Previous;
+  std::unique_ptr<TScriptProgramHost> Program;
+  std::unique_ptr<TSimMainHost> RunEngine;
+  std::unique_ptr<TMainFormBoardHost> Board;
+  std::unique_ptr<TNetShareHost> Share;
+  std::unique_ptr<TMainFormRunLoopHost> RunLoop;
+};
