@@ -50,14 +50,25 @@ void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
   if (y + h > down) h = down - y;
   if (w <= 0 || h <= 0) return;
 
-  std::vector<uint8_t> levels(static_cast<size_t>(w));
+  // Set bits of each nibble: a 4 x 4 block is one nibble of four rows.
+  static constexpr uint8_t kNibbleBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  const int64_t first = std::max<int64_t>(0, -x);
   for (int64_t i = 0; i < h; ++i) {
     const int64_t line = y + i;  // image row, or counted from the right for vertical
     if (line < 0) continue;
-    for (int64_t j = 0; j < w; ++j)
-      levels[j] = static_cast<uint8_t>(16 - CountSetBits(bitmap, static_cast<int>(4 * i), 4, static_cast<int>(4 * j), 4));
-    for (int64_t j = std::max<int64_t>(0, -x); j < w; ++j) {
-      const uint32_t alpha = Gray4Level(levels[j], inverted);
+    const uint8_t* rows[4];
+    for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(static_cast<int>(4 * i + r));
+    for (int64_t j = first; j < w; ++j) {
+      const int64_t at = j >> 1;
+      // Blocks without a set bit leave nothing when set bits are the ink.
+      if (inverted && (rows[0][at] | rows[1][at] | rows[2][at] | rows[3][at]) == 0) {
+        j |= 1;
+        continue;
+      }
+      const int shift = (j & 1) ? 0 : 4;
+      int set = 0;
+      for (const uint8_t* row : rows) set += kNibbleBits[(row[at] >> shift) & 15];
+      const uint32_t alpha = Gray4Level(16 - set, inverted);
       if (alpha == 0) continue;
       const int64_t index = vertical ? (x + j) * image.Width + (image.Width - 1 - line)
                                      : line * image.Width + (x + j);

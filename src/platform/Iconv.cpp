@@ -3,31 +3,47 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <stdexcept>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Utf8.h"
 
 namespace {
 
+// An open converter; opening one loads the conversion tables, so each
+// direction is opened once per thread and reset before every use.
 class TIconv {
  public:
-  explicit TIconv(const char* from) : cd_(iconv_open("UTF-8", from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv: ") + from);
+  TIconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~TIconv() {
+    if (IsOpen()) iconv_close(cd_);
   }
-  ~TIconv() { iconv_close(cd_); }
   TIconv(const TIconv&) = delete;
   TIconv& operator=(const TIconv&) = delete;
-  iconv_t Get() const { return cd_; }
+  bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Reset() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
 
  private:
   iconv_t cd_;
 };
 
+// The converter from "CP<n>" (or the named encoding) to UTF-8, null when the
+// system has none.
+TIconv* ToUtf8From(const std::string& from) {
+  thread_local std::map<std::string, std::unique_ptr<TIconv>> converters;
+  auto& entry = converters[from];
+  if (!entry) entry = std::make_unique<TIconv>("UTF-8", from.c_str());
+  return entry->IsOpen() ? entry.get() : nullptr;
+}
+
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
-}  // namespace
-
-std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t count) {
-  const bool utf16 = encoding == TTextEncoding::Utf16Le;
-  TIconv converter(utf16 ? "UTF-16LE" : "CP932");
+std::string Convert(TIconv& converter, bool utf16, const char* bytes, size_t count) {
+  iconv_t cd = converter.Reset();
   std::string out;
   out.reserve(count * 2);
   char* in = const_cast<char*>(bytes);
@@ -36,7 +52,7 @@ std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t coun
   while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
-    const size_t result = iconv(converter.Get(), &in, &inLeft, &outPtr, &outLeft);
+    const size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, outPtr - buffer);
     if (result != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) continue;
@@ -46,6 +62,41 @@ std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t coun
     out += kReplacement;
     in += skip;
     inLeft -= skip;
+    cd = converter.Reset();
   }
   return out;
+}
+
+}  // namespace
+
+std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t count) {
+  const bool utf16 = encoding == TTextEncoding::Utf16Le;
+  TIconv* converter = ToUtf8From(utf16 ? "UTF-16LE" : "CP932");
+  if (!converter) return std::string(count > 0 ? kReplacement : "");
+  return Convert(*converter, utf16, bytes, count);
+}
+
+std::string ConvertCodePageToUtf8(int codePage, const char* bytes, size_t count) {
+  TIconv* converter = ToUtf8From("CP" + std::to_string(codePage));
+  if (!converter) converter = ToUtf8From("CP1252");
+  if (!converter) return std::string(count > 0 ? kReplacement : "");
+  return Convert(*converter, false, bytes, count);
+}
+
+bool CodePointToCp932(char32_t code, std::string& bytes) {
+  bytes.clear();
+  std::string text;
+  AppendUtf8(text, code);
+  // A code point UTF-8 cannot carry has no place in the code page either.
+  if (text == "\xEF\xBF\xBD" && code != 0xFFFD) return false;
+  thread_local TIconv converter("CP932", "UTF-8");
+  if (!converter.IsOpen()) return false;
+  char* in = text.data();
+  size_t inLeft = text.size();
+  char buffer[8];
+  char* out = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(converter.Reset(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+  bytes.assign(buffer, out - buffer);
+  return !bytes.empty();
 }

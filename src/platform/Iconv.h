@@ -9,3 +9,10 @@ enum class TTextEncoding { ShiftJis, Utf16Le };
 // A byte (Shift-JIS) or code unit (UTF-16) that starts no character becomes
 // U+FFFD; a sequence cut off at the end is dropped.
 std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t count);
+
+// The same for a Windows code page by number (932, 1252, ...); a code page
+// the system cannot convert is read as 1252.
+std::string ConvertCodePageToUtf8(int codePage, const char* bytes, size_t count);
+
+// The CP932 bytes of one character; false when the code page has none for it.
+bool CodePointToCp932(char32_t code, std::string& bytes);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "storage/TextConvert.h"
+#include "platform/Iconv.h"
 
 namespace ContainerFormat {
 
@@ -83,9 +83,9 @@ bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits
     if (!take(name, nameBytes)) return false;
     TDirectoryEntry entry;
     if (n < 0)
-      entry.Name = Utf16LeToUtf8(name, nameBytes);
+      entry.Name = ConvertToUtf8(TTextEncoding::Utf16Le, reinterpret_cast<const char*>(name), nameBytes);
     else if (!limits.Utf8Only && limits.DataVersion < 980)
-      entry.Name = Cp932ToUtf8(name, nameBytes);
+      entry.Name = ConvertToUtf8(TTextEncoding::ShiftJis, reinterpret_cast<const char*>(name), nameBytes);
     else
       entry.Name.assign(reinterpret_cast<const char*>(name), nameBytes);
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/Messages.h"
+#include "platform/Iconv.h"
 #include "platform/LittleEndian.h"
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
-#include "storage/TextConvert.h"
 
 using ContainerFormat::GetI32;
 using ContainerFormat::PutI32;
@@ -384,7 +384,7 @@ std::string TVFile::ReadString() {
   }
   std::string bytes(c, '\0');
   Read(bytes.data(), static_cast<std::int32_t>(c));
-  if (form == kUtf16) return Utf16LeToUtf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), c);
+  if (form == kUtf16) return ConvertToUtf8(TTextEncoding::Utf16Le, bytes.data(), c);
   return bytes;
 }
 
@@ -412,8 +412,7 @@ std::string TVFile::ReadAnsiString() {
   }
   std::string bytes(c, '\0');
   Read(bytes.data(), static_cast<std::int32_t>(c));
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  return wide ? Utf16LeToUtf8(data, c) : Cp932ToUtf8(data, c);
+  return ConvertToUtf8(wide ? TTextEncoding::Utf16Le : TTextEncoding::ShiftJis, bytes.data(), c);
 }
 
 void TVFile::WriteString(const std::string& text) {
