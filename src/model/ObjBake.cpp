@@ -212,6 +212,8 @@ void TObj::BakeTransform(bool bakeScale, TObj* source) {
   for (const TObjRef& part : suspended)
     if (part) part->SetAbsoluteScale(true);
   if (!self) return;
+  if (TypeData) TypeData->FinishBake(newWidth, newHeight, source);
+  if (!self) return;
   UpdateConnectors(source);
   if (self) SetPagePosition(savedPosition);
 }

@@ -67,8 +67,10 @@ std::vector<std::uint8_t> WholeStream(TVFile& stream) {
 }
 
 // The part's picture: its raw pixels when they are current, else its compact
-// picture "!1", which then refreshes the raw pixels.
+// picture "!1", which then refreshes the raw pixels. A change not rendered
+// yet is rendered first.
 TImg TransferPicture(TObj& part) {
+  if (part.TypeData) part.TypeData->BeforeStreamCopy();
   const TRect box = part.GetBoxRect();
   TPFile* file = part.GetPFile();
   if (!file) return TImg(box);

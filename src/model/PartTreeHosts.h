@@ -142,6 +142,10 @@ class TShareHost {
   virtual int Participant() const { return 0; }
   // This board follows a serving board.
   virtual bool IsClient() const { return false; }
+  // The part's data is to be sent to the boards shared with.
+  virtual void AddChangedPart(TObj* part) {}
+  // A set-top box is connected: changes made by statements are sent too.
+  virtual bool SetTopBoxConnected() const { return false; }
 };
 
 // The registered hosts, or the neutral ones. Registering none puts the

@@ -30,6 +30,9 @@ class TTypeData {
   // sample, whose inverse map takes a point of the new content to the point
   // of the old content it shows.
   virtual void BakeContent(const TPartTransform& sample, int width, int height, TObj* source) {}
+  // At the end of a bake, once the part's states are converted: content
+  // that is laid out for its box is laid out for the width x height box.
+  virtual void FinishBake(int width, int height, TObj* source) {}
   // The part's box became box (local frame, before the origin moved).
   virtual void SetContentBounds(const TRect& box, TObj* source) {}
   // The margin between the part's box and its content, on every side.
@@ -59,8 +62,9 @@ class TTypeData {
   virtual void ReopenStreams() {}
   // Writes edited frame caches back (n -1: every frame).
   virtual void FlushFrameCache(int n) {}
-  // Before the part's streams are copied for a deep copy: what is edited in
-  // memory and belongs in the streams is written there.
+  // Before the part's streams are copied (a deep copy, a transfer to another
+  // board): what is edited in memory and belongs in the streams is written
+  // there.
   virtual void BeforeStreamCopy() {}
   // After a deep copy: pictures source (of the same kind) holds in memory
   // only are duplicated.

@@ -1,9 +1,17 @@
 #include "net/Net.h"
 
+#include <algorithm>
+
 TNetF* NetF = nullptr;
 
 TNetF::TNetF() { NetF = this; }
 
 TNetF::~TNetF() {
   if (NetF == this) NetF = nullptr;
+}
+
+void TNetF::AddChangedPart(TObj* part) {
+  if (!part) return;
+  if (std::none_of(ChangedParts.begin(), ChangedParts.end(), [part](const TObjRef& listed) { return listed.Get() == part; }))
+    ChangedParts.emplace_back(part);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "model/ObjRef.h"
+
 class TObj;
 
 // Live sharing between boards. One instance for the whole process (`NetF`,
@@ -13,6 +17,8 @@ class TNetF {
 
   // Joined to a shared board (states 8 and 9).
   bool IsClient() const { return State == 8 || State == 9; }
+  // Lists the part among those whose data is to be sent, once.
+  void AddChangedPart(TObj* part);
 
   int State = 0;
   // This board's number among the boards sharing one board; 0 on the host
@@ -21,6 +27,10 @@ class TNetF {
   // The journal part through which remote changes are applied; it is the
   // source of every change that sharing makes to the board.
   TObj* ShareSource = nullptr;
+  // The parts whose data is to be sent to the other boards.
+  std::vector<TObjRef> ChangedParts;
+  // A set-top box is connected.
+  bool SetTopBoxMark = false;
 };
 
 extern TNetF* NetF;

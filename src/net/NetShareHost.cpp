@@ -5,3 +5,7 @@
 TObj* TNetShareHost::ShareSource() const { return NetF ? NetF->ShareSource : nullptr; }
 int TNetShareHost::Participant() const { return NetF ? NetF->Participant : 0; }
 bool TNetShareHost::IsClient() const { return NetF && NetF->IsClient(); }
+void TNetShareHost::AddChangedPart(TObj* part) {
+  if (NetF) NetF->AddChangedPart(part);
+}
+bool TNetShareHost::SetTopBoxConnected() const { return NetF && NetF->SetTopBoxMark; }

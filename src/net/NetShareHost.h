@@ -9,4 +9,6 @@ class TNetShareHost final : public TShareHost {
   TObj* ShareSource() const override;
   int Participant() const override;
   bool IsClient() const override;
+  void AddChangedPart(TObj* part) override;
+  bool SetTopBoxConnected() const override;
 };

@@ -1,0 +1,217 @@
+#include "parts/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "core/Colors.h"
+#include "core/Glyph.h"
+#include "core/Img.h"
+#include "core/Messages.h"
+#include "platform/GlyphRenderer.h"
+#include "platform/MonoBitmap.h"
+
+namespace {
+
+constexpr double kPointToPixel = 1.3333333333333333;
+// The height a uniform line's centred characters are centred on.
+constexpr double kCentringFactor = 1.3364;
+constexpr int kMeasureLimit = 8192;
+// Faces kept for later layouts; more are let go once no layout holds them.
+constexpr std::size_t kKeptFaces = 48;
+
+int Trunc(double v) {
+  if (!(v > INT32_MIN && v < INT32_MAX)) return v > 0 ? INT32_MAX : INT32_MIN;
+  return static_cast<int>(v);
+}
+
+// The shared bitmap at a size, cleared.
+TMonoBitmap& ClearedBitmap(std::int64_t width, std::int64_t height) {
+  TMonoBitmap& bitmap = GetSharedMonoBitmap(static_cast<int>(std::min<std::int64_t>(width, TMonoBitmap::kMaxSide)),
+                                            static_cast<int>(std::min<std::int64_t>(height, TMonoBitmap::kMaxSide)));
+  for (int y = 0; y < bitmap.Height(); ++y) std::memset(bitmap.ScanLine(y), 0, static_cast<std::size_t>(bitmap.Stride()));
+  return bitmap;
+}
+
+// How a line is measured: its width along the line, its height across it,
+// the largest ascent and the height its centred characters are centred on.
+struct TLineMetrics {
+  std::int64_t Width = 0;
+  int Height = 0;
+  int Ascent = 0;
+  int Big = 0;
+};
+
+// Measures a line as the layouts do: in one call when every character has
+// one format and no spacing is added, else character by character.
+TLineMetrics MeasureLine(const TRichText& text, int line, int charSpacing, double scale, bool vertical) {
+  const TCharFormat& selected = text.LineFormat(line);
+  const std::u32string& characters = text.LineText(line);
+  TLineMetrics m;
+  m.Height = TTextObjDataF::PixelHeight(scale, selected.Points());
+  if (text.IsUniform(line) && charSpacing == 0) {
+    const auto face = TTextObjDataF::Face(selected, m.Height, vertical);
+    for (const char32_t code : characters) m.Width += face->Advance(code);
+    if (!vertical) m.Height = std::max(m.Height, face->CellHeight());
+    m.Ascent = face->Ascent();
+    m.Big = Trunc(scale * selected.Points() * kCentringFactor);
+    return m;
+  }
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const TCharFormat& format = text.Format(line, static_cast<int>(i));
+    const int o = TTextObjDataF::PixelHeight(scale, format.Points());
+    const auto face = TTextObjDataF::Face(format, o, vertical);
+    m.Big = std::max(m.Big, o);
+    m.Width += face->Advance(characters[i]);
+    if (i + 1 < characters.size()) m.Width = vertical ? m.Width + Trunc(scale * charSpacing) : Trunc(m.Width + scale * charSpacing);
+    m.Height = std::max(m.Height, vertical ? o : face->CellHeight());
+    m.Ascent = std::max(m.Ascent, face->Ascent());
+  }
+  return m;
+}
+
+// The leading position of a line of length width in a side of size side.
+std::int64_t LineStart(TTextAlign align, std::int64_t side, std::int64_t width, int margin) {
+  switch (align) {
+    case TTextAlign::Centre: return (side - width) / 2;
+    case TTextAlign::Right: return side - width;
+    case TTextAlign::Left: break;
+  }
+  return margin;
+}
+
+}  // namespace
+
+int TTextObjDataF::PixelHeight(double scale, int points) {
+  return std::abs(Trunc(scale * points * kPointToPixel));
+}
+
+std::shared_ptr<const TGlyphRenderer> TTextObjDataF::Face(const TCharFormat& format, int height, bool vertical,
+                                                          bool underline) {
+  using TKey = std::tuple<std::string, int, bool, bool, bool, bool>;
+  static std::map<TKey, std::shared_ptr<const TGlyphRenderer>> faces;
+  const bool turned = vertical && !format.FontName.starts_with('@');
+  TKey key{turned ? "@" + format.FontName : format.FontName, height, format.Bold, format.Italic,
+           underline && format.Underline, format.StrikeOut};
+  if (auto it = faces.find(key); it != faces.end()) return it->second;
+  if (faces.size() >= kKeptFaces) std::erase_if(faces, [](const auto& entry) { return entry.second.use_count() == 1; });
+  TFontRequest request;
+  request.Name = std::get<0>(key);
+  request.Height = height;
+  request.Bold = format.Bold;
+  request.Italic = format.Italic;
+  request.Underline = std::get<4>(key);
+  request.StrikeOut = format.StrikeOut;
+  return faces[key] = std::make_shared<const TGlyphRenderer>(request);
+}
+
+TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& target, int lineSpacing, int charSpacing,
+                                               double scale) {
+  const int margin = Trunc(6 * scale);
+  std::int64_t y = margin;
+  std::int64_t rightmost = 0;
+  for (int line = 0; line < text.LineCount(); ++line) {
+    ProcessMessagesGuarded();
+    const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, false);
+    const TTextAlign align = text.Alignment(line);
+    std::int64_t x = LineStart(align, target.Width, m.Width, margin);
+    const std::u32string& characters = text.LineText(line);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const TCharFormat& format = text.Format(line, static_cast<int>(i));
+      const int o = PixelHeight(scale, format.Points());
+      const auto face = Face(format, 4 * o, false);
+      std::int64_t w4 = face->Advance(characters[i]);
+      if (i + 1 < characters.size()) w4 = Trunc(w4 + scale * 4 * charSpacing);
+      if (w4 <= 0) continue;
+      TMonoBitmap& bitmap = ClearedBitmap(4 * w4, 4 * std::int64_t{m.Height});
+      face->DrawChar(bitmap, static_cast<int>(w4), 4 * m.Ascent, characters[i]);
+      std::int64_t top = y;
+      if (align == TTextAlign::Centre) top = y - (m.Big - o) / 2;
+      if (align == TTextAlign::Right) top = y + o - m.Ascent;
+      const std::int64_t left = x - w4 / 4;
+      if (left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX)
+        DrawGray4Glyph(target, bitmap, SwapRedBlue(format.Color), static_cast<int>(left), static_cast<int>(top),
+                       static_cast<int>(w4), m.Height, false, true);
+      x += (w4 + 2) / 4 - 1;
+    }
+    rightmost = std::max(rightmost, x);
+    y = Trunc(scale * lineSpacing + m.Height + static_cast<double>(y));
+    if (y > target.Height) break;
+  }
+  return {std::max(1, Trunc(static_cast<double>(rightmost) - 6 * scale)), std::max(1, Trunc(static_cast<double>(y) - 6 * scale))};
+}
+
+TTextBlockSize TTextObjDataF::RenderVertical(const TRichText& text, TImg& target, int lineSpacing, int charSpacing,
+                                             double scale) {
+  const int margin = Trunc(6 * scale);
+  std::int64_t across = margin;
+  std::int64_t longest = 0;
+  for (int line = 0; line < text.LineCount(); ++line) {
+    ProcessMessagesGuarded();
+    const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, true);
+    const int columnWidth = m.Height;
+    std::int64_t along = LineStart(text.Alignment(line), target.Height, m.Width, margin);
+    const std::u32string& characters = text.LineText(line);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const TCharFormat& format = text.Format(line, static_cast<int>(i));
+      const int o = PixelHeight(scale, format.Points());
+      const auto face = Face(format, 4 * o, true, false);
+      std::int64_t w4 = face->Advance(characters[i]);
+      if (i + 1 < characters.size()) w4 += Trunc(scale * 4 * charSpacing);
+      if (w4 <= 0) continue;
+      const int h4 = face->CellHeight();
+      TMonoBitmap& bitmap = ClearedBitmap(format.Italic ? 2 * w4 : w4, h4);
+      face->DrawChar(bitmap, 0, face->Ascent(), characters[i]);
+      // An underline runs beside the column.
+      if (format.Underline) {
+        const int rows = std::min((columnWidth * 6) / 24 + 1, bitmap.Height());
+        for (int row = 0; row < rows; ++row)
+          for (std::int64_t column = 0; column < std::min<std::int64_t>(w4, bitmap.Width()); ++column)
+            bitmap.SetPixel(static_cast<int>(column), row, true);
+      }
+      const std::int64_t side = (columnWidth - o + 1) / 2 + across;
+      if (along > INT32_MIN && along < INT32_MAX && side > INT32_MIN && side < INT32_MAX)
+        DrawGray4Glyph(target, bitmap, SwapRedBlue(format.Color), static_cast<int>(along), static_cast<int>(side),
+                       static_cast<int>(format.Italic ? w4 / 2 : w4 / 4), h4 / 4, true, true);
+      along += (w4 + 2) / 4 - 1;
+    }
+    longest = std::max(longest, along);
+    across = Trunc(scale * lineSpacing + columnWidth + static_cast<double>(across));
+    if (across > target.Width) break;
+  }
+  return {std::max(1, Trunc(static_cast<double>(across) - 6 * scale)), std::max(1, Trunc(static_cast<double>(longest) - 6 * scale))};
+}
+
+TRect TTextObjDataF::Measure(const TRichText& text, bool vertical, int lineSpacing, int charSpacing) {
+  int counted = text.LineCount();
+  while (counted > 0 && text.LineLength(counted - 1) == 0) --counted;
+  std::int64_t longest = 0;
+  std::int64_t total = 0;
+  for (int line = 0; line < counted; ++line) {
+    std::int64_t width = 0;
+    int height = PixelHeight(1, text.LineFormat(line).Points());
+    const std::u32string& characters = text.LineText(line);
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      const TCharFormat& format = text.Format(line, static_cast<int>(i));
+      const auto face = Face(format, PixelHeight(1, format.Points()), vertical);
+      const int advance = face->Advance(characters[i]);
+      width += advance;
+      if (i + 1 < characters.size()) width += charSpacing;
+      height = std::max(height, face->CellHeight());
+      // A leaning last letter reaches beyond its advance.
+      if (i + 1 == characters.size() && characters[i] != ' ' && format.Italic) width += advance / 2;
+    }
+    ProcessMessagesGuarded();
+    longest = std::max(longest, width);
+    total += lineSpacing + height;
+    if (total > kMeasureLimit) break;
+  }
+  total -= lineSpacing;
+  longest = std::min<std::int64_t>(longest, kMeasureLimit);
+  total = std::min<std::int64_t>(total, kMeasureLimit);
+  // A line spacing that outweighs the lines leaves a side of one pixel.
+  const std::int64_t along = longest + 12, across = std::max<std::int64_t>(total + 12, 1);
+  return CentredBox(static_cast<std::int32_t>(vertical ? across : along), static_cast<std::int32_t>(vertical ? along : across));
+}
