@@ -64,7 +64,7 @@ void TRichText::SetPlainText(std::string_view text) {
       AddBreak(format, TTextAlign::Left);
       continue;
     }
-    AddChar(code, format);
+    if (code >= 0x20 || code == '\t') AddChar(code, format);
   }
 }
 

@@ -68,7 +68,8 @@ class TRichText {
   // The lines joined by CR LF.
   std::string PlainText() const;
   // Replaces everything by the text in the default format, aligned left; CR
-  // LF, a lone CR and a lone LF each end a line.
+  // LF, a lone CR and a lone LF each end a line, and other control
+  // characters but the tab are left out.
   void SetPlainText(std::string_view text);
   // Deletes the characters from start to start + count that lie in the text.
   void Delete(int start, int count);

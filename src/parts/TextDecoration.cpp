@@ -14,9 +14,9 @@
 
 namespace {
 
-// Rectangles of decorations are kept well inside 32 bits, whatever the
-// stored margins and distances say.
-constexpr std::int64_t kFar = 1 << 30;
+// Rectangles of decorations are kept well inside 32 bits, their sides
+// included, whatever the stored margins and distances say.
+constexpr std::int64_t kFar = 1 << 29;
 constexpr double kNoProgress = 1e-10;
 
 std::int32_t Clamp(std::int64_t v) { return static_cast<std::int32_t>(std::clamp(v, -kFar, kFar)); }
@@ -343,19 +343,22 @@ void TTextObjData::DrawFrame(TImg& image, const TRect& frame, int kind, int widt
   const TBands bands(kind, width, colour1, colour2);
   const std::int64_t left = frame.left, top = frame.top, right = frame.right, bottom = frame.bottom;
   const TRect& b = image.Bounds;
-  // Bands beyond these reach no pixel of the image.
-  const std::int64_t reach = std::max({std::int64_t{b.right} - left, right - b.left, std::int64_t{b.bottom} - top,
-                                       bottom - b.top, std::int64_t{0}});
-  const std::int64_t count = std::min(bands.Count(), reach + 1);
+  const std::int64_t count = bands.Count();
   const std::int64_t r = std::max(radius, 0);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::uint32_t colour = bands.Colour(i);
-    const std::int64_t along = r > 0 ? r : i;
-    Column(image, left + i, top + along, bottom - along, colour);
-    Column(image, right - 1 - i, top + along, bottom - along, colour);
-    Row(image, top + i, left + along, right - along, colour);
-    Row(image, bottom - 1 - i, left + along, right - along, colour);
-  }
+  // Each side draws only the bands whose line crosses the image.
+  const auto bandsFrom = [&](std::int64_t from, std::int64_t to, const auto& draw) {
+    for (std::int64_t i = std::max<std::int64_t>(from, 0); i < std::min(to, count); ++i) draw(i, r > 0 ? r : i);
+  };
+  bandsFrom(b.left - left, b.right - left,
+            [&](std::int64_t i, std::int64_t along) { Column(image, left + i, top + along, bottom - along, bands.Colour(i)); });
+  bandsFrom(right - b.right, right - b.left, [&](std::int64_t i, std::int64_t along) {
+    Column(image, right - 1 - i, top + along, bottom - along, bands.Colour(i));
+  });
+  bandsFrom(b.top - top, b.bottom - top,
+            [&](std::int64_t i, std::int64_t along) { Row(image, top + i, left + along, right - along, bands.Colour(i)); });
+  bandsFrom(bottom - b.bottom, bottom - b.top, [&](std::int64_t i, std::int64_t along) {
+    Row(image, bottom - 1 - i, left + along, right - along, bands.Colour(i));
+  });
   if (r == 0) return;
   struct TCorner {
     std::int64_t FromX, FromY, CentreX, CentreY;

@@ -41,8 +41,6 @@ struct TFontFile {
   std::string Path;
   int Index = 0;
   std::string Family;
-  bool Bold = false;
-  bool Italic = false;
 };
 
 // Matching walks fontconfig's whole font list, so each name and style is
@@ -68,15 +66,11 @@ TFontFile MatchFontFile(const std::string& name, bool bold, bool italic) {
       FcChar8* file = nullptr;
       FcChar8* matchedFamily = nullptr;
       int index = 0;
-      int weight = FC_WEIGHT_REGULAR;
-      int slant = FC_SLANT_ROMAN;
       if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         found.Path = reinterpret_cast<const char*>(file);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) found.Index = index;
         if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch)
           found.Family = reinterpret_cast<const char*>(matchedFamily);
-        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) found.Bold = weight >= FC_WEIGHT_DEMIBOLD;
-        if (FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch) found.Italic = slant != FC_SLANT_ROMAN;
       }
       FcPatternDestroy(match);
     }
@@ -164,8 +158,9 @@ void TGlyphRenderer::Open(const std::string& name, int height, bool emHeight, bo
   }
   face_ = face;
   family_ = file.Family;
-  emboldened_ = bold && !file.Bold;
-  slanted_ = italic && !file.Italic;
+  // A family without the style's own face gets it made from the outline.
+  emboldened_ = bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+  slanted_ = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
   em_ = emHeight ? height : static_cast<int>(face->size->metrics.y_ppem);
   const double scale = face->units_per_EM > 0 ? static_cast<double>(em_) / face->units_per_EM : 0;
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

@@ -189,7 +189,8 @@ class TRecordingBoardHost : public TBoardHost {
 };
 
 // Live sharing as the part tree sees it: this board's number among the
-// shared boards.
+// shared boards, the source of received changes, the set-top box and the
+// parts reported for sending.
 class TRecordingShareHost : public TShareHost {
  public:
   TRecordingShareHost() : Previous(ShareHost()) { SetShareHost(this); }
@@ -198,8 +199,14 @@ class TRecordingShareHost : public TShareHost {
   TRecordingShareHost& operator=(const TRecordingShareHost&) = delete;
 
   int Participant() const override { return Number; }
+  TObj* ShareSource() const override { return Source; }
+  void AddChangedPart(TObj* part) override { Changed.push_back(part); }
+  bool SetTopBoxConnected() const override { return SetTopBox; }
 
   int Number = 0;
+  TObj* Source = nullptr;
+  bool SetTopBox = false;
+  std::vector<TObj*> Changed;
 
  private:
   TShareHost& Previous;

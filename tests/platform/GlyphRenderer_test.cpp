@@ -89,3 +89,109 @@ TEST(GlyphRenderer, MalformedUtf8IsDrawnWithoutReadingPastTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TFontRequest Request(const std::string& name, int height) {
+  TFontRequest request;
+  request.Name = name;
+  request.Height = height;
+  return request;
+}
+
+struct TInkBox {
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+
+TInkBox InkBox(const TMonoBitmap& bitmap) {
+  TInkBox box;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Pixel(x, y))
+        box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x), std::max(box.Bottom, y)};
+  return box;
+}
+
+TEST(GlyphRendererFaces, EmHeightsTakeTheFacesWindowsMetrics) {
+  const TGlyphRenderer face(Request("ＭＳ ゴシック", 66));
+  ASSERT_TRUE(face.IsReady());
+  ASSERT_EQ(face.FamilyName(), "IPAGothic");
+  // IPA Gothic: usWinAscent 1802 and usWinDescent 401 of 2048 units.
+  EXPECT_EQ(face.Ascent(), 58);
+  EXPECT_EQ(face.CellHeight(), 58 + 13);
+  // Full-width characters advance by the em, half-width ones by half of it;
+  // advances add up without kerning.
+  EXPECT_EQ(face.Advance(U'あ'), 66);
+  EXPECT_EQ(face.Advance('A'), 33);
+  EXPECT_EQ(face.TextWidth("AV"), face.Advance('A') + face.Advance('V'));
+}
+
+TEST(GlyphRendererFaces, BoldAndItalicAreMadeWhereTheFamilyHasNoSuchFace) {
+  TFontRequest bold = Request("ＭＳ ゴシック", 40), italic = bold;
+  bold.Bold = true;
+  italic.Italic = true;
+  const TGlyphRenderer regular(Request("ＭＳ ゴシック", 40)), heavy(bold), leaning(italic);
+  TMonoBitmap a = Sized(80, 60), b = Sized(80, 60), c = Sized(80, 60);
+  regular.DrawChar(a, 10, 45, 'l');
+  heavy.DrawChar(b, 10, 45, 'l');
+  leaning.DrawChar(c, 10, 45, 'l');
+  EXPECT_GT(CountInk(b), CountInk(a) * 5 / 4);
+  EXPECT_GE(heavy.Advance('l'), regular.Advance('l'));
+  // The oblique letter's top lies right of where the upright one's does.
+  const auto topRight = [](const TMonoBitmap& m) {
+    const TInkBox box = InkBox(m);
+    int right = -1;
+    for (int x = 0; x < m.Width(); ++x)
+      if (m.Pixel(x, box.Top)) right = x;
+    return right;
+  };
+  EXPECT_GT(topRight(c), topRight(a) + 2);
+}
+
+TEST(GlyphRendererFaces, UnderlineAndStrikeOutRunAcrossTheAdvance) {
+  TFontRequest lined = Request("ＭＳ ゴシック", 40);
+  lined.Underline = true;
+  TFontRequest struck = Request("ＭＳ ゴシック", 40);
+  struck.StrikeOut = true;
+  const TGlyphRenderer under(lined), through(struck);
+  TMonoBitmap u = Sized(60, 60), s = Sized(60, 60);
+  under.DrawChar(u, 5, 40, ' ');
+  through.DrawChar(s, 5, 40, ' ');
+  const TInkBox line = InkBox(u), strike = InkBox(s);
+  EXPECT_EQ(line.Left, 5);
+  EXPECT_EQ(line.Width(), under.Advance(' '));
+  EXPECT_GT(line.Top, 40);  // below the baseline
+  EXPECT_EQ(strike.Width(), through.Advance(' '));
+  EXPECT_LT(strike.Bottom, 40);  // above it
+}
+
+TEST(GlyphRendererFaces, VerticalFacesTurnFullWidthCharactersOnly) {
+  const TGlyphRenderer across(Request("ＭＳ ゴシック", 48)), down(Request("@ＭＳ ゴシック", 48));
+  ASSERT_TRUE(down.IsVertical());
+  ASSERT_EQ(down.FamilyName(), "IPAGothic");
+  const auto draw = [](const TGlyphRenderer& face, char32_t code) {
+    TMonoBitmap m = Sized(face.Advance(code) + 20, face.CellHeight() + 20);
+    face.DrawChar(m, 10, 10 + face.Ascent(), code);
+    return m;
+  };
+  // A character without a vertical form is the same glyph turned a quarter
+  // counter-clockwise: as much ink, its sides exchanged.
+  const TMonoBitmap a = draw(across, U'あ'), turned = draw(down, U'あ');
+  EXPECT_EQ(CountInk(turned), CountInk(a));
+  EXPECT_EQ(InkBox(turned).Width(), InkBox(a).Height());
+  EXPECT_EQ(InkBox(turned).Height(), InkBox(a).Width());
+  // The full stop's vertical form sits at the top right of its cell, which
+  // the turn brings to the top left; across, it sits at the bottom left.
+  const TMonoBitmap stop = draw(across, U'。'), verticalStop = draw(down, U'。');
+  EXPECT_GT(InkBox(stop).Top, 10 + across.CellHeight() / 2);
+  EXPECT_LT(InkBox(verticalStop).Bottom, 10 + down.CellHeight() / 2);
+  EXPECT_LT(InkBox(verticalStop).Right, 10 + down.Advance(U'。') / 2);
+  // Half-width characters are drawn as across, lying once the bitmap turns.
+  const TMonoBitmap latin = draw(across, 'A'), lying = draw(down, 'A');
+  for (int y = 0; y < latin.Height(); ++y)
+    for (int x = 0; x < latin.Width(); ++x) ASSERT_EQ(lying.Pixel(x, y), latin.Pixel(x, y));
+}
+
+}  // namespace
