@@ -1,4 +1,4 @@
-// A full-HD board page with 50 image and executable parts, rotated and
+// A full-HD board page with 50 image, text and executable parts, rotated and
 // scaled so that every one takes the bilinear path, ten of them nested in
 // others: the time of one render pass, against copying the page's pixels
 // with memcpy.
@@ -19,6 +19,7 @@
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
+#include "parts/TextObjData.h"
 #include "storage/FileM.h"
 #include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
@@ -64,6 +65,10 @@ struct TBoard {
         WriteRawArea(picture, &stream, false);
       } else {
         part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+      }
+      if (i % 5 == 2) {  // every fifth part shows a text
+        part->ConvertToType(kKindText, nullptr);
+        part->GetTypeData<TTextObjData>()->SetText("テキスト部品 " + std::to_string(i), 30, nullptr);
       }
       TObjPageState& state = *part->GetPageState(0);
       state.X = nested ? x(random) / 8 : x(random);

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the board-file fuzz targets share: putting the fuzzed bytes in a file
-// and using every stream of the board opened from it.
+// What the board-file fuzz targets share: putting the fuzzed bytes in a file,
+// using every stream of the board opened from it, and reading a stream whole.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,6 +18,14 @@ inline bool WriteWholeFile(const std::string& path, const std::vector<std::uint8
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   close(fd);
   return written;
+}
+
+// The stream's bytes from its start.
+inline std::vector<std::uint8_t> WholeStream(TVFile& stream) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
+  stream.Seek(0);
+  stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
 }
 
 // Reads every stream whole and changes one byte in its middle.

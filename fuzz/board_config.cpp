@@ -5,18 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "BoardFuzzing.h"
 #include "board/BoardConfig.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 
 namespace {
-std::vector<uint8_t> WholeStream(TVFile& stream) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
-  stream.Seek(0);
-  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
-}
-
 std::vector<uint8_t> WriteRead(TPFile* scratch, const char* name, BoardConfig& config, TConfigReadResult& read) {
   TVFile out(scratch, name);
   out.Clear();

@@ -4,19 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "BoardFuzzing.h"
 #include "core/Effect.h"
 #include "core/Img.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
-
-namespace {
-std::vector<uint8_t> WholeStream(TVFile& stream) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(stream.Size()));
-  stream.Seek(0);
-  stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return bytes;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFileM fileM(64);

@@ -195,6 +195,18 @@ class TRtfReader {
 
   void Byte(unsigned char byte) {
     if (Skipping()) return;
+    // A literal semicolon ends a table entry; an escaped one is text.
+    if (byte == ';' && State().Destination == TDestination::FontTable) {
+      EndFontEntry();
+      return;
+    }
+    if (byte == ';' && State().Destination == TDestination::ColorTable) {
+      Flush();
+      colors_.push_back(colorGiven_ ? (static_cast<std::uint32_t>(red_) << 16) | (green_ << 8) | blue_ : kAutoColor);
+      ResetColorEntry();
+      formatKnown_ = false;
+      return;
+    }
     if (byte >= 0x80) {
       PendingByte(byte);
       return;
@@ -366,19 +378,9 @@ class TRtfReader {
     EndSurrogate();
     switch (State().Destination) {
       case TDestination::Skip: return;
-      case TDestination::ColorTable:
-        if (code == ';') {
-          colors_.push_back(colorGiven_ ? (static_cast<std::uint32_t>(red_) << 16) | (green_ << 8) | blue_ : kAutoColor);
-          ResetColorEntry();
-          formatKnown_ = false;
-        }
-        return;
+      case TDestination::ColorTable: return;
       case TDestination::FontTable:
-        if (code == ';') {
-          EndFontEntry();
-        } else if (code >= 0x20) {
-          AppendUtf8(entry_.Name, code);
-        }
+        if (code >= 0x20) AppendUtf8(entry_.Name, code);
         return;
       case TDestination::Text: break;
     }

@@ -38,6 +38,12 @@ class TRtfOut {
   }
 
   void Char(char32_t code, bool inFontTable, int charset) {
+    // A semicolon would end the table's entry.
+    if (code == ';' && inFontTable) {
+      AppendHexByte(Text, ';');
+      delimit_ = false;
+      return;
+    }
     if (code >= 0x20 && code < 0x80) {
       if (delimit_) Text += ' ';
       delimit_ = false;

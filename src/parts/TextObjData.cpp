@@ -273,6 +273,8 @@ std::string TTextObjData::FitToBox(const TRichText& engine, const std::string& t
 
 std::string TTextObjData::ReplaceText(TRichText& engine, const std::string& text, TObj* changer) {
   TObjRef self = Part;
+  // The attribute's own change then finds the text in place.
+  PlainText = text;
   Part->SetText(text);
   if (!self) return text;
   const std::string result = AutoSize ? text : FitToBox(engine, text);

@@ -98,5 +98,11 @@ bool CodePointToCp932(char32_t code, std::string& bytes) {
   size_t outLeft = sizeof buffer;
   if (iconv(converter.Reset(), &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
   bytes.assign(buffer, out - buffer);
-  return !bytes.empty();
+  // A byte that reads back as another character (U+00A5 written as the
+  // code page's 0x5C) is no place for it.
+  if (bytes.empty() || ConvertToUtf8(TTextEncoding::ShiftJis, bytes.data(), bytes.size()) != text) {
+    bytes.clear();
+    return false;
+  }
+  return true;
 }

@@ -14,5 +14,6 @@ std::string ConvertToUtf8(TTextEncoding encoding, const char* bytes, size_t coun
 // the system cannot convert is read as 1252.
 std::string ConvertCodePageToUtf8(int codePage, const char* bytes, size_t count);
 
-// The CP932 bytes of one character; false when the code page has none for it.
+// The CP932 bytes of one character; false when the code page has none that
+// reads back as it.
 bool CodePointToCp932(char32_t code, std::string& bytes);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,9 +19,11 @@
 #include "model/PartTreeHosts.h"
 #include "parts/PartStreams.h"
 #include "parts/PicturePainter.h"
+#include "parts/PictureStream.h"
 #include "parts/TextLayout.h"
 #include "platform/GlyphRenderer.h"
 #include "storage/FileM.h"
+#include "storage/ImgRawStream.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
@@ -341,6 +345,34 @@ TEST_F(TextPart, StoringContentRendersAndEmptiesThePixelCache) {
   const TImg again = PaintOf(*part, Shift(*part), part->Width, part->Height);
   EXPECT_EQ(Stream("!2").size(), std::size_t(part->Width) * part->Height * 4);
   EXPECT_GT(Inked(again), 100);
+}
+
+TEST_F(TextPart, TheCompactPictureOfSeveralColoursKeepsTheEdgesColours) {
+  TRichText engine;
+  TCharFormat red, blue;
+  red.SetPoints(40);
+  red.Color = 0xD00000;
+  blue = red;
+  blue.Color = 0x0030C0;
+  for (const char32_t c : std::u32string(U"二色の")) engine.AddChar(c, red);
+  for (const char32_t c : std::u32string(U"テキスト")) engine.AddChar(c, blue);
+  data->StoreFromRichEdit(&engine, true, nullptr);
+  data->Render(nullptr);
+  const int w = part->Width, h = part->Height;
+  TImg raw(TRect{0, 0, w, h}), decoded(TRect{0, 0, w, h});
+  TVFile pixels(root->GetPFile(), "r/T!2"), compact(root->GetPFile(), "r/T!1");
+  ReadRawArea(raw, &pixels, raw.Bounds);
+  DecodeStoredPicture(decoded, compact);
+  // Where the text shows, its colour survives the coding within a few steps.
+  int worst = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const std::uint32_t a = raw.Pixels[i], b = decoded.Pixels[i];
+    ASSERT_EQ(a >> 24, b >> 24) << i;
+    if ((a >> 24) < 32) continue;
+    for (int shift = 0; shift < 24; shift += 8)
+      worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  }
+  EXPECT_LE(worst, 12);
 }
 
 TEST_F(TextPart, HalfPixelOffsetsTakeTheTransformedPath) {

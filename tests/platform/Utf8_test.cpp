@@ -45,6 +45,8 @@ TEST(Iconv, CharactersOfTheSystemCodePage) {
   EXPECT_TRUE(CodePointToCp932('A', bytes));
   EXPECT_EQ(bytes, "A");
   EXPECT_FALSE(CodePointToCp932(U'é', bytes));
+  // The yen sign would be written as the code page's backslash.
+  EXPECT_FALSE(CodePointToCp932(U'¥', bytes));
   EXPECT_FALSE(CodePointToCp932(0xD800, bytes));
 }
 
