@@ -125,15 +125,24 @@ TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& targ
       std::int64_t w4 = face->Advance(characters[i]);
       if (i + 1 < characters.size()) w4 = Trunc(w4 + scale * 4 * charSpacing);
       if (w4 <= 0) continue;
-      TMonoBitmap& bitmap = ClearedBitmap(4 * w4, 4 * std::int64_t{m.Height});
-      face->DrawChar(bitmap, static_cast<int>(w4), 4 * m.Ascent, characters[i]);
+      // The character goes into a bitmap 4 w4 wide with its pen at w4, drawn
+      // w4 wide from x - w4 / 4. Only the whole output columns its ink
+      // reaches are made and drawn: the pixels are the same.
+      int inkFrom = 0, inkTo = 0;
+      face->InkColumns(characters[i], inkFrom, inkTo);
+      const std::int64_t first = std::clamp<std::int64_t>(w4 + inkFrom, 0, 4 * w4);
+      const std::int64_t last = std::clamp<std::int64_t>(w4 + inkTo, 0, 4 * w4);
+      const std::int64_t skipped = first / 4, columns = (last + 3) / 4 - skipped;
       std::int64_t top = y;
       if (align == TTextAlign::Centre) top = y - (m.Big - o) / 2;
       if (align == TTextAlign::Right) top = y + o - m.Ascent;
-      const std::int64_t left = x - w4 / 4;
-      if (left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX)
+      const std::int64_t left = x - w4 / 4 + skipped;
+      if (columns > 0 && left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX) {
+        TMonoBitmap& bitmap = ClearedBitmap(4 * columns, 4 * std::int64_t{m.Height});
+        face->DrawChar(bitmap, static_cast<int>(w4 - 4 * skipped), 4 * m.Ascent, characters[i]);
         DrawGray4Glyph(target, bitmap, SwapRedBlue(format.Color), static_cast<int>(left), static_cast<int>(top),
-                       static_cast<int>(w4), m.Height, false, true);
+                       static_cast<int>(columns), m.Height, false, true);
+      }
       x += (w4 + 2) / 4 - 1;
     }
     rightmost = std::max(rightmost, x);

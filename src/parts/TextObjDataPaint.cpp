@@ -51,10 +51,25 @@ int DrawnMagnification(const TPartTransform& m) {
   return static_cast<int>(std::min(larger + 0.5, 1e6));
 }
 
-// The compact picture codes colours in blocks that cross the glyphs' edges:
-// transparent pixels take the colour of the text next to them (its
-// neighbours first, then the nearest in their row or, for rows without text,
-// the nearest row that has some), so that the edges keep their colour.
+// The compact picture codes colours at half resolution, smoothed over their
+// neighbours: transparent pixels within a few steps of the text take the
+// colour of the text nearest to them, so that the edges keep it.
+constexpr std::uint8_t kColourRings = 3;
+constexpr std::uint8_t kFarFromText = 255;
+
+// One step of a sweep: the pixel takes the carried colour when the text it
+// came from is nearer than any it has, else it carries its own on.
+void Relax(std::uint32_t& pixel, std::uint8_t& distance, std::uint8_t& carried, std::uint32_t& colour) {
+  const std::uint8_t through = carried >= kColourRings ? kFarFromText : static_cast<std::uint8_t>(carried + 1);
+  if (distance <= through) {
+    carried = distance;
+    if (distance != kFarFromText) colour = pixel & 0x00FFFFFF;
+    return;
+  }
+  distance = carried = through;
+  pixel = colour;
+}
+
 void SpreadColoursIntoTransparency(TImg& image) {
   if (!image.HasPixels()) return;
   const std::int64_t w = image.Width, h = image.Height;
@@ -68,54 +83,28 @@ void SpreadColoursIntoTransparency(TImg& image) {
     seen = pixels[i] & 0x00FFFFFF, any = true;
   }
   if (!several) return;
-  std::vector<std::uint8_t> coloured(static_cast<std::size_t>(w * h));
-  for (std::int64_t i = 0; i < w * h; ++i) coloured[static_cast<std::size_t>(i)] = (pixels[i] >> 24) != 0;
-  // Two rings around the text from its direct neighbours, as far as colours
-  // are sampled together.
-  for (int ring = 1; ring <= 2; ++ring) {
-    for (std::int64_t y = 0; y < h; ++y)
-      for (std::int64_t x = 0; x < w; ++x) {
-        const std::int64_t i = y * w + x;
-        if (coloured[static_cast<std::size_t>(i)]) continue;
-        for (const std::int64_t j : {x > 0 ? i - 1 : -1, x + 1 < w ? i + 1 : -1, y > 0 ? i - w : -1, y + 1 < h ? i + w : -1}) {
-          if (j < 0 || coloured[static_cast<std::size_t>(j)] == 0 || coloured[static_cast<std::size_t>(j)] > ring) continue;
-          pixels[i] = pixels[j] & 0x00FFFFFF;
-          coloured[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ring + 1);
-          break;
-        }
-      }
-  }
-  std::vector<bool> inked(static_cast<std::size_t>(h), false);
-  std::vector<std::int64_t> nearest(static_cast<std::size_t>(w));
+  std::vector<std::uint8_t> distance(static_cast<std::size_t>(w * h));
+  for (std::int64_t i = 0; i < w * h; ++i) distance[static_cast<std::size_t>(i)] = (pixels[i] >> 24) ? 0 : kFarFromText;
+  // Sweeps along the rows both ways, then down and up the columns, carrying
+  // the nearest text's colour a few steps on.
   for (std::int64_t y = 0; y < h; ++y) {
     std::uint32_t* row = pixels + y * w;
-    const std::uint8_t* done = coloured.data() + y * w;
-    std::int64_t last = -1;
-    for (std::int64_t x = 0; x < w; ++x) {
-      if (done[x]) last = x;
-      nearest[static_cast<std::size_t>(x)] = last;
-    }
-    if (last < 0) continue;
-    inked[static_cast<std::size_t>(y)] = true;
-    std::int64_t next = -1;
-    for (std::int64_t x = w - 1; x >= 0; --x) {
-      if (done[x]) {
-        next = x;
-        continue;
-      }
-      std::int64_t from = nearest[static_cast<std::size_t>(x)];
-      if (next >= 0 && (from < 0 || next - x < x - from)) from = next;
-      row[x] = row[from] & 0x00FFFFFF;
-    }
+    std::uint8_t* d = distance.data() + y * w;
+    std::uint8_t carried = kFarFromText;
+    std::uint32_t colour = 0;
+    for (std::int64_t x = 0; x < w; ++x) Relax(row[x], d[x], carried, colour);
+    carried = kFarFromText;
+    for (std::int64_t x = w - 1; x >= 0; --x) Relax(row[x], d[x], carried, colour);
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::int64_t from = pass == 0 ? 1 : h - 2, to = pass == 0 ? h : -1, step = pass == 0 ? 1 : -1;
-    for (std::int64_t y = from; y != to; y += step) {
-      const auto here = static_cast<std::size_t>(y), before = static_cast<std::size_t>(y - step);
-      if (inked[here] || !inked[before]) continue;
-      std::copy_n(pixels + (y - step) * w, w, pixels + y * w);
-      for (std::int64_t x = 0; x < w; ++x) pixels[y * w + x] &= 0x00FFFFFF;
-      inked[here] = true;
+  std::vector<std::uint8_t> carried(static_cast<std::size_t>(w));
+  std::vector<std::uint32_t> colours(static_cast<std::size_t>(w));
+  for (const bool down : {true, false}) {
+    std::fill(carried.begin(), carried.end(), kFarFromText);
+    for (std::int64_t k = 0; k < h; ++k) {
+      const std::int64_t y = down ? k : h - 1 - k;
+      std::uint32_t* row = pixels + y * w;
+      std::uint8_t* d = distance.data() + y * w;
+      for (std::int64_t x = 0; x < w; ++x) Relax(row[x], d[x], carried[static_cast<std::size_t>(x)], colours[static_cast<std::size_t>(x)]);
     }
   }
 }

@@ -292,6 +292,14 @@ void TGlyphRenderer::DrawChar(TMonoBitmap& bitmap, int x, int baseline, char32_t
   DrawLines(bitmap, x, baseline, glyph.Advance);
 }
 
+void TGlyphRenderer::InkColumns(char32_t code, int& from, int& to) const {
+  from = to = 0;
+  if (!face_) return;
+  const TGlyph& glyph = Glyph(code);
+  if (!glyph.Bits.empty()) from = glyph.Left, to = glyph.Left + glyph.Width;
+  if (underline_ || strikeOut_) from = std::min(from, 0), to = std::max(to, glyph.Advance);
+}
+
 void TGlyphRenderer::DrawText(TMonoBitmap& bitmap, int x, int y, std::string_view text) const {
   if (!face_) return;
   int64_t penX = x;

@@ -68,6 +68,8 @@ class TGlyphRenderer {
   // quarter clockwise shows it upright; other characters are drawn as a
   // horizontal face draws them.
   void DrawChar(TMonoBitmap& bitmap, int x, int baseline, char32_t code) const;
+  // The columns DrawChar may ink, from the pen: [from, to).
+  void InkColumns(char32_t code, int& from, int& to) const;
   // Draws the text with the top-left corner of its cell at (x, y).
   void DrawText(TMonoBitmap& bitmap, int x, int y, std::string_view text) const;
 
