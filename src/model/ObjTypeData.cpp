@@ -1,6 +1,8 @@
 // Type data of a part by kind, and the services that walk a tree of parts and
 // hand each part's request to its kind.
 
+#include <algorithm>
+
 #include "core/Messages.h"
 #include "model/EquationData.h"
 #include "model/Obj.h"
@@ -74,6 +76,51 @@ void TObj::ReopenStreams() {
 void TObj::CommitImageEdits() {
   if (TypeData) TypeData->FlushFrameCache(-1);
   for (TObj* child : Children) child->CommitImageEdits();
+}
+
+void TObj::MergeIntoPage(TObj* target) {
+  if (Kind == kKindRecord || !target || target->CurPage < 0 || target->CurPage >= target->PageCount()) return;
+  // A camera part shows what the camera sees now: it is copied afresh.
+  TObj* linked = TypeData && TypeData->IsCameraDevice() ? nullptr : CopyLink.Get();
+  if (!linked || linked->CopyLink.Get() != this || linked->Parent != target) {
+    TObj* copy = CreateCopy(target, this, true, -1);
+    if (!copy) return;
+    CopyLink = copy;
+    copy->CopyLink = this;
+    return;
+  }
+  std::unique_ptr<TStateList>& states = target->Pages[static_cast<std::size_t>(target->CurPage)].States;
+  if (!states) states = std::make_unique<TStateList>();
+  const bool placed = std::any_of(states->begin(), states->end(), [linked](const auto& s) { return s->Child == linked; });
+  const double scaleX = GetLocalScaleX();
+  const double scaleY = GetLocalScaleY();
+  if (!placed) {
+    auto state = std::make_unique<TObjPageState>();
+    state->Child = linked;
+    state->Alpha = static_cast<std::int16_t>(Alpha);
+    state->X = X;
+    state->Y = Y;
+    state->ScaleX = scaleX;
+    state->ScaleY = scaleY;
+    state->Angle = Angle;
+    state->PagePos = PagePos;
+    states->push_back(std::move(state));
+  }
+  // The setters start statements, which may delete either part.
+  const TObjRef self = this;
+  const TObjRef copy = linked;
+  linked->SetAlpha(Alpha);
+  if (self && copy) linked->SetX(X);
+  if (self && copy) linked->SetY(Y);
+  if (self && copy) linked->SetScaleX(scaleX);
+  if (self && copy) linked->SetScaleY(scaleY);
+  if (self && copy) linked->SetAngle(Angle);
+  if (self && copy) linked->SetPagePosition(PagePos);
+  if (!copy) return;
+  linked->ApplyX(false, linked);
+  linked->ApplyY(false, linked);
+  linked->ApplyScaleX(false, linked);
+  linked->ApplyScaleY(false, linked);
 }
 
 void TObj::ClearCopyLinks() {
