@@ -1,8 +1,6 @@
 // Type data of a part by kind, and the services that walk a tree of parts and
 // hand each part's request to its kind.
 
-#include <algorithm>
-
 #include "core/Messages.h"
 #include "model/EquationData.h"
 #include "model/Obj.h"
@@ -89,23 +87,11 @@ void TObj::MergeIntoPage(TObj* target) {
     copy->CopyLink = this;
     return;
   }
-  std::unique_ptr<TStateList>& states = target->Pages[static_cast<std::size_t>(target->CurPage)].States;
-  if (!states) states = std::make_unique<TStateList>();
-  const bool placed = std::any_of(states->begin(), states->end(), [linked](const auto& s) { return s->Child == linked; });
+  // A copy already on this page keeps its record; a new one starts where the
+  // part stands.
+  if (!linked->GetPageState(target->CurPage)) TakePlacement(StateOnParentPage(linked, target->CurPage), this);
   const double scaleX = GetLocalScaleX();
   const double scaleY = GetLocalScaleY();
-  if (!placed) {
-    auto state = std::make_unique<TObjPageState>();
-    state->Child = linked;
-    state->Alpha = static_cast<std::int16_t>(Alpha);
-    state->X = X;
-    state->Y = Y;
-    state->ScaleX = scaleX;
-    state->ScaleY = scaleY;
-    state->Angle = Angle;
-    state->PagePos = PagePos;
-    states->push_back(std::move(state));
-  }
   // The setters start statements, which may delete either part.
   const TObjRef self = this;
   const TObjRef copy = linked;
