@@ -14,6 +14,7 @@
 #include "model/Obj.h"
 #include "parts/RichText.h"
 #include "parts/TextObjData.h"
+#include "parts/TwoColourText.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
@@ -40,18 +41,10 @@ void AddTexts(TObj& board) {
   down->SetText("縦書き「テキスト」\r\nです。ABC", 32, nullptr);
 
   TTextObjData* card = AddText(board, "Card", -150, 20);
-  TRichText engine;
-  TCharFormat red, blue;
-  red.SetPoints(40);
-  red.Color = 0xD00000;
-  blue = red;
-  blue.Color = 0x0030C0;
-  blue.Bold = true;
-  for (const char32_t c : std::u32string(U"二色の")) engine.AddChar(c, red);
-  for (const char32_t c : std::u32string(U"テキスト")) engine.AddChar(c, blue);
-  engine.AddBreak(blue, TTextAlign::Centre);
-  for (const char32_t c : std::u32string(U"中央")) engine.AddChar(c, red);
-  engine.FinishLastLine(red, TTextAlign::Centre);
+  TRichText engine = TwoColourText();
+  engine.AddBreak(engine.Format(0, 3), TTextAlign::Centre);
+  for (const char32_t c : std::u32string(U"中央")) engine.AddChar(c, TwoColourRed());
+  engine.FinishLastLine(TwoColourRed(), TTextAlign::Centre);
   card->StoreFromRichEdit(&engine, true, nullptr);
   card->Part->SetText(card->GetText());
   card->SetBackgroundColor(0xFFFFFFF0);

@@ -21,6 +21,7 @@
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
 #include "parts/TextLayout.h"
+#include "parts/TwoColourText.h"
 #include "platform/GlyphRenderer.h"
 #include "storage/FileM.h"
 #include "storage/ImgRawStream.h"
@@ -348,14 +349,7 @@ TEST_F(TextPart, StoringContentRendersAndEmptiesThePixelCache) {
 }
 
 TEST_F(TextPart, TheCompactPictureOfSeveralColoursKeepsTheEdgesColours) {
-  TRichText engine;
-  TCharFormat red, blue;
-  red.SetPoints(40);
-  red.Color = 0xD00000;
-  blue = red;
-  blue.Color = 0x0030C0;
-  for (const char32_t c : std::u32string(U"二色の")) engine.AddChar(c, red);
-  for (const char32_t c : std::u32string(U"テキスト")) engine.AddChar(c, blue);
+  TRichText engine = TwoColourText();
   data->StoreFromRichEdit(&engine, true, nullptr);
   data->Render(nullptr);
   const int w = part->Width, h = part->Height;
