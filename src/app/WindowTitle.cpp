@@ -58,7 +58,6 @@ std::string PageIndicator(const TObj& part) {
 void TMainForRunF::UpdateCaption() {
   TObj* root = BoardRoot.get();
   if (!root) return;
-  if (ListBoardMode) RebuildListPage();
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   const TObj* subject = selected ? selected : root;
   if (subject->Pages.empty()) return;
@@ -91,6 +90,9 @@ void TMainForRunF::UpdateCaption() {
         TmExeDM->ViewRect.Width() > 0)
       caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
   }
-  Caption = ListBoardMode ? "一覧 - " + caption : caption;
+  caption = ListBoardMode ? "一覧 - " + caption : caption;
+  // The run loop asks every tick; the window hears only of a change.
+  if (caption == Caption) return;
+  Caption = caption;
   if (View) View->SetCaption(Caption);
 }

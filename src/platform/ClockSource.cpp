@@ -1,5 +1,6 @@
 #include "platform/ClockSource.h"
 
+#include <cerrno>
 #include <ctime>
 #include <utility>
 
@@ -19,6 +20,11 @@ struct TSourceDays {
 TSourceDays& SourceDays() {
   static TSourceDays days;
   return days;
+}
+
+TSleeper& CurrentSleeper() {
+  static TSleeper sleeper;
+  return sleeper;
 }
 }  // namespace
 
@@ -67,3 +73,17 @@ void SetClockSource(TClockSource source) {
   CurrentSource() = std::move(source);
   SourceDays() = TSourceDays{};
 }
+
+void SleepMilliseconds(int ms) {
+  if (ms <= 0) return;
+  if (const TSleeper& sleeper = CurrentSleeper()) {
+    sleeper(ms);
+    return;
+  }
+  timespec pause{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  // A signal cuts the pause short; the rest is slept.
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void SetSleeper(TSleeper sleeper) { CurrentSleeper() = std::move(sleeper); }

@@ -17,3 +17,10 @@ int SystemMillisecondsOfDay();
 // source's time of day instead (across midnight too), so that a test's
 // clock moves durations as well.
 std::int64_t ReadSteadyClock();
+
+// Pauses the calling thread for ms milliseconds (nothing for ms <= 0). Tests
+// install a sleeper of their own, which is asked instead; an empty one
+// restores the real pause.
+using TSleeper = std::function<void(int)>;
+void SleepMilliseconds(int ms);
+void SetSleeper(TSleeper sleeper);

@@ -210,4 +210,57 @@ TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
   EXPECT_EQ(sim.StepCount, 2u) << "the next tick starts afresh";
 }
 
+TEST_F(MainLoop, AQuickTickPadsItselfToTenMilliseconds) {
+  struct TCase {
+    const char* name;
+    int speed;
+    bool paused;
+    int interval;
+    std::vector<int> sleeps;
+  };
+  // A step that takes no time sleeps the rest of its 10 ms; a call that ran
+  // no statement counts the time since the call before it.
+  const TCase cases[] = {
+      {"a step", 100, false, 10, {10}},
+      {"paused, 16 ms since the last call", 100, true, 16, {}},
+      {"paused, 4 ms since the last call", 100, true, 4, {6}},
+      {"no step at speed 0", 0, false, 3, {7}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.SetSpeed(c.speed, nullptr);
+    Start();
+    sim.RunPaused = c.paused;
+    clock.Sleeps.clear();
+    Ticks(1, c.interval);
+    EXPECT_EQ(clock.Sleeps, c.sleeps);
+    sim.StopRun(true, true);
+    sim.RunPaused = false;
+  }
+  // A resynchronisation asked for during the call never sleeps.
+  sim.SetSpeed(100, nullptr);
+  Start();
+  clock.Sleeps.clear();
+  clock.Advance(10);
+  sim.ClockResyncPending = true;
+  sim.Step();
+  EXPECT_TRUE(clock.Sleeps.empty());
+}
+
+TEST_F(MainLoop, TheEndOfARunReleasesTheRunStateOfEveryPart) {
+  Start();
+  TObj* child = new TObj(handler, "child", kKindImage, 0);
+  for (TObj* part : {board.get(), handler, child}) {
+    part->RunFlags = 0x53;
+    part->AnimRunning = 1;
+  }
+  sim.RequestStop();
+  Ticks(1, 10);
+  ASSERT_FALSE(sim.RunStarted);
+  for (TObj* part : {board.get(), handler, child}) {
+    EXPECT_EQ(part->RunFlags, 0) << part->Name;
+    EXPECT_EQ(part->AnimRunning, 0) << part->Name;
+  }
+}
+
 }  // namespace

@@ -4,8 +4,12 @@
 
 TFakeClock::TFakeClock(int start) : now_(start) {
   SetClockSource([this] { return now_; });
+  SetSleeper([this](int ms) { Sleeps.push_back(ms); });
 }
 
-TFakeClock::~TFakeClock() { SetClockSource(nullptr); }
+TFakeClock::~TFakeClock() {
+  SetSleeper(nullptr);
+  SetClockSource(nullptr);
+}
 
 void TFakeClock::Advance(int ms) { now_ = (now_ + ms) % 86400000; }
