@@ -90,9 +90,6 @@ void TMainForRunF::UpdateCaption() {
         TmExeDM->ViewRect.Width() > 0)
       caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
   }
-  caption = ListBoardMode ? "一覧 - " + caption : caption;
-  // The run loop asks every tick; the window hears only of a change.
-  if (caption == Caption) return;
-  Caption = caption;
+  Caption = ListBoardMode ? "一覧 - " + caption : caption;
   if (View) View->SetCaption(Caption);
 }
