@@ -1,6 +1,7 @@
 // Board configuration blocks come from boards and from live sharing: any
 // bytes must read without a fault, and what was read must write and read
-// again to the same bytes.
+// again to the same bytes; the password read converts to the system code
+// page as the header takes it.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "BoardFuzzing.h"
 #include "board/BoardConfig.h"
 #include "storage/FileM.h"
+#include "platform/Iconv.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -36,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TConfigReadResult read = ReadBoardConfigFrom(in, config, 1920, 1080);
   if (read.TemplateText.size() > size || read.TemplateEffect.size() > size) __builtin_trap();
   if (config.KeyStrings.size() > size / 8) __builtin_trap();
+  // The password goes into the board's header in the system code page, which
+  // never takes more bytes than the text does.
+  if (Utf8ToCp932(config.Password).size() > config.Password.size()) __builtin_trap();
 
   // One save and load settles what older forms leave open (a legacy slot
   // without a pen reads back as a pen); from then on nothing changes.

@@ -69,6 +69,8 @@ class TMainForRunF {
   // sharing viewer's picture on a sharing client, else the board camera on
   // a camera page (background kind 3); none otherwise.
   TObj* GetPageBackdrop(int page) const;
+  // The colour the board is painted on, and the window around the board.
+  std::uint32_t BackdropColour() const;
   // Whether the page (-1: the shown board's current page) shows the desktop
   // behind the board: a desktop page (kind 1) on a sharing client, or while
   // the transparent board is on in window mode 2. Records the page's kind in
@@ -109,8 +111,12 @@ class TMainForRunF {
   // 2 while no board runs (nothing is painted), 1 background colour only,
   // 0 normal.
   int PaintState = 2;
+  // The size of the board's area in the window ("client pixels" of the
+  // handlers): the largest rectangle of the board's shape the client area
+  // holds, centred in it at BoardArea; the rest shows the backdrop.
   std::int32_t ClientW = 1;
   std::int32_t ClientH = 1;
+  TRect BoardArea{0, 0, 1, 1};
   bool ViewChanged = false;
   bool PointerRefresh = false;
   bool ZoomActive = false;
@@ -148,9 +154,30 @@ class TMainForRunF {
   TRect GetUsableClientRect();
   void FitWindowToBoard();
   void KeepOnTop();
+  // A borderless window: the board stays in front and the program's other
+  // windows close.
+  void CloseOtherForms();
   // The window moved or changed size.
   void OnWindowPosChanged();
+  // The window moved: true while the move needs nothing more (no progress
+  // window is active).
+  bool OnWindowMove();
+  // Whether a click on the window activates it: not while the transparent
+  // board lets clicks through to the desktop. The click itself always goes on.
+  bool OnMouseActivate() const { return !TransparentBoard; }
   void OnDisplayChange() { DisplayChanged = true; }
+  // Gives the current page backdrop kind 0 (white board), 1 (desktop), 2
+  // (presentation) or 3 (camera); keepPicture keeps the page as it was and
+  // puts the new backdrop on a page after it.
+  void SetPageBackdrop(int kind, bool keepPicture);
+  // Makes board the shown and running board: the run of the old one stops
+  // and the old board is freed. restoreWindow puts a framed window back to
+  // its normal place.
+  void ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow);
+  // Clears the mark the tablet packets read; the engine resets it whenever
+  // it changes tools.
+  void ResetStylusMark() { StylusMark = 0; }
+  std::uint8_t StylusMark = 0;
 
   std::int32_t BoardMonitor = 0;
   TRect UsableRect;
@@ -206,6 +233,9 @@ class TMainForRunF {
   // board units to client pixels follow.
   void FormResize();
   void UpdateBoardScale();
+  // Where in a client area of width x height the board shows, keeping its
+  // shape (the whole area while no board is open).
+  TRect FitBoardArea(int width, int height) const;
   // The run loop's upkeep about every 200 ms.
   void MouseCheckTimerTimer();
 

@@ -2,7 +2,9 @@
 // (and with it the mapping of board units to client pixels) and the periodic
 // check of the run loop.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
@@ -18,18 +20,41 @@ void TMainForRunF::AppRestore() {
   if (BoardMonitor < GetMonitorRect(BoardMonitor, &monitor, nullptr)) View->SetBounds(monitor);
 }
 
+TRect TMainForRunF::FitBoardArea(int width, int height) const {
+  int w = std::max(width, 1), h = std::max(height, 1);
+  if (BoardRoot && BoardRoot->Width > 0 && BoardRoot->Height > 0) {
+    const std::int64_t bw = BoardRoot->Width, bh = BoardRoot->Height;
+    // A board stretched to another shape would turn circles into ellipses
+    // and store every stroke distorted.
+    if (w * bh > h * bw)
+      w = static_cast<int>((h * bw + bh / 2) / bh);
+    else
+      h = static_cast<int>((w * bh + bw / 2) / bw);
+    // A margin thinner than 2 pixels is not worth showing.
+    if (width - w < 2) w = width;
+    if (height - h < 2) h = height;
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+  }
+  const int left = std::max(width - w, 0) / 2, top = std::max(height - h, 0) / 2;
+  return {left, top, left + w, top + h};
+}
+
 void TMainForRunF::FormResize() {
   if (!BoardRoot || !View) return;
   const int width = View->ClientWidth();
   const int height = View->ClientHeight();
   // A client area of no size keeps the last usable one.
   if (width <= 0) return;
-  ClientW = width;
-  ClientH = height;
-  if (ClientH <= 0) {
+  if (height <= 0) {
+    ClientW = width;
     ClientH = 1;
     return;
   }
+  BoardArea = FitBoardArea(width, height);
+  ClientW = BoardArea.Width();
+  ClientH = BoardArea.Height();
+  View->SetBoardArea(BoardArea, BackdropColour());
   if (TmExeDM) TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, ClientW, ClientH);
   UpdateBoardScale();
   PointerRefresh = true;
@@ -75,6 +100,10 @@ void TMainForRunF::MouseCheckTimerTimer() {
 
   // The display change waits until the screen reports a monitor again.
   if (DisplayChanged && View && !View->Monitors().empty()) DisplayChanged = false;
+  if (ViewChanged) {
+    ViewChanged = false;
+    UpdateCaption();
+  }
   if (EditorMode) {
     const TRect usable = GetUsableClientRect();
     if (usable != UsableRect) {

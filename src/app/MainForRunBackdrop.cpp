@@ -5,6 +5,16 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "storage/ContainerFormat.h"
+#include "storage/PFile.h"
+
+std::uint32_t TMainForRunF::BackdropColour() const {
+  std::uint32_t colour = ContainerFormat::kDefaultColor;
+  const TObj* root = ShownBoard ? ShownBoard->Root : BoardRoot.get();
+  if (const TPFile* file = root ? root->GetPFile() : nullptr)
+    colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  return colour | 0xFF000000u;
+}
 
 TObj* TMainForRunF::GetPageBackdrop(int page) const {
   if (NetF && NetF->IsClient()) return SharedViewerPart;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/MainForRun.h"
+#include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -29,6 +30,10 @@ constexpr std::array<bool, 256> kBlockingCodes = [] {
   for (std::size_t code : {74, 75, 76, 77}) table[code] = true;
   return table;
 }();
+
+// Of the engine's options: switching a page's backdrop keeps the old page
+// and adds one for the new backdrop.
+constexpr std::uint16_t kBackdropAddsPage = 0x08;
 
 bool IsBlockingCode(TCommandCode code) { return kBlockingCodes[static_cast<std::size_t>(CodeNumber(code))]; }
 
@@ -111,6 +116,38 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
   TObj* dataPart = item.Data.Part.Get();
   using C = TCommandCode;
   switch (item.Code) {
+    case C::Save:
+      // A part given is saved as its own file by the save-as dialogs, which
+      // come with the documents module.
+      if (!argumentPart && !SaveOverwrite().empty() && item.Data.Number != 0 && SimMainF) SimMainF->RequestStop();
+      break;
+    case C::EndDragOut:
+      if (View && View->Borderless()) CloseOtherForms();
+      break;
+    case C::ShowToolButtons:
+      if (TmExeDM) {
+        TmExeDM->ShowToolButtons(true, false);
+        TmExeDM->UpdateToolCursor(false, SimMainF ? SimMainF->SelectedPart : nullptr);
+      }
+      break;
+    case C::CutClosedStroke:
+      // The cuts of the other arguments come with the scissors.
+      if (item.Argument.Number == 2 && TmExeDM) TmExeDM->FoldedLineToFigure();
+      break;
+    case C::NextPage:
+      if (TmExeDM) TmExeDM->NextPage();
+      break;
+    case C::SetPageBackdrop:
+      SetPageBackdrop(item.Argument.Number, TmExeDM && (TmExeDM->OptionFlags & kBackdropAddsPage));
+      break;
+    case C::ReplaceBoard:
+      // The loose board posted is handed over with the command.
+      if (argumentPart && !argumentPart->Parent && argumentPart != BoardRoot.get())
+        ReplaceBoard(std::unique_ptr<TObj>(argumentPart), false);
+      break;
+    case C::ShowDialogQuickButtons:
+      if (TmExeDM) TmExeDM->ShowQuickButtons(11, ClientW / 2.0, ClientH);
+      break;
     case C::CloseWindow:
       Closing = true;
       Close();

@@ -39,6 +39,17 @@ void TMainForRunEngineHost::PostCommand(TCommandValue data, TCommandValue argume
   Main.PostCommand(std::move(data), std::move(argument), code);
 }
 void TMainForRunEngineHost::RebuildListPage() { Main.RebuildListPage(); }
+
+void TMainForRunEngineHost::TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging,
+                                              int hintMode) {
+  Main.HideRunErrorsCopy = hideRunErrors;
+  // Named for the header bit it mirrors, which is set when errors show.
+  Main.HideCalcErrorsCopy = showCalcErrors;
+  Main.NoSpaceKeyPagingCopy = noSpaceKeyPaging;
+  Main.HintLevel = hintMode;
+}
+
+void TMainForRunEngineHost::ResetStylusMark() { Main.ResetStylusMark(); }
 TObj* TMainForRunEngineHost::HitTestParts(double x, double y, THitZone& zone) {
   return Main.HitTestParts(x, y, zone);
 }

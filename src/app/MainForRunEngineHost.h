@@ -38,6 +38,8 @@ class TMainForRunEngineHost final : public TEngineHost {
   void PaintBoardImage(const TImg& image, const TRect& rect) override;
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override;
   void RebuildListPage() override;
+  void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, int hintMode) override;
+  void ResetStylusMark() override;
   TObj* HitTestParts(double x, double y, THitZone& zone) override;
   TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) override;
 

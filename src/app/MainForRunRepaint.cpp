@@ -13,8 +13,6 @@
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "script/run/SimMain.h"
-#include "storage/ContainerFormat.h"
-#include "storage/PFile.h"
 
 namespace {
 
@@ -27,12 +25,6 @@ TRect Grown(const TRect& r, int by) { return {r.left - by, r.top - by, r.right +
 TRect Shifted(const TRect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 bool Meet(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsEmpty(); }
-
-std::uint32_t BoardColour(const TObj* board) {
-  std::uint32_t colour = ContainerFormat::kDefaultColor;
-  if (TPFile* file = board->GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  return colour | 0xFF000000u;
-}
 
 TObj* CarriedPart() { return TmExeDM ? TmExeDM->CarriedPart.Get() : nullptr; }
 
@@ -209,7 +201,7 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   area = Grown(area, 1);
   const TRect board = Shifted(area, BoardOriginX, BoardOriginY);
   TImg img(board);
-  img.Fill(BoardColour(ShownBoard->Root));
+  img.Fill(BackdropColour());
   if (PaintState == 0) {
     ShownBoard->PrepareBackgroundPart(ShownBoard, img, BoardScaleX, BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();

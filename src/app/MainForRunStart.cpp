@@ -9,8 +9,10 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
+#include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/TypeData.h"
 #include "net/Net.h"
 #include "platform/Desktop.h"
 #include "script/run/SimMain.h"
@@ -18,6 +20,8 @@
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
 #include "storage/ContainerFormat.h"
+#include "storage/ExeLayout.h"
+#include "storage/JpegLayout.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -27,6 +31,12 @@ namespace {
 // packaged board.
 constexpr const char* kProgramName = "tarmola";
 constexpr int kMaxBoardSide = 10000;
+// A picture larger than this, or with this many pages, is not made the board.
+constexpr int kMaxPictureSide = 8192;
+constexpr int kMaxPicturePages = 1000;
+// The header byte whose flag marks a board packaged as a player.
+constexpr int kPlayerBuildByte = ContainerFormat::kFlagsField + 3;
+constexpr std::uint8_t kPlayerBuildFlag = 0x08;
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -74,6 +84,26 @@ std::unique_ptr<TObj> OpenBoardFile(const std::string& path) {
   }
   if (root && root->Kind == 0) root.reset();
   return root;
+}
+
+// A picture file that is no board: an image part of the picture's size,
+// named after the file; none when the picture cannot be read.
+std::unique_ptr<TObj> OpenPictureFile(const std::string& path, const std::string& ext) {
+  TImg picture(1, 1);
+  bool read = false;
+  if (ext == ".jpeg" || ext == ".jpg")
+    read = LoadJpegFileWithMask(picture, path, false);
+  else if (ext == ".png")
+    read = LoadPngFile(picture, path);
+  else if (ext == ".bmp" || ext == ".dib")
+    read = LoadBitmapFileWithMask(picture, path, false);
+  if (!read || !picture.HasPixels()) return nullptr;
+  auto part = std::make_unique<TObj>(nullptr, Trim(std::filesystem::path(path).stem().string()), kKindImage, -1);
+  part->Width = picture.Width;
+  part->Height = picture.Height;
+  part->DefaultPageTime = 1000;
+  if (part->TypeData) part->TypeData->ReceivePicture(picture, nullptr);
+  return part;
 }
 
 // The "*****" argument: width, height and the name after them. A side
@@ -151,7 +181,7 @@ void TMainForRunF::ApplyBoardHeaderFlags() {
   HideRunErrorsCopy = (flags >> 30) & 1;
   HideCalcErrorsCopy = !((flags >> 31) & 1);
   HintLevel = static_cast<int>((options >> 20) & 0xF);
-  if (const int size = header[2297]; size >= 9) HintFontSize = size;
+  if (const int size = header[ContainerFormat::kHintFontSizeField]; size >= 9) HintFontSize = size;
   AcceptDrops = true;
 }
 
@@ -237,11 +267,41 @@ void TMainForRunF::StartTimerTimer() {
   ext = LowerExtension(path);
 
   SetProgressTitle("起動中", false);
-  if (IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"})) {
+  // A program with a board appended is known by its content: on Linux it
+  // has no extension, and it may have any name.
+  const bool selfRunning = CarriesAppendedBoard(path);
+  if (selfRunning || IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"})) {
     BoardRoot = OpenBoardFile(path);
     if (!BoardRoot && OpenStatus == 4) path.clear(), ext.clear();
   }
   EndProgress(false);
+
+  if (BoardRoot && selfRunning && path == ExePath) {
+    if (const TPFile* file = BoardRoot->GetPFile(); file && (file->Header[kPlayerBuildByte] & kPlayerBuildFlag)) {
+      EditorMode = false;
+      RunTimeExe = false;
+      PlayOnly = true;
+    } else {
+      EditorMode = true;
+      RunTimeExe = true;
+      // A newer board for the program may lie beside it.
+      const std::string update = (std::filesystem::path(ExePath).parent_path() /
+                                  (std::filesystem::path(ExePath).stem().string() + "_update.jpeg")).string();
+      if (Exists(update))
+        if (std::unique_ptr<TObj> newer = OpenBoardFile(update)) BoardRoot = std::move(newer);
+    }
+  }
+  // A picture that is no board becomes the board's background. A JPEG board
+  // that could not be read is no picture, whatever its thumbnail shows.
+  if (!BoardRoot && IsOneOf(ext, {".jpeg", ".jpg", ".bmp", ".dib", ".png"}) && !JpegLayout::CarriesBoard(path)) {
+    std::unique_ptr<TObj> picture = OpenPictureFile(path, ext);
+    if (picture && picture->Width <= kMaxPictureSide && picture->Height <= kMaxPictureSide &&
+        picture->PageCount() < kMaxPicturePages) {
+      BoardRoot = std::move(picture);
+      // Saving writes a board, never over the picture it came from.
+      DocumentPath.clear();
+    }
+  }
 
   // A new board takes the size of the monitor it is shown on.
   const TDesktopRect area = CurrentDesktop().WorkArea();
@@ -307,7 +367,16 @@ void TMainForRunF::StartTimerTimer() {
   // named settings file's.
   if (documentWithSettings && documentOpened) TmExeDM->LoadSettingsFile(SettingsPath, false);
   if (EditorMode && !PlayOnly) {
-    if (BoardFlags != 0) {
+    // A part file opened as a board becomes an image part, the settings
+    // file's settings applying to it.
+    if (BoardRoot->Kind != kKindImage && BoardRoot->Kind != kKindImageCompressed) {
+      TmExeDM->LoadSettingsFile(SettingsPath, true);
+      BoardRoot->ConvertToType(kKindImage, nullptr);
+    }
+    if (BoardFlags == 0) {
+      // A board that never stored its flags takes them from its configuration.
+      TmExeDM->ApplyBoardConfig();
+    } else {
       TmExeDM->HideRunErrors = HideRunErrorsCopy;
       TmExeDM->ShowCalcErrors = HideCalcErrorsCopy;
       TmExeDM->NoSpaceKeyPaging = NoSpaceKeyPagingCopy;

@@ -6,6 +6,7 @@
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
+#include "core/Messages.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 
@@ -106,11 +107,16 @@ TRect TMainForRunF::GetStartWindowRect() {
 
 TRect TMainForRunF::GetUsableClientRect() {
   if (!View) return {};
-  if (!View->Borderless()) return {0, 0, View->ClientWidth(), View->ClientHeight()};
+  // In the board's pixels: the board's area of the window, less what the
+  // panels of a full screen cover.
+  const TRect area = FitBoardArea(View->ClientWidth(), View->ClientHeight());
+  const TRect board{0, 0, area.Width(), area.Height()};
+  if (!View->Borderless()) return board;
   TRect monitor;
   TRect work;
   GetMonitorRect(-1, &monitor, &work);
-  return {work.left - monitor.left, work.top - monitor.top, work.right - monitor.left, work.bottom - monitor.top};
+  const int dx = monitor.left + area.left, dy = monitor.top + area.top;
+  return IntersectRects({work.left - dx, work.top - dy, work.right - dx, work.bottom - dy}, board);
 }
 
 void TMainForRunF::SetWindowMode(int mode) {
@@ -209,4 +215,42 @@ void TMainForRunF::OnWindowPosChanged() {
   if (View->Minimized() || View->Maximized() || View->Borderless() || TransparentBoard) return;
   const TRect bounds = View->Bounds();
   if (bounds.left < bounds.right) TmExeDM->WindowRect = ToConfigRect(bounds);
+}
+
+void TMainForRunF::CloseOtherForms() {
+  if (!View || !View->Borderless() || View->Minimized()) return;
+  KeepOnTop();
+  View->CloseOtherWindows();
+}
+
+bool TMainForRunF::OnWindowMove() { return !IsProgressActive(); }
+
+void TMainForRunF::SetPageBackdrop(int kind, bool keepPicture) {
+  if (!ShownBoard || kind < 0 || kind > 3) return;
+  // What showed behind the old page is not frozen into a picture part yet:
+  // the old page keeps its own backdrop kind instead.
+  if (keepPicture && kind != 2 && TmExeDM) TmExeDM->InsertPage(ShownBoard, false, true, false);
+  if (!ShownBoard) return;
+  ShownBoard->SetChangeFlags(ShownBoard->ChangeFlags | kChangedAll);
+  if (kind == 0) {
+    TransparentBoard = false;
+  } else if (kind == 1) {
+    if (TmExeDM) TmExeDM->ZoomToWholeBoard();
+    TransparentBoard = true;
+    WindowMode = 2;
+  }
+  // Presentations and the board camera have no backdrop to show here yet:
+  // the page only records its kind.
+  ShownBoard->SetPageBackground(kind, nullptr);
+  if (TmExeDM) TmExeDM->PlaceToolButtons();
+  if (View) {
+    if (!View->Borderless() && WindowMode != 4) {
+      View->SetStayOnTop(false);
+      View->Raise();
+    } else {
+      View->SetStayOnTop(true);
+      KeepOnTop();
+    }
+  }
+  SetPending();
 }

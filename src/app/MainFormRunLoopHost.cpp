@@ -24,3 +24,15 @@ void TMainFormRunLoopHost::RunPendingWork() {
 void TMainFormRunLoopHost::CloseMainWindow() {
   if (MainForRunF) MainForRunF->Close();
 }
+
+void TMainFormRunLoopHost::CarrySelectedPartToPage(TObj* board, int pageLeft) {
+  if (TmExeDM) TmExeDM->CarrySelectedPartToPage(board, pageLeft);
+}
+
+void TMainFormRunLoopHost::UpdateCaption() {
+  if (MainForRunF) MainForRunF->UpdateCaption();
+}
+
+void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
+  if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
+}

@@ -12,4 +12,7 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void ResetInputState() override;
   void RunPendingWork() override;
   void CloseMainWindow() override;
+  void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
+  void UpdateCaption() override;
+  void SetPageNumberHighlight(bool on) override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,14 @@ class TMainWindowView {
   virtual void SetCaption(const std::string& caption) = 0;
   // Closes the window for good.
   virtual void CloseWindow() = 0;
+  // Closes the program's other visible windows that take input.
+  virtual void CloseOtherWindows() = 0;
+  // Where the board shows in the client area: its picture (and its pointer
+  // positions) are offset by the area's corner, and the rest of the client
+  // area shows the colour (0xAARRGGBB).
+  virtual void SetBoardArea(const TRect& area, std::uint32_t colour) = 0;
   // The window shows its picture (TMainForRunF::ScreenImage) anew inside the
-  // client rectangle.
+  // rectangle (the board's pixels).
   virtual void UpdateRect(const TRect& rect) = 0;
   // The pointer's shape over the window: a screen cursor id of the desktop.
   virtual void SetCursor(int cursor) = 0;

@@ -58,7 +58,6 @@ std::string PageIndicator(const TObj& part) {
 void TMainForRunF::UpdateCaption() {
   TObj* root = BoardRoot.get();
   if (!root) return;
-  if (ListBoardMode) RebuildListPage();
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   const TObj* subject = selected ? selected : root;
   if (subject->Pages.empty()) return;

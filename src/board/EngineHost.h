@@ -70,6 +70,11 @@ class TEngineHost {
   virtual void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) {}
   // Rebuilds the current page of the file-list board.
   virtual void RebuildListPage() {}
+  // The configuration's switches reach the window: statement errors shown
+  // or not, paging by the Space key, the hint level.
+  virtual void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, int hintMode) {}
+  // Clears the window's stylus mark (the tool changed).
+  virtual void ResetStylusMark() {}
   // The topmost part under a board point (client point plus the board origin)
   // and the zone of it there (0 none).
   virtual TObj* HitTestParts(double x, double y, THitZone& zone);

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <random>
 
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "platform/Desktop.h"
+#include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr int kMaxPages = 1000;
+// Of the sharing options: a page the next-page button adds starts blank,
+// without the background of the page before it.
+constexpr std::int32_t kNewPageWithoutBackground = 1 << 10;
 
 std::string Aside(int page) { return DrawDataStreamName(page) + "*"; }
 
@@ -131,6 +137,18 @@ void TTmExeDM::InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground)
   SelectPageDrawData();
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   part->FirePageCountEvent();
+}
+
+void TTmExeDM::NextPage() {
+  if (!BoardPart || CurrentDesktop().MainFormDisabled()) return;
+  const int page = BoardPart->CurPage;
+  if (page < BoardPart->PageCount() - 1) {
+    if (SimMainF) SimMainF->StepPartPage(BoardPart, 1, nullptr);
+    return;
+  }
+  InsertPage(BoardPart, false, true, (NetOptionBits & kNewPageWithoutBackground) == 0);
+  if (BoardPart && BoardPart->GetPageBackground(BoardPart->CurPage) == 3)
+    EngineHost().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
 }
 
 void TTmExeDM::DeleteCurrentPage() {

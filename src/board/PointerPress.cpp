@@ -124,6 +124,7 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();
   UpdateGrid();
+  EngineHost().ResetStylusMark();
 }
 
 void TTmExeDM::SelectTool(ToolButtonCode code) {

@@ -460,9 +460,9 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
   }
   target = std::min(std::max({target, 0.0, std::trunc(s) - 1}), std::trunc(s) + 1);
   if (target >= BoardPart->PageCount()) {
-    // The next-page action (which may add a page) belongs to adding parts from
-    // the board; until then the board goes to its last page.
+    // Past the last page: the next-page action adds one.
     BoardPart->SetPagePosition(BoardPart->PageCount() - 1);
+    NextPage();
   } else {
     BoardPart->SetPagePosition(target);
   }

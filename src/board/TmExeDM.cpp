@@ -109,6 +109,13 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
   SelectPageDrawData();
   if (!StrokeMask.empty()) StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4, 0);
 
+  RenderPageNumberButton();
+  if (ToolButtonsVisible) {
+    InvalidateToolButton(ToolButtonCode::PageNumber);
+    InvalidateToolButton(ToolButtonCode::PageDown);
+  }
+  EngineHost().SetPending();
+
   if (!before.empty() && oldWidth == DrawWidth && oldHeight == DrawHeight && DrawBuffer)
     InvalidateDrawingChange(before);
   else

@@ -230,6 +230,10 @@ class TTmExeDM : public BoardConfig {
   std::unique_ptr<TObj> CopyPagesAsBoard(int first, int last);
   // Writes back and frees the page drawing cache (before stream names change).
   void SaveAndFreeDrawDataCaches();
+  // The next-page action: the board steps one page on, and from its last
+  // page it goes to a new blank page (with the background carried over
+  // unless the sharing options say otherwise).
+  void NextPage();
 
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
@@ -242,6 +246,11 @@ class TTmExeDM : public BoardConfig {
   bool ReadBoardConfig(TVFile& stream);
   // Writes the byte format at the stream's position; 0.
   int WriteBoardConfig(TVFile& stream);
+  // The configuration's switches go to the main window and into the board
+  // container's header (flags, hint level, JPEG quality, password, hint
+  // font); a drawing plane of the wrong size for the drawing resolution is
+  // made again.
+  void ApplyBoardConfig();
   // kind -1 keeps the current settings path; 0, 1, 2 make the standard,
   // simple-mode or hints-shown settings file current.
   void ResetBoardConfig(bool takeMonitorSize, int kind);

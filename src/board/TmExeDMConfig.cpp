@@ -11,7 +11,10 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "platform/SafeFile.h"
+#include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
+#include "storage/PFile.h"
+#include "platform/Iconv.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -222,4 +225,37 @@ void TTmExeDM::WriteStartMode(const std::string& path, int mode) {
   settings.Stream.Seek(at);
   settings.Stream.WriteInt(first);
   settings.Stream.ExportFile(file, true);
+}
+
+void TTmExeDM::ApplyBoardConfig() {
+  EngineHost().TakeBoardSwitches(HideRunErrors != 0, ShowCalcErrors != 0, NoSpaceKeyPaging != 0, HintMode);
+  if (TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr) {
+    using namespace ContainerFormat;
+    std::uint8_t* header = file->Header.data();
+    const auto setBit = [](std::uint32_t word, int bit, bool on) {
+      return on ? word | (1u << bit) : word & ~(1u << bit);
+    };
+    std::uint32_t flags = GetU32(header + kFlagsField);
+    flags = setBit(flags, 30, HideRunErrors != 0);
+    flags = setBit(flags, 31, ShowCalcErrors == 0);
+    flags = setBit(flags, 18, NoSpaceKeyPaging != 0);
+    flags = setBit(flags, 24, PasswordOn != 0);
+    PutU32(header + kFlagsField, flags);
+    std::uint32_t options = GetU32(header + kSettings3Field);
+    options = (options & ~0x00F000FFu) | (static_cast<std::uint32_t>(HintMode & 0xF) << 20) |
+              static_cast<std::uint32_t>(JpegQualityStep & 0xFF);
+    options = setBit(options, 16, JpegQualityOn != 0);
+    PutU32(header + kSettings3Field, options);
+    std::string password = Utf8ToCp932(Password);
+    if (password.size() > kPasswordBytes) password.resize(kPasswordBytes);
+    std::memset(header + kPasswordField, 0, kPasswordBytes + 1);
+    std::memcpy(header + kPasswordField, password.data(), password.size());
+    header[kHintFontSizeField] = static_cast<std::uint8_t>(HintFontIndex + 9);
+  }
+  std::int32_t width = 0, height = 0;
+  DrawPlaneSize(width, height);
+  if (DrawBuffer && (width != DrawWidth || height != DrawHeight)) {
+    FreeDrawDataCaches(false);
+    SelectPageDrawData();
+  }
 }

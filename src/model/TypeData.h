@@ -114,6 +114,8 @@ class TTypeData {
   virtual bool IsInputEnabled() const { return false; }
   // Stops playing or recording; with release, also frees what was loaded to play.
   virtual void Stop(bool release) {}
+  // A run ended: what the part kept only for showing it during the run goes.
+  virtual void ReleaseRunState() {}
   // The warnings the compiler reports about the part's own text, each line
   // with the value its reporter gave; none for a kind that keeps no such list.
   virtual std::vector<std::pair<std::string, int>>* TextWarnings() { return nullptr; }

@@ -68,6 +68,7 @@ class TExeObjData : public TTypeData {
   void CommitEditImage();
   void FreeEditImage();
   void FreeDrawCache();
+  void ReleaseRunState() override { FreeDrawCache(); }
   // The edit picture of source (an executable part too), duplicated.
   void DuplicateEditImage(const TTypeData& source) override;
   // The pixel shown at (x, y) from the box's top-left, clamped into the picture.

@@ -313,6 +313,10 @@ void TImageObjData::CommitEditImage() {
 
 void TImageObjData::FreeEditImage() { editImage.reset(); }
 
+void TImageObjData::ReleaseRunState() {
+  if (owner->Kind == kKindImage) FreeCurrentImage();
+}
+
 void TImageObjData::BeforeStreamCopy() {
   FreeCurrentImage();
   CommitEditImage();

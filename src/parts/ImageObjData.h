@@ -69,6 +69,8 @@ class TImageObjData : public TTypeData {
   void CommitEditImage();
   void FreeEditImage();
   void FreeCurrentImage();
+  // A compressed image (kind 8) keeps its decoded frame across runs.
+  void ReleaseRunState() override;
   // Before the streams are copied, the edit image and the caches are
   // written into the frames.
   void BeforeStreamCopy() override;

@@ -106,3 +106,34 @@ bool CodePointToCp932(char32_t code, std::string& bytes) {
   }
   return true;
 }
+
+std::string Utf8ToCp932(const std::string& text) {
+  std::string out;
+  thread_local TIconv converter("CP932", "UTF-8");
+  if (!converter.IsOpen()) {
+    for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return out;
+  }
+  iconv_t cd = converter.Reset();
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    out.append(buffer, dst - buffer);
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    if (errno == EINVAL) break;  // a character cut off at the end
+    // A character CP932 has no code for, or a byte that starts none: one "?"
+    // for the whole UTF-8 sequence.
+    out += '?';
+    size_t skip = 1;
+    while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) ++skip;
+    in += skip;
+    inLeft -= skip;
+    converter.Reset();
+  }
+  return out;
+}

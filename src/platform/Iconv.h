@@ -17,3 +17,8 @@ std::string ConvertCodePageToUtf8(int codePage, const char* bytes, size_t count)
 // The CP932 bytes of one character; false when the code page has none that
 // reads back as it.
 bool CodePointToCp932(char32_t code, std::string& bytes);
+
+// Text in the system code page (CP932) where a stored field takes it: a
+// character it has no code for, or bytes that start none, become one "?"; a
+// character cut off at the end is dropped.
+std::string Utf8ToCp932(const std::string& text);

@@ -76,7 +76,7 @@ enum class TCommandCode : std::uint8_t {
   ApplyTextAndClose = 68,
   ApplyTextSelectAndClose = 69,
   ShowActionPage = 70,
-  ReplaceBoard = 71,
+  ReplaceBoard = 71,  // Argument a loose board (no parent), handed over to the main window with the post
   CarryPartToNextPage = 72,
   BeginAutoPageShow = 73,
   AddNamedTextPart = 82,  // under the part in Argument, named by the item's text

@@ -19,6 +19,11 @@ constexpr int kDirSizeField = 2276;
 constexpr int kFlagsField = 2316;
 constexpr int kColorField = 2320;
 constexpr int kSettings3Field = 2324;
+// The hint font size byte and the board's password (at most 31 bytes of the
+// system code page, zero-terminated).
+constexpr int kHintFontSizeField = 2297;
+constexpr int kPasswordField = 2456;
+constexpr int kPasswordBytes = 31;
 constexpr int kMarkerOffset = 2328;
 constexpr int kMarkerSize = 128;
 constexpr int kIconSize = 2238;

@@ -43,6 +43,15 @@ bool IsElfFile(const std::string& path) {
   return elf;
 }
 
+bool CarriesAppendedBoard(const std::string& path) {
+  if (!IsElfFile(path)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool found = FindExeMarker(fd, FileSizeOf(fd)) >= 0;
+  close(fd);
+  return found;
+}
+
 long long FindExeMarker(int handle, long long fileSize) {
   const std::string text = ExeMarkerText();
   const long long match = static_cast<long long>(text.size()) + 1;  // with its zero

@@ -18,6 +18,9 @@ std::string ExeMarkerText();
 // True when the file begins with the ELF magic.
 bool IsElfFile(const std::string& path);
 
+// True for a program with a board appended: an ELF file holding the marker.
+bool CarriesAppendedBoard(const std::string& path);
+
 // Offset of the first marker in the open file, or -1.
 long long FindExeMarker(int handle, long long fileSize);
 

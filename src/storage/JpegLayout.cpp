@@ -1,15 +1,29 @@
 #include "storage/JpegLayout.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 
 namespace JpegLayout {
 
 using ContainerFormat::GetI32;
 using ContainerFormat::GetU32;
+
+bool CarriesBoard(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::uint8_t last[kRecognitionBytes] = {};
+  const long long size = FileSizeOf(fd);
+  const bool read = size >= kRecognitionBytes && ReadAt(fd, last, kRecognitionBytes, size - kRecognitionBytes) == kRecognitionBytes;
+  close(fd);
+  return read && ParseTrailer(last).Valid;
+}
 
 TTrailer ParseTrailer(const std::uint8_t* b) {
   TTrailer trailer;

@@ -38,6 +38,9 @@ struct TTrailer {
   std::uint32_t ThumbnailSize = 0;
 };
 TTrailer ParseTrailer(const std::uint8_t* last44);
+// Whether the file's last bytes are a board's trailer: a JPEG board, whole
+// or damaged, and no mere picture.
+bool CarriesBoard(const std::string& path);
 
 std::vector<std::uint8_t> MakeTrailer(const char* text, std::uint32_t thumbnailSize);
 // The thumbnail of a 5.71 board, its filler segment and end mark.

@@ -1,4 +1,7 @@
 #include "AppFixture.h"
+#include "support/FakeClock.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,56 @@ TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
   view.Rect = {0, 0, 16, 339};
   main.FormResize();
   EXPECT_EQ(main.ClientW, 400);
+}
+
+TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropAround) {
+  Board(1280, 720);
+  TFakeClock clock;
+  // A client area of 800 x 900: the board takes 800 x 450 in its middle.
+  view.Rect = {0, 0, 800 + TFakeWindowView::kFrameW, 900 + TFakeWindowView::kFrameH};
+  main.FormResize();
+  EXPECT_EQ(main.ClientW, 800);
+  EXPECT_EQ(main.ClientH, 450);
+  EXPECT_EQ(view.BoardArea, (TRect{0, 225, 800, 675}));
+  EXPECT_EQ(view.BackdropColour, 0xFFFFFFFFu);
+  EXPECT_DOUBLE_EQ(main.BoardScaleX, main.BoardScaleY);
+  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 800, 450}));
+  EXPECT_EQ(dm.BoardWidth, 800);
+  EXPECT_EQ(dm.BoardHeight, 450);
+
+  // Strokes of the same length across and down are as long in the stored
+  // drawing.
+  const auto line = [&](int x0, int y0, int x1, int y1) {
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y0);
+    for (int step = 1; step <= 25; ++step) {
+      clock.Advance(5);
+      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x0 + (x1 - x0) * step / 25, y0 + (y1 - y0) * step / 25);
+    }
+    clock.Advance(100);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y1);
+  };
+  dm.SelectTool(ToolButtonCode::Pen0);
+  line(100, 50, 200, 50);
+  line(400, 100, 400, 200);
+  int left = dm.DrawWidth, right = -1, top = dm.DrawHeight, bottom = -1;
+  int vLeft = dm.DrawWidth, vTop = dm.DrawHeight, vBottom = -1;
+  for (int y = 0; y < dm.DrawHeight; ++y)
+    for (int x = 0; x < dm.DrawWidth; ++x) {
+      if (dm.DrawBuffer[static_cast<std::int64_t>(y) * dm.DrawWidth + x] < 64) continue;
+      // The first line lies left of client x 300, the second right of it.
+      if (x < dm.DrawWidth * 300 / 800) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      } else {
+        vLeft = std::min(vLeft, x), vTop = std::min(vTop, y), vBottom = std::max(vBottom, y);
+      }
+    }
+  ASSERT_GE(right, 0);
+  ASSERT_GE(vBottom, 0);
+  EXPECT_NEAR(right - left, vBottom - vTop, 4);
+  // A window of the board's shape (give or take a pixel) has no margin.
+  view.Rect = {0, 0, 641 + TFakeWindowView::kFrameW, 360 + TFakeWindowView::kFrameH};
+  main.FormResize();
+  EXPECT_EQ(view.BoardArea, (TRect{0, 0, 641, 360}));
 }
 
 TEST_F(Activation, RestoringAFullScreenWindowCoversItsMonitorAgain) {

@@ -39,6 +39,11 @@ class TFakeWindowView : public TMainWindowView {
   void SetSizeBoxes(bool on) override { SizeBoxes = on; }
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void CloseWindow() override { Closed = true; }
+  void CloseOtherWindows() override { ++OtherWindowsClosed; }
+  void SetBoardArea(const TRect& area, std::uint32_t colour) override {
+    BoardArea = area;
+    BackdropColour = colour;
+  }
   void UpdateRect(const TRect& rect) override { Updated.push_back(rect); }
   void SetCursor(int id) override { Cursor = id; }
 
@@ -54,6 +59,9 @@ class TFakeWindowView : public TMainWindowView {
   bool SizeBoxes = true;
   bool Closed = false;
   int Raises = 0;
+  int OtherWindowsClosed = 0;
+  TRect BoardArea;
+  std::uint32_t BackdropColour = 0;
   // The areas the window was asked to show anew, and its cursor (0: none set).
   std::vector<TRect> Updated;
   int Cursor = 0;

@@ -210,4 +210,20 @@ TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
   EXPECT_EQ(sim.StepCount, 2u) << "the next tick starts afresh";
 }
 
+TEST_F(MainLoop, TheEndOfARunReleasesTheRunStateOfEveryPart) {
+  Start();
+  TObj* child = new TObj(handler, "child", kKindImage, 0);
+  for (TObj* part : {board.get(), handler, child}) {
+    part->RunFlags = 0x53;
+    part->AnimRunning = 1;
+  }
+  sim.RequestStop();
+  Ticks(1, 10);
+  ASSERT_FALSE(sim.RunStarted);
+  for (TObj* part : {board.get(), handler, child}) {
+    EXPECT_EQ(part->RunFlags, 0) << part->Name;
+    EXPECT_EQ(part->AnimRunning, 0) << part->Name;
+  }
+}
+
 }  // namespace

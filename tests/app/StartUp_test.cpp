@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,8 +14,13 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "core/Bmp.h"
+#include "core/Img.h"
+#include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "storage/ContainerFormat.h"
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "storage/FileM.h"
@@ -68,20 +74,47 @@ class StartUp : public ::testing::Test {
   std::string SaveBoard(const std::string& name) {
     TFileM fileM{64};
     TObj root(nullptr, "board", 1, -1);
-    root.Width = 640;
-    root.Height = 480;
-    root.InsertPage(1, "second", -1);
-    root.RebuildPageIds();
+    TwoPages(root, 640, 480);
     const std::string path = home.File(name);
     if (name.ends_with(".jpeg")) {
       EXPECT_EQ(root.SaveAsJpeg(path), 0);
       return path;
     }
+    StoreTree(root);
+    EXPECT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+    return path;
+  }
+
+  // The root as a board of width x height with a second page "second".
+  static void TwoPages(TObj& root, int width, int height) {
+    root.Width = width;
+    root.Height = height;
+    root.InsertPage(1, "second", -1);
+    root.RebuildPageIds();
+  }
+
+  // The part-record tree of the root into its container, as a save writes it.
+  static void StoreTree(TObj& root) {
     TVFile stream(root.GetPFile(), "/");
     stream.Clear();
     stream.WriteInt(root.NumberObjects(0));
     root.WriteTree(stream);
-    EXPECT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+  }
+
+  // A program with a board appended: a stand-in program (an ELF file to the
+  // reader) followed by the board, flagged as a player when asked.
+  std::string MakeSelfRunning(const std::string& name, bool player) {
+    const std::string program = home.File("program");
+    std::string elf = "\x7f" "ELF";
+    elf.resize(5000, '\0');
+    std::ofstream(program, std::ios::binary) << elf;
+    TFileM fileM{64};
+    TObj root(nullptr, "packaged", 1, -1);
+    TwoPages(root, 500, 400);
+    StoreTree(root);
+    if (player) root.GetPFile()->Header[ContainerFormat::kFlagsField + 3] |= 0x08;
+    const std::string path = home.File(name);
+    EXPECT_EQ(root.GetPFile()->SaveExe(path, program), 0);
     return path;
   }
 
@@ -407,4 +440,134 @@ TEST_F(StartUp, ANonSettingsFileBesideABoardChangesNothing) {
     view.reset();
     modules.reset();
   }
+}
+
+TEST_F(StartUp, AProgramWithABoardAppendedOpensItWhateverItsName) {
+  for (const bool player : {false, true}) {
+    SCOPED_TRACE(player);
+    const std::string lesson = MakeSelfRunning(player ? "player" : "lesson", player);
+    modules = std::make_unique<TGlobalModules>(lesson, "");
+    TMainForRunF& form = *MainForRunF;
+    view.emplace(form);
+    form.View = &*view;
+    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
+    ASSERT_NE(form.BoardRoot, nullptr);
+    EXPECT_EQ(form.BoardRoot->Name, "packaged");
+    EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+    EXPECT_EQ(form.EditorMode, !player);
+    EXPECT_EQ(form.PlayOnly, player);
+    EXPECT_EQ(form.RunTimeExe, !player);
+    // Its own file is a program: saving asks for a name.
+    EXPECT_EQ(form.DocumentPath, "");
+    EXPECT_TRUE(SimMainF->RunStarted);
+    view.reset();
+    modules.reset();
+  }
+  // The editing program itself, without a board, makes a new one.
+  TMainForRunF& plain = Start("");
+  ASSERT_NE(plain.BoardRoot, nullptr);
+  EXPECT_EQ(plain.BoardRoot->PageCount(), 1);
+  EXPECT_TRUE(plain.EditorMode);
+}
+
+TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
+  TImg picture(300, 200);
+  picture.Fill(0xFF2060A0);
+  // A block, so that JPEG keeps its colour.
+  for (int y = 8; y < 24; ++y)
+    for (int x = 16; x < 32; ++x) picture.Pixels[y * 300 + x] = 0xFFFF0000;
+  struct TCase {
+    const char* file;
+    bool written;
+  } cases[] = {{"photo.png", SavePngFile(picture, home.File("photo.png"), false)},
+               {"photo.jpg", SaveImageAsJpegFile(picture, home.File("photo.jpg"), 100)},
+               {"photo.bmp", false}};
+  {
+    const std::vector<std::uint8_t> bmp = EncodeBmp(picture.Pixels, 300, 200, 300);
+    std::ofstream(home.File("photo.bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+    cases[2].written = true;
+  }
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(c.written);
+    TMainForRunF& form = Start(home.File(c.file));
+    ASSERT_NE(form.BoardRoot, nullptr);
+    EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
+    EXPECT_EQ(form.BoardRoot->Name, "photo");
+    EXPECT_EQ(form.BoardRoot->Width, 300);
+    EXPECT_EQ(form.BoardRoot->Height, 200);
+    auto* image = dynamic_cast<TImageObjData*>(form.BoardRoot->TypeData.get());
+    ASSERT_NE(image, nullptr);
+    // JPEG shifts colours a little.
+    const auto near = [](std::uint32_t a, std::uint32_t b) {
+      for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 24) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(image->GetPixel(100, 100), 0xFF2060A0)) << std::hex << image->GetPixel(100, 100);
+    EXPECT_TRUE(near(image->GetPixel(24, 16), 0xFFFF0000)) << std::hex << image->GetPixel(24, 16);
+    // Saving never writes the board over the picture.
+    EXPECT_EQ(form.DocumentPath, "");
+    view.reset();
+    modules.reset();
+  }
+
+  // Too large a picture, or one that cannot be read, gives a new board.
+  TImg wide(8193, 2);
+  wide.Fill(0xFF000000);
+  ASSERT_TRUE(SavePngFile(wide, home.File("wide.png"), false));
+  std::ofstream(home.File("bad.png"), std::ios::binary) << "not a picture";
+  for (const char* file : {"wide.png", "bad.png"}) {
+    TMainForRunF& form = Start(home.File(file));
+    ASSERT_NE(form.BoardRoot, nullptr) << file;
+    EXPECT_EQ(form.BoardRoot->Width, 1920) << file;
+    view.reset();
+    modules.reset();
+  }
+}
+
+TEST_F(StartUp, ABoardWhoseRootIsNoImagePartIsConverted) {
+  const std::string path = home.File("part.bhn");
+  {
+    TFileM fileM{64};
+    TObj root(nullptr, "note", kKindText, -1);
+    root.Width = 640;
+    root.Height = 480;
+    StoreTree(root);
+    ASSERT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+  }
+  TMainForRunF& form = Start(path);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->Name, "note");
+  EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
+  EXPECT_NE(dynamic_cast<TImageObjData*>(form.BoardRoot->TypeData.get()), nullptr);
+}
+
+TEST_F(StartUp, ABoardWithoutStoredFlagsTakesThemFromItsConfiguration) {
+  const std::string board = SaveBoard("flags.bhn");
+  modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
+  TmExeDM->ResetBoardConfig(true, -1);
+  TmExeDM->HideRunErrors = 1;
+  TmExeDM->NoSpaceKeyPaging = 1;
+  TmExeDM->HintMode = 3;
+  TmExeDM->Password = "合言葉";
+  TmExeDM->HintFontIndex = 4;
+  const std::string settings = home.File("flags.tms");
+  ASSERT_TRUE(TmExeDM->SaveSettingsFile(settings));
+  modules.reset();
+
+  TMainForRunF& form = Start(board + " " + settings);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  const std::uint8_t* header = form.BoardRoot->GetPFile()->Header.data();
+  const std::uint32_t flags = ContainerFormat::GetU32(header + ContainerFormat::kFlagsField);
+  EXPECT_EQ(flags & (1u << 30 | 1u << 31 | 1u << 18 | 1u << 24), 1u << 30 | 1u << 18);
+  EXPECT_EQ(ContainerFormat::GetU32(header + ContainerFormat::kSettings3Field) >> 20 & 0xF, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + ContainerFormat::kPasswordField)),
+            "\x8d\x87\x8c\xbe\x97\x74");  // 合言葉 in the system code page
+  EXPECT_EQ(header[ContainerFormat::kHintFontSizeField], 13);
+  // The window took the switches too.
+  EXPECT_TRUE(form.HideRunErrorsCopy);
+  EXPECT_TRUE(form.NoSpaceKeyPagingCopy);
+  EXPECT_EQ(form.HintLevel, 3);
 }

@@ -1,3 +1,4 @@
+#include "core/Messages.h"
 #include "AppFixture.h"
 
 namespace {
@@ -45,8 +46,13 @@ TEST_F(WindowModes, FullScreenIsFramelessOnTheWholeScreenOfTheWindow) {
   EXPECT_EQ(dm.WindowMode, 2);
   EXPECT_FALSE(view.OnTop);
   EXPECT_FALSE(main.TransparentBoard);
-  // The usable area is the work area, relative to the screen's corner.
+  // The usable area is the work area, relative to the screen's corner, in
+  // the board's pixels: the 4:3 board fills the screen's width, 32 pixels
+  // below its top, and a board of the screen's shape takes all of it.
+  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 1280, 960}));
+  main.BoardRoot->Height = 640;
   EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 30, 1280, 1024}));
+  main.BoardRoot->Height = 600;
 
   // Back to a window: framed, at the rectangle the configuration keeps.
   dm.WindowRect = {2000, 100, 2816, 739};
@@ -188,6 +194,36 @@ TEST_F(WindowModes, TheWindowModeCommandChangesTheModeInTheNextPass) {
   main.ProcessPending();
   EXPECT_FALSE(view.Frameless);
   EXPECT_EQ(main.WindowMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowModes, AMoveNeedsNothingMoreUnlessAProgressWindowIsUp) {
+  EXPECT_TRUE(main.OnWindowMove());
+  SetProgressTitle("保存中", false);
+  EXPECT_FALSE(main.OnWindowMove());
+  SetProgressTitle("", false);
+  EXPECT_TRUE(main.OnWindowMove());
+}
+
+TEST_F(WindowModes, ClicksActivateTheWindowExceptThroughTheTransparentBoard) {
+  Board(800, 600);
+  EXPECT_TRUE(main.OnMouseActivate());
+  main.PostCommand(nullptr, 1, TCommandCode::SetPageBackdrop);
+  main.ProcessPending();
+  EXPECT_FALSE(main.OnMouseActivate());
+  main.PostCommand(nullptr, 0, TCommandCode::SetPageBackdrop);
+  main.ProcessPending();
+  EXPECT_TRUE(main.OnMouseActivate());
+}
+
+TEST_F(WindowModes, ChoosingAToolClearsTheStylusMark) {
+  Board(800, 600);
+  main.StylusMark = 1;
+  dm.SelectTool(ToolButtonCode::Pen1);
+  EXPECT_EQ(main.StylusMark, 0);
 }
 
 }  // namespace

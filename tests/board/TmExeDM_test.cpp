@@ -212,6 +212,8 @@ TEST_F(CarryTest, OnlyTheBoardCarries) {
 
 TEST_F(CarryTest, TheDrawingFollowsThePageAndOnlyTheDifferenceIsRepainted) {
   sim.SelectedPart = nullptr;
+  // The page buttons of a shown bar are repainted too (below).
+  dm.ShowToolButtons(false, false);
   Draw(3, 4, 0xC1);
   {
     TBytes plane(800, 0);
@@ -232,6 +234,28 @@ TEST_F(CarryTest, TheDrawingFollowsThePageAndOnlyTheDifferenceIsRepainted) {
   TurnTo(2);
   EXPECT_EQ(dm.DirtyRectValid, 1);
   EXPECT_EQ(dm.DirtyRect, (TRect{30, 10, 31, 11}));
+}
+
+TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
+  sim.SelectedPart = nullptr;
+  dm.ShowToolButtons(true, false);
+  const auto face = [this] {
+    const TImg& f = *dm.ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))];
+    return TBytes(reinterpret_cast<const std::uint8_t*>(f.Pixels),
+                  reinterpret_cast<const std::uint8_t*>(f.Pixels + f.Width * f.Height));
+  };
+  const TBytes pageZero = face();
+  dm.DirtyRectValid = 0;
+  TurnTo(1);
+  EXPECT_NE(face(), pageZero);
+  for (ToolButtonCode code : {ToolButtonCode::PageNumber, ToolButtonCode::PageDown}) {
+    const TRect shown = IntersectRects(dm.ButtonRects[static_cast<std::size_t>(dm.FindButtonSlot(code))],
+                                       dm.FrontImage->Bounds);
+    if (!shown.IsEmpty()) EXPECT_EQ(UniteRects(dm.DirtyRect, shown), dm.DirtyRect) << CodeNumber(code);
+  }
+  EXPECT_EQ(dm.DirtyRectValid, 1);
+  TurnTo(0);
+  EXPECT_EQ(face(), pageZero);
 }
 
 TEST_F(CarryTest, AStrokeMaskFollowsThePlaneSize) {

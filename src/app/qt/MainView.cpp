@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -59,16 +60,20 @@ void TMainView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // The board as the engine last presented it, overlays included.
   const TImg* image = Form.PaintState == 0 ? Form.ScreenImage.get() : nullptr;
+  const QColor backdrop = QColor::fromRgba(Adaptor.BackdropColour());
   if (!image || !image->HasPixels()) {
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), backdrop);
     return;
   }
   // The picture's pixels are the layout QImage::Format_ARGB32 expects.
   const QImage board(reinterpret_cast<const uchar*>(image->Pixels), image->Width, image->Height,
                      static_cast<qsizetype>(image->Width) * 4, QImage::Format_ARGB32);
-  painter.drawImage(0, 0, board);
-  if (board.width() < width()) painter.fillRect(board.width(), 0, width() - board.width(), height(), Qt::white);
-  if (board.height() < height()) painter.fillRect(0, board.height(), width(), height() - board.height(), Qt::white);
+  const QPoint corner(Adaptor.BoardArea().left, Adaptor.BoardArea().top);
+  painter.drawImage(corner, board);
+  // Around the board (a window of another shape, or a picture not yet made
+  // at the new size): the backdrop.
+  const QRegion around = QRegion(rect()) - QRegion(QRect(corner, board.size()));
+  for (const QRect& r : around) painter.fillRect(r, backdrop);
 }
 
 void TMainView::resizeEvent(QResizeEvent*) {
@@ -77,7 +82,10 @@ void TMainView::resizeEvent(QResizeEvent*) {
   update();
 }
 
-void TMainView::moveEvent(QMoveEvent*) { Form.OnWindowPosChanged(); }
+void TMainView::moveEvent(QMoveEvent* event) {
+  Form.OnWindowPosChanged();
+  if (!Form.OnWindowMove()) QWidget::moveEvent(event);
+}
 
 void TMainView::closeEvent(QCloseEvent* event) {
   if (!Form.FormCloseQuery()) {

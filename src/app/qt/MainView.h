@@ -43,6 +43,12 @@ class TMainView : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // A position in the window as the board's pixels (the board's area may be
+  // inset in a window of another shape).
+  QPointF OnBoard(const QPointF& position) const;
+  // Whether clicks may activate the window, asked before a click can come.
+  void FollowClickActivation();
+
   TMainForRunF& Form;
   TQtMainWindowView Adaptor;
   QTimer StartTimer;

@@ -8,6 +8,7 @@
 #include <QTabletEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -68,41 +69,58 @@ void TMainView::mousePressEvent(QMouseEvent* event) {
   TMouseButton button;
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
-                     Pixel(event->position().y()));
+  const QPointF at = OnBoard(event->position());
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
 }
 
 void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
   TMouseButton button;
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick,
-                     Pixel(event->position().x()), Pixel(event->position().y()));
+  const QPointF at = OnBoard(event->position());
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick, Pixel(at.x()),
+                     Pixel(at.y()));
 }
 
 void TMainView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event)) return;
-  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
-                     Pixel(event->position().y()));
+  const QPointF at = OnBoard(event->position());
+  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
 }
 
 void TMainView::mouseReleaseEvent(QMouseEvent* event) {
   TMouseButton button;
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
-  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(event->position().x()),
-                   Pixel(event->position().y()));
+  const QPointF at = OnBoard(event->position());
+  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
 }
 
-void TMainView::enterEvent(QEnterEvent*) { Form.FormMouseEnter(); }
+QPointF TMainView::OnBoard(const QPointF& position) const {
+  return position - QPointF(Adaptor.BoardArea().left, Adaptor.BoardArea().top);
+}
+
+void TMainView::FollowClickActivation() {
+  // The window manager activates a window on a click unless the window says
+  // it takes no focus.
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, !Form.OnMouseActivate());
+}
+
+void TMainView::enterEvent(QEnterEvent*) {
+  FollowClickActivation();
+  Form.FormMouseEnter();
+}
 
 void TMainView::leaveEvent(QEvent*) { Form.FormMouseLeave(); }
 
 void TMainView::tabletEvent(QTabletEvent* event) {
   event->accept();
   if (!StylusDM) return;
-  const TStylusPacket packet = PacketOf(*event);
+  TStylusPacket packet = PacketOf(*event);
+  const QPointF at = OnBoard(QPointF(packet.X, packet.Y));
+  packet.X = at.x();
+  packet.Y = at.y();
   switch (event->type()) {
     case QEvent::TabletPress:
       if (event->button() == Qt::LeftButton) StylusDM->StylusDown(packet);
@@ -141,8 +159,9 @@ bool TMainView::event(QEvent* event) {
         TStylusPacket packet;
         packet.Context = device ? device->systemId() : 0;
         packet.Cursor = kTouchCursorBase + point.id();
-        packet.X = point.position().x();
-        packet.Y = point.position().y();
+        const QPointF at = OnBoard(point.position());
+        packet.X = at.x();
+        packet.Y = at.y();
         if (point.state() == QEventPoint::Pressed)
           StylusDM->StylusDown(packet);
         else if (point.state() == QEventPoint::Released || cancel)
@@ -179,7 +198,8 @@ void TMainView::keyReleaseEvent(QKeyEvent* event) {
 
 void TMainView::wheelEvent(QWheelEvent* event) {
   WheelRest = std::clamp(WheelRest + event->angleDelta().y(), -16 * kWheelNotch, 16 * kWheelNotch);
-  const std::int32_t x = Pixel(event->position().x()), y = Pixel(event->position().y());
+  const QPointF at = OnBoard(event->position());
+  const std::int32_t x = Pixel(at.x()), y = Pixel(at.y());
   const std::uint16_t shift = ShiftOf(*event, event->buttons());
   bool handled = false;
   for (; WheelRest >= kWheelNotch; WheelRest -= kWheelNotch) handled = Form.FormMouseWheelUp(shift, x, y) || handled;

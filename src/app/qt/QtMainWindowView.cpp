@@ -97,8 +97,20 @@ void TQtMainWindowView::SetCaption(const std::string& caption) {
 
 void TQtMainWindowView::CloseWindow() { Window.close(); }
 
+void TQtMainWindowView::CloseOtherWindows() {
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != &Window && other->isVisible() && other->isEnabled()) other->close();
+}
+
+void TQtMainWindowView::SetBoardArea(const TRect& area, std::uint32_t colour) {
+  if (area == Area && colour == Colour) return;
+  Area = area;
+  Colour = colour;
+  Window.update();
+}
+
 void TQtMainWindowView::UpdateRect(const TRect& rect) {
-  Window.update(rect.left, rect.top, rect.Width(), rect.Height());
+  Window.update(rect.left + Area.left, rect.top + Area.top, rect.Width(), rect.Height());
 }
 
 void TQtMainWindowView::SetCursor(int cursor) { CurrentDesktop().SetControlCursor(ControlRef(&Window), cursor); }

@@ -28,13 +28,21 @@ class TQtMainWindowView : public TMainWindowView {
   void SetSizeBoxes(bool on) override;
   void SetCaption(const std::string& caption) override;
   void CloseWindow() override;
+  void CloseOtherWindows() override;
+  void SetBoardArea(const TRect& area, std::uint32_t colour) override;
   void UpdateRect(const TRect& rect) override;
   void SetCursor(int cursor) override;
+
+  // Where the board shows in the client area, and the colour around it.
+  const TRect& BoardArea() const { return Area; }
+  std::uint32_t BackdropColour() const { return Colour; }
 
  private:
   // Changing flags hides a shown window; it is shown again as it was.
   void ChangeFlags(Qt::WindowFlags on, Qt::WindowFlags off);
   QWidget& Window;
+  TRect Area{0, 0, 1, 1};
+  std::uint32_t Colour = 0xFFFFFFFF;
 };
 
 // Ends the session cleanly when the session manager asks for the data or the

@@ -1,5 +1,7 @@
 #pragma once
 
+class TObj;
+
 // What the run engine's main loop needs from the main window and the board
 // engine above it. The program registers its host at start-up; until then
 // (and in the run engine's own tests) a neutral host stands in.
@@ -19,6 +21,14 @@ class TRunLoopHost {
   virtual void RunPendingWork() {}
   // A statement ended the program.
   virtual void CloseMainWindow() {}
+  // The running board turned from pageLeft to its current page: the board
+  // engine carries the selected part along, shows the new page's drawing and
+  // its page number.
+  virtual void CarrySelectedPartToPage(TObj* board, int pageLeft) {}
+  // The window title follows pages, selection, pause and speed.
+  virtual void UpdateCaption() {}
+  // The board's page number shows green while the board moves by itself.
+  virtual void SetPageNumberHighlight(bool on) {}
 };
 
 // The registered host, or the neutral one; registering none puts it back.

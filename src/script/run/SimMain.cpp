@@ -1,6 +1,7 @@
 #include "script/run/SimMain.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Clock.h"
 #include "script/Builtins.h"
@@ -8,6 +9,7 @@
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "model/ValData.h"
+#include "script/run/RunLoopHost.h"
 
 TSimMainF* SimMainF = nullptr;
 
@@ -33,11 +35,45 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   std::erase_if(DeferredPartOps, [part](const TDeferredPartOp& op) { return op.Part == part || op.Holder == part; });
 }
 
-// Showing and hiding the children that arrive and leave belongs to the part
-// visibility of a run, which keeps no state of its own yet.
-void TSimMainF::ChangePartPage(TObj*, int) {}
+// Of the children that arrive and leave with a page, only their look is kept
+// up to date (the part tree marks them): which parts a run shows is not kept
+// yet, so nothing is shown or hidden here.
+void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
+  if (!RunInProgress || !part || part != RunRoot) return;
+  // The board's drawing, page number and carried selection follow its page.
+  RunLoopHost().CarrySelectedPartToPage(part, oldPage);
+  if (OfflineStepping) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+}
 
 void TSimMainF::SelectPart(TObj* part) { SelectedPart = part; }
+
+// Animated turns need the page-move steps of a run, which are not kept yet:
+// every turn lands on its page at once.
+void TSimMainF::StepPartPage(TObj* part, int direction, TObj* source) {
+  if (!part || part->PageCount() == 0) return;
+  const int count = part->PageCount();
+  const bool forward = direction >= 1;
+  int back = static_cast<int>(std::ceil(part->PagePos)) - 1;
+  if (back < 0) back = count - 1;
+  int target = 0;
+  if (part->PageMoveRunning || part->AnimRunning) {
+    target = forward ? part->GetNextPage() : back;
+    if (part->PageMoveRunning) {
+      part->PageMoveRunning = 0;
+      part->MoveTargetPos = -1.0;
+    } else {
+      part->AnimRunning = 0;
+      part->AnimCountLeft = 0;
+      part->AnimDirection = 1;
+    }
+    std::erase(MovingParts, TObjRef(part));
+  } else {
+    target = forward ? (std::clamp(part->CurPage, 0, count - 1) + 1) % count : back;
+  }
+  TObjRef self = part;
+  part->SetPagePositionFrom(source, -1, target);
+  if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+}
 
 // Media of hidden parts keep playing until sound, MIDI and record parts can
 // be stopped; what is hidden here is the part's shown state.

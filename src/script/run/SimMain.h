@@ -35,6 +35,9 @@ class TSimMainF {
   // The part and the shown children on its current page become invisible;
   // a page animation started by showing stops.
   void HidePart(TObj* part);
+  // The next-page (direction 1 or more) or previous-page action on a part:
+  // a running page move or animation stops on the page it was heading for.
+  void StepPartPage(TObj* part, int direction, TObj* source);
   // Pauses the running board, or resumes it when paused.
   void TogglePause() { SetPauseState(true); }
   bool IsRunPaused() const { return RunPaused; }
@@ -70,6 +73,9 @@ class TSimMainF {
   void SetSpeed(std::int32_t speed, TObj* source);
   // The step the clock has reached although Step has not run it yet.
   std::uint32_t GetCurrentStep() const;
+  // After a run: the part and its descendants lose their run state (shown,
+  // animation running) and stop what they played.
+  void ReleasePartTree(TObj* part);
 
   // The application runs SimMainLoopTimerTimer every 10 ms while this is set.
   bool SimMainLoopTimerEnabled = false;

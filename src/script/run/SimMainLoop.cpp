@@ -8,6 +8,8 @@
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/TypeData.h"
+#include "platform/ClockSource.h"
 #include "script/ExecDM.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/RunServices.h"
@@ -115,6 +117,9 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
       if (RunRoot->EventTable[i].Code == kCauseSimStart) RunEventEntry(i, kCauseSimStart);
   if (SelectedPart) SelectPart(nullptr);
   RunInProgress = false;
+  if (RunRoot) ReleasePartTree(RunRoot);
+  RunLoopHost().SetPageNumberHighlight(false);
+  RunLoopHost().UpdateCaption();
   MovingParts.clear();
   SimTimeEntries.clear();
   NowTimeEntries.clear();
@@ -128,7 +133,22 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
 
 void TSimMainF::SetPauseState(bool toggle) {
   if (toggle) RunPaused = !RunPaused;
+  // The title shows "[Pause] " while paused.
+  RunLoopHost().UpdateCaption();
   ClockResyncPending = true;
+}
+
+void TSimMainF::ReleasePartTree(TObj* part) {
+  if (!part) return;
+  TObjRef self = part;
+  part->AnimRunning = 0;
+  part->RunFlags = 0;
+  if (part->TypeData) part->TypeData->ReleaseRunState();
+  if (!self) return;
+  // Walk a copy: stopping a part may change its parent's list.
+  const std::vector<TObj*> children = part->Children;
+  for (TObj* child : children)
+    if (self && part->Contains(child)) ReleasePartTree(child);
 }
 
 void TSimMainF::SetSpeed(std::int32_t speed, TObj*) {
@@ -187,6 +207,7 @@ void TSimMainF::RunTickBody() {
   Step();
   if (FileM) FileM->FileTimerTimer();
   InMainLoop = false;
+  RunLoopHost().UpdateCaption();
   RunLoopHost().RunPendingWork();
 }
 
@@ -199,13 +220,17 @@ void TSimMainF::Step() {
   while (StepTimeCredit >= kStepCost) {
     StepTimeCredit -= kStepCost;
     ++StepCount;
-    if (!RunPaused) {
+    const bool paused = RunPaused;
+    if (!paused) {
       CommitDelayedVariables();
       RunEventEntries(SimTimeEntries, kCauseSimTime);
       PumpDuringBusyLoop();
     }
     if (MillisecondsSince(now) >= kStepBudgetMs) break;
   }
+  // The 10 ms timer paces the ticks: a quick call returns at once, so that
+  // the window's input and paints come in between (a pause here would hold
+  // them back for most of every tick).
   if (!RunPaused) CheckWallClock(now);
   PumpDuringBusyLoop();
 }

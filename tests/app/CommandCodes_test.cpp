@@ -1,0 +1,149 @@
+// The queue's codes whose actions exist, each posted as its posters post it
+// and run by the idle pass.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "core/Messages.h"
+#include "support/FakeClock.h"
+#include "storage/PFile.h"
+
+namespace {
+
+class CommandCodes : public AppTest {
+ protected:
+  CommandCodes() {
+    board = Board(784, 561);
+    main.FormResize();
+    main.ProcessPending();
+  }
+  void Run(TCommandValue data, TCommandValue argument, TCommandCode code) {
+    main.PostCommand(std::move(data), std::move(argument), code);
+    main.ProcessPending();
+  }
+
+  TObj* board = nullptr;
+};
+
+TEST_F(CommandCodes, SaveOverwritesTheBoardsFileAndEndsTheBoardWhenAsked) {
+  sim.StartRun(board);
+  for (const int end : {0, 1}) {
+    SCOPED_TRACE(end);
+    main.DocumentPath = folder.File("saved" + std::to_string(end) + ".bhn");
+    Run(end, nullptr, TCommandCode::Save);
+    EXPECT_TRUE(std::filesystem::exists(main.DocumentPath));
+    EXPECT_EQ(sim.StopRequested, end == 1);
+  }
+  sim.StopRun(true, true);
+}
+
+TEST_F(CommandCodes, ShowToolButtonsShowsTheHiddenBar) {
+  dm.ShowToolButtons(false, false);
+  ASSERT_FALSE(dm.ToolButtonsVisible);
+  Run(nullptr, nullptr, TCommandCode::ShowToolButtons);
+  EXPECT_TRUE(dm.ToolButtonsVisible);
+}
+
+TEST_F(CommandCodes, TheEndOfADragOutClosesTheOtherWindowsOfAFullScreenBoard) {
+  Run(nullptr, nullptr, TCommandCode::EndDragOut);
+  EXPECT_EQ(view.OtherWindowsClosed, 0);
+  main.SetWindowMode(2);
+  Run(nullptr, nullptr, TCommandCode::EndDragOut);
+  EXPECT_EQ(view.OtherWindowsClosed, 1);
+  EXPECT_TRUE(view.OnTop);
+}
+
+TEST_F(CommandCodes, TheDialogQuickButtonIsOfferedWhereToolsHavePopUps) {
+  Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
+  EXPECT_EQ(dm.QuickButtons.Kind, 0);
+  dm.OptionFlags |= 0x40;
+  Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
+  EXPECT_EQ(dm.QuickButtons.Kind, 11);
+  EXPECT_EQ(dm.QuickButtons.Anchor.x, main.ClientW / 2.0);
+  EXPECT_EQ(dm.QuickButtons.Anchor.y, main.ClientH);
+}
+
+TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
+  struct TCase {
+    int kind;
+    bool addsPage;
+  };
+  for (const TCase& c : {TCase{1, false}, TCase{0, false}, TCase{3, true}, TCase{1, true}, TCase{2, true}}) {
+    SCOPED_TRACE(testing::Message() << c.kind << (c.addsPage ? " on a new page" : ""));
+    dm.OptionFlags = c.addsPage ? 0x1408 : 0x1400;
+    const int pages = board->PageCount();
+    const int page = board->CurPage;
+    const int oldKind = board->GetPageBackgroundRaw(page);
+    const bool wasTransparent = main.TransparentBoard;
+    Run(nullptr, c.kind, TCommandCode::SetPageBackdrop);
+    // A presentation goes on the page itself; the page left keeps its own.
+    const bool added = c.addsPage && c.kind != 2;
+    EXPECT_EQ(board->PageCount(), pages + (added ? 1 : 0));
+    EXPECT_EQ(board->CurPage, page + (added ? 1 : 0));
+    EXPECT_EQ(board->GetPageBackgroundRaw(board->CurPage), c.kind);
+    if (added) EXPECT_EQ(board->GetPageBackgroundRaw(page), oldKind);
+    // The desktop shows through the board on a desktop page only; the
+    // presentation and the camera leave the window as it was.
+    EXPECT_EQ(main.TransparentBoard, c.kind == 1 || (c.kind >= 2 && wasTransparent));
+  }
+}
+
+TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
+  sim.RunStarted = false;
+  sim.StartRun(board);
+  TObjRef old = board;
+  TObj* loose = new TObj(nullptr, "other", kKindText, -1);
+  loose->Width = 320;
+  loose->Height = 240;
+  Run(nullptr, loose, TCommandCode::ReplaceBoard);
+  EXPECT_FALSE(old);
+  ASSERT_EQ(main.BoardRoot.get(), loose);
+  EXPECT_EQ(main.ShownBoard, loose);
+  EXPECT_EQ(loose->Kind, kKindImage);
+  EXPECT_EQ(dm.BoardPart, loose);
+  EXPECT_EQ(sim.RunRoot, loose);
+  EXPECT_TRUE(RunInProgress);
+  EXPECT_EQ(MessagePumpGuardCount(), 0);
+  EXPECT_EQ(main.DocumentPath, loose->GetPFile()->FileName);
+  // The window shows the new board at its own shape.
+  EXPECT_EQ(main.ClientW * 240, main.ClientH * 320);
+
+  // A part of the board itself is no loose board: nothing happens.
+  TObj* child = new TObj(loose, "child", kKindText, 0);
+  Run(nullptr, child, TCommandCode::ReplaceBoard);
+  EXPECT_EQ(main.BoardRoot.get(), loose);
+  sim.StopRun(true, true);
+  RunInProgress = false;
+  RunLive = false;
+}
+
+TEST_F(CommandCodes, AFoldedLineBecomesAFigureByItsCommand) {
+  TFakeClock clock;
+  dm.SelectTool(ToolButtonCode::Pen0);
+  const auto stroke = [&](const std::vector<std::pair<int, int>>& points) {
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, points.front().first, points.front().second);
+    for (const auto& [x, y] : points) {
+      clock.Advance(5);
+      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+    }
+    clock.Advance(100);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, points.back().first, points.back().second);
+    clock.Advance(1000);
+  };
+  const std::size_t before = board->Children.size();
+  Run(nullptr, 2, TCommandCode::CutClosedStroke);
+  EXPECT_EQ(board->Children.size(), before);  // no line yet
+
+  stroke({{100, 150}, {150, 150}, {200, 150}, {150, 150}, {104, 150}});
+  stroke({{300, 250}});
+  Run(nullptr, 2, TCommandCode::CutClosedStroke);
+  ASSERT_EQ(board->Children.size(), before + 1);
+  EXPECT_EQ(board->Children.back()->Kind, kKindFigure);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Page turns as the teacher makes them: the page buttons of the tool bar, the
+// queue and the run loop, up to what the window shows and its title.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+class PageTurn : public AppTest {
+ protected:
+  // A board the shape of the window's client area (784 x 561), with the
+  // standard tool bar and a running board.
+  PageTurn() {
+    board = Board(784, 561);
+    main.EditorMode = true;
+    main.PlayOnly = false;
+    main.DocumentPath = "/t/lesson.jpeg";
+    main.FormResize();
+    sim.RunStarted = false;
+    sim.StartRun(board);
+    main.ProcessPending();
+  }
+  ~PageTurn() override {
+    sim.StopRun(true, true);
+    RunInProgress = false;
+    RunLive = false;
+  }
+
+  TRect Button(ToolButtonCode code) const {
+    const int slot = dm.FindButtonSlot(code);
+    EXPECT_GE(slot, 0);
+    return slot < 0 ? TRect{} : dm.ButtonRects[static_cast<std::size_t>(slot)];
+  }
+  // A click of the window's left button.
+  void Click(int x, int y) {
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    clock.Advance(80);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    clock.Advance(20);
+  }
+  void ClickButton(ToolButtonCode code) {
+    const TRect r = Button(code);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  void Stroke(int x0, int y, int x1) {
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y);
+    for (int x = x0; x <= x1; x += 4) {
+      clock.Advance(5);
+      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+    }
+    clock.Advance(100);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y);
+  }
+  // What the window shows at a client pixel, after the idle passes.
+  std::uint32_t Shown(int x, int y) {
+    for (int pass = 0; pass < 3; ++pass) main.ProcessPending();
+    if (!main.ScreenImage) return 0;
+    return main.ScreenImage->Pixels[static_cast<std::size_t>(y) * main.ScreenImage->Width + x];
+  }
+  static bool IsInk(std::uint32_t pixel) { return (pixel & 0xFF) < 0x80; }
+  // The faces of the page-number button.
+  std::vector<std::uint32_t> PageNumberFace() const {
+    const TImg* face = dm.ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))].get();
+    return std::vector<std::uint32_t>(face->Pixels, face->Pixels + face->Width * face->Height);
+  }
+  std::string TitleAfterATick() {
+    clock.Advance(10);
+    sim.SimMainLoopTimerTimer();
+    return main.Caption;
+  }
+
+  TFakeClock clock;
+  TObj* board = nullptr;
+};
+
+TEST_F(PageTurn, NextPageAddsAPageThatShowsAndPageBackShowsTheFirstPagesInkAndNumber) {
+  dm.SelectTool(ToolButtonCode::Pen0);
+  Stroke(100, 200, 300);
+  ASSERT_TRUE(IsInk(Shown(200, 200)));
+  const std::vector<std::uint32_t> firstNumber = PageNumberFace();
+  EXPECT_EQ(TitleAfterATick(), "lesson (0/1) ");
+
+  // On the last page the next-page button adds a page and goes there.
+  ClickButton(ToolButtonCode::PageDown);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  main.ProcessPending();
+  ASSERT_EQ(board->PageCount(), 2);
+  EXPECT_EQ(board->CurPage, 1);
+  EXPECT_FALSE(IsInk(Shown(200, 200)));
+  EXPECT_NE(PageNumberFace(), firstNumber);
+  EXPECT_EQ(TitleAfterATick(), "lesson (1/2) ");
+
+  // Ink on the second page, then back: the first page's ink and number.
+  Stroke(100, 300, 300);
+  ASSERT_TRUE(IsInk(Shown(200, 300)));
+  ClickButton(ToolButtonCode::PageUp);
+  EXPECT_EQ(board->CurPage, 0);
+  EXPECT_TRUE(IsInk(Shown(200, 200)));
+  EXPECT_FALSE(IsInk(Shown(200, 300)));
+  EXPECT_EQ(PageNumberFace(), firstNumber);
+  EXPECT_EQ(TitleAfterATick(), "lesson (0/2) ");
+
+  // Forward again: no page is added, the second page's ink is back.
+  ClickButton(ToolButtonCode::PageDown);
+  main.ProcessPending();
+  EXPECT_EQ(board->PageCount(), 2);
+  EXPECT_EQ(board->CurPage, 1);
+  EXPECT_TRUE(IsInk(Shown(200, 300)));
+  EXPECT_FALSE(IsInk(Shown(200, 200)));
+}
+
+TEST_F(PageTurn, ASwipeForwardFromTheLastPageAddsAPage) {
+  dm.SelectTool(ToolButtonCode::Arrow);
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 600, 280);
+  for (int step = 1; step <= 13; ++step) {
+    clock.Advance(10);
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 600 - 30 * step, 280);
+  }
+  clock.Advance(10);
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 210, 280);
+  main.ProcessPending();
+  EXPECT_EQ(board->PageCount(), 2);
+  EXPECT_EQ(board->CurPage, 1);
+}
+
+TEST_F(PageTurn, ThePeriodicCheckFollowsAPageTurnInTheTitle) {
+  board->InsertPage(1, "", -1);
+  main.UpdateCaption();
+  ASSERT_EQ(main.Caption, "lesson (0/2) ");
+  // A page position stored from outside (a replay, a shared board) and then
+  // announced.
+  board->SetPagePositionQuiet(1);
+  board->NotifyPageChange(nullptr, 0.0, -1);
+  ASSERT_EQ(board->CurPage, 1);
+  EXPECT_TRUE(main.ViewChanged);
+  main.MouseCheckTimerTimer();
+  EXPECT_FALSE(main.ViewChanged);
+  EXPECT_EQ(main.Caption, "lesson (1/2) ");
+  EXPECT_EQ(view.Caption, main.Caption);
+}
+
+TEST_F(PageTurn, TheTitleFollowsPauseAndZoom) {
+  sim.TogglePause();
+  EXPECT_EQ(main.Caption, "lesson (0/1) [Pause] ");
+  sim.TogglePause();
+  EXPECT_EQ(main.Caption, "lesson (0/1) ");
+
+  // The wheel zooms where the configuration lets it.
+  dm.WheelMode = 0;
+  EXPECT_TRUE(main.FormMouseWheelUp(0, 392, 280));
+  EXPECT_EQ(TitleAfterATick(), "lesson (0/1) 拡大[150%] ");
+}
+
+TEST_F(PageTurn, NextPageInTheMiddleStepsWithoutAddingAndStopsAnAnimation) {
+  board->InsertPage(1, "", -1);
+  board->InsertPage(2, "", -1);
+  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.ProcessPending();
+  EXPECT_EQ(board->PageCount(), 3);
+  EXPECT_EQ(board->CurPage, 1);
+
+  board->AnimRunning = 1;
+  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.ProcessPending();
+  EXPECT_EQ(board->CurPage, 2);
+  EXPECT_EQ(board->AnimRunning, 0);
+}
+
+TEST_F(PageTurn, ANewPageKeepsTheBackgroundPictureUnlessTheOptionSaysBlank) {
+  for (const bool blank : {false, true}) {
+    SCOPED_TRACE(blank);
+    dm.NetOptionBits = blank ? 0x400 : 0;
+    const int pages = board->PageCount();
+    board->SetPagePosition(pages - 1);
+    TImg picture(784, 561);
+    picture.Fill(0xFF00C000);
+    board->TypeData->SetFrameImage(-1, &picture, nullptr);
+    board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+    ASSERT_EQ(Shown(10, 10), 0xFF00C000);
+    main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+    main.ProcessPending();
+    ASSERT_EQ(board->PageCount(), pages + 1);
+    EXPECT_EQ(Shown(10, 10), blank ? 0xFFFFFFFF : 0xFF00C000);
+  }
+}
+
+TEST_F(PageTurn, ANewCameraPageAsksForTheCamera) {
+  board->SetPageBackground(3, nullptr);
+  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.ProcessPending();
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::StartBoardCamera);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Iconv.h"
+
+namespace {
+
+TEST(Iconv, TextGoesIntoTheSystemCodePageAndBack) {
+  struct TCase {
+    const char* name;
+    std::string text;
+    std::string cp932;
+  } cases[] = {
+      {"ascii", "abc 123", "abc 123"},
+      {"kanji", "合言葉", "\x8d\x87\x8c\xbe\x97\x74"},
+      {"half-width kana", "ﾊﾟｽ", "\xca\xdf\xbd"},
+      // No code for it: one "?" for the whole character.
+      {"emoji", "a\xf0\x9f\x98\x80z", "a?z"},
+      // Bytes that start no character: one "?" for the broken sequence.
+      {"broken", "a\x80\x80z", "a?z"},
+      // A character cut off at the end is dropped.
+      {"cut", "a\xe5\x90", "a"},
+      {"empty", "", ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Utf8ToCp932(c.text), c.cp932) << c.name;
+    if (c.cp932.find('?') == std::string::npos && std::string(c.name) != "cut")
+      EXPECT_EQ(ConvertToUtf8(TTextEncoding::ShiftJis, c.cp932.data(), c.cp932.size()), c.text) << c.name;
+  }
+}
+
+}  // namespace
