@@ -136,10 +136,15 @@ void TTmExeDM::ClearAllDrawDataCaches() {
   }
 }
 
-bool TTmExeDM::ClearPageDrawingIfAny() {
-  if (!DrawBuffer) return false;
+bool TTmExeDM::DrawingIsEmpty() const {
+  if (!DrawBuffer) return true;
   const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
-  if (std::all_of(DrawBuffer, DrawBuffer + count, [](std::uint8_t p) { return p == 0; })) return false;
+  return std::all_of(DrawBuffer, DrawBuffer + count, [](std::uint8_t p) { return p == 0; });
+}
+
+bool TTmExeDM::ClearPageDrawingIfAny() {
+  if (DrawingIsEmpty()) return false;
+  const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
   SaveDrawSnapshot();
   DrawingChanged = 1;
   std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;
