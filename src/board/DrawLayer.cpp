@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/LayerPixel.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -138,8 +139,7 @@ void TTmExeDM::ClearAllDrawDataCaches() {
 
 bool TTmExeDM::DrawingIsEmpty() const {
   if (!DrawBuffer) return true;
-  const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
-  return std::all_of(DrawBuffer, DrawBuffer + count, [](std::uint8_t p) { return p == 0; });
+  return AllBytesZero(DrawBuffer, static_cast<std::int64_t>(DrawWidth) * DrawHeight);
 }
 
 bool TTmExeDM::ClearPageDrawingIfAny() {

@@ -257,4 +257,54 @@ TEST_F(ToolPanelTest, EachKindsChosenSizeChangesTheStroke) {
   }
 }
 
+// The kinds that make parts hand their strokes to the figure and text code.
+TEST_F(ToolPanelTest, TheFigurePenBucketAndTextPenReachThePartsTheyMake) {
+  struct Case {
+    const char* what;
+    std::vector<TPenButton> clicks;
+    int figureChildren;  // children of the figure part made, -1 none
+    bool textCommand;
+  };
+  const Case cases[] = {
+      {"figure pen", {B::PenType6Btn}, 1, false},
+      {"bucket making a filled part", {B::PenType7Btn, B::PenSize3Btn}, 2, false},
+      {"bucket filling the drawing", {B::PenType7Btn}, -1, false},
+      {"text pen", {B::PenType8Btn}, -1, true},
+  };
+  TFakeClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board = Attached(400, 300);
+    dm.ToolButtonsVisible = false;
+    main.CommandQueue.clear();
+    Slot(Tool::Pen3, 1, 1, 0xFF0000, 0);
+    Choose(Tool::Pen3);
+    // As the click on the tool's button that opens the panel does.
+    dm.DiscardFigureInProgress();
+    Answer([&c](TTmExePanelF& panel) {
+      for (TPenButton click : c.clicks) panel.PenTypeBtnClick(click);
+      panel.PenOKBtnClick();
+    });
+    OpenToolPanel(dm);
+    dm.PointerDown(100, 100, 1, nullptr);
+    for (int i = 1; i <= 20; ++i) {
+      clock.Advance(20);
+      dm.PointerMove(100 + 5 * i, 100 + 4 * i, 1, nullptr);
+    }
+    clock.Advance(20);
+    dm.PointerUp(200, 180, 0, nullptr);
+    const TObj* figure = board->Children.empty() ? nullptr : board->Children.front();
+    if (c.figureChildren < 0) {
+      EXPECT_EQ(figure, nullptr);
+    } else {
+      ASSERT_NE(figure, nullptr);
+      EXPECT_EQ(figure->Kind, kKindFigure);
+      EXPECT_EQ(static_cast<int>(figure->Children.size()), c.figureChildren);
+    }
+    const bool text = std::any_of(main.CommandQueue.begin(), main.CommandQueue.end(),
+                                  [](const TPostedCommand& item) { return item.Code == TCommandCode::EditTextPart; });
+    EXPECT_EQ(text, c.textCommand);
+  }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "ui/panels/TmExePanel.h"
 
-#include <algorithm>
-
+#include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Img.h"
@@ -115,9 +114,8 @@ void TTmExePanelF::CheckLayers() {
         TImg picture(root->Width, root->Height);
         if (picture.HasPixels()) {
           ReadRawArea(picture, frame, picture.Bounds);
-          const std::uint32_t* pixels = picture.Pixels;
-          BackgroundEmpty = std::all_of(pixels, pixels + std::int64_t{picture.Width} * picture.Height,
-                                        [](std::uint32_t p) { return p == 0; });
+          BackgroundEmpty = AllBytesZero(reinterpret_cast<const std::uint8_t*>(picture.Pixels),
+                                         std::int64_t{picture.Width} * picture.Height * 4);
         }
       }
   // Parts in the background layer count as background.

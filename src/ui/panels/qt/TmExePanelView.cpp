@@ -169,6 +169,8 @@ TTmExePanelView::TTmExePanelView(TTmExePanelF& panel, QWidget* owner)
       penPage_(new QWidget(this)),
       erasePage_(new QWidget(this)) {
   setFont(PanelFont(21));
+  // The pressed kind, size and option buttons must stand out at a glance.
+  setStyleSheet("QToolButton:checked { background: #c4d8f4; border: 2px solid #2f6cc0; border-radius: 3px; }");
   BuildPenPage();
   BuildErasePage();
   const bool eraser = panel_.Mode == TTmExePanelF::kEraserMode;
