@@ -90,12 +90,9 @@ class TItemReader {
   std::string String() { return Stream.ReadString(); }
   void Bytes(void* destination, std::int32_t count) { Stream.Read(destination, count); }
   TConfigRect Rect() {
-    TConfigRect r;
-    r.Left = Int();
-    r.Top = Int();
-    r.Right = Int();
-    r.Bottom = Int();
-    return r;
+    TRect r;
+    Stream.ReadRect(r);
+    return {r.left, r.top, r.right, r.bottom};
   }
   std::int64_t Left() { return std::max<std::int64_t>(0, static_cast<std::int64_t>(Stream.Size()) - Stream.Position); }
   // A count of items of at least itemBytes each that the stream can hold.
@@ -124,12 +121,7 @@ class TItemWriter {
   void Byte(std::uint8_t value) { Stream.Write(&value, 1); }
   void String(const std::string& text) { Stream.WriteString(text); }
   void Bytes(const void* source, std::size_t count) { Stream.Write(source, static_cast<std::int32_t>(count)); }
-  void Rect(const TConfigRect& r) {
-    Int(r.Left);
-    Int(r.Top);
-    Int(r.Right);
-    Int(r.Bottom);
-  }
+  void Rect(const TConfigRect& r) { Stream.WriteRect({r.Left, r.Top, r.Right, r.Bottom}); }
 
  private:
   TVFile& Stream;

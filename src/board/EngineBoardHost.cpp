@@ -1,5 +1,6 @@
 #include "board/EngineBoardHost.h"
 
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 
 bool TEngineBoardHost::PaintPageLayer(TObj* root, TImg& img, int page) {
@@ -23,3 +24,5 @@ void TEngineBoardHost::WriteEngineState(TObj* root) {
 bool TEngineBoardHost::LocalPartsShown() const { return TmExeDM && TmExeDM->LocalPartsShown(); }
 
 bool TEngineBoardHost::PenOrEraserChosen() const { return TmExeDM && IsEraserOrPen(TmExeDM->CurrentTool); }
+
+std::string TEngineBoardHost::DataFolder() const { return EngineHost().DataFolder(); }

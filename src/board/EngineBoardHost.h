@@ -14,4 +14,5 @@ class TEngineBoardHost : public TBoardHost {
   void WriteEngineState(TObj* root) override;
   bool LocalPartsShown() const override;
   bool PenOrEraserChosen() const override;
+  std::string DataFolder() const override;
 };

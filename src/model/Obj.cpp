@@ -10,6 +10,7 @@
 #include "model/EquationData.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
+#include "platform/PosixFile.h"
 #include "storage/FileM.h"
 
 TObjRef::TObjRef(const TObj* part) {
@@ -225,6 +226,23 @@ int TObj::GetNameNumber() const {
   const auto result = std::from_chars(first, last, number);
   // A number too long for an int is no number.
   return result.ec == std::errc() ? number : 0;
+}
+
+std::string TObj::GetBoardFolder() const {
+  std::string file;
+  if (const TPFile* container = GetPFile()) {
+    file = container->FileName;
+    // A board read from a memory image, or an old JPEG board whose data were
+    // unpacked, reads from a temp file of the program: its own file is the
+    // one it was opened from, if any.
+    const std::string temp = ProgramTempFolder();
+    if (!temp.empty() && file.compare(0, temp.size() + 1, temp + "/") == 0) file = container->SourcePath;
+  }
+  const std::size_t slash = file.rfind('/');
+  if (slash != std::string::npos) return file.substr(0, slash + 1);
+  std::string data = BoardHost().DataFolder();
+  if (!data.empty() && data.back() != '/') data += '/';
+  return data;
 }
 
 int TObj::GetEffectiveAlpha(const TObj* ancestor) const {

@@ -149,6 +149,9 @@ class TObj final : public TPFileRoot {
   bool IsAncestorOf(const TObj* other) const;
   bool HasKind(int kind) const;
   int GetNameNumber() const;
+  // The folder, with its trailing "/", of the file the board was read from
+  // or saved to; the user's data folder for a board without one.
+  std::string GetBoardFolder() const;
   int GetEffectiveAlpha(const TObj* ancestor) const;
   std::string GetVariableText(const std::string& name) const;
   void SetChangeFlags(std::uint8_t flags);
@@ -245,6 +248,11 @@ class TObj final : public TPFileRoot {
   void StoreTypeData(int quality, std::vector<std::string>& streamNames);
   void CompressImages(int quality);
   void PackImageFrames();
+  // Puts the part onto the target's shown page: the copy made by an earlier
+  // merge (the two linked to each other) gets a record there and takes the
+  // part's placement; otherwise a new copy is made there and linked both
+  // ways. Record parts are not merged.
+  void MergeIntoPage(TObj* target);
   void ClearCopyLinks();
   void ClearContents();
   // The type data of the part and its descendants reopen their stream handles

@@ -337,6 +337,27 @@ void TObj::SavePageState(int page) {
   }
 }
 
+TObjPageState& StateOnParentPage(TObj* part, int p) {
+  std::unique_ptr<TStateList>& states = part->Parent->Pages[static_cast<std::size_t>(p)].States;
+  if (!states) states = std::make_unique<TStateList>();
+  for (auto& state : *states)
+    if (state->Child == part) return *state;
+  auto state = std::make_unique<TObjPageState>();
+  state->Child = part;
+  states->push_back(std::move(state));
+  return *states->back();
+}
+
+void TakePlacement(TObjPageState& state, const TObj* part) {
+  state.Alpha = static_cast<std::int16_t>(part->Alpha);
+  state.Angle = part->Angle;
+  state.ScaleX = part->GetLocalScaleX();
+  state.ScaleY = part->GetLocalScaleY();
+  state.X = part->X;
+  state.Y = part->Y;
+  state.PagePos = part->PagePos;
+}
+
 // ---- Absolute scale ----
 
 namespace {

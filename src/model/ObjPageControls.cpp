@@ -106,28 +106,6 @@ void PlaceUpright(TObj* control, const TObj* part) {
   if (alive) control->SetAlpha(255);
 }
 
-// The control's state on page p of its parent, appended when it has none.
-TObjPageState& StateOn(TObj* control, int p) {
-  std::unique_ptr<TStateList>& states = control->Parent->Pages[static_cast<std::size_t>(p)].States;
-  if (!states) states = std::make_unique<TStateList>();
-  for (auto& state : *states)
-    if (state->Child == control) return *state;
-  auto state = std::make_unique<TObjPageState>();
-  state->Child = control;
-  states->push_back(std::move(state));
-  return *states->back();
-}
-
-void TakePlacement(TObjPageState& state, const TObj* control) {
-  state.Alpha = static_cast<std::int16_t>(control->Alpha);
-  state.Angle = control->Angle;
-  state.ScaleX = control->GetLocalScaleX();
-  state.ScaleY = control->GetLocalScaleY();
-  state.X = control->X;
-  state.Y = control->Y;
-  state.PagePos = control->PagePos;
-}
-
 }  // namespace
 
 void TObj::UpdatePageControls(bool show, bool hide, TObj* source) {
@@ -202,7 +180,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     if (!self) return;
   }
   if (play) {
-    for (int p = 0; p < PageCount(); ++p) TakePlacement(StateOn(play.Get(), p), play.Get());
+    for (int p = 0; p < PageCount(); ++p) TakePlacement(StateOnParentPage(play.Get(), p), play.Get());
   }
 
   if (create && !slider) {
@@ -235,7 +213,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
     const auto from = static_cast<std::int64_t>(x0), span = static_cast<std::int64_t>(x1) - from;
     std::int64_t elapsed = 0;
     for (int p = 0; p < PageCount(); ++p) {
-      TObjPageState& state = StateOn(s, p);
+      TObjPageState& state = StateOnParentPage(s, p);
       TakePlacement(state, s);
       // 128 bits: a huge scale or page time must not wrap the product.
       state.X = static_cast<double>(from + static_cast<std::int64_t>(static_cast<__int128>(span) * elapsed / total));

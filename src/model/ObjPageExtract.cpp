@@ -33,18 +33,6 @@ void TakeState(TObjPageState& state, const TObjPageState& from) {
   state.Child = child;
 }
 
-// The part's state on page p of its parent, appended when it has none.
-TObjPageState& StateOn(TObj* part, int p) {
-  std::unique_ptr<TStateList>& states = part->Parent->Pages[static_cast<std::size_t>(p)].States;
-  if (!states) states = std::make_unique<TStateList>();
-  for (auto& state : *states)
-    if (state->Child == part) return *state;
-  auto state = std::make_unique<TObjPageState>();
-  state->Child = part;
-  states->push_back(std::move(state));
-  return *states->back();
-}
-
 // Frame from of an image part stored as frame to of another.
 void CopyFrame(TObj* from, int fromFrame, TObj* to, int toFrame) {
   TTypeData* target = to->TypeData.get();
@@ -124,7 +112,7 @@ void TObj::InsertPageFrom(TObj* part, int n) {
           break;
         }
       if (!target) target = CreateCopy(this, child.Get(), true, n);
-      if (target && self && n < PageCount() && target->Parent == this) TakeState(StateOn(target, n), state);
+      if (target && self && n < PageCount() && target->Parent == this) TakeState(StateOnParentPage(target, n), state);
     }
   }
   if (self && !Parent && HasDrawLayer(part->GetPFile(), 0)) CopyDrawLayer(part->GetPFile(), 0, GetPFile(), n);
@@ -138,14 +126,7 @@ void TObj::PlaceOnAllPages() {
     UpdateProgress("", p * 100 / parent->PageCount());
     if (!self || Parent != parent || p >= parent->PageCount()) return;
     if (GetPageState(p)) continue;
-    TObjPageState& state = StateOn(this, p);
-    state.X = X;
-    state.Y = Y;
-    state.ScaleX = GetLocalScaleX();
-    state.ScaleY = GetLocalScaleY();
-    state.Angle = Angle;
-    state.Alpha = static_cast<std::int16_t>(Alpha);
-    state.PagePos = PagePos;
+    TakePlacement(StateOnParentPage(this, p), this);
   }
   if (self && Parent) Parent->SetChangeFlags(Parent->ChangeFlags | kChangedAll);
 }

@@ -23,3 +23,10 @@ struct TObjPageState {
 // The records of one page in stacking order (first drawn first). Records keep
 // their address while the list changes around them.
 using TStateList = std::vector<std::unique_ptr<TObjPageState>>;
+
+// The part's state on page p of its parent (a page the parent has), appended
+// when it has none.
+TObjPageState& StateOnParentPage(TObj* part, int p);
+// The state takes the part's own placement: opacity, angle, local scales,
+// position and page position.
+void TakePlacement(TObjPageState& state, const TObj* part);

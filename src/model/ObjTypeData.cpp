@@ -76,6 +76,39 @@ void TObj::CommitImageEdits() {
   for (TObj* child : Children) child->CommitImageEdits();
 }
 
+void TObj::MergeIntoPage(TObj* target) {
+  if (Kind == kKindRecord || !target || target->CurPage < 0 || target->CurPage >= target->PageCount()) return;
+  // A camera part shows what the camera sees now: it is copied afresh.
+  TObj* linked = TypeData && TypeData->IsCameraDevice() ? nullptr : CopyLink.Get();
+  if (!linked || linked->CopyLink.Get() != this || linked->Parent != target) {
+    TObj* copy = CreateCopy(target, this, true, -1);
+    if (!copy) return;
+    CopyLink = copy;
+    copy->CopyLink = this;
+    return;
+  }
+  // A copy already on this page keeps its record; a new one starts where the
+  // part stands.
+  if (!linked->GetPageState(target->CurPage)) TakePlacement(StateOnParentPage(linked, target->CurPage), this);
+  const double scaleX = GetLocalScaleX();
+  const double scaleY = GetLocalScaleY();
+  // The setters start statements, which may delete either part.
+  const TObjRef self = this;
+  const TObjRef copy = linked;
+  linked->SetAlpha(Alpha);
+  if (self && copy) linked->SetX(X);
+  if (self && copy) linked->SetY(Y);
+  if (self && copy) linked->SetScaleX(scaleX);
+  if (self && copy) linked->SetScaleY(scaleY);
+  if (self && copy) linked->SetAngle(Angle);
+  if (self && copy) linked->SetPagePosition(PagePos);
+  if (!copy) return;
+  linked->ApplyX(false, linked);
+  linked->ApplyY(false, linked);
+  linked->ApplyScaleX(false, linked);
+  linked->ApplyScaleY(false, linked);
+}
+
 void TObj::ClearCopyLinks() {
   CopyLink = TObjRef();
   for (TObj* child : Children) child->ClearCopyLinks();

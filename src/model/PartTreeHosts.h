@@ -129,6 +129,8 @@ class TBoardHost {
   virtual bool LocalPartsShown() const { return false; }
   // The eraser or a pen slot is chosen.
   virtual bool PenOrEraserChosen() const { return false; }
+  // The user's data folder: where files of a board without a file of its own go.
+  virtual std::string DataFolder() const { return {}; }
 };
 
 // Live sharing.

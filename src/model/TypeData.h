@@ -43,6 +43,8 @@ class TTypeData {
   virtual bool DrawsDoubleWidth() const { return false; }
   // Whether the part shows its stored picture (and not a device's).
   virtual bool IsBitmapPart() const { return false; }
+  // Whether the part shows a camera: a copy of it never stands for it again.
+  virtual bool IsCameraDevice() const { return false; }
 
   // ---- Streams and saving ----
 

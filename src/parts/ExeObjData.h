@@ -80,6 +80,7 @@ class TExeObjData : public TTypeData {
   // 0 the stored picture; 1 once the part has become a camera part.
   std::int32_t DisplayMode = 0;
   bool IsBitmapPart() const override { return DisplayMode == 0; }
+  bool IsCameraDevice() const override { return DeviceMode == 1; }
 
   TObj* Part;
   std::unique_ptr<TVFile> PictureStream;

@@ -41,6 +41,14 @@ void TExecDM::Report(int code, const std::string& message) {
 bool TExecDM::ShowsArithmeticErrors() const { return !(ProgF && ProgF->HideZeroDivisionErrors); }
 
 void TExecDM::ReportStackOverflow() {
+  // The report runs the part's "@error" statements: an overflow they meet
+  // belongs to this one and is not reported again.
+  if (OverflowReportLevel >= 0) return;
+  struct TReset {
+    int& Level;
+    ~TReset() { Level = -1; }
+  } reset{OverflowReportLevel};
+  OverflowReportLevel = RunNesting;
   if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, kRunErrorStack, kStackOverflowText);
 }
 
@@ -85,13 +93,19 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   NextSourceVariable = nullptr;
   if (!part || statement < 0 || statement + 1 >= static_cast<int>(part->Code.size())) return;
   // Every entry is bounded, not only the flush: nested runs also start from
-  // event handlers, function calls and equation solves.
+  // event handlers, function calls and equation solves. Above the limit the
+  // report of the overflow offers it to the part's "@error" statements: the
+  // runs the report starts itself get the slots the limit keeps free, once
+  // each; nothing nested deeper starts.
   if (StackTop >= kStackLimit) {
-    TObj* const caller = CurrentPart;
-    CurrentPart = part;
-    ReportStackOverflow();
-    CurrentPart = caller;
-    return;
+    const bool offered = OverflowReportLevel == RunNesting && StackTop + 1 < kSlotCount;
+    if (!offered) {
+      TObj* const caller = CurrentPart;
+      CurrentPart = part;
+      ReportStackOverflow();
+      CurrentPart = caller;
+      return;
+    }
   }
 
   const int savedPc = Pc;
@@ -124,7 +138,13 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   std::uint32_t w1 = 0;
   bool began = false;
   auto fail = [&](int code, const std::string& text) {
-    if (ProgF) ProgF->ReportRunTimeError(this, CurrentPart, code, text);
+    // The failed statement's operands are dropped, so that the runs of the
+    // report start right above its frame.
+    StackTop = h + 1;
+    if (code == kRunErrorStack)
+      ReportStackOverflow();
+    else if (ProgF)
+      ProgF->ReportRunTimeError(this, CurrentPart, code, text);
     if (began && Statement + 1 < static_cast<int>(CurrentPart->Code.size()))
       SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
     ClearChangedMarks(c0);

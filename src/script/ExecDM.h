@@ -285,6 +285,8 @@ class TExecDM : public TRunErrors {
   // Part functions of a later issue: their operands are taken and 0 is the value.
   void SkipPartFunction(int values);
 
+  // RunNesting of the stack-overflow report in progress, -1 when none.
+  int OverflowReportLevel = -1;
   TValData* NextSourceVariable = nullptr;
   const std::int32_t* Code = nullptr;
   int CodeSize = 0;

@@ -349,6 +349,22 @@ void TVFile::WriteDouble(double value) {
   Write(b, 8);
 }
 
+std::int32_t TVFile::ReadRect(TRect& value) {
+  std::uint8_t b[16];
+  std::int32_t r = Read(b, 16);
+  value = {GetI32(b), GetI32(b + 4), GetI32(b + 8), GetI32(b + 12)};
+  return r;
+}
+
+void TVFile::WriteRect(const TRect& value) {
+  std::uint8_t b[16];
+  PutI32(b, value.left);
+  PutI32(b + 4, value.top);
+  PutI32(b + 8, value.right);
+  PutI32(b + 12, value.bottom);
+  Write(b, 16);
+}
+
 // ---------------------------------------------------------------- string records
 
 namespace {

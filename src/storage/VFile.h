@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "core/Rect.h"
 #include "storage/PFile.h"
 
 // A handle on one named stream of a container: a flat byte sequence with a
@@ -52,6 +53,9 @@ class TVFile {
   void WriteInt(std::int32_t value);
   std::int32_t ReadDouble(double& value);
   void WriteDouble(double value);
+  // Left, top, right, bottom as four 32-bit integers.
+  std::int32_t ReadRect(TRect& value);
+  void WriteRect(const TRect& value);
 
   // String record: int32 byte length, then UTF-8 (UTF-16 and older forms read).
   std::string ReadString();

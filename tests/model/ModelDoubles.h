@@ -173,6 +173,7 @@ class TRecordingBoardHost : public TBoardHost {
   void SetCarriedPart(TObjRef part) override { Carried = part; }
   bool LocalPartsShown() const override { return ShowsLocalParts; }
   bool PenOrEraserChosen() const override { return PenOrEraser; }
+  std::string DataFolder() const override { return Data; }
 
   TObj* Shown = nullptr;
   bool Pending = false;
@@ -183,6 +184,7 @@ class TRecordingBoardHost : public TBoardHost {
   bool ShowsLocalParts = false;
   // The eraser or a pen slot is chosen.
   bool PenOrEraser = false;
+  std::string Data;
 
  private:
   TBoardHost& Previous;

@@ -1,11 +1,13 @@
 // Board roots made from board files and from container images.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
@@ -189,6 +191,34 @@ TEST_F(ObjOpen, AContainerImageOpensWithoutConversions) {
   // Nor do bytes that are no container at all.
   TMemoryStream garbage(std::vector<std::uint8_t>(5000, 0x41));
   ExpectFailed(*TObj::OpenFromStream(garbage));
+}
+
+// The board's folder follows the file the board was read from or saved to;
+// a board without one, also one read from a memory image (whose container
+// lies in a temp file), answers the user's data folder.
+TEST_F(ObjOpen, BoardFolderIsThatOfItsFileElseTheDataFolder) {
+  TRecordingBoardHost host;
+  host.Data = "/home/u/タルモラ";
+  TBoard board;
+  EXPECT_EQ(board.c->GetBoardFolder(), "/home/u/タルモラ/");
+
+  const std::string path = board.SaveAs(dir_.File("b.brd"));
+  std::unique_ptr<TObj> opened = TObj::OpenBoard(path);
+  ASSERT_NE(opened->FindDescendant("a/c"), nullptr);
+  EXPECT_EQ(opened->FindDescendant("a/c")->GetBoardFolder(), dir_.Path + "/");
+
+  TMemoryStream image;
+  ASSERT_EQ(board.root->GetPFile()->SaveToStream(image), 0);
+  image.Seek(image.Size());
+  std::unique_ptr<TObj> fromImage = TObj::OpenFromStream(image);
+  ASSERT_NE(fromImage->GetPFile(), nullptr);
+  EXPECT_EQ(fromImage->GetBoardFolder(), "/home/u/タルモラ/");
+
+  // Saved under a new name, the board's folder is the new file's.
+  const std::string elsewhere = dir_.File("elsewhere");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(opened->GetPFile()->SaveNative(elsewhere + "/b2.brd", true), 0);
+  EXPECT_EQ(opened->GetBoardFolder(), elsewhere + "/");
 }
 
 TEST_F(ObjOpen, DigitNamesGetAPrefixAndTheirStatementsCompiled) {

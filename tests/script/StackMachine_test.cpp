@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "MachineFixture.h"
 #include "script/Vocabulary.h"
@@ -210,6 +211,103 @@ TEST_F(Machine, DeepChainOfStatementsStopsAtTheStackAndLaterChangesStillPropagat
   for (int vi : v) EXPECT_EQ(Key(vi) & kKeyChanged, 0u);
   EXPECT_EQ(Exec.ChangedCount, 0);
 }
+
+// Where the stack runs over, crossed with what the part's "@error"
+// statements do with the error: the report offers it to them once, no run
+// nested deeper starts, and the machine is whole afterwards.
+enum class TOverflow { AtEntry, NestedChain, DeepStatement };
+enum class THandler { None, Records, Clears };
+
+class StackOverflow : public MachineFixture, public testing::WithParamInterface<std::tuple<TOverflow, THandler>> {
+ protected:
+  // Builds the statements of the case; returns the one to run.
+  int Prepare() {
+    const auto [where, handler] = GetParam();
+    int start = -1;
+    if (where == TOverflow::AtEntry) {
+      const int x = AddVariable("x", kValueReal);
+      start = Statement({kOpTarget, x, kOpInteger, 1, kOpAssign, kOpDrop, 1});
+      StartHeight = TExecDM::kStackLimit;
+    } else if (where == TOverflow::NestedChain) {
+      // v(i+1) = v(i) for 800 variables, each run nested in the flush of the one before.
+      std::vector<int>& v = Chain;
+      for (int i = 0; i < 800; ++i) v.push_back(AddVariable("v" + std::to_string(i), kValueReal));
+      for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        const int s = Statement({kOpTarget, v[i + 1], kOpVariable, v[i], kOpAssign, kOpDrop, 1});
+        Depends(v[i], s);
+        if (start < 0) start = s;
+      }
+      Var(v[0]).Values.Reals[0] = 1;
+    } else {
+      // Started just below the limit, the statement pushes past the last slot.
+      std::vector<std::int32_t> body;
+      for (int i = 0; i < 300; ++i) body.insert(body.end(), {kOpInteger, i});
+      body.insert(body.end(), {kOpDrop, 300});
+      start = Statement(body);
+      StartHeight = TExecDM::kStackLimit - 1;
+    }
+    if (handler != THandler::None) {
+      const int error = AddAttribute("error", kSysError);
+      if (handler == THandler::Records) {
+        Seen = AddVariable("seen", kValueText);
+        // seen = @error !! "": the text of the error.
+        Handler = Statement({kOpTarget, Seen, kOpVariable, error, kOpString, -1, kOpConcat, kOpAssign, kOpDrop, 1});
+        // A run the handler's change would start lies deeper still.
+        const int echo = AddVariable("echo", kValueText);
+        Deeper = Statement({kOpTarget, echo, kOpVariable, Seen, kOpAssign, kOpDrop, 1});
+        Depends(Seen, Deeper);
+      } else {
+        Handler = Statement({kOpTarget, error, kOpString, -1, kOpAssign, kOpDrop, 1});
+      }
+      Part->EventTable.push_back({kSysError, Part, Handler});
+    }
+    return start;
+  }
+  void RunFromStartHeight(int statement) {
+    Exec.StackTop = Exec.RunBase = StartHeight;
+    Run(statement);
+  }
+  int Count(int statement, int cause) const {
+    return static_cast<int>(std::count(Exec.Log.begin(), Exec.Log.end(),
+                                       std::to_string(statement) + ":" + std::to_string(cause)));
+  }
+  int Reports() const {
+    return static_cast<int>(std::count_if(Print.Queue.begin(), Print.Queue.end(), [](const std::string& line) {
+      return line.find("計算スタックオーバーフローエラー") != std::string::npos;
+    }));
+  }
+
+  int StartHeight = 0;
+  std::vector<int> Chain;
+  int Handler = -1;
+  int Deeper = -1;
+  int Seen = -1;
+};
+
+TEST_P(StackOverflow, IsOfferedToTheErrorStatementsOnceAndNothingDeeperStarts) {
+  const THandler handler = std::get<1>(GetParam());
+  const int start = Prepare();
+  // A second overflow after the first is offered and reported afresh.
+  for (int round = 1; round <= 2; ++round) {
+    for (std::size_t i = 1; i < Chain.size(); ++i) Var(Chain[i]).Values.Reals[0] = 0;
+    RunFromStartHeight(start);
+    EXPECT_EQ(Exec.StackHeight(), StartHeight);
+    EXPECT_EQ(Exec.RunNesting, 0);
+    EXPECT_EQ(Exec.ChangedCount, 0);
+    if (handler != THandler::None) EXPECT_EQ(Count(Handler, kSysError), round);
+    EXPECT_EQ(Reports(), handler == THandler::Clears ? 0 : round);
+  }
+  if (handler == THandler::Records) {
+    EXPECT_EQ(Var(Seen).Values.Texts[0], "6:計算スタックオーバーフローエラー");
+    EXPECT_EQ(Count(Deeper, kCauseVariable), 0);
+  }
+  if (handler == THandler::Clears) EXPECT_FALSE(Prog.ErrorFlag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, StackOverflow,
+                         testing::Combine(testing::Values(TOverflow::AtEntry, TOverflow::NestedChain,
+                                                          TOverflow::DeepStatement),
+                                          testing::Values(THandler::None, THandler::Records, THandler::Clears)));
 
 TEST_F(Machine, FaultEndsTheStatementClearsItsMarksAndResetsWord1) {
   const int x = AddVariable("x", kValueReal);

@@ -198,6 +198,24 @@ TEST_F(TStreamTest, TypedValuesAreLittleEndian) {
   EXPECT_EQ(s.ReadInt(i), 0);
 }
 
+TEST_F(TStreamTest, RectangleIsFourLittleEndianIntsAndReadsZerosPastTheEnd) {
+  TPFile file("");
+  TVFile s(&file, "R");
+  s.WriteRect({-1, 2, 0x01020304, 40});
+  s.WriteInt(7);
+  s.WriteInt(-8);
+  EXPECT_EQ(ReadStream(file, "R"), (TBytes{0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 4, 3, 2, 1, 40, 0, 0, 0,
+                                           7, 0, 0, 0, 0xF8, 0xFF, 0xFF, 0xFF}));
+  s.Seek(0);
+  TRect r;
+  EXPECT_EQ(s.ReadRect(r), 16);
+  EXPECT_EQ(r, (TRect{-1, 2, 0x01020304, 40}));
+  // Only two of the four ints are left.
+  EXPECT_EQ(s.ReadRect(r), 8);
+  EXPECT_EQ(r, (TRect{7, -8, 0, 0}));
+  EXPECT_EQ(s.Position, 32);
+}
+
 TEST_F(TStreamTest, StringRecordForms) {
   struct TCase {
     const char* what;
