@@ -21,56 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "ArtShapes.h"
 #include "core/CursorIds.h"
 
 namespace {
 
-struct P {
-  double x, y;
-};
-
-P operator+(P a, P b) { return {a.x + b.x, a.y + b.y}; }
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-P operator*(double k, P a) { return {k * a.x, k * a.y}; }
-
-using Shape = std::function<bool(P)>;
-
-double SegmentDistance(P p, P a, P b) {
-  const P ab = b - a, ap = p - a;
-  const double len2 = ab.x * ab.x + ab.y * ab.y;
-  double t = len2 > 0 ? (ap.x * ab.x + ap.y * ab.y) / len2 : 0;
-  t = t < 0 ? 0 : t > 1 ? 1 : t;
-  const P q = a + t * ab;
-  return std::hypot(p.x - q.x, p.y - q.y);
-}
-
-Shape Poly(std::vector<P> pts) {
-  return [pts](P p) {
-    bool in = false;
-    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      if ((pts[i].y > p.y) != (pts[j].y > p.y) &&
-          p.x < (pts[j].x - pts[i].x) * (p.y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
-        in = !in;
-    }
-    return in;
-  };
-}
-Shape Capsule(P a, P b, double r) { return [=](P p) { return SegmentDistance(p, a, b) <= r; }; }
 Shape CapsuleRing(P a, P b, double r0, double r1) {
   return [=](P p) {
     const double d = SegmentDistance(p, a, b);
     return d >= r0 && d <= r1;
-  };
-}
-Shape Disc(P c, double r) { return [=](P p) { return std::hypot(p.x - c.x, p.y - c.y) <= r; }; }
-// Ring between radii r0 and r1, from angle a0 to a1 (degrees, y downward).
-Shape Arc(P c, double r0, double r1, double a0, double a1) {
-  return [=](P p) {
-    const double d = std::hypot(p.x - c.x, p.y - c.y);
-    if (d < r0 || d > r1) return false;
-    double a = std::atan2(p.y - c.y, p.x - c.x) * 180 / M_PI;
-    while (a < a0) a += 360;
-    return a <= a1;
   };
 }
 // Pixels x0..x1, y0..y1 inclusive.

@@ -7,11 +7,13 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "board/ClearAction.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
+#include "ui/panels/OpenToolPanel.h"
 
 namespace {
 
@@ -198,6 +200,14 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::ReselectPart:
       if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
+      break;
+    case C::OpenToolPanel:
+      if (TmExeDM) OpenToolPanel(*TmExeDM);
+      break;
+    case C::RunButtonCommand:
+      // The clear commands; the layout's other commands come with its runner.
+      if (const auto action = ClearActionOfButton(ToolButtonCodeFromNumber(item.Argument.Number)); action && TmExeDM)
+        TmExeDM->ClearDrawing(*action);
       break;
     // The dialogs, editors, panels, tools, file operations and window modes
     // that the other codes run come with their modules; the hooks, SaveMovie

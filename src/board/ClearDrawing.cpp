@@ -2,9 +2,11 @@
 // the swap of the page drawing with the page's background picture.
 #include <vector>
 
+#include "board/ClearAction.h"
 #include "board/LayerPixel.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "storage/ImgRawStream.h"
@@ -16,52 +18,103 @@ bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageComp
 // The nearest of the four levels to an 8-bit channel.
 int NearestLevel(std::uint32_t channel) { return static_cast<int>((channel * 3 + 128) / 255); }
 
+// Parts whose drag mode puts them in the background layer.
+bool InBackgroundLayer(const TObj& part) { return (part.MouseFlags & 0x0F) > 5; }
+
 }  // namespace
+
+std::optional<TClearAction> ClearActionFromNumber(std::int32_t number) {
+  switch (number) {
+    case 1: return TClearAction::Drawing;
+    case 2: return TClearAction::RestoreSnapshot;
+    case 3: return TClearAction::Page;
+    case 5: return TClearAction::Background;
+    case 7: return TClearAction::SwapWithBackground;
+    case 8: return TClearAction::UndoHistory;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<TClearAction> ClearActionOfButton(ToolButtonCode code) {
+  switch (code) {
+    case ToolButtonCode::ClearDraw: return TClearAction::Drawing;
+    case ToolButtonCode::ClearImage: return TClearAction::Background;
+    case ToolButtonCode::ExchangeDrawAndImage: return TClearAction::SwapWithBackground;
+    case ToolButtonCode::ClearPage: return TClearAction::Page;
+    case ToolButtonCode::ClearUndo: return TClearAction::UndoHistory;
+    default: return std::nullopt;
+  }
+}
 
 int TTmExeDM::ClearPageDrawing() { return ClearPageDrawingIfAny() ? 1 : 0; }
 
-void TTmExeDM::ClearDrawDataMItemClick() { ClearDrawing(1); }
+void TTmExeDM::ClearDrawDataMItemClick() { ClearDrawing(TClearAction::Drawing); }
 
-void TTmExeDM::ClearDrawing(int action) {
+void TTmExeDM::ClearDrawing(TClearAction action) {
   TObj* board = BoardPart;
+  const auto markChanged = [this, board] {
+    if (BoardPart == board) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  };
   switch (action) {
-    case 1:
+    case TClearAction::Drawing:
       SaveDrawSnapshot();
       ClearPageDrawingIfAny();
       break;
-    case 2:
+    case TClearAction::RestoreSnapshot:
       RestoreDrawSnapshot();
       break;
-    case 3:
-      ClearDrawing(1);
+    case TClearAction::Page:
+      ClearDrawing(TClearAction::Drawing);
       if (board) {
-        RemovePagePartsAndBackground();
-        if (BoardPart == board) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+        TObjRef self = board;
+        RemovePageParts([](const TObj&) { return true; });
+        if (!self) break;
+        ClearBackgroundPicture();
+        markChanged();
       }
       break;
-    case 7:
+    case TClearAction::Background:
+      if (board) {
+        TObjRef self = board;
+        RemovePageParts(InBackgroundLayer);
+        if (!self) break;
+        ClearBackgroundPicture();
+        // A see-through, presentation or camera backdrop gives way to the
+        // plain background colour.
+        if (board->GetPageBackgroundRaw(board->CurPage) != 0) board->SetPageBackground(0, nullptr);
+        markChanged();
+      }
+      break;
+    case TClearAction::SwapWithBackground:
       if (board) {
         SwapDrawingAndBackground();
-        if (BoardPart == board) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+        markChanged();
       }
       break;
-    default:
+    case TClearAction::UndoHistory:
+      if (CommToBLinkF) CommToBLinkF->ClearUndoHistory();
+      SetUndoRedoState(false, false);
       break;
   }
 }
 
-void TTmExeDM::RemovePagePartsAndBackground() {
+void TTmExeDM::RemovePageParts(bool (*which)(const TObj& part)) {
   TObj* board = BoardPart;
   if (!board) return;
   TObjRef self = board;
   const int page = board->CurPage;
-  if (const TStateList* states = board->StatesOf(page)) {
-    std::vector<TObjRef> parts;
-    for (const auto& state : *states) parts.emplace_back(state->Child);
-    for (auto it = parts.rbegin(); it != parts.rend() && self; ++it)
-      if (TObj* part = it->Get(); part && part->Parent == board) part->DeleteFromPage(page, nullptr);
-  }
-  if (!self || !IsImageKind(board->Kind)) return;
+  const TStateList* states = board->StatesOf(page);
+  if (!states) return;
+  std::vector<TObjRef> parts;
+  for (const auto& state : *states)
+    if (state->Child && which(*state->Child)) parts.emplace_back(state->Child);
+  for (auto it = parts.rbegin(); it != parts.rend() && self; ++it)
+    if (TObj* part = it->Get(); part && part->Parent == board) part->DeleteFromPage(page, nullptr);
+}
+
+void TTmExeDM::ClearBackgroundPicture() {
+  TObj* board = BoardPart;
+  if (!board || !IsImageKind(board->Kind)) return;
   if (TImageObjData* image = board->GetTypeData<TImageObjData>()) {
     TImg blank(board->Width, board->Height);
     image->SetFrameImage(board->CurPage, &blank, nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "board/LayerPixel.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -136,10 +137,14 @@ void TTmExeDM::ClearAllDrawDataCaches() {
   }
 }
 
+bool TTmExeDM::DrawingIsEmpty() const {
+  if (!DrawBuffer) return true;
+  return AllBytesZero(DrawBuffer, static_cast<std::int64_t>(DrawWidth) * DrawHeight);
+}
+
 bool TTmExeDM::ClearPageDrawingIfAny() {
-  if (!DrawBuffer) return false;
+  if (DrawingIsEmpty()) return false;
   const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
-  if (std::all_of(DrawBuffer, DrawBuffer + count, [](std::uint8_t p) { return p == 0; })) return false;
   SaveDrawSnapshot();
   DrawingChanged = 1;
   std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;

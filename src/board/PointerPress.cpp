@@ -73,7 +73,8 @@ TPenKind TTmExeDM::CurrentPenKind() const {
 }
 
 int TTmExeDM::EraserWidth() const {
-  int w = static_cast<int>(EraserWidths[static_cast<std::size_t>(SizeIndex(PenSize[0]))]);
+  const int level = std::clamp(PenSize[0], 0, kEraserSizeCount - 1);
+  int w = static_cast<int>(EraserWidths[static_cast<std::size_t>(level)]);
   if (IsZoomed() && FrontImage->Width > 0) {
     const std::int64_t iw = FrontImage->Width;
     w = static_cast<int>((w * std::int64_t{ViewRect.Width()} + iw / 2) / iw);

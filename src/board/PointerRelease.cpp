@@ -11,7 +11,6 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
-#include "storage/VFile.h"
 
 namespace {
 
@@ -249,11 +248,7 @@ void TTmExeDM::SecondClickOnTool() {
   if (pressed == Magnifier) {
     if (MovedFar) {
       GridOn = GridOn ? 0 : 1;
-      if (TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr) {
-        TVFile stream(file, "TmExeConfig.dat");
-        stream.Clear();
-        WriteBoardConfig(stream);
-      }
+      WriteBoardConfig();
       UpdateGrid();
       if (BoardPart) BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
     } else if (IsZoomed()) {

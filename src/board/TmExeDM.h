@@ -8,6 +8,7 @@
 
 #include "board/BoardConfig.h"
 #include "board/ButtonArt.h"
+#include "board/ClearAction.h"
 #include "board/PointerMode.h"
 #include "board/ToolButtonCode.h"
 #include "core/Img.h"
@@ -84,6 +85,8 @@ class TTmExeDM : public BoardConfig {
   // Clears the current page's drawing (keeping a snapshot), when it holds
   // anything; answers whether it did.
   bool ClearPageDrawingIfAny();
+  // The current page's drawing holds no pixel (or there is none).
+  bool DrawingIsEmpty() const;
 
   // The one-step snapshot of the current page's drawing.
   void InvalidateSnapshot() { SnapshotValid = 0; }
@@ -148,15 +151,14 @@ class TTmExeDM : public BoardConfig {
   // Clears the current page's drawing (keeping a snapshot) when it holds
   // anything: 1, else 0.
   int ClearPageDrawing();
-  // The page actions of the pen panel and of button commands: 1 clear the
-  // drawing, 2 restore the snapshot, 3 clear the page (drawing, parts and
-  // background picture), 7 swap the drawing and the background picture.
-  void ClearDrawing(int action);
+  // The page actions of the eraser panel and of button commands.
+  void ClearDrawing(TClearAction action);
   // Menu item "前面を全てクリア".
   void ClearDrawDataMItemClick();
-  // Removes every part from the board's current page and makes the page's
-  // background picture transparent.
-  void RemovePagePartsAndBackground();
+  // Removes the parts that which picks from the board's current page.
+  void RemovePageParts(bool (*which)(const TObj& part));
+  // The board's background picture of its current page becomes transparent.
+  void ClearBackgroundPicture();
   // The drawing becomes the page's background picture and the picture the
   // drawing (in four levels a channel); a page without a picture of its own
   // (see-through, presentation, camera) is left alone.
@@ -251,6 +253,8 @@ class TTmExeDM : public BoardConfig {
   // font); a drawing plane of the wrong size for the drawing resolution is
   // made again.
   void ApplyBoardConfig();
+  // Replaces the board's own configuration stream by the configuration.
+  void WriteBoardConfig();
   // kind -1 keeps the current settings path; 0, 1, 2 make the standard,
   // simple-mode or hints-shown settings file current.
   void ResetBoardConfig(bool takeMonitorSize, int kind);

@@ -144,6 +144,14 @@ int TTmExeDM::WriteBoardConfig(TVFile& stream) {
   return 0;
 }
 
+void TTmExeDM::WriteBoardConfig() {
+  TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr;
+  if (!file) return;
+  TVFile stream(file, kConfigStream);
+  stream.Clear();
+  WriteBoardConfig(stream);
+}
+
 void TTmExeDM::LoadBoardConfig(TVFile& boardStream) {
   SettingsModified = 0;
   ResetBoardConfig(true, -1);

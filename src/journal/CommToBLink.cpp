@@ -16,3 +16,5 @@ TCommToBLinkF::~TCommToBLinkF() {
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
 void TCommToBLinkF::NotifyDrawingChange(int, const TRect*, TObj*, bool) {}
+
+void TCommToBLinkF::ClearUndoHistory() {}

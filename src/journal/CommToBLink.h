@@ -22,6 +22,8 @@ class TCommToBLinkF : public TChangeHub {
   // The view rectangle or the board size changed.
   virtual void NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
                                 const TRect& oldView);
+  // Empties the undo history: no step is left to undo or redo.
+  virtual void ClearUndoHistory();
 };
 
 extern TCommToBLinkF* CommToBLinkF;

@@ -34,7 +34,7 @@ TEST_F(ClearDrawingTest, ClearingAnEmptyPageReportsNothing) {
   ASSERT_EQ(hub.Reports.size(), 1u);
   EXPECT_TRUE(hub.Reports[0].WholePage);
   // The snapshot brings the stroke back.
-  dm.ClearDrawing(2);
+  dm.ClearDrawing(TClearAction::RestoreSnapshot);
   EXPECT_EQ(Drawing()[1 * 6 + 2], 0xC3);
 }
 
@@ -50,7 +50,7 @@ TEST_F(ClearDrawingTest, ClearingThePageRemovesItsPartsDrawingAndBackground) {
   Draw(0, 0, 0xC0);
   board->ChangeFlags = 0;
 
-  dm.ClearDrawing(3);
+  dm.ClearDrawing(TClearAction::Page);
   EXPECT_EQ(Drawing(), TBytes(24, 0));
   EXPECT_FALSE(only);  // stood on this page only
   ASSERT_TRUE(both);
@@ -71,7 +71,7 @@ TEST_F(ClearDrawingTest, SwappingTwiceBringsBackThePictureInFourLevels) {
   Draw(2, 1, 0x7C);  // alpha 1, green and blue
   const TBytes drawing = Drawing();
 
-  dm.ClearDrawing(7);
+  dm.ClearDrawing(TClearAction::SwapWithBackground);
   const std::vector<std::uint32_t> background = PixelsOf(Background(board));
   EXPECT_EQ(background[1 * 6 + 1], 0xFFFF0000u);
   EXPECT_EQ(background[1 * 6 + 2], 0x5500FFFFu);
@@ -83,7 +83,7 @@ TEST_F(ClearDrawingTest, SwappingTwiceBringsBackThePictureInFourLevels) {
   EXPECT_EQ(Drawing()[3], 0);
   EXPECT_EQ(dm.DrawingChanged, 1);
 
-  dm.ClearDrawing(7);
+  dm.ClearDrawing(TClearAction::SwapWithBackground);
   EXPECT_EQ(Drawing(), drawing);
   const std::vector<std::uint32_t> back = PixelsOf(Background(board));
   EXPECT_EQ(back[0], 0xFF5555AAu);
@@ -97,8 +97,53 @@ TEST_F(ClearDrawingTest, ASeeThroughPageIsNotSwapped) {
   board->SetPageBackground(1, nullptr);
   Draw(1, 1, 0xC3);
   const TBytes drawing = Drawing();
-  dm.ClearDrawing(7);
+  dm.ClearDrawing(TClearAction::SwapWithBackground);
   EXPECT_EQ(Drawing(), drawing);
+}
+
+TEST_F(ClearDrawingTest, ClearingTheBackgroundKeepsTheDrawingAndTheForegroundParts) {
+  TObj* board = Attached(6, 4);
+  TImg picture(6, 4);
+  for (int i = 0; i < 24; ++i) picture.Pixels[i] = 0xFF336699;
+  board->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  board->SetPageBackground(3, nullptr);
+  TObjRef front = new TObj(board, "Front", kKindControl, 0);
+  front->SetMouseDragMode(4, nullptr);
+  TObjRef back = new TObj(board, "Back", kKindControl, 0);
+  back->SetMouseDragMode(6, nullptr);
+  Draw(0, 0, 0xC0);
+  const TBytes drawing = Drawing();
+  board->ChangeFlags = 0;
+
+  dm.ClearDrawing(TClearAction::Background);
+  EXPECT_EQ(Drawing(), drawing);
+  EXPECT_TRUE(front);
+  EXPECT_FALSE(back);
+  EXPECT_EQ(PixelsOf(Background(board)), std::vector<std::uint32_t>(24, 0));
+  // The camera gives way to the plain background.
+  EXPECT_EQ(board->GetPageBackgroundRaw(0), 0);
+  EXPECT_EQ(board->ChangeFlags & 0x73, 0x73);
+}
+
+TEST_F(ClearDrawingTest, ClearingTheUndoHistoryEmptiesTheJournalAndGreysTheButtons) {
+  Attached(6, 4);
+  dm.SetUndoRedoState(true, true);
+  dm.ClearDrawing(TClearAction::UndoHistory);
+  EXPECT_EQ(hub.UndoClears, 1);
+  EXPECT_FALSE(dm.UndoAvailable);
+  EXPECT_FALSE(dm.RedoAvailable);
+}
+
+TEST(ClearAction, NumbersAndButtonCommands) {
+  using C = ToolButtonCode;
+  EXPECT_EQ(ClearActionOfButton(C::ClearDraw), TClearAction::Drawing);
+  EXPECT_EQ(ClearActionOfButton(C::ClearImage), TClearAction::Background);
+  EXPECT_EQ(ClearActionOfButton(C::ExchangeDrawAndImage), TClearAction::SwapWithBackground);
+  EXPECT_EQ(ClearActionOfButton(C::ClearPage), TClearAction::Page);
+  EXPECT_EQ(ClearActionOfButton(C::ClearUndo), TClearAction::UndoHistory);
+  for (C other : {C::Eraser, C::Undo, C::NewPage, C::None}) EXPECT_EQ(ClearActionOfButton(other), std::nullopt);
+  for (std::int32_t n : {1, 2, 3, 5, 7, 8}) EXPECT_EQ(static_cast<std::int32_t>(*ClearActionFromNumber(n)), n);
+  for (std::int32_t n : {-1, 0, 4, 6, 9, 10, 11}) EXPECT_EQ(ClearActionFromNumber(n), std::nullopt);
 }
 
 }  // namespace

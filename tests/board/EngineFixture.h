@@ -27,8 +27,8 @@
 
 using TBytes = std::vector<std::uint8_t>;
 
-// Records the drawing and view reports of the change hub; registered as the
-// part tree's change hub for its lifetime.
+// Records the drawing and view reports and the undo clears of the change
+// hub; registered as the part tree's change hub for its lifetime.
 class TDrawingHub : public TCommToBLinkF {
  public:
   TDrawingHub() { SetChangeHub(this); }
@@ -45,8 +45,10 @@ class TDrawingHub : public TCommToBLinkF {
     if (FailViewReport) throw std::runtime_error("view report failed");
     Views.push_back({0, false, TRect{view.left, view.top, width, height}});
   }
+  void ClearUndoHistory() override { ++UndoClears; }
   std::vector<TReport> Reports;
   std::vector<TReport> Views;
+  int UndoClears = 0;
   bool FailViewReport = false;
 };
 

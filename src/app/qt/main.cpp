@@ -10,6 +10,7 @@
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtDesktop.h"
+#include "ui/panels/qt/TmExePanelView.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
+  RegisterPanelsViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

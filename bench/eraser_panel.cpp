@@ -1,0 +1,97 @@
+// Opening the eraser panel on a 3840 x 2160 board: deciding which clear
+// buttons can act scans the whole drawing plane (doubled for fine drawing)
+// and the page's background picture. The worst case is timed: an empty
+// drawing and a background whose only ink is its last pixel, so that both
+// scans run to the end. The yardstick is one memcpy of the plane and the
+// picture in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "ProgramStart.h"
+#include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+#include "ui/panels/TmExePanel.h"
+
+namespace {
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+struct TErasedBoard {
+  TFileM files{64};
+  TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
+  TSimMainF sim;
+  TTmExeDM dm;
+  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+
+  TErasedBoard() {
+    root->Width = kWidth, root->Height = kHeight;
+    dm.AttachBoard(root.get());
+    dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
+    main.ClientW = kWidth, main.ClientH = kHeight;
+    TImg picture(kWidth, kHeight);
+    picture.Pixels[std::int64_t{kWidth} * kHeight - 1] = 0xFF000000;
+    root->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  }
+  std::size_t PlaneBytes() const { return static_cast<std::size_t>(dm.DrawWidth) * dm.DrawHeight; }
+};
+
+TErasedBoard& Board() {
+  static TErasedBoard board;
+  return board;
+}
+
+void BM_EraserPanelButtonStates(benchmark::State& state) {
+  TErasedBoard& board = Board();
+  TTmExePanelF panel;
+  for (auto _ : state) {
+    panel.ClearChoice();
+    panel.Mode = TTmExePanelF::kEraserMode;
+    panel.FormShow();
+    benchmark::DoNotOptimize(panel.EraseBKEnabled);
+  }
+  if (panel.EraseAllEnabled || !panel.EraseBKEnabled) state.SkipWithError("the board is not the worst case");
+}
+BENCHMARK(BM_EraserPanelButtonStates)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyPlaneAndPicture(benchmark::State& state) {
+  TErasedBoard& board = Board();
+  const std::size_t pictureBytes = std::size_t{kWidth} * kHeight * 4;
+  const std::vector<std::uint8_t> picture(pictureBytes, 1);
+  std::vector<std::uint8_t> target(board.PlaneBytes() + pictureBytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), board.dm.DrawBuffer, board.PlaneBytes());
+    std::memcpy(target.data() + board.PlaneBytes(), picture.data(), pictureBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto states = reporter.Time("BM_EraserPanelButtonStates/real_time");
+  const auto copy = reporter.Time("BM_CopyPlaneAndPicture/real_time");
+  if (states && copy)
+    std::printf("\nEraser panel on %d x %d (plane %d x %d): %.2f ms to decide the buttons (goal: under 50 ms), "
+                "%.2f times one memcpy of the plane and the picture (%.2f ms)\n",
+                kWidth, kHeight, Board().dm.DrawWidth, Board().dm.DrawHeight, *states, *states / *copy, *copy);
+  benchmark::Shutdown();
+  return 0;
+}

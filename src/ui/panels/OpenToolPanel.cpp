@@ -1,0 +1,53 @@
+#include "ui/panels/OpenToolPanel.h"
+
+#include "board/ClearAction.h"
+#include "board/TmExeDM.h"
+#include "core/Colors.h"
+#include "ui/panels/TmExePanel.h"
+
+namespace {
+
+constexpr std::int32_t kLineWidthMask = 0xFF00;
+
+bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+
+void StorePenChoice(TTmExeDM& engine, std::size_t slot, const TTmExePanelF& panel) {
+  engine.PenColor[slot] = static_cast<std::int32_t>(SwapRedBlue(static_cast<std::uint32_t>(panel.Colour)));
+  if (InRange(panel.PenKind, KindNumber(TPenKind::Pen), KindNumber(TPenKind::SilhouettePen)))
+    engine.PenKind[slot] = static_cast<std::uint8_t>(panel.PenKind);
+  if (InRange(panel.PenSize, 0, kPenSizeCount - 1)) engine.PenSize[slot] = panel.PenSize;
+  // The hiding pens' line widths number the sizes from 1.
+  if (panel.PenOptions >= 0 && ((panel.PenOptions & kLineWidthMask) >> 8) <= kPenSizeCount)
+    engine.PenOptions[slot] = panel.PenOptions;
+}
+
+}  // namespace
+
+void OpenToolPanel(TTmExeDM& engine) {
+  const ToolButtonCode tool = engine.CurrentTool;
+  const bool eraser = tool == ToolButtonCode::Eraser;
+  // The scissors' panel comes with the editor pop-up panels.
+  if (!eraser && !IsPenSlot(tool)) return;
+  const std::size_t slot = PenSlotIndex(tool);
+
+  TTmExePanelF& panel = TmExePanel();
+  panel.ClearChoice();
+  if (eraser) panel.Mode = TTmExePanelF::kEraserMode;
+  panel.PenKind = engine.PenKind[slot];
+  panel.PenSize = engine.PenSize[slot];
+  panel.PenOptions = engine.PenOptions[slot];
+  panel.Colour = static_cast<std::int32_t>(SwapRedBlue(static_cast<std::uint32_t>(engine.PenColor[slot])));
+  panel.ShowModal();
+
+  if (eraser) {
+    if (const auto action = ClearActionFromNumber(panel.Choice)) engine.ClearDrawing(*action);
+    // A size clicked counts whatever else was chosen.
+    if (InRange(panel.PenSize, 0, kEraserSizeCount - 1)) engine.PenSize[slot] = panel.PenSize;
+  } else if (panel.Choice != -1) {
+    StorePenChoice(engine, slot, panel);
+    engine.UpdateGrid();
+  }
+  engine.WriteBoardConfig();
+  engine.RenderToolButtons();
+  engine.InvalidateToolButton(tool);
+}
