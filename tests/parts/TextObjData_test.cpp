@@ -327,6 +327,16 @@ TEST_F(TextPart, SpacingColourAndDeletingKeepTheFormat) {
   EXPECT_EQ(engine.Format(0, 1).Color, 0x0000FFu);
 }
 
+TEST_F(TextPart, ANewBoxIsRenderedAtItsSize) {
+  data->SetText("box", 0, nullptr);
+  PaintOf(*part, Shift(*part), part->Width, part->Height);
+  ASSERT_FALSE(data->NeedsRender);
+  part->SetSize(part->Width + 40, part->Height + 10, nullptr);
+  EXPECT_TRUE(data->NeedsRender);
+  PaintOf(*part, Shift(*part), part->Width, part->Height);
+  EXPECT_EQ(Stream("!2").size(), std::size_t(part->Width) * part->Height * 4);
+}
+
 TEST_F(TextPart, EditorTextIsCutTo2048Characters) {
   TRichText engine;
   engine.SetPlainText(std::string(3000, 'x'));
