@@ -22,20 +22,19 @@ void PutToken(std::vector<uint8_t>& out, uint8_t value, uint32_t count) {
 }  // namespace
 
 void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>& out) {
-  if (count == 0) return;
-  uint8_t previous = static_cast<uint8_t>(pixels[0] >> 24);
-  uint32_t repeats = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t alpha = static_cast<uint8_t>(pixels[i] >> 24);
-    if (alpha == previous) {
-      ++repeats;
-    } else {
-      PutToken(out, previous, repeats);
-      previous = alpha;
-      repeats = 0;
-    }
+  // Runs are found four pixels at a time: pictures are mostly long runs.
+  for (size_t start = 0; start < count;) {
+    const uint32_t alpha = pixels[start] >> 24;
+    const uint32_t bits = alpha << 24;
+    size_t end = start + 1;
+    while (end + 4 <= count &&
+           ((pixels[end] ^ bits) | (pixels[end + 1] ^ bits) | (pixels[end + 2] ^ bits) | (pixels[end + 3] ^ bits)) >> 24 == 0)
+      end += 4;
+    while (end < count && pixels[end] >> 24 == alpha) ++end;
+    // The first run counts all its pixels, a later one those after its first.
+    PutToken(out, static_cast<uint8_t>(alpha), static_cast<uint32_t>(start == 0 ? end : end - start - 1));
+    start = end;
   }
-  PutToken(out, previous, repeats);
 }
 
 TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane, size_t total) {

@@ -1,0 +1,131 @@
+#include "parts/TextColourSpread.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/Img.h"
+
+namespace {
+
+constexpr std::uint8_t kColourRings = 3;
+constexpr std::uint8_t kFarFromText = 255;
+// Rows spread at once: the picture is gone through once, a band at a time
+// while it is in the cache.
+constexpr std::int64_t kBand = 64;
+
+bool IsText(std::uint32_t pixel) { return (pixel >> 24) != 0; }
+
+// Along a row, each transparent pixel takes the colour and distance of the
+// nearest text pixel of the row within the rings, the left one on a tie;
+// text is at distance 0 and what no text reaches far from it. (The same as
+// carrying the colour along the row one way and back.)
+void SpreadAlongRow(std::uint32_t* row, std::uint8_t* distance, std::int64_t w) {
+  std::int64_t left = -1;
+  std::uint32_t leftColour = 0;
+  for (std::int64_t x = 0; x < w;) {
+    std::int64_t right = x;
+    while (right + 4 <= w && !IsText(row[right] | row[right + 1] | row[right + 2] | row[right + 3])) right += 4;
+    while (right < w && !IsText(row[right])) ++right;
+    // The gap x .. right - 1 between two text pixels (or an edge).
+    std::fill(distance + x, distance + right, kFarFromText);
+    const std::uint32_t rightColour = right < w ? row[right] & 0x00FFFFFF : 0;
+    const std::int64_t leftEnd = left < 0 ? x : std::min(right, left + kColourRings + 1);
+    const std::int64_t rightStart = right < w ? std::max(x, right - kColourRings) : right;
+    for (std::int64_t g = x; g < leftEnd; ++g) {
+      const std::int64_t fromLeft = g - left;
+      if (g >= rightStart && right - g < fromLeft) break;
+      row[g] = leftColour;
+      distance[g] = static_cast<std::uint8_t>(fromLeft);
+    }
+    for (std::int64_t g = rightStart; g < right; ++g) {
+      const std::int64_t fromRight = right - g;
+      if (left >= 0 && g - left <= fromRight) continue;
+      row[g] = rightColour;
+      distance[g] = static_cast<std::uint8_t>(fromRight);
+    }
+    for (x = right; x < w && IsText(row[x]); ++x) distance[x] = 0;
+    if (x > right) left = x - 1, leftColour = row[x - 1] & 0x00FFFFFF;
+  }
+}
+
+// One step of a sweep down or up the columns: the pixel takes the carried
+// colour when the text it came from is nearer than any it has, else it
+// carries its own on. Written with masks instead of branches, so that a row
+// of columns goes through the vector unit.
+void RelaxRow(std::uint32_t* __restrict row, std::uint8_t* __restrict distance, std::uint8_t* __restrict carried,
+              std::uint32_t* __restrict colours, std::int64_t w) {
+  for (std::int64_t x = 0; x < w; ++x) {
+    const std::uint8_t c = carried[x];
+    const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
+    const std::uint8_t own = distance[x];
+    const bool keep = own <= through;
+    const std::uint8_t keep8 = static_cast<std::uint8_t>(-static_cast<int>(keep));
+    const std::uint32_t keep32 = 0u - static_cast<std::uint32_t>(keep);
+    const std::uint32_t take = 0u - static_cast<std::uint32_t>(keep & (own != kFarFromText));
+    const std::uint32_t pixel = row[x], colour = colours[x];
+    colours[x] = (pixel & 0x00FFFFFF & take) | (colour & ~take);
+    row[x] = (pixel & keep32) | (colour & ~keep32);
+    const std::uint8_t next = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
+    distance[x] = next;
+    carried[x] = next;
+  }
+}
+
+// The same step leaving the row as it is: only what is carried on changes.
+void CarryOver(const std::uint32_t* __restrict row, const std::uint8_t* __restrict distance,
+               std::uint8_t* __restrict carried, std::uint32_t* __restrict colours, std::int64_t w) {
+  for (std::int64_t x = 0; x < w; ++x) {
+    const std::uint8_t c = carried[x];
+    const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
+    const std::uint8_t own = distance[x];
+    const bool keep = own <= through;
+    const std::uint8_t keep8 = static_cast<std::uint8_t>(-static_cast<int>(keep));
+    const std::uint32_t take = 0u - static_cast<std::uint32_t>(keep & (own != kFarFromText));
+    colours[x] = (row[x] & 0x00FFFFFF & take) | (colours[x] & ~take);
+    carried[x] = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
+  }
+}
+
+bool HasSeveralColours(const TImg& image) {
+  const std::int64_t count = std::int64_t{image.Width} * image.Height;
+  std::uint32_t seen = 0;
+  bool any = false;
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (!IsText(image.Pixels[i])) continue;
+    if (any && (image.Pixels[i] & 0x00FFFFFF) != seen) return true;
+    seen = image.Pixels[i] & 0x00FFFFFF, any = true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Along the rows, then down the columns and back up, each step carrying the
+// nearest text's colour a few steps on. Whatever comes up into a row from
+// below has passed through at most kColourRings + 1 rows since it was last
+// taken from a pixel, so the upward sweep of a band starts from those rows
+// below it alone, and every row is swept while its band is in the cache.
+void SpreadColoursIntoTransparency(TImg& image) {
+  if (!image.HasPixels() || !HasSeveralColours(image)) return;
+  const std::int64_t w = image.Width, h = image.Height;
+  constexpr std::int64_t kAhead = kColourRings + 1;
+  constexpr std::int64_t kKeptRows = kBand + kAhead;
+  std::vector<std::uint8_t> distances(static_cast<std::size_t>(kKeptRows * w));
+  const auto row = [&](std::int64_t y) { return image.Pixels + y * w; };
+  const auto distance = [&](std::int64_t y) { return distances.data() + (y % kKeptRows) * w; };
+  std::vector<std::uint8_t> down(static_cast<std::size_t>(w), kFarFromText), up(static_cast<std::size_t>(w));
+  std::vector<std::uint32_t> downColours(static_cast<std::size_t>(w)), upColours(static_cast<std::size_t>(w));
+  std::int64_t swept = 0;
+  for (std::int64_t top = 0; top < h; top += kBand) {
+    const std::int64_t bottom = std::min(h, top + kBand);
+    const std::int64_t ahead = std::min(h, bottom + kAhead);
+    for (; swept < ahead; ++swept) {
+      SpreadAlongRow(row(swept), distance(swept), w);
+      RelaxRow(row(swept), distance(swept), down.data(), downColours.data(), w);
+    }
+    std::fill(up.begin(), up.end(), kFarFromText);
+    for (std::int64_t y = ahead - 1; y >= bottom; --y) CarryOver(row(y), distance(y), up.data(), upColours.data(), w);
+    for (std::int64_t y = bottom - 1; y >= top; --y) RelaxRow(row(y), distance(y), up.data(), upColours.data(), w);
+  }
+}
