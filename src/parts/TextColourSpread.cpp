@@ -53,8 +53,8 @@ void SpreadAlongRow(std::uint32_t* row, std::uint8_t* distance, std::int64_t w) 
 // colour when the text it came from is nearer than any it has, else it
 // carries its own on. Written with masks instead of branches, so that a row
 // of columns goes through the vector unit.
-void RelaxRow(std::uint32_t* __restrict row, std::uint8_t* __restrict distance, std::uint8_t* __restrict carried,
-              std::uint32_t* __restrict colours, std::int64_t w) {
+void RelaxSpan(std::uint32_t* __restrict row, std::uint8_t* __restrict distance, std::uint8_t* __restrict carried,
+               std::uint32_t* __restrict colours, std::int64_t w) {
   for (std::int64_t x = 0; x < w; ++x) {
     const std::uint8_t c = carried[x];
     const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
@@ -69,6 +69,24 @@ void RelaxRow(std::uint32_t* __restrict row, std::uint8_t* __restrict distance, 
     const std::uint8_t next = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
     distance[x] = next;
     carried[x] = next;
+  }
+}
+
+// Whether every byte of a span is kFarFromText.
+bool AllFar(const std::uint8_t* bytes, std::int64_t n) {
+  std::uint8_t all = kFarFromText;
+  for (std::int64_t i = 0; i < n; ++i) all &= bytes[i];
+  return all == kFarFromText;
+}
+
+// Spans far from text both in the row and in what is carried stay as they
+// are, and are passed over.
+void RelaxRow(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried, std::uint32_t* colours, std::int64_t w) {
+  constexpr std::int64_t kSpan = 64;
+  for (std::int64_t x = 0; x < w; x += kSpan) {
+    const std::int64_t n = std::min(kSpan, w - x);
+    if (AllFar(carried + x, n) && AllFar(distance + x, n)) continue;
+    RelaxSpan(row + x, distance + x, carried + x, colours + x, n);
   }
 }
 
