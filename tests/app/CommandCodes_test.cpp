@@ -86,7 +86,9 @@ TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
     EXPECT_EQ(board->PageCount(), pages + (added ? 1 : 0));
     EXPECT_EQ(board->CurPage, page + (added ? 1 : 0));
     EXPECT_EQ(board->GetPageBackgroundRaw(board->CurPage), c.kind);
-    if (added) EXPECT_EQ(board->GetPageBackgroundRaw(page), oldKind);
+    if (added) {
+      EXPECT_EQ(board->GetPageBackgroundRaw(page), oldKind);
+    }
     // The desktop shows through the board on a desktop page only; the
     // presentation and the camera leave the window as it was.
     EXPECT_EQ(main.TransparentBoard, c.kind == 1 || (c.kind >= 2 && wasTransparent));
