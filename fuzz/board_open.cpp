@@ -57,19 +57,20 @@ std::vector<std::uint8_t> BoardImage(int version, const std::uint8_t* tree, std:
 }
 
 // A home of its own for the program's folders and settings, gone at exit.
+// The name outlives every static, so that the exit handler can still read it.
 const std::string& FuzzHome() {
-  static const std::string home = [] {
-    std::string path = ProgramTempFolder() + "/fuzz_board_open_" + std::to_string(getpid());
-    std::filesystem::create_directories(path);
-    setenv("HOME", path.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+  static const std::string* const home = [] {
+    auto* path = new std::string(ProgramTempFolder() + "/fuzz_board_open_" + std::to_string(getpid()));
+    std::filesystem::create_directories(*path);
+    setenv("HOME", path->c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (*path + "/config").c_str(), 1);
     std::atexit([] {
       std::error_code error;
       std::filesystem::remove_all(FuzzHome(), error);
     });
     return path;
   }();
-  return home;
+  return *home;
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {

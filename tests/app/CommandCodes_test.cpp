@@ -102,8 +102,12 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   TObj* loose = new TObj(nullptr, "other", kKindText, -1);
   loose->Width = 320;
   loose->Height = 240;
+  dm.ReportDrawingChange(nullptr, false);
+  ASSERT_TRUE(main.BoardChangedSinceSave());
   Run(nullptr, loose, TCommandCode::ReplaceBoard);
   EXPECT_FALSE(old);
+  // What was drawn on the old board is gone with it: the new one is unchanged.
+  EXPECT_FALSE(main.BoardChangedSinceSave());
   ASSERT_EQ(main.BoardRoot.get(), loose);
   EXPECT_EQ(main.ShownBoard, loose);
   EXPECT_EQ(loose->Kind, kKindImage);
