@@ -64,3 +64,5 @@ void TCommToBLinkF::AfterPartInfoChange(TObj*, TObj* source) { CountEdit(source)
 void TCommToBLinkF::NotifyPartReplace(TObj*, TObj*, int, TObj* source) { CountEdit(source); }
 
 void TCommToBLinkF::ClearUndoHistory() {}
+
+void TCommToBLinkF::NotifyPartImageChange(TObj*, const TImg*, int, TObj* source, const TImg*) { CountEdit(source); }

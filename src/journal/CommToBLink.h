@@ -6,6 +6,7 @@
 #include "core/Rect.h"
 #include "model/ChangeHub.h"
 
+class TImg;
 class TObj;
 
 // The change hub: every editing operation reports here, and the hub hands the
@@ -27,6 +28,9 @@ class TCommToBLinkF : public TChangeHub {
                                 const TRect& oldView);
   // Empties the undo history: no step is left to undo or redo.
   virtual void ClearUndoHistory();
+  // A part's picture of a page changed: undo keeps the old one, sharing gets
+  // the new one.
+  virtual void NotifyPartImageChange(TObj* part, const TImg* newImage, int page, TObj* source, const TImg* oldImage);
 
   // The part tree's reports: each change the local user makes counts as an
   // edit (below).

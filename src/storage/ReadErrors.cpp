@@ -28,7 +28,9 @@ std::string StreamContent(const std::string& name) {
 void TPFile::NoteReadError(const std::string& what) {
   if (ReadFailed) return;
   ReadFailed = true;
-  const std::string& source = SourcePath.empty() ? FileName : SourcePath;
+  // A container made from a memory image (a board received from another)
+  // reads from a temp copy, which is no name to give.
+  const std::string& source = SourcePath;
   std::string text = (source.empty() ? "" : source + "\r") + "読み込みｴﾗｰが発生しました。\r\r" + what;
   if (!SourcePath.empty()) {
     SaveAsidePath = DatedFileName(SourcePath, LocalDateTime());

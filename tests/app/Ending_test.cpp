@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "board/ClearAction.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
 
@@ -444,6 +445,15 @@ TEST_F(ExitCommand, AnUnchangedBoardClosesWithoutAskingOrWriting) {
       EXPECT_FALSE(fs::exists(folder.File("own.jpeg")));
       EXPECT_TRUE(SavedToday().empty());
     }
+  }
+}
+
+// What the pen panel's clear actions change is a change to save.
+TEST_F(ExitCommand, ClearActionsAreChanges) {
+  for (const TClearAction action : {TClearAction::Background, TClearAction::Page, TClearAction::SwapWithBackground}) {
+    main.MarkBoardSaved();
+    dm.ClearDrawing(action);
+    EXPECT_TRUE(main.BoardChangedSinceSave()) << static_cast<int>(action);
   }
 }
 
