@@ -97,6 +97,9 @@ class TMainForRunF {
   std::unique_ptr<TObj> BoardRoot;
   // The board's file; empty while it has no name.
   std::string DocumentPath;
+  // A file named on the command line that does not exist (then no document
+  // was named): the start-up tells the user and starts a new board.
+  std::string MissingDocumentPath;
   bool EditorMode = true;
   bool PlayOnly = false;
   bool RunTimeExe = false;
@@ -220,6 +223,15 @@ class TMainForRunF {
   // The board saved under the folder and name of the day, its own name
   // unchanged; the path written, or empty.
   std::string KeepDatedCopy();
+  // The user changed the board (its parts, pages, drawings or settings)
+  // since it was opened or last saved: only then does closing save or ask.
+  // Turning pages, zooming and moving the window change nothing.
+  bool BoardChangedSinceSave() const;
+  // The board as it is now counts as saved.
+  void MarkBoardSaved();
+  // The change hub's count of the user's edits when the board was opened or
+  // last saved.
+  std::uint64_t EditsAtLastSave = 0;
 
   // The start-up sequence runs again (with DocumentPath) at its next turn.
   bool StartTimerEnabled = false;

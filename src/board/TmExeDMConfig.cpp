@@ -165,8 +165,7 @@ void TTmExeDM::LoadBoardConfig(TVFile& boardStream) {
     WriteBoardConfig(boardStream);
   }
   boardStream.Seek(0);
-  if (!ReadBoardConfig(boardStream))
-    ShowErrorMessage("ボードの設定データが壊れています。読めた所までの設定を使います。");
+  if (!ReadBoardConfig(boardStream)) boardStream.NoteReadError("ボードの設定データが壊れています。読めた所までの設定を使います。");
 
   CurrentTool = StartToolCode();
   PreviousTool = CurrentTool;

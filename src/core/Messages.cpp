@@ -29,6 +29,7 @@ struct TMessageState {
   int savedCursor = kCursorDefault;
   int busyLoopStamp = -1;
   TDesktopControl* modalWindow = nullptr;
+  int boxesShown = 0;
 };
 
 TMessageState gState;
@@ -61,6 +62,7 @@ class TProgressHiddenForBox {
 
 int RunBox(TMessageKind kind, const char* title, const std::string& text,
            std::vector<TMessageButton> buttons) {
+  ++gState.boxesShown;
   TProgressHiddenForBox hidden;
   ProcessMessagesGuarded();
   TDesktop& desktop = CurrentDesktop();
@@ -114,6 +116,8 @@ void ShowProgressWindow(int value) {
 }
 
 }  // namespace
+
+int MessageBoxesShown() { return gState.boxesShown; }
 
 void ShowErrorMessage(const std::string& text) {
   RunBox(TMessageKind::Error, "エラー", text, {TMessageButton::Ok});

@@ -21,6 +21,9 @@ bool AskOkCancel(const std::string& text);
 bool AskYesCancel(const std::string& text);
 int AskYesNoCancel(const std::string& text);
 int AskYesNoResult(const std::string& text);
+// How many message boxes the program has shown: a caller that reports a
+// failure only where the code below it has not compares it before and after.
+int MessageBoxesShown();
 
 void SetProgressTitle(const std::string& title, bool cancellable);
 // Answers whether the user asked to cancel.

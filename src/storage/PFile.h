@@ -149,6 +149,16 @@ class TPFile {
   // behind the picture and only SaveJpeg571InPlace may rewrite it in place.
   bool BackingIsJpeg571 = false;
 
+  // Some of the board's bytes could not be read as they were written. The
+  // first reader that failed has told the user, once for the board; saves
+  // never go back over SourcePath but to SaveAsidePath, a new dated name
+  // beside it, which that message named.
+  bool ReadFailed = false;
+  std::string SaveAsidePath;
+  // What a reader could not read (a sentence naming the part, the page or the
+  // setting); the first call reports, later ones only add to nothing.
+  void NoteReadError(const std::string& what);
+
  private:
   struct TFromImage {};
   TPFile(TFromImage, std::span<const std::uint8_t> image);

@@ -6,6 +6,7 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/MainView.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
+    TClosedWindowWatch closedWatch(window);
     window.resize(1024, 768);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
