@@ -18,3 +18,11 @@ void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&
 void TCommToBLinkF::NotifyDrawingChange(int, const TRect*, TObj*, bool) {}
 
 void TCommToBLinkF::ClearUndoHistory() {}
+
+// Steps are kept by the undo journal, which comes with the recording of
+// changes; until then there is no step to close.
+void TCommToBLinkF::MarkUndoStep() {}
+
+void TCommToBLinkF::RequestUndo() { ++PendingUndoSteps; }
+
+void TCommToBLinkF::RequestRedo() { --PendingUndoSteps; }

@@ -24,6 +24,14 @@ class TCommToBLinkF : public TChangeHub {
                                 const TRect& oldView);
   // Empties the undo history: no step is left to undo or redo.
   virtual void ClearUndoHistory();
+  // Closes the current undo step: what comes next is undone on its own.
+  virtual void MarkUndoStep();
+  // Asks for one undo or one redo, replayed by the main loop's next tick.
+  virtual void RequestUndo();
+  virtual void RequestRedo();
+
+  // Undo (above 0) or redo (below 0) steps asked for and not yet replayed.
+  int PendingUndoSteps = 0;
 };
 
 extern TCommToBLinkF* CommToBLinkF;
