@@ -263,6 +263,9 @@ class TTmExeDM : public BoardConfig {
   // A character typed on the board: into a text part, or a new text part
   // for a printable one.
   void TypeCharOnBoard(TObj* part, char32_t character);
+  // The text after one Backspace: CR LF goes as a pair once the text holds
+  // three characters or more; otherwise the last character goes.
+  static std::string Backspaced(const std::string& text);
   // A copy of a template under parent's current page, without connectors,
   // children, statements of substance or run state, on its first page;
   // rename gives it a name starting with "Text".

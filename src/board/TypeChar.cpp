@@ -26,15 +26,17 @@ std::size_t CodePointCount(const std::string& text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The text after one Backspace: CR LF goes as a pair once the text holds
-// three characters or more; otherwise the last character goes.
-std::string Backspaced(const std::string& text) {
+}  // namespace
+
+std::string TTmExeDM::Backspaced(const std::string& text) {
   if (text.empty()) return text;
   if (text.ends_with("\r\n") && CodePointCount(text) >= 3) return text.substr(0, text.size() - 2);
   std::size_t end = text.size() - 1;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
+
+namespace {
 
 // The name without its trailing digits.
 std::string BaseName(const std::string& name) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/ObjRef.h"
+#include "ui/panels/Panel.h"
+
+class TObj;
+class TTmExeDM;
+
+// The colour dialog, made for each call and set up for one part's colours.
+class TColorEditDialogF : public TPanel {
+ public:
+  void EditPartColors(TObj* part) { TargetPart = part; }
+  TObjRef TargetPart;
+};
+
+// Whether the colour dialog takes the part (the board only in the editor).
+bool ColourDialogTakes(const TObj* part, const TObj* board, bool editor);
+
+// Command 5: the dialog on the menu's part.
+void ShowColorDialog(TTmExeDM& engine);
