@@ -451,9 +451,12 @@ TEST_F(PointerTest, APenClickAwayFromDrawingOffersTheEraserButtons) {
   Choose(Tool::Pen0);
   Stroke({{200, 200}}, 100);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::PenTap);
-  // The release that closes them opens nothing new.
-  Stroke({{100, 100}}, 100);
+  // A click beside them (not on them) closes them and opens nothing new.
+  Stroke({{205, 200}}, 100);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::None);
+  // A click away from them finds them gone already, and offers them anew.
+  Stroke({{100, 300}}, 100);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::PenTap);
 }
 
 TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons) {
