@@ -187,6 +187,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::PopupMenu:
       PopupBoardMenu(argumentPart);
       break;
+    case C::ShowHelp:
+      ShowHelp();
+      break;
     case C::ApplyMenuChange:
       if (inBoard(dataPart) && TmExeDM) TmExeDM->ApplyMenuChange(MenuItemFromNumber(item.Argument.Number), dataPart);
       break;

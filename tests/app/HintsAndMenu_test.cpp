@@ -97,6 +97,34 @@ TEST_F(HintsAndMenu, AHintEndsAtItsFirstEmptyLineAndBreaksAtEscapedLineFeeds) {
   EXPECT_EQ(Shown(5, "A\tB"), (Lines{"A B"}));
 }
 
+TEST_F(HintsAndMenu, AnyHintTextLaysOutWithinTheWrapWidth) {
+  // One long line with no break, control characters and a hundred thousand
+  // characters.
+  std::string hint(100000, 'W');
+  hint[500] = '\x01';
+  hint[900] = '\x7F';
+  const auto lines = Shown(5, hint);
+  ASSERT_TRUE(lines);
+  EXPECT_GT(lines->size(), 100u);
+  EXPECT_LE(main.HintWindow.Layout.WidestLine, kHintWrapWidth);
+  for (const std::string& line : *lines) EXPECT_EQ(line.find_first_of("\x01\x7F"), std::string::npos);
+}
+
+TEST_F(HintsAndMenu, UnknownKeysAndCharactersPassWithoutEffect) {
+  const std::size_t parts = main.ShownBoard->Children.size();
+  for (int code : {0x07, 0x3A, 0xFF, 0x12345}) {
+    int key = code;
+    main.FormKeyDown(key, 0);
+    main.FormKeyUp(key, 0);
+  }
+  for (char32_t c : {char32_t{1}, char32_t{0x1F}, char32_t{0x10FFFF}, char32_t{0xFFFD}}) {
+    char32_t key = c;
+    main.FormKeyPress(key);
+  }
+  EXPECT_EQ(main.ShownBoard->Children.size(), parts);
+  EXPECT_TRUE(main.CommandQueue.empty());
+}
+
 TEST_F(HintsAndMenu, HintsWaitForTheConfiguredDelay) {
   TFakeClock clock;
   dm.HintDelay = 1000;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "board/EngineFixture.h"
+#include "core/Messages.h"
 #include "parts/TextObjData.h"
 #include "parts/TextPartRecord.h"
 #include "platform/VirtualKeys.h"
@@ -276,6 +277,24 @@ TEST_F(TypeCharTest, CarryingToTheNextPageAddsThePageAndPlacesThePart) {
   StateOnParentPage(part, 1);
   dm.CarryPartToNextPage(part, board);
   EXPECT_EQ(main.Insertions.size(), 1u);
+}
+
+TEST_F(TypeCharTest, TheNextPageStepsOnAndAddsAPageAfterTheLast) {
+  board->Pages.push_back(TPageEntry{});
+  dm.NextPage();
+  EXPECT_EQ(board->CurPage, 1);
+  EXPECT_EQ(board->PageCount(), 2);
+  dm.NextPage();
+  EXPECT_EQ(board->PageCount(), 3);
+  EXPECT_EQ(board->CurPage, 2);
+}
+
+TEST_F(TypeCharTest, AddingAPartUnderTheMessageGuardGivesTheGuardBack) {
+  BlockMessagePump();
+  dm.AddNewPart(TTmExeDM::TNewPartKind::Text, false);
+  EXPECT_EQ(MessagePumpGuardCount(), 1);
+  UnblockMessagePump();
+  EXPECT_EQ(TextParts().size(), 1u);
 }
 
 }  // namespace
