@@ -1,16 +1,21 @@
 // Painting a full-HD board with the six part buttons shown, against the same
-// paint without them; and opening the board menu on a board of 1000 pages,
-// against copying the menu's tree (the least any menu costs).
+// paint without them; and opening the board menu on a board of 1000 pages
+// (its items prepared and its window built), against copying the menu's
+// tree.
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/qt/PopupViews.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -51,8 +56,10 @@ TBoard& PaintBoard() {
   return board;
 }
 
+// The menu on the board itself lists the board's pages.
 TBoard& MenuBoard() {
   static TBoard board(1920, 1080, 1000);
+  board.sim.SelectPart(nullptr);
   return board;
 }
 
@@ -73,12 +80,18 @@ void BM_PaintWithoutQuickButtons(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintWithoutQuickButtons)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The menu prepared and its window built and laid out, as it is before it
+// shows.
 void BM_OpenMenuOn1000Pages(benchmark::State& state) {
   TBoard& board = MenuBoard();
   for (auto _ : state) {
     board.dm.TmPopupMenuPopup();
-    benchmark::DoNotOptimize(board.dm.TmPopupMenu.Children.size());
+    QMenu menu;
+    const auto items = FillBoardMenu(menu, board.dm.TmPopupMenu, board.main);
+    benchmark::DoNotOptimize(menu.sizeHint());
+    benchmark::DoNotOptimize(items.size());
   }
+  state.counters["page items"] = static_cast<double>(FindMenuItem(board.dm.TmPopupMenu, "SelectPageMItem")->Children.size() - 4);
 }
 BENCHMARK(BM_OpenMenuOn1000Pages)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -95,6 +108,9 @@ BENCHMARK(BM_CopyMenuTree)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The menu's window is built without a screen.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

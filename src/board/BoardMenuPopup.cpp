@@ -35,7 +35,17 @@ std::string TextEditCaption(const TObj* part, const TObj* board) {
   return "ﾃｷｽﾄ作成・編集(&E)";
 }
 
-bool ColourEditable(const TObj* part, const TObj* board, bool editor) {
+// The three fixed items and the separator stay; the page items follow.
+constexpr std::size_t kFixedPageItems = 4;
+// Menus hold at most four columns of pages, each as tall as a twentieth of
+// the screen's height in items.
+constexpr int kPageColumns = 4;
+constexpr int kItemHeightDivisor = 20;
+
+}  // namespace
+
+bool TTmExeDM::ColourEditable(const TObj* part, const TObj* board, bool editor) {
+  if (!part) return false;
   if (part == board) return editor;
   if (part->IsBitmapPart()) return true;
   switch (part->Kind) {
@@ -49,15 +59,6 @@ bool ColourEditable(const TObj* part, const TObj* board, bool editor) {
     default: return false;
   }
 }
-
-// The three fixed items and the separator stay; the page items follow.
-constexpr std::size_t kFixedPageItems = 4;
-// Menus hold at most four columns of pages, each as tall as a twentieth of
-// the screen's height in items.
-constexpr int kPageColumns = 4;
-constexpr int kItemHeightDivisor = 20;
-
-}  // namespace
 
 TObj* TTmExeDM::MenuTargetPart() const {
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;

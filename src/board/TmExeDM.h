@@ -301,6 +301,8 @@ class TTmExeDM : public BoardConfig {
   // The part the menu acts on: the selected part when it lies in the board
   // part, else the board part.
   TObj* MenuTargetPart() const;
+  // Whether the colour dialog takes the part (the board only in the editor).
+  static bool ColourEditable(const TObj* part, const TObj* board, bool editor);
   // Prepares the menu as it opens.
   void TmPopupMenuPopup();
   // The action of a chosen item.

@@ -31,7 +31,6 @@ const QColor kHintBackground(0xFF, 0xFF, 0xE1);
 // How often the main window's hint looks at the pointer.
 constexpr int kHintTickMs = 50;
 
-// Fills a QMenu with the items, remembering which action is which item.
 void Fill(QMenu& menu, const TMenuItem& parent, TMainForRunF& main, std::map<QAction*, const TMenuItem*>& items) {
   menu.setToolTipsVisible(false);
   for (const TMenuItem& item : parent.Children) {
@@ -60,6 +59,12 @@ void Fill(QMenu& menu, const TMenuItem& parent, TMainForRunF& main, std::map<QAc
 }
 
 }  // namespace
+
+std::map<QAction*, const TMenuItem*> FillBoardMenu(QMenu& menu, const TMenuItem& root, TMainForRunF& main) {
+  std::map<QAction*, const TMenuItem*> items;
+  Fill(menu, root, main, items);
+  return items;
+}
 
 THintPopupView::THintPopupView()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -156,8 +161,7 @@ TQtPopupViews::~TQtPopupViews() { HintTimer.stop(); }
 
 const TMenuItem* TQtPopupViews::PopupBoardMenu(const TMenuItem& menu) {
   QMenu popup(&Owner);
-  std::map<QAction*, const TMenuItem*> items;
-  Fill(popup, menu, Main, items);
+  const std::map<QAction*, const TMenuItem*> items = FillBoardMenu(popup, menu, Main);
   QAction* chosen = popup.exec(QCursor::pos() - QPoint(4, 4));
   const auto found = items.find(chosen);
   return found == items.end() ? nullptr : found->second;

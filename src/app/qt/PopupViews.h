@@ -2,12 +2,20 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "app/PopupViews.h"
 
+class QAction;
+class QMenu;
 class QPlainTextEdit;
 class TMainForRunF;
+
+// Fills the menu with the board menu's items (their captions, shown
+// shortcuts, checks and default items, and their hints going to the main
+// window as the pointer passes); answers which action stands for which item.
+std::map<QAction*, const TMenuItem*> FillBoardMenu(QMenu& menu, const TMenuItem& root, TMainForRunF& main);
 
 // The pop-up hint: a frameless window that paints the lines laid out for it.
 class THintPopupView : public QWidget {

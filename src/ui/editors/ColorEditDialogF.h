@@ -13,8 +13,5 @@ class TColorEditDialogF : public TPanel {
   TObjRef TargetPart;
 };
 
-// Whether the colour dialog takes the part (the board only in the editor).
-bool ColourDialogTakes(const TObj* part, const TObj* board, bool editor);
-
 // Command 5: the dialog on the menu's part.
 void ShowColorDialog(TTmExeDM& engine);
