@@ -66,3 +66,11 @@ void TCommToBLinkF::NotifyPartReplace(TObj*, TObj*, int, TObj* source) { CountEd
 void TCommToBLinkF::ClearUndoHistory() {}
 
 void TCommToBLinkF::NotifyPartImageChange(TObj*, const TImg*, int, TObj* source, const TImg*) { CountEdit(source); }
+
+// Steps are kept by the undo journal, which comes with the recording of
+// changes; until then there is no step to close.
+void TCommToBLinkF::MarkUndoStep() {}
+
+void TCommToBLinkF::RequestUndo() { ++PendingUndoSteps; }
+
+void TCommToBLinkF::RequestRedo() { --PendingUndoSteps; }

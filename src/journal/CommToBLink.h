@@ -49,6 +49,15 @@ class TCommToBLinkF : public TChangeHub {
   // save. Turning pages, the view, the speed and the pointer are no edits.
   std::uint64_t LocalEdits = 0;
 
+  // Closes the current undo step: what comes next is undone on its own.
+  virtual void MarkUndoStep();
+  // Asks for one undo or one redo, replayed by the main loop's next tick.
+  virtual void RequestUndo();
+  virtual void RequestRedo();
+
+  // Undo (above 0) or redo (below 0) steps asked for and not yet replayed.
+  int PendingUndoSteps = 0;
+
  private:
   void CountEdit(TObj* source) {
     if (IsLocalChange(source)) ++LocalEdits;

@@ -60,10 +60,10 @@ TEST_F(CommandCodes, TheEndOfADragOutClosesTheOtherWindowsOfAFullScreenBoard) {
 
 TEST_F(CommandCodes, TheDialogQuickButtonIsOfferedWhereToolsHavePopUps) {
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
-  EXPECT_EQ(dm.QuickButtons.Kind, 0);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::None);
   dm.OptionFlags |= 0x40;
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
-  EXPECT_EQ(dm.QuickButtons.Kind, 11);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Dialog);
   EXPECT_EQ(dm.QuickButtons.Anchor.x, main.ClientW / 2.0);
   EXPECT_EQ(dm.QuickButtons.Anchor.y, main.ClientH);
 }
