@@ -53,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int version = kVersions[data[0] % std::size(kVersions)];
   if (!WriteWholeFile(path, BoardImage(version, data + 1, size - 1))) return 0;
   std::unique_ptr<TObj> root = TObj::OpenBoard(path);
+  // The container reads from its own temp copy of what it needs: the file
+  // goes at once, so that no run leaves it behind.
+  unlink(path.c_str());
   if (root->Kind == kKindBlank) {
     if (root->GetPFile() || !root->Children.empty()) std::abort();
     return 0;

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a box at the end of the desktop session waits for an answer.
+constexpr int kSessionEndBoxMs = 5000;
+
 constexpr const char* kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 std::string LowerExtension(const std::string& path) {
@@ -280,6 +283,10 @@ void TMainForRunF::EndBoardSession() {
 }
 
 void TMainForRunF::OnQueryEndSession() {
+  // Nobody may be there to answer: what failed is said once, in a box that
+  // closes itself, and the program ends all the same.
+  TBoxesCloseThemselves unanswered(kSessionEndBoxMs);
+  TOneErrorBox oneBox;
   if (BoardRoot && EditorMode && !PlayOnly && !Closing) {
     const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
     if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <filesystem>
 #include <fstream>
 
 #include "storage/ContainerFixture.h"
@@ -104,7 +105,9 @@ TEST_F(TWriterTest, FailedSaveKeepsTheOldBindingAndSaysSo) {
   WriteStream(file, "P0!0", TBytes(100, 1));
   model["P0!0"] = TBytes(100, 1);
   EXPECT_EQ(file.SaveNative(Dir.File("no/such/dir.brd"), true), -1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + Dir.File("no/such/dir.brd") + " が開けません。"});
+  // The folder is what refused: the message names it and says why.
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｫﾙﾀﾞ " + Dir.File("no/such") +
+                                                     " に ﾌｧｲﾙ dir.brd を保存出来ません。\rﾌｫﾙﾀﾞが見つかりません。"});
   EXPECT_EQ(file.FileName, path);
   EXPECT_EQ(ReadAllStreams(file), model);
 }
@@ -218,11 +221,12 @@ int SaveWithLimitedFileSize(const std::string& path, bool inPlace) {
     file.FlushCache();
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(FileBytes(path).size());
-    signal(SIGXFSZ, SIG_IGN);
+    // No signal is ignored here: the file service does that for the program.
     setrlimit(RLIMIT_FSIZE, &limit);
     int result = inPlace ? file.SaveInPlace() : file.SaveNative(path, true);
-    bool told = !desktop.boxes().empty() &&
-                desktop.boxes().back().text.find("への書き込みが出来ません。") != std::string::npos;
+    // One message, naming the board and why.
+    bool told = desktop.boxes().size() == 1 &&
+                desktop.boxes().back().text == "ﾌｧｲﾙ " + path + " への書き込みが出来ません。\rﾌｧｲﾙが大きすぎます。";
     _exit(result == 0 ? 0 : told ? 1 : 2);
   }
   int status = 0;
@@ -242,6 +246,25 @@ TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   TPFile file(path);
   EXPECT_EQ(OpenStatus, 0);
   EXPECT_EQ(ReadAllStreams(file), SampleStreams(5, 40));
+}
+
+// A killed save leaves its new file beside the board; opening the board
+// again removes it, and nothing else that lies there.
+TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
+  std::string path = Dir.File("left.brd");
+  MakeBoard(path, SampleStreams(2));
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string stale = path + ".~tarmola-" + std::to_string(child) + "-k1LLed";
+  PutFileBytes(stale, TBytes(5000, 1));
+  PutFileBytes(path + ".backup", TBytes(10, 2));
+  {
+    TPFile file(path);
+    ASSERT_FALSE(file.FileName.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(path + ".backup"));
 }
 
 }  // namespace
