@@ -37,12 +37,6 @@ std::vector<std::uint8_t> Bytes(std::uint32_t seed, std::uint32_t size) {
   return out;
 }
 
-std::size_t TotalBytes(const TStreams& board) {
-  std::size_t total = 0;
-  for (const auto& [name, bytes] : board) total += bytes.size();
-  return total;
-}
-
 void ApplyOne(TStreams& board, const TEdit& edit) {
   switch (edit.Op) {
     case TEdit::TOp::Overwrite: {
@@ -69,6 +63,29 @@ void ApplyOne(TStreams& board, const TEdit& edit) {
       break;
   }
   if (auto it = board.find(edit.Name); it != board.end() && it->second.empty()) board.erase(it);
+}
+
+// What an edit does to the stream sizes alone.
+void ResizeOne(TSizes& board, const TEdit& edit) {
+  std::size_t& size = board[edit.Name];
+  switch (edit.Op) {
+    case TEdit::TOp::Overwrite:
+      size = std::max<std::size_t>(size, std::size_t{edit.At} + edit.Size);
+      break;
+    case TEdit::TOp::Append:
+      size += edit.Size;
+      break;
+    case TEdit::TOp::Truncate:
+      size = edit.At;
+      break;
+    case TEdit::TOp::Create:
+      size = edit.Size;
+      break;
+    case TEdit::TOp::Remove:
+      size = 0;
+      break;
+  }
+  if (size == 0) board.erase(edit.Name);
 }
 
 }  // namespace
@@ -128,24 +145,40 @@ TStreams FirstBoard(std::uint32_t seed, int sizeMb) {
   return board;
 }
 
-std::vector<TEdit> PlanEdits(const TStreams& start, std::uint32_t seed, int sizeMb) {
+TSizes SizesOf(const TStreams& board) {
+  TSizes sizes;
+  for (const auto& [name, bytes] : board) sizes[name] = bytes.size();
+  return sizes;
+}
+
+TSizes SizesOf(const TPFile& board) {
+  TSizes sizes;
+  for (const auto& [name, list] : board.Streams)
+    if (list->Size() > 0) sizes[name] = static_cast<std::size_t>(list->Size());
+  return sizes;
+}
+
+std::vector<TEdit> PlanEdits(const TSizes& start, std::uint32_t seed, int sizeMb) {
   TRandom random(seed);
-  TStreams board = start;
+  TSizes board = start;
   std::vector<TEdit> edits;
   const std::size_t limit = (static_cast<std::size_t>(sizeMb) << 20) * 3 / 2;
   const int count = 2 + static_cast<int>(random.Below(6));
   for (int i = 0; i < count; ++i) {
     std::vector<const std::string*> names;
-    for (const auto& [name, bytes] : board) names.push_back(&name);
-    const bool large = TotalBytes(board) > limit;
+    std::size_t total = 0;
+    for (const auto& [name, size] : board) {
+      names.push_back(&name);
+      total += size;
+    }
     std::uint32_t roll = random.Below(100);
     if (names.empty()) roll = 60;
-    if (large && roll >= 45 && roll < 75) roll = 80;  // no growing past the limit
+    if (total > limit && roll >= 45 && roll < 75) roll = 80;  // no growing past the limit
     TEdit edit;
     edit.Seed = static_cast<std::uint32_t>(random.Next());
     if (roll < 60 && !names.empty()) {
       edit.Name = *names[random.Below(static_cast<std::uint32_t>(names.size()))];
-      const std::uint32_t size = static_cast<std::uint32_t>(board[edit.Name].size());
+      const std::uint32_t size = static_cast<std::uint32_t>(board[edit.Name]);
       if (roll < 45) {
         edit.Op = TEdit::TOp::Overwrite;
         edit.At = random.Below(size);
@@ -162,14 +195,14 @@ std::vector<TEdit> PlanEdits(const TStreams& start, std::uint32_t seed, int size
       edit.Name = *names[random.Below(static_cast<std::uint32_t>(names.size()))];
       if (roll < 88) {
         edit.Op = TEdit::TOp::Truncate;
-        edit.At = random.Below(static_cast<std::uint32_t>(board[edit.Name].size()));
+        edit.At = random.Below(static_cast<std::uint32_t>(board[edit.Name]));
       } else {
         edit.Op = TEdit::TOp::Remove;
       }
     } else {
       continue;
     }
-    ApplyOne(board, edit);
+    ResizeOne(board, edit);
     edits.push_back(edit);
   }
   return edits;

@@ -39,9 +39,14 @@ struct TEdit {
 // The board every run starts with: a tree, a configuration, page drawings
 // and parts' streams, about sizeMb megabytes in all.
 TStreams FirstBoard(std::uint32_t seed, int sizeMb);
+// Stream name -> byte count, which is all the edits are planned from.
+using TSizes = std::map<std::string, std::size_t>;
+TSizes SizesOf(const TStreams& board);
+TSizes SizesOf(const TPFile& board);
+
 // A few edits of a board, as drawing and editing make them: bytes changed
 // in place, streams grown, cut, added and emptied.
-std::vector<TEdit> PlanEdits(const TStreams& board, std::uint32_t seed, int sizeMb);
+std::vector<TEdit> PlanEdits(const TSizes& board, std::uint32_t seed, int sizeMb);
 void ApplyEdits(TStreams& board, const std::vector<TEdit>& edits);
 void ApplyEdits(TPFile& board, const std::vector<TEdit>& edits);
 
@@ -54,6 +59,9 @@ bool OpenBoard(const std::string& path, TStreams& streams);
 bool WriteBoard(TKind kind, const std::string& path, const TStreams& streams, const std::string& program);
 // Saves the open board at path as the kind does; 0 when saved.
 int Save(TKind kind, TPFile& board, const std::string& path);
+
+// The saver: usage and orders in KillSaverMain.cpp.
+int SaverMain(int argc, char** argv);
 
 // A small stand-in for the program a self-running board starts: an ELF
 // header and some bytes.

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -56,7 +57,7 @@ struct TOptions {
   std::uint32_t Seed = 1;
   int SizeMb = 2;
   std::string Folder;
-  std::string Saver = KILL_SAVER_PROGRAM;
+  std::string Saver;  // a program to run as the saver; by default a forked copy of this one
   bool Verbose = false;
 };
 
@@ -79,22 +80,31 @@ class TSaver {
   bool Start(const std::vector<std::string>& args, const std::string& tmpdir = {}) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return false;
+    // Nothing this process has yet to write may come out of the child.
+    std::fflush(nullptr);
     Pid = fork();
     if (Pid < 0) return false;
     if (Pid == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      // Without an exec the pipes' other ends stay open unless closed here,
+      // and the saver's input would never end.
+      for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
       if (!gOptions.Verbose) {
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) dup2(null, 2);
       }
       if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
       std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(gOptions.Saver.c_str()));
+      argv.push_back(const_cast<char*>(gOptions.Saver.empty() ? "kill_saver" : gOptions.Saver.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
+      if (!gOptions.Saver.empty()) {
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      std::cin.clear();
+      _exit(SaverMain(static_cast<int>(argv.size()) - 1, argv.data()));
     }
     close(in[0]);
     close(out[1]);
@@ -114,7 +124,7 @@ class TSaver {
         return true;
       }
       const int wait = static_cast<int>((until - Now()) * 1000);
-      if (wait <= 0) return false;
+      if (wait <= 0 || Out < 0) return false;
       pollfd p{Out, POLLIN, 0};
       if (poll(&p, 1, wait) <= 0) return false;
       char chunk[256];
@@ -129,14 +139,19 @@ class TSaver {
     [[maybe_unused]] const ssize_t n = write(In, line.data(), line.size());
   }
 
-  // Ends its input and waits for it; answers its exit status (-signal when killed).
+  // Ends its input and waits for it; answers its exit status (-signal when
+  // killed). What it said before it ended can still be read.
   int Finish(bool kill) {
     if (kill) ::kill(Pid, SIGKILL);
     if (In >= 0) close(In);
     In = -1;
     int status = 0;
     waitpid(Pid, &status, 0);
-    if (Out >= 0) close(Out);
+    if (Out >= 0) {
+      char chunk[256];
+      for (ssize_t n; (n = read(Out, chunk, sizeof chunk)) > 0;) Buffer.append(chunk, static_cast<std::size_t>(n));
+      close(Out);
+    }
     Out = -1;
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
   }
@@ -213,6 +228,7 @@ struct TFigures {
   int Failed = 0;       // saves that failed (full disk)
   int OneMessage = 0;   // ... and said so once
   int Retried = 0;      // saves after room was made that wrote the edits
+  int Told = 0;         // temp files that refused their pages, told once
 };
 
 std::vector<std::string> SaverArgs(TKind kind, const std::string& path, std::uint32_t seed, int pages) {
@@ -278,7 +294,7 @@ TFigures RunKills(TKind kind, std::mt19937& random) {
     const std::uint32_t seed = gOptions.Seed * 100003u + static_cast<std::uint32_t>(run) * 7919u + 17u;
     const TStreams old = model;
     TStreams now = old;
-    ApplyEdits(now, PlanEdits(old, seed, gOptions.SizeMb));
+    ApplyEdits(now, PlanEdits(SizesOf(old), seed, gOptions.SizeMb));
     TSaver saver;
     if (!saver.Start(SaverArgs(kind, path, seed, pageLimits[random() % 3]))) {
       Fail("the saver cannot be started");
@@ -296,11 +312,13 @@ TFigures RunKills(TKind kind, std::mt19937& random) {
       int result = -1, boxes = -1;
       finished = saver.ReadLine(line) && ParseSaved(line, result, boxes);
       if (!finished || result != 0 || boxes != 0) Fail(std::string(KindName(kind)) + ": a plain save failed: " + line);
-      saveSeconds = std::max(0.002, Now() - started);
+      long long micros = 0;
+      saveSeconds = std::sscanf(line.c_str(), "saved %*d %*d %lld", &micros) == 1 ? std::max(0.002, micros / 1e6)
+                                                                                 : Now() - started;
       saver.Finish(false);
     } else {
       ++figures.Runs;
-      const double delay = std::uniform_real_distribution<double>(0, saveSeconds * 1.3)(random);
+      const double delay = std::uniform_real_distribution<double>(0, saveSeconds * 1.5)(random);
       std::this_thread::sleep_for(std::chrono::duration<double>(delay));
       saver.Finish(true);
       // What the saver said before it died tells whether its save had ended.
@@ -309,9 +327,13 @@ TFigures RunKills(TKind kind, std::mt19937& random) {
       finished = saver.ReadLine(said, 0.5) && ParseSaved(said, result, boxes);
       if (finished) {
         ++figures.Finished;
-        saveSeconds = 0.8 * saveSeconds + 0.2 * (Now() - started);
+        long long micros = 0;
+        if (std::sscanf(said.c_str(), "saved %*d %*d %lld", &micros) == 1)
+          saveSeconds = 0.7 * saveSeconds + 0.3 * (micros / 1e6);
       } else {
         ++figures.MidSave;
+        // The save took longer than this: kills spread over the longer time.
+        saveSeconds = std::max(saveSeconds, delay);
       }
     }
     TStreams seen;
@@ -411,12 +433,12 @@ TFigures RunDiskFull(TKind kind, std::mt19937& random, bool mounted) {
     const std::uint32_t seed = gOptions.Seed * 50021u + static_cast<std::uint32_t>(run) * 104729u + 3u;
     const TStreams old = model;
     TStreams now = old;
-    const std::vector<TEdit> edits = PlanEdits(old, seed, gOptions.SizeMb);
+    const std::vector<TEdit> edits = PlanEdits(SizesOf(old), seed, gOptions.SizeMb);
     ApplyEdits(now, edits);
     std::uint64_t changed = 0;
     for (const TEdit& e : edits) changed += e.Size;
     // Room for a random part of what the save needs.
-    const std::uint64_t need = inPlace ? 2 * changed + 65536 : ModelBytes(now) + 65536;
+    const std::uint64_t need = inPlace ? changed + 16384 : ModelBytes(now) + 65536;
     const std::uint64_t room = std::uniform_int_distribution<std::uint64_t>(0, need)(random);
     std::vector<std::string> args = SaverArgs(kind, path, seed, 64);
     if (mounted) {
@@ -494,21 +516,22 @@ TFigures RunTempFull(TKind kind, std::mt19937& random) {
     const std::uint32_t seed2 = seed ^ 0x5A5A5A5Au;
     const TStreams old = model;
     TStreams now = old;
-    ApplyEdits(now, PlanEdits(old, seed, gOptions.SizeMb));
+    ApplyEdits(now, PlanEdits(SizesOf(old), seed, gOptions.SizeMb));
     TStreams later = now;
-    ApplyEdits(later, PlanEdits(now, seed2, gOptions.SizeMb));
-    if (!Fill(filler, std::uniform_int_distribution<std::uint64_t>(0, 256 << 10)(random)))
+    ApplyEdits(later, PlanEdits(SizesOf(now), seed2, gOptions.SizeMb));
+    if (!Fill(filler, std::uniform_int_distribution<std::uint64_t>(0, 32 << 10)(random)))
       Fail("the temporary folder cannot be filled");
-    // Eight pages: the edits' pages must go to the temp file, which refuses them.
+    // Four pages: the edits' pages must go to the temp file, which refuses them.
     TSaver saver;
     std::string line;
     int result = -1, boxes = -1;
-    if (!saver.Start(SaverArgs(kind, path, seed, 8), temp) || !saver.ReadLine(line) || line != "ready" ||
+    if (!saver.Start(SaverArgs(kind, path, seed, 4), temp) || !saver.ReadLine(line) || line != "ready" ||
         !saver.ReadLine(line) || !ParseSaved(line, result, boxes)) {
       Fail(std::string(KindName(kind)) + ": the saver did not save: " + line);
       saver.Finish(true);
       return figures;
     }
+    const std::string saved = line;
     const std::string what = "full temp folder " + std::to_string(run);
     if (result != 0) {
       ++figures.Failed;
@@ -521,13 +544,17 @@ TFigures RunTempFull(TKind kind, std::mt19937& random) {
     const TFound found = ClassifyCopy(path, old, now, seen);
     if (found == TFound::Lost || (result == 0 && found != TFound::New))
       Fail(std::string(KindName(kind)) + " " + what + ": " + Describe(seen, old, now));
-    // The tick tells of the refused temp file at most once.
+    // The tick tells of a temp file that refused its pages, once.
+    int refused = 0;
+    std::sscanf(saved.c_str(), "saved %*d %*d %*d %d", &refused);
     saver.Send("tick");
     saver.Send("tick");
     int ticked = -1, tickedAgain = -1;
     if (!saver.ReadLine(line) || std::sscanf(line.c_str(), "ticked %d", &ticked) != 1 || !saver.ReadLine(line) ||
-        std::sscanf(line.c_str(), "ticked %d", &tickedAgain) != 1 || ticked > boxes + 1 || tickedAgain != ticked)
-      Fail(std::string(KindName(kind)) + " " + what + ": the temp folder was told of more than once");
+        std::sscanf(line.c_str(), "ticked %d", &tickedAgain) != 1 || ticked != boxes + refused ||
+        tickedAgain != ticked)
+      Fail(std::string(KindName(kind)) + " " + what + ": the refused temp file was not told once");
+    figures.Told += refused;
     // Room is made; the next edits and their save must give their bytes.
     fs::remove(filler);
     saver.Send("edit " + std::to_string(seed2));
@@ -548,8 +575,8 @@ TFigures RunTempFull(TKind kind, std::mt19937& random) {
 // ---------------------------------------------------------------- main
 
 void PrintFigures(const char* mode, TKind kind, const TFigures& f) {
-  std::printf("%-10s %-13s %6d %8d %8d %6d %6d %5d %8d %7d %9d %7d\n", mode, KindName(kind), f.Runs, f.MidSave,
-              f.Finished, f.Old, f.New, f.Lost, f.Leftover, f.Failed, f.OneMessage, f.Retried);
+  std::printf("%-10s %-13s %6d %8d %8d %6d %6d %5d %8d %7d %9d %7d %9d\n", mode, KindName(kind), f.Runs, f.MidSave,
+              f.Finished, f.Old, f.New, f.Lost, f.Leftover, f.Failed, f.OneMessage, f.Retried, f.Told);
   std::fflush(stdout);
 }
 
@@ -600,8 +627,8 @@ int main(int argc, char** argv) {
   TNullDesktop desktop;
   InstallDesktop(&desktop);
   std::mt19937 random(gOptions.Seed);
-  std::printf("%-10s %-13s %6s %8s %8s %6s %6s %5s %8s %7s %9s %7s\n", "mode", "kind", "runs", "mid-save",
-              "finished", "old", "new", "lost", "leftover", "failed", "1 message", "retried");
+  std::printf("%-10s %-13s %6s %8s %8s %6s %6s %5s %8s %7s %9s %7s %9s\n", "mode", "kind", "runs", "mid-save",
+              "finished", "old", "new", "lost", "leftover", "failed", "1 message", "retried", "temp told");
   {
     TFileM fileM(64);
     for (TKind kind : gOptions.Kinds)

@@ -141,7 +141,7 @@ TEST(FileM, ClosingWritesBackTheFilesPagesAndDiscardsTheTempFiles) {
   fileM.WriteCached(board->TempHandle, &x, 3 * kPage, 1);
   fileM.ClosePFile(board.get());
 
-  EXPECT_EQ(backing.Size(), 2 * kPage);
+  EXPECT_EQ(backing.Size(), kPage + 6);  // grown by what was written
   EXPECT_EQ(ByteAt(backing.Handle, kPage + 5), x);
   struct stat st {};
   ASSERT_EQ(fstat(board->TempHandle, &st), 0);
