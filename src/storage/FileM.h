@@ -32,9 +32,9 @@ class TFileExecTh;
 // that refuses its pages is told to the user once, by the tick. Failed reads
 // (a failed load, or bytes of a temp file that were never written) are kept
 // against the handle until TakeReadError collects them; a save asks for both
-// files of the container it copies from. Take the error of a handle before
-// closing it yourself: the descriptor number can come back for another file.
-// ClosePFile forgets the errors of both handles of the container.
+// files of the container it copies from. A handle closed by its owner is
+// first dropped and forgotten (ForgetHandle): the descriptor number can come
+// back for another file. ClosePFile does both for the container's handles.
 class TFileM {
  public:
   // Page limit from the machine's physical memory (2048 pages above 20 MB).

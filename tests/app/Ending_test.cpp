@@ -399,12 +399,15 @@ TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
     // No file may grow past 1000 bytes: every save of the board runs out of room.
     const rlimit full{1000, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &full);
+    // The box shows while the board still runs: its end would close the box.
+    bool endedUnderTheBox = true;
+    desktop.DuringNextBox([&] { endedUnderTheBox = sim.StopRequested; });
     main.OnQueryEndSession();
     const auto& boxes = desktop.boxes();
     const bool once = boxes.size() == 1 && boxes[0].kind == TMessageKind::Error && boxes[0].timeoutMs > 0 &&
                       boxes[0].timeoutMs <= 10000 &&
                       boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos;
-    _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : 0);
+    _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

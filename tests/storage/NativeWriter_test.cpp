@@ -248,6 +248,51 @@ TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(ReadAllStreams(file), SampleStreams(5, 40));
 }
 
+// With a full disk the temp file refuses the pages of the edits: the save
+// fails once, saying so, and a save after room was made writes every edited
+// byte, the one-byte stream too (nothing reads back as zeros).
+TEST_F(TWriterTest, SaveAfterTheTempFileRefusedItsPagesWritesTheEdits) {
+  const std::string path = Dir.File("refused.brd");
+  TShadow model = SampleStreams(3, 6);
+  MakeBoard(path, model);
+  std::mt19937 rng(7);
+  model["One!0"] = {0x7F};
+  model["Big!0"] = RandomBytes(rng, 1 << 20);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TRecordingDesktop desktop;
+    TFileM service(4);  // few pages: the edits' pages must go to the temp file
+    int code = 0;
+    {
+      std::unique_ptr<TPFile> file = service.OpenPFile(path);
+      // No file may grow past 64 KB: the temp file refuses most pages, and
+      // the board's new file could not be written either.
+      const rlimit full{65536, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &full);
+      WriteStream(*file, "One!0", model["One!0"]);
+      TVFile big(file.get(), "Big!0");
+      for (std::size_t at = 0; at < model["Big!0"].size(); at += 4096)
+        big.Write(model["Big!0"].data() + at, 4096);
+      const int first = file->SaveNative(path, true);
+      const std::size_t boxes = desktop.boxes().size();
+      const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &room);
+      const int second = file->SaveNative(path, true);
+      if (first == 0 || boxes != 1) code |= 1;
+      if (second != 0 || desktop.boxes().size() != 1) code |= 2;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  TPFile file(path);
+  EXPECT_EQ(ReadAllStreams(file), model);
+  EXPECT_FALSE(LeftBeside(path));
+}
+
 // A killed save leaves its new file beside the board; opening the board
 // again removes it, and nothing else that lies there.
 TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
