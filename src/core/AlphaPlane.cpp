@@ -3,38 +3,104 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/RowKernel.h"
+
+#if TARMOLA_X86
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-void PutToken(std::vector<uint8_t>& out, uint8_t value, uint32_t count) {
-  out.push_back(value);
-  if (count == 0) return;
-  out.push_back(value);
+// Pixels looked at together: the bits of a mask of one group.
+constexpr size_t kGroup = 16;
+// Room the output grows by, and the room left before a group: it writes at
+// most a token a pixel, 3 bytes but for one of 7 that ends a long run, and
+// the last token of the plane may follow it.
+constexpr size_t kOutChunk = size_t{64} << 10;
+constexpr size_t kGroupBytes = 3 * kGroup + 2 * 7;
+
+// Writes one token at `at`, answering the byte after it.
+uint8_t* PutToken(uint8_t* at, uint8_t value, uint32_t count) {
+  *at++ = value;
+  if (count == 0) return at;
+  *at++ = value;
   if (count <= 254) {
-    out.push_back(static_cast<uint8_t>(count));
+    *at++ = static_cast<uint8_t>(count);
   } else if (count <= 65279) {
-    out.insert(out.end(), {0xFF, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+    at[0] = 0xFF, at[1] = static_cast<uint8_t>(count >> 8), at[2] = static_cast<uint8_t>(count);
+    at += 3;
   } else {
-    out.insert(out.end(), {0xFF, 0xFF, static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16),
-                           static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+    at[0] = 0xFF, at[1] = 0xFF, at[2] = static_cast<uint8_t>(count >> 24), at[3] = static_cast<uint8_t>(count >> 16);
+    at[4] = static_cast<uint8_t>(count >> 8), at[5] = static_cast<uint8_t>(count);
+    at += 6;
   }
+  return at;
 }
+
+// Bit i set when pixel i of the n (at most kGroup) pixels has another alpha
+// than the pixel before it, the first compared with `before`.
+uint32_t ChangesPlain(const uint32_t* pixels, size_t n, uint32_t before) {
+  uint32_t changes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t alpha = pixels[i] >> 24;
+    changes |= static_cast<uint32_t>(alpha != before) << i;
+    before = alpha;
+  }
+  return changes;
+}
+
+#if TARMOLA_X86
+// The same for a whole group, with the alphas gathered into one vector of
+// bytes and compared with themselves a byte further on.
+uint32_t ChangesOfGroup(const uint32_t* pixels, uint32_t before) {
+  const __m128i* in = reinterpret_cast<const __m128i*>(pixels);
+  const __m128i low =
+      _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in), 24), _mm_srli_epi32(_mm_loadu_si128(in + 1), 24));
+  const __m128i high =
+      _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in + 2), 24), _mm_srli_epi32(_mm_loadu_si128(in + 3), 24));
+  const __m128i alphas = _mm_packus_epi16(low, high);
+  const __m128i previous = _mm_or_si128(_mm_slli_si128(alphas, 1), _mm_cvtsi32_si128(static_cast<int>(before)));
+  return static_cast<uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, previous))) & 0xFFFF;
+}
+#else
+uint32_t ChangesOfGroup(const uint32_t* pixels, uint32_t before) { return ChangesPlain(pixels, kGroup, before); }
+#endif
 
 }  // namespace
 
 void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>& out) {
-  // Runs are found four pixels at a time: pictures are mostly long runs.
-  for (size_t start = 0; start < count;) {
-    const uint32_t alpha = pixels[start] >> 24;
-    const uint32_t bits = alpha << 24;
-    size_t end = start + 1;
-    while (end + 4 <= count &&
-           ((pixels[end] ^ bits) | (pixels[end + 1] ^ bits) | (pixels[end + 2] ^ bits) | (pixels[end + 3] ^ bits)) >> 24 == 0)
-      end += 4;
-    while (end < count && pixels[end] >> 24 == alpha) ++end;
-    // The first run counts all its pixels, a later one those after its first.
-    PutToken(out, static_cast<uint8_t>(alpha), static_cast<uint32_t>(start == 0 ? end : end - start - 1));
-    start = end;
+  if (count == 0) return;
+  // Pictures are mostly long runs: a group without a change costs one test.
+  // The output grows a chunk at a time and is written through a pointer.
+  size_t used = out.size();
+  out.resize(used + kOutChunk);
+  uint8_t* at = out.data() + used;
+  uint8_t* limit = out.data() + out.size() - kGroupBytes;
+  uint32_t alpha = pixels[0] >> 24;
+  size_t start = 0;  // of the current run
+  bool first = true;
+  for (size_t group = 0; group < count; group += kGroup) {
+    const size_t n = std::min(kGroup, count - group);
+    uint32_t changes = n == kGroup ? ChangesOfGroup(pixels + group, alpha) : ChangesPlain(pixels + group, n, alpha);
+    if (changes == 0) continue;
+    if (at > limit) {
+      used = static_cast<size_t>(at - out.data());
+      out.resize(used + std::max(kOutChunk, used / 2));
+      at = out.data() + used;
+      limit = out.data() + out.size() - kGroupBytes;
+    }
+    while (changes != 0) {
+      const size_t end = group + static_cast<size_t>(__builtin_ctz(changes));
+      changes &= changes - 1;
+      // The first run counts all its pixels, a later one those after its first.
+      at = PutToken(at, static_cast<uint8_t>(alpha), static_cast<uint32_t>(first ? end : end - start - 1));
+      first = false;
+      start = end;
+      alpha = pixels[end] >> 24;
+    }
   }
+  at = PutToken(at, static_cast<uint8_t>(alpha), static_cast<uint32_t>(first ? count : count - start - 1));
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane, size_t total) {
