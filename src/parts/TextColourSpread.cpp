@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Img.h"
+#include "core/RowKernel.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ void SpreadAlongRow(std::uint32_t* row, std::uint8_t* distance, std::int64_t w) 
 // colour when the text it came from is nearer than any it has, else it
 // carries its own on. Written with masks instead of branches, so that a row
 // of columns goes through the vector unit.
-void RelaxSpan(std::uint32_t* __restrict row, std::uint8_t* __restrict distance, std::uint8_t* __restrict carried,
-               std::uint32_t* __restrict colours, std::int64_t w) {
+[[gnu::always_inline]] inline void RelaxSpan(std::uint32_t* __restrict row, std::uint8_t* __restrict distance,
+                                             std::uint8_t* __restrict carried, std::uint32_t* __restrict colours,
+                                             std::int64_t w) {
   for (std::int64_t x = 0; x < w; ++x) {
     const std::uint8_t c = carried[x];
     const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
@@ -73,7 +75,7 @@ void RelaxSpan(std::uint32_t* __restrict row, std::uint8_t* __restrict distance,
 }
 
 // Whether every byte of a span is kFarFromText.
-bool AllFar(const std::uint8_t* bytes, std::int64_t n) {
+[[gnu::always_inline]] inline bool AllFar(const std::uint8_t* bytes, std::int64_t n) {
   std::uint8_t all = kFarFromText;
   for (std::int64_t i = 0; i < n; ++i) all &= bytes[i];
   return all == kFarFromText;
@@ -81,7 +83,8 @@ bool AllFar(const std::uint8_t* bytes, std::int64_t n) {
 
 // Spans far from text both in the row and in what is carried stay as they
 // are, and are passed over.
-void RelaxRow(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried, std::uint32_t* colours, std::int64_t w) {
+[[gnu::always_inline]] inline void RelaxRowBody(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried,
+                                                std::uint32_t* colours, std::int64_t w) {
   constexpr std::int64_t kSpan = 64;
   for (std::int64_t x = 0; x < w; x += kSpan) {
     const std::int64_t n = std::min(kSpan, w - x);
@@ -91,8 +94,10 @@ void RelaxRow(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried,
 }
 
 // The same step leaving the row as it is: only what is carried on changes.
-void CarryOver(const std::uint32_t* __restrict row, const std::uint8_t* __restrict distance,
-               std::uint8_t* __restrict carried, std::uint32_t* __restrict colours, std::int64_t w) {
+[[gnu::always_inline]] inline void CarryOverBody(const std::uint32_t* __restrict row,
+                                                 const std::uint8_t* __restrict distance,
+                                                 std::uint8_t* __restrict carried, std::uint32_t* __restrict colours,
+                                                 std::int64_t w) {
   for (std::int64_t x = 0; x < w; ++x) {
     const std::uint8_t c = carried[x];
     const std::uint8_t through = static_cast<std::uint8_t>((c + 1) | -static_cast<int>(c >= kColourRings));
@@ -103,6 +108,46 @@ void CarryOver(const std::uint32_t* __restrict row, const std::uint8_t* __restri
     colours[x] = (row[x] & 0x00FFFFFF & take) | (colours[x] & ~take);
     carried[x] = static_cast<std::uint8_t>((own & keep8) | (through & ~keep8));
   }
+}
+
+// The two steps as whole functions, compiled for the plain instruction set
+// and, where the build has it, for AVX2; both give the same pixels.
+using TRelaxRow = void (*)(std::uint32_t*, std::uint8_t*, std::uint8_t*, std::uint32_t*, std::int64_t);
+using TCarryOver = void (*)(const std::uint32_t*, const std::uint8_t*, std::uint8_t*, std::uint32_t*, std::int64_t);
+struct TSweepKernels {
+  TRelaxRow Relax;
+  TCarryOver Carry;
+};
+
+void RelaxRowPlain(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried, std::uint32_t* colours,
+                   std::int64_t w) {
+  RelaxRowBody(row, distance, carried, colours, w);
+}
+void CarryOverPlain(const std::uint32_t* row, const std::uint8_t* distance, std::uint8_t* carried,
+                    std::uint32_t* colours, std::int64_t w) {
+  CarryOverBody(row, distance, carried, colours, w);
+}
+constexpr TSweepKernels kPlainSweeps{RelaxRowPlain, CarryOverPlain};
+
+#if TARMOLA_X86
+TARMOLA_AVX2_ATTR void RelaxRowAvx2(std::uint32_t* row, std::uint8_t* distance, std::uint8_t* carried,
+                                    std::uint32_t* colours, std::int64_t w) {
+  RelaxRowBody(row, distance, carried, colours, w);
+}
+TARMOLA_AVX2_ATTR void CarryOverAvx2(const std::uint32_t* row, const std::uint8_t* distance, std::uint8_t* carried,
+                                     std::uint32_t* colours, std::int64_t w) {
+  CarryOverBody(row, distance, carried, colours, w);
+}
+constexpr TSweepKernels kAvx2Sweeps{RelaxRowAvx2, CarryOverAvx2};
+#endif
+
+// The kernels asked for, or the plain ones where the processor or the build
+// lacks them.
+TSweepKernels SweepsFor(TRowKernel kernel) {
+#if TARMOLA_X86
+  if (kernel == TRowKernel::Avx2 && HasRowKernel(TRowKernel::Avx2)) return kAvx2Sweeps;
+#endif
+  return kPlainSweeps;
 }
 
 bool HasSeveralColours(const TImg& image) {
@@ -125,7 +170,13 @@ bool HasSeveralColours(const TImg& image) {
 // taken from a pixel, so the upward sweep of a band starts from those rows
 // below it alone, and every row is swept while its band is in the cache.
 void SpreadColoursIntoTransparency(TImg& image) {
+  static const TRowKernel best = HasRowKernel(TRowKernel::Avx2) ? TRowKernel::Avx2 : TRowKernel::Plain;
+  SpreadColoursIntoTransparency(image, best);
+}
+
+void SpreadColoursIntoTransparency(TImg& image, TRowKernel kernel) {
   if (!image.HasPixels() || !HasSeveralColours(image)) return;
+  const TSweepKernels sweeps = SweepsFor(kernel);
   const std::int64_t w = image.Width, h = image.Height;
   constexpr std::int64_t kAhead = kColourRings + 1;
   constexpr std::int64_t kKeptRows = kBand + kAhead;
@@ -140,10 +191,10 @@ void SpreadColoursIntoTransparency(TImg& image) {
     const std::int64_t ahead = std::min(h, bottom + kAhead);
     for (; swept < ahead; ++swept) {
       SpreadAlongRow(row(swept), distance(swept), w);
-      RelaxRow(row(swept), distance(swept), down.data(), downColours.data(), w);
+      sweeps.Relax(row(swept), distance(swept), down.data(), downColours.data(), w);
     }
     std::fill(up.begin(), up.end(), kFarFromText);
-    for (std::int64_t y = ahead - 1; y >= bottom; --y) CarryOver(row(y), distance(y), up.data(), upColours.data(), w);
-    for (std::int64_t y = bottom - 1; y >= top; --y) RelaxRow(row(y), distance(y), up.data(), upColours.data(), w);
+    for (std::int64_t y = ahead - 1; y >= bottom; --y) sweeps.Carry(row(y), distance(y), up.data(), upColours.data(), w);
+    for (std::int64_t y = bottom - 1; y >= top; --y) sweeps.Relax(row(y), distance(y), up.data(), upColours.data(), w);
   }
 }

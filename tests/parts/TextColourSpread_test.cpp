@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 #include "core/Img.h"
 
@@ -63,6 +64,30 @@ TEST(TextColourSpread, TextOfOneColourIsLeftAsItIs) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
       if ((x != 3 || y != 3) && (x != 20 || y != 20)) ASSERT_EQ(At(image, x, y), 0u) << x << "," << y;
+}
+
+// Dots and strokes of text in several colours and alphas, on pictures whose
+// widths end inside a vector and a span and whose heights end inside a band:
+// the sweeps of every instruction set give the same pixels.
+TEST(TextColourSpread, EveryInstructionSetSpreadsAlike) {
+  if (!HasRowKernel(TRowKernel::Avx2)) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(12);
+  const std::uint32_t colours[] = {0xC00000, 0x0040C0, 0x00A000, 0xFFFFFF};
+  for (const auto& [w, h] : {std::pair{1, 1}, {7, 3}, {33, 70}, {64, 64}, {129, 131}, {301, 200}}) {
+    TImg image(w, h);
+    image.Fill(0x00123456);
+    for (int i = 0; i < w * h / 40 + 1; ++i) {
+      const int x = static_cast<int>(random() % static_cast<unsigned>(w));
+      const int y = static_cast<int>(random() % static_cast<unsigned>(h));
+      const std::uint32_t pixel = (1 + random() % 255) << 24 | colours[random() % 4];
+      for (int k = 0; k < static_cast<int>(random() % 9) && x + k < w; ++k) At(image, x + k, y) = pixel;
+    }
+    TImg plain = image, wide = image;
+    SpreadColoursIntoTransparency(plain, TRowKernel::Plain);
+    SpreadColoursIntoTransparency(wide, TRowKernel::Avx2);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(At(wide, x, y), At(plain, x, y)) << w << "x" << h << " at " << x << "," << y;
+  }
 }
 
 }  // namespace
