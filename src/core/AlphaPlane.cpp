@@ -68,39 +68,49 @@ uint32_t ChangesOfGroup(const uint32_t* pixels, uint32_t before) { return Change
 
 }  // namespace
 
-void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>& out) {
+void TAlphaPlaneEncoder::MakeRoom() {
+  const size_t used = At ? static_cast<size_t>(At - Out.data()) : Out.size();
+  Out.resize(used + std::max(kOutChunk, used / 2));
+  At = Out.data() + used;
+  Limit = Out.data() + Out.size() - kGroupBytes;
+}
+
+void TAlphaPlaneEncoder::Add(const uint32_t* pixels, size_t count) {
   if (count == 0) return;
+  if (!At) {
+    MakeRoom();
+    Alpha = pixels[0] >> 24;
+  }
   // Pictures are mostly long runs: a group without a change costs one test.
-  // The output grows a chunk at a time and is written through a pointer.
-  size_t used = out.size();
-  out.resize(used + kOutChunk);
-  uint8_t* at = out.data() + used;
-  uint8_t* limit = out.data() + out.size() - kGroupBytes;
-  uint32_t alpha = pixels[0] >> 24;
-  size_t start = 0;  // of the current run
-  bool first = true;
   for (size_t group = 0; group < count; group += kGroup) {
     const size_t n = std::min(kGroup, count - group);
-    uint32_t changes = n == kGroup ? ChangesOfGroup(pixels + group, alpha) : ChangesPlain(pixels + group, n, alpha);
+    uint32_t changes = n == kGroup ? ChangesOfGroup(pixels + group, Alpha) : ChangesPlain(pixels + group, n, Alpha);
     if (changes == 0) continue;
-    if (at > limit) {
-      used = static_cast<size_t>(at - out.data());
-      out.resize(used + std::max(kOutChunk, used / 2));
-      at = out.data() + used;
-      limit = out.data() + out.size() - kGroupBytes;
-    }
+    if (At > Limit) MakeRoom();
     while (changes != 0) {
-      const size_t end = group + static_cast<size_t>(__builtin_ctz(changes));
+      const size_t at = static_cast<size_t>(__builtin_ctz(changes));
+      const size_t end = Position + group + at;
       changes &= changes - 1;
       // The first run counts all its pixels, a later one those after its first.
-      at = PutToken(at, static_cast<uint8_t>(alpha), static_cast<uint32_t>(first ? end : end - start - 1));
-      first = false;
-      start = end;
-      alpha = pixels[end] >> 24;
+      At = PutToken(At, static_cast<uint8_t>(Alpha), static_cast<uint32_t>(Start == 0 ? end : end - Start - 1));
+      Start = end;
+      Alpha = pixels[group + at] >> 24;
     }
   }
-  at = PutToken(at, static_cast<uint8_t>(alpha), static_cast<uint32_t>(first ? count : count - start - 1));
-  out.resize(static_cast<size_t>(at - out.data()));
+  Position += count;
+}
+
+void TAlphaPlaneEncoder::Finish() {
+  if (!At) return;
+  At = PutToken(At, static_cast<uint8_t>(Alpha), static_cast<uint32_t>(Start == 0 ? Position : Position - Start - 1));
+  Out.resize(static_cast<size_t>(At - Out.data()));
+  At = nullptr;
+}
+
+void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>& out) {
+  TAlphaPlaneEncoder encoder(out);
+  encoder.Add(pixels, count);
+  encoder.Finish();
 }
 
 TPlaneResult DecodeAlphaPlane(const uint8_t* data, size_t size, std::vector<uint8_t>& plane, size_t total) {

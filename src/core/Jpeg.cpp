@@ -82,6 +82,7 @@ struct TEncodeJob {
   TJpegError Error;
   TVectorDestination Destination;
   uint32_t* Row = nullptr;  // widened row of a 1-pixel-wide picture
+  const std::function<void(const uint32_t*)>* EachRow = nullptr;
 };
 
 bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
@@ -115,6 +116,7 @@ bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t h
                           ? static_cast<int32_t>(info.next_scanline)
                           : height - 1;
     const uint32_t* source = pixels + static_cast<ptrdiff_t>(y) * stride;
+    if (job.EachRow && static_cast<int32_t>(info.next_scanline) < height) (*job.EachRow)(source);
     if (job.Row) {
       job.Row[0] = job.Row[1] = source[0];
       source = job.Row;
@@ -177,6 +179,11 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
 
 bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
                 std::vector<uint8_t>& out) {
+  return EncodeJpeg(pixels, width, height, stride, quality, out, nullptr);
+}
+
+bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
+                std::vector<uint8_t>& out, const std::function<void(const uint32_t* row)>& eachRow) {
   out.clear();
   if (!pixels || width <= 0 || height <= 0 || stride < width || width > 65500 || height > 65500)
     return false;
@@ -189,6 +196,7 @@ bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t s
   TEncodeJob job{};
   job.Destination.Out = &out;
   job.Row = width == 1 ? widened : nullptr;
+  job.EachRow = eachRow ? &eachRow : nullptr;
   const bool ok = RunEncode(job, pixels, width, height, stride, quality < 0 ? 0 : quality > 100 ? 100 : quality);
   if (!ok) out.clear();
   return ok;

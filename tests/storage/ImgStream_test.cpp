@@ -106,6 +106,16 @@ TEST(AlphaPlane, LongPlanesCodeRunByRun) {
     EncodeAlphaPlane(pixels.data(), pixels.size(), out);
     expected.insert(expected.begin(), {1, 2});
     EXPECT_EQ(out, expected) << length;
+    // Fed in pieces of any length, empty ones among them.
+    TBytes pieces{1, 2};
+    TAlphaPlaneEncoder encoder(pieces);
+    for (size_t at = 0; at < length;) {
+      const size_t n = std::min<size_t>(random() % 40, length - at);
+      encoder.Add(pixels.data() + at, n);
+      at += n;
+    }
+    encoder.Finish();
+    EXPECT_EQ(pieces, expected) << length << " in pieces";
   }
 }
 
@@ -205,6 +215,25 @@ TEST_F(ImgStream, QRoundTripKeepsAlphaExactlyAndColoursClose) {
   const TBytes bytes = Bytes();
   EXPECT_EQ(DecodeCompressed(fromMemory, bytes.data(), bytes.size()), 90);
   EXPECT_EQ(PixelsOf(fromMemory), PixelsOf(back));
+}
+
+// The picture's alphas are coded as its rows go to the JPEG coder: the block
+// is the header, the plane of the whole picture and its JPEG, at every shape.
+TEST_F(ImgStream, QBlockIsTheWholePlaneThenTheJpeg) {
+  for (const auto& [w, h] : {std::pair{1, 2}, {2, 1}, {3, 1}, {17, 5}, {61, 29}}) {
+    TImg image = Photo(w, h, 9);
+    image.Pixels[0] = 0xFF00FF00u;
+    image.Pixels[w * h - 1] = 0x80FF0000u;
+    TBytes block;
+    ASSERT_EQ(EncodeCompressed(image, 80, block), 80);
+    TBytes expected{0, 0, 80, 'q'};
+    EncodeAlphaPlane(image.Pixels, static_cast<size_t>(w) * h, expected);
+    TBytes jpeg;
+    ASSERT_TRUE(EncodeJpeg(image.Pixels, w, h, w, 80, jpeg));
+    expected.insert(expected.end(), jpeg.begin(), jpeg.end());
+    if (expected.size() == static_cast<size_t>(w) * h) expected.push_back(0);
+    EXPECT_EQ(block, expected) << w << " x " << h;
+  }
 }
 
 TEST_F(ImgStream, OneByTwoUsesATwoByTwoJpeg) {
