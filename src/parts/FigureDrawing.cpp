@@ -29,7 +29,12 @@ double Angle0To2Pi(double a) {
   return a;
 }
 
-std::int64_t PixelOf(double v) { return static_cast<std::int64_t>(std::trunc(std::clamp(v, -kFar, kFar))); }
+// A drawn position as a pixel, kept far outside any image; a position that is
+// not a number (the sum of two infinite products) lies at the origin.
+std::int64_t PixelOf(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int64_t>(std::trunc(std::clamp(v, -kFar, kFar)));
+}
 
 struct TForward {
   const TPartTransform& T;
