@@ -209,13 +209,14 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
           if (traced) StrokeTrace[static_cast<std::size_t>(i)] = 192;
         }
     }
-  } else if (!plane.IsEmpty() && BrushTarget.size() >= static_cast<std::size_t>(DrawWidth) * DrawHeight) {
-    const TIntPoint corner = OutsideCorner(plane);
-    FillEnclosure(BrushTarget, corner.x, corner.y);
+  } else if (!plane.IsEmpty() && FillOutsideOfStroke(plane)) {
+    // The brush's own plane cannot close the loop: each dab's soft rim
+    // overwrites the line the dab before left. The traced centre line,
+    // closed from the release back to the press, does.
     for (std::int32_t py = plane.top; py < plane.bottom; ++py)
       for (std::int32_t px = plane.left; px < plane.right; ++px) {
         const std::int64_t i = static_cast<std::int64_t>(py) * DrawWidth + px;
-        if ((BrushTarget[static_cast<std::size_t>(i)] & 3) == 3) continue;
+        if ((StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
         DrawBuffer[i] = static_cast<std::uint8_t>(BrushInk);
         DrawBuffer[i + ChangedPlaneOffset] = 1;
       }

@@ -1010,6 +1010,15 @@ TEST_F(BucketTest, ThePensOwnColourErases) {
   EXPECT_EQ(Plane(100, 100), 0);
 }
 
+TEST_F(BucketTest, ALoopFillsWhatItEncloses) {
+  Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {102, 104}}), 100);
+  EXPECT_EQ(Plane(150, 150), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(101, 150), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(250, 150), 0);
+  EXPECT_EQ(Plane(50, 50), 0);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Cut);
+}
+
 TEST_F(BucketTest, ALineNearTheHorizontalBecomesHorizontal) {
   // Four degrees off the horizontal.
   Stroke(Path({{100, 200}, {300, 200 + 200 * std::tan(4 * std::numbers::pi / 180)}}), 100);
