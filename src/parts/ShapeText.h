@@ -26,5 +26,6 @@ TShapeText ParseShapeText(const std::string& text);
 // The inset alone: the integer after the fifth ",", 0 without one.
 std::int32_t ShapeInsetOf(const std::string& text);
 std::string FormatShapeText(const TShapeText& shape);
-// The integer at the start of a field, clamped to int32 (0 when there is none).
+// The integer at the start of a field, at most 2^32 either way so that a
+// colour written unsigned keeps its bits (0 when there is none).
 std::int64_t FieldInteger(const std::string& field);

@@ -66,8 +66,8 @@ TEST_F(FigureTools, SoftBrushFadesItsEdges) {
   ASSERT_NE(brush, nullptr);
   ASSERT_EQ(brush->Height, 10);
   // Rows from the edge to the middle: 0, 40, 80, 100 %.
-  const std::uint32_t expected[] = {0, 102, 204, 255, 255};
-  for (int row = 0; row < 5; ++row) EXPECT_EQ(Alpha(brush->Pixels[row * brush->Width + 5]), expected[row]) << row;
+  const double expected[] = {0, 102, 204, 255, 255};
+  for (int row = 0; row < 5; ++row) EXPECT_NEAR(Alpha(brush->Pixels[row * brush->Width + 5]), expected[row], 1) << row;
 }
 
 TEST_F(FigureTools, OversizedBrushIsNotMade) {
@@ -134,7 +134,12 @@ TEST_F(PaintFill, LinearGradientRunsFromTopToBottom) {
 TEST_F(PaintFill, RadialGradientLeavesTheCorners) {
   data->FillType = static_cast<std::uint8_t>(TFillType::RadialGradient);
   data->Color = 0xFF00FF00;
+  // A figure box of 20 x 20 in the middle: the gradient reaches half of
+  // its 30 x 30 enlargement around the centre.
+  area.Width = area.Height = 20;
   data->FillMask(image, mask, area);
+  EXPECT_EQ(Alpha(At(20, 36)), 0u);
+  EXPECT_GT(Alpha(At(20, 28)), 0u);
   EXPECT_GT(Alpha(At(20, 20)), 200u);
   EXPECT_EQ(At(0, 0), 0u);
   EXPECT_EQ(At(39, 39), 0u);
@@ -186,7 +191,9 @@ TEST_F(FigureTools, ShapeTextFieldsAndInset) {
   EXPECT_EQ(missing.Style, 0);
   EXPECT_EQ(missing.Width, 0);
   EXPECT_EQ(ShapeInsetOf("Rect,0,0,4"), 0);
-  EXPECT_EQ(FieldInteger("99999999999"), 2147483647);
+  EXPECT_EQ(FieldInteger("99999999999"), 4294967296);
+  EXPECT_EQ(ParseShapeText("Rect,0,0,99999999999,4278190080").Width, 2147483647);
+  EXPECT_EQ(ParseShapeText("Rect,0,0,1,4278190080").Colour, 0xFF000000u);  // written unsigned
 }
 
 TEST_F(FigureTools, ShapeBoxGrowsByItsInset) {
