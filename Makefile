@@ -11,7 +11,7 @@ PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libclang-rt-14-dev \
-  liblua5.4-dev \
+  liblua5.4-dev libcairo2-dev \
   xdg-utils libxcb1-dev xvfb xdotool
 
 JOBS ?= $(shell nproc)

@@ -13,10 +13,23 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "parts/ToolObjData.h"
 #include "parts/table/TableObjData.h"
 #include "script/run/SimMain.h"
 
 namespace {
+
+// Where a tool part is held, as the zone a drag of it acts on.
+THitZone ToolHitZone(TToolHit hit) {
+  switch (hit) {
+    case TToolHit::Move: return THitZone::Body;
+    case TToolHit::Turn: return THitZone::Right;
+    case TToolHit::Scale: return THitZone::Top;
+    case TToolHit::TurnAndScale: return THitZone::Left;
+    case TToolHit::None: break;
+  }
+  return THitZone::None;
+}
 
 constexpr std::int32_t kScoreOpaque = 0;
 constexpr std::int32_t kScoreBoxOnly = 1000000;
@@ -199,6 +212,16 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
         continue;
       }
       if (!part->HitTest(ShownBoard, px, py, part->Kind == kKindTable ? 1 : 0, item.Transform)) continue;
+      // A tool part's own picture says where it is held: to move, turn or
+      // scale it.
+      if (part->Kind == kKindTool)
+        if (TToolObjData* tool = part->GetTypeData<TToolObjData>()) {
+          const TToolHit hit = tool->HitCode(std::trunc(px), std::trunc(py));
+          if (hit != TToolHit::None) {
+            zone = ToolHitZone(hit);
+            return part;
+          }
+        }
       TObj* candidate = part;
       std::int32_t value = kScoreBoxOnly;
       const bool scissors = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors;

@@ -294,6 +294,14 @@ void AdoptCodeTree(TObj& part) {
   ProgramHost().AdoptStoredCode(&part);
 }
 
+void RefreshToolsTree(TObj& part) {
+  // A figure refreshes the inner figures that take its pen and paint; the
+  // others are refreshed here.
+  const bool inherits = part.Parent && part.Parent->Kind == kKindFigure && !part.Local;
+  if (part.TypeData && !inherits) part.TypeData->RefreshTools();
+  for (TObj* child : part.Children) RefreshToolsTree(*child);
+}
+
 bool ReportDamage(TVFile& stream, bool& reported, const char* number) {
   if (!reported) {
     reported = true;
@@ -321,6 +329,7 @@ bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
   }
   if (!ok) return false;
   AdoptCodeTree(root);
+  RefreshToolsTree(root);
   return true;
 }
 

@@ -75,3 +75,6 @@ bool ReportDamage(TVFile& stream, bool& reported, const char* number);
 // Stored code is data until it validates; what does not is compiled again
 // from its source before anything can run it (children first).
 void AdoptCodeTree(TObj& part);
+// After a tree was read: every part's type data looks up again what it takes
+// from the parts around it (figures their pens and paints).
+void RefreshToolsTree(TObj& part);

@@ -26,6 +26,13 @@ class TTypeData {
   // Paints the content into target through transform, limited to clip
   // (drawing coordinates) and multiplied by opacity (0..255).
   virtual void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {}
+  // The paint request with the drawing's scales: (sx, sy) scale the frame of
+  // ancestor, the part whose frame target uses. Kinds whose look depends on
+  // them answer it; the others paint as Paint.
+  virtual void PaintScaled(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity,
+                           double sx, double sy, TObj* ancestor) {
+    Paint(target, clip, transform, opacity);
+  }
   // A bake: the content is redrawn into a width x height box through
   // sample, whose inverse map takes a point of the new content to the point
   // of the old content it shows.
@@ -40,8 +47,13 @@ class TTypeData {
   // The box enlarged by what the kind draws around it, in the part's local
   // frame; none for a kind that draws nothing around its box.
   virtual std::optional<TRect> GetDecoratedRect() const { return std::nullopt; }
+  // What the part shows, in its local frame; none: its box.
+  virtual std::optional<TRect> ContentRect() { return std::nullopt; }
   // The pen part that gives a figure its stroke.
   virtual TObj* FindPen() { return nullptr; }
+  // After a tree was read: what the kind looks up among the parts around it
+  // is looked up again.
+  virtual void RefreshTools() {}
   // Whether a pen draws the stroke around its figure twice as wide.
   virtual bool DrawsDoubleWidth() const { return false; }
   // Whether the part shows its stored picture (and not a device's).
