@@ -172,6 +172,7 @@ void ReplaceStream(TPFile* file, const std::string& name, const std::uint8_t* by
 }  // namespace
 
 std::vector<std::uint8_t> TObj::BuildTransferImage(std::size_t reserved) {
+  if (TypeData) TypeData->RenderPending();
   std::vector<std::uint8_t> block(reserved, 0);
   TImg picture = TransferPicture(*this);
   std::vector<std::uint8_t> compact;
@@ -319,4 +320,8 @@ bool TObj::ApplyTransferImage(const std::uint8_t* data, std::size_t length, int 
   if (!self) return true;
   SetChangeFlags(ChangeFlags | kChangedAll);
   return true;
+}
+
+void TObj::QueueDataForSharing() {
+  if (Kind == kKindTable && TypeData) TypeData->OnDataChanged(nullptr, 0);
 }

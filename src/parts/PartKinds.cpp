@@ -31,6 +31,7 @@ void RegisterPartKinds() {
   RegisterTypeDataFactory(kKindFigure, Make<TDrawObjData>);
   RegisterTypeDataFactory(kKindText, Make<TTextObjData>);
   RegisterTypeDataFactory(kKindTable, Make<TTableObjData>);
+  SetTableAttributeLookup(FindTableAttribute);
   RegisterTypeDataFactory(kKindExe, Make<TExeObjData>);
   RegisterTypeDataFactory(kKindIllustration, Make<TWMFObjData>);
   RegisterTypeDataFactory(kKindTool, Make<TToolObjData>);
