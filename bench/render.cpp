@@ -20,7 +20,6 @@
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
-#include "parts/table/TableObjData.h"
 #include "storage/FileM.h"
 #include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
@@ -31,7 +30,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kParts = 50;
 constexpr int kNested = 10;
-constexpr int kTables = 5;
 
 TImg Picture(int w, int h, std::mt19937& random) {
   TImg image(w, h);
@@ -80,19 +78,6 @@ struct TBoard {
       state.Alpha = static_cast<std::int16_t>(i % 3 ? 255 : 200);
       if (!nested && holders.size() < 5) holders.push_back(part);
     }
-    // Tables among them, painted from their kept pictures once rendered.
-    for (int i = 0; i < kTables; ++i) {
-      TObj* part = new TObj(root.get(), "table" + std::to_string(i), kKindTable, 0);
-      part->Width = 320, part->Height = 160;
-      TTableObjData& table = *part->GetTypeData<TTableObjData>();
-      table.SetTableSize(4, 6, false);
-      for (std::size_t c = 0; c < table.Cells.size(); ++c) table.Cells[c] = std::to_string(c * 7 % 50);
-      table.DispItems[0].imgtype = static_cast<std::int8_t>(TCellColouring::Scale);
-      TObjPageState& state = *part->GetPageState(0);
-      state.X = x(random);
-      state.Y = y(random);
-      state.Angle = turn(random);
-    }
     root->ApplyPagePosition(2, nullptr);
   }
 };
@@ -139,8 +124,8 @@ int main(int argc, char** argv) {
   const auto render = reporter.Time("BM_RenderPage/real_time");
   const auto copy = reporter.Time("BM_MemcpyPage/real_time");
   if (render && copy) {
-    std::printf("\nOne page render (%d x %d, %d parts, %d nested, %d tables): %.2f ms, %.1f times a memcpy of its pixels\n",
-                kWidth, kHeight, kParts, kNested, kTables, *render, *render / *copy);
+    std::printf("\nOne page render (%d x %d, %d parts, %d nested): %.2f ms, %.1f times a memcpy of its pixels\n",
+                kWidth, kHeight, kParts, kNested, *render, *render / *copy);
   }
   benchmark::Shutdown();
   return 0;

@@ -172,7 +172,6 @@ void ReplaceStream(TPFile* file, const std::string& name, const std::uint8_t* by
 }  // namespace
 
 std::vector<std::uint8_t> TObj::BuildTransferImage(std::size_t reserved) {
-  if (TypeData) TypeData->RenderPending();
   std::vector<std::uint8_t> block(reserved, 0);
   TImg picture = TransferPicture(*this);
   std::vector<std::uint8_t> compact;

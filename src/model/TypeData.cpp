@@ -15,7 +15,6 @@ constexpr int kKindCodes = 128;
 // Zero before any constructor runs, so a registration from a static
 // initializer finds it ready.
 constinit std::array<TTypeDataFactory, kKindCodes> Factories{};
-constinit TAttributeNameLookup TableAttributeLookup = nullptr;
 
 }  // namespace
 
@@ -32,7 +31,3 @@ std::unique_ptr<TTypeData> MakeTypeData(int kind, TObj* part) {
   const TTypeDataFactory factory = Factories[static_cast<std::size_t>(kind)];
   return factory ? factory(part) : nullptr;
 }
-
-void SetTableAttributeLookup(TAttributeNameLookup lookup) { TableAttributeLookup = lookup; }
-
-int LookUpTableAttribute(const std::string& name) { return TableAttributeLookup ? TableAttributeLookup(name) : -1; }

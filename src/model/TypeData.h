@@ -63,17 +63,18 @@ class TTypeData {
   virtual void CollapseRepeatedFrames(int start) {}
   // Closes the stream handles and opens them again by the part's current path.
   virtual void ReopenStreams() {}
+  // Before a board save numbers the tree: what is pending (a typed edit, a
+  // rendering) is finished, which may run statements.
+  virtual void PrepareSave() {}
   // Before the part's record is written into the part tree: content held in
-  // memory reaches the part's streams. shared: the tree goes to a board that
-  // joins live sharing, and a changed stream is reported to the change hub.
+  // memory reaches the part's streams, without running statements. shared:
+  // the tree goes to a board that joins live sharing, and a changed stream
+  // is reported to the change hub.
   virtual void StoreBeforeTreeWrite(bool shared) {}
   // After the part's record was read from a board's tree (its settings and
   // statements are read by then): content of older versions is converted;
   // statements: the conversion may also change the part's statements.
   virtual void ConvertAfterTreeRead(bool statements) {}
-  // A rendering of the content that is pending is done now, so that the
-  // part's picture streams are current.
-  virtual void RenderPending() {}
   // Writes edited frame caches back (n -1: every frame).
   virtual void FlushFrameCache(int n) {}
   // Before the part's streams are copied (a deep copy, a transfer to another
@@ -131,13 +132,6 @@ class TTypeData {
   // A statement changed those texts (source: the statements' origin): the
   // kind reports the change as it reports its own.
   virtual void AnnounceDataChange(TObj* source) {}
-  // A display setting of the kind by its name and its value as text (item:
-  // -1 every display item, else that one): 0 for a name the kind does not
-  // know, else how many records it changed. report hands the change of the
-  // stored content to the change hub.
-  virtual int SetAttribute(const std::string& name, int item, const std::string& value, bool report) { return 0; }
-  // A setting read by its name; none for a name the kind does not know.
-  virtual std::optional<std::string> GetAttribute(const std::string& name) { return std::nullopt; }
   // Whether the part takes input by pointer and keys at run time.
   virtual bool IsInputEnabled() const { return false; }
   // Stops playing or recording; with release, also frees what was loaded to play.
@@ -158,10 +152,3 @@ using TTypeDataFactory = std::unique_ptr<TTypeData> (*)(TObj* part);
 TTypeDataFactory RegisterTypeDataFactory(int kind, TTypeDataFactory factory);
 // The type data a part of kind gets: none without a factory.
 std::unique_ptr<TTypeData> MakeTypeData(int kind, TObj* part);
-
-// The names of the table kind's display settings are known to statements of
-// every part; the table kind registers their lookup (the name's index, or -1),
-// and until it does no name is known.
-using TAttributeNameLookup = int (*)(const std::string& name);
-void SetTableAttributeLookup(TAttributeNameLookup lookup);
-int LookUpTableAttribute(const std::string& name);

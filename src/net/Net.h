@@ -17,9 +17,6 @@ class TNetF {
 
   // Joined to a shared board (states 8 and 9).
   bool IsClient() const { return State == 8 || State == 9; }
-  // Sharing runs in any state but 0.
-  bool IsSharing() const { return State != 0; }
-
   // Lists the part among those whose data is to be sent, once.
   void AddChangedPart(TObj* part);
 

@@ -6,6 +6,6 @@ TObj* TNetShareHost::ShareSource() const { return NetF ? NetF->ShareSource : nul
 int TNetShareHost::Participant() const { return NetF ? NetF->Participant : 0; }
 bool TNetShareHost::IsClient() const { return NetF && NetF->IsClient(); }
 void TNetShareHost::AddChangedPart(TObj* part) {
-  if (NetF && NetF->IsSharing()) NetF->AddChangedPart(part);
+  if (NetF) NetF->AddChangedPart(part);
 }
 bool TNetShareHost::SetTopBoxConnected() const { return NetF && NetF->SetTopBoxMark; }

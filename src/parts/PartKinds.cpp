@@ -31,7 +31,6 @@ void RegisterPartKinds() {
   RegisterTypeDataFactory(kKindFigure, Make<TDrawObjData>);
   RegisterTypeDataFactory(kKindText, Make<TTextObjData>);
   RegisterTypeDataFactory(kKindTable, Make<TTableObjData>);
-  SetTableAttributeLookup(FindTableAttribute);
   RegisterTypeDataFactory(kKindExe, Make<TExeObjData>);
   RegisterTypeDataFactory(kKindIllustration, Make<TWMFObjData>);
   RegisterTypeDataFactory(kKindTool, Make<TToolObjData>);

@@ -374,13 +374,6 @@ constexpr std::uint32_t kMaxWideRecord = 1048576;
 
 }  // namespace
 
-std::vector<std::uint8_t> TVFile::ReadAll() {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(Size(), 0)));
-  Seek(0);
-  if (!bytes.empty()) Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  return bytes;
-}
-
 std::string TVFile::ReadString() {
   std::int32_t length;
   ReadInt(length);

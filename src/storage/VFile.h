@@ -4,7 +4,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "core/Rect.h"
 #include "storage/PFile.h"
@@ -36,8 +35,6 @@ class TVFile {
   // Empties the stream (it stays in the table) and frees its temp blocks.
   void Clear();
 
-  // The whole stream, read from its start.
-  std::vector<std::uint8_t> ReadAll();
   void CopyTo(TVFile& destination);
   bool SameContent(TVFile& other);
   // True when the stream's bytes equal the block's first bytes.

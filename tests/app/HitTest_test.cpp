@@ -160,6 +160,11 @@ TEST_F(HitTest, ATableTakingInputCatchesThePointerOnItsInputItemsOnly) {
   EXPECT_EQ(zone, THitZone::TableCell);
   EXPECT_EQ(data.InputItem, 1);
   EXPECT_EQ(Hit(50, 0), nullptr);
+  // Its top half only: the board's y runs down, as the table's does.
+  data.DispItems[1].ydispepos = 50;
+  EXPECT_EQ(Hit(-50, -25), table);
+  EXPECT_EQ(zone, THitZone::TableCell);
+  EXPECT_EQ(Hit(-50, 25), nullptr);
   // Without input the table is hit as any part.
   data.DispItems[1].inputenablemode = 0;
   EXPECT_EQ(Hit(50, 0), table);

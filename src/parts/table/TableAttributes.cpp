@@ -242,7 +242,7 @@ std::int32_t TTableObjData::CellAtPointer(bool row) {
     // The item under the pointer now, found as a press would find it.
     double x = 0, y = 0;
     if (RunEngineHost().PointerCoordInPart(Part, x, y))
-      HitTestInputItem(static_cast<std::int32_t>(x), static_cast<std::int32_t>(-y), true);
+      HitTestInputItem(ClampToInt32(x), ClampToInt32(-y), true);
     else
       InputItem = -1;
   }

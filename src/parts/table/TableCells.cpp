@@ -262,7 +262,7 @@ void TTableObjData::AcceptDroppedPart(bool entering, TObj* part) {
       return;
     }
     fill = "1";
-  } else if (!part || part != LastDropPart.Get()) {
+  } else if (part != LastDropPart.Get()) {
     return;
   }
   if (std::all_of(Cells.begin(), Cells.end(), [&](const std::string& cell) { return cell == fill; })) return;

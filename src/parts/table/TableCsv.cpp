@@ -188,6 +188,7 @@ std::string TTableObjData::SaveCsv(const std::string& fileName) {
     }
     text += "\r\n";
   }
-  if (!fileName.empty()) WriteFileSafely(fileName, EncodeCsvText(text));
+  if (!fileName.empty() && !WriteFileSafely(fileName, EncodeCsvText(text)))
+    ShowErrorMessage("ﾌｧｲﾙを書き込みﾓｰﾄﾞで開けません。\r\r" + fileName + "\r");
   return text;
 }

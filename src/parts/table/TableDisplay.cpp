@@ -105,7 +105,7 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
   const std::int64_t count = static_cast<std::int64_t>(rows.size());
   const auto colouring = static_cast<TCellColouring>(std::min<std::int8_t>(item.imgtype, 2));
   TObj* pages = item.imgtype >= static_cast<std::int8_t>(TCellColouring::Pages) ? FindChildPart(item.imgname) : nullptr;
-  const std::int64_t first = std::max(FirstCol, 0), last = LastCol;
+  const std::int64_t first = FirstCol, last = LastCol;
   const std::int64_t columns = last - first + 1 + (NameColumn != -1 ? 1 : 0);
 
   // The item's area, in pixels from the image's top-left pixel.
@@ -168,7 +168,9 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
         } else if (value > high && above) {
           FillImageRect(image, cell, Opaque(item.linecolore));
         } else if (colouring == TCellColouring::Scale) {
-          const double t = low == high ? 0 : std::trunc(std::clamp((value - low) * 4096 / (high - low), 0.0, 4096.0));
+          // Values near the ends of the doubles' range give no step, not a NaN.
+          const double step = low == high ? 0 : (value - low) * 4096 / (high - low);
+          const double t = std::isnan(step) ? 0 : std::trunc(std::clamp(step, 0.0, 4096.0));
           FillImageRect(image, cell, ColorStep(item.imgcolors, item.imgcolore, static_cast<std::int64_t>(t), 4096));
         } else if (colouring == TCellColouring::Pages && pages) {
           const double page = std::max(0.0, std::min(value, static_cast<double>(pages->PageCount() - 1)));
@@ -237,10 +239,11 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
       }
       const std::int64_t textHeight = (fontHeight + 1) / 2, o = textHeight / 2;
       std::int64_t y = yAt(v);
+      // Placed down the cell as a line is across it: Left stands for the top.
       switch (static_cast<TTextAlign>(item.xscalealign)) {
-        case TTextAlign::Start: y += 4; break;
+        case TTextAlign::Left: y += 4; break;
         case TTextAlign::Centre: y += (rowPixels - textHeight + 1) / 2; break;
-        case TTextAlign::End: y += rowPixels - textHeight - 4; break;
+        case TTextAlign::Right: y += rowPixels - textHeight - 4; break;
       }
       std::int64_t b = 0;
       const auto drawCell = [&](std::int64_t c) {
@@ -260,8 +263,8 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
         std::int64_t x = left + (cp - tw) / 2;
         if (cp - o >= tw) {
           switch (static_cast<TTextAlign>(item.yscalealign)) {
-            case TTextAlign::Start: x = left + o; break;
-            case TTextAlign::End: x = left - o + cp - tw; break;
+            case TTextAlign::Left: x = left + o; break;
+            case TTextAlign::Right: x = left - o + cp - tw; break;
             default: break;
           }
         }

@@ -13,19 +13,25 @@ namespace {
 // The mouse mode of the older push-button tables.
 constexpr int kPushButtonMouseMode = 2;
 
+// The bytes of the named stream; none when the board has no such stream.
+std::vector<std::uint8_t> StoredBytes(TPFile* file, const std::string& name) {
+  std::vector<std::uint8_t> bytes;
+  if (!file || !file->Exists(name)) return bytes;
+  TVFile stream(file, name);
+  bytes.resize(static_cast<std::size_t>(std::max(stream.Size(), 0)));
+  stream.Seek(0);
+  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
+}
+
 }  // namespace
 
 TTableObjData::TTableObjData(TObj* part) : Part(part) {
   ReopenStreams();
-  TPFile* file = Part->GetPFile();
-  const std::string name = StreamName("!0");
-  if (file && file->Exists(name)) {
-    TVFile stream(file, name);
-    const std::vector<std::uint8_t> bytes = stream.ReadAll();
-    const TTableStreamRead read = ReadTableStream(bytes, TTableLayout::AnyVersion, *this);
-    OldCardMark = read.OldCardMark;
-    OldPushButtons = read.OldPushButtons;
-  }
+  const TTableStreamRead read =
+      ReadTableStream(StoredBytes(Part->GetPFile(), StreamName("!0")), TTableLayout::AnyVersion, *this);
+  OldCardMark = read.OldCardMark;
+  OldPushButtons = read.OldPushButtons;
   if (OldPushButtons) Part->SetMouseMode(kPushButtonMouseMode, nullptr);
 }
 
@@ -43,45 +49,62 @@ void TTableObjData::Save(bool report) {
     PressTime = 0;
     NeedsRender = true;
   }
-  if (NeedsRender) Render(nullptr);
+  if (NeedsRender) {
+    const TObjRef self = Part;
+    Render(nullptr);
+    if (!self) return;
+  }
   // A board save: the raw pixels do not go into the file. A pending cell
-  // edit was committed before the writer started (StoreContent).
+  // edit was committed before the writer started (PrepareSave).
   if (!report && PixelStream) PixelStream->Clear();
+  if (!WriteStream() || !report) return;
+  TVFile stored(Part->GetPFile(), StreamName("!0"));
+  ChangeHub().NotifyPartStreamChange(Part, "!0", stored, nullptr);
+}
+
+bool TTableObjData::WriteStream() {
   TPFile* file = Part->GetPFile();
-  if (!file) return;
+  if (!file) return false;
   const std::vector<std::uint8_t> bytes = WriteTableStream(*this);
   TVFile stored(file, StreamName("!0"));
-  if (stored.Size() == static_cast<std::int64_t>(bytes.size()) && stored.EqualsBuffer(bytes)) return;
+  if (stored.Size() == static_cast<std::int64_t>(bytes.size()) && stored.EqualsBuffer(bytes)) return false;
   stored.Clear();
   stored.Seek(0);
   stored.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  if (report) ChangeHub().NotifyPartStreamChange(Part, "!0", stored, nullptr);
+  return true;
+}
+
+void TTableObjData::BeforeStreamCopy() {
+  const TObjRef self = Part;
+  RenderPending();
+  if (self) WriteStream();
 }
 
 void TTableObjData::Load() {
-  TPFile* file = Part->GetPFile();
-  std::vector<std::uint8_t> bytes;
-  if (file && file->Exists(StreamName("!0"))) {
-    TVFile stream(file, StreamName("!0"));
-    bytes = stream.ReadAll();
-  }
-  ReadTableStream(bytes, TTableLayout::Current, *this);
+  ReadTableStream(StoredBytes(Part->GetPFile(), StreamName("!0")), TTableLayout::Current, *this);
   if (InputItem >= static_cast<std::int32_t>(DispItems.size())) InputItem = -1;
   if (PixelStream) PixelStream->Clear();
   NeedsRender = true;
   if (Part->Root->ShowsAtPage(Part, Part->Root->PagePos)) CardReloadHook();
 }
 
-void TTableObjData::StoreContent(int, std::vector<std::string>&) {
+void TTableObjData::PrepareSave() {
   const TObjRef self = Part;
+  // The typed text goes into its cell now: committing it runs the part's
+  // statements, which must not run while the tree is written.
   EndCellEdit(true);
   if (!self) return;
   if (PressTime != 0) {
     PressTime = 0;
     NeedsRender = true;
   }
-  if (NeedsRender) Render(nullptr);
-  if (PixelStream) PixelStream->Clear();
+  RenderPending();
+}
+
+void TTableObjData::StoreContent(int, std::vector<std::string>&) {
+  const TObjRef self = Part;
+  PrepareSave();
+  if (self && PixelStream) PixelStream->Clear();
 }
 
 void TTableObjData::SetDefaults() {

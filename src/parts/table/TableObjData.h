@@ -40,16 +40,20 @@ class TTableObjData : public TTypeData, public TTableContent {
 
   // Writes "!0" when its bytes differ from the stored ones, rendering first
   // when a rendering is pending. report hands the changed stream to the
-  // change hub; without it (a board save) a pending cell edit is committed
-  // and "!2" emptied.
+  // change hub; without it (as in a board save) "!2" is emptied. A pending
+  // cell edit stays pending (PrepareSave commits it).
   void Save(bool report);
   // Re-reads "!0" after it was replaced from outside (sharing, undo).
   void Load();
   void ReloadTypeData() override { Load(); }
-  // Before a board save: a commit of the pending cell edit and a pending
-  // rendering, then "!2" emptied.
+  // Before a board save: the pending cell edit committed and a pending
+  // rendering done (StoreContent also empties "!2").
+  void PrepareSave() override;
   void StoreContent(int quality, std::vector<std::string>& names) override;
   void StoreBeforeTreeWrite(bool shared) override { Save(shared); }
+  // Before the part's streams are copied: the picture rendered when a
+  // change is pending, "!0" written when it differs, reporting nothing.
+  void BeforeStreamCopy() override;
   void ReopenStreams() override;
   // The default settings record and one default table item.
   void SetDefaults();
@@ -105,9 +109,13 @@ class TTableObjData : public TTypeData, public TTableContent {
 
   // ---- Attributes by name (TableAttributes.cpp) ----
 
-  int SetAttribute(const std::string& name, int item, const std::string& value, bool report) override;
+  // Sets the attribute name to the value text (item: -1 every display item,
+  // else that one) and saves with report, re-renders and marks the part:
+  // 0 for an unknown name (nothing changes), else 1, or for an item
+  // attribute the number of items changed.
+  int SetAttribute(const std::string& name, int item, const std::string& value, bool report);
   // "rowatmouse" and "colatmouse"; none for any other name.
-  std::optional<std::string> GetAttribute(const std::string& name) override;
+  std::optional<std::string> GetAttribute(const std::string& name);
   // The row (row) or column of the selected cell while a display item lies
   // under the pointer, else -1.
   std::int32_t CellAtPointer(bool row);
@@ -143,7 +151,8 @@ class TTableObjData : public TTypeData, public TTableContent {
   // picture in "!2" and "!1". A failure while drawing leaves a grey picture
   // and is reported as the part's run-time error.
   void Render(TImg* image);
-  void RenderPending() override;
+  // Renders when a change is not rendered yet.
+  void RenderPending();
   // The layout and the drawing of every display item, without the guard and
   // without storing.
   void RenderItems(TImg& image);
@@ -212,6 +221,8 @@ class TTableObjData : public TTypeData, public TTableContent {
 
  private:
   std::string StreamName(const char* suffix) const;
+  // Writes "!0" when its bytes differ from the stored ones; true when written.
+  bool WriteStream();
   // The rendering kept in "!1" is stale after the box changed.
   void DropRendering(TObj* source);
   // The change report of the cells: the hub hears the old cells, event 14

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "parts/RichText.h"
+
 // The two records of a table part: one settings record for the whole part and
 // one record per display item. In memory every text is UTF-8; the stream
 // holds fixed-width fields (TableRecordBytes.h). Field names are the names
@@ -38,9 +40,6 @@ enum class TFillType : std::int32_t {
   FromTopRight = 5,
   Picture = 6,
 };
-
-// Placement of texts in their cells (`xscalealign`, `yscalealign`).
-enum class TTextAlign : std::int32_t { Start = 0, Centre = 1, End = 2 };
 
 // Cell colouring of a table (`imgtype`): Pages and every value above it take
 // the pages of the named child part.

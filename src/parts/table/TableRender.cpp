@@ -154,16 +154,18 @@ std::vector<std::int32_t> TTableObjData::ShownRows(const TTableDispItem& item) {
     if (first >= RowCount) first = RowCount - 1;
     if (last >= RowCount) last = RowCount - 1;
   }
+  // A stream may hold negative first rows and columns: they start at 0.
+  first = std::max<std::int64_t>(first, 0);
   FirstRow = Clamp32(first);
   LastRow = Clamp32(last);
   const std::int64_t select = std::int64_t{item.selectcol} - 1, lastCol = std::int64_t{item.cole} - 1;
   SelectColumn = select >= 0 && select < ColCount ? static_cast<std::int32_t>(select) : -1;
-  FirstCol = item.cols;
+  FirstCol = std::max(item.cols, 0);
   LastCol = lastCol < 0 || lastCol >= ColCount ? ColCount - 1 : static_cast<std::int32_t>(lastCol);
   NameColumn = item.colname >= 1 && item.colname <= ColCount ? item.colname - 1 : -1;
 
   std::vector<std::int32_t> rows;
-  for (std::int64_t r = std::max<std::int64_t>(first, 0); r <= last; ++r) {
+  for (std::int64_t r = first; r <= last; ++r) {
     // The selection column shows only the rows whose cell reads above 0.
     if (SelectColumn >= 0 && !(ParseNumberText(GetCellText(SelectColumn, static_cast<std::int32_t>(r))) > 0)) continue;
     rows.push_back(static_cast<std::int32_t>(r));

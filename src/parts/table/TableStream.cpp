@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/Iconv.h"
 #include "platform/LittleEndian.h"
-#include "storage/TextConvert.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ class TCursor {
     }
     const std::uint8_t* p = Bytes.data() + At;
     At += length;
-    if (utf16) return Utf16LeToUtf8(p, length);
+    if (utf16) return ConvertToUtf8(TTextEncoding::Utf16Le, reinterpret_cast<const char*>(p), length);
     return std::string(reinterpret_cast<const char*>(p), length);
   }
 

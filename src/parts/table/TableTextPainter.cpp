@@ -1,7 +1,6 @@
 #include "parts/table/TableTextPainter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -12,7 +11,7 @@
 namespace {
 
 // The desktop's pixels per inch, by which point sizes become pixels.
-constexpr double kPixelsPerInch = 96;
+constexpr std::int64_t kPixelsPerInch = 96;
 
 // Renderers kept for the tables; when too many sizes were asked for, they
 // are all let go and the next ones kept.
@@ -28,9 +27,8 @@ std::map<TFontKey, std::unique_ptr<TGlyphRenderer>>& KeptRenderers() {
 TTableTextPainter::TTableTextPainter(TMonoBitmap& bitmap, std::string fontName, bool bold, bool italic)
     : Bitmap(bitmap), FontName(std::move(fontName)), Style{bold, italic} {}
 
-std::int32_t TTableTextPainter::PointsToHeight(double points) {
-  const double height = kPixelsPerInch * points / 72;
-  return std::isfinite(height) ? static_cast<std::int32_t>(std::clamp(height, -1e6, 1e6)) : 0;
+std::int32_t TTableTextPainter::PointsToHeight(std::int32_t points) {
+  return static_cast<std::int32_t>(-(kPixelsPerInch * std::int64_t{points} / 72));
 }
 
 const TGlyphRenderer& TTableTextPainter::Renderer(std::int32_t height, bool styled) {
@@ -39,7 +37,18 @@ const TGlyphRenderer& TTableTextPainter::Renderer(std::int32_t height, bool styl
   const TFontKey key{FontName, height, style.Bold, style.Italic};
   if (const auto it = kept.find(key); it != kept.end()) return *it->second;
   if (kept.size() >= kKeptRenderers) kept.clear();
-  return *kept.emplace(key, std::make_unique<TGlyphRenderer>(FontName, height, style)).first->second;
+  std::unique_ptr<TGlyphRenderer> renderer;
+  if (height >= 0) {
+    renderer = std::make_unique<TGlyphRenderer>(FontName, height, style);
+  } else {
+    TFontRequest request;
+    request.Name = FontName;
+    request.Height = static_cast<int>(std::min<std::int64_t>(-std::int64_t{height}, TGlyphRenderer::kMaxHeight + 1));
+    request.Bold = style.Bold;
+    request.Italic = style.Italic;
+    renderer = std::make_unique<TGlyphRenderer>(request);
+  }
+  return *kept.emplace(key, std::move(renderer)).first->second;
 }
 
 std::int32_t TTableTextPainter::Width(std::string_view text, std::int32_t height, bool styled) {

@@ -21,11 +21,12 @@ class TTableTextPainter {
   // italic apply to the texts that follow the settings' style.
   TTableTextPainter(TMonoBitmap& bitmap, std::string fontName, bool bold, bool italic);
 
-  // The pixel height of the cell (ascent plus descent) of a font of points.
-  static std::int32_t PointsToHeight(double points);
+  // The height of a font given in points: minus its em in pixels.
+  static std::int32_t PointsToHeight(std::int32_t points);
 
-  // Width of the text in a font whose cell is height pixels high; styled:
-  // with the settings' bold and italic.
+  // Width of the text in a font whose cell (ascent plus descent) is height
+  // pixels high, or whose em is -height pixels; styled: with the settings'
+  // bold and italic.
   std::int32_t Width(std::string_view text, std::int32_t height, bool styled);
   // The text with the top-left corner of its cell at (x, y).
   void Draw(std::int32_t x, std::int32_t y, std::string_view text, std::int32_t height, bool styled);

@@ -21,8 +21,6 @@ TEST(TableAttributeNames, LookupIgnoresCaseOnlyAndKnowsEveryName) {
   EXPECT_EQ(FindTableAttribute("fontname"), -1);
   EXPECT_EQ(FindTableAttribute(""), -1);
   EXPECT_EQ(FindTableAttribute("zzz"), -1);
-  // Statements of every part reach the names through the part tree.
-  EXPECT_EQ(LookUpTableAttribute("ROWS"), FindTableAttribute("rows"));
 }
 
 TEST_F(TableAttributes, ValuesAreConvertedByTheirField) {

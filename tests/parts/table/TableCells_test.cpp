@@ -122,6 +122,30 @@ TEST_F(TableCells, DroppedTextPartFillsTheCellsUntilItLeaves) {
   EXPECT_FALSE(t.AcceptsDrop());
 }
 
+TEST_F(TableCells, PressedAndCheckedTablesReadOneOnlyWhileThePointerIsOver) {
+  TTableObjData& t = Table();
+  t.SetTableSize(1, 2, false);
+  TObj* text = new TObj(root.get(), "Text", kKindText, 0);
+  text->Text = "5";
+  // Without mouse mode 2 a press without a part does nothing.
+  t.AcceptDroppedPart(true, nullptr);
+  EXPECT_EQ(t.Cells, (std::vector<std::string>{"", ""}));
+  // In mouse mode 2 the cells read 1 from the press to the release.
+  part->SetMouseMode(2, nullptr);
+  t.AcceptDroppedPart(true, nullptr);
+  EXPECT_EQ(t.Cells, (std::vector<std::string>{"1", "1"}));
+  t.AcceptDroppedPart(false, nullptr);
+  EXPECT_EQ(t.Cells, (std::vector<std::string>{"", ""}));
+  // Check boxes take no part's data: a part over them checks them, and
+  // they clear as it leaves.
+  part->SetMouseMode(0, nullptr);
+  t.DispItems[0].disptype = static_cast<std::uint32_t>(TDisplayKind::CheckBox);
+  t.AcceptDroppedPart(true, text);
+  EXPECT_EQ(t.Cells, (std::vector<std::string>{"1", "1"}));
+  t.AcceptDroppedPart(false, text);
+  EXPECT_EQ(t.Cells, (std::vector<std::string>{"", ""}));
+}
+
 TEST_F(TableCells, DataChangeQueuesThePartForSharingUnlessSharingMadeIt) {
   struct TSharing : TRecordingShareHost {
     TObj* ShareSource() const override { return Source; }

@@ -233,6 +233,31 @@ TEST_F(TableRender, PaintTakesTheKeptPictureUntilAChange) {
   EXPECT_FALSE(t.NeedsRender);
 }
 
+TEST_F(TableRender, ZoomedPaintScalesTheKeptPictureWithoutRendering) {
+  TTableObjData& t = Table();
+  TImg target(CentredBox(part->Width, part->Height));
+  t.OnDataChanged(nullptr, 0);
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  // The kept picture, marked: a rendering would draw the white wall again.
+  TImg marked(CentredBox(part->Width, part->Height));
+  marked.Fill(0xFF0000FFu);
+  marked.Area = marked.Bounds;
+  TVFile pixels(&File(), "board/T!2");
+  WriteRawArea(marked, &pixels, false);
+  const std::vector<std::uint8_t> compact = Stream("!1");
+  // Twice the size: the drawing maps to the part's frame by halving.
+  TImg zoomed(CentredBox(2 * part->Width, 2 * part->Height));
+  TPartTransform twice;
+  twice.fa = twice.fe = 2;
+  twice.ia = twice.ie = 0.5;
+  part->DrawPart(zoomed, zoomed.Bounds, twice, root.get(), 2, 2);
+  EXPECT_EQ(Pixel(zoomed, 160, 100), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(zoomed, 10, 10), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(zoomed, 310, 190), 0xFF0000FFu);
+  EXPECT_FALSE(t.NeedsRender);
+  EXPECT_EQ(Stream("!1"), compact);
+}
+
 TEST_F(TableRender, SavedBoardHoldsTheTableAndItsCompactPictureOnly) {
   Table().SetCellText(0, 0, "x");
   TMemoryStream image;
