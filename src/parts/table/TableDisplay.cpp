@@ -50,14 +50,6 @@ std::uint32_t Shaded(std::uint32_t c1, std::uint32_t c2, std::int64_t percent) {
   return out;
 }
 
-std::uint32_t Gradient(std::uint32_t c1, std::uint32_t c2, std::int64_t f) {
-  std::uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::int64_t a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-    out |= static_cast<std::uint32_t>(((f * b + (65536 - f) * a) >> 16) & 0xFF) << shift;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -78,26 +70,8 @@ void TTableObjData::DrawWall(TImg& image, const TTableDispItem& item, const TRec
     DrawPartInRect(child, image, rect.left, rect.top, rect.right, rect.bottom, page);
     return;
   }
-  if (type == TFillType::None || item.walltype < 0 || !image.HasPixels()) return;
-  const std::int64_t left = std::int64_t{rect.left} - image.Bounds.left, top = std::int64_t{rect.top} - image.Bounds.top;
-  const std::int64_t w = rect.Width(), h = rect.Height();
-  const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + w, image.Width);
-  const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + h, image.Height);
-  for (std::int64_t y = y0; y < y1; ++y) {
-    std::uint32_t* row = image.Pixels + y * image.Width;
-    for (std::int64_t x = x0; x < x1; ++x) {
-      std::int64_t f = 0;
-      switch (type) {
-        case TFillType::Solid: row[x] = Opaque(c1); continue;
-        case TFillType::FromTop: f = Divide((y - top) << 16, h); break;
-        case TFillType::FromLeft: f = Divide((x - left) << 16, w); break;
-        case TFillType::FromTopLeft: f = Divide((x - left) << 15, w) + Divide((y - top) << 15, h); break;
-        case TFillType::FromTopRight: f = Divide((w + left - x - 1) << 15, w) + Divide((y - top) << 15, h); break;
-        default: break;
-      }
-      row[x] = Gradient(c1, c2, f);
-    }
-  }
+  FillBackground(image, std::int64_t{rect.left} - image.Bounds.left, std::int64_t{rect.top} - image.Bounds.top,
+                 rect.Width(), rect.Height(), item.walltype, c1, c2);
 }
 
 void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispItem& item,

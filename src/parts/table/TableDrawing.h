@@ -17,6 +17,13 @@ class TImg;
 void DrawStyledLine(TImg& image, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                     std::int32_t width, std::int32_t type, std::uint32_t colour);
 
+// The one-colour fill (type 1) or a gradient (types 2 to 5: from the top,
+// the left, the top left, the top right) from c1 to c2 over the rectangle
+// of w x h pixels at (left, top) in pixel coordinates, opaque, clipped to
+// the image. Other types draw nothing.
+void FillBackground(TImg& image, std::int64_t left, std::int64_t top, std::int64_t w, std::int64_t h,
+                    std::int32_t type, std::uint32_t c1, std::uint32_t c2);
+
 // The colour step of count (count - 1 steps) from c1 to c2 through the HSV
 // space, opaque; step 0 is c1. Colours are 0x00RRGGBB.
 std::uint32_t ColorStep(std::uint32_t c1, std::uint32_t c2, std::int64_t step, std::int64_t count);

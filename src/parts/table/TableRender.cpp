@@ -14,7 +14,6 @@
 #include "model/PartTreeHosts.h"
 #include "parts/PicturePainter.h"
 #include "parts/table/TableDrawing.h"
-#include "parts/table/TableFault.h"
 #include "parts/table/TableObjData.h"
 #include "script/Prog.h"
 #include "storage/ImgRawStream.h"
@@ -27,15 +26,6 @@ namespace {
 constexpr std::uint32_t kFailureGrey = 0xFF808080;
 constexpr int kRunTimeFaultCode = 4;
 
-// One channel of the background's gradient at factor f (1/65536).
-std::uint32_t Mix(std::uint32_t c1, std::uint32_t c2, std::int64_t f) {
-  std::uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const std::int64_t a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-    out |= static_cast<std::uint32_t>((((65536 - f) * a + f * b) >> 16) & 0xFF) << shift;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -184,30 +174,12 @@ void TTableObjData::DrawItem(TImg& image, const TRect& plot, std::size_t n) {
 }
 
 void TTableObjData::DrawBackground(TImg& image) {
-  if (!image.HasPixels()) return;
-  const std::int64_t w = image.Width, h = image.Height;
-  const std::uint32_t c1 = Settings.backcolor1, c2 = Settings.backcolor2;
-  const auto type = static_cast<TFillType>(Settings.backtype);
   if (Settings.backtype >= static_cast<std::int8_t>(TFillType::Picture)) {
     if (TObj* child = FindChildPart(Settings.backname))
       DrawPartInRect(child, image, image.Bounds.left, image.Bounds.top, image.Bounds.right, image.Bounds.bottom, -1);
     return;
   }
-  for (std::int64_t y = 0; y < h; ++y) {
-    std::uint32_t* row = image.Pixels + y * w;
-    for (std::int64_t x = 0; x < w; ++x) {
-      std::int64_t f = 0;
-      switch (type) {
-        case TFillType::Solid: break;
-        case TFillType::FromTop: f = Divide(y * 65536, h); break;
-        case TFillType::FromLeft: f = Divide(x * 65536, w); break;
-        case TFillType::FromTopLeft: f = Divide(x * 32768, w) + Divide(y * 32768, h); break;
-        case TFillType::FromTopRight: f = Divide((w - 1 - x) * 32768, w) + Divide(y * 32768, h); break;
-        default: return;
-      }
-      row[x] = type == TFillType::Solid ? Opaque(c1) : Mix(c1, c2, f);
-    }
-  }
+  FillBackground(image, 0, 0, image.Width, image.Height, Settings.backtype, Settings.backcolor1, Settings.backcolor2);
 }
 
 TObj* TTableObjData::FindChildPart(const std::string& name) const {
