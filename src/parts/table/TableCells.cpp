@@ -26,17 +26,19 @@ bool HasTableItem(const TTableObjData& table) {
 }
 
 // A number format that leaves no digit once its quoted sections are gone
-// shows the same text whatever the cells hold.
+// shows the same text whatever the cells hold. A double quote without a
+// partner goes alone.
 bool FormatShowsNoDigits(const std::string& format) {
   const std::string_view trimmed = TrimText(format);
   if (trimmed.empty()) return false;
   std::string rest;
-  bool quoted = false;
-  for (char c : trimmed) {
-    if (c == '"')
-      quoted = !quoted;
-    else if (!quoted)
-      rest += c;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] != '"') {
+      rest += trimmed[i];
+      continue;
+    }
+    const std::size_t close = trimmed.find('"', i + 1);
+    if (close != std::string_view::npos) i = close;
   }
   return rest.find_first_of("0#") == std::string::npos;
 }

@@ -167,11 +167,26 @@ TEST_F(TableCells, DataChangeQueuesThePartForSharingUnlessSharingMadeIt) {
 
 TEST_F(TableCells, NumberFormatWithoutDigitsShowsNoChange) {
   TTableObjData& t = Table();
-  t.DispItems[0].yscalefmt = " \"0\"OK ";
-  t.OnDataChanged(nullptr, 1);
-  EXPECT_FALSE(t.NeedsRender);
-  t.OnDataChanged(nullptr, 0);
-  EXPECT_TRUE(t.NeedsRender);
+  const struct {
+    const char* format;
+    bool renders;
+  } cases[] = {
+      {" \"0\"OK ", false},  // the quoted digit does not count
+      {"OK", false},
+      {"\"0", true},  // an unmatched quote goes alone
+      {"0.00", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    t.DispItems[0].yscalefmt = c.format;
+    t.NeedsRender = false;
+    t.OnDataChanged(nullptr, 1);
+    EXPECT_EQ(t.NeedsRender, c.renders) << c.format;
+    // Without the format step every change renders.
+    t.NeedsRender = false;
+    t.OnDataChanged(nullptr, 0);
+    EXPECT_TRUE(t.NeedsRender) << c.format;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "parts/table/TableFixture.h"
 #include "parts/table/TableRecordBytes.h"
 #include "parts/table/TableStream.h"
+#include "storage/MemoryStream.h"
 
 namespace {
 
@@ -131,6 +132,24 @@ TEST_F(TableStream, UnchangedSecondSaveWritesAndReportsNothing) {
   Table().Save(true);
   EXPECT_EQ(hub.Streams.size(), 2u);
   EXPECT_EQ(Stream("!0"), saved);
+}
+
+TEST_F(TableStream, BoardSaveCommitsATypedEditBeforeItWritesTheTree) {
+  TTableObjData& t = Table();
+  t.SelectCell(2, 1);
+  t.BeginCellEdit();
+  t.EditText = "42";
+  // Without and with pictures compressed for the file.
+  for (const int quality : {-1, 80}) {
+    TMemoryStream image;
+    ASSERT_EQ(root->SaveToMemory(image, quality), 0);
+    EXPECT_FALSE(t.Editing);
+    EXPECT_EQ(Reports(), 1);
+    EXPECT_EQ(Event14Runs(), 1);
+    std::unique_ptr<TObj> read = TObj::OpenFromStream(image);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Children[0]->GetTypeData<TTableObjData>()->GetCellText(1, 2), "42");
+  }
 }
 
 // Every field a different value, at the offsets the stream fixes.
