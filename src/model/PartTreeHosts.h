@@ -150,8 +150,7 @@ class TShareHost {
   virtual int Participant() const { return 0; }
   // This board follows a serving board.
   virtual bool IsClient() const { return false; }
-  // Puts the part on the list of parts whose data go to the other boards,
-  // while live sharing runs; a listed part is listed once.
+  // The part's data is to be sent to the boards shared with.
   virtual void AddChangedPart(TObj* part) {}
   // A set-top box is connected: changes made by statements are sent too.
   virtual bool SetTopBoxConnected() const { return false; }

@@ -125,6 +125,14 @@ TEST_F(TableCsv, SavedTextQuotesWhatNeedsItAndReadsBack) {
   EXPECT_EQ(t.Cells, (std::vector<std::string>{"1\r\n2", "tail", ""}));
 }
 
+TEST_F(TableCsv, FileThatCannotBeWrittenIsNamedInAMessage) {
+  const std::string path = folder.Path + "/missing/out.csv";
+  // The text is still given: 2 empty columns, 5 rows.
+  EXPECT_EQ(Table().SaveCsv(path), ",\r\n,\r\n,\r\n,\r\n,\r\n");
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_NE(desktop.boxes()[0].text.find(path), std::string::npos);
+}
+
 TEST_F(TableCsv, FilesAreWrittenInTheSystemCodePageUnlessACharacterHasNoForm) {
   TTableObjData& t = Table();
   t.SetTableSize(1, 1, false);

@@ -152,6 +152,19 @@ TEST_F(TableStream, BoardSaveCommitsATypedEditBeforeItWritesTheTree) {
   }
 }
 
+TEST_F(TableStream, CopyTakesTheCellsAndPictureAsTheyAreNow) {
+  Table().SetCellText(0, 0, "kept");
+  ASSERT_TRUE(Table().NeedsRender);
+  TObj* copy = TObj::CreateCopy(root.get(), part, true, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(Table().NeedsRender);
+  const TTableObjData& copied = *copy->GetTypeData<TTableObjData>();
+  EXPECT_EQ(copied.GetCellText(0, 0), "kept");
+  EXPECT_EQ(StreamBytes(File(), copy->GetPath() + "!1"), Stream("!1"));
+  // Copying is no change of the table: nothing is reported.
+  EXPECT_TRUE(hub.Streams.empty());
+}
+
 // Every field a different value, at the offsets the stream fixes.
 TEST(TableRecordLayout, SettingsRecordPinsItsOffsets) {
   TTableSettings s;
