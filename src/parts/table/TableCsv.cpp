@@ -20,6 +20,29 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
   return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
 }
 
+bool IsCp932Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// The system code page's text in UTF-8. Spreadsheets write mostly digits and
+// commas: runs of ASCII, which reads the same in both, are copied, and only
+// the characters between them go through the converter.
+std::string SystemCodePageToUtf8(const char* data, std::size_t size) {
+  std::string text;
+  text.reserve(size);
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t start = i;
+    while (i < size && static_cast<unsigned char>(data[i]) < 0x80) ++i;
+    text.append(data + start, i - start);
+    const std::size_t other = i;
+    // A lead byte takes the next byte with it, whatever it is, as the
+    // converter would.
+    while (i < size && static_cast<unsigned char>(data[i]) >= 0x80)
+      i += IsCp932Lead(static_cast<unsigned char>(data[i])) && i + 1 < size ? 2 : 1;
+    if (i > other) text += ConvertToUtf8(TTextEncoding::ShiftJis, data + other, i - other);
+  }
+  return text;
+}
+
 class TCsvReader {
  public:
   TCsvReader(TCsvSeparators separators) : Blanks(separators == TCsvSeparators::CommasAndBlanks) {}
@@ -101,7 +124,7 @@ std::string DecodeCsvBytes(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     return ConvertToUtf8(TTextEncoding::Utf16Le, swapped.data(), swapped.size());
   }
-  return ConvertToUtf8(TTextEncoding::ShiftJis, data, bytes.size());
+  return SystemCodePageToUtf8(data, bytes.size());
 }
 
 std::string CsvField(std::string_view cell) {

@@ -5,6 +5,7 @@
 
 #include "parts/table/TableCsv.h"
 #include "parts/table/TableFixture.h"
+#include "platform/Iconv.h"
 #include "platform/SafeFile.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
@@ -54,6 +55,18 @@ TEST(TableCsvText, ByteOrderMarkChoosesTheEncoding) {
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0xFF, 0xFE, 0x42, 0x30}), "あ");
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0xFE, 0xFF, 0x30, 0x42}), "あ");
   EXPECT_EQ(DecodeCsvBytes(std::vector<std::uint8_t>{0x82, 0xA0, 0x2C, 0x31}), "あ,1");
+}
+
+TEST(TableCsvText, SystemCodePageReadsAsTheConverterReadsTheWholeText) {
+  const std::vector<std::vector<std::uint8_t>> cases = {
+      {'1', ',', 0x95, 0x5C, ',', 'x'},   // 表: its second byte is a backslash
+      {0xB8, 0xDE, 'a', 0x81},            // half-width kana, a lead byte at the end
+      {0x81, 0x0A, 'b', 0x80, 0xFF, 'c'},  // a lead byte before a line feed, bytes that start nothing
+      {'p', 'l', 'a', 'i', 'n'},
+  };
+  for (const std::vector<std::uint8_t>& bytes : cases)
+    EXPECT_EQ(DecodeCsvBytes(bytes),
+              ConvertToUtf8(TTextEncoding::ShiftJis, reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 class TableCsv : public TableFixture {
