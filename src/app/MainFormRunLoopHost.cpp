@@ -36,3 +36,7 @@ void TMainFormRunLoopHost::UpdateCaption() {
 void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
   if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
 }
+
+void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
+  if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
+}

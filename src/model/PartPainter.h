@@ -8,8 +8,8 @@ class TObj;
 
 // Hands a part's paint request to the painter of its kind: the content goes
 // into target through transform, limited to rect (drawing coordinates) and
-// multiplied by opacity (0..255). Image, executable and table parts have a
-// painter yet; the other kinds, and parts without type data, paint nothing.
+// multiplied by opacity (0..255). The kinds without a painter of their own,
+// and parts without type data, paint nothing.
 void PaintPartContent(TObj& part, TImg& target, const TRect& rect, const TPartTransform& transform, int opacity);
 
 // A painter used instead of the kinds' own for every part that has type data,

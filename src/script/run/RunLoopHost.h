@@ -29,6 +29,9 @@ class TRunLoopHost {
   virtual void UpdateCaption() {}
   // The board's page number shows green while the board moves by itself.
   virtual void SetPageNumberHighlight(bool on) {}
+  // A character typed while the board is edited goes onto the board: into
+  // the part when it is a text part, else into a new text part.
+  virtual void TypeCharOnBoard(TObj* part, char32_t character) {}
 };
 
 // The registered host, or the neutral one; registering none puts it back.
