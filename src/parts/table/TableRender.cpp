@@ -11,6 +11,7 @@
 #include "core/Img.h"
 #include "core/NumberText.h"
 #include "model/Obj.h"
+#include "model/PageEffectHost.h"
 #include "model/PartTreeHosts.h"
 #include "parts/PicturePainter.h"
 #include "parts/table/TableDrawing.h"
@@ -57,10 +58,13 @@ void TTableObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
       }
       if (PixelStream) WriteRawArea(image, PixelStream.get(), false);
     }
+    // The kept streams hold the plain picture; a transition changes only what is shown.
+    ApplyPageTransition(*Part, image);
     DrawPlacedPicture(image, 0, 0, target, placement, transform, opacity, w, h);
     return;
   }
-  const TImg image = ImgFromRawStream(PixelStream.get(), box, needed);
+  TImg image = ImgFromRawStream(PixelStream.get(), box, needed);
+  ApplyPageTransition(*Part, image);
   DrawPlacedPicture(image, placement.Source.left, placement.Source.top, target, placement, transform, opacity, w, h);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Img.h"
+#include "model/PageEffectHost.h"
 #include "parts/table/TableDrawing.h"
 #include "parts/table/TableFixture.h"
 #include "script/PrintF.h"
@@ -231,6 +232,50 @@ TEST_F(TableRender, PaintTakesTheKeptPictureUntilAChange) {
   EXPECT_EQ(Stream("!2").size(), 80u * 100 * 4);
   EXPECT_EQ(Pixel(smaller, 40, 10), 0xFFFF0000u);
   EXPECT_FALSE(t.NeedsRender);
+}
+
+// An effect module that notes each call and paints the picture green.
+class TGreenEffect : public TPageEffectHost {
+ public:
+  TGreenEffect() { SetPageEffectHost(this); }
+  ~TGreenEffect() override { SetPageEffectHost(nullptr); }
+  void ApplyEffect(TImg& target, TImg*, std::uint32_t word, double progress, TObj* part) override {
+    Calls.push_back({word, progress, part});
+    target.Fill(0xFF00FF00);
+  }
+  struct TCall {
+    std::uint32_t Word;
+    double Progress;
+    TObj* Part;
+  };
+  std::vector<TCall> Calls;
+};
+
+TEST_F(TableRender, PageTransitionChangesThePaintedPictureOnly) {
+  TGreenEffect effect;
+  TTableObjData& t = Table();
+  part->InsertPage(1, "", -1);
+  part->CurPage = 0;
+  part->SetPageEffect(0, 0x10000);
+  part->PagePos = 0.25;
+  TImg target(CentredBox(part->Width, part->Height));
+  t.OnDataChanged(nullptr, 0);
+  // Rendered afresh, then painted from the kept pixels: both pass through the effect.
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  EXPECT_EQ(Pixel(target, 40, 10), 0xFF00FF00u);
+  EXPECT_FALSE(t.NeedsRender);
+  target.Fill(0);
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  EXPECT_EQ(Pixel(target, 40, 10), 0xFF00FF00u);
+  ASSERT_EQ(effect.Calls.size(), 2u);
+  EXPECT_EQ(effect.Calls[0].Word, 0x10000u);
+  EXPECT_DOUBLE_EQ(effect.Calls[0].Progress, 0.25);
+  EXPECT_EQ(effect.Calls[0].Part, part);
+  // The transition over, the kept picture is the table's own.
+  part->PagePos = 0;
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  EXPECT_EQ(effect.Calls.size(), 2u);
+  EXPECT_EQ(Pixel(target, 40, 10), 0xFFFFFFFFu);
 }
 
 TEST_F(TableRender, ZoomedPaintScalesTheKeptPictureWithoutRendering) {
