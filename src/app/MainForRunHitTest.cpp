@@ -11,6 +11,7 @@
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "parts/ToolObjData.h"
@@ -244,8 +245,14 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
     if (!result || !resultItem) return nullptr;
 
     if (result->Kind == kKindTable && !selected) {
-      if (const TTableObjData* table = result->GetTypeData<TTableObjData>(); table && table->IsInputEnabled())
-        return nullptr;
+      if (TTableObjData* table = result->GetTypeData<TTableObjData>()) {
+        // On a table that takes input only its input items catch the pointer.
+        if (table->HitTestInputItem(ClampToInt32(resultX), ClampToInt32(resultY), result == ShownBoard)) {
+          zone = THitZone::TableCell;
+          return result;
+        }
+        if (table->IsInputEnabled()) return nullptr;
+      }
     }
     zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
     if (SimMainF && SimMainF->RunStarted && result != selected) zone = THitZone::Body;

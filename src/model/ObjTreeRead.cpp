@@ -262,6 +262,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   if (!ReadPages(part, pages, read)) return false;
   if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, form.PagePosMessage);
 
+  if (part.TypeData) part.TypeData->ConvertAfterTreeRead(form.ConvertStatements);
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
 
   if (part.Root == &part) {

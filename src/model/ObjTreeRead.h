@@ -55,6 +55,8 @@ struct TRecordForm {
   // Bytes of a page state after the child's number: 44 lack the child's own
   // page position, which reads as 0.
   std::int32_t StateBytes = 52;
+  // The type data convert older content after the record, statements too.
+  bool ConvertStatements = true;
   // Turns a settings block of an older generation into the current one.
   void (*ConvertSettings)(TObj& part) = nullptr;
 };

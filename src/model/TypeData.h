@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,18 @@ class TTypeData {
   virtual void CollapseRepeatedFrames(int start) {}
   // Closes the stream handles and opens them again by the part's current path.
   virtual void ReopenStreams() {}
+  // Before a board save numbers the tree: what is pending (a typed edit, a
+  // rendering) is finished, which may run statements.
+  virtual void PrepareSave() {}
+  // Before the part's record is written into the part tree: content held in
+  // memory reaches the part's streams, without running statements. shared:
+  // the tree goes to a board that joins live sharing, and a changed stream
+  // is reported to the change hub.
+  virtual void StoreBeforeTreeWrite(bool shared) {}
+  // After the part's record was read from a board's tree (its settings and
+  // statements are read by then): content of older versions is converted;
+  // statements: the conversion may also change the part's statements.
+  virtual void ConvertAfterTreeRead(bool statements) {}
   // Writes edited frame caches back (n -1: every frame).
   virtual void FlushFrameCache(int n) {}
   // Before the part's streams are copied (a deep copy, a transfer to another
@@ -122,6 +135,15 @@ class TTypeData {
   virtual void OnDataChanged(TObj* source, int) {}
   // The content as one line of text for page summaries.
   virtual std::string GetSummaryText() const { return {}; }
+  // The texts that "@d" of the part stands for when the kind keeps its own
+  // (a table's cells); none: the part's data lines serve.
+  virtual std::vector<std::string>* DataCells() { return nullptr; }
+  // Whether two subscripts address those texts as a grid of columns and
+  // rows (column-major), and its size.
+  virtual bool DataGrid(std::int32_t& columns, std::int32_t& rows) const { return false; }
+  // A statement changed those texts (source: the statements' origin): the
+  // kind reports the change as it reports its own.
+  virtual void AnnounceDataChange(TObj* source) {}
   // Whether the part takes input by pointer and keys at run time.
   virtual bool IsInputEnabled() const { return false; }
   // Stops playing or recording; with release, also frees what was loaded to play.
