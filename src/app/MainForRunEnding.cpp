@@ -13,6 +13,7 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "platform/ModalResult.h"
@@ -274,6 +275,7 @@ void TMainForRunF::EndBoardSession() {
     ShownBoard = nullptr;
     BoardRoot.reset();
   }
+  if (MidiM2) MidiM2->CloseStream();
   CloseAction = 2;
   Closing = true;
   if (View) View->CloseWindow();

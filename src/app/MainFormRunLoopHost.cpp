@@ -36,3 +36,5 @@ void TMainFormRunLoopHost::UpdateCaption() {
 void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
   if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
 }
+
+bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing; }

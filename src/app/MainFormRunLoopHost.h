@@ -15,4 +15,5 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
   void UpdateCaption() override;
   void SetPageNumberHighlight(bool on) override;
+  bool Closing() const override;
 };

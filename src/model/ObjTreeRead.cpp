@@ -263,6 +263,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, form.PagePosMessage);
 
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
+  if (part.TypeData) part.TypeData->CheckStreamHeader(!form.FullStreamCheck);
 
   if (part.Root == &part) {
     // A tree written from a part below a board's root has no list: its

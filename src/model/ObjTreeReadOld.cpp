@@ -89,5 +89,6 @@ bool TObj::ReadTree501(TVFile& stream, TObjectTable& table, int dataVersion) {
   form.ChangeFlags = kChangedAll;
   form.StateBytes = dataVersion == 501 ? 52 : 44;
   form.ConvertSettings = ConvertSettings501;
+  form.FullStreamCheck = true;
   return ReadPartRecord(*this, stream, table, form);
 }

@@ -8,8 +8,9 @@ class TObj;
 
 // Hands a part's paint request to the painter of its kind: the content goes
 // into target through transform, limited to rect (drawing coordinates) and
-// multiplied by opacity (0..255). Only image and executable parts have a
-// painter yet; the other kinds, and parts without type data, paint nothing.
+// multiplied by opacity (0..255). Each kind paints through its type data
+// (sound and MIDI parts their icons); parts without type data paint
+// nothing.
 void PaintPartContent(TObj& part, TImg& target, const TRect& rect, const TPartTransform& transform, int opacity);
 
 // A painter used instead of the kinds' own for every part that has type data,

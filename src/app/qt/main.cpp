@@ -9,6 +9,7 @@
 #include "app/qt/MainView.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/panels/qt/TmExePanelView.h"
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
+  InstallQtAudio();
   RegisterPanelsViews();
   int result = 0;
   {

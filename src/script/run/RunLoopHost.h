@@ -29,6 +29,8 @@ class TRunLoopHost {
   virtual void UpdateCaption() {}
   // The board's page number shows green while the board moves by itself.
   virtual void SetPageNumberHighlight(bool on) {}
+  // The main window is closing: a pause then leaves sound and MIDI alone.
+  virtual bool Closing() const { return false; }
 };
 
 // The registered host, or the neutral one; registering none puts it back.

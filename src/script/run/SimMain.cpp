@@ -75,8 +75,15 @@ void TSimMainF::StepPartPage(TObj* part, int direction, TObj* source) {
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
 
-// Media of hidden parts keep playing until sound, MIDI and record parts can
-// be stopped; what is hidden here is the part's shown state.
+void TSimMainF::StopPartAnimation(TObj* part) {
+  if (!part || !part->AnimRunning) return;
+  part->AnimRunning = 0;
+  part->AnimCountLeft = 0;
+  part->AnimDirection = 1;
+  std::erase(MovingParts, TObjRef(part));
+}
+
+// Record parts keep playing when hidden until they can be stopped.
 void TSimMainF::HidePart(TObj* part) {
   if (!part) return;
   if (SelectedPart == part) SelectPart(nullptr);
@@ -92,6 +99,9 @@ void TSimMainF::HidePart(TObj* part) {
       if (state->Child->RunFlags & 0x10) shown.emplace_back(state->Child);
   for (const TObjRef& child : shown)
     if (child) HidePart(child.Get());
+  // A sound inside a record part is the record part's to stop.
+  const bool recordSound = part->Kind == kKindSound && part->Parent && part->Parent->Kind == kKindRecord;
+  if (self && RunRoot && part->Root == RunRoot && part->TypeData && !recordSound) part->TypeData->StopIfNotKept(true);
   // An animation that showing the part started ends with it; outside a run
   // none is running.
   if (self && RunInProgress && part->AnimRunning && part->DispAnim) {
