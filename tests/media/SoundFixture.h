@@ -12,7 +12,54 @@
 #include "platform/AudioDevice.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
+#include "platform/LittleEndian.h"
 #include "support/FakeClock.h"
+
+// The fields of a WAV file's fmt chunk (16 bytes) and its data.
+struct TWavSpec {
+  int Tag = 1;
+  int Channels = 1;
+  std::uint32_t Rate = 22050;
+  int Bits = 16;
+  int BlockAlign = -1;  // -1: channels x bits / 8
+  std::vector<std::uint8_t> Data;
+  // Claimed size of the data chunk; -1: the data's size.
+  std::int64_t DataClaim = -1;
+  // A chunk of this many bytes between fmt and data (odd sizes are padded).
+  int Filler = 0;
+};
+
+inline std::vector<std::uint8_t> WavBytes(const TWavSpec& spec) {
+  std::vector<std::uint8_t> body;
+  body.insert(body.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  AppendLe32(body, 16);
+  const int align = spec.BlockAlign >= 0 ? spec.BlockAlign : spec.Channels * spec.Bits / 8;
+  AppendLe16(body, static_cast<std::uint32_t>(spec.Tag));
+  AppendLe16(body, static_cast<std::uint32_t>(spec.Channels));
+  AppendLe32(body, spec.Rate);
+  AppendLe32(body, static_cast<std::uint32_t>(align) * spec.Rate);
+  AppendLe16(body, static_cast<std::uint32_t>(align));
+  AppendLe16(body, static_cast<std::uint32_t>(spec.Bits));
+  if (spec.Filler > 0) {
+    body.insert(body.end(), {'L', 'I', 'S', 'T'});
+    AppendLe32(body, static_cast<std::uint32_t>(spec.Filler));
+    body.insert(body.end(), static_cast<std::size_t>(spec.Filler + (spec.Filler & 1)), 0x55);
+  }
+  body.insert(body.end(), {'d', 'a', 't', 'a'});
+  AppendLe32(body, static_cast<std::uint32_t>(spec.DataClaim >= 0 ? spec.DataClaim : static_cast<std::int64_t>(spec.Data.size())));
+  body.insert(body.end(), spec.Data.begin(), spec.Data.end());
+  std::vector<std::uint8_t> file{'R', 'I', 'F', 'F'};
+  AppendLe32(file, static_cast<std::uint32_t>(body.size()));
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+// 16-bit little-endian samples as bytes.
+inline std::vector<std::uint8_t> Pcm16(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> bytes;
+  for (std::int16_t s : samples) AppendLe16(bytes, static_cast<std::uint16_t>(s));
+  return bytes;
+}
 
 // A mixer over the null output, which keeps what it plays, on a clock that
 // stands still until a test runs it; sound streams in the scratch container.

@@ -91,9 +91,11 @@ std::int64_t TWaveM::ImportWavFile(TVFile& sound, const std::string& fileName) {
     close(fd);
     return -1;
   }
+  // The first 16 bytes of the fmt chunk (IsPlainPcm saw them), marker 0.
+  std::uint8_t fmt[TWaveFormat::kSize] = {};
+  std::copy_n(wave.Fmt.begin(), 16, fmt);
   TSoundHeader header;
-  header.Format.Read(wave.Fmt.data());
-  header.Format.Marker = 0;
+  header.Format.Read(fmt);
   header.Format.AvgBytesPerSec = static_cast<std::uint32_t>(frameBytes) * wave.Rate();
   sound.Clear();
   header.Write(sound);
