@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
+#include "ui/panels/MediaParts.h"
 #include "ui/panels/OpenToolPanel.h"
 
 namespace {
@@ -204,6 +205,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::OpenToolPanel:
       if (TmExeDM) OpenToolPanel(*TmExeDM);
       break;
+    case C::ShowPartEditor: {
+      // The sound editor; the editors of the other kinds come with them.
+      TObj* part = argumentPart ? argumentPart : (SimMainF ? SimMainF->SelectedPart : nullptr);
+      if (inBoard(part) && part->Kind == kKindSound) RunSoundEditor(part, false);
+      break;
+    }
     case C::RunButtonCommand:
       // The clear commands; the layout's other commands come with its runner.
       if (const auto action = ClearActionOfButton(ToolButtonCodeFromNumber(item.Argument.Number)); action && TmExeDM)

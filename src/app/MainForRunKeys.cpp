@@ -83,13 +83,16 @@ void TMainForRunF::ForwardDialogKeyPress(char32_t& key, bool flag) {
   key = HandleKeyPress(key, flag ? kSourceDialogFlagged : kSourceDialog);
 }
 
-void TMainForRunF::HandleKeyDown(int& key, std::uint16_t, int) {
+void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
   if (key == kVkPause) {
     if (SimMainF) SimMainF->TogglePause();
     key = 0;
     return;
   }
   if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
+  // Ctrl+Enter opens the editor of the selected part.
+  if (key == kVkReturn && (shift & kCtrlKey) && source == kSourceWindow && !ListBoardMode)
+    PostCommand(nullptr, Selection(), TCommandCode::ShowPartEditor);
 }
 
 void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {

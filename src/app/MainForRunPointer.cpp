@@ -381,6 +381,11 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     TObj* hitBelow = HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
+    // A click on a part runs its click action.
+    if (left && !Dragged && quick && SimMainF && SimMainF->RunStarted) {
+      THitZone zone = THitZone::None;
+      if (TObj* clicked = HitTestParts(bx, by, zone); clicked && clicked->Parent) SimMainF->ClickPart(clicked);
+    }
 
     if ((Editing(*this) || (View && !View->Borderless())) && TmExeDM) {
       TTmExeDM& dm = *TmExeDM;

@@ -26,6 +26,7 @@ constexpr int kRemixBlocks = 256;
 constexpr int kRemixPause = 48;
 constexpr int kNoRemix = 99999;
 constexpr int kMixerBreath = 64;
+constexpr std::uint32_t kLargestRate = 384000;
 
 int Wrap(int block) { return block & (TWaveM::kBlocks - 1); }
 
@@ -49,7 +50,8 @@ TWaveData::TWaveData(TVFile* stream, TSoundObjData* owner) : Owner(owner), Strea
   std::int64_t length = header.PcmBytes;
   if (Format.BitsPerSample > 8) length /= 2;
   if (Format.Channels == 2) length /= 2;
-  Length = length;
+  // A rate no device plays is a damaged header: the sound is not played.
+  Length = Format.SamplesPerSec > 0 && Format.SamplesPerSec <= kLargestRate ? length : 0;
   Reader.Bind(Stream, Format, header.DataStart(Stream ? Stream->Size() : 0));
   PendingStep = Step = StepOf(Speed);
 }

@@ -83,6 +83,22 @@ void TSimMainF::StopPartAnimation(TObj* part) {
   std::erase(MovingParts, TObjRef(part));
 }
 
+void TSimMainF::ClickPart(TObj* part) {
+  if (!RunStarted || !part) return;
+  const int modes = part->GetActiveMouseMode();
+  // The actions on the parent and the other modes come with the pointer
+  // input of runs.
+  if ((modes >> 4) != 0 || (modes & 0x0F) != 1) return;
+  if (part->AnimRunning || part->PageMoveRunning) {
+    StopPartAnimation(part);
+    part->PageMoveRunning = 0;
+    part->MoveTargetPos = -1.0;
+    std::erase(MovingParts, TObjRef(part));
+    return;
+  }
+  StepPartPage(part, 1, nullptr);
+}
+
 // Record parts keep playing when hidden until they can be stopped.
 void TSimMainF::HidePart(TObj* part) {
   if (!part) return;

@@ -37,6 +37,9 @@ class TSimMainF {
   void HidePart(TObj* part);
   // The part's running page animation stops.
   void StopPartAnimation(TObj* part);
+  // The click action of the part's own mouse mode: mode 1 stops a running
+  // page animation or page move, or else turns the part a page on.
+  void ClickPart(TObj* part);
   // The next-page (direction 1 or more) or previous-page action on a part:
   // a running page move or animation stops on the page it was heading for.
   void StepPartPage(TObj* part, int direction, TObj* source);
