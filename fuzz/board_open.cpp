@@ -1,20 +1,31 @@
-// A board file opened whole: the first byte chooses the data version written
-// into the container's header (and with it the reader of the part-record tree
-// and the conversions of older boards), the rest is the stream "/". The open
-// must accept or refuse without crashing or leaking; a board it accepts must
-// write as a current tree that reads back to its last byte.
+// A board file opened as the program opens the file named on its command
+// line: the command line is read, the start-up opens the file (or refuses it,
+// saying why, and starts a new board), attaches the engine and draws the
+// board. The first byte chooses the file. Below 0x80 it is a native board
+// built here whose data version the byte chooses (and with it the reader of
+// the part-record tree and the conversions of older boards), the rest being
+// the stream "/". From 0x80 on the rest is the whole file, named by the byte
+// as a native board (".bhn"), a JPEG board (".jpeg") or a program without
+// extension (a self-running program when it carries a board). Whatever the
+// bytes, a board runs afterwards; a board that opened from the file writes as
+// a current tree that reads back to its last byte; and the file is never
+// written.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BoardFuzzing.h"
-#include "ProgramStart.h"
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
 #include "model/Obj.h"
+#include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
@@ -22,6 +33,7 @@
 namespace {
 
 constexpr int kVersions[] = {150, 400, 501, 502, 540, 555, 600, 969, 970, 1000};
+constexpr const char* kWholeFileNames[] = {"board.bhn", "board.jpeg", "lesson"};
 
 std::vector<std::uint8_t> BoardImage(int version, const std::uint8_t* tree, std::size_t size) {
   using namespace ContainerFormat;
@@ -44,25 +56,60 @@ std::vector<std::uint8_t> BoardImage(int version, const std::uint8_t* tree, std:
   return image;
 }
 
+// A home of its own for the program's folders and settings, gone at exit.
+// The name outlives every static, so that the exit handler can still read it.
+const std::string& FuzzHome() {
+  static const std::string* const home = [] {
+    auto* path = new std::string(ProgramTempFolder() + "/fuzz_board_open_" + std::to_string(getpid()));
+    std::filesystem::create_directories(*path);
+    setenv("HOME", path->c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (*path + "/config").c_str(), 1);
+    std::atexit([] {
+      std::error_code error;
+      std::filesystem::remove_all(FuzzHome(), error);
+    });
+    return path;
+  }();
+  return *home;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::uint8_t buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM fileM(64);
-  static const std::string path = "/tmp/fuzz_board_open_" + std::to_string(getpid()) + ".brd";
   if (size < 1 || size > (1u << 20)) return 0;
-  const int version = kVersions[data[0] % std::size(kVersions)];
-  if (!WriteWholeFile(path, BoardImage(version, data + 1, size - 1))) return 0;
-  std::unique_ptr<TObj> root = TObj::OpenBoard(path);
-  if (root->Kind == kKindBlank) {
-    if (root->GetPFile() || !root->Children.empty()) std::abort();
-    return 0;
+  const std::string& home = FuzzHome();
+  const bool whole = data[0] & 0x80;
+  const std::string path =
+      home + "/" + (whole ? kWholeFileNames[data[0] % std::size(kWholeFileNames)] : "fuzzed.bhn");
+  const std::vector<std::uint8_t> bytes = whole ? std::vector<std::uint8_t>(data + 1, data + size)
+                                                : BoardImage(kVersions[data[0] % std::size(kVersions)], data + 1, size - 1);
+  if (!WriteWholeFile(path, bytes)) return 0;
+  {
+    TGlobalModules modules(home + "/tarmola", "\"" + path + "\"");
+    TMainForRunF& form = *MainForRunF;
+    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
+    if (!form.BoardRoot || form.PaintState != 0) std::abort();
+    form.ProcessPending();
+    if (form.DocumentPath == path) {
+      TVFile out(FileM->ScratchFile(), "*out");
+      out.Clear();
+      out.WriteInt(form.BoardRoot->NumberObjects(0));
+      form.BoardRoot->WriteTree(out);
+      std::unique_ptr<TObj> again = TObj::CreateBlank();
+      if (!again->ReadWholeTree(out) || out.Position != out.Size()) std::abort();
+    }
   }
-
-  TVFile out(fileM.ScratchFile(), "*out");
-  out.Clear();
-  out.WriteInt(root->NumberObjects(0));
-  root->WriteTree(out);
-  std::unique_ptr<TObj> again = TObj::CreateBlank();
-  if (!again->ReadWholeTree(out) || out.Position != out.Size()) std::abort();
+  if (ReadWholeFile(path) != bytes) std::abort();
+  unlink(path.c_str());
   return 0;
 }

@@ -1,6 +1,6 @@
 // A text part's "!0" record comes from boards: any bytes must read without a
-// fault, write and read back to the same bytes, and their frames, margins and
-// shadows must measure and draw without one.
+// fault, write and read back to the same bytes, and their text, frames,
+// margins and shadows must measure and draw without one.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   turned.fa = std::cos(a), turned.fb = -std::sin(a), turned.fd = std::sin(a), turned.fe = std::cos(a);
   turned.InvertForward();
   text->DrawDecoration(target, target.Bounds, turned, 200);
+  // The text itself, in whatever formats and spacings the record holds.
+  text->MeasureText();
+  TImg laidOut(TRect{0, 0, 60, 40});
+  text->Render(&laidOut);
   delete part;
   return 0;
 }

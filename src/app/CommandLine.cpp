@@ -74,6 +74,9 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
   const std::string base = CurrentFolder();
   std::string document;
   std::string star;
+  // The first text named that exists nowhere: the start-up says so instead of
+  // quietly opening another board.
+  std::string missing;
   bool documentFound = false;
   std::vector<TCandidate> candidates;
   std::size_t i = 0;
@@ -129,6 +132,7 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
       }
       const std::string path = MakeAbsolute(it->Text, base);
       if (LowerExtension(path) == ".tms" && SettingsPath.empty()) SettingsPath = path;
+      if (missing.empty() && LowerExtension(path) != ".tms" && !Exists(path)) missing = path;
       if (Exists(path)) {
         chosen = &*it;
         chosenPath = path;
@@ -144,6 +148,7 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
     }
     i = (chosen ? chosen->Resume : tokenEnd) + 1;
   }
+  MissingDocumentPath = documentFound || !star.empty() ? std::string() : missing;
   if (documentFound)
     DocumentPath = document;
   else if (!star.empty())

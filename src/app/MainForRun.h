@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/HintWinF.h"
+#include "app/MyHintWindow.h"
 #include "app/PointerInput.h"
 #include "board/CommandValue.h"
 #include "board/ShownPartItem.h"
@@ -23,6 +25,7 @@ class TNetF;
 class TStylusDM;
 class TObj;
 class TMainWindowView;
+class TPopupViews;
 struct tm;
 
 // One deferred command: run by the idle pass of the main loop, never inside
@@ -97,6 +100,9 @@ class TMainForRunF {
   std::unique_ptr<TObj> BoardRoot;
   // The board's file; empty while it has no name.
   std::string DocumentPath;
+  // A file named on the command line that does not exist (then no document
+  // was named): the start-up tells the user and starts a new board.
+  std::string MissingDocumentPath;
   bool EditorMode = true;
   bool PlayOnly = false;
   bool RunTimeExe = false;
@@ -220,6 +226,15 @@ class TMainForRunF {
   // The board saved under the folder and name of the day, its own name
   // unchanged; the path written, or empty.
   std::string KeepDatedCopy();
+  // The user changed the board (its parts, pages, drawings or settings)
+  // since it was opened or last saved: only then does closing save or ask.
+  // Turning pages, zooming and moving the window change nothing.
+  bool BoardChangedSinceSave() const;
+  // The board as it is now counts as saved.
+  void MarkBoardSaved();
+  // The change hub's count of the user's edits when the board was opened or
+  // last saved.
+  std::uint64_t EditsAtLastSave = 0;
 
   // The start-up sequence runs again (with DocumentPath) at its next turn.
   bool StartTimerEnabled = false;
@@ -397,6 +412,74 @@ class TMainForRunF {
   // One wheel notch at a client point; answers whether it was handled.
   bool FormMouseWheelDown(std::uint16_t shift, std::int32_t x, std::int32_t y);
   bool FormMouseWheelUp(std::uint16_t shift, std::int32_t x, std::int32_t y);
+
+  // ---- Hints (MainForRunHints.cpp, MyHintWindow.cpp, HintWinF.cpp) ----
+
+  // The hint level everywhere it is kept (0 none, 1-7 which hints show).
+  void SetHintLevel(int level);
+  // Dialogs silence hints around their modal phase.
+  void SuppressHints(bool flag);
+  // The hint and information windows' font size (15 below 9).
+  void SetEditorFontSize(int size);
+  // The application's current hint changed: the hint window's memo shows it.
+  void OnApplicationHint(const std::string& hint);
+  // The window's hint follows the engine's hint text, else the run engine's,
+  // else the board's information text.
+  void UpdateWindowHint();
+  // Input that may close the shown hint.
+  void HintMessage(TMyHintWindow::TMessage message);
+  // The hint's timer: a hint shows once the pointer rests over it, and goes
+  // after a while.
+  void HintTick();
+  // The shown hint goes, and the next shows only after the pointer rests.
+  void CancelHint();
+  // The text as an alpha mask of width x height (colour 0): glyphs drawn at
+  // twice the height and reduced two by two. A negative height gives a 50 x
+  // 50 block of grey and yellow. The mask is kept until the next call.
+  const TImg& RenderTextMask(const std::string& text, int height, int& width, int& maskHeight);
+
+  // The window's hint; shown only while hints are not suppressed.
+  std::string Hint;
+  bool ShowHints = true;
+  // Millisecond of day the hint delay started; 0 not started.
+  int HintStartTime = 0;
+  // The cursor when the hint was last painted; x -1000: no hint shows.
+  TIntPoint HintCursorPos{-1000, 0};
+  TMyHintWindow HintWindow{*this};
+  THintWinF HintWin;
+  bool HintShown = false;
+  int HintShownTime = 0;
+  // Millisecond of day before which the next hint is not tried.
+  int HintRetryTime = 0;
+  std::unique_ptr<TImg> TextMask;
+  // The views of the menu and the hints; none in tests that need none.
+  TPopupViews* Popups = nullptr;
+
+  // ---- The board menu and what the menu and keys ask of the window (MainForRunMenu.cpp) ----
+
+  // Command 9: the board menu at the pointer (the list board's item menu for
+  // item).
+  void PopupBoardMenu(TObj* item);
+  // The menus' full-screen toggle, through the command dialog's buttons.
+  void FullScreenMItemClick();
+  // Opens the help; then the hint window shows.
+  void ShowHelp();
+  // An edit-panel action on one part (24 input on, 25 off); the placement
+  // code to use, -1 when done.
+  int ApplyEditPanelAction(TObj* part, int action, int placement);
+  // Places a copy of part into target's current page at the client point
+  // with the placement code; answers the part placed.
+  TObj* InsertObjects(TObj* part, TObj* target, int placement, TIntPoint point);
+  // Offers part to the insertion dialog (kind 0-7).
+  void AskInsertObject(TObj* part, int kind);
+  // Whether empty board pixels catch the pointer on a see-through board.
+  void SetCatchEmptyArea(bool on) { CatchEmptyArea = on; }
+  bool CatchEmptyArea = true;
+  // The window's remembered drop point (client pixels).
+  TIntPoint DropPoint;
+  // The options parts are drawn into the board with: 1 see-through
+  // background colour, 2 see-through outside.
+  int TransparencyOptions = 0;
 
   // ---- Tablet input (StylusDM.cpp) ----
 

@@ -13,8 +13,15 @@
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
-#include "ui/panels/MediaParts.h"
+#include "ui/editors/ChangeObjF.h"
+#include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/ConnectorEditF.h"
+#include "ui/editors/PartEditors.h"
+#include "ui/editors/TextEditF.h"
+#include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
+#include "ui/panels/TmDialogF.h"
+#include "ui/panels/TmExePanel3F.h"
 
 namespace {
 
@@ -149,7 +156,60 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         ReplaceBoard(std::unique_ptr<TObj>(argumentPart), false);
       break;
     case C::ShowDialogQuickButtons:
-      if (TmExeDM) TmExeDM->ShowQuickButtons(11, ClientW / 2.0, ClientH);
+      if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, ClientW / 2.0, ClientH);
+      break;
+    case C::ShowCommandDialog:
+      if (TmExeDM) ShowCommandDialog(*TmExeDM);
+      if (StayOnTop) KeepOnTop();
+      break;
+    case C::InsertOrEditPart: {
+      if (TmExeDM) TmExeDM->HideQuickButtons();
+      TObj* part = dataPart ? dataPart : board;
+      if (inBoard(part)) {
+        if (item.Argument.Number < 4)
+          AskInsertObject(part, item.Argument.Number);
+        else if (TmExeDM)
+          RunEditPanel(*TmExeDM, part, item.Argument.Number - 5);
+      }
+      TmExePanel3F().ClearChoice();
+      break;
+    }
+    case C::ShowTextEditor:
+      if (TmExeDM) ShowTextEditor(*TmExeDM);
+      break;
+    case C::ColorDialogHook:
+    case C::ShowColorDialog:
+      if (TmExeDM) ShowColorDialog(*TmExeDM);
+      break;
+    case C::ShowAnimEditor:
+      if (TmExeDM) ShowAnimEditor(*TmExeDM);
+      break;
+    case C::PopupMenu:
+      PopupBoardMenu(argumentPart);
+      break;
+    case C::ShowHelp:
+      ShowHelp();
+      break;
+    case C::ApplyMenuChange:
+      if (inBoard(dataPart) && TmExeDM) TmExeDM->ApplyMenuChange(MenuItemFromNumber(item.Argument.Number), dataPart);
+      break;
+    case C::ShowSizeDialog:
+      if (inBoard(dataPart) && TmExeDM) ShowSizeDialog(*TmExeDM, dataPart);
+      break;
+    case C::ApplyMagnification:
+      if (TmExeDM) TmExeDM->ApplyMagnification(MenuItemFromNumber(item.Argument.Number));
+      break;
+    case C::ShowPartEditor:
+      if (TmExeDM) ShowPartEditor(*TmExeDM, argumentPart);
+      break;
+    case C::EditConnector:
+      if (inBoard(argumentPart)) EditConnector(argumentPart);
+      break;
+    case C::EditTextPart:
+      if (TmExeDM) TmExeDM->EditTextPart(item.Data.Number);
+      break;
+    case C::CarryPartToNextPage:
+      if (TmExeDM) TmExeDM->CarryPartToNextPage(dataPart, argumentPart);
       break;
     case C::CloseWindow:
       Closing = true;
@@ -200,17 +260,18 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     case C::ReselectPart:
-      if (inBoard(dataPart) && SimMainF) SimMainF->SelectPart(dataPart);
+      if (inBoard(dataPart) && SimMainF) {
+        SimMainF->SelectPart(dataPart);
+        // The point comes packed as y x 65536 + x.
+        const std::int32_t packed = item.Argument.Number;
+        const double x = packed == -1 ? LastPoint.x : packed % 65536;
+        const double y = packed == -1 ? LastPoint.y : packed / 65536;
+        if (TmExeDM && SimMainF->SelectedPart == dataPart) TmExeDM->PopUpQuickButtons(dataPart, x, y);
+      }
       break;
     case C::OpenToolPanel:
       if (TmExeDM) OpenToolPanel(*TmExeDM);
       break;
-    case C::ShowPartEditor: {
-      // The sound editor; the editors of the other kinds come with them.
-      TObj* part = argumentPart ? argumentPart : (SimMainF ? SimMainF->SelectedPart : nullptr);
-      if (inBoard(part) && part->Kind == kKindSound) RunSoundEditor(part, false);
-      break;
-    }
     case C::RunButtonCommand:
       // The clear commands; the layout's other commands come with its runner.
       if (const auto action = ClearActionOfButton(ToolButtonCodeFromNumber(item.Argument.Number)); action && TmExeDM)

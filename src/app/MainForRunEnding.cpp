@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -13,11 +14,14 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
+#include "platform/ClockSource.h"
 #include "platform/Desktop.h"
 #include "platform/ModalResult.h"
 #include "platform/Settings.h"
+#include "platform/UniqueFile.h"
 #include "platform/UserFolders.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
@@ -25,6 +29,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How long a box at the end of the desktop session waits for an answer.
+constexpr int kSessionEndBoxMs = 5000;
 
 constexpr const char* kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
@@ -35,11 +42,13 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
+// A name made for a save is taken at once, so that no other board saved in
+// the same second (another instance ending with the session) gets it too.
+// The file stays empty until the save writes it, and goes again when the save
+// fails.
+void RemoveReservedFile(const std::string& path) {
+  std::error_code error;
+  if (!path.empty() && fs::is_regular_file(path, error) && fs::file_size(path, error) == 0) fs::remove(path, error);
 }
 
 }  // namespace
@@ -48,10 +57,7 @@ std::string DatedSavePath(const std::string& saveFolder, const std::string& boar
   char day[96];
   std::snprintf(day, sizeof day, "%04d年%02d月%02d日(%s)", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
                 kWeekdays[((when.tm_wday % 7) + 7) % 7]);
-  char time[96];
-  std::snprintf(time, sizeof time, "%d月%d日%02d時%02d分%02d秒", when.tm_mon + 1, when.tm_mday, when.tm_hour,
-                when.tm_min, when.tm_sec);
-  return saveFolder + "/" + day + "/" + boardName + " " + time + ".jpeg";
+  return saveFolder + "/" + day + "/" + boardName + " " + SaveTimeText(when) + ".jpeg";
 }
 
 std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
@@ -76,15 +82,21 @@ std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
 }
 
 // The exit command and the end of the session give an unnamed board a name
-// in a folder of the day under the save folder.
+// in a folder of the day under the save folder; a name already taken gets a
+// number (" (2)") before its extension.
 static bool MakeDatedName(TMainForRunF& form, std::string& path) {
   const std::string folder = form.ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
-  path = DatedSavePath(folder, form.BoardRoot->Name, LocalNow());
-  const std::string day = fs::path(path).parent_path().string();
+  const std::string dated = DatedSavePath(folder, form.BoardRoot->Name, LocalDateTime());
+  const std::string day = fs::path(dated).parent_path().string();
   std::error_code error;
   fs::create_directories(day, error);
   if (!fs::is_directory(day)) {
     ShowErrorMessage(day + " の作成に失敗しました。");
+    return false;
+  }
+  path = CreateUniqueFile(dated);
+  if (path.empty()) {
+    ShowErrorMessage("ﾌｧｲﾙ " + dated + " が作れません。\r" + std::strerror(errno));
     return false;
   }
   return true;
@@ -105,9 +117,23 @@ static TOwnForm OwnFormOf(const std::string& path) {
 
 std::string TMainForRunF::SaveOverwrite() {
   if (!BoardRoot || RunTimeExe) return {};
-  const std::string path = DocumentPath;
+  std::string path = DocumentPath;
   const TOwnForm form = OwnFormOf(path);
   if (form == TOwnForm::None || !BoardRoot->GetPFile()) return {};
+  // A board read with errors never goes back over the file it came from:
+  // what was lost there would be lost for good.
+  std::string reserved;
+  if (const TPFile* file = BoardRoot->GetPFile(); file->ReadFailed && !file->SaveAsidePath.empty()) {
+    std::error_code error;
+    if (path == file->SourcePath || fs::equivalent(path, file->SourcePath, error)) {
+      reserved = CreateUniqueFile(file->SaveAsidePath);
+      if (reserved.empty()) {
+        ShowErrorMessage("ﾌｧｲﾙ " + file->SaveAsidePath + " が作れません。\r" + std::strerror(errno));
+        return {};
+      }
+      path = reserved;
+    }
+  }
   SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
   UpdateProgress("", -1);
   // The writers store the configuration and the drawings with the board.
@@ -128,6 +154,12 @@ std::string TMainForRunF::SaveOverwrite() {
       break;
   }
   SetProgressTitle("", false);
+  if (result == 0) {
+    DocumentPath = path;
+    MarkBoardSaved();
+  } else {
+    RemoveReservedFile(reserved);
+  }
   ViewChanged = true;
   UpdateCaption();
   // The writer has said why a save failed; the old file is as it was.
@@ -141,6 +173,7 @@ std::string TMainForRunF::KeepDatedCopy() {
   DocumentPath = copy;
   const std::string written = SaveOverwrite();
   DocumentPath = own;
+  if (written.empty()) RemoveReservedFile(copy);
   return written;
 }
 
@@ -161,6 +194,7 @@ bool TMainForRunF::SaveNamed() {
   }
   if (!SaveOverwrite().empty()) return true;
   // A board that was not saved keeps no name it never had.
+  if (DocumentPath != before) RemoveReservedFile(DocumentPath);
   DocumentPath = before;
   return false;
 }
@@ -169,7 +203,25 @@ void TMainForRunF::EndBoard() {
   if (SimMainF) SimMainF->RequestStop();
 }
 
+bool TMainForRunF::BoardChangedSinceSave() const {
+  if (!BoardRoot) return false;
+  if (CommToBLinkF && CommToBLinkF->LocalEdits != EditsAtLastSave) return true;
+  return TmExeDM && TmExeDM->SettingsModified;
+}
+
+void TMainForRunF::MarkBoardSaved() {
+  EditsAtLastSave = CommToBLinkF ? CommToBLinkF->LocalEdits : 0;
+  if (TmExeDM) TmExeDM->SettingsModified = 0;
+}
+
 void TMainForRunF::ExitByAutoSaveMode() {
+  // Nothing changed since the board was opened or saved: there is nothing to
+  // save and nothing to ask.
+  if (!BoardChangedSinceSave()) {
+    Closing = true;
+    EndBoard();
+    return;
+  }
   const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
   if (BoardRoot && (mode == 1 || (mode == 2 && !DocumentPath.empty()))) {
     if (!SaveNamed()) return;
@@ -282,17 +334,24 @@ void TMainForRunF::EndBoardSession() {
 }
 
 void TMainForRunF::OnQueryEndSession() {
-  if (BoardRoot && EditorMode && !PlayOnly && !Closing) {
-    const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
-    if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
-      const bool named = !DocumentPath.empty();
-      const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
-      // A board its own file would not take is kept as a copy all the same.
-      if (!saved && named) KeepDatedCopy();
-    } else if (mode != 3) {
-      // Nobody can answer the exit question now: the board is kept as a
-      // copy in the folder of the day, and its own file stays as it was.
-      KeepDatedCopy();
+  {
+    // Nobody may be there to answer: what failed is said once, in a box
+    // that closes itself, while the board still runs (its end closes every
+    // window), and the program ends all the same.
+    TBoxesCloseThemselves unanswered(kSessionEndBoxMs);
+    TOneErrorBox oneBox;
+    if (BoardRoot && EditorMode && !PlayOnly && !Closing && BoardChangedSinceSave()) {
+      const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+      if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+        const bool named = !DocumentPath.empty();
+        const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
+        // A board its own file would not take is kept as a copy all the same.
+        if (!saved && named) KeepDatedCopy();
+      } else if (mode != 3) {
+        // Nobody can answer the exit question now: the board is kept as a
+        // copy in the folder of the day, and its own file stays as it was.
+        KeepDatedCopy();
+      }
     }
   }
   Closing = true;

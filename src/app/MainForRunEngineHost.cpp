@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "app/MainForRun.h"
+#include "app/MainWindowView.h"
+#include "ui/editors/FindObjF.h"
+#include "ui/editors/HintEditF.h"
 
 TMainForRunEngineHost::TMainForRunEngineHost(TMainForRunF& main) : Main(main) { SetEngineHost(this); }
 
@@ -56,3 +59,50 @@ TObj* TMainForRunEngineHost::HitTestParts(double x, double y, THitZone& zone) {
 TObj* TMainForRunEngineHost::HitTestVisibleParts(double x, double y, bool textOrTableOnly) {
   return Main.HitTestVisibleParts(x, y, textOrTableOnly);
 }
+
+int TMainForRunEngineHost::PressTime() const { return Main.PressTime; }
+int TMainForRunEngineHost::ReleaseTime() const { return Main.ReleaseTime; }
+bool TMainForRunEngineHost::WindowDragging() const { return Main.WindowDragging; }
+bool TMainForRunEngineHost::Dragged() const { return Main.Dragged; }
+
+bool TMainForRunEngineHost::PointerOverWindow(std::int32_t& x, std::int32_t& y) const {
+  const TIntPoint& p = Main.LastPoint;
+  if (p.x < 0 || p.y < 0 || p.x >= Main.ClientW || p.y >= Main.ClientH) return false;
+  x = p.x;
+  y = p.y;
+  return true;
+}
+
+bool TMainForRunEngineHost::RunTimeExe() const { return Main.RunTimeExe; }
+bool TMainForRunEngineHost::Closing() const { return Main.Closing; }
+bool TMainForRunEngineHost::Borderless() const { return Main.View && Main.View->Borderless(); }
+int TMainForRunEngineHost::HintLevel() const { return Main.HintLevel; }
+void TMainForRunEngineHost::SetHintLevel(int level) { Main.SetHintLevel(level); }
+void TMainForRunEngineHost::ShowHelp() { Main.ShowHelp(); }
+void TMainForRunEngineHost::FullScreenMItemClick() { Main.FullScreenMItemClick(); }
+void TMainForRunEngineHost::PrintMItemClick() { Main.PrintMItemClick(); }
+bool TMainForRunEngineHost::PartInfoVisible() const { return HintEditF().Visible; }
+void TMainForRunEngineHost::TogglePartInfoWindow(TObj* part) { ::TogglePartInfoWindow(part); }
+bool TMainForRunEngineHost::FindWindowVisible() const { return FindObjF().Visible; }
+void TMainForRunEngineHost::ToggleFindWindow(bool fromMenu) { ::ToggleFindWindow(fromMenu); }
+
+void TMainForRunEngineHost::RefreshPointer(std::uint16_t) { Main.RefreshPointerAt(Main.LastPoint.x, Main.LastPoint.y); }
+
+void TMainForRunEngineHost::ActivateWindow() {
+  if (!Main.WindowActive && Main.View && !Main.View->Minimized()) Main.View->Raise();
+}
+
+void TMainForRunEngineHost::SetCatchEmptyArea(bool on) { Main.SetCatchEmptyArea(on); }
+void TMainForRunEngineHost::ClearTransparencyOptions() { Main.TransparencyOptions = 0; }
+
+void TMainForRunEngineHost::ApplyEditPanelAction(TObj* part, int action) {
+  Main.ApplyEditPanelAction(part, action, 0);
+}
+
+TObj* TMainForRunEngineHost::InsertObjects(TObj* part, TObj* target, int placement) {
+  return Main.InsertObjects(part, target, placement, Main.DropPoint);
+}
+
+void TMainForRunEngineHost::SetPartsChanged() { Main.SetPending(); }
+void TMainForRunEngineHost::EndAutoPageShow() { Main.AutoPageShow = false; }
+void TMainForRunEngineHost::RunPendingCommands() { Main.ProcessPending(); }

@@ -43,6 +43,33 @@ class TMainForRunEngineHost final : public TEngineHost {
   TObj* HitTestParts(double x, double y, THitZone& zone) override;
   TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) override;
 
+  int PressTime() const override;
+  int ReleaseTime() const override;
+  bool WindowDragging() const override;
+  bool Dragged() const override;
+  bool PointerOverWindow(std::int32_t& x, std::int32_t& y) const override;
+  bool RunTimeExe() const override;
+  bool Closing() const override;
+  bool Borderless() const override;
+  int HintLevel() const override;
+  void SetHintLevel(int level) override;
+  void ShowHelp() override;
+  void FullScreenMItemClick() override;
+  void PrintMItemClick() override;
+  bool PartInfoVisible() const override;
+  void TogglePartInfoWindow(TObj* part) override;
+  bool FindWindowVisible() const override;
+  void ToggleFindWindow(bool fromMenu) override;
+  void RefreshPointer(std::uint16_t shift) override;
+  void ActivateWindow() override;
+  void SetCatchEmptyArea(bool on) override;
+  void ClearTransparencyOptions() override;
+  void ApplyEditPanelAction(TObj* part, int action) override;
+  TObj* InsertObjects(TObj* part, TObj* target, int placement) override;
+  void SetPartsChanged() override;
+  void EndAutoPageShow() override;
+  void RunPendingCommands() override;
+
  private:
   TMainForRunF& Main;
 };

@@ -7,6 +7,7 @@
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
@@ -19,6 +20,11 @@ constexpr int kSourceWindow = 0;
 constexpr int kSourceDialog = 3;
 constexpr int kSourceDialogFlagged = 4;
 constexpr TChangeCode kChangeSpeed = TChangeCode::SimSpeed;
+
+// Sources at most this far from the window take its full-screen keys.
+constexpr int kLastWindowSource = 2;
+
+bool Editing(const TMainForRunF& f) { return f.EditorMode && !f.PlayOnly; }
 
 bool IsArrow(int key) { return key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown; }
 
@@ -38,6 +44,7 @@ std::vector<TObj*> PageParts(const TObj* part) {
 
 void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
   if (!RunActive || InputBlocked) return;
+  HintMessage(TMyHintWindow::TMessage::KeyDown);
   HandleKeyDown(key, shift, kSourceWindow);
   // Ctrl with the arrows sets volume and speed while nothing is selected.
   if (Selection() || !(shift & kCtrlKey)) return;
@@ -69,7 +76,7 @@ void TMainForRunF::FormKeyUp(int& key, std::uint16_t shift) {
 
 void TMainForRunF::FormKeyPress(char32_t& key) {
   if (!RunActive || InputBlocked || ListBoardMode) return;
-  if (TmExeDM && TmExeDM->QuickButtons.Kind != 0) TmExeDM->HideQuickButtons();
+  if (TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
   key = HandleKeyPress(key, kSourceWindow);
 }
 
@@ -84,8 +91,20 @@ void TMainForRunF::ForwardDialogKeyPress(char32_t& key, bool flag) {
 }
 
 void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
+  TObj* target = source == kSourceWindow ? ShownBoard : nullptr;
+  const bool noModifier = (shift & (kShiftKey | kCtrlKey | kAltKey)) == 0;
+  if (source <= kLastWindowSource &&
+      ((key == kVkReturn && (shift & kAltKey)) || (PlayOnly && key == kVkF11 && noModifier))) {
+    FullScreenMItemClick();
+    key = 0;
+    return;
+  }
   if (key == kVkPause) {
     if (SimMainF) SimMainF->TogglePause();
+    key = 0;
+    return;
+  }
+  if (Editing(*this) && key != 0 && TmExeDM && TmExeDM->HandleShortcutKey(key, shift, source, target)) {
     key = 0;
     return;
   }
@@ -97,6 +116,10 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
 
 void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {
   TObj* target = source == kSourceWindow ? ShownBoard : nullptr;
+  if (Editing(*this) && key != 0 && TmExeDM && TmExeDM->HandleFunctionKey(key, shift, source, target)) {
+    key = 0;
+    return;
+  }
   if (!target || key != kVkTab || !SimMainF) return;
   TObj* selected = Selection();
   const TObj* holder = selected && selected->Parent ? selected->Parent : target;
@@ -116,7 +139,15 @@ void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {
   PointerRefresh = true;
 }
 
-char32_t TMainForRunF::HandleKeyPress(char32_t key, int) { return key; }
+char32_t TMainForRunF::HandleKeyPress(char32_t key, int source) {
+  TObj* target = source == kSourceWindow ? ShownBoard : nullptr;
+  if (target && key != 0 && SimMainF) {
+    TMessagePumpBlock pumpBlocked;
+    SimMainF->KeyPress(target, key);
+  }
+  if (Editing(*this) && key != 0 && TmExeDM && TmExeDM->DoMenuCommand(key, source)) return 0;
+  return key;
+}
 
 // ---- Wheel ----
 

@@ -127,6 +127,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       if (FromPen(sender)) PenEventsSeen = true;
     }
     LeftClient = false;
+    HintMessage(TMyHintWindow::TMessage::ButtonDown);
 
     const bool left = button == TMouseButton::Left;
     const bool doubleClick = (shift & kDoubleClick) != 0;
@@ -247,6 +248,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
 
     LastPoint = {x, y};
     MoveTime = MillisecondsOfDay();
+    if (sender == TPointerSender::Window) HintMessage(TMyHintWindow::TMessage::MouseMove);
     if (!Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) LeftClient = true;
     if (!SimMainF || !SimMainF->RunStarted) return;
 
@@ -311,10 +313,13 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         dm.PartHover = 0;
         dm.PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, nullptr);
       }
-      if (ButtonsDown != 0 && Dragged && dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
+      if (ButtonsDown != 0 && Dragged && dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
       const bool taken = !skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
       ShowEngineCursor();
-      if (taken) return;
+      if (taken) {
+        UpdateWindowHint();
+        return;
+      }
     }
 
     if ((ButtonsDown & 1) != 0) {
@@ -331,6 +336,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
+    UpdateWindowHint();
   } catch (...) {
     ResetInputState();
   }
@@ -386,6 +392,13 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       THitZone zone = THitZone::None;
       if (TObj* clicked = HitTestParts(bx, by, zone); clicked && clicked->Parent) SimMainF->ClickPart(clicked);
     }
+    const bool quickButtonsShown = TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None;
+    const TObjRef previous = HitPart;
+    const THitZone previousZone = HitZone;
+    // The quick buttons of the part tapped or selected, at the pointer.
+    const auto popUp = [this](TObj* part) {
+      if (TmExeDM) TmExeDM->PopUpQuickButtons(part, LastPoint.x, LastPoint.y);
+    };
 
     if ((Editing(*this) || (View && !View->Borderless())) && TmExeDM) {
       TTmExeDM& dm = *TmExeDM;
@@ -422,22 +435,29 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
           SimMainF->SelectPart(hitBelow);
           PointerRefresh = true;
+          popUp(Selection());
         } else if (selectOnRelease && HitPart && Dragged) {
           if (IsEraserOrPen(tool))
             selectHit(tool == ToolButtonCode::Eraser);
           else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
             selectHit(false);
+          popUp(Selection());
+        } else if (TObj* now = Selection(); now && ShownBoard && ShownBoard->Root->Contains(now)) {
+          popUp(HitPart.Get());
         }
         Dragged = false;
         return;
       }
       if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-      if (selectOnRelease && HitPart && Dragged) selectHit(false);
+      if (selectOnRelease && HitPart && Dragged) {
+        selectHit(false);
+        popUp(Selection());
+      }
       if (ButtonsDown & 2) {
         Dragged = false;
         return;
       }
-      if (dm.QuickButtons.Kind != 0) dm.HideQuickButtons();
+      if (dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
       dm.PointerMode = TPointerMode::None;
     }
 
@@ -466,6 +486,16 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         }
       }
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+      // The tapped part's quick buttons, unless the tap operated it.
+      TObj* tapped = target.Get();
+      const auto operated = [](const TObj* part, THitZone zone) {
+        return part && ((part->GetActiveMouseMode() != 0 && zone == THitZone::Body) ||
+                        (part->Kind == kKindTable && zone == THitZone::TableCell));
+      };
+      if (TObj* now = Selection(); now && tapped && now->Contains(tapped))
+        popUp(tapped);
+      else if (!operated(HitPart.Get(), HitZone) && !operated(previous.Get(), previousZone) && !Dragged && !quickButtonsShown)
+        popUp(tapped);
     }
     HitPart = target;
     WindowDragging = false;
@@ -494,7 +524,7 @@ void TMainForRunF::CancelStaleLeftPress() {
   FormMouseUp(TPointerSender::None, TMouseButton::Left, SavedShift, LastPoint.x, LastPoint.y);
   if (TmExeDM) {
     if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();
-    if (TmExeDM->QuickButtons.Kind != 0) TmExeDM->HideQuickButtons();
+    if (TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
   }
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
   if (SimMainF) SimMainF->SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
@@ -508,6 +538,7 @@ void TMainForRunF::FormMouseEnter() {
 
 void TMainForRunF::FormMouseLeave() {
   if (!RunActive) return;
+  CancelHint();
   if (StylusDM) StylusDM->NoticeMouseLeave();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();

@@ -50,4 +50,6 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   UpdateCaption();
   ShownBoard->SetChangeFlags(ShownBoard->ChangeFlags | kChangedAll);
   SetPending();
+  // The board handed over is the one to compare later edits with.
+  MarkBoardSaved();
 }

@@ -21,8 +21,8 @@
 #include "platform/UserFolders.h"
 #include "storage/ContainerFormat.h"
 #include "storage/ExeLayout.h"
-#include "storage/JpegLayout.h"
 #include "storage/PFile.h"
+#include "storage/UnusableFile.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -264,13 +264,25 @@ void TMainForRunF::StartTimerTimer() {
     path = ExePath;
     DocumentPath = path;
   }
+  // A file named that is not there is said so; the new board takes its name,
+  // and no other board (the last one saved) opens in its place.
+  const bool missing = path == ExePath && !MissingDocumentPath.empty();
+  if (missing) {
+    ShowErrorMessage(UnusableFileMessage(MissingDocumentPath, TUnusableFile::NotFound));
+    path = MissingDocumentPath;
+  }
+  MissingDocumentPath.clear();
   ext = LowerExtension(path);
+  // A file named to be opened that gives no board is reported once: by the
+  // reader that found what is wrong, else here.
+  const int boxesBefore = MessageBoxesShown();
+  bool pictureTooLarge = false;
 
   SetProgressTitle("起動中", false);
   // A program with a board appended is known by its content: on Linux it
   // has no extension, and it may have any name.
-  const bool selfRunning = CarriesAppendedBoard(path);
-  if (selfRunning || IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"})) {
+  const bool selfRunning = !missing && CarriesAppendedBoard(path);
+  if (selfRunning || (!missing && IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"}))) {
     BoardRoot = OpenBoardFile(path);
     if (!BoardRoot && OpenStatus == 4) path.clear(), ext.clear();
   }
@@ -293,14 +305,26 @@ void TMainForRunF::StartTimerTimer() {
   }
   // A picture that is no board becomes the board's background. A JPEG board
   // that could not be read is no picture, whatever its thumbnail shows.
-  if (!BoardRoot && IsOneOf(ext, {".jpeg", ".jpg", ".bmp", ".dib", ".png"}) && !JpegLayout::CarriesBoard(path)) {
+  if (!BoardRoot && !missing && IsOneOf(ext, {".jpeg", ".jpg", ".bmp", ".dib", ".png"}) &&
+      WhyUnusable(path) != TUnusableFile::Damaged) {
     std::unique_ptr<TObj> picture = OpenPictureFile(path, ext);
     if (picture && picture->Width <= kMaxPictureSide && picture->Height <= kMaxPictureSide &&
         picture->PageCount() < kMaxPicturePages) {
       BoardRoot = std::move(picture);
       // Saving writes a board, never over the picture it came from.
       DocumentPath.clear();
+    } else if (picture) {
+      pictureTooLarge = true;
     }
+  }
+  const bool named = !missing && !path.empty() && path != ExePath && path[0] != '*' && ext != ".tms" &&
+                     ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
+  if (!BoardRoot && named && MessageBoxesShown() == boxesBefore) {
+    if (pictureTooLarge)
+      ShowErrorMessage("ﾌｧｲﾙ " + path + " を開けません。\r\r画像が大きすぎます(縦横 " +
+                       std::to_string(kMaxPictureSide) + " ﾋﾟｸｾﾙまで)。\r新しいﾎﾞｰﾄﾞで始めます。");
+    else
+      ShowErrorMessage(UnusableFileMessage(path, WhyUnusable(path)));
   }
 
   // A new board takes the size of the monitor it is shown on.
@@ -427,6 +451,9 @@ void TMainForRunF::StartTimerTimer() {
   if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
   if (ShownBoard) ShownBoard->SetChangeFlags(kChangedLook | kChangedScreen);
   SetPending();
+  // What the start made of the file (a converted root, a picture as the
+  // background) is no edit of the user's.
+  MarkBoardSaved();
 }
 
 void TMainForRunF::PlaceStartWindow() {

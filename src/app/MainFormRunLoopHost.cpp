@@ -38,3 +38,7 @@ void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
 }
 
 bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing; }
+
+void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
+  if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
+}

@@ -16,4 +16,5 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void UpdateCaption() override;
   void SetPageNumberHighlight(bool on) override;
   bool Closing() const override;
+  void TypeCharOnBoard(TObj* part, char32_t character) override;
 };

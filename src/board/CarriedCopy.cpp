@@ -27,6 +27,10 @@ void TTmExeDM::StartCarryingCopy() {
   const int page = BoardPart->CurPage;
   TObj* copy = TObj::CreateCopy(BoardPart, source, true, page);
   if (!copy) return;
+  // Out of its frame, the copy keeps the look the source has on the board.
+  TObjRef kept = copy;
+  KeepAppearanceOnReparent(copy, source);
+  if (!kept) return;
   const int mode = copy->GetMouseMode();
   if (mode == 9 || mode == 5 || mode == 10 || mode == 6) copy->SetMouseMode(0, nullptr);
   if ((copy->MouseFlags & 0x0F) == 0) copy->SetMouseDragMode(4, nullptr);

@@ -116,8 +116,13 @@ void TTmExeDM::ClearBackgroundPicture() {
   TObj* board = BoardPart;
   if (!board || !IsImageKind(board->Kind)) return;
   if (TImageObjData* image = board->GetTypeData<TImageObjData>()) {
+    const int page = board->CurPage;
+    TImg old(board->Width, board->Height);
+    if (TVFile* frame = image->GetFramePixels(page, false); frame && old.HasPixels()) ReadRawArea(old, frame, old.Bounds);
     TImg blank(board->Width, board->Height);
-    image->SetFrameImage(board->CurPage, &blank, nullptr);
+    TObjRef self = board;
+    image->SetFrameImage(page, &blank, nullptr);
+    if (self && CommToBLinkF) CommToBLinkF->NotifyPartImageChange(board, &blank, page, nullptr, &old);
   }
 }
 
@@ -150,6 +155,7 @@ void TTmExeDM::SwapDrawingAndBackground() {
   TObjRef self = board;
   image->SetFrameImage(board->CurPage, &fresh, nullptr);
   if (!self || BoardPart != board) return;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartImageChange(board, &fresh, board->CurPage, nullptr, &old);
 
   std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;
   for (std::int64_t i = 0; i < dh; ++i)

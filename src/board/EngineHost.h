@@ -81,6 +81,57 @@ class TEngineHost {
   // The topmost visible part whose box holds the point (a text or a table
   // only, with the flag).
   virtual TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) { return nullptr; }
+
+  // ---- What the menu, the keys, typing and the quick buttons ask of the window ----
+
+  // Milliseconds of day of the window's last press and release.
+  virtual int PressTime() const { return 0; }
+  virtual int ReleaseTime() const { return 0; }
+  // A press moves the window itself.
+  virtual bool WindowDragging() const { return false; }
+  // The pointer went 32 pixels from the window's last press with a button down.
+  virtual bool Dragged() const { return false; }
+  // The pointer's client position when it lies over the board's window.
+  virtual bool PointerOverWindow(std::int32_t& x, std::int32_t& y) const { return false; }
+  // The board runs from a packaged program of its own.
+  virtual bool RunTimeExe() const { return false; }
+  // The window is closing.
+  virtual bool Closing() const { return false; }
+  // The window has no frame (full screen).
+  virtual bool Borderless() const { return false; }
+  virtual int HintLevel() const { return 0; }
+  virtual void SetHintLevel(int level) {}
+  // Opens the help and the hint window.
+  virtual void ShowHelp() {}
+  // The menus' full-screen toggle.
+  virtual void FullScreenMItemClick() {}
+  virtual void PrintMItemClick() {}
+  // The part information window, for the part; shown when hidden, hidden
+  // when shown.
+  virtual bool PartInfoVisible() const { return false; }
+  virtual void TogglePartInfoWindow(TObj* part) {}
+  // The part search window: a call from the menu hides it when it shows.
+  virtual bool FindWindowVisible() const { return false; }
+  virtual void ToggleFindWindow(bool fromMenu) {}
+  // The pointer-move handling runs again at the pointer's position.
+  virtual void RefreshPointer(std::uint16_t shift) {}
+  // A visible window that is not active takes the focus.
+  virtual void ActivateWindow() {}
+  // Whether empty board pixels catch the pointer on a see-through board.
+  virtual void SetCatchEmptyArea(bool on) {}
+  // The two options parts are drawn into the board with (see-through
+  // background colour, see-through outside) are cleared.
+  virtual void ClearTransparencyOptions() {}
+  // An action of the edit panel on one part (24 input on, 25 off).
+  virtual void ApplyEditPanelAction(TObj* part, int action) {}
+  // Places part into target at the window's drop point with the placement
+  // code; answers the part placed, or none.
+  virtual TObj* InsertObjects(TObj* part, TObj* target, int placement) { return nullptr; }
+  // The parts of the shown board changed.
+  virtual void SetPartsChanged() {}
+  virtual void EndAutoPageShow() {}
+  // Runs the commands waiting in the window's queue.
+  virtual void RunPendingCommands() {}
 };
 
 // The host registered for the engine; registering none puts the neutral one

@@ -225,6 +225,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
         }
     }
     PaintToolButtonFaces(t, area);
+    PaintQuickButtons(t, area);
     if (pump) PumpDuringBusyLoop();
     EngineHost().PaintBoardImage(t, area);
   }

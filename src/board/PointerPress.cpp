@@ -183,6 +183,7 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   TObj* selected = SelectedPart();
 
   if (CurrentTool == ToolButtonCode::Scissors && selected) {
+    PressQuickButtonAt(x, y);
     if (buttons & 2) PressState |= 2;
     if (!IsOnToolButton(x, y)) return false;
   }
@@ -270,6 +271,8 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     LastPoint = WindowToBoard(x, y);
     return true;
   }
+
+  PressQuickButtonAt(x, y);
 
   // The tool-button bar.
   int slot = -1;

@@ -61,7 +61,8 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
 bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
-  if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != 0 && QuickButtons.PressedIndex >= 0)
+  if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != TQuickKind::None &&
+      QuickButtons.PressedIndex >= 0)
     PressState = 1;
 
   const int now = MillisecondsOfDay();
@@ -118,10 +119,19 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     return result;
   }
 
-  ClosedQuickKind = 0;
-  if (PressState == 1 && QuickButtons.Kind != 0) {
-    ClosedQuickKind = QuickButtons.Kind;
-    HideQuickButtons();
+  ClosedQuickKind = TQuickKind::None;
+  if (PressState == 1 && QuickButtons.Kind != TQuickKind::None) {
+    if (QuickButtons.PressedIndex < 0) {
+      ClosedQuickKind = QuickButtons.Kind;
+      HideQuickButtons();
+    } else {
+      // A figure being drawn point by point ends with the button's action.
+      DiscardFigureInProgress();
+      ReleaseQuickButton();
+      result = true;
+      PressState = 0;
+      PointerMode = TPointerMode::None;
+    }
   }
 
   // Tool strokes into the brush plane leave at least a small closed loop.
@@ -142,7 +152,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       TObj* target = PartUnderAsArrow(x, y, part);
       if (SimMainF && target) SimMainF->SelectPart(target);
       if (hadSelection || !target) Post(TCommandCode::PopupMenu);
-      if (!SelectedPart()) ShowQuickButtons(8, x, y);
+      if (!SelectedPart()) ShowQuickButtons(TQuickKind::Page, x, y);
       return EndPress(true);
     }
     if (OptionFlags & 0x10) {
@@ -207,8 +217,9 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
       break;
     case TPointerMode::Eraser:
       if (!Moved && SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
-      if (!SelectedPart() && click && ClosedQuickKind == 0 && CurrentTool == ToolButtonCode::Eraser)
-        ShowQuickButtons(2, x, y);
+      if (!SelectedPart() && click && ClosedQuickKind == TQuickKind::None && CurrentTool == ToolButtonCode::Eraser &&
+          !EngineHost().Dragged())
+        ShowQuickButtons(TQuickKind::ToolTap, x, y);
       break;
     case TPointerMode::Pen0:
     case TPointerMode::Pen1:

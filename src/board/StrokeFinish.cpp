@@ -43,7 +43,7 @@ bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
   return true;
 }
 
-void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
+void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2) {
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
@@ -56,6 +56,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
 
   if (kind == TPenKind::TextPen) {
     // The text pen only marks where the text goes.
+    LastStrokeRect = StrokeBounds;
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) |
@@ -95,12 +96,12 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, int closedQuickKind,
   if (PressOverDrawing || Moved) {
     if (d2 < 2304 && 9 * d2 < extent2) {
       if (IsFoldedStraightStroke() && extent2 > 2500)
-        ShowQuickButtons(5, x, y);
+        ShowQuickButtons(TQuickKind::FoldedLine, x, y);
       else if (lasted >= 750 && extent2 > 2304)
-        ShowQuickButtons(4, x, y);
+        ShowQuickButtons(TQuickKind::Cut, x, y);
     }
-  } else if (lasted <= 750 && closedQuickKind == 0 && CursorAtPress != "CURTMERAA") {
-    ShowQuickButtons(3, x, y);
+  } else if (lasted <= 750 && closedQuickKind == TQuickKind::None && CursorAtPress != "CURTMERAA") {
+    ShowQuickButtons(TQuickKind::PenTap, x, y);
   }
 }
 
@@ -135,16 +136,16 @@ void TTmExeDM::FillEnclosedArea(int m) {
   ReportDrawingChange(&StrokeBounds, false);
 }
 
-void TTmExeDM::FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2) {
+void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2) {
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
   if (!Moved) {
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    if (MillisecondsBetween(now, PressTime) < 751 && closedQuickKind == 0) {
+    if (MillisecondsBetween(now, PressTime) < 751 && closedQuickKind == TQuickKind::None) {
       SaveDrawSnapshot();
-      ShowQuickButtons(3, x, y);
+      ShowQuickButtons(TQuickKind::PenTap, x, y);
     }
     return;
   }

@@ -61,6 +61,11 @@ bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double
 
 bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   if (!BoardEdited() || !FrontImage || FunctionKeyPress || !SanePointerPosition(x, y)) return false;
+  // The quick buttons go when the pointer leaves them with no press.
+  if (QuickButtons.Kind != TQuickKind::None && QuickButtons.Kind != TQuickKind::Dialog && buttons == 0) {
+    const TRect& h = QuickButtons.HoverArea;
+    if (!(x >= h.left && x < h.right && y >= h.top && y < h.bottom)) HideQuickButtons();
+  }
   if (CurrentTool == ToolButtonCode::Scissors && SelectedPart()) return false;
 
   const ToolButtonCode tool = CurrentTool;
@@ -136,7 +141,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   bool result = true;
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
-  if (PointerMode == TPointerMode::Eraser && SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+  if (PointerMode == TPointerMode::Eraser && SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
     PointerMode = TPointerMode::PartDrag;
     RestoreDrawSnapshot();
     WindowCursor = "CURDEFDLG";
@@ -200,7 +205,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 // degrees of the horizontal starts a page turn.
 void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
-  if (SelectedPart() && IsOnSelectedPart(x, y, 24)) {
+  if (SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
     PointerMode = TPointerMode::PartDrag;
     WindowCursor = "CURDEFDLG";
     SwipeState = 1;
@@ -475,7 +480,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
 }
 
 void TTmExeDM::ShowPageQuickButtons() {
-  ShowQuickButtons(8, ReleasePoint.x, ReleasePoint.y);
+  ShowQuickButtons(TQuickKind::Page, ReleasePoint.x, ReleasePoint.y);
   if (BoardPart) BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "board/BoardConfig.h"
+#include "board/BoardMenu.h"
 #include "board/ButtonArt.h"
 #include "board/ClearAction.h"
 #include "board/PointerMode.h"
+#include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
@@ -237,6 +239,112 @@ class TTmExeDM : public BoardConfig {
   // unless the sharing options say otherwise).
   void NextPage();
 
+  // ---- Adding parts from the board (AddParts.cpp, TextTemplate.cpp, TypeChar.cpp, CarryPart.cpp) ----
+
+  // The kinds AddNewPart makes.
+  enum class TNewPartKind : std::int32_t {
+    Text = 1,
+    Sound = 3,
+    ScreenRecording = 5,
+    Table = 6,
+    ScreenCapture = 8,
+    Record = 10,
+  };
+  // A new part of the kind on the board shown, or in the selected part with
+  // asChild.
+  void AddNewPart(TNewPartKind kind, bool asChild);
+  // The text part whose attributes a new text part under parent copies: a
+  // visible text part of the parent's page (or the page before), else the
+  // board's own template.
+  TObj* GetTextTemplatePart(TObj* parent);
+  // A new text part under parent from the board part's template; reporting
+  // it is the caller's.
+  TObj* NewTextPart(TObj* parent);
+  // A character typed on the board: into a text part, or a new text part
+  // for a printable one.
+  void TypeCharOnBoard(TObj* part, char32_t character);
+  // The text after one Backspace: CR LF goes as a pair once the text holds
+  // three characters or more; otherwise the last character goes.
+  static std::string Backspaced(const std::string& text);
+  // A copy of a template under parent's current page, without connectors,
+  // children, statements of substance or run state, on its first page;
+  // rename gives it a name starting with "Text".
+  TObj* CopyTextTemplate(TObj* model, TObj* parent, bool rename);
+  // The template's streams as the configuration holds them go into the
+  // template part (each when given), which reloads its settings; and back.
+  void LoadTextTemplateStreams(bool text, bool effect);
+  void KeepTextTemplateStreams();
+  // Command 72.
+  void CarryPartToNextPage(TObj* part, TObj* target);
+  // The part, moving out of source's frame into the board part, keeps its
+  // look.
+  void KeepAppearanceOnReparent(TObj* part, TObj* source);
+
+  // The text part handed to the text editor, the text part made last, and
+  // the one typed into last.
+  TObjRef TextEditorPart;
+  TObjRef LastNewTextPart;
+  TObjRef LastTypedPart;
+  // -2 edit an existing part; kFromTemplate added when the part is a fresh
+  // copy of a template (the editor then starts from an empty text).
+  std::int32_t TextEditorMode = 0;
+  static constexpr std::int32_t kFromTemplate = 0x1000000;
+  // Where a new text part goes: the text pen's last stroke, or the pointer
+  // (window pixels).
+  TRect LastStrokeRect;
+
+  // ---- Board menu, menu commands and shortcut keys (BoardMenu.cpp, BoardMenuPopup.cpp,
+  // MenuCommands.cpp, MenuChanges.cpp, ShortcutKeys.cpp, EditTextPart.cpp) ----
+
+  // The board's pop-up menu; its page items are rebuilt each time it opens.
+  TMenuItem TmPopupMenu = MakeBoardMenu();
+  // The part the menu acts on: the selected part when it lies in the board
+  // part, else the board part.
+  TObj* MenuTargetPart() const;
+  // Whether the colour dialog takes the part (the board only in the editor).
+  static bool ColourEditable(const TObj* part, const TObj* board, bool editor);
+  // Prepares the menu as it opens.
+  void TmPopupMenuPopup();
+  // The action of a chosen item.
+  void MenuItemClick(const TMenuItem& item);
+  // Key down, key up and characters on the board (source 0 the main window,
+  // 3 a dialog forwarding its keys, 4 one with its forwarding flag); true
+  // when handled.
+  bool HandleShortcutKey(int key, std::uint16_t shift, int source, TObj* part);
+  bool HandleFunctionKey(int key, std::uint16_t shift, int source, TObj* part);
+  bool DoMenuCommand(char32_t character, int source);
+  // Command 66: picks or makes the text part to edit and posts the text
+  // editor (pen value 0 for none).
+  void EditTextPart(std::int32_t penValue);
+  // Command 26: a layer, opacity, rotation or scale item on the part.
+  void ApplyMenuChange(TMenuItemId item, TObj* part);
+  // Command 32: bakes the target part's scale (and rotation), or asks for the
+  // size dialog.
+  void ApplyMagnification(TMenuItemId item);
+  void PageMenuItemClick(int page);
+  // The layer, opacity, rotation and scale items: command 26 (27 for the
+  // size dialog).
+  void ChangeMItemClick(TMenuItemId item);
+  void HintWinMItemClick();
+  void ZoomMItemClick(TMenuItemId item);
+  void GridMItemClick();
+  // Shows or hides the tool-button bar.
+  void ToggleToolButtons();
+  void NextPageMItemClick();
+  // The page list item: a running page animation of the board stops first.
+  void PageDialogMItemClick();
+
+  // The shift state of the last key down.
+  std::uint16_t KeyShift = 0;
+  // The table editor's size, kept between uses.
+  std::int32_t TableEditorWidth = 400;
+  std::int32_t TableEditorHeight = 300;
+  // The rectangle the size dialog returned last.
+  TRect SizeDialogRect;
+  // The window mode and page background the command dialog chose; -1 none.
+  std::int32_t ChosenWindowMode = -1;
+  std::int32_t ChosenPageMode = -1;
+
   // ---- Board configuration and settings files (TmExeDMConfig.cpp) ----
 
   // At attach: reads the board's configuration stream, or makes one from the
@@ -322,8 +430,8 @@ class TTmExeDM : public BoardConfig {
   void ShowPageQuickButtons();
 
   // Stroke endings.
-  void FinishPenStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2);
-  void FinishStroke(double x, double y, int now, int closedQuickKind, std::int64_t d2);
+  void FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2);
+  void FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2);
   bool IsFoldedStraightStroke();
   // Command 36 with argument 2: the recognised folded line becomes a figure.
   void FoldedLineToFigure();
@@ -386,7 +494,7 @@ class TTmExeDM : public BoardConfig {
   bool EraserRestoreMarker = false;
   bool ZoomedPressMarker = false;
   // The quick-button kind this release closed (0 none).
-  int ClosedQuickKind = 0;
+  TQuickKind ClosedQuickKind = TQuickKind::None;
   // Drawing change not yet reported to the change hub (window pixels), and
   // the run engine's step when it was started.
   TRect DrawingDirtyRect;
@@ -452,18 +560,70 @@ class TTmExeDM : public BoardConfig {
   std::int32_t CutMaskHeight = 0;
   TRect CutRect;
 
-  // Quick pop-up buttons as far as the pointer handling sets them
-  // (QuickButtonState.cpp).
+  // ---- Quick pop-up buttons (QuickButtonState.cpp, QuickButtonActions.cpp,
+  // QuickButtonFaces.cpp, KeptStroke.cpp) ----
+
+  static constexpr int kMaxQuickButtons = 8;
   struct TQuickButtons {
-    int Kind = 0;
+    TQuickKind Kind = TQuickKind::None;
+    int Count = 0;
+    // The button being pressed, -1 when none.
     int PressedIndex = -1;
+    // The pointer position the buttons were shown for (window pixels).
     TPointD Anchor;
+    // Millisecond of day when shown, bit 0 set; 0 when not timed.
     int ShownTime = 0;
+    std::array<TRect, kMaxQuickButtons> Rects{};
+    TRect Union;
+    // Leaving it (with no press) hides the buttons.
+    TRect HoverArea;
     TRect ShownStrokeRect;
   };
   TQuickButtons QuickButtons;
-  void ShowQuickButtons(int kind, double x, double y);
+  // The pen or eraser the next-pen button offers.
+  ToolButtonCode NextPenCode = ToolButtonCode::Pen0;
+
+  // Shows the buttons of a kind near a point (window pixels).
+  void ShowQuickButtons(TQuickKind kind, double x, double y);
   void HideQuickButtons();
+  // The buttons a tap (on the part, or on none) offers.
+  void PopUpQuickButtons(TObj* tapped, double x, double y);
+  bool IsOnQuickButton(double x, double y) const;
+  // The index of the first quick button holding the point, or -1.
+  int QuickButtonAt(double x, double y) const;
+  // The button under the point becomes the pressed one.
+  void PressQuickButtonAt(double x, double y);
+  // The action of the pressed button of a release.
+  void ReleaseQuickButton();
+  // The part buttons' actions on the selected part (count 5 or 6 buttons).
+  void ActOnSelectedPart(int index, int count, const TPointD& anchor);
+  // The pen or eraser offered after code: the next pen slot, or the eraser
+  // when the bar holds none.
+  ToolButtonCode NextPenAfter(ToolButtonCode code) const;
+  // The button's hint, empty when it has none.
+  std::string QuickButtonHint(int index) const;
+  // Draws the face of a button into a 50 x 50 image.
+  void DrawQuickButtonFace(TImg& face, int index, bool pressed) const;
+  void PaintQuickButtons(TImg& t, const TRect& area) const;
+
+  // The region of the stroke just drawn, in drawing-plane pixels, with the
+  // drawing's bytes after and before it (KeptStroke.cpp).
+  struct TKeptStroke {
+    std::int32_t PlaneWidth = 0;
+    std::int32_t PlaneHeight = 0;
+    TRect Region;
+    std::vector<std::uint8_t> After;
+    std::vector<std::uint8_t> Before;
+  };
+  TKeptStroke KeptStroke;
+  // Takes the region where the drawing and its snapshot differ; with the
+  // outline, the stroke's outline becomes the cut mask first.
+  void KeepStrokeRegion(bool withOutline);
+  // The stroke's outline closed from its press to its last point, into
+  // CutMask, and CutRect.
+  void MakeStrokeOutline();
+  // Takes the kept stroke off the page; the one-step restore brings it back.
+  void RemoveLastStroke();
 
   // ---- State shared by the whole engine ----
 

@@ -133,12 +133,14 @@ bool TTmExeDM::ReadBoardConfig(TVFile& stream) {
   // The text part reloads its settings from these when it reads its streams.
   if (read.HasTemplateText) TextTemplateStream = std::move(read.TemplateText);
   if (read.HasTemplateEffect) TextTemplateEffect = std::move(read.TemplateEffect);
+  LoadTextTemplateStreams(read.HasTemplateText, read.HasTemplateEffect);
   SettingsModified = 0;
   return !read.Damaged;
 }
 
 int TTmExeDM::WriteBoardConfig(TVFile& stream) {
   MakeTextTemplatePart(false);
+  KeepTextTemplateStreams();
   WriteBoardConfigTo(stream, *this, TextTemplateStream, TextTemplateEffect);
   SettingsModified = 0;
   return 0;
@@ -165,8 +167,7 @@ void TTmExeDM::LoadBoardConfig(TVFile& boardStream) {
     WriteBoardConfig(boardStream);
   }
   boardStream.Seek(0);
-  if (!ReadBoardConfig(boardStream))
-    ShowErrorMessage("ボードの設定データが壊れています。読めた所までの設定を使います。");
+  if (!ReadBoardConfig(boardStream)) boardStream.NoteReadError("ボードの設定データが壊れています。読めた所までの設定を使います。");
 
   CurrentTool = StartToolCode();
   PreviousTool = CurrentTool;
@@ -200,6 +201,7 @@ void TTmExeDM::LoadSettingsFile(const std::string& path, bool full) {
     static_cast<BoardConfig&>(*this) = before;
     TextTemplateStream = textBefore;
     TextTemplateEffect = effectBefore;
+    LoadTextTemplateStreams(!textBefore.empty(), !effectBefore.empty());
     SetCurrentSettingsPath(file);
     ShowErrorMessage("設定ファイルが壊れています。設定は変わりません。\r" + file);
     return;

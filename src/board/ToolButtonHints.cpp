@@ -22,7 +22,7 @@ const char kSwitchButtons[] = "ｸﾘｯｸはﾍﾟﾝの切替えﾎﾞﾀﾝ�
 
 }  // namespace
 
-void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t, std::int32_t) {
+void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t x, std::int32_t y) {
   using enum ToolButtonCode;
   if (!BoardPart) return;
   std::string hint;
@@ -130,5 +130,6 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t, std:
       if (const int slot = FindButtonSlot(code); slot >= 0) hint = ButtonCaptions[slot];
       break;
   }
+  if (const int quick = QuickButtonAt(x, y); quick >= 0) hint = QuickButtonHint(quick);
   CurrentHint = hint;
 }

@@ -78,7 +78,10 @@ void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   if (show != ToolButtonsVisible) {
     ToolButtonsVisible = show;
-    if (show) ToolButtonsActiveTime = MillisecondsOfDay();
+    if (show)
+      ToolButtonsActiveTime = MillisecondsOfDay();
+    else
+      HideQuickButtons();
     TRect first, second;
     for (int i = 0; i < count; ++i) {
       first = UniteRects(first, ButtonRects[i]);
@@ -140,6 +143,11 @@ void TTmExeDM::CheckToolButtonsIdle() {
   if (AutoHideCursor && !(SimMainF && SimMainF->SelectedPart) && onBoard && !pressed &&
       MillisecondsBetween(now, PointerMoveTime) > 1000)
     WindowCursor = "CURHIDE";
+
+  // Quick buttons go after 3 s, the part buttons after 10 s.
+  if (QuickButtons.Kind != TQuickKind::None && QuickButtons.ShownTime != 0 &&
+      MillisecondsBetween(now, QuickButtons.ShownTime) >= (QuickButtons.Kind == TQuickKind::Part ? 10000 : 3000))
+    HideQuickButtons();
 
   const std::int32_t h = ToolDisplay;
   if (h <= 1) return;

@@ -120,6 +120,9 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
+  // Corrupt or missing data are warnings to the library, which goes on with
+  // grey blocks.
+  out.Incomplete = job.Error.Manager.num_warnings > 0;
   jpeg_destroy_decompress(&info);
   return true;
 }

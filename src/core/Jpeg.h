@@ -16,6 +16,8 @@
 bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
                 std::vector<uint8_t>& out);
 
-// Decodes into opaque pixels (alpha 255). False for damaged data and for
-// pictures that are empty or larger than kMaxDecodedPixels.
+// Decodes into opaque pixels (alpha 255). False for data the decoder cannot
+// go on with and for pictures that are empty or larger than
+// kMaxDecodedPixels; data it could go past (corrupt entropy data, a cut end)
+// decode with Incomplete set.
 bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "core/Rect.h"
 #include "model/ChangeHub.h"
 
+class TImg;
 class TObj;
 
 // The change hub: every editing operation reports here, and the hub hands the
@@ -24,6 +28,40 @@ class TCommToBLinkF : public TChangeHub {
                                 const TRect& oldView);
   // Empties the undo history: no step is left to undo or redo.
   virtual void ClearUndoHistory();
+  // A part's picture of a page changed: undo keeps the old one, sharing gets
+  // the new one.
+  virtual void NotifyPartImageChange(TObj* part, const TImg* newImage, int page, TObj* source, const TImg* oldImage);
+
+  // The part tree's reports: each change the local user makes counts as an
+  // edit (below).
+  void NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int page) override;
+  void NotifyTextChange(TObj* part, TChangeCode code, const std::string& newText, TObj* source, int page,
+                        const std::string& oldText) override;
+  void AfterConnectorChange(TObj* part, TObj* source) override;
+  void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) override;
+  void AfterParentChildChange(TObj* part, TObj* source) override;
+  void AfterPartInfoChange(TObj* part, TObj* source) override;
+  void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
+
+  // Changes of the board's content that the local user made (not statements,
+  // not a shared board's host): the main window compares the count with its
+  // value at the last open or save to know whether closing has anything to
+  // save. Turning pages, the view, the speed and the pointer are no edits.
+  std::uint64_t LocalEdits = 0;
+
+  // Closes the current undo step: what comes next is undone on its own.
+  virtual void MarkUndoStep();
+  // Asks for one undo or one redo, replayed by the main loop's next tick.
+  virtual void RequestUndo();
+  virtual void RequestRedo();
+
+  // Undo (above 0) or redo (below 0) steps asked for and not yet replayed.
+  int PendingUndoSteps = 0;
+
+ private:
+  void CountEdit(TObj* source) {
+    if (IsLocalChange(source)) ++LocalEdits;
+  }
 };
 
 extern TCommToBLinkF* CommToBLinkF;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "storage/VFile.h"
-#include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
@@ -104,7 +103,7 @@ bool TConnector::ReadList(TVFile& stream, TConnectorTable* table) {
     } else {
       other = FindByNumber(number);
       if (!other) {
-        ShowErrorMessage("ｺﾈｸﾀ情報の読み込みエラーが発生しました。");
+        stream.NoteReadError("ｺﾈｸﾀ情報の読み込みエラーが発生しました。");
         continue;
       }
     }

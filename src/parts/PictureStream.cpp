@@ -40,7 +40,12 @@ int DecodeStoredPicture(TImg& image, TVFile& stream) {
   if (!image.HasPixels()) return 100;
   const std::vector<std::uint8_t> bytes = ReadAll(stream);
   if (bytes.empty()) return 100;
-  if (IsCompactHeader(bytes)) return DecodeCompressed(image, bytes.data(), bytes.size());
+  if (IsCompactHeader(bytes)) {
+    bool damaged = false;
+    const int quality = DecodeCompressed(image, bytes.data(), bytes.size(), &damaged);
+    if (damaged) stream.NoteDamage();
+    return quality;
+  }
   // The older headerless form is read only when its alpha plane decodes
   // whole: the general reader would take anything else for raw pixels.
   const bool headerless = bytes.size() >= 2 && !(bytes[0] == 0 && bytes[1] == 0);
@@ -52,6 +57,8 @@ int DecodeStoredPicture(TImg& image, TVFile& stream) {
       return quality > 0 ? quality : 100;
     }
   }
+  // Neither form: the bytes are not the picture that was written.
+  stream.NoteDamage();
   image.Fill(0);
   return 100;
 }

@@ -20,8 +20,8 @@ TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t h
 
 // Decodes a stream in a compact form into the image at its present size.
 // Nothing is written back, whatever the stream holds: a damaged stream, or
-// one in no form known, leaves the image transparent. Answers the quality
-// stored (100 where none is).
+// one in no form known, leaves the image transparent and marks its board as
+// read with errors. Answers the quality stored (100 where none is).
 int DecodeStoredPicture(TImg& image, TVFile& stream);
 
 // The stream's third byte: the JPEG quality a compact stream was written at.

@@ -10,6 +10,7 @@
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/PageEffectHost.h"
 #include "model/PartPainter.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
@@ -178,7 +179,8 @@ void TTextObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& 
   }
   TPicturePlacement placement;
   if (!PlacePicture(IntersectRects(clip, target.Bounds), transform, w, h, placement)) return;
-  const TImg piece = ImgFromRawStream(PixelCache.get(), box, placement.Source);
+  TImg piece = ImgFromRawStream(PixelCache.get(), box, placement.Source);
+  ApplyPageTransition(*Part, piece);
   DrawPlacedPicture(piece, placement.Source.left, placement.Source.top, target, placement, transform, opacity, w, h);
 }
 
@@ -214,6 +216,7 @@ void TTextObjData::PaintMagnified(TImg& target, const TRect& clip, const TPartTr
   m.fb /= sy, m.fe /= sy;
   TPicturePlacement placement;
   if (!PlacePicture(IntersectRects(clip, target.Bounds), m, big.Width, big.Height, placement)) return;
+  ApplyPageTransition(*Part, big);
   const std::array<double, 6> map = {m.ia, m.ib, m.ic, m.id, m.ie, m.if_};
   big.DrawTransformedTo(target, placement.Target, map, opacity, w * sx / 2, h * sy / 2);
 }

@@ -111,7 +111,10 @@ void ReadTextPartRecord(TVFile& stream, TTextPartSettings& s) {
   in.Int(length);
   if (length > 0 && length <= kMaxRtfLength) {
     // A length the stream cannot hold marks the record as damaged.
-    if (in.Left() < length) return;
+    if (in.Left() < length) {
+      stream.NoteDamage();
+      return;
+    }
     s.RtfBytes.resize(static_cast<std::size_t>(length));
     stream.Read(s.RtfBytes.data(), length);
   }

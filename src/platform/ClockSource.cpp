@@ -67,3 +67,16 @@ void SetClockSource(TClockSource source) {
   CurrentSource() = std::move(source);
   SourceDays() = TSourceDays{};
 }
+
+std::tm LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (const TClockSource& source = CurrentSource()) {
+    const int ms = source();
+    local.tm_hour = ms / 3600000;
+    local.tm_min = ms / 60000 % 60;
+    local.tm_sec = ms / 1000 % 60;
+  }
+  return local;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 // The program's one reading of the local time of day, in milliseconds since
@@ -17,3 +18,8 @@ int SystemMillisecondsOfDay();
 // source's time of day instead (across midnight too), so that a test's
 // clock moves durations as well.
 std::int64_t ReadSteadyClock();
+
+// The local date and time of day, to the second, for names that carry them
+// (dated saves). While a source is installed its time of day replaces the
+// system's, so that two saves a test makes "in the same second" are.
+std::tm LocalDateTime();

@@ -149,11 +149,17 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
   width = height = 0;
   stream.Seek(0);
   std::int32_t w = 0, h = 0;
-  stream.ReadInt(w);
-  stream.ReadInt(h);
-  if (w <= 0 || h <= 0 || w > kMaxDrawLayerSide || h > kMaxDrawLayerSide ||
-      static_cast<std::int64_t>(w) * h > kMaxDecodedPixels)
+  const std::int32_t sizes = stream.ReadInt(w) + stream.ReadInt(h);
+  if (stream.Size() == 0) return {};
+  // A writer stores a layer whole or not at all: sizes it could not have
+  // written, or codes that stop short of the last pixel or run past it, are
+  // damage, which the board is told of; what could be read is kept.
+  if (sizes < 8 || w < 0 || h < 0 || w > kMaxDrawLayerSide || h > kMaxDrawLayerSide ||
+      static_cast<std::int64_t>(w) * h > kMaxDecodedPixels) {
+    stream.NoteDamage();
     return {};
+  }
+  if (w == 0 || h == 0) return {};
   const std::int64_t count = static_cast<std::int64_t>(w) * h;
   std::vector<std::uint8_t> layer;
   try {
@@ -168,6 +174,7 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
   std::int32_t valid = std::max(0, stream.Read(block.data(), kBuffer));
   std::int32_t pos = 0;
   std::int64_t done = 0;
+  bool damaged = false;
   while (done < count && pos < valid) {
     std::uint8_t b = block[pos++];
     std::uint64_t length = 1;
@@ -182,6 +189,7 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
       value = block[pos++];
     }
     const std::int64_t take = static_cast<std::int64_t>(std::min<std::uint64_t>(length, count - done));
+    if (static_cast<std::uint64_t>(take) < length) damaged = true;
     std::memset(layer.data() + done, value, static_cast<std::size_t>(take));
     done += take;
     if (pos > kRefillAt) {
@@ -192,6 +200,7 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
       pos = 0;
     }
   }
+  if (damaged || done < count || pos > valid) stream.NoteDamage();
   width = w;
   height = h;
   return layer;

@@ -32,7 +32,8 @@ std::string DrawDataStreamName(int page);
 void EncodeDrawLayer(TVFile& stream, std::int32_t width, std::int32_t height, const std::uint8_t* layer);
 // The layer of the stream, or an empty vector (sizes 0) for a page without
 // drawing. Sizes out of bounds count as no drawing; codes missing at the end
-// of the stream read as empty pixels.
+// of the stream read as empty pixels. Either is damage, which marks the board
+// as read with errors (TVFile::NoteDamage).
 std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, std::int32_t& height);
 
 // The same for a page of a board's container. A negative page (-2, none)

@@ -60,7 +60,7 @@ TDecode DecodeQ(TImg& image, const uint8_t* data, size_t length) {
   const size_t jpegAt = 4 + result.End;
   if (result.Damaged || !HasJfifAt(data, length, jpegAt)) return TDecode::Damaged;
   TDecodedImage picture;
-  if (!DecodeJpeg(data + jpegAt, length - jpegAt, picture)) return TDecode::Damaged;
+  if (!DecodeJpeg(data + jpegAt, length - jpegAt, picture) || picture.Incomplete) return TDecode::Damaged;
   Assemble(image, plane, image.Width, image.Height, TColours{0, &picture});
   image.Quality = data[2];
   return TDecode::Decoded;
@@ -163,12 +163,16 @@ void SaveCompressed(TImg& image, TVFile* file, int quality) {
   image.Quality = stored;
 }
 
-int DecodeCompressed(TImg& image, const uint8_t* bytes, size_t length) {
+int DecodeCompressed(TImg& image, const uint8_t* bytes, size_t length, bool* damaged) {
+  if (damaged) *damaged = false;
   if (length == 0) return 0;
   if (!image.HasPixels()) return image.Quality;
-  if (!IsCompactKind(bytes, length)) return Cleared(image);
-  const TDecode result = bytes[3] == 'q' ? DecodeQ(image, bytes, length) : DecodeR(image, bytes, length);
-  return result == TDecode::Decoded ? image.Quality : Cleared(image);
+  const TDecode result = !IsCompactKind(bytes, length) ? TDecode::Damaged
+                         : bytes[3] == 'q'             ? DecodeQ(image, bytes, length)
+                                                       : DecodeR(image, bytes, length);
+  if (result == TDecode::Decoded) return image.Quality;
+  if (damaged) *damaged = true;
+  return Cleared(image);
 }
 
 int LoadCompressed(TImg& image, TVFile* file) {
@@ -180,6 +184,9 @@ int LoadCompressed(TImg& image, TVFile* file) {
   if (IsCompactKind(data, bytes.size())) {
     const TDecode result = data[3] == 'q' ? DecodeQ(image, data, bytes.size()) : DecodeR(image, data, bytes.size());
     if (result == TDecode::Decoded) return image.Quality;
+    // What the general reader makes of it is kept, but it is not the picture
+    // that was written.
+    file->NoteDamage();
   } else if (HasHeader(data, bytes.size()) && bytes.size() <= 4) {
     return Cleared(image);
   }
@@ -207,6 +214,7 @@ int LoadStreamAnyForm(TImg& image, TVFile* file) {
     if (const size_t jpegAt = FindJpeg(data, length, 4); jpegAt != 0) {
       planeEnd = jpegAt;
       if (DecodeJpeg(data + jpegAt, length - jpegAt, picture)) {
+        if (picture.Incomplete) file->NoteDamage();
         pw = picture.Width;
         ph = picture.Height;
         colours.Picture = &picture;
@@ -214,7 +222,10 @@ int LoadStreamAnyForm(TImg& image, TVFile* file) {
     }
   } else if (HasHeader(data, length) && length >= 4 && data[3] == 'r') {
     image.Quality = 100;
-    if (length < 12) return Cleared(image);
+    if (length < 12) {
+      file->NoteDamage();
+      return Cleared(image);
+    }
     colours.Single = StoredColour(data);
     planeAt = 7;
     planeEnd = length - 4;
@@ -225,15 +236,22 @@ int LoadStreamAnyForm(TImg& image, TVFile* file) {
   } else {
     older = true;
   }
-  if (!IsSanePlane(pw, ph)) return Cleared(image);
+  if (!IsSanePlane(pw, ph)) {
+    if (!older) file->NoteDamage();
+    return Cleared(image);
+  }
 
   std::vector<uint8_t> plane(older ? static_cast<size_t>(pw * ph) : KeptPlaneSize(image, pw, ph));
   if (older) {
     const TOldPlaneResult result = DecodeOldAlphaPlane(data, length, plane);
     if (result.Damaged || !result.FollowedByM) return ReadAsRaw(image, file);
-    if (DecodeJpeg(data + result.End, length - result.End, picture)) colours.Picture = &picture;
+    if (DecodeJpeg(data + result.End, length - result.End, picture)) {
+      if (picture.Incomplete) file->NoteDamage();
+      colours.Picture = &picture;
+    }
     image.Quality = 100;
   } else if (DecodeAlphaPlane(data + planeAt, planeEnd - planeAt, plane, static_cast<size_t>(pw * ph)).Damaged) {
+    file->NoteDamage();
     return ReadAsRaw(image, file);
   }
   Assemble(image, plane, pw, ph, colours);

@@ -23,13 +23,15 @@ int EncodeCompressed(const TImg& image, int quality, std::vector<uint8_t>& out);
 void SaveCompressed(TImg& image, TVFile* file, int quality);
 
 // Decodes a block held in memory into the image at its present size. Answers
-// Quality; 0 for an empty block (image untouched); damage clears the image to
-// transparent and answers 100.
-int DecodeCompressed(TImg& image, const uint8_t* bytes, size_t length);
+// Quality; 0 for an empty block (image untouched); damage (also a JPEG that
+// decodes only in part) clears the image to transparent, answers 100 and sets
+// *damaged when given.
+int DecodeCompressed(TImg& image, const uint8_t* bytes, size_t length, bool* damaged = nullptr);
 
 // As DecodeCompressed for a stream; a stream that is raw pixels, of the older
 // compact form or damaged is read by LoadStreamAnyForm and rewritten in the
-// compact form at quality 100.
+// compact form at quality 100. A damaged stream marks its board as read with
+// errors (TVFile::NoteDamage).
 int LoadCompressed(TImg& image, TVFile* file);
 
 // Reads a stream of any form into the image at its present size, taking the

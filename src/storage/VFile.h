@@ -68,6 +68,13 @@ class TVFile {
   bool ImportFile(const std::string& path, bool report);
   bool ExportFile(const std::string& path, bool report);
 
+  // The stream's bytes are not what a writer wrote: its board is marked as
+  // read with errors (TPFile::NoteReadError); what says what was lost.
+  void NoteReadError(const std::string& what);
+  // The same, with what is lost named after the stream: a part's data, a
+  // page's drawing or the board's settings.
+  void NoteDamage();
+
   std::int32_t Position = 0;
   TPFile* Container;
   std::string Name;

@@ -60,10 +60,10 @@ TEST_F(CommandCodes, TheEndOfADragOutClosesTheOtherWindowsOfAFullScreenBoard) {
 
 TEST_F(CommandCodes, TheDialogQuickButtonIsOfferedWhereToolsHavePopUps) {
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
-  EXPECT_EQ(dm.QuickButtons.Kind, 0);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::None);
   dm.OptionFlags |= 0x40;
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
-  EXPECT_EQ(dm.QuickButtons.Kind, 11);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Dialog);
   EXPECT_EQ(dm.QuickButtons.Anchor.x, main.ClientW / 2.0);
   EXPECT_EQ(dm.QuickButtons.Anchor.y, main.ClientH);
 }
@@ -86,7 +86,9 @@ TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
     EXPECT_EQ(board->PageCount(), pages + (added ? 1 : 0));
     EXPECT_EQ(board->CurPage, page + (added ? 1 : 0));
     EXPECT_EQ(board->GetPageBackgroundRaw(board->CurPage), c.kind);
-    if (added) EXPECT_EQ(board->GetPageBackgroundRaw(page), oldKind);
+    if (added) {
+      EXPECT_EQ(board->GetPageBackgroundRaw(page), oldKind);
+    }
     // The desktop shows through the board on a desktop page only; the
     // presentation and the camera leave the window as it was.
     EXPECT_EQ(main.TransparentBoard, c.kind == 1 || (c.kind >= 2 && wasTransparent));
@@ -100,8 +102,12 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   TObj* loose = new TObj(nullptr, "other", kKindText, -1);
   loose->Width = 320;
   loose->Height = 240;
+  dm.ReportDrawingChange(nullptr, false);
+  ASSERT_TRUE(main.BoardChangedSinceSave());
   Run(nullptr, loose, TCommandCode::ReplaceBoard);
   EXPECT_FALSE(old);
+  // What was drawn on the old board is gone with it: the new one is unchanged.
+  EXPECT_FALSE(main.BoardChangedSinceSave());
   ASSERT_EQ(main.BoardRoot.get(), loose);
   EXPECT_EQ(main.ShownBoard, loose);
   EXPECT_EQ(loose->Kind, kKindImage);

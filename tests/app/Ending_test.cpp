@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -5,6 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "board/ClearAction.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
 
@@ -61,7 +66,11 @@ class ExitCommand : public AppTest {
   ExitCommand() {
     Board(320, 240);
     dm.SaveFolder = folder.File("saves");
+    main.MarkBoardSaved();
+    Edit();
   }
+  // The teacher draws on the board: something to save.
+  void Edit() { dm.ReportDrawingChange(nullptr, false); }
   // The boards written into the folder of today.
   std::vector<fs::path> SavedToday() {
     const std::time_t now = std::time(nullptr);
@@ -110,6 +119,7 @@ TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
       {2, "lesson.jpeg", nullptr, kJpeg},     {1, "PHOTO.JPG", nullptr, kJpeg},
   };
   for (const TCase& c : cases) {
+    Edit();
     main.Closing = false;
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
@@ -138,6 +148,7 @@ TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
 TEST_F(ExitCommand, AFormThatCannotBeWrittenHereIsKeptAsADatedCopyAndTheProgramCloses) {
   const char* names[] = {"drawing.png", "picture.upic", "notes"};
   for (const char* name : names) {
+    Edit();
     fs::remove_all(folder.File("saves"));
     main.Closing = false;
     sim.StopRequested = false;
@@ -237,6 +248,7 @@ TEST_F(ExitCommand, AskingLetsTheUserSaveQuitOrStay) {
       {2, "", "はい(&Y)", true, true},
   };
   for (const TCase& c : cases) {
+    Edit();
     main.Closing = false;
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
@@ -362,6 +374,7 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
       {3, "own.jpeg", false, 0},      // quits without saving
   };
   for (const TCase& c : cases) {
+    Edit();
     fs::remove_all(folder.File("saves"));
     fs::remove(folder.File("own.jpeg"));
     main.Closing = false;
@@ -381,6 +394,39 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
   }
 }
 
+// A full disk at the end of the session: the save and the copy both fail,
+// which is said once, in a box that closes itself; the program ends all
+// the same and the board's file stays whole.
+TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
+  const std::string own = folder.File("lesson.bhn");
+  std::ofstream(own) << "old board";
+  dm.AutoSaveMode = 2;
+  main.DocumentPath = own;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No file may grow past 1000 bytes: every save of the board runs out of room.
+    const rlimit full{1000, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &full);
+    // The box shows while the board still runs: its end would close the box.
+    bool endedUnderTheBox = true;
+    desktop.DuringNextBox([&] { endedUnderTheBox = sim.StopRequested; });
+    main.OnQueryEndSession();
+    const auto& boxes = desktop.boxes();
+    const bool once = boxes.size() == 1 && boxes[0].kind == TMessageKind::Error && boxes[0].timeoutMs > 0 &&
+                      boxes[0].timeoutMs <= 10000 &&
+                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos;
+    _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Contents(own), "old board");
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path))
+    EXPECT_EQ(entry.path().filename().string().find(".~tarmola-"), std::string::npos) << entry.path();
+}
+
 TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy) {
   struct TCase {
     const char* name;
@@ -389,6 +435,7 @@ TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy
   };
   const TCase cases[] = {{"drawing.png", false, 0}, {"locked.bhn", true, 1}};
   for (const TCase& c : cases) {
+    Edit();
     fs::remove_all(folder.File("saves"));
     main.Closing = false;
     main.RunActive = true;
@@ -406,6 +453,70 @@ TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy
     EXPECT_EQ(main.DocumentPath, own);
     ExpectEnded(true);
   }
+}
+
+// Closing a board nobody changed since it was opened or saved asks nothing
+// and writes nothing, whatever the saving setting; turning pages and zooming
+// change nothing to save.
+TEST_F(ExitCommand, AnUnchangedBoardClosesWithoutAskingOrWriting) {
+  main.BoardRoot->InsertPage(1, "", -1);
+  for (const int mode : {0, 1, 2}) {
+    for (const char* name : {"", "own.jpeg"}) {
+      SCOPED_TRACE(std::to_string(mode) + name);
+      main.Closing = false;
+      main.RunActive = true;
+      sim.StopRequested = false;
+      dm.AutoSaveMode = mode;
+      main.DocumentPath = *name ? folder.File(name) : "";
+      main.MarkBoardSaved();
+      main.BoardRoot->SetPagePosition(1 - main.BoardRoot->CurPage);
+      hub.NotifyChange(main.BoardRoot.get(), TChangeCode::CommToBZoomData, nullptr, {}, -1);
+      EXPECT_FALSE(main.FormCloseQuery());
+      main.ProcessPending();
+      EXPECT_TRUE(desktop.boxes().empty());
+      ExpectEnded(true);
+      // Nor at the end of the session.
+      main.Closing = false;
+      main.OnQueryEndSession();
+      EXPECT_TRUE(desktop.boxes().empty());
+      EXPECT_FALSE(fs::exists(folder.File("own.jpeg")));
+      EXPECT_TRUE(SavedToday().empty());
+    }
+  }
+}
+
+// What the pen panel's clear actions change is a change to save.
+TEST_F(ExitCommand, ClearActionsAreChanges) {
+  for (const TClearAction action : {TClearAction::Background, TClearAction::Page, TClearAction::SwapWithBackground}) {
+    main.MarkBoardSaved();
+    dm.ClearDrawing(action);
+    EXPECT_TRUE(main.BoardChangedSinceSave()) << static_cast<int>(action);
+  }
+}
+
+TEST_F(ExitCommand, OnlyChangesSinceTheLastSaveAreAskedAbout) {
+  dm.AutoSaveMode = 0;
+  main.DocumentPath = folder.File("lesson.jpeg");
+  desktop.Press("はい(&Y)");
+  main.ExitByAutoSaveMode();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  ASSERT_TRUE(fs::exists(folder.File("lesson.jpeg")));
+  const auto written = fs::last_write_time(folder.File("lesson.jpeg"));
+  // Saved: the next close has nothing to ask.
+  main.Closing = false;
+  sim.StopRequested = false;
+  main.ExitByAutoSaveMode();
+  EXPECT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(fs::last_write_time(folder.File("lesson.jpeg")), written);
+  ExpectEnded(true);
+  // A new page is a change again.
+  main.Closing = false;
+  sim.StopRequested = false;
+  dm.InsertPage(nullptr, false, true, false);
+  desktop.Press("キャンセル");
+  main.ExitByAutoSaveMode();
+  EXPECT_EQ(desktop.boxes().size(), 2u);
+  ExpectEnded(false);
 }
 
 TEST_F(Ending, MailAttachmentsADayAwayAreDeleted) {

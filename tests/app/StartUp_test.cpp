@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,10 +24,12 @@
 #include "storage/ContainerFormat.h"
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
+#include "storage/DrawData.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 #include "script/run/SimMain.h"
+#include "support/FakeClock.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
@@ -58,9 +61,10 @@ class StartUp : public ::testing::Test {
   }
 
   // Makes the modules and runs the start timer until the start-up has run.
-  TMainForRunF& Start(const std::string& commandLine) {
+  // program: the executable's name ("tarmola" is the editing program itself).
+  TMainForRunF& Start(const std::string& commandLine, const std::string& program = "tarmola-run") {
     view.reset();
-    modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), commandLine);
+    modules = std::make_unique<TGlobalModules>(home.File(program), commandLine);
     TMainForRunF& form = *MainForRunF;
     view.emplace(form);
     form.View = &*view;
@@ -116,6 +120,54 @@ class StartUp : public ::testing::Test {
     const std::string path = home.File(name);
     EXPECT_EQ(root.GetPFile()->SaveExe(path, program), 0);
     return path;
+  }
+
+  // The bytes of a file; empty for a folder or a file that is not there.
+  static std::string Contents(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  // A JPEG board "lesson" of two pages whose background is a photo-like
+  // picture (stored as JPEG) and whose first page has a drawing.
+  void SavePictureBoard(const std::string& path) {
+    TFileM fileM{64};
+    TObj root(nullptr, "lesson", kKindImage, -1);
+    TwoPages(root, 640, 480);
+    TImg picture(640, 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        picture.Pixels[y * 640 + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
+                                      static_cast<std::uint32_t>((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
+    root.TypeData->SetFrameImage(-1, &picture, nullptr);
+    // Handwriting of every colour level, which codes into many runs.
+    std::vector<std::uint8_t> drawing(640 * 480, 0);
+    for (int y = 100; y < 140; ++y)
+      for (int x = 100; x < 500; ++x) drawing[y * 640 + x] = static_cast<std::uint8_t>(0xC0 | ((x / 3 + y) & 0x3F));
+    EncodeDrawData(*root.GetPFile(), 0, 640, 480, drawing.data());
+    ASSERT_EQ(root.SaveAsJpeg(path), 0);
+  }
+
+  // Random bytes over the middle of a stream of the JPEG board.
+  static void DamageStream(const std::string& path, const std::string& name) {
+    std::int64_t at = 0, length = 0;
+    {
+      TFileM fileM{64};
+      TPFile file(path);
+      const auto it = file.Streams.find(name);
+      ASSERT_NE(it, file.Streams.end()) << name;
+      ASSERT_FALSE(it->second->Extents.empty());
+      at = it->second->Extents[0].Offset;
+      length = it->second->Extents[0].Length;
+    }
+    ASSERT_GT(length, 64);
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(at + length / 2);
+    std::uint32_t seed = 99;
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(length / 4, 400); ++i)
+      io.put(static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16));
   }
 
   // A settings file that quits without saving and saves into /srv/boards.
@@ -363,46 +415,150 @@ TEST_F(StartUp, ASettingsFileAloneMakesANewBoardWithThoseSettings) {
   EXPECT_EQ(TmExeDM->SaveFolder, "/srv/boards");
 }
 
-TEST_F(StartUp, ADamagedBoardStartsANewBoardNamedAfterIt) {
-  const std::string good = SaveBoard("good.jpeg");
-  std::ifstream in(good, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 4000u);
-  std::string flipped = bytes;
-  for (std::size_t i = bytes.size() / 2; i < bytes.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+// Files the program cannot use: each says, naming the file, why; the new
+// board that starts instead is named after it and never saved over it.
+TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
+  const std::string jpegBoard = Contents(SaveBoard("good.jpeg"));
+  const std::string nativeBoard = Contents(SaveBoard("good.bhn"));
+  ASSERT_GT(jpegBoard.size(), 4000u);
+  std::string flipped = jpegBoard;
+  for (std::size_t i = jpegBoard.size() / 2; i < jpegBoard.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
+  std::string random(100 * 1024, '\0');
+  std::uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
   std::string noise(5000, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 17);
+  TImg wide(8193, 2);
+  wide.Fill(0xFF000000);
+  ASSERT_TRUE(SavePngFile(wide, home.File("wide.png"), false));
+  std::filesystem::create_directories(home.File("folder"));
   struct TCase {
     const char* file;
-    std::string content;
+    std::optional<std::string> content;  // none: the file is not made
     const char* stem;
-    // The reader's message, when it can tell what is wrong.
-    const char* message;
+    const char* why;  // what the one message says
   } cases[] = {
-      {"text.jpeg", "this is no board", "text", nullptr},
-      {"cut.jpeg", bytes.substr(0, bytes.size() / 2), "cut", nullptr},
-      {"flipped.jpeg", flipped, "flipped", nullptr},
-      {"empty.bhn", "", "empty", nullptr},
-      {"noise.bhn", noise, "noise", "読み込みｴﾗｰが発生しました。"},
+      {"cut.jpeg", jpegBoard.substr(0, jpegBoard.size() / 2), "cut", "壊れて"},
+      {"flipped.jpeg", flipped, "flipped", "壊れて"},
+      // The container's reader names what it could not read.
+      {"cut.bhn", nativeBoard.substr(0, nativeBoard.size() / 2), "cut", "読み込みｴﾗｰが発生しました。"},
+      {"random.jpeg", random, "random", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"text.jpeg", std::string("this is no board"), "text", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"empty.jpeg", std::string(), "empty", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"empty.bhn", std::string(), "empty", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"bad.png", std::string("not a picture"), "bad", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"wide.png", std::nullopt, "wide", "画像が大きすぎます"},
+      {"noise.bhn", noise, "noise", "ﾊﾞｰｼﾞｮﾝ情報が読込めません"},
+      {"folder", std::nullopt, "folder", "読み込めません"},
+      {"gone.jpeg", std::nullopt, "gone", "見つかりません"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
     const std::string path = home.File(c.file);
-    std::ofstream(path, std::ios::binary) << c.content;
+    if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+    const std::string before = Contents(path);
     const std::size_t boxes = desktop.boxes().size();
-    TMainForRunF& form = Start(path);
-    ASSERT_NE(form.BoardRoot, nullptr) << c.file;
-    EXPECT_EQ(form.BoardRoot->Name, c.stem) << c.file;
-    EXPECT_EQ(form.BoardRoot->PageCount(), 1) << c.file;
-    // Saving asks for a name instead of writing over the damaged file.
-    EXPECT_EQ(form.DocumentPath, "") << c.file;
-    EXPECT_EQ(form.PaintState, 0) << c.file;
-    EXPECT_TRUE(SimMainF->RunStarted) << c.file;
-    if (c.message) {
-      ASSERT_EQ(desktop.boxes().size(), boxes + 1) << c.file;
-      EXPECT_NE(desktop.boxes().back().text.find(c.message), std::string::npos) << c.file;
-    }
+    TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    const TRecordedBox& box = desktop.boxes().back();
+    EXPECT_EQ(box.kind, TMessageKind::Error);
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(c.why), std::string::npos) << box.text;
+    // A new board, running, named after the file but without its name.
+    ASSERT_NE(form.BoardRoot, nullptr);
+    EXPECT_EQ(form.BoardRoot->Name, c.stem);
+    EXPECT_EQ(form.BoardRoot->PageCount(), 1);
+    EXPECT_EQ(form.DocumentPath, "");
+    EXPECT_EQ(form.PaintState, 0);
+    EXPECT_TRUE(SimMainF->RunStarted);
+    // A page added and closed with the default answer: saved elsewhere.
+    TmExeDM->InsertPage(nullptr, false, true, false);
+    desktop.Press("はい(&Y)");
+    form.ExitByAutoSaveMode();
+    EXPECT_TRUE(form.Closing);
+    EXPECT_FALSE(form.DocumentPath.empty());
+    EXPECT_NE(form.DocumentPath, path);
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_EQ(std::filesystem::exists(path), c.content.has_value() || std::string(c.file) != "gone.jpeg");
     view.reset();
     modules.reset();
+  }
+}
+
+// A JPEG board whose background picture has random bytes written into it:
+// the board opens as far as it can be read, says so once, and every save goes
+// to a new name beside it.
+TEST_F(StartUp, ABoardReadWithErrorsSaysSoOnceAndIsNeverSavedOverItsFile) {
+  struct TCase {
+    const char* stream;  // whose bytes are damaged
+    const char* what;    // what the message says was lost
+  } cases[] = {{"lesson!0", "部品 lesson"}, {"DrawData.0", "ﾍﾟｰｼﾞ 0 の手書き"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.stream);
+    const std::string path = home.File("lesson.jpeg");
+    SavePictureBoard(path);
+    DamageStream(path, c.stream);
+    const std::string damaged = Contents(path);
+    const std::size_t boxes = desktop.boxes().size();
+    TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+    ASSERT_NE(form.BoardRoot, nullptr);
+    // What a teacher sees first: the board and one message about it.
+    form.BoardRoot->Draw(form.BoardRoot.get(), *std::make_unique<TImg>(640, 480), 0, 1, 1);
+    form.ProcessPending();
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    const TRecordedBox& box = desktop.boxes().back();
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("読み込みｴﾗｰが発生しました。"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(c.what), std::string::npos) << box.text;
+    const TPFile* file = form.BoardRoot->GetPFile();
+    ASSERT_TRUE(file && file->ReadFailed);
+    const std::string aside = file->SaveAsidePath;
+    EXPECT_EQ(aside.rfind(home.File("lesson "), 0), 0u) << aside;
+    EXPECT_NE(box.text.find(aside), std::string::npos) << box.text;
+    EXPECT_EQ(form.DocumentPath, path);
+    EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+    // Saved with the default answer: the damaged file stays as it was.
+    TmExeDM->InsertPage(nullptr, false, true, false);
+    desktop.Press("はい(&Y)");
+    form.ExitByAutoSaveMode();
+    EXPECT_TRUE(form.Closing);
+    EXPECT_EQ(Contents(path), damaged);
+    EXPECT_EQ(form.DocumentPath, aside);
+    std::unique_ptr<TObj> saved = TObj::OpenBoard(aside);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->PageCount(), 3);
+    // No second message came with the save.
+    EXPECT_EQ(desktop.boxes().size(), boxes + 2);
+    view.reset();
+    modules.reset();
+    std::filesystem::remove(aside);
+  }
+}
+
+// Two boards ending with the session in the same second: each keeps its own
+// file.
+TEST_F(StartUp, TwoBoardsSavedInTheSameSecondKeepBothFiles) {
+  TFakeClock clock(10 * 3600000 + 15 * 60000 + 30 * 1000);
+  std::vector<std::string> written;
+  for (const int pages : {2, 3}) {
+    TMainForRunF& form = Start("****", "tarmola");
+    ASSERT_NE(form.BoardRoot, nullptr);
+    for (int page = 1; page < pages; ++page) TmExeDM->InsertPage(nullptr, false, true, false);
+    form.OnQueryEndSession();
+    EXPECT_TRUE(form.Closing);
+    written.push_back(ReadSetting("LastSaveFileName"));
+    view.reset();
+    modules.reset();
+  }
+  ASSERT_EQ(written.size(), 2u);
+  ASSERT_NE(written[0], written[1]);
+  EXPECT_NE(written[0].find("10時15分30秒.jpeg"), std::string::npos) << written[0];
+  EXPECT_NE(written[1].find("10時15分30秒 (2).jpeg"), std::string::npos) << written[1];
+  TFileM fileM{64};
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TObj> board = TObj::OpenBoard(written[static_cast<std::size_t>(i)]);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->PageCount(), 2 + i);
   }
 }
 

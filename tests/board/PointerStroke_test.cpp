@@ -297,7 +297,7 @@ TEST_F(PointerTest, EraserTapsOpenThePenButtonsOnlyWithin750Ms) {
     dm.PointerDown(200, 200, 1, nullptr);
     clock.Advance(hold);
     dm.PointerUp(200, 200, 0, nullptr);
-    EXPECT_EQ(dm.QuickButtons.Kind, kind) << hold;
+    EXPECT_EQ(QuickKindNumber(dm.QuickButtons.Kind), kind) << hold;
     dm.HideQuickButtons();
   }
 }
@@ -405,7 +405,7 @@ TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
     for (std::size_t i = 1; i < path.size(); ++i) dm.PointerMove(path[i].first, path[i].second, 1, nullptr);
     clock.Advance(c.hold);
     dm.PointerUp(path.back().first, path.back().second, 0, nullptr);
-    EXPECT_EQ(dm.QuickButtons.Kind, c.kind) << c.hold << " ms, ending at " << c.endX;
+    EXPECT_EQ(QuickKindNumber(dm.QuickButtons.Kind), c.kind) << c.hold << " ms, ending at " << c.endX;
     dm.HideQuickButtons();
   }
 }
@@ -420,7 +420,7 @@ TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
     TObj* board = Board(400, 300, false);
     Choose(Tool::Pen0);
     Stroke(Path({{100, 150}, {100 + c.length / 2, 150 - c.bump}, {100 + c.length, 150}, {104, 150}}));
-    EXPECT_EQ(dm.QuickButtons.Kind, c.kind) << c.length << " bump " << c.bump;
+    EXPECT_EQ(QuickKindNumber(dm.QuickButtons.Kind), c.kind) << c.length << " bump " << c.bump;
     dm.HideQuickButtons();
     if (c.kind != 5) continue;
     // The next press keeps the line; the folded-line button turns it into a figure.
@@ -450,10 +450,13 @@ TEST_F(PointerTest, APenClickAwayFromDrawingOffersTheEraserButtons) {
   dm.OptionFlags |= 0x40;
   Choose(Tool::Pen0);
   Stroke({{200, 200}}, 100);
-  EXPECT_EQ(dm.QuickButtons.Kind, 3);
-  // The release that closes them opens nothing new.
-  Stroke({{100, 100}}, 100);
-  EXPECT_EQ(dm.QuickButtons.Kind, 0);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::PenTap);
+  // A click beside them (not on them) closes them and opens nothing new.
+  Stroke({{205, 200}}, 100);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::None);
+  // A click away from them finds them gone already, and offers them anew.
+  Stroke({{100, 300}}, 100);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::PenTap);
 }
 
 TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons) {
@@ -476,7 +479,7 @@ TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons)
     dm.DrawingHover = c.drawingHover;
     dm.WindowCursor = c.cursor;
     Stroke({{200, 200}}, 100);
-    EXPECT_EQ(dm.QuickButtons.Kind, c.kind);
+    EXPECT_EQ(QuickKindNumber(dm.QuickButtons.Kind), c.kind);
     dm.HideQuickButtons();
   }
 }
@@ -758,7 +761,7 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   Choose(Tool::Pen0);
   Pen(Tool::Pen0, 5, 0, 0x00FF00);
   Stroke({{200, 200}});
-  EXPECT_EQ(dm.QuickButtons.Kind, 3);  // a short click
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::PenTap);  // a short click
   dm.HideQuickButtons();
 
   // An open drag: the rectangle of the stroke, as an L-shaped cut.

@@ -309,8 +309,11 @@ TEST_F(TSettingsFileTest, DamagedBoardConfigurationKeepsWhatWasReadAndSaysSo) {
 
 TEST_F(TSettingsFileTest, TemplateStreamsTravelWithTheConfiguration) {
   dm.ResetBoardConfig(true, -1);
+  // The template part holds them; the configuration takes them from it.
   dm.TextTemplateStream = {1, 2, 3, 4};
   dm.TextTemplateEffect = {5};
+  dm.LoadTextTemplateStreams(true, true);
+  dm.TextTemplateStream.clear();
   TVFile board(fileM.ScratchFile(), "cfg");
   board.Clear();
   dm.WriteBoardConfig(board);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board/EngineHost.h"
 
@@ -30,6 +31,29 @@ struct TTestWindow {
   // Set by the engine's repaint requests.
   bool WorkPending = false;
   std::deque<TPostedCommand> CommandQueue;
+  // The window's last press and release (milliseconds of day).
+  int PressTime = 0;
+  int ReleaseTime = 0;
+  bool PointerOver = false;
+  std::int32_t PointerX = 0;
+  std::int32_t PointerY = 0;
+  std::int32_t ClientW = 1;
+  std::int32_t ClientH = 1;
+  int HintLevel = 0;
+  bool PartInfoVisible = false;
+  int PartInfoToggles = 0;
+  bool FindVisible = false;
+  // The edit-panel actions asked for (part, action), and the insertions
+  // (part, target, placement).
+  std::vector<std::pair<TObj*, int>> EditPanelActions;
+  struct TInsertion {
+    TObj* Part;
+    TObj* Target;
+    int Placement;
+  };
+  std::vector<TInsertion> Insertions;
+  int PointerRefreshes = 0;
+  bool CatchEmptyArea = true;
 };
 
 // The test window as the engine's host, registered while it lives.
@@ -53,6 +77,31 @@ class TTestEngineHost final : public TEngineHost {
   void SetPending() override { Window.WorkPending = true; }
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override {
     Window.CommandQueue.push_back({code, std::move(data), std::move(argument)});
+  }
+  int PressTime() const override { return Window.PressTime; }
+  int ReleaseTime() const override { return Window.ReleaseTime; }
+  std::int32_t ClientW() const override { return Window.ClientW; }
+  std::int32_t ClientH() const override { return Window.ClientH; }
+  bool PointerOverWindow(std::int32_t& x, std::int32_t& y) const override {
+    x = Window.PointerX;
+    y = Window.PointerY;
+    return Window.PointerOver;
+  }
+  int HintLevel() const override { return Window.HintLevel; }
+  void SetHintLevel(int level) override { Window.HintLevel = level; }
+  bool PartInfoVisible() const override { return Window.PartInfoVisible; }
+  void TogglePartInfoWindow(TObj*) override {
+    Window.PartInfoVisible = !Window.PartInfoVisible;
+    ++Window.PartInfoToggles;
+  }
+  bool FindWindowVisible() const override { return Window.FindVisible; }
+  void ToggleFindWindow(bool fromMenu) override { Window.FindVisible = !(Window.FindVisible && fromMenu); }
+  void RefreshPointer(std::uint16_t) override { ++Window.PointerRefreshes; }
+  void SetCatchEmptyArea(bool on) override { Window.CatchEmptyArea = on; }
+  void ApplyEditPanelAction(TObj* part, int action) override { Window.EditPanelActions.push_back({part, action}); }
+  TObj* InsertObjects(TObj* part, TObj* target, int placement) override {
+    Window.Insertions.push_back({part, target, placement});
+    return nullptr;
   }
 
  private:

@@ -238,8 +238,11 @@ TEST(ConnectorRecord, WithoutTableLinksResolveAmongSiblingsOrAreReported) {
   ASSERT_TRUE(c->ReadList(stream, nullptr));
   EXPECT_EQ(c->Links, (std::vector<TConnector*>{b}));
   EXPECT_EQ(b->Links, (std::vector<TConnector*>{c}));
-  ASSERT_EQ(desktop.boxes().size(), 2u);
-  EXPECT_EQ(desktop.boxes()[0].text, "ｺﾈｸﾀ情報の読み込みエラーが発生しました。");
+  // Links 4 and 8 are lost: the board is told once that it was read with
+  // errors.
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_NE(desktop.boxes()[0].text.find("ｺﾈｸﾀ情報の読み込みエラーが発生しました。"), std::string::npos);
+  EXPECT_TRUE(stream.Container->ReadFailed);
 }
 
 TEST(ConnectorLinks, StayMutualThroughAnySequence) {

@@ -122,6 +122,8 @@ TEST_F(TextLayout, MeasuringCountsLinesUpToTheLastNonEmptyOne) {
   EXPECT_EQ(down.Width(), two.Height());
   EXPECT_EQ(down.Height(), two.Width());
   EXPECT_EQ(down.left, -(down.Width() / 2));
+  // A line spacing that pulls the lines past each other leaves one pixel.
+  EXPECT_EQ(TTextObjDataF::Measure(Text("A\r\nB\r\nC"), false, -1000, 0).Height(), 1);
 }
 
 TEST_F(TextLayout, AnItalicLastLetterMeasuresHalfItsWidthWider) {

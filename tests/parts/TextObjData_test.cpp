@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/NumberText.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "model/PageEffectHost.h"
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
 #include "parts/PartStreams.h"
@@ -325,6 +327,16 @@ TEST_F(TextPart, SpacingColourAndDeletingKeepTheFormat) {
   EXPECT_EQ(engine.Format(0, 1).Color, 0x0000FFu);
 }
 
+TEST_F(TextPart, ANewBoxIsRenderedAtItsSize) {
+  data->SetText("box", 0, nullptr);
+  PaintOf(*part, Shift(*part), part->Width, part->Height);
+  ASSERT_FALSE(data->NeedsRender);
+  part->SetSize(part->Width + 40, part->Height + 10, nullptr);
+  EXPECT_TRUE(data->NeedsRender);
+  PaintOf(*part, Shift(*part), part->Width, part->Height);
+  EXPECT_EQ(Stream("!2").size(), std::size_t(part->Width) * part->Height * 4);
+}
+
 TEST_F(TextPart, EditorTextIsCutTo2048Characters) {
   TRichText engine;
   engine.SetPlainText(std::string(3000, 'x'));
@@ -383,6 +395,26 @@ TEST_F(TextPart, HalfPixelOffsetsTakeTheTransformedPath) {
   EXPECT_TRUE(SamePixels(half, expected));
 }
 
+TEST_F(TextPart, ATransformThatIsNotFinitePaintsNothing) {
+  data->SetText("nan", 0, nullptr);
+  data->SetBackgroundColor(0xFF336699);
+  for (const double bad : {std::nan(""), double{INFINITY}, 1e300}) {
+    SCOPED_TRACE(bad);
+    TPartTransform t = Shift(*part);
+    t.ia = t.fa = bad;
+    t.ic = t.fc = bad;
+    for (const bool sharp : {false, true}) {
+      SharpText = sharp;
+      const TImg painted = PaintOf(*part, t, part->Width, part->Height);
+      SharpText = false;
+      // A finite but huge scale may still touch a pixel; it must only not fail.
+      if (!std::isfinite(bad)) {
+        EXPECT_EQ(Inked(painted), 0) << sharp;
+      }
+    }
+  }
+}
+
 TEST_F(TextPart, SharpTextIsLaidOutAgainAtTheDrawnSize) {
   data->SetText("Sharp", 0, nullptr);
   const int w = part->Width, h = part->Height;
@@ -404,6 +436,56 @@ TEST_F(TextPart, SharpTextIsLaidOutAgainAtTheDrawnSize) {
   }
   EXPECT_GT(opaqueSharp, opaqueScaled);
   EXPECT_GT(Inked(sharp), Inked(scaled) / 2);
+}
+
+// An effect module that notes each call and paints the picture one colour.
+class TPaintingEffect : public TPageEffectHost {
+ public:
+  TPaintingEffect() { SetPageEffectHost(this); }
+  ~TPaintingEffect() override { SetPageEffectHost(nullptr); }
+  void ApplyEffect(TImg& target, TImg* source, std::uint32_t word, double progress, TObj* part) override {
+    Words.push_back(word);
+    Progress.push_back(progress);
+    Parts.push_back(part);
+    EXPECT_EQ(source, nullptr);
+    target.Fill(0xFF00FF00);
+  }
+  std::vector<std::uint32_t> Words;
+  std::vector<double> Progress;
+  std::vector<TObj*> Parts;
+};
+
+TEST_F(TextPart, APageTransitionPassesThePictureThroughTheEffect) {
+  TPaintingEffect effect;
+  data->SetText("fade", 0, nullptr);
+  part->InsertPage(1, "", -1);
+  part->CurPage = 0;
+  const int w = part->Width, h = part->Height;
+  // No transition word, or one that has not started: the effect is not asked.
+  part->PagePos = 0.25;
+  PaintOf(*part, Shift(*part), w, h);
+  part->SetPageEffect(0, 0x10000);
+  part->PagePos = 0;
+  PaintOf(*part, Shift(*part), w, h);
+  EXPECT_TRUE(effect.Words.empty());
+
+  part->PagePos = 0.25;
+  const TImg plain = PaintOf(*part, Shift(*part), w, h);
+  ASSERT_EQ(effect.Words.size(), 1u);
+  EXPECT_EQ(effect.Words[0], 0x10000u);
+  EXPECT_DOUBLE_EQ(effect.Progress[0], 0.25);
+  EXPECT_EQ(effect.Parts[0], part);
+  EXPECT_EQ(plain.Pixels[(h / 2) * w + w / 2], 0xFF00FF00u);
+  // Sharp text is laid out afresh and passes through the effect the same way.
+  TPartTransform twice = Shift(*part);
+  const TRect box = CentredBox(w, h);
+  twice.ia = twice.ie = 0.5, twice.ic = box.left, twice.if_ = box.top;
+  twice.fa = twice.fe = 2, twice.fc = -2.0 * box.left, twice.ff = -2.0 * box.top;
+  SharpText = true;
+  const TImg sharp = PaintOf(*part, twice, 2 * w, 2 * h);
+  SharpText = false;
+  ASSERT_EQ(effect.Words.size(), 2u);
+  EXPECT_EQ(sharp.Pixels[h * 2 * w + w], 0xFF00FF00u);
 }
 
 TEST(TextMagnification, IsAtMostFourAndKeepsSidesWithin7372) {

@@ -93,18 +93,19 @@ TEST_F(ToolPanelTest, CloseKeepsTheSlotAndValuesOutOfRangeNeverReachIt) {
   EXPECT_EQ(dm.PenKind[slot], 1);
   EXPECT_EQ(dm.PenSize[slot], 3);
 
-  // A caller's stray values: the colour commits, the rest stays.
+  // A caller's stray values: the colour commits without the bits above it,
+  // the rest stays.
   Answer([](TTmExePanelF& panel) {
     panel.PenKind = 11;
     panel.PenSize = 8;
     panel.PenOptions = 0x901;
-    panel.Colour = panel.Choice = 0x00FF00;
+    panel.Colour = panel.Choice = 0x7F00FF11;
   });
   OpenToolPanel(dm);
   EXPECT_EQ(dm.PenKind[slot], 1);
   EXPECT_EQ(dm.PenSize[slot], 3);
   EXPECT_EQ(dm.PenOptions[slot], 0);
-  EXPECT_EQ(dm.PenColor[slot], 0x00FF00);
+  EXPECT_EQ(dm.PenColor[slot], 0x11FF00);
 }
 
 TEST_F(ToolPanelTest, TheEraserPanelClearsOrStoresTheSize) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/MainForRun.h"
 #include "app/StylusDM.h"
@@ -180,12 +181,22 @@ bool TMainView::event(QEvent* event) {
 void TMainView::keyPressEvent(QKeyEvent* event) {
   const std::uint16_t shift = ShiftOf(*event, Qt::NoButton);
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
+  const int pressed = key;
   if (key != 0) Form.FormKeyDown(key, shift);
-  const QString text = event->text();
-  if (key != 0 && !text.isEmpty()) {
-    char32_t character = text.toUcs4().value(0);
-    if (character >= 0x20 || character == '\r' || character == '\t' || character == 0x1B)
-      Form.FormKeyPress(character);
+  // A key the board took makes no character; the others make theirs, keys
+  // the board has no code for too.
+  if (pressed != 0 && key == 0) {
+    event->accept();
+    return;
+  }
+  std::u32string characters;
+  if ((shift & kCtrlKey) && pressed >= 'A' && pressed <= 'Z')
+    characters.push_back(static_cast<char32_t>(pressed - 'A' + 1));
+  else
+    for (const char32_t c : event->text().toUcs4()) characters.push_back(c);
+  for (char32_t character : characters) {
+    if (character == 0 || character == 0x7F) continue;
+    Form.FormKeyPress(character);
   }
   event->accept();
 }

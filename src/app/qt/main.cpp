@@ -6,7 +6,9 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/MainView.h"
+#include "app/qt/PopupViews.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtAudio.h"
@@ -42,12 +44,16 @@ int main(int argc, char** argv) {
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
+    TClosedWindowWatch closedWatch(window);
     window.resize(1024, 768);
+    TQtPopupViews popups(window, *MainForRunF);
+    MainForRunF->Popups = &popups;
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TRunLoopTimer runLoop;
     window.show();
     result = app.exec();
+    MainForRunF->Popups = nullptr;
     desktop.SetMainForm(nullptr);
   }
   return result;

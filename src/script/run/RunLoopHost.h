@@ -31,6 +31,9 @@ class TRunLoopHost {
   virtual void SetPageNumberHighlight(bool on) {}
   // The main window is closing: a pause then leaves sound and MIDI alone.
   virtual bool Closing() const { return false; }
+  // A character typed while the board is edited goes onto the board: into
+  // the part when it is a text part, else into a new text part.
+  virtual void TypeCharOnBoard(TObj* part, char32_t character) {}
 };
 
 // The registered host, or the neutral one; registering none puts it back.

@@ -43,6 +43,15 @@ class TSimMainF {
   // The next-page (direction 1 or more) or previous-page action on a part:
   // a running page move or animation stops on the page it was heading for.
   void StepPartPage(TObj* part, int direction, TObj* source);
+  // A running page animation of the part stops where it is.
+  void StopPartAnimation(TObj* part, TObj* source);
+  // A character typed while the board runs: the statements' key events come
+  // with the run input; a character they leave is typed onto the board, into
+  // the selected part when it is a text part, else into part.
+  void KeyPress(TObj* part, char32_t& key);
+  // The text of a text part becomes calculation parts (Shift+Enter, the
+  // board menu's calculate item).
+  void MakeCalculationFromText(TObj* part);
   // Pauses the running board, or resumes it when paused.
   void TogglePause() { SetPauseState(true); }
   bool IsRunPaused() const { return RunPaused; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/MainForRun.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/qt/WhenModalOpens.h"
@@ -138,6 +139,23 @@ TEST_F(PanelView, AClearButtonDraggedOffActsOnlyWhenLetGoInsideTheWindow) {
   });
   panel.ShowModal();
   EXPECT_EQ(panel.Choice, -1);
+}
+
+TEST_F(PanelView, KeysReachTheBoardFirstAndEscapeStillCancels) {
+  TMainForRunF main;
+  main.RunActive = true;
+  // On the file-list board F1 asks for help.
+  main.ListBoardMode = true;
+  Fill(TTmExePanelF::kEraserMode, 1, 3, 0, 0);
+  WhenModalOpens<TTmExePanelView>([](TTmExePanelView& view) {
+    QTest::keyClick(&view, Qt::Key_F1);
+    EXPECT_TRUE(view.isVisible());
+    QTest::keyClick(&view, Qt::Key_Escape);
+  });
+  EXPECT_EQ(panel.ShowModal(), kModalOk);
+  EXPECT_EQ(panel.Choice, -1);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::ShowHelp);
 }
 
 TEST_F(PanelView, AnEraserSizeCloses) {

@@ -1,6 +1,8 @@
 #include "ui/panels/qt/TmExePanelView.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +11,8 @@
 #include <QToolButton>
 #include <functional>
 
+#include "app/MainForRun.h"
+#include "app/qt/KeyCodes.h"
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
@@ -298,6 +302,20 @@ void TTmExePanelView::reject() {
   else
     panel_.PenConfigCancelBtnClick();
   CloseIfAsked();
+}
+
+void TTmExePanelView::keyPressEvent(QKeyEvent* event) {
+  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
+  if (key != 0 && MainForRunF) {
+    MainForRunF->ForwardDialogKeyDown(
+        key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    // The board took the key.
+    if (key == 0) {
+      event->accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 bool TTmExePanelView::eventFilter(QObject* watched, QEvent* event) {

@@ -41,6 +41,10 @@ class TTmExePanelView : public QDialog {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void reject() override;
+  // Every key reaches the board's own key handling first, as from any of the
+  // board's dialogs; Escape and Enter then reach the Cancel-marked and the
+  // default button.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -1,0 +1,141 @@
+// The main window's hints: the level that filters them, the window's hint
+// that follows the pointer, the timer that shows and hides the pop-up hint,
+// the hint window's memo, and text rendered into alpha masks.
+#include <algorithm>
+
+#include "app/MainForRun.h"
+#include "app/PopupViews.h"
+#include "board/TmExeDM.h"
+#include "core/Clock.h"
+#include "core/DecodedImage.h"
+#include "model/Obj.h"
+#include "platform/GlyphRenderer.h"
+#include "platform/MonoBitmap.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+// A hint goes after half a minute.
+constexpr int kHintHidePause = 30000;
+// The pointer rests this long before a hint is tried.
+constexpr int kHintPause = 200;
+constexpr int kSmallestFont = 9;
+constexpr int kDefaultFont = 15;
+constexpr const char* kMaskFont = "ＭＳ ゴシック";
+
+}  // namespace
+
+void TMainForRunF::SetHintLevel(int level) {
+  HintLevel = level;
+  if (TmExeDM) TmExeDM->HintMode = level;
+  ShowHints = level != 0;
+  if (!ShowHints) CancelHint();
+}
+
+void TMainForRunF::SuppressHints(bool flag) {
+  ShowHints = !flag;
+  if (flag) CancelHint();
+}
+
+void TMainForRunF::SetEditorFontSize(int size) {
+  HintFontSize = size < kSmallestFont ? kDefaultFont : size;
+  HintWin.MemoFontSize = HintFontSize + 2;
+  HintWin.SetText(HintWin.Text);
+}
+
+void TMainForRunF::OnApplicationHint(const std::string& hint) {
+  if (HintWin.Visible) HintWin.SetText(TrimHint(hint));
+}
+
+void TMainForRunF::UpdateWindowHint() {
+  std::string hint;
+  if (TmExeDM && !TmExeDM->CurrentHint.empty())
+    hint = TmExeDM->CurrentHint;
+  else if (BoardRoot)
+    hint = BoardRoot->GetInfoText();
+  if (hint == Hint) return;
+  // Another hint starts its delay afresh.
+  Hint = hint;
+  HintStartTime = 0;
+  if (HintShown) CancelHint();
+  HintRetryTime = MillisecondsOfDay() + kHintPause;
+  OnApplicationHint(Hint);
+}
+
+void TMainForRunF::HintMessage(TMyHintWindow::TMessage message) {
+  if (HintShown && HintWindow.IsHintMsg(message)) {
+    HintShown = false;
+    if (Popups) Popups->HideHint();
+  }
+  // The next hint waits for the pointer to rest again.
+  HintRetryTime = MillisecondsOfDay() + kHintPause;
+}
+
+void TMainForRunF::HintTick() {
+  const int now = MillisecondsOfDay();
+  if (HintShown) {
+    if (MillisecondsBetween(now, HintShownTime) >= kHintHidePause) CancelHint();
+    return;
+  }
+  if (Hint.empty() || !ShowHints || MillisecondsBetween(now, HintRetryTime) < 0) return;
+  const TRect rect = HintWindow.CalcHintRect(kHintWrapWidth, Hint);
+  if (rect.IsEmpty()) {
+    HintRetryTime = now + kHintPause;
+    return;
+  }
+  HintShown = true;
+  HintShownTime = now;
+  if (Popups) Popups->ShowHint(rect, HintWindow.Layout, HintFontSize);
+  HintWindow.Paint();
+}
+
+void TMainForRunF::CancelHint() {
+  if (HintShown && Popups) Popups->HideHint();
+  HintShown = false;
+  HintCursorPos.x = -1000;
+  HintRetryTime = MillisecondsOfDay() + kHintPause;
+}
+
+const TImg& TMainForRunF::RenderTextMask(const std::string& text, int height, int& width, int& maskHeight) {
+  const std::string shown = text.empty() ? " " : text;
+  TextMask.reset();
+  if (height < 0) {
+    constexpr int kBlock = 50;
+    TextMask = std::make_unique<TImg>(kBlock, kBlock);
+    if (TextMask->HasPixels()) {
+      std::fill_n(TextMask->Pixels, kBlock * kBlock / 2, 0xFF808080u);
+      std::fill_n(TextMask->Pixels + kBlock * kBlock / 2, kBlock * kBlock / 2, 0xFFFFFF00u);
+    }
+    width = maskHeight = kBlock;
+    return *TextMask;
+  }
+  const TGlyphRenderer measure(kMaskFont, std::max(height, 1));
+  const int w = std::max(1, measure.TextWidth(shown));
+  const int h = std::max(1, measure.CellHeight());
+  // A text too large to draw twice its size gives an empty mask.
+  if (!IsSanePictureSize(2LL * w, 2LL * h) || 2 * w > TMonoBitmap::kMaxSide || 2 * h > TMonoBitmap::kMaxSide ||
+      2LL * height > TGlyphRenderer::kMaxHeight) {
+    TextMask = std::make_unique<TImg>(1, 1);
+    if (TextMask->HasPixels()) TextMask->Pixels[0] = 0;
+    width = maskHeight = 1;
+    return *TextMask;
+  }
+  TMonoBitmap bitmap;
+  bitmap.SetWidth(2 * w);
+  bitmap.SetHeight(2 * h);
+  const TGlyphRenderer font(kMaskFont, 2 * std::max(height, 1));
+  font.DrawText(bitmap, 0, 0, shown);
+  TextMask = std::make_unique<TImg>(w, h);
+  if (TextMask->HasPixels()) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int top = bitmap.Pixel(2 * x, 2 * y) + bitmap.Pixel(2 * x + 1, 2 * y);
+        const int bottom = bitmap.Pixel(2 * x, 2 * y + 1) + bitmap.Pixel(2 * x + 1, 2 * y + 1);
+        const auto alpha = static_cast<std::uint32_t>(((top * 255) >> 2) + ((bottom * 255) >> 2));
+        TextMask->Pixels[static_cast<std::int64_t>(y) * w + x] = alpha << 24;
+      }
+  }
+  width = w;
+  maskHeight = h;
+  return *TextMask;
+}

@@ -1,0 +1,25 @@
+#include "model/PageEffectHost.h"
+
+#include "model/Obj.h"
+
+namespace {
+
+constexpr double kNoProgress = 1e-10;
+
+TPageEffectHost* Registered = nullptr;
+
+}  // namespace
+
+TPageEffectHost& PageEffectHost() {
+  // Never freed: parts that other statics free at exit may still paint.
+  static TPageEffectHost* const neutral = new TPageEffectHost;
+  return Registered ? *Registered : *neutral;
+}
+
+void SetPageEffectHost(TPageEffectHost* host) { Registered = host; }
+
+void ApplyPageTransition(TObj& part, TImg& picture) {
+  if (part.GetActivePageEffect() == 0) return;
+  const double progress = part.GetBlendFactor();
+  if (progress > kNoProgress) PageEffectHost().ApplyEffect(picture, nullptr, part.GetPageEffect(), progress, &part);
+}

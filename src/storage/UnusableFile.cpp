@@ -1,0 +1,66 @@
+#include "storage/UnusableFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "platform/PosixFile.h"
+#include "storage/ExeLayout.h"
+
+namespace {
+
+// Every board form carries the tag near its start: at the header of a native
+// file, in the filler behind the picture of a JPEG board (or, in the older
+// form, in the first segment). A picture or a text does not.
+constexpr std::string_view kBoardTag = "Brisolune";
+constexpr long long kTagSearchBytes = 160 * 1024;
+
+bool HoldsBoardTag(int fd) {
+  std::vector<char> head(static_cast<std::size_t>(kTagSearchBytes));
+  const long long got = ReadAt(fd, head.data(), kTagSearchBytes, 0);
+  if (got <= 0) return false;
+  const std::string_view bytes(head.data(), static_cast<std::size_t>(got));
+  return bytes.find(kBoardTag) != std::string_view::npos;
+}
+
+}  // namespace
+
+TUnusableFile WhyUnusable(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || path.empty() ? TUnusableFile::NotFound : TUnusableFile::CannotRead;
+  if (!S_ISREG(st.st_mode)) return TUnusableFile::CannotRead;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return TUnusableFile::CannotRead;
+  char probe = 0;
+  const long long first = ReadAt(fd, &probe, 1, 0);
+  const bool board = first == 1 && HoldsBoardTag(fd);
+  close(fd);
+  if (first < 0) return TUnusableFile::CannotRead;
+  if (first == 0) return TUnusableFile::NotABoard;
+  return board || CarriesAppendedBoard(path) ? TUnusableFile::Damaged : TUnusableFile::NotABoard;
+}
+
+std::string UnusableFileMessage(const std::string& path, TUnusableFile why) {
+  const char* reason = "";
+  switch (why) {
+    case TUnusableFile::NotFound:
+      reason = "ﾌｧｲﾙが見つかりません。";
+      break;
+    case TUnusableFile::CannotRead:
+      reason = "ﾌｧｲﾙを読み込めません(ﾌｫﾙﾀﾞか、読む権限のないﾌｧｲﾙです)。";
+      break;
+    case TUnusableFile::NotABoard:
+      reason = "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。";
+      break;
+    case TUnusableFile::Damaged:
+      reason = "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。";
+      break;
+  }
+  return "ﾌｧｲﾙ " + path + " を開けません。\r\r" + reason + "\r新しいﾎﾞｰﾄﾞで始めます。元のﾌｧｲﾙは変更しません。";
+}

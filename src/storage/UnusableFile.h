@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Why a file named to be opened gave no board (and no picture): the start-up
+// tells the user in words, naming the file, where no reader already has.
+enum class TUnusableFile {
+  NotFound,    // nothing of that name
+  CannotRead,  // a folder, no permission, a read error
+  NotABoard,   // readable, but neither a board nor a picture the program reads
+  Damaged,     // a board (its tag or trailer says so) that cannot be read whole
+};
+
+// Looks at the file itself: its kind, whether it can be read, and whether it
+// carries the marks of a board in any of its three forms.
+TUnusableFile WhyUnusable(const std::string& path);
+
+// "ﾌｧｲﾙ <path> を開けません。" with the reason and what happens instead.
+std::string UnusableFileMessage(const std::string& path, TUnusableFile why);

@@ -1,0 +1,59 @@
+#include "ui/editors/PartEditors.h"
+
+#include <memory>
+
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "ui/panels/MediaParts.h"
+
+namespace {
+std::unique_ptr<TRecEditF> Records;
+std::unique_ptr<TCaptureImageF> Cameras;
+
+bool IsCameraPart(const TObj* part) {
+  return part->Kind == kKindExe && part->TypeData && part->TypeData->IsCameraDevice();
+}
+}  // namespace
+
+TRecEditF& RecEditF() {
+  if (!Records) Records = std::make_unique<TRecEditF>();
+  return *Records;
+}
+
+TCaptureImageF& CaptureImageF() {
+  if (!Cameras) Cameras = std::make_unique<TCaptureImageF>();
+  return *Cameras;
+}
+
+void ShowPartEditor(TTmExeDM& engine, TObj* part) {
+  if (!part && SimMainF) part = SimMainF->SelectedPart;
+  if (part && part != engine.BoardPart) {
+    if (part->Kind == kKindSound) {
+      RunSoundEditor(part, false);
+      return;
+    }
+    if (part->Kind == kKindRecord) {
+      RecEditF().SetTargetPart(part);
+      RecEditF().ShowModal();
+      return;
+    }
+    if (IsCameraPart(part)) {
+      CaptureImageF().LoadSettings(part);
+      CaptureImageF().ShowModal();
+      return;
+    }
+    if (part->Kind == kKindTable) {
+      TTableEditF editor(part);
+      editor.Width = engine.TableEditorWidth;
+      editor.Height = engine.TableEditorHeight;
+      editor.ShowModal();
+      engine.TableEditorWidth = editor.Width;
+      engine.TableEditorHeight = editor.Height;
+      return;
+    }
+  }
+  // The text goes where the pointer is.
+  engine.LastStrokeRect = {engine.PointerX, engine.PointerY, engine.PointerX, engine.PointerY};
+  engine.EditTextPart(0);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/ObjRef.h"
+#include "ui/panels/Panel.h"
+
+class TObj;
+class TTmExeDM;
+
+// The editors the board menu's edit item opens by the part's kind.
+
+// The record part's script editor. One for the whole process (RecEditF()).
+class TRecEditF : public TPanel {
+ public:
+  void SetTargetPart(TObj* part) { TargetPart = part; }
+  TObjRef TargetPart;
+};
+TRecEditF& RecEditF();
+
+// The camera settings of a camera part. One for the whole process
+// (CaptureImageF()).
+class TCaptureImageF : public TPanel {
+ public:
+  void LoadSettings(TObj* part) { TargetPart = part; }
+  TObjRef TargetPart;
+};
+TCaptureImageF& CaptureImageF();
+
+// The table editor, made for each call at the size kept between uses.
+class TTableEditF : public TPanel {
+ public:
+  explicit TTableEditF(TObj* part) : TargetPart(part) {}
+  TObjRef TargetPart;
+  std::int32_t Width = 400;
+  std::int32_t Height = 300;
+};
+
+// Command 34: the part's editor (the argument, else the selected part); a
+// text part, another part or the board goes to the text editor.
+void ShowPartEditor(TTmExeDM& engine, TObj* part);

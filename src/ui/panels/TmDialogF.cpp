@@ -1,0 +1,56 @@
+#include "ui/panels/TmDialogF.h"
+
+#include <memory>
+
+#include "board/EngineHost.h"
+#include "board/TmExeDM.h"
+#include "journal/CommToBLink.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+// Window modes the buttons ask for: a window, the fitted default window
+// (asked for again from a window), a window in front, full screen.
+constexpr int kWindowMode = 0;
+constexpr int kDefaultWindow = 7;
+constexpr int kWindowInFront = 4;
+constexpr int kFullScreen = 2;
+constexpr int kWhiteBoard = 0;
+
+std::unique_ptr<TTmDialogF> Instance;
+
+}  // namespace
+
+TTmDialogF& TmDialogF() {
+  if (!Instance) Instance = std::make_unique<TTmDialogF>();
+  return *Instance;
+}
+
+void TTmDialogF::WindowModeBtnClick(TWindowModeButton button) {
+  if (!TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  switch (button) {
+    case TWindowModeButton::NormalWindow:
+      engine.ChosenWindowMode = EngineHost().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode;
+      engine.ChosenPageMode = kWhiteBoard;
+      break;
+    case TWindowModeButton::TopMostWindow:
+      engine.ChosenWindowMode = kWindowInFront;
+      engine.ChosenPageMode = kWhiteBoard;
+      break;
+    case TWindowModeButton::FullScreen: engine.ChosenWindowMode = kFullScreen; break;
+    case TWindowModeButton::PageBackTm: engine.ChosenPageMode = kWhiteBoard; break;
+  }
+}
+
+void ShowCommandDialog(TTmExeDM& engine) {
+  TEngineHost& host = EngineHost();
+  host.EndAutoPageShow();
+  TmDialogF().ShowModal();
+  if ((SimMainF && SimMainF->StopRequested) || host.Closing()) return;
+  if (host.WindowMode() == -1 && engine.IsZoomed()) engine.ZoomToWholeBoard();
+  if (engine.ChosenWindowMode != -1)
+    host.PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);
+  if (engine.ChosenPageMode != -1) host.PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
+  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+}

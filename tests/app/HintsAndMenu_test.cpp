@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "app/InputFixture.h"
+#include "app/PopupViews.h"
+#include "board/BoardMenu.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+
+namespace {
+
+// Stands in for the desktop's menu and hint views: picks menu items by name
+// and records the hints shown.
+class TFakePopups : public TPopupViews {
+ public:
+  const TMenuItem* PopupBoardMenu(const TMenuItem& menu) override {
+    ++Menus;
+    Opened = menu;
+    return Choose.empty() ? nullptr : FindMenuItem(const_cast<TMenuItem&>(menu), Choose);
+  }
+  void ShowHint(const TRect& rect, const THintLines& lines, int) override {
+    Shown = true;
+    Rect = rect;
+    Lines = lines;
+  }
+  void HideHint() override { Shown = false; }
+  void HintWindowChanged(const THintWinF&) override { ++WindowChanges; }
+
+  std::string Choose;
+  int Menus = 0;
+  TMenuItem Opened;
+  bool Shown = false;
+  TRect Rect;
+  THintLines Lines;
+  int WindowChanges = 0;
+};
+
+class HintsAndMenu : public InputTest {
+ protected:
+  HintsAndMenu() {
+    main.Popups = &popups;
+    dm.HintDelay = 0;
+    main.HintFontSize = 15;
+    desktop.workArea = {0, 0, 1920, 1040};
+    desktop.cursorPos = {500, 400};
+  }
+  ~HintsAndMenu() override {
+    main.Popups = nullptr;
+    RunInProgress = false;
+  }
+  // The hint CalcHintRect lays out at level for the hint, or none.
+  std::optional<std::vector<std::string>> Shown(int level, const std::string& hint) {
+    main.HintLevel = level;
+    main.HintWindow.HintPos = TMyHintWindow::kNoPos;
+    const TRect r = main.HintWindow.CalcHintRect(kHintWrapWidth, hint);
+    if (r.IsEmpty()) return std::nullopt;
+    return main.HintWindow.Layout.Lines;
+  }
+  void RunQueue() {
+    for (int i = 0; i < 5 && !main.CommandQueue.empty(); ++i) main.ProcessPending();
+  }
+
+  TFakePopups popups;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(HintsAndMenu, TheHintLevelChoosesWhichHintsShow) {
+  const std::string titled = "\x08Title\nExplanation";
+  const std::string tool = "\x07Tool";
+  const std::string plain = "Plain\nText";
+  struct Case {
+    int level;
+    const std::string& hint;
+    std::optional<Lines> lines;
+  };
+  const Case cases[] = {
+      {0, titled, std::nullopt},       {0, plain, std::nullopt},
+      {1, titled, Lines{"Explanation"}}, {1, tool, std::nullopt},        {1, plain, std::nullopt},
+      {2, titled, Lines{"Title", "Explanation"}}, {2, tool, Lines{"Tool"}}, {2, plain, std::nullopt},
+      {3, titled, std::nullopt},       {3, plain, Lines{"Plain", "Text"}},
+      {4, titled, Lines{"Explanation"}}, {4, tool, std::nullopt},        {4, plain, Lines{"Plain", "Text"}},
+      {5, tool, Lines{"Tool"}},        {7, plain, Lines{"Plain", "Text"}}, {8, plain, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shown(c.level, c.hint), c.lines) << c.level << " " << c.hint;
+  // Code 12 never shows.
+  EXPECT_EQ(Shown(5, "\x0CHidden"), std::nullopt);
+}
+
+TEST_F(HintsAndMenu, AHintEndsAtItsFirstEmptyLineAndBreaksAtEscapedLineFeeds) {
+  EXPECT_EQ(Shown(5, "A\nB\n\nC"), (Lines{"A", "B"}));
+  EXPECT_EQ(Shown(5, "A\\nB\\n \\nC"), (Lines{"A", "B"}));
+  // The first line break never ends it.
+  EXPECT_EQ(Shown(5, "\nA\n\nB"), (Lines{"A"}));
+  EXPECT_EQ(Shown(5, "A\tB"), (Lines{"A B"}));
+}
+
+TEST_F(HintsAndMenu, AnyHintTextLaysOutWithinTheWrapWidth) {
+  // One long line with no break, control characters and a hundred thousand
+  // characters.
+  std::string hint(100000, 'W');
+  hint[500] = '\x01';
+  hint[900] = '\x7F';
+  const auto lines = Shown(5, hint);
+  ASSERT_TRUE(lines);
+  EXPECT_GT(lines->size(), 100u);
+  EXPECT_LE(main.HintWindow.Layout.WidestLine, kHintWrapWidth);
+  for (const std::string& line : *lines) EXPECT_EQ(line.find_first_of("\x01\x7F"), std::string::npos);
+}
+
+TEST_F(HintsAndMenu, UnknownKeysAndCharactersPassWithoutEffect) {
+  const std::size_t parts = main.ShownBoard->Children.size();
+  for (int code : {0x07, 0x3A, 0xFF, 0x12345}) {
+    int key = code;
+    main.FormKeyDown(key, 0);
+    main.FormKeyUp(key, 0);
+  }
+  for (char32_t c : {char32_t{1}, char32_t{0x1F}, char32_t{0x10FFFF}, char32_t{0xFFFD}}) {
+    char32_t key = c;
+    main.FormKeyPress(key);
+  }
+  EXPECT_EQ(main.ShownBoard->Children.size(), parts);
+  EXPECT_TRUE(main.CommandQueue.empty());
+}
+
+TEST_F(HintsAndMenu, HintsWaitForTheConfiguredDelay) {
+  TFakeClock clock;
+  dm.HintDelay = 1000;
+  main.HintLevel = 5;
+  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  clock.Advance(799);
+  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  clock.Advance(1);
+  EXPECT_FALSE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+}
+
+TEST_F(HintsAndMenu, HintsShowBelowTheCursorOrLeftOfItNearTheBottomRight) {
+  main.HintLevel = 5;
+  desktop.cursorPos = {500, 400};
+  TRect r = main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint");
+  EXPECT_EQ(r.left, 500);
+  EXPECT_EQ(r.top, 428);
+  EXPECT_EQ(r.Height(), 17 + 4);
+  desktop.cursorPos = {1915, 1035};
+  r = main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint");
+  EXPECT_EQ(r.right, 1915 - 8);
+  EXPECT_EQ(r.bottom, 1040);
+}
+
+TEST_F(HintsAndMenu, NoHintWhileAButtonIsDownAProgressShowsOrTheCursorStays) {
+  main.HintLevel = 5;
+  desktop.mouseButtons.left.down = true;
+  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  desktop.mouseButtons.left.down = false;
+  EXPECT_FALSE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  // Laid out at this cursor already.
+  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+}
+
+TEST_F(HintsAndMenu, TheHintWindowTakesEveryHintAndClosesBelowTenPixels) {
+  main.HintWin.Show();
+  main.OnApplicationHint("\x08Title\nText");
+  EXPECT_EQ(main.HintWin.Text, "Title\nText");
+  main.HintLevel = 5;
+  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_GT(popups.WindowChanges, 0);
+  main.HintWin.FormResize(200, 10);
+  EXPECT_TRUE(main.HintWin.Visible);
+  main.HintWin.FormResize(9, 200);
+  EXPECT_FALSE(main.HintWin.Visible);
+  EXPECT_EQ(main.HintLevel, 0);
+}
+
+TEST_F(HintsAndMenu, TheTimerShowsTheWindowsHintAfterAPauseAndAMoveHidesIt) {
+  TFakeClock clock;
+  main.HintLevel = 5;
+  main.Hint = "Board hint";
+  main.HintRetryTime = clock.Now() + 200;
+  main.HintTick();
+  EXPECT_FALSE(popups.Shown);
+  clock.Advance(200);
+  main.HintTick();
+  ASSERT_TRUE(popups.Shown);
+  EXPECT_EQ(popups.Lines.Lines, (Lines{"Board hint"}));
+  EXPECT_NE(main.HintCursorPos.x, -1000);
+  // A small move keeps it, the next one closes it.
+  desktop.cursorPos.x += 2;
+  main.HintMessage(TMyHintWindow::TMessage::MouseMove);
+  EXPECT_TRUE(popups.Shown);
+  main.HintMessage(TMyHintWindow::TMessage::MouseMove);
+  EXPECT_FALSE(popups.Shown);
+  // Shown again once the pointer rests, it goes after half a minute.
+  clock.Advance(200);
+  main.HintTick();
+  ASSERT_TRUE(popups.Shown);
+  clock.Advance(30000);
+  main.HintTick();
+  EXPECT_FALSE(popups.Shown);
+}
+
+TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
+  int w = 0, h = 0;
+  const TImg& block = main.RenderTextMask("any", -1, w, h);
+  EXPECT_EQ(w, 50);
+  EXPECT_EQ(h, 50);
+  EXPECT_EQ(block.Pixels[0], 0xFF808080u);
+  EXPECT_EQ(block.Pixels[1249], 0xFF808080u);
+  EXPECT_EQ(block.Pixels[1250], 0xFFFFFF00u);
+
+  const TImg& mask = main.RenderTextMask("■", 40, w, h);
+  ASSERT_GT(w, 10);
+  ASSERT_GT(h, 10);
+  std::uint32_t most = 0;
+  for (int i = 0; i < w * h; ++i) {
+    EXPECT_EQ(mask.Pixels[i] & 0xFFFFFF, 0u);
+    most = std::max(most, mask.Pixels[i] >> 24);
+  }
+  EXPECT_EQ(most, 254u);
+
+  // Far too large to draw: an empty 1 x 1 mask.
+  const TImg& huge = main.RenderTextMask(std::string(100000, 'W'), 4000, w, h);
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(huge.Pixels[0], 0u);
+  main.RenderTextMask("", 20, w, h);
+  EXPECT_GE(w, 1);
+}
+
+TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
+  RunInProgress = true;
+  main.LastPoint = {300, 100};
+  for (char32_t c : std::u32string(U"Hello")) {
+    char32_t key = c;
+    main.FormKeyPress(key);
+  }
+  ASSERT_NE(sim.SelectedPart, nullptr);
+  TObj* text = sim.SelectedPart;
+  EXPECT_EQ(text->Kind, kKindText);
+  EXPECT_EQ(text->Text, "Hello");
+  EXPECT_DOUBLE_EQ(text->X, 100);
+  EXPECT_DOUBLE_EQ(text->Y, 50);
+  char32_t back = 8;
+  main.FormKeyPress(back);
+  EXPECT_EQ(text->Text, "Hell");
+  // A blank with nothing selected does nothing.
+  sim.SelectPart(nullptr);
+  const std::size_t parts = main.ShownBoard->Children.size();
+  char32_t blank = U' ';
+  main.FormKeyPress(blank);
+  EXPECT_EQ(main.ShownBoard->Children.size(), parts);
+}
+
+TEST_F(HintsAndMenu, AltEnterAndThePlayersF11ToggleFullScreen) {
+  int key = kVkReturn;
+  main.FormKeyDown(key, kAltKey);
+  EXPECT_EQ(key, 0);
+  ASSERT_FALSE(main.CommandQueue.empty());
+  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::SetWindowMode);
+  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 2);
+  main.CommandQueue.clear();
+  key = kVkF11;
+  main.PlayOnly = true;
+  main.FormKeyDown(key, 0);
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(main.CommandQueue.size(), 1u);
+  main.PlayOnly = false;
+}
+
+TEST_F(HintsAndMenu, TheMenuOpensOnCommandNineAndItsItemRunsItsCommand) {
+  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+  sim.SelectPart(part);
+  popups.Choose = "Left90MItem";
+  main.PostCommand(nullptr, nullptr, TCommandCode::PopupMenu);
+  RunQueue();
+  EXPECT_EQ(popups.Menus, 1);
+  EXPECT_NEAR(part->Angle, std::numbers::pi / 2, 1e-12);
+  EXPECT_EQ(BusyDepth, 0);
+  // The menu was prepared for the part.
+  EXPECT_EQ(FindMenuItem(popups.Opened, "SelectPageMItem")->Caption, "部品のﾍﾟｰｼﾞ(&P)");
+}
+
+TEST_F(HintsAndMenu, ReselectingAPartOpensItsButtonsAtThePackedPoint) {
+  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+  main.PostCommand(part, 250 + 120 * 65536, TCommandCode::ReselectPart);
+  RunQueue();
+  EXPECT_EQ(sim.SelectedPart, part);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);
+  EXPECT_EQ(dm.QuickButtons.Anchor.x, 250);
+  EXPECT_EQ(dm.QuickButtons.Anchor.y, 120);
+}
+
+TEST_F(HintsAndMenu, AnArrowClickOnTheSelectedPartOpensItsButtons) {
+  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+  part->Width = part->Height = 100;
+  sim.SelectPart(part);
+  main.ProcessPending();
+  Choose(ToolButtonCode::Arrow);
+  MouseDrag({{200, 150}});
+  EXPECT_EQ(sim.SelectedPart, part);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);
+  // Its first button fixes it.
+  const TRect r = dm.QuickButtons.Rects[0];
+  MouseDrag({{(r.left + r.right) / 2, (r.top + r.bottom) / 2}});
+  EXPECT_EQ(part->MouseFlags & 0x0F, 0);
+}
+
+}  // namespace

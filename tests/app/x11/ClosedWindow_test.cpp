@@ -1,0 +1,76 @@
+// The main window destroyed from outside (`xdotool windowclose`): the board
+// ends by the same path as a close request, against an Xvfb the test program
+// starts (support/x11/main.cpp).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/qt/ClosedWindowWatch.h"
+#include "app/qt/MainView.h"
+#include "platform/qt/QtDesktop.h"
+#include "script/run/SimMain.h"
+#include "support/TempDir.h"
+#include "support/x11/X11Session.h"
+
+namespace {
+
+class ClosedWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+  }
+
+  // Lets the application handle events until done says so or a second passed.
+  template <typename Done>
+  static bool ProcessUntil(Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 1000) {
+      QApplication::processEvents();
+      QTest::qWait(10);
+    }
+    return done();
+  }
+
+  TTempDir home;
+};
+
+TEST_F(ClosedWindow, AWindowDestroyedFromOutsideClosesLikeTheCloseBox) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TClosedWindowWatch watch(view);
+  desktop.SetMainForm(&view);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (int tick = 0; tick < 3; ++tick) view.StartTick();
+  TMainForRunF& form = *MainForRunF;
+  ASSERT_NE(form.BoardRoot, nullptr);
+
+  const std::string command = "xdotool windowclose " + std::to_string(view.winId());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  // The close request of an editable board: the exit command is queued.
+  ASSERT_TRUE(ProcessUntil([&] { return !form.CommandQueue.empty(); }));
+  EXPECT_EQ(form.CommandQueue.front().Code, TCommandCode::ExitByAutoSaveMode);
+  // Nothing changed: the board ends without a question, and the end of its
+  // run closes the window for good.
+  form.ProcessPending();
+  EXPECT_TRUE(form.Closing);
+  SimMainF->SimMainLoopTimerTimer();
+  EXPECT_EQ(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.CloseAction, 2);
+  EXPECT_TRUE(ProcessUntil([&] { return !view.isVisible(); }));
+  desktop.SetMainForm(nullptr);
+}
+
+}  // namespace
