@@ -13,6 +13,7 @@
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
+#include "ui/panels/qt/SoundEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   TQtDesktop desktop;
   InstallQtAudio();
   RegisterPanelsViews();
+  RegisterSoundViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
