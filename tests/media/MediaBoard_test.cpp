@@ -82,6 +82,7 @@ TEST_F(MediaBoard, SoundAndMidiPartsSurviveASaveAndPlay) {
   TObj* midi = new TObj(board.get(), "Midi", kKindMidi, 0);
   ASSERT_TRUE(midi->GetTypeData<TMidiObjData>()->ImportMidiFile(midPath));
   midi->X = 150;
+  midi->MouseModes = 1;
 
   if (const char* trial = std::getenv("TARMOLA_MEDIA_TRIAL_BOARD")) ASSERT_EQ(board->SaveBoard(trial, false, -1), 0);
   const std::string path = dir.File("media.bhn");
