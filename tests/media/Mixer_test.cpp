@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "media/sound/SoundObjData.h"
 #include "media/sound/WaveData.h"
 #include "media/SoundFixture.h"
 #include "model/PartTreeHosts.h"
@@ -252,4 +253,27 @@ TEST_F(MixerTest, NextExportBlockGivesSilenceWhileInactiveAndTheSoundOnceItPlays
   Mixer->ResetForExport();
   EXPECT_EQ(Mixer->PlayingCount(), 0);
   EXPECT_EQ(Mixer->NextExportBlock()[600], 0);
+}
+
+// The editor's preview plays on its own output, also while no sound keeps
+// the mixer's device open.
+TEST_F(MixerTest, ThePreviewPlaysWithoutTheMixersDevice) {
+  TNullAudioOutput* preview = nullptr;
+  SetAudioOutputFactory([&preview](const TAudioFormat& format) -> std::unique_ptr<TAudioOutput> {
+    auto output = std::make_unique<TNullAudioOutput>(format);
+    output->Keep = true;
+    preview = output.get();
+    return output;
+  });
+  TVFile& pcm = NewStream();
+  const std::vector<std::uint8_t> bytes = Pcm16(Constant(4410, 1000));
+  pcm.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  TWaveFormat format = TSoundObjData::MakeWaveFormat(0);
+  Mixer->PlayPreview(format, pcm, 0, pcm.Size(), false);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->Format.Channels, 1);
+  Run(300);
+  ASSERT_GE(preview->Kept.size(), bytes.size());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), preview->Kept.begin()));
+  EXPECT_FALSE(Mixer->DeviceOpen());
 }

@@ -133,6 +133,9 @@ void TWaveM::RefreshSpeeds() {
 }
 
 void TWaveM::WaveTimerTimer() {
+  // An output that is no device (trials, tests) takes its bytes only when
+  // asked how far it is: the editor's preview plays by being asked here.
+  if (preview_) preview_->BytesTaken();
   if (!Device || OutputPaused || MixerBusy) return;
   MixerBusy = true;
   LastRunTime = MillisecondsOfDay();

@@ -281,25 +281,25 @@ TRecSoundView::TRecSoundView(TRecSoundF& dialog, QWidget* owner) : QDialog(owner
   setWindowFlag(Qt::WindowStaysOnTopHint);
   resize(383, 178);
   setToolTip("録音\n録音ﾚﾍﾞﾙを確認してから、録音開始ﾎﾞﾀﾝを押して録音を開始します。ﾌｧｲﾙからの読み込みも可能です。");
-  auto button = [this](const char* caption, const char* hint, int x, int y, int w, void (TRecSoundF::*handler)()) {
+  auto button = [this](const char* caption, const char* hint, int x, int y, int w, std::function<void()> handler) {
     auto* b = new QPushButton(caption, this);
     b->setGeometry(x, y, w, 28);
     b->setToolTip(hint);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, handler] {
-      (dialog_.*handler)();
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+      handler();
       CloseIfAsked();
     });
     return b;
   };
   button("録音ﾎﾞﾘｭｰﾑ調整", "録音ﾎﾞﾘｭｰﾑ調整\n録音ﾎﾞﾘｭｰﾑのミキサーが呼ばれます。録音ﾚﾍﾞﾙの調整に使用します。再生ﾎﾞﾘｭｰﾑの調整とセットで使用します。",
-         8, 8, 130, &TRecSoundF::RecVolumeBtnClick);
+         8, 8, 130, [this] { dialog_.RecVolumeBtnClick(); });
   button("再生ﾎﾞﾘｭｰﾑ調整", "再生ﾎﾞﾘｭｰﾑ調整\n再生ﾎﾞﾘｭｰﾑのミキサーが呼ばれます。録音ﾚﾍﾞﾙの調整に使用します。録音ﾎﾞﾘｭｰﾑの調整とセットで使用します。",
-         8, 40, 130, &TRecSoundF::PlayVolumeBtnClick);
-  load_ = button("ﾌｧｲﾙから読込み", "ﾌｧｲﾙからの読込みを行います。", 8, 72, 130, &TRecSoundF::LoadFromFileClick);
-  start_ = button("録音開始", "録音を開始します。", 150, 8, 130, &TRecSoundF::StartRecBtnClick);
-  stop_ = button("録音終了", "録音を終了します。", 150, 40, 130, &TRecSoundF::StopRecBtnClick);
-  button("録音キャンセル", "録音キャンセル\nこのﾀﾞｲｱﾛｸﾞを閉じて、戻ります。", 150, 140, 130, &TRecSoundF::CancelBtnClick);
+         8, 40, 130, [this] { dialog_.PlayVolumeBtnClick(); });
+  load_ = button("ﾌｧｲﾙから読込み", "ﾌｧｲﾙからの読込みを行います。", 8, 72, 130, [this] { dialog_.LoadFromFileClick(); });
+  start_ = button("録音開始", "録音を開始します。", 150, 8, 130, [this] { dialog_.StartRecBtnClick(); });
+  stop_ = button("録音終了", "録音を終了します。", 150, 40, 130, [this] { dialog_.StopRecBtnClick(); });
+  button("録音キャンセル", "録音キャンセル\nこのﾀﾞｲｱﾛｸﾞを閉じて、戻ります。", 150, 140, 130, [this] { dialog_.CancelBtnClick(); });
   for (QProgressBar** bar : {&left_, &right_}) {
     *bar = new QProgressBar(this);
     (*bar)->setOrientation(Qt::Vertical);
