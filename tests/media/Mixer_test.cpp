@@ -277,3 +277,26 @@ TEST_F(MixerTest, ThePreviewPlaysWithoutTheMixersDevice) {
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), preview->Kept.begin()));
   EXPECT_FALSE(Mixer->DeviceOpen());
 }
+
+// Sounds of widths the mixer has no reader for (24 bits) play as silence of
+// their length instead of being read as 16-bit samples.
+TEST_F(MixerTest, SamplesOfOtherWidthsPlayAsSilence) {
+  TVFile& stream = NewStream();
+  TSoundHeader header;
+  header.Format.Channels = 1;
+  header.Format.SamplesPerSec = 44100;
+  header.Format.BitsPerSample = 24;
+  header.Format.BlockAlign = 3;
+  header.Format.AvgBytesPerSec = 3 * 44100;
+  header.PcmBytes = 3000 * 3;
+  header.Write(stream);
+  const std::vector<std::uint8_t> loud(3000 * 3, 0x40);
+  stream.Write(loud.data(), static_cast<std::int32_t>(loud.size()));
+  stream.Seek(0);
+  TWaveData sound(&stream, nullptr);
+  sound.Play(0);
+  Run(200);
+  ASSERT_NE(Output, nullptr);
+  ASSERT_GE(Output->Kept.size(), static_cast<std::size_t>((kLead * 512 + 3000) * 4));
+  EXPECT_TRUE(std::all_of(Output->Kept.begin(), Output->Kept.end(), [](std::uint8_t b) { return b == 0; }));
+}
