@@ -55,6 +55,8 @@ struct TBench {
     for (int i = 0; i < count; ++i) {
       sounds.push_back(std::make_unique<TWaveData>(&Sound(i), nullptr));
       sounds.back()->SetVolume(1000, 1000);
+      // Looping, a sound keeps being mixed however many blocks a run takes.
+      sounds.back()->Loop = true;
       sounds.back()->Play(0);
     }
   }
