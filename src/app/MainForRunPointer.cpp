@@ -387,6 +387,11 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     TObj* hitBelow = HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
+    // A click on a part runs its click action.
+    if (left && !Dragged && quick && SimMainF && SimMainF->RunStarted) {
+      THitZone zone = THitZone::None;
+      if (TObj* clicked = HitTestParts(bx, by, zone); clicked && clicked->Parent) SimMainF->ClickPart(clicked);
+    }
     const bool quickButtonsShown = TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None;
     const TObjRef previous = HitPart;
     const THitZone previousZone = HitZone;

@@ -37,6 +37,8 @@ void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
   if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
 }
 
+bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing; }
+
 void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
 }

@@ -15,5 +15,6 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
   void UpdateCaption() override;
   void SetPageNumberHighlight(bool on) override;
+  bool Closing() const override;
   void TypeCharOnBoard(TObj* part, char32_t character) override;
 };

@@ -264,6 +264,7 @@ bool ReadPart(TObj& part, TTreeRead& read) {
 
   if (part.TypeData) part.TypeData->ConvertAfterTreeRead(form.ConvertStatements);
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
+  if (part.TypeData) part.TypeData->CheckStreamHeader(!form.FullStreamCheck);
 
   if (part.Root == &part) {
     // A tree written from a part below a board's root has no list: its

@@ -59,6 +59,9 @@ struct TRecordForm {
   bool ConvertStatements = true;
   // Turns a settings block of an older generation into the current one.
   void (*ConvertSettings)(TObj& part) = nullptr;
+  // The streams of older forms may carry headers that do not fit them: they
+  // are checked whole, not only for what the newer records need.
+  bool FullStreamCheck = false;
 };
 
 bool ReadPartRecord(TObj& part, TVFile& stream, TObjectTable& table, const TRecordForm& form);

@@ -91,5 +91,6 @@ bool TObj::ReadTree501(TVFile& stream, TObjectTable& table, int dataVersion) {
   form.StateBytes = dataVersion == 501 ? 52 : 44;
   form.ConvertSettings = ConvertSettings501;
   form.ConvertStatements = false;
+  form.FullStreamCheck = true;
   return ReadPartRecord(*this, stream, table, form);
 }

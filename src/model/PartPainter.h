@@ -9,8 +9,8 @@ class TObj;
 // Hands a part's paint request to the painter of its kind: the content goes
 // into target through transform, limited to rect (drawing coordinates) and
 // multiplied by opacity (0..255), at the drawing scales (sx, sy) of ancestor,
-// the part whose frame target uses. The kinds without a painter of their
-// own, and parts without type data, paint nothing.
+// the part whose frame target uses. Each kind paints through its type data
+// (sound and MIDI parts their icons); parts without type data paint nothing.
 void PaintPartContent(TObj& part, TImg& target, const TRect& rect, const TPartTransform& transform, int opacity,
                       double sx = 1, double sy = 1, TObj* ancestor = nullptr);
 

@@ -137,6 +137,8 @@ class TBoardHost {
   virtual bool ShortCalcButtons() const { return false; }
   // The user's data folder: where files of a board without a file of its own go.
   virtual std::string DataFolder() const { return {}; }
+  // The main volume in per cent (0 to 100), -1 while none is set.
+  virtual int MainVolume() const { return -1; }
 };
 
 // Live sharing.

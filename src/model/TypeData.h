@@ -146,8 +146,20 @@ class TTypeData {
   virtual void AnnounceDataChange(TObj* source) {}
   // Whether the part takes input by pointer and keys at run time.
   virtual bool IsInputEnabled() const { return false; }
-  // Stops playing or recording; with release, also frees what was loaded to play.
-  virtual void Stop(bool release) {}
+  // Stops playing or recording. For a sound, unmix also takes the sound out
+  // of what the mixer prepared ahead; otherwise up to about 2.8 s of it are
+  // still heard.
+  virtual void Stop(bool unmix) {}
+  // The part was shown in a run, or its page changed: what it plays starts,
+  // or follows the part.
+  virtual void UpdatePlayback() {}
+  // The part was hidden or the run ended: what it plays stops unless the
+  // part is kept playing (a sound that does not loop while an animation of
+  // its holder runs); unmix as for Stop.
+  virtual void StopIfNotKept(bool unmix) {}
+  // After the part was read from a board: a stream header that does not fit
+  // the stream is put right; quick checks only what the newer records need.
+  virtual void CheckStreamHeader(bool quick) {}
   // A run ended: what the part kept only for showing it during the run goes.
   virtual void ReleaseRunState() {}
   // The warnings the compiler reports about the part's own text, each line

@@ -1,5 +1,6 @@
 #include "app/qt/RunLoopTimer.h"
 
+#include "media/MediaModules.h"
 #include "script/run/SimMain.h"
 
 TRunLoopTimer::TRunLoopTimer() {
@@ -9,4 +10,7 @@ TRunLoopTimer::TRunLoopTimer() {
     if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
   });
   Timer.start();
+  MediaTimer.setInterval(100);
+  QObject::connect(&MediaTimer, &QTimer::timeout, [] { RunMediaModuleTimers(); });
+  MediaTimer.start();
 }

@@ -3,7 +3,8 @@
 #include <QTimer>
 
 // The 10 ms timer of the main loop: ticks the run engine while its loop is
-// switched on.
+// switched on. Beside it the 100 ms timer of the sound modules, which keeps
+// sound going while the main loop waits (a modal dialog).
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
@@ -12,4 +13,5 @@ class TRunLoopTimer {
 
  private:
   QTimer Timer;
+  QTimer MediaTimer;
 };

@@ -55,14 +55,14 @@ std::uint32_t Shaded(std::uint32_t c1, std::uint32_t c2, std::int64_t percent) {
 
 void TTableObjData::DrawWall(TImg& image, const TTableDispItem& item, const TRect& rect, std::int32_t state) {
   std::uint32_t c1 = item.wallcolor1, c2 = item.wallcolor2;
-  const auto type = static_cast<TFillType>(item.walltype);
+  const auto type = static_cast<TBackgroundType>(item.walltype);
   if (item.Kind() == TDisplayKind::PushButton && state >= 0 && state <= 2) {
     const TShade& shade = kShades[state];
-    const std::int64_t first = type == TFillType::Solid ? shade.SolidFirst : shade.OtherFirst;
+    const std::int64_t first = type == TBackgroundType::Solid ? shade.SolidFirst : shade.OtherFirst;
     const std::uint32_t a = Shaded(c1, c2, first), b = Shaded(c1, c2, shade.Second);
     c1 = a, c2 = b;
   }
-  if (item.walltype >= static_cast<std::int8_t>(TFillType::Picture)) {
+  if (item.walltype >= static_cast<std::int8_t>(TBackgroundType::Picture)) {
     TObj* child = FindChildPart(item.wallname);
     if (!child) return;
     const int pages = child->PageCount();

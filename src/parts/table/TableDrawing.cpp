@@ -45,14 +45,14 @@ std::uint32_t Mix(std::uint32_t c1, std::uint32_t c2, std::int64_t f) {
 
 void FillBackground(TImg& image, std::int64_t left, std::int64_t top, std::int64_t w, std::int64_t h,
                     std::int32_t type, std::uint32_t c1, std::uint32_t c2) {
-  const auto fill = static_cast<TFillType>(type);
-  if (type < static_cast<std::int32_t>(TFillType::Solid) || type >= static_cast<std::int32_t>(TFillType::Picture) ||
+  const auto fill = static_cast<TBackgroundType>(type);
+  if (type < static_cast<std::int32_t>(TBackgroundType::Solid) || type >= static_cast<std::int32_t>(TBackgroundType::Picture) ||
       !image.HasPixels())
     return;
   const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + w, image.Width);
   const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + h, image.Height);
   if (x0 >= x1 || y0 >= y1) return;
-  if (fill == TFillType::Solid) {
+  if (fill == TBackgroundType::Solid) {
     for (std::int64_t y = y0; y < y1; ++y) std::fill(image.Pixels + y * image.Width + x0, image.Pixels + y * image.Width + x1, Opaque(c1));
     return;
   }
@@ -60,13 +60,13 @@ void FillBackground(TImg& image, std::int64_t left, std::int64_t top, std::int64
   std::vector<std::int64_t> across(static_cast<std::size_t>(x1 - x0), 0);
   for (std::int64_t x = x0; x < x1; ++x) {
     std::int64_t& f = across[static_cast<std::size_t>(x - x0)];
-    if (fill == TFillType::FromLeft) f = Divide((x - left) << 16, w);
-    if (fill == TFillType::FromTopLeft) f = Divide((x - left) << 15, w);
-    if (fill == TFillType::FromTopRight) f = Divide((w + left - x - 1) << 15, w);
+    if (fill == TBackgroundType::FromLeft) f = Divide((x - left) << 16, w);
+    if (fill == TBackgroundType::FromTopLeft) f = Divide((x - left) << 15, w);
+    if (fill == TBackgroundType::FromTopRight) f = Divide((w + left - x - 1) << 15, w);
   }
   for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t down = fill == TFillType::FromTop    ? Divide((y - top) << 16, h)
-                              : fill == TFillType::FromLeft ? 0
+    const std::int64_t down = fill == TBackgroundType::FromTop    ? Divide((y - top) << 16, h)
+                              : fill == TBackgroundType::FromLeft ? 0
                                                             : Divide((y - top) << 15, h);
     std::uint32_t* row = image.Pixels + y * image.Width;
     for (std::int64_t x = x0; x < x1; ++x) row[x] = Mix(c1, c2, across[static_cast<std::size_t>(x - x0)] + down);

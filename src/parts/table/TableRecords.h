@@ -31,7 +31,7 @@ enum class TLineType : std::int32_t { None = 0, Solid = 1, Dashed = 2, Dotted = 
 
 // Backgrounds of the whole part (`backtype`) and of an item (`walltype`):
 // Picture and every value above it draw the named child part.
-enum class TFillType : std::int32_t {
+enum class TBackgroundType : std::int32_t {
   None = 0,
   Solid = 1,
   FromTop = 2,

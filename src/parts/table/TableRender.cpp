@@ -178,7 +178,7 @@ void TTableObjData::DrawItem(TImg& image, const TRect& plot, std::size_t n) {
 }
 
 void TTableObjData::DrawBackground(TImg& image) {
-  if (Settings.backtype >= static_cast<std::int8_t>(TFillType::Picture)) {
+  if (Settings.backtype >= static_cast<std::int8_t>(TBackgroundType::Picture)) {
     if (TObj* child = FindChildPart(Settings.backname))
       DrawPartInRect(child, image, image.Bounds.left, image.Bounds.top, image.Bounds.right, image.Bounds.bottom, -1);
     return;

@@ -100,9 +100,9 @@ void TTableObjData::OnPageChange(TObj* source) {
 }
 
 bool TTableObjData::UsesPartName(const std::string& name) const {
-  if (Settings.backtype >= static_cast<std::int8_t>(TFillType::Picture) && Settings.backname == name) return true;
+  if (Settings.backtype >= static_cast<std::int8_t>(TBackgroundType::Picture) && Settings.backname == name) return true;
   return std::any_of(DispItems.begin(), DispItems.end(), [&](const TTableDispItem& item) {
-    return (item.walltype >= static_cast<std::int8_t>(TFillType::Picture) && item.wallname == name) ||
+    return (item.walltype >= static_cast<std::int8_t>(TBackgroundType::Picture) && item.wallname == name) ||
            (item.imgtype >= static_cast<std::int8_t>(TCellColouring::Pages) && item.imgname == name);
   });
 }

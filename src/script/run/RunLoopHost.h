@@ -29,6 +29,8 @@ class TRunLoopHost {
   virtual void UpdateCaption() {}
   // The board's page number shows green while the board moves by itself.
   virtual void SetPageNumberHighlight(bool on) {}
+  // The main window is closing: a pause then leaves sound and MIDI alone.
+  virtual bool Closing() const { return false; }
   // A character typed while the board is edited goes onto the board: into
   // the part when it is a text part, else into a new text part.
   virtual void TypeCharOnBoard(TObj* part, char32_t character) {}

@@ -75,8 +75,31 @@ void TSimMainF::StepPartPage(TObj* part, int direction, TObj* source) {
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
 
-// Media of hidden parts keep playing until sound, MIDI and record parts can
-// be stopped; what is hidden here is the part's shown state.
+void TSimMainF::StopPartAnimation(TObj* part) {
+  if (!part || !part->AnimRunning) return;
+  part->AnimRunning = 0;
+  part->AnimCountLeft = 0;
+  part->AnimDirection = 1;
+  std::erase(MovingParts, TObjRef(part));
+}
+
+void TSimMainF::ClickPart(TObj* part) {
+  if (!RunStarted || !part) return;
+  const int modes = part->GetActiveMouseMode();
+  // The actions on the parent and the other modes come with the pointer
+  // input of runs.
+  if ((modes >> 4) != 0 || (modes & 0x0F) != 1) return;
+  if (part->AnimRunning || part->PageMoveRunning) {
+    StopPartAnimation(part);
+    part->PageMoveRunning = 0;
+    part->MoveTargetPos = -1.0;
+    std::erase(MovingParts, TObjRef(part));
+    return;
+  }
+  StepPartPage(part, 1, nullptr);
+}
+
+// Record parts keep playing when hidden until they can be stopped.
 void TSimMainF::HidePart(TObj* part) {
   if (!part) return;
   if (SelectedPart == part) SelectPart(nullptr);
@@ -92,6 +115,9 @@ void TSimMainF::HidePart(TObj* part) {
       if (state->Child->RunFlags & 0x10) shown.emplace_back(state->Child);
   for (const TObjRef& child : shown)
     if (child) HidePart(child.Get());
+  // A sound inside a record part is the record part's to stop.
+  const bool recordSound = part->Kind == kKindSound && part->Parent && part->Parent->Kind == kKindRecord;
+  if (self && RunRoot && part->Root == RunRoot && part->TypeData && !recordSound) part->TypeData->StopIfNotKept(true);
   // An animation that showing the part started ends with it; outside a run
   // none is running.
   if (self && RunInProgress && part->AnimRunning && part->DispAnim) {

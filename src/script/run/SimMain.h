@@ -35,6 +35,11 @@ class TSimMainF {
   // The part and the shown children on its current page become invisible;
   // a page animation started by showing stops.
   void HidePart(TObj* part);
+  // The part's running page animation stops.
+  void StopPartAnimation(TObj* part);
+  // The click action of the part's own mouse mode: mode 1 stops a running
+  // page animation or page move, or else turns the part a page on.
+  void ClickPart(TObj* part);
   // The next-page (direction 1 or more) or previous-page action on a part:
   // a running page move or animation stops on the page it was heading for.
   void StepPartPage(TObj* part, int direction, TObj* source);
@@ -105,6 +110,9 @@ class TSimMainF {
   // Ticks since the tick body last ran; 500 of them release every hold.
   std::int32_t IdleTicks = 0;
   bool OfflineStepping = false;
+  // A screen recording is under way: sound and MIDI parts neither start nor
+  // stop.
+  bool SuspendMedia = false;
   // Last wall-clock time (HHMMSS) and date (YYYYMMDD) the clock events saw.
   std::int32_t LastNowTime = 0;
   std::int32_t LastNowDate = 19000101;

@@ -12,6 +12,7 @@
 #include "platform/ClockSource.h"
 #include "script/ExecDM.h"
 #include "script/run/RunLoopHost.h"
+#include "script/run/RunMediaHost.h"
 #include "script/run/RunServices.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -128,6 +129,7 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   LastNowDate = 19000101;
   RunRoot = nullptr;
   StopRequested = false;
+  RunMediaHost().ClearOutput();
   if (!keepTimer && !keepBoard) RunLoopHost().EndBoardSession();
 }
 
@@ -135,6 +137,7 @@ void TSimMainF::SetPauseState(bool toggle) {
   if (toggle) RunPaused = !RunPaused;
   // The title shows "[Pause] " while paused.
   RunLoopHost().UpdateCaption();
+  if (!RunLoopHost().Closing()) RunMediaHost().PauseOutput(RunPaused);
   ClockResyncPending = true;
 }
 
@@ -143,7 +146,10 @@ void TSimMainF::ReleasePartTree(TObj* part) {
   TObjRef self = part;
   part->AnimRunning = 0;
   part->RunFlags = 0;
-  if (part->TypeData) part->TypeData->ReleaseRunState();
+  if (part->TypeData) {
+    part->TypeData->ReleaseRunState();
+    if (self) part->TypeData->StopIfNotKept(true);
+  }
   if (!self) return;
   // Walk a copy: stopping a part may change its parent's list.
   const std::vector<TObj*> children = part->Children;
@@ -203,6 +209,7 @@ void TSimMainF::RunTickBody() {
     ClockResyncPending = false;
     StepTimeCredit = 0;
     LastStepClock = now;
+    RunMediaHost().RefreshSpeeds();
   }
   Step();
   if (FileM) FileM->FileTimerTimer();
