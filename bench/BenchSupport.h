@@ -104,7 +104,9 @@ inline std::string Figure(double value, int decimals, const char* unit) {
 // The median and the 99th percentile of samples (sorted in place).
 struct TSpread {
   double Median = 0;
+  double P90 = 0;
   double P99 = 0;
+  double Max = 0;
 };
 inline TSpread SpreadOf(std::vector<double>& samples) {
   TSpread s;
@@ -112,7 +114,9 @@ inline TSpread SpreadOf(std::vector<double>& samples) {
   std::sort(samples.begin(), samples.end());
   const std::size_t n = samples.size();
   s.Median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+  s.P90 = samples[std::min(n - 1, static_cast<std::size_t>(0.90 * static_cast<double>(n)))];
   s.P99 = samples[std::min(n - 1, static_cast<std::size_t>(0.99 * static_cast<double>(n)))];
+  s.Max = samples.back();
   return s;
 }
 

@@ -227,8 +227,8 @@ int main(int argc, char** argv) {
                       QPointingDeviceUniqueId::fromNumericId(4100));
   std::printf("Pen to window pixels: the program's main window, %d parts, %d strokes of %d moves (milliseconds)\n",
               kParts, kStrokes, kMoves);
-  std::printf("  %-10s %-6s %9s %9s %12s %12s %9s\n", "size", "input", "median", "p99", "peer median", "peer p99",
-              "ratio");
+  std::printf("  %-10s %-6s %9s %9s %9s %9s %12s %12s %9s\n", "size", "input", "median", "p90", "p99", "max",
+              "peer median", "peer p99", "ratio");
   struct TSize {
     int Width, Height;
     double Aim;
@@ -238,13 +238,15 @@ int main(int argc, char** argv) {
     const TResult ours = Program(board, size.Width, size.Height, pen);
     const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
     for (const auto& [input, spread] : {std::pair{"mouse", ours.Mouse}, std::pair{"pen", ours.Pen}}) {
-      std::printf("  %-10s %-6s %9.3f %9.3f %12.3f %12.3f %9.2f\n", name.c_str(), input, spread.Median, spread.P99,
-                  peer.Median, peer.P99, spread.Median / peer.Median);
-      const bool met = spread.Median > 0 && spread.Median < size.Aim && spread.P99 < 2 * spread.Median;
-      PrintGoal("1 pen to pixels, " + std::string(input) + " " + name + " (median < " + Figure(size.Aim, 0, "ms") +
-                    ", p99 < 2 x median)",
-                Figure(spread.Median, 3, "ms") + " p99 " + Figure(spread.P99, 3, "ms"),
-                "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median, met);
+      std::printf("  %-10s %-6s %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %9.2f\n", name.c_str(), input, spread.Median,
+                  spread.P90, spread.P99, spread.Max, peer.Median, peer.P99, spread.Median / peer.Median);
+      const std::string what = "1 pen to pixels, " + std::string(input) + " " + name;
+      PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")", Figure(spread.Median, 3, "ms"),
+                "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median,
+                spread.Median > 0 && spread.Median < size.Aim);
+      PrintGoal(what + ", p99 (< 2 x our median)", Figure(spread.P99, 3, "ms"),
+                "bare Qt widget " + Figure(peer.P99, 3, "ms"), spread.P99 / peer.P99,
+                spread.P99 > 0 && spread.P99 < 2 * spread.Median);
     }
     if (ours.Lost) std::printf("  %d moves were never painted\n", ours.Lost);
   }
