@@ -72,7 +72,7 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
     const VEC c255 = P##_set1_epi32(255);                                                         \
     const VEC da = P##_srli_epi32(d, 24);                                                         \
     VEC k, oa;                                                                                    \
-    if (ALLEQ(da, c255)) {                               \
+    if (ALLEQ(da, c255)) {                                                                        \
       k = a;                                                                                      \
       oa = c255;                                                                                  \
     } else {                                                                                      \
@@ -101,9 +101,9 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
       for (; i + step <= count; i += step) {                                                      \
         const VEC s = P##_loadu_si##LANES(reinterpret_cast<const VEC*>(src + i));                 \
         const VEC a = P##_srli_epi32(s, 24);                                                      \
-        if (ALLEQ(a, zero)) continue;                    \
+        if (ALLEQ(a, zero)) continue;                                                             \
         VEC* to = reinterpret_cast<VEC*>(dst + i);                                                \
-        if (ALLEQ(a, c255)) {                            \
+        if (ALLEQ(a, c255)) {                                                                     \
           P##_storeu_si##LANES(to, s);                                                            \
           continue;                                                                               \
         }                                                                                         \
@@ -116,7 +116,7 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
         const VEC s = P##_loadu_si##LANES(reinterpret_cast<const VEC*>(src + i));                 \
         const VEC a =                                                                             \
             NAME##Div255(P##_add_epi32(P##_mullo_epi16(P##_srli_epi32(s, 24), o), ar));           \
-        if (ALLEQ(a, zero)) continue;                    \
+        if (ALLEQ(a, zero)) continue;                                                             \
         VEC* to = reinterpret_cast<VEC*>(dst + i);                                                \
         P##_storeu_si##LANES(to, NAME##Group(s, P##_loadu_si##LANES(to), a, cr16));               \
       }                                                                                           \
