@@ -309,6 +309,12 @@ class TMainForRunF {
   // Puts a painted area of the board (the image's bounds, client pixels)
   // into the window's picture and has the window show it there.
   void PaintBoardImage(const TImg& image, const TRect& rect);
+  // After the handler of an input event: what it changed (a pen's segment,
+  // a hover, a dragged part) is shown at once by the repaint pass the next
+  // tick would run, rather than up to a tick later; the tick then finds
+  // nothing left. Queued commands keep their turn at the tick, and nothing
+  // happens while the pass could not run there either.
+  void PresentInput();
   // Shows the cursor the engine chose (its WindowCursor) over the window.
   void ShowEngineCursor();
 

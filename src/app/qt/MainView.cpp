@@ -25,15 +25,18 @@ TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   connect(&StartTimer, &QTimer::timeout, this, &TMainView::StartTick);
   StartTimer.start();
   CheckTimer.setInterval(200);
-  connect(&CheckTimer, &QTimer::timeout, this, [this] {
-    Form.MouseCheckTimerTimer();
-    update();
-  });
+  connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
 }
 
 TMainView::~TMainView() {
   if (Form.View == &Adaptor) Form.View = nullptr;
+}
+
+void TMainView::CheckTick() {
+  // What the check changes reaches the window through the areas the engine
+  // presents; an idle board repaints nothing.
+  Form.MouseCheckTimerTimer();
 }
 
 void TMainView::StartTick() {

@@ -146,6 +146,34 @@ bool TMainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainView::event(QEvent* event) {
+  const bool handled = Deliver(event);
+  if (IsInput(event->type())) Form.PresentInput();
+  return handled;
+}
+
+bool TMainView::IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainView::Deliver(QEvent* event) {
   switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
