@@ -437,6 +437,8 @@ class TMainForRunF {
   // The hint's timer: a hint shows once the pointer rests over it, and goes
   // after a while.
   void HintTick();
+  // Whether HintTick has anything to do: a hint shown, or one waiting to show.
+  bool HintPending() const { return HintShown || (!Hint.empty() && ShowHints); }
   // The shown hint goes, and the next shows only after the pointer rests.
   void CancelHint();
   // The text as an alpha mask of width x height (colour 0): glyphs drawn at

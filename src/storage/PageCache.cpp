@@ -47,8 +47,17 @@ std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
   return owned;
 }
 
+void TPageCache::Recycle(std::unique_ptr<TFilePage> page) {
+  if (Spare.size() < static_cast<std::size_t>(Limit)) Spare.push_back(std::move(page));
+}
+
 TFilePage* TPageCache::NewPage() {
-  Pool.push_back(std::make_unique<TFilePage>());
+  if (Spare.empty()) {
+    Pool.push_back(std::make_unique<TFilePage>());
+  } else {
+    Pool.push_back(std::move(Spare.back()));
+    Spare.pop_back();
+  }
   Pool.back()->PoolIndex = Pool.size() - 1;
   return Pool.back().get();
 }
@@ -198,7 +207,7 @@ void TPageCache::WriteBackFirstDirty() {
   } else if (page->OnRead) {
     DirtyPages.Unlink(page);
   } else {
-    Detach(page);
+    Recycle(Detach(page));
   }
 }
 
@@ -209,7 +218,7 @@ int TPageCache::FlushOnePage() {
 }
 
 void TPageCache::FlushIfCrowded() {
-  if (DirtyPages.Length >= 16) WriteBackFirstDirty();
+  if (Crowded()) WriteBackFirstDirty();
 }
 
 // Pages are written in the order of their last write, as the tick would.
@@ -230,7 +239,7 @@ int TPageCache::DropPages(int handle, bool writeBack) {
   }
   for (std::size_t i = Pool.size(); i-- > 0;) {
     TFilePage* page = Pool[i].get();
-    if (page->Handle == handle && !kept.count(page)) Detach(page);
+    if (page->Handle == handle && !kept.count(page)) Recycle(Detach(page));
   }
   return firstError;
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/qt/PacedTimer.h"
 #include "app/qt/QtMainWindowView.h"
 
 class TMainForRunF;
@@ -19,7 +20,8 @@ class TMainView : public QWidget {
   explicit TMainView(TMainForRunF& form);
   ~TMainView() override;
 
-  // One tick of the start timer (the QTimer calls it every 10 ms).
+  // One tick of the start timer (every 10 ms while the start-up runs or a
+  // close waits).
   void StartTick();
   // One tick of the check timer (every 200 ms).
   void CheckTick();
@@ -58,7 +60,7 @@ class TMainView : public QWidget {
 
   TMainForRunF& Form;
   TQtMainWindowView Adaptor;
-  QTimer StartTimer;
+  TPacedTimer StartTimer;
   QTimer CheckTimer;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;
