@@ -244,8 +244,13 @@ int main(int argc, char** argv) {
       PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")", Figure(spread.Median, 3, "ms"),
                 "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median,
                 spread.Median > 0 && spread.Median < size.Aim);
-      PrintGoal(what + ", p99 (< 2 x our median)", Figure(spread.P99, 3, "ms"),
-                "bare Qt widget " + Figure(peer.P99, 3, "ms"), spread.P99 / peer.P99,
+      // The peer's own tail over its median shows how much of ours is the
+      // machine's (a loaded machine's scheduling) rather than the program's.
+      PrintGoal(what + ", p99 (< 2 x our median: " + Figure(spread.P99 / spread.Median, 1, "x") + ")",
+                Figure(spread.P99, 3, "ms"),
+                "bare Qt widget " + Figure(peer.P99, 3, "ms") + ", " + Figure(peer.P99 / peer.Median, 1, "x") +
+                    " its median",
+                spread.P99 / peer.P99,
                 spread.P99 > 0 && spread.P99 < 2 * spread.Median);
     }
     if (ours.Lost) std::printf("  %d moves were never painted\n", ours.Lost);
