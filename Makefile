@@ -50,7 +50,8 @@ test: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF -DTARMOLA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done 2>&1 | tee build/bench/bench.log
+	bench/goals_table.sh build/bench/bench.log
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

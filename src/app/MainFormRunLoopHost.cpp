@@ -21,6 +21,8 @@ void TMainFormRunLoopHost::RunPendingWork() {
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
 }
 
+bool TMainFormRunLoopHost::PendingWork() const { return MainForRunF && MainForRunF->WorkPending; }
+
 void TMainFormRunLoopHost::CloseMainWindow() {
   if (MainForRunF) MainForRunF->Close();
 }

@@ -11,6 +11,7 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void EndBoardSession() override;
   void ResetInputState() override;
   void RunPendingWork() override;
+  bool PendingWork() const override;
   void CloseMainWindow() override;
   void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
   void UpdateCaption() override;

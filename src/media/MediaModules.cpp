@@ -47,6 +47,13 @@ TMediaModules::~TMediaModules() {
   wave_.reset();
 }
 
+bool MediaModuleTimersNeeded() {
+  const bool wave = WaveM && WaveM->ModuleTimerEnabled && WaveM->OutputActive && WaveM->DeviceOpen() &&
+                    !WaveM->OutputPaused;
+  const bool midi = MidiM2 && MidiM2->TimerEnabled && MidiM2->Playing && MidiM2->PlayingPart;
+  return wave || midi;
+}
+
 void RunMediaModuleTimers() {
   if (WaveM) WaveM->WaveModuleTimerTimer();
   if (MidiM2) MidiM2->MidiModuleTimerTimer();

@@ -22,3 +22,5 @@ class TMediaModules {
 // The 100 ms module timers of the mixer and the MIDI player; the
 // application runs them.
 void RunMediaModuleTimers();
+// Whether those timers have anything to do now (a sound or MIDI output runs).
+bool MediaModuleTimersNeeded();

@@ -19,6 +19,8 @@ class TRunLoopHost {
   virtual void ResetInputState() {}
   // The main window takes up the work that changes left pending.
   virtual void RunPendingWork() {}
+  // Whether changes left work pending for RunPendingWork.
+  virtual bool PendingWork() const { return false; }
   // A statement ended the program.
   virtual void CloseMainWindow() {}
   // The running board turned from pageLeft to its current page: the board

@@ -18,6 +18,17 @@ struct TDeferredPartOp {
   int Operation = 0;
 };
 
+// How often the main loop needs its tick.
+enum class TTickPace {
+  // The loop is off: a tick would do nothing.
+  Stopped,
+  // Nothing waits for a tick but the step clock, which a tick now and then
+  // keeps counting (steps are counted from the clock, not from the ticks).
+  Idle,
+  // Something waits for the next tick: every 10 ms.
+  Running,
+};
+
 // The run engine. One instance for the whole process (`SimMainF`, null while
 // none exists).
 class TSimMainF {
@@ -79,6 +90,9 @@ class TSimMainF {
   void StopRun(bool keepTimer, bool keepBoard);
   // The 10 ms tick of the main loop.
   void SimMainLoopTimerTimer();
+  // How often ticks are needed now; asked again whenever anything may have
+  // changed (the application asks before it waits for events).
+  TTickPace TickPace() const;
   // Turns the wall-clock time since the previous call into engine steps.
   void Step();
   // toggle inverts the pause; the step clock restarts at the next tick in

@@ -197,6 +197,21 @@ void TSimMainF::SimMainLoopTimerTimer() {
   }
 }
 
+TTickPace TSimMainF::TickPace() const {
+  if (!SimMainLoopTimerEnabled) return TTickPace::Stopped;
+  // A hold keeps the watchdog counting ticks; a stop, a clock resync,
+  // timed events, moving parts, delayed values and the file service's
+  // write-backs and launches wait for the next tick.
+  const bool held = ProgressRestoreCount() != 0 || BusyDepth > 0 || RunLoopHost().EnginePainting() ||
+                    MessagePumpGuardCount() > 0 || InMainLoop || OfflineStepping;
+  const bool waiting = StopRequested || ClockResyncPending || !SimTimeEntries.empty() ||
+                       !NowTimeEntries.empty() || !NowDateEntries.empty() || !MovingParts.empty() ||
+                       std::any_of(DelayedVariables.begin(), DelayedVariables.end(),
+                                   [](const TValData* v) { return v != nullptr; }) ||
+                       (FileM && FileM->TimerWorkPending()) || RunLoopHost().PendingWork();
+  return held || waiting ? TTickPace::Running : TTickPace::Idle;
+}
+
 void TSimMainF::RunTickBody() {
   if (StopRequested) {
     SimMainLoopTimerEnabled = false;
