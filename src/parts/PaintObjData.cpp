@@ -7,6 +7,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "parts/FlagHold.h"
 #include "parts/PartIcon.h"
 #include "parts/PartRecordStream.h"
 #include "platform/LittleEndian.h"
@@ -325,11 +326,7 @@ std::unique_ptr<TImg> TPaintObjData::MakeSwatchImage(double k) {
 
 void TPaintObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {
   if (&target != IconTarget || PaintGuard) return;
-  PaintGuard = 1;
-  struct TGuard {
-    std::uint8_t& G;
-    ~TGuard() { G = 0; }
-  } guard{PaintGuard};
+  const TFlagHold guard(PaintGuard);
 
   TImg icon(32, 32);
   if (!icon.HasPixels()) return;
