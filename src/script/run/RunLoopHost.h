@@ -92,6 +92,8 @@ class TRunLoopHost {
 
   // ---- Keys ----
 
+  // The board is edited (not only played): zoom keys and the last-page command.
+  virtual bool EditorMode() const { return false; }
   // The zoom menu items: 0 100 %, 1 in, 2 out.
   virtual void ZoomKey(int which) {}
   // A page key past the last page of the edited board.

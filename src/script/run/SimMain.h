@@ -303,6 +303,8 @@ class TSimMainF {
   std::int32_t LastReleaseTime = 0;
   // The connector being joined by AutoJoinConnector.
   TConnector* JoiningConnector = nullptr;
+  // The selected part while a drag moves it.
+  TObj* PointerMovedPart = nullptr;
 
   // Keys.
   std::string KeyDownText = "-1";
@@ -347,7 +349,6 @@ class TSimMainF {
   void DragTurnPages(TPointerState& state, TObj* part);
   void DragDeform(TPointerState& state, TObj* target, double travelX, double travelY);
   void DragFrameHandle(TPointerState& state, TObj* target);
-  void DragConnector(TPointerState& state, TObj* target);
   void StopMediaOfPart(TObj* part, bool hiding);
   TPointerState* ResolveState(TPointerState* state, TObj* frame, THitZone hitCode, double scaleX, double scaleY,
                               bool store);
