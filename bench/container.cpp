@@ -163,4 +163,49 @@ void BM_SaveInPlaceAfterSmallChange(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveInPlaceAfterSmallChange)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// A JPEG board of state.range(0) MB with one 100 KB stream changed: saved in
+// place (the changed blocks, the directory, the header and the picture in
+// front) against a new file written whole and renamed over the old one. The
+// counters give both times, the bytes each wrote and the ratio.
+void BM_JpegBoardInPlaceAgainstRename(benchmark::State& state) {
+  TFileM service;
+  const int streams = static_cast<int>(state.range(0)) * 1024 * 1024 / kStreamBytes;
+  const std::string board = Folder() + "/board.jpg";
+  {
+    const std::vector<std::uint8_t> piece = Content();
+    TPFile file("");
+    for (int i = 0; i < streams; ++i) {
+      TVFile stream(&file, StreamName(i));
+      for (int done = 0; done < kStreamBytes; done += kPiece)
+        stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
+    }
+    if (file.SaveJpeg571(board, nullptr) != 0) std::abort();
+  }
+  std::vector<std::uint8_t> change(100 * 1024, 0x5A);
+  double inPlace = 0, renamed = 0;
+  long long inPlaceBytes = 0, renamedBytes = 0;
+  int round = 0;
+  for (auto _ : state) {
+    for (bool rename : {false, true}) {
+      change[0] = static_cast<std::uint8_t>(++round);
+      TPFile file(board);
+      TVFile stream(&file, StreamName(round % streams));
+      stream.Write(change.data(), static_cast<std::int32_t>(change.size()));
+      const long long before = WrittenBytes();
+      auto start = TBenchClock::now();
+      if ((rename ? file.SaveJpeg571(board, nullptr) : file.SaveJpeg571InPlace(nullptr)) != 0) std::abort();
+      const double took = SecondsSince(start);
+      (rename ? renamed : inPlace) += took;
+      (rename ? renamedBytes : inPlaceBytes) += WrittenBytes() - before;
+      if (!rename) state.SetIterationTime(took);
+    }
+  }
+  state.counters["in_place_bytes"] = static_cast<double>(inPlaceBytes) / state.iterations();
+  state.counters["rename_bytes"] = static_cast<double>(renamedBytes) / state.iterations();
+  state.counters["rename_s"] = renamed / state.iterations();
+  state.counters["ratio_to_rename"] = inPlace / renamed;
+  std::filesystem::remove(board);
+}
+BENCHMARK(BM_JpegBoardInPlaceAgainstRename)->Arg(20)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace

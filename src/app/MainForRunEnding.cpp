@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a box at the end of the desktop session waits for an answer.
+constexpr int kSessionEndBoxMs = 5000;
+
 constexpr const char* kWeekdays[7] = {"日", "月", "火", "水", "木", "金", "土"};
 
 std::string LowerExtension(const std::string& path) {
@@ -329,17 +332,24 @@ void TMainForRunF::EndBoardSession() {
 }
 
 void TMainForRunF::OnQueryEndSession() {
-  if (BoardRoot && EditorMode && !PlayOnly && !Closing && BoardChangedSinceSave()) {
-    const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
-    if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
-      const bool named = !DocumentPath.empty();
-      const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
-      // A board its own file would not take is kept as a copy all the same.
-      if (!saved && named) KeepDatedCopy();
-    } else if (mode != 3) {
-      // Nobody can answer the exit question now: the board is kept as a
-      // copy in the folder of the day, and its own file stays as it was.
-      KeepDatedCopy();
+  {
+    // Nobody may be there to answer: what failed is said once, in a box
+    // that closes itself, while the board still runs (its end closes every
+    // window), and the program ends all the same.
+    TBoxesCloseThemselves unanswered(kSessionEndBoxMs);
+    TOneErrorBox oneBox;
+    if (BoardRoot && EditorMode && !PlayOnly && !Closing && BoardChangedSinceSave()) {
+      const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+      if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+        const bool named = !DocumentPath.empty();
+        const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
+        // A board its own file would not take is kept as a copy all the same.
+        if (!saved && named) KeepDatedCopy();
+      } else if (mode != 3) {
+        // Nobody can answer the exit question now: the board is kept as a
+        // copy in the folder of the day, and its own file stays as it was.
+        KeepDatedCopy();
+      }
     }
   }
   Closing = true;

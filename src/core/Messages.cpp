@@ -30,6 +30,9 @@ struct TMessageState {
   int busyLoopStamp = -1;
   TDesktopControl* modalWindow = nullptr;
   int boxesShown = 0;
+  int errorGroupDepth = 0;
+  std::vector<std::string> groupedErrors;
+  int boxTimeoutMs = 0;
 };
 
 TMessageState gState;
@@ -67,7 +70,9 @@ int RunBox(TMessageKind kind, const char* title, const std::string& text,
   ProcessMessagesGuarded();
   TDesktop& desktop = CurrentDesktop();
   desktop.SetScreenCursor(kCursorDefault);
-  return desktop.RunMessageBox({kind, title, text, std::move(buttons)});
+  TMessageBoxRequest request{kind, title, text, std::move(buttons)};
+  request.timeoutMs = gState.boxTimeoutMs;
+  return desktop.RunMessageBox(request);
 }
 
 int RunConfirmation(const std::string& text, std::vector<TMessageButton> buttons) {
@@ -120,8 +125,33 @@ void ShowProgressWindow(int value) {
 int MessageBoxesShown() { return gState.boxesShown; }
 
 void ShowErrorMessage(const std::string& text) {
+  if (gState.errorGroupDepth > 0) {
+    auto& texts = gState.groupedErrors;
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    return;
+  }
   RunBox(TMessageKind::Error, "エラー", text, {TMessageButton::Ok});
 }
+
+TOneErrorBox::TOneErrorBox() { ++gState.errorGroupDepth; }
+
+TOneErrorBox::~TOneErrorBox() {
+  if (--gState.errorGroupDepth > 0) return;
+  std::vector<std::string> texts = std::move(gState.groupedErrors);
+  gState.groupedErrors.clear();
+  if (texts.empty()) return;
+  std::string text = texts.front();
+  for (std::size_t i = 1; i < texts.size(); ++i) text += "\r\r" + texts[i];
+  RunBox(TMessageKind::Error, "エラー", text, {TMessageButton::Ok});
+}
+
+bool TOneErrorBox::Failed() const { return !gState.groupedErrors.empty(); }
+
+TBoxesCloseThemselves::TBoxesCloseThemselves(int milliseconds) : Saved(gState.boxTimeoutMs) {
+  gState.boxTimeoutMs = milliseconds;
+}
+
+TBoxesCloseThemselves::~TBoxesCloseThemselves() { gState.boxTimeoutMs = Saved; }
 
 void ShowInfoMessage(const std::string& text) {
   RunBox(TMessageKind::Information, "情報", text, {TMessageButton::Ok});

@@ -13,6 +13,33 @@
 struct TDesktopControl;
 
 void ShowErrorMessage(const std::string& text);
+
+// While one lives, error messages are kept and shown together in one box
+// when the outermost one ends (a text said twice is shown once): one failure
+// of one operation gives one message, whatever each part of it had to say.
+class TOneErrorBox {
+ public:
+  TOneErrorBox();
+  ~TOneErrorBox();
+  TOneErrorBox(const TOneErrorBox&) = delete;
+  TOneErrorBox& operator=(const TOneErrorBox&) = delete;
+  // True when an error message is waiting to be shown.
+  bool Failed() const;
+};
+
+// While one lives, every box closes itself after the time given when nobody
+// answers it (as Cancel, or OK where that is its only button): the end of the
+// desktop session must not wait for a click that may never come.
+class TBoxesCloseThemselves {
+ public:
+  explicit TBoxesCloseThemselves(int milliseconds);
+  ~TBoxesCloseThemselves();
+  TBoxesCloseThemselves(const TBoxesCloseThemselves&) = delete;
+  TBoxesCloseThemselves& operator=(const TBoxesCloseThemselves&) = delete;
+
+ private:
+  int Saved;
+};
 void ShowInfoMessage(const std::string& text);
 void ShowWarningMessage(const std::string& text);
 bool ShowNoticeMessage(const std::string& text);

@@ -228,6 +228,7 @@ enum class TJpegForm { Current, Old };
 // The two JPEG savers: the current form in place or anew, the older form
 // always anew with a thumbnail of the board's full size.
 int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
+  TOneErrorBox oneBox;
   TPFile* file = part.GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -270,6 +271,7 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
 }  // namespace
 
 int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
+  TOneErrorBox oneBox;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -315,6 +317,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
 }
 
 int TObj::SaveAsExe(const std::string& path) {
+  TOneErrorBox oneBox;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -362,6 +365,7 @@ int TObj::SaveCopyAs(const std::string& path) {
 }
 
 int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
+  TOneErrorBox oneBox;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");

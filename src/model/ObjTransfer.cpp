@@ -31,6 +31,9 @@ constexpr std::size_t kParentPageSize = 24;
 constexpr std::size_t kChildStateSize = 56;
 constexpr std::size_t kScalesSize = 16;
 constexpr int kLargestBox = 10000;
+// No part is narrower or lower than this (its box keeps at least two pixels
+// a side): a block that says otherwise is no part of the sender's.
+constexpr int kSmallestBox = 2;
 
 void AppendInt(std::vector<std::uint8_t>& out, std::int32_t value) {
   AppendLe32(out, static_cast<std::uint32_t>(value));
@@ -226,7 +229,8 @@ bool TObj::ApplyTransferImage(const std::uint8_t* data, std::size_t length, int 
   TPFile* file = GetPFile();
   if (!file || (!data && length > 0) || length > static_cast<std::size_t>(INT32_MAX)) return false;
   const bool resize = width != Width || height != Height;
-  if (resize && (width < 1 || width > kLargestBox || height < 1 || height > kLargestBox)) return false;
+  if (resize && (width < kSmallestBox || width > kLargestBox || height < kSmallestBox || height > kLargestBox))
+    return false;
   const std::optional<TTransferLayout> layout = full ? ParseFull(data, length) : ParseShort(data, length);
   if (!layout) return false;
 

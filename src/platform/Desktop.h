@@ -52,6 +52,8 @@ struct TMessageBoxRequest {
   std::string title;
   std::string text;
   std::vector<TMessageButton> buttons;
+  // Above 0: the box closes itself after this many milliseconds unanswered.
+  int timeoutMs = 0;
 };
 
 // The caption shown on a button ("&" marks the access key) and the modal

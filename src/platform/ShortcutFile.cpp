@@ -167,7 +167,8 @@ std::string ValueOf(const std::string& line) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
-// Reads the desktop entry group of text; false when there is none.
+}  // namespace
+
 bool ParseDesktopEntry(const std::string& text, TShortcutFile& record) {
   bool inGroup = false, found = false;
   std::string type, exec, url;
@@ -195,8 +196,6 @@ bool ParseDesktopEntry(const std::string& text, TShortcutFile& record) {
   record.ShowCommand = 1;
   return true;
 }
-
-}  // namespace
 
 bool CreateShortcutFile(const TShortcutFile& record, const std::string& fileName, bool update) {
   std::vector<std::string> own;

@@ -31,6 +31,11 @@ bool CreateShortcutFile(const TShortcutFile& record, const std::string& fileName
 // test Path.
 bool ReadShortcutFile(TShortcutFile& record, const std::string& fileName);
 
+// The fields of the desktop entry group of a desktop file's text; false when
+// it has none. Any text is read: ReadShortcutFile tries every file that is
+// not a shell link as one.
+bool ParseDesktopEntry(const std::string& text, TShortcutFile& record);
+
 // The fields of a shell link held in memory; false, with the fields empty,
 // when the bytes are not one.
 bool ParseShellLink(const std::uint8_t* bytes, std::size_t size, TShortcutFile& record);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -77,28 +78,30 @@ void ReadExeState(int handle, long long marker, std::array<std::uint8_t, 24>& st
 
 int TPFile::SaveExe(const std::string& path, const std::string& program) {
   using namespace WriterSupport;
-  BlockMessagePump();
+  TMessagePumpBlock blocked;
   SavePath = path;
   const std::string source = program.empty() ? ProgramFilePath() : program;
   int from = source.empty() ? -1 : open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) {
     ShowErrorMessage("EXEﾌｧｲﾙ作成が出来ません。\r" + source + "が見つかりません。");
-    UnblockMessagePump();
     return 1;
   }
+  Prepare();
   TFileBeside target = CreateFileBeside(path);
-  auto finish = [&](int result, bool report) {
-    if (report) ShowErrorMessage("書き込みエラーが発生しました。 \r" + path);
+  if (target.Handle < 0) {
+    ShowErrorMessage(CreateFailedMessage(path, errno));
     close(from);
-    if (target.Handle >= 0) {
-      close(target.Handle);
-      if (result != 0) unlink(target.TempPath.c_str());
-    }
-    SavePath = path;
-    UnblockMessagePump();
-    return result;
+    return 2;
+  }
+  auto fail = [&](int error) {
+    ShowErrorMessage("書き込みエラーが発生しました。 \r" + path + "\r" + WriteErrorCause(error));
+    close(from);
+    FileM->DropPages(target.Handle, false);
+    FileM->TakeReadError(target.Handle);
+    FileM->ForgetHandle(target.Handle);
+    DiscardFileBeside(target);
+    return 2;
   };
-  if (target.Handle < 0) return finish(2, true);
 
   // A packaged board saving itself carries a board already: only the program
   // before its marker is copied, so that the new file holds the new board alone.
@@ -106,10 +109,11 @@ int TPFile::SaveExe(const std::string& path, const std::string& program) {
   const long long marker = FindExeMarker(from, size);
   long long end = marker < 0 ? size : marker;
   std::vector<std::uint8_t> buffer(kCopyPiece);
+  int error = 0;
   for (long long at = 0; at < end;) {
     long long n = std::min<long long>(end - at, kCopyPiece);
-    if (ReadAt(from, buffer.data(), n, at) != n || !WriteAt(target.Handle, buffer.data(), n, at))
-      return finish(2, true);
+    if (ReadAt(from, buffer.data(), n, at, &error) != n) return fail(error != 0 ? error : EIO);
+    if (!WriteAt(target.Handle, buffer.data(), n, at, &error)) return fail(error);
     at += n;
   }
   // The marker block never straddles a 16 KB boundary.
@@ -122,13 +126,18 @@ int TPFile::SaveExe(const std::string& path, const std::string& program) {
   // The icon offset stays 0: the program's icon is not patched here.
   std::memcpy(m + kExeMarkerTextField + 4, ExeState.data() + 4, ExeState.size() - 4);
   const long long start = markerAt + kExeMarkerBlock;
-  if (start >= std::numeric_limits<std::int32_t>::max() - kHeaderSize) return finish(2, true);
-  if (!WriteAt(target.Handle, block, start - blockAt, blockAt)) return finish(2, true);
+  if (start >= std::numeric_limits<std::int32_t>::max() - kHeaderSize) return fail(EFBIG);
+  if (!WriteAt(target.Handle, block, start - blockAt, blockAt, &error)) return fail(error);
 
-  if (SaveNative(target.TempPath, false, static_cast<std::int32_t>(start), target.Handle) != 0)
-    return finish(2, false);
+  TNativeImage image;
+  if (const int written = WriteNativeLayout(target.Handle, static_cast<std::int32_t>(start), image); written != 0)
+    return fail(written == kTooLarge ? EFBIG : written);
   struct stat st;
   if (fstat(target.Handle, &st) == 0) fchmod(target.Handle, (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2));
-  if (!MoveIntoPlace(target)) return finish(2, true);
-  return finish(0, false);
+  if (!MoveIntoPlace(target)) return fail(errno);
+  close(from);
+  FileM->ForgetHandle(target.Handle);
+  close(target.Handle);
+  ReadOnly = 0;
+  return 0;
 }

@@ -1,6 +1,8 @@
 #include "storage/FileM.h"
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <thread>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include "core/Messages.h"
 #include "storage/FileExecTh.h"
 #include "storage/PFile.h"
+#include "storage/WriterSupport.h"
 
 TFileM* FileM = nullptr;
 
@@ -42,7 +45,11 @@ TFileM::TFileM() : TFileM(PageLimitFromMemory()) {}
 
 TFileM::TFileM(int pageLimit) : Cache(pageLimit) {
   FileM = this;
-  Cache.OnWriteError = [this](int handle) { ShowWriteError(handle); };
+  // A file that would grow past the process's size limit fails its write
+  // (EFBIG), which fails the save that wrote it; the signal would end the
+  // program in the middle of the save instead.
+  std::signal(SIGXFSZ, SIG_IGN);
+  Cache.OnWriteError = [this](int handle, int error) { NoteWriteError(handle, error); };
   Scratch = OpenPFile("");
 }
 
@@ -73,32 +80,39 @@ std::unique_ptr<TPFile> TFileM::OpenPFileFromStream(std::span<const std::uint8_t
 void TFileM::ClosePFile(TPFile* file) {
   TCacheBusy busy(Cache);
   Cache.DropPages(file->BackingHandle, true);
+  // What the file refused is gone with it: its descriptor is about to close.
+  Cache.DropPages(file->BackingHandle, false);
   Cache.DropPages(file->TempHandle, false);
   // The descriptors are about to be closed and their numbers reused.
-  Cache.ForgetFileError(file->BackingHandle);
-  Cache.ForgetFileError(file->TempHandle);
+  for (int handle : {file->BackingHandle, file->TempHandle}) {
+    Cache.ForgetHandle(handle);
+    std::erase(Told, handle);
+  }
   std::erase(Files, file);
 }
 
-void TFileM::ShowWriteError(int handle) {
-  std::string name;
+// Only a temp file's failure is the user's news here: its pages wait in
+// memory, and the save that writes a board reports its own failures.
+void TFileM::NoteWriteError(int handle, int error) {
+  if (std::find(Told.begin(), Told.end(), handle) != Told.end()) return;
   for (TPFile* file : Files) {
-    if (file->BackingHandle == handle) {
-      name = file->FileName;
-      break;
-    }
-    if (file->TempHandle == handle) {
-      name = file->TempFileName;
-      break;
-    }
+    if (file->TempHandle != handle) continue;
+    Told.push_back(handle);
+    Notices.push_back({file->TempFileName, error});
+    return;
   }
-  ShowErrorMessage("ファイルの書き込みエラーが発生しました。\r\r" + name);
 }
 
 void TFileM::FileTimerTimer() {
   if (Cache.CacheBusy() > 0) return;
   TCacheBusy busy(Cache);
   Cache.FlushIfCrowded();
+  if (!Notices.empty()) {
+    const TNotice notice = Notices.front();
+    Notices.erase(Notices.begin());
+    ShowErrorMessage("ファイルの書き込みエラーが発生しました。\r\r" + notice.Name + "\r" +
+                     WriterSupport::WriteErrorCause(notice.Error));
+  }
   if (LaunchQueue.empty()) return;
   // Starting a launch and collecting its result happen in different ticks.
   if (!LaunchWorker) {

@@ -25,14 +25,16 @@ class TFileExecTh;
 //   std::string FileName, TempFileName         named in the write-error message
 // and of its destructor: FileM->ClosePFile(this) before closing its handles.
 //
-// Write errors: a page that cannot be written back (full disk, I/O error) is
-// shown to the user and remembered against its handle until TakeFileError
-// collects it. A save flushes its pages and then asks TakeFileError for both
-// handles it depends on; non-zero means bytes never reached the file and the
-// save must fail. A handle's error also records a failed read (the page then
-// holds zeros where the file's bytes were not delivered). Take the error of a
-// handle before closing it yourself: the descriptor number can come back for
-// another file. ClosePFile forgets the errors of both handles of the container.
+// Write errors: a page that cannot be written back (full disk, I/O error)
+// stays dirty in the cache, so no written byte is lost. A save writes its
+// pages back through DropPages, which answers the errno of the first page
+// that failed, and then fails with one message. A container's temp file
+// that refuses its pages is told to the user once, by the tick. Failed reads
+// (a failed load, or bytes of a temp file that were never written) are kept
+// against the handle until TakeReadError collects them; a save asks for both
+// files of the container it copies from. A handle closed by its owner is
+// first dropped and forgotten (ForgetHandle): the descriptor number can come
+// back for another file. ClosePFile does both for the container's handles.
 class TFileM {
  public:
   // Page limit from the machine's physical memory (2048 pages above 20 MB).
@@ -61,12 +63,21 @@ class TFileM {
   void WriteCached(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
     Cache.WriteCached(handle, source, offset, count);
   }
-  void DropPages(int handle, bool writeBack) { Cache.DropPages(handle, writeBack); }
+  // Writes back (when asked) and frees the handle's pages; answers 0 or the
+  // errno of the first page that could not be written, which stays cached.
+  int DropPages(int handle, bool writeBack) { return Cache.DropPages(handle, writeBack); }
   // Writes back the least recently written dirty page; answers how many are left.
   int FlushOnePage() { return Cache.FlushOnePage(); }
-  // errno of the first failed write-back or read on the handle since the
-  // last call, or 0; clears it.
-  int TakeFileError(int handle) { return Cache.TakeFileError(handle); }
+  // errno of the first failed read on the handle since the last call, or 0;
+  // clears it.
+  int TakeReadError(int handle) { return Cache.TakeReadError(handle); }
+  // errno of the handle's failed write-back while its page still waits, or 0.
+  int WriteError(int handle) const { return Cache.WriteError(handle); }
+  // A container's private temp file: reading bytes never written is an error.
+  void MarkStrict(int handle) { Cache.MarkStrict(handle); }
+  // A descriptor of a file the caller is closing: its errors and marks go
+  // (its pages must have been dropped).
+  void ForgetHandle(int handle) { Cache.ForgetHandle(handle); }
 
   // The main loop's tick (every 10 ms): one page written back while 16 or
   // more are dirty, and the launch queue worked one step.
@@ -81,13 +92,22 @@ class TFileM {
   void QueueFileLaunch(const std::string& file, const std::string& params);
 
  private:
-  void ShowWriteError(int handle);
+  // A temp file's write-back failed: noted for the tick to tell once.
+  void NoteWriteError(int handle, int error);
+
+  struct TNotice {
+    std::string Name;
+    int Error;
+  };
 
   TPageCache Cache;
   std::vector<TPFile*> Files;
   std::vector<std::string> LaunchQueue;  // file, params, file, params, ...
   std::unique_ptr<TFileExecTh> LaunchWorker;
   std::unique_ptr<TPFile> Scratch;
+  std::vector<TNotice> Notices;
+  // Temp files already told about (until their container closes).
+  std::vector<int> Told;
 };
 
 // The process's file service; set while a TFileM exists.

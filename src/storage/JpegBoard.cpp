@@ -128,7 +128,7 @@ bool TPFile::ReadJpeg570(std::uint32_t thumbnailSize) {
     return false;
   }
   FileM->DropPages(BackingHandle, false);
-  FileM->TakeFileError(BackingHandle);
+  FileM->ForgetHandle(BackingHandle);
   if (close(BackingHandle) != 0) ShowErrorMessage("CloseHandle Err at TPFile()");
   BackingHandle = stream;
   TLoadForm form;
@@ -167,21 +167,15 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
   // Written beside the target and moved over it once complete; over the
   // container's own file the container then reads from the new file.
   TFileBeside target = CreateFileBeside(path);
-  if (target.Handle >= 0 && own && flock(target.Handle, LOCK_EX | LOCK_NB) != 0) {
-    close(target.Handle);
-    unlink(target.TempPath.c_str());
-    target.Handle = -1;
-  }
   if (target.Handle < 0) {
-    ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
+    ShowErrorMessage(CreateFailedMessage(path, errno));
     return -1;
   }
   auto fail = [&](const std::string& message) {
     ShowErrorMessage(message);
     FileM->DropPages(target.Handle, false);
-    FileM->TakeFileError(target.Handle);
-    close(target.Handle);
-    unlink(target.TempPath.c_str());
+    FileM->ForgetHandle(target.Handle);
+    DiscardFileBeside(target);
     return -1;
   };
 
@@ -200,6 +194,8 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
     sizes[i] = list.Size();
     if (out.At + sizes[i] + dirSize + kTrailerSize > kMaxOffset) return fail("ﾌｧｲﾙが大きすぎます");
     CopyStreamData(*this, list, buffer, [&](const std::uint8_t* bytes, std::uint32_t n) { out.Put(bytes, n); });
+    // A file that refuses its pages ends the copy at once.
+    if (const int error = FileM->WriteError(target.Handle); error != 0) return fail(WriteFailedMessage(path, error));
   }
   const std::int64_t dirOffset = out.At;
   std::vector<std::uint8_t> directory;
@@ -218,11 +214,12 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
   PutI32(header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
   FileM->WriteCached(target.Handle, header.data(), kJpegHeaderOffset, kHeaderSize);
 
-  if (SourceReadFailed(*this)) return fail(WriteFailedMessage(path));
-  FileM->DropPages(target.Handle, true);
-  if (FileM->TakeFileError(target.Handle) != 0 || ftruncate(target.Handle, end) != 0 || !MoveIntoPlace(target))
-    return fail(WriteFailedMessage(path));
+  int error = SourceReadError(*this);
+  if (error == 0) error = FileM->DropPages(target.Handle, true);
+  if (error == 0 && (ftruncate(target.Handle, end) != 0 || !MoveIntoPlace(target))) error = errno;
+  if (error != 0) return fail(WriteFailedMessage(path, error));
   if (!own) {
+    FileM->ForgetHandle(target.Handle);
     close(target.Handle);
     return 0;
   }
@@ -295,7 +292,7 @@ int TPFile::SaveJpeg570(const std::string& path, const TImg* thumbnail) {
 
   TFileBeside target = CreateFileBeside(path);
   if (target.Handle < 0) {
-    ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
+    ShowErrorMessage(CreateFailedMessage(path, errno));
     return -1;
   }
   TAppender out{target.Handle};
@@ -308,19 +305,23 @@ int TPFile::SaveJpeg570(const std::string& path, const TImg* thumbnail) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
     CopyStreamData(*this, *Streams.at(*names[i]), buffer,
                    [&](const std::uint8_t* bytes, std::uint32_t n) { segments.Put(bytes, n); });
+    // A file that refuses its pages ends the copy; the write-back below says why.
+    if (FileM->WriteError(target.Handle) != 0) break;
   }
   segments.Finish();
   const std::vector<std::uint8_t> trailer = MakeTrailer(kText570, static_cast<std::uint32_t>(picture.size()));
   out.Put(trailer.data(), trailer.size());
 
-  bool ok = !SourceReadFailed(*this);
-  FileM->DropPages(target.Handle, true);
-  ok = FileM->TakeFileError(target.Handle) == 0 && ok && ftruncate(target.Handle, out.At) == 0 && MoveIntoPlace(target);
-  close(target.Handle);
-  if (!ok) {
-    unlink(target.TempPath.c_str());
-    ShowErrorMessage(WriteFailedMessage(path));
+  int error = SourceReadError(*this);
+  if (error == 0) error = FileM->DropPages(target.Handle, true);
+  if (error == 0 && (ftruncate(target.Handle, out.At) != 0 || !MoveIntoPlace(target))) error = errno;
+  FileM->DropPages(target.Handle, false);
+  FileM->ForgetHandle(target.Handle);
+  if (error != 0) {
+    DiscardFileBeside(target);
+    ShowErrorMessage(WriteFailedMessage(path, error));
     return -1;
   }
+  close(target.Handle);
   return 0;
 }

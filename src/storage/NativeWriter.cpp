@@ -17,6 +17,7 @@
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
+#include "storage/JpegLayout.h"
 #include "storage/MemoryStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
+constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
 
 }  // namespace
 
@@ -44,10 +46,9 @@ bool TPFile::IsOwnFile(const std::string& path) const {
   return !FileName.empty() && path == FileName;
 }
 
-bool TPFile::FlushHandle(int handle) {
-  FileM->DropPages(handle, true);
-  bool ok = FileM->TakeFileError(handle) == 0;
-  return fsync(handle) == 0 && ok;
+int TPFile::FlushHandle(int handle) {
+  if (const int error = FileM->DropPages(handle, true); error != 0) return error;
+  return fsync(handle) == 0 ? 0 : errno;
 }
 
 void TPFile::RememberCommitted(std::int64_t dirOffset, std::int64_t dirSize) {
@@ -59,6 +60,61 @@ void TPFile::RememberCommitted(std::int64_t dirOffset, std::int64_t dirSize) {
 }
 
 // ---------------------------------------------------------------- full save
+
+int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& image) {
+  image.Names.clear();
+  for (const auto& [name, list] : Streams)
+    if (!name.empty() && name[0] != ':') image.Names.push_back(&name);
+  const std::size_t count = image.Names.size();
+  std::int64_t dirSize = 4;
+  for (const std::string* name : image.Names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
+  image.DirSize = dirSize;
+  if (start + kHeaderSize + dirSize > kMaxOffset) return kTooLarge;
+  SetNativeTag(Header.data());
+  DataVersion = 1000;
+  PutI32(Header.data() + kDirOffsetField, kHeaderSize);
+  PutI32(Header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
+
+  // Data, stream after stream; temporary streams get a directory entry only.
+  // A file that refuses its pages ends the copy at once.
+  image.Positions.assign(count, 0);
+  image.Sizes.assign(count, 0);
+  std::vector<std::uint8_t> buffer(kCopyPiece);
+  std::int64_t at = kHeaderSize + dirSize;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
+    const TExtentList& list = *Streams.at(*image.Names[i]);
+    image.Positions[i] = at;
+    image.Sizes[i] = image.Names[i]->find('*') != std::string::npos ? 0 : list.Size();
+    if (start + at + image.Sizes[i] > kMaxOffset) return kTooLarge;
+    if (image.Sizes[i] == 0) continue;
+    CopyStreamData(*this, list, buffer, [&](const std::uint8_t* bytes, std::uint32_t n) {
+      FileM->WriteCached(target, bytes, static_cast<std::uint32_t>(start + at), n);
+      at += n;
+    });
+    if (const int error = FileM->WriteError(target); error != 0) return error;
+  }
+  image.End = at;
+
+  std::vector<std::uint8_t> directory;
+  directory.reserve(static_cast<std::size_t>(dirSize));
+  AppendI32(directory, static_cast<std::int32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(50 + i * 50 / count));
+    AppendDirectoryEntry(directory, *image.Names[i],
+                         {{static_cast<std::int32_t>(image.Positions[i]), static_cast<std::int32_t>(image.Sizes[i])}});
+  }
+  FileM->WriteCached(target, Header.data(), static_cast<std::uint32_t>(start), kHeaderSize);
+  FileM->WriteCached(target, directory.data(), static_cast<std::uint32_t>(start + kHeaderSize),
+                     static_cast<std::uint32_t>(directory.size()));
+
+  // Bytes that could not be read would be saved as zeros.
+  if (const int error = SourceReadError(*this); error != 0) return error;
+  if (const int error = FileM->DropPages(target, true); error != 0) return error;
+  // A target used before may be longer: it is cut to its exact end.
+  if (ftruncate(target, start + image.End) != 0 || fsync(target) != 0) return errno;
+  return 0;
+}
 
 int TPFile::SaveNative(const std::string& path, bool adopt, std::int32_t start, int handle) {
   const bool own = IsOwnFile(path);
@@ -73,107 +129,57 @@ int TPFile::SaveNative(const std::string& path, bool adopt, std::int32_t start, 
   // A save to a path writes a file beside it and moves it over the path only
   // once it is complete and on disk; the old file stays whole until then.
   const bool replacing = handle < 0 && start == 0;
-  std::string targetPath = path;
-  std::string finalPath = path;
+  TFileBeside beside;
   int target = handle;
   if (handle < 0) {
+    if (replacing && !own && HeldByAnother(path)) {
+      ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
+      return -1;
+    }
     if (replacing) {
-      if (!own && HeldByAnother(path)) {
-        ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
-        return -1;
-      }
-      // A name of its own beside the board, so that no file of the user's
-      // is overwritten on the way.
-      const TFileBeside beside = CreateFileBeside(path);
-      finalPath = beside.FinalPath;
-      targetPath = beside.TempPath;
+      beside = CreateFileBeside(path);
       target = beside.Handle;
-      // The new file is locked before it takes the path, so no other instance
-      // can open it for writing in between.
-      if (target >= 0 && adopt && flock(target, LOCK_EX | LOCK_NB) != 0) {
-        close(target);
-        unlink(targetPath.c_str());
-        target = -1;
-      }
     } else {
       target = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
     if (target < 0) {
-      ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
+      ShowErrorMessage(CreateFailedMessage(path, errno));
       return -1;
     }
   }
   auto fail = [&](const std::string& message, int result) {
-    if (!message.empty()) ShowErrorMessage(message);
+    ShowErrorMessage(message);
     FileM->DropPages(target, false);
-    FileM->TakeFileError(target);
-    if (handle < 0) close(target);
-    if (replacing) unlink(targetPath.c_str());
+    FileM->TakeReadError(target);
+    if (replacing) {
+      FileM->ForgetHandle(target);
+      DiscardFileBeside(beside);
+    } else if (handle < 0) {
+      FileM->ForgetHandle(target);
+      close(target);
+    }
     return result;
   };
 
-  std::vector<const std::string*> names;
-  for (const auto& [name, list] : Streams)
-    if (!name.empty() && name[0] != ':') names.push_back(&name);
-  const std::size_t count = names.size();
-  std::int64_t dirSize = 4;
-  for (const std::string* name : names) dirSize += static_cast<std::int64_t>(name->size()) + 16;
-  if (start + kHeaderSize + dirSize > kMaxOffset) return fail("ﾌｧｲﾙが大きすぎます", -1);
-  SetNativeTag(Header.data());
-  DataVersion = 1000;
-  PutI32(Header.data() + kDirOffsetField, kHeaderSize);
-  PutI32(Header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
-
-  // Data, stream after stream; temporary streams get a directory entry only.
-  std::vector<std::int64_t> positions(count), sizes(count);
-  std::vector<std::uint8_t> buffer(kCopyPiece);
-  std::int64_t at = kHeaderSize + dirSize;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
-    const TExtentList& list = *Streams.at(*names[i]);
-    positions[i] = at;
-    sizes[i] = names[i]->find('*') != std::string::npos ? 0 : list.Size();
-    if (start + at + sizes[i] > kMaxOffset) return fail("ﾌｧｲﾙが大きすぎます", -1);
-    if (sizes[i] == 0) continue;
-    CopyStreamData(*this, list, buffer, [&](const std::uint8_t* bytes, std::uint32_t n) {
-      FileM->WriteCached(target, bytes, static_cast<std::uint32_t>(start + at), n);
-      at += n;
-    });
-  }
-  const std::int64_t end = at;
-
-  std::vector<std::uint8_t> directory;
-  directory.reserve(static_cast<std::size_t>(dirSize));
-  AppendI32(directory, static_cast<std::int32_t>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(50 + i * 50 / count));
-    AppendDirectoryEntry(directory, *names[i],
-                         {{static_cast<std::int32_t>(positions[i]), static_cast<std::int32_t>(sizes[i])}});
-  }
-  FileM->WriteCached(target, Header.data(), static_cast<std::uint32_t>(start), kHeaderSize);
-  FileM->WriteCached(target, directory.data(), static_cast<std::uint32_t>(start + kHeaderSize),
-                     static_cast<std::uint32_t>(directory.size()));
-
-  if (SourceReadFailed(*this)) return fail(WriteFailedMessage(path), -1);
-  FileM->DropPages(target, true);
-  // Pages are written back whole: the file is cut to its exact end.
-  bool written = FileM->TakeFileError(target) == 0 && ftruncate(target, start + end) == 0 && fsync(target) == 0;
-  if (!written) return fail(WriteFailedMessage(path), -1);
-  if (replacing) {
-    if (rename(targetPath.c_str(), finalPath.c_str()) != 0)
-      return fail("MoveFile Err " + targetPath + " To " + path, -2);
-    SyncFolderOf(finalPath);
-  }
+  TNativeImage image;
+  if (const int error = WriteNativeLayout(target, start, image); error != 0)
+    return fail(error == kTooLarge ? std::string("ﾌｧｲﾙが大きすぎます") : WriteFailedMessage(path, error), -1);
+  if (replacing && !MoveIntoPlace(beside))
+    return fail("MoveFile Err " + beside.TempPath + " To " + path + "\r" + WriteErrorCause(errno), -2);
 
   if (!adopt) {
-    if (handle < 0 && close(target) != 0) ShowErrorMessage("CloseHandel Err");
+    if (handle < 0) {
+      FileM->ForgetHandle(target);
+      if (close(target) != 0) ShowErrorMessage("CloseHandel Err");
+    }
     ReadOnly = 0;
     return 0;
   }
 
-  std::vector<std::int64_t> offsets(count);
-  for (std::size_t i = 0; i < count; ++i) offsets[i] = start + positions[i];
-  AdoptWrittenFile(target, path, names, offsets, sizes, start == 0 ? end : -1, start + kHeaderSize, dirSize);
+  std::vector<std::int64_t> offsets(image.Names.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = start + image.Positions[i];
+  AdoptWrittenFile(target, path, image.Names, offsets, image.Sizes, start == 0 ? image.End : -1, start + kHeaderSize,
+                   image.DirSize);
   return 0;
 }
 
@@ -203,7 +209,8 @@ void TPFile::AdoptWrittenFile(int target, const std::string& path, const std::ve
   }
   if (BackingHandle >= 0) {
     FileM->DropPages(BackingHandle, true);
-    FileM->TakeFileError(BackingHandle);
+    FileM->DropPages(BackingHandle, false);
+    FileM->ForgetHandle(BackingHandle);
     if (close(BackingHandle) != 0) ShowErrorMessage("CloseHandel Err");
   }
   BackingHandle = target;
@@ -259,13 +266,20 @@ int TPFile::SaveToStream(TMemoryStream& stream) {
   stream.Write(header.data(), header.size());
   stream.Write(directory.data(), directory.size());
   // Bytes that could not be read would go out as zeros.
-  return SourceReadFailed(*this) ? -1 : 0;
+  return SourceReadError(*this) != 0 ? -1 : 0;
 }
 
 // ---------------------------------------------------------------- save in place
 
 int TPFile::SaveInPlace() { return RewriteInPlace(nullptr); }
 
+// The file holds at every moment a whole board, the old one or the new one.
+// New bytes go only into blocks that the directory on disk does not use,
+// the new directory too, and the header that names the new directory is
+// written last, in one block. A JPEG board is known by the trailer at the
+// very end of its file, so that file never ends in anything else: a file
+// that grows gets its new trailer first, in one write that cannot be cut in
+// two, and a file that shrinks is cut only once the new header is written.
 int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   ProcessMessagesGuarded();
   WriteRuntimeMarker();
@@ -274,7 +288,7 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   if (jpeg) {
     // Only the container's own JPEG board open for writing is rewritten here.
     if (BackingHandle < 0 || OpenedReadOnly || !BackingIsJpeg571) {
-      ShowErrorMessage(WriteFailedMessage(FileName));
+      ShowErrorMessage(WriteFailedMessage(FileName, EBADF));
       return 1;
     }
   } else if (BackingHandle < 0 || OpenedReadOnly || IsExe || DataVersion < 980 || BackingIsJpeg571) {
@@ -285,7 +299,7 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   }
 
   // One byte a 4 KB block of the backing file: 1 holds live data, 2 is kept
-  // for the directory on disk until the new header is written.
+  // for the board on disk until the new header is written.
   std::vector<std::uint8_t> map;
   try {
     map.assign(kMaxBlocks, 0);
@@ -353,23 +367,30 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
           dataTop = std::max(dataTop, b);
         });
     }
+  const long long oldSize = FileSizeOf(BackingHandle);
+  std::vector<TExtent> reserved = Committed;
+  // The trailer that makes the file a JPEG board stays until the new one counts.
+  if (jpeg && oldSize > kTrailerSize)
+    reserved.push_back({static_cast<std::int32_t>(oldSize - kTrailerSize), kTrailerSize});
   std::uint32_t reservedTop = 0;
-  for (const TExtent& e : Committed)
+  for (const TExtent& e : reserved)
     forBlocks(e, [&](std::uint32_t b) {
       if (map[b] == 0) map[b] = 2;
       reservedTop = std::max(reservedTop, b);
     });
 
-  // Temp extents move to the lowest free blocks (never searching back); the
-  // new lists are kept aside until the header that refers to them is on disk.
+  // Temp extents get the lowest free blocks (never searching back). Nothing
+  // is written yet: the new lists are kept aside until the header that
+  // refers to them is on disk.
+  struct TCopy {
+    std::int32_t From;
+    std::uint32_t To;
+    std::uint32_t Bytes;
+  };
+  std::vector<TCopy> copies;
   std::vector<std::pair<TExtentList*, std::vector<TExtent>>> moved;
   std::uint32_t next = 17;
-  std::uint8_t bytes[TPFile::kBlockSize];
-  std::size_t index = 0;
-  const std::size_t streamCount = std::max<std::size_t>(Streams.size(), 1);
   for (auto& [name, list] : Streams) {
-    if (!jpeg && index % 100 == 0) UpdateProgress("書き込み中", static_cast<int>(index * 50 / streamCount));
-    ++index;
     if (std::none_of(list->Extents.begin(), list->Extents.end(), [](const TExtent& e) { return e.InTemp(); }))
       continue;
     std::vector<TExtent> placed;
@@ -379,14 +400,12 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
         while (next < kMaxBlocks && map[next] != 0) ++next;
         if (next >= kMaxBlocks) {
           ShowErrorMessage("ﾌｧｲﾙが大きすぎます");
-          FileM->DropPages(BackingHandle, false);
           return 1;
         }
         map[next] = 1;
         dataTop = std::max(dataTop, next);
-        std::uint32_t n = static_cast<std::uint32_t>(e.Bytes());
-        FileM->ReadCached(TempHandle, bytes, static_cast<std::uint32_t>(e.Offset), n);
-        FileM->WriteCached(BackingHandle, bytes, next * kBlock, n);
+        const std::uint32_t n = static_cast<std::uint32_t>(e.Bytes());
+        copies.push_back({e.Offset, next * kBlock, n});
         put = {static_cast<std::int32_t>(next * kBlock), static_cast<std::int32_t>(n)};
       }
       // Blocks that landed side by side read as one extent.
@@ -398,26 +417,7 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
     }
     moved.emplace_back(list.get(), std::move(placed));
   }
-  // After a failure the file may hold the old state or, when only the
-  // flush failed, the new one: both stay reserved for the next save.
-  std::vector<TExtent> attempt;
-  auto giveUp = [&](const char* message) {
-    ShowErrorMessage(message ? std::string(message) : WriteFailedMessage(FileName));
-    for (const auto& [list, extents] : moved)
-      for (const TExtent& e : extents)
-        if (e.Length > 0) Committed.push_back(e);
-    Committed.insert(Committed.end(), attempt.begin(), attempt.end());
-    FileM->DropPages(BackingHandle, false);
-    FileM->TakeFileError(BackingHandle);
-    return 1;
-  };
-  // The picture in front of a JPEG board lies in blocks no data may take.
-  if (jpeg)
-    FileM->WriteCached(BackingHandle, jpeg->Front.data(), 0, static_cast<std::uint32_t>(jpeg->Front.size()));
-  if (SourceReadFailed(*this) || !FlushHandle(BackingHandle)) return giveUp(nullptr);
 
-  // The directory follows the last data block, but never over the directory
-  // on disk: that one stays readable until the new header is written.
   std::vector<std::uint8_t> directory;
   AppendI32(directory, static_cast<std::int32_t>(Streams.size()));
   std::size_t m = 0;
@@ -426,29 +426,78 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
     if (m < moved.size() && moved[m].first == list.get()) extents = &moved[m++].second;
     AppendDirectoryEntry(directory, name, *extents);
   }
-  // Never inside the header block or a JPEG board's picture.
-  std::uint64_t dirBlock = std::max<std::uint64_t>(dataTop + 1, jpeg ? 17 : 1);
-  std::uint64_t dirBlocks = (directory.size() + kBlock - 1) / kBlock;
-  for (std::uint64_t b = dirBlock; b < dirBlock + dirBlocks && b < kMaxBlocks; ++b)
-    if (map[b] == 2) {
-      dirBlock = std::max(dataTop, reservedTop) + 1;
+  const std::int64_t dirSize = static_cast<std::int64_t>(directory.size());
+  // The directory (and a JPEG board's trailer behind it) follows the last
+  // data block, never inside the header block or a JPEG board's picture,
+  // and never over the board on disk. The trailer never crosses a 4 KB
+  // border, so that the write that puts it at the end is never cut in two.
+  std::int64_t dirOffset = 0, trailerAt = 0, end = 0;
+  auto place = [&](std::uint64_t block) {
+    dirOffset = static_cast<std::int64_t>(block) * kBlock;
+    trailerAt = dirOffset + dirSize;
+    if (jpeg && trailerAt % kBlock > kBlock - kTrailerSize) trailerAt += kBlock - trailerAt % kBlock;
+    end = jpeg ? trailerAt + kTrailerSize : trailerAt;
+  };
+  place(std::max<std::uint64_t>(dataTop + 1, jpeg ? 17 : 1));
+  for (std::int64_t b = dirOffset / kBlock; b * kBlock < end && b < kMaxBlocks; ++b)
+    if (map[static_cast<std::size_t>(b)] == 2) {
+      place(std::max(dataTop, reservedTop) + 1);
       break;
     }
-  const std::int64_t dirOffset = static_cast<std::int64_t>(dirBlock) * kBlock;
-  const std::int64_t dirSize = static_cast<std::int64_t>(directory.size());
-  if (jpeg) directory.insert(directory.end(), jpeg->Trailer.begin(), jpeg->Trailer.end());
-  const std::int64_t end = dirOffset + static_cast<std::int64_t>(directory.size());
-  if (end > kMaxOffset) return giveUp("ﾌｧｲﾙが大きすぎます");
-  attempt.push_back({static_cast<std::int32_t>(dirOffset), static_cast<std::int32_t>(directory.size())});
+  if (end > kMaxOffset) {
+    ShowErrorMessage("ﾌｧｲﾙが大きすぎます");
+    return 1;
+  }
+
+  // After a failure the file may hold the old board or, when only the last
+  // flush failed, the new one: the blocks of both stay reserved for the
+  // next save, and a file that grew for this save is cut back.
+  bool grown = false;
+  auto giveUp = [&](int error) {
+    ShowErrorMessage(WriteFailedMessage(FileName, error));
+    for (const auto& [list, extents] : moved)
+      for (const TExtent& e : extents)
+        if (e.Length > 0) Committed.push_back(e);
+    Committed.push_back({static_cast<std::int32_t>(dirOffset), static_cast<std::int32_t>(end - dirOffset)});
+    FileM->DropPages(BackingHandle, false);
+    FileM->TakeReadError(BackingHandle);
+    if (grown && ftruncate(BackingHandle, oldSize) == 0) fsync(BackingHandle);
+    return 1;
+  };
+
+  if (jpeg) {
+    // Pages read before hold nothing of the new trailer: they go first.
+    FileM->DropPages(BackingHandle, true);
+    int error = 0;
+    grown = end > oldSize;
+    if (!WriteAt(BackingHandle, jpeg->Trailer.data(), kTrailerSize, trailerAt, &error)) return giveUp(error);
+    if (fsync(BackingHandle) != 0) return giveUp(errno);
+  }
+
+  std::uint8_t bytes[TPFile::kBlockSize];
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (!jpeg && i % 100 == 0) UpdateProgress("書き込み中", static_cast<int>(i * 50 / copies.size()));
+    FileM->ReadCached(TempHandle, bytes, static_cast<std::uint32_t>(copies[i].From), copies[i].Bytes);
+    FileM->WriteCached(BackingHandle, bytes, copies[i].To, copies[i].Bytes);
+    if (const int error = FileM->WriteError(BackingHandle); error != 0) return giveUp(error);
+  }
+  // The picture in front of a JPEG board lies in blocks no data may take.
+  if (jpeg)
+    FileM->WriteCached(BackingHandle, jpeg->Front.data(), 0, static_cast<std::uint32_t>(jpeg->Front.size()));
+  if (const int error = SourceReadError(*this); error != 0) return giveUp(error);
+  if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
+
+  directory.resize(static_cast<std::size_t>(end - dirOffset), 0);
+  if (jpeg) std::copy(jpeg->Trailer.begin(), jpeg->Trailer.end(), directory.end() - kTrailerSize);
   FileM->WriteCached(BackingHandle, directory.data(), static_cast<std::uint32_t>(dirOffset),
                      static_cast<std::uint32_t>(directory.size()));
-  if (!FlushHandle(BackingHandle)) return giveUp(nullptr);
+  if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
   std::array<std::uint8_t, kHeaderSize> header = Header;
   PutI32(header.data() + kDirOffsetField, static_cast<std::int32_t>(dirOffset));
   PutI32(header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
   const std::uint32_t headerAt = jpeg ? kJpegHeaderOffset : 0;
   FileM->WriteCached(BackingHandle, header.data(), headerAt, kHeaderSize);
-  if (!FlushHandle(BackingHandle)) return giveUp(nullptr);
+  if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
 
   // Saved: the streams take their new places and their temp blocks are free.
   Header = header;
@@ -461,12 +510,10 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   TruncateAt = static_cast<std::int32_t>(end);
   RememberCommitted(dirOffset, dirSize);
   if (jpeg) {
-    // A JPEG board is known by the trailer at its very end: the file is cut
-    // now rather than when the container closes.
-    if (ftruncate(BackingHandle, end) != 0 || fsync(BackingHandle) != 0) {
-      ShowErrorMessage(WriteFailedMessage(FileName));
-      return 1;
-    }
+    // A file that shrank still ends in its old trailer, which reads the new
+    // board as well; cutting it now leaves the new trailer at the end, and
+    // when that fails the close cuts it.
+    if (end < FileSizeOf(BackingHandle) && ftruncate(BackingHandle, end) == 0) fsync(BackingHandle);
     return 0;
   }
   return total * 4 < end ? 4 : 0;

@@ -13,6 +13,7 @@
 
 #include "core/Messages.h"
 #include "platform/PosixFile.h"
+#include "platform/SafeFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/ExeLayout.h"
 #include "storage/FileM.h"
@@ -143,10 +144,13 @@ void TPFile::OpenByName(const std::string& path) {
     FailOpen(2);
     return;
   }
+  FileM->MarkStrict(TempHandle);
   long long fileSize = 0;
   if (!path.empty()) {
     if (!OpenBacking(path)) return;
     fileSize = FileSizeOf(BackingHandle);
+    // What a save of this board left when it was killed goes now.
+    RemoveStaleFilesBeside(path);
   }
   if (jpeg && BackingHandle >= 0) {
     OpenJpegBoard();
@@ -225,6 +229,7 @@ TPFile::TPFile(TFromImage, std::span<const std::uint8_t> image) {
     FailOpen(2);
     return;
   }
+  FileM->MarkStrict(TempHandle);
   BackingHandle = backing;
   FileName = backingName;
   if (!WriteAt(backing, image.data(), static_cast<long long>(image.size()), 0)) {
@@ -248,7 +253,7 @@ void TPFile::LoadContainer(const TLoadForm& form) {
     Header.fill(0);
     FailOpen(3);
     FileM->DropPages(BackingHandle, false);
-    FileM->TakeFileError(BackingHandle);
+    FileM->ForgetHandle(BackingHandle);
     close(BackingHandle);
     BackingHandle = -1;
   };
@@ -261,7 +266,7 @@ void TPFile::LoadContainer(const TLoadForm& form) {
     return;
   }
   FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(form.HeaderAt), kHeaderSize);
-  if (!HasTag(Header.data()) || FileM->TakeFileError(BackingHandle) != 0) {
+  if (!HasTag(Header.data()) || FileM->TakeReadError(BackingHandle) != 0) {
     refuse(readError + "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
     return;
   }
@@ -296,7 +301,7 @@ void TPFile::LoadContainer(const TLoadForm& form) {
           FileM->ReadCached(BackingHandle, destination, static_cast<std::uint32_t>(dirStart + offset), count);
         },
         limits, entries);
-    if (FileM->TakeFileError(BackingHandle) != 0) intact = false;
+    if (FileM->TakeReadError(BackingHandle) != 0) intact = false;
   }
   if (!intact) {
     refuse(readError);

@@ -70,6 +70,8 @@ class TPFile {
   static constexpr int kBlockSize = 4096;
   // Offsets are 32-bit: at most this many 4 KB blocks in either file.
   static constexpr std::uint32_t kMaxBlocks = 524288;
+  // A writer's answer for offsets that would pass 2 GB (errno values are positive).
+  static constexpr int kTooLarge = -1;
 
   // Opens the native container at path, or creates a new empty one for an
   // empty path. Never throws: failure shows as an empty FileName and OpenStatus.
@@ -196,8 +198,22 @@ class TPFile {
   bool IsOwnFile(const std::string& path) const;
   void Prepare();
   void RememberCommitted(std::int64_t dirOffset, std::int64_t dirSize);
-  bool FlushHandle(int handle);
-  int SaveNativeFailed(int target, const std::string& tmpPath, bool closeTarget, int result);
+  // Writes back the handle's pages and flushes the file to disk: 0 or errno.
+  int FlushHandle(int handle);
+  // What WriteNativeLayout wrote: the streams in table order, where each
+  // one's data begin (counted from the container's start) and how long they
+  // are, the end of the data and the directory's size.
+  struct TNativeImage {
+    std::vector<const std::string*> Names;
+    std::vector<std::int64_t> Positions;
+    std::vector<std::int64_t> Sizes;
+    std::int64_t End = 0;
+    std::int64_t DirSize = 0;
+  };
+  // The container in the native layout into target from start on, flushed
+  // to disk and cut after its data: 0, kTooLarge, or the errno of the
+  // failure (a page the file refused, a source that could not be read).
+  int WriteNativeLayout(int target, std::int32_t start, TNativeImage& image);
 
   // Backing-file extents of the directory on disk and the directory itself:
   // an in-place save must not overwrite them until its header is written.

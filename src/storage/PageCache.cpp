@@ -29,6 +29,7 @@ TFilePage* TPageCache::Find(int handle, std::uint32_t pageNo) const {
 void TPageCache::Bind(TFilePage* page, int handle, std::uint32_t pageNo) {
   page->Handle = handle;
   page->PageNo = pageNo;
+  page->Fill = 0;
   Index.emplace(Key(handle, pageNo), page);
 }
 
@@ -46,61 +47,96 @@ std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
   return owned;
 }
 
-// A page to bind: a new one while the pool has room, else the page the lists
-// say to give up. When more pages are on the read list than on the dirty
-// list the least recently read page goes, otherwise the least recently
-// written; a dirty page is written back first.
-TFilePage* TPageCache::AllocPage() {
-  if (Pool.size() < static_cast<std::size_t>(Limit)) {
-    Pool.push_back(std::make_unique<TFilePage>());
-    Pool.back()->PoolIndex = Pool.size() - 1;
-    return Pool.back().get();
-  }
-  TCacheBusy busy(*this);
-  // Every bound page is on at least one list, so a full pool has a victim.
-  TFilePage* page = ReadPages.Length > DirtyPages.Length ? ReadPages.First : DirtyPages.First;
-  bool dirty = page->OnDirty;
+TFilePage* TPageCache::NewPage() {
+  Pool.push_back(std::make_unique<TFilePage>());
+  Pool.back()->PoolIndex = Pool.size() - 1;
+  return Pool.back().get();
+}
+
+TFilePage* TPageCache::Release(TFilePage* page) {
+  if (page->OnDirty && StorePage(page) != 0) return nullptr;
   if (page->OnRead) ReadPages.Unlink(page);
   if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
-  if (dirty) StorePage(page);
   page->Handle = -1;
   page->PageNo = 0;
+  page->Fill = 0;
   return page;
 }
 
-void TPageCache::RecordError(int handle, int error) {
-  Errors.emplace(handle, error != 0 ? error : EIO);
+// A page to bind: a new one while the pool has room, else the page the lists
+// say to give up. When more pages are on the read list than on the dirty
+// list the least recently read page goes, otherwise the least recently
+// written; a dirty page is written back first. A page whose file refuses its
+// bytes is kept: then a clean page goes, or a dirty page of a file that takes
+// it, and failing those the pool grows.
+TFilePage* TPageCache::AllocPage() {
+  if (Pool.size() < static_cast<std::size_t>(Limit)) return NewPage();
+  TCacheBusy busy(*this);
+  // Every bound page is on at least one list, so a full pool has a candidate.
+  TFilePage* preferred = ReadPages.Length > DirtyPages.Length ? ReadPages.First : DirtyPages.First;
+  if (TFilePage* page = Release(preferred)) return page;
+  for (TFilePage* page = ReadPages.First; page; page = page->ReadNext)
+    if (!page->OnDirty) return Release(page);
+  std::unordered_set<int> refused{preferred->Handle};
+  for (TFilePage* page = DirtyPages.First; page;) {
+    TFilePage* next = page->DirtyNext;
+    if (refused.insert(page->Handle).second) {
+      if (TFilePage* released = Release(page)) return released;
+    }
+    page = next;
+  }
+  return NewPage();
 }
 
-int TPageCache::TakeFileError(int handle) {
-  auto it = Errors.find(handle);
-  if (it == Errors.end()) return 0;
+void TPageCache::RecordReadError(int handle, int error) {
+  ReadErrors.emplace(handle, error != 0 ? error : EIO);
+}
+
+int TPageCache::TakeReadError(int handle) {
+  auto it = ReadErrors.find(handle);
+  if (it == ReadErrors.end()) return 0;
   int error = it->second;
-  Errors.erase(it);
+  ReadErrors.erase(it);
   return error;
 }
 
+int TPageCache::WriteError(int handle) const {
+  auto it = WriteErrors.find(handle);
+  return it == WriteErrors.end() ? 0 : it->second;
+}
+
+void TPageCache::ForgetHandle(int handle) {
+  ReadErrors.erase(handle);
+  WriteErrors.erase(handle);
+  Strict.erase(handle);
+}
+
 // Bytes the file does not deliver (past its end, or after a failed read)
-// are zero.
+// are zero and lie beyond the page's fill.
 void TPageCache::LoadPage(TFilePage* page) {
   int error = 0;
   const auto done =
       static_cast<std::uint32_t>(ReadAt(page->Handle, page->Data.get(), TFilePage::kSize, PageOffset(page->PageNo), &error));
-  if (error != 0) RecordError(page->Handle, error);
+  if (error != 0) RecordReadError(page->Handle, error);
   std::memset(page->Data.get() + done, 0, TFilePage::kSize - done);
+  page->Fill = done;
 }
 
-// Writes the whole page. A failure is kept against the handle for the save
-// that depends on it and shown; the page counts as written so that eviction
-// and the tick go on (retrying would bring the same box every tick).
-void TPageCache::StorePage(TFilePage* page) {
+// Writes the page's filled bytes. A failure is kept against the handle (its
+// owner is told when the handle starts failing); the caller keeps the page.
+int TPageCache::StorePage(TFilePage* page) {
   const int handle = page->Handle;
   int error = 0;
-  if (!WriteAt(handle, page->Data.get(), TFilePage::kSize, PageOffset(page->PageNo), &error)) {
-    RecordError(handle, error);
-    if (OnWriteError) OnWriteError(handle);
+  if (page->Fill == 0 || WriteAt(handle, page->Data.get(), page->Fill, PageOffset(page->PageNo), &error)) {
+    WriteErrors.erase(handle);
+    return 0;
   }
+  if (error == 0) error = EIO;
+  const bool first = WriteErrors.find(handle) == WriteErrors.end();
+  WriteErrors[handle] = error;
+  if (first && OnWriteError) OnWriteError(handle, error);
+  return error;
 }
 
 template <class TUse>
@@ -128,11 +164,14 @@ void TPageCache::ForEachPage(int handle, std::uint32_t offset, std::uint32_t cou
 void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
                             std::uint32_t count) {
   auto* to = static_cast<std::uint8_t*>(destination);
+  const bool strict = Strict.count(handle) != 0;
   ForEachPage(handle, offset, count, false,
               [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
                 if (found && page->OnRead) ReadPages.Unlink(page);
                 ReadPages.Append(page);
                 std::memcpy(to, page->Data.get() + inPage, n);
+                // Bytes never written would read as zeros: lost data, not content.
+                if (strict && inPage + n > page->Fill) RecordReadError(handle, ENODATA);
                 to += n;
               });
 }
@@ -146,18 +185,20 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
                 if (found && page->OnDirty) DirtyPages.Unlink(page);
                 DirtyPages.Append(page);
                 std::memcpy(page->Data.get() + inPage, from, n);
+                page->Fill = std::max(page->Fill, inPage + n);
                 from += n;
               });
 }
 
 void TPageCache::WriteBackFirstDirty() {
   TFilePage* page = DirtyPages.First;
-  if (page->OnRead) {
+  if (StorePage(page) != 0) {
     DirtyPages.Unlink(page);
-    StorePage(page);
+    DirtyPages.Append(page);
+  } else if (page->OnRead) {
+    DirtyPages.Unlink(page);
   } else {
-    std::unique_ptr<TFilePage> owned = Detach(page);
-    StorePage(owned.get());
+    Detach(page);
   }
 }
 
@@ -171,20 +212,25 @@ void TPageCache::FlushIfCrowded() {
   if (DirtyPages.Length >= 16) WriteBackFirstDirty();
 }
 
-// The handle's pages leave the cache before any is written back, so a nested
-// operation during a write-error box never sees them half gone.
-void TPageCache::DropPages(int handle, bool writeBack) {
+// Pages are written in the order of their last write, as the tick would.
+int TPageCache::DropPages(int handle, bool writeBack) {
   TCacheBusy busy(*this);
-  std::vector<std::unique_ptr<TFilePage>> toStore;
-  for (TFilePage* page = DirtyPages.First; page;) {
-    TFilePage* next = page->DirtyNext;
-    if (page->Handle == handle) toStore.push_back(Detach(page));
-    page = next;
+  int firstError = 0;
+  std::unordered_set<const TFilePage*> kept;
+  if (writeBack) {
+    for (TFilePage* page = DirtyPages.First; page; page = page->DirtyNext) {
+      if (page->Handle != handle) continue;
+      if (const int error = StorePage(page); error != 0) {
+        if (firstError == 0) firstError = error;
+        kept.insert(page);
+      }
+    }
+  } else {
+    WriteErrors.erase(handle);
   }
   for (std::size_t i = Pool.size(); i-- > 0;) {
-    if (Pool[i]->Handle == handle) Detach(Pool[i].get());
+    TFilePage* page = Pool[i].get();
+    if (page->Handle == handle && !kept.count(page)) Detach(page);
   }
-  if (writeBack) {
-    for (auto& page : toStore) StorePage(page.get());
-  }
+  return firstError;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One 64 KB page of a file: bytes PageNo * 65536 up to 65536 further.
@@ -15,6 +16,10 @@ struct TFilePage {
   int Handle = -1;
   std::uint32_t PageNo = 0;
   std::unique_ptr<std::uint8_t[]> Data{new std::uint8_t[kSize]};
+  // Bytes from the page's start that hold the file's content or what was
+  // written into the page. A write-back writes these and no more, so a file
+  // grows only by the bytes written to it, never to a page border.
+  std::uint32_t Fill = 0;
 
   bool OnRead = false;
   TFilePage* ReadPrev = nullptr;
@@ -55,6 +60,12 @@ struct TPageList {
 // list keeps pages in the order of their last read, the dirty list in the
 // order of their last write; eviction and write-back follow those orders,
 // and a hash index finds a page in constant time.
+//
+// A page whose write-back fails stays dirty in memory: nothing written is
+// ever dropped because a disk was full. Eviction then gives up another page,
+// and when no page can be given up the pool grows beyond its limit until the
+// files take their bytes again. Failures are not shown here: the handle's
+// error is kept for its owner (a save asks for it and reports once).
 class TPageCache {
  public:
   explicit TPageCache(int pageLimit);
@@ -64,12 +75,30 @@ class TPageCache {
 
   void ReadCached(int handle, void* destination, std::uint32_t offset, std::uint32_t count);
   void WriteCached(int handle, const void* source, std::uint32_t offset, std::uint32_t count);
-  void DropPages(int handle, bool writeBack);
+  // Writes back the handle's dirty pages (when asked) and frees its pages.
+  // Answers 0, or the errno of the first page that could not be written:
+  // such pages stay in the cache, dirty, and only DropPages(handle, false)
+  // throws them away.
+  int DropPages(int handle, bool writeBack);
+  // Writes back the least recently written dirty page (one that cannot be
+  // written goes to the end of the list); answers how many are left.
   int FlushOnePage();
   // With 16 or more dirty pages, writes back the least recently written one.
   void FlushIfCrowded();
-  int TakeFileError(int handle);
-  void ForgetFileError(int handle) { Errors.erase(handle); }
+
+  // errno of the first failed read on the handle since the last call, or 0;
+  // clears it. A failed read is a failed load, or, on a strict handle, a read
+  // of bytes that were never written.
+  int TakeReadError(int handle);
+  // errno of the handle's last failed write-back while that page is still
+  // waiting to be written, else 0.
+  int WriteError(int handle) const;
+  // Reads of the handle must find bytes that were written: a private temp
+  // file, whose every byte in use was written through the cache.
+  void MarkStrict(int handle) { Strict.insert(handle); }
+  // The descriptor is closed (its number can come back for another file):
+  // its errors and marks go. Its pages must have been dropped.
+  void ForgetHandle(int handle);
 
   void RaiseBusy() { ++Busy; }
   void LowerBusy() { --Busy; }
@@ -78,16 +107,20 @@ class TPageCache {
   int PagesInUse() const { return static_cast<int>(Pool.size()); }
   int DirtyCount() const { return DirtyPages.Length; }
 
-  // Told about a page that could not be written back, after the failure has
-  // been recorded against its handle.
-  std::function<void(int handle)> OnWriteError;
+  // Told, with the errno, when a handle's write-back fails after the last
+  // one that succeeded; it must not call back into the cache.
+  std::function<void(int handle, int error)> OnWriteError;
 
  private:
   static std::uint64_t Key(int handle, std::uint32_t pageNo) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(handle)) << 32) | pageNo;
   }
   TFilePage* Find(int handle, std::uint32_t pageNo) const;
+  TFilePage* NewPage();
   TFilePage* AllocPage();
+  // The page off both lists and the index, ready to be bound again; null
+  // when it is dirty and cannot be written back.
+  TFilePage* Release(TFilePage* page);
   void Bind(TFilePage* page, int handle, std::uint32_t pageNo);
   // Takes the page off both lists, the index and the pool.
   std::unique_ptr<TFilePage> Detach(TFilePage* page);
@@ -98,9 +131,11 @@ class TPageCache {
   template <class TUse>
   void ForEachPage(int handle, std::uint32_t offset, std::uint32_t count, bool wholeSkipsLoad,
                    TUse use);
-  void StorePage(TFilePage* page);
-  void RecordError(int handle, int error);
-
+  // Writes the page's bytes; 0 or the errno of the failure.
+  int StorePage(TFilePage* page);
+  void RecordReadError(int handle, int error);
+  // Writes back the first dirty page: it leaves the list (and the pool when
+  // no read holds it), or on failure goes to the end of the list.
   void WriteBackFirstDirty();
 
   int Limit;
@@ -109,7 +144,9 @@ class TPageCache {
   TPageList<&TFilePage::OnDirty, &TFilePage::DirtyPrev, &TFilePage::DirtyNext> DirtyPages;
   std::vector<std::unique_ptr<TFilePage>> Pool;
   std::unordered_map<std::uint64_t, TFilePage*> Index;
-  std::unordered_map<int, int> Errors;
+  std::unordered_map<int, int> ReadErrors;
+  std::unordered_map<int, int> WriteErrors;
+  std::unordered_set<int> Strict;
 };
 
 // Raises the cache's busy count for a scope: the tick stays out while an

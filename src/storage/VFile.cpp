@@ -17,6 +17,7 @@
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
+#include "storage/WriterSupport.h"
 
 using ContainerFormat::GetI32;
 using ContainerFormat::PutI32;
@@ -464,31 +465,27 @@ bool TVFile::ImportFile(const std::string& path, bool report) {
 bool TVFile::ExportFile(const std::string& path, bool report) {
   Position = 0;
   // Written beside the target and moved over it only when complete.
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  bool ok = fd >= 0;
+  TFileBeside file = CreateFileBeside(path);
+  bool ok = file.Handle >= 0;
+  int error = errno;
   if (ok) {
-    struct stat old;
-    fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     std::int32_t size = Size();
     std::vector<std::uint8_t> piece(std::min(size, kPiece));
     for (std::int32_t done = 0; ok && done < size;) {
       std::int32_t n = std::min(size - done, kPiece);
       Read(piece.data(), n);
-      for (std::int32_t put = 0; ok && put < n;) {
-        ssize_t w = write(fd, piece.data() + put, n - put);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) put += static_cast<std::int32_t>(w);
-      }
+      ok = WriteAt(file.Handle, piece.data(), n, done, &error);
       done += n;
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    else SyncFolderOf(path);
+    if (ok && !MoveIntoPlace(file)) {
+      ok = false;
+      error = errno;
+    }
+    if (ok)
+      close(file.Handle);
+    else
+      DiscardFileBeside(file);
   }
-  if (!ok && report) ShowErrorMessage("ﾌｧｲﾙに書けません。" + path);
+  if (!ok && report) ShowErrorMessage("ﾌｧｲﾙに書けません。" + path + "\r" + WriterSupport::WriteErrorCause(error));
   return ok;
 }

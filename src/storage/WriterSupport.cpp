@@ -2,18 +2,45 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-
-#include "platform/PosixFile.h"
 
 namespace WriterSupport {
 
-std::string WriteFailedMessage(const std::string& name) {
-  return "ﾌｧｲﾙ " + name + " への書き込みが出来ません。\r別のｱﾌﾟﾘｹｰｼｮﾝが開いてないか確認下さい。";
+std::string WriteErrorCause(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "ディスクの空き容量が足りません。";
+    case EDQUOT:
+      return "ディスクの使用量が上限に達しました。";
+    case EFBIG:
+      return "ﾌｧｲﾙが大きすぎます。";
+    case EACCES:
+    case EPERM:
+      return "書き込みが許可されていません。";
+    case EROFS:
+      return "読み込み専用のﾃﾞｨｽｸです。";
+    case EIO:
+    case ENODATA:
+      return "ﾃﾞｨｽｸの読み書きに失敗しました。";
+    case ENOENT:
+    case ENOTDIR:
+      return "ﾌｫﾙﾀﾞが見つかりません。";
+    default:
+      return "別のｱﾌﾟﾘｹｰｼｮﾝが開いてないか確認下さい。";
+  }
+}
+
+std::string WriteFailedMessage(const std::string& name, int error) {
+  return "ﾌｧｲﾙ " + name + " への書き込みが出来ません。\r" + WriteErrorCause(error);
+}
+
+std::string CreateFailedMessage(const std::string& path, int error) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "ﾌｫﾙﾀﾞ " + folder + " に ﾌｧｲﾙ " + name + " を保存出来ません。\r" + WriteErrorCause(error);
 }
 
 bool HeldByAnother(const std::string& path) {
@@ -24,34 +51,13 @@ bool HeldByAnother(const std::string& path) {
   return held;
 }
 
-TFileBeside CreateFileBeside(const std::string& path) {
-  TFileBeside file;
-  file.FinalPath = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    file.FinalPath = real;
-    std::free(real);
+int SourceReadError(const TPFile& file) {
+  int error = 0;
+  for (int handle : {file.BackingHandle, file.TempHandle}) {
+    if (handle < 0) continue;
+    if (const int e = FileM->TakeReadError(handle); e != 0 && error == 0) error = e;
   }
-  file.TempPath = file.FinalPath + ".XXXXXX";
-  file.Handle = mkostemp(file.TempPath.data(), O_CLOEXEC);
-  if (file.Handle < 0) return file;
-  struct stat old;
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(file.Handle, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-  return file;
-}
-
-bool MoveIntoPlace(const TFileBeside& file) {
-  if (fsync(file.Handle) != 0 || rename(file.TempPath.c_str(), file.FinalPath.c_str()) != 0) return false;
-  SyncFolderOf(file.FinalPath);
-  return true;
-}
-
-bool SourceReadFailed(const TPFile& file) {
-  bool failed = false;
-  if (file.BackingHandle >= 0 && FileM->TakeFileError(file.BackingHandle) != 0) failed = true;
-  if (file.TempHandle >= 0 && FileM->TakeFileError(file.TempHandle) != 0) failed = true;
-  return failed;
+  return error;
 }
 
 }  // namespace WriterSupport

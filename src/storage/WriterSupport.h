@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SafeFile.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 
@@ -13,23 +14,17 @@ namespace WriterSupport {
 
 constexpr std::uint32_t kCopyPiece = 512 * 1024;
 
-std::string WriteFailedMessage(const std::string& name);
+// Why a write failed, in a line the user understands (the disk is full, no
+// permission, a read-only disk, ...).
+std::string WriteErrorCause(int error);
+// The one message of a save that failed while writing name.
+std::string WriteFailedMessage(const std::string& name, int error);
+// The one message of a save whose new file cannot be made beside path: it
+// names the folder, which is what refused, and why.
+std::string CreateFailedMessage(const std::string& path, int error);
 
 // True when another open container (in any instance) holds the file for writing.
 bool HeldByAnother(const std::string& path);
-
-// A new file beside the target, to be renamed over it once complete: the
-// target's real path (a link to a board keeps pointing at it), the new file's
-// name and its descriptor (-1 when it cannot be made). The new file takes
-// the old one's permissions.
-struct TFileBeside {
-  std::string FinalPath;
-  std::string TempPath;
-  int Handle = -1;
-};
-TFileBeside CreateFileBeside(const std::string& path);
-// fsync, rename over the target and make the rename durable; false on failure.
-bool MoveIntoPlace(const TFileBeside& file);
 
 // Calls sink with the stream's bytes in order: backing-file pieces of at
 // most 512 KB, temp extents whole.
@@ -49,7 +44,8 @@ void CopyStreamData(const TPFile& file, const TExtentList& list, std::vector<std
   }
 }
 
-// True when a read of either file of the container failed since last asked.
-bool SourceReadFailed(const TPFile& file);
+// errno of a read of either file of the container that failed since last
+// asked, or 0.
+int SourceReadError(const TPFile& file);
 
 }  // namespace WriterSupport

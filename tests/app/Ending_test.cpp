@@ -1,3 +1,7 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +392,39 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
       EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
     }
   }
+}
+
+// A full disk at the end of the session: the save and the copy both fail,
+// which is said once, in a box that closes itself; the program ends all
+// the same and the board's file stays whole.
+TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
+  const std::string own = folder.File("lesson.bhn");
+  std::ofstream(own) << "old board";
+  dm.AutoSaveMode = 2;
+  main.DocumentPath = own;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No file may grow past 1000 bytes: every save of the board runs out of room.
+    const rlimit full{1000, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &full);
+    // The box shows while the board still runs: its end would close the box.
+    bool endedUnderTheBox = true;
+    desktop.DuringNextBox([&] { endedUnderTheBox = sim.StopRequested; });
+    main.OnQueryEndSession();
+    const auto& boxes = desktop.boxes();
+    const bool once = boxes.size() == 1 && boxes[0].kind == TMessageKind::Error && boxes[0].timeoutMs > 0 &&
+                      boxes[0].timeoutMs <= 10000 &&
+                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos;
+    _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Contents(own), "old board");
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path))
+    EXPECT_EQ(entry.path().filename().string().find(".~tarmola-"), std::string::npos) << entry.path();
 }
 
 TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy) {

@@ -282,6 +282,8 @@ TEST(ObjTransfer, DamagedBlocksAreRefusedWithoutChange) {
       {"child states not whole entries", [&](auto& b) { b.erase(b.begin() + static_cast<long>(trailer) - 1); }},
       {"box too wide", [](auto&) {}, 10001},
       {"box empty", [](auto&) {}, 0},
+      // A part keeps two pixels a side: one would leave it another size than said.
+      {"box one pixel wide", [](auto&) {}, 1},
       {"short form shorter than the scales", [](auto& b) { b.resize(15); }, 40, false},
       {"short form scale not a number", [&](auto& b) { SetDouble(b, b.size() - 8, nan); }, 40, false},
   };
@@ -294,6 +296,17 @@ TEST(ObjTransfer, DamagedBlocksAreRefusedWithoutChange) {
     EXPECT_FALSE(receiver.t->ApplyTransferImage(block.data(), block.size(), c.width, 30, c.full));
     EXPECT_TRUE(TSnapshot(receiver) == before);
   }
+}
+
+// What a block accepts is the size the part gets.
+TEST(ObjTransfer, SmallestBoxIsAppliedAtTheSizeItSays) {
+  TScratchStreams streams;
+  TTextBoard sender(true);
+  const std::vector<std::uint8_t> good = sender.t->BuildTransferImage(0);
+  TTextBoard receiver(false);
+  ASSERT_TRUE(receiver.t->ApplyTransferImage(good.data(), good.size(), 2, 2, true));
+  EXPECT_EQ(receiver.t->Width, 2);
+  EXPECT_EQ(receiver.t->Height, 2);
 }
 
 // Any cut or changed byte of a block is applied or refused whole.

@@ -43,6 +43,7 @@ class TListModel {
     int Handle;
     std::uint32_t PageNo;
     std::vector<std::uint8_t> Data;
+    std::uint32_t Fill = 0;  // bytes the file gave or that were written
   };
 
   TListModel(int limit, std::map<int, std::vector<std::uint8_t>> files)
@@ -76,6 +77,7 @@ class TListModel {
       }
       Dirty.push_back(page);
       std::copy_n(from, n, page->Data.begin() + q);
+      page->Fill = std::max(page->Fill, q + n);
       from += n, at += n, count -= n;
     }
   }
@@ -145,6 +147,7 @@ class TListModel {
     }
     page->Handle = h;
     page->PageNo = p;
+    page->Fill = 0;
     return page;
   }
   void Free(TPage* page) {
@@ -162,13 +165,16 @@ class TListModel {
     const auto& file = Files[page->Handle];
     std::fill(page->Data.begin(), page->Data.end(), 0);
     std::size_t from = std::size_t{page->PageNo} * kPage;
-    for (std::size_t i = 0; i < kPage && from + i < file.size(); ++i) page->Data[i] = file[from + i];
+    page->Fill = 0;
+    for (std::size_t i = 0; i < kPage && from + i < file.size(); ++i, ++page->Fill) page->Data[i] = file[from + i];
   }
+  // A page writes what it holds of the file and no more: files grow by the
+  // bytes written, never to a page border.
   void Store(TPage* page) {
     auto& file = Files[page->Handle];
     std::size_t from = std::size_t{page->PageNo} * kPage;
-    if (file.size() < from + kPage) file.resize(from + kPage);
-    std::copy(page->Data.begin(), page->Data.end(), file.begin() + static_cast<long>(from));
+    if (file.size() < from + page->Fill) file.resize(from + page->Fill);
+    std::copy_n(page->Data.begin(), page->Fill, file.begin() + static_cast<long>(from));
   }
 
   int Limit;
@@ -189,7 +195,7 @@ class PageCacheWorkload : public testing::TestWithParam<TWorkload> {};
 // Random reads, writes, ticks, flushes and drops over two files. Reads must
 // match the model, the files must match it after every operation, and after
 // the final write-back each file must hold exactly what was written (the
-// shadow), padded with zeros to whole pages.
+// shadow), not a byte more.
 TEST_P(PageCacheWorkload, MatchesListModelAndShadowFiles) {
   const TWorkload w = GetParam();
   std::mt19937 rng(w.Seed);
@@ -248,13 +254,9 @@ TEST_P(PageCacheWorkload, MatchesListModelAndShadowFiles) {
   cache.DropPages(b.Handle, true);
   EXPECT_EQ(cache.PagesInUse(), 0);
   for (TTempFile* f : {&a, &b}) {
-    std::vector<std::uint8_t> bytes = f->Bytes();
-    const auto& s = shadow[f->Handle];
-    ASSERT_GE(bytes.size(), s.size());
-    EXPECT_TRUE(std::equal(s.begin(), s.end(), bytes.begin()));
-    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(s.size()), bytes.end(),
-                            [](std::uint8_t x) { return x == 0; }));
-    EXPECT_EQ(cache.TakeFileError(f->Handle), 0);
+    EXPECT_EQ(f->Bytes(), shadow[f->Handle]);
+    EXPECT_EQ(cache.TakeReadError(f->Handle), 0);
+    EXPECT_EQ(cache.WriteError(f->Handle), 0);
   }
 }
 
@@ -283,7 +285,7 @@ TEST(PageCache, ReadsSplitAtPageBordersAndZeroPastTheEnd) {
       ASSERT_EQ(got[i], at < content.size() ? content[at] : 0) << at;
     }
   }
-  EXPECT_EQ(cache.TakeFileError(file.Handle), 0);
+  EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
   EXPECT_EQ(cache.DirtyCount(), 0);
   EXPECT_EQ(file.Bytes(), content);  // reading never writes
 }
@@ -302,7 +304,7 @@ TEST(PageCache, OnlyPartialPageWritesLoadThePage) {
     TPageCache cache(8);
     std::vector<std::uint8_t> data(c.Count, 0x5A);
     cache.WriteCached(file.Handle, data.data(), c.At, c.Count);
-    EXPECT_EQ(cache.TakeFileError(file.Handle), c.Loads ? EBADF : 0);
+    EXPECT_EQ(cache.TakeReadError(file.Handle), c.Loads ? EBADF : 0);
   }
 }
 
@@ -320,13 +322,13 @@ TEST(PageCache, TickWritesNothingBelowSixteenDirtyPagesAndThenTheOldestOnly) {
   cache.FlushIfCrowded();
   EXPECT_EQ(cache.DirtyCount(), 15);
   std::vector<std::uint8_t> bytes = file.Bytes();
-  ASSERT_EQ(bytes.size(), 2 * kPage);  // page 1 alone, in whole
+  ASSERT_EQ(bytes.size(), kPage + 1);  // page 1 alone, up to its one byte
   EXPECT_EQ(bytes[kPage], 1);
-  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(2 * kPage - 1));
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<long>(kPage));
   EXPECT_EQ(cache.PagesInUse(), 15);  // written and never read: freed
 
   cache.FlushIfCrowded();
-  EXPECT_EQ(file.Size(), 2 * kPage);
+  EXPECT_EQ(file.Size(), kPage + 1);
 }
 
 TEST(PageCache, EvictionWritesBackTheLeastRecentlyWrittenPage) {
@@ -339,11 +341,11 @@ TEST(PageCache, EvictionWritesBackTheLeastRecentlyWrittenPage) {
   cache.ReadCached(file.Handle, &got, 5 * kPage, 1);  // needs a page: page 0 goes
   EXPECT_EQ(got, 0);
   std::vector<std::uint8_t> bytes = file.Bytes();
-  ASSERT_EQ(bytes.size(), kPage);
+  ASSERT_EQ(bytes.size(), 1u);
   EXPECT_EQ(bytes[0], a);
   cache.ReadCached(file.Handle, &got, kPage, 1);  // still cached
   EXPECT_EQ(got, b);
-  EXPECT_EQ(file.Size(), kPage);
+  EXPECT_EQ(file.Size(), 1u);
 }
 
 TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
@@ -361,7 +363,7 @@ TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
     EXPECT_EQ(cache.DirtyCount(), 1);  // the other file's page stays
     std::vector<std::uint8_t> expected = content;
     if (writeBack) {
-      expected.resize(2 * kPage);
+      expected.resize(kPage + 50);  // the file grew by what was written
       std::fill_n(expected.begin() + kPage - 50, 100, 0x77);
     }
     EXPECT_EQ(file.Bytes(), expected);
@@ -373,9 +375,11 @@ TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
   }
 }
 
-// A page that cannot be written is reported once per failure and the first
-// error stays against its handle until taken, whichever path wrote it.
-TEST(PageCache, WriteFailuresStayWithTheHandleUntilTaken) {
+// A page its file refuses stays dirty and readable, whichever path tried to
+// write it: nothing written is dropped because a disk is full. The owner is
+// told once when the file starts refusing, and the error stays readable
+// until a write-back of that file works again.
+TEST(PageCache, RefusedPagesStayDirtyAndTheOwnerIsToldOnce) {
   enum TPath { Flush, Tick, Evict, Drop };
   for (TPath path : {Flush, Tick, Evict, Drop}) {
     SCOPED_TRACE(path);
@@ -383,42 +387,101 @@ TEST(PageCache, WriteFailuresStayWithTheHandleUntilTaken) {
     ASSERT_GE(full, 0);
     TTempFile good;
     TPageCache cache(path == Evict ? 2 : 32);
-    std::vector<int> told;
-    std::vector<int> busyWhenTold;
-    cache.OnWriteError = [&](int handle) {
-      told.push_back(handle);
-      busyWhenTold.push_back(cache.CacheBusy());
-    };
-    const std::uint8_t x = 9;
+    std::vector<std::pair<int, int>> told;
+    cache.OnWriteError = [&](int handle, int error) { told.emplace_back(handle, error); };
     const int pages = path == Tick ? 16 : 2;
-    for (int p = 0; p < pages; ++p) cache.WriteCached(full, &x, static_cast<std::uint32_t>(p) * kPage, 1);
-    cache.WriteCached(good.Handle, &x, 0, 1);
+    for (int p = 0; p < pages; ++p) {
+      const std::uint8_t x = static_cast<std::uint8_t>(9 + p);
+      cache.WriteCached(full, &x, static_cast<std::uint32_t>(p) * kPage, 1);
+    }
+    const std::uint8_t y = 0x44;
+    cache.WriteCached(good.Handle, &y, 0, 1);
     switch (path) {
       case Flush:
         cache.FlushOnePage();
         cache.FlushOnePage();
         break;
       case Tick:
-        cache.RaiseBusy();  // as the tick does around its work
         cache.FlushIfCrowded();
-        cache.LowerBusy();
         break;
       case Evict:
-        // The write above took the first page of /dev/full; this one takes the second.
-        cache.WriteCached(good.Handle, &x, kPage, 1);
+        // Both pages of /dev/full are refused: the pool grows for this one.
+        cache.WriteCached(good.Handle, &y, kPage, 1);
+        EXPECT_EQ(cache.PagesInUse(), 3);
         break;
       case Drop:
-        cache.DropPages(full, true);
+        EXPECT_EQ(cache.DropPages(full, true), ENOSPC);
         break;
     }
-    const std::size_t failures = path == Tick ? 1 : 2;
-    EXPECT_EQ(told, std::vector<int>(failures, full));
-    for (int busy : busyWhenTold) EXPECT_GT(busy, 0);
-    EXPECT_EQ(cache.TakeFileError(full), ENOSPC);
-    EXPECT_EQ(cache.TakeFileError(full), 0);
-    EXPECT_EQ(cache.TakeFileError(good.Handle), 0);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{full, ENOSPC}}));
+    EXPECT_EQ(cache.WriteError(full), ENOSPC);
+    EXPECT_EQ(cache.WriteError(good.Handle), 0);
+    // Every byte written is still there to read.
+    for (int p = 0; p < pages; ++p) {
+      std::uint8_t got = 0;
+      cache.ReadCached(full, &got, static_cast<std::uint32_t>(p) * kPage, 1);
+      EXPECT_EQ(got, 9 + p) << p;
+    }
+    EXPECT_GE(cache.DirtyCount(), pages);
+    EXPECT_EQ(cache.DropPages(full, false), 0);
+    EXPECT_EQ(cache.WriteError(full), 0);
     close(full);
   }
+}
+
+// A file that takes its pages again ends the refusal: the pages are written
+// and a later refusal is told again.
+TEST(PageCache, RefusedPagesAreWrittenOnceTheFileTakesThem) {
+  TTempFile file;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{kPage / 2, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TPageCache cache(4);
+    int told = 0;
+    cache.OnWriteError = [&](int, int) { ++told; };
+    std::vector<std::uint8_t> data(kPage, 0x42);
+    cache.WriteCached(file.Handle, data.data(), 0, kPage);
+    const int refused = cache.DropPages(file.Handle, true);
+    const int dirty = cache.DirtyCount();
+    rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &none);
+    const int written = cache.DropPages(file.Handle, true);
+    _exit(refused == EFBIG && dirty == 1 && written == 0 && cache.DirtyCount() == 0 && cache.PagesInUse() == 0 &&
+                  cache.WriteError(file.Handle) == 0 && told == 1
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(file.Bytes(), std::vector<std::uint8_t>(kPage, 0x42));
+}
+
+// A temp file's bytes in use were all written through the cache: reading
+// one that never was is lost data, not zeros to save.
+TEST(PageCache, StrictHandleReadsOfUnwrittenBytesAreErrors) {
+  TTempFile file;
+  TPageCache cache(4);
+  cache.MarkStrict(file.Handle);
+  std::vector<std::uint8_t> data(5000, 0x31);
+  cache.WriteCached(file.Handle, data.data(), 0, 5000);
+  std::vector<std::uint8_t> got(5000);
+  cache.ReadCached(file.Handle, got.data(), 0, 5000);
+  EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
+  EXPECT_EQ(got, data);
+  cache.DropPages(file.Handle, true);
+  cache.ReadCached(file.Handle, got.data(), 100, 5000);  // 100 bytes past the end
+  EXPECT_EQ(cache.TakeReadError(file.Handle), ENODATA);
+  cache.ReadCached(file.Handle, got.data(), 0, 4096);
+  EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
+  cache.ForgetHandle(file.Handle);
+  cache.DropPages(file.Handle, false);
+  cache.ReadCached(file.Handle, got.data(), 100, 5000);  // no longer strict
+  EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
 }
 
 TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
@@ -428,13 +491,13 @@ TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
   std::vector<std::uint8_t> got(10, 0xEE);
   cache.ReadCached(folder, got.data(), 100, 10);
   EXPECT_EQ(got, std::vector<std::uint8_t>(10, 0));
-  EXPECT_EQ(cache.TakeFileError(folder), EISDIR);
+  EXPECT_EQ(cache.TakeReadError(folder), EISDIR);
   cache.DropPages(folder, false);
   close(folder);
 }
 
 // A file-size limit stands in for a disk that fills up in the middle of a
-// page: the first write is short, the next one fails.
+// page: the first write is short, the next one fails, and the page waits.
 TEST(PageCache, ShortWriteThenFullDiskIsReported) {
   TTempFile file;
   pid_t child = fork();
@@ -447,10 +510,10 @@ TEST(PageCache, ShortWriteThenFullDiskIsReported) {
     std::vector<std::uint8_t> data(2 * kPage, 0x42);
     cache.WriteCached(file.Handle, data.data(), 0, 2 * kPage);
     cache.FlushOnePage();
-    int first = cache.TakeFileError(file.Handle);
+    int first = cache.WriteError(file.Handle);
     cache.FlushOnePage();
-    int second = cache.TakeFileError(file.Handle);
-    _exit(first == 0 && second == EFBIG ? 0 : 1);
+    int second = cache.WriteError(file.Handle);
+    _exit(first == 0 && second == EFBIG && cache.DirtyCount() == 1 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

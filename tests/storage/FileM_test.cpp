@@ -9,7 +9,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -48,6 +50,24 @@ TEST(FileM, IsTheProcessServiceWhileItLivesAndOwnsTheScratchContainer) {
   EXPECT_EQ(FileM, nullptr);
 }
 
+// A write past the process's file-size limit must fail the save that made
+// it, not end the program in the middle of it.
+TEST(FileM, TheFileSizeSignalIsIgnoredWhileTheServiceLives) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    TFileM fileM(4);
+    struct sigaction action {};
+    sigaction(SIGXFSZ, nullptr, &action);
+    _exit(action.sa_handler == SIG_IGN ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(FileM, TickWritesOnePageOnlyFromSixteenDirtyPages) {
   TRecordingDesktop desktop;
   TFileM fileM(64);
@@ -60,20 +80,20 @@ TEST(FileM, TickWritesOnePageOnlyFromSixteenDirtyPages) {
   fileM.WriteCached(file.Handle, &marks[0], 15 * kPage, 1);
   fileM.WriteCached(file.Handle, &marks[1], 0, 1);  // page 1 is now the oldest change
   fileM.FileTimerTimer();
-  EXPECT_EQ(file.Size(), 2 * kPage);
+  EXPECT_EQ(file.Size(), kPage + 1);
   EXPECT_EQ(ByteAt(file.Handle, kPage), 1);
   EXPECT_EQ(ByteAt(file.Handle, 0), 0);
   fileM.FileTimerTimer();  // 15 left: nothing
-  EXPECT_EQ(file.Size(), 2 * kPage);
+  EXPECT_EQ(file.Size(), kPage + 1);
   EXPECT_EQ(fileM.FlushOnePage(), 14);
   fileM.DropPages(file.Handle, false);
   EXPECT_TRUE(desktop.boxes().empty());
 }
 
-// A write error shows its box while the cache is in the middle of its work;
-// a tick that the box lets through must leave the page lists alone. The box
-// names the container's file the handle belongs to.
-TEST(FileM, WriteErrorNamesTheFileAndHoldsOffTheTick) {
+// A temp file that refuses its pages loses nothing (they wait in memory) and
+// is told once, by a tick, naming the temp file and why; a board's own file
+// or a save's new file is the save's to report, and tells nothing here.
+TEST(FileM, RefusedTempFileIsToldOnceByTheTick) {
   TRecordingDesktop desktop;
   TFileM fileM(64);
   TPFile* scratch = fileM.ScratchFile();
@@ -83,35 +103,28 @@ TEST(FileM, WriteErrorNamesTheFileAndHoldsOffTheTick) {
   int full = open("/dev/full", O_RDWR);
   ASSERT_GE(full, 0);
   ASSERT_EQ(dup2(full, scratch->TempHandle), scratch->TempHandle);
-  close(full);
-
-  TTempFile other;
   const std::uint8_t x = 7;
-  fileM.WriteCached(scratch->TempHandle, &x, 0, 1);
-  for (std::uint32_t p = 0; p < 16; ++p) fileM.WriteCached(other.Handle, &x, p * kPage, 1);
-  int busyDuringBox = -1;
-  desktop.DuringNextBox([&] {
-    busyDuringBox = fileM.CacheBusy();
-    fileM.FileTimerTimer();  // 16 dirty pages of the other file: would write one
-  });
-  EXPECT_EQ(fileM.FlushOnePage(), 16);
-  EXPECT_GT(busyDuringBox, 0);
-  EXPECT_EQ(other.Size(), 0);
+  for (std::uint32_t p = 0; p < 20; ++p) fileM.WriteCached(scratch->TempHandle, &x, p * kPage, 1);
+  for (int tick = 0; tick < 5; ++tick) fileM.FileTimerTimer();
   ASSERT_EQ(desktop.boxes().size(), 1u);
-  EXPECT_EQ(desktop.boxes()[0].text, "ファイルの書き込みエラーが発生しました。\r\r" + tempName);
-  EXPECT_EQ(fileM.TakeFileError(scratch->TempHandle), ENOSPC);
-  EXPECT_EQ(fileM.TakeFileError(scratch->TempHandle), 0);
-  EXPECT_EQ(fileM.CacheBusy(), 0);
+  EXPECT_EQ(desktop.boxes()[0].text,
+            "ファイルの書き込みエラーが発生しました。\r\r" + tempName + "\rディスクの空き容量が足りません。");
+  EXPECT_EQ(fileM.WriteError(scratch->TempHandle), ENOSPC);
+  std::uint8_t got = 0;
+  fileM.ReadCached(scratch->TempHandle, &got, 19 * kPage, 1);
+  EXPECT_EQ(got, 7);
 
-  // A handle no container owns: the name part is empty.
+  // A handle no container owns is its writer's business.
   int unowned = open("/dev/full", O_RDWR);
   fileM.WriteCached(unowned, &x, 0, 1);
-  fileM.DropPages(unowned, true);
-  ASSERT_EQ(desktop.boxes().size(), 2u);
-  EXPECT_EQ(desktop.boxes()[1].text, "ファイルの書き込みエラーが発生しました。\r\r");
-  EXPECT_EQ(fileM.TakeFileError(unowned), ENOSPC);
+  EXPECT_EQ(fileM.DropPages(unowned, true), ENOSPC);
+  fileM.DropPages(unowned, false);
+  fileM.FileTimerTimer();
+  EXPECT_EQ(desktop.boxes().size(), 1u);
   close(unowned);
-  fileM.DropPages(other.Handle, false);
+  // Nothing of the refused pages is left for the container to close with.
+  fileM.DropPages(scratch->TempHandle, false);
+  close(full);
 }
 
 // Closing keeps what was written to the file the container was read from and
@@ -128,7 +141,7 @@ TEST(FileM, ClosingWritesBackTheFilesPagesAndDiscardsTheTempFiles) {
   fileM.WriteCached(board->TempHandle, &x, 3 * kPage, 1);
   fileM.ClosePFile(board.get());
 
-  EXPECT_EQ(backing.Size(), 2 * kPage);
+  EXPECT_EQ(backing.Size(), kPage + 6);  // grown by what was written
   EXPECT_EQ(ByteAt(backing.Handle, kPage + 5), x);
   struct stat st {};
   ASSERT_EQ(fstat(board->TempHandle, &st), 0);

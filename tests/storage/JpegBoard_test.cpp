@@ -1,4 +1,7 @@
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 
@@ -122,6 +125,82 @@ TEST_F(JpegBoardTest, Board571SavesInPlaceAndReopens) {
     EXPECT_EQ(ReadAllStreams(file), streams);
   }
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// An in-place save writes the file only where its bytes go: the file ends
+// with the trailer, exactly, and does not grow to a 64 KB border.
+TEST_F(JpegBoardTest, InPlaceSaveEndsTheFileAtItsTrailer) {
+  TShadow streams = SomeStreams(Rng);
+  const std::string path = Dir.File("exact.jpg");
+  {
+    TPFile file("");
+    for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
+    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
+  }
+  for (std::size_t grow : {100000u, 10u, 300000u}) {
+    SCOPED_TRACE(grow);
+    TPFile file(path);
+    WriteStream(file, "Grow!0", RandomBytes(Rng, grow));
+    ASSERT_EQ(file.SaveJpeg571InPlace(nullptr), 0);
+    const TBytes bytes = FileBytes(path);
+    const std::uint32_t dirOffset = GetU32(bytes.data() + kJpegHeaderOffset + kDirOffsetField);
+    const std::uint32_t dirSize = GetU32(bytes.data() + kJpegHeaderOffset + kDirSizeField);
+    // The trailer follows the directory (padded only to keep it in one 4 KB block).
+    EXPECT_LE(bytes.size() - kTrailerSize - (dirOffset + dirSize), 40u);
+    EXPECT_LE((bytes.size() - kTrailerSize) % 4096, 4096u - kTrailerSize);
+    EXPECT_TRUE(ParseTrailer(bytes.data() + bytes.size() - 44).Valid);
+  }
+}
+
+// Where the disk refuses a write of an in-place save, the board opens whole
+// afterwards: the old board, or the new one when the save says it saved.
+// Each file-size limit cuts the save at another write.
+TEST_F(JpegBoardTest, InPlaceSaveCutAnywhereLeavesAWholeBoard) {
+  TShadow old = SomeStreams(Rng);
+  const std::string path = Dir.File("cut.jpg");
+  {
+    TPFile file("");
+    for (const auto& [name, bytes] : old) WriteStream(file, name, bytes);
+    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
+  }
+  const TBytes original = FileBytes(path);
+  TShadow changed = old;
+  changed["A!0"][123] ^= 0x55;
+  changed["Big!0"] = RandomBytes(Rng, 200000);
+  changed["TmExeConfig.dat"].resize(100);
+  const long long size = static_cast<long long>(original.size());
+  for (long long limit : {size - 70000, size - 5000, size - 1, size, size + 1, size + 4096, size + 50000,
+                          size + 150000, size + 199990, size + 205000, size + 210000, size + 260000}) {
+    SCOPED_TRACE(limit);
+    PutFileBytes(path, original);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TRecordingDesktop desktop;
+      int result = 0;
+      {
+        TPFile file(path);
+        WriteStream(file, "A!0", changed["A!0"]);
+        WriteStream(file, "Big!0", changed["Big!0"]);
+        WriteStream(file, "TmExeConfig.dat", changed["TmExeConfig.dat"]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit cut{static_cast<rlim_t>(limit), RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &cut);
+        result = file.SaveJpeg571InPlace(nullptr);
+      }
+      // 0 saved; 1 refused with one message; 2 refused without one or with more.
+      _exit(result == 0 ? 0 : desktop.boxes().size() == 1 ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int outcome = WEXITSTATUS(status);
+    ASSERT_NE(outcome, 2);
+    TPFile file(path);
+    ASSERT_FALSE(file.FileName.empty());
+    EXPECT_EQ(ReadAllStreams(file), outcome == 0 ? changed : old);
+    EXPECT_EQ(FilesIn(Dir.Path), std::vector<std::string>{"cut.jpg"});
+  }
 }
 
 TEST_F(JpegBoardTest, SavingOverItsOwnFileReplacesItAndRebinds) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <bit>
+#include <filesystem>
 #include <fstream>
 
 #include "storage/ContainerFixture.h"
@@ -104,7 +105,9 @@ TEST_F(TWriterTest, FailedSaveKeepsTheOldBindingAndSaysSo) {
   WriteStream(file, "P0!0", TBytes(100, 1));
   model["P0!0"] = TBytes(100, 1);
   EXPECT_EQ(file.SaveNative(Dir.File("no/such/dir.brd"), true), -1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + Dir.File("no/such/dir.brd") + " が開けません。"});
+  // The folder is what refused: the message names it and says why.
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｫﾙﾀﾞ " + Dir.File("no/such") +
+                                                     " に ﾌｧｲﾙ dir.brd を保存出来ません。\rﾌｫﾙﾀﾞが見つかりません。"});
   EXPECT_EQ(file.FileName, path);
   EXPECT_EQ(ReadAllStreams(file), model);
 }
@@ -218,11 +221,12 @@ int SaveWithLimitedFileSize(const std::string& path, bool inPlace) {
     file.FlushCache();
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(FileBytes(path).size());
-    signal(SIGXFSZ, SIG_IGN);
+    // No signal is ignored here: the file service does that for the program.
     setrlimit(RLIMIT_FSIZE, &limit);
     int result = inPlace ? file.SaveInPlace() : file.SaveNative(path, true);
-    bool told = !desktop.boxes().empty() &&
-                desktop.boxes().back().text.find("への書き込みが出来ません。") != std::string::npos;
+    // One message, naming the board and why.
+    bool told = desktop.boxes().size() == 1 &&
+                desktop.boxes().back().text == "ﾌｧｲﾙ " + path + " への書き込みが出来ません。\rﾌｧｲﾙが大きすぎます。";
     _exit(result == 0 ? 0 : told ? 1 : 2);
   }
   int status = 0;
@@ -242,6 +246,70 @@ TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   TPFile file(path);
   EXPECT_EQ(OpenStatus, 0);
   EXPECT_EQ(ReadAllStreams(file), SampleStreams(5, 40));
+}
+
+// With a full disk the temp file refuses the pages of the edits: the save
+// fails once, saying so, and a save after room was made writes every edited
+// byte, the one-byte stream too (nothing reads back as zeros).
+TEST_F(TWriterTest, SaveAfterTheTempFileRefusedItsPagesWritesTheEdits) {
+  const std::string path = Dir.File("refused.brd");
+  TShadow model = SampleStreams(3, 6);
+  MakeBoard(path, model);
+  std::mt19937 rng(7);
+  model["One!0"] = {0x7F};
+  model["Big!0"] = RandomBytes(rng, 1 << 20);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TRecordingDesktop desktop;
+    TFileM service(4);  // few pages: the edits' pages must go to the temp file
+    int code = 0;
+    {
+      std::unique_ptr<TPFile> file = service.OpenPFile(path);
+      // No file may grow past 64 KB: the temp file refuses most pages, and
+      // the board's new file could not be written either.
+      const rlimit full{65536, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &full);
+      WriteStream(*file, "One!0", model["One!0"]);
+      TVFile big(file.get(), "Big!0");
+      for (std::size_t at = 0; at < model["Big!0"].size(); at += 4096)
+        big.Write(model["Big!0"].data() + at, 4096);
+      const int first = file->SaveNative(path, true);
+      const std::size_t boxes = desktop.boxes().size();
+      const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &room);
+      const int second = file->SaveNative(path, true);
+      if (first == 0 || boxes != 1) code |= 1;
+      if (second != 0 || desktop.boxes().size() != 1) code |= 2;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  TPFile file(path);
+  EXPECT_EQ(ReadAllStreams(file), model);
+  EXPECT_FALSE(LeftBeside(path));
+}
+
+// A killed save leaves its new file beside the board; opening the board
+// again removes it, and nothing else that lies there.
+TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
+  std::string path = Dir.File("left.brd");
+  MakeBoard(path, SampleStreams(2));
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string stale = path + ".~tarmola-" + std::to_string(child) + "-k1LLed";
+  PutFileBytes(stale, TBytes(5000, 1));
+  PutFileBytes(path + ".backup", TBytes(10, 2));
+  {
+    TPFile file(path);
+    ASSERT_FALSE(file.FileName.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(path + ".backup"));
 }
 
 }  // namespace

@@ -262,7 +262,8 @@ TEST_F(TStreamTest, ImportAndExportFiles) {
   EXPECT_FALSE(s.ExportFile(Dir.File("no/such/folder"), true));
   EXPECT_FALSE(s.ImportFile(Dir.File("missing"), false));
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"ﾌｧｲﾙが読めません。" + Dir.File("missing"),
-                                                      "ﾌｧｲﾙに書けません。" + Dir.File("no/such/folder")}));
+                                                      "ﾌｧｲﾙに書けません。" + Dir.File("no/such/folder") +
+                                                          "\rﾌｫﾙﾀﾞが見つかりません。"}));
   EXPECT_EQ(s.Size(), 100004);
 }
 

@@ -42,7 +42,7 @@ void TRecordingDesktop::OnNextPump(std::function<void()> action) {
 }
 
 int TRecordingDesktop::RunMessageBox(const TMessageBoxRequest& box) {
-  TRecordedBox record{box.kind, box.title, box.text, {}, progressVisible_};
+  TRecordedBox record{box.kind, box.title, box.text, {}, progressVisible_, box.timeoutMs};
   for (TMessageButton button : box.buttons) record.buttons.push_back(MessageButtonCaption(button));
   boxes_.push_back(record);
   if (!duringBox_.empty()) {

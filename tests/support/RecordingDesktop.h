@@ -34,6 +34,7 @@ struct TRecordedBox {
   std::string text;
   std::vector<std::string> buttons;  // captions, in order
   bool progressVisible;              // the progress window showed while the box was open
+  int timeoutMs = 0;                 // the box would close itself after this long
 };
 
 struct TProgressSnapshot {

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -113,6 +114,7 @@ int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
   }
   if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
   PlaceFormNearCursor(box);
+  if (request.timeoutMs > 0) QTimer::singleShot(request.timeoutMs, &box, [&box] { box.reject(); });
   ShowModalTracked(box);
   for (const auto& [widget, button] : buttons)
     if (box.clickedButton() == widget) return MessageButtonResult(button);

@@ -1,0 +1,153 @@
+#include "platform/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+TEST(SafeFile, FileBesideIsNamedAsOursLockedAndMovedOrDiscarded) {
+  TTempDir dir;
+  const std::string target = dir.File("board.tmr");
+  Touch(target);
+  chmod(target.c_str(), 0640);
+  TFileBeside file = CreateFileBeside(target);
+  ASSERT_GE(file.Handle, 0);
+  const std::string prefix = target + ".~tarmola-" + std::to_string(getpid()) + "-";
+  ASSERT_EQ(file.TempPath.compare(0, prefix.size(), prefix), 0) << file.TempPath;
+  EXPECT_EQ(file.TempPath.size(), prefix.size() + 6);
+  // Held while its owner writes it.
+  const int other = open(file.TempPath.c_str(), O_RDONLY);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  struct stat st {};
+  ASSERT_EQ(fstat(file.Handle, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions
+  ASSERT_EQ(write(file.Handle, "new", 3), 3);
+  ASSERT_TRUE(MoveIntoPlace(file));
+  close(file.Handle);
+  EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"board.tmr"});
+
+  TFileBeside failed = CreateFileBeside(target);
+  ASSERT_GE(failed.Handle, 0);
+  DiscardFileBeside(failed);
+  EXPECT_EQ(failed.Handle, -1);
+  EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"board.tmr"});
+}
+
+// Only what a save of this very board left when its process died goes:
+// nothing of the user's, nothing of a live process, nothing held, nothing
+// that merely looks alike.
+TEST(SafeFile, StaleSweepRemovesOnlyFilesOfDeadSavesOfThisBoard) {
+  TTempDir dir;
+  const std::string board = dir.File("board.tmr");
+  Touch(board);
+  const std::string dead = std::to_string(EndedProcess());
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string alive = std::to_string(sleeper);
+  const std::string mine = std::to_string(getpid());
+  struct TCase {
+    std::string Name;
+    bool Goes;
+  };
+  const std::vector<TCase> cases = {
+      {"board.tmr.~tarmola-" + dead + "-aB3xYz", true},
+      {"board.tmr.backup", false},                             // the user's
+      {"board.tmr.~tarmola-" + alive + "-aB3xYz", false},      // its owner still saves
+      {"board.tmr.~tarmola-" + mine + "-qwerty", false},       // this process's own
+      {"board.tmr.~tarmola-" + dead + "-abcde", false},        // not six letters
+      {"board.tmr.~tarmola-" + dead + "-abcdef.txt", false},   // more after them
+      {"board.tmr.~tarmola--abcdef", false},                   // no process
+      {"board.tmr.~tarmola-" + dead + "-ab_def", false},       // not letters
+      {"other.tmr.~tarmola-" + dead + "-abcdef", false},       // another board's
+      {"board.tmr.~tarmola-" + dead + "-HELD12", false},       // someone holds it
+  };
+  for (const TCase& c : cases) Touch(dir.File(c.Name));
+  const int held = open(dir.File("board.tmr.~tarmola-" + dead + "-HELD12").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  fs::create_directory(dir.File("board.tmr.~tarmola-" + dead + "-folder"));
+  fs::create_symlink(board, dir.File("board.tmr.~tarmola-" + dead + "-linked"));
+
+  EXPECT_EQ(RemoveStaleFilesBeside(board), 1);
+  for (const TCase& c : cases) EXPECT_EQ(fs::exists(dir.File(c.Name)), !c.Goes) << c.Name;
+  EXPECT_TRUE(fs::is_directory(dir.File("board.tmr.~tarmola-" + dead + "-folder")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("board.tmr.~tarmola-" + dead + "-linked")));
+  EXPECT_TRUE(fs::exists(board));
+  // Released by its holder, whose process is gone, it goes at the next sweep.
+  close(held);
+  EXPECT_EQ(RemoveStaleFilesBeside(board), 1);
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
+  EXPECT_EQ(RemoveStaleFilesBeside(board), 1);
+}
+
+// Saving a board sweeps what earlier saves of it left, through a link too.
+TEST(SafeFile, CreatingTheNextFileSweepsFirst) {
+  TTempDir dir;
+  const std::string board = dir.File("board.jpg");
+  Touch(board);
+  const std::string stale = dir.File("board.jpg.~tarmola-" + std::to_string(EndedProcess()) + "-Zz9Zz9");
+  Touch(stale);
+  fs::create_symlink(board, dir.File("link.jpg"));
+  TFileBeside file = CreateFileBeside(dir.File("link.jpg"));
+  ASSERT_GE(file.Handle, 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(file.FinalPath, fs::canonical(board).string());
+  DiscardFileBeside(file);
+}
+
+TEST(SafeFile, WriteFileSafelyReplacesWholeOrLeavesNothing) {
+  TTempDir dir;
+  const std::string path = dir.File("settings.ini");
+  std::vector<std::uint8_t> bytes = {'a', 'b'};
+  ASSERT_TRUE(WriteFileSafely(path, bytes));
+  chmod(path.c_str(), 0600);
+  bytes.push_back('c');
+  ASSERT_TRUE(WriteFileSafely(path, bytes));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::vector<std::uint8_t> read;
+  ASSERT_TRUE(ReadWholeFile(path, read, 100));
+  EXPECT_EQ(read, bytes);
+  errno = 0;
+  EXPECT_FALSE(WriteFileSafely(dir.File("missing/settings.ini"), bytes));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"settings.ini"});
+}
+
+}  // namespace
