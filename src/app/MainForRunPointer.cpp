@@ -90,6 +90,16 @@ std::int32_t Near(std::int32_t v) {
 // report their edges a little off).
 constexpr std::int32_t kPressReach = 64;
 
+// The run engine takes board-image pixels: the client point moved by the
+// board's origin, kept within 32 bits.
+std::int32_t BoardPixel(std::int32_t v, std::int32_t origin) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + origin, -kFarPointer, kFarPointer));
+}
+
+int ButtonIndex(TMouseButton button) {
+  return button == TMouseButton::Left ? 0 : button == TMouseButton::Right ? 1 : 2;
+}
+
 bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus || sender == TPointerSender::Contact; }
 
 }  // namespace
@@ -194,6 +204,12 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPart = HitPart;
+    if (SimMainF) {
+      const std::int32_t px = BoardPixel(x, BoardOriginX), py = BoardPixel(y, BoardOriginY);
+      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, BoardScaleX, BoardScaleY, nullptr);
+      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, BoardScaleX,
+                            BoardScaleY, nullptr);
+    }
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
@@ -202,8 +218,11 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
     WindowDragging = WindowDragMoved = false;
     if (View && View->Borderless() && !View->Maximized() && !Editing(*this) &&
-        (!HitPart || button == TMouseButton::Right))
+        (!HitPart || button == TMouseButton::Right)) {
+      // The press moves the window, not a part.
       WindowDragging = true;
+      if (SimMainF) SimMainF->CancelDrag(nullptr);
+    }
   } catch (...) {
     ResetInputState();
   }
@@ -317,16 +336,21 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       const bool taken = !skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
       ShowEngineCursor();
       if (taken) {
+        if (sender != TPointerSender::None)
+          SimMainF->TrackPointer(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                                 BoardScaleX, BoardScaleY, nullptr);
         UpdateWindowHint();
         return;
       }
     }
 
     if ((ButtonsDown & 1) != 0) {
+      SimMainF->PointerDrag(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr);
       if (PenContacts.size() >= 2) return;
-      if (!Editing(*this) && View && View->Borderless() && !View->Maximized()) {
+      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() && !SimMainF->ActivePointer()->DragTarget) {
         WindowDragging = true;
         WindowDragMoved = false;
+        SimMainF->CancelDrag(nullptr);
       }
       return;
     }
@@ -336,6 +360,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
+    SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, HitZone,
+                           BoardScaleX, BoardScaleY, nullptr);
     UpdateWindowHint();
   } catch (...) {
     ResetInputState();
@@ -422,6 +448,9 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       ShowEngineCursor();
       if (released) {
         HitPart = HitTestParts(bx, by, HitZone);
+        if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
+          SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
+                              ButtonIndex(button), nullptr);
         dm.PointerHover(x, y, HitPart.Get(), HitZone);
         dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         WindowDragging = WindowDragMoved = false;
@@ -480,7 +509,13 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
           PointerRefresh = true;
         }
       }
+      if (SimMainF)
+        SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
+                            ButtonIndex(button), nullptr);
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+      if (SimMainF)
+        SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), target.Get(), ShownBoard,
+                               HitZone, BoardScaleX, BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
       const auto operated = [](const TObj* part, THitZone zone) {
@@ -492,6 +527,10 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       else if (!operated(HitPart.Get(), HitZone) && !operated(previous.Get(), previousZone) && !Dragged && !quickButtonsShown)
         popUp(tapped);
     }
+    // A right or middle release ends what the run engine holds as well.
+    if (button == TMouseButton::Right && SimMainF)
+      SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
+                          ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
 
@@ -535,6 +574,12 @@ void TMainForRunF::FormMouseLeave() {
   if (!RunActive) return;
   CancelHint();
   if (StylusDM) StylusDM->NoticeMouseLeave();
+  // Contacts still down are lifted where they were last.
+  if (SimMainF)
+    for (auto& state : PenStates)
+      if (state && state->Pressed)
+        SimMainF->HandlePenContact(state.get(), kPenEventUp, state->PenX - BoardOriginX, state->PenY - BoardOriginY);
+  PenStates.clear();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();
 }

@@ -156,7 +156,7 @@ namespace {
 // The table under the active pointer that may take a key, with the pointer
 // in its frame.
 TObj* TableUnderPointer(TSimMainF& engine, TObj* target, double& lx, double& ly) {
-  if (!engine.RunInProgress) return nullptr;
+  if (!RunInProgress) return nullptr;
   const TPointerState& s = *engine.ActivePointer();
   TObj* hovered = s.HoveredPart.Get();
   if (!hovered || hovered->Kind != kKindTable || !hovered->TypeData) return nullptr;

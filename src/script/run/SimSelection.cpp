@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Img.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
