@@ -17,9 +17,9 @@
 namespace {
 
 // Squared travel from the press point that makes a release no click.
-constexpr std::int64_t kClickTravelSquared = 1024;
+constexpr double kClickTravelSquared = 1024;
 // Squared travel before a handle of drag modes 4 and 5 chooses stretching or turning.
-constexpr std::int64_t kAxisChoiceSquared = 256;
+constexpr double kAxisChoiceSquared = 256;
 // How much nearer or farther than the press the pointer goes before a turn
 // snaps to whole steps.
 constexpr double kSnapDistance = 24;
@@ -100,8 +100,9 @@ void TSimMainF::PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state
   s.PointerX = x;
   s.PointerY = y;
   if (changed && RunInProgress) FirePointerMoveEvents();
-  const std::int64_t tx = static_cast<std::int64_t>(x) - s.PressX;
-  const std::int64_t ty = static_cast<std::int64_t>(y) - s.PressY;
+  // In doubles: two far positions would overflow a squared integer distance.
+  const double tx = static_cast<double>(x) - s.PressX;
+  const double ty = static_cast<double>(y) - s.PressY;
   if (tx * tx + ty * ty >= kClickTravelSquared) s.Moved = true;
   TObj* target = s.DragTarget.Get();
   if (!target) return;
@@ -121,14 +122,13 @@ void TSimMainF::PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state
     default: break;
   }
   if (s.ActiveDragMode == 1) {
-    const double dx = static_cast<double>(tx), dy = static_cast<double>(ty);
-    const double nx = s.StartX + s.ParentMap.ia * dx + s.ParentMap.ib * dy;
-    const double ny = s.StartNegY + s.ParentMap.id * dx + s.ParentMap.ie * dy;
+    const double nx = s.StartX + s.ParentMap.ia * tx + s.ParentMap.ib * ty;
+    const double ny = s.StartNegY + s.ParentMap.id * tx + s.ParentMap.ie * ty;
     if (std::isfinite(nx) && std::isfinite(ny)) MovePart(target, nx, -ny);
     return;
   }
   if (s.ActiveDragMode < 2 || s.ActiveDragMode > 5) return;
-  DragDeform(s, target, static_cast<double>(tx), static_cast<double>(ty));
+  DragDeform(s, target, tx, ty);
 }
 
 void TSimMainF::DragDeform(TPointerState& s, TObj* target, double travelX, double travelY) {
@@ -175,8 +175,8 @@ void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {
       if (s.ActiveDragMode == 3) s.Rotating = false;
       RunLoopHost().SetPointerCursor(RunLoopHost().ChooseSizeCursor(target, s.FrameObject.Get(), zone, kResizeCursor));
     } else {
-      const std::int64_t tx = static_cast<std::int64_t>(s.PointerX) - s.PressX;
-      const std::int64_t ty = static_cast<std::int64_t>(s.PointerY) - s.PressY;
+      const double tx = static_cast<double>(s.PointerX) - s.PressX;
+      const double ty = static_cast<double>(s.PointerY) - s.PressY;
       if (tx * tx + ty * ty >= kAxisChoiceSquared) {
         // Pixel lengths of the part's units, to compare travel across and along.
         const double ux = std::hypot(s.TargetMap.fa, s.TargetMap.fd);

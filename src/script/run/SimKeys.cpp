@@ -22,29 +22,12 @@ enum : int {
   kCauseKeyUp = 22,
 };
 
+// Keys with no name in the platform's table.
 enum : int {
-  kKeyBackspace = 8,
-  kKeyEnter = 13,
-  kKeySpace = 32,
-  kKeyPageUp = 33,
-  kKeyPageDown = 34,
-  kKeyEnd = 35,
-  kKeyHome = 36,
-  kKeyLeft = 37,
-  kKeyUp = 38,
-  kKeyRight = 39,
-  kKeyDown = 40,
-  kKeyZero = 48,
-  kKeyNumpad0 = 96,
   kKeyAdd = 107,
   kKeySubtract = 109,
 };
 
-enum : std::uint16_t {
-  kShiftBit = 1,
-  kAltBit = 2,
-  kCtrlBit = 4,
-};
 
 // How many pages Shift with a page key jumps.
 constexpr int kPageJump = 5;
@@ -78,10 +61,8 @@ std::string TSimMainF::KeyName(int code) {
   if (code >= 96 && code <= 105) return "NUMPAD" + std::to_string(code - 96);
   if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
   // The rest print as the character of their low seven bits (186 ":", 192
-  // "@", 220 the backslash); a control character names nothing readable.
-  const char c = static_cast<char>(code & 0x7F);
-  if (c < 32 || c == 127) return std::string();
-  return std::string(1, c);
+  // "@", 220 the backslash).
+  return std::string(1, static_cast<char>(code & 0x7F));
 }
 
 bool TSimMainF::HasKeyHandlers(const TObj* part) const {
@@ -175,11 +156,11 @@ double SnapUp(double v, double step) { return std::ceil((v + step) / step) * ste
 
 void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
   if (!ActivePointer()) return;
-  const bool shiftOn = (shift & kShiftBit) != 0;
-  const bool altOn = (shift & kAltBit) != 0;
-  const bool ctrlOn = (shift & kCtrlBit) != 0;
+  const bool shiftOn = (shift & kShiftKey) != 0;
+  const bool altOn = (shift & kAltKey) != 0;
+  const bool ctrlOn = (shift & kCtrlKey) != 0;
 
-  if (RunInProgress && key == kKeyEnter && shiftOn && !altOn && !ctrlOn) {
+  if (RunInProgress && key == kVkReturn && shiftOn && !altOn && !ctrlOn) {
     MakeCalculationFromText(SelectedPart);
     key = 0;
     return;
@@ -196,11 +177,11 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     int zoom = -1;
     const int low = key & 0x7F;
     if (shiftOn && !ctrlOn) {
-      if (key == kKeyHome) zoom = 0;
-      if (key == kKeyPageUp) zoom = 1;
-      if (key == kKeyPageDown) zoom = 2;
+      if (key == kVkHome) zoom = 0;
+      if (key == kVkPageUp) zoom = 1;
+      if (key == kVkPageDown) zoom = 2;
     } else if (ctrlOn && !shiftOn) {
-      if (key == kKeyZero || key == kKeyNumpad0) zoom = 0;
+      if (key == kVk0 || key == kVkNumpad0) zoom = 0;
       if (low == 59 || key == kKeyAdd) zoom = 1;
       if (low == 45 || low == 61 || key == kKeySubtract) zoom = 2;
     }
@@ -215,44 +196,44 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     const double step = shiftOn ? 5 : 1;
     TObj* p = target.Get();
     if (ctrlOn && !shiftOn) {
-      const bool horizontal = key == kKeyLeft || key == kKeyRight;
-      const bool vertical = key == kKeyUp || key == kKeyDown;
+      const bool horizontal = key == kVkLeft || key == kVkRight;
+      const bool vertical = key == kVkUp || key == kVkDown;
       // A part of no width or height moves but has nothing to scale.
       if (horizontal && p->Width != 0) {
-        const double shown = p->Width * p->ScaleX + (key == kKeyRight ? step : -step);
+        const double shown = p->Width * p->ScaleX + (key == kVkRight ? step : -step);
         const double old = p->ScaleX;
         p->SetScaleX(std::floor(shown / step + 0.5) * step / p->Width);
         p->NotifyScaleXChange(nullptr, old);
       } else if (vertical && p->Height != 0) {
-        const double shown = p->Height * p->ScaleY + (key == kKeyUp ? step : -step);
+        const double shown = p->Height * p->ScaleY + (key == kVkUp ? step : -step);
         const double old = p->ScaleY;
         p->SetScaleY(std::floor(shown / step + 0.5) * step / p->Height);
         p->NotifyScaleYChange(nullptr, old);
       }
     } else if (ctrlOn && shiftOn) {
-      if (key == kKeyLeft || key == kKeyRight) {
+      if (key == kVkLeft || key == kVkRight) {
         double degrees = std::floor(-p->Angle * 180 / M_PI + 0.5);
-        degrees += key == kKeyRight ? 1 : -1;
+        degrees += key == kVkRight ? 1 : -1;
         const double old = p->Angle;
         p->SetAngle(-degrees * M_PI / 180);
         p->NotifyAngleChange(nullptr, old);
-      } else if (p->Parent && (key == kKeyUp || key == kKeyDown || key == kKeyHome || key == kKeyEnd)) {
+      } else if (p->Parent && (key == kVkUp || key == kVkDown || key == kVkHome || key == kVkEnd)) {
         const int page = p->Parent->CurPage;
         const int at = p->GetZOrder(page);
-        const int to = key == kKeyUp ? at - 1 : key == kKeyDown ? at + 1 : key == kKeyHome ? 0 : 32000;
+        const int to = key == kVkUp ? at - 1 : key == kVkDown ? at + 1 : key == kVkHome ? 0 : 32000;
         p->SetZOrder(page, to, nullptr);
       }
     } else if (!ctrlOn) {
-      if (key == kKeyLeft || key == kKeyRight) {
+      if (key == kVkLeft || key == kVkRight) {
         const double old = p->X;
-        p->SetX(key == kKeyLeft ? SnapDown(p->X, step) : SnapUp(p->X, step));
+        p->SetX(key == kVkLeft ? SnapDown(p->X, step) : SnapUp(p->X, step));
         KeyNudgedPart = p;
         p->NotifyXChange(nullptr, old);
         KeyNudgedPart = nullptr;
-      } else if (key == kKeyUp || key == kKeyDown) {
+      } else if (key == kVkUp || key == kVkDown) {
         const double old = p->Y;
         const double up = -p->Y;
-        p->SetY(-(key == kKeyUp ? SnapDown(up, step) : SnapUp(up, step)));
+        p->SetY(-(key == kVkUp ? SnapDown(up, step) : SnapUp(up, step)));
         KeyNudgedPart = p;
         p->NotifyYChange(nullptr, old);
         KeyNudgedPart = nullptr;
@@ -282,13 +263,13 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
   const bool plain = !shiftOn && !altOn && !ctrlOn;
   const bool noSelection = !SelectedPart;
   const bool root = pager == pager->Root;
-  if (key == kKeyHome && !shiftOn) {
+  if (key == kVkHome && !shiftOn) {
     StopPageMove(pager);
     pager->SetPagePositionFrom(nullptr, -1, 0);
-  } else if (key == kKeyEnd && !shiftOn) {
+  } else if (key == kVkEnd && !shiftOn) {
     StopPageMove(pager);
     pager->SetPagePositionFrom(nullptr, -1, LastPage(pager));
-  } else if (key == kKeyPageDown || (key == kKeySpace && noSelection) || (key == kKeyEnter && plain && noSelection)) {
+  } else if (key == kVkPageDown || (key == kVkSpace && noSelection) || (key == kVkReturn && plain && noSelection)) {
     if (pager->CurPage >= LastPage(pager)) {
       if (root && RunLoopHost().EditorMode()) {
         RunLoopHost().PostLastPageCommand();
@@ -301,7 +282,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     } else {
       StepPartPage(pager, 1, nullptr);
     }
-  } else if (key == kKeyPageUp || (key == kKeyBackspace && noSelection)) {
+  } else if (key == kVkPageUp || (key == kVkBack && noSelection)) {
     if (pager->PagePos > 0) {
       if (shiftOn)
         pager->SetPagePositionFrom(nullptr, -1, std::max(0.0, std::ceil(pager->PagePos) - kPageJump));
@@ -310,7 +291,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     } else if (root && RunLoopHost().PlayOnly()) {
       StepPartPage(pager, -1, nullptr);
     }
-  } else if ((key == kKeySpace || key == kKeyEnter) && SelectedPart && SelectedPart->Kind != kKindText) {
+  } else if ((key == kVkSpace || key == kVkReturn) && SelectedPart && SelectedPart->Kind != kKindText) {
     SelectPart(nullptr);
   }
 }
@@ -321,7 +302,7 @@ void TSimMainF::KeyPress(TObj* part, char32_t& key) {
   double lx = 0, ly = 0;
   if (TObj* table = TableUnderPointer(*this, SelectedPart ? SelectedPart : part, lx, ly)) {
     if (table->TypeData->KeyInput(static_cast<int>(TKeyPhase::Character), static_cast<int>(key), 0, lx, ly) &&
-        (key > 32 || key == kKeyEnter)) {
+        (key > 32 || key == kVkReturn)) {
       key = 0;
       return;
     }

@@ -135,7 +135,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
     PointerDown(px, py, hit, frame, zone, 0, s.Shift, sx, sy, &s);
   } else if (up) {
     s.Pressed = false;
-    const std::int64_t dx = static_cast<std::int64_t>(px) - s.PressX, dy = static_cast<std::int64_t>(py) - s.PressY;
+    const double dx = static_cast<double>(px) - s.PressX, dy = static_cast<double>(py) - s.PressY;
     PointerUp(px, py, hit, frame, dx * dx + dy * dy >= 1024, 0, &s);
   } else if (s.Pressed) {
     PointerDrag(px, py, &s);

@@ -1,0 +1,261 @@
+// Input to a running board as the run engine takes it: clicks that turn
+// pages, drags that carry parts, the values the pointer and key statements
+// read, keys that nudge and turn pages, and what a stopped run lets go of.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "model/ObjPageState.h"
+#include "script/run/RunLoopHost.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+// Notes what the statements would read each time an event runs one.
+class TNotingProgram : public TProgramHost {
+ public:
+  explicit TNotingProgram(TSimMainF& engine) : Engine(engine) {}
+  void Run(TObj*, int, TObj*, int cause) override {
+    Causes.push_back(cause);
+    MouseDown.push_back(Engine.MousePointer.MouseDownValue);
+    KeyDown.push_back(Engine.KeyDownText);
+  }
+  TSimMainF& Engine;
+  std::vector<int> Causes;
+  std::vector<int> MouseDown;
+  std::vector<std::string> KeyDown;
+};
+
+// The running board's host with a grid that can be switched on.
+class TGridHost : public TRunLoopHost {
+ public:
+  int GridSize() const override { return Grid; }
+  int Grid = 0;
+};
+
+class RunInput : public AppTest {
+ protected:
+  RunInput() {
+    board = Board(400, 300);
+    SetProgramHost(&program);
+    SetRunLoopHost(&host);
+    part = new TObj(board, "part", kKindText, 0);
+    part->Width = 40;
+    part->Height = 20;
+    sim.RunStarted = false;
+    sim.StartRun(board);
+  }
+  ~RunInput() override {
+    sim.StopRun(true, true);
+    RunInProgress = false;
+    RunLive = false;
+    SetRunLoopHost(nullptr);
+    SetProgramHost(nullptr);
+  }
+
+  // The board image pixel of a board point (units from the centre, y up).
+  std::int32_t PixelX(double x) const { return static_cast<std::int32_t>(std::lround(x + board->Width / 2.0)); }
+  std::int32_t PixelY(double y) const { return static_cast<std::int32_t>(std::lround(board->Height / 2.0 - y)); }
+
+  void Press(TObj* hit, std::int32_t x, std::int32_t y, THitZone zone = THitZone::Body, std::uint16_t shift = 0) {
+    sim.PointerMoved(x, y, hit, board, zone, 1, 1, nullptr);
+    sim.PointerDown(x, y, hit, board, zone, 0, shift, 1, 1, nullptr);
+  }
+  void Release(TObj* hit, std::int32_t x, std::int32_t y) { sim.PointerUp(x, y, hit, board, false, 0, nullptr); }
+
+  TFakeClock clock;
+  TNotingProgram program{sim};
+  TGridHost host;
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+};
+
+TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
+  struct TCase {
+    int heldMs;
+    int travel;
+    double page;
+  };
+  const TCase cases[] = {{750, 0, 1}, {751, 0, 0}, {100, 31, 1}, {100, 32, 0}};
+  part->InsertPage(1, "", -1);
+  part->MouseModes = 1;  // next page on click
+  part->MouseFlags = 0;  // not draggable: the press only clicks
+  for (const TCase& c : cases) {
+    part->SetPagePositionFrom(nullptr, -1, 0);
+    const std::int32_t x = PixelX(part->X), y = PixelY(part->Y);
+    Press(part, x, y);
+    clock.Advance(c.heldMs);
+    if (c.travel) sim.PointerDrag(x + c.travel, y, nullptr);
+    Release(part, x + c.travel, y);
+    EXPECT_EQ(part->PagePos, c.page) << c.heldMs << " ms, " << c.travel << " px";
+  }
+}
+
+TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
+  part->MouseModes = 1;
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{16, part, 0});
+  const std::int32_t x = PixelX(0), y = PixelY(0);
+  Press(part, x, y);
+  Release(part, x, y);
+  Press(part, x, y, THitZone::Body, 0x40);
+  EXPECT_EQ(program.MouseDown, (std::vector<int>{1, 0, 1, 4}));
+  Release(part, x, y);
+  EXPECT_EQ(sim.MousePointer.MouseDownValue, 0);
+}
+
+TEST_F(RunInput, APartWithoutMouseModesHearsNoPress) {
+  part->MouseModes = 0;
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{16, part, 0});
+  Press(part, PixelX(0), PixelY(0));
+  Release(part, PixelX(0), PixelY(0));
+  EXPECT_TRUE(program.Causes.empty());
+}
+
+TEST_F(RunInput, ADragCarriesThePartAndTheGridSnapsOnlyFromModeTwo) {
+  struct TCase {
+    int dragMode;
+    int grid;
+    double x;
+    double y;
+  };
+  // The pointer travels 43 right and 18 down.
+  const TCase cases[] = {{1, 0, 43, -18}, {1, 10, 43, -18}, {2, 0, 43, -18}, {2, 10, 40, -20}, {4, 10, 40, -20}};
+  for (const TCase& c : cases) {
+    part->SetX(0);
+    part->SetY(0);
+    part->MouseFlags = static_cast<std::uint8_t>(c.dragMode);
+    host.Grid = c.grid;
+    const std::int32_t x = PixelX(0), y = PixelY(0);
+    Press(part, x, y);
+    sim.PointerDrag(x + 20, y + 5, nullptr);
+    sim.PointerDrag(x + 43, y + 18, nullptr);
+    Release(part, x + 43, y + 18);
+    EXPECT_DOUBLE_EQ(part->X, c.x) << "mode " << c.dragMode << " grid " << c.grid;
+    EXPECT_DOUBLE_EQ(part->Y, c.y) << "mode " << c.dragMode << " grid " << c.grid;
+  }
+}
+
+TEST_F(RunInput, APartInsideAnotherNeverSnaps) {
+  TObj* group = new TObj(board, "group", kKindControl, 0);
+  group->Width = 200;
+  group->Height = 200;
+  group->MouseFlags = 0;
+  TObj* inner = new TObj(group, "inner", kKindText, 0);
+  inner->MouseFlags = 2;
+  host.Grid = 10;
+  Press(inner, PixelX(0), PixelY(0));
+  sim.PointerDrag(PixelX(0) + 43, PixelY(0), nullptr);
+  EXPECT_DOUBLE_EQ(inner->X, 43);
+}
+
+TEST_F(RunInput, ACancelledDragPutsThePartBack) {
+  part->MouseFlags = 1;
+  part->SetX(5);
+  Press(part, PixelX(5), PixelY(0));
+  sim.PointerDrag(PixelX(5) + 60, PixelY(0) - 30, nullptr);
+  ASSERT_DOUBLE_EQ(part->X, 65);
+  sim.CancelDrag(nullptr);
+  EXPECT_DOUBLE_EQ(part->X, 5);
+  EXPECT_DOUBLE_EQ(part->Y, 0);
+  EXPECT_FALSE(sim.MousePointer.DragTarget);
+}
+
+TEST_F(RunInput, ACornerPulledAcrossTheOppositeOneMirrorsThePart) {
+  part->MouseFlags = 3;  // move and deform
+  // The bottom-right corner of the 40 x 20 part, pulled 100 left and 60 up.
+  const std::int32_t x = PixelX(20), y = PixelY(-10);
+  Press(part, x, y, THitZone::BottomRight);
+  sim.PointerDrag(x - 100, y - 60, nullptr);
+  EXPECT_LT(part->ScaleX, 0);
+  EXPECT_LT(part->ScaleY, 0);
+  EXPECT_FALSE(sim.MousePointer.KeepProportion);
+  // The opposite corner stays where it was.
+  double cx = -20, cy = -10;
+  part->TransformToAncestor(board, &cx, &cy, 1);
+  EXPECT_NEAR(cx, -20, 1e-9);
+  EXPECT_NEAR(cy, -10, 1e-9);
+}
+
+TEST_F(RunInput, AHandleNeverMakesThePartNarrowerThanAPixel) {
+  part->MouseFlags = 3;
+  const std::int32_t x = PixelX(20), y = PixelY(0);
+  Press(part, x, y, THitZone::Right);
+  sim.PointerDrag(x - 40, y, nullptr);
+  EXPECT_GE(std::fabs(part->Width * part->ScaleX), 1 - 1e-9);
+}
+
+TEST_F(RunInput, KeyNames) {
+  const std::pair<int, const char*> cases[] = {
+      {65, "A"}, {55, "7"}, {186, ":"}, {187, ";"}, {189, "-"}, {192, "@"}, {220, "\\"}, {222, "^"},
+      {32, " "}, {13, "ENTER"}, {98, "NUMPAD2"}, {123, "F12"}, {34, "PAGEDOWN"}};
+  for (const auto& [code, name] : cases) EXPECT_EQ(TSimMainF::KeyName(code), name) << code;
+}
+
+TEST_F(RunInput, KeyDownStatementsRunWithTheNameThenMinusOne) {
+  board->Code.assign(4, 0);
+  board->EventTable.push_back(TEventEntry{20, board, 0});
+  int key = 65;
+  sim.KeyDown(board, key, 0);
+  EXPECT_EQ(program.KeyDown, (std::vector<std::string>{"A", "-1"}));
+  EXPECT_EQ(sim.KeyDownText, "-1");
+}
+
+TEST_F(RunInput, ArrowsNudgeTheSelectedPartOntoSteps) {
+  struct TCase {
+    double from;
+    int key;
+    std::uint16_t shift;
+    double to;
+  };
+  const TCase cases[] = {{10, 39, 1, 15}, {10, 37, 1, 5}, {12, 39, 1, 20}, {12, 37, 1, 5}, {12, 39, 0, 13}};
+  sim.SelectPart(part);
+  ASSERT_EQ(sim.SelectedPart, part);
+  for (const TCase& c : cases) {
+    part->SetX(c.from);
+    int key = c.key;
+    sim.KeyDown(board, key, c.shift);
+    EXPECT_DOUBLE_EQ(part->X, c.to) << c.from << " key " << c.key << " shift " << c.shift;
+  }
+}
+
+TEST_F(RunInput, PageDownOnTheLastPageOfAPlayedBoardGoesBackToTheFirst) {
+  board->InsertPage(1, "", -1);
+  board->SetPagePositionFrom(nullptr, -1, 1);
+  int key = 34;
+  sim.KeyDown(board, key, 0);
+  EXPECT_EQ(board->PagePos, 0);
+}
+
+TEST_F(RunInput, StoppingTheRunLeavesNoPartInTheEnginesLists) {
+  part->MouseFlags = 1;
+  Press(part, PixelX(0), PixelY(0));
+  sim.PressedButtonParts.emplace_back(part);
+  sim.CardList.emplace_back(part);
+  sim.StopRun(true, true);
+  EXPECT_FALSE(sim.MousePointer.HoveredPart);
+  EXPECT_FALSE(sim.MousePointer.DragTarget);
+  EXPECT_TRUE(sim.PressedButtonParts.empty());
+  EXPECT_TRUE(sim.CardList.empty());
+  EXPECT_TRUE(sim.MovingParts.empty());
+  EXPECT_EQ(sim.RunRoot, nullptr);
+}
+
+TEST_F(RunInput, FarPointerPositionsAndZeroSizedPartsChangeNothingBadly) {
+  part->Width = 0;
+  part->Height = 0;
+  part->MouseFlags = 4;
+  Press(part, PixelX(0), PixelY(0), THitZone::BottomRight);
+  sim.PointerDrag(2000000000, -2000000000, nullptr);
+  sim.PointerDrag(-2000000000, 2000000000, nullptr);
+  EXPECT_TRUE(std::isfinite(part->X));
+  EXPECT_TRUE(std::isfinite(part->ScaleX));
+  Release(part, 0, 0);
+}
+
+}  // namespace
