@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "script/run/RunLoopHost.h"
 #include "support/FakeClock.h"
@@ -139,6 +140,25 @@ TEST_F(RunInput, ADragCarriesThePartAndTheGridSnapsOnlyFromModeTwo) {
     EXPECT_DOUBLE_EQ(part->X, c.x) << "mode " << c.dragMode << " grid " << c.grid;
     EXPECT_DOUBLE_EQ(part->Y, c.y) << "mode " << c.dragMode << " grid " << c.grid;
   }
+}
+
+TEST_F(RunInput, ADragCarriesTheJoinedPart) {
+  part->MouseFlags = 1;
+  TObj* joined = new TObj(board, "joined", kKindText, 0);
+  joined->MouseFlags = 0;
+  joined->SetX(40);
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = part, joint->Kind = kConnectorJoinAuto, joint->X = 20, joint->Radius = 5;
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -20, fixed->Radius = 5;
+  joint->LinkQuiet(fixed.get());
+  part->Connectors.push_back(std::move(joint));
+  joined->Connectors.push_back(std::move(fixed));
+  part->UpdateConnectors(nullptr);
+  Press(part, PixelX(0), PixelY(0));
+  sim.PointerDrag(PixelX(0) + 50, PixelY(0) - 10, nullptr);
+  EXPECT_DOUBLE_EQ(joined->X, 90);
+  EXPECT_DOUBLE_EQ(joined->Y, 10);
 }
 
 TEST_F(RunInput, APartInsideAnotherNeverSnaps) {
