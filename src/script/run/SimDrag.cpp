@@ -146,10 +146,52 @@ void TSimMainF::DragDeform(TPointerState& s, TObj* target, double travelX, doubl
     PointerMovedPart = nullptr;
     return;
   }
-  // Deforming connector handles (codes 12 and above) are pulled through the
-  // joint geometry of the connectors, which does not move parts yet.
-  if (static_cast<int>(s.PressHitCode) >= 12) return;
+  if (static_cast<int>(s.PressHitCode) >= 12) {
+    DragConnector(s, target);
+    return;
+  }
   DragFrameHandle(s, target);
+}
+
+void TSimMainF::DragConnector(TPointerState& s, TObj* target) {
+  // Handle n (code 12 + n) is the part's n-th deforming connector.
+  int index = static_cast<int>(s.PressHitCode) - 12;
+  TConnector* handle = nullptr;
+  for (const auto& c : target->Connectors) {
+    if (!c->IsDeforming()) continue;
+    if (index-- == 0) {
+      handle = c.get();
+      break;
+    }
+  }
+  if (!handle) return;
+  double px = 0, py = 0;
+  ToLocal(s.ParentMap, s.PointerX, s.PointerY, px, py);
+  if (!std::isfinite(px) || !std::isfinite(py)) return;
+  const int grid = RunLoopHost().GridSize();
+  if (grid > 0) {
+    px = std::floor(px / grid + 0.5) * grid;
+    py = std::floor(py / grid + 0.5) * grid;
+  }
+  if (target == SelectedPart) {
+    PointerMovedPart = target;
+    handle->MoveToJoint(px, py, nullptr);
+    PointerMovedPart = nullptr;
+    return;
+  }
+  // The lowest of the turning connectors is the pivot; the others follow it.
+  TConnector* pivot = handle->Kind == kConnectorDeformRotate ? handle : nullptr;
+  for (TConnector* link : handle->Links) {
+    if (link->Kind != kConnectorDeformRotate || !link->Owner || !link->Owner->Parent) continue;
+    const int page = link->Owner->Parent->CurPage;
+    if (!pivot || link->Owner->GetZOrder(page) < pivot->Owner->GetZOrder(page)) pivot = link;
+  }
+  TObjRef self = target;
+  const std::vector<TConnector*> links = handle->Links;
+  if (pivot) pivot->RotateAroundJoint(px, py, nullptr);
+  for (TConnector* link : links)
+    if (self && link != pivot && handle->IsLinkedTo(link)) link->MoveToJoint(px, py, nullptr);
+  if (self && handle != pivot) handle->MoveToJoint(px, py, nullptr);
 }
 
 void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {

@@ -349,6 +349,7 @@ class TSimMainF {
   void DragTurnPages(TPointerState& state, TObj* part);
   void DragDeform(TPointerState& state, TObj* target, double travelX, double travelY);
   void DragFrameHandle(TPointerState& state, TObj* target);
+  void DragConnector(TPointerState& state, TObj* target);
   void StopMediaOfPart(TObj* part, bool hiding);
   TPointerState* ResolveState(TPointerState* state, TObj* frame, THitZone hitCode, double scaleX, double scaleY,
                               bool store);
