@@ -58,9 +58,10 @@ class RunInput : public AppTest {
     SetProgramHost(nullptr);
   }
 
-  // The board image pixel of a board point (units from the centre, y up).
-  std::int32_t PixelX(double x) const { return static_cast<std::int32_t>(std::lround(x + board->Width / 2.0)); }
-  std::int32_t PixelY(double y) const { return static_cast<std::int32_t>(std::lround(board->Height / 2.0 - y)); }
+  // The board image pixel of a board point (units from the centre, y up):
+  // at unit scale the pixel is the point with y turned down.
+  static std::int32_t PixelX(double x) { return static_cast<std::int32_t>(std::lround(x)); }
+  static std::int32_t PixelY(double y) { return static_cast<std::int32_t>(std::lround(-y)); }
 
   void Press(TObj* hit, std::int32_t x, std::int32_t y, THitZone zone = THitZone::Body, std::uint16_t shift = 0) {
     sim.PointerMoved(x, y, hit, board, zone, 1, 1, nullptr);
