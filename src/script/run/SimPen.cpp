@@ -31,9 +31,9 @@ void ToLocal(const TPartTransform& t, double x, double y, double& lx, double& ly
   ly = t.id * x + t.ie * y + t.if_;
 }
 
-// A part the contact may act on: its own mouse mode 1-5.
+// A part the contact may act on: one that can be dragged (drag modes 1-5).
 bool TakesContacts(const TObj* part) {
-  const int mode = part->MouseModes & 0x0F;
+  const int mode = part->MouseFlags & 0x0F;
   return mode >= 1 && mode <= 5;
 }
 
