@@ -31,11 +31,25 @@ class TNotingProgram : public TProgramHost {
   std::vector<std::string> KeyDown;
 };
 
-// The running board's host with a grid that can be switched on.
+// The running board's host: a grid that can be switched on, the contacts
+// of the fingers on the board, what lies under them and the view's zoom.
 class TGridHost : public TRunLoopHost {
  public:
   int GridSize() const override { return Grid; }
+  std::vector<std::unique_ptr<TPointerState>>* PenStates() override { return &Contacts; }
+  bool TwoFingerGestures() const override { return true; }
+  TObj* HitTestParts(double, double, THitZone& zone, TObj*) override {
+    zone = Hit ? THitZone::Body : THitZone::None;
+    return Hit;
+  }
+  double ZoomToFactor(double factor, std::int32_t, std::int32_t, double, double) override {
+    if (factor >= 0) Zoom = factor;
+    return Zoom;
+  }
   int Grid = 0;
+  std::vector<std::unique_ptr<TPointerState>> Contacts;
+  TObj* Hit = nullptr;
+  double Zoom = 1;
 };
 
 class RunInput : public AppTest {
@@ -209,6 +223,60 @@ TEST_F(RunInput, AHandleNeverMakesThePartNarrowerThanAPixel) {
   Press(part, x, y, THitZone::Right);
   sim.PointerDrag(x - 40, y, nullptr);
   EXPECT_GE(std::fabs(part->Width * part->ScaleX), 1 - 1e-9);
+}
+
+// Fingers touch the board as contacts of their own.
+class RunGesture : public RunInput {
+ protected:
+  TPointerState* Finger(int id) {
+    host.Contacts.push_back(std::make_unique<TPointerState>());
+    InitPointerState(*host.Contacts.back(), id, board, 1, 1);
+    return host.Contacts.back().get();
+  }
+  ~RunGesture() override { host.Contacts.clear(); }
+};
+
+TEST_F(RunGesture, TwoFingersOnAPartMoveScaleAndTurnItAndLiftingOneEndsBoth) {
+  part->MouseFlags = 4;
+  host.Hit = part;
+  TPointerState* a = Finger(1);
+  TPointerState* b = Finger(2);
+  sim.HandlePenContact(a, kPenEventDown, -20, 0);
+  sim.HandlePenContact(b, kPenEventDown, 20, 0);
+  ASSERT_TRUE(a->Gesture && b->Gesture);
+  // Spread to twice the distance: twice the size, centred between the fingers.
+  sim.HandlePenContact(b, kPenEventMove, 60, 0);
+  EXPECT_NEAR(part->ScaleX, 2, 1e-9);
+  EXPECT_NEAR(part->ScaleY, 2, 1e-9);
+  EXPECT_NEAR(part->X, 20, 1e-9);
+  // The second finger goes round to straight below the first: a quarter turn.
+  sim.HandlePenContact(b, kPenEventMove, -20, 40);
+  EXPECT_NEAR(std::fabs(part->Angle), M_PI / 2, 1e-9);
+  EXPECT_NEAR(part->ScaleX, 1, 1e-9);
+  sim.HandlePenContact(a, kPenEventUp, -20, 0);
+  EXPECT_FALSE(a->Gesture);
+  EXPECT_FALSE(b->Gesture);
+  EXPECT_FALSE(b->Pressed);
+}
+
+TEST_F(RunGesture, APinchOnTheBoardUnderFivePercentLeavesTheZoom) {
+  host.Zoom = 2;
+  TPointerState* a = Finger(1);
+  TPointerState* b = Finger(2);
+  sim.HandlePenContact(a, kPenEventDown, -100, 0);
+  sim.HandlePenContact(b, kPenEventDown, 100, 0);
+  sim.HandlePenContact(b, kPenEventMove, 108, 0);
+  EXPECT_DOUBLE_EQ(host.Zoom, 2);
+  sim.HandlePenContact(b, kPenEventMove, 140, 0);
+  EXPECT_NEAR(host.Zoom, 2.4, 1e-9);
+  sim.HandlePenContact(b, kPenEventMove, 100000, 0);
+  EXPECT_DOUBLE_EQ(host.Zoom, 25);
+}
+
+TEST_F(RunGesture, WithoutContactsTheMouseIsTheActivePointer) {
+  EXPECT_EQ(sim.ActivePointer(), &sim.MousePointer);
+  Finger(1);
+  EXPECT_NE(sim.ActivePointer(), &sim.MousePointer);
 }
 
 TEST_F(RunInput, KeyNames) {
