@@ -122,3 +122,38 @@ void TMainFormRunLoopHost::PostLastPageCommand() {
 }
 
 bool TMainFormRunLoopHost::PlayOnly() const { return MainForRunF && MainForRunF->PlayOnly; }
+
+void TMainFormRunLoopHost::DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                                          std::int32_t ink, std::int32_t width) {
+  if (TmExeDM) TmExeDM->DrawLineOnPage(x0, y0, x1, y1, ink, width);
+}
+
+void TMainFormRunLoopHost::LayerHalfSize(std::int32_t& width, std::int32_t& height) const {
+  width = TmExeDM ? TmExeDM->DrawWidth : 0;
+  height = TmExeDM ? TmExeDM->DrawHeight : 0;
+}
+
+TLayerAccess TMainFormRunLoopHost::PageLayer() {
+  if (!TmExeDM || !TmExeDM->DrawBuffer) return {};
+  return {TmExeDM->DrawBuffer, TmExeDM->DrawBuffer + TmExeDM->ChangedPlaneOffset, TmExeDM->DrawWidth,
+          TmExeDM->DrawHeight};
+}
+
+void TMainFormRunLoopHost::LayerChanged(const TRect& rect) {
+  if (!TmExeDM || TmExeDM->DrawWidth <= 0 || TmExeDM->DrawHeight <= 0) return;
+  TTmExeDM& dm = *TmExeDM;
+  dm.DrawingChanged = 1;
+  dm.SnapshotDirtyRect = UniteRects(dm.SnapshotDirtyRect, rect);
+  // Layer pixels onto the board's.
+  const std::int64_t bw = dm.BoardWidth, bh = dm.BoardHeight, dw = dm.DrawWidth, dh = dm.DrawHeight;
+  const auto scaled = [](std::int64_t v, std::int64_t num, std::int64_t den) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * num / den, INT32_MIN, INT32_MAX));
+  };
+  // A zoomed view repaints whole: the changed area is small next to a step.
+  if (dm.FrontImage && dm.ViewRect != dm.FrontImage->Bounds) {
+    dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+    return;
+  }
+  dm.InvalidateBoardRect({scaled(rect.left, bw, dw) - 1, scaled(rect.top, bh, dh) - 1, scaled(rect.right, bw, dw) + 1,
+                          scaled(rect.bottom, bh, dh) + 1});
+}

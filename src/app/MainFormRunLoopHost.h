@@ -34,4 +34,9 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void ZoomKey(int which) override;
   void PostLastPageCommand() override;
   bool PlayOnly() const override;
+  void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
+                      std::int32_t width) override;
+  void LayerHalfSize(std::int32_t& width, std::int32_t& height) const override;
+  TLayerAccess PageLayer() override;
+  void LayerChanged(const TRect& rect) override;
 };
