@@ -102,7 +102,7 @@ void FireKeyFamily(TSimMainF& engine, TObj* part, bool replace, const std::strin
       if (!self) break;
     }
     running = part;
-    if (ExecDM) ExecDM->Run(handler, entry.Statement, engine.RunRoot, cause);
+    ProgramHost().Run(handler, entry.Statement, engine.RunRoot, cause);
     running = nullptr;
   }
   if (replace) {
