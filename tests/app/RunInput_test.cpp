@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/AppFixture.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
+#include "parts/ImageObjData.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
 #include "script/run/RunLoopHost.h"
 #include "support/FakeClock.h"
 
@@ -345,6 +350,115 @@ TEST_F(RunInput, FarPointerPositionsAndZeroSizedPartsChangeNothingBadly) {
   EXPECT_TRUE(std::isfinite(part->X));
   EXPECT_TRUE(std::isfinite(part->ScaleX));
   Release(part, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A lesson board as a teacher builds one: a part that animates when shown,
+// a part that turns the board's page, a part to drag and two joined parts.
+class RunLesson : public AppTest {
+ protected:
+  RunLesson() {
+    board = Board(640, 480);
+    board->InsertPage(1, "second", -1);
+    board->RebuildPageIds();
+    SetRunLoopHost(&host);
+    mover = Picture(board, "mover", 120, 120, 0xFFE03030u, -200, 150);
+    mover->InsertPage(1, "", -1);
+    TObj* ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
+    StateOnParentPage(ball, 1).X = 40;
+    mover->DispAnim = 1;
+    mover->AnimMode = 2;
+    mover->DefaultPageTime = 1000;
+    turner = Picture(board, "turner", 80, 40, 0xFF3050E0u, 200, 150);
+    turner->MouseModes = 0x10;  // click: the board goes to its jump page
+    turner->JumpPage = -1;      // the next page
+    turner->MouseFlags = 0;
+    dragged = Picture(board, "dragged", 60, 60, 0xFF30B040u, -200, -100);
+    dragged->MouseFlags = 1;
+    joined = Picture(board, "joined", 60, 60, 0xFFE0C020u, -140, -100);
+    joined->MouseFlags = 0;
+    auto joint = std::make_unique<TConnector>();
+    joint->Owner = dragged, joint->Kind = kConnectorJoinAuto, joint->X = 30, joint->Radius = 6;
+    auto fixed = std::make_unique<TConnector>();
+    fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -30, fixed->Radius = 6;
+    joint->LinkQuiet(fixed.get());
+    dragged->Connectors.push_back(std::move(joint));
+    joined->Connectors.push_back(std::move(fixed));
+    board->ApplyPagePosition(0, nullptr);
+    dragged->UpdateConnectors(nullptr);
+    sim.RunStarted = false;
+    sim.StartRun(board);
+    sim.SimMainLoopTimerTimer();
+  }
+  ~RunLesson() override {
+    sim.StopRun(true, true);
+    RunInProgress = false;
+    RunLive = false;
+    SetRunLoopHost(nullptr);
+  }
+
+  static TObj* Picture(TObj* parent, const std::string& name, int w, int h, std::uint32_t colour, double x, double y) {
+    TObj* part = new TObj(parent, name, kKindImage, 0);
+    part->Width = w, part->Height = h;
+    TImg image(w, h);
+    std::fill(image.Pixels, image.Pixels + w * h, colour);
+    if (auto* data = part->GetTypeData<TImageObjData>()) data->SetFrameImage(0, &image, nullptr);
+    TObjPageState& state = StateOnParentPage(part, 0);
+    state.X = x;
+    state.Y = y;
+    part->X = x, part->Y = y;
+    return part;
+  }
+  void Ticks(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+  }
+
+  TFakeClock clock;
+  TRunLoopHost host;
+  TObj* board = nullptr;
+  TObj* mover = nullptr;
+  TObj* turner = nullptr;
+  TObj* dragged = nullptr;
+  TObj* joined = nullptr;
+};
+
+TEST_F(RunLesson, APartShownWithItsAnimationTurnsAHundredthAStep) {
+  ASSERT_TRUE(mover->AnimRunning);
+  Ticks(500);
+  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+}
+
+TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
+  sim.PointerMoved(200, -150, turner, board, THitZone::Body, 1, 1, nullptr);
+  sim.PointerDown(200, -150, turner, board, THitZone::Body, 0, 0, 1, 1, nullptr);
+  clock.Advance(100);
+  sim.PointerUp(200, -150, turner, board, false, 0, nullptr);
+  // The pages differ: the board turns over its page time.
+  Ticks(2000);
+  EXPECT_EQ(board->CurPage, 1);
+  board->SetPagePositionFrom(nullptr, -1, 0);
+
+  sim.PointerMoved(-200, 100, dragged, board, THitZone::Body, 1, 1, nullptr);
+  sim.PointerDown(-200, 100, dragged, board, THitZone::Body, 0, 0, 1, 1, nullptr);
+  sim.PointerDrag(-100, 100, nullptr);
+  sim.PointerUp(-100, 100, dragged, board, true, 0, nullptr);
+  EXPECT_DOUBLE_EQ(dragged->X, -100);
+  EXPECT_DOUBLE_EQ(joined->X, -40);
+
+  // The board for trying it in the program's window.
+  if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
+    TVFile stream(board->GetPFile(), "/");
+    stream.Clear();
+    stream.WriteInt(board->NumberObjects(0));
+    board->WriteTree(stream);
+    EXPECT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+  }
 }
 
 }  // namespace
