@@ -142,7 +142,10 @@ void TSimMainF::DragDeform(TPointerState& s, TObj* target, double travelX, doubl
       ny = std::floor(ny / grid + 0.5) * grid;
     }
     if (target == SelectedPart) PointerMovedPart = target;
+    // The selected part's deforming connectors stay where the drag puts them.
+    MovingSelected = target == SelectedPart;
     MovePart(target, nx, ny);
+    MovingSelected = false;
     PointerMovedPart = nullptr;
     return;
   }
@@ -175,7 +178,9 @@ void TSimMainF::DragConnector(TPointerState& s, TObj* target) {
   }
   if (target == SelectedPart) {
     PointerMovedPart = target;
+    MovingSelected = true;
     handle->MoveToJoint(px, py, nullptr);
+    MovingSelected = false;
     PointerMovedPart = nullptr;
     return;
   }

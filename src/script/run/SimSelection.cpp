@@ -108,6 +108,7 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   if (KeyPressPart == part) KeyPressPart = nullptr;
   if (KeyUpPart == part) KeyUpPart = nullptr;
   if (KeyNudgedPart == part) KeyNudgedPart = nullptr;
+  if (PointerMovedPart == part) PointerMovedPart = nullptr;
   if (JoiningConnector && JoiningConnector->Owner == part) JoiningConnector = nullptr;
   const auto moving = std::find(MovingParts.begin(), MovingParts.end(), part);
   if (moving != MovingParts.end()) {
