@@ -462,3 +462,21 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock lists hold indexes of the board's event table and follow its
+// edits (an index here is one entry, three words of the stored table).
+TEST(RunClockLists, FollowRemovedAndInsertedEntries) {
+  TSimMainF sim;
+  sim.SimTimeEntries = {0, 2, 3};
+  sim.RemoveEventEntry(2);
+  EXPECT_EQ(sim.SimTimeEntries, (std::vector<std::int32_t>{0, 2}));
+  sim.SimTimeEntries = {1, 2, 4};
+  sim.NowTimeEntries = {3};
+  sim.InsertEventEntry(2, 27);
+  EXPECT_EQ(sim.SimTimeEntries, (std::vector<std::int32_t>{1, 2, 3, 5}));
+  EXPECT_EQ(sim.NowTimeEntries, (std::vector<std::int32_t>{4}));
+}
+
+}  // namespace
