@@ -46,18 +46,21 @@ TEST_F(ConnectorJoint, AJoinedPartIsCarriedAlong) {
 
 TEST_F(ConnectorJoint, AChainOfPartsPassesTheMoveOn) {
   constexpr int kCount = 1000;
+  // Shown parts bring their joined parts along.
+  constexpr std::uint8_t kShown = 0x10;
+  a->RunFlags |= kShown;
   TObj* previous = a;
   TConnector* out = Add(a, kConnectorJoinAuto, 10, 0);
   for (int i = 0; i < kCount; ++i) {
     TObj* next = new TObj(root.get(), "p" + std::to_string(i), kKindControl, 0);
     next->SetX(previous->X + 20);
+    next->RunFlags |= kShown;
     TConnector* in = Add(next, kConnectorFixedInput, -10, 0);
     out->LinkQuiet(in);
     out = Add(next, kConnectorJoinAuto, 10, 0);
     previous = next;
   }
   a->SetX(5);
-  a->UpdateConnectors(nullptr);
   EXPECT_DOUBLE_EQ(previous->X, 5 + 20.0 * kCount);
 }
 
