@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProgramStart.h"
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "model/Connector.h"
@@ -83,7 +84,7 @@ struct TRunningBoard {
       part->Width = part->Height = kDrawSide;
       TImg picture(kDrawSide, kDrawSide);
       std::fill(picture.Pixels, picture.Pixels + kDrawSide * kDrawSide, 0xC0306090u);
-      part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+      if (auto* data = part->GetTypeData<TImageObjData>()) data->SetFrameImage(0, &picture, nullptr);
       drawn.push_back(part);
     }
     sim.StartRun(root.get());
