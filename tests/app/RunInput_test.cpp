@@ -480,3 +480,30 @@ TEST(RunClockLists, FollowRemovedAndInsertedEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's own pointer events on a played board reach the parts.
+TEST_F(RunLesson, TheWindowsPressAndDragCarryThePartAndItsJoinedPart) {
+  main.EditorMode = false;
+  main.PlayOnly = true;
+  main.FormResize();
+  main.ProcessPending();
+  // The green part's centre (-200, -100) in client pixels.
+  const int x = static_cast<int>(std::lround(-200 * main.BoardScaleX - main.BoardOriginX));
+  const int y = static_cast<int>(std::lround(100 * main.BoardScaleY - main.BoardOriginY));
+  main.FormMouseMove(TPointerSender::Window, 0, x, y);
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+  for (int step = 1; step <= 10; ++step) {
+    clock.Advance(10);
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x + 10 * step, y);
+  }
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x + 100, y);
+  // 100 pixels of the window at its display scale.
+  const double travel = 100 / main.BoardScaleX;
+  EXPECT_NEAR(dragged->X, -200 + travel, 1e-9);
+  EXPECT_NEAR(joined->X, -140 + travel, 1e-9);
+  EXPECT_DOUBLE_EQ(dragged->Y, -100);
+}
+
+}  // namespace
