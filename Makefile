@@ -7,11 +7,13 @@
 #               build/fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
 
 PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
-  qt6-base-dev libgl-dev \
+  qt6-base-dev qt6-multimedia-dev libgl-dev \
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libclang-rt-14-dev \
-  liblua5.4-dev \
+  liblua5.4-dev libcairo2-dev \
+  libfluidsynth-dev timgm6mb-soundfont \
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
   xdg-utils libxcb1-dev xvfb xdotool
 
 JOBS ?= $(shell nproc)
@@ -48,7 +50,8 @@ test: deps
 bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF -DTARMOLA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done
+	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done 2>&1 | tee build/bench/bench.log
+	bench/goals_table.sh build/bench/bench.log
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

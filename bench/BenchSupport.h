@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -14,14 +15,16 @@
 #include <vector>
 
 // Prints the table as the console reporter does and remembers each
-// benchmark's real time by its name. With repetitions the median stands for
-// the benchmark.
+// benchmark's real time and CPU time by its name. With repetitions the
+// median stands for the benchmark. On a loaded machine the CPU time of a
+// single-threaded benchmark is the steadier figure.
 class TTimesReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       Times[run.run_name.str()] = run.GetAdjustedRealTime();
+      CpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -29,6 +32,11 @@ class TTimesReporter : public benchmark::ConsoleReporter {
   std::optional<double> Time(const std::string& name) const {
     const auto it = Times.find(name);
     if (it == Times.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<double> CpuTime(const std::string& name) const {
+    const auto it = CpuTimes.find(name);
+    if (it == CpuTimes.end()) return std::nullopt;
     return it->second;
   }
 
@@ -46,12 +54,70 @@ class TTimesReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> Times;
+  std::map<std::string, double> CpuTimes;
 };
 
 using TBenchClock = std::chrono::steady_clock;
 
 inline double SecondsSince(TBenchClock::time_point start) {
   return std::chrono::duration<double>(TBenchClock::now() - start).count();
+}
+
+// benchmark::Initialize with five repetitions of every benchmark (reported
+// as their spread, the median standing for each) unless the command line
+// asks for another number: the goals' figures are medians of at least five.
+inline void InitializeRepeated(int* argc, char** argv) {
+  static std::vector<std::string> words;
+  static std::vector<char*> pointers;
+  bool given = false;
+  for (int i = 0; i < *argc; ++i) {
+    words.emplace_back(argv[i]);
+    given = given || words.back().rfind("--benchmark_repetitions", 0) == 0;
+  }
+  if (!given) {
+    words.emplace_back("--benchmark_repetitions=5");
+    words.emplace_back("--benchmark_report_aggregates_only=true");
+  }
+  for (std::string& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  int count = static_cast<int>(words.size());
+  benchmark::Initialize(&count, pointers.data());
+}
+
+// One row of the goals table that `make bench` prints at its end: the goal,
+// our figure and the peer's (with their units), the ratio of ours to the
+// peer's and whether the goal is met. bench/goals_table.sh gathers the rows.
+inline void PrintGoal(const std::string& goal, const std::string& figure, const std::string& peer, double ratio,
+                      bool met) {
+  std::printf("GOAL\t%s\t%s\t%s\t%.3f\t%s\n", goal.c_str(), figure.c_str(), peer.c_str(), ratio,
+              met ? "met" : "NOT MET");
+  std::fflush(stdout);
+}
+
+// A number as text with the given decimals and unit.
+inline std::string Figure(double value, int decimals, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
+  return text;
+}
+
+// The median and the 99th percentile of samples (sorted in place).
+struct TSpread {
+  double Median = 0;
+  double P90 = 0;
+  double P99 = 0;
+  double Max = 0;
+};
+inline TSpread SpreadOf(std::vector<double>& samples) {
+  TSpread s;
+  if (samples.empty()) return s;
+  std::sort(samples.begin(), samples.end());
+  const std::size_t n = samples.size();
+  s.Median = n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+  s.P90 = samples[std::min(n - 1, static_cast<std::size_t>(0.90 * static_cast<double>(n)))];
+  s.P99 = samples[std::min(n - 1, static_cast<std::size_t>(0.99 * static_cast<double>(n)))];
+  s.Max = samples.back();
+  return s;
 }
 
 // Millions of pixels a second, for a run that handles `pixels` an iteration.

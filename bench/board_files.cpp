@@ -1,6 +1,9 @@
-// Saving and reopening a whole board of 100 pages with 20 image parts each
-// (about 200 MB of image streams), against copying the saved file with plain
-// read and write (and fsync, as a save does) in the same run.
+// Saving and reopening whole boards of 1, 10 and 100 pages with 20 image
+// parts each (2 MB of image streams a page): the save against copying the
+// saved file with plain read and write and fsync, as a save makes it durable
+// (goal: within 3 times), the open and the read of every part's stream
+// against reading the file's bytes once (goal: within 2 times). Native
+// boards are the goals; JPEG boards are shown beside them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -21,7 +24,6 @@
 
 namespace {
 
-constexpr int kPages = 100;
 constexpr int kPartsPerPage = 20;
 constexpr int kSide = 160;
 constexpr int kImageBytes = kSide * kSide * 4;  // raw frames: 2000 of them make 200 MB
@@ -37,16 +39,16 @@ std::string Folder() {
 
 std::uint8_t Pattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
 
-std::unique_ptr<TObj> MakeBoard() {
+std::unique_ptr<TObj> MakeBoard(int pages) {
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   // No quality step: the pictures go into the file as they are, so the JPEG
   // board's time is that of its layout, not of re-encoding pictures.
   std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
   ContainerFormat::PutU32(settings, ContainerFormat::GetU32(settings) & ~0x10000u);
-  for (int page = 1; page < kPages; ++page) root->InsertPage(page, std::to_string(page), -1);
+  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
   std::vector<std::uint8_t> bytes(kImageBytes);
   for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = Pattern(i);
-  for (int page = 0; page < kPages; ++page)
+  for (int page = 0; page < pages; ++page)
     for (int n = 0; n < kPartsPerPage; ++n) {
       TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
       part->Width = part->Height = kSide;
@@ -59,9 +61,9 @@ std::unique_ptr<TObj> MakeBoard() {
   return root;
 }
 
-long long Expected() {
+long long Expected(int pages) {
   long long sum = 0;
-  for (int page = 0; page < kPages; ++page)
+  for (int page = 0; page < pages; ++page)
     for (int n = 0; n < kPartsPerPage; ++n)
       for (int done = 0; done < kImageBytes; done += kPiece)
         sum += (done == 0 ? static_cast<std::uint8_t>(page + n) : Pattern(done)) + Pattern(done + 1);
@@ -70,9 +72,9 @@ long long Expected() {
 
 // The board as the program opens it: the container, the whole tree, and
 // every image stream read through.
-long long OpenBoard(const std::string& path) {
+long long OpenBoard(const std::string& path, int pages) {
   std::unique_ptr<TObj> board = TObj::OpenBoard(path);
-  if (board->Kind == kKindBlank || board->Children.size() != kPages * kPartsPerPage) std::abort();
+  if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
   std::vector<std::uint8_t> piece(kPiece);
   long long sum = 0;
   for (TObj* part : board->Children) {
@@ -84,7 +86,7 @@ long long OpenBoard(const std::string& path) {
     }
   }
   // Each stream's first piece starts with its own mark, the others with the pattern.
-  if (sum != Expected()) std::abort();
+  if (sum != Expected(pages)) std::abort();
   return sum;
 }
 
@@ -102,55 +104,73 @@ double PlainCopy(const std::string& from, const std::string& to) {
   return SecondsSince(start);
 }
 
+// The file's bytes read once.
+double PlainRead(const std::string& from) {
+  std::vector<char> buffer(kPiece);
+  auto start = TBenchClock::now();
+  int in = open(from.c_str(), O_RDONLY);
+  long long sum = 0;
+  for (ssize_t n; (n = read(in, buffer.data(), buffer.size())) > 0;) sum += buffer[0];
+  close(in);
+  benchmark::DoNotOptimize(sum);
+  return SecondsSince(start);
+}
+
 template <typename Save>
-void SaveAndReopen(benchmark::State& state, const char* file, Save&& save) {
+void SaveAndReopen(const char* kind, const char* file, int pages, int repetitions, bool goals, Save&& save) {
   TFileM service;
   const std::string path = Folder() + "/" + file, copy = Folder() + "/copy.bin";
-  double saving = 0, opening = 0, copying = 0;
+  std::vector<double> saving, opening, copying, reading;
   // One untimed round first: the process's memory and the system's file
   // cache are then as warm for the first timed round as for the others.
   {
-    std::unique_ptr<TObj> board = MakeBoard();
+    std::unique_ptr<TObj> board = MakeBoard(pages);
     if (save(*board, path) != 0) std::abort();
   }
   PlainCopy(path, copy);
-  benchmark::DoNotOptimize(OpenBoard(path));
-  for (auto _ : state) {
+  benchmark::DoNotOptimize(OpenBoard(path, pages));
+  for (int round = 0; round < repetitions; ++round) {
     {
-      std::unique_ptr<TObj> board = MakeBoard();
+      std::unique_ptr<TObj> board = MakeBoard(pages);
       auto start = TBenchClock::now();
       if (save(*board, path) != 0) std::abort();
-      saving += SecondsSince(start);
+      saving.push_back(SecondsSince(start));
     }
-    copying += PlainCopy(path, copy);
+    copying.push_back(PlainCopy(path, copy));
+    reading.push_back(PlainRead(path));
     auto start = TBenchClock::now();
-    benchmark::DoNotOptimize(OpenBoard(path));
-    const double took = SecondsSince(start);
-    opening += took;
-    state.SetIterationTime(took);
+    benchmark::DoNotOptimize(OpenBoard(path, pages));
+    opening.push_back(SecondsSince(start));
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["copy_s"] = copying / n;
-  state.counters["save_s"] = saving / n;
-  state.counters["open_s"] = opening / n;
-  state.counters["save_to_copy"] = saving / copying;
-  state.counters["open_to_copy"] = opening / copying;
-  state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
   std::filesystem::remove(copy);
+  const double save_s = SpreadOf(saving).Median, copy_s = SpreadOf(copying).Median;
+  const double open_s = SpreadOf(opening).Median, read_s = SpreadOf(reading).Median;
+  std::printf("%s board of %d pages (%.1f MB): save %.4f s, copy+fsync %.4f s (%.2f x); open+read %.4f s, "
+              "read once %.4f s (%.2f x)\n",
+              kind, pages, megabytes, save_s, copy_s, save_s / copy_s, open_s, read_s, open_s / read_s);
+  if (!goals) return;
+  const std::string size = std::to_string(pages) + (pages == 1 ? " page" : " pages");
+  PrintGoal("4 board files: board save within 3 x a copy with fsync, " + size, Figure(save_s * 1000, 2, "ms"),
+            "copy+fsync " + Figure(copy_s * 1000, 2, "ms"), save_s / copy_s, save_s <= 3 * copy_s);
+  PrintGoal("4 board files: open and read every stream within 2 x reading the file once, " + size,
+            Figure(open_s * 1000, 2, "ms"), "read once " + Figure(read_s * 1000, 2, "ms"), open_s / read_s,
+            open_s <= 2 * read_s);
 }
-
-void BM_NativeBoard200MB(benchmark::State& state) {
-  SaveAndReopen(state, "board.tmr", [](TObj& board, const std::string& path) {
-    return board.SaveBoard(path, false, -1);
-  });
-}
-BENCHMARK(BM_NativeBoard200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The thumbnail is drawn and encoded once; the pictures are not re-encoded.
-void BM_JpegBoard200MB(benchmark::State& state) {
-  SaveAndReopen(state, "board.jpeg", [](TObj& board, const std::string& path) { return board.SaveAsJpeg(path); });
-}
-BENCHMARK(BM_JpegBoard200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main() {
+  int repetitions = 5;
+  if (const char* r = getenv("TARMOLA_BENCH_REPETITIONS")) repetitions = std::max(5, std::atoi(r));
+  for (int pages : {1, 10, 100}) {
+    SaveAndReopen("native", "board.tmr", pages, repetitions, true, [](TObj& board, const std::string& path) {
+      return board.SaveBoard(path, false, -1);
+    });
+    // The thumbnail is drawn and encoded once; the pictures are not re-encoded.
+    SaveAndReopen("JPEG", "board.jpeg", pages, repetitions, false,
+                  [](TObj& board, const std::string& path) { return board.SaveAsJpeg(path); });
+  }
+  return 0;
+}

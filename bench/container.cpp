@@ -1,5 +1,6 @@
-// Container throughput against plain read/write of the same bytes, and the
-// cost of an in-place save after a small change against a full save.
+// Container throughput against plain write, fsync and read of the same
+// bytes at 10 MB, 200 MB and 1 GB (goal: within 1.5 times), and the cost of
+// an in-place save after a small change against a full save.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,9 +19,9 @@
 
 namespace {
 
-constexpr int kStreams = 1000;
 constexpr int kStreamBytes = 200 * 1024;  // 1000 streams: 200 MB
 constexpr int kPiece = 64 * 1024;
+constexpr int kStreams = 1000;
 
 std::string Folder() {
   static std::string folder = [] {
@@ -48,26 +49,26 @@ long long WrittenBytes() {
   return 0;
 }
 
-double SaveSeconds = 0;
-
-void WriteBoard(const std::string& path) {
+// Streams of 200 KB written into a new container, which is saved to path.
+// Answers the seconds of the save alone.
+double WriteBoard(const std::string& path, int streams = kStreams) {
   const std::vector<std::uint8_t> piece = Content();
   TPFile file("");
-  for (int i = 0; i < kStreams; ++i) {
+  for (int i = 0; i < streams; ++i) {
     TVFile stream(&file, StreamName(i));
     for (int done = 0; done < kStreamBytes; done += kPiece)
       stream.Write(piece.data(), std::min(kPiece, kStreamBytes - done));
   }
   auto start = TBenchClock::now();
   if (file.SaveNative(path, false) != 0) std::abort();
-  SaveSeconds += SecondsSince(start);
+  return SecondsSince(start);
 }
 
-long long ReadBoard(const std::string& path) {
+long long ReadBoard(const std::string& path, int streams) {
   std::vector<std::uint8_t> piece(kPiece);
   TPFile file(path);
   long long sum = 0;
-  for (int i = 0; i < kStreams; ++i) {
+  for (int i = 0; i < streams; ++i) {
     TVFile stream(&file, StreamName(i));
     for (int done = 0; done < kStreamBytes; done += kPiece) {
       stream.Read(piece.data(), std::min(kPiece, kStreamBytes - done));
@@ -79,12 +80,12 @@ long long ReadBoard(const std::string& path) {
 
 // The same bytes written to one file with write (and fsync, as a save does)
 // and read back with read.
-double PlainWriteRead(const std::string& path) {
+double PlainWriteRead(const std::string& path, int streams) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);
   auto start = TBenchClock::now();
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-  for (int i = 0; i < kStreams; ++i)
+  for (int i = 0; i < streams; ++i)
     for (int done = 0; done < kStreamBytes; done += kPiece)
       if (write(fd, piece.data(), std::min(kPiece, kStreamBytes - done)) < 0) std::abort();
   fsync(fd);
@@ -97,30 +98,32 @@ double PlainWriteRead(const std::string& path) {
   return SecondsSince(start);
 }
 
-void BM_ContainerWriteRead200MB(benchmark::State& state) {
+// Write, save and read of megabytes of streams against the plain peer,
+// alternating, repetitions times: the medians, the spread and the goal row.
+void MeasureWriteRead(int megabytes, int repetitions) {
   TFileM service;
+  const int streams = megabytes * 1024 * 1024 / kStreamBytes;
   const std::string board = Folder() + "/board.brd", plain = Folder() + "/plain.bin";
-  double ours = 0, reference = 0, writing = 0;
-  SaveSeconds = 0;
-  for (auto _ : state) {
+  std::vector<double> ours, peer, saves;
+  for (int round = 0; round < repetitions; ++round) {
     auto start = TBenchClock::now();
-    WriteBoard(board);
-    writing += SecondsSince(start);
-    benchmark::DoNotOptimize(ReadBoard(board));
-    double took = SecondsSince(start);
-    state.SetIterationTime(took);
-    ours += took;
-    reference += PlainWriteRead(plain);
+    saves.push_back(WriteBoard(board, streams));
+    benchmark::DoNotOptimize(ReadBoard(board, streams));
+    ours.push_back(SecondsSince(start));
+    peer.push_back(PlainWriteRead(plain, streams));
   }
-  state.counters["plain_s"] = reference / state.iterations();
-  state.counters["write_and_save_s"] = writing / state.iterations();
-  state.counters["of_which_save_s"] = SaveSeconds / state.iterations();
-  state.counters["ratio_to_plain"] = ours / reference;
-  state.SetBytesProcessed(state.iterations() * 2LL * kStreams * kStreamBytes);
   std::filesystem::remove(board);
   std::filesystem::remove(plain);
+  const TSpread o = SpreadOf(ours), p = SpreadOf(peer), s = SpreadOf(saves);
+  std::printf("container write+save+read of %d MB (%d streams): median %.3f s (%.3f..%.3f, save %.3f s); "
+              "plain write+fsync+read %.3f s (%.3f..%.3f); ratio %.2f\n",
+              megabytes, streams, o.Median, ours.front(), o.Max, s.Median, p.Median, peer.front(), p.Max,
+              o.Median / p.Median);
+  PrintGoal("4 board files: container write+save+read within 1.5 x write+fsync+read, " + std::to_string(megabytes) +
+                " MB",
+            Figure(o.Median, 3, "s"), "write+fsync+read " + Figure(p.Median, 3, "s"), o.Median / p.Median,
+            o.Median <= 1.5 * p.Median);
 }
-BENCHMARK(BM_ContainerWriteRead200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One 100 KB stream of a 200 MB board changed, then saved in place; the
 // counters give the bytes written and the time against a full save of the
@@ -209,3 +212,15 @@ void BM_JpegBoardInPlaceAgainstRename(benchmark::State& state) {
 BENCHMARK(BM_JpegBoardInPlaceAgainstRename)->Arg(20)->Arg(200)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+  int repetitions = 5;
+  if (const char* r = getenv("TARMOLA_BENCH_REPETITIONS")) repetitions = std::max(5, std::atoi(r));
+  for (int megabytes : {10, 200, 1024}) MeasureWriteRead(megabytes, repetitions);
+  return 0;
+}

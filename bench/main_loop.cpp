@@ -1,14 +1,40 @@
 // The main loop on a full-HD board of 50 image parts that the main window
 // shows: one idle tick when nothing changed, and the repaint of one moved
 // 200 x 200 part against repainting the whole board.
+//
+// Then the cost the teacher's computer pays for an idle board: the program
+// itself run as a process on an X server of its own (Xvfb; the offscreen
+// platform when there is none), showing a full-HD board of 0 and of 50
+// parts while nothing happens, its CPU time (every thread) per second of
+// wall time. Peer: a bare Qt program that shows a window of the same size
+// and wakes every 10 ms as the run loop does.
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "BenchBoard.h"
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
@@ -19,6 +45,9 @@
 #include "parts/ImageObjData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "support/XvfbServer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -116,9 +145,119 @@ void BM_RepaintWholeBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- The idle program ----
+
+// Nanoseconds of CPU the process's threads have used; negative when it is gone.
+double CpuNanoseconds(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return -1;
+  double total = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) total += onCpu;
+  }
+  closedir(dir);
+  return total;
+}
+
+// Runs argv with the environment given added, lets it start, then measures
+// its CPU per second over five spans that make `seconds`: the median in
+// milliseconds a second, or negative when it did not stay up.
+double IdleCost(std::vector<std::string> argv, const std::vector<std::string>& env, double seconds) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  for (const std::string& e : env) environment.push_back(e);
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  // The start-up reads the board and paints it; what follows is idle. Five
+  // spans, their median.
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  std::vector<double> spans;
+  for (int span = 0; span < 5; ++span) {
+    const double before = CpuNanoseconds(pid);
+    const auto start = TBenchClock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 5));
+    const double after = CpuNanoseconds(pid);
+    if (before < 0 || after < 0) break;
+    spans.push_back((after - before) / 1e6 / SecondsSince(start));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (spans.size() < 5) return -1;
+  return SpreadOf(spans).Median;
+}
+
+// The peer: a window of the board's size and a 10 ms timer that does nothing.
+int BareWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QWidget window;
+  window.setAttribute(Qt::WA_OpaquePaintEvent);
+  window.resize(kWidth, kHeight);
+  window.show();
+  QTimer tick;
+  tick.setInterval(10);
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [] {});
+  tick.start();
+  return app.exec();
+}
+
+void MeasureIdleProgram(const char* self) {
+  double seconds = 10;
+  if (const char* s = getenv("TARMOLA_BENCH_IDLE_SECONDS")) seconds = std::max(1.0, std::atof(s));
+  const std::string folder = bench_board::TempFolder();
+  std::string empty, full;
+  {
+    TFileM files;
+    empty = bench_board::SavedMixedBoard("idle0.tmr", kWidth, kHeight, 0, 0);
+    full = bench_board::SavedMixedBoard("idle50.tmr", kWidth, kHeight, kParts, 10);
+  }
+  TXvfbServer server(kWidth, kHeight);
+  std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+                               "XDG_RUNTIME_DIR=" + folder};
+  if (server.Running()) {
+    env.push_back("DISPLAY=" + server.Display());
+    env.push_back("QT_QPA_PLATFORM=xcb");
+  } else {
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+  }
+  const double peer = IdleCost({self, "--bare-window"}, env, seconds);
+  std::printf("\nThe idle program on %s, CPU of every thread per second of wall time over %.0f s:\n",
+              server.Running() ? "Xvfb" : "the offscreen platform", seconds);
+  std::printf("  bare Qt window with a 10 ms timer: %.2f ms/s\n", peer);
+  for (const auto& [parts, board] : {std::pair{0, empty}, std::pair{kParts, full}}) {
+    const double ours = board.empty() ? -1 : IdleCost({TARMOLA_PROGRAM, board}, env, seconds);
+    std::printf("  board of %2d parts: %.2f ms/s (%.2f %% of a core), %.2f times the bare window\n", parts, ours,
+                ours / 10, ours / peer);
+    PrintGoal("2 idle, " + std::to_string(parts) + " parts (< 1 % of a core)", Figure(ours / 10, 2, "% core"),
+              "bare Qt window " + Figure(peer / 10, 2, "% core"), ours / peer, ours >= 0 && ours < 10);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -132,5 +271,6 @@ int main(int argc, char** argv) {
     std::printf("Moved 200 x 200 part: %.3f ms, %.3f of a whole-board repaint (%.3f ms)\n", *moved, *moved / *whole,
                 *whole);
   benchmark::Shutdown();
+  MeasureIdleProgram(std::filesystem::read_symlink("/proc/self/exe").c_str());
   return 0;
 }

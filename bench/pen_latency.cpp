@@ -1,156 +1,259 @@
-// Pen latency without the display: one pointer move of a pen stroke, from the
-// call to the finished window picture of the changed area (the drawing plane
-// updated, the board painted there with every overlay, as the window's paint
-// pass asks for it), with high-resolution drawing on, at 1920 x 1080 and
-// 3840 x 2160; against painting the whole board. The drawing-only figure
-// (the plane composed over a copy of the rendered board) is kept beside it.
+// Pen latency as the teacher feels it: from the Qt input event (a mouse move
+// with the button down, a pen move) handed to the program's own main window
+// class, to the end of the window's paint that covers the new end of the
+// stroke, with the run loop's timers running as in the program, on a board of
+// 50 parts, at 1920 x 1080 and 3840 x 2160. Five strokes of 80 moves each;
+// each move comes after a random pause, so that moves fall at every phase of
+// the run loop's 10 ms tick. The median and the 99th percentile of all moves
+// are reported.
+//
+// Peer, in the same run and timed the same way: a bare Qt widget that draws
+// the same segment into its own picture and repaints the changed rectangle at
+// once, the least a Qt program does to show a stroke.
 
-#include <benchmark/benchmark.h>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
-#include "core/Img.h"
-#include "journal/CommToBLink.h"
-#include "model/Obj.h"
+#include "board/ToolButtonCode.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 
 namespace {
 
-struct TPenBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TCommToBLinkF hub;
-  TTmExeDM dm;
-  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  TImg rendered;
-  TImg shown;
-  int width;
-  int height;
-  int step = 0;
+using bench_window::TPaintLog;
 
-  TPenBoard(int w, int h) : rendered(w, h), shown(w, h), width(w), height(h) {
-    root->Width = w, root->Height = h;
-    dm.AttachBoard(root.get());
-    dm.HighResolutionDrawing = 1;
-    dm.ResizeBoard(nullptr, {0, 0, w, h}, w, h);
-    main.ClientW = w, main.ClientH = h;
-    main.BoardOriginX = -w / 2, main.BoardOriginY = -h / 2;
-    main.EditorMode = true;
-    for (std::int64_t i = 0; i < std::int64_t{w} * h; ++i)
-      rendered.Pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) & 0x3F3F3F);
-    std::memcpy(shown.Pixels, rendered.Pixels, sizeof(std::uint32_t) * static_cast<std::size_t>(w) * h);
-    std::memcpy(dm.FrontImage->Pixels, rendered.Pixels, sizeof(std::uint32_t) * static_cast<std::size_t>(w) * h);
-    dm.CurrentTool = ToolButtonCode::Pen0;
-    dm.PenKind[1] = 1;
-    dm.PenSize[1] = 3;  // 3 board pixels, 6 plane pixels
-    dm.PenColor[1] = 0x2040C0;
-    dm.PenOptions[1] = 0;
-    dm.PointerDown(Point().first, Point().second, 1, nullptr);
-    dm.PaintDirtyRect();
+constexpr int kStrokes = 5;
+constexpr int kMoves = 80;
+constexpr int kParts = 50;
+
+// A figure-eight over the middle of the board, about 8 pixels a move at
+// 1920 x 1080.
+QPointF StrokePoint(int step, int width, int height) {
+  const double t = step * 0.006;
+  return {width / 2.0 + width * 0.35 * std::sin(t), height / 2.0 + height * 0.35 * std::sin(2 * t)};
+}
+
+// The bare widget: a picture, a segment drawn into it per move and the
+// changed rectangle repainted at once.
+class TBareView : public QWidget {
+ public:
+  TBareView(int width, int height, TPaintLog& log) : Picture(width, height, QImage::Format_RGB32), Log(log) {
+    Picture.fill(Qt::white);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(width, height);
   }
 
-  // A figure-eight across the board, 6 to 10 pixels a move.
-  std::pair<double, double> Point() const {
-    const double t = step * 0.004;
-    return {width / 2.0 + width * 0.4 * std::sin(t), height / 2.0 + height * 0.4 * std::sin(2 * t)};
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { Last = event->position().toPoint(); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    {
+      QPainter painter(&Picture);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(QColor(0x20, 0x40, 0xC0), 6, Qt::SolidLine, Qt::RoundCap));
+      painter.drawLine(Last, at);
+    }
+    const QRect changed = QRect(Last, at).normalized().adjusted(-4, -4, 4, 4);
+    Last = at;
+    repaint(changed);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      for (const QRect& r : event->region()) painter.drawImage(r, Picture, r);
+    }
+    Log.Add(event->region());
   }
 
-  void Move() {
-    ++step;
-    const auto [x, y] = Point();
-    dm.PointerMove(x, y, 1, nullptr);
-    // A real stroke keeps only one stroke's points.
-    if (dm.StrokePoints.size() > 100000) dm.StrokePoints.clear();
-  }
-
-  // The drawing alone: the rendered board with the plane composed over it.
-  void ComposeDirtyArea() {
-    if (!dm.DirtyRectValid) return;
-    const TRect r = dm.DirtyRect;
-    dm.DirtyRectValid = 0;
-    TImg area(TRect{r.left - width / 2, r.top - height / 2, r.right - width / 2, r.bottom - height / 2});
-    for (std::int32_t y = r.top; y < r.bottom; ++y)
-      std::memcpy(area.Pixels + static_cast<std::int64_t>(y - r.top) * area.Width,
-                  rendered.Pixels + static_cast<std::int64_t>(y) * width + r.left,
-                  sizeof(std::uint32_t) * static_cast<std::size_t>(r.Width()));
-    dm.ComposeDrawDataIntoRegion(area);
-    for (std::int32_t y = r.top; y < r.bottom; ++y)
-      std::memcpy(shown.Pixels + static_cast<std::int64_t>(y) * width + r.left,
-                  area.Pixels + static_cast<std::int64_t>(y - r.top) * area.Width,
-                  sizeof(std::uint32_t) * static_cast<std::size_t>(r.Width()));
-  }
+ private:
+  QImage Picture;
+  QPoint Last;
+  TPaintLog& Log;
 };
 
-TPenBoard& Board(int width, int height) {
-  static TPenBoard hd(1920, 1080), uhd(3840, 2160);
-  return width == 1920 && height == 1080 ? hd : uhd;
-}
+struct TResult {
+  TSpread Mouse;
+  TSpread Pen;
+  int Lost = 0;
+};
 
-// The window's path: the move, then the paint of the pending area with the
-// overlays.
-void BM_PenSegment(benchmark::State& state) {
-  TPenBoard& board = Board(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  std::int64_t painted = 0;
-  for (auto _ : state) {
-    board.Move();
-    std::unique_ptr<TImg> picture = board.dm.PaintDirtyRect();
-    if (picture) painted += std::int64_t{picture->Width} * picture->Height;
-    benchmark::DoNotOptimize(picture);
+template <typename Send>
+void TimeStroke(TPaintLog& log, int width, int height, int first, std::mt19937& random, int& lost,
+                std::vector<double>& samples, Send send) {
+  std::uniform_real_distribution<double> pause(0, 12);
+  send(QEvent::MouseButtonPress, StrokePoint(first, width, height));
+  bench_window::RunEvents(30);
+  for (int step = first + 1; step <= first + kMoves; ++step) {
+    bench_window::RunEvents(pause(random));
+    const QPointF at = StrokePoint(step, width, height);
+    log.Clear();
+    const auto start = TBenchClock::now();
+    send(QEvent::MouseMove, at);
+    const double ms = bench_window::MillisecondsToPaint(log, start, at.toPoint());
+    if (ms < 0)
+      ++lost;
+    else
+      samples.push_back(ms);
   }
-  state.counters["px/move"] = static_cast<double>(painted) / static_cast<double>(state.iterations());
+  send(QEvent::MouseButtonRelease, StrokePoint(first + kMoves, width, height));
+  bench_window::RunEvents(50);
+  // A stroke around a part selects it; the next stroke starts as the first.
+  if (SimMainF) SimMainF->SelectPart(nullptr);
+  bench_window::RunEvents(20);
 }
-BENCHMARK(BM_PenSegment)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_PenSegmentDrawingOnly(benchmark::State& state) {
-  TPenBoard& board = Board(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    board.Move();
-    board.ComposeDirtyArea();
+// Whether a press at the step's point lands on the board itself, where the
+// pen draws (on a part it would take the part). The bare widget has no parts.
+using TFreeAt = bool (*)(QPointF);
+bool Anywhere(QPointF) { return true; }
+bool OffTheParts(QPointF at) {
+  if (!MainForRunF) return true;
+  THitZone zone = THitZone::None;
+  TMainForRunF& form = *MainForRunF;
+  const double x = at.x() + form.BoardOriginX, y = at.y() + form.BoardOriginY;
+  // A pen's press takes a part whose box holds the point, as well.
+  const TObj* boxed = form.HitTestVisibleParts(x, y, false);
+  return !form.HitTestParts(x, y, zone) && (!boxed || boxed == form.ShownBoard);
+}
+
+// kStrokes strokes of kMoves moves, each pressed where the pen draws;
+// `send(type, point)` hands one event to the window. The milliseconds of
+// each move to its paint.
+template <typename Send>
+std::vector<double> TimeStrokes(TPaintLog& log, int width, int height, std::mt19937& random, int& lost, TFreeAt free,
+                                Send send) {
+  std::vector<double> samples;
+  int first = 0;
+  for (int stroke = 0; stroke < kStrokes; ++stroke) {
+    while (!free(StrokePoint(first, width, height))) ++first;
+    TimeStroke(log, width, height, first, random, lost, samples, send);
+    first += kMoves;
   }
-  benchmark::DoNotOptimize(board.shown.Pixels[0]);
+  return samples;
 }
-BENCHMARK(BM_PenSegmentDrawingOnly)
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
 
-// The whole board painted with its overlays, after a long stroke.
-void BM_FullRepaint(benchmark::State& state) {
-  TPenBoard& board = Board(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (int i = 0; i < 2000; ++i) board.Move();
-  board.dm.DirtyRectValid = 0;
-  const TRect all = board.dm.FrontImage->Bounds;
-  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all, false));
+void SendMouse(QWidget& window, QEvent::Type type, QPointF at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&window, &event);
 }
-BENCHMARK(BM_FullRepaint)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void SendPen(QWidget& window, const QPointingDevice& pen, QEvent::Type mouseType, QPointF at) {
+  const QEvent::Type type = mouseType == QEvent::MouseButtonPress   ? QEvent::TabletPress
+                            : mouseType == QEvent::MouseButtonRelease ? QEvent::TabletRelease
+                                                                      : QEvent::TabletMove;
+  const Qt::MouseButton button = type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::TabletRelease ? Qt::NoButton : Qt::LeftButton;
+  QTabletEvent event(type, &pen, at, window.mapToGlobal(at), 0.6, 0, 0, 0, 0, 0, Qt::NoModifier, button, buttons);
+  QApplication::sendEvent(&window, &event);
+}
+
+// The stroke drew: ink in the drawing layer.
+bool Inked() {
+  const TTmExeDM& dm = *TmExeDM;
+  if (!dm.DrawBuffer) return false;
+  for (std::int64_t i = 0; i < std::int64_t{dm.DrawWidth} * dm.DrawHeight; ++i)
+    if (dm.DrawBuffer[i] >= 64) return true;
+  return false;
+}
+
+TResult Program(const std::string& board, int width, int height, const QPointingDevice& pen) {
+  TResult result;
+  bench_window::TProgramWindow program(board, width, height);
+  if (!program.Started()) {
+    std::fprintf(stderr, "the board did not start\n");
+    return result;
+  }
+  std::mt19937 random(11);
+  TTmExeDM& dm = *TmExeDM;
+  dm.CurrentTool = dm.LastPenSlot = ToolButtonCode::Pen0;
+  QWidget& window = program.Window();
+  std::vector<double> mouse = TimeStrokes(program.Paints, width, height, random, result.Lost, OffTheParts,
+                                         [&](QEvent::Type type, QPointF at) { SendMouse(window, type, at); });
+  if (!Inked()) std::fprintf(stderr, "the mouse stroke left no ink\n");
+  dm.ClearPageDrawingIfAny();
+  bench_window::RunEvents(50);
+  program.Form().EnsureStylusModule();
+  std::vector<double> pens = TimeStrokes(program.Paints, width, height, random, result.Lost, OffTheParts,
+                                        [&](QEvent::Type type, QPointF at) { SendPen(window, pen, type, at); });
+  if (!Inked()) std::fprintf(stderr, "the pen stroke left no ink\n");
+  result.Mouse = SpreadOf(mouse);
+  result.Pen = SpreadOf(pens);
+  return result;
+}
+
+TSpread Bare(int width, int height) {
+  TPaintLog log;
+  TBareView view(width, height, log);
+  view.show();
+  bench_window::RunEvents(100);
+  std::mt19937 random(11);
+  int lost = 0;
+  std::vector<double> samples = TimeStrokes(log, width, height, random, lost, Anywhere,
+                                           [&](QEvent::Type type, QPointF at) { SendMouse(view, type, at); });
+  return SpreadOf(samples);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TTimesReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nOne pen segment to the painted window area (aim: under 1 ms at 1920 x 1080, 3 ms at 3840 x 2160)\n");
-  for (const char* size : {"1920/1080", "3840/2160"}) {
-    const auto segment = reporter.Time(std::string("BM_PenSegment/") + size + "/real_time");
-    const auto full = reporter.Time(std::string("BM_FullRepaint/") + size + "/real_time");
-    if (segment && full)
-      std::printf("  %-10s %.4f ms a segment, full repaint %.3f ms: %.4f of it (%.0f times faster)\n", size,
-                  *segment / 1000, *full / 1000, *segment / *full, *full / *segment);
+  bench_window::PrepareProcess();
+  QApplication app(argc, argv);
+  std::string board;
+  {
+    TFileM files;
+    board = bench_board::SavedMixedBoard("pen.tmr", 1920, 1080, kParts, 10);
   }
-  benchmark::Shutdown();
+  if (board.empty()) {
+    std::fprintf(stderr, "the board could not be saved\n");
+    return 1;
+  }
+  QPointingDevice pen("pen", 4100, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3, QString(),
+                      QPointingDeviceUniqueId::fromNumericId(4100));
+  std::printf("Pen to window pixels: the program's main window, %d parts, %d strokes of %d moves (milliseconds)\n",
+              kParts, kStrokes, kMoves);
+  std::printf("  %-10s %-6s %9s %9s %9s %9s %12s %12s %9s\n", "size", "input", "median", "p90", "p99", "max",
+              "peer median", "peer p99", "ratio");
+  struct TSize {
+    int Width, Height;
+    double Aim;
+  };
+  for (const TSize size : {TSize{1920, 1080, 1.0}, TSize{3840, 2160, 3.0}}) {
+    const TSpread peer = Bare(size.Width, size.Height);
+    const TResult ours = Program(board, size.Width, size.Height, pen);
+    const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+    for (const auto& [input, spread] : {std::pair{"mouse", ours.Mouse}, std::pair{"pen", ours.Pen}}) {
+      std::printf("  %-10s %-6s %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %9.2f\n", name.c_str(), input, spread.Median,
+                  spread.P90, spread.P99, spread.Max, peer.Median, peer.P99, spread.Median / peer.Median);
+      const std::string what = "1 pen to pixels, " + std::string(input) + " " + name;
+      PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")", Figure(spread.Median, 3, "ms"),
+                "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median,
+                spread.Median > 0 && spread.Median < size.Aim);
+      // The peer's own tail over its median shows how much of ours is the
+      // machine's (a loaded machine's scheduling) rather than the program's.
+      PrintGoal(what + ", p99 (< 2 x our median: " + Figure(spread.P99 / spread.Median, 1, "x") + ")",
+                Figure(spread.P99, 3, "ms"),
+                "bare Qt widget " + Figure(peer.P99, 3, "ms") + ", " + Figure(peer.P99 / peer.Median, 1, "x") +
+                    " its median",
+                spread.P99 / peer.P99,
+                spread.P99 > 0 && spread.P99 < 2 * spread.Median);
+    }
+    if (ours.Lost) std::printf("  %d moves were never painted\n", ours.Lost);
+  }
   return 0;
 }

@@ -28,6 +28,13 @@ inline std::vector<std::uint8_t> WholeStream(TVFile& stream) {
   return bytes;
 }
 
+// The stream of that name in the board holds the bytes, and only them.
+inline void PutStream(TPFile& board, const std::string& name, const std::uint8_t* data, std::size_t size) {
+  TVFile stream(&board, name);
+  stream.Clear();
+  if (size > 0) stream.Write(data, static_cast<std::int32_t>(size));
+}
+
 // Reads every stream whole and changes one byte in its middle.
 inline void ReadAndChangeEveryStream(TPFile& board) {
   std::vector<std::string> names;

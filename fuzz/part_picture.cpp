@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardFuzzing.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -18,12 +19,6 @@
 #include "storage/VFile.h"
 
 namespace {
-
-void Put(TPFile& file, const std::string& name, const std::uint8_t* data, std::size_t size) {
-  TVFile stream(&file, name);
-  stream.Clear();
-  if (size > 0) stream.Write(data, static_cast<std::int32_t>(size));
-}
 
 void Paint(TObj& part, double angle) {
   TImg target(32, 32);
@@ -51,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exe->Width = 7, exe->Height = 13;
   TPFile& file = *root.GetPFile();
   const std::vector<std::uint8_t> red(13 * 7 * 4, 0xFF);
-  Put(file, "r/img!0", red.data(), red.size());
-  Put(file, "r/img!1", data, size);
-  Put(file, "r/img!2", nullptr, 0);
-  Put(file, "r/exe!0", data, size);
+  PutStream(file, "r/img!0", red.data(), red.size());
+  PutStream(file, "r/img!1", data, size);
+  PutStream(file, "r/img!2", nullptr, 0);
+  PutStream(file, "r/exe!0", data, size);
 
   TImageObjData& frames = *image->GetTypeData<TImageObjData>();
   TExeObjData& picture = *exe->GetTypeData<TExeObjData>();

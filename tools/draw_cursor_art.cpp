@@ -10,7 +10,8 @@
 // dark and light boards alike. Icons keep the colours their painters look
 // for: white around the picture (the keyed copies make it transparent), the
 // pen icons' ink at column 12, row 20 and the paint icons' paint at column 8,
-// row 15 (both recoloured by their parts), the MIDI icons' body 0xC6C6C6.
+// row 15 (both recoloured by their parts), the sound icons' cabinet and the
+// MIDI icons' body 0xC6C6C6 (tinted while their part animates).
 #include <png.h>
 
 #include <cmath>
@@ -376,7 +377,7 @@ Cursor DrawCursor(int id) {
 constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kGrey = 0xFF808080, kLight = 0xFFE8E8E8;
 constexpr uint32_t kInkKey = 0xFFFF0000;    // pens: recoloured with the pen colour
 constexpr uint32_t kPaintKey = 0xFF00FF00;  // paints: recoloured with the paint colour
-constexpr uint32_t kMidiBody = 0xFFC6C6C6;  // MIDI: tinted while the part animates
+constexpr uint32_t kTintBody = 0xFFC6C6C6;  // sound and MIDI: tinted while the part animates
 
 struct Icon {
   uint32_t c[S][S];
@@ -451,6 +452,7 @@ Icon PaintIcon(int blend) {
 }
 
 void Speaker(Icon& k) {
+  k.Framed(Box(1, 2, 30, 29), kTintBody);
   k.Framed(Poly({{4, 12}, {10, 12}, {17, 5}, {17, 27}, {10, 20}, {4, 20}}), 0xFF404040);
 }
 
@@ -461,7 +463,7 @@ void Waves(Icon& k, uint32_t colour) {
 }
 
 void Keyboard(Icon& k) {
-  k.Framed(Box(2, 15, 29, 29), kMidiBody);
+  k.Framed(Box(2, 15, 29, 29), kTintBody);
   for (int x = 3; x < 29; x += 4) k.Fill(Box(x, 19, x + 2, 28), kWhite);
   for (int x = 5; x < 27; x += 4)
     if (x != 13) k.Fill(Box(x, 19, x + 1, 24), kBlack);

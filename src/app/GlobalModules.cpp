@@ -7,6 +7,7 @@
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
+#include "media/MediaModules.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/ExecDM.h"
@@ -31,6 +32,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TFileM");
   Prog = std::make_unique<TProgF>();
   CreationOrder.push_back("TProgF");
+  Media = std::make_unique<TMediaModules>();
+  CreationOrder.push_back("TWaveM");
   Print = std::make_unique<TPrintF>();
   CreationOrder.push_back("TPrintF");
   Exec = std::make_unique<TExecDM>();
@@ -63,6 +66,7 @@ TGlobalModules::~TGlobalModules() {
   TmExe.reset();
   Exec.reset();
   Print.reset();
+  Media.reset();
   Prog.reset();
   FileMod.reset();
   SimMain.reset();

@@ -9,6 +9,7 @@ class TMainForRunEngineHost;
 class TSimMainF;
 class TFileM;
 class TProgF;
+class TMediaModules;
 class TPrintF;
 class TExecDM;
 class TTmExeDM;
@@ -41,6 +42,7 @@ class TGlobalModules {
   std::unique_ptr<TSimMainF> SimMain;
   std::unique_ptr<TFileM> FileMod;
   std::unique_ptr<TProgF> Prog;
+  std::unique_ptr<TMediaModules> Media;
   std::unique_ptr<TPrintF> Print;
   std::unique_ptr<TExecDM> Exec;
   std::unique_ptr<TTmExeDM> TmExe;

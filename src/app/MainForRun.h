@@ -310,6 +310,12 @@ class TMainForRunF {
   // Puts a painted area of the board (the image's bounds, client pixels)
   // into the window's picture and has the window show it there.
   void PaintBoardImage(const TImg& image, const TRect& rect);
+  // After the handler of an input event: what it changed (a pen's segment,
+  // a hover, a dragged part) is shown at once by the repaint pass the next
+  // tick would run, rather than up to a tick later; the tick then finds
+  // nothing left. Queued commands keep their turn at the tick, and nothing
+  // happens while the pass could not run there either.
+  void PresentInput();
   // Shows the cursor the engine chose (its WindowCursor) over the window.
   void ShowEngineCursor();
 
@@ -434,6 +440,8 @@ class TMainForRunF {
   // The hint's timer: a hint shows once the pointer rests over it, and goes
   // after a while.
   void HintTick();
+  // Whether HintTick has anything to do: a hint shown, or one waiting to show.
+  bool HintPending() const { return HintShown || (!Hint.empty() && ShowHints); }
   // The shown hint goes, and the next shows only after the pointer rests.
   void CancelHint();
   // The text as an alpha mask of width x height (colour 0): glyphs drawn at

@@ -15,6 +15,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
+#include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
@@ -326,6 +327,7 @@ void TMainForRunF::EndBoardSession() {
     ShownBoard = nullptr;
     BoardRoot.reset();
   }
+  if (MidiM2) MidiM2->CloseStream();
   CloseAction = 2;
   Closing = true;
   if (View) View->CloseWindow();

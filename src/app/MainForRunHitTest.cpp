@@ -11,12 +11,26 @@
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
+#include "core/NumberText.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "parts/ToolObjData.h"
 #include "parts/table/TableObjData.h"
 #include "script/run/SimMain.h"
 
 namespace {
+
+// Where a tool part is held, as the zone a drag of it acts on.
+THitZone ToolHitZone(TToolHit hit) {
+  switch (hit) {
+    case TToolHit::Move: return THitZone::Body;
+    case TToolHit::Turn: return THitZone::Right;
+    case TToolHit::Scale: return THitZone::Top;
+    case TToolHit::TurnAndScale: return THitZone::Left;
+    case TToolHit::None: break;
+  }
+  return THitZone::None;
+}
 
 constexpr std::int32_t kScoreOpaque = 0;
 constexpr std::int32_t kScoreBoxOnly = 1000000;
@@ -199,6 +213,16 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
         continue;
       }
       if (!part->HitTest(ShownBoard, px, py, part->Kind == kKindTable ? 1 : 0, item.Transform)) continue;
+      // A tool part's own picture says where it is held: to move, turn or
+      // scale it.
+      if (part->Kind == kKindTool)
+        if (TToolObjData* tool = part->GetTypeData<TToolObjData>()) {
+          const TToolHit hit = tool->HitCode(std::trunc(px), std::trunc(py));
+          if (hit != TToolHit::None) {
+            zone = ToolHitZone(hit);
+            return part;
+          }
+        }
       TObj* candidate = part;
       std::int32_t value = kScoreBoxOnly;
       const bool scissors = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors;
@@ -221,8 +245,14 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
     if (!result || !resultItem) return nullptr;
 
     if (result->Kind == kKindTable && !selected) {
-      if (const TTableObjData* table = result->GetTypeData<TTableObjData>(); table && table->IsInputEnabled())
-        return nullptr;
+      if (TTableObjData* table = result->GetTypeData<TTableObjData>()) {
+        // On a table that takes input only its input items catch the pointer.
+        if (table->HitTestInputItem(ClampToInt32(resultX), ClampToInt32(resultY), result == ShownBoard)) {
+          zone = THitZone::TableCell;
+          return result;
+        }
+        if (table->IsInputEnabled()) return nullptr;
+      }
     }
     zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
     if (SimMainF && SimMainF->RunStarted && result != selected) zone = THitZone::Body;

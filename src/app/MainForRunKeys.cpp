@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
+#include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "script/run/SimMain.h"
@@ -55,8 +56,11 @@ void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
   if (Selection() || !(shift & kCtrlKey)) return;
   if (!IsArrow(key)) return;
   const int step = (shift & kShiftKey) ? 1 : 10;
-  if (Volume != -1 && (key == kVkUp || key == kVkDown))
+  if (Volume != -1 && (key == kVkUp || key == kVkDown)) {
     Volume = std::clamp(Volume + (key == kVkUp ? step : -step), 0, 100);
+    // Sounds take the main volume in the mixer; MIDI is set anew.
+    if (MidiM2) MidiM2->SetVolume(MidiM2->RequestedLeft, MidiM2->RequestedRight);
+  }
   if (Speed != -1 && (key == kVkRight || key == kVkLeft)) {
     if (key == kVkRight)
       Speed += Speed < 10 ? 1 : step;
@@ -111,7 +115,10 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
     return;
   }
   if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
+  // Ctrl+Enter opens the editor of the selected part.
   const bool ctrlEnter = key == kVkReturn && (shift & kCtrlKey);
+  if (ctrlEnter && source == kSourceWindow && !ListBoardMode)
+    PostCommand(nullptr, Selection(), TCommandCode::ShowPartEditor);
   if (target && key != 0 && !ctrlEnter && SimMainF) SimMainF->KeyDown(target, key, shift);
 }
 

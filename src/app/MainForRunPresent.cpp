@@ -9,6 +9,7 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/CursorIds.h"
+#include "model/PartTreeHosts.h"
 
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (ClientW < 1 || ClientH < 1 || !image.HasPixels()) return;
@@ -27,6 +28,11 @@ void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
                 image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
                 static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
   if (View) View->UpdateRect(area);
+}
+
+void TMainForRunF::PresentInput() {
+  if (!WorkPending || !RunLive || !CommandQueue.empty()) return;
+  ProcessPending();
 }
 
 void TMainForRunF::ShowEngineCursor() {

@@ -30,6 +30,8 @@ bool TMainFormBoardHost::TransparentBoard() const { return MainForRunF && MainFo
 
 std::uint32_t TMainFormBoardHost::CatchPixel() const { return MainForRunF ? MainForRunF->CatchPixel : 0; }
 
+int TMainFormBoardHost::MainVolume() const { return MainForRunF ? MainForRunF->Volume : -1; }
+
 TObj* TMainFormBoardHost::GetPageBackdrop(int page) const {
   return MainForRunF ? MainForRunF->GetPageBackdrop(page) : nullptr;
 }

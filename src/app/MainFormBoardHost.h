@@ -17,4 +17,5 @@ class TMainFormBoardHost final : public TEngineBoardHost {
   std::uint32_t CatchPixel() const override;
   TObj* GetPageBackdrop(int page) const override;
   bool PaintDesktopBehind(TImg& img, int page) override;
+  int MainVolume() const override;
 };

@@ -27,6 +27,8 @@ void TMainFormRunLoopHost::RunPendingWork() {
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
 }
 
+bool TMainFormRunLoopHost::PendingWork() const { return MainForRunF && MainForRunF->WorkPending; }
+
 void TMainFormRunLoopHost::CloseMainWindow() {
   if (MainForRunF) MainForRunF->Close();
 }
@@ -42,6 +44,8 @@ void TMainFormRunLoopHost::UpdateCaption() {
 void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
   if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
 }
+
+bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing; }
 
 void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);

@@ -11,10 +11,12 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void EndBoardSession() override;
   void ResetInputState() override;
   void RunPendingWork() override;
+  bool PendingWork() const override;
   void CloseMainWindow() override;
   void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
   void UpdateCaption() override;
   void SetPageNumberHighlight(bool on) override;
+  bool Closing() const override;
   void TypeCharOnBoard(TObj* part, char32_t character) override;
 
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override;

@@ -14,5 +14,6 @@ class TEngineBoardHost : public TBoardHost {
   void WriteEngineState(TObj* root) override;
   bool LocalPartsShown() const override;
   bool PenOrEraserChosen() const override;
+  bool ShortCalcButtons() const override;
   std::string DataFolder() const override;
 };

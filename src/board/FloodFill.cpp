@@ -104,7 +104,9 @@ std::int64_t TTmExeDM::FloodFill(std::int32_t x, std::int32_t y, std::uint8_t in
 std::uint32_t TTmExeDM::ComposedColorAt(std::int32_t x, std::int32_t y) const {
   if (!DrawBuffer || x < 0 || y < 0 || x >= DrawWidth || y >= DrawHeight) return 0;
   std::uint32_t board = 0;
-  if (FrontImage && FrontImage->HasPixels()) {
+  // A zoomed fill reads the whole board drawn apart.
+  const TImg* front = FillBoardImage ? FillBoardImage : FrontImage.get();
+  if (front && front->HasPixels()) {
     std::int64_t bx = x, by = y;
     if (DrawWidth != BoardWidth || DrawHeight != BoardHeight) {
       // Rounded to the nearest board pixel; the last plane pixels round past
@@ -112,9 +114,9 @@ std::uint32_t TTmExeDM::ComposedColorAt(std::int32_t x, std::int32_t y) const {
       bx = (std::int64_t{x} * BoardWidth + DrawWidth / 2) / DrawWidth;
       by = (std::int64_t{y} * BoardHeight + DrawHeight / 2) / DrawHeight;
     }
-    bx = std::clamp<std::int64_t>(bx, 0, FrontImage->Width - 1);
-    by = std::clamp<std::int64_t>(by, 0, FrontImage->Height - 1);
-    board = FrontImage->Pixels[by * FrontImage->Width + bx];
+    bx = std::clamp<std::int64_t>(bx, 0, front->Width - 1);
+    by = std::clamp<std::int64_t>(by, 0, front->Height - 1);
+    board = front->Pixels[by * front->Width + bx];
   }
   const std::uint8_t p = DrawBuffer[std::int64_t{y} * DrawWidth + x];
   const std::uint32_t a = static_cast<std::uint32_t>(LayerAlpha(p)) * 85;

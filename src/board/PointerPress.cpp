@@ -9,6 +9,9 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
+#include "parts/DrawObjData.h"
+#include "parts/PaintObjData.h"
+#include "parts/PenObjData.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -231,8 +234,10 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
 
   if (PressState == 2) {
     if (TObj* figure = FigureInProgress.Get()) {
-      if (FigurePointIndex > 0) {
-        --FigurePointIndex;
+      auto* data = figure->GetTypeData<TDrawObjData>();
+      if (data && data->Points.size() > 1) {
+        data->SetPoint(-2, TPointFlag::Delete, 0, 0);
+        if (FigurePointIndex > 0) --FigurePointIndex;
       } else {
         if (PressPart == figure) PressPart = TObjRef();
         DiscardFigureInProgress();
@@ -446,21 +451,45 @@ void TTmExeDM::StartFigure(double x, double y) {
   FigureOrigin = {bx, by};
   if (FigureInProgress) return;
 
+  if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
   // Every part the engine makes is shown and movable.
   TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
   figure->RunFlags |= 0x10;
   figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
+  const std::uint32_t colour = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
+  // A figure drawn inside a figure of the same colour takes its pen and
+  // paint: its own are kept but not shown.
+  TDrawObjData* parentFigure =
+      BoardPart->Kind == kKindFigure ? BoardPart->GetTypeData<TDrawObjData>() : nullptr;
+  auto sameColour = [colour](TObj* tool) {
+    if (!tool) return false;
+    if (const auto* pen = tool->GetTypeData<TPenObjData>()) return pen->Color == colour;
+    if (const auto* paint = tool->GetTypeData<TPaintObjData>()) return paint->Color == colour;
+    return false;
+  };
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
-  pen->RunFlags |= 0x10;
   pen->ScaleX = pen->ScaleY = bucket || (size & 1) ? 0.21875 : 0.09375;
-  if (size & 1) pen->Alpha = 170;
+  if (auto* data = pen->GetTypeData<TPenObjData>()) {
+    data->Color = colour;
+    data->Save();
+  }
+  if (!parentFigure || !sameColour(parentFigure->FindPen())) pen->RunFlags |= 0x10;
   if (bucket) {
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
-    paint->RunFlags |= 0x10;
-    if (size & 1) paint->Alpha = 170;
+    if (auto* data = paint->GetTypeData<TPaintObjData>()) {
+      data->Color = colour;
+      data->Save();
+    }
+    if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= 0x10;
+    // An odd bucket size is translucent.
+    if (size & 1) paint->Alpha = pen->Alpha = 170;
   }
   figure->X = bx;
   figure->Y = by;
+  if (auto* data = figure->GetTypeData<TDrawObjData>()) {
+    data->RefreshTools();
+    data->SetPoint(0, TPointFlag::Line, 0, 0);
+  }
   figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
   FigureInProgress = figure;
   FigurePointIndex = 0;

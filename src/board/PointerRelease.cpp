@@ -134,6 +134,12 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
   }
 
+  if (FigureInProgress) {
+    bool endRelease = false;
+    FinishFigure(x, y, now, endRelease);
+    if (endRelease) return EndPress(true);
+  }
+
   // Tool strokes into the brush plane leave at least a small closed loop.
   const double pdx = x - PressPoint.x, pdy = y - PressPoint.y;
   const auto d2 = static_cast<std::int64_t>(pdx * pdx + pdy * pdy);
@@ -228,6 +234,15 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     case TPointerMode::Pen4:
       if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
       FinishPenStroke(x, y, now, ClosedQuickKind, d2);
+      break;
+    case TPointerMode::Magnifier:
+      FinishMagnifier(x, y);
+      break;
+    case TPointerMode::Scissors:
+      if (CurrentTool == ToolButtonCode::Scissors && !BrushTarget.empty())
+        FinishScissors(x, y);
+      else if (CurrentPenKind() == TPenKind::Bucket)
+        FinishBucket(x, y, now);
       break;
     case TPointerMode::ButtonAction:
       SecondClickOnTool();

@@ -9,6 +9,8 @@
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "parts/DrawObjData.h"
+#include "parts/PenObjData.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -235,9 +237,23 @@ void TTmExeDM::FoldedLineToFigure() {
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
   if (SlotPenKind(slot) == TPenKind::Marker) pen->Alpha = 128;
+  if (auto* data = pen->GetTypeData<TPenObjData>()) {
+    data->Color = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
+    data->Style = 0;
+    data->Save();
+  }
   // The pen gives the figure its stroke; it is not shown itself.
   pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
 
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  std::vector<std::int32_t> line = LinePoints;
+  std::int32_t type = 0;
+  if (line.size() % 2 == 1) {
+    type = line.back();
+    line.pop_back();
+  }
+  if (data && line.size() == 4) data->BuildPartArrow({line[0], line[1], line[2], line[3]}, DrawWidth, DrawHeight, type);
+  if (data) data->Save();
   figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
   if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, figure, -1, nullptr);
 }

@@ -130,8 +130,7 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
   }
 
   if (FigureInProgress) {
-    // Figure shaping moves the figure's points; a figure counts as moved at 4 pixels.
-    if (PressState == 1 && SquaredDistance(dx, dy) >= 16) Moved = true;
+    ShapeFigure(x, y, dx, dy);
     return true;
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.

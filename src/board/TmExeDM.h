@@ -21,6 +21,7 @@
 #include "model/ObjRef.h"
 
 class TObj;
+class TDrawObjData;
 class TTmDrawDataCache;
 class TVFile;
 
@@ -516,6 +517,29 @@ class TTmExeDM : public BoardConfig {
   // Steps of the press, move and release.
   void StartToolStroke(double x, double y);
   void StartFigure(double x, double y);
+  // The figure pen shapes the figure in progress (ToolEndings.cpp and
+  // FigureShaping.cpp hold the endings and the shaping).
+  void ShapeFigure(double x, double y, double dx, double dy);
+  // The figure in progress at the release: true when it was finished or
+  // kept; endRelease: nothing else of the release runs.
+  bool FinishFigure(double x, double y, int now, bool& endRelease);
+  void CompleteFigure(TObj& figure, TDrawObjData& data);
+  void FinishMagnifier(double x, double y);
+  void FinishScissors(double x, double y);
+  void FinishBucket(double x, double y, int now);
+  // The bucket's click fill of the drawing at a window point.
+  void FillDrawingAt(double x, double y, std::uint32_t penColour, bool translucent);
+  // The whole board drawn apart at the front image's size.
+  std::unique_ptr<TImg> RenderWholeBoard() const;
+  // The stroke's press and release points lie together (a loop).
+  bool StrokeIsClosed() const;
+  // No pixel of the stroke in BrushTarget lies far from the line from the
+  // press to the release (farther while zoomed when scaled).
+  bool StrokeIsStraight(bool scaled) const;
+  TRect WindowRectToBoard(const TRect& rect) const;
+  // While set, the bucket reads the board's colours here instead of the
+  // front image.
+  const TImg* FillBoardImage = nullptr;
   // Makes BrushTarget (when missing) and clears it.
   void ClearBrushTarget();
   void TrackSwipe(double x, double y, double dx, double dy);

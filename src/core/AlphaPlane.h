@@ -14,6 +14,29 @@
 // Appends the coded alpha bytes of count pixels (0xAARRGGBB).
 void EncodeAlphaPlane(const uint32_t* pixels, size_t count, std::vector<uint8_t>& out);
 
+// The same coding fed the pixels a piece at a time, in order, for a writer
+// that goes through a picture's rows for other work too and codes each row
+// while it is at hand. Nothing else may be appended to out until Finish.
+class TAlphaPlaneEncoder {
+ public:
+  explicit TAlphaPlaneEncoder(std::vector<uint8_t>& out) : Out(out) {}
+  void Add(const uint32_t* pixels, size_t count);
+  // Writes the last run and gives the output its length; a plane without
+  // pixels adds nothing.
+  void Finish();
+
+ private:
+  // Room for the tokens of one more group of pixels.
+  void MakeRoom();
+
+  std::vector<uint8_t>& Out;
+  uint8_t* At = nullptr;     // next byte to write, once started
+  uint8_t* Limit = nullptr;  // past it, room is made before a group
+  size_t Position = 0;       // pixels added
+  size_t Start = 0;          // first pixel of the current run
+  uint32_t Alpha = 0;        // of the current run
+};
+
 struct TPlaneResult {
   bool Damaged = false;  // a run passed the plane's end
   size_t End = 0;        // offset after the last byte read

@@ -36,30 +36,23 @@ uint32_t Gray2Level(int n, bool inverted) {
 
 }  // namespace
 
-void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,
-                    int width, int height, bool vertical, bool inverted) {
-  if (!image.HasPixels()) return;
-  const uint32_t rgb = ColorToRgb(colour) & 0xFFFFFF;
-  // Across the image (horizontal) the glyph's columns run along rows, and
-  // vertically along columns.
-  const int64_t across = vertical ? image.Height : image.Width;
-  const int64_t down = vertical ? image.Width : image.Height;
-  int64_t w = std::min<int64_t>(width, bitmap.Width() / 4);
-  int64_t h = std::min<int64_t>(height, bitmap.Height() / 4);
-  if (x + w > across) w = across - x;
-  if (y + h > down) h = down - y;
-  if (w <= 0 || h <= 0) return;
-
+void ReduceGray4Glyph(const TMonoBitmap& bitmap, int width, int height, bool inverted, TGray4Levels& levels) {
+  const int w = std::max(0, std::min(width, bitmap.Width() / 4));
+  const int h = std::max(0, std::min(height, bitmap.Height() / 4));
+  levels.Width = w;
+  levels.Height = h;
+  levels.Alpha.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  levels.From.assign(static_cast<size_t>(h), 0);
+  levels.To.assign(static_cast<size_t>(h), 0);
   // Set bits of each nibble: a 4 x 4 block is one nibble of four rows.
   static constexpr uint8_t kNibbleBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-  const int64_t first = std::max<int64_t>(0, -x);
-  for (int64_t i = 0; i < h; ++i) {
-    const int64_t line = y + i;  // image row, or counted from the right for vertical
-    if (line < 0) continue;
+  for (int i = 0; i < h; ++i) {
     const uint8_t* rows[4];
-    for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(static_cast<int>(4 * i + r));
-    for (int64_t j = first; j < w; ++j) {
-      const int64_t at = j >> 1;
+    for (int r = 0; r < 4; ++r) rows[r] = bitmap.ScanLine(4 * i + r);
+    uint8_t* alpha = levels.Alpha.data() + static_cast<size_t>(i) * w;
+    int from = w, to = 0;
+    for (int j = 0; j < w; ++j) {
+      const int at = j >> 1;
       // Blocks without a set bit leave nothing when set bits are the ink.
       if (inverted && (rows[0][at] | rows[1][at] | rows[2][at] | rows[3][at]) == 0) {
         j |= 1;
@@ -68,13 +61,49 @@ void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
       const int shift = (j & 1) ? 0 : 4;
       int set = 0;
       for (const uint8_t* row : rows) set += kNibbleBits[(row[at] >> shift) & 15];
-      const uint32_t alpha = Gray4Level(16 - set, inverted);
-      if (alpha == 0) continue;
-      const int64_t index = vertical ? (x + j) * image.Width + (image.Width - 1 - line)
-                                     : line * image.Width + (x + j);
-      image.Pixels[index] |= (alpha << 24) | rgb;
+      const uint32_t level = Gray4Level(16 - set, inverted);
+      if (level == 0) continue;
+      alpha[j] = static_cast<uint8_t>(level);
+      from = std::min(from, j);
+      to = j + 1;
     }
+    levels.From[static_cast<size_t>(i)] = std::min(from, to);
+    levels.To[static_cast<size_t>(i)] = to;
   }
+}
+
+void DrawGray4Levels(TImg& image, const TGray4Levels& levels, uint32_t colour, int x, int y, bool vertical) {
+  if (!image.HasPixels()) return;
+  const uint32_t rgb = ColorToRgb(colour) & 0xFFFFFF;
+  // Across the image (horizontal) the glyph's columns run along rows, and
+  // vertically along columns.
+  const int64_t across = vertical ? image.Height : image.Width;
+  const int64_t down = vertical ? image.Width : image.Height;
+  const int64_t w = std::min<int64_t>(levels.Width, across - x);
+  const int64_t h = std::min<int64_t>(levels.Height, down - y);
+  const int64_t first = std::max<int64_t>(0, -x);
+  for (int64_t i = std::max<int64_t>(0, -y); i < h; ++i) {
+    const int64_t line = y + i;  // image row, or counted from the right for vertical
+    const uint8_t* alpha = levels.Alpha.data() + i * levels.Width;
+    const int64_t from = std::max<int64_t>(first, levels.From[static_cast<size_t>(i)]);
+    const int64_t to = std::min<int64_t>(w, levels.To[static_cast<size_t>(i)]);
+    if (!vertical) {
+      uint32_t* row = image.Pixels + line * image.Width;
+      for (int64_t j = from; j < to; ++j) row[x + j] |= alpha[j] ? (uint32_t{alpha[j]} << 24) | rgb : 0;
+      continue;
+    }
+    uint32_t* column = image.Pixels + (image.Width - 1 - line);
+    for (int64_t j = from; j < to; ++j)
+      if (alpha[j]) column[(x + j) * image.Width] |= (uint32_t{alpha[j]} << 24) | rgb;
+  }
+}
+
+void DrawGray4Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,
+                    int width, int height, bool vertical, bool inverted) {
+  if (!image.HasPixels()) return;
+  TGray4Levels levels;
+  ReduceGray4Glyph(bitmap, width, height, inverted, levels);
+  DrawGray4Levels(image, levels, colour, x, y, vertical);
 }
 
 void DrawGray2Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int x, int y,

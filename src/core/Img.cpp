@@ -1,6 +1,9 @@
 #include "core/Img.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +16,26 @@ namespace {
 constexpr int64_t kMaxSide = int64_t{1} << 20;
 constexpr int64_t kMaxBytes = INT32_MAX;
 
-void* DefaultAllocate(size_t bytes) { return std::calloc(bytes, 1); }
+// A large picture is asked to lie in 2 MB pages: a fresh one is otherwise
+// touched in a page fault every 4 KB as it is first drawn, which on a loaded
+// or virtual machine costs more than drawing it. Only the 2 MB-aligned inside
+// of the buffer is marked; where the system gives no large pages it changes
+// nothing.
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kLargePicture = 2 * kLargePage;
+
+void* DefaultAllocate(size_t bytes) {
+  void* pixels = std::calloc(bytes, 1);
+#ifdef MADV_HUGEPAGE
+  if (pixels && bytes >= kLargePicture) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels);
+    const uintptr_t from = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
+    const uintptr_t to = (start + bytes) & ~uintptr_t{kLargePage - 1};
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+#endif
+  return pixels;
+}
 
 TPixelAllocator gAllocate = DefaultAllocate;
 TMemoryReleaser gReleaseMemory = nullptr;

@@ -51,15 +51,16 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
 // gives k = a, a transparent one k = 255 (the source colour), a transparent
 // source k = 0 (the destination unchanged): the short cuts of the plain
 // kernel are special cases, taken here only when a whole group shares them.
-// Quotients by 255 of values up to 65534 are (x + 1 + (x >> 8)) >> 8, and
+// Quotients by 255 of 16-bit values are (x * 0x8081) >> 23, the high half of
+// the 16-bit product shifted by 7 (exact for every x below 65536), and
 // 255 a / oa is exact in single precision after truncation (small integers,
 // and a fraction part is never below 1/255). Products of values below 256
-// fit 16 bits, so the 16-bit multiply serves for 32-bit lanes too.
+// fit 16 bits, so the 16-bit multiplies serve for 32-bit lanes too. ALLEQ
+// tells whether every 32-bit lane of two vectors is equal.
 
-#define TARMOLA_SIMD_KERNEL(NAME, ATTR, VEC, PS, P, LANES, FULLMASK, LEAVE)                       \
+#define TARMOLA_SIMD_KERNEL(NAME, ATTR, VEC, PS, P, LANES, ALLEQ, LEAVE)                          \
   ATTR inline VEC NAME##Div255(VEC x) {                                                           \
-    const VEC one = P##_set1_epi16(1);                                                            \
-    return P##_srli_epi16(P##_add_epi16(P##_add_epi16(x, one), P##_srli_epi16(x, 8)), 8);         \
+    return P##_srli_epi16(P##_mulhi_epu16(x, P##_set1_epi16(static_cast<int16_t>(0x8081))), 7);   \
   }                                                                                               \
   ATTR inline VEC NAME##Mix(VEC s16, VEC d16, VEC k16, VEC cr16) {                                \
     const VEC ik16 = P##_sub_epi16(P##_set1_epi16(255), k16);                                     \
@@ -71,7 +72,7 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
     const VEC c255 = P##_set1_epi32(255);                                                         \
     const VEC da = P##_srli_epi32(d, 24);                                                         \
     VEC k, oa;                                                                                    \
-    if (P##_movemask_epi8(P##_cmpeq_epi32(da, c255)) == FULLMASK) {                               \
+    if (ALLEQ(da, c255)) {                                                                        \
       k = a;                                                                                      \
       oa = c255;                                                                                  \
     } else {                                                                                      \
@@ -100,9 +101,9 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
       for (; i + step <= count; i += step) {                                                      \
         const VEC s = P##_loadu_si##LANES(reinterpret_cast<const VEC*>(src + i));                 \
         const VEC a = P##_srli_epi32(s, 24);                                                      \
-        if (P##_movemask_epi8(P##_cmpeq_epi32(a, zero)) == FULLMASK) continue;                    \
+        if (ALLEQ(a, zero)) continue;                                                             \
         VEC* to = reinterpret_cast<VEC*>(dst + i);                                                \
-        if (P##_movemask_epi8(P##_cmpeq_epi32(a, c255)) == FULLMASK) {                            \
+        if (ALLEQ(a, c255)) {                                                                     \
           P##_storeu_si##LANES(to, s);                                                            \
           continue;                                                                               \
         }                                                                                         \
@@ -115,7 +116,7 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
         const VEC s = P##_loadu_si##LANES(reinterpret_cast<const VEC*>(src + i));                 \
         const VEC a =                                                                             \
             NAME##Div255(P##_add_epi32(P##_mullo_epi16(P##_srli_epi32(s, 24), o), ar));           \
-        if (P##_movemask_epi8(P##_cmpeq_epi32(a, zero)) == FULLMASK) continue;                    \
+        if (ALLEQ(a, zero)) continue;                                                             \
         VEC* to = reinterpret_cast<VEC*>(dst + i);                                                \
         P##_storeu_si##LANES(to, NAME##Group(s, P##_loadu_si##LANES(to), a, cr16));               \
       }                                                                                           \
@@ -124,11 +125,17 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
     OverPlain(dst + i, src + i, count - i, opacity, rounding);                                    \
   }
 
-// The AVX kernel clears the upper halves of the vector registers before the
+#define TARMOLA_ALLEQ_SSE2(x, y) (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) == 0xFFFF)
+#define TARMOLA_ALLEQ_AVX2(x, y) (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, y)) == -1)
+#define TARMOLA_ALLEQ_AVX512(x, y) (_mm512_cmpeq_epi32_mask(x, y) == 0xFFFF)
+
+// The AVX kernels clear the upper halves of the vector registers before the
 // plain tail: the compiler leaves them dirty before a tail call, and SSE code
 // run after that (all scalar floating point, for one) is several times slower.
-TARMOLA_SIMD_KERNEL(OverSse2, TARMOLA_SSE2_ATTR, __m128i, __m128, _mm, 128, 0xFFFF, (void)0)
-TARMOLA_SIMD_KERNEL(OverAvx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, -1,
+TARMOLA_SIMD_KERNEL(OverSse2, TARMOLA_SSE2_ATTR, __m128i, __m128, _mm, 128, TARMOLA_ALLEQ_SSE2, (void)0)
+TARMOLA_SIMD_KERNEL(OverAvx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, TARMOLA_ALLEQ_AVX2,
+                    _mm256_zeroupper())
+TARMOLA_SIMD_KERNEL(OverAvx512, TARMOLA_AVX512_ATTR, __m512i, __m512, _mm512, 512, TARMOLA_ALLEQ_AVX512,
                     _mm256_zeroupper())
 
 #endif
@@ -136,9 +143,9 @@ TARMOLA_SIMD_KERNEL(OverAvx2, TARMOLA_AVX2_ATTR, __m256i, __m256, _mm256, 256, -
 using TKernelFn = void (*)(uint32_t*, const uint32_t*, int64_t, int, TOverRounding);
 
 #if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, OverSse2, OverAvx2};
+constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, OverSse2, OverAvx2, OverAvx512};
 #else
-constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, nullptr, nullptr};
+constexpr TRowKernels<TKernelFn> kOverKernels{OverPlain, nullptr, nullptr, nullptr};
 #endif
 
 }  // namespace

@@ -278,9 +278,9 @@ using TKernelFn = void (*)(uint32_t*, const uint32_t*, int32_t, int64_t, int64_t
                            int64_t, int64_t);
 
 #if TARMOLA_X86
-constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, InteriorSse2, InteriorAvx2};
+constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, InteriorSse2, InteriorAvx2, nullptr};
 #else
-constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, nullptr, nullptr};
+constexpr TRowKernels<TKernelFn> kInteriorKernels{InteriorPlain, nullptr, nullptr, nullptr};
 #endif
 
 // The vector kernels keep positions and pixel indices in 32-bit lanes.

@@ -1,9 +1,11 @@
 #include "core/Jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -32,13 +34,55 @@ void InstallErrorManager(TJpegError& error) {
   error.Manager.output_message = IgnoreMessage;
 }
 
+// The coded bytes go straight into the caller's vector. Room for a byte a
+// pixel is reserved first: memory reserved and never written costs nothing,
+// while a buffer that grows is copied and its fresh pages touched again at
+// every step.
+struct TVectorDestination {
+  jpeg_destination_mgr Manager;  // first, so that libjpeg's pointer is ours
+  std::vector<uint8_t>* Out = nullptr;
+};
+
+constexpr size_t kJpegChunk = size_t{64} << 10;
+constexpr uint64_t kMaxReservedJpeg = uint64_t{64} << 20;
+
+// The vector grown by at least a chunk, with libjpeg's window on what is new;
+// false when memory cannot be had.
+bool GrowDestination(TVectorDestination& destination) {
+  std::vector<uint8_t>& out = *destination.Out;
+  const size_t used = out.size();
+  try {
+    out.resize(used + std::max(kJpegChunk, used / 2));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  destination.Manager.next_output_byte = out.data() + used;
+  destination.Manager.free_in_buffer = out.size() - used;
+  return true;
+}
+
+void InitDestination(j_compress_ptr info) {
+  if (!GrowDestination(*reinterpret_cast<TVectorDestination*>(info->dest))) ERREXIT(info, JERR_OUT_OF_MEMORY);
+}
+
+boolean EmptyDestination(j_compress_ptr info) {
+  // libjpeg calls this with the whole window filled.
+  if (!GrowDestination(*reinterpret_cast<TVectorDestination*>(info->dest))) ERREXIT(info, JERR_OUT_OF_MEMORY);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr info) {
+  auto* destination = reinterpret_cast<TVectorDestination*>(info->dest);
+  destination->Out->resize(destination->Out->size() - destination->Manager.free_in_buffer);
+}
+
 // Everything that lives across setjmp is a plain object owned by the caller.
 struct TEncodeJob {
   jpeg_compress_struct Info;
   TJpegError Error;
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
+  TVectorDestination Destination;
   uint32_t* Row = nullptr;  // widened row of a 1-pixel-wide picture
+  const std::function<void(const uint32_t*)>* EachRow = nullptr;
 };
 
 bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t height, int32_t stride,
@@ -51,7 +95,10 @@ bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t h
     return false;
   }
   jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, &job.Buffer, &job.Size);
+  job.Destination.Manager.init_destination = InitDestination;
+  job.Destination.Manager.empty_output_buffer = EmptyDestination;
+  job.Destination.Manager.term_destination = TermDestination;
+  info.dest = &job.Destination.Manager;
   const int32_t outWidth = width < 2 ? 2 : width;
   const int32_t outHeight = height < 2 ? 2 : height;
   info.image_width = static_cast<JDIMENSION>(outWidth);
@@ -69,6 +116,7 @@ bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t h
                           ? static_cast<int32_t>(info.next_scanline)
                           : height - 1;
     const uint32_t* source = pixels + static_cast<ptrdiff_t>(y) * stride;
+    if (job.EachRow && static_cast<int32_t>(info.next_scanline) < height) (*job.EachRow)(source);
     if (job.Row) {
       job.Row[0] = job.Row[1] = source[0];
       source = job.Row;
@@ -131,15 +179,26 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
 
 bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
                 std::vector<uint8_t>& out) {
+  return EncodeJpeg(pixels, width, height, stride, quality, out, nullptr);
+}
+
+bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
+                std::vector<uint8_t>& out, const std::function<void(const uint32_t* row)>& eachRow) {
   out.clear();
   if (!pixels || width <= 0 || height <= 0 || stride < width || width > 65500 || height > 65500)
     return false;
+  try {
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(width) * uint64_t(height), kMaxReservedJpeg)) + kJpegChunk);
+  } catch (const std::bad_alloc&) {
+    // It grows as it goes instead.
+  }
   uint32_t widened[2] = {0, 0};
   TEncodeJob job{};
+  job.Destination.Out = &out;
   job.Row = width == 1 ? widened : nullptr;
+  job.EachRow = eachRow ? &eachRow : nullptr;
   const bool ok = RunEncode(job, pixels, width, height, stride, quality < 0 ? 0 : quality > 100 ? 100 : quality);
-  if (ok) out.assign(job.Buffer, job.Buffer + job.Size);
-  std::free(job.Buffer);
+  if (!ok) out.clear();
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/DecodedImage.h"
@@ -15,6 +16,10 @@
 // column or row repeats the last one). Alpha is not stored.
 bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
                 std::vector<uint8_t>& out);
+// The same, handing each of the picture's rows in order to eachRow just
+// before the coder reads it, so that other work on the row finds it at hand.
+bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride, int quality,
+                std::vector<uint8_t>& out, const std::function<void(const uint32_t* row)>& eachRow);
 
 // Decodes into opaque pixels (alpha 255). False for data the decoder cannot
 // go on with and for pictures that are empty or larger than

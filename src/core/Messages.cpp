@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <sched.h>
 #include <vector>
 
 #include "core/Clock.h"
@@ -28,6 +29,9 @@ struct TMessageState {
   int busyDepth = 0;
   int savedCursor = kCursorDefault;
   int busyLoopStamp = -1;
+  std::uint8_t busyLoopCount = 0;
+  std::vector<TBusyLoopPump> busyLoopPumps;
+  bool (*runLive)() = nullptr;
   TDesktopControl* modalWindow = nullptr;
   int boxesShown = 0;
   int errorGroupDepth = 0;
@@ -332,8 +336,20 @@ void PumpDuringBusyLoop() {
       static_cast<unsigned>(kBusyLoopIntervalMs))
     return;
   gState.busyLoopStamp = now;
+  // A pump may add or remove pumps: the list is walked by index.
+  for (std::size_t i = 0; i < gState.busyLoopPumps.size(); ++i) gState.busyLoopPumps[i]();
   if (CurrentDesktop().ActiveForm() == TActiveForm::Main) ProcessMessagesGuarded();
+  if (gState.busyLoopCount++ % 4 == 0 && gState.runLive && gState.runLive()) sched_yield();
 }
+
+void AddBusyLoopPump(TBusyLoopPump pump) {
+  if (pump && std::find(gState.busyLoopPumps.begin(), gState.busyLoopPumps.end(), pump) == gState.busyLoopPumps.end())
+    gState.busyLoopPumps.push_back(pump);
+}
+
+void RemoveBusyLoopPump(TBusyLoopPump pump) { std::erase(gState.busyLoopPumps, pump); }
+
+void SetBusyLoopYieldTest(bool (*runLive)()) { gState.runLive = runLive; }
 
 int ShowModalTracked(TDesktopControl* window, const std::function<int()>& runModal) {
   struct TRestore {

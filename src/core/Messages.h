@@ -73,7 +73,18 @@ void ProcessMessagesGuarded();
 void BlockMessagePump();
 int UnblockMessagePump();
 void ResetMessagePumpGuard();
+// Called in every pass of long loops and of the run engine's steps: at most
+// once every 10 ms it runs the pumps that keep sound fed, pumps messages
+// while the main window is the active form and, every fourth time while a
+// board run is live, gives up the rest of the time slice.
 void PumpDuringBusyLoop();
+// The pumps are installed by the modules that own them (the sound mixer, the
+// microphone of record parts); a pump is listed once.
+using TBusyLoopPump = void (*)();
+void AddBusyLoopPump(TBusyLoopPump pump);
+void RemoveBusyLoopPump(TBusyLoopPump pump);
+// The test whether a board run is live (none: never).
+void SetBusyLoopYieldTest(bool (*runLive)());
 int MessagePumpGuardCount();
 
 // Nesting count of operations that the command queue, the repaint and the run

@@ -10,9 +10,11 @@
 #define TARMOLA_X86 1
 #define TARMOLA_SSE2_ATTR __attribute__((target("sse2")))
 #define TARMOLA_AVX2_ATTR __attribute__((target("avx2")))
+#define TARMOLA_AVX512_ATTR __attribute__((target("avx512f,avx512bw")))
 #endif
 
-enum class TRowKernel { Plain, Sse2, Avx2 };
+// Avx512 stands for AVX-512 F with BW (the byte and word operations).
+enum class TRowKernel { Plain, Sse2, Avx2, Avx512 };
 
 // Whether this processor runs kernels of the instruction set (Plain always).
 bool HasRowKernel(TRowKernel kernel);
@@ -24,6 +26,7 @@ struct TRowKernels {
   Fn plain;
   Fn sse2;
   Fn avx2;
+  Fn avx512;
 
   // Null when the processor or the build lacks the kernel.
   Fn For(TRowKernel kernel) const {
@@ -35,13 +38,15 @@ struct TRowKernels {
         return sse2;
       case TRowKernel::Avx2:
         return avx2;
+      case TRowKernel::Avx512:
+        return avx512;
     }
     return nullptr;
   }
 
   // The widest kernel the processor runs.
   Fn Best() const {
-    for (TRowKernel kernel : {TRowKernel::Avx2, TRowKernel::Sse2}) {
+    for (TRowKernel kernel : {TRowKernel::Avx512, TRowKernel::Avx2, TRowKernel::Sse2}) {
       if (Fn fn = For(kernel)) return fn;
     }
     return plain;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "media/MidiObjData.h"
-#include "media/SoundObjData.h"
+#include "media/sound/MidiObjData.h"
+#include "media/sound/SoundObjData.h"
 #include "model/Obj.h"
 
 void RegisterMediaKinds() {

@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "model/ChangeCode.h"
 
 class TObj;
+class TVFile;
 
 // The value a part had before a reported change: none, an integer (opacity,
 // words), a double (positions, scales, angle), the page position with the
-// target page it moved toward, or a text.
-using TOldValue = std::variant<std::monostate, std::int32_t, double, std::array<double, 2>, std::string>;
+// target page it moved toward, a text, or a table's cells.
+using TOldValue =
+    std::variant<std::monostate, std::int32_t, double, std::array<double, 2>, std::string, std::vector<std::string>>;
 
 // What the part tree reports to the change hub, which hands each change on to
 // the undo journal, the recording record parts and live sharing. The source
@@ -33,6 +36,8 @@ class TChangeHub {
   virtual void NotifyTextChange(TObj* part, TChangeCode code, const std::string& newText, TObj* source, int page,
                                 const std::string& oldText) {}
   virtual void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {}
+  // A named stream of the part (its path + suffix) changed its content.
+  virtual void NotifyPartStreamChange(TObj* part, const std::string& suffix, TVFile& stream, TObj* source) {}
   // Around every change of a part's connector list or of a connector's links.
   virtual void BeforeConnectorChange(TObj* part, TObj* source) {}
   virtual void AfterConnectorChange(TObj* part, TObj* source) {}

@@ -246,6 +246,10 @@ class TObj final : public TPFileRoot {
   std::string GetKindName() const;
   bool IsBitmapPart() const;
   void StoreTypeData(int quality, std::vector<std::string>& streamNames);
+  // Before a board save numbers and writes the tree: every part of the
+  // subtree finishes what is pending in its type data, which may run
+  // statements.
+  void PrepareSave();
   void CompressImages(int quality);
   void PackImageFrames();
   // Puts the part onto the target's shown page: the copy made by an earlier
@@ -444,6 +448,9 @@ class TObj final : public TPFileRoot {
   // children, and the trailer giving the sizes. The first `reserved` bytes
   // are left zero for the caller's header.
   std::vector<std::uint8_t> BuildTransferImage(std::size_t reserved);
+  // After a change that a program made to a text, table or metafile part:
+  // the part re-renders and goes to live sharing.
+  void QueueDataForSharing();
   // Applies a received block (without the reserved bytes). full clear: the
   // short form, a picture followed by the scales x and y. The part takes the
   // sender's box size. False, with nothing changed, for a damaged block.
@@ -455,8 +462,10 @@ class TObj final : public TPFileRoot {
   // its children depth first; answers how many numbers the subtree used.
   int NumberObjects(int first);
   // The part's record with its subtree at the stream's position; the tree
-  // must have been numbered. Returns 1.
-  int WriteTree(TVFile& stream);
+  // must have been numbered (and prepared, PrepareSave, for a board save).
+  // Before its record each part's type data stores what it holds in memory;
+  // shared: for a board that joins live sharing. Returns 1.
+  int WriteTree(TVFile& stream, bool shared = false);
   // Fills this part (the root, or a blank part whose Parent and Root are set)
   // from the record at the stream's position. False: the record is damaged.
   bool ReadTree(TVFile& stream, TObjectTable& table);

@@ -292,10 +292,11 @@ TRect TObj::GetBoxRect() const {
   return box;
 }
 
-// What each kind really shows is measured by its type data as the kinds are
-// built; until then every kind shows its whole box.
+// What a kind really shows is measured by its type data; the others show
+// their whole box.
 TRect TObj::GetContentRect(bool withChildren) {
-  TRect rect = GetBoxRect();
+  const std::optional<TRect> content = TypeData ? TypeData->ContentRect() : std::nullopt;
+  TRect rect = content ? *content : GetBoxRect();
   if (withChildren) {
     const TRect u = GetUnionBounds(this, 1, 1, true);
     rect = rect.IsEmpty() ? u : Union(rect, u);

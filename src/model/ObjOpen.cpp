@@ -68,6 +68,7 @@ void Convert(TObj& root, std::int32_t version, std::vector<TObj::TOldConnector>&
   if (version < 501) {
     ProgramHost().CompileTree(&root, true);
     AttachOldConnectors(oldConnectors);
+    RefreshToolsTree(root);
   }
   if (version < 555) root.PrefixDigitNames();
   if (version < 610) root.SortChildrenByNameTree();

@@ -162,7 +162,7 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
 
   const bool clipped = this != ancestor && Parent && Clip && !Local;
   if (!clipped) {
-    PaintPartContent(*this, img, r, transform, opacity);
+    PaintPartContent(*this, img, r, transform, opacity, sx, sy, ancestor);
     return;
   }
 
@@ -174,7 +174,7 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
   }
   TImg layer(r);
   if (!layer.HasPixels()) return;
-  PaintPartContent(*this, layer, r, transform, opacity);
+  PaintPartContent(*this, layer, r, transform, opacity, sx, sy, ancestor);
 
   // The parent's box in its frame, tested in 1/16384 pixel. The products are
   // taken in 64 bits: in 32 they wrap for parents scaled below about 0.01 or

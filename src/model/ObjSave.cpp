@@ -171,6 +171,7 @@ void Prepare(TPFile& file, ImageStep&& imageStep) {
 
 // The object count of a fresh numbering, then the root's record with its subtree.
 void WriteTreeStream(TObj& part) {
+  part.PrepareSave();
   const int count = part.NumberObjects(0);
   TVFile stream(part.GetPFile(), "/");
   stream.Clear();

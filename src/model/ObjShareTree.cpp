@@ -36,8 +36,9 @@ void AddName(const TObj& part, const std::string& suffix, bool shown, std::vecto
 }  // namespace
 
 // The part streams do not travel with the tree: the joining board asks for
-// each of them afterwards, and the sender stores pending content then.
-void TObj::WriteShareTree(TVFile& stream) { WriteTree(stream); }
+// each of them afterwards. Of the kinds' content only a table's is stored
+// first, with its report to the change hub.
+void TObj::WriteShareTree(TVFile& stream) { WriteTree(stream, true); }
 
 bool TObj::ReadShareTree(TVFile& stream) {
   bool ok = false;

@@ -324,3 +324,7 @@ bool TObj::ApplyTransferImage(const std::uint8_t* data, std::size_t length, int 
   SetChangeFlags(ChangeFlags | kChangedAll);
   return true;
 }
+
+void TObj::QueueDataForSharing() {
+  if (Kind == kKindTable && TypeData) TypeData->OnDataChanged(nullptr, 0);
+}

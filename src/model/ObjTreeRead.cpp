@@ -262,7 +262,9 @@ bool ReadPart(TObj& part, TTreeRead& read) {
   if (!ReadPages(part, pages, read)) return false;
   if (!(part.PagePos >= 0 && part.PagePos < pages)) return Damaged(stream, table, form.PagePosMessage);
 
+  if (part.TypeData) part.TypeData->ConvertAfterTreeRead(form.ConvertStatements);
   if (part.Kind != kKindControl && part.Kind != kKindText && part.Kind != kKindTable) part.CreateTypeData();
+  if (part.TypeData) part.TypeData->CheckStreamHeader(!form.FullStreamCheck);
 
   if (part.Root == &part) {
     // A tree written from a part below a board's root has no list: its
@@ -294,6 +296,14 @@ void AdoptCodeTree(TObj& part) {
   ProgramHost().AdoptStoredCode(&part);
 }
 
+void RefreshToolsTree(TObj& part) {
+  // A figure refreshes the inner figures that take its pen and paint; the
+  // others are refreshed here.
+  const bool inherits = part.Parent && part.Parent->Kind == kKindFigure && !part.Local;
+  if (part.TypeData && !inherits) part.TypeData->RefreshTools();
+  for (TObj* child : part.Children) RefreshToolsTree(*child);
+}
+
 bool ReportDamage(TVFile& stream, bool& reported, const char* number) {
   if (!reported) {
     reported = true;
@@ -321,6 +331,7 @@ bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
   }
   if (!ok) return false;
   AdoptCodeTree(root);
+  RefreshToolsTree(root);
   return true;
 }
 

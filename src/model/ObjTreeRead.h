@@ -55,8 +55,13 @@ struct TRecordForm {
   // Bytes of a page state after the child's number: 44 lack the child's own
   // page position, which reads as 0.
   std::int32_t StateBytes = 52;
+  // The type data convert older content after the record, statements too.
+  bool ConvertStatements = true;
   // Turns a settings block of an older generation into the current one.
   void (*ConvertSettings)(TObj& part) = nullptr;
+  // The streams of older forms may carry headers that do not fit them: they
+  // are checked whole, not only for what the newer records need.
+  bool FullStreamCheck = false;
 };
 
 bool ReadPartRecord(TObj& part, TVFile& stream, TObjectTable& table, const TRecordForm& form);
@@ -75,3 +80,6 @@ bool ReportDamage(TVFile& stream, bool& reported, const char* number);
 // Stored code is data until it validates; what does not is compiled again
 // from its source before anything can run it (children first).
 void AdoptCodeTree(TObj& part);
+// After a tree was read: every part's type data looks up again what it takes
+// from the parts around it (figures their pens and paints).
+void RefreshToolsTree(TObj& part);

@@ -76,6 +76,7 @@ bool TObj::ReadTree555(TVFile& stream, TObjectTable& table) {
   form.NameMessage = "#5";
   form.EquationMessage = "#6";
   form.PagePosMessage = "#7";
+  form.ConvertStatements = false;
   return ReadPartRecord(*this, stream, table, form);
 }
 
@@ -89,5 +90,7 @@ bool TObj::ReadTree501(TVFile& stream, TObjectTable& table, int dataVersion) {
   form.ChangeFlags = kChangedAll;
   form.StateBytes = dataVersion == 501 ? 52 : 44;
   form.ConvertSettings = ConvertSettings501;
+  form.ConvertStatements = false;
+  form.FullStreamCheck = true;
   return ReadPartRecord(*this, stream, table, form);
 }

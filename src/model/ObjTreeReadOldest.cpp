@@ -269,6 +269,7 @@ bool ReadOldPart(TObj& part, TOldRead& read) {
   part.CurPage = static_cast<std::int32_t>(part.PagePos);
 
   part.CreateTypeData();
+  if (part.TypeData) part.TypeData->CheckStreamHeader(false);
   if (part.Kind == kKindSound || part.Kind == kKindMidi) {
     if (part.Local) part.Clip = 1;
     part.Local = 1;

@@ -71,8 +71,9 @@ void TObj::WriteFixedRecord(TVFile& stream) const {
   stream.WriteInt(0);
 }
 
-int TObj::WriteTree(TVFile& stream) {
+int TObj::WriteTree(TVFile& stream, bool shared) {
   if (std::isnan(PagePos)) PagePos = 0;
+  if (TypeData) TypeData->StoreBeforeTreeWrite(shared);
 
   const bool hasTimes = PageTimes.has_value();
   const bool hasEffects = PageEffects.has_value();
@@ -124,7 +125,7 @@ int TObj::WriteTree(TVFile& stream) {
 
   for (TObj* child : Children) {
     stream.WriteInt(child->ObjectNumber);
-    child->WriteTree(stream);
+    child->WriteTree(stream, shared);
   }
 
   for (const TPageEntry& page : Pages) {

@@ -45,6 +45,16 @@ void TObj::StoreTypeData(int quality, std::vector<std::string>& streamNames) {
   for (std::size_t i = 0; i < Children.size(); ++i) Children[i]->StoreTypeData(quality, streamNames);
 }
 
+void TObj::PrepareSave() {
+  const TObjRef self = this;
+  if (TypeData) TypeData->PrepareSave();
+  if (!self) return;
+  // The statements that run may delete parts: the children are held by reference.
+  const std::vector<TObjRef> children(Children.begin(), Children.end());
+  for (const TObjRef& child : children)
+    if (child) child->PrepareSave();
+}
+
 void TObj::CompressImages(int quality) {
   SetChangeFlags(ChangeFlags | kChangedContent);
   if (TypeData) {

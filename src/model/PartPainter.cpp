@@ -13,13 +13,14 @@ TPartPainter InstalledPainter = nullptr;
 
 }  // namespace
 
-void PaintPartContent(TObj& part, TImg& target, const TRect& rect, const TPartTransform& transform, int opacity) {
+void PaintPartContent(TObj& part, TImg& target, const TRect& rect, const TPartTransform& transform, int opacity,
+                      double sx, double sy, TObj* ancestor) {
   if (!part.TypeData) return;
   if (InstalledPainter) {
     InstalledPainter(part, target, rect, transform, opacity);
     return;
   }
-  part.TypeData->Paint(target, rect, transform, opacity);
+  part.TypeData->PaintScaled(target, rect, transform, opacity, sx, sy, ancestor);
 }
 
 TPartPainter SetPartPainter(TPartPainter painter) {

@@ -83,6 +83,9 @@ class TRunEngineHost {
   // The export view x0, y0, x1, y1 in fractions of the board, when exported
   // frames show only that; false when they show the whole board.
   virtual bool GetExportView(double view[4]) const { return false; }
+  // The active pointer's position in the part's coordinates (origin at its
+  // centre, y up); false while no pointer is known.
+  virtual bool PointerCoordInPart(const TObj* part, double& x, double& y) const { return false; }
   // The registry of delayed ("#=") values.
   virtual void QueueDelayedVariable(TValData* variable) {}
   virtual void CancelDelayedVariable(TValData* variable) {}
@@ -132,8 +135,13 @@ class TBoardHost {
   virtual bool LocalPartsShown() const { return false; }
   // The eraser or a pen slot is chosen.
   virtual bool PenOrEraserChosen() const { return false; }
+  // The board setting that leaves the pressed look of a calculation button
+  // to its own release ("計算用ﾎﾞﾀﾝを長めに表示" off).
+  virtual bool ShortCalcButtons() const { return false; }
   // The user's data folder: where files of a board without a file of its own go.
   virtual std::string DataFolder() const { return {}; }
+  // The main volume in per cent (0 to 100), -1 while none is set.
+  virtual int MainVolume() const { return -1; }
 };
 
 // Live sharing.

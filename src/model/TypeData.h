@@ -27,6 +27,13 @@ class TTypeData {
   // Paints the content into target through transform, limited to clip
   // (drawing coordinates) and multiplied by opacity (0..255).
   virtual void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {}
+  // The paint request with the drawing's scales: (sx, sy) scale the frame of
+  // ancestor, the part whose frame target uses. Kinds whose look depends on
+  // them answer it; the others paint as Paint.
+  virtual void PaintScaled(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity,
+                           double sx, double sy, TObj* ancestor) {
+    Paint(target, clip, transform, opacity);
+  }
   // A bake: the content is redrawn into a width x height box through
   // sample, whose inverse map takes a point of the new content to the point
   // of the old content it shows.
@@ -41,8 +48,13 @@ class TTypeData {
   // The box enlarged by what the kind draws around it, in the part's local
   // frame; none for a kind that draws nothing around its box.
   virtual std::optional<TRect> GetDecoratedRect() const { return std::nullopt; }
+  // What the part shows, in its local frame; none: its box.
+  virtual std::optional<TRect> ContentRect() { return std::nullopt; }
   // The pen part that gives a figure its stroke.
   virtual TObj* FindPen() { return nullptr; }
+  // After a tree was read: what the kind looks up among the parts around it
+  // is looked up again.
+  virtual void RefreshTools() {}
   // Whether a pen draws the stroke around its figure twice as wide.
   virtual bool DrawsDoubleWidth() const { return false; }
   // Whether the part shows its stored picture (and not a device's).
@@ -63,6 +75,18 @@ class TTypeData {
   virtual void CollapseRepeatedFrames(int start) {}
   // Closes the stream handles and opens them again by the part's current path.
   virtual void ReopenStreams() {}
+  // Before a board save numbers the tree: what is pending (a typed edit, a
+  // rendering) is finished, which may run statements.
+  virtual void PrepareSave() {}
+  // Before the part's record is written into the part tree: content held in
+  // memory reaches the part's streams, without running statements. shared:
+  // the tree goes to a board that joins live sharing, and a changed stream
+  // is reported to the change hub.
+  virtual void StoreBeforeTreeWrite(bool shared) {}
+  // After the part's record was read from a board's tree (its settings and
+  // statements are read by then): content of older versions is converted;
+  // statements: the conversion may also change the part's statements.
+  virtual void ConvertAfterTreeRead(bool statements) {}
   // Writes edited frame caches back (n -1: every frame).
   virtual void FlushFrameCache(int n) {}
   // Before the part's streams are copied (a deep copy, a transfer to another
@@ -111,10 +135,31 @@ class TTypeData {
   virtual void OnDataChanged(TObj* source, int) {}
   // The content as one line of text for page summaries.
   virtual std::string GetSummaryText() const { return {}; }
+  // The texts that "@d" of the part stands for when the kind keeps its own
+  // (a table's cells); none: the part's data lines serve.
+  virtual std::vector<std::string>* DataCells() { return nullptr; }
+  // Whether two subscripts address those texts as a grid of columns and
+  // rows (column-major), and its size.
+  virtual bool DataGrid(std::int32_t& columns, std::int32_t& rows) const { return false; }
+  // A statement changed those texts (source: the statements' origin): the
+  // kind reports the change as it reports its own.
+  virtual void AnnounceDataChange(TObj* source) {}
   // Whether the part takes input by pointer and keys at run time.
   virtual bool IsInputEnabled() const { return false; }
-  // Stops playing or recording; with release, also frees what was loaded to play.
-  virtual void Stop(bool release) {}
+  // Stops playing or recording. For a sound, unmix also takes the sound out
+  // of what the mixer prepared ahead; otherwise up to about 2.8 s of it are
+  // still heard.
+  virtual void Stop(bool unmix) {}
+  // The part was shown in a run, or its page changed: what it plays starts,
+  // or follows the part.
+  virtual void UpdatePlayback() {}
+  // The part was hidden or the run ended: what it plays stops unless the
+  // part is kept playing (a sound that does not loop while an animation of
+  // its holder runs); unmix as for Stop.
+  virtual void StopIfNotKept(bool unmix) {}
+  // After the part was read from a board: a stream header that does not fit
+  // the stream is put right; quick checks only what the newer records need.
+  virtual void CheckStreamHeader(bool quick) {}
 
   // ---- Run-time input of a table's cells and buttons ----
 

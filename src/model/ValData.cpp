@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/NumberText.h"
+#include "model/DataList.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
@@ -326,8 +327,7 @@ void TValData::AssignFrom(const TValData& source, int cause) {
 void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
   bool changed = false;
   if (id == kSysData) {
-    if (part->DataLines.empty()) part->DataLines.emplace_back();
-    const std::vector<std::string>& lines = part->DataLines;
+    const std::vector<std::string>& lines = DataListOf(*part);
     if (Type != kValueText) {
       ChangeType(kValueText);
       changed = Type == kValueText;

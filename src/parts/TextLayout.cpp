@@ -35,6 +35,67 @@ TMonoBitmap& ClearedBitmap(std::int64_t width, std::int64_t height) {
   return bitmap;
 }
 
+// The face of each character in turn: a run of characters in one format asks
+// the shared faces once.
+class TRunFace {
+ public:
+  TRunFace(bool vertical, bool underline) : vertical_(vertical), underline_(underline) {}
+  const std::shared_ptr<const TGlyphRenderer>& operator()(const TCharFormat& format, int height) {
+    if (&format != format_ || height != height_) {
+      face_ = TTextObjDataF::Face(format, height, vertical_, underline_);
+      format_ = &format;
+      height_ = height;
+    }
+    return face_;
+  }
+
+ private:
+  const bool vertical_;
+  const bool underline_;
+  const TCharFormat* format_ = nullptr;
+  int height_ = 0;
+  std::shared_ptr<const TGlyphRenderer> face_;
+};
+
+// The smoothed characters a layout has drawn: one drawn again in the same
+// face, cell and pen position is not rendered and reduced again. What is
+// kept is limited; beyond it characters are made afresh each time.
+class TLaidGlyphs {
+ public:
+  // What a character's bitmap depends on besides its face and code: its
+  // advance with the spacing, and the line's ascent and height across it
+  // (down the page: 0 and the rows of the underline beside it).
+  struct TKey {
+    const TGlyphRenderer* Face;
+    char32_t Code;
+    std::int64_t Advance;
+    int Ascent;
+    int Rows;
+    auto operator<=>(const TKey&) const = default;
+  };
+
+  // The levels under key; make fills them when they are not kept.
+  template <typename TMake>
+  const TGray4Levels& Find(const std::shared_ptr<const TGlyphRenderer>& face, const TKey& key, TMake make) {
+    if (auto it = kept_.find(key); it != kept_.end()) return it->second.Levels;
+    make(made_);
+    if (bytes_ + made_.Alpha.size() > kKeptBytes) return made_;
+    bytes_ += made_.Alpha.size();
+    return kept_.emplace(key, TEntry{face, std::move(made_)}).first->second.Levels;
+  }
+
+ private:
+  static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
+  struct TEntry {
+    // Keeps the face, and so its address in the key, alive.
+    std::shared_ptr<const TGlyphRenderer> Face;
+    TGray4Levels Levels;
+  };
+  std::map<TKey, TEntry> kept_;
+  TGray4Levels made_;
+  std::size_t bytes_ = 0;
+};
+
 // How a line is measured: its width along the line, its height across it,
 // the largest ascent and the height its centred characters are centred on.
 struct TLineMetrics {
@@ -59,10 +120,11 @@ TLineMetrics MeasureLine(const TRichText& text, int line, int charSpacing, doubl
     m.Big = Trunc(scale * selected.Points() * kCentringFactor);
     return m;
   }
+  TRunFace faceOf(vertical, true);
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const TCharFormat& format = text.Format(line, static_cast<int>(i));
     const int o = TTextObjDataF::PixelHeight(scale, format.Points());
-    const auto face = TTextObjDataF::Face(format, o, vertical);
+    const auto& face = faceOf(format, o);
     m.Big = std::max(m.Big, o);
     m.Width += face->Advance(characters[i]);
     if (i + 1 < characters.size()) m.Width = vertical ? m.Width + Trunc(scale * charSpacing) : Trunc(m.Width + scale * charSpacing);
@@ -112,6 +174,8 @@ TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& targ
   const int margin = Trunc(6 * scale);
   std::int64_t y = margin;
   std::int64_t rightmost = 0;
+  TRunFace faceOf(false, true);
+  TLaidGlyphs laid;
   for (int line = 0; line < text.LineCount(); ++line) {
     ProcessMessagesGuarded();
     const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, false);
@@ -121,7 +185,7 @@ TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& targ
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const TCharFormat& format = text.Format(line, static_cast<int>(i));
       const int o = PixelHeight(scale, format.Points());
-      const auto face = Face(format, 4 * o, false);
+      const auto& face = faceOf(format, 4 * o);
       std::int64_t w4 = face->Advance(characters[i]);
       if (i + 1 < characters.size()) w4 = Trunc(w4 + scale * 4 * charSpacing);
       if (w4 <= 0) continue;
@@ -138,10 +202,13 @@ TTextBlockSize TTextObjDataF::RenderHorizontal(const TRichText& text, TImg& targ
       if (align == TTextAlign::Right) top = y + o - m.Ascent;
       const std::int64_t left = x - w4 / 4 + skipped;
       if (columns > 0 && left > INT32_MIN && left < INT32_MAX && top > INT32_MIN && top < INT32_MAX) {
-        TMonoBitmap& bitmap = ClearedBitmap(4 * columns, 4 * std::int64_t{m.Height});
-        face->DrawChar(bitmap, static_cast<int>(w4 - 4 * skipped), 4 * m.Ascent, characters[i]);
-        DrawGray4Glyph(target, bitmap, SwapRedBlue(format.Color), static_cast<int>(left), static_cast<int>(top),
-                       static_cast<int>(columns), m.Height, false, true);
+        const TGray4Levels& levels =
+            laid.Find(face, {face.get(), characters[i], w4, m.Ascent, m.Height}, [&](TGray4Levels& made) {
+              TMonoBitmap& bitmap = ClearedBitmap(4 * columns, 4 * std::int64_t{m.Height});
+              face->DrawChar(bitmap, static_cast<int>(w4 - 4 * skipped), 4 * m.Ascent, characters[i]);
+              ReduceGray4Glyph(bitmap, static_cast<int>(columns), m.Height, true, made);
+            });
+        DrawGray4Levels(target, levels, SwapRedBlue(format.Color), static_cast<int>(left), static_cast<int>(top), false);
       }
       x += (w4 + 2) / 4 - 1;
     }
@@ -157,6 +224,8 @@ TTextBlockSize TTextObjDataF::RenderVertical(const TRichText& text, TImg& target
   const int margin = Trunc(6 * scale);
   std::int64_t across = margin;
   std::int64_t longest = 0;
+  TRunFace faceOf(true, false);
+  TLaidGlyphs laid;
   for (int line = 0; line < text.LineCount(); ++line) {
     ProcessMessagesGuarded();
     const TLineMetrics m = MeasureLine(text, line, charSpacing, scale, true);
@@ -166,24 +235,25 @@ TTextBlockSize TTextObjDataF::RenderVertical(const TRichText& text, TImg& target
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const TCharFormat& format = text.Format(line, static_cast<int>(i));
       const int o = PixelHeight(scale, format.Points());
-      const auto face = Face(format, 4 * o, true, false);
+      const auto& face = faceOf(format, 4 * o);
       std::int64_t w4 = face->Advance(characters[i]);
       if (i + 1 < characters.size()) w4 += Trunc(scale * 4 * charSpacing);
       if (w4 <= 0) continue;
-      const int h4 = face->CellHeight();
-      TMonoBitmap& bitmap = ClearedBitmap(format.Italic ? 2 * w4 : w4, h4);
-      face->DrawChar(bitmap, 0, face->Ascent(), characters[i]);
-      // An underline runs beside the column.
-      if (format.Underline) {
-        const int rows = std::min((columnWidth * 6) / 24 + 1, bitmap.Height());
-        for (int row = 0; row < rows; ++row)
-          for (std::int64_t column = 0; column < std::min<std::int64_t>(w4, bitmap.Width()); ++column)
-            bitmap.SetPixel(static_cast<int>(column), row, true);
-      }
       const std::int64_t side = (columnWidth - o + 1) / 2 + across;
-      if (along > INT32_MIN && along < INT32_MAX && side > INT32_MIN && side < INT32_MAX)
-        DrawGray4Glyph(target, bitmap, SwapRedBlue(format.Color), static_cast<int>(along), static_cast<int>(side),
-                       static_cast<int>(format.Italic ? w4 / 2 : w4 / 4), h4 / 4, true, true);
+      if (along > INT32_MIN && along < INT32_MAX && side > INT32_MIN && side < INT32_MAX) {
+        // An underline runs beside the column.
+        const int underline = format.Underline ? (columnWidth * 6) / 24 + 1 : 0;
+        const TGray4Levels& levels = laid.Find(face, {face.get(), characters[i], w4, 0, underline}, [&](TGray4Levels& made) {
+          const int h4 = face->CellHeight();
+          TMonoBitmap& bitmap = ClearedBitmap(format.Italic ? 2 * w4 : w4, h4);
+          face->DrawChar(bitmap, 0, face->Ascent(), characters[i]);
+          for (int row = 0; row < std::min(underline, bitmap.Height()); ++row)
+            for (std::int64_t column = 0; column < std::min<std::int64_t>(w4, bitmap.Width()); ++column)
+              bitmap.SetPixel(static_cast<int>(column), row, true);
+          ReduceGray4Glyph(bitmap, static_cast<int>(format.Italic ? w4 / 2 : w4 / 4), h4 / 4, true, made);
+        });
+        DrawGray4Levels(target, levels, SwapRedBlue(format.Color), static_cast<int>(along), static_cast<int>(side), true);
+      }
       along += (w4 + 2) / 4 - 1;
     }
     longest = std::max(longest, along);
@@ -202,9 +272,10 @@ TRect TTextObjDataF::Measure(const TRichText& text, bool vertical, int lineSpaci
     std::int64_t width = 0;
     int height = PixelHeight(1, text.LineFormat(line).Points());
     const std::u32string& characters = text.LineText(line);
+    TRunFace faceOf(vertical, true);
     for (std::size_t i = 0; i < characters.size(); ++i) {
       const TCharFormat& format = text.Format(line, static_cast<int>(i));
-      const auto face = Face(format, PixelHeight(1, format.Points()), vertical);
+      const auto& face = faceOf(format, PixelHeight(1, format.Points()));
       const int advance = face->Advance(characters[i]);
       width += advance;
       if (i + 1 < characters.size()) width += charSpacing;

@@ -18,7 +18,8 @@ struct TTextBlockSize {
 // The two line layouts of text parts and their measuring. Characters are
 // drawn one at a time at four times the target's resolution into a
 // one-bit bitmap and reduced to 17 coverage levels, so that text is smooth
-// in its exact colour on a transparent picture. Lines start 6 pixels (times
+// in its exact colour on a transparent picture; a character met again in
+// one layout reuses its levels. Lines start 6 pixels (times
 // the scale) in from the top and from their leading edge.
 class TTextObjDataF {
  public:

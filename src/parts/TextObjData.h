@@ -25,7 +25,8 @@ class TVFile;
 //
 // The implementation is split by job: TextObjData.cpp (the text and its
 // operations), TextObjDataPaint.cpp (rendering and painting; the layouts
-// are TTextObjDataF's, TextLayout.cpp) and TextDecoration.cpp (frame,
+// are TTextObjDataF's, TextLayout.cpp, and the compact picture's colours
+// are spread by TextColourSpread.cpp) and TextDecoration.cpp (frame,
 // background and shadow).
 class TTextObjData : public TTypeData, public TTextPartSettings {
  public:

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "core/Effect.h"
 #include "core/Img.h"
@@ -14,6 +14,7 @@
 #include "model/PartPainter.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "parts/TextColourSpread.h"
 #include "parts/TextLayout.h"
 #include "parts/TextObjData.h"
 #include "storage/ImgRawStream.h"
@@ -52,63 +53,41 @@ int DrawnMagnification(const TPartTransform& m) {
   return static_cast<int>(std::min(larger + 0.5, 1e6));
 }
 
-// The compact picture codes colours at half resolution, smoothed over their
-// neighbours: transparent pixels within a few steps of the text take the
-// colour of the text nearest to them, so that the edges keep it.
-constexpr std::uint8_t kColourRings = 3;
-constexpr std::uint8_t kFarFromText = 255;
-
-// One step of a sweep: the pixel takes the carried colour when the text it
-// came from is nearer than any it has, else it carries its own on.
-void Relax(std::uint32_t& pixel, std::uint8_t& distance, std::uint8_t& carried, std::uint32_t& colour) {
-  const std::uint8_t through = carried >= kColourRings ? kFarFromText : static_cast<std::uint8_t>(carried + 1);
-  if (distance <= through) {
-    carried = distance;
-    if (distance != kFarFromText) colour = pixel & 0x00FFFFFF;
-    return;
-  }
-  distance = carried = through;
-  pixel = colour;
-}
-
-void SpreadColoursIntoTransparency(TImg& image) {
-  if (!image.HasPixels()) return;
-  const std::int64_t w = image.Width, h = image.Height;
-  std::uint32_t* pixels = image.Pixels;
-  // Text of one colour is stored without blocks of colours.
-  std::uint32_t seen = 0;
-  bool several = false, any = false;
-  for (std::int64_t i = 0; i < w * h && !several; ++i) {
-    if ((pixels[i] >> 24) == 0) continue;
-    several = any && (pixels[i] & 0x00FFFFFF) != seen;
-    seen = pixels[i] & 0x00FFFFFF, any = true;
-  }
-  if (!several) return;
-  std::vector<std::uint8_t> distance(static_cast<std::size_t>(w * h));
-  for (std::int64_t i = 0; i < w * h; ++i) distance[static_cast<std::size_t>(i)] = (pixels[i] >> 24) ? 0 : kFarFromText;
-  // Sweeps along the rows both ways, then down and up the columns, carrying
-  // the nearest text's colour a few steps on.
-  for (std::int64_t y = 0; y < h; ++y) {
-    std::uint32_t* row = pixels + y * w;
-    std::uint8_t* d = distance.data() + y * w;
-    std::uint8_t carried = kFarFromText;
-    std::uint32_t colour = 0;
-    for (std::int64_t x = 0; x < w; ++x) Relax(row[x], d[x], carried, colour);
-    carried = kFarFromText;
-    for (std::int64_t x = w - 1; x >= 0; --x) Relax(row[x], d[x], carried, colour);
-  }
-  std::vector<std::uint8_t> carried(static_cast<std::size_t>(w));
-  std::vector<std::uint32_t> colours(static_cast<std::size_t>(w));
-  for (const bool down : {true, false}) {
-    std::fill(carried.begin(), carried.end(), kFarFromText);
-    for (std::int64_t k = 0; k < h; ++k) {
-      const std::int64_t y = down ? k : h - 1 - k;
-      std::uint32_t* row = pixels + y * w;
-      std::uint8_t* d = distance.data() + y * w;
-      for (std::int64_t x = 0; x < w; ++x) Relax(row[x], d[x], carried[static_cast<std::size_t>(x)], colours[static_cast<std::size_t>(x)]);
+// The picture a rendering into the streams lays the text out in. The last
+// one is kept for the next rendering of its size, as when a part is rendered
+// again and again while its text is typed: a fresh picture as large as the
+// box costs more in the first touches of its memory than the layout itself.
+// A rendering inside a rendering finds none kept and makes its own.
+class TRenderPicture {
+ public:
+  explicit TRenderPicture(const TRect& box) {
+    std::unique_ptr<TImg>& kept = Kept();
+    if (kept && kept->Bounds == box && kept->Area == box && kept->Width == box.Width() && kept->Height == box.Height()) {
+      picture_ = std::move(kept);
+      std::fill_n(picture_->Pixels, std::int64_t{picture_->Width} * (std::int64_t{picture_->Height} + 2), 0u);
+      picture_->Quality = 0;
+      return;
     }
+    kept.reset();
+    picture_ = std::make_unique<TImg>(box);
   }
-}
+  ~TRenderPicture() {
+    if (picture_->HasPixels() && std::int64_t{picture_->Width} * picture_->Height <= kKeptPixels)
+      Kept() = std::move(picture_);
+  }
+  TRenderPicture(const TRenderPicture&) = delete;
+  TRenderPicture& operator=(const TRenderPicture&) = delete;
+  TImg& Picture() { return *picture_; }
+
+ private:
+  // Larger pictures are let go at once.
+  static constexpr std::int64_t kKeptPixels = std::int64_t{16} << 20;
+  static std::unique_ptr<TImg>& Kept() {
+    static std::unique_ptr<TImg> kept;
+    return kept;
+  }
+  std::unique_ptr<TImg> picture_;
+};
 
 }  // namespace
 
@@ -118,12 +97,8 @@ void TTextObjData::Render(TImg* target) {
   EncodeDefaultRtf();
   TRichText engine;
   LoadInto(engine);
-  std::unique_ptr<TImg> own;
-  TImg* image = target;
-  if (!image) {
-    own = std::make_unique<TImg>(TRect{0, 0, Part->Width, Part->Height});
-    image = own.get();
-  }
+  std::optional<TRenderPicture> own;
+  TImg* image = target ? target : &own.emplace(TRect{0, 0, Part->Width, Part->Height}).Picture();
 
   const TCharFormat& first = engine.LineFormat(0);
   FontSize = first.Points();

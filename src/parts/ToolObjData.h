@@ -1,23 +1,58 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/TypeData.h"
+#include "parts/StoredPicture.h"
 
+class TImg;
 class TObj;
 
-// Type data of tool parts (kind 15): two images.
+// What a press on a tool part's pixel starts (the alpha of its hit map:
+// 0 nothing, 255 turn, 254 scale, 253 turn and scale, any other move).
+enum class TToolHit : std::int32_t { None = 0, Move = 1, Turn = 2, Scale = 3, TurnAndScale = 4 };
+
+// The drag modes of the run engine that a tool part answers.
+enum class TToolDragMode : std::int32_t { Move = 1, TurnAndScale = 3, Turn = 6, Scale = 8 };
+
+// What the run engine knows of a tool drag: the mode, the pointer's board
+// positions at the press and now, the map from board positions to the
+// parent's frame (m0 .. m5), and the part's place at the press.
+struct TToolDrag {
+  std::int32_t Mode = 0;
+  double PressX = 0, PressY = 0;
+  double PointerX = 0, PointerY = 0;
+  std::array<double, 6> Map{1, 0, 0, 0, 1, 0};
+  double StartX = 0, StartY = 0;
+  double StartScaleX = 1, StartScaleY = 1;
+  double StartAngle = 0;
+};
+
+// Type data of tool parts (kind 15): a picture (P!0) that the user moves,
+// turns or scales with the pointer while the board runs, about a pivot its
+// text attribute names ("=X,Y" in picture pixels), and a hit map (P!1) of
+// the same size whose alpha tells what a press on each pixel starts.
 class TToolObjData : public TTypeData {
  public:
-  explicit TToolObjData(TObj* part) : Part(part) {}
-  // Before a save: no image is held in memory yet, so nothing is pending.
-  void StoreContent(int, std::vector<std::string>&) override {}
-  void CompressImages(int) override {}
+  explicit TToolObjData(TObj* part);
 
-  // Closes the stream handles and opens them again by the part's current
-  // path. No handle is kept yet.
-  void ReopenStreams() override {}
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
+  void SetContentBounds(const TRect& box, TObj* source) override;
+  void ReopenStreams() override;
+  // The hit map follows the picture: it is not looked at when the picture
+  // is compact already.
+  void StoreContent(int quality, std::vector<std::string>& names) override;
+  void CompressImages(int quality) override;
+
+  // What a press at (x, y) of the part's frame (centred) starts.
+  TToolHit HitCode(double x, double y);
+  // One pointer move of a drag of the part.
+  void DragTool(const TToolDrag& drag);
 
   TObj* Part;
+  TStoredPicture Image;
+  TStoredPicture HitMap;
 };

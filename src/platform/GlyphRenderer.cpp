@@ -128,7 +128,9 @@ constexpr std::size_t kMaxCachedGlyphs = 4096;
 
 }  // namespace
 
-TGlyphRenderer::TGlyphRenderer(const std::string& fontName, int height) { Open(fontName, height, false, false, false); }
+TGlyphRenderer::TGlyphRenderer(const std::string& fontName, int height, TGlyphStyle style) {
+  Open(fontName, height, false, style.Bold, style.Italic);
+}
 
 TGlyphRenderer::TGlyphRenderer(const TFontRequest& request) {
   std::string name = request.Name;
@@ -310,4 +312,28 @@ void TGlyphRenderer::DrawText(TMonoBitmap& bitmap, int x, int y, std::string_vie
     DrawChar(bitmap, static_cast<int>(penX), static_cast<int>(baseline), code);
     penX += Advance(code);
   }
+}
+
+void TGlyphRenderer::DrawTurnedText(TMonoBitmap& bitmap, int x, int y, std::string_view text, bool upwards) const {
+  if (!face_) return;
+  // A quarter turn counter-clockwise (upwards) or clockwise, in 16.16.
+  const FT_Fixed one = 0x10000;
+  FT_Matrix matrix{0, upwards ? -one : one, upwards ? one : -one, 0};
+  FT_Set_Transform(face_, &matrix, nullptr);
+  // The baseline's start turns with the cell: right of x reading upwards.
+  int64_t penX = (int64_t{x} + (upwards ? ascent_ : -ascent_)) * 64;
+  int64_t penY = int64_t{y} * 64;
+  for (size_t at = 0; at < text.size();) {
+    if (!LoadOutline(FT_Get_Char_Index(face_, NextCodePoint(text, at)))) continue;
+    const FT_GlyphSlot slot = face_->glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) continue;
+    const FT_Bitmap& bits = slot->bitmap;
+    if (bits.pitch > 0)
+      OrBits(bitmap, (penX >> 6) + slot->bitmap_left, (penY >> 6) - slot->bitmap_top, bits.buffer, bits.pitch,
+             static_cast<int>(bits.width), static_cast<int>(bits.rows));
+    // FreeType's y axis points up, the bitmap's down.
+    penX += slot->advance.x;
+    penY -= slot->advance.y;
+  }
+  FT_Set_Transform(face_, nullptr, nullptr);
 }

@@ -25,6 +25,12 @@ struct TFontRequest {
   bool StrikeOut = false;
 };
 
+// Bold and italic asked of a face by its cell height.
+struct TGlyphStyle {
+  bool Bold = false;
+  bool Italic = false;
+};
+
 // Text output into black-and-white bitmaps, set bits being ink. Fonts are
 // found by fontconfig (the names of the boards' desktop go through the font
 // aliases first) and each glyph is rendered by FreeType without
@@ -34,8 +40,10 @@ class TGlyphRenderer {
  public:
   // height: the character cell (ascent plus descent) in bitmap pixels,
   // 1 ... kMaxHeight; any other height, or no usable font, gives a renderer
-  // that draws nothing and measures 0.
-  TGlyphRenderer(const std::string& fontName, int height);
+  // that draws nothing and measures 0. Bold and italic come from the
+  // family's own faces where it has them, else they are made from the
+  // regular outline.
+  TGlyphRenderer(const std::string& fontName, int height, TGlyphStyle style = {});
   // The request's height is the em; ascent and cell height are those of the
   // face's Windows metrics (usWinAscent, usWinAscent + usWinDescent) scaled
   // to it. Bold and italic come from the family's own faces where it has
@@ -72,6 +80,11 @@ class TGlyphRenderer {
   void InkColumns(char32_t code, int& from, int& to) const;
   // Draws the text with the top-left corner of its cell at (x, y).
   void DrawText(TMonoBitmap& bitmap, int x, int y, std::string_view text) const;
+  // Draws the text turned a quarter about (x, y), the top-left corner of its
+  // cell before the turn: reading upwards it extends up from y and right
+  // from x by the cell's height; reading downwards, down from y and left
+  // from x. The outlines are turned before they are rendered, not the bitmap.
+  void DrawTurnedText(TMonoBitmap& bitmap, int x, int y, std::string_view text, bool upwards) const;
 
  private:
   struct TGlyph {

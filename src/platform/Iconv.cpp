@@ -107,11 +107,13 @@ bool CodePointToCp932(char32_t code, std::string& bytes) {
   return true;
 }
 
-std::string Utf8ToCp932(const std::string& text) {
+std::string Utf8ToCp932(std::string_view text, bool* lossless) {
   std::string out;
+  if (lossless) *lossless = true;
   thread_local TIconv converter("CP932", "UTF-8");
   if (!converter.IsOpen()) {
     for (char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    if (lossless && out != text) *lossless = false;
     return out;
   }
   iconv_t cd = converter.Reset();
@@ -123,8 +125,13 @@ std::string Utf8ToCp932(const std::string& text) {
     size_t dstLeft = sizeof buffer;
     const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
     out.append(buffer, dst - buffer);
-    if (r != static_cast<size_t>(-1)) break;
+    if (r != static_cast<size_t>(-1)) {
+      // Characters written as another one (U+00A5 as 0x5C) are counted.
+      if (r > 0 && lossless) *lossless = false;
+      break;
+    }
     if (errno == E2BIG) continue;
+    if (lossless) *lossless = false;
     if (errno == EINVAL) break;  // a character cut off at the end
     // A character CP932 has no code for, or a byte that starts none: one "?"
     // for the whole UTF-8 sequence.

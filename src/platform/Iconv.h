@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 enum class TTextEncoding { ShiftJis, Utf16Le };
 
@@ -20,5 +21,5 @@ bool CodePointToCp932(char32_t code, std::string& bytes);
 
 // Text in the system code page (CP932) where a stored field takes it: a
 // character it has no code for, or bytes that start none, become one "?"; a
-// character cut off at the end is dropped.
-std::string Utf8ToCp932(const std::string& text);
+// character cut off at the end is dropped. Either clears *lossless when given.
+std::string Utf8ToCp932(std::string_view text, bool* lossless = nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "model/DataList.h"
 #include "model/PartTreeHosts.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
@@ -113,8 +114,7 @@ bool TExecDM::AssignAttribute(TObj* part, int id, const TSlot& value) {
       return true;
     }
     case kSysData: {
-      std::vector<std::string>& lines = part->DataLines;
-      if (lines.empty()) lines.emplace_back();
+      std::vector<std::string>& lines = DataListOf(*part);
       bool changed = false;
       const std::size_t keep = static_cast<std::size_t>(std::max(RepeatCount, 1));
       if (lines.size() > keep) {
@@ -169,7 +169,7 @@ void TExecDM::AnnounceAttribute(TObj* part, int id) {
     case kSysScaleY: part->NotifyScaleYChange(origin, std::nullopt); break;
     case kSysText: part->NotifyTextChange(origin, std::nullopt); break;
     case kSysPageName: part->NotifyPageNameChange(origin, std::nullopt); break;
-    case kSysData: part->FireEvent(kSysData); break;
+    case kSysData: AnnounceDataList(*part, origin); break;
     default:
       // The hub hears only of attributes; an id of none still fires.
       if (const std::optional<TChangeCode> code = ChangeCodeFromId(id); code)

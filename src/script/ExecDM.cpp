@@ -291,6 +291,70 @@ inline bool TExecDM::AssignPlain(int& top, bool compound) {
   return true;
 }
 
+bool TExecDM::AppendInPlace(int& top, int& pc) {
+  // The words after the operator: a comma maybe, the assignment and its drop.
+  int next = pc;
+  const bool comma = next < CodeSize && Code[next] == kOpComma;
+  if (comma) ++next;
+  if (next + 2 >= CodeSize || Code[next] != kOpAssign || Code[next + 1] != kOpDrop || Code[next + 2] != 1) return false;
+  // The stack: the target, the comma's left operand, then the operator's two.
+  const int rightPos = top - 1, leftPos = top - 2, commaPos = top - 3;
+  const int targetPos = comma ? top - 4 : top - 3;
+  if (targetPos < RunBase) return false;
+  const TSlot& left = Slots[static_cast<std::size_t>(leftPos)];
+  const TSlot& target = Slots[static_cast<std::size_t>(targetPos)];
+  if (left.Tag != kSlotReference || left.Count != 0 || target.Tag != kSlotReference || target.Count != 0 ||
+      target.Integer != left.Integer)
+    return false;
+  // Operands with subscripts below them would move the slots above.
+  const auto plainOperand = [](const TSlot& slot) { return slot.Tag != kSlotReference || slot.Count == 0; };
+  if (!plainOperand(Slots[static_cast<std::size_t>(rightPos)]) ||
+      (comma && !plainOperand(Slots[static_cast<std::size_t>(commaPos)])))
+    return false;
+  const int v = left.Integer;
+  TVariableEntry* entry = Entry(v);
+  if (!entry || KeyAttributeId(entry->Key) != 0) return false;
+  TValData* variable = entry->Variable();
+  if (!variable || variable->Type != kValueText || variable->Count != 1 || variable->DimCount != 0 ||
+      variable->OpenLast || variable->Values.Texts.empty())
+    return false;
+
+  // From here on as the words would: the right operand resolved, then the
+  // comma's left one, the text stored and the change recorded.
+  Pc = pc;
+  const auto resolve = [this](int pos) -> TSlot& {
+    TSlot& slot = Slots[static_cast<std::size_t>(pos)];
+    if (slot.Tag > kSlotText && !LoadPlainReference(slot)) {
+      StackTop = pos;
+      LoadOtherReference();
+    }
+    StackTop = pos + 1;
+    return Slots[static_cast<std::size_t>(pos)];
+  };
+  const TSlot& right = resolve(rightPos);
+  if (comma) {
+    resolve(commaPos);
+    StackTop = top;
+  }
+  const std::string tail = right.Tag == kSlotText ? std::string() : TextOf(right);
+  const std::string& add = right.Tag == kSlotText ? right.Text : tail;
+  std::string& text = variable->Values.Texts[0];
+  if (text.size() + add.size() > kMaxTextBytes) throw TRunFault(kFaultTextTooLong);
+  if (!add.empty()) {
+    text += add;
+    RecordChange(v);
+    variable->ChangeFlags |= kChangeImmediate;
+  }
+  // The assignment's value stands in the target's place for the drop, which
+  // discards it unread.
+  Slots[static_cast<std::size_t>(targetPos)].SetInteger(0);
+  top = targetPos + 1;
+  pc = next + 1;
+  StackTop = top;
+  Pc = pc;
+  return true;
+}
+
 void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
   // The code position and the stack height live in locals while the loop
   // runs. The members receive them before anything else can see them (a
@@ -491,6 +555,9 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
       }
       case kOpAssign:
         if (!AssignPlain(top, false)) handle([this] { Assign(false, false); });
+        break;
+      case kOpConcat:
+        if (!AppendInPlace(top, pc)) handle([this, op] { ExecuteOther(op); });
         break;
       case kOpCompoundStore:
         if (!AssignPlain(top, true)) handle([this] { Assign(false, true); });

@@ -220,6 +220,13 @@ class TExecDM : public TRunErrors {
   // variable. Each returns false for anything else.
   bool LoadPlainReference(TSlot& slot);
   bool AssignPlain(int& top, bool compound);
+  // "t = t !! x" whose value is dropped, alone or as the body of a
+  // repetition ("t = (range, t !! x)"), with t a one-element text variable:
+  // x is appended to t where it stands, rather than t being copied onto the
+  // stack and back, so that a text built by repeated appends costs time in
+  // proportion to its length. Taken at the "!!"; leaves the stack and the
+  // code position as the assignment would, before its drop.
+  bool AppendInPlace(int& top, int& pc);
   // The opcodes that the run loop hands on to their handlers.
   void ExecuteOther(std::uint32_t op);
 

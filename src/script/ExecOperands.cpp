@@ -7,6 +7,7 @@
 
 #include "core/NumberText.h"
 #include "core/TextRules.h"
+#include "model/DataList.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "script/Ranges.h"
@@ -132,9 +133,13 @@ void TExecDM::LoadElement(int refPos, TSubscript* keep) {
   int dims = 0;
   if (entry && KeyAttributeId(entry->Key) == kSysData) {
     dataPart = BoundPart(*entry);
-    if (dataPart && dataPart->DataLines.empty()) dataPart->DataLines.emplace_back();
     dims = 1;
-    sizes[0] = dataPart ? static_cast<std::int32_t>(dataPart->DataLines.size()) : 1;
+    if (dataPart) {
+      std::array<std::int64_t, 4> shape{};
+      dims = DataListShape(*dataPart, n, shape);
+      for (int i = 0; i < dims; ++i)
+        sizes[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::min<std::int64_t>(shape[static_cast<std::size_t>(i)], INT32_MAX));
+    }
   } else if (variable) {
     dims = std::clamp<int>(variable->DimCount, 0, 4);
     for (int i = 0; i < dims; ++i) sizes[static_cast<std::size_t>(i)] = std::max(variable->Dims[static_cast<std::size_t>(i)], 1);
@@ -178,7 +183,7 @@ void TExecDM::LoadElement(int refPos, TSubscript* keep) {
   const auto at = static_cast<std::int32_t>(k);
 
   if (dataPart) {
-    const std::vector<std::string>& lines = dataPart->DataLines;
+    const std::vector<std::string>& lines = DataListOf(*dataPart);
     auto line = [&lines](std::int64_t i) { return i < static_cast<std::int64_t>(lines.size()) ? lines[static_cast<std::size_t>(i)] : std::string(); };
     if (f == 0) {
       out.SetText(line(k));

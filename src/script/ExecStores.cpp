@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/NumberText.h"
+#include "model/DataList.h"
 #include "model/Obj.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"
@@ -117,9 +118,8 @@ void TExecDM::StoreElement(bool delayed) {
     for (int i = 0; i < dims; ++i) sizes[static_cast<std::size_t>(i)] = std::max(variable->Dims[static_cast<std::size_t>(i)], 1);
     count = variable->Count;
   } else {
-    if (dataPart->DataLines.empty()) dataPart->DataLines.emplace_back();
-    sizes[0] = static_cast<std::int64_t>(dataPart->DataLines.size());
-    count = sizes[0];
+    dims = DataListShape(*dataPart, target.Count, sizes);
+    count = static_cast<std::int64_t>(DataListOf(*dataPart).size());
   }
 
   // The subscripts, last first; those beyond the dimensions are ignored.
@@ -190,7 +190,7 @@ void TExecDM::StoreElement(bool delayed) {
         count = variable->Count;
         failed = flat >= count;
       } else {
-        std::vector<std::string>& lines = dataPart->DataLines;
+        std::vector<std::string>& lines = DataListOf(*dataPart);
         while (static_cast<std::int64_t>(lines.size()) < needed) lines.push_back(lines.back());
         changed = true;
         count = needed;
@@ -239,13 +239,13 @@ void TExecDM::StoreElement(bool delayed) {
     if (variable)
       changed = StoreValue(*variable, *into, k, value) || changed;
     else
-      changed = StoreLine(dataPart->DataLines, k, TextOf(value)) || changed;
+      changed = StoreLine(DataListOf(*dataPart), k, TextOf(value)) || changed;
   } else {
     // Adjusts both neighbours so that reading the fractional subscript gives
     // the value stored.
-    double p = variable ? ElementAsReal(*variable, *into, k) : ParseNumberText(dataPart->DataLines[static_cast<std::size_t>(k)]);
+    double p = variable ? ElementAsReal(*variable, *into, k) : ParseNumberText(DataListOf(*dataPart)[static_cast<std::size_t>(k)]);
     double q = variable ? ElementAsReal(*variable, *into, k + 1)
-                        : ParseNumberText(dataPart->DataLines[static_cast<std::size_t>(k) + 1]);
+                        : ParseNumberText(DataListOf(*dataPart)[static_cast<std::size_t>(k) + 1]);
     const double t = RealOf(value);
     const double s = (1 - f) * p + f * q;
     if (std::fabs(s - t) >= kFractionThreshold) {
@@ -261,8 +261,8 @@ void TExecDM::StoreElement(bool delayed) {
         variable->StoreReal(*into, k, p);
         variable->StoreReal(*into, k + 1, q);
       } else {
-        StoreLine(dataPart->DataLines, k, NumberText(p));
-        StoreLine(dataPart->DataLines, k + 1, NumberText(q));
+        StoreLine(DataListOf(*dataPart), k, NumberText(p));
+        StoreLine(DataListOf(*dataPart), k + 1, NumberText(q));
       }
       changed = true;
     }

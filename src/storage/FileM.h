@@ -82,6 +82,9 @@ class TFileM {
   // The main loop's tick (every 10 ms): one page written back while 16 or
   // more are dirty, and the launch queue worked one step.
   void FileTimerTimer();
+  // Whether the tick has anything to do here: crowded dirty pages, a notice
+  // to tell, a launch queued or under way.
+  bool TimerWorkPending() const { return Cache.Crowded() || !Notices.empty() || !LaunchQueue.empty(); }
   // Above 0 while a cache operation that may write pages is under way; the
   // tick then does nothing.
   int CacheBusy() const { return Cache.CacheBusy(); }

@@ -134,12 +134,17 @@ int EncodeCompressed(const TImg& image, int quality, std::vector<uint8_t>& out) 
   quality = std::clamp(quality, 0, 100);
   if (colours == 2) {
     out.insert(out.end(), {0, 0, static_cast<uint8_t>(quality), 'q'});
-    EncodeAlphaPlane(pixels, count, out);
+    // Each row's alphas are coded as the row goes to the JPEG coder: a large
+    // picture is read from memory once instead of twice.
+    TAlphaPlaneEncoder plane(out);
+    const int32_t width = image.Width;
     std::vector<uint8_t> jpeg;
-    if (!EncodeJpeg(pixels, image.Width, image.Height, image.Width, quality, jpeg)) {
+    if (!EncodeJpeg(pixels, width, image.Height, width, quality, jpeg,
+                    [&](const uint32_t* row) { plane.Add(row, static_cast<size_t>(width)); })) {
       out.clear();
       return -1;
     }
+    plane.Finish();
     out.insert(out.end(), jpeg.begin(), jpeg.end());
     if (out.size() == count) out.push_back(0);
     return quality;

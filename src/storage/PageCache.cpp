@@ -47,8 +47,17 @@ std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
   return owned;
 }
 
+void TPageCache::Recycle(std::unique_ptr<TFilePage> page) {
+  if (Spare.size() < static_cast<std::size_t>(Limit)) Spare.push_back(std::move(page));
+}
+
 TFilePage* TPageCache::NewPage() {
-  Pool.push_back(std::make_unique<TFilePage>());
+  if (Spare.empty()) {
+    Pool.push_back(std::make_unique<TFilePage>());
+  } else {
+    Pool.push_back(std::move(Spare.back()));
+    Spare.pop_back();
+  }
   Pool.back()->PoolIndex = Pool.size() - 1;
   return Pool.back().get();
 }
@@ -165,6 +174,24 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
                             std::uint32_t count) {
   auto* to = static_cast<std::uint8_t*>(destination);
   const bool strict = Strict.count(handle) != 0;
+  // A read of a page or more whose pages are none of them cached goes from
+  // the file straight to the caller, as a plain read would, and leaves the
+  // cache as it was: the file holds every byte but those of cached pages.
+  // Bytes past the end read as zeros.
+  if (count >= TFilePage::kSize && !strict) {
+    const std::uint64_t end = static_cast<std::uint64_t>(offset) + count;
+    const auto last = static_cast<std::uint32_t>((end - 1) / TFilePage::kSize);
+    bool cached = false;
+    for (std::uint32_t pageNo = offset / TFilePage::kSize; !cached && pageNo <= last; ++pageNo)
+      cached = Find(handle, pageNo) != nullptr;
+    if (!cached) {
+      int error = 0;
+      const auto done = static_cast<std::uint32_t>(ReadAt(handle, to, count, offset, &error));
+      if (error != 0) RecordReadError(handle, error);
+      std::memset(to + done, 0, count - done);
+      return;
+    }
+  }
   ForEachPage(handle, offset, count, false,
               [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
                 if (found && page->OnRead) ReadPages.Unlink(page);
@@ -198,7 +225,7 @@ void TPageCache::WriteBackFirstDirty() {
   } else if (page->OnRead) {
     DirtyPages.Unlink(page);
   } else {
-    Detach(page);
+    Recycle(Detach(page));
   }
 }
 
@@ -209,7 +236,7 @@ int TPageCache::FlushOnePage() {
 }
 
 void TPageCache::FlushIfCrowded() {
-  if (DirtyPages.Length >= 16) WriteBackFirstDirty();
+  if (Crowded()) WriteBackFirstDirty();
 }
 
 // Pages are written in the order of their last write, as the tick would.
@@ -230,7 +257,7 @@ int TPageCache::DropPages(int handle, bool writeBack) {
   }
   for (std::size_t i = Pool.size(); i-- > 0;) {
     TFilePage* page = Pool[i].get();
-    if (page->Handle == handle && !kept.count(page)) Detach(page);
+    if (page->Handle == handle && !kept.count(page)) Recycle(Detach(page));
   }
   return firstError;
 }

@@ -68,6 +68,9 @@ struct TPageList {
 // error is kept for its owner (a save asks for it and reports once).
 class TPageCache {
  public:
+  // Dirty pages from which the tick writes one back.
+  static constexpr int kCrowdedDirtyPages = 16;
+
   explicit TPageCache(int pageLimit);
   ~TPageCache();
   TPageCache(const TPageCache&) = delete;
@@ -85,6 +88,7 @@ class TPageCache {
   int FlushOnePage();
   // With 16 or more dirty pages, writes back the least recently written one.
   void FlushIfCrowded();
+  bool Crowded() const { return DirtyPages.Length >= kCrowdedDirtyPages; }
 
   // errno of the first failed read on the handle since the last call, or 0;
   // clears it. A failed read is a failed load, or, on a strict handle, a read
@@ -124,6 +128,10 @@ class TPageCache {
   void Bind(TFilePage* page, int handle, std::uint32_t pageNo);
   // Takes the page off both lists, the index and the pool.
   std::unique_ptr<TFilePage> Detach(TFilePage* page);
+  // A detached page kept for the next page to bind (up to the limit), so
+  // that a save or a read of a large board reuses memory it already touched
+  // instead of paying the first touch of fresh memory page after page.
+  void Recycle(std::unique_ptr<TFilePage> page);
   void LoadPage(TFilePage* page);
   // Walks the pages that bytes offset .. offset + count touch, finding each or
   // binding a new one (loaded from the file unless the range covers it whole
@@ -143,6 +151,7 @@ class TPageCache {
   TPageList<&TFilePage::OnRead, &TFilePage::ReadPrev, &TFilePage::ReadNext> ReadPages;
   TPageList<&TFilePage::OnDirty, &TFilePage::DirtyPrev, &TFilePage::DirtyNext> DirtyPages;
   std::vector<std::unique_ptr<TFilePage>> Pool;
+  std::vector<std::unique_ptr<TFilePage>> Spare;
   std::unordered_map<std::uint64_t, TFilePage*> Index;
   std::unordered_map<int, int> ReadErrors;
   std::unordered_map<int, int> WriteErrors;

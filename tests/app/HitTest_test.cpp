@@ -6,6 +6,7 @@
 
 #include "app/InputFixture.h"
 #include "model/PartPainter.h"
+#include "parts/table/TableObjData.h"
 
 namespace {
 
@@ -145,6 +146,29 @@ TEST_F(HitTest, TheOtherHitTests) {
   main.ProcessPending();
   EXPECT_EQ(main.FindDropTargetPart(top, -60, 0), drop);
   EXPECT_EQ(main.FindDropTargetPart(top, 60, 0), nullptr);
+}
+
+TEST_F(HitTest, ATableTakingInputCatchesThePointerOnItsInputItemsOnly) {
+  TObj* table = new TObj(main.ShownBoard, "table", kKindTable, 0);
+  table->Width = 200, table->Height = 100;
+  HalfParts[table] = false;
+  TTableObjData& data = *table->GetTypeData<TTableObjData>();
+  data.DispItems.resize(2);
+  data.DispItems[0].inputenablemode = 0;
+  data.DispItems[1].xdispepos = 50;  // the left half takes input
+  EXPECT_EQ(Hit(-50, 0), table);
+  EXPECT_EQ(zone, THitZone::TableCell);
+  EXPECT_EQ(data.InputItem, 1);
+  EXPECT_EQ(Hit(50, 0), nullptr);
+  // Its top half only: the board's y runs down, as the table's does.
+  data.DispItems[1].ydispepos = 50;
+  EXPECT_EQ(Hit(-50, -25), table);
+  EXPECT_EQ(zone, THitZone::TableCell);
+  EXPECT_EQ(Hit(-50, 25), nullptr);
+  // Without input the table is hit as any part.
+  data.DispItems[1].inputenablemode = 0;
+  EXPECT_EQ(Hit(50, 0), table);
+  EXPECT_EQ(zone, THitZone::Body);
 }
 
 TEST_F(HitTest, PointsThatAreNotNumbersHitNothing) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "model/ValData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
@@ -224,6 +226,65 @@ TEST_F(MainLoop, TheEndOfARunReleasesTheRunStateOfEveryPart) {
     EXPECT_EQ(part->RunFlags, 0) << part->Name;
     EXPECT_EQ(part->AnimRunning, 0) << part->Name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) {
+  EXPECT_EQ(sim.TickPace(), TTickPace::Stopped) << "no run";
+  sim.StartRun(board.get());
+  EXPECT_EQ(sim.TickPace(), TTickPace::Running) << "the first tick restarts the step clock";
+  sim.SimMainLoopTimerTimer();
+  EXPECT_EQ(sim.TickPace(), TTickPace::Idle);
+  struct TCase {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  TValData variable;
+  const TCase cases[] = {
+      {"a hold", [] { BusyDepth = 1; }, [] { BusyDepth = 0; }},
+      {"a paint under way", [&] { dm.PaintNesting = 1; }, [&] { dm.PaintNesting = 0; }},
+      {"a blocked message pump", [] { BlockMessagePump(); }, [] { ResetMessagePumpGuard(); }},
+      {"pending work", [&] { main.SetPending(); }, [&] { main.WorkPending = false; }},
+      {"a pause", [&] { sim.TogglePause(); }, [&] { sim.TogglePause(), sim.SimMainLoopTimerTimer(); }},
+      {"a stop request", [&] { sim.RequestStop(); }, [&] { sim.StopRequested = false; }},
+      {"moving parts", [&] { sim.MovingParts.emplace_back(handler); }, [&] { sim.MovingParts.clear(); }},
+      {"a delayed value", [&] { sim.QueueDelayedVariable(&variable); }, [&] { sim.CancelDelayedVariable(&variable); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(sim.TickPace(), TTickPace::Running);
+    c.undo();
+    EXPECT_EQ(sim.TickPace(), TTickPace::Idle);
+  }
+  sim.StopRun(false, true);
+  EXPECT_EQ(sim.TickPace(), TTickPace::Stopped);
+}
+
+TEST_F(MainLoop, TimedEventsAskForEveryTick) {
+  for (int cause : {27, 28, 29}) {
+    SCOPED_TRACE(cause);
+    board->EventTable.clear();
+    AddEntry(cause, 0);
+    Start();
+    EXPECT_EQ(sim.TickPace(), TTickPace::Running);
+    sim.StopRun(true, true);
+  }
+}
+
+TEST_F(MainLoop, IdleTicksASecondApartCountTheStepsOfTicksEveryTenMilliseconds) {
+  Start();
+  Ticks(100, 10);
+  const std::uint32_t steps = sim.StepCount;
+  Ticks(1, 1000);
+  EXPECT_EQ(sim.StepCount, 2 * steps);
+  EXPECT_EQ(sim.GetCurrentStep(), sim.StepCount);
+  clock.Advance(500);
+  EXPECT_EQ(sim.GetCurrentStep(), sim.StepCount + steps / 2) << "statements read the clock between ticks";
 }
 
 }  // namespace

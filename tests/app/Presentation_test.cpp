@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/InputFixture.h"
+#include "core/Messages.h"
+#include "model/PartTreeHosts.h"
 #include "core/CursorIds.h"
 
 namespace {
@@ -127,6 +129,104 @@ TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointer
   EXPECT_FALSE(main.PointerRefresh);
   EXPECT_EQ(dm.PointerX, 120);
   EXPECT_EQ(dm.PointerY, 80);
+}
+
+// Input presented at once: the window's view calls PresentInput after each
+// input event's handler, with the run live as in a started board.
+class InputPresentation : public Presentation {
+ protected:
+  InputPresentation() { RunLive = true; }
+  ~InputPresentation() override { RunLive = false; }
+
+  // One move of the window's left-button drag, presented as the view does.
+  void Move(int x, int y) {
+    clock.Advance(5);
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+    main.PresentInput();
+  }
+  // The ticks of a while of doing nothing.
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+  }
+};
+
+TEST_F(InputPresentation, EachMoveOfAStrokeIsPresentedOnceBeforeAnyTickAndNotAgain) {
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.PresentInput();
+  Ticks(1);
+  for (int x = 54; x <= 150; x += 8) {
+    SCOPED_TRACE(x);
+    view.Updated.clear();
+    Move(x, 100);
+    ASSERT_EQ(view.Updated.size(), 1u) << "one presentation for the event";
+    EXPECT_TRUE(UpdatedAt(x, 100)) << "the ink reaches the pointer";
+    EXPECT_EQ(Shown(x, 100), 0xFF0000u);
+    EXPECT_FALSE(UpdatedAt(x, 200)) << "only the segment's area";
+    Ticks(3);
+    EXPECT_EQ(view.Updated.size(), 1u) << "the ticks present nothing twice";
+  }
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 150, 100);
+  main.PresentInput();
+}
+
+TEST_F(InputPresentation, APenStrokeThroughTheTabletIsPresentedPerPacket) {
+  main.EnsureStylusModule();
+  ASSERT_NE(StylusDM, nullptr);
+  StylusDM->StylusDown(Contact(60, 200, 1, 0.5, 1.0));
+  main.PresentInput();
+  for (int x = 68; x <= 140; x += 8) {
+    SCOPED_TRACE(x);
+    view.Updated.clear();
+    clock.Advance(5);
+    StylusDM->Packets(Contact(x, 200, 1, 0.5, 1.0));
+    main.PresentInput();
+    ASSERT_EQ(view.Updated.size(), 1u);
+    EXPECT_TRUE(UpdatedAt(x, 200));
+    Ticks(2);
+    EXPECT_EQ(view.Updated.size(), 1u);
+  }
+  StylusDM->StylusUp(Contact(140, 200, 1, 0.5, 1.0));
+}
+
+TEST_F(InputPresentation, QueuedCommandsAndAHeldPassKeepTheirTurnAtTheTick) {
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.PresentInput();
+  view.Updated.clear();
+  // A queued command runs first, at the tick; the ink follows at the next.
+  main.PostCommand({}, {}, TCommandCode::EndDragOut);
+  Move(80, 100);
+  EXPECT_TRUE(view.Updated.empty());
+  main.ProcessPending();
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(view.Updated.empty()) << "commands and the repaint never share a pass";
+  main.ProcessPending();
+  EXPECT_TRUE(UpdatedAt(80, 100));
+  // While something holds the passes (a modal edit, a save), input shows
+  // nothing either; the pass after it does.
+  view.Updated.clear();
+  ++BusyDepth;
+  Move(110, 100);
+  EXPECT_TRUE(view.Updated.empty());
+  --BusyDepth;
+  main.ProcessPending();
+  EXPECT_TRUE(UpdatedAt(110, 100));
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 110, 100);
+}
+
+TEST_F(InputPresentation, ThePeriodicCheckOfAnIdleBoardPresentsNothing) {
+  // The first check takes the usable area the window starts with.
+  main.MouseCheckTimerTimer();
+  Ticks(5);
+  view.Updated.clear();
+  for (int i = 0; i < 10; ++i) {
+    Ticks(20);
+    main.MouseCheckTimerTimer();
+  }
+  Ticks(1);
+  EXPECT_TRUE(view.Updated.empty());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <numbers>
 
 #include "board/EngineFixture.h"
+#include "parts/DrawObjData.h"
+#include "parts/PaintObjData.h"
+#include "parts/PenObjData.h"
 #include "support/FakeClock.h"
 
 namespace {
@@ -172,15 +175,25 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   dm.PressState = 0;
   dm.PointerMode = Mode::None;
 
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(figure->Children[0]->GetTypeData<TPenObjData>()->Color, 0xFFFF0000u);
+  ASSERT_EQ(data->Points.size(), 1u);  // the first point, where the press came
+
   // Three points placed: a right click removes the third.
+  data->SetPoint(1, TPointFlag::Line, 10, 10);
+  data->SetPoint(2, TPointFlag::Line, 20, 10);
   dm.FigurePointIndex = 2;
   dm.PointerDown(150, 150, 2, nullptr);
   EXPECT_EQ(dm.FigurePointIndex, 1);
+  EXPECT_EQ(data->Points.size(), 2u);
   EXPECT_EQ(dm.FigureInProgress.Get(), figure);
+  dm.PressState = 0;
+  dm.PointerDown(150, 150, 2, nullptr);
+  EXPECT_EQ(data->Points.size(), 1u);
   dm.PressState = 0;
 
   // One point left: the figure goes.
-  dm.FigurePointIndex = 0;
   const std::size_t before = board->Children.size();
   dm.PointerDown(150, 150, 2, nullptr);
   EXPECT_FALSE(dm.FigureInProgress);
@@ -431,9 +444,19 @@ TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
     TObj* figure = board->Children.back();
     EXPECT_EQ(figure->Kind, kKindFigure);
     EXPECT_EQ(figure->Name, "Draw");
-    ASSERT_EQ(figure->Children.size(), 1u);
-    EXPECT_EQ(figure->Children[0]->Name, "Pen");
-    EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 4 * 0.03125);  // a 2-pixel pen, twice in board pixels
+    // The pen and, for the first button, the arrow's head.
+    ASSERT_EQ(figure->Children.size(), 2u);
+    TObj* pen = figure->Children[0]->Kind == kKindPen ? figure->Children[0] : figure->Children[1];
+    TObj* head = figure->Children[0] == pen ? figure->Children[1] : figure->Children[0];
+    EXPECT_EQ(pen->Name, "Pen");
+    EXPECT_DOUBLE_EQ(pen->ScaleX, 4 * 0.03125);  // a 2-pixel pen, twice in board pixels
+    ASSERT_NE(pen->GetTypeData<TPenObjData>(), nullptr);
+    EXPECT_EQ(pen->GetTypeData<TPenObjData>()->Color, 0xFFFF0000u);
+    EXPECT_EQ(head->Name, "Arrow");
+    auto* data = figure->GetTypeData<TDrawObjData>();
+    ASSERT_EQ(data->Points.size(), 2u);
+    EXPECT_NEAR(data->Points[1].X - data->Points[0].X, 100, 2);  // the line as drawn, in board units
+    EXPECT_FALSE(Stream(board, figure->GetPath() + "!0").empty());
   }
 }
 
@@ -848,6 +871,218 @@ TEST_F(PointerTest, APenButtonDraggedOntoTheBoardOpensNoPanel) {
   EXPECT_TRUE(main.CommandQueue.empty());
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
   EXPECT_EQ(dm.IsButtonDown(Tool::Pen0), 1);
+}
+
+
+// ---- Endings of the magnifier, scissors, bucket and figure ----
+
+TEST_F(PointerTest, MagnifierZoomsIntoTheDraggedBoxAtMostTenfold) {
+  Board(1000, 600, false);
+  struct Case {
+    const char* what;
+    std::pair<double, double> from, to;
+    std::int32_t width, height;  // of the view; 0: not zoomed
+    std::int32_t right, bottom;  // the view's, when it had to be moved inside (else 0)
+  };
+  // The release closes the stroke with a loop of a pixel around the press,
+  // so the stroke is 1 pixel wider and taller than the drag.
+  const Case cases[] = {
+      {"under 32 x 32: no zoom", {300, 300}, {320, 320}, 0, 0, 0, 0},
+      {"half the width", {300, 200}, {800, 300}, 501, 300, 0, 0},
+      {"a small box: tenfold", {500, 300}, {540, 340}, 100, 60, 0, 0},
+      {"at the edge: moved inside", {940, 500}, {999, 590}, 151, 91, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm.ViewRect = dm.FrontImage->Bounds;
+    Choose(Tool::Magnifier);
+    Stroke(Path({c.from, c.to}));
+    if (c.width == 0) {
+      EXPECT_EQ(dm.ViewRect, dm.FrontImage->Bounds);
+      continue;
+    }
+    EXPECT_EQ(dm.ViewRect.Width(), c.width);
+    EXPECT_EQ(dm.ViewRect.Height(), c.height);
+    EXPECT_GE(dm.ViewRect.left, 0);
+    EXPECT_LE(dm.ViewRect.right, 1000);
+    EXPECT_LE(dm.ViewRect.bottom, 600);
+    if (c.right) EXPECT_EQ(dm.ViewRect.right, c.right);
+    // The dragged box's centre stays in the middle unless the view was moved.
+    if (!c.right) EXPECT_NEAR((dm.ViewRect.left + dm.ViewRect.right) / 2.0, (c.from.first + c.to.first) / 2, 2);
+    EXPECT_EQ(dm.CurrentTool, Tool::Magnifier);
+  }
+}
+
+TEST_F(PointerTest, MagnifierClickGivesTheToolBack) {
+  Board(400, 300, false);
+  Choose(Tool::Pen1);
+  dm.PointerDown(75, 25, 1, nullptr);  // the magnifier's button
+  dm.PointerUp(75, 25, 0, nullptr);
+  ASSERT_EQ(dm.CurrentTool, Tool::Magnifier);
+  dm.PointerDown(200, 200, 1, nullptr);
+  dm.PointerUp(200, 200, 0, nullptr);
+  EXPECT_EQ(dm.CurrentTool, Tool::Pen1);
+  EXPECT_EQ(dm.ViewRect, dm.FrontImage->Bounds);
+}
+
+TEST_F(PointerTest, ScissorsClickSelectsAPartElseGivesTheArrow) {
+  TObj* board = Board(400, 300, false);
+  TObj* part = new TObj(board, "p", kKindControl, board->CurPage);
+  Choose(Tool::Scissors);
+  dm.PointerDown(200, 200, 1, part);
+  dm.PointerUp(200, 200, 0, part);
+  EXPECT_EQ(sim.SelectedPart, part);
+  EXPECT_EQ(dm.CurrentTool, Tool::Scissors);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);
+  EXPECT_TRUE(dm.CutMask.empty());
+
+  dm.HideQuickButtons();
+  sim.SelectPart(nullptr);
+  dm.PointerDown(300, 250, 1, nullptr);
+  dm.PointerUp(300, 250, 0, nullptr);
+  EXPECT_EQ(dm.CurrentTool, Tool::Arrow);
+  EXPECT_EQ(dm.IsButtonDown(Tool::Arrow), 1);
+  EXPECT_TRUE(dm.CutMask.empty());
+}
+
+TEST_F(PointerTest, ScissorsStrokesPostTheirCut) {
+  Board(400, 300, false);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> corners;
+    TCommandCode code;
+  };
+  const Case cases[] = {
+      {"a loop", {{100, 100}, {250, 100}, {250, 250}, {100, 250}, {102, 104}}, TCommandCode::CutClosedStroke},
+      {"a straight line", {{60, 100}, {360, 110}}, TCommandCode::SplitPartsAlongLine},
+      {"an L", {{100, 100}, {100, 250}, {300, 250}}, TCommandCode::CutOpenStroke},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Choose(Tool::Scissors);
+    main.CommandQueue.clear();
+    Stroke(Path(c.corners));
+    ASSERT_FALSE(main.CommandQueue.empty());
+    EXPECT_EQ(main.CommandQueue.back().Code, c.code);
+    EXPECT_FALSE(dm.CutMask.empty());
+    dm.CutMask.clear();
+  }
+}
+
+class BucketTest : public PointerTest {
+ protected:
+  void SetUp() override {
+    Board(400, 300, false);
+    Pen(Tool::Pen0, 7, 0, kRed);  // an opaque bucket into the drawing
+    Choose(Tool::Pen0);
+  }
+  // A closed square outline of opaque blue in the drawing.
+  void Square(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+    for (std::int32_t x = l; x <= r; ++x) Draw(x, t, 0xF0), Draw(x, b, 0xF0);
+    for (std::int32_t y = t; y <= b; ++y) Draw(l, y, 0xF0), Draw(r, y, 0xF0);
+  }
+};
+
+TEST_F(BucketTest, ClickFillsTheEnclosedArea) {
+  Square(100, 100, 160, 160);
+  dm.SaveDrawSnapshot();
+  Stroke({{130, 130}});
+  EXPECT_EQ(Plane(130, 130), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(101, 101), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(100, 130), 0xF0);  // the outline stays
+  EXPECT_EQ(Plane(200, 200), 0);
+}
+
+TEST_F(BucketTest, AnAreaOverHalfTheDrawingPaintsNothing) {
+  Square(100, 100, 160, 160);
+  dm.SaveDrawSnapshot();
+  Stroke({{300, 250}});  // outside the square: almost the whole board
+  EXPECT_EQ(Plane(300, 250), 0);
+  EXPECT_EQ(InkedPixels(), 4 * 60);
+}
+
+TEST_F(BucketTest, ThePensOwnColourErases) {
+  for (std::int32_t y = 100; y < 120; ++y)
+    for (std::int32_t x = 100; x < 140; ++x) Draw(x, y, TTmExeDM::LayerCode(kRed));
+  dm.SaveDrawSnapshot();
+  Stroke({{120, 110}});
+  EXPECT_EQ(Plane(120, 110), 0);
+  EXPECT_EQ(Plane(100, 100), 0);
+}
+
+TEST_F(BucketTest, ALoopFillsWhatItEncloses) {
+  Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {102, 104}}), 100);
+  EXPECT_EQ(Plane(150, 150), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(101, 150), TTmExeDM::LayerCode(kRed));
+  EXPECT_EQ(Plane(250, 150), 0);
+  EXPECT_EQ(Plane(50, 50), 0);
+  EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Cut);
+}
+
+TEST_F(BucketTest, ALineNearTheHorizontalBecomesHorizontal) {
+  // Four degrees off the horizontal.
+  Stroke(Path({{100, 200}, {300, 200 + 200 * std::tan(4 * std::numbers::pi / 180)}}), 100);
+  EXPECT_NE(Plane(300, 200), 0);
+  EXPECT_NE(Plane(200, 200), 0);
+  EXPECT_EQ(Plane(300, 214), 0);
+}
+
+TEST_F(BucketTest, ClickInAFigureFillsTheFigure) {
+  TObj* board = dm.BoardPart;
+  TObj* figure = new TObj(board, "Draw", kKindFigure, board->CurPage);
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  ASSERT_NE(data, nullptr);
+  for (auto [x, y] : {std::pair{-20.0, -20.0}, {20.0, -20.0}, {20.0, 20.0}, {-20.0, 20.0}})
+    data->SetPoint(99, TPointFlag::Line, x, y);
+  main.VisiblePartHit = figure;
+  Stroke({{200, 150}});
+  TObj* paint = data->FindPaint();
+  ASSERT_NE(paint, nullptr);
+  EXPECT_EQ(paint->GetTypeData<TPaintObjData>()->Color, 0xFFFF0000u);
+  EXPECT_EQ(InkedPixels(), 0);
+}
+
+TEST_F(PointerTest, FigurePenDragMakesALineInTheSlotsColourAndWidth) {
+  TObj* board = Board(400, 300, false);
+  Pen(Tool::Pen0, 6, 1, 0x0000FF);  // figure pen, a line, thick
+  Choose(Tool::Pen0);
+  Stroke(Path({{100, 100}, {200, 120}, {300, 100}}));
+  EXPECT_FALSE(dm.FigureInProgress);
+  ASSERT_FALSE(board->Children.empty());
+  TObj* figure = board->Children.back();
+  ASSERT_EQ(figure->Kind, kKindFigure);
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  ASSERT_EQ(data->Points.size(), 2u);
+  TObj* pen = data->FindPen();
+  ASSERT_NE(pen, nullptr);
+  EXPECT_EQ(pen->GetTypeData<TPenObjData>()->Color, 0xFF0000FFu);
+  EXPECT_DOUBLE_EQ(data->PenSizeX, 7);  // 32 x 0.21875
+  EXPECT_FALSE(Stream(board, figure->GetPath() + "!0").empty());
+
+  // A short click makes nothing.
+  const std::size_t before = board->Children.size();
+  Stroke({{50, 250}});
+  EXPECT_EQ(board->Children.size(), before);
+  EXPECT_FALSE(dm.FigureInProgress);
+}
+
+TEST_F(PointerTest, PointByPointFigureClosesOnASecondClick) {
+  TObj* board = Board(400, 300, false);
+  Pen(Tool::Pen0, 6, 6, 0x00FF00);  // figure pen, point by point
+  Choose(Tool::Pen0);
+  for (auto [x, y] : {std::pair{100.0, 100.0}, {200.0, 100.0}, {150.0, 200.0}}) {
+    Stroke({{x, y}});
+    ASSERT_TRUE(dm.FigureInProgress);
+    clock.Advance(1000);
+  }
+  TObj* figure = dm.FigureInProgress.Get();
+  Stroke({{150, 200}});  // the last point again, quickly
+  EXPECT_FALSE(dm.FigureInProgress);
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  ASSERT_EQ(data->Points.size(), 3u);
+  EXPECT_EQ(sim.SelectedPart, figure);
+  EXPECT_EQ(figure->Parent, board);
+  EXPECT_FALSE(Stream(board, figure->GetPath() + "!0").empty());
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ struct TTestWindow {
   std::vector<TInsertion> Insertions;
   int PointerRefreshes = 0;
   bool CatchEmptyArea = true;
+  // The part the visible-part hit test answers.
+  TObj* VisiblePartHit = nullptr;
 };
 
 // The test window as the engine's host, registered while it lives.
@@ -78,6 +80,7 @@ class TTestEngineHost final : public TEngineHost {
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override {
     Window.CommandQueue.push_back({code, std::move(data), std::move(argument)});
   }
+  TObj* HitTestVisibleParts(double, double, bool) override { return Window.VisiblePartHit; }
   int PressTime() const override { return Window.PressTime; }
   int ReleaseTime() const override { return Window.ReleaseTime; }
   std::int32_t ClientW() const override { return Window.ClientW; }

@@ -242,7 +242,7 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
 
 std::vector<TOverKernel> VectorKernels() {
   std::vector<TOverKernel> kernels;
-  for (TOverKernel k : {TOverKernel::Sse2, TOverKernel::Avx2}) {
+  for (TOverKernel k : {TOverKernel::Sse2, TOverKernel::Avx2, TOverKernel::Avx512}) {
     if (HasOverKernel(k)) kernels.push_back(k);
   }
   return kernels;

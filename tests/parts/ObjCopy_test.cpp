@@ -325,7 +325,12 @@ TEST_F(ObjCopy, TypeDataStreamsByKind) {
     std::vector<std::string> copied;
     for (const auto& [suffix, text] : StreamsUnder(*root.GetPFile(), "r/P1!")) {
       copied.push_back(suffix);
-      EXPECT_EQ(text, suffix);
+      // A figure writes its outline (here the empty one its damaged stream
+      // left) before it is copied.
+      if (c.kind == kKindFigure && suffix == "0")
+        EXPECT_EQ(text.size(), 38u);
+      else
+        EXPECT_EQ(text, suffix);
     }
     EXPECT_EQ(copied, c.suffixes) << c.kind;
   }

@@ -15,6 +15,7 @@
 #include "parts/FramePixels.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
+#include "parts/table/TableObjData.h"
 #include "support/StreamText.h"
 
 TEST_F(ObjServices, ConvertingEmptiesEveryOldStreamEvenAfterAGap) {
@@ -67,6 +68,8 @@ TEST_F(ObjServices, PageTextSummaryInReadingOrder) {
   text(&board, "Right", 50, 100);
   text(&board, "Left", -50, 100);
   TObj* table = new TObj(&board, "Table", kKindTable, 0);
+  // Push buttons give no summary text.
+  table->GetTypeData<TTableObjData>()->DispItems[0].disptype = static_cast<std::uint32_t>(TDisplayKind::PushButton);
   text(table, "Caption", 0, 0);
   // Top to bottom, left to right; the caption inside the table is the
   // table's, and a table without summary text adds nothing.

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Img.h"
 #include "parts/RichText.h"
@@ -160,6 +162,59 @@ TEST_F(TextLayout, TheFirstColumnIsAtTheRight) {
   const TRect b = Ink(rest);
   EXPECT_LT(b.right, a.left);
   EXPECT_GT(b.right, 0);
+}
+
+using TLine = std::vector<std::pair<char32_t, TCharFormat>>;
+
+TRichText Lines(const std::vector<TLine>& lines) {
+  TRichText text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text.AddBreak(lines[i - 1].back().second, TTextAlign::Left);
+    for (const auto& [code, format] : lines[i]) text.AddChar(code, format);
+  }
+  return text;
+}
+
+// A character drawn again in one layout, in another format or place, is
+// drawn as its own format and place ask: the second line looks the same
+// whichever characters of the same formats come before it.
+TEST_F(TextLayout, ACharacterMetAgainIsDrawnForItsOwnFormatAndPlace) {
+  TCharFormat plain = Points(40), underlined = Points(40), big = Points(60);
+  underlined.Underline = true;
+  const struct {
+    const char* what;
+    bool vertical;
+    int charSpacing;
+    double scale;
+    TLine first, other, second;
+  } cases[] = {
+      {"underline beside a column", true, 0, 1, {{U'あ', underlined}}, {{U'い', underlined}}, {{U'あ', plain}}},
+      // A quarter-pixel step apart: the spacing is left out at a line's end.
+      {"spacing", false, 5, 1.25, {{U'あ', plain}, {U'い', plain}}, {{U'う', plain}, {U'い', plain}}, {{U'あ', plain}}},
+      {"a taller line", false, 0, 1, {{U'あ', plain}, {U'い', big}}, {{U'う', plain}, {U'い', big}}, {{U'あ', plain}}},
+  };
+  for (const auto& c : cases) {
+    const auto render = [&](const std::vector<TLine>& lines) {
+      TImg image = Canvas(400, 400);
+      if (c.vertical) {
+        TTextObjDataF::RenderVertical(Lines(lines), image, 30, c.charSpacing, c.scale);
+      } else {
+        TTextObjDataF::RenderHorizontal(Lines(lines), image, 30, c.charSpacing, c.scale);
+      }
+      return image;
+    };
+    const TImg met = render({c.first, c.second}), fresh = render({c.other, c.second});
+    const TRect first = Ink(render({c.first})), other = Ink(render({c.other}));
+    int inked = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        const bool second = c.vertical ? x < std::min(first.left, other.left) : y >= std::max(first.bottom, other.bottom);
+        if (!second) continue;
+        ASSERT_EQ(At(met, x, y), At(fresh, x, y)) << c.what << " " << x << "," << y;
+        inked += (At(met, x, y) >> 24) != 0;
+      }
+    EXPECT_GT(inked, 0) << c.what;
+  }
 }
 
 // Golden pictures of our own renderer, looked at once: mixed formats across,

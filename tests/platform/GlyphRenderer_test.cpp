@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/FontAliases.h"
 #include "support/MonoBitmaps.h"
 
@@ -112,6 +114,55 @@ TInkBox InkBox(const TMonoBitmap& bitmap) {
       if (bitmap.Pixel(x, y))
         box = {std::min(box.Left, x), std::min(box.Top, y), std::max(box.Right, x), std::max(box.Bottom, y)};
   return box;
+}
+
+TEST(GlyphRendererFaces, TurnedTextRunsUpOrDownFromItsStart) {
+  const TGlyphRenderer renderer("ＭＳゴシック", 40);
+  ASSERT_TRUE(renderer.IsReady());
+  const std::string text = "縦書き";
+  const int width = renderer.TextWidth(text);
+  // Reading upwards from (100, 150): the text lies right of x and above y.
+  TMonoBitmap up = Sized(200, 200);
+  renderer.DrawTurnedText(up, 100, 150, text, true);
+  const TInkBox a = InkBox(up);
+  EXPECT_GE(a.Left, 100);
+  EXPECT_LE(a.Right, 100 + 40);
+  EXPECT_LE(a.Bottom, 150);
+  EXPECT_GE(a.Top, 150 - width);
+  EXPECT_GT(a.Height(), a.Width());
+  // Reading downwards from (100, 20): left of x and below y.
+  TMonoBitmap down = Sized(200, 200);
+  renderer.DrawTurnedText(down, 100, 20, text, false);
+  const TInkBox b = InkBox(down);
+  EXPECT_LE(b.Right, 100);
+  EXPECT_GE(b.Left, 100 - 40);
+  EXPECT_GE(b.Top, 20);
+  EXPECT_LE(b.Bottom, 20 + width);
+  // The two are each other turned half a turn: about the same ink.
+  EXPECT_NEAR(CountInk(up), CountInk(down), CountInk(up) / 50);
+  // The renderer draws unturned text afterwards.
+  TMonoBitmap after = Sized(200, 60);
+  renderer.DrawText(after, 0, 0, text);
+  EXPECT_GT(InkBox(after).Width(), InkBox(after).Height());
+}
+
+TEST(GlyphRendererFaces, CellHeightFacesTakeBoldAndItalicToo) {
+  const TGlyphRenderer plain("ＭＳゴシック", 40), bold("ＭＳゴシック", 40, {true, false}),
+      italic("ＭＳゴシック", 40, {false, true});
+  TMonoBitmap a = Sized(120, 60), b = Sized(120, 60), c = Sized(120, 60);
+  plain.DrawText(a, 10, 5, "Il");
+  bold.DrawText(b, 10, 5, "Il");
+  italic.DrawText(c, 10, 5, "Il");
+  EXPECT_GT(CountInk(b), CountInk(a) * 5 / 4);
+  EXPECT_GE(bold.TextWidth("Il"), plain.TextWidth("Il"));
+  // The top of the slanted "I" lies right of the upright one's.
+  const auto firstInk = [](const TMonoBitmap& bitmap, int y) {
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Pixel(x, y)) return x;
+    return -1;
+  };
+  const int top = InkBox(a).Top + 2;
+  EXPECT_GT(firstInk(c, top), firstInk(a, top));
 }
 
 TEST(GlyphRendererFaces, EmHeightsTakeTheFacesWindowsMetrics) {

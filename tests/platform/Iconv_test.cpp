@@ -30,4 +30,24 @@ TEST(Iconv, TextGoesIntoTheSystemCodePageAndBack) {
   }
 }
 
+TEST(Iconv, LosslessSaysWhetherTheTextCameThroughWhole) {
+  const struct {
+    std::string utf8;
+    std::string stored;
+    bool lossless;
+  } cases[] = {
+      {"abc", "abc", true},
+      {"表ｸﾞﾗﾌ", "\x95\x5C\xB8\xDE\xD7\xCC", true},
+      {"é", "?", false},
+      {"a😀b", "a?b", false},
+      {std::string("x\xE3\x81") + "y", "x?y", false},  // a broken character
+  };
+  for (const auto& c : cases) {
+    bool lossless = true;
+    EXPECT_EQ(Utf8ToCp932(c.utf8, &lossless), c.stored) << c.utf8;
+    EXPECT_EQ(lossless, c.lossless) << c.utf8;
+    if (c.lossless) EXPECT_EQ(ConvertToUtf8(TTextEncoding::ShiftJis, c.stored.data(), c.stored.size()), c.utf8);
+  }
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "CompiledCode.h"
 #include "script/Builtins.h"
@@ -213,6 +216,63 @@ TEST_F(ScriptRun, TextDoublingIsStoppedBeforeItTakesGigabytes) {
   RunSource("string t[40]; t[0] = \"0123456789abcdef\"; t[1:39] = t[0:38] !! t[0:38];");
   EXPECT_EQ(Text("t", 20).size(), 16u << 20);
   EXPECT_EQ(Text("t", 39), "");
+  EXPECT_NE(Lines().find("ランタイムエラー 文字列が長すぎます"), std::string::npos) << Lines();
+}
+
+// "t = t !! x" appends to t where it stands (alone or as the body of a
+// repetition); each source is run as that idiom and, with "!! \"\"" added
+// so that the text is copied instead, the way every other form goes: both
+// leave the same texts (statements that read t run again after it changed).
+TEST_F(ScriptRun, AppendsInPlaceLeaveWhatCopiesLeave) {
+  const char* const sources[] = {
+      "string t; t = \"ab\"; t = t !! \"x\"{};",
+      "string t; t = \"ab\"; t = (@(5), t !! \"x\"{});",
+      "string t; t = (@(4), t !! @(4){});",
+      "string t; t = \"q\"; t = t !! 2.5{};",
+      "string t; string u; t = \"ab\"; u = \"cd\"; t = t !! u{};",
+      "string t; t = \"ab\"; t = t !! t{};",
+      "string t; t = \"ab\"; t = (@(3), t !! t{});",
+      "string t; t = \"a\"; t = t !! \"\"{};",
+      "string t; string u; u = t !! \"!\"; t = \"a\"; t = t !! \"b\"{};",
+  };
+  int n = 0;
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    std::string texts[2];
+    for (int copy = 0; copy < 2; ++copy) {
+      std::string text = source;
+      text.replace(text.find("{}"), 2, copy ? " !! \"\"" : "");
+      TObj* p = new TObj(&root, "Q" + std::to_string(n++), kKindText, 0);
+      ASSERT_TRUE(Compile(text, p)) << Messages();
+      compiler.RunPartCode(p, false);
+      for (const char* name : {"t", "u"}) {
+        const int v = Var(name, p);
+        if (v >= 0) texts[copy] += std::string(name) + "=" + p->Variables[static_cast<std::size_t>(v) / 2].Variable()->TextAt(0) + ";";
+      }
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(texts[0].find("t="), std::string::npos);
+  }
+  EXPECT_EQ(Lines(), "");
+}
+
+TEST_F(ScriptRun, TheAppendIdiomCompilesToTheWordsTakenInPlace) {
+  ASSERT_TRUE(Compile("string t; t = (@(5), t !! \"x\"); t = t !! \"y\";")) << Messages();
+  const auto statements = Statements();
+  ASSERT_GE(statements.size(), 2u);
+  const std::vector<std::int32_t> repeated{kOpConcat, kOpComma, kOpAssign, kOpDrop, 1};
+  const std::vector<std::int32_t> once{kOpConcat, kOpAssign, kOpDrop, 1};
+  const auto& a = statements[statements.size() - 2];
+  const auto& b = statements.back();
+  EXPECT_NE(std::search(a.begin(), a.end(), repeated.begin(), repeated.end()), a.end());
+  EXPECT_NE(std::search(b.begin(), b.end(), once.begin(), once.end()), b.end());
+  compiler.RunPartCode(part, false);
+  EXPECT_EQ(Text("t").substr(0, 6), "xxxxxy");
+}
+
+TEST_F(ScriptRun, AnAppendPastTheLongestTextEndsTheStatementAndKeepsTheText) {
+  RunSource("string t; t = \"0123456789abcdef\"; t = (@(31), t !! t);");
+  EXPECT_EQ(Text("t").size(), 16u << 22);
   EXPECT_NE(Lines().find("ランタイムエラー 文字列が長すぎます"), std::string::npos) << Lines();
 }
 

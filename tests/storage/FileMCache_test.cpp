@@ -50,6 +50,16 @@ class TListModel {
       : Files(std::move(files)), Limit(limit) {}
 
   void Read(int h, std::uint8_t* to, std::uint64_t at, std::uint32_t count) {
+    // A page or more of which no page is cached comes from the file as it
+    // is and leaves the lists alone.
+    bool cached = false;
+    for (std::uint64_t p = at / kPage; count > 0 && p <= (at + count - 1) / kPage; ++p)
+      cached = cached || FindIn(Pool, h, static_cast<std::uint32_t>(p));
+    if (count >= kPage && !cached) {
+      const std::vector<std::uint8_t>& file = Files[h];
+      for (std::uint32_t i = 0; i < count; ++i) to[i] = at + i < file.size() ? file[at + i] : 0;
+      return;
+    }
     while (count > 0) {
       auto [p, q, n] = Piece(at, count);
       TPage* page = FindIn(Reads, h, p);
@@ -292,6 +302,26 @@ TEST(PageCache, ReadsSplitAtPageBordersAndZeroPastTheEnd) {
 
 // On a descriptor opened for writing only, every load fails: a load shows up
 // as an error against the handle.
+TEST(PageCache, LargeReadsOfUncachedPagesPassTheCacheAndSeeWhatIsCached) {
+  const std::vector<std::uint8_t> content = Pattern(4 * kPage + 100, 9);
+  TTempFile file(content);
+  TPageCache cache(8);
+  std::vector<std::uint8_t> got(2 * kPage + 10);
+  cache.ReadCached(file.Handle, got.data(), kPage / 2, static_cast<std::uint32_t>(got.size()));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), content.begin() + kPage / 2));
+  EXPECT_EQ(cache.PagesInUse(), 0) << "a large read leaves the cache as it was";
+  // A byte written and not yet written back is read from its page.
+  const std::uint8_t mark = static_cast<std::uint8_t>(content[2 * kPage + 5] ^ 0xFF);
+  cache.WriteCached(file.Handle, &mark, 2 * kPage + 5, 1);
+  cache.ReadCached(file.Handle, got.data(), kPage / 2, static_cast<std::uint32_t>(got.size()));
+  EXPECT_EQ(got[2 * kPage + 5 - kPage / 2], mark);
+  // Past the end: zeros.
+  std::vector<std::uint8_t> tail(2 * kPage, 0xEE);
+  cache.ReadCached(file.Handle, tail.data(), 4 * kPage, static_cast<std::uint32_t>(tail.size()));
+  EXPECT_TRUE(std::equal(tail.begin(), tail.begin() + 100, content.begin() + 4 * kPage));
+  EXPECT_EQ(std::count(tail.begin() + 100, tail.end(), 0), static_cast<long>(tail.size() - 100));
+}
+
 TEST(PageCache, OnlyPartialPageWritesLoadThePage) {
   struct TCase {
     std::uint32_t At, Count;

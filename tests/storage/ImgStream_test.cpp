@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "core/AlphaPlane.h"
@@ -69,6 +70,53 @@ TEST(AlphaPlane, GoldenTokens) {
   EXPECT_EQ(Plane(run300), (TBytes{1, 1, 1, 4, 4, 0xFF, 0x01, 0x2B}));
   EXPECT_EQ(Plane(std::vector<uint8_t>(70000, 3)), (TBytes{3, 3, 0xFF, 0xFF, 0x00, 0x01, 0x11, 0x70}));
   EXPECT_EQ(Plane(std::vector<uint8_t>(255, 3)), (TBytes{3, 3, 0xFF, 0x00, 0xFF}));
+}
+
+// Long planes of runs of every length, their colours changing within runs,
+// coded as the token rule reads pixel by pixel.
+TEST(AlphaPlane, LongPlanesCodeRunByRun) {
+  std::mt19937 random(7);
+  for (const size_t length : {size_t{15}, size_t{16}, size_t{17}, size_t{4099}, size_t{200003}}) {
+    std::vector<uint32_t> pixels;
+    while (pixels.size() < length) {
+      const uint32_t alpha = random() % 3 == 0 ? 255 : random() % 4;
+      const size_t pick = random() % 10;
+      size_t run = pick < 6 ? 1 + random() % 3 : pick < 9 ? 1 + random() % 400 : 60000 + random() % 10000;
+      run = std::min(run, length - pixels.size());
+      for (size_t i = 0; i < run; ++i) pixels.push_back(alpha << 24 | (random() & 0xFFFFFF));
+    }
+    TBytes expected;
+    for (size_t start = 0; start < length;) {
+      size_t end = start + 1;
+      while (end < length && pixels[end] >> 24 == pixels[start] >> 24) ++end;
+      const size_t count = start == 0 ? end : end - start - 1;
+      const auto alpha = static_cast<uint8_t>(pixels[start] >> 24);
+      expected.push_back(alpha);
+      if (count > 65279)
+        expected.insert(expected.end(), {alpha, 0xFF, 0xFF, static_cast<uint8_t>(count >> 24),
+                                         static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 8),
+                                         static_cast<uint8_t>(count)});
+      else if (count > 254)
+        expected.insert(expected.end(), {alpha, 0xFF, static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+      else if (count > 0)
+        expected.insert(expected.end(), {alpha, static_cast<uint8_t>(count)});
+      start = end;
+    }
+    TBytes out{1, 2};
+    EncodeAlphaPlane(pixels.data(), pixels.size(), out);
+    expected.insert(expected.begin(), {1, 2});
+    EXPECT_EQ(out, expected) << length;
+    // Fed in pieces of any length, empty ones among them.
+    TBytes pieces{1, 2};
+    TAlphaPlaneEncoder encoder(pieces);
+    for (size_t at = 0; at < length;) {
+      const size_t n = std::min<size_t>(random() % 40, length - at);
+      encoder.Add(pixels.data() + at, n);
+      at += n;
+    }
+    encoder.Finish();
+    EXPECT_EQ(pieces, expected) << length << " in pieces";
+  }
 }
 
 TEST(AlphaPlane, DecodesWhatItCodesAndStopsAtTheEnd) {
@@ -167,6 +215,25 @@ TEST_F(ImgStream, QRoundTripKeepsAlphaExactlyAndColoursClose) {
   const TBytes bytes = Bytes();
   EXPECT_EQ(DecodeCompressed(fromMemory, bytes.data(), bytes.size()), 90);
   EXPECT_EQ(PixelsOf(fromMemory), PixelsOf(back));
+}
+
+// The picture's alphas are coded as its rows go to the JPEG coder: the block
+// is the header, the plane of the whole picture and its JPEG, at every shape.
+TEST_F(ImgStream, QBlockIsTheWholePlaneThenTheJpeg) {
+  for (const auto& [w, h] : {std::pair{1, 2}, {2, 1}, {3, 1}, {17, 5}, {61, 29}}) {
+    TImg image = Photo(w, h, 9);
+    image.Pixels[0] = 0xFF00FF00u;
+    image.Pixels[w * h - 1] = 0x80FF0000u;
+    TBytes block;
+    ASSERT_EQ(EncodeCompressed(image, 80, block), 80);
+    TBytes expected{0, 0, 80, 'q'};
+    EncodeAlphaPlane(image.Pixels, static_cast<size_t>(w) * h, expected);
+    TBytes jpeg;
+    ASSERT_TRUE(EncodeJpeg(image.Pixels, w, h, w, 80, jpeg));
+    expected.insert(expected.end(), jpeg.begin(), jpeg.end());
+    if (expected.size() == static_cast<size_t>(w) * h) expected.push_back(0);
+    EXPECT_EQ(block, expected) << w << " x " << h;
+  }
 }
 
 TEST_F(ImgStream, OneByTwoUsesATwoByTwoJpeg) {

@@ -10,7 +10,13 @@
 
 #include "app/MainForRun.h"
 
-TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
+TMainView::TMainView(TMainForRunF& form)
+    : Form(form),
+      Adaptor(*this),
+      StartTimer(
+          {10},
+          [this] { return Form.StartTimerEnabled || Form.CloseRequested ? TTickPace::Running : TTickPace::Stopped; },
+          [this] { StartTick(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   // Hover moves of mouse and pen reach the board too; touches come as touches, not as a
@@ -21,19 +27,19 @@ TMainView::TMainView(TMainForRunF& form) : Form(form), Adaptor(*this) {
   // The pen leaving the tablet's range is told to the application only.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   Form.View = &Adaptor;
-  StartTimer.setInterval(10);
-  connect(&StartTimer, &QTimer::timeout, this, &TMainView::StartTick);
-  StartTimer.start();
   CheckTimer.setInterval(200);
-  connect(&CheckTimer, &QTimer::timeout, this, [this] {
-    Form.MouseCheckTimerTimer();
-    update();
-  });
+  connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
 }
 
 TMainView::~TMainView() {
   if (Form.View == &Adaptor) Form.View = nullptr;
+}
+
+void TMainView::CheckTick() {
+  // What the check changes reaches the window through the areas the engine
+  // presents; an idle board repaints nothing.
+  Form.MouseCheckTimerTimer();
 }
 
 void TMainView::StartTick() {

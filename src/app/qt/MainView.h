@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/qt/PacedTimer.h"
 #include "app/qt/QtMainWindowView.h"
 
 class TMainForRunF;
@@ -18,8 +20,11 @@ class TMainView : public QWidget {
   explicit TMainView(TMainForRunF& form);
   ~TMainView() override;
 
-  // One tick of the start timer (the QTimer calls it every 10 ms).
+  // One tick of the start timer (every 10 ms while the start-up runs or a
+  // close waits).
   void StartTick();
+  // One tick of the check timer (every 200 ms).
+  void CheckTick();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,7 +32,8 @@ class TMainView : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
-  // Input (MainViewInput.cpp): turned into the main window's handler calls.
+  // Input (MainViewInput.cpp): turned into the main window's handler calls,
+  // after which what they changed is shown at once.
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -43,6 +49,9 @@ class TMainView : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  static bool IsInput(QEvent::Type type);
+  // The event to its handler.
+  bool Deliver(QEvent* event);
   // A position in the window as the board's pixels (the board's area may be
   // inset in a window of another shape).
   QPointF OnBoard(const QPointF& position) const;
@@ -51,7 +60,7 @@ class TMainView : public QWidget {
 
   TMainForRunF& Form;
   TQtMainWindowView Adaptor;
-  QTimer StartTimer;
+  TPacedTimer StartTimer;
   QTimer CheckTimer;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;

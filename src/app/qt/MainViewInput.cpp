@@ -1,6 +1,7 @@
 // The main window's input events, turned into calls of the main window's
 // handlers. Nothing is decided here beyond reading the events.
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -146,6 +147,40 @@ bool TMainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainView::event(QEvent* event) {
+  const bool handled = Deliver(event);
+  if (IsInput(event->type())) {
+    Form.PresentInput();
+    // What the input changed goes to the screen now, before any timer or
+    // other event the loop would take first: the paint Qt has queued for
+    // the changed rectangles is done here, once.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+  }
+  return handled;
+}
+
+bool TMainView::IsInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainView::Deliver(QEvent* event) {
   switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:

@@ -151,13 +151,13 @@ bool THintWinView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-TQtPopupViews::TQtPopupViews(QWidget& owner, TMainForRunF& main) : Owner(owner), Main(main) {
-  HintTimer.setInterval(kHintTickMs);
-  QObject::connect(&HintTimer, &QTimer::timeout, [this] { Main.HintTick(); });
-  HintTimer.start();
-}
+TQtPopupViews::TQtPopupViews(QWidget& owner, TMainForRunF& main)
+    : Owner(owner),
+      Main(main),
+      HintTimer({kHintTickMs}, [this] { return Main.HintPending() ? TTickPace::Running : TTickPace::Stopped; },
+                [this] { Main.HintTick(); }) {}
 
-TQtPopupViews::~TQtPopupViews() { HintTimer.stop(); }
+TQtPopupViews::~TQtPopupViews() = default;
 
 const TMenuItem* TQtPopupViews::PopupBoardMenu(const TMenuItem& menu) {
   QMenu popup(&Owner);

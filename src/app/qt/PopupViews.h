@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTimer>
+
+#include "app/qt/PacedTimer.h"
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -66,5 +68,5 @@ class TQtPopupViews final : public TPopupViews {
   TMainForRunF& Main;
   std::unique_ptr<THintPopupView> Hint;
   std::unique_ptr<THintWinView> HintWindow;
-  QTimer HintTimer;
+  TPacedTimer HintTimer;
 };

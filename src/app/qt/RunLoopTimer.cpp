@@ -1,12 +1,22 @@
 #include "app/qt/RunLoopTimer.h"
 
+#include "media/MediaModules.h"
 #include "script/run/SimMain.h"
 
-TRunLoopTimer::TRunLoopTimer() {
-  Timer.setInterval(10);
-  Timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&Timer, &QTimer::timeout, [] {
-    if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
-  });
-  Timer.start();
-}
+namespace {
+
+// Between idle ticks: well inside the step clock's longest gap, so that no
+// step is dropped.
+constexpr int kIdleTickMs = 1000;
+
+}  // namespace
+
+TRunLoopTimer::TRunLoopTimer()
+    : Timer({10, kIdleTickMs, true}, [] { return SimMainF ? SimMainF->TickPace() : TTickPace::Stopped; },
+            [] {
+              if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
+            },
+            Qt::PreciseTimer),
+      MediaTimer({100, 0, false},
+                 [] { return MediaModuleTimersNeeded() ? TTickPace::Running : TTickPace::Stopped; },
+                 [] { RunMediaModuleTimers(); }) {}

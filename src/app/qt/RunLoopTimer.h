@@ -1,15 +1,22 @@
 #pragma once
 
-#include <QTimer>
+#include "app/qt/PacedTimer.h"
 
 // The 10 ms timer of the main loop: ticks the run engine while its loop is
-// switched on.
+// switched on and something waits for a tick; an idle board's engine ticks
+// once a second and within 10 ms of any event, and a board whose loop is off
+// not at all.
+// Beside it the 100 ms timer of the sound modules, which keeps sound going
+// while the main loop waits (a modal dialog); it runs only while they play.
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
   TRunLoopTimer(const TRunLoopTimer&) = delete;
   TRunLoopTimer& operator=(const TRunLoopTimer&) = delete;
 
+  int CurrentInterval() const { return Timer.CurrentInterval(); }
+
  private:
-  QTimer Timer;
+  TPacedTimer Timer;
+  TPacedTimer MediaTimer;
 };

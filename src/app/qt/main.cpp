@@ -11,7 +11,9 @@
 #include "app/qt/PopupViews.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
+#include "ui/panels/qt/SoundEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 
 namespace {
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
+  InstallQtAudio();
   RegisterPanelsViews();
+  RegisterSoundViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

@@ -37,6 +37,8 @@ class TRunLoopHost {
   virtual void ResetInputState() {}
   // The main window takes up the work that changes left pending.
   virtual void RunPendingWork() {}
+  // Whether changes left work pending for RunPendingWork.
+  virtual bool PendingWork() const { return false; }
   // A statement ended the program.
   virtual void CloseMainWindow() {}
   // The running board turned from pageLeft to its current page: the board
@@ -47,6 +49,8 @@ class TRunLoopHost {
   virtual void UpdateCaption() {}
   // The board's page number shows green while the board moves by itself.
   virtual void SetPageNumberHighlight(bool on) {}
+  // The main window is closing: a pause then leaves sound and MIDI alone.
+  virtual bool Closing() const { return false; }
   // A character typed while the board is edited goes onto the board: into
   // the part when it is a text part, else into a new text part.
   virtual void TypeCharOnBoard(TObj* part, char32_t character) {}

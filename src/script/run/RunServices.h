@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TObj;
 
@@ -12,3 +13,9 @@ void PrintPartMessage(const TObj* part, const std::string& text);
 // Pauses the running board or resumes it; nothing without a run engine.
 void ToggleRunPause();
 bool IsRunPaused();
+
+// The lines a part offers for card grading and table drops: a table's cells
+// in place of the list; a text part's trimmed lines (split at line feeds,
+// the last one only when not empty) appended; any other part those of its
+// first table or text child on its current page.
+void CollectPartTextLines(TObj* part, std::vector<std::string>& list);

@@ -47,6 +47,17 @@ struct TDrawImage {
 // alpha) stamped over it at a strength (255: as the picture is).
 std::uint8_t BlendLayerPixel(std::uint8_t layer, std::uint32_t argb, std::int32_t strength);
 
+// How often the main loop needs its tick.
+enum class TTickPace {
+  // The loop is off: a tick would do nothing.
+  Stopped,
+  // Nothing waits for a tick but the step clock, which a tick now and then
+  // keeps counting (steps are counted from the clock, not from the ticks).
+  Idle,
+  // Something waits for the next tick: every 10 ms.
+  Running,
+};
+
 // The run engine. One instance for the whole process (`SimMainF`, null while
 // none exists). Its work is split by area: SimMain.cpp (registry of delayed
 // values, clock-event lists), SimMainLoop.cpp (start, stop, tick, step),
@@ -97,6 +108,9 @@ class TSimMainF {
   void StopRun(bool keepTimer, bool keepBoard);
   // The 10 ms tick of the main loop.
   void SimMainLoopTimerTimer();
+  // How often ticks are needed now; asked again whenever anything may have
+  // changed (the application asks before it waits for events).
+  TTickPace TickPace() const;
   // Turns the wall-clock time since the previous call into engine steps.
   void Step();
   // toggle inverts the pause; the step clock restarts at the next tick in
@@ -251,6 +265,9 @@ class TSimMainF {
   // Ticks since the tick body last ran; 500 of them release every hold.
   std::int32_t IdleTicks = 0;
   bool OfflineStepping = false;
+  // A screen recording is under way: sound and MIDI parts neither start nor
+  // stop.
+  bool SuspendMedia = false;
   // Last wall-clock time (HHMMSS) and date (YYYYMMDD) the clock events saw.
   std::int32_t LastNowTime = 0;
   std::int32_t LastNowDate = 19000101;

@@ -13,6 +13,7 @@
 #include "platform/ClockSource.h"
 #include "script/ExecDM.h"
 #include "script/run/RunLoopHost.h"
+#include "script/run/RunMediaHost.h"
 #include "script/run/RunServices.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -158,6 +159,7 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   LastNowDate = 19000101;
   RunRoot = nullptr;
   StopRequested = false;
+  RunMediaHost().ClearOutput();
   if (!keepTimer && !keepBoard) RunLoopHost().EndBoardSession();
 }
 
@@ -165,6 +167,7 @@ void TSimMainF::SetPauseState(bool toggle) {
   if (toggle) RunPaused = !RunPaused;
   // The title shows "[Pause] " while paused.
   RunLoopHost().UpdateCaption();
+  if (!RunLoopHost().Closing()) RunMediaHost().PauseOutput(RunPaused);
   ClockResyncPending = true;
 }
 
@@ -224,6 +227,21 @@ void TSimMainF::SimMainLoopTimerTimer() {
   }
 }
 
+TTickPace TSimMainF::TickPace() const {
+  if (!SimMainLoopTimerEnabled) return TTickPace::Stopped;
+  // A hold keeps the watchdog counting ticks; a stop, a clock resync,
+  // timed events, moving parts, delayed values and the file service's
+  // write-backs and launches wait for the next tick.
+  const bool held = ProgressRestoreCount() != 0 || BusyDepth > 0 || RunLoopHost().EnginePainting() ||
+                    MessagePumpGuardCount() > 0 || InMainLoop || OfflineStepping;
+  const bool waiting = StopRequested || ClockResyncPending || !SimTimeEntries.empty() ||
+                       !NowTimeEntries.empty() || !NowDateEntries.empty() || !MovingParts.empty() ||
+                       std::any_of(DelayedVariables.begin(), DelayedVariables.end(),
+                                   [](const TValData* v) { return v != nullptr; }) ||
+                       (FileM && FileM->TimerWorkPending()) || RunLoopHost().PendingWork();
+  return held || waiting ? TTickPace::Running : TTickPace::Idle;
+}
+
 void TSimMainF::RunTickBody() {
   if (StopRequested) {
     SimMainLoopTimerEnabled = false;
@@ -236,6 +254,7 @@ void TSimMainF::RunTickBody() {
     ClockResyncPending = false;
     StepTimeCredit = 0;
     LastStepClock = now;
+    RunMediaHost().RefreshSpeeds();
   }
   Step();
   if (!DeferredPartOps.empty()) ProcessDeferredPartOps();

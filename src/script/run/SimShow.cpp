@@ -40,12 +40,6 @@ bool ScalesAlike(double a, double b) {
   return ratio > 0.9 && ratio < 1.1;
 }
 
-bool AnyAncestorAnimates(const TObj* part) {
-  for (const TObj* p = part->Parent; p; p = p->Parent)
-    if (p->AnimRunning) return true;
-  return false;
-}
-
 }  // namespace
 
 bool TSimMainF::IsOfRunningBoard(const TObj* part) const { return part && RunRoot && part->Root == RunRoot; }
@@ -133,18 +127,15 @@ void TSimMainF::HidePart(TObj* part) {
 void TSimMainF::StopMediaOfPart(TObj* part, bool hiding) {
   if (!part->TypeData) return;
   switch (part->Kind) {
+    case kKindSound:
+      // A sound inside a record part is the record part's to stop.
+      if (part->Parent && part->Parent->Kind == kKindRecord) break;
+      part->TypeData->StopIfNotKept(true);
+      break;
     case kKindRecord:
     case kKindMidi:
-      part->TypeData->Stop(false);
+      part->TypeData->StopIfNotKept(true);
       break;
-    case kKindSound: {
-      // A sound inside a record part is the record part's to stop; a sound
-      // played by an animating holder keeps playing unless it is mirrored.
-      if (part->Parent && part->Parent->Kind == kKindRecord) break;
-      const bool kept = hiding && part->ScaleX >= 0 && AnyAncestorAnimates(part);
-      if (!kept) part->TypeData->Stop(false);
-      break;
-    }
     case kKindTable:
       if (hiding) part->TypeData->CardReset();
       break;

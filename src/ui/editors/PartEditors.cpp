@@ -5,6 +5,7 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
+#include "ui/panels/MediaParts.h"
 
 namespace {
 std::unique_ptr<TRecEditF> Records;
@@ -29,9 +30,7 @@ void ShowPartEditor(TTmExeDM& engine, TObj* part) {
   if (!part && SimMainF) part = SimMainF->SelectedPart;
   if (part && part != engine.BoardPart) {
     if (part->Kind == kKindSound) {
-      TSoundEditF editor;
-      editor.LoadPart(part);
-      editor.ShowModal();
+      RunSoundEditor(part, false);
       return;
     }
     if (part->Kind == kKindRecord) {

@@ -10,13 +10,6 @@ class TTmExeDM;
 
 // The editors the board menu's edit item opens by the part's kind.
 
-// The waveform editor of a sound part, made for each call.
-class TSoundEditF : public TPanel {
- public:
-  void LoadPart(TObj* part) { TargetPart = part; }
-  TObjRef TargetPart;
-};
-
 // The record part's script editor. One for the whole process (RecEditF()).
 class TRecEditF : public TPanel {
  public:

@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QImage>
 #include <QWindow>
 #include <QTest>
@@ -10,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
@@ -48,6 +52,29 @@ class MainView : public ::testing::Test {
   TTempDir home;
   std::optional<std::string> savedHome;
 };
+
+// The regions of the paints a widget received.
+class TPaintRecorder : public QObject {
+ public:
+  explicit TPaintRecorder(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Regions.push_back(static_cast<QPaintEvent*>(event)->region());
+    return false;
+  }
+  bool Covered(const QPoint& p) const {
+    for (const QRegion& r : Regions)
+      if (r.contains(p)) return true;
+    return false;
+  }
+  std::vector<QRegion> Regions;
+};
+
+void Mouse(QWidget& view, QEvent::Type type, QPoint at) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(view.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(&view, &event);
+}
 
 }  // namespace
 
@@ -120,5 +147,53 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   form.TransparentBoard = false;
   QCoreApplication::sendEvent(&view, &enter);
   EXPECT_FALSE(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  desktop.SetMainForm(nullptr);
+}
+
+TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothing) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+  // The window's first paints after it was shown and placed are done, with
+  // the passes of the run loop that the test runs itself.
+  TPaintRecorder paints(view);
+  const auto settle = [&] {
+    for (int i = 0; i < 20; ++i) {
+      paints.Regions.clear();
+      view.CheckTick();
+      form.ProcessPending();
+      QTest::qWait(50);
+      if (paints.Regions.empty()) return;
+    }
+  };
+  settle();
+  ASSERT_TRUE(paints.Regions.empty());
+
+  // No tick runs between the events and the paints: the window shows the
+  // ink as the events' handling ends, and only around it.
+  Mouse(view, QEvent::MouseButtonPress, {200, 240});
+  QCoreApplication::processEvents();
+  for (int x = 210; x <= 300; x += 10) {
+    SCOPED_TRACE(x);
+    paints.Regions.clear();
+    Mouse(view, QEvent::MouseMove, {x, 240});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paints.Covered({x, 240}));
+    EXPECT_FALSE(paints.Covered({x, 60})) << "a segment repaints its own area";
+  }
+  Mouse(view, QEvent::MouseButtonRelease, {300, 240});
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_NE(shot.pixel(250, 240), shot.pixel(250, 100)) << "the stroke is on the board";
+
+  // Nothing changes: the periodic checks and the passes repaint nothing.
+  settle();
+  for (int i = 0; i < 5; ++i) {
+    view.CheckTick();
+    form.ProcessPending();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(paints.Regions.empty());
   desktop.SetMainForm(nullptr);
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Prints the table of goals at the end of `make bench`: the GOAL rows the
+# benchmark programs printed into the log given (tab-separated: goal, figure,
+# peer, ratio of ours to the peer's, met or not), in the order printed, and a
+# pending row for each goal that no program measured yet.
+set -euo pipefail
+log=${1:?usage: goals_table.sh BENCH_LOG}
+rows=$(grep -a '^GOAL	' "$log" | cut -f2- || true)
+pending=(
+  "4 board files: container write+save+read within 1.5 x write+fsync+read (10 MB, 200 MB, 1 GB)"
+  "4 board files: board save within 3 x a copy with fsync (1, 10, 100 pages)"
+  "4 board files: open, read every stream and draw the pages within 2 x reading the file once"
+)
+for goal in "${pending[@]}"; do
+  if ! grep -q "^${goal%% (*}" <<<"$rows"; then
+    rows+=$'\n'"${goal}"$'\t-\t-\t-\tpending'
+  fi
+done
+echo
+echo "Goals (ratio: ours over the peer's; below 1 is faster than the peer)"
+printf '%s\n' "$rows" | sed '/^$/d' | awk -F'\t' '
+  BEGIN { printf "%-90s | %-28s | %-46s | %7s | %s\n", "goal", "figure", "peer", "ratio", "status";
+          s = ""; for (i = 0; i < 191; ++i) s = s "-"; print s }
+  { printf "%-90s | %-28s | %-46s | %7s | %s\n", $1, $2, $3, $4, $5 }'

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+class TWaveM;
+
+// The program's sound modules: the mixer (`WaveM`) made at start-up, the
+// MIDI player made by the first MIDI part that plays. While they live the
+// busy-loop pump runs the mixer and the run engine reaches them (pause,
+// end of a run, speed).
+class TMediaModules {
+ public:
+  TMediaModules();
+  ~TMediaModules();
+  TMediaModules(const TMediaModules&) = delete;
+  TMediaModules& operator=(const TMediaModules&) = delete;
+
+ private:
+  std::unique_ptr<TWaveM> wave_;
+};
+
+// The 100 ms module timers of the mixer and the MIDI player; the
+// application runs them.
+void RunMediaModuleTimers();
+// Whether those timers have anything to do now (a sound or MIDI output runs).
+bool MediaModuleTimersNeeded();

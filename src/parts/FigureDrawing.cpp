@@ -1,0 +1,289 @@
+// Drawing a figure: the segment table of its outline through the drawing's
+// transform, the fill of its inside and the stroke of its outline.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "core/Geometry.h"
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/DrawObjData.h"
+#include "parts/DrawSegment.h"
+#include "parts/LineImage.h"
+#include "parts/PaintObjData.h"
+#include "parts/PenObjData.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// An arc whose two chords turn by no more than this is drawn straight.
+constexpr double kStraightArcTurn = 0.0872664626;
+constexpr int kLineStamps = 16;
+constexpr int kArcSteps = 32;
+// Beyond this, a pixel position is outside any image.
+constexpr double kFar = 1073741824.0;
+
+double Angle0To2Pi(double a) {
+  a = std::fmod(a, 2 * kPi);
+  if (a < 0) a += 2 * kPi;
+  return a;
+}
+
+// A drawn position as a pixel, kept far outside any image; a position that is
+// not a number (the sum of two infinite products) lies at the origin.
+std::int64_t PixelOf(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int64_t>(std::trunc(std::clamp(v, -kFar, kFar)));
+}
+
+struct TForward {
+  const TPartTransform& T;
+  double X(double x, double y) const { return T.fa * x + T.fb * y + T.fc; }
+  double Y(double x, double y) const { return T.fd * x + T.fe * y + T.ff; }
+};
+
+}  // namespace
+
+std::vector<TDrawSegment> MakeSegmentTable(std::vector<TFigurePoint>& points, const TPartTransform& transform,
+                                           double thickness, bool& closed) {
+  const TForward forward{transform};
+  const std::size_t count = points.size();
+  std::vector<TDrawSegment> table(count + 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    TFigurePoint& p = points[i];
+    // An arc at either end, or right after an arc, is a line.
+    if (p.Flag == TPointFlag::Arc && (i == 0 || i + 1 == count || points[i - 1].Flag == TPointFlag::Arc))
+      p.Flag = TPointFlag::Line;
+    TDrawSegment& e = table[i];
+    e.Flag = p.Flag == TPointFlag::Move || p.Flag == TPointFlag::Arc ? p.Flag : TPointFlag::Line;
+    e.SourceX = p.X, e.SourceY = p.Y;
+    e.DrawnX = forward.X(p.X, p.Y), e.DrawnY = forward.Y(p.X, p.Y);
+  }
+  // Arcs that hardly turn are drawn as lines.
+  for (std::size_t i = 1; i + 1 < count; ++i) {
+    TDrawSegment& e = table[i];
+    if (e.Flag != TPointFlag::Arc) continue;
+    const TDrawSegment &a = table[i - 1], &b = table[i + 1];
+    const double in = SafeAtan2(e.DrawnY - a.DrawnY, e.DrawnX - a.DrawnX);
+    const double out = SafeAtan2(b.DrawnY - e.DrawnY, b.DrawnX - e.DrawnX);
+    if (std::fabs(in - out) <= kStraightArcTurn) e.Flag = TPointFlag::Line;
+  }
+  std::size_t n = count;
+  if (n == 1) {
+    table[1] = table[0];
+    n = 2;
+  }
+  table.resize(n);
+
+  std::vector<TOutlinePoint> outline(n);
+  for (std::size_t i = 0; i < n; ++i) outline[i] = {table[i].SourceX, table[i].SourceY};
+  double total = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    TDrawSegment& e = table[i];
+    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
+      const double dx = e.DrawnX - table[i - 1].DrawnX, dy = e.DrawnY - table[i - 1].DrawnY;
+      e.Length = SafeSqrt(dx * dx + dy * dy);
+      e.RunningLength = total;
+      const double direction = e.Length == 0 ? 0 : SafeAtan2(dy, dx);
+      e.Incoming = direction;
+      table[i - 1].Outgoing = direction;
+      total += e.Length;
+      continue;
+    }
+    TDrawSegment &previous = table[i - 1], &next = table[i + 1];
+    const double phi = std::atan2(next.DrawnY - previous.DrawnY, next.DrawnX - previous.DrawnX);
+    const double h = -std::sin(phi) * (e.DrawnX - previous.DrawnX) + std::cos(phi) * (e.DrawnY - previous.DrawnY);
+    e.Side = h > 0 ? 1 : -1;
+    e.Orientation = e.Side == -1 ? 1 : 0;
+    double cx = 0, cy = 0;
+    ArcCenterAtListPoint(outline, i, cx, cy);
+    const double r = std::hypot(e.SourceX - cx, e.SourceY - cy);
+    const double a0 = Angle0To2Pi(std::atan2(previous.SourceY - cy, previous.SourceX - cx));
+    double am = Angle0To2Pi(std::atan2(e.SourceY - cy, e.SourceX - cx));
+    double a1 = Angle0To2Pi(std::atan2(next.SourceY - cy, next.SourceX - cx));
+    if (a1 < a0) a1 += 2 * kPi;
+    if (am < a0) am += 2 * kPi;
+    if (a1 < am) a1 -= 2 * kPi;
+    e.Incoming = a0;
+    e.Outgoing = a1;
+    e.Radius = r;
+    e.CentreX = cx, e.CentreY = cy;
+    const double dcx = forward.X(cx, cy), dcy = forward.Y(cx, cy);
+    const double rho0 = std::atan2(previous.DrawnY - dcy, previous.DrawnX - dcx);
+    const double rho1 = std::atan2(next.DrawnY - dcy, next.DrawnX - dcx);
+    previous.RadiusAngle = rho0;
+    next.RadiusAngle = rho1;
+    const double quarter = e.Side == -1 ? kPi / 2 : -kPi / 2;
+    previous.Outgoing = rho0 + quarter;
+    next.Incoming = rho1 + quarter;
+    // The arc's drawn length, in 32 steps through the map's linear part.
+    double length = 0;
+    double px = r * std::cos(a0), py = r * std::sin(a0);
+    for (int k = 1; k <= kArcSteps; ++k) {
+      const double theta = a0 + (a1 - a0) * k / kArcSteps;
+      const double qx = r * std::cos(theta), qy = r * std::sin(theta);
+      const double dx = transform.fa * (qx - px) + transform.fb * (qy - py);
+      const double dy = transform.fd * (qx - px) + transform.fe * (qy - py);
+      length += std::sqrt(dx * dx + dy * dy);
+      px = qx, py = qy;
+    }
+    e.Length = length;
+    e.RunningLength = total;
+    total += 1.01 * length;
+    ++i;  // the arc's end point has no segment of its own
+  }
+
+  const double gap = std::hypot(table[0].DrawnX - table[n - 1].DrawnX, table[0].DrawnY - table[n - 1].DrawnY);
+  closed = gap < thickness / 4;
+  table[0].Incoming = closed ? table[n - 1].Incoming : table[0].Outgoing;
+  table[n - 1].Outgoing = table[n - 1].Incoming;
+  return table;
+}
+
+void TDrawObjData::DrawFigure(TImg& image, const TPartTransform& transform, double sx, double sy, TObj* ancestor) {
+  if (Points.empty() || !image.HasPixels()) return;
+  TObj* pen = FindPen();
+  TObj* paint = FindPaint();
+  const double s = (sx + sy) / 2;
+  StrokeThickness = pen ? std::fabs(PenSizeY) * s : 1.0;
+  StrokeWidth = pen ? std::fabs(PenSizeX) * s : 1.0;
+
+  bool closed = false;
+  std::vector<TDrawSegment> table = MakeSegmentTable(Points, transform, StrokeThickness, closed);
+
+  bool filled = false;
+  if (paint && paint->Alpha != 0)
+    if (const TPaintObjData* data = paint->GetTypeData<TPaintObjData>();
+        data && data->BlendMode != TPaintObjData::kTransparentMode) {
+      FillPath(image, paint, transform, table, sx, sy, ancestor);
+      filled = true;
+    }
+  const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
+  if (!pen || !penData || pen->Alpha == 0 || penData->Mode == TPenObjData::kTransparentMode) return;
+  // Over a fill the stroke is drawn apart, so that its antialiased edge
+  // blends with the fill instead of keeping the more opaque of the two.
+  if (!filled) {
+    StrokePath(image, transform, table, sx, sy);
+    return;
+  }
+  TImg stroke(image.Bounds);
+  if (!stroke.HasPixels()) return;
+  StrokePath(stroke, transform, table, sx, sy);
+  stroke.DrawTo(image, image.Bounds, 255);
+}
+
+namespace {
+
+// The rectangle spanned by two pixels, grown by margin, within the image.
+TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::int64_t margin,
+                const TRect& bounds) {
+  const std::int64_t left = std::max<std::int64_t>(std::min(x0, x1) - margin, bounds.left);
+  const std::int64_t top = std::max<std::int64_t>(std::min(y0, y1) - margin, bounds.top);
+  const std::int64_t right = std::min<std::int64_t>(std::max(x0, x1) + margin + 1, bounds.right);
+  const std::int64_t bottom = std::min<std::int64_t>(std::max(y0, y1) + margin + 1, bounds.bottom);
+  if (left >= right || top >= bottom) return {};
+  return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right),
+          static_cast<std::int32_t>(bottom)};
+}
+
+// Visits the rectangle, skipping what the previous stamp of the segment
+// covered.
+void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+    const bool rowInLast = y >= last.top && y < last.bottom;
+    for (std::int32_t x = rect.left; x < rect.right; ++x) {
+      if (rowInLast && x >= last.left && x < last.right) {
+        x = last.right - 1;
+        continue;
+      }
+      line.PlotLinePixel(x, y);
+    }
+  }
+  last = rect;
+}
+
+void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY) {
+  const double qx = line.LocalX - centreX, qy = line.LocalY - centreY;
+  const double q = qx * qx + qy * qy;
+  // A step whose own circle lies far from the arc's centre plots only what
+  // lies beyond that distance from the centre.
+  const bool far = q > 9 * line.LocalRadius * line.LocalRadius;
+  const std::int64_t cx = PixelOf(centreX), cy = PixelOf(centreY);
+  const double least = std::trunc(std::min(q, 9e18));
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y)
+    for (std::int32_t x = rect.left; x < rect.right; ++x) {
+      if (far) {
+        const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
+        if (dx * dx + dy * dy < least) continue;
+      }
+      line.PlotArcPixel(x, y);
+    }
+}
+
+}  // namespace
+
+void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
+                              double sx, double sy) {
+  TObj* pen = Pen.Get();
+  const double half = std::ceil(std::min(StrokeThickness, 4e6) / 2);
+  const std::int64_t margin = static_cast<std::int64_t>(half + 2);
+  const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
+  const std::int64_t endMargin = penData && penData->IsSquare() ? 4 * margin : 2 * margin;
+
+  TLineImage line(pen, sx, sy);
+  line.FigurePart = Part;
+  line.Target = &image;
+  line.Thickness = StrokeThickness;
+  line.Width = StrokeWidth;
+  if (!line.Usable()) return;
+  const bool closed = std::hypot(table.front().DrawnX - table.back().DrawnX,
+                                 table.front().DrawnY - table.back().DrawnY) < StrokeThickness / 4;
+  const TForward forward{transform};
+  const TRect& bounds = image.Bounds;
+  const std::size_t n = table.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    const TDrawSegment& e = table[i];
+    if (e.Flag == TPointFlag::Move) continue;
+    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
+      line.SetSegment(table, i, closed);
+      const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
+      const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
+      TRect last;
+      std::int64_t px = x0, py = y0;
+      for (int k = 1; k <= kLineStamps; ++k) {
+        const std::int64_t qx = (k * x1 + (kLineStamps - k) * x0) / kLineStamps;
+        const std::int64_t qy = (k * y1 + (kLineStamps - k) * y0) / kLineStamps;
+        const std::int64_t m = k == 1 || k == kLineStamps ? endMargin : margin;
+        const TRect rect = StampRect(px, py, qx, qy, m, bounds);
+        if (!rect.IsEmpty()) StampLineRegion(line, rect, last);
+        px = qx, py = qy;
+      }
+      continue;
+    }
+    line.SetSegment(table, i, closed);
+    const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
+    const double delta = (a1 - a0) / kArcSteps;
+    const double centreX = forward.X(e.CentreX, e.CentreY), centreY = forward.Y(e.CentreX, e.CentreY);
+    auto drawnAt = [&](double theta, double& x, double& y) {
+      const double fx = e.CentreX + r * std::cos(theta), fy = e.CentreY + r * std::sin(theta);
+      x = forward.X(fx, fy), y = forward.Y(fx, fy);
+    };
+    double startX = 0, startY = 0;
+    drawnAt(a0, startX, startY);
+    double lengthStart = 0;
+    for (int k = 1; k <= kArcSteps; ++k) {
+      const double theta = a0 + (k - 1) * delta;
+      double mx = 0, my = 0, ex = 0, ey = 0;
+      drawnAt(theta + delta / 2, mx, my);
+      drawnAt(theta + delta, ex, ey);
+      const double lengthEnd = lengthStart + std::hypot(ex - startX, ey - startY);
+      line.SetArcStep(startX, startY, mx, my, ex, ey, lengthStart, lengthEnd);
+      const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
+      const TRect rect = StampRect(PixelOf(startX), PixelOf(startY), PixelOf(ex), PixelOf(ey), m, bounds);
+      if (!rect.IsEmpty()) StampArcRegion(line, rect, centreX, centreY);
+      startX = ex, startY = ey;
+      lengthStart = lengthEnd;
+    }
+    ++i;
+  }
+}

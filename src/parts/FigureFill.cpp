@@ -1,0 +1,150 @@
+// The fill of a figure: its outline, closed and with its arcs, scan-converted
+// row by row (even-odd) into a coverage mask that the paint lays its
+// colours through.
+#include <algorithm>
+#include <cmath>
+
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/DrawObjData.h"
+#include "parts/DrawSegment.h"
+#include "parts/PaintObjData.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Angular distance from an angle to an arc's end.
+double AngleGap(double angle, double end) { return std::fabs(std::fmod(angle - end + 7 * kPi, 2 * kPi) - kPi); }
+
+struct TScanLine {
+  // The row's start in the figure's frame and its direction there.
+  double X0 = 0, Y0 = 0, U = 1, V = 0;
+  double Y = 0;  // the row's image y
+};
+
+// The crossings of an arc entry with the row.
+void ArcCrossings(const std::vector<TDrawSegment>& table, std::size_t i, const TScanLine& line,
+                  const TPartTransform& t, std::vector<double>& crossings) {
+  const TDrawSegment& e = table[i];
+  const double zx = e.CentreX, zy = e.CentreY, r = e.Radius;
+  const double b = line.U * (zx - line.X0) + line.V * (zy - line.Y0);
+  const double k = line.U * (zy - line.Y0) - line.V * (zx - line.X0);
+  if (!(std::fabs(k) <= r + 0.01)) return;
+  const double half = std::fabs(k) >= r ? 0 : std::sqrt(r * r - k * k);
+  const double q1x = line.X0 + (b - half) * line.U, q1y = line.Y0 + (b - half) * line.V;
+  const double q2x = line.X0 + (b + half) * line.U, q2y = line.Y0 + (b + half) * line.V;
+  double d1x = t.fa * q1x + t.fb * q1y + t.fc, d1y = t.fd * q1x + t.fe * q1y + t.ff;
+  double d2x = t.fa * q2x + t.fb * q2y + t.fc, d2y = t.fd * q2x + t.fe * q2y + t.ff;
+  const TDrawSegment &s = table[i - 1], &end = table[i + 1];
+  const double phi = std::atan2(end.DrawnY - s.DrawnY, end.DrawnX - s.DrawnX);
+  const double sinP = std::sin(phi), cosP = std::cos(phi);
+  const double k1 = e.Side * (-sinP * (d1x - s.DrawnX) + cosP * (d1y - s.DrawnY));
+  const double k2 = e.Side * (-sinP * (d2x - s.DrawnX) + cosP * (d2y - s.DrawnY));
+  const double y = line.Y;
+  if ((s.DrawnY >= y && y > end.DrawnY) || (s.DrawnY < y && y <= end.DrawnY)) {
+    // The chord crosses the row: the arc crosses it once.
+    if (k1 < -0.001) {
+      crossings.push_back(d2x);
+    } else if (k2 < -0.001) {
+      crossings.push_back(d1x);
+    } else {
+      const double a1 = std::atan2(q1y - zy, q1x - zx), a2 = std::atan2(q2y - zy, q2x - zx);
+      const double q1a0 = AngleGap(a1, e.Incoming), q2a0 = AngleGap(a2, e.Incoming);
+      const double q1a1 = AngleGap(a1, e.Outgoing), q2a1 = AngleGap(a2, e.Outgoing);
+      const double m = std::min(q1a0, q2a0);
+      if ((q1a1 < m || q2a0 < q1a0) && !(q2a1 < std::min(m, q1a1))) std::swap(d1x, d2x);
+      crossings.push_back(std::fabs(end.DrawnY - y) <= std::fabs(s.DrawnY - y) ? d1x : d2x);
+    }
+    return;
+  }
+  bool both = false;
+  if (std::fabs(s.DrawnY - end.DrawnY) >= 0.5) {
+    both = k1 > -0.01 && k2 > -0.01;
+  } else if (std::fabs(e.Incoming - e.Outgoing) <= 2 * kPi - 0.5) {
+    const double ym = t.fd * e.SourceX + t.fe * e.SourceY + t.ff;
+    both = (ym >= s.DrawnY && y > s.DrawnY) || (ym < s.DrawnY && y <= s.DrawnY);
+  } else {
+    both = true;
+  }
+  if (both) {
+    crossings.push_back(d1x);
+    crossings.push_back(d2x);
+  }
+}
+
+}  // namespace
+
+void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
+                            std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
+  TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
+  if (!data || !image.HasPixels() || table.empty()) return;
+  const std::int64_t width = image.Width, height = image.Height;
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(width * height), 0);
+  const std::size_t n = table.size();
+  const TRect& b = image.Bounds;
+  std::vector<double> crossings;
+  std::int64_t firstRow = 100000, lastRow = -100000;
+  const TPartTransform& t = transform;
+
+  for (std::int64_t r = 0; r < height; ++r) {
+    const double y = static_cast<double>(b.top + r);
+    TScanLine line;
+    line.Y = y;
+    const double xa = b.left, xb = static_cast<double>(b.left) + width;
+    line.X0 = t.ia * xa + t.ib * y + t.ic;
+    line.Y0 = t.id * xa + t.ie * y + t.if_;
+    const double x1 = t.ia * xb + t.ib * y + t.ic, y1 = t.id * xb + t.ie * y + t.if_;
+    const double theta = std::atan2(y1 - line.Y0, x1 - line.X0);
+    line.U = std::cos(theta), line.V = std::sin(theta);
+
+    crossings.clear();
+    for (std::size_t i = 1; i <= n; ++i) {
+      const std::size_t at = i % n;
+      const TDrawSegment& e = table[at];
+      if (e.Flag == TPointFlag::Arc && at != 0 && at + 1 < n) {
+        ArcCrossings(table, at, line, t, crossings);
+        ++i;
+        continue;
+      }
+      const TDrawSegment& p = table[(i - 1) % n];
+      const double ya = p.DrawnY, yb = e.DrawnY;
+      if (!((ya < y && y <= yb) || (yb < y && y <= ya))) continue;
+      if (std::fabs(ya - yb) <= 1e-100)
+        crossings.push_back((p.DrawnX + e.DrawnX) / 2);
+      else
+        crossings.push_back(p.DrawnX + (y - ya) * (e.DrawnX - p.DrawnX) / (yb - ya));
+    }
+    std::erase_if(crossings, [](double v) { return !std::isfinite(v); });
+    std::sort(crossings.begin(), crossings.end());
+    // Pairs from the left; an unpaired last crossing closes nothing.
+    std::uint8_t* row = mask.data() + r * width;
+    bool any = false;
+    for (std::size_t c = 0; c + 1 < crossings.size(); c += 2) {
+      double from = crossings[c] - b.left, to = crossings[c + 1] - b.left;
+      from = std::max(from, 0.0);
+      if (!(from < static_cast<double>(width) && to >= 0)) continue;
+      if (to >= static_cast<double>(width)) to = static_cast<double>(width - 1);
+      const auto first = static_cast<std::int64_t>(std::ceil(from));
+      const auto last = static_cast<std::int64_t>(std::floor(to));
+      if (first > last) continue;
+      std::fill(row + first, row + last + 1, std::uint8_t{255});
+      any = true;
+    }
+    if (any) {
+      firstRow = std::min(firstRow, r);
+      lastRow = std::max(lastRow, r);
+    }
+  }
+  if (lastRow < firstRow) return;
+
+  Fill.MeanScale = (sx + sy) / 2;
+  Fill.FirstRow = static_cast<std::int32_t>(firstRow);
+  Fill.LastRow = static_cast<std::int32_t>(lastRow);
+  const TRect box = Part->CalcBounds(ancestor, sx, sy, nullptr);
+  Fill.CentreX = static_cast<std::int32_t>((std::int64_t{box.left} + box.right) / 2 - b.left);
+  Fill.CentreY = static_cast<std::int32_t>((std::int64_t{box.top} + box.bottom) / 2 - b.top);
+  Fill.Width = box.right - box.left;
+  Fill.Height = box.bottom - box.top;
+  data->FillMask(image, mask, Fill);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Img.h"
+#include "core/Rect.h"
+#include "model/PartTransform.h"
+
+class TObj;
+class TPenObjData;
+struct TDrawSegment;
+
+// The rasteriser of one figure stroke: an antialiased band of the pen's
+// thickness along each segment, round or square at its open ends, cut at
+// the bisector where it meets its neighbour, in the pen's colour or showing
+// the pen's brush along its length. Pixels are visited rectangle by
+// rectangle along the segment; each pixel's place across and along the
+// stroke gives its coverage, and a pixel already more opaque keeps its
+// value.
+class TLineImage {
+ public:
+  // pen may be none (a thin black stroke); s = (sx + sy) / 2 is the scale of
+  // the drawing.
+  TLineImage(TObj* pen, double sx, double sy);
+  ~TLineImage();
+  TLineImage(const TLineImage&) = delete;
+  TLineImage& operator=(const TLineImage&) = delete;
+
+  // False when the stroke shows nothing: no width or thickness, or a brush
+  // that could not be made.
+  bool Usable() const;
+
+  // Prepares segment i of the table (a line, or an arc as a whole); closed:
+  // the outline's ends meet.
+  void SetSegment(const std::vector<TDrawSegment>& table, std::size_t i, bool closed);
+  // One of the 32 steps of the current arc, from s to e through m (image
+  // pixels), with the drawn length of the arc at its start and end.
+  void SetArcStep(double sx, double sy, double mx, double my, double ex, double ey, double lengthStart,
+                  double lengthEnd);
+
+  // The pixel (x, y) of the target image on the current line or arc step.
+  void PlotLinePixel(std::int32_t x, std::int32_t y);
+  void PlotArcPixel(std::int32_t x, std::int32_t y);
+
+  // The fields the drawing sets.
+  TImg* Target = nullptr;
+  TObj* FigurePart = nullptr;
+  // The stroke's real thickness and width at the drawing's scale.
+  double Thickness = 1;
+  double Width = 1;
+
+  // Set from the pen.
+  std::int32_t BrushWidth = 1;
+  std::int32_t IntThickness = 1;
+  double HalfBrushWidth = 0.5;
+  double HalfThickness = 0.5;
+  double JoinReach = 0.8;
+  std::uint32_t Colour = 0xFF000000u;
+  bool RoundCaps = true;
+  std::unique_ptr<TImg> Brush;
+  bool BrushMissing = false;
+
+  // The current segment.
+  double Sin = 0, Cos = 1;
+  double Along = 0, Across = 0;
+  double Length = 0;
+  double RunStart = 0;
+  bool Upright = true;
+  bool StartJoin = false, EndJoin = false;
+  double StartCos = 0, StartSin = 1, EndCos = 0, EndSin = 1;
+  // The current arc: orientation, the ends of the arc (image pixels).
+  std::uint8_t Orientation = 0;
+  double StartX = 0, StartY = 0, EndX = 0, EndY = 0;
+  // The current arc step.
+  double LocalX = 0, LocalY = 0, LocalRadius = 0;
+  double LengthStart = 0, LengthEnd = 0;
+  double ChordCos = 1, ChordSin = 0, StartProjection = 0, EndProjection = 0;
+
+ private:
+  // Antialiased edges and caps: false drops the pixel. t runs along the
+  // segment (0 to Length), a across it from the centre line, h across from
+  // the stroke's edge.
+  bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
+  void Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row);
+  TPenObjData* PenData = nullptr;
+  bool SquarePen = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small text rules of the table cells.
+
+// Blanks and control characters off the end.
+std::string_view TrimTrailingBlanks(std::string_view text);
+// The decimal number the text starts with (leading blanks, sign, digits,
+// point, exponent); 0 when it starts with none.
+double LeadingDecimal(std::string_view text);
