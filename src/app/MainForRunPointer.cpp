@@ -186,14 +186,28 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     if (Editing(*this)) {
       HitPart = HitTestParts(bx, by, HitZone);
       PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
-      if (TmExeDM) {
+      TObj* hit = HitPart.Get();
+      TObj* selected = Selection();
+      // A part that turns its page while held lets the tools through, unless
+      // it is what the user selected.
+      if (TmExeDM && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
+        TmExeDM->PartHover = 0;
+      // The selection stays the tools': a tap on it opens its buttons.
+      const bool onSelection = selected && hit && selected->Contains(hit);
+      if (TmExeDM && left && TmExeDM->PartHover && !onSelection && !TmExeDM->IsOnQuickButton(x, y)) {
+        // The pointer rests on a part the tool leaves to the parts: the press
+        // is the part's (a click runs its action, a drag moves it).
+        TmExeDM->PressPoint = {static_cast<double>(x), static_cast<double>(y)};
+        TmExeDM->ViewRectAtPress = TmExeDM->ViewRect;
+        TmExeDM->PressPart = HitPart;
+      } else if (TmExeDM) {
+        TmExeDM->PartHover = 0;
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
         DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
         if (taken) {
           WindowDragging = WindowDragMoved = false;
-          TObj* hit = HitPart.Get();
           const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
                                    TmExeDM->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
@@ -425,61 +439,64 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       TTmExeDM& dm = *TmExeDM;
       TMessagePumpBlock pumpBlocked;
       HitPart = HitTestParts(bx, by, HitZone);
-      TObj* selected = Selection();
-      const TPointerMode mode = dm.PointerMode;
-      const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
-      const bool otherPart = HitPart != PressPart;
-      const bool arrowOrScissors =
-          dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
-      bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
-      if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
-      if (sender == TPointerSender::RunEngine) selectOnRelease = false;
+      // A press the parts took is theirs to release.
+      if (!dm.PartHover) {
+        TObj* selected = Selection();
+        const TPointerMode mode = dm.PointerMode;
+        const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
+        const bool otherPart = HitPart != PressPart;
+        const bool arrowOrScissors =
+            dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
+        bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
+                               (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
+        if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
+        if (sender == TPointerSender::RunEngine) selectOnRelease = false;
 
-      const auto selectHit = [&](bool swapBack) {
-        TObj* hit = HitPart.Get();
-        if (!hit || !hit->Parent || !SimMainF) return;
-        if (swapBack) dm.RestoreDrawSnapshot();
-        SimMainF->SelectPart(hit);
-        PointerRefresh = true;
-      };
-
-      const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
-      ShowEngineCursor();
-      if (released) {
-        HitPart = HitTestParts(bx, by, HitZone);
-        if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
-          SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
-                              ButtonIndex(button), nullptr);
-        dm.PointerHover(x, y, HitPart.Get(), HitZone);
-        dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
-        WindowDragging = WindowDragMoved = false;
-        if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-        const ToolButtonCode tool = dm.CurrentTool;
-        if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
-          SimMainF->SelectPart(hitBelow);
+        const auto selectHit = [&](bool swapBack) {
+          TObj* hit = HitPart.Get();
+          if (!hit || !hit->Parent || !SimMainF) return;
+          if (swapBack) dm.RestoreDrawSnapshot();
+          SimMainF->SelectPart(hit);
           PointerRefresh = true;
-          popUp(Selection());
-        } else if (selectOnRelease && HitPart && Dragged) {
-          if (IsEraserOrPen(tool))
-            selectHit(tool == ToolButtonCode::Eraser);
-          else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
-            selectHit(false);
-          popUp(Selection());
-        } else if (TObj* now = Selection(); now && ShownBoard && ShownBoard->Root->Contains(now)) {
-          popUp(HitPart.Get());
+        };
+
+        const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
+        ShowEngineCursor();
+        if (released) {
+          HitPart = HitTestParts(bx, by, HitZone);
+          if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
+            SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
+                                ButtonIndex(button), nullptr);
+          dm.PointerHover(x, y, HitPart.Get(), HitZone);
+          dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+          WindowDragging = WindowDragMoved = false;
+          if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+          const ToolButtonCode tool = dm.CurrentTool;
+          if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
+            SimMainF->SelectPart(hitBelow);
+            PointerRefresh = true;
+            popUp(Selection());
+          } else if (selectOnRelease && HitPart && Dragged) {
+            if (IsEraserOrPen(tool))
+              selectHit(tool == ToolButtonCode::Eraser);
+            else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
+              selectHit(false);
+            popUp(Selection());
+          } else if (TObj* now = Selection(); now && ShownBoard && ShownBoard->Root->Contains(now)) {
+            popUp(HitPart.Get());
+          }
+          Dragged = false;
+          return;
         }
-        Dragged = false;
-        return;
-      }
-      if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-      if (selectOnRelease && HitPart && Dragged) {
-        selectHit(false);
-        popUp(Selection());
-      }
-      if (ButtonsDown & 2) {
-        Dragged = false;
-        return;
+        if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+        if (selectOnRelease && HitPart && Dragged) {
+          selectHit(false);
+          popUp(Selection());
+        }
+        if (ButtonsDown & 2) {
+          Dragged = false;
+          return;
+        }
       }
       if (dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
       dm.PointerMode = TPointerMode::None;
