@@ -20,6 +20,7 @@
 #include "model/ObjRef.h"
 #include "platform/WindowMarker.h"
 #include "script/CommandCode.h"
+#include "script/run/PointerState.h"
 
 class TNetF;
 class TStylusDM;
@@ -400,6 +401,8 @@ class TMainForRunF {
   bool AutoPageShow = false;
   // Pen and touch contacts that do not drive the pointer.
   std::vector<TPenContact> PenContacts;
+  // The run engine's state of each pen or touch contact.
+  std::vector<std::unique_ptr<TPointerState>> PenStates;
 
   // ---- Keys and wheel (MainForRunKeys.cpp) ----
 

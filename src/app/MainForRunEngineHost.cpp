@@ -4,6 +4,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "script/run/SimMain.h"
 #include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
 
@@ -49,6 +50,7 @@ void TMainForRunEngineHost::TakeBoardSwitches(bool hideRunErrors, bool showCalcE
   // Named for the header bit it mirrors, which is set when errors show.
   Main.HideCalcErrorsCopy = showCalcErrors;
   Main.NoSpaceKeyPagingCopy = noSpaceKeyPaging;
+  if (SimMainF) SimMainF->PageKeysOff = noSpaceKeyPaging;
   Main.HintLevel = hintMode;
 }
 

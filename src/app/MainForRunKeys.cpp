@@ -46,6 +46,12 @@ void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
   if (!RunActive || InputBlocked) return;
   HintMessage(TMyHintWindow::TMessage::KeyDown);
   HandleKeyDown(key, shift, kSourceWindow);
+  // While nothing is selected the arrows turn the board's pages.
+  if (!Selection() && !(shift & kCtrlKey) && IsArrow(key) && SimMainF && BoardRoot) {
+    int page = key == kVkLeft || key == kVkUp ? kVkPageUp : kVkPageDown;
+    SimMainF->KeyDown(BoardRoot.get(), page, shift);
+    if (page == 0) key = 0;
+  }
   // Ctrl with the arrows sets volume and speed while nothing is selected.
   if (Selection() || !(shift & kCtrlKey)) return;
   if (!IsArrow(key)) return;
@@ -110,12 +116,15 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
   }
   if (ListBoardMode && key == kVkF1) PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
   // Ctrl+Enter opens the editor of the selected part.
-  if (key == kVkReturn && (shift & kCtrlKey) && source == kSourceWindow && !ListBoardMode)
+  const bool ctrlEnter = key == kVkReturn && (shift & kCtrlKey);
+  if (ctrlEnter && source == kSourceWindow && !ListBoardMode)
     PostCommand(nullptr, Selection(), TCommandCode::ShowPartEditor);
+  if (target && key != 0 && !ctrlEnter && SimMainF) SimMainF->KeyDown(target, key, shift);
 }
 
 void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {
   TObj* target = source == kSourceWindow ? ShownBoard : nullptr;
+  if (target && key != 0 && SimMainF) SimMainF->KeyUp(target, key);
   if (Editing(*this) && key != 0 && TmExeDM && TmExeDM->HandleFunctionKey(key, shift, source, target)) {
     key = 0;
     return;

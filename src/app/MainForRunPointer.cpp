@@ -90,6 +90,16 @@ std::int32_t Near(std::int32_t v) {
 // report their edges a little off).
 constexpr std::int32_t kPressReach = 64;
 
+// The run engine takes board-image pixels: the client point moved by the
+// board's origin, kept within 32 bits.
+std::int32_t BoardPixel(std::int32_t v, std::int32_t origin) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + origin, -kFarPointer, kFarPointer));
+}
+
+int ButtonIndex(TMouseButton button) {
+  return button == TMouseButton::Left ? 0 : button == TMouseButton::Right ? 1 : 2;
+}
+
 bool FromPen(TPointerSender sender) { return sender == TPointerSender::Stylus || sender == TPointerSender::Contact; }
 
 }  // namespace
@@ -176,14 +186,28 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     if (Editing(*this)) {
       HitPart = HitTestParts(bx, by, HitZone);
       PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
-      if (TmExeDM) {
+      TObj* hit = HitPart.Get();
+      TObj* selected = Selection();
+      // A part that turns its page while held lets the tools through, unless
+      // it is what the user selected.
+      if (TmExeDM && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
+        TmExeDM->PartHover = 0;
+      // The selection stays the tools': a tap on it opens its buttons.
+      const bool onSelection = selected && hit && selected->Contains(hit);
+      if (TmExeDM && left && TmExeDM->PartHover && !onSelection && !TmExeDM->IsOnQuickButton(x, y)) {
+        // The pointer rests on a part the tool leaves to the parts: the press
+        // is the part's (a click runs its action, a drag moves it).
+        TmExeDM->PressPoint = {static_cast<double>(x), static_cast<double>(y)};
+        TmExeDM->ViewRectAtPress = TmExeDM->ViewRect;
+        TmExeDM->PressPart = HitPart;
+      } else if (TmExeDM) {
+        TmExeDM->PartHover = 0;
         const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
         ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
         DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
         if (taken) {
           WindowDragging = WindowDragMoved = false;
-          TObj* hit = HitPart.Get();
           const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
                                    TmExeDM->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
@@ -194,6 +218,12 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPart = HitPart;
+    if (SimMainF) {
+      const std::int32_t px = BoardPixel(x, BoardOriginX), py = BoardPixel(y, BoardOriginY);
+      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, BoardScaleX, BoardScaleY, nullptr);
+      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, BoardScaleX,
+                            BoardScaleY, nullptr);
+    }
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
@@ -202,8 +232,11 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
     WindowDragging = WindowDragMoved = false;
     if (View && View->Borderless() && !View->Maximized() && !Editing(*this) &&
-        (!HitPart || button == TMouseButton::Right))
+        (!HitPart || button == TMouseButton::Right)) {
+      // The press moves the window, not a part.
       WindowDragging = true;
+      if (SimMainF) SimMainF->CancelDrag(nullptr);
+    }
   } catch (...) {
     ResetInputState();
   }
@@ -317,16 +350,21 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       const bool taken = !skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
       ShowEngineCursor();
       if (taken) {
+        if (sender != TPointerSender::None)
+          SimMainF->TrackPointer(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                                 BoardScaleX, BoardScaleY, nullptr);
         UpdateWindowHint();
         return;
       }
     }
 
     if ((ButtonsDown & 1) != 0) {
+      SimMainF->PointerDrag(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr);
       if (PenContacts.size() >= 2) return;
-      if (!Editing(*this) && View && View->Borderless() && !View->Maximized()) {
+      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() && !SimMainF->ActivePointer()->DragTarget) {
         WindowDragging = true;
         WindowDragMoved = false;
+        SimMainF->CancelDrag(nullptr);
       }
       return;
     }
@@ -336,6 +374,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
+    SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, HitZone,
+                           BoardScaleX, BoardScaleY, nullptr);
     UpdateWindowHint();
   } catch (...) {
     ResetInputState();
@@ -387,11 +427,6 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     TObj* hitBelow = HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
-    // A click on a part runs its click action.
-    if (left && !Dragged && quick && SimMainF && SimMainF->RunStarted) {
-      THitZone zone = THitZone::None;
-      if (TObj* clicked = HitTestParts(bx, by, zone); clicked && clicked->Parent) SimMainF->ClickPart(clicked);
-    }
     const bool quickButtonsShown = TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None;
     const TObjRef previous = HitPart;
     const THitZone previousZone = HitZone;
@@ -404,58 +439,64 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       TTmExeDM& dm = *TmExeDM;
       TMessagePumpBlock pumpBlocked;
       HitPart = HitTestParts(bx, by, HitZone);
-      TObj* selected = Selection();
-      const TPointerMode mode = dm.PointerMode;
-      const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
-      const bool otherPart = HitPart != PressPart;
-      const bool arrowOrScissors =
-          dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
-      bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
-                             (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
-      if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
-      if (sender == TPointerSender::RunEngine) selectOnRelease = false;
+      // A press the parts took is theirs to release.
+      if (!dm.PartHover) {
+        TObj* selected = Selection();
+        const TPointerMode mode = dm.PointerMode;
+        const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
+        const bool otherPart = HitPart != PressPart;
+        const bool arrowOrScissors =
+            dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
+        bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
+                               (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
+        if (!selected && !ClimbToDraggable(HitPart.Get())) selectOnRelease = false;
+        if (sender == TPointerSender::RunEngine) selectOnRelease = false;
 
-      const auto selectHit = [&](bool swapBack) {
-        TObj* hit = HitPart.Get();
-        if (!hit || !hit->Parent || !SimMainF) return;
-        if (swapBack) dm.RestoreDrawSnapshot();
-        SimMainF->SelectPart(hit);
-        PointerRefresh = true;
-      };
-
-      const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
-      ShowEngineCursor();
-      if (released) {
-        HitPart = HitTestParts(bx, by, HitZone);
-        dm.PointerHover(x, y, HitPart.Get(), HitZone);
-        dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
-        WindowDragging = WindowDragMoved = false;
-        if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-        const ToolButtonCode tool = dm.CurrentTool;
-        if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
-          SimMainF->SelectPart(hitBelow);
+        const auto selectHit = [&](bool swapBack) {
+          TObj* hit = HitPart.Get();
+          if (!hit || !hit->Parent || !SimMainF) return;
+          if (swapBack) dm.RestoreDrawSnapshot();
+          SimMainF->SelectPart(hit);
           PointerRefresh = true;
-          popUp(Selection());
-        } else if (selectOnRelease && HitPart && Dragged) {
-          if (IsEraserOrPen(tool))
-            selectHit(tool == ToolButtonCode::Eraser);
-          else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
-            selectHit(false);
-          popUp(Selection());
-        } else if (TObj* now = Selection(); now && ShownBoard && ShownBoard->Root->Contains(now)) {
-          popUp(HitPart.Get());
+        };
+
+        const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
+        ShowEngineCursor();
+        if (released) {
+          HitPart = HitTestParts(bx, by, HitZone);
+          if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
+            SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
+                                ButtonIndex(button), nullptr);
+          dm.PointerHover(x, y, HitPart.Get(), HitZone);
+          dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+          WindowDragging = WindowDragMoved = false;
+          if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+          const ToolButtonCode tool = dm.CurrentTool;
+          if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
+            SimMainF->SelectPart(hitBelow);
+            PointerRefresh = true;
+            popUp(Selection());
+          } else if (selectOnRelease && HitPart && Dragged) {
+            if (IsEraserOrPen(tool))
+              selectHit(tool == ToolButtonCode::Eraser);
+            else if (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors)
+              selectHit(false);
+            popUp(Selection());
+          } else if (TObj* now = Selection(); now && ShownBoard && ShownBoard->Root->Contains(now)) {
+            popUp(HitPart.Get());
+          }
+          Dragged = false;
+          return;
         }
-        Dragged = false;
-        return;
-      }
-      if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
-      if (selectOnRelease && HitPart && Dragged) {
-        selectHit(false);
-        popUp(Selection());
-      }
-      if (ButtonsDown & 2) {
-        Dragged = false;
-        return;
+        if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
+        if (selectOnRelease && HitPart && Dragged) {
+          selectHit(false);
+          popUp(Selection());
+        }
+        if (ButtonsDown & 2) {
+          Dragged = false;
+          return;
+        }
       }
       if (dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
       dm.PointerMode = TPointerMode::None;
@@ -485,7 +526,13 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
           PointerRefresh = true;
         }
       }
+      if (SimMainF)
+        SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
+                            ButtonIndex(button), nullptr);
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+      if (SimMainF)
+        SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), target.Get(), ShownBoard,
+                               HitZone, BoardScaleX, BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
       const auto operated = [](const TObj* part, THitZone zone) {
@@ -497,6 +544,10 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       else if (!operated(HitPart.Get(), HitZone) && !operated(previous.Get(), previousZone) && !Dragged && !quickButtonsShown)
         popUp(tapped);
     }
+    // A right or middle release ends what the run engine holds as well.
+    if (button == TMouseButton::Right && SimMainF)
+      SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
+                          ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
 
@@ -540,6 +591,12 @@ void TMainForRunF::FormMouseLeave() {
   if (!RunActive) return;
   CancelHint();
   if (StylusDM) StylusDM->NoticeMouseLeave();
+  // Contacts still down are lifted where they were last.
+  if (SimMainF)
+    for (auto& state : PenStates)
+      if (state && state->Pressed)
+        SimMainF->HandlePenContact(state.get(), kPenEventUp, state->PenX - BoardOriginX, state->PenY - BoardOriginY);
+  PenStates.clear();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();
 }

@@ -1,7 +1,13 @@
 #include "app/MainFormRunLoopHost.h"
 
+#include <algorithm>
+
 #include "app/MainForRun.h"
+#include "board/BoardMenu.h"
+#include "board/CursorChoice.h"
 #include "board/TmExeDM.h"
+#include "core/CursorIds.h"
+#include "model/Obj.h"
 
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
 
@@ -43,4 +49,115 @@ bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->
 
 void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
+}
+
+std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
+  return MainForRunF ? &MainForRunF->PenStates : nullptr;
+}
+
+void TMainFormRunLoopHost::DisplayScales(double& x, double& y) const {
+  x = MainForRunF ? MainForRunF->BoardScaleX : 1;
+  y = MainForRunF ? MainForRunF->BoardScaleY : 1;
+}
+
+void TMainFormRunLoopHost::BoardOffset(std::int32_t& x, std::int32_t& y) const {
+  x = MainForRunF ? MainForRunF->BoardOriginX : 0;
+  y = MainForRunF ? MainForRunF->BoardOriginY : 0;
+}
+
+TObj* TMainFormRunLoopHost::HitTestParts(double x, double y, THitZone& zone, TObj* moving) {
+  zone = THitZone::None;
+  return MainForRunF ? MainForRunF->HitTestParts(x, y, zone, moving) : nullptr;
+}
+
+TObj* TMainFormRunLoopHost::FindDropTargetPart(TObj* part, double x, double y) {
+  if (!MainForRunF) return nullptr;
+  // The part under the dragged one (looked through) that is not inside it.
+  THitZone zone = THitZone::None;
+  TObj* hit = MainForRunF->HitTestParts(x, y, zone, part);
+  while (hit && part && part->Contains(hit)) hit = hit->Parent;
+  return hit == part ? nullptr : hit;
+}
+
+bool TMainFormRunLoopHost::LeftButtonHeld() const { return MainForRunF && (MainForRunF->ButtonsDown & 1) != 0; }
+
+void TMainFormRunLoopHost::SetPointerCursor(int cursor) {
+  if (!MainForRunF || !TmExeDM) return;
+  const int index = cursor - kFirstCursorId;
+  if (index >= 0 && index < kCursorCount)
+    TmExeDM->WindowCursor = kCursorArt[static_cast<std::size_t>(index)].Name;
+  else
+    TmExeDM->WindowCursor.clear();
+  MainForRunF->ShowEngineCursor();
+}
+
+int TMainFormRunLoopHost::ChooseSizeCursor(const TObj* part, const TObj* frame, THitZone zone, int mode) const {
+  return ::ChooseSizeCursor(part, frame, zone, mode);
+}
+
+int TMainFormRunLoopHost::GridSize() const {
+  if (!TmExeDM || !TmExeDM->GridOn) return 0;
+  // The grid that is drawn while it is switched on.
+  constexpr std::size_t kShownGrid = 3;
+  return std::max(0, TmExeDM->GridStyles[kShownGrid].Spacing);
+}
+
+bool TMainFormRunLoopHost::TwoFingerGestures() const { return TmExeDM && TmExeDM->PinchZoom != 0; }
+
+double TMainFormRunLoopHost::ZoomToFactor(double factor, std::int32_t x, std::int32_t y, double dx, double dy) {
+  return TmExeDM ? TmExeDM->ZoomToFactor(factor, x, y, dx, dy) : 1;
+}
+
+TRect TMainFormRunLoopHost::ViewRect() const { return TmExeDM ? TmExeDM->ViewRect : TRect{}; }
+
+void TMainFormRunLoopHost::PostPendingGesture(bool forced) {
+  if (TmExeDM) TmExeDM->PostPendingGesture(forced);
+}
+
+bool TMainFormRunLoopHost::EditorMode() const { return MainForRunF && MainForRunF->EditorMode; }
+
+void TMainFormRunLoopHost::ZoomKey(int which) {
+  if (!TmExeDM) return;
+  TmExeDM->ZoomMItemClick(which == 0 ? TMenuItemId::Zoom100 : which == 1 ? TMenuItemId::ZoomIn : TMenuItemId::ZoomOut);
+}
+
+void TMainFormRunLoopHost::PostLastPageCommand() {
+  if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+}
+
+bool TMainFormRunLoopHost::PlayOnly() const { return MainForRunF && MainForRunF->PlayOnly; }
+
+void TMainFormRunLoopHost::DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                                          std::int32_t ink, std::int32_t width) {
+  if (TmExeDM) TmExeDM->DrawLineOnPage(x0, y0, x1, y1, ink, width);
+}
+
+void TMainFormRunLoopHost::LayerHalfSize(std::int32_t& width, std::int32_t& height) const {
+  width = TmExeDM ? TmExeDM->DrawWidth : 0;
+  height = TmExeDM ? TmExeDM->DrawHeight : 0;
+}
+
+TLayerAccess TMainFormRunLoopHost::PageLayer() {
+  if (!TmExeDM || !TmExeDM->DrawBuffer) return {};
+  return {TmExeDM->DrawBuffer, TmExeDM->DrawBuffer + TmExeDM->ChangedPlaneOffset, TmExeDM->DrawWidth,
+          TmExeDM->DrawHeight};
+}
+
+void TMainFormRunLoopHost::LayerChanged(const TRect& rect) {
+  if (!TmExeDM || TmExeDM->DrawWidth <= 0 || TmExeDM->DrawHeight <= 0) return;
+  TTmExeDM& dm = *TmExeDM;
+  dm.DrawingChanged = 1;
+  dm.SnapshotDirtyRect = UniteRects(dm.SnapshotDirtyRect, rect);
+  // Layer pixels onto the board's.
+  const std::int64_t bw = dm.BoardWidth, bh = dm.BoardHeight, dw = dm.DrawWidth, dh = dm.DrawHeight;
+  const auto scaled = [](std::int64_t v, std::int64_t num, std::int64_t den) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * num / den, INT32_MIN, INT32_MAX));
+  };
+  // A zoomed view repaints whole: the changed area is small next to a step.
+  if (dm.FrontImage && dm.ViewRect != dm.FrontImage->Bounds) {
+    dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+    return;
+  }
+  dm.InvalidateBoardRect({scaled(rect.left, bw, dw) - 1, scaled(rect.top, bh, dh) - 1, scaled(rect.right, bw, dw) + 1,
+                          scaled(rect.bottom, bh, dh) + 1});
 }

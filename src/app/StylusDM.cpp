@@ -10,6 +10,7 @@
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "script/run/SimMain.h"
 
 TStylusDM* StylusDM = nullptr;
 
@@ -31,6 +32,24 @@ TPenContact* ContactOf(std::int64_t cursor) {
   if (found != contacts.end()) return &*found;
   contacts.push_back(TPenContact{cursor, 0, 0, false});
   return &contacts.back();
+}
+
+// A contact of a two-finger gesture, handed to the run engine with a
+// pointer state of its own (made at its first event).
+void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y) {
+  if (!MainForRunF || !SimMainF || !SimMainF->RunStarted) return;
+  auto& states = MainForRunF->PenStates;
+  auto found = std::find_if(states.begin(), states.end(), [cursor](const auto& s) { return s && s->PointerId == cursor; });
+  TPointerState* state = nullptr;
+  if (found != states.end()) {
+    state = found->get();
+  } else {
+    if (!(events & kPenEventDown)) return;
+    states.push_back(std::make_unique<TPointerState>());
+    state = states.back().get();
+    InitPointerState(*state, cursor, MainForRunF->ShownBoard, MainForRunF->BoardScaleX, MainForRunF->BoardScaleY);
+  }
+  SimMainF->HandlePenContact(state, events, x, y);
 }
 
 }  // namespace
@@ -187,6 +206,8 @@ void TStylusDM::StartTwoContact(const TStylusPacket& packet) {
     TmExeDM->MovedFar = true;
   }
   InputSource = kSourceGesture;
+  if (first) GestureContact(PrimaryCursor, kPenEventDown, first->X, first->Y);
+  GestureContact(packet.Cursor, kPenEventDown, packet.X, packet.Y);
 }
 
 void TStylusDM::CancelPenPress() {
@@ -194,9 +215,16 @@ void TStylusDM::CancelPenPress() {
   PenDown = false;
 }
 
-void TStylusDM::EndTwoContact(bool) {
+void TStylusDM::EndTwoContact(bool finish) {
   SubPixelX = SubPixelY = 0;
-  if (MainForRunF) MainForRunF->PenContacts.clear();
+  if (MainForRunF) {
+    // A gesture cut short settles its part and the view where they are.
+    if (finish && SimMainF)
+      for (auto& state : MainForRunF->PenStates)
+        if (state && state->Pressed) SimMainF->EndPenContact(state.get());
+    MainForRunF->PenStates.clear();
+    MainForRunF->PenContacts.clear();
+  }
   InputSource = kSourceUndecided;
 }
 
@@ -280,6 +308,7 @@ void TStylusDM::StylusUp(const TStylusPacket& given) {
   TPenContact* contact = ContactOf(packet.Cursor);
   if (contact) contact->Down = false;
   if (InputSource == kSourceGesture) {
+    GestureContact(packet.Cursor, kPenEventUp, packet.X, packet.Y);
     const auto& contacts = MainForRunF ? MainForRunF->PenContacts : std::vector<TPenContact>{};
     if (std::none_of(contacts.begin(), contacts.end(), [](const TPenContact& c) { return c.Down; })) EndTwoContact(false);
     return;
@@ -304,6 +333,7 @@ void TStylusDM::Packets(const TStylusPacket& given) {
     contact->X = packet.X;
     contact->Y = packet.Y;
   }
+  if (InputSource == kSourceGesture) GestureContact(packet.Cursor, kPenEventMove, packet.X, packet.Y);
   if (InputSource == kSourceGesture || packet.Cursor != PrimaryCursor) return;
   Pressure = InputSource == kSourcePen ? ScaledPressure(packet) : -1;
   TakePosition(packet);

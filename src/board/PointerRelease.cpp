@@ -47,9 +47,16 @@ void TTmExeDM::StepPageBack() {
   }
 }
 
-// The part a secondary click selects: the one the arrow would take there.
-TObj* TTmExeDM::PartUnderAsArrow(double x, double y, TObj* part) {
-  if (CurrentTool == ToolButtonCode::Arrow || !EngineHost().ShownBoard()) return part;
+// The part a secondary click selects: with the arrow the part the pointer
+// rests on as the parts see it, else (and with other tools) the part the
+// arrow would take there.
+TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
+  TObj* shown = EngineHost().ShownBoard();
+  if (!shown) return nullptr;
+  if (CurrentTool == ToolButtonCode::Arrow && SimMainF) {
+    TObj* hovered = SimMainF->ActivePointer()->HoveredPart.Get();
+    if (hovered && hovered != shown && shown->Contains(hovered)) return hovered;
+  }
   const ToolButtonCode tool = CurrentTool;
   CurrentTool = ToolButtonCode::Arrow;
   THitZone zone = THitZone::None;
@@ -155,7 +162,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
     if (!FigureInProgress && !(OptionFlags & 0x10)) {
       const bool hadSelection = selected != nullptr;
-      TObj* target = PartUnderAsArrow(x, y, part);
+      TObj* target = PartUnderAsArrow(x, y);
       if (SimMainF && target) SimMainF->SelectPart(target);
       if (hadSelection || !target) Post(TCommandCode::PopupMenu);
       if (!SelectedPart()) ShowQuickButtons(TQuickKind::Page, x, y);

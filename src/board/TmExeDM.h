@@ -395,9 +395,9 @@ class TTmExeDM : public BoardConfig {
   // Ends what the press started (flags 256: a release a function key
   // synthesised, x carrying the button code).
   bool PointerUp(double x, double y, int flags, TObj* part);
-  // The part the arrow would take at a window point (part when no board is
-  // shown to search).
-  TObj* PartUnderAsArrow(double x, double y, TObj* part);
+  // The part a secondary click at a window point selects (none when no board
+  // is shown to search).
+  TObj* PartUnderAsArrow(double x, double y);
 
   // Tools.
   void SetCurrentTool(ToolButtonCode code);

@@ -69,6 +69,19 @@ class TChangeHub {
   // page of the record button's current take (path: the file being written).
   virtual void StopRecordingUnder(TObj* part, const std::string& path) {}
 
+  // What the run engine asks of the hub. Once per engine step: playing record
+  // parts, the pending take of the record button and the recorded pointer
+  // advance.
+  virtual void Tick() {}
+  // Closes the current undo step: what comes next is undone on its own.
+  virtual void MarkUndoStep() {}
+  // The running board turned to another page.
+  virtual void NotifyPageSwitch(TObj* root) {}
+  // The record parts playing inside the part stop (its animation stopped).
+  virtual void StopPlayingUnder(TObj* part) {}
+  // Offline stepping for an export starts (true) or ends.
+  virtual void ExecForAVIStartStop(bool start) {}
+
   // A change made on the source's behalf is the local user's: none, or an
   // undo or redo replay.
   bool IsLocalChange(const TObj* source) const { return !source || source == UndoPart; }

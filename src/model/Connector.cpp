@@ -333,11 +333,10 @@ TValData* TConnector::FindSourceVariable(std::vector<const TConnector*>& visited
   return nullptr;
 }
 
-// Value passing and joints run only for the board the run engine runs; they
-// come with the run engine's propagation, so until then a pass reaches nothing.
+// Value passing runs only for the board the run engine runs; it comes with
+// the run engine's propagation, so until then a pass reaches nothing.
 void TConnector::PropagateValue(TValData*, std::vector<const TConnector*>&) {}
 void TConnector::PassAttribute(TObj*, int, std::vector<const TConnector*>&) {}
-void TConnector::MoveLinkedParts(TObj*) {}
 
 // ---- Table of a tree being read ----
 

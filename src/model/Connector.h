@@ -90,7 +90,17 @@ class TConnector {
   // Value passing and joints of the run engine.
   void PropagateValue(TValData* source, std::vector<const TConnector*>& visited);
   void PassAttribute(TObj* part, int code, std::vector<const TConnector*>& visited);
+  // Brings along the parts linked to this connector after its owner moved.
   void MoveLinkedParts(TObj* source);
+  // Moves (or, for a part with two deforming connectors, stretches and
+  // turns) the owner so that the connector lands on (x, y) of the parent's
+  // frame, y down.
+  void MoveToJoint(double x, double y, TObj* source);
+  // Turns the owner about its other deforming connector toward (x, y); on
+  // return (x, y) is where the connector landed.
+  void RotateAroundJoint(double& x, double& y, TObj* source);
+  // Every non-joining connector of a is linked to a non-joining one of b.
+  static bool IsHeldBy(const TObj* a, const TObj* b);
   // Renews the links by overlap with the connectors of the parts beside the
   // owner on its parent's shown page: links to connectors that no longer
   // overlap go (while both parts are shown), the best overlapping connector

@@ -64,6 +64,9 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   SetChangeFlags(ChangeFlags | kChangedAll);
   if (!self) return;
   if (page != -1 && !IsOnOtherPage(page)) page = -1;
+  // A part that a running step or statement may still use goes at the main
+  // loop's next turn.
+  if (page == -1 && RunEngineHost().DeferPartDelete(this, source)) return;
   if ((page == -1 || page == Parent->CurPage)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return;
 

@@ -68,6 +68,9 @@ class TRunEngineHost {
   virtual void ForgetPartInEngine(TObj* part) {}
   // Whether the part waits for the main loop to delete it.
   virtual bool IsQueuedForDeletion(const TObj* part) const { return false; }
+  // Queues the part's deletion for the main loop while the run may still use
+  // it; false when the caller deletes it at once.
+  virtual bool DeferPartDelete(TObj* part, TObj* data) { return false; }
   // The part turned from oldPage to another page.
   virtual void ChangePartPage(TObj* part, int oldPage) {}
   // The part and the shown children on its current page become invisible.

@@ -160,6 +160,35 @@ class TTypeData {
   // After the part was read from a board: a stream header that does not fit
   // the stream is put right; quick checks only what the newer records need.
   virtual void CheckStreamHeader(bool quick) {}
+
+  // ---- Run-time input of a table's cells and buttons ----
+
+  // A press on an input cell at (x, y) of the part's frame (board-image
+  // pixel px, py; frame: the part is the shown board): whether the kind
+  // takes it, and the drag and release that follow.
+  virtual bool PointerDown(double x, double y, bool frame, std::int32_t px, std::int32_t py) { return false; }
+  virtual bool PointerDrag(double x, double y, std::int32_t px, std::int32_t py) { return false; }
+  virtual void PointerUp(double x, double y, std::int32_t px, std::int32_t py) {}
+  // A key for the cell at (x, y): phase 0 down, 1 a character, 2 up. True
+  // when the kind used it.
+  virtual bool KeyInput(int phase, int key, std::uint16_t shift, double x, double y) { return false; }
+  // A part dragged over the part (entering) or away from it while the
+  // button is held.
+  virtual void AcceptDroppedPart(bool entering, TObj* part) {}
+  // Lines dropped onto the part; the change names the dropped part as its source.
+  virtual void ReceiveDroppedLines(const std::vector<std::string>& lines, TObj* source) {}
+  // The cells the part hands over when it is dropped onto a table; false
+  // when it shows what gives none.
+  virtual bool GiveDroppedCells(std::vector<std::string>& cells) const { return false; }
+  // A connector passes texts: they become the cells (originator: the
+  // connector's part).
+  virtual void ReceiveConnectorCells(const std::vector<std::string>& cells, TObj* originator) {}
+  // The step a push button was pressed at; the pressed face goes.
+  virtual std::uint32_t PressedStep() const { return 0; }
+  virtual void ReleasePress() {}
+  // The part was shown or hidden in a run: quiz-card state is reloaded or reset.
+  virtual void CardReload() {}
+  virtual void CardReset() {}
   // A run ended: what the part kept only for showing it during the run goes.
   virtual void ReleaseRunState() {}
   // The warnings the compiler reports about the part's own text, each line

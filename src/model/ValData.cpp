@@ -10,6 +10,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
+#include "platform/ClockSource.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ std::string CommaText(const std::vector<std::string>& texts) {
 }  // namespace
 
 std::int32_t ClockAttributeValue(int id) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalDateTime();
   if (id == kSysNowTime) return local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
   return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }

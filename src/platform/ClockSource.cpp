@@ -73,10 +73,15 @@ std::tm LocalDateTime() {
   std::tm local{};
   localtime_r(&now, &local);
   if (const TClockSource& source = CurrentSource()) {
-    const int ms = source();
+    // The source's midnights move the date on, as the real clock's do.
+    const std::int64_t steady = ReadSteadyClock();
+    const int ms = static_cast<int>(steady % kDay);
+    local.tm_mday += static_cast<int>(steady / kDay);
     local.tm_hour = ms / 3600000;
     local.tm_min = ms / 60000 % 60;
     local.tm_sec = ms / 1000 % 60;
+    local.tm_isdst = -1;
+    mktime(&local);
   }
   return local;
 }

@@ -21,5 +21,6 @@ std::int64_t ReadSteadyClock();
 
 // The local date and time of day, to the second, for names that carry them
 // (dated saves). While a source is installed its time of day replaces the
-// system's, so that two saves a test makes "in the same second" are.
+// system's, so that two saves a test makes "in the same second" are, and
+// each midnight it passes moves the date on by a day.
 std::tm LocalDateTime();

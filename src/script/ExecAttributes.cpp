@@ -47,14 +47,33 @@ void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
       into.SetInteger(RunInProgress && SimMainF && SimMainF->SelectedPart == part ? 1 : 0);
       break;
     case kSysKeyDown:
+      into.SetText(SimMainF && SimMainF->KeyDownPart == part ? SimMainF->KeyDownText : std::string("-1"));
+      break;
     case kSysKeyPress:
-    case kSysKeyUp: into.SetText("-1"); break;
+      into.SetText(SimMainF && SimMainF->KeyPressPart == part ? SimMainF->KeyPressText : std::string("-1"));
+      break;
+    case kSysKeyUp:
+      into.SetText(SimMainF && SimMainF->KeyUpPart == part ? SimMainF->KeyUpText : std::string("-1"));
+      break;
     case kSysMouseDown:
-    case kSysMouseClick:
-    case kSysMouseDrag:
-    case kSysMouseOver:
-    case kSysSimStart:
-    case kSysSimTime: into.SetInteger(0); break;
+    case kSysMouseClick: {
+      const TPointerState* s = RunInProgress && SimMainF ? SimMainF->ActivePointer() : nullptr;
+      const bool ours = s && s->HoveredPart == part;
+      into.SetInteger(!ours ? 0 : id == kSysMouseDown ? s->MouseDownValue : s->MouseClickValue);
+      break;
+    }
+    case kSysMouseDrag: {
+      const TPointerState* s = RunInProgress && SimMainF ? SimMainF->ActivePointer() : nullptr;
+      into.SetInteger(s && s->DragTarget == part ? 1 : 0);
+      break;
+    }
+    case kSysMouseOver: into.SetInteger(RunInProgress && (part->RunFlags & 0x40) ? 1 : 0); break;
+    case kSysMouseX:
+    case kSysMouseY: into.SetReal(SimMainF ? SimMainF->PointerCoordInPart(part, id == kSysMouseY) : 0); break;
+    case kSysSimStart: into.SetInteger(SimMainF && SimMainF->RunStarted ? 1 : 0); break;
+    case kSysSimTime:
+      into.SetInteger(RunInProgress && SimMainF ? static_cast<std::int32_t>(SimMainF->StepCount & 0x7FFFFFFF) : 0);
+      break;
     case kSysNowTime:
     case kSysNowDate: into.SetInteger(ClockAttributeValue(id)); break;
     case kSysPageAnimation: into.SetInteger(part->AnimRunning ? 1 : 0); break;

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "model/Obj.h"
+#include "model/PartTransform.h"
 #include "script/Builtins.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"
@@ -146,21 +148,67 @@ void TExecDM::PickPerRepetition(int n) {
   ++StackTop;
 }
 
-// The page drawing layer that lines go into belongs to the board engine and
-// does not exist yet: the line's state is kept as the following calls need
-// it, and the statement is told that nothing was drawn.
+namespace {
+
+// A colour code as the drawing layer's byte: alpha level 3, then the blue,
+// green and red levels the code's bits give. Negative codes (erasing) pass.
+std::int32_t LayerByteOf(std::int32_t code) {
+  if (code < 0) return code;
+  const std::int32_t c = code & 63;
+  const std::int32_t q = c >= 32 ? ((c & 7) >> 2) + 2 : (c & 7) >> 2;
+  return 0xC0 + 16 * q + 4 * (c & 3) + ((c >> 3) & 3);
+}
+
+std::int32_t SaturatedPixel(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+// Lines go into the drawing layer of the page the running board shows; the
+// start, colour and width are kept for the calls that follow.
 void TExecDM::DrawLine(int arguments) {
   double values[6] = {};
   for (int i = arguments - 1; i >= 0; --i) values[i] = RealOf(PopValue());
+  double x0 = LineX, y0 = LineY;
   if (arguments == 2) {
     LineX = values[0];
     LineY = values[1];
   } else {
+    x0 = values[0];
+    y0 = values[1];
     LineX = values[2];
     LineY = values[3];
     if (arguments >= 5) LineColor = TruncateToInt32(values[4]);
     if (arguments >= 6) LineWidth = values[5];
   }
-  Report(kRunErrorFault, "Line: ページの描画レイヤーがないため線を描けません");
+  double x1 = LineX, y1 = LineY, width = LineWidth;
+  TObj* part = CurrentPart;
+  TObj* shown = SimMainF && SimMainF->RunRoot ? SimMainF->RunRoot : part ? part->Root : nullptr;
+  if (part && part->Parent && part->Parent != part->Root && shown) {
+    // The parent's frame (y up) onto the shown page's.
+    TPartTransform t;
+    part->Parent->CalcBounds(shown, 1, 1, &t);
+    const auto map = [&t](double& x, double& y) {
+      const double fx = t.fa * x - t.fb * y + t.fc, fy = t.fd * x - t.fe * y + t.ff;
+      x = fx;
+      y = -fy;
+    };
+    map(x0, y0);
+    map(x1, y1);
+    width *= (std::fabs(t.fa) + std::fabs(t.fb) + std::fabs(t.fd) + std::fabs(t.fe)) / 2;
+  }
+  std::int32_t halfW = 0, halfH = 0;
+  RunLoopHost().LayerHalfSize(halfW, halfH);
+  if (!shown || halfW <= 0 || halfH <= 0 || shown->Width <= 0 || shown->Height <= 0) {
+    Report(kRunErrorFault, "Line: ページの描画レイヤーがないため線を描けません");
+    PushInteger(0);
+    return;
+  }
+  const double sx = 2.0 * halfW / shown->Width, sy = 2.0 * halfH / shown->Height;
+  RunLoopHost().DrawLineOnPage(SaturatedPixel(sx * x0 + halfW), SaturatedPixel(-sy * y0 + halfH),
+                               SaturatedPixel(sx * x1 + halfW), SaturatedPixel(-sy * y1 + halfH),
+                               LayerByteOf(LineColor), SaturatedPixel((sx + sy) * width * 0.5));
   PushInteger(0);
 }

@@ -49,6 +49,19 @@ class HitTest : public InputTest {
     return main.HitTestParts(x, y, zone);
   }
 
+  // A part at the board's centre (client 200, 150) with a second page,
+  // taking no mouse until a test says so.
+  TObj* TwoPagePart() {
+    TObj* part = Part(0, 0, 60, 40, false, 0);
+    part->InsertPage(1, "", -1);
+    return part;
+  }
+  // The pointer comes to rest at a client point with no button down.
+  void Hover(std::int32_t x, std::int32_t y) {
+    main.ProcessPending();
+    main.FormMouseMove(TPointerSender::Window, 0, x, y);
+  }
+
   THitZone zone = THitZone::None;
   TPartPainter previous = nullptr;
 };
@@ -176,6 +189,58 @@ TEST_F(HitTest, PointsThatAreNotNumbersHitNothing) {
   EXPECT_EQ(Hit(std::nan(""), 0), nullptr);
   EXPECT_EQ(Hit(0, INFINITY), nullptr);
   EXPECT_EQ(Hit(1e300, -1e300), nullptr);
+}
+
+TEST_F(HitTest, AQuickClickOnAPartInTheEditorRunsItsClickAction) {
+  struct TCase {
+    ToolButtonCode tool;
+    int heldMs;
+    double page;
+  };
+  const TCase cases[] = {{ToolButtonCode::Arrow, 100, 1},
+                         {ToolButtonCode::Arrow, 751, 0},
+                         {ToolButtonCode::Pen0, 100, 1},
+                         {ToolButtonCode::Eraser, 100, 1}};
+  TObj* part = TwoPagePart();
+  part->MouseModes = 1;  // a click turns to the next page
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.tool) << ", " << c.heldMs << " ms");
+    Choose(c.tool);
+    part->SetPagePositionFrom(nullptr, -1, 0);
+    Hover(201, 150);
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    clock.Advance(c.heldMs);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    EXPECT_EQ(part->PagePos, c.page);
+    EXPECT_EQ(Inked(), 0) << "the press was the part's, not a stroke";
+    EXPECT_EQ(sim.SelectedPart, nullptr);
+  }
+}
+
+TEST_F(HitTest, TheArrowDragsADraggablePartInTheEditor) {
+  TObj* part = TwoPagePart();
+  part->MouseFlags = 1;  // moves
+  Choose(ToolButtonCode::Arrow);
+  Hover(201, 150);
+  MouseDrag(Line(200, 150, 280, 150));
+  EXPECT_NEAR(part->X, 80, 1);
+  EXPECT_EQ(part->PagePos, 0) << "a drag is no click";
+}
+
+TEST_F(HitTest, ARightClickOnAPartSelectsThePartWithEveryTool) {
+  TObj* part = TwoPagePart();
+  part->MouseModes = 1;
+  for (const ToolButtonCode tool : {ToolButtonCode::Arrow, ToolButtonCode::Pen0}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    sim.SelectPart(nullptr);
+    Choose(tool);
+    Hover(201, 150);
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
+    clock.Advance(100);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
+    EXPECT_EQ(sim.SelectedPart, part);
+    EXPECT_EQ(part->PagePos, 0) << "a right click runs no click action";
+  }
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ TEST_F(SoundPart, FadingThePartChangesTheSoundAhead) {
 TEST_F(SoundPart, ALoopingPartStaysOnPlayAndStopsOnPageZero) {
   Fill(20000);
   RunLive = true;
+  RunInProgress = true;
   part->ScaleX = -1;
   part->AnimRunning = 1;
   part->SetPagePosition(1);
@@ -128,6 +129,7 @@ TEST_F(SoundPart, ALoopingPartStaysOnPlayAndStopsOnPageZero) {
   ASSERT_NE(data->Player, nullptr);
   EXPECT_TRUE(data->Player->Playing);
   RunLive = false;
+  RunInProgress = false;
 }
 
 // Every arrival on a playing page starts the sound from its beginning.

@@ -307,3 +307,26 @@ TEST_F(ScriptRun, CommaGivesTheRightOperand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run values statements read: the clock's step count while the board
+// runs, the key texts only for the part whose key statement runs.
+TEST_F(ScriptRun, RunValuesComeFromTheEngineOnlyWhileTheBoardRuns) {
+  sim.StepCount = 37;
+  RunInProgress = true;
+  RunSource("t = @simtime;");
+  EXPECT_EQ(Real("t"), 37);
+  sim.KeyDownText = "A";
+  sim.KeyDownPart = part;
+  RunSource("string k; k = @keydown;");
+  EXPECT_EQ(Text("k"), "A");
+  sim.KeyDownPart = nullptr;
+  RunSource("string j; j = @keydown;");
+  EXPECT_EQ(Text("j"), "-1");
+  RunInProgress = false;
+  RunSource("u = @simtime;");
+  EXPECT_EQ(Real("u"), 0);
+}
+
+}  // namespace

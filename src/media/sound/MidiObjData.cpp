@@ -111,7 +111,7 @@ void TMidiObjData::OnPageChange(TObj*) {
   if (Part->CurPage >= 1) {
     if (!(Part->RunFlags & kShown)) return;
     if (RunLive && repeats && SimMainF) {
-      SimMainF->StopPartAnimation(Part);
+      SimMainF->StopPartAnimation(Part, nullptr);
       Part->SetPagePosition(Part->CurPage + kStayOnPage);
     }
     Restart = true;

@@ -103,7 +103,7 @@ void TSoundObjData::UpdatePlayback() {
 void TSoundObjData::OnPageChange(TObj*) {
   if (Part->CurPage >= 1) {
     if (RunLive && Part->ScaleX < 0 && SimMainF) {
-      SimMainF->StopPartAnimation(Part);
+      SimMainF->StopPartAnimation(Part, nullptr);
       Part->SetPagePosition(Part->CurPage + kStayOnPage);
     }
     Restart = true;

@@ -1,10 +1,28 @@
 #pragma once
 
-class TObj;
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-// What the run engine's main loop needs from the main window and the board
-// engine above it. The program registers its host at start-up; until then
-// (and in the run engine's own tests) a neutral host stands in.
+#include "core/Rect.h"
+#include "model/HitZone.h"
+
+class TObj;
+struct TPointerState;
+
+// A page's drawing layer as the run engine writes into it: one byte a pixel
+// (alpha level in bits 6-7, blue, green and red levels in bits 4-5, 2-3 and
+// 0-1), and the changed plane of the same size (bit 0: the pixel changed).
+struct TLayerAccess {
+  std::uint8_t* Colour = nullptr;
+  std::uint8_t* Changed = nullptr;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// What the run engine needs from the main window and the board engine above
+// it. The program registers its host at start-up; until then (and in the run
+// engine's own tests) a neutral host stands in.
 class TRunLoopHost {
  public:
   virtual ~TRunLoopHost() = default;
@@ -36,6 +54,69 @@ class TRunLoopHost {
   // A character typed while the board is edited goes onto the board: into
   // the part when it is a text part, else into a new text part.
   virtual void TypeCharOnBoard(TObj* part, char32_t character) {}
+
+  // ---- Pointer, view and cursor ----
+
+  // The states of the pen and touch contacts the main window keeps; none
+  // without a main window.
+  virtual std::vector<std::unique_ptr<TPointerState>>* PenStates() { return nullptr; }
+  // Board-image pixels per board unit, and the board-image pixel of the
+  // window's top-left corner.
+  virtual void DisplayScales(double& x, double& y) const { x = y = 1; }
+  virtual void BoardOffset(std::int32_t& x, std::int32_t& y) const { x = y = 0; }
+  // The part under a board-image point (moving: a part to look through).
+  virtual TObj* HitTestParts(double x, double y, THitZone& zone, TObj* moving) {
+    zone = THitZone::None;
+    return nullptr;
+  }
+  // The part that can take the dragged part at the board-image point.
+  virtual TObj* FindDropTargetPart(TObj* part, double x, double y) { return nullptr; }
+  // The main window holds the left button.
+  virtual bool LeftButtonHeld() const { return false; }
+  // The cursor the engine chose for the pointer (a cursor id of
+  // core/CursorIds.h, or a desktop cursor), and the resize cursor for a
+  // handle of a part (mode -1 resizing, -2 turning, >= 0 a drag mode).
+  virtual void SetPointerCursor(int cursor) {}
+  virtual int ChooseSizeCursor(const TObj* part, const TObj* frame, THitZone zone, int mode) const { return 0; }
+  // The board's own cursor stands for the default one.
+  virtual bool OwnCursorSwitch() const { return false; }
+  // The grid dragged parts snap to, in pixels; 0 while the grid is off.
+  virtual int GridSize() const { return 0; }
+  // Two fingers on a part or the board pinch and turn.
+  virtual bool TwoFingerGestures() const { return false; }
+  // The view: the zoom factor (factor -1 asks it), keeping board point
+  // (dx, dy), units from the board's centre, under board-image point (x, y).
+  virtual double ZoomToFactor(double factor, std::int32_t x, std::int32_t y, double dx, double dy) { return 1; }
+  virtual TRect ViewRect() const { return {}; }
+  // The view changed outside the engine's own zoom: zoom state, tool buttons
+  // and the board's picture follow.
+  virtual void ViewChanged() {}
+  // A pending page turn by swipe (gesture 102).
+  virtual void PostPendingGesture(bool forced) {}
+
+  // ---- Keys ----
+
+  // The board is edited (not only played): zoom keys and the last-page command.
+  virtual bool EditorMode() const { return false; }
+  // The zoom menu items: 0 100 %, 1 in, 2 out.
+  virtual void ZoomKey(int which) {}
+  // A page key past the last page of the edited board.
+  virtual void PostLastPageCommand() {}
+  virtual bool PlayOnly() const { return false; }
+
+  // ---- The page's drawing layer ----
+
+  // A statement line from pixel (x0, y0) to (x1, y1) of the layer's doubled
+  // grid, with the layer byte ink (below 0 erases) and the pen width.
+  virtual void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
+                              std::int32_t width) {}
+  // Half the doubled grid of lines: the layer's width and height.
+  virtual void LayerHalfSize(std::int32_t& width, std::int32_t& height) const { width = height = 0; }
+  // The current page's layer (during offline stepping the page's stored
+  // drawing), empty when there is none.
+  virtual TLayerAccess PageLayer() { return {}; }
+  // The layer changed inside rect (layer pixels): the board repaints there.
+  virtual void LayerChanged(const TRect& rect) {}
 };
 
 // The registered host, or the neutral one; registering none puts it back.

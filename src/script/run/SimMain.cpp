@@ -1,23 +1,42 @@
+// The run engine's life, the registry of delayed ("#=") values and the index
+// lists of the clock events.
+
 #include "script/run/SimMain.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/Clock.h"
-#include "script/Builtins.h"
-
+#include "core/Img.h"
 #include "model/Obj.h"
-#include "script/ExecDM.h"
 #include "model/ValData.h"
-#include "script/run/RunLoopHost.h"
+#include "script/Builtins.h"
+#include "script/ExecDM.h"
 
 TSimMainF* SimMainF = nullptr;
+
+namespace {
+
+constexpr std::int32_t kNoSlot = 0x10000;
+
+enum : int {
+  kCauseSimTime = 27,
+  kCauseNowTime = 28,
+  kCauseNowDate = 29,
+};
+
+// The own variables of a part's list (relation 1).
+bool IsOwnVariable(const TVariableEntry& entry) { return ((entry.Key >> 20) & 0xF) == 1; }
+
+}  // namespace
 
 TSimMainF::TSimMainF() {
   SimMainF = this;
   LastStepClock = MillisecondsOfDay();
+  LastPollClock = LastStepClock;
   LastNowCheckClock = LastStepClock;
   SeedRandom();
+  InitMousePointerState(MousePointer);
+  Committing.reserve(64);
 }
 
 TSimMainF::~TSimMainF() {
@@ -28,118 +47,12 @@ TSimMainF::~TSimMainF() {
   RunLive = false;
 }
 
-void TSimMainF::ForgetPartInEngine(TObj* part) {
-  if (SelectedPart == part) SelectedPart = nullptr;
-  if (RunRoot == part) RunRoot = nullptr;
-  std::erase(LooseConnectorParts, TObjRef(part));
-  std::erase_if(DeferredPartOps, [part](const TDeferredPartOp& op) { return op.Part == part || op.Holder == part; });
-}
-
-// Of the children that arrive and leave with a page, only their look is kept
-// up to date (the part tree marks them): which parts a run shows is not kept
-// yet, so nothing is shown or hidden here.
-void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
-  if (!RunInProgress || !part || part != RunRoot) return;
-  // The board's drawing, page number and carried selection follow its page.
-  RunLoopHost().CarrySelectedPartToPage(part, oldPage);
-  if (OfflineStepping) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
-}
-
-void TSimMainF::SelectPart(TObj* part) { SelectedPart = part; }
-
-// Animated turns need the page-move steps of a run, which are not kept yet:
-// every turn lands on its page at once.
-void TSimMainF::StepPartPage(TObj* part, int direction, TObj* source) {
-  if (!part || part->PageCount() == 0) return;
-  const int count = part->PageCount();
-  const bool forward = direction >= 1;
-  int back = static_cast<int>(std::ceil(part->PagePos)) - 1;
-  if (back < 0) back = count - 1;
-  int target = 0;
-  if (part->PageMoveRunning || part->AnimRunning) {
-    target = forward ? part->GetNextPage() : back;
-    if (part->PageMoveRunning) {
-      part->PageMoveRunning = 0;
-      part->MoveTargetPos = -1.0;
-    } else {
-      part->AnimRunning = 0;
-      part->AnimCountLeft = 0;
-      part->AnimDirection = 1;
-    }
-    std::erase(MovingParts, TObjRef(part));
-  } else {
-    target = forward ? (std::clamp(part->CurPage, 0, count - 1) + 1) % count : back;
-  }
-  TObjRef self = part;
-  part->SetPagePositionFrom(source, -1, target);
-  if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
-}
-
-void TSimMainF::StopPartAnimation(TObj* part) {
-  if (!part || !part->AnimRunning) return;
-  part->AnimRunning = 0;
-  part->AnimCountLeft = 0;
-  part->AnimDirection = 1;
-  std::erase(MovingParts, TObjRef(part));
-}
-
-void TSimMainF::ClickPart(TObj* part) {
-  if (!RunStarted || !part) return;
-  const int modes = part->GetActiveMouseMode();
-  // The actions on the parent and the other modes come with the pointer
-  // input of runs.
-  if ((modes >> 4) != 0 || (modes & 0x0F) != 1) return;
-  if (part->AnimRunning || part->PageMoveRunning) {
-    StopPartAnimation(part);
-    part->PageMoveRunning = 0;
-    part->MoveTargetPos = -1.0;
-    std::erase(MovingParts, TObjRef(part));
-    return;
-  }
-  StepPartPage(part, 1, nullptr);
-}
-
-// Record parts keep playing when hidden until they can be stopped.
-void TSimMainF::HidePart(TObj* part) {
-  if (!part) return;
-  if (SelectedPart == part) SelectPart(nullptr);
-  TObjRef self = part;
-  part->SetChangeFlags(part->ChangeFlags | kChangedAll);
-  if (!self) return;
-  part->RunFlags &= static_cast<std::uint8_t>(~0x30);
-  part->FireEvent(TChangeCode::Alpha);
-  if (!self) return;
-  std::vector<TObjRef> shown;
-  if (const TStateList* states = part->StatesOf(part->CurPage))
-    for (const auto& state : *states)
-      if (state->Child->RunFlags & 0x10) shown.emplace_back(state->Child);
-  for (const TObjRef& child : shown)
-    if (child) HidePart(child.Get());
-  // A sound inside a record part is the record part's to stop.
-  const bool recordSound = part->Kind == kKindSound && part->Parent && part->Parent->Kind == kKindRecord;
-  if (self && RunRoot && part->Root == RunRoot && part->TypeData && !recordSound) part->TypeData->StopIfNotKept(true);
-  // An animation that showing the part started ends with it; outside a run
-  // none is running.
-  if (self && RunInProgress && part->AnimRunning && part->DispAnim) {
-    part->AnimRunning = 0;
-    part->AnimCountLeft = 0;
-    part->AnimDirection = 1;
-  }
-}
-
-bool TSimMainF::IsQueuedForDeletion(const TObj* part) const {
-  return std::any_of(DeferredPartOps.begin(), DeferredPartOps.end(),
-                     [this, part](const TDeferredPartOp& op) { return op.Part == part && op.Holder == this; });
-}
-
-namespace {
-constexpr std::size_t kDelayedSlots = 65535;
-constexpr std::int32_t kNoSlot = 0x10000;
-}  // namespace
+// ---- Registry of delayed values ----
 
 void TSimMainF::QueueDelayedVariable(TValData* variable) {
   const std::int32_t slot = variable->PendingSlot;
-  if (slot >= 0 && static_cast<std::size_t>(slot) < DelayedVariables.size() && DelayedVariables[static_cast<std::size_t>(slot)] == variable)
+  if (slot >= 0 && static_cast<std::size_t>(slot) < DelayedVariables.size() &&
+      DelayedVariables[static_cast<std::size_t>(slot)] == variable)
     return;
   if (DelayedVariables.size() < kDelayedSlots) {
     variable->PendingSlot = static_cast<std::int32_t>(DelayedVariables.size());
@@ -155,28 +68,120 @@ void TSimMainF::QueueDelayedVariable(TValData* variable) {
 void TSimMainF::CancelDelayedVariable(TValData* variable) {
   std::replace(Committing.begin(), Committing.end(), variable, static_cast<TValData*>(nullptr));
   const std::int32_t slot = variable->PendingSlot;
-  if (slot < 0 || static_cast<std::size_t>(slot) >= DelayedVariables.size() || DelayedVariables[static_cast<std::size_t>(slot)] != variable)
+  if (slot < 0 || static_cast<std::size_t>(slot) >= DelayedVariables.size() ||
+      DelayedVariables[static_cast<std::size_t>(slot)] != variable)
     return;
   DelayedVariables[static_cast<std::size_t>(slot)] = nullptr;
   variable->Pending = false;
   variable->PendingSlot = kNoSlot;
-  while (!DelayedVariables.empty() && !DelayedVariables.back()) DelayedVariables.pop_back();
+  // Only the last slot lowers the count; empty slots below it stay counted.
+  if (static_cast<std::size_t>(slot) + 1 == DelayedVariables.size()) DelayedVariables.pop_back();
+}
+
+void TSimMainF::ForgetVariable(TValData* variable) {
+  std::replace(Committing.begin(), Committing.end(), variable, static_cast<TValData*>(nullptr));
+  for (std::size_t i = 0; i < DelayedVariables.size(); ++i) {
+    if (DelayedVariables[i] != variable) continue;
+    DelayedVariables[i] = nullptr;
+    variable->Pending = false;
+    variable->PendingSlot = kNoSlot;
+    if (i + 1 == DelayedVariables.size()) {
+      DelayedVariables.pop_back();
+      break;
+    }
+  }
+}
+
+void TSimMainF::RebuildDelayedRegistry() {
+  DelayedVariables.clear();
+  if (!RunRoot) return;
+  // Depth first in child order, the part before its children.
+  std::vector<TObj*> stack{RunRoot};
+  while (!stack.empty()) {
+    TObj* part = stack.back();
+    stack.pop_back();
+    for (const TVariableEntry& entry : part->Variables) {
+      if (!IsOwnVariable(entry) || !entry.Value || !entry.Value->Pending) continue;
+      entry.Value->PendingSlot = kNoSlot;
+      QueueDelayedVariable(entry.Value.get());
+    }
+    for (std::size_t i = part->Children.size(); i-- > 0;) stack.push_back(part->Children[i]);
+  }
 }
 
 void TSimMainF::CommitDelayedVariables() {
-  std::vector<TValData*> taken;
+  ChangeHub().Tick();
+  if (DelayedVariables.empty()) return;
+  Committing.clear();
   for (TValData* variable : DelayedVariables) {
     if (!variable || !variable->Pending) continue;
     variable->Pending = false;
     variable->PendingSlot = kNoSlot;
-    taken.push_back(variable);
+    Committing.push_back(variable);
   }
+  // The slots are reused from slot 0; what they held is not cleared.
   DelayedVariables.clear();
-  for (TValData* variable : taken)
-    if (variable->CommitPending()) Committing.push_back(variable);
+  std::size_t kept = 0;
+  for (TValData* variable : Committing)
+    if (variable->CommitPending()) Committing[kept++] = variable;
+  Committing.resize(kept);
   // A dependant run may free a later variable of the list (a recompile); the
   // variable's destructor then clears its entry.
   for (std::size_t i = 0; i < Committing.size(); ++i)
     if (TValData* variable = Committing[i]) variable->NotifyChanged(kCauseDelayed);
   Committing.clear();
+}
+
+// ---- Clock-event lists ----
+
+namespace {
+
+void RemoveFromList(std::vector<std::int32_t>& list, int index) {
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (list[i] == index)
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    else if (list[i] > index)
+      --list[i];
+  }
+}
+
+void InsertIntoList(std::vector<std::int32_t>& list, int index) {
+  const auto at = std::lower_bound(list.begin(), list.end(), index);
+  list.insert(at, index);
+}
+
+}  // namespace
+
+void TSimMainF::RemoveEventEntry(int index) {
+  RemoveFromList(SimTimeEntries, index);
+  RemoveFromList(NowTimeEntries, index);
+  RemoveFromList(NowDateEntries, index);
+}
+
+void TSimMainF::InsertEventEntry(int index, int cause) {
+  for (auto* list : {&SimTimeEntries, &NowTimeEntries, &NowDateEntries})
+    for (std::int32_t& entry : *list)
+      if (entry >= index) ++entry;
+  switch (cause) {
+    case kCauseSimTime: InsertIntoList(SimTimeEntries, index); break;
+    case kCauseNowTime: InsertIntoList(NowTimeEntries, index); break;
+    case kCauseNowDate: InsertIntoList(NowDateEntries, index); break;
+    default: break;
+  }
+}
+
+void TSimMainF::RebuildClockEventLists() {
+  SimTimeEntries.clear();
+  NowTimeEntries.clear();
+  NowDateEntries.clear();
+  if (!RunRoot) return;
+  for (std::size_t i = 0; i < RunRoot->EventTable.size(); ++i) {
+    const auto index = static_cast<std::int32_t>(i);
+    switch (RunRoot->EventTable[i].Code) {
+      case kCauseSimTime: SimTimeEntries.push_back(index); break;
+      case kCauseNowTime: NowTimeEntries.push_back(index); break;
+      case kCauseNowDate: NowDateEntries.push_back(index); break;
+      default: break;
+    }
+  }
 }

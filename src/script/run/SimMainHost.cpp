@@ -24,6 +24,8 @@ bool TSimMainHost::IsQueuedForDeletion(const TObj* part) const {
   return SimMainF && SimMainF->IsQueuedForDeletion(part);
 }
 
+bool TSimMainHost::DeferPartDelete(TObj* part, TObj* data) { return SimMainF && SimMainF->DeferPartDelete(part, data); }
+
 void TSimMainHost::ChangePartPage(TObj* part, int oldPage) {
   if (SimMainF) SimMainF->ChangePartPage(part, oldPage);
 }

@@ -12,6 +12,7 @@ class TSimMainHost final : public TRunEngineHost {
   void SetRunRoot(TObj* root) override;
   void ForgetPartInEngine(TObj* part) override;
   bool IsQueuedForDeletion(const TObj* part) const override;
+  bool DeferPartDelete(TObj* part, TObj* data) override;
   void ChangePartPage(TObj* part, int oldPage) override;
   void HidePart(TObj* part) override;
   bool MovingSelected() const override;

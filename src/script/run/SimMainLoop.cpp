@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/Clock.h"
+#include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/TypeData.h"
@@ -33,15 +34,15 @@ constexpr int kLongestStepGapMs = 100000;
 constexpr std::uint64_t kStepCost = 1000;
 constexpr int kStepBudgetMs = 10;
 constexpr int kWallClockCheckMs = 100;
+// A pressed push button of a table shows pressed for this many steps.
+constexpr std::uint32_t kPressedButtonSteps = 10;
 
 // Speeds come from key steps, the command line and other boards: one below 0
 // stands still instead of turning into an endless credit of steps.
 std::uint64_t StepRate(std::int32_t speed) { return speed > 0 ? static_cast<std::uint64_t>(speed) : 0; }
 
 int TodayAsNumber() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = LocalDateTime();
   return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
@@ -55,7 +56,8 @@ int TimeOfDayAsNumber(int millisecondsOfDay) {
 void TSimMainF::RunEventEntry(std::size_t index, int cause) {
   if (!RunRoot || index >= RunRoot->EventTable.size()) return;
   const TEventEntry& entry = RunRoot->EventTable[index];
-  if (entry.Statement < 0) return;
+  // A list that has fallen out of step with the table runs nothing foreign.
+  if (entry.Code != cause || entry.Statement < 0) return;
   TObj* part = entry.Handler.Get();
   if (!part || static_cast<std::size_t>(entry.Statement) >= part->Code.size()) {
     PrintPartMessage(part, "関係式の呼び出しｴﾗｰが発生しました。");
@@ -70,6 +72,11 @@ void TSimMainF::RunEventEntries(const std::vector<std::int32_t>& entries, int ca
   for (std::size_t i = 0; i < entries.size(); ++i) RunEventEntry(static_cast<std::size_t>(entries[i]), cause);
 }
 
+void TSimMainF::RunEventsOfCause(int cause) {
+  for (std::size_t i = 0; RunRoot && i < RunRoot->EventTable.size(); ++i)
+    if (RunRoot->EventTable[i].Code == cause) RunEventEntry(i, cause);
+}
+
 void TSimMainF::StartRun(TObj* part) {
   if (RunInProgress || !part) return;
   StopRequested = false;
@@ -80,9 +87,11 @@ void TSimMainF::StartRun(TObj* part) {
   RunStarted = true;
   RunLive = true;
   RunSpeed = ConfiguredRunSpeed;
+  ResetPartTree(RunRoot);
   SimTimeEntries.clear();
   NowTimeEntries.clear();
   NowDateEntries.clear();
+  WallClockExamined = false;
   for (std::size_t i = 0; RunRoot && i < RunRoot->EventTable.size(); ++i) {
     switch (RunRoot->EventTable[i].Code) {
       case kCauseSimStart: RunEventEntry(i, kCauseSimStart); break;
@@ -92,6 +101,8 @@ void TSimMainF::StartRun(TObj* part) {
       default: break;
     }
   }
+  if (RunRoot) ShowPart(RunRoot);
+  RebuildDelayedRegistry();
   CommitDelayedVariables();
   BoardHost().SetPending();
   ClockResyncPending = true;
@@ -113,18 +124,37 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
     BlockMessagePump();
     SimMainLoopTimerEnabled = false;
   }
-  if (RunRoot)
-    for (std::size_t i = 0; RunRoot && i < RunRoot->EventTable.size(); ++i)
-      if (RunRoot->EventTable[i].Code == kCauseSimStart) RunEventEntry(i, kCauseSimStart);
+  if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
+  // The @simstart statements see the run ending while it is still in progress.
+  RunEventsOfCause(kCauseSimStart);
   if (SelectedPart) SelectPart(nullptr);
   RunInProgress = false;
+  RunCursor = 0;
   if (RunRoot) ReleasePartTree(RunRoot);
   RunLoopHost().SetPageNumberHighlight(false);
   RunLoopHost().UpdateCaption();
+  if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
   MovingParts.clear();
   SimTimeEntries.clear();
   NowTimeEntries.clear();
   NowDateEntries.clear();
+  // Nothing of this run's parts reaches the next one: pressed buttons, card
+  // motions, queued drawings and what the pointers held.
+  PressedButtonParts.clear();
+  CardList.clear();
+  DrawQueueCount = 0;
+  for (TDrawRequest& request : DrawQueue) request = TDrawRequest{};
+  for (TDrawImage& image : DrawImages) image = TDrawImage{};
+  LooseConnectorParts.clear();
+  const auto release = [](TPointerState& state) {
+    state.HoveredPart = state.DragTarget = state.DragFrame = state.FrameObject = TObjRef();
+    state.HeldButtons = 0;
+    state.MouseDownValue = state.MouseClickValue = 0;
+  };
+  release(MousePointer);
+  if (auto* states = RunLoopHost().PenStates())
+    for (auto& state : *states)
+      if (state) release(*state);
   LastNowTime = 0;
   LastNowDate = 19000101;
   RunRoot = nullptr;
@@ -146,10 +176,9 @@ void TSimMainF::ReleasePartTree(TObj* part) {
   TObjRef self = part;
   part->AnimRunning = 0;
   part->RunFlags = 0;
-  if (part->TypeData) {
-    part->TypeData->ReleaseRunState();
-    if (self) part->TypeData->StopIfNotKept(true);
-  }
+  StopMediaOfPart(part, false);
+  if (!self) return;
+  if (part->TypeData) part->TypeData->ReleaseRunState();
   if (!self) return;
   // Walk a copy: stopping a part may change its parent's list.
   const std::vector<TObj*> children = part->Children;
@@ -157,10 +186,11 @@ void TSimMainF::ReleasePartTree(TObj* part) {
     if (self && part->Contains(child)) ReleasePartTree(child);
 }
 
-void TSimMainF::SetSpeed(std::int32_t speed, TObj*) {
+void TSimMainF::SetSpeed(std::int32_t speed, TObj* source) {
   if (RunInProgress && speed != RunSpeed) {
     RunSpeed = speed;
     ClockResyncPending = true;
+    if (RunRoot) ChangeHub().NotifyChange(RunRoot, TChangeCode::SimSpeed, source, TOldValue(), -1);
   }
   ConfiguredRunSpeed = speed;
 }
@@ -227,10 +257,31 @@ void TSimMainF::RunTickBody() {
     RunMediaHost().RefreshSpeeds();
   }
   Step();
+  if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
   if (FileM) FileM->FileTimerTimer();
   InMainLoop = false;
   RunLoopHost().UpdateCaption();
   RunLoopHost().RunPendingWork();
+}
+
+void TSimMainF::RunOneStep(bool withDrags) {
+  CommitDelayedVariables();
+  RunEventEntries(SimTimeEntries, kCauseSimTime);
+  AnimateStep();
+  PumpDuringBusyLoop();
+  // A held pen keeps acting although it does not move.
+  if (withDrags) {
+    if (auto* states = RunLoopHost().PenStates()) {
+      for (std::size_t i = 0; i < states->size(); ++i) {
+        TPointerState* state = (*states)[i].get();
+        if (!state || !state->DragTarget || !state->Pressed || state->Gesture || state->ContactEnded) continue;
+        PointerDrag(state->PointerX, state->PointerY, state);
+      }
+    }
+  }
+  for (std::size_t slot = 0; slot < DrawQueueCount; ++slot) DrawQueued(slot);
+  for (std::size_t slot = 0; slot < DrawQueueCount; ++slot) DrawQueue[slot] = TDrawRequest{};
+  DrawQueueCount = 0;
 }
 
 void TSimMainF::Step() {
@@ -242,11 +293,10 @@ void TSimMainF::Step() {
   while (StepTimeCredit >= kStepCost) {
     StepTimeCredit -= kStepCost;
     ++StepCount;
-    const bool paused = RunPaused;
-    if (!paused) {
-      CommitDelayedVariables();
-      RunEventEntries(SimTimeEntries, kCauseSimTime);
-      PumpDuringBusyLoop();
+    if (RunPaused) {
+      ChangeHub().Tick();
+    } else {
+      RunOneStep(true);
     }
     if (MillisecondsSince(now) >= kStepBudgetMs) break;
   }
@@ -254,13 +304,33 @@ void TSimMainF::Step() {
   // the window's input and paints come in between (a pause here would hold
   // them back for most of every tick).
   if (!RunPaused) CheckWallClock(now);
+  ReleasePressedButtons();
   PumpDuringBusyLoop();
+}
+
+void TSimMainF::ReleasePressedButtons() {
+  for (std::size_t i = PressedButtonParts.size(); i-- > 0;) {
+    TObj* part = PressedButtonParts[i].Get();
+    if (!part) {
+      PressedButtonParts.erase(PressedButtonParts.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (!part->TypeData || part->TypeData->PressedStep() + kPressedButtonSteps >= StepCount) continue;
+    part->TypeData->ReleasePress();
+    part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+    // The release may have run statements that changed the list.
+    if (i < PressedButtonParts.size() && PressedButtonParts[i] == part)
+      PressedButtonParts.erase(PressedButtonParts.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 void TSimMainF::CheckWallClock(int now) {
   if (NowTimeEntries.empty() && NowDateEntries.empty()) return;
+  // The first examination of a run always looks; later ones at most every
+  // 100 ms of wall-clock time.
   const int sinceCheck = MillisecondsBetween(now, LastNowCheckClock);
-  if (sinceCheck >= 0 && sinceCheck < kWallClockCheckMs) return;
+  if (WallClockExamined && sinceCheck >= 0 && sinceCheck < kWallClockCheckMs) return;
+  WallClockExamined = true;
   LastNowCheckClock = now;
   if (!NowTimeEntries.empty()) {
     const int t = TimeOfDayAsNumber(now);

@@ -1,0 +1,201 @@
+// Which parts a running board shows: preparing a tree for a run, showing and
+// hiding parts with their media, and the children that come and go when a
+// part turns its page.
+
+#include <cmath>
+#include <vector>
+
+#include "model/Obj.h"
+#include "model/ObjPageState.h"
+#include "model/TypeData.h"
+#include "script/run/RunLoopHost.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+constexpr std::uint8_t kShown = 0x10;
+constexpr std::uint8_t kTurning = 0x20;
+// The run flags a new run keeps.
+constexpr std::uint8_t kKeptRunFlags = 0x43;
+constexpr std::int32_t kVisibilityEvent = 4;
+
+// Placement tolerances of two pages that look alike.
+constexpr double kAlikeDistance = 32;
+constexpr double kAlikeAngle = 0.1;
+
+void MarkChanged(TObj* part) { part->SetChangeFlags(part->ChangeFlags | kChangedAll); }
+
+std::vector<TObjRef> ChildrenOnPage(const TObj* part, int page) {
+  std::vector<TObjRef> children;
+  if (const TStateList* states = part->StatesOf(page))
+    for (const auto& state : *states)
+      if (state->Child) children.emplace_back(state->Child);
+  return children;
+}
+
+// A scale ratio strictly between 0.9 and 1.1; a zero scale is alike only to zero.
+bool ScalesAlike(double a, double b) {
+  if (b == 0) return a == 0;
+  const double ratio = a / b;
+  return ratio > 0.9 && ratio < 1.1;
+}
+
+}  // namespace
+
+bool TSimMainF::IsOfRunningBoard(const TObj* part) const { return part && RunRoot && part->Root == RunRoot; }
+
+void TSimMainF::ResetPartTree(TObj* part) {
+  if (!part) return;
+  TObjRef self = part;
+  if ((part->AnimRunning || part->PageMoveRunning) && IsOfRunningBoard(part)) AddMovingPart(part);
+  part->RunFlags &= kKeptRunFlags;
+  MarkChanged(part);
+  if (!self) return;
+  // A part set to loop runs from the start of the run unless it runs when shown.
+  if (part->LoopAnim && !part->DispAnim) StartPartAnimation(part, -1, 0, part);
+  if (!self) return;
+  const std::vector<TObj*> children = part->Children;
+  for (TObj* child : children)
+    if (self && part->Contains(child)) ResetPartTree(child);
+}
+
+void TSimMainF::ShowPart(TObj* part) {
+  if (!part) return;
+  TObjRef self = part;
+  MarkChanged(part);
+  if (!self) return;
+  // Statements on "@r" see the part become visible: hidden, then shown.
+  part->RunFlags &= static_cast<std::uint8_t>(~kShown);
+  part->FireEvent(kVisibilityEvent);
+  if (!self) return;
+  part->RunFlags |= kShown;
+  part->FireEvent(kVisibilityEvent);
+  if (!self) return;
+  if (IsOfRunningBoard(part)) {
+    if (part->AutoZeroPage) part->SetPagePositionFrom(nullptr, -1, 0);
+    if (!self) return;
+    // Sounds, MIDI and record parts start as their media module says; quiz
+    // cards take up their state.
+    if (part->TypeData) {
+      if (part->Kind == kKindTable) part->TypeData->CardReload();
+    }
+    if (!self) return;
+    if (part->DispAnim) StartPartAnimation(part, -1, 0, part);
+    if (!self) return;
+  }
+  for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
+    if (!self) return;
+    if (child && child->Parent == part && !(child->RunFlags & kShown)) ShowPart(child.Get());
+  }
+}
+
+void TSimMainF::MarkPartShown(TObj* part) {
+  if (!part) return;
+  TObjRef self = part;
+  MarkChanged(part);
+  if (!self) return;
+  part->RunFlags |= kShown;
+  part->FireEvent(kVisibilityEvent);
+  for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
+    if (!self) return;
+    if (child && child->Parent == part && !(child->RunFlags & kShown)) MarkPartShown(child.Get());
+  }
+}
+
+void TSimMainF::HidePart(TObj* part) {
+  if (!part) return;
+  if (SelectedPart == part) SelectPart(nullptr);
+  TObjRef self = part;
+  MarkChanged(part);
+  if (!self) return;
+  part->RunFlags &= static_cast<std::uint8_t>(~(kShown | kTurning));
+  part->FireEvent(kVisibilityEvent);
+  if (!self) return;
+  for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
+    if (!self) return;
+    if (child && child->Parent == part && (child->RunFlags & kShown)) HidePart(child.Get());
+  }
+  if (!self) return;
+  if (IsOfRunningBoard(part)) {
+    StopMediaOfPart(part, true);
+    if (!self) return;
+  }
+  // An animation that showing the part started ends with it.
+  if (part->AnimRunning && part->DispAnim) StopPartAnimation(part, part);
+}
+
+void TSimMainF::StopMediaOfPart(TObj* part, bool hiding) {
+  if (!part->TypeData) return;
+  switch (part->Kind) {
+    case kKindSound:
+      // A sound inside a record part is the record part's to stop.
+      if (part->Parent && part->Parent->Kind == kKindRecord) break;
+      part->TypeData->StopIfNotKept(true);
+      break;
+    case kKindRecord:
+    case kKindMidi:
+      part->TypeData->StopIfNotKept(true);
+      break;
+    case kKindTable:
+      if (hiding) part->TypeData->CardReset();
+      break;
+    default:
+      break;
+  }
+}
+
+void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
+  if (!RunInProgress || !part) return;
+  TObjRef self = part;
+  if (part == RunRoot) {
+    // The board's drawing, page number and carried selection follow its page.
+    RunLoopHost().CarrySelectedPartToPage(part, oldPage);
+    if (!self) return;
+    ChangeHub().NotifyPageSwitch(part);
+    if (!self) return;
+    if (OfflineStepping) MarkChanged(part);
+    if (!self) return;
+  }
+  const int count = part->PageCount();
+  if (oldPage < 0 || oldPage >= count) oldPage = static_cast<int>(std::floor(std::max(part->PagePos, 0.0)));
+  const std::vector<TObjRef> before = ChildrenOnPage(part, oldPage);
+  const TStateList* now = part->StatesOf(part->CurPage);
+  if (!(part->RunFlags & kShown) || !now) {
+    for (const TObjRef& child : before)
+      if (self && child && (child->RunFlags & kShown)) HidePart(child.Get());
+    return;
+  }
+  std::vector<TObjRef> toShow;
+  const std::vector<TObjRef> after = ChildrenOnPage(part, part->CurPage);
+  for (const TObjRef& child : after) {
+    if (!(child->RunFlags & kShown)) toShow.push_back(child);
+    child->RunFlags |= kShown | kTurning;
+  }
+  for (const TObjRef& child : before) {
+    if (!self) return;
+    if (child && (child->RunFlags & (kShown | kTurning)) == kShown) HidePart(child.Get());
+  }
+  for (const TObjRef& child : after)
+    if (child) child->RunFlags &= static_cast<std::uint8_t>(~kTurning);
+  for (const TObjRef& child : toShow) {
+    if (!self) return;
+    if (child && child->Parent == part) ShowPart(child.Get());
+  }
+}
+
+bool TSimMainF::PagesLookAlike(TObj* part, int a, int b) const {
+  const TStateList* first = part->StatesOf(a);
+  const TStateList* second = part->StatesOf(b);
+  if (!first || !second) return true;
+  for (const auto& s : *first) {
+    for (const auto& t : *second) {
+      if (s->Child != t->Child) continue;
+      if (s->Alpha != t->Alpha || s->PagePos != t->PagePos) return false;
+      if (!(std::fabs(s->X - t->X) < kAlikeDistance) || !(std::fabs(s->Y - t->Y) < kAlikeDistance)) return false;
+      if (!ScalesAlike(s->ScaleX, t->ScaleX) || !ScalesAlike(s->ScaleY, t->ScaleY)) return false;
+      if (!(std::fabs(s->Angle - t->Angle) < kAlikeAngle)) return false;
+      break;
+    }
+  }
+  return true;
+}

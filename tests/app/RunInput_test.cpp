@@ -1,0 +1,509 @@
+// Input to a running board as the run engine takes it: clicks that turn
+// pages, drags that carry parts, the values the pointer and key statements
+// read, keys that nudge and turn pages, and what a stopped run lets go of.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "model/Connector.h"
+#include "model/ObjPageState.h"
+#include "parts/ImageObjData.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+#include "script/run/RunLoopHost.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+// Notes what the statements would read each time an event runs one.
+class TNotingProgram : public TProgramHost {
+ public:
+  explicit TNotingProgram(TSimMainF& engine) : Engine(engine) {}
+  void Run(TObj*, int, TObj*, int cause) override {
+    Causes.push_back(cause);
+    MouseDown.push_back(Engine.MousePointer.MouseDownValue);
+    KeyDown.push_back(Engine.KeyDownText);
+  }
+  TSimMainF& Engine;
+  std::vector<int> Causes;
+  std::vector<int> MouseDown;
+  std::vector<std::string> KeyDown;
+};
+
+// The running board's host: a grid that can be switched on, the contacts
+// of the fingers on the board, what lies under them and the view's zoom.
+class TGridHost : public TRunLoopHost {
+ public:
+  int GridSize() const override { return Grid; }
+  std::vector<std::unique_ptr<TPointerState>>* PenStates() override { return &Contacts; }
+  bool TwoFingerGestures() const override { return true; }
+  TObj* HitTestParts(double, double, THitZone& zone, TObj*) override {
+    zone = Hit ? THitZone::Body : THitZone::None;
+    return Hit;
+  }
+  double ZoomToFactor(double factor, std::int32_t, std::int32_t, double, double) override {
+    if (factor >= 0) Zoom = factor;
+    return Zoom;
+  }
+  int Grid = 0;
+  std::vector<std::unique_ptr<TPointerState>> Contacts;
+  TObj* Hit = nullptr;
+  double Zoom = 1;
+};
+
+class RunInput : public AppTest {
+ protected:
+  RunInput() {
+    board = Board(400, 300);
+    SetProgramHost(&program);
+    SetRunLoopHost(&host);
+    part = new TObj(board, "part", kKindText, 0);
+    part->Width = 40;
+    part->Height = 20;
+    sim.RunStarted = false;
+    sim.StartRun(board);
+  }
+  ~RunInput() override {
+    sim.StopRun(true, true);
+    RunInProgress = false;
+    RunLive = false;
+    SetRunLoopHost(nullptr);
+    SetProgramHost(nullptr);
+  }
+
+  // The board image pixel of a board point (units from the centre, y up):
+  // at unit scale the pixel is the point with y turned down.
+  static std::int32_t PixelX(double x) { return static_cast<std::int32_t>(std::lround(x)); }
+  static std::int32_t PixelY(double y) { return static_cast<std::int32_t>(std::lround(-y)); }
+
+  void Press(TObj* hit, std::int32_t x, std::int32_t y, THitZone zone = THitZone::Body, std::uint16_t shift = 0) {
+    sim.PointerMoved(x, y, hit, board, zone, 1, 1, nullptr);
+    sim.PointerDown(x, y, hit, board, zone, 0, shift, 1, 1, nullptr);
+  }
+  void Release(TObj* hit, std::int32_t x, std::int32_t y) { sim.PointerUp(x, y, hit, board, false, 0, nullptr); }
+
+  TFakeClock clock;
+  TNotingProgram program{sim};
+  TGridHost host;
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+};
+
+TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
+  struct TCase {
+    int heldMs;
+    int travel;
+    double page;
+  };
+  const TCase cases[] = {{750, 0, 1}, {751, 0, 0}, {100, 31, 1}, {100, 32, 0}};
+  part->InsertPage(1, "", -1);
+  part->MouseModes = 1;  // next page on click
+  part->MouseFlags = 0;  // not draggable: the press only clicks
+  for (const TCase& c : cases) {
+    part->SetPagePositionFrom(nullptr, -1, 0);
+    const std::int32_t x = PixelX(part->X), y = PixelY(part->Y);
+    Press(part, x, y);
+    clock.Advance(c.heldMs);
+    if (c.travel) sim.PointerDrag(x + c.travel, y, nullptr);
+    Release(part, x + c.travel, y);
+    EXPECT_EQ(part->PagePos, c.page) << c.heldMs << " ms, " << c.travel << " px";
+  }
+}
+
+TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
+  part->MouseModes = 1;
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{16, part, 0});
+  const std::int32_t x = PixelX(0), y = PixelY(0);
+  Press(part, x, y);
+  Release(part, x, y);
+  Press(part, x, y, THitZone::Body, 0x40);
+  EXPECT_EQ(program.MouseDown, (std::vector<int>{1, 0, 1, 4}));
+  Release(part, x, y);
+  EXPECT_EQ(sim.MousePointer.MouseDownValue, 0);
+}
+
+TEST_F(RunInput, APartWithoutMouseModesHearsNoPress) {
+  part->MouseModes = 0;
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{16, part, 0});
+  Press(part, PixelX(0), PixelY(0));
+  Release(part, PixelX(0), PixelY(0));
+  EXPECT_TRUE(program.Causes.empty());
+}
+
+TEST_F(RunInput, ADragCarriesThePartAndTheGridSnapsOnlyFromModeTwo) {
+  struct TCase {
+    int dragMode;
+    int grid;
+    double x;
+    double y;
+  };
+  // The pointer travels 43 right and 18 down.
+  const TCase cases[] = {{1, 0, 43, -18}, {1, 10, 43, -18}, {2, 0, 43, -18}, {2, 10, 40, -20}, {4, 10, 40, -20}};
+  for (const TCase& c : cases) {
+    part->SetX(0);
+    part->SetY(0);
+    part->MouseFlags = static_cast<std::uint8_t>(c.dragMode);
+    host.Grid = c.grid;
+    const std::int32_t x = PixelX(0), y = PixelY(0);
+    Press(part, x, y);
+    sim.PointerDrag(x + 20, y + 5, nullptr);
+    sim.PointerDrag(x + 43, y + 18, nullptr);
+    Release(part, x + 43, y + 18);
+    EXPECT_DOUBLE_EQ(part->X, c.x) << "mode " << c.dragMode << " grid " << c.grid;
+    EXPECT_DOUBLE_EQ(part->Y, c.y) << "mode " << c.dragMode << " grid " << c.grid;
+  }
+}
+
+TEST_F(RunInput, ADragCarriesTheJoinedPart) {
+  part->MouseFlags = 1;
+  TObj* joined = new TObj(board, "joined", kKindText, 0);
+  joined->MouseFlags = 0;
+  joined->SetX(40);
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = part, joint->Kind = kConnectorJoinAuto, joint->X = 20, joint->Radius = 5;
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -20, fixed->Radius = 5;
+  joint->LinkQuiet(fixed.get());
+  part->Connectors.push_back(std::move(joint));
+  joined->Connectors.push_back(std::move(fixed));
+  part->UpdateConnectors(nullptr);
+  Press(part, PixelX(0), PixelY(0));
+  sim.PointerDrag(PixelX(0) + 50, PixelY(0) - 10, nullptr);
+  EXPECT_DOUBLE_EQ(joined->X, 90);
+  EXPECT_DOUBLE_EQ(joined->Y, 10);
+}
+
+TEST_F(RunInput, APartInsideAnotherNeverSnaps) {
+  TObj* group = new TObj(board, "group", kKindControl, 0);
+  group->Width = 200;
+  group->Height = 200;
+  group->MouseFlags = 0;
+  TObj* inner = new TObj(group, "inner", kKindText, 0);
+  inner->MouseFlags = 2;
+  host.Grid = 10;
+  Press(inner, PixelX(0), PixelY(0));
+  sim.PointerDrag(PixelX(0) + 43, PixelY(0), nullptr);
+  EXPECT_DOUBLE_EQ(inner->X, 43);
+}
+
+TEST_F(RunInput, ACancelledDragPutsThePartBack) {
+  part->MouseFlags = 1;
+  part->SetX(5);
+  Press(part, PixelX(5), PixelY(0));
+  sim.PointerDrag(PixelX(5) + 60, PixelY(0) - 30, nullptr);
+  ASSERT_DOUBLE_EQ(part->X, 65);
+  sim.CancelDrag(nullptr);
+  EXPECT_DOUBLE_EQ(part->X, 5);
+  EXPECT_DOUBLE_EQ(part->Y, 0);
+  EXPECT_FALSE(sim.MousePointer.DragTarget);
+}
+
+TEST_F(RunInput, ACornerPulledAcrossTheOppositeOneMirrorsThePart) {
+  part->MouseFlags = 3;  // move and deform
+  // The bottom-right corner of the 40 x 20 part, pulled 100 left and 60 up.
+  const std::int32_t x = PixelX(20), y = PixelY(-10);
+  Press(part, x, y, THitZone::BottomRight);
+  sim.PointerDrag(x - 100, y - 60, nullptr);
+  EXPECT_LT(part->ScaleX, 0);
+  EXPECT_LT(part->ScaleY, 0);
+  EXPECT_FALSE(sim.MousePointer.KeepProportion);
+  // The opposite corner stays where it was.
+  double cx = -20, cy = -10;
+  part->TransformToAncestor(board, &cx, &cy, 1);
+  EXPECT_NEAR(cx, -20, 1e-9);
+  EXPECT_NEAR(cy, -10, 1e-9);
+}
+
+TEST_F(RunInput, AHandleNeverMakesThePartNarrowerThanAPixel) {
+  part->MouseFlags = 3;
+  const std::int32_t x = PixelX(20), y = PixelY(0);
+  Press(part, x, y, THitZone::Right);
+  sim.PointerDrag(x - 40, y, nullptr);
+  EXPECT_GE(std::fabs(part->Width * part->ScaleX), 1 - 1e-9);
+}
+
+// Fingers touch the board as contacts of their own.
+class RunGesture : public RunInput {
+ protected:
+  TPointerState* Finger(int id) {
+    host.Contacts.push_back(std::make_unique<TPointerState>());
+    InitPointerState(*host.Contacts.back(), id, board, 1, 1);
+    return host.Contacts.back().get();
+  }
+  ~RunGesture() override { host.Contacts.clear(); }
+};
+
+TEST_F(RunGesture, TwoFingersOnAPartMoveScaleAndTurnItAndLiftingOneEndsBoth) {
+  part->MouseFlags = 4;
+  host.Hit = part;
+  TPointerState* a = Finger(1);
+  TPointerState* b = Finger(2);
+  sim.HandlePenContact(a, kPenEventDown, -20, 0);
+  sim.HandlePenContact(b, kPenEventDown, 20, 0);
+  ASSERT_TRUE(a->Gesture && b->Gesture);
+  // Spread to twice the distance: twice the size, centred between the fingers.
+  sim.HandlePenContact(b, kPenEventMove, 60, 0);
+  EXPECT_NEAR(part->ScaleX, 2, 1e-9);
+  EXPECT_NEAR(part->ScaleY, 2, 1e-9);
+  EXPECT_NEAR(part->X, 20, 1e-9);
+  // The second finger goes round to straight below the first: a quarter turn.
+  sim.HandlePenContact(b, kPenEventMove, -20, 40);
+  EXPECT_NEAR(std::fabs(part->Angle), M_PI / 2, 1e-9);
+  EXPECT_NEAR(part->ScaleX, 1, 1e-9);
+  sim.HandlePenContact(a, kPenEventUp, -20, 0);
+  EXPECT_FALSE(a->Gesture);
+  EXPECT_FALSE(b->Gesture);
+  EXPECT_FALSE(b->Pressed);
+}
+
+TEST_F(RunGesture, APinchOnTheBoardUnderFivePercentLeavesTheZoom) {
+  host.Zoom = 2;
+  TPointerState* a = Finger(1);
+  TPointerState* b = Finger(2);
+  sim.HandlePenContact(a, kPenEventDown, -100, 0);
+  sim.HandlePenContact(b, kPenEventDown, 100, 0);
+  sim.HandlePenContact(b, kPenEventMove, 108, 0);
+  EXPECT_DOUBLE_EQ(host.Zoom, 2);
+  sim.HandlePenContact(b, kPenEventMove, 140, 0);
+  EXPECT_NEAR(host.Zoom, 2.4, 1e-9);
+  sim.HandlePenContact(b, kPenEventMove, 100000, 0);
+  EXPECT_DOUBLE_EQ(host.Zoom, 25);
+}
+
+TEST_F(RunGesture, WithoutContactsTheMouseIsTheActivePointer) {
+  EXPECT_EQ(sim.ActivePointer(), &sim.MousePointer);
+  Finger(1);
+  EXPECT_NE(sim.ActivePointer(), &sim.MousePointer);
+}
+
+TEST_F(RunInput, KeyNames) {
+  const std::pair<int, const char*> cases[] = {
+      {65, "A"}, {55, "7"}, {186, ":"}, {187, ";"}, {189, "-"}, {192, "@"}, {220, "\\"}, {222, "^"},
+      {32, " "}, {13, "ENTER"}, {98, "NUMPAD2"}, {123, "F12"}, {34, "PAGEDOWN"}};
+  for (const auto& [code, name] : cases) EXPECT_EQ(TSimMainF::KeyName(code), name) << code;
+}
+
+TEST_F(RunInput, KeyDownStatementsRunWithTheNameThenMinusOne) {
+  board->Code.assign(4, 0);
+  board->EventTable.push_back(TEventEntry{20, board, 0});
+  int key = 65;
+  sim.KeyDown(board, key, 0);
+  EXPECT_EQ(program.KeyDown, (std::vector<std::string>{"A", "-1"}));
+  EXPECT_EQ(sim.KeyDownText, "-1");
+}
+
+TEST_F(RunInput, ArrowsNudgeTheSelectedPartOntoSteps) {
+  struct TCase {
+    double from;
+    int key;
+    std::uint16_t shift;
+    double to;
+  };
+  const TCase cases[] = {{10, 39, 1, 15}, {10, 37, 1, 5}, {12, 39, 1, 20}, {12, 37, 1, 5}, {12, 39, 0, 13}};
+  sim.SelectPart(part);
+  ASSERT_EQ(sim.SelectedPart, part);
+  for (const TCase& c : cases) {
+    part->SetX(c.from);
+    int key = c.key;
+    sim.KeyDown(board, key, c.shift);
+    EXPECT_DOUBLE_EQ(part->X, c.to) << c.from << " key " << c.key << " shift " << c.shift;
+  }
+}
+
+TEST_F(RunInput, PageDownOnTheLastPageOfAPlayedBoardGoesBackToTheFirst) {
+  board->InsertPage(1, "", -1);
+  board->SetPagePositionFrom(nullptr, -1, 1);
+  int key = 34;
+  sim.KeyDown(board, key, 0);
+  EXPECT_EQ(board->PagePos, 0);
+}
+
+TEST_F(RunInput, StoppingTheRunLeavesNoPartInTheEnginesLists) {
+  part->MouseFlags = 1;
+  Press(part, PixelX(0), PixelY(0));
+  sim.PressedButtonParts.emplace_back(part);
+  sim.CardList.emplace_back(part);
+  sim.StopRun(true, true);
+  EXPECT_FALSE(sim.MousePointer.HoveredPart);
+  EXPECT_FALSE(sim.MousePointer.DragTarget);
+  EXPECT_TRUE(sim.PressedButtonParts.empty());
+  EXPECT_TRUE(sim.CardList.empty());
+  EXPECT_TRUE(sim.MovingParts.empty());
+  EXPECT_EQ(sim.RunRoot, nullptr);
+}
+
+TEST_F(RunInput, FarPointerPositionsAndZeroSizedPartsChangeNothingBadly) {
+  part->Width = 0;
+  part->Height = 0;
+  part->MouseFlags = 4;
+  Press(part, PixelX(0), PixelY(0), THitZone::BottomRight);
+  sim.PointerDrag(2000000000, -2000000000, nullptr);
+  sim.PointerDrag(-2000000000, 2000000000, nullptr);
+  EXPECT_TRUE(std::isfinite(part->X));
+  EXPECT_TRUE(std::isfinite(part->ScaleX));
+  Release(part, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A lesson board as a teacher builds one: a part that animates when shown,
+// a part that turns the board's page, a part to drag and two joined parts.
+class RunLesson : public AppTest {
+ protected:
+  RunLesson() {
+    board = Board(640, 480);
+    board->InsertPage(1, "second", -1);
+    board->RebuildPageIds();
+    SetRunLoopHost(&host);
+    mover = Picture(board, "mover", 120, 120, 0xFFE03030u, -200, 150);
+    mover->InsertPage(1, "", -1);
+    TObj* ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
+    StateOnParentPage(ball, 1).X = 40;
+    mover->DispAnim = 1;
+    mover->AnimMode = 2;
+    mover->DefaultPageTime = 1000;
+    turner = Picture(board, "turner", 80, 40, 0xFF3050E0u, 200, 150);
+    turner->MouseModes = 0x10;  // click: the board goes to its jump page
+    turner->JumpPage = -1;      // the next page
+    turner->MouseFlags = 0;
+    dragged = Picture(board, "dragged", 60, 60, 0xFF30B040u, -200, -100);
+    dragged->MouseFlags = 1;
+    joined = Picture(board, "joined", 60, 60, 0xFFE0C020u, -140, -100);
+    joined->MouseFlags = 0;
+    auto joint = std::make_unique<TConnector>();
+    joint->Owner = dragged, joint->Kind = kConnectorJoinAuto, joint->X = 30, joint->Radius = 6;
+    auto fixed = std::make_unique<TConnector>();
+    fixed->Owner = joined, fixed->Kind = kConnectorFixedInput, fixed->X = -30, fixed->Radius = 6;
+    joint->LinkQuiet(fixed.get());
+    dragged->Connectors.push_back(std::move(joint));
+    joined->Connectors.push_back(std::move(fixed));
+    board->ApplyPagePosition(0, nullptr);
+    dragged->UpdateConnectors(nullptr);
+    sim.RunStarted = false;
+    sim.StartRun(board);
+    sim.SimMainLoopTimerTimer();
+  }
+  ~RunLesson() override {
+    sim.StopRun(true, true);
+    RunInProgress = false;
+    RunLive = false;
+    SetRunLoopHost(nullptr);
+  }
+
+  static TObj* Picture(TObj* parent, const std::string& name, int w, int h, std::uint32_t colour, double x, double y) {
+    TObj* part = new TObj(parent, name, kKindImage, 0);
+    part->Width = w, part->Height = h;
+    TImg image(w, h);
+    std::fill(image.Pixels, image.Pixels + w * h, colour);
+    if (auto* data = part->GetTypeData<TImageObjData>()) data->SetFrameImage(0, &image, nullptr);
+    TObjPageState& state = StateOnParentPage(part, 0);
+    state.X = x;
+    state.Y = y;
+    part->X = x, part->Y = y;
+    return part;
+  }
+  void Ticks(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+  }
+
+  TFakeClock clock;
+  TRunLoopHost host;
+  TObj* board = nullptr;
+  TObj* mover = nullptr;
+  TObj* turner = nullptr;
+  TObj* dragged = nullptr;
+  TObj* joined = nullptr;
+};
+
+TEST_F(RunLesson, APartShownWithItsAnimationTurnsAHundredthAStep) {
+  ASSERT_TRUE(mover->AnimRunning);
+  Ticks(500);
+  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+}
+
+TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
+  sim.PointerMoved(200, -150, turner, board, THitZone::Body, 1, 1, nullptr);
+  sim.PointerDown(200, -150, turner, board, THitZone::Body, 0, 0, 1, 1, nullptr);
+  clock.Advance(100);
+  sim.PointerUp(200, -150, turner, board, false, 0, nullptr);
+  // The pages differ: the board turns over its page time.
+  Ticks(2000);
+  EXPECT_EQ(board->CurPage, 1);
+  board->SetPagePositionFrom(nullptr, -1, 0);
+
+  sim.PointerMoved(-200, 100, dragged, board, THitZone::Body, 1, 1, nullptr);
+  sim.PointerDown(-200, 100, dragged, board, THitZone::Body, 0, 0, 1, 1, nullptr);
+  sim.PointerDrag(-100, 100, nullptr);
+  sim.PointerUp(-100, 100, dragged, board, true, 0, nullptr);
+  EXPECT_DOUBLE_EQ(dragged->X, -100);
+  EXPECT_DOUBLE_EQ(joined->X, -40);
+
+  // The board for trying it in the program's window.
+  if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
+    TVFile stream(board->GetPFile(), "/");
+    stream.Clear();
+    stream.WriteInt(board->NumberObjects(0));
+    board->WriteTree(stream);
+    EXPECT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The clock lists hold indexes of the board's event table and follow its
+// edits (an index here is one entry, three words of the stored table).
+TEST(RunClockLists, FollowRemovedAndInsertedEntries) {
+  TSimMainF sim;
+  sim.SimTimeEntries = {0, 2, 3};
+  sim.RemoveEventEntry(2);
+  EXPECT_EQ(sim.SimTimeEntries, (std::vector<std::int32_t>{0, 2}));
+  sim.SimTimeEntries = {1, 2, 4};
+  sim.NowTimeEntries = {3};
+  sim.InsertEventEntry(2, 27);
+  EXPECT_EQ(sim.SimTimeEntries, (std::vector<std::int32_t>{1, 2, 3, 5}));
+  EXPECT_EQ(sim.NowTimeEntries, (std::vector<std::int32_t>{4}));
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own pointer events on a played board reach the parts.
+TEST_F(RunLesson, TheWindowsPressAndDragCarryThePartAndItsJoinedPart) {
+  main.EditorMode = false;
+  main.PlayOnly = true;
+  main.FormResize();
+  main.ProcessPending();
+  // The green part's centre (-200, -100) in client pixels.
+  const int x = static_cast<int>(std::lround(-200 * main.BoardScaleX - main.BoardOriginX));
+  const int y = static_cast<int>(std::lround(100 * main.BoardScaleY - main.BoardOriginY));
+  main.FormMouseMove(TPointerSender::Window, 0, x, y);
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+  for (int step = 1; step <= 10; ++step) {
+    clock.Advance(10);
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x + 10 * step, y);
+  }
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x + 100, y);
+  // 100 pixels of the window at its display scale.
+  const double travel = 100 / main.BoardScaleX;
+  EXPECT_NEAR(dragged->X, -200 + travel, 1e-9);
+  EXPECT_NEAR(joined->X, -140 + travel, 1e-9);
+  EXPECT_DOUBLE_EQ(dragged->Y, -100);
+}
+
+}  // namespace
