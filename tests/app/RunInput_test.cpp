@@ -181,6 +181,33 @@ TEST_F(RunInput, ADragCarriesTheJoinedPart) {
   EXPECT_DOUBLE_EQ(joined->Y, 10);
 }
 
+TEST_F(RunInput, AFixedConnectorDroppedOnAJointJoinsItAndTheDroppedPartLiesAbove) {
+  TObj* base = new TObj(board, "base", kKindText, 0);
+  base->Width = 40;
+  base->Height = 20;
+  base->SetX(60);
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = base, joint->Kind = kConnectorJoinFixed, joint->X = -20, joint->Radius = 5;
+  auto own = std::make_unique<TConnector>();
+  own->Owner = base, own->Kind = kConnectorFixedOutput, own->X = 15, own->Radius = 5;
+  TConnector* baseJoint = joint.get();
+  base->Connectors.push_back(std::move(joint));
+  base->Connectors.push_back(std::move(own));
+  base->UpdateConnectors(nullptr);
+  // Dropped with its fixed connector on the base's joint.
+  part->SetX(20);
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = part, fixed->Kind = kConnectorFixedInput, fixed->X = 20, fixed->Radius = 5;
+  TConnector* dropped = fixed.get();
+  part->Connectors.push_back(std::move(fixed));
+  part->UpdateConnectors(nullptr);
+  ASSERT_LT(part->GetZOrder(0x8000), base->GetZOrder(0x8000));
+  host.Hit = base;
+  sim.AutoJoinConnector(dropped);
+  EXPECT_TRUE(dropped->IsLinkedTo(baseJoint));
+  EXPECT_EQ(part->GetZOrder(0x8000), base->GetZOrder(0x8000) + 1);
+}
+
 TEST_F(RunInput, APartInsideAnotherNeverSnaps) {
   TObj* group = new TObj(board, "group", kKindControl, 0);
   group->Width = 200;
