@@ -116,6 +116,32 @@ TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
   }
 }
 
+TEST_F(RunInput, ClickModesRunAndStopThePartsAnimation) {
+  struct TCase {
+    int mode;
+    bool afterFirst, whileSecondHeld, afterSecond;
+  };
+  // 3 runs on click (again), 4 runs or stops, 5 runs only while held.
+  const TCase cases[] = {{3, true, true, true}, {4, true, true, false}, {5, false, true, false}};
+  part->InsertPage(1, "", -1);
+  part->MouseFlags = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sim.StopPartAnimation(part, nullptr);
+    part->MouseModes = static_cast<std::uint8_t>(c.mode);
+    const std::int32_t x = PixelX(part->X), y = PixelY(part->Y);
+    Press(part, x, y);
+    clock.Advance(100);
+    Release(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.afterFirst);
+    Press(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.whileSecondHeld);
+    clock.Advance(100);
+    Release(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.afterSecond);
+  }
+}
+
 TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
   part->MouseModes = 1;
   part->Code.assign(4, 0);
