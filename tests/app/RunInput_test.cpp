@@ -142,6 +142,25 @@ TEST_F(RunInput, ClickModesRunAndStopThePartsAnimation) {
   }
 }
 
+TEST_F(RunInput, ShowingAPartFiresItsVisibilityTwiceHidingOnceAndMarksItsChildrenShown) {
+  constexpr int kVisibility = 4;
+  TObj* child = new TObj(part, "child", kKindText, 0);
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{kVisibility, part, 0});
+  sim.HidePart(part);
+  EXPECT_EQ(child->RunFlags & 0x10, 0);
+  program.Causes.clear();
+  sim.ShowPart(part);
+  EXPECT_EQ(program.Causes, (std::vector<int>{kVisibility, kVisibility}));
+  // The media of a part start only once it is marked shown.
+  EXPECT_NE(part->RunFlags & 0x10, 0);
+  EXPECT_NE(child->RunFlags & 0x10, 0);
+  program.Causes.clear();
+  sim.HidePart(part);
+  EXPECT_EQ(program.Causes, (std::vector<int>{kVisibility}));
+  EXPECT_EQ(child->RunFlags & 0x10, 0);
+}
+
 TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
   part->MouseModes = 1;
   part->Code.assign(4, 0);
