@@ -161,6 +161,26 @@ TEST_F(RunInput, ShowingAPartFiresItsVisibilityTwiceHidingOnceAndMarksItsChildre
   EXPECT_EQ(child->RunFlags & 0x10, 0);
 }
 
+TEST_F(RunInput, APartAnimatedOnShowTurnsItsPagesAsTheClockRuns) {
+  TObj* mover = new TObj(board, "mover", kKindText, 0);
+  mover->InsertPage(1, "", -1);
+  mover->SetPageTime(0, 1000);
+  mover->SetPageTime(1, 1000);
+  mover->DispAnim = 1;
+  mover->AnimMode = 3;  // up to the last page
+  sim.HidePart(mover);
+  sim.ShowPart(mover);
+  ASSERT_TRUE(mover->AnimRunning);
+  sim.Step();
+  clock.Advance(500);
+  sim.Step();
+  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+  clock.Advance(1500);
+  sim.Step();
+  EXPECT_DOUBLE_EQ(mover->PagePos, 1) << "mode 3 ends on the last page";
+  EXPECT_FALSE(mover->AnimRunning);
+}
+
 TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
   part->MouseModes = 1;
   part->Code.assign(4, 0);
