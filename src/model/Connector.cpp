@@ -333,11 +333,6 @@ TValData* TConnector::FindSourceVariable(std::vector<const TConnector*>& visited
   return nullptr;
 }
 
-// Value passing runs only for the board the run engine runs; it comes with
-// the run engine's propagation, so until then a pass reaches nothing.
-void TConnector::PropagateValue(TValData*, std::vector<const TConnector*>&) {}
-void TConnector::PassAttribute(TObj*, int, std::vector<const TConnector*>&) {}
-
 // ---- Table of a tree being read ----
 
 TConnectorTable::~TConnectorTable() {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/NumberText.h"
+#include "model/Connector.h"
 #include "model/DataList.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -466,6 +467,26 @@ void TValData::NotifyChanged(int cause) {
     }
     ProgramHost().RunFor(part, statement, this, cause);
     ++i;
+  }
+  PassToConnectors();
+}
+
+void TValData::PassToConnectors() {
+  // A variable an equation solves takes its value from the net, never gives.
+  if ((Flags & kVarUnknown) || FirstConnector < 0 || !Owner) return;
+  const TObjRef owner = Owner;
+  std::vector<const TConnector*> visited;
+  for (std::size_t i = static_cast<std::size_t>(FirstConnector); owner && i < Owner->Connectors.size(); ++i) {
+    TConnector* c = Owner->Connectors[i].get();
+    if (c->BoundVariable() != this || c->Kind == kConnectorFixedInput || c->Propagating) continue;
+    c->Propagating = true;
+    const std::vector<TConnector*> links = c->Links;
+    for (TConnector* link : links) {
+      if (!owner || i >= Owner->Connectors.size() || Owner->Connectors[i].get() != c) break;
+      if (c->IsLinkedTo(link)) link->PropagateValue(this, visited);
+    }
+    if (!owner || i >= Owner->Connectors.size() || Owner->Connectors[i].get() != c) return;
+    c->Propagating = false;
   }
 }
 

@@ -91,7 +91,8 @@ class TValData {
   void SetAllOneOrZero(int cause);
   // Copies the marked pending values into the committed ones; whether one changed.
   bool CommitPending();
-  // Runs the statements that read the variable.
+  // Runs the statements that read the variable, then hands the value to the
+  // connector nets it is bound to.
   void NotifyChanged(int cause);
 
   std::string VariableName() const;
@@ -136,6 +137,7 @@ class TValData {
   std::int32_t Number = 0;
 
  private:
+  void PassToConnectors();
   void ResetToOne(std::int64_t reportedCount, TExecDM* context);
   void ResizeSets(std::int32_t count);
 };

@@ -116,6 +116,71 @@ TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
   }
 }
 
+TEST_F(RunInput, ClickModesRunAndStopThePartsAnimation) {
+  struct TCase {
+    int mode;
+    bool afterFirst, whileSecondHeld, afterSecond;
+  };
+  // 3 runs on click (again), 4 runs or stops, 5 runs only while held.
+  const TCase cases[] = {{3, true, true, true}, {4, true, true, false}, {5, false, true, false}};
+  part->InsertPage(1, "", -1);
+  part->MouseFlags = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mode);
+    sim.StopPartAnimation(part, nullptr);
+    part->MouseModes = static_cast<std::uint8_t>(c.mode);
+    const std::int32_t x = PixelX(part->X), y = PixelY(part->Y);
+    Press(part, x, y);
+    clock.Advance(100);
+    Release(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.afterFirst);
+    Press(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.whileSecondHeld);
+    clock.Advance(100);
+    Release(part, x, y);
+    EXPECT_EQ(part->AnimRunning != 0, c.afterSecond);
+  }
+}
+
+TEST_F(RunInput, ShowingAPartFiresItsVisibilityTwiceHidingOnceAndMarksItsChildrenShown) {
+  constexpr int kVisibility = 4;
+  TObj* child = new TObj(part, "child", kKindText, 0);
+  part->Code.assign(4, 0);
+  part->EventTable.push_back(TEventEntry{kVisibility, part, 0});
+  sim.HidePart(part);
+  EXPECT_EQ(child->RunFlags & 0x10, 0);
+  program.Causes.clear();
+  sim.ShowPart(part);
+  EXPECT_EQ(program.Causes, (std::vector<int>{kVisibility, kVisibility}));
+  // The media of a part start only once it is marked shown.
+  EXPECT_NE(part->RunFlags & 0x10, 0);
+  EXPECT_NE(child->RunFlags & 0x10, 0);
+  program.Causes.clear();
+  sim.HidePart(part);
+  EXPECT_EQ(program.Causes, (std::vector<int>{kVisibility}));
+  EXPECT_EQ(child->RunFlags & 0x10, 0);
+}
+
+TEST_F(RunInput, APartAnimatedOnShowTurnsItsPagesAsTheClockRuns) {
+  TObj* mover = new TObj(board, "mover", kKindText, 0);
+  mover->InsertPage(1, "", -1);
+  mover->SetPageTime(0, 1000);
+  mover->SetPageTime(1, 1000);
+  mover->DispAnim = 1;
+  mover->AnimMode = 3;  // up to the last page
+  sim.HidePart(mover);
+  sim.ShowPart(mover);
+  ASSERT_TRUE(mover->AnimRunning);
+  sim.Step();
+  clock.Advance(500);
+  sim.Step();
+  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+  clock.Advance(1500);
+  sim.Step();
+  EXPECT_DOUBLE_EQ(mover->PagePos, 1) << "mode 3 ends on the last page";
+  EXPECT_FALSE(mover->AnimRunning);
+}
+
 TEST_F(RunInput, ADoubleClickReadsMouseDownOneThenFour) {
   part->MouseModes = 1;
   part->Code.assign(4, 0);
@@ -179,6 +244,33 @@ TEST_F(RunInput, ADragCarriesTheJoinedPart) {
   sim.PointerDrag(PixelX(0) + 50, PixelY(0) - 10, nullptr);
   EXPECT_DOUBLE_EQ(joined->X, 90);
   EXPECT_DOUBLE_EQ(joined->Y, 10);
+}
+
+TEST_F(RunInput, AFixedConnectorDroppedOnAJointJoinsItAndTheDroppedPartLiesAbove) {
+  TObj* base = new TObj(board, "base", kKindText, 0);
+  base->Width = 40;
+  base->Height = 20;
+  base->SetX(60);
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = base, joint->Kind = kConnectorJoinFixed, joint->X = -20, joint->Radius = 5;
+  auto own = std::make_unique<TConnector>();
+  own->Owner = base, own->Kind = kConnectorFixedOutput, own->X = 15, own->Radius = 5;
+  TConnector* baseJoint = joint.get();
+  base->Connectors.push_back(std::move(joint));
+  base->Connectors.push_back(std::move(own));
+  base->UpdateConnectors(nullptr);
+  // Dropped with its fixed connector on the base's joint.
+  part->SetX(20);
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = part, fixed->Kind = kConnectorFixedInput, fixed->X = 20, fixed->Radius = 5;
+  TConnector* dropped = fixed.get();
+  part->Connectors.push_back(std::move(fixed));
+  part->UpdateConnectors(nullptr);
+  ASSERT_LT(part->GetZOrder(0x8000), base->GetZOrder(0x8000));
+  host.Hit = base;
+  sim.AutoJoinConnector(dropped);
+  EXPECT_TRUE(dropped->IsLinkedTo(baseJoint));
+  EXPECT_EQ(part->GetZOrder(0x8000), base->GetZOrder(0x8000) + 1);
 }
 
 TEST_F(RunInput, APartInsideAnotherNeverSnaps) {

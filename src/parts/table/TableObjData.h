@@ -106,6 +106,10 @@ class TTableObjData : public TTypeData, public TTableContent {
   std::vector<std::string>* DataCells() override { return &Cells; }
   bool DataGrid(std::int32_t& columns, std::int32_t& rows) const override;
   void AnnounceDataChange(TObj* source) override { ReplaceCells(nullptr, nullptr, source); }
+  // A connector net hands the table a value as its cells.
+  void ReceiveConnectorCells(const std::vector<std::string>& cells, TObj* originator) override {
+    ReplaceCells(&cells, nullptr, originator);
+  }
 
   // ---- Attributes by name (TableAttributes.cpp) ----
 

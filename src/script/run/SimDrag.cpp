@@ -4,6 +4,7 @@
 // Every step works from the press snapshot and the pointer, never from the
 // previous step (except the accumulated angle).
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CursorIds.h"
@@ -542,11 +543,91 @@ void TSimMainF::DragTurnPages(TPointerState& s, TObj* part) {
   }
 }
 
+namespace {
+
+bool StillOwns(const TObj* part, const TConnector* connector) {
+  return std::any_of(part->Connectors.begin(), part->Connectors.end(),
+                     [connector](const auto& c) { return c.get() == connector; });
+}
+
+bool IsFixedKind(const TConnector& c) { return c.Kind == kConnectorFixedInput || c.Kind == kConnectorFixedOutput; }
+
+// The part itself or its ancestor that is a child of parent; none outside it.
+TObj* AtLevelOf(TObj* part, const TObj* parent) {
+  for (TObj* p = part; p; p = p->Parent)
+    if (p->Parent == parent) return p;
+  return nullptr;
+}
+
+// Whether a point of the parent's frame (y down) lies on the part's box.
+bool LiesOn(const TObj& part, double x, double y) {
+  TPartTransform t;
+  part.GetBounds(part.Parent, 1.0, &t);
+  const double lx = t.ia * x + t.ib * y + t.ic, ly = t.id * x + t.ie * y + t.if_;
+  return std::abs(lx) <= part.Width / 2.0 && std::abs(ly) <= part.Height / 2.0;
+}
+
+}  // namespace
+
 void TSimMainF::AutoJoinConnector(TConnector* connector) {
   if (!connector || !connector->Owner) return;
   TConnector* previous = JoiningConnector;
   JoiningConnector = connector;
+  TObj* owner = connector->Owner;
+  const TObjRef self = owner;
+  const auto held = [&] { return self && StillOwns(owner, connector); };
   connector->UpdateWorldPosition();
-  connector->RelinkByPosition(nullptr);
+  TObj* parent = owner->Parent;
+
+  // The part under the connector, at the level of the connector's part.
+  TObj* under = nullptr;
+  if (TObj* root = owner->Root; root && parent) {
+    double sx = 1, sy = 1;
+    RunLoopHost().DisplayScales(sx, sy);
+    TPartTransform map;
+    owner->CalcBounds(root, sx, sy, &map);
+    const double px = map.fa * connector->X + map.fb * connector->Y + map.fc;
+    const double py = map.fd * connector->X + map.fe * connector->Y + map.ff;
+    THitZone zone = THitZone::None;
+    if (std::isfinite(px) && std::isfinite(py)) under = AtLevelOf(RunLoopHost().HitTestParts(px, py, zone, owner), parent);
+    if (under == owner) under = nullptr;
+  }
+  TObjRef join = under;
+
+  // A fixed connector goes to the part that offers a joint where it lies,
+  // and the moved part is stacked right above that part.
+  if (IsFixedKind(*connector) && parent) {
+    const double x = connector->WorldX, y = connector->WorldY;
+    TObj* offering = nullptr;
+    if (const TStateList* states = parent->StatesOf(parent->CurPage)) {
+      for (const auto& state : *states) {
+        TObj* b = state->Child;
+        if (!b || b == owner || !b->FindJoinConnectorAt(x, y, connector->Radius)) continue;
+        const bool freeFixed = std::any_of(b->Connectors.begin(), b->Connectors.end(), [&](const auto& c) {
+          return IsFixedKind(*c) && !LiesOn(*owner, c->WorldX, c->WorldY);
+        });
+        if (freeFixed) {
+          offering = AtLevelOf(b, parent);
+          break;
+        }
+      }
+    }
+    if (offering && offering != owner) {
+      join = offering;
+      owner->SetZOrder(-1, offering->GetZOrder(0x8000) + 1, nullptr);
+      if (held()) owner->UpdateConnectors(nullptr);
+    }
+  }
+
+  // The part joined gets a connector to link to where it has none.
+  if (held() && join) {
+    const double x = connector->WorldX, y = connector->WorldY;
+    if (IsFixedKind(*connector)) {
+      if (!join->FindJoinConnectorAt(x, y, connector->Radius)) join->AddConnectorAt(x, y, nullptr);
+    } else if (connector->IsDeforming()) {
+      if (!join->FindFreeConnectorAt(x, y, connector->Radius)) join->AddConnectorAt(x, y, nullptr);
+    }
+  }
+  if (held()) connector->RelinkByPosition(nullptr);
   JoiningConnector = previous;
 }
