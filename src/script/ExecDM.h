@@ -248,6 +248,17 @@ class TExecDM : public TRunErrors {
     double RangeEnd = 0;
     double RangeStep = 0;
     std::int32_t RangeCount = 0;
+    // Constant operators that follow a constant or range operator step, taken
+    // in the same step: the value stays out of the slots between them.
+    struct TChained {
+      std::uint8_t Op = 0;
+      bool RealConstant = false;
+      std::int32_t Pc = 0;  // position of the constant's first word
+      double Constant = 0;
+    };
+    static constexpr int kChainLength = 4;
+    std::array<TChained, kChainLength> Chain{};
+    std::uint8_t ChainLength = 0;
   };
   // A one-element or one-dimension number variable that the steps read, or
   // a one-element one that they store into, looked up once: while steps run
@@ -270,6 +281,7 @@ class TExecDM : public TRunErrors {
   bool LoadFused(TSlot& slot);
   bool AssignFused(int& top, bool compound);
   bool ReduceIntoReal(int& top, int nextPc);
+  void RunChain(const TFusedStep& step, TSlot& value);
   // Runs the repetitions that remain from the start of one; true when the
   // run is over, false when it handed over to the words at Pc.
   bool RunFused(int h, int c0, std::uint32_t w1);

@@ -71,6 +71,23 @@ __attribute__((always_inline)) inline void ApplyOperator(std::uint8_t op, TSlot&
   }
 }
 
+// A constant operator of a chain over a real left operand, as Multiply, Add
+// and Subtract do it.
+__attribute__((always_inline)) inline double ApplyChained(std::uint8_t op, double a, double b, bool realConstant) {
+  double result;
+  if (op == kOpMultiply) {
+    if (a > kProductLimit) a = kProductLimit;
+    if (realConstant && b > kProductLimit) b = kProductLimit;
+    result = a * b;
+  } else if (op == kOpSubtract) {
+    result = a - b;
+  } else {
+    result = a + b;
+  }
+  CheckRealResult(result, a, b);
+  return result;
+}
+
 }  // namespace
 
 void TExecDM::AddFusedVariable(std::int32_t v) {
@@ -301,10 +318,35 @@ bool TExecDM::PrepareFused() {
       step.ThenPc = next->Pc;
       ++k;
     }
+    // Every result of a constant operator is a real: the constant operators
+    // after one are done on that real, in the same step.
+    if (step.Kind == kStepConstantOperator || step.Kind == kStepRangeOperator)
+      while (step.ChainLength < TFusedStep::kChainLength && k + 1 < FusedSteps.size() &&
+             FusedSteps[k + 1].Kind == kStepConstantOperator) {
+        const TFusedStep& more = FusedSteps[++k];
+        TFusedStep::TChained& link = step.Chain[step.ChainLength++];
+        link.Op = more.Op;
+        link.RealConstant = !more.IntegerConstant;
+        link.Pc = more.Pc;
+        link.Constant = more.Real;
+      }
     joined.push_back(step);
   }
   FusedSteps.swap(joined);
   return true;
+}
+
+// The constant operators chained to a step, on the real its own operator
+// left in value.
+inline void TExecDM::RunChain(const TFusedStep& step, TSlot& value) {
+  if (step.ChainLength == 0) return;
+  double x = value.Real;
+  for (int i = 0; i < step.ChainLength; ++i) {
+    const TFusedStep::TChained& link = step.Chain[static_cast<std::size_t>(i)];
+    Pc = link.Pc + 3;
+    x = ApplyChained(link.Op, x, link.Constant, link.RealConstant);
+  }
+  value.Real = x;
 }
 
 bool TExecDM::RunFused(int h, int c0, std::uint32_t w1) {
@@ -359,6 +401,7 @@ bool TExecDM::RunFused(int h, int c0, std::uint32_t w1) {
         Pc = step->Pc + 3;
         StackTop = top - 1;
         ApplyOperator(step->Op, a, b, RepetitionIndex);
+        RunChain(*step, a);
         break;
       }
       case kStepRangeOperator: {
@@ -371,6 +414,7 @@ bool TExecDM::RunFused(int h, int c0, std::uint32_t w1) {
         Pc = step->ThenPc + 3;
         StackTop = top;
         ApplyOperator(step->Op, a, b, RepetitionIndex);
+        RunChain(*step, a);
         ++top;
         break;
       }

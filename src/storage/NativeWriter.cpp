@@ -33,6 +33,26 @@ constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
 constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
 
+// Copies a stream that lies wholly in the backing file to target at offset
+// inside the kernel: the backing file's cached pages are clean (only the
+// savers write it, and they flush). Answers the bytes copied, fewer when the
+// kernel cannot copy between these files or the file ends early, or minus
+// the errno of a failed read or write.
+long long KernelCopyStream(const TPFile& file, const TExtentList& list, int target, std::int64_t offset) {
+  if (target == file.BackingHandle) return 0;
+  long long done = 0;
+  for (const TExtent& e : list.Extents) {
+    if (e.Length == 0) continue;
+    int error = 0;
+    const long long n = KernelCopy(file.BackingHandle, e.Offset, target, offset + done, e.Bytes(), error);
+    if (n < 0 && error != 0) return -static_cast<long long>(error);
+    if (n < 0) return done;
+    done += n;
+    if (n < e.Bytes()) return done;
+  }
+  return done;
+}
+
 }  // namespace
 
 void TPFile::Prepare() {
@@ -61,6 +81,7 @@ void TPFile::RememberCommitted(std::int64_t dirOffset, std::int64_t dirSize) {
 
 // ---------------------------------------------------------------- full save
 
+
 int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& image) {
   image.Names.clear();
   for (const auto& [name, list] : Streams)
@@ -79,7 +100,13 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
   // A file that refuses its pages ends the copy at once.
   image.Positions.assign(count, 0);
   image.Sizes.assign(count, 0);
-  std::vector<std::uint8_t> buffer(kCopyPiece);
+  std::vector<std::uint8_t> buffer;
+  // Unchanged streams go file to file inside the kernel, the rest through
+  // the cache. A copy by the kernel first has the cache write back and let
+  // go of what it holds of the target, so that no page of it written over
+  // later holds old bytes of what the kernel wrote; a write through the cache
+  // after it reads the page from the file.
+  bool kernel = true, targetCached = true;
   std::int64_t at = kHeaderSize + dirSize;
   for (std::size_t i = 0; i < count; ++i) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
@@ -88,6 +115,25 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
     image.Sizes[i] = image.Names[i]->find('*') != std::string::npos ? 0 : list.Size();
     if (start + at + image.Sizes[i] > kMaxOffset) return kTooLarge;
     if (image.Sizes[i] == 0) continue;
+    if (kernel && BackingHandle >= 0 && std::none_of(list.Extents.begin(), list.Extents.end(), [](const TExtent& e) {
+          return e.InTemp();
+        })) {
+      if (targetCached) {
+        if (const int error = FileM->DropPages(target, true); error != 0) return error;
+        targetCached = false;
+      }
+      const long long copied = KernelCopyStream(*this, list, target, start + at);
+      if (copied < 0) return static_cast<int>(-copied);
+      if (copied == image.Sizes[i]) {
+        at += copied;
+        continue;
+      }
+      // The kernel cannot copy between these files (or the file ended
+      // early): the cache copies this stream and the rest.
+      kernel = false;
+    }
+    if (buffer.empty()) buffer.resize(kCopyPiece);
+    targetCached = true;
     CopyStreamData(*this, list, buffer, [&](const std::uint8_t* bytes, std::uint32_t n) {
       FileM->WriteCached(target, bytes, static_cast<std::uint32_t>(start + at), n);
       at += n;

@@ -51,6 +51,30 @@ bool HeldByAnother(const std::string& path) {
   return held;
 }
 
+long long KernelCopy(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t count, int& error) {
+  error = 0;
+  loff_t in = fromOffset, out = toOffset;
+  long long done = 0;
+  while (done < count) {
+    const ssize_t n = copy_file_range(from, &in, to, &out, static_cast<std::size_t>(count - done), 0);
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    // Files on different file systems, or kinds of file the call does not
+    // take: nothing was copied by this call, the caller's buffer does it.
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+      if (done > 0) return done;
+      return -1;
+    }
+    error = errno;
+    return -1;
+  }
+  return done;
+}
+
 int SourceReadError(const TPFile& file) {
   int error = 0;
   for (int handle : {file.BackingHandle, file.TempHandle}) {

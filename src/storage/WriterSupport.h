@@ -48,4 +48,11 @@ void CopyStreamData(const TPFile& file, const TExtentList& list, std::vector<std
 // asked, or 0.
 int SourceReadError(const TPFile& file);
 
+// Copies up to count bytes from one file to another inside the kernel, so
+// that they never pass through this process. Answers the bytes copied (fewer
+// when the source ends early); -1 when the kernel cannot copy between these
+// files (error 0: the caller copies through its own buffer) or a read or
+// write failed (error: its errno).
+long long KernelCopy(int from, std::int64_t fromOffset, int to, std::int64_t toOffset, std::int64_t count, int& error);
+
 }  // namespace WriterSupport

@@ -539,6 +539,7 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
   const int d = AddVariable("d", kValueReal);
   const int x = AddAttribute("x", kSysX);
   const int half = Constant(0.5);
+  const int huge = Constant(1.7e308);
   const int dependant = Statement({kOpTarget, d, kOpVariable, s, kOpAssign, kOpDrop, 1});
   Depends(s, dependant);
   // Values and types as they were (a store may change a variable's type).
@@ -589,6 +590,15 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
       {kOpCompoundTarget, s, kOpVariable, t, kOpVariable, a, kOpAdd, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
       {kOpTarget, s, kOpVariable, s, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
       {kOpTarget, s, kOpVariable, d, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      // Constant operators one after another: longer than a step takes, a
+      // real constant, a fault in the middle, over a range.
+      {kOpTarget, s, kOpVariable, a, kOpInteger, 3, kOpMultiply, kOpInteger, 1, kOpAdd, kOpReal, half, kOpSubtract,
+       kOpInteger, 5, kOpMultiply, kOpInteger, 1, kOpAddOld, kOpInteger, -7, kOpAdd, kOpReal, half, kOpMultiply, kOpAssign,
+       kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, big, kOpInteger, 1, kOpMultiply, kOpReal, huge, kOpAdd, kOpInteger, 1, kOpAdd,
+       kOpAssign, kOpDrop, 1},
+      {kOpCompoundTarget, s, kOpReal, half, kOpInteger, 6, kOpRange, kOpReal, huge, kOpMultiply, kOpReal, huge,
+       kOpMultiply, kOpInteger, 3, kOpSubtract, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
   };
   for (const std::int32_t comparison : {kOpEqual, kOpNotEqual, kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual}) {
     bodies.push_back({kOpTarget, i, kOpVariable, a, kOpVariable, n, comparison, kOpAssign, kOpDrop, 1});

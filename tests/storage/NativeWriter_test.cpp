@@ -71,6 +71,30 @@ TEST_F(TWriterTest, FullSaveOverItsOwnFileRebindsEveryStreamToOneExtent) {
   EXPECT_EQ(ReadAllStreams(file), model);
 }
 
+// Unchanged streams go file to file, changed ones through the cache, side
+// by side in the same pages of the new file; saved again from there.
+TEST_F(TWriterTest, SaveAsMixesUnchangedAndChangedStreams) {
+  const std::string path = Dir.File("from.brd"), other = Dir.File("to.brd");
+  TShadow model = SampleStreams(7, 40);
+  MakeBoard(path, model);
+  auto file = std::make_unique<TPFile>(path);
+  ASSERT_EQ(OpenStatus, 0);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 0; k < 5; ++k) {
+      const std::string name = "P" + std::to_string(rng() % 40) + "!0";
+      model[name] = RandomBytes(rng, rng() % 70000);
+      WriteStream(*file, name, model[name]);
+    }
+    ASSERT_EQ(file->SaveNative(other, true), 0) << round;
+    EXPECT_EQ(ReadAllStreams(*file), model) << round;
+  }
+  file.reset();
+  TPFile reopened(other);
+  ASSERT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(reopened), model);
+}
+
 TEST_F(TWriterTest, FullSaveLayoutHeaderDirectoryThenData) {
   TPFile file("");
   WriteStream(file, "B", TBytes(3, 'b'));
