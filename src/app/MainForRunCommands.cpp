@@ -177,6 +177,15 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowTextEditor:
       if (TmExeDM) ShowTextEditor(*TmExeDM);
       break;
+    case C::LoadTextEditor:
+      ApplyTextEditorChange(item.Data.Number);
+      break;
+    case C::ApplyTextAndClose:
+      if (TextEditFExists()) TextEditF().CommitAndClose();
+      break;
+    case C::ApplyTextSelectAndClose:
+      if (TextEditFExists()) TextEditF().CommitAndCalculate();
+      break;
     case C::ColorDialogHook:
     case C::ShowColorDialog:
       if (TmExeDM) ShowColorDialog(*TmExeDM);
