@@ -25,28 +25,13 @@
 #include "core/Colors.h"
 #include "platform/FontAliases.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/TextBkColorEditF.h"
+#include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
 
 namespace {
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
-
-// The nine items of the colour box: the pure colours by their bits (red 1,
-// green 2, blue 4), then the colour dialog.
-constexpr const char* kColourNames[9] = {"黒", "赤", "緑", "黄", "青", "紫", "水色", "白", "設定"};
-
-std::uint32_t PureColour(int index) {
-  return ((index & 1) ? 0xFF0000u : 0) | ((index & 2) ? 0x00FF00u : 0) | ((index & 4) ? 0x0000FFu : 0);
-}
-
-QIcon Swatch(std::uint32_t rgb) {
-  QPixmap pixmap(14, 14);
-  pixmap.fill(QColor::fromRgb(rgb));
-  QPainter painter(&pixmap);
-  painter.setPen(Qt::gray);
-  painter.drawRect(0, 0, 13, 13);
-  return QIcon(pixmap);
-}
 
 // The Windows character set a face is asked for: Shift-JIS where it covers
 // Japanese.
@@ -62,14 +47,6 @@ QToolButton* StyleButton(const char* caption, const char* tip, QWidget* parent) 
   button->setCheckable(true);
   button->setFixedSize(24, 24);
   return button;
-}
-
-// Selects the item of the colour (the box keeps the colour it shows).
-void SelectColorItem(QComboBox& box, std::uint32_t rgb) {
-  if (box.property("tag").isValid() && box.property("tag").toUInt() == rgb) return;
-  box.setProperty("tag", rgb);
-  const QSignalBlocker block(box);
-  box.setCurrentIndex(std::min(BasicColorItemIndex(rgb), 8));
 }
 
 }  // namespace
@@ -103,9 +80,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   fontSize_->setToolTip(Text("ﾌｫﾝﾄｻｲｽﾞ"));
   bar->addWidget(fontSize_);
 
-  colorBox_ = new QComboBox(this);
-  for (int i = 0; i < 9; ++i)
-    colorBox_->addItem(i < 8 ? Swatch(PureColour(i)) : QIcon(), Text(kColourNames[i]));
+  colorBox_ = MakeColourBox(this);
   colorBox_->setToolTip(Text("文字の色"));
   bar->addWidget(colorBox_);
 
@@ -124,6 +99,10 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     align_[i]->setAutoExclusive(true);
     bar->addWidget(align_[i]);
   }
+  frameButton_ = new QToolButton(this);
+  frameButton_->setText(Text("枠・背景"));
+  frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
+  bar->addWidget(frameButton_);
   bar->addStretch(1);
 
   edit_ = new QTextEdit(this);
@@ -175,6 +154,11 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     MergeFormat(format);
   });
   for (int i = 0; i < 3; ++i) connect(align_[i], &QToolButton::clicked, this, [this, i] { Align(i); });
+  connect(frameButton_, &QToolButton::clicked, this, [this] {
+    // What was typed is stored before the form copies the part.
+    editor_.RichEditChange();
+    if (TObj* part = editor_.TargetPart.Get()) ShowTextBackgroundEditor(part);
+  });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
     if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
@@ -248,23 +232,13 @@ void TTextEditView::Align(int index) {
 }
 
 void TTextEditView::ColourChosen(int index) {
-  std::uint32_t rgb = PureColour(index);
-  if (index == 8) {
-    // The colour dialog on the selection's colour.
-    auto current = static_cast<std::int32_t>(edit_->currentCharFormat().foreground().color().rgb() & 0xFFFFFF);
-    TColorEditDialogF dialog;
-    dialog.EditTargetColor(&current, "");
-    dialog.ShowModal();
-    if (!dialog.OkPressed) {
-      colorBox_->setProperty("tag", QVariant());
-      SelectionChanged();
-      return;
-    }
-    rgb = static_cast<std::uint32_t>(current) & 0xFFFFFF;
+  const std::optional<std::uint32_t> rgb = ChooseColour(*colorBox_, index);
+  if (!rgb) {
+    SelectionChanged();
+    return;
   }
-  SelectColorItem(*colorBox_, rgb);
   QTextCharFormat format;
-  format.setForeground(QColor::fromRgb(rgb));
+  format.setForeground(QColor::fromRgb(*rgb));
   MergeFormat(format);
   edit_->setFocus();
 }

@@ -33,6 +33,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QSpinBox* FontSize() const { return fontSize_; }
   QComboBox* ColorBox() const { return colorBox_; }
   QToolButton* BoldButton() const { return bold_; }
+  QToolButton* FrameButton() const { return frameButton_; }
   QToolButton* AlignButton(int index) const { return align_[index]; }
   QPushButton* OkButton() const { return ok_; }
   TTextEditF& Editor() const { return editor_; }
@@ -63,6 +64,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QToolButton* underline_;
   QToolButton* strike_;
   QToolButton* align_[3];
+  QToolButton* frameButton_;
   QPushButton* ok_;
   QPushButton* calc_;
   QLabel* status_;
