@@ -6,6 +6,7 @@
 #include "board/EngineFixture.h"
 #include "core/Colors.h"
 #include "model/ModelDoubles.h"
+#include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
 
 namespace {
@@ -264,6 +265,62 @@ TEST_F(ColorDialogPartTest, AFrameColourUnderNoFrameSetsKindOne) {
   dialog.OKBtnClick();
   // A record that draws a frame is kept.
   EXPECT_TRUE(data->Page0Decoration);
+}
+
+class ColorDialogImageTest : public EngineTest {
+ protected:
+  ColorDialogImageTest() {
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    part = new TObj(board, "I", kKindImage, 0);
+    part->Width = 4;
+    part->Height = 2;
+    image = part->GetTypeData<TImageObjData>();
+    TImg picture(4, 2);
+    for (int i = 0; i < 8; ++i) picture.Pixels[i] = i % 2 ? 0xFFFF0000 : 0x80FFC0CB;
+    image->SetFrameImage(0, &picture, nullptr);
+  }
+  std::vector<std::uint32_t> Pixels() {
+    const std::unique_ptr<TImg> shown = image->FramePicture(0);
+    if (!shown) return {};
+    return {shown->Pixels, shown->Pixels + static_cast<std::size_t>(shown->Width) * shown->Height};
+  }
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+  TImageObjData* image = nullptr;
+  TReplaceHub replaceHub;
+};
+
+TEST_F(ColorDialogImageTest, PickingBlueThenCancelLeavesTheImageAsItWas) {
+  const std::vector<std::uint32_t> before = Pixels();
+  ASSERT_EQ(before.size(), 8u);
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  ASSERT_EQ(dialog.TargetCode, TColorTarget::Page);
+  dialog.FormShow();
+  dialog.SetTargetColor(0x0000FF);
+  EXPECT_NE(Pixels(), before);
+  dialog.FormHide();
+  EXPECT_EQ(Pixels(), before);
+  EXPECT_EQ(replaceHub.Replacements, 0);
+}
+
+TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  dialog.SetTargetColor(0x0000FF);
+  dialog.SetTargetColor(0x00FF00);  // each pick starts from the picture at set-up
+  dialog.OKBtnClick();
+  dialog.FormHide();
+  const std::vector<std::uint32_t> after = Pixels();
+  ASSERT_EQ(after.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(after[i] >> 24, i % 2 ? 0xFFu : 0x80u) << i;
+    // Green is the strongest channel of every pixel now.
+    EXPECT_GT((after[i] >> 8) & 0xFF, after[i] & 0xFF) << i;
+  }
+  EXPECT_EQ(replaceHub.Replacements, 1);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
 #include "platform/Desktop.h"
+#include "ui/editors/ImageRecolour.h"
 
 namespace {
 
@@ -128,6 +130,21 @@ void TColorEditDialogF::EditPartColors(TObj* part) {
     targets_ = {TColorTarget::Text, TColorTarget::Frame1, TColorTarget::Frame2, TColorTarget::TextBackground,
                 TColorTarget::Shadow};
   }
+  if (part->Kind == kKindImage || part->Kind == kKindImageCompressed) {
+    if (auto* image = part->GetTypeData<TImageObjData>()) {
+      imagePage_ = part->CurPage;
+      imageBefore_ = image->FramePicture(imagePage_);
+      if (imageBefore_ && imageBefore_->HasPixels()) {
+        bool visible = false;
+        imageColourBefore_ = AverageColour(*imageBefore_, visible);
+        if (!visible) imageColourBefore_ = imageBefore_->Pixels[0] & 0xFFFFFF;
+        imageColour_ = imageColourBefore_;
+        if (part->Parent) targets_.push_back(TColorTarget::Page);
+      } else {
+        imageBefore_.reset();
+      }
+    }
+  }
   // The before state of the one replacement OK reports.
   partBefore_.reset(TObj::CreateCopy(nullptr, part, false, -1));
   if (!targets_.empty()) {
@@ -144,6 +161,7 @@ const char* TColorEditDialogF::TargetName(TColorTarget target) {
     case TColorTarget::Frame2: return "文字枠(2)";
     case TColorTarget::TextBackground: return "文字背景";
     case TColorTarget::Shadow: return "文字枠影";
+    case TColorTarget::Page: return "ページ";
     case TColorTarget::None: break;
   }
   return "";
@@ -179,6 +197,7 @@ void TColorEditDialogF::MarkPartChanged() {
 
 std::int32_t TColorEditDialogF::GetTargetColor() {
   if (Mode != 2) return CurrentColour;
+  if (TargetCode == TColorTarget::Page) return static_cast<std::int32_t>(imageColour_);
   TTextObjData* data = TextData();
   TTextBkColorData* frame = Frame();
   switch (TargetCode) {
@@ -207,6 +226,10 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
   if (Mode == 0) return;
   CurrentColour = colour;
   if (Mode != 2) return;
+  if (TargetCode == TColorTarget::Page) {
+    RecolourPage(static_cast<std::uint32_t>(colour) & 0xFFFFFF);
+    return;
+  }
   TTextObjData* data = TextData();
   TTextBkColorData* frame = Frame();
   if (!data) return;
@@ -244,6 +267,27 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
   TObjRef self = Part;
   data->MarkChanged(nullptr);
   if (self) MarkPartChanged();
+}
+
+void TColorEditDialogF::RecolourPage(std::uint32_t colour) {
+  TObj* part = Part.Get();
+  auto* image = part ? part->GetTypeData<TImageObjData>() : nullptr;
+  if (!image || !imageBefore_) return;
+  imageColour_ = colour;
+  // The colours always come from the picture at set-up, never from an
+  // earlier pick.
+  TImg recoloured(*imageBefore_);
+  RecolourPixels(*imageBefore_, recoloured, imageColourBefore_, colour, OneHue);
+  TObjRef self = part;
+  image->SetFrameImage(imagePage_, &recoloured, nullptr);
+  if (self) MarkPartChanged();
+}
+
+void TColorEditDialogF::OneColorCBoxClick(bool ticked) {
+  if (Mode != 2 || TargetCode != TColorTarget::Page) return;
+  OneHue = ticked;
+  SetTargetColor(CurrentColour);
+  RefreshBoard();
 }
 
 bool TColorEditDialogF::Tr0Ticked() {
@@ -644,6 +688,15 @@ void TColorEditDialogF::FormHide() {
 void TColorEditDialogF::RestorePart() {
   if (restored_) return;
   restored_ = true;
+  if (imageBefore_ && Part) {
+    if (auto* image = Part->GetTypeData<TImageObjData>()) {
+      TImg before(*imageBefore_);
+      TObjRef self = Part;
+      image->SetFrameImage(imagePage_, &before, nullptr);
+      if (self) MarkPartChanged();
+      if (self) Part->Local = partBefore_ ? partBefore_->Local : Part->Local;
+    }
+  }
   TTextObjData* data = TextData();
   if (!data) return;
   data->RtfBytes = rtfBefore_;

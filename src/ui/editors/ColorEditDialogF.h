@@ -11,6 +11,7 @@
 #include "parts/TextPartRecord.h"
 #include "ui/panels/Panel.h"
 
+class TImg;
 class TObj;
 class TTextObjData;
 class TTmExeDM;
@@ -29,6 +30,7 @@ enum class TDepthChannel : std::int8_t { First = 0, Second = 1, Third = 2 };
 // The part targets this dialog offers (codes as stored in its target list).
 enum class TColorTarget : std::int8_t {
   None = 0,
+  Page = 3,
   Text = 16,
   Frame1 = 17,
   Frame2 = 18,
@@ -114,6 +116,9 @@ class TColorEditDialogF : public TPanel {
   void SelectTarget(int index);
   void Tr0CheckBoxClick(bool ticked);
   bool Tr0Ticked();
+  // "一色": every pixel takes the picked hue.
+  void OneColorCBoxClick(bool ticked);
+  bool OneHue = false;
 
   std::int32_t Mode = 0;
   bool Dragging = false;
@@ -143,6 +148,7 @@ class TColorEditDialogF : public TPanel {
   TTextBkColorData* Frame() const;
   void MarkPartChanged();
   void RestorePart();
+  void RecolourPage(std::uint32_t colour);
 
   std::vector<TColorTarget> targets_;
   int gridColumns_ = 0;
@@ -156,6 +162,11 @@ class TColorEditDialogF : public TPanel {
   std::optional<TTextBkColorData> otherBefore_;
   bool frameCreated_ = false;
   bool restored_ = false;
+  // The image part's picture of its current page at set-up, and its average.
+  std::unique_ptr<TImg> imageBefore_;
+  std::uint32_t imageColourBefore_ = 0;
+  std::uint32_t imageColour_ = 0;
+  int imagePage_ = 0;
 };
 
 // Command 5 (and 4): the dialog on the menu's part.

@@ -160,6 +160,14 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
       });
     }
     if (targets_[0]) targets_[0]->setChecked(true);
+    oneHue_ = new QCheckBox(Text("一色"), this);
+    oneHue_->setToolTip(Text("一色\n全ての画素に同じ色相を設定します。ﾁｪｯｸなし時は元画像との差を画素ごとに加算します。彩度と明度については常に画素ごとに加算します。"));
+    side->addWidget(oneHue_);
+    connect(oneHue_, &QCheckBox::toggled, this, [this](bool on) {
+      if (refreshing_) return;
+      dialog_.OneColorCBoxClick(on);
+      Refresh();
+    });
     transparent_ = new QCheckBox(Text("透明"), this);
     transparent_->setToolTip(Text("透明\n対象の色設定や描画を透明にします。"));
     side->addWidget(transparent_);
@@ -293,6 +301,10 @@ void TColorEditDialogView::Refresh() {
   Paint(*old_[s], dialog_.OldColour);
   if (!dialog_.SpoidActive) pictures_[s]->update();
   if (transparent_) transparent_->setChecked(dialog_.Tr0Ticked());
+  if (oneHue_) {
+    oneHue_->setEnabled(dialog_.TargetCode == TColorTarget::Page);
+    oneHue_->setChecked(dialog_.OneHue);
+  }
   refreshing_ = false;
 }
 

@@ -74,6 +74,7 @@ class TColorEditDialogView : public QDialog {
   std::array<QWidget*, 3> pictures_{};
   std::array<QRadioButton*, 8> targets_{};
   QCheckBox* transparent_ = nullptr;
+  QCheckBox* oneHue_ = nullptr;
   bool refreshing_ = false;
 };
 
