@@ -323,4 +323,28 @@ TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
   EXPECT_EQ(replaceHub.Replacements, 1);
 }
 
+TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItAndTheOpacity) {
+  const std::vector<std::uint32_t> before = Pixels();
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  EXPECT_EQ(dialog.TrValue(), (4 * 0x80 + 4 * 0xFF + 4) / 8);
+  dialog.SetTargetColor(0x0000FF);
+  dialog.TrTrackBarChange(0);
+  for (std::uint32_t pixel : Pixels()) EXPECT_EQ(static_cast<int>(pixel >> 24), TColorEditDialogF::MinVisibleAlpha);
+  EXPECT_EQ(dialog.TrValue(), 0);
+  dialog.FormHide();
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(ColorDialogPartTest, TheSliderSetsTheOpacityOfOtherPartsAndCancelPutsItBack) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  dialog.TrTrackBarChange(100);
+  EXPECT_EQ(part->Alpha, 100);
+  dialog.FormHide();
+  EXPECT_EQ(part->Alpha, 255);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -91,6 +92,7 @@ std::array<std::uint32_t, 256>& ColourSamples() { return registeredSamples ? *re
 void SetColourSamples(std::array<std::uint32_t, 256>* samples) { registeredSamples = samples; }
 
 TColourSheet TColorEditDialogF::RememberedSheet = TColourSheet::Hsb;
+int TColorEditDialogF::MinVisibleAlpha = 2;
 
 TColorEditDialogF::TColorEditDialogF() = default;
 TColorEditDialogF::~TColorEditDialogF() = default;
@@ -139,6 +141,7 @@ void TColorEditDialogF::EditPartColors(TObj* part) {
         imageColourBefore_ = AverageColour(*imageBefore_, visible);
         if (!visible) imageColourBefore_ = imageBefore_->Pixels[0] & 0xFFFFFF;
         imageColour_ = imageColourBefore_;
+        meanAlphaBefore_ = meanAlpha_ = MeanAlpha(*imageBefore_);
         if (part->Parent) targets_.push_back(TColorTarget::Page);
       } else {
         imageBefore_.reset();
@@ -281,6 +284,37 @@ void TColorEditDialogF::RecolourPage(std::uint32_t colour) {
   TObjRef self = part;
   image->SetFrameImage(imagePage_, &recoloured, nullptr);
   if (self) MarkPartChanged();
+}
+
+int TColorEditDialogF::TrValue() const {
+  if (TargetCode == TColorTarget::Page) return meanAlpha_;
+  return Part ? Part->Alpha : 255;
+}
+
+void TColorEditDialogF::TrTrackBarChange(int value) {
+  TObj* part = Part.Get();
+  if (Mode != 2 || !part) return;
+  value = std::clamp(value, 0, 255);
+  if (TargetCode != TColorTarget::Page) {
+    part->SetAlpha(value);
+    RefreshBoard();
+    return;
+  }
+  auto* image = part->GetTypeData<TImageObjData>();
+  if (!image || !imageBefore_ || value == meanAlpha_) return;
+  const std::int64_t n = static_cast<std::int64_t>(imageBefore_->Width) * imageBefore_->Height;
+  std::vector<int> alphas(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) alphas[static_cast<std::size_t>(i)] = static_cast<int>(imageBefore_->Pixels[i] >> 24);
+  const int offset = FitOffset(alphas, value, meanAlphaBefore_);
+  const std::unique_ptr<TImg> current = image->FramePicture(imagePage_);
+  // A picture that changed its size meanwhile is left alone.
+  if (!current || !ApplyAlphaOffset(*imageBefore_, *current, offset, MinVisibleAlpha)) return;
+  TObjRef self = part;
+  image->SetFrameImage(imagePage_, current.get(), nullptr);
+  if (!self) return;
+  meanAlpha_ = value;
+  MarkPartChanged();
+  RefreshBoard();
 }
 
 void TColorEditDialogF::OneColorCBoxClick(bool ticked) {
@@ -697,6 +731,7 @@ void TColorEditDialogF::RestorePart() {
       if (self) Part->Local = partBefore_ ? partBefore_->Local : Part->Local;
     }
   }
+  if (partBefore_ && Part && Part->Alpha != partBefore_->Alpha) Part->SetAlpha(partBefore_->Alpha);
   TTextObjData* data = TextData();
   if (!data) return;
   data->RtfBytes = rtfBefore_;

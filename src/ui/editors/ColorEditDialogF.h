@@ -116,6 +116,12 @@ class TColorEditDialogF : public TPanel {
   void SelectTarget(int index);
   void Tr0CheckBoxClick(bool ticked);
   bool Tr0Ticked();
+  // The transparency slider: the mean alpha of the page's picture for the
+  // page target, the part's opacity for the others.
+  int TrValue() const;
+  void TrTrackBarChange(int value);
+  // The least opacity a visible pixel keeps (the board's floor pixel).
+  static int MinVisibleAlpha;
   // "一色": every pixel takes the picked hue.
   void OneColorCBoxClick(bool ticked);
   bool OneHue = false;
@@ -167,6 +173,8 @@ class TColorEditDialogF : public TPanel {
   std::uint32_t imageColourBefore_ = 0;
   std::uint32_t imageColour_ = 0;
   int imagePage_ = 0;
+  int meanAlphaBefore_ = 255;
+  int meanAlpha_ = 255;
 };
 
 // Command 5 (and 4): the dialog on the menu's part.

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QSlider>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -171,7 +174,32 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
     transparent_ = new QCheckBox(Text("透明"), this);
     transparent_->setToolTip(Text("透明\n対象の色設定や描画を透明にします。"));
     side->addWidget(transparent_);
+    auto* rate = new QGroupBox(Text("透明度"), this);
+    rate->setToolTip(Text("透明度\n画像部品の場合は画像の透明度、それ以外は部品の透明度を設定します。255で不透明、128で半透明、0で完全に透明です。"));
+    auto* rateLayout = new QHBoxLayout(rate);
+    trSlider_ = new QSlider(Qt::Vertical, rate);
+    trSlider_->setRange(0, 255);
+    trSlider_->setPageStep(32);
+    trSlider_->setTickInterval(16);
+    trSlider_->setTickPosition(QSlider::TicksBothSides);
+    trEdit_ = new QLineEdit(rate);
+    trEdit_->setFixedWidth(40);
+    rateLayout->addWidget(trSlider_);
+    rateLayout->addWidget(trEdit_);
+    side->addWidget(rate);
     side->addStretch(1);
+    // The slider's top is opaque.
+    connect(trSlider_, &QSlider::valueChanged, this, [this](int position) {
+      if (refreshing_) return;
+      dialog_.TrTrackBarChange(255 - position);
+      Refresh();
+    });
+    connect(trEdit_, &QLineEdit::editingFinished, this, [this] {
+      bool number = false;
+      const int value = std::clamp(trEdit_->text().trimmed().toInt(&number), 0, 255);
+      trSlider_->setValue(255 - (number ? value : 0));
+      trEdit_->selectAll();
+    });
     connect(transparent_, &QCheckBox::toggled, this, [this](bool on) {
       if (refreshing_) return;
       dialog_.Tr0CheckBoxClick(on);
@@ -301,6 +329,10 @@ void TColorEditDialogView::Refresh() {
   Paint(*old_[s], dialog_.OldColour);
   if (!dialog_.SpoidActive) pictures_[s]->update();
   if (transparent_) transparent_->setChecked(dialog_.Tr0Ticked());
+  if (trSlider_) {
+    trSlider_->setValue(255 - dialog_.TrValue());
+    if (!trEdit_->hasFocus()) trEdit_->setText(QString::number(dialog_.TrValue()));
+  }
   if (oneHue_) {
     oneHue_->setEnabled(dialog_.TargetCode == TColorTarget::Page);
     oneHue_->setChecked(dialog_.OneHue);

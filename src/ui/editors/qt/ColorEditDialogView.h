@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 class QTabWidget;
 
 // A picture of a sheet that hands its presses, drags and releases on.
@@ -75,6 +76,8 @@ class TColorEditDialogView : public QDialog {
   std::array<QRadioButton*, 8> targets_{};
   QCheckBox* transparent_ = nullptr;
   QCheckBox* oneHue_ = nullptr;
+  QSlider* trSlider_ = nullptr;
+  QLineEdit* trEdit_ = nullptr;
   bool refreshing_ = false;
 };
 
