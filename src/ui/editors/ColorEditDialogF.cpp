@@ -40,6 +40,16 @@ std::uint32_t Sat(std::uint32_t hsb) { return (hsb >> 8) & 255; }
 std::uint32_t Bri(std::uint32_t hsb) { return hsb & 255; }
 std::uint32_t Hsb(std::uint32_t h, std::uint32_t s, std::uint32_t b) { return (h << 16) | (s << 8) | b; }
 
+// The HSB of a colour; a pure grey keeps the hue and saturation shown last,
+// so that moving through grey on the HSB sheet loses neither.
+std::uint32_t HsbOf(std::int32_t colour, std::uint32_t previous) {
+  const auto rgb = static_cast<std::uint32_t>(colour) & 0xFFFFFF;
+  const std::uint32_t hsb = RgbToHsv(rgb, previous);
+  const bool grey = ((rgb >> 16) & 255) == ((rgb >> 8) & 255) && ((rgb >> 8) & 255) == (rgb & 255);
+  if (!grey || previous == 0) return hsb;
+  return (previous & 0xFFFFFF00u) | (hsb & 255);
+}
+
 // A channel's value from a picture coordinate: 0 at the start, 255 at the end.
 int Scale255(int p, int extent) { return (p * 255 + extent / 2) / extent; }
 
@@ -411,7 +421,7 @@ void TColorEditDialogF::RefreshBoard() { EngineHost().SetPending(); }
 std::array<std::string, 3> TColorEditDialogF::SheetEdits(TColourSheet sheet) {
   if (sheet != TColourSheet::Hsb)
     return {ThreeDigits(Red(CurrentColour)), ThreeDigits(Green(CurrentColour)), ThreeDigits(Blue(CurrentColour))};
-  CurrentHsb = RgbToHsv(static_cast<std::uint32_t>(CurrentColour) & 0xFFFFFF, CurrentHsb);
+  CurrentHsb = HsbOf(CurrentColour, CurrentHsb);
   return {ThreeDigits(static_cast<int>((Hue(CurrentHsb) + 5) / 10)),
           ThreeDigits(static_cast<int>((Sat(CurrentHsb) * 100 + 128) / 255)),
           ThreeDigits(static_cast<int>((Bri(CurrentHsb) * 100 + 128) / 255))};
@@ -474,7 +484,7 @@ std::optional<TSheetPicture> TColorEditDialogF::DrawRgbPicture(int width, int he
 std::optional<TSheetPicture> TColorEditDialogF::DrawHsbPicture(int width, int height) {
   if (!PictureFits(width, height)) return std::nullopt;
   const int W = width - 16, H = height;
-  CurrentHsb = RgbToHsv(static_cast<std::uint32_t>(CurrentColour) & 0xFFFFFF, CurrentHsb);
+  CurrentHsb = HsbOf(CurrentColour, CurrentHsb);
   const std::uint32_t hue = Hue(CurrentHsb), sat = Sat(CurrentHsb), bri = Bri(CurrentHsb);
   TSheetPicture picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
   for (int y = 0; y < H; ++y) {
@@ -578,7 +588,7 @@ void TColorEditDialogF::ApplyHsbPick(int x, int y, int width, int height, bool p
   y = std::clamp(y, 0, H);
   const auto v = static_cast<std::uint32_t>(255 - Scale255(y, H));
   if (press) hsbOnStrip_ = x > W;
-  std::uint32_t d = RgbToHsv(static_cast<std::uint32_t>(CurrentColour) & 0xFFFFFF, CurrentHsb);
+  std::uint32_t d = HsbOf(CurrentColour, CurrentHsb);
   std::uint32_t h = Hue(d), s = Sat(d), b = Bri(d);
   if (hsbOnStrip_) {
     switch (HsbDepth) {
@@ -640,7 +650,7 @@ std::string TColorEditDialogF::PalEditExit(TColourSheet sheet, int edit, const s
     SetTargetColor(WithChannel(CurrentColour & 0xFFFFFF, edit, static_cast<int>(value)));
   } else {
     value = std::clamp(value, 0L, edit == 0 ? 360L : 100L);
-    CurrentHsb = RgbToHsv(static_cast<std::uint32_t>(CurrentColour) & 0xFFFFFF, CurrentHsb);
+    CurrentHsb = HsbOf(CurrentColour, CurrentHsb);
     std::uint32_t h = Hue(CurrentHsb), s = Sat(CurrentHsb), b = Bri(CurrentHsb);
     if (edit == 0) h = static_cast<std::uint32_t>(value * 10);
     if (edit == 1) s = static_cast<std::uint32_t>(value * 255 / 100);
@@ -667,6 +677,7 @@ bool TColorEditDialogF::GetColorBtnClick(std::string& reason) {
     return false;
   }
   SpoidActive = true;
+  spoidStartColour_ = CurrentColour;
   return true;
 }
 
@@ -683,6 +694,9 @@ void TColorEditDialogF::SpoidMouseUp(bool leftButton) {
     SetTargetColor(CurrentColour);
     if (ActiveSheet == TColourSheet::Samples && SampleIndex >= 0 && SampleIndex < 256)
       ColourSamples()[static_cast<std::size_t>(SampleIndex)] = static_cast<std::uint32_t>(CurrentColour) & 0xFFFFFF;
+  } else {
+    // The picked colour is dropped: what the target held before comes back.
+    CurrentColour = spoidStartColour_;
   }
   CurrentColour = GetTargetColor();
   RefreshBoard();

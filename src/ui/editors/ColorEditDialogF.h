@@ -161,6 +161,7 @@ class TColorEditDialogF : public TPanel {
   int gridRows_ = 0;
   bool rgbOnStrip_ = false;
   bool hsbOnStrip_ = false;
+  std::int32_t spoidStartColour_ = 0;
   // The text part as it was when the dialog opened.
   std::unique_ptr<TObj> partBefore_;
   std::string rtfBefore_;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "board/EngineFixture.h"
+#include "parts/PartKinds.h"
 #include "parts/TextObjData.h"
 #include "ui/editors/qt/RichTextDocument.h"
 
@@ -74,6 +75,7 @@ TEST(RichTextDocument, AFacePickedInTheWindowBringsItsOwnCharacterSet) {
 class TextEditViewTest : public EngineTest {
  protected:
   TextEditViewTest() {
+    RegisterPartKinds();
     board = Attached(400, 300);
     main.ShownBoard = board;
     RegisterTextEditorViews();
