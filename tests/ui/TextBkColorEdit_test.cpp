@@ -145,6 +145,10 @@ TEST_F(FrameFormTest, ThePreviewOfAWidePartIs200PixelsWide) {
   ASSERT_TRUE(preview);
   EXPECT_NEAR(preview->Width, 200, 2);
   EXPECT_LT(preview->Height, preview->Width);
+  // The text shows: some pixel is not white.
+  int ink = 0;
+  for (int i = 0; i < preview->Width * preview->Height; ++i) ink += (preview->Pixels[i] & 0xFFFFFF) != 0xFFFFFF;
+  EXPECT_GT(ink, 0);
 }
 
 }  // namespace

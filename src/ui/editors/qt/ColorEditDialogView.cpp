@@ -420,6 +420,8 @@ void TColorEditDialogView::showEvent(QShowEvent* event) {
   dialog_.FormShow();
   tabs_->setCurrentIndex(TabOf(dialog_.ActiveSheet));
   QDialog::showEvent(event);
+  raise();
+  activateWindow();
   Refresh();
 }
 

@@ -99,7 +99,6 @@ TTextBkColorEditView::TTextBkColorEditView(TTextBkColorEditF& form, QWidget* own
   bg->addWidget(shadowLength_, 3, 1);
   bg->addWidget(shadowColour_, 4, 1);
   bg->addWidget(shadowRate_, 4, 2);
-  left->addWidget(back);
 
   auto* pages = new QGroupBox(QString::fromUtf8("ﾍﾟｰｼﾞ"), this);
   auto* pg = new QVBoxLayout(pages);
@@ -110,7 +109,6 @@ TTextBkColorEditView::TTextBkColorEditView(TTextBkColorEditF& form, QWidget* own
   pg->addWidget(perPage_);
   pg->addWidget(nextPage_);
   pg->addWidget(pageSelect_);
-  left->addWidget(pages);
 
   auto* right = new QVBoxLayout();
   layout->addLayout(right);
@@ -119,14 +117,18 @@ TTextBkColorEditView::TTextBkColorEditView(TTextBkColorEditF& form, QWidget* own
   preview_->setAlignment(Qt::AlignCenter);
   preview_->setStyleSheet("background: white; border: 1px solid gray;");
   right->addWidget(preview_);
+  right->addWidget(back);
+  right->addWidget(pages);
   right->addStretch(1);
+  auto* buttons = new QHBoxLayout();
   auto* defaults = new QPushButton(QString::fromUtf8("標準設定に戻す"), this);
   auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
   auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
   ok->setDefault(true);
-  right->addWidget(defaults);
-  right->addWidget(ok);
-  right->addWidget(cancel);
+  buttons->addWidget(defaults);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  right->addLayout(buttons);
 
   previewTimer_.setSingleShot(true);
   previewTimer_.setInterval(100);
@@ -182,6 +184,13 @@ TTextBkColorEditView::TTextBkColorEditView(TTextBkColorEditF& form, QWidget* own
   });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   Show();
+}
+
+void TTextBkColorEditView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Above the text editor's stay-on-top window that opened it.
+  raise();
+  activateWindow();
 }
 
 void TTextBkColorEditView::Show() {

@@ -26,6 +26,9 @@ class TTextBkColorEditView : public QDialog {
   QComboBox* ShadowColourBox() const { return shadowColour_; }
   QLabel* Preview() const { return preview_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   // The form's fields into the controls and back.
   void Show();
