@@ -15,6 +15,7 @@
 #include "board/EngineFixture.h"
 #include "parts/PartKinds.h"
 #include "parts/TextObjData.h"
+#include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
 
 namespace {
@@ -70,6 +71,20 @@ TEST(RichTextDocument, AFacePickedInTheWindowBringsItsOwnCharacterSet) {
   EXPECT_EQ(back.FontName, "DejaVu Sans");
   EXPECT_EQ(back.Charset, 0);
   EXPECT_EQ(back.HalfPoints, 40);
+}
+
+TEST(ColourBox, SelectsThePureColoursInTheOrderDrawnAndAnyOtherAsItsOwn) {
+  const std::unique_ptr<QComboBox> box(MakeColourBox(nullptr));
+  const struct {
+    std::uint32_t rgb;
+    int item;
+  } cases[] = {{0xFF0000, 1}, {0x00FF00, 2}, {0xFFFF00, 3}, {0x0000FF, 4}, {0x808080, 8}, {0x000000, 0}, {0xFFFFFF, 7}};
+  for (const auto& c : cases) {
+    SelectColorItem(*box, c.rgb);
+    EXPECT_EQ(box->currentIndex(), c.item) << std::hex << c.rgb;
+    EXPECT_EQ(ColourOf(*box), c.rgb);
+    EXPECT_EQ(box->itemText(1), QString::fromUtf8("赤"));
+  }
 }
 
 class TextEditViewTest : public EngineTest {
