@@ -4,6 +4,8 @@
 #include "ui/editors/qt/TextEditView.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,6 +19,7 @@
 #include "parts/TextObjData.h"
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
+#include "ui/editors/qt/TextBkColorEditView.h"
 
 namespace {
 
@@ -131,6 +134,22 @@ TEST_F(TextEditViewTest, BoldAndRedOnTheSelectionReachThePartAtOnce) {
   QTest::keyClicks(view->RichEdit(), "!");
   EXPECT_EQ(part->Text, "Hello!");
   editor.Close();
+}
+
+TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextBkColorEditF form;
+  form.TargetPart = part;
+  ASSERT_TRUE(form.FormShow());
+  TTextBkColorEditView view(form, nullptr);
+  view.show();
+  QTest::qWait(300);
+  const QPixmap shown = view.Preview()->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_NEAR(shown.width(), 200, 2);
+  view.hide();
+  form.FormHide();
 }
 
 }  // namespace

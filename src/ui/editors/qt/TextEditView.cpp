@@ -157,7 +157,12 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   connect(frameButton_, &QToolButton::clicked, this, [this] {
     // What was typed is stored before the form copies the part.
     editor_.RichEditChange();
-    if (TObj* part = editor_.TargetPart.Get()) ShowTextBackgroundEditor(part);
+    TObj* part = editor_.TargetPart.Get();
+    if (!part) return;
+    // The form is modal: it stands above this stay-on-top window while it runs.
+    lower();
+    ShowTextBackgroundEditor(part);
+    raise();
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
