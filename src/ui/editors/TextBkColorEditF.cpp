@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -72,7 +73,6 @@ bool TTextBkColorEditF::FormShow() {
     Busy = false;
     return false;
   }
-  AddSecondPage(WorkCopy.get());
   const std::string& text = WorkCopy->Text;
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) WorkCopy->SetText("ABC");
   UseOtherPages = data->OtherPagesDecoration != nullptr;
@@ -190,7 +190,6 @@ void TTextBkColorEditF::UseOtherPagesClick() {
 void TTextBkColorEditF::SelectPage(int item) {
   if (!WorkCopy) return;
   PageSelect = UseOtherPages && item == 1 ? 1 : 0;
-  if (WorkCopy->PageCount() > 1) WorkCopy->SetPagePositionQuiet(PageSelect == 1 ? 1.0 : 0.0);
   ShowDecoration();
 }
 
@@ -270,8 +269,14 @@ std::unique_ptr<TImg> TTextBkColorEditF::DrawPreview() {
   auto image = std::make_unique<TImg>(scaled);
   if (!image->HasPixels()) return nullptr;
   image->Fill(0xFFFFFFFF);
-  const double position = PageSelect == 1 && WorkCopy->PageCount() > 1 ? 1.0 : 0.0;
-  WorkCopy->DrawSelf(nullptr, *image, position, scale, scale);
+  // The copy keeps its one page: the other pages' look is drawn by putting
+  // their record in the place of page 0's for the drawing.
+  auto* data = WorkCopy->GetTypeData<TTextObjData>();
+  const bool other = data && PageSelect == 1 && WorkCopy->CurPage == 0;
+  if (other) std::swap(data->Page0Decoration, data->OtherPagesDecoration);
+  if (data) data->MarkChanged(nullptr);
+  WorkCopy->DrawSelf(nullptr, *image, WorkCopy->PagePos, scale, scale);
+  if (other) std::swap(data->Page0Decoration, data->OtherPagesDecoration);
   return image;
 }
 

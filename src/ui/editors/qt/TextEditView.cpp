@@ -159,10 +159,16 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     editor_.RichEditChange();
     TObj* part = editor_.TargetPart.Get();
     if (!part) return;
-    // The form is modal: it stands above this stay-on-top window while it runs.
-    lower();
+    // The form is modal: this window gives up its place on top while it runs.
+    restacking_ = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    restacking_ = false;
     ShowTextBackgroundEditor(part);
-    raise();
+    restacking_ = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    restacking_ = false;
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
@@ -180,6 +186,7 @@ void TTextEditView::Hide() { hide(); }
 
 void TTextEditView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (restacking_) return;
   calc_->setVisible(!editor_.StandardAttrMode);
   editor_.FormShow();
   edit_->setFocus();
@@ -187,6 +194,8 @@ void TTextEditView::showEvent(QShowEvent* event) {
 
 void TTextEditView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  // Changing the window's place on top hides it for a moment: no ending.
+  if (restacking_) return;
   editor_.FormHide();
 }
 

@@ -69,6 +69,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QPushButton* calc_;
   QLabel* status_;
   bool filling_ = false;
+  bool restacking_ = false;
 };
 
 // The window of the editor, when one was made (tests).
