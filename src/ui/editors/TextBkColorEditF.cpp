@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -259,24 +260,39 @@ bool TTextBkColorEditF::PreviewScale(int width, int height, double& scale, int& 
 }
 
 std::unique_ptr<TImg> TTextBkColorEditF::DrawPreview() {
-  if (!WorkCopy) return nullptr;
-  const TRect bounds = WorkCopy->CalcBounds(nullptr, 1.0, 1.0, nullptr);
+  auto* data = WorkCopy ? WorkCopy->GetTypeData<TTextObjData>() : nullptr;
+  if (!data) return nullptr;
+  // The other pages' look is drawn by putting their record in the place of
+  // page 0's for the drawing.
+  const bool other = PageSelect == 1 && WorkCopy->CurPage == 0;
+  if (other) std::swap(data->Page0Decoration, data->OtherPagesDecoration);
+  struct TSwapBack {
+    TTextObjData* Data;
+    bool Other;
+    ~TSwapBack() {
+      if (Other) std::swap(Data->Page0Decoration, Data->OtherPagesDecoration);
+    }
+  } swapBack{data, other};
+  const TRect box = data->GetDecoratedRect().value_or(
+      TRect{-(WorkCopy->Width / 2), -(WorkCopy->Height / 2), WorkCopy->Width - WorkCopy->Width / 2,
+            WorkCopy->Height - WorkCopy->Height / 2});
   double scale = 1;
   int w = 0, h = 0;
-  if (!PreviewScale(bounds.Width(), bounds.Height(), scale, w, h)) return nullptr;
-  const TRect scaled = WorkCopy->CalcBounds(nullptr, scale, scale, nullptr);
+  if (!PreviewScale(box.Width(), box.Height(), scale, w, h)) return nullptr;
+  const TRect scaled{static_cast<std::int32_t>(std::floor(box.left * scale)),
+                     static_cast<std::int32_t>(std::floor(box.top * scale)),
+                     static_cast<std::int32_t>(std::ceil(box.right * scale)),
+                     static_cast<std::int32_t>(std::ceil(box.bottom * scale))};
   if (scaled.Width() <= 0 || scaled.Height() <= 0) return nullptr;
   auto image = std::make_unique<TImg>(scaled);
   if (!image->HasPixels()) return nullptr;
   image->Fill(0xFFFFFFFF);
-  // The copy keeps its one page: the other pages' look is drawn by putting
-  // their record in the place of page 0's for the drawing.
-  auto* data = WorkCopy->GetTypeData<TTextObjData>();
-  const bool other = data && PageSelect == 1 && WorkCopy->CurPage == 0;
-  if (other) std::swap(data->Page0Decoration, data->OtherPagesDecoration);
-  if (data) data->MarkChanged(nullptr);
-  WorkCopy->DrawSelf(nullptr, *image, WorkCopy->PagePos, scale, scale);
-  if (other) std::swap(data->Page0Decoration, data->OtherPagesDecoration);
+  // The part alone, drawn by its own painter at the preview's scale.
+  TPartTransform transform;
+  transform.fa = scale;
+  transform.fe = scale;
+  transform.InvertForward();
+  data->Paint(*image, image->Bounds, transform, 255);
   return image;
 }
 
