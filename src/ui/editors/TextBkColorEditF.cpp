@@ -68,14 +68,37 @@ bool TTextBkColorEditF::FormShow() {
   TObj* target = TargetPart.Get();
   if (!target || target->Kind != kKindText) return false;
   Busy = true;
-  WorkCopy.reset(TObj::CreateCopy(nullptr, target, false, -1));
-  auto* data = WorkCopy ? WorkCopy->GetTypeData<TTextObjData>() : nullptr;
-  if (!data) {
+  // A detached text part with the target's text, settings and records: all
+  // the preview needs, made without touching the target.
+  auto* source = target->GetTypeData<TTextObjData>();
+  WorkCopy = std::make_unique<TObj>(nullptr, target->Name, kKindText, 0);
+  auto* data = WorkCopy->GetTypeData<TTextObjData>();
+  if (!source || !data) {
+    WorkCopy.reset();
     Busy = false;
     return false;
   }
-  const std::string& text = WorkCopy->Text;
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos) WorkCopy->SetText("ABC");
+  WorkCopy->Width = target->Width;
+  WorkCopy->Height = target->Height;
+  WorkCopy->Text = target->Text;
+  data->PlainText = source->PlainText;
+  data->RtfBytes = source->RtfBytes;
+  data->Vertical = source->Vertical;
+  data->LineSpacing = source->LineSpacing;
+  data->CharSpacing = source->CharSpacing;
+  data->AutoSize = source->AutoSize;
+  data->FontSize = source->FontSize;
+  data->TextColor = source->TextColor;
+  if (source->Page0Decoration) data->Page0Decoration = std::make_unique<TTextBkColorData>(*source->Page0Decoration);
+  if (source->OtherPagesDecoration)
+    data->OtherPagesDecoration = std::make_unique<TTextBkColorData>(*source->OtherPagesDecoration);
+  data->MarkChanged(nullptr);
+  if (WorkCopy->Text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    // A blank text previews as "ABC".
+    WorkCopy->Text = "ABC";
+    data->RtfBytes.clear();
+    data->PlainText = "ABC";
+  }
   UseOtherPages = data->OtherPagesDecoration != nullptr;
   NextPageMouseAction = target->GetMouseMode() == 1;
   if (!data->Page0Decoration) data->Page0Decoration = std::make_unique<TTextBkColorData>();
