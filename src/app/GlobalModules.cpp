@@ -15,6 +15,8 @@
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/TextEditF.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
     // The kinds and hosts are known before the main form may open a board.
@@ -25,6 +27,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   MainForRun->ParseCommandLine(commandLine);
   MainForRun->FormCreate();
   CreationOrder.push_back("TMainForRunF");
+  SetColourSamples(&MainForRun->PaletteColors);
+  TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->FloorPixel >> 24);
   MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
   SimMain = std::make_unique<TSimMainF>();
   CreationOrder.push_back("TSimMainF");
@@ -51,6 +55,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
 }
 
 TGlobalModules::~TGlobalModules() {
+  FreeTextEditors();
+  SetColourSamples(nullptr);
   // The board goes while the modules it calls on its way out still exist.
   if (TmExe) {
     TmExe->FreeDrawDataCaches(true);

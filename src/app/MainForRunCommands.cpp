@@ -17,6 +17,7 @@
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/ConnectorEditF.h"
 #include "ui/editors/PartEditors.h"
+#include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
@@ -176,6 +177,18 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     }
     case C::ShowTextEditor:
       if (TmExeDM) ShowTextEditor(*TmExeDM);
+      break;
+    case C::LoadTextEditor:
+      ApplyTextEditorChange(item.Data.Number);
+      break;
+    case C::EditTextBackground:
+      if (inBoard(argumentPart)) ShowTextBackgroundEditor(argumentPart);
+      break;
+    case C::ApplyTextAndClose:
+      if (TextEditFExists()) TextEditF().CommitAndClose();
+      break;
+    case C::ApplyTextSelectAndClose:
+      if (TextEditFExists()) TextEditF().CommitAndCalculate();
       break;
     case C::ColorDialogHook:
     case C::ShowColorDialog:

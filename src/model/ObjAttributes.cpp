@@ -7,6 +7,7 @@
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/TextEditorHook.h"
 
 namespace {
 
@@ -203,6 +204,7 @@ void TObj::ApplyText(bool fire, TObj* source) {
     SetChangeFlags(ChangeFlags | kChangedAll);
     if (!self) return;
     if (TypeData) TypeData->SetText(Text, 0, source);
+    if (self) ReloadTextEditors(this);
   } else {
     SetChangeFlags(ChangeFlags | kChangedContent);
   }

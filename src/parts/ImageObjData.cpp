@@ -341,3 +341,8 @@ void TImageObjData::FreeCurrentImage() {
   currentImage.reset();
   currentImagePage = -1;
 }
+
+std::unique_ptr<TImg> TImageObjData::FramePicture(int n) {
+  TVFile* stream = GetFramePixels(n, false);
+  return stream ? ReadPixels(*stream) : nullptr;
+}

@@ -45,6 +45,8 @@ class TImageObjData : public TTypeData {
   // the part. The image may be resized in place. origin is the part on whose
   // behalf the part grows.
   void SetFrameImage(int n, TImg* image, TObj* origin) override;
+  // What frame n shows, over the part's box; none when it cannot be read.
+  std::unique_ptr<TImg> FramePicture(int n);
   // Gives frame n (-1 every frame) data of its own, and the frame after it
   // a copy when it showed frame n, so that writing n changes no other page.
   void MaterializeFrame(int n);

@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/TextEditorHook.h"
 #include "parts/TextLayout.h"
 #include "platform/Desktop.h"
 #include "platform/GlyphRenderer.h"
@@ -440,6 +441,7 @@ void TTextObjData::BakeTransform(int width, int height, TObj* changer) {
   if (!self) return;
   MarkChanged(changer);
   Part->SetChangeFlags(Part->ChangeFlags | kChangedAll);
+  ReloadTextEditors(Part);
 }
 
 void TTextObjData::ApplyScale(TObj* changer) { Part->BakeTransform(true, changer); }

@@ -14,6 +14,7 @@
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/panels/qt/SoundEditView.h"
+#include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
 
 namespace {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   InstallQtAudio();
   RegisterPanelsViews();
   RegisterSoundViews();
+  RegisterEditorViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

@@ -1,17 +1,182 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "model/ObjRef.h"
+#include "parts/TextPartRecord.h"
 #include "ui/panels/Panel.h"
 
+class TImg;
 class TObj;
+class TTextObjData;
 class TTmExeDM;
 
-// The colour dialog, made for each call and set up for one part's colours.
-class TColorEditDialogF : public TPanel {
- public:
-  void EditPartColors(TObj* part) { TargetPart = part; }
-  TObjRef TargetPart;
+// The colour samples every colour dialog shows and edits (256 RGB values),
+// kept by the main window for the life of the process; a table of its own
+// until the main window registers its table.
+std::array<std::uint32_t, 256>& ColourSamples();
+void SetColourSamples(std::array<std::uint32_t, 256>* samples);
+
+// The sheets of the dialog.
+enum class TColourSheet : std::int8_t { Rgb = 0, Samples = 1, Hsb = 2 };
+// The channel (RGB sheet) or component (HSB sheet) the depth strip sets.
+enum class TDepthChannel : std::int8_t { First = 0, Second = 1, Third = 2 };
+
+// The part targets this dialog offers (codes as stored in its target list).
+enum class TColorTarget : std::int8_t {
+  None = 0,
+  Page = 3,
+  Text = 16,
+  Frame1 = 17,
+  Frame2 = 18,
+  TextBackground = 19,
+  Shadow = 20,
 };
 
-// Command 5: the dialog on the menu's part.
+// A picture of a sheet: 0x00RRGGBB pixels, row by row.
+struct TSheetPicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+// The one colour dialog: a colour picked from samples, an RGB slice or an
+// HSB plane, either for a caller's colour value (colour-variable mode) or
+// applied live to a part's colours (part mode), OK keeping and anything else
+// restoring them.
+class TColorEditDialogF : public TPanel {
+ public:
+  TColorEditDialogF();
+  ~TColorEditDialogF() override;
+
+  // ---- Set-up ----
+  void EditTargetColor(std::int32_t* colour, const std::string& caption);
+  void EditPartColors(TObj* part);
+
+  // ---- The colour model ----
+  std::int32_t GetTargetColor();
+  void SetTargetColor(std::int32_t colour);
+  void RefreshTarget();
+  // After every user change: the board repaints while the dialog is open.
+  void RefreshBoard();
+
+  // ---- Sheets ----
+  // The three edit texts of the sheet ("%3d" each).
+  std::array<std::string, 3> SheetEdits(TColourSheet sheet);
+  // The RGB slice and strip, and the HSB plane and strip, of a picture area
+  // of width x height; none when the area is too small to hold them.
+  std::optional<TSheetPicture> DrawRgbPicture(int width, int height) const;
+  std::optional<TSheetPicture> DrawHsbPicture(int width, int height);
+  // Picks on a picture area of width x height: a press, a move with the
+  // buttons held (left: whether the left one is), the release.
+  void RgbImageMouseDown(int x, int y, int width, int height);
+  void RgbImageMouseMove(int x, int y, bool left, int width, int height);
+  void HsbImageMouseDown(int x, int y, int width, int height);
+  void HsbImageMouseMove(int x, int y, bool left, int width, int height);
+  void ImageMouseUp();
+
+  // The sample grid over a client width: columns and rows, kept when they
+  // already fit (a width of fewer than 11 pixels keeps the last layout).
+  void LayOutGrid(int clientWidth);
+  int GridColumns() const { return gridColumns_; }
+  int GridRows() const { return gridRows_; }
+  // The colour of a cell (white past the samples).
+  std::uint32_t CellColour(int index) const;
+  void SelectSampleCell(int index);
+  void ResetColorSamples();
+
+  // The edit (0..2) of the sheet left with text: the value is read,
+  // clamped and applied; answers the text the edit then shows.
+  std::string PalEditExit(TColourSheet sheet, int edit, const std::string& text);
+  // Up (+1) or Down (-1) in an edit holding text.
+  std::string PalEditStep(TColourSheet sheet, int edit, const std::string& text, int step);
+
+  // ---- Eyedropper ----
+  // Starts it; false when the screen cannot be read (reason says why).
+  bool GetColorBtnClick(std::string& reason);
+  // A move over a screen colour (already 0x00RRGGBB) while it is active.
+  void SpoidMove(std::uint32_t screenColour);
+  void SpoidMouseUp(bool leftButton);
+  bool SpoidActive = false;
+
+  // ---- Closing ----
+  void OKBtnClick();
+  // Hiding without OK (Cancel, Escape, the close box) restores the part.
+  void FormHide();
+  void FormShow();
+
+  // ---- Part mode: targets ----
+  const std::vector<TColorTarget>& Targets() const { return targets_; }
+  static const char* TargetName(TColorTarget target);
+  void SelectTarget(int index);
+  void Tr0CheckBoxClick(bool ticked);
+  bool Tr0Ticked();
+  // The transparency slider: the mean alpha of the page's picture for the
+  // page target, the part's opacity for the others.
+  int TrValue() const;
+  void TrTrackBarChange(int value);
+  // The least opacity a visible pixel keeps (the board's floor pixel).
+  static int MinVisibleAlpha;
+  // "一色": every pixel takes the picked hue.
+  void OneColorCBoxClick(bool ticked);
+  bool OneHue = false;
+
+  std::int32_t Mode = 0;
+  bool Dragging = false;
+  std::int32_t CurrentColour = 0;
+  std::int32_t OldColour = 0;
+  std::uint32_t CurrentHsb = 0;
+  std::int32_t* TargetVariable = nullptr;
+  std::int32_t SampleIndex = 0;
+  std::string Caption = "色 -";
+  TColourSheet ActiveSheet = TColourSheet::Hsb;
+  TDepthChannel RgbDepth = TDepthChannel::First;
+  TDepthChannel HsbDepth = TDepthChannel::First;
+  TColorTarget TargetCode = TColorTarget::None;
+  int TargetIndex = -1;
+  // -1 until a text colour was applied.
+  std::int64_t TextColour = -1;
+  bool OkPressed = false;
+  TObjRef Part;
+
+  // The sheet shown first by the next dialog.
+  static TColourSheet RememberedSheet;
+
+ private:
+  void ApplyRgbPick(int x, int y, int width, int height, bool press);
+  void ApplyHsbPick(int x, int y, int width, int height, bool press);
+  TTextObjData* TextData() const;
+  TTextBkColorData* Frame() const;
+  void MarkPartChanged();
+  void RestorePart();
+  void RecolourPage(std::uint32_t colour);
+
+  std::vector<TColorTarget> targets_;
+  int gridColumns_ = 0;
+  int gridRows_ = 0;
+  bool rgbOnStrip_ = false;
+  bool hsbOnStrip_ = false;
+  std::int32_t spoidStartColour_ = 0;
+  // The text part as it was when the dialog opened.
+  std::unique_ptr<TObj> partBefore_;
+  std::string rtfBefore_;
+  std::optional<TTextBkColorData> page0Before_;
+  std::optional<TTextBkColorData> otherBefore_;
+  bool frameCreated_ = false;
+  bool restored_ = false;
+  // The image part's picture of its current page at set-up, and its average.
+  std::unique_ptr<TImg> imageBefore_;
+  std::uint32_t imageColourBefore_ = 0;
+  std::uint32_t imageColour_ = 0;
+  int imagePage_ = 0;
+  int meanAlphaBefore_ = 255;
+  int meanAlpha_ = 255;
+};
+
+// Command 5 (and 4): the dialog on the menu's part.
 void ShowColorDialog(TTmExeDM& engine);

@@ -1,15 +1,355 @@
 #include "ui/editors/TextEditF.h"
 
-#include <memory>
+#include <algorithm>
+#include <cmath>
 
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "model/TextEditorHook.h"
+#include "parts/TextObjData.h"
+#include "script/CommandCode.h"
 #include "script/run/SimMain.h"
 
 namespace {
+
 std::unique_ptr<TTextEditF> Shared;
 std::unique_ptr<TTextEditF> Second;
+TTextEditorWindowFactory windowFactory = nullptr;
+
+// The look of a text that has no RTF yet.
+TCharFormat EditorDefaultFormat() {
+  TCharFormat format;
+  format.FontName = kDefaultTextFontName;
+  format.Color = 0;
+  format.HalfPoints = 40;
+  return format;
+}
+
+TObj* ShownBoard() {
+  if (TObj* board = EngineHost().ShownBoard()) return board;
+  return TmExeDM ? TmExeDM->BoardPart : nullptr;
+}
+
+// A part that holds no character of a code of 32 or more.
+bool Blank(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+// The open editors load the part again when its text changed behind them.
+void ReloadEditorsOf(TObj* part) {
+  for (TTextEditF* editor : {Shared.get(), Second.get()})
+    if (editor && editor->TargetPart == part && !editor->Busy) editor->LoadPartText();
+}
+
 }  // namespace
+
+void RegisterTextEditorWindow(TTextEditorWindowFactory factory) { windowFactory = factory; }
+
+TTextEditF::TTextEditF() : DefaultPart(new TObj(nullptr, "Text", kKindText, 0)) {
+  SetTextReloadHook(&ReloadEditorsOf);
+}
+
+TTextEditF::~TTextEditF() = default;
+
+TObj* TTextEditF::CurrentPart() const {
+  if (TObj* part = TargetPart.Get()) return part;
+  return DefaultPart.get();
+}
+
+// ---- The target ----
+
+void TTextEditF::SetTargetPart(TObj* part) {
+  if (part && part->Kind != kKindText) part = nullptr;
+  TObj* board = ShownBoard();
+  if (TargetPart && (!board || !board->Contains(TargetPart.Get()))) {
+    TargetPart = TObjRef();
+    TargetSnapshot.reset();
+  }
+  if (part == TargetPart.Get()) return;
+  TObj* old = TargetPart.Get();
+  TargetPart = part;
+  if (!part && old) {
+    // New text then takes the look of the part edited last.
+    DefaultPart.reset(TObj::CreateCopy(nullptr, old, false, -1));
+    if (DefaultPart) {
+      DefaultPart->Text.clear();
+      if (auto* data = DefaultPart->GetTypeData<TTextObjData>()) data->PlainText.clear();
+    }
+  }
+  // All the editing of one part between two target changes is one change;
+  // without a before state there is nothing to report.
+  if (old && TargetSnapshot) ChangeHub().NotifyPartReplace(TargetSnapshot.get(), old, -1, nullptr);
+  TargetSnapshot.reset();
+  if (part) TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+  LoadPartText();
+  SelStart = Content.Length();
+  SelLength = 0;
+  if (window_) window_->ContentLoaded();
+}
+
+// ---- Loading and storing ----
+
+void TTextEditF::LoadPartText() {
+  if (Busy) return;
+  LoadPending = false;
+  Busy = true;
+  TObj* part = CurrentPart();
+  auto* data = part ? part->GetTypeData<TTextObjData>() : nullptr;
+  const int start = SelStart, length = SelLength;
+  if (data && !data->RtfBytes.empty() && ReadRtf(data->RtfBytes, Content)) {
+    // The stored format stays, a stale text goes.
+    if (part->Text.empty() && Content.LineCount() >= 1) Content.Delete(0, Content.LineLength(0));
+  } else {
+    Content.Clear();
+    Content.SetDefaultFormat(EditorDefaultFormat());
+    Content.Clear();
+  }
+  const int total = Content.Length();
+  if (part && !part->Text.empty()) {
+    SelStart = std::clamp(start, 0, total);
+    SelLength = std::clamp(length, 0, total - SelStart);
+  } else {
+    SelStart = SelLength = 0;
+  }
+  Modified = false;
+  Busy = false;
+  if (window_) window_->ContentLoaded();
+}
+
+void TTextEditF::RichEditChange() {
+  TObj* part = CurrentPart();
+  TObjRef self = part;
+  if (!Busy && Modified && part) {
+    Modified = false;
+    auto* data = part->GetTypeData<TTextObjData>();
+    if (part->Kind == kKindText && data) {
+      const int before = Content.Length();
+      data->StoreFromRichEdit(&Content, false, nullptr);
+      const bool cut = Content.Length() != before;
+      if (!LoadPending) {
+        const std::string text = Content.PlainText();
+        data->PlainText = text;
+        const std::string old = part->Text;
+        Busy = true;
+        part->SetText(text);
+        // The change event fires once: SetText fired it when the text differs.
+        if (self && old == text) part->FireEvent(TChangeCode::Text);
+        Busy = false;
+        if (self) ChangeHub().NotifyChange(part, TChangeCode::Text, nullptr, TOldValue(old), -1);
+        if (self && !text.empty() && !TargetPart) CreateNewPart();
+      }
+      RelayoutPending = true;
+      if (cut) {
+        SelStart = std::min(SelStart, Content.Length());
+        SelLength = std::min(SelLength, Content.Length() - SelStart);
+        if (window_) window_->ContentLoaded();
+      }
+    }
+  }
+  PostRelayout();
+}
+
+void TTextEditF::PostRelayout() {
+  if (!RelayoutPending || RelayoutQueued) return;
+  RelayoutQueued = true;
+  EngineHost().PostCommand(TCommandValue(SecondEditor ? 1 : 0), CurrentPart(), TCommandCode::LoadTextEditor);
+}
+
+void TTextEditF::CreateNewPart() {
+  TObj* board = ShownBoard();
+  if (!board || !DefaultPart) return;
+  TObjRef made = TObj::CreateCopy(board, DefaultPart.get(), true, -1);
+  if (!made) return;
+  TargetPart = made;
+  const TEngineHost& host = EngineHost();
+  double px = 0, py = 0;
+  bool onToolButton = false;
+  if (TmExeDM) {
+    px = std::trunc(TmExeDM->ReleasePoint.x);
+    py = std::trunc(TmExeDM->ReleasePoint.y);
+    onToolButton = TmExeDM->IsOnToolButton(px, py);
+  }
+  const double sx = host.BoardScaleX() != 0 ? host.BoardScaleX() : 1;
+  const double sy = host.BoardScaleY() != 0 ? host.BoardScaleY() : 1;
+  const double k = onToolButton ? 0.8 : 1.0;
+  const double w = k * board->Width / 2, h = k * board->Height / 2;
+  const double x = std::clamp((px + host.BoardOriginX()) / sx, -w, w);
+  const double y = std::clamp((py + host.BoardOriginY()) / sy, -h, h);
+  made->SetX(x);
+  if (made) made->SetY(-y);
+  if (!made) return;
+  // The edits before this one were the default part's: the new part starts
+  // with what it holds now as its before state.
+  TargetSnapshot.reset();
+  if (SimMainF) SimMainF->SelectPart(made.Get());
+  if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
+  if (made) TargetSnapshot.reset(TObj::CreateCopy(nullptr, made.Get(), false, -1));
+}
+
+void TTextEditF::ApplyTextPartChange() {
+  RelayoutQueued = false;
+  RelayoutPending = false;
+  TObj* part = CurrentPart();
+  auto* data = part ? part->GetTypeData<TTextObjData>() : nullptr;
+  if (!data) return;
+  TObjRef self = part;
+  const TRect measured = data->MeasureText();
+  if (data->AutoSize) {
+    part->ResizeBox(measured, nullptr);
+  } else {
+    const int w = measured.Width(), h = measured.Height();
+    const int W = part->Width, H = part->Height;
+    if (w > W && h > H) {
+      part->ResizeBox(measured, nullptr);
+    } else if (w > W) {
+      const int top = -(H / 2);
+      part->ResizeBox({measured.left, top, measured.right, top + H}, nullptr);
+    } else if (h > H) {
+      const int left = -(W / 2);
+      part->ResizeBox({left, measured.top, left + W, measured.bottom}, nullptr);
+    }
+  }
+  if (!self) return;
+  data->MarkChanged(nullptr);
+  if (!self) return;
+  part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+  EngineHost().SetPending();
+  PostRelayout();
+  data->Save(nullptr);
+}
+
+// ---- Showing and hiding ----
+
+void TTextEditF::FormShow() {
+  FirstShow = false;
+  LoadPartText();
+  if (TObj* part = TargetPart.Get()) {
+    // The target's before state, when a hide dropped it.
+    if (!TargetSnapshot) TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+    if ((OpenFlags & 0x1000000) && OpenFlags != -2) {
+      OpenFlags &= ~0x1000000;
+      Content.Clear();
+      Content.SetDefaultFormat(Content.LineFormat(0));
+      Modified = true;
+      RichEditChange();
+    }
+    auto* data = part->GetTypeData<TTextObjData>();
+    if (data && data->RtfBytes.empty()) {
+      data->EncodeDefaultRtf();
+      LoadPartText();
+    }
+    if (TargetPart && Trimmed(Content.PlainText()) != Trimmed(part->Text)) {
+      // The text attribute wins, in the format of the text's start.
+      const TCharFormat first = Content.LineFormat(0);
+      Content.Clear();
+      Content.SetDefaultFormat(first);
+      Content.SetPlainText(part->Text);
+      Modified = true;
+      RichEditChange();
+      if (window_) window_->ContentLoaded();
+    }
+    if (TargetPart) TargetPart->SetChangeFlags(TargetPart->ChangeFlags | kChangedAll);
+  }
+}
+
+void TTextEditF::FormHide() {
+  TObj* part = TargetPart.Get();
+  if (StandardAttrMode && part)
+    if (auto* data = part->GetTypeData<TTextObjData>()) data->Save(nullptr);
+  TObj* board = ShownBoard();
+  const bool inBoard = part && board && board->Contains(part);
+  // What was edited since the last report is one change, so that undo takes
+  // back formatting as well as text.
+  if (inBoard && TargetSnapshot && !StandardAttrMode)
+    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
+  DefaultPart.reset();
+  TargetSnapshot.reset();
+  if (inBoard && RunInProgress) {
+    TObjRef self = part;
+    if (SimMainF) SimMainF->SelectPart(part);
+    if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
+    // An empty text part is never left behind.
+    if (self && Blank(part->Text) && part->Kind == kKindText && part->Parent) {
+      TargetPart = TObjRef();
+      part->DeleteFromPage(-1, nullptr);
+    }
+  }
+  if (TmExeDM) TmExeDM->LastNewTextPart = TObjRef();
+}
+
+void TTextEditF::Show() {
+  if (!DefaultPart) DefaultPart.reset(new TObj(nullptr, "Text", kKindText, 0));
+  if (!window_ && windowFactory) window_ = windowFactory(*this);
+  if (window_) {
+    window_->Show();
+  } else {
+    // Without a desktop window the editor loads as a shown one would.
+    FormShow();
+  }
+  shown_ = true;
+}
+
+void TTextEditF::Close() {
+  if (!shown_) return;
+  shown_ = false;
+  if (window_) {
+    window_->Hide();
+  } else {
+    FormHide();
+  }
+}
+
+bool TTextEditF::Visible() const { return shown_; }
+
+// ---- Ending ----
+
+void TTextEditF::OKBtnClick() {
+  if (this == Shared.get()) {
+    EngineHost().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextAndClose);
+    return;
+  }
+  RichEditChange();
+  Close();
+}
+
+void TTextEditF::CommitAndClose() {
+  RichEditChange();
+  Close();
+}
+
+void TTextEditF::CommitAndCalculate() {
+  if (!StandardAttrMode && TargetPart) {
+    RichEditChange();
+    TObj* part = TargetPart.Get();
+    if (part && SimMainF) {
+      SimMainF->SelectPart(part);
+      if (TargetPart) SimMainF->MakeCalculationFromText(part);
+    }
+  }
+  Close();
+}
+
+std::string TTextEditF::UpdateCaption() const {
+  std::string caption;
+  if (StandardAttrMode) {
+    caption = " 標準のﾃｷｽﾄ属性の設定";
+  } else {
+    caption = " ﾃｷｽﾄ - ";
+    if (TargetPart) caption += TargetPart->GetPathBelowRoot();
+  }
+  return caption + " ( " + std::to_string(CaretLine + 1) + " , " + std::to_string(CaretColumn + 1) + " )";
+}
+
+// ---- The instances and their commands ----
 
 TTextEditF& TextEditF() {
   if (!Shared) Shared = std::make_unique<TTextEditF>();
@@ -17,24 +357,38 @@ TTextEditF& TextEditF() {
 }
 
 TTextEditF& SecondTextEditF() {
-  if (!Second) Second = std::make_unique<TTextEditF>();
+  if (!Second) {
+    Second = std::make_unique<TTextEditF>();
+    Second->SecondEditor = true;
+  }
   return *Second;
+}
+
+bool TextEditFExists() { return Shared != nullptr; }
+
+void FreeTextEditors() {
+  Shared.reset();
+  Second.reset();
+  SetTextReloadHook(nullptr);
 }
 
 void ShowTextEditor(TTmExeDM& engine) {
   TObj* part = engine.TextEditorPart.Get();
   if (!part || !engine.BoardPart || !engine.BoardPart->Contains(part)) return;
-  TObjRef self = part;
   const bool text = part->Kind == kKindText;
   TTextEditF& editor = text ? TextEditF() : SecondTextEditF();
-  editor.SetTargetPart(part);
-  editor.TemplatePart = engine.GetTextTemplatePart(engine.BoardPart);
-  editor.FromBoard = true;
-  editor.Mode = engine.TextEditorMode;
-  if (text && (engine.TextEditorMode & TTmExeDM::kFromTemplate)) part->SetText("");
+  editor.StandardAttrPart = engine.GetTextTemplatePart(engine.BoardPart);
+  editor.OpenFlags = engine.TextEditorMode;
   engine.TextEditorMode = 0;
-  editor.ShowModal();
-  if (!self || !text) return;
+  editor.SetTargetPart(text ? part : nullptr);
+  editor.Show();
+  if (!text) return;
+  TObjRef self = part;
   if (SimMainF) SimMainF->SelectPart(part);
-  engine.PopUpQuickButtons(part, engine.PointerX, engine.PointerY);
+  if (self) engine.PopUpQuickButtons(part, engine.PointerX, engine.PointerY);
+}
+
+void ApplyTextEditorChange(int editor) {
+  TTextEditF& target = editor == 1 ? SecondTextEditF() : TextEditF();
+  target.ApplyTextPartChange();
 }

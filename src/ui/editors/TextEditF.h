@@ -1,32 +1,115 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "core/Rect.h"
 #include "model/ObjRef.h"
+#include "parts/RichText.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
 class TTmExeDM;
+class TTextEditF;
 
-// The text editor of text parts (and, as the engine's second editor, of
-// control and table parts). One shared editor (TextEditF()) and the engine's
-// second one (SecondTextEditF()).
+// The window of a text editor: the desktop shows it modeless and refills its
+// rich edit from the editor's content when the editor loads a part.
+class TTextEditorWindow {
+ public:
+  virtual ~TTextEditorWindow() = default;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool Visible() const = 0;
+  // The editor's Content (and selection) was replaced: show it.
+  virtual void ContentLoaded() = 0;
+};
+// Makes the window of an editor; registered by the desktop at start-up.
+using TTextEditorWindowFactory = std::unique_ptr<TTextEditorWindow> (*)(TTextEditF& editor);
+void RegisterTextEditorWindow(TTextEditorWindowFactory factory);
+
+// The rich-text editor of text parts. It edits its part live: every change
+// of the rich edit is stored into the part at once (its RTF and its plain
+// text), reported to the change hub, and a deferred command re-lays the part
+// out. With no part to edit it edits a detached default part, and the first
+// change that leaves text creates a text part on the board.
+//
+// The rich edit's content is Content (the window fills its control from it
+// and writes every change of the control back into it before calling
+// RichEditChange), so the editor stores exactly what the part renders.
 class TTextEditF : public TPanel {
  public:
-  void SetTargetPart(TObj* part) { TargetPart = part; }
+  TTextEditF();
+  ~TTextEditF() override;
+
+  // Makes the part (a text part; anything else counts as none) the edited one.
+  void SetTargetPart(TObj* part);
+  // Loads the current part's text and settings into Content.
+  void LoadPartText();
+  // Stores a change of Content into the current part.
+  void RichEditChange();
+  // Deferred command 16: re-lays out and saves the current part.
+  void ApplyTextPartChange();
+  // Ends editing (deferred command 68 for the shared editor).
+  void OKBtnClick();
+  void CommitAndClose();
+  // Deferred command 69: stores, selects the part and hands it to the
+  // calculation maker, then closes.
+  void CommitAndCalculate();
+
+  void FormShow();
+  void FormHide();
+  // Shows the window (modeless) and loads the part.
+  void Show();
+  void Close();
+  bool Visible() const;
+
+  // The current part: the target, or the default part.
+  TObj* CurrentPart() const;
+  // The caption the window shows.
+  std::string UpdateCaption() const;
+
   TObjRef TargetPart;
-  // The text template whose look a new part took.
-  TObjRef TemplatePart;
-  // Opened from the board (not from the part information window).
-  bool FromBoard = false;
-  // The engine's editor mode when opened (-2 an existing part; the template
-  // bit for a fresh copy, which starts from an empty text).
-  std::int32_t Mode = 0;
+  std::unique_ptr<TObj> DefaultPart;
+  std::unique_ptr<TObj> TargetSnapshot;
+  bool StandardAttrMode = false;
+  TObjRef StandardAttrPart;
+  TRect PartScreenRect;
+  std::int32_t OpenFlags = 0;
+  bool Busy = false;
+  bool RelayoutPending = false;
+  // Command 16 waits in the queue for this editor.
+  bool RelayoutQueued = false;
+  bool LoadPending = true;
+  bool FirstShow = true;
+  // The engine's second editor (command 16 names it by 1).
+  bool SecondEditor = false;
+
+  // The rich edit: its content, selection and modified flag.
+  TRichText Content;
+  int SelStart = 0;
+  int SelLength = 0;
+  bool Modified = false;
+  // Caret line and column (for the caption).
+  int CaretLine = 0;
+  int CaretColumn = 0;
+
+ private:
+  void CreateNewPart();
+  void PostRelayout();
+  std::unique_ptr<TTextEditorWindow> window_;
+  bool shown_ = false;
 };
 
 TTextEditF& TextEditF();
 TTextEditF& SecondTextEditF();
+// Whether the shared editor exists (it is made on first use).
+bool TextEditFExists();
+// Frees both editors (before the modules their parts rely on go).
+void FreeTextEditors();
 
 // Command 2: the engine's text part in its editor; a text part is then
 // selected and its quick buttons offered at the pointer.
 void ShowTextEditor(TTmExeDM& engine);
+// Command 16: the editor named by number (0 the shared, 1 the second).
+void ApplyTextEditorChange(int editor);

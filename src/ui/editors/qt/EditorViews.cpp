@@ -1,0 +1,11 @@
+#include "ui/editors/qt/EditorViews.h"
+
+#include "ui/editors/qt/ColorEditDialogView.h"
+#include "ui/editors/qt/TextBkColorEditView.h"
+#include "ui/editors/qt/TextEditView.h"
+
+void RegisterEditorViews() {
+  RegisterColorDialogView();
+  RegisterTextEditorViews();
+  RegisterTextBkColorEditView();
+}

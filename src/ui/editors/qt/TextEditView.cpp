@@ -1,0 +1,366 @@
+#include "ui/editors/qt/TextEditView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/MainForRun.h"
+#include "app/qt/KeyCodes.h"
+#include "core/Colors.h"
+#include "platform/FontAliases.h"
+#include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/TextBkColorEditF.h"
+#include "ui/editors/qt/ColourBox.h"
+#include "ui/editors/qt/RichTextDocument.h"
+
+namespace {
+
+QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The Windows character set a face is asked for: Shift-JIS where it covers
+// Japanese.
+int CharsetOf(const QString& face) {
+  const QString family = QString::fromStdString(ResolveFontAlias(face.toStdString()));
+  return QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) ? 128 : 0;
+}
+
+QToolButton* StyleButton(const char* caption, const char* tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setText(Text(caption));
+  button->setToolTip(Text(tip));
+  button->setCheckable(true);
+  button->setFixedSize(24, 24);
+  return button;
+}
+
+}  // namespace
+
+TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(editor) {
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  setWindowTitle(Text("ﾃｷｽﾄ -"));
+  setMinimumSize(365, 160);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  auto* bar = new QHBoxLayout();
+  bar->setSpacing(2);
+  layout->addLayout(bar);
+
+  fontName_ = new QComboBox(this);
+  fontName_->setToolTip(Text("ﾌｫﾝﾄ"));
+  QStringList families;
+  for (const QString& family : QFontDatabase::families())
+    if (!family.startsWith('@') && !families.contains(family)) families.push_back(family);
+  const QString standard = Text(kDefaultTextFontName);
+  if (!families.contains(standard)) families.push_back(standard);
+  families.sort();
+  fontName_->addItems(families);
+  fontName_->setMinimumWidth(160);
+  bar->addWidget(fontName_);
+
+  fontSize_ = new QSpinBox(this);
+  fontSize_->setRange(1, 999);
+  fontSize_->setToolTip(Text("ﾌｫﾝﾄｻｲｽﾞ"));
+  bar->addWidget(fontSize_);
+
+  colorBox_ = MakeColourBox(this);
+  colorBox_->setToolTip(Text("文字の色"));
+  bar->addWidget(colorBox_);
+
+  bold_ = StyleButton("B", "太字", this);
+  italic_ = StyleButton("I", "斜体", this);
+  underline_ = StyleButton("U", "ｱﾝﾀﾞｰﾗｲﾝ(下線)", this);
+  strike_ = StyleButton("S", "打ち消し線", this);
+  QFont boldFont = bold_->font();
+  boldFont.setBold(true);
+  bold_->setFont(boldFont);
+  for (QToolButton* button : {bold_, italic_, underline_, strike_}) bar->addWidget(button);
+  const char* alignCaptions[3] = {"左", "中", "右"};
+  const char* alignTips[3] = {"左揃え", "中央揃え", "右揃え"};
+  for (int i = 0; i < 3; ++i) {
+    align_[i] = StyleButton(alignCaptions[i], alignTips[i], this);
+    align_[i]->setAutoExclusive(true);
+    bar->addWidget(align_[i]);
+  }
+  frameButton_ = new QToolButton(this);
+  frameButton_->setText(Text("枠・背景"));
+  frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
+  bar->addWidget(frameButton_);
+  bar->addStretch(1);
+
+  edit_ = new QTextEdit(this);
+  edit_->setLineWrapMode(QTextEdit::NoWrap);
+  edit_->setAcceptRichText(false);
+  edit_->installEventFilter(this);
+  layout->addWidget(edit_, 1);
+
+  auto* bottom = new QHBoxLayout();
+  status_ = new QLabel(this);
+  bottom->addWidget(status_, 1);
+  ok_ = new QPushButton(Text("OK (Ctrl+Enter)"), this);
+  calc_ = new QPushButton(Text("計算 (Shift+Enter)"), this);
+  bottom->addWidget(ok_);
+  bottom->addWidget(calc_);
+  layout->addLayout(bottom);
+
+  connect(edit_, &QTextEdit::textChanged, this, &TTextEditView::TextChanged);
+  connect(edit_, &QTextEdit::cursorPositionChanged, this, &TTextEditView::SelectionChanged);
+  connect(fontName_, &QComboBox::textActivated, this, [this](const QString& face) {
+    MergeFormat(FaceFormat(face, CharsetOf(face)));
+    edit_->setFocus();
+  });
+  connect(fontSize_, &QSpinBox::valueChanged, this, [this](int points) {
+    if (filling_) return;
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    MergeFormat(format);
+  });
+  connect(colorBox_, &QComboBox::activated, this, &TTextEditView::ColourChosen);
+  connect(bold_, &QToolButton::clicked, this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    MergeFormat(format);
+  });
+  connect(italic_, &QToolButton::clicked, this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    MergeFormat(format);
+  });
+  connect(underline_, &QToolButton::clicked, this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    MergeFormat(format);
+  });
+  connect(strike_, &QToolButton::clicked, this, [this](bool on) {
+    QTextCharFormat format;
+    format.setFontStrikeOut(on);
+    MergeFormat(format);
+  });
+  for (int i = 0; i < 3; ++i) connect(align_[i], &QToolButton::clicked, this, [this, i] { Align(i); });
+  connect(frameButton_, &QToolButton::clicked, this, [this] {
+    // What was typed is stored before the form copies the part.
+    editor_.RichEditChange();
+    TObj* part = editor_.TargetPart.Get();
+    if (!part) return;
+    // The form is modal: this window gives up its place on top while it runs.
+    restacking_ = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
+    restacking_ = false;
+    ShowTextBackgroundEditor(part);
+    restacking_ = true;
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    show();
+    restacking_ = false;
+  });
+  connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
+  connect(calc_, &QPushButton::clicked, this, [this] {
+    if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
+  });
+  resize(642, 270);
+}
+
+void TTextEditView::Show() {
+  show();
+  raise();
+}
+
+void TTextEditView::Hide() { hide(); }
+
+void TTextEditView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (restacking_) return;
+  calc_->setVisible(!editor_.StandardAttrMode);
+  editor_.FormShow();
+  edit_->setFocus();
+}
+
+void TTextEditView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Changing the window's place on top hides it for a moment: no ending.
+  if (restacking_) return;
+  editor_.FormHide();
+}
+
+void TTextEditView::closeEvent(QCloseEvent* event) {
+  // The close box ends editing as OK does.
+  event->ignore();
+  editor_.OKBtnClick();
+}
+
+void TTextEditView::ContentLoaded() {
+  filling_ = true;
+  FillDocument(*edit_->document(), editor_.Content);
+  QTextCursor cursor(edit_->document());
+  const int end = edit_->document()->characterCount() - 1;
+  cursor.setPosition(std::clamp(editor_.SelStart, 0, end));
+  cursor.setPosition(std::clamp(editor_.SelStart + editor_.SelLength, 0, end), QTextCursor::KeepAnchor);
+  edit_->setTextCursor(cursor);
+  // Typing into an empty text takes the format of its mark.
+  if (end == 0) edit_->setCurrentCharFormat(ToQtFormat(editor_.Content.Format(0, 0)));
+  filling_ = false;
+  SelectionChanged();
+}
+
+void TTextEditView::TextChanged() {
+  if (filling_) return;
+  ReadDocument(*edit_->document(), editor_.Content);
+  const QTextCursor cursor = edit_->textCursor();
+  editor_.SelStart = cursor.selectionStart();
+  editor_.SelLength = cursor.selectionEnd() - cursor.selectionStart();
+  editor_.Modified = true;
+  editor_.RichEditChange();
+  RefreshCaption();
+}
+
+void TTextEditView::MergeFormat(const QTextCharFormat& format) {
+  if (filling_) return;
+  QTextCursor cursor = edit_->textCursor();
+  if (cursor.hasSelection()) {
+    cursor.mergeCharFormat(format);
+  } else {
+    edit_->mergeCurrentCharFormat(format);
+  }
+}
+
+void TTextEditView::Align(int index) {
+  static constexpr Qt::Alignment kAlign[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+  edit_->setAlignment(kAlign[index]);
+}
+
+void TTextEditView::ColourChosen(int index) {
+  const std::optional<std::uint32_t> rgb = ChooseColour(*colorBox_, index);
+  if (!rgb) {
+    SelectionChanged();
+    return;
+  }
+  QTextCharFormat format;
+  format.setForeground(QColor::fromRgb(*rgb));
+  MergeFormat(format);
+  edit_->setFocus();
+}
+
+void TTextEditView::SelectionChanged() {
+  if (filling_) return;
+  filling_ = true;
+  const QTextCharFormat format = edit_->currentCharFormat();
+  const TCharFormat shown = FromQtFormat(format);
+  bold_->setChecked(shown.Bold);
+  italic_->setChecked(shown.Italic);
+  underline_->setChecked(shown.Underline);
+  strike_->setChecked(shown.StrikeOut);
+  if (!fontSize_->hasFocus()) fontSize_->setValue(std::clamp(shown.Points(), 1, 999));
+  const QString face = QString::fromStdString(shown.FontName);
+  const int item = fontName_->findText(face);
+  if (item >= 0)
+    fontName_->setCurrentIndex(item);
+  else
+    fontName_->setEditText(face);
+  SelectColorItem(*colorBox_, shown.Color);
+  const Qt::Alignment align = edit_->alignment();
+  align_[(align & Qt::AlignHCenter) ? 1 : (align & Qt::AlignRight) ? 2 : 0]->setChecked(true);
+  const QTextCursor cursor = edit_->textCursor();
+  editor_.CaretLine = cursor.blockNumber();
+  editor_.CaretColumn = cursor.positionInBlock();
+  filling_ = false;
+  RefreshCaption();
+}
+
+void TTextEditView::RefreshCaption() {
+  const QString caption = QString::fromStdString(editor_.UpdateCaption());
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+void TTextEditView::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::ControlModifier)) {
+    editor_.OKBtnClick();
+    return;
+  }
+  if (enter && (event->modifiers() & Qt::ShiftModifier) && !editor_.StandardAttrMode) {
+    calc_->click();
+    return;
+  }
+  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
+  if (key != 0 && MainForRunF) {
+    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    if (key == 0) return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool TTextEditView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+      keyPressEvent(key);
+      return true;
+    }
+    // A tab is typed as a blank; Insert does nothing.
+    if (key->key() == Qt::Key_Tab) {
+      edit_->insertPlainText(" ");
+      return true;
+    }
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// The editor's hold on its window: the window goes with the application
+// (the editors live for the whole process), after which the hold does nothing.
+class TTextEditWindowHandle : public TTextEditorWindow {
+ public:
+  explicit TTextEditWindowHandle(TTextEditF& editor) : view_(new TTextEditView(editor)) {
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, view_.data(), [view = view_] { delete view.data(); });
+  }
+  ~TTextEditWindowHandle() override {
+    if (view_ && QCoreApplication::instance()) delete view_.data();
+  }
+  void Show() override {
+    if (view_) view_->Show();
+  }
+  void Hide() override {
+    if (view_) view_->Hide();
+  }
+  bool Visible() const override { return view_ && view_->Visible(); }
+  void ContentLoaded() override {
+    if (view_) view_->ContentLoaded();
+  }
+
+ private:
+  QPointer<TTextEditView> view_;
+};
+
+std::unique_ptr<TTextEditorWindow> MakeTextEditView(TTextEditF& editor) {
+  return std::make_unique<TTextEditWindowHandle>(editor);
+}
+
+}  // namespace
+
+TTextEditView* TextEditViewOf(TTextEditF& editor) {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* view = qobject_cast<TTextEditView*>(widget); view && &view->Editor() == &editor) return view;
+  return nullptr;
+}
+
+void RegisterTextEditorViews() { RegisterTextEditorWindow(&MakeTextEditView); }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/editors/TextEditF.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTextEdit;
+class QToolButton;
+
+// The window of a text editor: a stay-on-top tool window with the toolbar
+// (face, size, the nine-item colour box, bold, italic, underline, strike-out,
+// the three alignments), the rich edit and the OK and Calc buttons. Its rich
+// edit is filled from the editor's content and every change is written back
+// into it before the editor stores it into the part.
+class TTextEditView : public QWidget, public TTextEditorWindow {
+  Q_OBJECT
+
+ public:
+  explicit TTextEditView(TTextEditF& editor);
+
+  void Show() override;
+  void Hide() override;
+  bool Visible() const override { return isVisible(); }
+  void ContentLoaded() override;
+
+  // The controls, for tests.
+  QTextEdit* RichEdit() const { return edit_; }
+  QComboBox* FontName() const { return fontName_; }
+  QSpinBox* FontSize() const { return fontSize_; }
+  QComboBox* ColorBox() const { return colorBox_; }
+  QToolButton* BoldButton() const { return bold_; }
+  QToolButton* FrameButton() const { return frameButton_; }
+  QToolButton* AlignButton(int index) const { return align_[index]; }
+  QPushButton* OkButton() const { return ok_; }
+  TTextEditF& Editor() const { return editor_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void TextChanged();
+  void SelectionChanged();
+  // Formats the selection (or the typing format without one) and stores.
+  void MergeFormat(const class QTextCharFormat& format);
+  void Align(int index);
+  void ColourChosen(int index);
+  void RefreshCaption();
+
+  TTextEditF& editor_;
+  QTextEdit* edit_;
+  QComboBox* fontName_;
+  QSpinBox* fontSize_;
+  QComboBox* colorBox_;
+  QToolButton* bold_;
+  QToolButton* italic_;
+  QToolButton* underline_;
+  QToolButton* strike_;
+  QToolButton* align_[3];
+  QToolButton* frameButton_;
+  QPushButton* ok_;
+  QPushButton* calc_;
+  QLabel* status_;
+  bool filling_ = false;
+  bool restacking_ = false;
+};
+
+// The window of the editor, when one was made (tests).
+TTextEditView* TextEditViewOf(TTextEditF& editor);
+
+// Installs the windows of the text editors.
+void RegisterTextEditorViews();

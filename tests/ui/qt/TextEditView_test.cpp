@@ -1,0 +1,155 @@
+// The text editor's window: its document made from a part's rich text and
+// read back, and its toolbar formatting the part live.
+
+#include "ui/editors/qt/TextEditView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "board/EngineFixture.h"
+#include "parts/PartKinds.h"
+#include "parts/TextObjData.h"
+#include "ui/editors/qt/ColourBox.h"
+#include "ui/editors/qt/RichTextDocument.h"
+#include "ui/editors/qt/TextBkColorEditView.h"
+
+namespace {
+
+TCharFormat Format(const char* face, int halfPoints, std::uint32_t colour, bool bold, std::uint8_t charset) {
+  TCharFormat format;
+  format.FontName = face;
+  format.HalfPoints = halfPoints;
+  format.Color = colour;
+  format.Bold = bold;
+  format.Charset = charset;
+  return format;
+}
+
+// Every line's alignment, mark and characters with their formats.
+void ExpectSame(const TRichText& a, const TRichText& b) {
+  ASSERT_EQ(a.LineCount(), b.LineCount());
+  for (int line = 0; line < a.LineCount(); ++line) {
+    EXPECT_EQ(a.Alignment(line), b.Alignment(line)) << line;
+    ASSERT_EQ(a.LineText(line), b.LineText(line)) << line;
+    for (int i = 0; i <= a.LineLength(line); ++i) EXPECT_TRUE(a.Format(line, i) == b.Format(line, i)) << line << ":" << i;
+  }
+}
+
+TEST(RichTextDocument, TextStoredUnchangedKeepsEveryRunAndAlignment) {
+  TRichText text;
+  text.Clear();
+  const TCharFormat gothic = Format("ＭＳ ゴシック", 41, 0xFF0000, true, 128);
+  const TCharFormat serif = Format("IPAMincho", 24, 0x00FF00, false, 0);
+  for (char32_t c : std::u32string(U"赤い")) text.AddChar(c, gothic);
+  for (char32_t c : std::u32string(U"abc")) text.AddChar(c, serif);
+  text.AddBreak(gothic, TTextAlign::Centre);
+  text.AddBreak(serif, TTextAlign::Right);  // an empty line keeps its mark
+  for (char32_t c : std::u32string(U"end")) text.AddChar(c, serif);
+  text.FinishLastLine(serif, TTextAlign::Left);
+
+  // As a part stores it: through its RTF.
+  TRichText stored;
+  ASSERT_TRUE(ReadRtf(WriteRtf(text), stored));
+  QTextDocument document;
+  FillDocument(document, stored);
+  TRichText back;
+  ReadDocument(document, back);
+  ExpectSame(stored, back);
+  EXPECT_EQ(WriteRtf(back), WriteRtf(stored));
+}
+
+TEST(RichTextDocument, AFacePickedInTheWindowBringsItsOwnCharacterSet) {
+  TCharFormat format = Format("ＭＳ ゴシック", 40, 0, false, 128);
+  QTextCharFormat shown = ToQtFormat(format);
+  shown.merge(FaceFormat("DejaVu Sans", 0));
+  const TCharFormat back = FromQtFormat(shown);
+  EXPECT_EQ(back.FontName, "DejaVu Sans");
+  EXPECT_EQ(back.Charset, 0);
+  EXPECT_EQ(back.HalfPoints, 40);
+}
+
+TEST(ColourBox, SelectsThePureColoursInTheOrderDrawnAndAnyOtherAsItsOwn) {
+  const std::unique_ptr<QComboBox> box(MakeColourBox(nullptr));
+  const struct {
+    std::uint32_t rgb;
+    int item;
+  } cases[] = {{0xFF0000, 1}, {0x00FF00, 2}, {0xFFFF00, 3}, {0x0000FF, 4}, {0x808080, 8}, {0x000000, 0}, {0xFFFFFF, 7}};
+  for (const auto& c : cases) {
+    SelectColorItem(*box, c.rgb);
+    EXPECT_EQ(box->currentIndex(), c.item) << std::hex << c.rgb;
+    EXPECT_EQ(ColourOf(*box), c.rgb);
+    EXPECT_EQ(box->itemText(1), QString::fromUtf8("赤"));
+  }
+}
+
+class TextEditViewTest : public EngineTest {
+ protected:
+  TextEditViewTest() {
+    RegisterPartKinds();
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    RegisterTextEditorViews();
+  }
+  ~TextEditViewTest() override {
+    FreeTextEditors();
+    RegisterTextEditorWindow(nullptr);
+  }
+  TObj* board = nullptr;
+};
+
+TEST_F(TextEditViewTest, BoldAndRedOnTheSelectionReachThePartAtOnce) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->RichEdit()->toPlainText(), "Hello");
+  view->RichEdit()->selectAll();
+  view->BoldButton()->click();
+  view->ColorBox()->setCurrentIndex(1);
+  emit view->ColorBox()->activated(1);
+  view->AlignButton(1)->click();
+  auto* data = part->GetTypeData<TTextObjData>();
+  TRichText stored;
+  ASSERT_TRUE(ReadRtf(data->RtfBytes, stored));
+  EXPECT_TRUE(stored.Format(0, 0).Bold);
+  EXPECT_TRUE(stored.Format(0, 4).Bold);
+  EXPECT_EQ(stored.Format(0, 0).Color, 0xFF0000u);
+  EXPECT_EQ(stored.Alignment(0), TTextAlign::Centre);
+  EXPECT_EQ(part->Text, "Hello");
+  // Typing goes into the part too.
+  QTextCursor cursor = view->RichEdit()->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  view->RichEdit()->setTextCursor(cursor);
+  QTest::keyClicks(view->RichEdit(), "!");
+  EXPECT_EQ(part->Text, "Hello!");
+  editor.Close();
+}
+
+TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextBkColorEditF form;
+  form.TargetPart = part;
+  ASSERT_TRUE(form.FormShow());
+  TTextBkColorEditView view(form, nullptr);
+  view.show();
+  QTest::qWait(300);
+  const QPixmap shown = view.Preview()->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_NEAR(shown.width(), 200, 2);
+  view.hide();
+  form.FormHide();
+}
+
+}  // namespace
