@@ -107,7 +107,7 @@ class TProgF {
   // Asks for a file and reads its blocks into the parts of the board.
   void LoadAllExpressions(TObj* part);
   // The file's text for the board of root, written at the given local time.
-  std::string FormatAllExpressions(TObj* root, const struct tm& when) const;
+  std::string FormatAllExpressions(const TObj* root, const struct tm& when) const;
   // The file's bytes as they are stored: in the system code page when every
   // character has a form there, else UTF-8 with a byte-order mark.
   static std::string EncodeStatementsFile(const std::string& text);

@@ -94,7 +94,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-std::string TProgF::FormatAllExpressions(TObj* root, const struct tm& when) const {
+std::string TProgF::FormatAllExpressions(const TObj* root, const struct tm& when) const {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%4d/%02d/%02d %2d:%02d:%02d", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
                 when.tm_hour, when.tm_min, when.tm_sec);

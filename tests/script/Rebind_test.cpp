@@ -76,17 +76,17 @@ TEST_F(Rebind, ReferencesFollowARenamedPart) {
 }
 
 TEST_F(Rebind, ADeclaringParentTakesOverItsChildsParentReference) {
-  Compile(a, "x = 1;");
+  Compile(a, "speed = 1;");
   TObj* m = new TObj(a, "M", kKindControl, 0);
   TObj* leaf = new TObj(m, "L", kKindText, 0);
-  Compile(m, "x = 5;");
-  Compile(leaf, "y = @@x;");
-  TValData* mx = Own(m, "x");
-  TValData* ax = Own(a, "x");
+  Compile(m, "speed = 5;");
+  Compile(leaf, "y = @@speed;");
+  TValData* mx = Own(m, "speed");
+  TValData* ax = Own(a, "speed");
   ASSERT_NE(mx, nullptr);
   ASSERT_NE(ax, nullptr);
   // As bound before M declared its x: to the grandparent's.
-  TVariableEntry* ref = Entry(leaf, "@@x");
+  TVariableEntry* ref = Entry(leaf, "@@speed");
   ASSERT_NE(ref, nullptr);
   ref->ForeignValue = ax;
   ref->Referenced = a;
@@ -94,7 +94,7 @@ TEST_F(Rebind, ADeclaringParentTakesOverItsChildsParentReference) {
   prog.ErrorFlag = true;
   prog.RecompileReferrers(m);
   EXPECT_TRUE(prog.ErrorFlag);
-  EXPECT_EQ(Entry(leaf, "@@x")->ForeignValue, mx);
+  EXPECT_EQ(Entry(leaf, "@@speed")->ForeignValue, mx);
 }
 
 TEST_F(Rebind, UnusedImplicitVariablesGoAndTheOwnerCompilesAgain) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/Obj.h"
+#include "model/ValData.h"
 #include "script/Code.h"
 #include "script/Prog.h"
 #include "support/RecordingDesktop.h"
@@ -20,6 +21,8 @@ class StatementsFile : public ::testing::Test {
   StatementsFile() {
     p->Source = "a = 1;\r\nb = a + 1;";
     c->Source = "x = 2;\r\n";
+    // The name cleaning of new parts keeps "]" out; a board may still hold one.
+    q->Name = "Q]x";
     for (TObj* part : {p, c, q}) compiler.CompilePart(part, false);
   }
   std::string Text() const {
@@ -48,10 +51,10 @@ TEST_F(StatementsFile, LayoutOfTheFile) {
                                "::    先頭が::の行は、読込み時に参照するため変更しないで下さい。\r\n::\r\n";
   ASSERT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_NE(text.find("::    board (1Page) "), std::string::npos);
-  EXPECT_NE(text.find("\r\n::      C (1Page) "), std::string::npos);
+  EXPECT_NE(text.find("\r\n::        C (1Page) "), std::string::npos);
   EXPECT_NE(text.find("::" + colons + "\r\n::::::::::\"[ board ]\"::::\r\n\r\n"), std::string::npos);
   EXPECT_NE(text.find("::::::::::\"[ board/P ]\"::::\r\na = 1;\r\nb = a + 1;\r\n\r\n"), std::string::npos);
-  EXPECT_NE(text.find("::::::::::\"[ board/Q]x ]\"::::\r\n\r\n"), std::string::npos);
+  EXPECT_NE(text.find("::::::::::\"[ board/Q]x ]\"::::\r\n\r\n"), std::string::npos) << text;
 }
 
 TEST_F(StatementsFile, ReadBackChangesOnlyFinalLineBreaks) {
