@@ -1,5 +1,6 @@
 #include "app/ProgramHosts.h"
 
+#include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "journal/JournalKinds.h"
@@ -7,6 +8,7 @@
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
 #include "parts/PartKinds.h"
+#include "script/PartFunctionHost.h"
 #include "script/ScriptProgramHost.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
@@ -17,6 +19,7 @@ struct TProgramHosts::TPrevious {
   TBoardHost& Board = BoardHost();
   TShareHost& Share = ShareHost();
   TRunLoopHost& RunLoop = RunLoopHost();
+  TPartFunctionHost& PartFunctions = PartFunctionHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -25,7 +28,8 @@ TProgramHosts::TProgramHosts()
       RunEngine(std::make_unique<TSimMainHost>()),
       Board(std::make_unique<TMainFormBoardHost>()),
       Share(std::make_unique<TNetShareHost>()),
-      RunLoop(std::make_unique<TMainFormRunLoopHost>()) {
+      RunLoop(std::make_unique<TMainFormRunLoopHost>()),
+      PartFunctions(std::make_unique<TBoardPartFunctionHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -34,9 +38,11 @@ TProgramHosts::TProgramHosts()
   SetBoardHost(Board.get());
   SetShareHost(Share.get());
   SetRunLoopHost(RunLoop.get());
+  SetPartFunctionHost(PartFunctions.get());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetPartFunctionHost(&Previous->PartFunctions);
   SetRunLoopHost(&Previous->RunLoop);
   SetShareHost(&Previous->Share);
   SetBoardHost(&Previous->Board);

@@ -7,6 +7,7 @@ class TSimMainHost;
 class TMainFormBoardHost;
 class TNetShareHost;
 class TMainFormRunLoopHost;
+class TBoardPartFunctionHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
@@ -30,4 +31,5 @@ class TProgramHosts {
   std::unique_ptr<TMainFormBoardHost> Board;
   std::unique_ptr<TNetShareHost> Share;
   std::unique_ptr<TMainFormRunLoopHost> RunLoop;
+  std::unique_ptr<TBoardPartFunctionHost> PartFunctions;
 };

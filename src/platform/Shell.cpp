@@ -192,6 +192,13 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+bool StartsProgram(const std::string& file) {
+  if (file.empty() || file == "*") return false;
+  if (EndsWithNoCase(file, ".desktop")) return true;
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 && IsProgram(file, st);
+}
+
 TShell& CurrentShell() {
   TShell* shell = Installed.load(std::memory_order_acquire);
   return shell ? *shell : DesktopShell;

@@ -29,6 +29,11 @@ TShell& CurrentShell();
 // Only while no launch runs.
 TShell* InstallShell(TShell* shell);
 
+// Whether opening the file starts a program of its own: an executable file
+// the shell starts (a binary or a script with "#!"), or a desktop launcher
+// (".desktop"), which runs whatever command it names.
+bool StartsProgram(const std::string& file);
+
 // Opens a file, folder, address or program with the current shell and answers
 // the message text of a failure, or an empty text. An empty file name and
 // ".dll" or ".sys" files open nothing; the file "*" opens the folder named by

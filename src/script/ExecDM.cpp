@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "model/Obj.h"
 #include "script/Operators.h"
+#include "script/PrintF.h"
 #include "script/Prog.h"
 #include "script/Ranges.h"
 #include "model/ValData.h"
@@ -149,6 +150,8 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
       SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
     ClearChangedMarks(c0);
   };
+  if (SimMainF && SimMainF->TraceOn && !(static_cast<std::uint32_t>(part->Code[statement + 1]) & kRunningBit))
+    TraceStart(part, statement, sourceObject, sourceVariable, cause);
   try {
     Execute(h, c0, w1, began);
   } catch (const TStackOverflow&) {
@@ -175,6 +178,16 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
   FrameStatement[h] = 0;
   FrameVariable[h] = nullptr;
   --RunNesting;
+}
+
+void TExecDM::TraceStart(TObj* part, int statement, TObj* sourceObject, TValData* sourceVariable, int cause) {
+  if (!PrintF || !ProgF) return;
+  std::string line;
+  for (int i = 0; i < RunNesting; ++i) line += "|-";
+  line += part->GetPath();
+  line += TrimText(ProgF->StatementText(part, statement, true, ConditionText(part, statement)));
+  line += ProgF->CauseText(part, sourceObject, sourceVariable, cause);
+  PrintF->AddLine(line);
 }
 
 bool TExecDM::TimeExceeded() { return SteadyMilliseconds() - StartTime > kTimeLimitMs; }
@@ -693,18 +706,28 @@ void TExecDM::ExecuteOther(std::uint32_t op) {
     case 127: case 128: case 129: case 130:
       ExecRunControl(static_cast<int>(op));
       break;
-    case 49: SkipPartFunction(3); break;
-    case 55: case 56: case 58: case 63: case 67: case 114: SkipPartFunction(2); break;
-    case 57: case 64: SkipPartFunction(3); break;
-    case 60: case 62: case 66: case 113: SkipPartFunction(1); break;
-    case 59: case 61: case 115: SkipPartFunction(0); break;
-    case 118: case 119: SkipPartFunction(4); break;
-    case 126: {
-      // "Load" has no part-reference word.
-      Drop(2);
-      PushReal(0);
+    case kOpGetImage: GetImagePixel(); break;
+    case kOpGetBackImage: SampleRenderedDisc(false); break;
+    case kOpGetViewImage: SampleRenderedDisc(true); break;
+    case kOpDraw2: QueueDraw(false); break;
+    case kOpDraw3: QueueDraw(true); break;
+    case kOpSet2: CallSet(false); break;
+    case kOpSet3: CallSet(true); break;
+    case kOpGet1: CallGet(false); break;
+    case kOpGet2: CallGet(true); break;
+    case kOpRun0: RunAnimation(0); break;
+    case kOpRun1: RunAnimation(1); break;
+    case kOpRun2: RunAnimation(2); break;
+    case kOpStop: StopAnimation(); break;
+    case kOpGoto1: GotoPage(false); break;
+    case kOpGoto2: GotoPage(true); break;
+    case kOpSetPageTime1: SetPageTimes(false); break;
+    case kOpSetPageTime2: SetPageTimes(true); break;
+    case kOpPartZero:
+      Operand();
+      PushInteger(0);
       break;
-    }
+    case kOpLoad: LoadBoard(); break;
     default:
       // 53, 121 and words of 131 or more do nothing.
       break;
@@ -781,10 +804,4 @@ void TExecDM::FlushChanges(int first) {
 void TExecDM::ClearChangedMarks(int first) {
   for (int i = first; i < ChangedCount; ++i)
     if (TVariableEntry* entry = Entry(ChangedList[i])) entry->Key &= ~kKeyChanged;
-}
-
-void TExecDM::SkipPartFunction(int values) {
-  Operand();
-  Drop(values);
-  PushReal(0);
 }

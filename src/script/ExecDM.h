@@ -28,7 +28,27 @@ enum : int {
   kRunErrorFault = 4,
   kRunErrorTimeOver = 5,
   kRunErrorStack = 6,
+  kRunErrorSetUnknown = 7,
+  kRunErrorGetUnknown = 8,
 };
+
+class TImg;
+
+// The widest reach from the centre that @GetBackImage and @GetViewImage
+// sample: the square stays within 4096 pixels a side.
+inline constexpr std::int32_t kSampleReachLimit = 2047;
+
+// One sampling of the disc of radius r (at least 1) around (cx, cy) of the
+// image: code / 5 is the mode (0 average rounded toward zero, 1 maximum,
+// 2 minimum), code % 5 the channel (0 alpha, 1 red, 2 green, 3 blue, 4 the
+// pixel rebuilt from the four); codes outside 0 to 14 give 0.
+std::int32_t SampleDisc(const TImg& image, std::int32_t cx, std::int32_t cy, std::int32_t r, std::int32_t code);
+// The extension Load judges a file by: after the last "." of the last path
+// element, before any line break or "?", lower-cased.
+std::string LoadExtension(const std::string& file);
+// The file Load opens: "\" read as "/", a path without a drive letter taken
+// from the base folder (a leading "/" dropped).
+std::string ResolveLoadPath(const std::string& file, const std::string& baseFolder);
 
 // The value stack ran full (a statement deeper than the stack, a chain of
 // nested runs, or a changed list that is full): ends the running statement
@@ -200,6 +220,26 @@ class TExecDM : public TRunErrors {
   // A message-window line: the running part's path, "(line)", " > " and the text.
   void PrintRunLine(const std::string& text);
 
+  // ---- Part functions (ExecPartFunctions.cpp) ----
+  // The part a part-reference operand names: -1 the running part, else the
+  // part bound at that variable entry.
+  TObj* ReferencedPart(std::int32_t reference) const;
+  // The running statement repeats at least count times.
+  void RaiseRepeatCount(int count);
+  void CallSet(bool indexed);  // 56, 57
+  void CallGet(bool indexed);  // 113, 114
+  // index -1: every page (or the default); a page otherwise.
+  void SetAttribute(TObj* part, const std::string& name, int index, const std::string& value);
+  std::string GetAttribute(TObj* part, const std::string& name, int index);
+  void GetImagePixel();                  // 49
+  void SampleRenderedDisc(bool view);    // 118, 119
+  void QueueDraw(bool withMode);         // 55, 64
+  void RunAnimation(int arguments);      // 59, 60, 58
+  void StopAnimation();                  // 61
+  void GotoPage(bool from);              // 62, 63
+  void SetPageTimes(bool atPage);        // 66, 67
+  void LoadBoard();                      // 126
+
  private:
   [[noreturn]] static void ThrowCodeEnd();
   [[noreturn]] static void ThrowStackOverflow();
@@ -301,8 +341,10 @@ class TExecDM : public TRunErrors {
   // subscripts are copied into keep when given.
   void LoadElement(int refPos, TSubscript* keep);
   int TakeSubscripts(int refPos, int n, int dims, TSubscript* subs);
-  // Part functions of a later issue: their operands are taken and 0 is the value.
-  void SkipPartFunction(int values);
+  // The trace line of a statement that starts.
+  void TraceStart(TObj* part, int statement, TObj* sourceObject, TValData* sourceVariable, int cause);
+  // Byte b of the page-effect word, for every page (index -1) or one.
+  void ChangeEffectByte(TObj* part, int b, std::uint32_t value, int index);
 
   // RunNesting of the stack-overflow report in progress, -1 when none.
   int OverflowReportLevel = -1;

@@ -34,12 +34,6 @@ void TProgF::ClearPartMessages(TObj* part, bool withDescendants) {
   });
 }
 
-// References between statements are resolved by the statement compiler; until
-// it exists no statement refers to another part.
-void TProgF::RebindReferrers(TObj*) {}
-void TProgF::RebindReferrersTree(TObj*) {}
-void TProgF::RecompileReferrers(TObj*) {}
-
 void TProgF::CopyVariableValues(TObj* copy, TObj* source) {
   TObjRef alive = copy;
   for (TVariableEntry& entry : copy->Variables) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,9 +43,22 @@ class TProgF {
   // Removes the entries the part's statements registered in other parts' event
   // tables and in the dependants of variables.
   void UnregisterTriggers(TObj* part);
+  // References of other parts to the part's attributes and variables that
+  // now name something else (or nothing) are unbound and their parts
+  // recompiled; the part's unused implicit variables around it go.
   void RebindReferrers(TObj* part);
   void RebindReferrersTree(TObj* part);
+  // The part's own variables take over the references that resolved past
+  // them to a variable of the same name further out; those readers recompile.
   void RecompileReferrers(TObj* part);
+  void ClaimShadowedReferences(TObj* owner, const std::string& name, TValData* variable, std::vector<TObjRef>& list);
+  // The variable at entry index (even) of its owner leaves: connectors and
+  // the references of its readers let go of it (readers added to list).
+  void DetachVariable(TObj* owner, int index, TValData* variable, std::vector<TObjRef>* list);
+  // Implicit variables (of the list when given) that nothing reads any more
+  // are removed.
+  void DropUnusedImplicitVariables(TObj* part, const std::vector<TValData*>* variables);
+  void DropUnusedImplicitVariablesAround(TObj* part, const std::vector<TValData*>* variables);
   // The copy's own variables take the values of the source's own variables of
   // the same name; then the attribute events its statements read fire, on the
   // parts they refer to first and on the copy last. Children of equal names
@@ -52,6 +67,59 @@ class TProgF {
   // Every pair of the part's variable list that refers to another part's
   // variable or attribute is blanked, kept in place.
   void BlankForeignReferences(TObj* part);
+
+  // ---- Value texts of the part information window (ProgValueTexts.cpp) ----
+  // The line of one variable-list entry: its name, key word and binding (the
+  // part of an attribute, or the variable).
+  std::string GetValStr(const std::string& name, std::uint32_t key, TObj* boundPart, const TValData* boundVariable);
+  // The name under which the parent, a sibling or a child reads the part's
+  // attribute id; "" when none does.
+  std::string ReferencedAttributeName(const TObj* part, int id) const;
+  // Who reads the attribute id (0: the variable) of the part, and through
+  // which connectors the variable is linked.
+  std::string ReadersText(TObj* part, int id, const TValData* variable) const;
+  bool Reads(const TObj* part, int id, const TValData* variable, const TObj* other) const;
+  // 15 significant digits, with a point when the text has none.
+  static std::string RealText(double value);
+
+  // ---- Trace texts (ProgTraceTexts.cpp) ----
+  // "(line) " of the statement whose word 0 is at the position, with the
+  // prefix and the statement's first source line when withText; "" for a
+  // position that starts no statement.
+  std::string StatementText(TObj* part, int statement, bool withText, const std::string& prefix);
+  // Why a statement runs: " << 変数 v による実行" and the like; the source is
+  // the changed variable, or the part whose attribute changed.
+  std::string CauseText(const TObj* part, const TObj* sourcePart, const TValData* sourceVariable, int cause) const;
+  // One level of a run-error trace (level 0 the outermost); levels beyond
+  // the 101st show as one "..." line.
+  struct TTraceLevel {
+    TObj* Part = nullptr;
+    int Statement = 0;
+    const TObj* SourcePart = nullptr;
+    const TValData* SourceVariable = nullptr;
+    int Cause = 0;
+  };
+  std::vector<std::string> RunErrorTrace(const std::vector<TTraceLevel>& levels);
+
+  // ---- The text file of all statements (ProgStatementsFile.cpp) ----
+  // Asks for a file and writes the statements of the part's board into it.
+  void SaveAllExpressions(TObj* part);
+  // Asks for a file and reads its blocks into the parts of the board.
+  void LoadAllExpressions(TObj* part);
+  // The file's text for the board of root, written at the given local time.
+  std::string FormatAllExpressions(const TObj* root, const struct tm& when) const;
+  // The file's bytes as they are stored: in the system code page when every
+  // character has a form there, else UTF-8 with a byte-order mark.
+  static std::string EncodeStatementsFile(const std::string& text);
+  // The bytes of a file decoded by its byte-order mark, else as the system
+  // code page.
+  static std::string DecodeStatementsFile(const std::string& bytes);
+  // Puts the blocks of the (decoded) text into the parts they name, compiling
+  // the parts whose statements changed.
+  void ApplyAllExpressions(TObj* part, const std::string& text);
+  // The variable index of the name entry a reference text ("B@speed",
+  // "@B@speed", "@@speed", "speed") names, -1 when none.
+  int FindVariableByReference(const TObj* part, const std::string& text) const;
 
   // ---- Vocabulary and lexer ----
   int SystemVariableId(std::string_view nameWithoutAt, bool allowFunctions) const;

@@ -30,14 +30,14 @@ std::size_t FindIgnoringCase(const std::string& text, std::string_view word, std
 }
 
 // The long system-variable names of the oldest language and their short forms.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kOldNames{{
+// "@WIDTH" and "@HEIGHT" stay: the present language knows them as they are
+// ("@W" and "@H" would name nothing), and names match without case.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kOldNames{{
     {"@PAGENO", "@P"},
     {"@POSX", "@X"},
     {"@POSY", "@Y"},
     {"@MAGX", "@MX"},
     {"@MAGY", "@MY"},
-    {"@WIDTH", "@W"},
-    {"@HEIGHT", "@H"},
     {"@DRAWRATE", "@R"},
     {"@ANGLE", "@A"},
     {"@TEXT", "@T"},
@@ -84,6 +84,8 @@ bool CutStringPlus(TObj* part, bool ask, const std::string& boardName) {
   TTokenList tokens;
   std::vector<int> positions;
   TLexer::Split(part->Source, tokens, &positions);
+  // Each "+" becomes the join "!!", one byte longer: later tokens move on.
+  std::size_t shift = 0;
   for (std::size_t i = 1; i + 1 < tokens.size() && i < positions.size(); ++i) {
     if (tokens[i].Class() != kClassPlus) continue;
     if (tokens[i - 1].Class() != kClassString && tokens[i + 1].Class() != kClassString) continue;
@@ -93,8 +95,11 @@ bool CutStringPlus(TObj* part, bool ask, const std::string& boardName) {
                   "+をカットした現バージョンの文字列加算の式に変換しますか？"))
       return false;
     ask = false;
-    const std::size_t at = static_cast<std::size_t>(positions[i] - 1);
-    if (at < part->Source.size() && part->Source[at] == '+') part->Source[at] = ' ';
+    const std::size_t at = static_cast<std::size_t>(positions[i] - 1) + shift;
+    if (at < part->Source.size() && part->Source[at] == '+') {
+      part->Source.replace(at, 1, "!!");
+      ++shift;
+    }
   }
   for (TObj* child : part->Children)
     if (!CutStringPlus(child, ask, boardName)) return false;

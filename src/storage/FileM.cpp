@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "core/Messages.h"
+#include "platform/PosixFile.h"
+#include "platform/Shell.h"
 #include "storage/FileExecTh.h"
 #include "storage/PFile.h"
 #include "storage/WriterSupport.h"
@@ -116,6 +118,15 @@ void TFileM::FileTimerTimer() {
   if (LaunchQueue.empty()) return;
   // Starting a launch and collecting its result happen in different ticks.
   if (!LaunchWorker) {
+    // A board (perhaps one received over the network) must not start a
+    // program behind the user's back: the user is asked as it leaves the
+    // queue. Our own program is never asked for.
+    if (StartsProgram(LaunchQueue[0]) && LaunchQueue[0] != ProgramFilePath() &&
+        !AskYesNo("次のプログラムを起動しようとしています。起動しますか？\r\rﾌｧｲﾙ名 : " + LaunchQueue[0] +
+                  "\r引数   : " + LaunchQueue[1])) {
+      LaunchQueue.erase(LaunchQueue.begin(), LaunchQueue.begin() + 2);
+      return;
+    }
     LaunchWorker = std::make_unique<TFileExecTh>();
     LaunchWorker->FileName = LaunchQueue[0];
     LaunchWorker->Params = LaunchQueue[1];

@@ -257,7 +257,7 @@ TEST_F(OldBoards, OldestFormOpensWithItsConversions) {
 
   // Statements brought up to date, compiled and run.
   EXPECT_EQ(root->Source, "n #= 3;");
-  EXPECT_EQ(c->Source, "t = \"a\"   \"b\";");
+  EXPECT_EQ(c->Source, "t = \"a\" !! \"b\";");
   EXPECT_EQ(VariableValue(a, "v"), 1);
   EXPECT_EQ(VariableValue(nine, "w"), 2);
 }
@@ -517,7 +517,7 @@ TEST_F(OldBoards, Version600ReadsShiftJisTextsAndKeepsItsNames) {
   // The question named the board.
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].rfind("黒板 部品の古いバージョンの関係式において", 0), 0u);
-  EXPECT_EQ(root->Source, "t = \"あ\"   \"い\";");
+  EXPECT_EQ(root->Source, "t = \"あ\" !! \"い\";");
 }
 
 TEST_F(OldBoards, Version600NamesItsDamage) {

@@ -32,12 +32,14 @@ TEST_F(ProgUpgrade, LongSystemVariableNamesBecomeShortInAnyCase) {
   const std::pair<const char*, const char*> cases[] = {
       {"@posx = @PageNo + @drawrate;", "@X = @P + @R;"},
       {"@Angle=@angle*2;@magy=@MAGX;", "@A=@A*2;@MY=@MX;"},
-      {"@width+@HEIGHT+@posy", "@W+@H+@Y"},
+      // The present names of the width and height stay.
+      {"@width+@HEIGHT+@posy", "@width+@HEIGHT+@Y"},
+      {"@posx + @Width", "@X + @Width"},
       // Inside string literals too.
       {"t = \"@text\";", "t = \"@T\";"},
       // A replacement that forms a later name of the table is replaced as well.
       {"@pagenoosx", "@X"},
-      {"@pos + @widths", "@pos + @Ws"},
+      {"@pos + @widths", "@pos + @widths"},
   };
   for (const auto& [source, expected] : cases)
     EXPECT_EQ(Rewritten(&TProgF::UpgradeSystemVariableNames, source), expected) << source;
@@ -71,7 +73,7 @@ TEST_F(ProgUpgrade, RewritesReachEveryDescendant) {
   EXPECT_EQ(b->Source, "n #= @A;");
 }
 
-TEST_F(ProgUpgrade, PlusNextToAStringBecomesABlankAfterOneYes) {
+TEST_F(ProgUpgrade, PlusNextToAStringBecomesTheJoinAfterOneYes) {
   TObj* a = new TObj(&root, "a", kKindControl, 0);
   TObj* c = new TObj(a, "c", kKindControl, 0);
   TObj* b = new TObj(&root, "b", kKindControl, 0);
@@ -83,9 +85,9 @@ TEST_F(ProgUpgrade, PlusNextToAStringBecomesABlankAfterOneYes) {
   desktop.Press("はい(&Y)");
   EXPECT_EQ(compiler.UpgradeStringPlus(&root, true), 1);
   EXPECT_EQ(root.Source, "n = 1 + 2;");
-  EXPECT_EQ(a->Source, "t = \"x\"   \"y\"; u = \"z\"   v;");
-  EXPECT_EQ(c->Source, "w = q   \"!\";");
-  EXPECT_EQ(b->Source, "s = \"p\"   1;");
+  EXPECT_EQ(a->Source, "t = \"x\" !! \"y\"; u = \"z\" !! v;");
+  EXPECT_EQ(c->Source, "w = q !! \"!\";");
+  EXPECT_EQ(b->Source, "s = \"p\" !! 1;");
   // a asked for itself and c below it; b, beside a, asked again.
   ASSERT_EQ(desktop.boxes().size(), 2u);
   EXPECT_EQ(desktop.boxes()[0].text, std::string("board") + kQuestion);
@@ -106,8 +108,20 @@ TEST_F(ProgUpgrade, ANoLeavesTheRestOfTheTreeAsItWas) {
 TEST_F(ProgUpgrade, WithoutAskingNothingIsAsked) {
   root.Source = "t = \"x\" + \"y\";";
   EXPECT_EQ(compiler.UpgradeStringPlus(&root, false), 1);
-  EXPECT_EQ(root.Source, "t = \"x\"   \"y\";");
+  EXPECT_EQ(root.Source, "t = \"x\" !! \"y\";");
   EXPECT_TRUE(desktop.boxes().empty());
+}
+
+// An old board's joins of strings compile once the "+" are cut.
+TEST_F(ProgUpgrade, CutJoinsCompile) {
+  root.Source = "t = \"a\" + \"b\" + \"c\"; u = t;";
+  desktop.Press("はい(&Y)");
+  EXPECT_EQ(compiler.UpgradeStringPlus(&root, true), 1);
+  EXPECT_EQ(root.Source, "t = \"a\" !! \"b\" !! \"c\"; u = t;");
+  EXPECT_EQ(desktop.boxes().size(), 1u);
+  compiler.CompilePart(&root, false);
+  EXPECT_FALSE(compiler.ErrorFlag);
+  EXPECT_TRUE(root.CompileErrors.empty());
 }
 
 }  // namespace

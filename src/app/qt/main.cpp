@@ -8,6 +8,7 @@
 #include "app/MainForRun.h"
 #include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/MainView.h"
+#include "app/qt/MessageWindowView.h"
 #include "app/qt/PopupViews.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     window.resize(1024, 768);
     TQtPopupViews popups(window, *MainForRunF);
     MainForRunF->Popups = &popups;
+    TMessageWindowView messages(*PrintF, *MainForRunF);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TRunLoopTimer runLoop;

@@ -282,6 +282,8 @@ class TSimMainF {
   TObj* RunRoot = nullptr;
   TObj* SelectedPart = nullptr;
   bool RunPaused = false;
+  // Every statement that starts writes a trace line into the message window.
+  bool TraceOn = false;
   // The pointer is moving the selected part: only its joining connectors
   // bring linked parts along, the deforming ones follow the drag.
   bool MovingSelected = false;

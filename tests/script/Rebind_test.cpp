@@ -1,0 +1,122 @@
+// References between parts' statements follow renamed, deleted and newly
+// declaring parts; implicit variables go with their last reader.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/Obj.h"
+#include "model/ValData.h"
+#include "script/Code.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+
+namespace {
+
+class Rebind : public ::testing::Test {
+ protected:
+  void Compile(TObj* part, const std::string& source) {
+    part->Source = source;
+    prog.CompilePart(part, false);
+  }
+  TVariableEntry* Entry(TObj* owner, const std::string& reference) {
+    const int index = prog.FindVariable(owner, reference);
+    return index < 0 ? nullptr : &owner->Variables[static_cast<std::size_t>(index / 2)];
+  }
+  TValData* Own(TObj* owner, const std::string& name) {
+    TVariableEntry* entry = Entry(owner, name);
+    return entry ? entry->Value.get() : nullptr;
+  }
+
+  TProgF prog;
+  TPrintF print;
+  TObj root{nullptr, "", kKindControl, 0};
+  TObj* a = new TObj(&root, "A", kKindControl, 0);
+};
+
+TEST_F(Rebind, ADeletedPartLeavesNoBindingToIt) {
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  Compile(b, "x = 1;");
+  Compile(a, "y = B@x + B@y;");
+  const TValData* bx = Own(b, "x");
+  ASSERT_EQ(Entry(a, "B@x")->ForeignValue, bx);
+  for (bool flag : {true, false}) {
+    if (!flag) {
+      b = new TObj(a, "B", kKindText, 0);
+      Compile(b, "x = 1;");
+      Compile(a, "y = B@x + B@y;");
+      bx = Own(b, "x");
+    }
+    prog.ErrorFlag = flag;
+    const TObj* gone = b;
+    b->DeleteFromPage(-1, nullptr);
+    EXPECT_EQ(prog.ErrorFlag, flag);
+    for (const TVariableEntry& entry : a->Variables) {
+      EXPECT_NE(entry.ForeignValue, bx);
+      EXPECT_NE(entry.Referenced.Get(), gone);
+    }
+    EXPECT_EQ(ValidateCompiledForm(*a), "");
+  }
+}
+
+TEST_F(Rebind, ReferencesFollowARenamedPart) {
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  TObj* c = new TObj(a, "C", kKindText, 0);
+  Compile(b, "x = 1;");
+  Compile(c, "x = 2;");
+  Compile(a, "y = B@x;");
+  ASSERT_EQ(Entry(a, "B@x")->ForeignValue, Own(b, "x"));
+  EXPECT_EQ(b->Rename("D", true), 0);
+  const TVariableEntry* after = Entry(a, "B@x");
+  EXPECT_TRUE(!after || after->ForeignValue != Own(b, "x"));
+  EXPECT_EQ(c->Rename("B", true), 0);
+  ASSERT_NE(Entry(a, "B@x"), nullptr);
+  EXPECT_EQ(Entry(a, "B@x")->ForeignValue, Own(c, "x"));
+  EXPECT_EQ(ValidateCompiledForm(*a), "");
+}
+
+TEST_F(Rebind, ADeclaringParentTakesOverItsChildsParentReference) {
+  Compile(a, "speed = 1;");
+  TObj* m = new TObj(a, "M", kKindControl, 0);
+  TObj* leaf = new TObj(m, "L", kKindText, 0);
+  Compile(m, "speed = 5;");
+  Compile(leaf, "y = @@speed;");
+  TValData* mx = Own(m, "speed");
+  TValData* ax = Own(a, "speed");
+  ASSERT_NE(mx, nullptr);
+  ASSERT_NE(ax, nullptr);
+  // As bound before M declared its x: to the grandparent's.
+  TVariableEntry* ref = Entry(leaf, "@@speed");
+  ASSERT_NE(ref, nullptr);
+  ref->ForeignValue = ax;
+  ref->Referenced = a;
+  ax->Dependants.emplace_back(leaf, 0);
+  prog.ErrorFlag = true;
+  prog.RecompileReferrers(m);
+  EXPECT_TRUE(prog.ErrorFlag);
+  EXPECT_EQ(Entry(leaf, "@@speed")->ForeignValue, mx);
+}
+
+TEST_F(Rebind, UnusedImplicitVariablesGoAndTheOwnerCompilesAgain) {
+  TObj* c = new TObj(a, "c", kKindText, 0);
+  Compile(c, "z = w2;");
+  Compile(a, "y = c@v + c@w;");
+  ASSERT_NE(Own(c, "v"), nullptr);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  const std::size_t before = c->Variables.size();
+  Compile(a, "y = c@w;");
+  prog.DropUnusedImplicitVariables(c, nullptr);
+  EXPECT_EQ(Own(c, "v"), nullptr);
+  EXPECT_EQ(c->Variables.size(), before - 1);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  EXPECT_EQ(Entry(a, "c@w")->ForeignValue, Own(c, "w"));
+  EXPECT_EQ(ValidateCompiledForm(*c), "");
+  EXPECT_EQ(ValidateCompiledForm(*a), "");
+  // The last reader gone, the other goes too.
+  Compile(a, "y = 1;");
+  prog.DropUnusedImplicitVariables(c, nullptr);
+  EXPECT_EQ(Own(c, "w"), nullptr);
+  EXPECT_EQ(ValidateCompiledForm(*c), "");
+}
+
+}  // namespace
