@@ -88,7 +88,11 @@ void TMainForRunF::PopupListMenu(TObj* item) {
                    Entry("ExitMenuItem", "終了(&Q)", true)};
   menu.Children[0].Default = true;
   const TMenuItem* chosen = Popups ? Popups->PopupBoardMenu(menu) : nullptr;
-  if (!chosen) return;
+  // A menu closed without a choice leaves no tile for the next click.
+  if (!chosen) {
+    MenuTargetPart = nullptr;
+    return;
+  }
   const std::string name = chosen->Name;
   if (name == "OpenMenuItem") OpenMenuItemClick(TListMenuEntry::Open);
   else if (name == "OpenNewWindowMenuItem") OpenMenuItemClick(TListMenuEntry::OpenNewWindow);

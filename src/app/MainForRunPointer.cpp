@@ -506,7 +506,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
       TObj* tile = target.Get();
       while (tile && tile->Parent && tile->Parent->Parent) tile = tile->Parent;
       if (tile && tile->Kind == kKindExe) {
-        PointerPart = tile;
+        MenuTargetPart = tile;
         OpenMenuItemClick(TListMenuEntry::Open);
       }
     }

@@ -9,13 +9,31 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "app/PopupViews.h"
+#include "board/BoardMenu.h"
 #include "core/Jpeg.h"
 #include "documents/ListFiles.h"
 #include "parts/ExeObjData.h"
+#include "platform/Shell.h"
+#include "platform/ShortcutFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Chooses a menu entry by name (none: the menu is closed) and keeps the menu.
+class TChoosingPopups : public TPopupViews {
+ public:
+  const TMenuItem* PopupBoardMenu(const TMenuItem& menu) override {
+    Opened = menu;
+    return Choose.empty() ? nullptr : FindMenuItem(Opened, Choose);
+  }
+  void ShowHint(const TRect&, const THintLines&, int) override {}
+  void HideHint() override {}
+  void HintWindowChanged(const THintWinF&) override {}
+  std::string Choose;
+  TMenuItem Opened;
+};
 
 class ListBoard : public AppTest {
  protected:
@@ -189,6 +207,78 @@ TEST_F(ListBoard, OpeningATileStartsItsBoard) {
   main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
   EXPECT_EQ(main.DocumentPath, folder.File("lesson.jpeg"));
   EXPECT_TRUE(sim.StopRequested);
+}
+
+TEST_F(ListBoard, TheItemMenuEnablesByTileAndAClosedMenuForgetsItsTile) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  Picture("other.jpeg", 16, 16, 1700000100);
+  main.CollectListFiles();
+  main.ExePath = "/usr/bin/tarmola";
+  TChoosingPopups popups;
+  main.Popups = &popups;
+  main.PopupBoardMenu(Named(0, "設定の変更"));
+  EXPECT_FALSE(FindMenuItem(popups.Opened, "MakeShortCutMItem")->Enabled);
+  EXPECT_FALSE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
+  main.PopupBoardMenu(Named(0, "lesson"));
+  EXPECT_TRUE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
+  // Closed without a choice: the next open acts on the tile clicked then.
+  main.PointerPart = Named(0, "other");
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
+  EXPECT_EQ(main.DocumentPath, folder.File("other.jpeg"));
+  main.Popups = nullptr;
+}
+
+TEST_F(ListBoard, EachShortcutReadsBackWithItsProgramAndArguments) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  fs::create_directories(folder.File("設定"));
+  std::ofstream(folder.File("設定/理科.tms")) << "s";
+  main.CollectListFiles();
+  main.ExePath = "/usr/bin/tarmola";
+  const std::string desktopFolder = folder.File("Desktop");
+  fs::create_directories(desktopFolder);
+  fs::create_directories(folder.File("config"));
+  std::ofstream(folder.File("config/user-dirs.dirs")) << "XDG_DESKTOP_DIR=\"" << desktopFolder << "\"\n";
+  struct TCase {
+    const char* tile;
+    const char* link;
+    std::string program;
+    std::vector<std::string> words;
+  };
+  const TCase cases[] = {
+      {"新しいボード", "新しいボード", "/usr/bin/tarmola", {"*"}},
+      {"透明なボード", "透明なボード", "/usr/bin/tarmola", {"**"}},
+      {"ファイルを開く", "タルモラ", "/usr/bin/tarmola", {"?"}},
+      {"理科", "理科ボード", "/usr/bin/tarmola", {folder.File("設定/理科.tms"), "***"}},
+      {"lesson", "lesson", folder.File("lesson.jpeg"), {}},
+  };
+  for (const TCase& c : cases) {
+    main.PointerPart = Named(0, c.tile);
+    ASSERT_NE(main.PointerPart.Get(), nullptr) << c.tile;
+    main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::MakeShortCut);
+    TShortcutFile back;
+    ASSERT_TRUE(ReadShortcutFile(back, desktopFolder + "/" + c.link + ".desktop")) << c.link;
+    EXPECT_EQ(back.Path, c.program) << c.link;
+    EXPECT_EQ(SplitArguments(back.Arguments), c.words) << c.link;
+  }
+  ASSERT_FALSE(desktop.boxes().empty());
+  EXPECT_EQ(desktop.boxes().back().kind, TMessageKind::Information);
+}
+
+TEST_F(ListBoard, DeletingMovesTheFileToTheTrashAndHidesTheTile) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  main.CollectListFiles();
+  const std::string trash = folder.File("data");
+  const char* old = getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", trash.c_str(), 1);
+  TObj* tile = Named(0, "lesson");
+  main.PointerPart = tile;
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Delete);
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(fs::exists(folder.File("lesson.jpeg")));
+  EXPECT_TRUE(fs::exists(trash + "/Trash/files/lesson.jpeg"));
+  EXPECT_EQ(tile->Alpha, 0);
+  EXPECT_TRUE(desktop.boxes().empty());
 }
 
 }  // namespace
