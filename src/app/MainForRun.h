@@ -559,6 +559,24 @@ class TMainForRunF {
   // chosen last.
   std::string ListOpenFolder;
 
+  // ---- Adding files (OpenFiles.cpp) ----
+
+  // Command 31: pictures and boards chosen go to the drop command (11), a
+  // presentation becomes the last page's background; on the file-list board
+  // the first file chosen opens as the next board.
+  void OpenFilesToAdd();
+  // The paths that still exist wait for command 11; nothing is posted when
+  // none does.
+  void PostFileList(const std::vector<std::string>& paths);
+
+  std::vector<std::string> PendingDropFiles;
+  std::int32_t PlacementCode = 0;
+  std::int32_t PanelFlags = 0;
+  // The presentation shown as the file background of pages.
+  std::string PresentationFile;
+  // Where the open-and-add dialog opens: the folder of the file chosen last.
+  std::string AddFilesFolder;
+
   // ---- Command line (CommandLine.cpp) ----
 
   // Picks the document and the settings file from the command line: quoted

@@ -194,6 +194,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ListBoardSettings:
       RunListSettingsCommand();
       break;
+    case C::OpenAndAddFiles:
+      OpenFilesToAdd();
+      break;
     case C::ShowHelp:
       ShowHelp();
       break;
