@@ -78,6 +78,7 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
   // quietly opening another board.
   std::string missing;
   bool documentFound = false;
+  bool listBoard = false;
   std::vector<TCandidate> candidates;
   std::size_t i = 0;
   while (i < w.size()) {
@@ -97,6 +98,11 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
       if (blank == std::string::npos) blank = w.size();
       candidates.push_back({Trim(w.substr(i, blank - i)), blank});
       tokenEnd = blank;
+    } else if (w[i] == '?' && (i + 1 == w.size() || w[i + 1] == ' ')) {
+      // "?" on its own asks for the file-list board.
+      listBoard = true;
+      i += 2;
+      continue;
     } else if (IsSwitch(w, i)) {
       std::size_t blank = w.find(' ', i);
       i = blank == std::string::npos ? w.size() : blank + 1;
@@ -148,9 +154,11 @@ void TMainForRunF::ParseCommandLine(const std::string& commandLine) {
     }
     i = (chosen ? chosen->Resume : tokenEnd) + 1;
   }
-  MissingDocumentPath = documentFound || !star.empty() ? std::string() : missing;
+  MissingDocumentPath = documentFound || !star.empty() || listBoard ? std::string() : missing;
   if (documentFound)
     DocumentPath = document;
+  else if (listBoard)
+    DocumentPath = kListBoardArgument;
   else if (!star.empty())
     DocumentPath = star;
   else

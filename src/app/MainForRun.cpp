@@ -30,10 +30,6 @@ TMainForRunF::~TMainForRunF() {
   }
 }
 
-// The file-list board is built by the documents module; until it exists there
-// is no list page to rebuild, only the caption to follow the page.
-void TMainForRunF::RebuildListPage() { ViewChanged = true; }
-
 // The hit lists, hover and pointer records and the search and information
 // windows come with the window's input handling; of what may refer to the
 // part, the run engine's selection exists already.

@@ -11,6 +11,7 @@
 #include "app/HintWinF.h"
 #include "app/MyHintWindow.h"
 #include "app/PointerInput.h"
+#include "board/BoardMenu.h"
 #include "board/CommandValue.h"
 #include "board/ShownPartItem.h"
 #include "core/Geometry.h"
@@ -213,6 +214,23 @@ class TMainForRunF {
   void OnQueryEndSession();
   // Saves the board under DocumentPath; the path written, or empty.
   std::string SaveOverwrite();
+  // Save-as of the part (the board root or one part) in the kind: 1 board
+  // file (a part as a board of its own), 2 image, 3 self-running program, 7
+  // movie, 10 a separate board. The path written, or empty (cancelled or
+  // failed).
+  std::string SaveAs(int kind, TObj* part);
+  // The self-running program at path (".exe" forced); an update board left
+  // beside it is offered for deletion first. 0 when written.
+  int SaveAsRunTimeExe(const std::string& path);
+  // The save dialog's default extension for its filter entry.
+  static std::string SaveDialogTypeChange(const std::string& filter, int filterIndex);
+  // The name dialog of a board without a usable name: the root's name and
+  // the time in the data folder. Empty when cancelled.
+  std::string AskSaveName();
+  // The board as a JPEG board at path; the path, or empty when it failed.
+  std::string WriteJpegBoard(const std::string& path);
+  // The current page as a PNG or JPEG picture; the path written, or empty.
+  std::string SavePageImage(const std::string& path);
   // A folder setting as a path: empty means the desktop, a leading "." the
   // data folder.
   std::string ResolveFolderSetting(const std::string& text) const;
@@ -471,6 +489,15 @@ class TMainForRunF {
   // Command 9: the board menu at the pointer (the list board's item menu for
   // item).
   void PopupBoardMenu(TObj* item);
+  // The menu of a running board outside the editor, with its check marks
+  // and limits as they are now (RunTimeMenu.cpp).
+  TMenuItem RunTimePopupMenu() const;
+  void PopupRunTimeMenu();
+  // Semi-transparency (opacity 192) on or off.
+  void DispTrMItemClick();
+  // The window frame on or off, the client size kept.
+  void DispBoarderMItemClick();
+  bool SemiTransparent = false;
   // The menus' full-screen toggle, through the command dialog's buttons.
   void FullScreenMItemClick();
   // Opens the help; then the hint window shows.
@@ -500,6 +527,59 @@ class TMainForRunF {
 
   std::unique_ptr<TStylusDM> StylusModule;
 
+  // ---- The file-list board (ListBoard.cpp, ListBoardMenu.cpp, ThumbnailCache.cpp) ----
+
+  // Collects the board and settings files of the data folder and makes the
+  // shown board the list board (one made when there is none), with as many
+  // pages as the tiles need; builds page 0. Nothing without a data folder.
+  void CollectListFiles();
+  // Builds the list page's tiles when it has none yet.
+  void BuildListPage(int page);
+  // Empties the thumbnail cache and collects the lists again.
+  void ReLoadMItemClick();
+  // One slice (about 100 ms) of the shown list page's waiting tile pictures.
+  void UpdateThumbnailCache();
+  // The item menu of a tile (command 9 on the list board).
+  void PopupListMenu(TObj* item);
+  enum class TListMenuEntry { Open, OpenNewWindow, Delete, ChangeFileName, MakeShortCut };
+  // The entry acts on MenuTargetPart (else PointerPart).
+  void OpenMenuItemClick(TListMenuEntry entry);
+  void PostListSettingsCommand();
+  // Command 61: loads a settings file an executable part chose, else shows
+  // the settings dialog; reloads the list when the settings files changed.
+  void RunListSettingsCommand();
+
+  std::vector<std::string> ListSettingsFiles;
+  std::vector<std::string> ListBoardFiles;
+  bool ListsCollected = false;
+  std::unique_ptr<TObj> ThumbnailCache;
+  bool ThumbnailBusy = false;
+  TObjRef MenuTargetPart;
+  TObjRef PointerPart;
+  // The list board's open-and-add chose this file as the next board.
+  std::string ListOpenedFile;
+  // Where the list board's open-file dialog opens: the folder of the file
+  // chosen last.
+  std::string ListOpenFolder;
+
+  // ---- Adding files (OpenFiles.cpp) ----
+
+  // Command 31: pictures and boards chosen go to the drop command (11), a
+  // presentation becomes the last page's background; on the file-list board
+  // the first file chosen opens as the next board.
+  void OpenFilesToAdd();
+  // The paths that still exist wait for command 11; nothing is posted when
+  // none does.
+  void PostFileList(const std::vector<std::string>& paths);
+
+  std::vector<std::string> PendingDropFiles;
+  std::int32_t PlacementCode = 0;
+  std::int32_t PanelFlags = 0;
+  // The presentation shown as the file background of pages.
+  std::string PresentationFile;
+  // Where the open-and-add dialog opens: the folder of the file chosen last.
+  std::string AddFilesFolder;
+
   // ---- Command line (CommandLine.cpp) ----
 
   // Picks the document and the settings file from the command line: quoted
@@ -514,6 +594,15 @@ class TMainForRunF {
   // is quoted unless it begins with "*" (the star arguments keep their
   // numbers and name on the line).
   static std::string JoinArguments(int argc, const char* const* argv);
+
+  // The page switches of the command line on the loaded board (/L, /H, /P,
+  // /R, /S, /V, /W); result takes the /R count. True when /L or /P was given.
+  bool ApplyPageSwitches(TObj* board, int& result);
+  // The /P parameter; a tab while none was given.
+  std::string ParamText = "\t";
+  // The /R count: page animation loops (-1 stops it); none given: -2.
+  int PageLoopSwitch = -2;
+  bool PageSwitchesApplied = false;
 
   // Folder of the executable, with a trailing separator.
   std::string ProgramFolder;
@@ -626,6 +715,9 @@ class TMainForRunF {
 };
 
 extern TMainForRunF* MainForRunF;
+
+// The command-line argument that opens the file-list board.
+inline constexpr char kListBoardArgument[] = "?";
 
 // The exit command's name for an unnamed board: saveFolder + "/" + the date as
 // "yyyy年mm月dd日(weekday)" + "/" + boardName + " " + the time as

@@ -100,6 +100,8 @@ void TMainForRunF::ProcessPending() {
   }
   if (CommandQueue.empty()) {
     RunRepaintPass();
+    // The list board's tile pictures fill in while nothing else waits.
+    if (ListBoardMode) UpdateThumbnailCache();
     return;
   }
   ExecutingCommands = true;
@@ -128,9 +130,11 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
   using C = TCommandCode;
   switch (item.Code) {
     case C::Save:
-      // A part given is saved as its own file by the save-as dialogs, which
-      // come with the documents module.
-      if (!argumentPart && !SaveOverwrite().empty() && item.Data.Number != 0 && SimMainF) SimMainF->RequestStop();
+      if (argumentPart) {
+        if (inBoard(argumentPart)) SaveAs(item.Data.Number, argumentPart);
+      } else if (!SaveOverwrite().empty() && item.Data.Number != 0 && SimMainF) {
+        SimMainF->RequestStop();
+      }
       break;
     case C::EndDragOut:
       if (View && View->Borderless()) CloseOtherForms();
@@ -199,6 +203,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::PopupMenu:
       PopupBoardMenu(argumentPart);
+      break;
+    case C::ListBoardSettings:
+      RunListSettingsCommand();
+      break;
+    case C::OpenAndAddFiles:
+      OpenFilesToAdd();
       break;
     case C::ShowHelp:
       ShowHelp();

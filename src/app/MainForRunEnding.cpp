@@ -14,6 +14,7 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "documents/SaveNames.h"
 #include "journal/CommToBLink.h"
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
@@ -116,10 +117,24 @@ static TOwnForm OwnFormOf(const std::string& path) {
 }
 
 std::string TMainForRunF::SaveOverwrite() {
-  if (!BoardRoot || RunTimeExe) return {};
+  if (!BoardRoot) return {};
   std::string path = DocumentPath;
-  const TOwnForm form = OwnFormOf(path);
-  if (form == TOwnForm::None || !BoardRoot->GetPFile()) return {};
+  TOwnForm form = OwnFormOf(path);
+  if (RunTimeExe) {
+    // A self-running program keeps its edits in its update board beside it,
+    // never in itself; it writes no other file under its name.
+    if (form == TOwnForm::Jpeg || path.empty() || (form != TOwnForm::Exe && path != ExePath)) return {};
+    path = UpdateBoardPath(path);
+    form = TOwnForm::Jpeg;
+  } else if (form == TOwnForm::None) {
+    // No usable name (a new board, a picture, a foreign form): the teacher
+    // names it, the board's name and the time proposed.
+    path = AskSaveName();
+    ProcessMessagesGuarded();
+    if (path.empty()) return {};
+    form = TOwnForm::Jpeg;
+  }
+  if (!BoardRoot->GetPFile()) return {};
   // A board read with errors never goes back over the file it came from:
   // what was lost there would be lost for good.
   std::string reserved;
@@ -134,28 +149,21 @@ std::string TMainForRunF::SaveOverwrite() {
       path = reserved;
     }
   }
-  SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
-  UpdateProgress("", -1);
-  // The writers store the configuration and the drawings with the board.
+  BoardRoot->RefreshRecordParts(false);
   int result = 1;
-  switch (form) {
-    case TOwnForm::Jpeg:
-      result = BoardRoot->SaveAsJpeg(path);
-      if (result == 0) WriteSetting("LastSaveFileName", path);
-      if (TmExeDM) TmExeDM->DrawingChanged = 0;
-      break;
-    case TOwnForm::Native:
-      result = BoardRoot->SaveBoard(path, false, 100);
-      break;
-    case TOwnForm::Exe:
-      result = BoardRoot->SaveAsExe(path);
-      break;
-    case TOwnForm::None:
-      break;
+  if (form == TOwnForm::Jpeg) {
+    result = WriteJpegBoard(path).empty() ? 1 : 0;
+  } else {
+    SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
+    UpdateProgress("", -1);
+    // The writers store the configuration and the drawings with the board.
+    result = form == TOwnForm::Native ? BoardRoot->SaveBoard(path, false, 100) : BoardRoot->SaveAsExe(path);
+    SetProgressTitle("", false);
   }
-  SetProgressTitle("", false);
   if (result == 0) {
-    DocumentPath = path;
+    // A self-running program keeps its own name; its update board is where
+    // its edits go.
+    if (!RunTimeExe) DocumentPath = path;
     MarkBoardSaved();
   } else {
     RemoveReservedFile(reserved);
@@ -178,6 +186,8 @@ std::string TMainForRunF::KeepDatedCopy() {
 }
 
 bool TMainForRunF::SaveNamed() {
+  // A self-running program saves into its update board, whatever its name.
+  if (RunTimeExe) return !SaveOverwrite().empty();
   if (!DocumentPath.empty() && OwnFormOf(DocumentPath) == TOwnForm::None) {
     // Its own file cannot be written here: the board is kept beside the
     // boards saved by the day, and the teacher is told where.

@@ -38,10 +38,16 @@ struct TBusyHold {
 
 }  // namespace
 
-void TMainForRunF::PopupBoardMenu(TObj*) {
-  // The list board's item menu and the player's menu come with the shell
-  // services.
-  if (ListBoardMode || PlayOnly || !EditorMode || !TmExeDM) return;
+void TMainForRunF::PopupBoardMenu(TObj* listItem) {
+  if (ListBoardMode) {
+    PopupListMenu(listItem);
+    return;
+  }
+  if (PlayOnly || !EditorMode) {
+    PopupRunTimeMenu();
+    return;
+  }
+  if (!TmExeDM) return;
   CancelHint();
   TmExeDM->WindowCursor.clear();
   ShowEngineCursor();
@@ -67,9 +73,6 @@ void TMainForRunF::FullScreenMItemClick() {
   if (engine.ChosenPageMode != -1) PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
   engine.ChosenWindowMode = engine.ChosenPageMode = -1;
 }
-
-// The help file comes with the shell services; the hint window opens here.
-void TMainForRunF::ShowHelp() { HintWin.ShowNormal(); }
 
 int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
   if (placement == -1) return -1;

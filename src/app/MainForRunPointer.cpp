@@ -552,6 +552,15 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     WindowDragging = false;
 
     if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), TCommandCode::PopupMenu);
+    // A click on a tile of the file-list board opens what it stands for.
+    if (ListBoardMode && button == TMouseButton::Left && !Dragged) {
+      TObj* tile = target.Get();
+      while (tile && tile->Parent && tile->Parent->Parent) tile = tile->Parent;
+      if (tile && tile->Kind == kKindExe) {
+        MenuTargetPart = tile;
+        OpenMenuItemClick(TListMenuEntry::Open);
+      }
+    }
     if (WindowDragMoved) {
       WindowDragMoved = false;
       if (StayOnTop) KeepOnTop();

@@ -11,6 +11,7 @@
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "core/Messages.h"
+#include "documents/LastSaveFileName.h"
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "net/Net.h"
@@ -260,6 +261,18 @@ void TMainForRunF::StartTimerTimer() {
     EnsureFolder(DataFolder, true);
     for (const char* sub : {"メール送信用", "設定", "記録"}) EnsureFolder(DataFolder + "/" + sub, true);
   }
+  if (path == kListBoardArgument) {
+    // The file-list board over no board: it is the board this start shows.
+    DocumentPath.clear();
+    BoardRoot.reset();
+    CollectListFiles();
+    if (BoardRoot) {
+      EditorMode = false;
+      PlayOnly = true;
+    } else {
+      path.clear();
+    }
+  }
   if (path.empty()) {
     path = ExePath;
     DocumentPath = path;
@@ -352,7 +365,7 @@ void TMainForRunF::StartTimerTimer() {
       TmExeDM->LoadSettingsFile(SettingsPath, true);
     }
     if (TmExeDM->StartMode == 0) {
-      const std::string last = ReadSetting("LastSaveFileName");
+      const std::string last = ReadLastSaveFileName();
       if (Exists(last)) {
         BoardRoot = OpenBoardFile(last);
         if (BoardRoot) {
@@ -414,6 +427,12 @@ void TMainForRunF::StartTimerTimer() {
     if (!sizeGiven && !EditLinkKey.empty()) TmExeDM->WindowRect = {};
   }
 
+  // The switches belong to the board the program was started with, not to
+  // the boards opened later from the file-list board.
+  if (!PageSwitchesApplied) {
+    PageSwitchesApplied = true;
+    ApplyPageSwitches(BoardRoot.get(), PageLoopSwitch);
+  }
   ShownBoard = BoardRoot.get();
   UpdateCaption();
   ButtonsDown = 0;

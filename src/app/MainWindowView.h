@@ -31,6 +31,8 @@ class TMainWindowView {
   // Borderless, or a sizeable frame with a caption.
   virtual void SetBorderless(bool on) = 0;
   virtual void SetStayOnTop(bool on) = 0;
+  // The whole window's opacity, 0 … 255 (255 opaque).
+  virtual void SetOpacity(int alpha) = 0;
   // Brings the window to the top of the windows of its kind.
   virtual void Raise() = 0;
   virtual bool Minimized() = 0;

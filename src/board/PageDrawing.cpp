@@ -247,3 +247,67 @@ std::unique_ptr<TObj> TTmExeDM::CopyPagesAsBoard(int first, int last) {
   SelectPageDrawData();
   return copy;
 }
+
+void TTmExeDM::RebuildFromPageList(const std::vector<int>& pages) {
+  TObj* board = BoardPart;
+  if (!board || pages.empty()) return;
+  const int old = board->PageCount();
+  for (int p : pages)
+    if (p < 0 || p >= old) return;
+  if (static_cast<int>(pages.size()) > kMaxPages) return;
+  SaveAndFreeDrawDataCaches();
+  TPFile* file = board->GetPFile();
+  TObjRef self = board;
+  for (std::size_t k = 0; k < pages.size() && self; ++k) {
+    const int p = pages[k];
+    const int at = old + static_cast<int>(k);
+    // The copy is made beside its page, which gives it the page's picture,
+    // and then goes to the end; the pages between come back to their places.
+    board->InsertPageCopyImage(p + 1, board->GetPageName(p), -1);
+    if (!self || board->PageCount() != at + 1) return;
+    board->MovePage(p + 1, at, nullptr);
+    if (!self) return;
+    if (file) CopyDrawing(*file, p, *file, at);
+    if (auto states = CopyStates(board->StatesOf(p), nullptr); !states->empty())
+      board->Pages[static_cast<std::size_t>(at)].States = std::move(states);
+    board->SetPageTime(at, board->GetPageTime(p));
+    board->SetPageEffect(at, board->GetPageEffectAt(p));
+  }
+  // The old pages go from the last: each delete moves the later drawings
+  // down with their pages.
+  for (int m = old - 1; m >= 0 && self; --m) board->DeletePage(m, nullptr);
+  if (!self) return;
+  board->RebuildPageIds();
+  board->SetPagePositionQuiet(std::clamp(board->CurPage, 0, board->PageCount() - 1));
+  board->ApplyPagePosition(1, nullptr);
+  if (!self) return;
+  SelectPageDrawData();
+  board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  board->FirePageCountEvent();
+}
+
+void TTmExeDM::ShufflePagesFrom(int first) {
+  TObj* board = BoardPart;
+  if (!board) return;
+  const int a = std::max(first, 0);
+  const int m = board->PageCount() - a;
+  if (m < 2) return;
+  SaveAndFreeDrawDataCaches();
+  TPFile* file = board->GetPFile();
+  TObjRef self = board;
+  for (int j = 0; j + 2 <= m && self; ++j) {
+    const int c = std::uniform_int_distribution<int>(0, m - 2)(ShuffleSource());
+    const int target = (j + c + 1) % m + a;
+    if (target == a + j) continue;
+    if (file) {
+      MoveStream(*file, DrawDataStreamName(a + j), Aside(a + j));
+      MoveDrawing(*file, target, a + j);
+      MoveStream(*file, Aside(a + j), DrawDataStreamName(target));
+    }
+    board->SwapPages(a + j, target, nullptr);
+  }
+  if (!self) return;
+  board->RebuildPageIds();
+  SelectPageDrawData();
+  board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+}

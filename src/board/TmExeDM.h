@@ -233,6 +233,12 @@ class TTmExeDM : public BoardConfig {
   void ApplyPageEdit(int operation, int first, int last, int third);
   // A new board holding a copy of pages first..last with their drawings.
   std::unique_ptr<TObj> CopyPagesAsBoard(int first, int last);
+  // The board made of the listed pages, in order (a page may repeat), each
+  // with its parts, name, time, effect, picture and drawing; an empty list
+  // changes nothing.
+  void RebuildFromPageList(const std::vector<int>& pages);
+  // The pages from first on in random order, each with its drawing.
+  void ShufflePagesFrom(int first);
   // Writes back and frees the page drawing cache (before stream names change).
   void SaveAndFreeDrawDataCaches();
   // The next-page action: the board steps one page on, and from its last

@@ -27,35 +27,6 @@ bool IsAddress(const std::string& file) {
   return true;
 }
 
-// Splits a command line the way programs started with one expect: blanks
-// separate, double quotes group, a backslash before a quote escapes it.
-std::vector<std::string> SplitArguments(const std::string& line) {
-  std::vector<std::string> out;
-  std::string current;
-  bool inWord = false;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
-      current += '"';
-      inWord = true;
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (inWord) out.push_back(current);
-      current.clear();
-      inWord = false;
-    } else {
-      current += c;
-      inWord = true;
-    }
-  }
-  if (inWord) out.push_back(current);
-  return out;
-}
-
 // Executable and starting like a program. Files on removable media often
 // carry the execute bit whatever they hold; those go to their handler.
 bool IsProgram(const std::string& file, const struct stat& st) {
@@ -223,3 +194,31 @@ std::string OpenWithShellText(const std::string& file, const std::string& argume
   return std::string("子プロセスの起動に失敗しました。\r\n") + reason + "\r\r" + "ﾌｧｲﾙ名 : " + file +
          "\r" + "引数   : " + arguments;
 }
+
+std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> out;
+  std::string current;
+  bool inWord = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
+      current += '"';
+      inWord = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (inWord) out.push_back(current);
+      current.clear();
+      inWord = false;
+    } else {
+      current += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out.push_back(current);
+  return out;
+}
+

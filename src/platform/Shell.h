@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Why the desktop could not open something. The values are the codes the
 // board's launch messages are keyed by.
@@ -40,3 +41,7 @@ bool StartsProgram(const std::string& file);
 // the arguments. Runs on the launch worker as well as on the user-interface
 // thread.
 std::string OpenWithShellText(const std::string& file, const std::string& arguments);
+
+// Splits a command line the way programs started with one expect: blanks
+// separate, double quotes group, a backslash before a quote escapes it.
+std::vector<std::string> SplitArguments(const std::string& line);

@@ -1,6 +1,7 @@
 // Desktop entries written and read for shortcuts, the dispatch between them
 // and shell links, and the user's folders.
 #include "platform/ShortcutFile.h"
+#include "platform/Shell.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,17 +60,6 @@ std::string QuoteArgument(const std::string& arg) {
     if (c == '%') out += '%';
   }
   return quote ? "\"" + out + "\"" : out;
-}
-
-// The arguments after the program are kept as one command-line text, as
-// shortcuts hold them; only '%' needs doubling there.
-std::string EscapePercent(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
 }
 
 // Exec as the program (its first argument, unquoted) and the rest of the line
@@ -207,7 +197,10 @@ bool CreateShortcutFile(const TShortcutFile& record, const std::string& fileName
   if (!record.Description.empty()) own.push_back("Comment=" + EscapeValue(record.Description));
   if (launcher) {
     std::string exec = QuoteArgument(record.Path);
-    if (!record.Arguments.empty()) exec += " " + EscapePercent(record.Arguments);
+    // Each argument on its own, quoted where the launcher would read it
+    // otherwise: "*" and "?" name new boards and the board list here, and a
+    // shell would expand them.
+    for (const std::string& argument : SplitArguments(record.Arguments)) exec += " " + QuoteArgument(argument);
     own.push_back("Exec=" + EscapeValue(exec));
     own.push_back("Terminal=false");
   } else {

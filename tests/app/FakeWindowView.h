@@ -31,6 +31,7 @@ class TFakeWindowView : public TMainWindowView {
     if (TmExeDM) TmExeDM->WindowRect = {};
   }
   void SetStayOnTop(bool on) override { OnTop = on; }
+  void SetOpacity(int alpha) override { Opacity = alpha; }
   void Raise() override { ++Raises; }
   bool Minimized() override { return false; }
   bool Maximized() override { return IsMaximized; }
@@ -55,6 +56,7 @@ class TFakeWindowView : public TMainWindowView {
   TRect Rect{100, 100, 900, 700};
   bool Frameless = false;
   bool OnTop = false;
+  int Opacity = 255;
   bool IsMaximized = false;
   bool SizeBoxes = true;
   bool Closed = false;

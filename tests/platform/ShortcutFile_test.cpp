@@ -1,4 +1,5 @@
 #include "platform/ShortcutFile.h"
+#include "platform/Shell.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -347,3 +348,34 @@ TEST(ShortcutFile, FoldersComeFromTheUserDirectories) {
 }
 
 }  // namespace
+
+// The star and question-mark arguments name new boards and the board list:
+// each is quoted so that no launcher expands it, and reads back as itself.
+TEST(ShortcutFile, EachArgumentIsQuotedWhereALauncherWouldExpandIt) {
+  TFolder folder;
+  struct TCase {
+    const char* arguments;
+    std::vector<std::string> words;
+  };
+  const TCase cases[] = {
+      {"*", {"*"}},
+      {"**", {"**"}},
+      {"?", {"?"}},
+      {"\"/home/t/s.tms\" ***", {"/home/t/s.tms", "***"}},
+      {"\"/home/t/my s.tms\" *", {"/home/t/my s.tms", "*"}},
+  };
+  for (const TCase& c : cases) {
+    TShortcutFile record;
+    record.Path = ProgramFilePath();
+    record.Arguments = c.arguments;
+    const std::string link = folder.File("row.desktop");
+    ASSERT_TRUE(CreateShortcutFile(record, link, false));
+    const std::string text = Text(link);
+    EXPECT_EQ(text.find(" *\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" ?\n"), std::string::npos) << text;
+    TShortcutFile back;
+    ASSERT_TRUE(ReadShortcutFile(back, link));
+    EXPECT_EQ(back.Path, record.Path);
+    EXPECT_EQ(SplitArguments(back.Arguments), c.words) << c.arguments;
+  }
+}

@@ -75,6 +75,9 @@ void TQtMainWindowView::SetStayOnTop(bool on) {
     ChangeFlags({}, Qt::WindowStaysOnTopHint);
 }
 
+// A compositor shows the window see-through; without one it stays opaque.
+void TQtMainWindowView::SetOpacity(int alpha) { Window.setWindowOpacity(std::clamp(alpha, 0, 255) / 255.0); }
+
 void TQtMainWindowView::Raise() { Window.raise(); }
 bool TQtMainWindowView::Minimized() { return Window.isMinimized(); }
 bool TQtMainWindowView::Maximized() { return Window.isMaximized(); }

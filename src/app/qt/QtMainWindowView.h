@@ -20,6 +20,7 @@ class TQtMainWindowView : public TMainWindowView {
   bool Borderless() override;
   void SetBorderless(bool on) override;
   void SetStayOnTop(bool on) override;
+  void SetOpacity(int alpha) override;
   void Raise() override;
   bool Minimized() override;
   bool Maximized() override;

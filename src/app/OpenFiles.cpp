@@ -1,0 +1,90 @@
+// The open-and-add dialog (command 31) and file lists chosen elsewhere: the
+// chosen pictures and boards go to the drop command, a presentation becomes
+// the page background of the last page.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MainForRun.h"
+#include "core/Messages.h"
+#include "documents/SaveNames.h"
+#include "model/Obj.h"
+#include "platform/Desktop.h"
+#include "script/run/SimMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kAddFilter[] =
+    "画像ﾌｧｲﾙ等 (*.jpeg,*.gif,*.bmp,*.dib,*.jpg,*.png,,,)|*.jpeg;*.gif;*.bmp;*.dib;*.jpg;*.png;*.jpeg;*.ppt;*.pptx;"
+    "*.pptm;*.pot;*.potx;*.potm;*.pps;*.ppsx;*.ppsm|画像ﾌｧｲﾙ (*.jpeg,*.gif,*.bmp,*.dib,*.jpg,*.png)|*.jpeg;*.gif;"
+    "*.bmp;*.dib;*.jpg;*.png|ﾊﾟﾜｰﾎﾟｲﾝﾄﾌｧｲﾙ (*.ppt,*.pptx,*.pptm,,,)|*.ppt;*.pptx;*.pptm;*.pot;*.potx;*.potm;*.pps;"
+    "*.ppsx;*.ppsm|全てのﾌｧｲﾙ (*.*)|*.*";
+// The page background kind of a presentation file.
+constexpr int kFileBackdrop = 2;
+
+bool IsPowerPoint(const std::string& path) {
+  const std::string ext = LowerExtensionOf(path);
+  for (const char* known : {".ppt", ".pptx", ".pptm", ".pot", ".potx", ".potm", ".pps", ".ppsx", ".ppsm"})
+    if (ext == known) return true;
+  return false;
+}
+
+std::vector<std::string> ExistingOnly(const std::vector<std::string>& paths) {
+  std::vector<std::string> kept;
+  std::error_code error;
+  for (const std::string& path : paths)
+    if (!path.empty() && fs::exists(path, error)) kept.push_back(path);
+  return kept;
+}
+
+}  // namespace
+
+void TMainForRunF::OpenFilesToAdd() {
+  TFileDialogRequest request;
+  request.kind = TFileDialogKind::Open;
+  request.title = "開く - ﾌｧｲﾙを開いて追加します";
+  request.filter = kAddFilter;
+  request.filterIndex = 1;
+  request.defaultExtension = ".jpeg";
+  request.multiple = true;
+  request.folder = AddFilesFolder;
+  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
+  TFileDialogAnswer answer;
+  ExecuteDialog([&] {
+    answer = CurrentDesktop().RunFileDialog(request);
+    return answer.accepted;
+  });
+  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  if (!answer.accepted || answer.paths.empty()) return;
+  AddFilesFolder = fs::path(answer.paths[0]).parent_path().string();
+  if (ListBoardMode) {
+    // On the file-list board the first file chosen is the next board.
+    const std::vector<std::string> kept = ExistingOnly({answer.paths[0]});
+    if (kept.empty()) return;
+    DocumentPath = kept[0];
+    if (SimMainF) SimMainF->RequestStop();
+    return;
+  }
+  if (IsPowerPoint(answer.paths[0])) {
+    TObj* board = BoardRoot.get();
+    if (board && board->CurPage != board->PageCount() - 1) board->SetPagePositionFrom(nullptr, -1, board->PageCount() - 1);
+    PresentationFile = answer.paths[0];
+    PostCommand(nullptr, kFileBackdrop, TCommandCode::SetPageBackdrop);
+    return;
+  }
+  PostFileList(answer.paths);
+}
+
+void TMainForRunF::PostFileList(const std::vector<std::string>& paths) {
+  PlacementCode = 0;
+  PanelFlags = 0;
+  PendingDropFiles = ExistingOnly(paths);
+  if (PendingDropFiles.empty()) return;
+  PostCommand(nullptr, nullptr, TCommandCode::DropAtPosition);
+  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  SetProgressTitle("", false);
+  ProcessMessagesGuarded();
+}

@@ -1,0 +1,284 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "AppFixture.h"
+#include "app/PopupViews.h"
+#include "board/BoardMenu.h"
+#include "core/Jpeg.h"
+#include "documents/ListFiles.h"
+#include "parts/ExeObjData.h"
+#include "platform/Shell.h"
+#include "platform/ShortcutFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Chooses a menu entry by name (none: the menu is closed) and keeps the menu.
+class TChoosingPopups : public TPopupViews {
+ public:
+  const TMenuItem* PopupBoardMenu(const TMenuItem& menu) override {
+    Opened = menu;
+    return Choose.empty() ? nullptr : FindMenuItem(Opened, Choose);
+  }
+  void ShowHint(const TRect&, const THintLines&, int) override {}
+  void HideHint() override {}
+  void HintWindowChanged(const THintWinF&) override {}
+  std::string Choose;
+  TMenuItem Opened;
+};
+
+class ListBoard : public AppTest {
+ protected:
+  // A JPEG picture file of the size, changed at the time given (seconds).
+  void Picture(const std::string& name, int width, int height, std::time_t when) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF2080C0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(EncodeJpeg(pixels.data(), width, height, width, 80, bytes));
+    const std::string path = folder.File(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  TObj* Root() { return main.BoardRoot.get(); }
+  // Passes until the page is complete: a pass gives way after 100 ms, and a
+  // slow machine may need several.
+  void FillPictures() {
+    for (int pass = 0; pass < 20 && Root()->GetPageName(0) != std::to_string(PartsOn(0).size()); ++pass)
+      main.UpdateThumbnailCache();
+  }
+  std::vector<TObj*> PartsOn(int page) {
+    std::vector<TObj*> parts;
+    if (const TStateList* states = Root()->StatesOf(page))
+      for (const auto& state : *states) parts.push_back(state->Child);
+    return parts;
+  }
+  TObj* Named(int page, const std::string& name) {
+    for (TObj* part : PartsOn(page))
+      if (part->Name == name) return part;
+    return nullptr;
+  }
+  std::vector<TObj*> BoardTiles(int page) {
+    std::vector<TObj*> tiles;
+    for (TObj* part : PartsOn(page))
+      if (part->Kind == kKindExe && part->Height == 195) tiles.push_back(part);
+    return tiles;
+  }
+  TObjPageState* StateOf(TObj* part, int page) {
+    for (const auto& state : *Root()->StatesOf(page))
+      if (state->Child == part) return state.get();
+    return nullptr;
+  }
+};
+
+TEST_F(ListBoard, NoFilesGiveOnePageOfCommandTilesAndTheExitButton) {
+  main.CollectListFiles();
+  ASSERT_NE(Root(), nullptr);
+  EXPECT_TRUE(main.ListBoardMode);
+  EXPECT_EQ(Root()->Name, "一覧（更新日時順）");
+  EXPECT_EQ(Root()->Width, 800);
+  EXPECT_EQ(Root()->PageCount(), 1);
+  EXPECT_NE(Named(0, "終了"), nullptr);
+  EXPECT_EQ(Named(0, "次ページ"), nullptr);
+  for (const char* name : {"新しいボード", "透明なボード", "ファイルを開く", "設定の変更"}) {
+    TObj* tile = Named(0, name);
+    ASSERT_NE(tile, nullptr) << name;
+    EXPECT_EQ(tile->Kind, kKindExe);
+    EXPECT_EQ(tile->Width, 255);
+    EXPECT_EQ(tile->Height, 48);
+  }
+  EXPECT_EQ(PartsOn(0).size(), 5u);
+}
+
+TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
+  Picture("old.jpeg", 1000, 760, 1700000000);
+  Picture("new.jpeg", 250, 190, 1760000000);
+  Picture("mid.jpeg", 500, 190, 1730000000);
+  std::ofstream(folder.File("damaged.jpeg")) << "not a picture";
+  const timespec oldest[2] = {{1600000000, 0}, {1600000000, 0}};
+  utimensat(AT_FDCWD, folder.File("damaged.jpeg").c_str(), oldest, 0);
+  main.CollectListFiles();
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 4u);
+  EXPECT_EQ(tiles[0]->Name, "new");
+  EXPECT_EQ(tiles[1]->Name, "mid");
+  EXPECT_EQ(tiles[2]->Name, "old");
+  EXPECT_EQ(tiles[3]->Name, "damaged");
+  // The newest board lies in the cell after the command tiles.
+  EXPECT_EQ(tiles[0]->X, -15);
+  EXPECT_EQ(tiles[0]->Y, 198);
+  for (TObj* tile : tiles) EXPECT_EQ(StateOf(tile, 0)->ScaleX, 0.98);
+
+  FillPictures();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(StateOf(tiles[i], 0)->ScaleX, 1.0) << tiles[i]->Name;
+  // A file that holds no picture keeps its tile waiting.
+  EXPECT_EQ(StateOf(tiles[3], 0)->ScaleX, 0.98);
+  EXPECT_EQ(Root()->GetPageName(0), std::to_string(PartsOn(0).size()));
+  ASSERT_NE(main.ThumbnailCache, nullptr);
+  EXPECT_EQ(main.ThumbnailCache->PageCount(), 3);
+  EXPECT_EQ(main.ThumbnailCache->Width, 255);
+
+  // The page seen again: the pictures come from the cache, no file is read
+  // (the files are gone), and a key differing in letter case still hits.
+  fs::remove(folder.File("old.jpeg"));
+  fs::remove(folder.File("mid.jpeg"));
+  Root()->SetPageName(0, "");
+  StateOf(tiles[1], 0)->ScaleX = 0.98;
+  StateOf(tiles[2], 0)->ScaleX = 0.98;
+  for (char& c : tiles[2]->Text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  FillPictures();
+  EXPECT_EQ(StateOf(tiles[1], 0)->ScaleX, 1.0);
+  EXPECT_EQ(StateOf(tiles[2], 0)->ScaleX, 1.0);
+  EXPECT_EQ(main.ThumbnailCache->PageCount(), 3);
+}
+
+TEST_F(ListBoard, TenBoardsMakeTwoPagesAndAPageIsBuiltWhenShownOnce) {
+  for (int i = 0; i < 10; ++i) Picture("b" + std::to_string(i) + ".jpeg", 16, 16, 1700000000 + i * 60);
+  main.CollectListFiles();
+  ASSERT_EQ(Root()->PageCount(), 2);
+  EXPECT_NE(Named(0, "次ページ"), nullptr);
+  EXPECT_EQ(BoardTiles(0).size(), 8u);
+  EXPECT_TRUE(PartsOn(1).empty());
+  main.BuildListPage(1);
+  const std::size_t built = PartsOn(1).size();
+  const std::vector<TObj*> second = BoardTiles(1);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0]->Name, "b1");
+  EXPECT_EQ(second[1]->Name, "b0");
+  main.BuildListPage(1);
+  EXPECT_EQ(PartsOn(1).size(), built);
+}
+
+TEST_F(ListBoard, SettingsFilesTakeTheCellsAfterTheCommands) {
+  fs::create_directories(folder.File("設定"));
+  for (const char* name : {"a.tms", "b.tms", "c.tms", "標準設定.tms"}) std::ofstream(folder.File(std::string("設定/") + name)) << "s";
+  Picture("board.jpeg", 16, 16, 1700000000);
+  main.CollectListFiles();
+  EXPECT_EQ(main.ListSettingsFiles.size(), 3u);
+  EXPECT_EQ(Named(0, "標準設定"), nullptr);
+  TObj* a = Named(0, "a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->X, -15);
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 1u);
+  EXPECT_EQ(tiles[0]->X, 241);
+}
+
+TEST_F(ListBoard, RenamingTakesAFreeNameAndBringsTheBoardToTheFront) {
+  Picture("ab.jpeg", 16, 16, 1700000000);
+  Picture("ab_0.jpeg", 16, 16, 1700000100);
+  Picture("x.jpeg", 16, 16, 1700000200);
+  main.CollectListFiles();
+  TObj* x = Named(0, "x");
+  ASSERT_NE(x, nullptr);
+  main.PointerPart = x;
+  desktop.AnswerInput("a:b", true);
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::ChangeFileName);
+  EXPECT_TRUE(fs::exists(folder.File("ab_1.jpeg")));
+  EXPECT_FALSE(fs::exists(folder.File("x.jpeg")));
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 3u);
+  EXPECT_EQ(tiles[0]->Name, "ab_1");
+
+  // Same name in other letter case: only the date is renewed.
+  const timespec earlier[2] = {{1700000300, 0}, {1700000300, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.File("ab_1.jpeg").c_str(), earlier, 0), 0);
+  main.PointerPart = Named(0, "ab");
+  desktop.AnswerInput("AB", true);
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::ChangeFileName);
+  EXPECT_TRUE(fs::exists(folder.File("ab.jpeg")));
+  EXPECT_EQ(BoardTiles(0)[0]->Name, "ab");
+}
+
+TEST_F(ListBoard, OpeningATileStartsItsBoard) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  main.CollectListFiles();
+  main.ExePath = "/usr/bin/tarmola";
+  main.PointerPart = Named(0, "lesson");
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
+  EXPECT_EQ(main.DocumentPath, folder.File("lesson.jpeg"));
+  EXPECT_TRUE(sim.StopRequested);
+}
+
+TEST_F(ListBoard, TheItemMenuEnablesByTileAndAClosedMenuForgetsItsTile) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  Picture("other.jpeg", 16, 16, 1700000100);
+  main.CollectListFiles();
+  main.ExePath = "/usr/bin/tarmola";
+  TChoosingPopups popups;
+  main.Popups = &popups;
+  main.PopupBoardMenu(Named(0, "設定の変更"));
+  EXPECT_FALSE(FindMenuItem(popups.Opened, "MakeShortCutMItem")->Enabled);
+  EXPECT_FALSE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
+  main.PopupBoardMenu(Named(0, "lesson"));
+  EXPECT_TRUE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
+  // Closed without a choice: the next open acts on the tile clicked then.
+  main.PointerPart = Named(0, "other");
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
+  EXPECT_EQ(main.DocumentPath, folder.File("other.jpeg"));
+  main.Popups = nullptr;
+}
+
+TEST_F(ListBoard, EachShortcutReadsBackWithItsProgramAndArguments) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  fs::create_directories(folder.File("設定"));
+  std::ofstream(folder.File("設定/理科.tms")) << "s";
+  main.CollectListFiles();
+  main.ExePath = "/usr/bin/tarmola";
+  const std::string desktopFolder = folder.File("Desktop");
+  fs::create_directories(desktopFolder);
+  fs::create_directories(folder.File("config"));
+  std::ofstream(folder.File("config/user-dirs.dirs")) << "XDG_DESKTOP_DIR=\"" << desktopFolder << "\"\n";
+  struct TCase {
+    const char* tile;
+    const char* link;
+    std::string program;
+    std::vector<std::string> words;
+  };
+  const TCase cases[] = {
+      {"新しいボード", "新しいボード", "/usr/bin/tarmola", {"*"}},
+      {"透明なボード", "透明なボード", "/usr/bin/tarmola", {"**"}},
+      {"ファイルを開く", "タルモラ", "/usr/bin/tarmola", {"?"}},
+      {"理科", "理科ボード", "/usr/bin/tarmola", {folder.File("設定/理科.tms"), "***"}},
+      {"lesson", "lesson", folder.File("lesson.jpeg"), {}},
+  };
+  for (const TCase& c : cases) {
+    main.PointerPart = Named(0, c.tile);
+    ASSERT_NE(main.PointerPart.Get(), nullptr) << c.tile;
+    main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::MakeShortCut);
+    TShortcutFile back;
+    ASSERT_TRUE(ReadShortcutFile(back, desktopFolder + "/" + c.link + ".desktop")) << c.link;
+    EXPECT_EQ(back.Path, c.program) << c.link;
+    EXPECT_EQ(SplitArguments(back.Arguments), c.words) << c.link;
+  }
+  ASSERT_FALSE(desktop.boxes().empty());
+  EXPECT_EQ(desktop.boxes().back().kind, TMessageKind::Information);
+}
+
+TEST_F(ListBoard, DeletingMovesTheFileToTheTrashAndHidesTheTile) {
+  Picture("lesson.jpeg", 16, 16, 1700000000);
+  main.CollectListFiles();
+  const std::string trash = folder.File("data");
+  const char* old = getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", trash.c_str(), 1);
+  TObj* tile = Named(0, "lesson");
+  main.PointerPart = tile;
+  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Delete);
+  if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(fs::exists(folder.File("lesson.jpeg")));
+  EXPECT_TRUE(fs::exists(trash + "/Trash/files/lesson.jpeg"));
+  EXPECT_EQ(tile->Alpha, 0);
+  EXPECT_TRUE(desktop.boxes().empty());
+}
+
+}  // namespace
