@@ -84,6 +84,9 @@ class TLineImage {
   // the stroke's edge.
   bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
   void Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row);
+  // An opaque pixel keeps its value whatever a stroke would write: the
+  // stamps overlap, and most pixels they visit again are opaque already.
+  bool Opaque(std::int32_t x, std::int32_t y) const;
   TPenObjData* PenData = nullptr;
   bool SquarePen = false;
 };
