@@ -195,14 +195,12 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
 // covered.
 void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
   for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    const bool rowInLast = y >= last.top && y < last.bottom;
-    for (std::int32_t x = rect.left; x < rect.right; ++x) {
-      if (rowInLast && x >= last.left && x < last.right) {
-        x = last.right - 1;
-        continue;
-      }
-      line.PlotLinePixel(x, y);
+    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+      line.PlotLineRow(y, rect.left, rect.right);
+      continue;
     }
+    line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
+    line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
   }
   last = rect;
 }
@@ -213,16 +211,9 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   // A step whose own circle lies far from the arc's centre plots only what
   // lies beyond that distance from the centre.
   const bool far = q > 9 * line.LocalRadius * line.LocalRadius;
-  const std::int64_t cx = PixelOf(centreX), cy = PixelOf(centreY);
-  const double least = std::trunc(std::min(q, 9e18));
+  const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   for (std::int32_t y = rect.top; y < rect.bottom; ++y)
-    for (std::int32_t x = rect.left; x < rect.right; ++x) {
-      if (far) {
-        const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
-        if (dx * dx + dy * dy < least) continue;
-      }
-      line.PlotArcPixel(x, y);
-    }
+    line.PlotArcRow(y, rect.left, rect.right, far ? &near : nullptr);
 }
 
 }  // namespace

@@ -218,3 +218,17 @@ void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
   if (!Coverage(f, d, e, coverage, row)) return;
   Write(x, y, coverage, f, row);
 }
+
+void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+  for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
+}
+
+void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
+  for (std::int32_t x = x0; x < x1; ++x) {
+    if (near) {
+      const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
+      if (dx * dx + dy * dy < near->Least) continue;
+    }
+    PlotArcPixel(x, y);
+  }
+}

@@ -78,17 +78,17 @@ void MaskSpan(const std::uint8_t* row, std::int64_t width, std::int64_t& from, s
 // the edge, beyond 2g = f; elsewhere, and near those boundaries, the exact
 // hypot decides.
 bool RadialPlace(double a, double b, double f, double& g) {
-  const double square = a * a + b * b;
   constexpr double kSlack = 1e-9;
+  const double square = a * a + b * b;
   if (square > 0.25 * (1 + kSlack) && std::isfinite(square)) return false;
   g = std::sqrt(square);
+  // Short of the edge's softening (2g <= f < 1), g * 510 lies below 255.
   const double byte = g * 510;
-  const bool nearStep = std::fabs(byte - std::round(byte)) < 1e-6;
-  if (!std::isfinite(square) || 2 * g > f - kSlack || nearStep) {
-    g = std::hypot(a, b);
-    return !(g > 0.5);
-  }
-  return true;
+  const bool settled = std::isfinite(square) && 2 * g <= f - kSlack &&
+                       std::fabs(byte - static_cast<double>(static_cast<int>(byte + 0.5))) >= 1e-6;
+  if (settled) return true;
+  g = std::hypot(a, b);
+  return !(g > 0.5);
 }
 
 }  // namespace
