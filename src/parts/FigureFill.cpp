@@ -99,15 +99,20 @@ bool Undoes(const TPartTransform& t) {
 void CandidateRows(const std::vector<TDrawSegment>& table, const TPartTransform& t, const TRect& b,
                    std::int64_t& first, std::int64_t& last) {
   double low = HUGE_VAL, high = -HUGE_VAL;
+  auto span = [&](double from, double to) {
+    // Not a number: no bound at all.
+    low = std::isnan(from) ? -HUGE_VAL : std::min(low, from);
+    high = std::isnan(to) ? HUGE_VAL : std::max(high, to);
+  };
   const double reach = std::hypot(t.fd, t.fe);
   const std::size_t n = table.size();
   for (std::size_t i = 0; i < n; ++i) {
     const TDrawSegment& e = table[i];
-    low = std::min(low, e.DrawnY), high = std::max(high, e.DrawnY);
+    span(e.DrawnY, e.DrawnY);
     if (e.Flag == TPointFlag::Arc && i != 0 && i + 1 < n) {
       const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
       const double r = (e.Radius + 0.01) * reach;
-      low = std::min(low, cy - r), high = std::max(high, cy + r);
+      span(cy - r, cy + r);
     }
   }
   first = 0, last = std::int64_t{b.bottom} - b.top - 1;
@@ -179,6 +184,8 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
     if (table[i].Flag == TPointFlag::Arc) chords[i] = ChordOf(table, i);
   std::int64_t fromRow = 0, toRow = -1;
   CandidateRows(table, t, b, fromRow, toRow);
+  if (fromRow <= toRow)
+    loan.Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
 
   for (std::int64_t r = fromRow; r <= toRow; ++r) {
     const double y = static_cast<double>(b.top + r);
@@ -230,7 +237,6 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
     }
   }
   if (lastRow < firstRow) return;
-  loan.Written(static_cast<std::size_t>(firstRow * width), static_cast<std::size_t>((lastRow + 1) * width));
 
   Fill.MeanScale = (sx + sy) / 2;
   Fill.FirstRow = static_cast<std::int32_t>(firstRow);
