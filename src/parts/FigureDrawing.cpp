@@ -12,6 +12,7 @@
 #include "parts/LineImage.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
+#include "parts/ScratchLayer.h"
 
 namespace {
 
@@ -161,15 +162,19 @@ void TDrawObjData::DrawFigure(TImg& image, const TPartTransform& transform, doub
   const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
   if (!pen || !penData || pen->Alpha == 0 || penData->Mode == TPenObjData::kTransparentMode) return;
   // Over a fill the stroke is drawn apart, so that its antialiased edge
-  // blends with the fill instead of keeping the more opaque of the two.
+  // blends with the fill instead of keeping the more opaque of the two. The
+  // layer covers only what the stroke can reach.
   if (!filled) {
     StrokePath(image, transform, table, sx, sy);
     return;
   }
-  TImg stroke(image.Bounds);
+  const TRect box = StrokeBox(image.Bounds, transform, table);
+  if (box.IsEmpty()) return;
+  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), box);
+  TImg& stroke = loan.Image();
   if (!stroke.HasPixels()) return;
   StrokePath(stroke, transform, table, sx, sy);
-  stroke.DrawTo(image, image.Bounds, 255);
+  stroke.DrawTo(image, box, 255);
 }
 
 namespace {
@@ -190,14 +195,12 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
 // covered.
 void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
   for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    const bool rowInLast = y >= last.top && y < last.bottom;
-    for (std::int32_t x = rect.left; x < rect.right; ++x) {
-      if (rowInLast && x >= last.left && x < last.right) {
-        x = last.right - 1;
-        continue;
-      }
-      line.PlotLinePixel(x, y);
+    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+      line.PlotLineRow(y, rect.left, rect.right);
+      continue;
     }
+    line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
+    line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
   }
   last = rect;
 }
@@ -208,27 +211,131 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   // A step whose own circle lies far from the arc's centre plots only what
   // lies beyond that distance from the centre.
   const bool far = q > 9 * line.LocalRadius * line.LocalRadius;
-  const std::int64_t cx = PixelOf(centreX), cy = PixelOf(centreY);
-  const double least = std::trunc(std::min(q, 9e18));
+  const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   for (std::int32_t y = rect.top; y < rect.bottom; ++y)
-    for (std::int32_t x = rect.left; x < rect.right; ++x) {
-      if (far) {
-        const double dx = static_cast<double>(x - cx), dy = static_cast<double>(y - cy);
-        if (dx * dx + dy * dy < least) continue;
-      }
-      line.PlotArcPixel(x, y);
-    }
+    line.PlotArcRow(y, rect.left, rect.right, far ? &near : nullptr);
 }
 
 }  // namespace
 
+namespace {
+
+// The stamps of a stroke, segment by segment: a line's stamps along its
+// length, and the steps of an arc, each with the rectangle of pixels it
+// visits within bounds. The visitor sees Line(i) or Arc(i) before a
+// segment's stamps, then LineStamp(rect) or ArcStep(step, rect) for each.
+struct TArcStep {
+  double StartX = 0, StartY = 0, MidX = 0, MidY = 0, EndX = 0, EndY = 0;
+  double LengthStart = 0, LengthEnd = 0;
+  double CentreX = 0, CentreY = 0;  // the arc's centre, drawn
+};
+
+template <class TVisitor>
+void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& transform, const TRect& bounds,
+                 std::int64_t margin, std::int64_t endMargin, TVisitor& visitor) {
+  const TForward forward{transform};
+  const std::size_t n = table.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    const TDrawSegment& e = table[i];
+    if (e.Flag == TPointFlag::Move) continue;
+    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
+      visitor.Line(i);
+      const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
+      const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
+      std::int64_t px = x0, py = y0;
+      for (int k = 1; k <= kLineStamps; ++k) {
+        const std::int64_t qx = (k * x1 + (kLineStamps - k) * x0) / kLineStamps;
+        const std::int64_t qy = (k * y1 + (kLineStamps - k) * y0) / kLineStamps;
+        const std::int64_t m = k == 1 || k == kLineStamps ? endMargin : margin;
+        const TRect rect = StampRect(px, py, qx, qy, m, bounds);
+        if (!rect.IsEmpty()) visitor.LineStamp(rect);
+        px = qx, py = qy;
+      }
+      continue;
+    }
+    visitor.Arc(i);
+    const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
+    const double delta = (a1 - a0) / kArcSteps;
+    TArcStep step;
+    step.CentreX = forward.X(e.CentreX, e.CentreY), step.CentreY = forward.Y(e.CentreX, e.CentreY);
+    auto drawnAt = [&](double theta, double& x, double& y) {
+      const double fx = e.CentreX + r * std::cos(theta), fy = e.CentreY + r * std::sin(theta);
+      x = forward.X(fx, fy), y = forward.Y(fx, fy);
+    };
+    drawnAt(a0, step.StartX, step.StartY);
+    for (int k = 1; k <= kArcSteps; ++k) {
+      const double theta = a0 + (k - 1) * delta;
+      drawnAt(theta + delta / 2, step.MidX, step.MidY);
+      drawnAt(theta + delta, step.EndX, step.EndY);
+      step.LengthEnd = step.LengthStart + std::hypot(step.EndX - step.StartX, step.EndY - step.StartY);
+      const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
+      const TRect rect =
+          StampRect(PixelOf(step.StartX), PixelOf(step.StartY), PixelOf(step.EndX), PixelOf(step.EndY), m, bounds);
+      if (!rect.IsEmpty()) visitor.ArcStep(step, rect);
+      step.StartX = step.EndX, step.StartY = step.EndY;
+      step.LengthStart = step.LengthEnd;
+    }
+    ++i;
+  }
+}
+
+// The stamps' margins around the segment for a stroke of this thickness.
+void StampMargins(double thickness, const TPenObjData* penData, std::int64_t& margin, std::int64_t& endMargin) {
+  const double half = std::ceil(std::min(thickness, 4e6) / 2);
+  margin = static_cast<std::int64_t>(half + 2);
+  endMargin = penData && penData->IsSquare() ? 4 * margin : 2 * margin;
+}
+
+struct TBoxVisitor {
+  TRect Box;
+  void Add(const TRect& rect) {
+    if (Box.IsEmpty()) {
+      Box = rect;
+      return;
+    }
+    Box.left = std::min(Box.left, rect.left), Box.top = std::min(Box.top, rect.top);
+    Box.right = std::max(Box.right, rect.right), Box.bottom = std::max(Box.bottom, rect.bottom);
+  }
+  void Line(std::size_t) {}
+  void Arc(std::size_t) {}
+  void LineStamp(const TRect& rect) { Add(rect); }
+  void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
+};
+
+struct TPlotVisitor {
+  TLineImage& Stroke;
+  const std::vector<TDrawSegment>& Table;
+  bool Closed;
+  TRect Last;
+  void Line(std::size_t i) {
+    Stroke.SetSegment(Table, i, Closed);
+    Last = {};
+  }
+  void Arc(std::size_t i) { Stroke.SetSegment(Table, i, Closed); }
+  void LineStamp(const TRect& rect) { StampLineRegion(Stroke, rect, Last); }
+  void ArcStep(const TArcStep& s, const TRect& rect) {
+    Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd);
+    StampArcRegion(Stroke, rect, s.CentreX, s.CentreY);
+  }
+};
+
+}  // namespace
+
+TRect TDrawObjData::StrokeBox(const TRect& bounds, const TPartTransform& transform,
+                              const std::vector<TDrawSegment>& table) const {
+  TObj* pen = Pen.Get();
+  std::int64_t margin = 0, endMargin = 0;
+  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
+  TBoxVisitor box;
+  VisitStamps(table, transform, bounds, margin, endMargin, box);
+  return box.Box;
+}
+
 void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
                               double sx, double sy) {
   TObj* pen = Pen.Get();
-  const double half = std::ceil(std::min(StrokeThickness, 4e6) / 2);
-  const std::int64_t margin = static_cast<std::int64_t>(half + 2);
-  const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
-  const std::int64_t endMargin = penData && penData->IsSquare() ? 4 * margin : 2 * margin;
+  std::int64_t margin = 0, endMargin = 0;
+  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
 
   TLineImage line(pen, sx, sy);
   line.FigurePart = Part;
@@ -238,52 +345,6 @@ void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std:
   if (!line.Usable()) return;
   const bool closed = std::hypot(table.front().DrawnX - table.back().DrawnX,
                                  table.front().DrawnY - table.back().DrawnY) < StrokeThickness / 4;
-  const TForward forward{transform};
-  const TRect& bounds = image.Bounds;
-  const std::size_t n = table.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    const TDrawSegment& e = table[i];
-    if (e.Flag == TPointFlag::Move) continue;
-    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
-      line.SetSegment(table, i, closed);
-      const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
-      const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
-      TRect last;
-      std::int64_t px = x0, py = y0;
-      for (int k = 1; k <= kLineStamps; ++k) {
-        const std::int64_t qx = (k * x1 + (kLineStamps - k) * x0) / kLineStamps;
-        const std::int64_t qy = (k * y1 + (kLineStamps - k) * y0) / kLineStamps;
-        const std::int64_t m = k == 1 || k == kLineStamps ? endMargin : margin;
-        const TRect rect = StampRect(px, py, qx, qy, m, bounds);
-        if (!rect.IsEmpty()) StampLineRegion(line, rect, last);
-        px = qx, py = qy;
-      }
-      continue;
-    }
-    line.SetSegment(table, i, closed);
-    const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
-    const double delta = (a1 - a0) / kArcSteps;
-    const double centreX = forward.X(e.CentreX, e.CentreY), centreY = forward.Y(e.CentreX, e.CentreY);
-    auto drawnAt = [&](double theta, double& x, double& y) {
-      const double fx = e.CentreX + r * std::cos(theta), fy = e.CentreY + r * std::sin(theta);
-      x = forward.X(fx, fy), y = forward.Y(fx, fy);
-    };
-    double startX = 0, startY = 0;
-    drawnAt(a0, startX, startY);
-    double lengthStart = 0;
-    for (int k = 1; k <= kArcSteps; ++k) {
-      const double theta = a0 + (k - 1) * delta;
-      double mx = 0, my = 0, ex = 0, ey = 0;
-      drawnAt(theta + delta / 2, mx, my);
-      drawnAt(theta + delta, ex, ey);
-      const double lengthEnd = lengthStart + std::hypot(ex - startX, ey - startY);
-      line.SetArcStep(startX, startY, mx, my, ex, ey, lengthStart, lengthEnd);
-      const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
-      const TRect rect = StampRect(PixelOf(startX), PixelOf(startY), PixelOf(ex), PixelOf(ey), m, bounds);
-      if (!rect.IsEmpty()) StampArcRegion(line, rect, centreX, centreY);
-      startX = ex, startY = ey;
-      lengthStart = lengthEnd;
-    }
-    ++i;
-  }
+  TPlotVisitor plot{line, table, closed, {}};
+  VisitStamps(table, transform, image.Bounds, margin, endMargin, plot);
 }

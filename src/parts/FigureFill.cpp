@@ -23,9 +23,20 @@ struct TScanLine {
   double Y = 0;  // the row's image y
 };
 
+// The direction of an arc's drawn chord, the same for every row.
+struct TChord {
+  double Sin = 0, Cos = 1;
+};
+
+TChord ChordOf(const std::vector<TDrawSegment>& table, std::size_t i) {
+  const TDrawSegment &s = table[i - 1], &end = table[i + 1];
+  const double phi = std::atan2(end.DrawnY - s.DrawnY, end.DrawnX - s.DrawnX);
+  return {std::sin(phi), std::cos(phi)};
+}
+
 // The crossings of an arc entry with the row.
-void ArcCrossings(const std::vector<TDrawSegment>& table, std::size_t i, const TScanLine& line,
-                  const TPartTransform& t, std::vector<double>& crossings) {
+void ArcCrossings(const std::vector<TDrawSegment>& table, std::size_t i, const TChord& chord,
+                  const TScanLine& line, const TPartTransform& t, std::vector<double>& crossings) {
   const TDrawSegment& e = table[i];
   const double zx = e.CentreX, zy = e.CentreY, r = e.Radius;
   const double b = line.U * (zx - line.X0) + line.V * (zy - line.Y0);
@@ -37,8 +48,7 @@ void ArcCrossings(const std::vector<TDrawSegment>& table, std::size_t i, const T
   double d1x = t.fa * q1x + t.fb * q1y + t.fc, d1y = t.fd * q1x + t.fe * q1y + t.ff;
   double d2x = t.fa * q2x + t.fb * q2y + t.fc, d2y = t.fd * q2x + t.fe * q2y + t.ff;
   const TDrawSegment &s = table[i - 1], &end = table[i + 1];
-  const double phi = std::atan2(end.DrawnY - s.DrawnY, end.DrawnX - s.DrawnX);
-  const double sinP = std::sin(phi), cosP = std::cos(phi);
+  const double sinP = chord.Sin, cosP = chord.Cos;
   const double k1 = e.Side * (-sinP * (d1x - s.DrawnX) + cosP * (d1y - s.DrawnY));
   const double k2 = e.Side * (-sinP * (d2x - s.DrawnX) + cosP * (d2y - s.DrawnY));
   const double y = line.Y;
@@ -73,6 +83,88 @@ void ArcCrossings(const std::vector<TDrawSegment>& table, std::size_t i, const T
   }
 }
 
+// Whether the map from the image to the figure undoes the map from the
+// figure to the image.
+bool Undoes(const TPartTransform& t) {
+  constexpr double kSlack = 1e-9;
+  return std::fabs(t.ia * t.fa + t.ib * t.fd - 1) < kSlack && std::fabs(t.ia * t.fb + t.ib * t.fe) < kSlack &&
+         std::fabs(t.id * t.fa + t.ie * t.fd) < kSlack && std::fabs(t.id * t.fb + t.ie * t.fe - 1) < kSlack &&
+         std::fabs(t.ia * t.fc + t.ib * t.ff + t.ic) < kSlack * (1 + std::fabs(t.ic)) &&
+         std::fabs(t.id * t.fc + t.ie * t.ff + t.if_) < kSlack * (1 + std::fabs(t.if_));
+}
+
+// The rows of the image the outline can cross, from the first to the last
+// (none when last < first): the span of its lines, and of each arc's whole
+// circle as drawn, a little widened against rounding.
+void CandidateRows(const std::vector<TDrawSegment>& table, const TPartTransform& t, const TRect& b,
+                   std::int64_t& first, std::int64_t& last) {
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  auto span = [&](double from, double to) {
+    // Not a number: no bound at all.
+    low = std::isnan(from) ? -HUGE_VAL : std::min(low, from);
+    high = std::isnan(to) ? HUGE_VAL : std::max(high, to);
+  };
+  const double reach = std::hypot(t.fd, t.fe);
+  const std::size_t n = table.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const TDrawSegment& e = table[i];
+    span(e.DrawnY, e.DrawnY);
+    if (e.Flag == TPointFlag::Arc && i != 0 && i + 1 < n) {
+      const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
+      const double r = (e.Radius + 0.01) * reach;
+      span(cy - r, cy + r);
+    }
+  }
+  first = 0, last = std::int64_t{b.bottom} - b.top - 1;
+  // A position that is not a number, or a map whose two directions do not
+  // undo each other (a flat figure), leaves every row a candidate.
+  if (!std::isfinite(low) || !std::isfinite(high) || !Undoes(t)) return;
+  constexpr double kFarRow = 1e15;
+  first = std::max(first, static_cast<std::int64_t>(std::floor(std::max(low, -kFarRow))) - 2 - b.top);
+  last = std::min(last, static_cast<std::int64_t>(std::ceil(std::min(high, kFarRow))) + 2 - b.top);
+}
+
+// The fill's coverage mask, one byte a pixel of the image, kept zero between
+// fills so that a board redrawing its figures clears only the rows it used.
+// A fill asked for while the mask is in use (a figure inside a pattern) gets
+// a mask of its own.
+struct TScratchMask {
+  std::vector<std::uint8_t> Bytes;
+  bool Busy = false;
+};
+
+class TMaskLoan {
+ public:
+  explicit TMaskLoan(std::size_t size) {
+    thread_local TScratchMask shared;
+    if (!shared.Busy) {
+      Shared = &shared;
+      Shared->Busy = true;
+      Mask = &shared.Bytes;
+    } else {
+      Mask = &Own;
+    }
+    Mask->resize(size, 0);
+  }
+  ~TMaskLoan() {
+    if (!Shared) return;
+    std::fill(Shared->Bytes.begin() + static_cast<std::ptrdiff_t>(DirtyFrom),
+              Shared->Bytes.begin() + static_cast<std::ptrdiff_t>(DirtyTo), std::uint8_t{0});
+    Shared->Busy = false;
+  }
+  TMaskLoan(const TMaskLoan&) = delete;
+  TMaskLoan& operator=(const TMaskLoan&) = delete;
+  std::vector<std::uint8_t>& Bytes() { return *Mask; }
+  // The bytes [from, to) were written and are cleared when the loan ends.
+  void Written(std::size_t from, std::size_t to) { DirtyFrom = from, DirtyTo = std::max(to, from); }
+
+ private:
+  TScratchMask* Shared = nullptr;
+  std::vector<std::uint8_t> Own;
+  std::vector<std::uint8_t>* Mask = nullptr;
+  std::size_t DirtyFrom = 0, DirtyTo = 0;
+};
+
 }  // namespace
 
 void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
@@ -80,14 +172,22 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
   TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
   if (!data || !image.HasPixels() || table.empty()) return;
   const std::int64_t width = image.Width, height = image.Height;
-  std::vector<std::uint8_t> mask(static_cast<std::size_t>(width * height), 0);
+  TMaskLoan loan(static_cast<std::size_t>(width * height));
+  std::vector<std::uint8_t>& mask = loan.Bytes();
   const std::size_t n = table.size();
   const TRect& b = image.Bounds;
   std::vector<double> crossings;
   std::int64_t firstRow = 100000, lastRow = -100000;
   const TPartTransform& t = transform;
+  std::vector<TChord> chords(n);
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (table[i].Flag == TPointFlag::Arc) chords[i] = ChordOf(table, i);
+  std::int64_t fromRow = 0, toRow = -1;
+  CandidateRows(table, t, b, fromRow, toRow);
+  if (fromRow <= toRow)
+    loan.Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
 
-  for (std::int64_t r = 0; r < height; ++r) {
+  for (std::int64_t r = fromRow; r <= toRow; ++r) {
     const double y = static_cast<double>(b.top + r);
     TScanLine line;
     line.Y = y;
@@ -103,7 +203,7 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
       const std::size_t at = i % n;
       const TDrawSegment& e = table[at];
       if (e.Flag == TPointFlag::Arc && at != 0 && at + 1 < n) {
-        ArcCrossings(table, at, line, t, crossings);
+        ArcCrossings(table, at, chords[at], line, t, crossings);
         ++i;
         continue;
       }

@@ -172,7 +172,13 @@ void TLineImage::Write(std::int32_t x, std::int32_t y, int coverage, double alon
   if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
 }
 
+bool TLineImage::Opaque(std::int32_t x, std::int32_t y) const {
+  const TRect& b = Target->Bounds;
+  return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)] >> 24 == 255;
+}
+
 void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
+  if (Opaque(x, y)) return;
   const double a = -x * Sin + y * Cos - Across;
   const double t = x * Cos + y * Sin - Along;
   const double h = Upright ? a + HalfThickness : HalfThickness - a;
@@ -186,6 +192,7 @@ void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
 }
 
 void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
+  if (Opaque(x, y)) return;
   const double dx = x - LocalX, dy = y - LocalY;
   const double rho = FastSqrt(dx * dx + dy * dy);
   const double d = Orientation == 1 ? LocalRadius - rho : rho - LocalRadius;
@@ -210,4 +217,18 @@ void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
   std::int32_t row = 0;
   if (!Coverage(f, d, e, coverage, row)) return;
   Write(x, y, coverage, f, row);
+}
+
+void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+  for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
+}
+
+void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
+  for (std::int32_t x = x0; x < x1; ++x) {
+    if (near) {
+      const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
+      if (dx * dx + dy * dy < near->Least) continue;
+    }
+    PlotArcPixel(x, y);
+  }
 }

@@ -43,6 +43,15 @@ class TLineImage {
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
   void PlotArcPixel(std::int32_t x, std::int32_t y);
+  // The pixels x0 <= x < x1 of row y on the current line, or on the current
+  // arc step leaving out those nearer than the root of least to the pixel
+  // (cx, cy) when near is given.
+  struct TNearCentre {
+    std::int64_t X = 0, Y = 0;
+    double Least = 0;
+  };
+  void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  void PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.
   TImg* Target = nullptr;
@@ -84,6 +93,9 @@ class TLineImage {
   // the stroke's edge.
   bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
   void Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row);
+  // An opaque pixel keeps its value whatever a stroke would write: the
+  // stamps overlap, and most pixels they visit again are opaque already.
+  bool Opaque(std::int32_t x, std::int32_t y) const;
   TPenObjData* PenData = nullptr;
   bool SquarePen = false;
 };

@@ -1,6 +1,8 @@
 #include "parts/PaintObjData.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cmath>
 
 #include "core/DecodedImage.h"
@@ -57,6 +59,36 @@ void MaskRows(const TImg& image, const std::vector<std::uint8_t>& mask, std::int
       last = y;
     }
   }
+}
+
+// The columns [from, to) of a mask row between its first and last byte that
+// is not 0 (from = to when there is none).
+void MaskSpan(const std::uint8_t* row, std::int64_t width, std::int64_t& from, std::int64_t& to) {
+  const auto nonZero = [](std::uint8_t b) { return b != 0; };
+  const std::uint8_t* begin = std::find_if(row, row + width, nonZero);
+  from = to = begin - row;
+  if (begin == row + width) return;
+  const auto end = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(begin), nonZero);
+  to = end.base() - row;
+}
+
+// The place g = hypot(a, b) of a pixel in a radial gradient, false beyond
+// its edge (g > 0.5). The square root of the sum is taken where it cannot
+// change what the place decides: the byte of g * 510 and the softening of
+// the edge, beyond 2g = f; elsewhere, and near those boundaries, the exact
+// hypot decides.
+bool RadialPlace(double a, double b, double f, double& g) {
+  constexpr double kSlack = 1e-9;
+  const double square = a * a + b * b;
+  if (square > 0.25 * (1 + kSlack) && std::isfinite(square)) return false;
+  g = std::sqrt(square);
+  // Short of the edge's softening (2g <= f < 1), g * 510 lies below 255.
+  const double byte = g * 510;
+  const bool settled = std::isfinite(square) && 2 * g <= f - kSlack &&
+                       std::fabs(byte - static_cast<double>(static_cast<int>(byte + 0.5))) >= 1e-6;
+  if (settled) return true;
+  g = std::hypot(a, b);
+  return !(g > 0.5);
 }
 
 }  // namespace
@@ -149,13 +181,34 @@ void TPaintObjData::FillGradient(TImg& image, const std::vector<std::uint8_t>& m
   const double f = 1 - 2.0 / static_cast<double>(std::max(w, h));
   const double wd = static_cast<double>(w), hd = static_cast<double>(h);
 
+  // The colour and its weight depend on the pixel only through its place in
+  // the gradient, a byte: both are laid out once for the 256 places.
+  std::array<std::uint32_t, 256> colourAt{};
+  std::array<int, 256> weightAt{};
+  for (int position = 0; position < 256; ++position) {
+    // The weight of the colour grows with the paint's width against its
+    // height; a paint without height gives the colour its full weight.
+    int j = 255;
+    const double product = (255 - position) * ratio;
+    if (std::isnan(product))
+      j = 0;
+    else if (product < 255)
+      j = static_cast<int>(std::max(product, 0.0));
+    weightAt[position] = j;
+    colourAt[position] =
+        TwoColors ? MixChannels(Rgb(Color), Rgb(SecondColor), static_cast<std::uint32_t>(j)) : Rgb(Color);
+  }
+  const bool radial = type == TFillType::RadialGradient;
+
   std::int64_t first = 0, last = -1;
   MaskRows(image, mask, first, last);
   for (std::int64_t y = first; y <= last; ++y) {
     const std::uint8_t* m = mask.data() + y * image.Width;
     std::uint32_t* row = image.Pixels + y * image.Width;
     const double e = static_cast<double>(y - area.CentreY);
-    for (std::int64_t x = 0; x < image.Width; ++x) {
+    std::int64_t from = 0, to = 0;
+    MaskSpan(m, image.Width, from, to);
+    for (std::int64_t x = from; x < to; ++x) {
       const int c = m[x];
       if (c == 0) continue;
       const double d = static_cast<double>(x - area.CentreX);
@@ -168,29 +221,23 @@ void TPaintObjData::FillGradient(TImg& image, const std::vector<std::uint8_t>& m
         g = std::max(std::fabs(u) / wd, std::fabs(v) / hd);
         position = WrappedByte(g * 510);
       } else {
-        g = std::hypot(u / wd, v / hd);
-        if (g > 0.5) continue;
+        if (!RadialPlace(u / wd, v / hd, f, g)) continue;
         position = WrappedByte(g * 510);
       }
-      // The weight of the colour grows with the paint's width against its
-      // height; a paint without height gives the colour its full weight.
-      int j = 255;
-      const double product = (255 - position) * ratio;
-      if (std::isnan(product))
-        j = 0;
-      else if (product < 255)
-        j = static_cast<int>(std::max(product, 0.0));
-      std::uint32_t colour = 0;
+      const std::uint32_t colour = colourAt[static_cast<std::size_t>(position)];
       int k = 0;
       if (TwoColors) {
-        colour = MixChannels(Rgb(Color), Rgb(SecondColor), static_cast<std::uint32_t>(j));
         k = (opacity * c + 128) / 255;
-        if (type == TFillType::RadialGradient && 2 * g > f) k = static_cast<int>(k * (1 - 2 * g) / (1 - f));
+        if (radial && 2 * g > f) k = static_cast<int>(k * (1 - 2 * g) / (1 - f));
       } else {
-        colour = Rgb(Color);
-        k = (opacity * c * j + 32640) / 65025;
+        k = (opacity * c * weightAt[static_cast<std::size_t>(position)] + 32640) / 65025;
       }
-      LayColour(row[x], colour, k);
+      // Over a transparent pixel the colour is laid as it is.
+      if ((row[x] >> 24) == 0) {
+        if (k > 0) row[x] = static_cast<std::uint32_t>(std::min(k, 255)) << 24 | colour;
+      } else {
+        LayColour(row[x], colour, k);
+      }
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Img.h"
@@ -300,6 +301,55 @@ TEST_F(FigureDrawing, HugeCoordinatesDoNotCrash) {
   EXPECT_LT(bounds.left, 0);
   EXPECT_GT(bounds.right, 0);
   EXPECT_EQ(image.Width, 32);
+}
+
+// The stroke's layer and the fill's mask are kept from one drawing to the
+// next; a thread starts with none, so a figure drawn on a new thread shows
+// what a fresh layer and mask give.
+TEST_F(FigureDrawing, KeptLayerDrawsAsAFreshOne) {
+  AddPen(part, 6.0 / 32, 0xC02040C0);
+  TObj* paint = new TObj(part, "Paint", kKindPaint, 0);
+  auto* fill = paint->GetTypeData<TPaintObjData>();
+  fill->FillType = static_cast<std::uint8_t>(TFillType::RadialGradient);
+  fill->TwoColors = 1;
+  fill->Color = 0xFFFFC000;
+  fill->SecondColor = 0xFF00A040;
+  data->RefreshTools();
+  auto shape = [&](double size) {
+    data->SetPoint(-1, TPointFlag::Delete, 0, 0);
+    data->SetPoint(0, TPointFlag::Line, -size, -size / 2);
+    data->SetPoint(1, TPointFlag::Arc, 0, -size);
+    data->SetPoint(2, TPointFlag::Line, size, -size / 2);
+    data->SetPoint(3, TPointFlag::Line, size / 2, size);
+    data->SetPoint(4, TPointFlag::Line, -size, -size / 2);
+    data->UpdateSize();
+  };
+  auto drawOnNewThread = [&](double size, int w, int h) {
+    std::unique_ptr<TImg> image;
+    std::thread([&] {
+      shape(size);
+      image = std::make_unique<TImg>(Draw(w, h));
+    }).join();
+    return image;
+  };
+  auto same = [](const TImg& a, const TImg& b) {
+    return a.Width == b.Width && a.Height == b.Height &&
+           std::memcmp(a.Pixels, b.Pixels, sizeof(std::uint32_t) * a.Width * a.Height) == 0;
+  };
+  const std::unique_ptr<TImg> smallFresh = drawOnNewThread(12, 40, 40);
+  const std::unique_ptr<TImg> largeFresh = drawOnNewThread(60, 160, 140);
+  ASSERT_GT(CountAlpha(*smallFresh, 255), 100);
+  ASSERT_GT(CountAlpha(*largeFresh, 255), 2000);
+  // Small, then large (the layer grows), then small again (the large
+  // layer is lent for a smaller box and must be clear over it).
+  shape(12);
+  EXPECT_TRUE(same(Draw(40, 40), *smallFresh));
+  shape(60);
+  EXPECT_TRUE(same(Draw(160, 140), *largeFresh));
+  shape(12);
+  EXPECT_TRUE(same(Draw(40, 40), *smallFresh));
+  shape(60);
+  EXPECT_TRUE(same(Draw(160, 140), *largeFresh));
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#include "parts/ScratchLayer.h"
+
+#include <algorithm>
+
+TScratchLayer& TScratchLayer::ForThread() {
+  thread_local TScratchLayer layer;
+  return layer;
+}
+
+TImg* TScratchLayer::Take(const TRect& box) {
+  const std::int64_t w = std::int64_t{box.right} - box.left, h = std::int64_t{box.bottom} - box.top;
+  if (w <= 0 || h <= 0) return nullptr;
+  if (!Picture || !Picture->HasPixels() || w * (h + 2) > Capacity) {
+    Picture = std::make_unique<TImg>(box);
+    Capacity = Picture->HasPixels() ? std::int64_t{Picture->Width} * (std::int64_t{Picture->Height} + 2) : 0;
+    return Picture.get();
+  }
+  // The picture keeps its allocation and takes the box's shape; what the
+  // box covers is cleared.
+  Picture->Width = static_cast<std::int32_t>(w);
+  Picture->Height = static_cast<std::int32_t>(h);
+  Picture->Bounds = Picture->Area = box;
+  std::fill_n(Picture->Pixels, w * h, 0u);
+  return Picture.get();
+}
+
+TScratchLayer::TLoan::TLoan(TScratchLayer& owner, const TRect& box) {
+  if (!owner.Busy) {
+    if (TImg* picture = owner.Take(box)) {
+      Owner = &owner;
+      Owner->Busy = true;
+      Lent = picture;
+      return;
+    }
+  }
+  Own = std::make_unique<TImg>(box);
+  Lent = Own.get();
+}
+
+TScratchLayer::TLoan::~TLoan() {
+  if (Owner) Owner->Busy = false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/Img.h"
+#include "core/Rect.h"
+
+// A transparent picture lent for one drawing and kept for the next: a board
+// redraws its figures many times a second, and a fresh picture each time
+// would be allocated and cleared whole. The picture grows to the largest box
+// asked for and is cleared only over the box it is lent for. A drawing that
+// asks again while the picture is lent (a figure drawn inside a figure's
+// pen or paint) gets a picture of its own.
+class TScratchLayer {
+ public:
+  class TLoan {
+   public:
+    TLoan(TScratchLayer& owner, const TRect& box);
+    ~TLoan();
+    TLoan(const TLoan&) = delete;
+    TLoan& operator=(const TLoan&) = delete;
+    // Empty (no pixels) when the box is empty or memory ran out.
+    TImg& Image() { return *Lent; }
+
+   private:
+    TScratchLayer* Owner = nullptr;  // none for a picture of its own
+    std::unique_ptr<TImg> Own;
+    TImg* Lent = nullptr;
+  };
+
+  // The layer of the calling thread.
+  static TScratchLayer& ForThread();
+
+ private:
+  TImg* Take(const TRect& box);
+  std::unique_ptr<TImg> Picture;
+  // Pixels the picture's allocation holds (with its two spare rows).
+  std::int64_t Capacity = 0;
+  bool Busy = false;
+};
