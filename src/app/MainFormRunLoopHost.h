@@ -18,6 +18,9 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void SetPageNumberHighlight(bool on) override;
   bool Closing() const override;
   void TypeCharOnBoard(TObj* part, char32_t character) override;
+  int PressTime() const override;
+  int ReleaseTime() const override;
+  void DrawSoftKeyboard(TObj* part, int code) override;
 
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override;
   void DisplayScales(double& x, double& y) const override;
