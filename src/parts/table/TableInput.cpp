@@ -288,6 +288,11 @@ void TTableObjData::FindInputCell(const TTableDispItem& item, double px, double 
 bool TTableObjData::PointerDown(double x, double y, bool force, std::int32_t boardX, std::int32_t boardY) {
   Pressing = false;
   DragStarted = false;
+  // A pointer beyond any pixel hits nothing.
+  if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) {
+    InputItem = -1;
+    return false;
+  }
   HitTestInputItem(TruncateToInt32(x), TruncateToInt32(y), force);
   if (InputItem < 0 || InputItem >= static_cast<std::int32_t>(DispItems.size())) return false;
   Pressing = true;

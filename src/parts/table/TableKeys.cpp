@@ -57,6 +57,7 @@ bool TTableObjData::KeyInput(int phase, int keyCode, std::uint16_t shift, double
   const int key = keyPhase == TKeyPhase::Character ? 0 : keyCode;
   const std::uint32_t ch = keyPhase == TKeyPhase::Character ? static_cast<std::uint32_t>(keyCode) : 0;
   const bool query = keyPhase == TKeyPhase::Up;
+  if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return false;
   if (!Pressing) HitTestInputItem(TruncateToInt32(x), TruncateToInt32(y), true);
   if (InputItem < 0 || InputItem >= static_cast<std::int32_t>(DispItems.size()) || (shift & kCtrlKey)) return false;
   if (NeverTaken(key)) return false;
