@@ -56,7 +56,8 @@ int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->
 int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
 
 void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
-  if (TmExeDM) TmExeDM->DrawSoftKeyboard(part, code);
+  SoftKeyboardPart = part;
+  SoftKeyboardCode = code;
 }
 
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {

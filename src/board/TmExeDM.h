@@ -264,12 +264,6 @@ class TTmExeDM : public BoardConfig {
   // A character typed on the board: into a text part, or a new text part
   // for a printable one.
   void TypeCharOnBoard(TObj* part, char32_t character);
-  // The on-screen keyboard for a table's selected cell (code -1 the numeric
-  // keypad, -2 the kana keyboard). Only the request is kept here: the
-  // keyboard's window belongs to the see-through board.
-  void DrawSoftKeyboard(TObj* part, int code);
-  TObjRef SoftKeyboardPart;
-  int SoftKeyboardCode = 0;
   // The text after one Backspace: CR LF goes as a pair once the text holds
   // three characters or more; otherwise the last character goes.
   static std::string Backspaced(const std::string& text);

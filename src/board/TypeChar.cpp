@@ -174,8 +174,3 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
   TextEditorPart = LastNewTextPart = made;
   host.PostCommand(nullptr, nullptr, TCommandCode::ShowTextEditor);
 }
-
-void TTmExeDM::DrawSoftKeyboard(TObj* part, int code) {
-  SoftKeyboardPart = part;
-  SoftKeyboardCode = code;
-}
