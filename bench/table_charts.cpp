@@ -196,5 +196,8 @@ int main(int argc, char** argv) {
               time("BM_StackedBarRender"), ratio("BM_StackedBarRender", "BM_PeerRectangles"));
   std::printf("Drag step on the line chart: %.3f ms (goal: under 1 ms), %.4f of a full render\n",
               time("BM_LineDragStep") / 1000, time("BM_LineDragStep") / 1000 / std::max(time("BM_LineChartRender"), 1e-9));
+  const double step = time("BM_LineDragStep") / 1000, render = time("BM_LineChartRender");
+  PrintGoal("30 table drag: one drag step on a 999-row line chart under 1 ms", Figure(step, 3, "ms"),
+            Figure(render, 2, "ms render"), step / std::max(render, 1e-9), step < 1);
   return 0;
 }
