@@ -46,6 +46,7 @@ void FillPixels(TImg& image, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
   if (y0 > y1) std::swap(y0, y1);
   x0 = std::max<std::int64_t>(x0, 0), y0 = std::max<std::int64_t>(y0, 0);
   x1 = std::min<std::int64_t>(x1, image.Width), y1 = std::min<std::int64_t>(y1, image.Height);
+  if (x0 >= x1) return;
   for (std::int64_t y = y0; y < y1; ++y) std::fill(image.Pixels + y * image.Width + x0, image.Pixels + y * image.Width + x1, colour);
 }
 

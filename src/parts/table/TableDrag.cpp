@@ -91,7 +91,8 @@ bool TTableObjData::DragTable(const TTableDispItem& item, std::int32_t boardX, s
     }
     if (!DragStarted) return false;
   }
-  const std::string_view text = Trimmed(GetCellText(SelCol, SelRow));
+  const std::string cell = GetCellText(SelCol, SelRow);
+  const std::string_view text = Trimmed(cell);
   if (!IsNumberText(text)) return false;
   const bool loSet = ScaleTextSet(item.ymin), hiSet = ScaleTextSet(item.ymax);
   const double lo = loSet ? ScaleTextValue(item.ymin) : 0, hi = hiSet ? ScaleTextValue(item.ymax) : 100;

@@ -177,15 +177,15 @@ TEST_F(TableCharts, BaselineFollowsTheScale) {
   item.ymin = "10";
   item.ymax = "50";
   // Bars from 10 (the bottom) up to 30 (half the height).
-  TImg image = Rendered();
-  EXPECT_EQ(Pixel(image, 0, 150), 0xFF00FF00u);
-  EXPECT_EQ(Pixel(image, 0, 90), 0xFF00FF00u);
-  EXPECT_NE(Pixel(image, 0, 70), 0xFF00FF00u);
-  // From -10, bars start at 0, a quarter up the scale.
+  const TImg from10 = Rendered();
+  EXPECT_EQ(Pixel(from10, 0, 150), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(from10, 0, 90), 0xFF00FF00u);
+  EXPECT_NE(Pixel(from10, 0, 70), 0xFF00FF00u);
+  // From -10, bars start at 0, a sixth up the scale.
   item.ymin = "-10";
-  image = Rendered();
-  EXPECT_NE(Pixel(image, 0, 150), 0xFF00FF00u);
-  EXPECT_EQ(Pixel(image, 0, 110), 0xFF00FF00u);
+  const TImg from0 = Rendered();
+  EXPECT_NE(Pixel(from0, 0, 150), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(from0, 0, 110), 0xFF00FF00u);
 }
 
 TEST_F(TableCharts, UnstackedBarsStandSideBySide) {
@@ -193,6 +193,7 @@ TEST_F(TableCharts, UnstackedBarsStandSideBySide) {
   part->Width = 121;
   TTableDispItem& item = Chart(TDisplayKind::Bar, 3, {"5", "5", "5", "5", "5", "5", "5", "5", "5"});
   item.imgsize = 12;
+  item.linetype = 0;
   item.ymin = "0";
   item.ymax = "10";
   item.xhidescale = item.yhidescale = 1;
@@ -306,8 +307,13 @@ TEST_F(TableCharts, Goldens) {
       {"pie_hole", TDisplayKind::Pie, [](TTableDispItem& i) { i.changecolor1 = 1, i.ydispaxispos = 40; }},
       {"bubble", TDisplayKind::Bubble, [](TTableDispItem& i) { i.imgsize = 2; }},
   };
+  // Margins for the scale labels and titles.
   for (const TGoldenCase& c : cases) {
     TTableDispItem& item = Chart(c.Kind, 3, {"1", "4", "2", "6", "3", "2", "5", "1", "4", "2", "3", "3"});
+    Table().WorkOffsets = {34, 6, 12, 30};
+    item.xtitle = "月";
+    item.ytitle = "人数";
+    item.colname = 0;
     c.Adjust(item);
     CompareWithGolden(Rendered(), std::string("chart_") + c.Name);
   }

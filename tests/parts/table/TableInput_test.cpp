@@ -46,6 +46,8 @@ class TableInput : public TableFixture {
     TTableDispItem& item = t.DispItems[0];
     item.disptype = static_cast<std::uint32_t>(kind);
     item.xhidescale = item.yhidescale = 1;
+    hub.Changes.clear();
+    hub.OldCells.clear();
     return item;
   }
   // Press at (px, py) of the item area.
@@ -125,11 +127,11 @@ TEST_F(TableInput, ZeroPieBecomesEqualSlicesWithAReport) {
 
 TEST_F(TableInput, UnstackedBarSelectsBySlotInItsGroup) {
   TTableObjData& t = Table();
-  TTableDispItem& item = Item(TDisplayKind::Bar, 3, {"1", "1", "9", "9", "5", "5"});
+  TTableDispItem& item = Item(TDisplayKind::Bar, 3, {"1", "1", "1", "9", "9", "9", "5", "5", "5"});
   item.imgsize = 0;
   t.CategoryPitch = 90;
-  // Two rows: categories at 0 and 200; groups 90 wide.
-  const std::pair<double, std::int32_t> cases[] = {{200 - 40, 0}, {200 - 10, 1}, {200 + 20, 2}};
+  // Three rows: categories at 0, 100 and 200; groups 90 wide.
+  const std::pair<double, std::int32_t> cases[] = {{100 - 40, 0}, {100 - 10, 1}, {100 + 20, 2}};
   for (const auto& [px, column] : cases) {
     Press(px, 100);
     EXPECT_EQ(t.SelCol, column) << px;
