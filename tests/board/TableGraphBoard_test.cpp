@@ -50,7 +50,14 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   chart.imgsize = 20;
   chart.linetype = 1;
   chart.imgcolors = 0x3070E0;
+  chart.xinnerscale = 1;
+  chart.ytitle = "点";
   marks.DispItems.push_back(chart);
+  // Room below and beside the chart for its scales.
+  marks.Settings.bottomoff = 20;
+  marks.Settings.leftoff = 4;
+  marks.Settings.fontsize = 14;
+  marks.ResetOffsets();
 
   TTableObjData& button = AddTable(board.get(), "ボタン", 0, -250, 200, 80);
   button.SetTableSize(1, 1, false);
@@ -59,6 +66,7 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   button.DispItems[0].wallcolor1 = 0xD0D0D0;
   button.DispItems[0].wallcolor2 = 0x606060;
 
+  board->ApplyPagePosition(2, nullptr);
   const std::string path = folder.File("graphs.tmr");
   ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
   if (const char* keep = std::getenv("TARMOLA_KEEP_GRAPH_BOARD"))
@@ -74,10 +82,14 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   EXPECT_EQ(opened.Cells[5], "85");
   TImg page(CentredBox(1024, 768));
   read->Draw(read.get(), page, -1, 1, 1);
-  // A bar of the chart: the second category's bar, in its colour.
+  // The bars of the chart, in their colour (the kept picture is compressed:
+  // near it).
+  const auto near = [](std::uint32_t pixel) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::abs(r - 0x30) < 12 && std::abs(g - 0x70) < 12 && std::abs(b - 0xE0) < 12;
+  };
   bool barColour = false;
-  for (int x = 0; x < 400 && !barColour; ++x)
-    barColour = GetImagePixel(page, x, -40) == 0xFF3070E0u;
+  for (int x = 0; x < 400 && !barColour; ++x) barColour = near(GetImagePixel(page, x, -40));
   EXPECT_TRUE(barColour);
 }
 
