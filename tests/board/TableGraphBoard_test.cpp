@@ -76,7 +76,11 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   std::unique_ptr<TObj> read = TObj::OpenBoard(path);
   ASSERT_TRUE(read && read->GetPFile());
   ASSERT_EQ(read->Children.size(), 2u);
-  const TTableObjData& opened = *read->Children[0]->GetTypeData<TTableObjData>();
+  TObj* chartPart = nullptr;
+  for (TObj* child : read->Children)
+    if (child->Name == "点数") chartPart = child;
+  ASSERT_TRUE(chartPart);
+  const TTableObjData& opened = *chartPart->GetTypeData<TTableObjData>();
   ASSERT_EQ(opened.DispItems.size(), 2u);
   EXPECT_EQ(opened.DispItems[1].Kind(), TDisplayKind::Bar);
   EXPECT_EQ(opened.Cells[5], "85");
