@@ -1,6 +1,7 @@
 // The stream "!0" of a table part from a board: the bytes are read as the
 // table is made (any version), then drawn, hit-tested, saved and written as
-// CSV, and read again into the open table as sharing and undo replace it.
+// CSV, pressed, dragged and typed into as a run does, and read again into
+// the open table as sharing and undo replace it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,13 @@ void Exercise(TTableObjData& table) {
   TImg image(CentredBox(64, 48));
   table.Render(&image);
   table.HitTestInputItem(3, -2, true);
+  table.PointerDown(3, -2, true, 0, 0);
+  table.PointerDrag(20, 9, 0, -40);
+  table.PointerDrag(-30, -20, 25, -80);
+  table.KeyInput(1, '7', 0, 3, -2);
+  table.KeyInput(0, 0x26, 1, 3, -2);
+  table.KeyInput(1, 13, 0, 3, -2);
+  table.PointerUp(-30, -20, 0, 0);
   table.GetSummaryText();
   if (std::int64_t{table.ColCount} * table.RowCount <= 20000) table.SaveCsv("");
   table.Save(false);

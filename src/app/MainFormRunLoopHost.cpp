@@ -51,6 +51,15 @@ void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
 }
 
+int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->PressTime : 0; }
+
+int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
+
+void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
+  SoftKeyboardPart = part;
+  SoftKeyboardCode = code;
+}
+
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
   return MainForRunF ? &MainForRunF->PenStates : nullptr;
 }

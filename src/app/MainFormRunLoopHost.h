@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ObjRef.h"
 #include "script/run/RunLoopHost.h"
 
 // The run engine's main loop in the program: the main form (`MainForRunF`)
@@ -18,6 +19,13 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void SetPageNumberHighlight(bool on) override;
   bool Closing() const override;
   void TypeCharOnBoard(TObj* part, char32_t character) override;
+  int PressTime() const override;
+  int ReleaseTime() const override;
+  // Only the request is kept: the on-screen keyboard's window belongs to the
+  // see-through board.
+  void DrawSoftKeyboard(TObj* part, int code) override;
+  TObjRef SoftKeyboardPart;
+  int SoftKeyboardCode = 0;
 
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override;
   void DisplayScales(double& x, double& y) const override;

@@ -9,11 +9,7 @@
 #include "parts/table/TableFault.h"
 #include "parts/table/TableRecords.h"
 
-namespace {
-
-// Whether position k along a line of the type is drawn; patterns restart at
-// each line's start.
-bool Drawn(std::int32_t type, std::int64_t k) {
+bool LineTypeDraws(std::int32_t type, std::int64_t k) {
   switch (static_cast<TLineType>(type)) {
     case TLineType::None: return false;
     case TLineType::Solid: return true;
@@ -30,6 +26,8 @@ bool Drawn(std::int32_t type, std::int64_t k) {
   }
   return true;
 }
+
+namespace {
 
 // One pixel of a gradient at factor f (1/65536) from c1 to c2.
 std::uint32_t Mix(std::uint32_t c1, std::uint32_t c2, std::int64_t f) {
@@ -90,7 +88,7 @@ void DrawStyledLine(TImg& image, std::int64_t x1, std::int64_t y1, std::int64_t 
   const std::int64_t before = width >= 2 ? width / 2 : 0;
   const std::int64_t after = width >= 2 ? (width + 1) / 2 - 1 : 0;
   for (std::int64_t i = std::max<std::int64_t>(start, 0); i <= std::min(end, size - 1); ++i) {
-    if (!Drawn(type, i - start)) continue;
+    if (!LineTypeDraws(type, i - start)) continue;
     const std::int64_t at = minor + Divide(slope * (i - start) + 512, 1024);
     const std::int64_t from = std::max<std::int64_t>(at - before, 0), to = std::min(at + after, minorSize - 1);
     for (std::int64_t j = from; j <= to; ++j) {

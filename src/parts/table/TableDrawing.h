@@ -17,6 +17,10 @@ class TImg;
 void DrawStyledLine(TImg& image, std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                     std::int32_t width, std::int32_t type, std::uint32_t colour);
 
+// Whether position k along a line of the type is drawn; patterns restart at
+// each line's start.
+bool LineTypeDraws(std::int32_t type, std::int64_t k);
+
 // The one-colour fill (type 1) or a gradient (types 2 to 5: from the top,
 // the left, the top left, the top right) from c1 to c2 over the rectangle
 // of w x h pixels at (left, top) in pixel coordinates, opaque, clipped to

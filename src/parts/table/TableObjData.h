@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -182,6 +183,38 @@ class TTableObjData : public TTypeData, public TTableContent {
   // The reusable one-bit bitmap of the texts, white, width x height.
   TMonoBitmap& GetTextBitmap(std::int32_t width, std::int32_t height);
 
+  // ---- Charts (TableScales.cpp, TableAxes.cpp, TableCharts.cpp,
+  // TableRoundCharts.cpp) ----
+
+  // The category and value scales of a line, area, bar or time chart whose
+  // item area is width x height pixels; the item's rows and columns are
+  // resolved as for drawing.
+  void ComputeCategoryScales(const TTableDispItem& item, double width, double height);
+  // The x (category) and y (value) scales of an XY bubble chart.
+  void ComputeXYScales(const TTableDispItem& item, double width, double height);
+  // Grid, ticks, labels, axes, titles and frame over the area (image
+  // coordinates) of an item showing n rows; answers the inner plot rectangle
+  // and sets CategoryPitch.
+  TRect DrawAxes(TImg& image, const TTableDispItem& item, const TRect& area, std::int64_t n,
+                 const std::vector<std::int32_t>& rows);
+  // Scales of the last chart computed.
+  double CatMin = 0, CatMax = 1, CatStep = 1;
+  double ValMin = 0, ValMax = 1, ValStep = 1;
+
+  // ---- Run-time input (TableInput.cpp, TableDrag.cpp, TableKeys.cpp) ----
+
+  bool PointerDown(double x, double y, bool frame, std::int32_t boardX, std::int32_t boardY) override;
+  bool PointerDrag(double x, double y, std::int32_t boardX, std::int32_t boardY) override;
+  void PointerUp(double x, double y, std::int32_t boardX, std::int32_t boardY) override;
+  bool KeyInput(int phase, int key, std::uint16_t shift, double x, double y) override;
+  std::uint32_t PressedStep() const override { return PressTime; }
+  void ReleasePress() override;
+  // The value of the series in column at the shown row VisibleRows[index];
+  // an empty cell reads between its nearest filled neighbours.
+  double SeriesValueAt(std::int32_t column, std::int32_t index) const;
+  // After the on-screen keyboard wrote a key into the selected cell.
+  void InputHook() {}
+
   // A bake or a new box leaves the rendering stale.
   void BakeContent(const TPartTransform&, int, int, TObj* source) override { DropRendering(source); }
   void SetContentBounds(const TRect&, TObj* source) override { DropRendering(source); }
@@ -211,6 +244,16 @@ class TTableObjData : public TTypeData, public TTableContent {
   TRect InputItemRect;
   // Pixels per category unit of the last chart drawn.
   double CategoryPitch = 1.0;
+  // The press and drag of run-time input: never stored.
+  bool DragStarted = false;
+  std::int32_t PressPointX = 0, PressPointY = 0;
+  std::int32_t PressClock = 0;
+  double PressValue = 0;
+  std::vector<std::int32_t> VisibleRows;
+  // The ranges of the press; a pie keeps the pointer's last angle in
+  // DragCatMin.
+  double DragCatMin = 0, DragCatMax = 1, DragValMin = 0, DragValMax = 1;
+  bool PieMoveStart = false;
 
   // Layout of the item being drawn.
   bool Horizontal = false;
@@ -262,6 +305,38 @@ class TTableObjData : public TTypeData, public TTableContent {
   // bottom included) at a page position (negative: its own).
   void DrawPartInRect(TObj* part, TImg& image, std::int64_t left, std::int64_t top, std::int64_t right,
                       std::int64_t bottom, double position);
+
+  // Kinds 1 to 8.
+  void DrawCategoryChart(TImg& image, const TRect& plot, const TTableDispItem& item,
+                         const std::vector<std::int32_t>& rows);
+  void DrawPieChart(TImg& image, const TRect& plot, const TTableDispItem& item, const std::vector<std::int32_t>& rows);
+  void DrawBubbleChart(TImg& image, const TRect& plot, const TTableDispItem& item,
+                       const std::vector<std::int32_t>& rows);
+  void DrawTimeChart(TImg& image, const TRect& plot, const TTableDispItem& item, const std::vector<std::int32_t>& rows);
+  void DrawCheckBox(TImg& image, const TRect& plot, const TTableDispItem& item, const std::vector<std::int32_t>& rows);
+  void DrawPushButton(TImg& image, const TRect& plot, const TTableDispItem& item,
+                      const std::vector<std::int32_t>& rows);
+  // The anti-aliased thick polyline of a series through points (pixel
+  // coordinates); dots: a round dot at every point.
+  void DrawSeriesLine(TImg& image, const std::vector<std::array<std::int64_t, 2>>& points, const TTableDispItem& item,
+                      std::int32_t series);
+  // Run-time input: the cell under the pointer of the input item, the
+  // change steps.
+  void FindInputCell(const TTableDispItem& item, double px, double py, std::int32_t& column, std::int32_t& row);
+  // The first and last row of the item's row window with page scrolling.
+  void RowWindow(const TTableDispItem& item, std::int64_t& first, std::int64_t& last) const;
+  // Writes text into the cell when it exists and differs, taking the copy of
+  // the cells before the first change.
+  void WriteCell(std::int32_t column, std::int32_t row, const std::string& text,
+                 std::optional<std::vector<std::string>>& copy);
+  // One report of a step's changes (none when nothing changed).
+  void ReportStep(std::optional<std::vector<std::string>>& copy, bool resized);
+  bool DragTable(const TTableDispItem& item, std::int32_t boardX, std::int32_t boardY,
+                 std::optional<std::vector<std::string>>& copy);
+  void DragCategory(const TTableDispItem& item, double px, double py, std::optional<std::vector<std::string>>& copy);
+  bool DragPie(const TTableDispItem& item, double px, double py, std::optional<std::vector<std::string>>& copy);
+  void DragTimeChart(const TTableDispItem& item, double px, double py,
+                     std::optional<std::vector<std::string>>& copy);
 
   std::unique_ptr<TVFile> PixelStream;
   TMonoBitmap TextBitmap;

@@ -173,6 +173,14 @@ void TTableObjData::DrawItem(TImg& image, const TRect& plot, std::size_t n) {
   const std::vector<std::int32_t> rows = ShownRows(item);
   switch (item.Kind()) {
     case TDisplayKind::Table: DrawTable(image, plot, item, rows); break;
+    case TDisplayKind::Line:
+    case TDisplayKind::Area:
+    case TDisplayKind::Bar: DrawCategoryChart(image, plot, item, rows); break;
+    case TDisplayKind::Pie: DrawPieChart(image, plot, item, rows); break;
+    case TDisplayKind::Bubble: DrawBubbleChart(image, plot, item, rows); break;
+    case TDisplayKind::TimeChart: DrawTimeChart(image, plot, item, rows); break;
+    case TDisplayKind::CheckBox: DrawCheckBox(image, plot, item, rows); break;
+    case TDisplayKind::PushButton: DrawPushButton(image, plot, item, rows); break;
     default: break;
   }
 }

@@ -28,6 +28,8 @@ class TTableTextPainter {
   // pixels high, or whose em is -height pixels; styled: with the settings'
   // bold and italic.
   std::int32_t Width(std::string_view text, std::int32_t height, bool styled);
+  // The cell height (ascent plus descent) of the font.
+  std::int32_t CellHeight(std::int32_t height, bool styled) { return Renderer(height, styled).CellHeight(); }
   // The text with the top-left corner of its cell at (x, y).
   void Draw(std::int32_t x, std::int32_t y, std::string_view text, std::int32_t height, bool styled);
   // The text turned a quarter about (x, y); see TGlyphRenderer::DrawTurnedText.

@@ -54,6 +54,13 @@ class TRunLoopHost {
   // A character typed while the board is edited goes onto the board: into
   // the part when it is a text part, else into a new text part.
   virtual void TypeCharOnBoard(TObj* part, char32_t character) {}
+  // The main window's clocks (milliseconds of the day) of the last press and
+  // release of the pointer.
+  virtual int PressTime() const { return 0; }
+  virtual int ReleaseTime() const { return 0; }
+  // The on-screen keyboard for the part's selected cell: code -1 the numeric
+  // keypad, -2 the kana keyboard.
+  virtual void DrawSoftKeyboard(TObj* part, int code) {}
 
   // ---- Pointer, view and cursor ----
 
