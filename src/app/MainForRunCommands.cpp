@@ -272,11 +272,20 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::OpenToolPanel:
       if (TmExeDM) OpenToolPanel(*TmExeDM);
       break;
-    case C::RunButtonCommand:
-      // The clear commands; the layout's other commands come with its runner.
-      if (const auto action = ClearActionOfButton(ToolButtonCodeFromNumber(item.Argument.Number)); action && TmExeDM)
+    case C::RunButtonCommand: {
+      // Undo, redo and the clear commands; the layout's other commands come
+      // with its runner.
+      const ToolButtonCode button = ToolButtonCodeFromNumber(item.Argument.Number);
+      if (!TmExeDM) break;
+      if (button == ToolButtonCode::Undo) {
+        TmExeDM->UndoMItemClick();
+      } else if (button == ToolButtonCode::Redo) {
+        TmExeDM->RedoMItemClick();
+      } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
+      }
       break;
+    }
     // The dialogs, editors, panels, tools, file operations and window modes
     // that the other codes run come with their modules; the hooks, SaveMovie
     // and the codes without a name do nothing.

@@ -7,6 +7,7 @@
 #include "board/CursorChoice.h"
 #include "board/TmExeDM.h"
 #include "core/CursorIds.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
@@ -28,6 +29,12 @@ void TMainFormRunLoopHost::RunPendingWork() {
 }
 
 bool TMainFormRunLoopHost::PendingWork() const { return MainForRunF && MainForRunF->WorkPending; }
+
+void TMainFormRunLoopHost::RunPendingUndo() {
+  if (CommToBLinkF) CommToBLinkF->RunPendingUndo();
+}
+
+bool TMainFormRunLoopHost::UndoPending() const { return CommToBLinkF && CommToBLinkF->UndoPending(); }
 
 void TMainFormRunLoopHost::CloseMainWindow() {
   if (MainForRunF) MainForRunF->Close();

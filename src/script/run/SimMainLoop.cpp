@@ -238,7 +238,8 @@ TTickPace TSimMainF::TickPace() const {
                        !NowTimeEntries.empty() || !NowDateEntries.empty() || !MovingParts.empty() ||
                        std::any_of(DelayedVariables.begin(), DelayedVariables.end(),
                                    [](const TValData* v) { return v != nullptr; }) ||
-                       (FileM && FileM->TimerWorkPending()) || RunLoopHost().PendingWork();
+                       (FileM && FileM->TimerWorkPending()) || RunLoopHost().PendingWork() ||
+                       RunLoopHost().UndoPending();
   return held || waiting ? TTickPace::Running : TTickPace::Idle;
 }
 
@@ -256,6 +257,7 @@ void TSimMainF::RunTickBody() {
     LastStepClock = now;
     RunMediaHost().RefreshSpeeds();
   }
+  RunLoopHost().RunPendingUndo();
   Step();
   if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
   if (FileM) FileM->FileTimerTimer();
