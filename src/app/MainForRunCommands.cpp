@@ -10,6 +10,7 @@
 #include "board/ClearAction.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
@@ -278,9 +279,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       const ToolButtonCode button = ToolButtonCodeFromNumber(item.Argument.Number);
       if (!TmExeDM) break;
       if (button == ToolButtonCode::Undo) {
-        TmExeDM->UndoMItemClick();
+        if (CommToBLinkF) CommToBLinkF->RequestUndo();
       } else if (button == ToolButtonCode::Redo) {
-        TmExeDM->RedoMItemClick();
+        if (CommToBLinkF) CommToBLinkF->RequestRedo();
       } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
       }

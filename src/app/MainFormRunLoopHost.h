@@ -12,8 +12,6 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void ResetInputState() override;
   void RunPendingWork() override;
   bool PendingWork() const override;
-  void RunPendingUndo() override;
-  bool UndoPending() const override;
   void CloseMainWindow() override;
   void CarrySelectedPartToPage(TObj* board, int pageLeft) override;
   void UpdateCaption() override;

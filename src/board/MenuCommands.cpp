@@ -87,8 +87,12 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
     case M::FullScreen: host.FullScreenMItemClick(); break;
     case M::Save: Post(TCommandCode::Save); break;
     case M::Print: host.PrintMItemClick(); break;
-    case M::Undo: UndoMItemClick(); break;
-    case M::Redo: RedoMItemClick(); break;
+    case M::Undo:
+      if (CommToBLinkF) CommToBLinkF->RequestUndo();
+      break;
+    case M::Redo:
+      if (CommToBLinkF) CommToBLinkF->RequestRedo();
+      break;
     case M::ClearDrawData: ClearDrawing(TClearAction::Drawing); break;
     case M::ColorEdit: Post(TCommandCode::ShowColorDialog); break;
     case M::ObjCalcOrRun:
@@ -165,12 +169,4 @@ void TTmExeDM::ToggleToolButtons() {
 void TTmExeDM::HintWinMItemClick() {
   TEngineHost& host = EngineHost();
   host.SetHintLevel(host.HintLevel() != 0 ? 0 : kHintsShown);
-}
-
-void TTmExeDM::UndoMItemClick() {
-  if (CommToBLinkF) CommToBLinkF->RequestUndo();
-}
-
-void TTmExeDM::RedoMItemClick() {
-  if (CommToBLinkF) CommToBLinkF->RequestRedo();
 }

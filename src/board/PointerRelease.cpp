@@ -301,7 +301,6 @@ void TTmExeDM::SecondClickOnTool() {
 // cleared, the per-press state ends.
 bool TTmExeDM::EndPress(bool result) {
   PressState = 0;
-  UndoJumpMarked = false;
   // The stroke's rectangle is in window pixels: the snapshot and the changed
   // plane are in drawing-plane pixels, and the brush reaches beyond the
   // centre line.

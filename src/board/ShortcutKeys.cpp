@@ -171,8 +171,12 @@ bool TTmExeDM::DoMenuCommand(char32_t character, int source) {
     case kCtrlE: ClearDrawing(TClearAction::Drawing); return true;
     case kCtrlT: ApplyMagnification(M::ResizeUsedRect); return true;
     case kCtrlV: Post(TCommandCode::PasteFromClipboard, nullptr, 0); return true;
-    case kCtrlY: RedoMItemClick(); return true;
-    case kCtrlZ: UndoMItemClick(); return true;
+    case kCtrlY:
+      if (CommToBLinkF) CommToBLinkF->RequestRedo();
+      return true;
+    case kCtrlZ:
+      if (CommToBLinkF) CommToBLinkF->RequestUndo();
+      return true;
     case kEnter:
     case kCtrlR: return true;
     default: return false;

@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -282,10 +283,7 @@ void TTmExeDM::DragHeldButton(double dx, double dy) {
   // drag began.
   const bool undo = CurrentTool == ToolButtonCode::Undo, redo = CurrentTool == ToolButtonCode::Redo;
   if (PointerMode == TPointerMode::ButtonAction && (undo || redo)) {
-    if (n <= 0 || !CommToBLinkF) return;
-    if (!UndoJumpMarked) CommToBLinkF->RequestUndoJump(static_cast<std::int32_t>(TUndoRequest::MarkJump));
-    UndoJumpMarked = true;
-    CommToBLinkF->RequestUndoJump(undo ? -n : n);
+    if (TUndoHistory* history = UndoHistory(); history && n > 0) history->DragJump(undo ? -n : n);
     return;
   }
   if (PageNumberDrag < 0 || !BoardPart) return;

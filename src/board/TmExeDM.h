@@ -438,10 +438,6 @@ class TTmExeDM : public BoardConfig {
   void FoldedLineToFigure();
   static bool HasNonDrawingContent(TObj* part);
   void SetUndoRedoState(bool undo, bool redo);
-  // The board menu's undo and redo items (Ctrl+Z, Ctrl+Y) and the undo and
-  // redo buttons: one step, run by the main loop's next tick.
-  void UndoMItemClick();
-  void RedoMItemClick();
 
   // Coordinate helpers: window pixels to board pixels (through the zoom view)
   // and board pixels to drawing-plane pixels.
@@ -818,9 +814,6 @@ class TTmExeDM : public BoardConfig {
   int PageDownState = 0;
   bool UndoAvailable = false;
   bool RedoAvailable = false;
-  // A drag from the undo or redo button has remembered where the history
-  // stood when it began.
-  bool UndoJumpMarked = false;
   std::string CurrentHint;
   std::int32_t CutterTint = 0;
   // Record time the record face shows (1/100 s, -1 idle, -2 just started).

@@ -1,32 +1,47 @@
 #include "journal/CommToBLink.h"
 
 #include <algorithm>
+#include <map>
 
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 
 TCommToBLinkF* CommToBLinkF = nullptr;
 
+namespace {
+
+// Each hub's undo history, made and freed with the hub.
+std::map<const TCommToBLinkF*, std::unique_ptr<TUndoHistory>>& Histories() {
+  static std::map<const TCommToBLinkF*, std::unique_ptr<TUndoHistory>> histories;
+  return histories;
+}
+
+}  // namespace
+
 TCommToBLinkF::TCommToBLinkF() {
   CommToBLinkF = this;
-  UndoOwner = std::make_unique<TObj>(nullptr, "Undo", kKindRecord, 0);
-  // The hub may exist before the kinds are registered: the history is made
-  // here then.
-  if (!dynamic_cast<TRecObjData*>(UndoOwner->TypeData.get()))
-    UndoOwner->TypeData = std::make_unique<TRecObjData>(UndoOwner.get());
-  UndoJournal = static_cast<TRecObjData*>(UndoOwner->TypeData.get());
-  UndoPart = UndoOwner.get();
+  auto history = std::make_unique<TUndoHistory>();
+  UndoPart = history->Owner.get();
+  Histories()[this] = std::move(history);
 }
 
 TCommToBLinkF::~TCommToBLinkF() {
   if (CommToBLinkF == this) CommToBLinkF = nullptr;
   if (&ChangeHub() == this) SetChangeHub(nullptr);
   UndoPart = nullptr;
-  UndoJournal = nullptr;
-  UndoOwner.reset();
+  Histories().erase(this);
 }
+
+TUndoHistory* UndoHistoryOf(const TCommToBLinkF* hub) {
+  if (!hub) return nullptr;
+  const auto it = Histories().find(hub);
+  return it == Histories().end() ? nullptr : it->second.get();
+}
+
+TUndoHistory* UndoHistory() { return UndoHistoryOf(CommToBLinkF); }
 
 namespace {
 
@@ -61,11 +76,17 @@ TObj* EditedBoard() {
 
 }  // namespace
 
-bool TCommToBLinkF::CapturesUndo(const TObj* part, const TObj* source) const {
-  if (source || !UndoJournal || !part) return false;
+namespace {
+
+// A local change of the board being edited goes into the hub's undo history.
+TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TObj* source) {
+  TUndoHistory* history = UndoHistoryOf(hub);
+  if (source || !history || !history->Journal || !part) return nullptr;
   const TObj* board = EditedBoard();
-  return board && part->Root == board;
+  return board && part->Root == board ? history->Journal : nullptr;
 }
+
+}  // namespace
 
 void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
 
@@ -81,10 +102,10 @@ void TCommToBLinkF::NotifyDrawingChange(int page, const TRect* rect, TObj* sourc
     const TRect mapped = JournalHost().ViewRectToLayer(rect, layer);
     r = IntersectRects({mapped.left - 4, mapped.top - 4, mapped.right + 4, mapped.bottom + 4}, whole);
   }
-  ForwardLayerChange(page, r, source);
+  ForwardLayerChange(*this, page, r, source);
 }
 
-void TCommToBLinkF::ForwardLayerChange(int page, const TRect& layerRect, TObj* source) {
+void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TObj* source) {
   TDrawLayerView layer;
   if (page < 0 || !JournalHost().PageLayer(page, layer) || !layer.Changed) return;
   const TRect r = IntersectRects(layerRect, {0, 0, layer.Width, layer.Height});
@@ -96,11 +117,12 @@ void TCommToBLinkF::ForwardLayerChange(int page, const TRect& layerRect, TObj* s
   }
   // Nothing changed in the rectangle: nothing to forward.
   if (!any) return;
-  CountEdit(source);
-  if (!source && UndoJournal) {
+  if (hub.IsLocalChange(source)) ++hub.LocalEdits;
+  TUndoHistory* history = UndoHistoryOf(&hub);
+  if (!source && history && history->Journal) {
     TObj* board = EditedBoard();
     if (board && page < board->PageCount())
-      UndoJournal->UndoDrawing(page, board->GetPageId(page), r, JournalHost().StepCount());
+      history->Journal->UndoDrawing(page, board->GetPageId(page), r, JournalHost().StepCount());
   }
   for (std::int32_t y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;
@@ -110,7 +132,8 @@ void TCommToBLinkF::ForwardLayerChange(int page, const TRect& layerRect, TObj* s
 
 void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
   if (IsContentChange(code)) CountEdit(source);
-  if (CapturesUndo(part, source)) UndoJournal->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
+  if (TRecObjData* undo = UndoJournalFor(this, part, source))
+    undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
 }
 
 void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj* source, int,
@@ -128,58 +151,29 @@ void TCommToBLinkF::AfterPartInfoChange(TObj*, TObj* source) { CountEdit(source)
 
 void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
   CountEdit(source);
-  if (oldPart && UndoJournal) UndoJournal->ForgetUndoPart(oldPart);
-  if (CapturesUndo(newPart ? newPart : oldPart, source))
-    UndoJournal->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
-}
-
-void TCommToBLinkF::ForgetPartInUndo(TObj* part) {
-  if (UndoJournal) UndoJournal->ForgetUndoPart(part);
+  TUndoHistory* history = UndoHistoryOf(this);
+  if (oldPart && history && history->Journal) history->Journal->ForgetUndoPart(oldPart);
+  if (TRecObjData* undo = UndoJournalFor(this, newPart ? newPart : oldPart, source))
+    undo->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
 }
 
 void TCommToBLinkF::ClearUndoHistory() {
-  if (UndoJournal) UndoJournal->TrimJournal(0, false);
-  UndoRequest = static_cast<std::int32_t>(TUndoRequest::None);
+  PendingUndoSteps = 0;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->Clear();
 }
 
 void TCommToBLinkF::NotifyPartImageChange(TObj*, const TImg*, int, TObj* source, const TImg*) { CountEdit(source); }
 
 void TCommToBLinkF::MarkUndoStep() {
-  if (UndoJournal) UndoJournal->MarkStep();
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->MarkUndoStep();
 }
 
-void TCommToBLinkF::RequestUndo() { UndoRequest = static_cast<std::int32_t>(TUndoRequest::Undo); }
-
-void TCommToBLinkF::RequestRedo() { UndoRequest = static_cast<std::int32_t>(TUndoRequest::Redo); }
-
-void TCommToBLinkF::RequestUndoJump(std::int32_t n) {
-  if (n == static_cast<std::int32_t>(TUndoRequest::MarkJump)) {
-    UndoMark = GetUndoPosition();
-    return;
-  }
-  UndoRequest = static_cast<std::int32_t>(TUndoRequest::Jump);
-  UndoJumpUnits = n;
+void TCommToBLinkF::RequestUndo() {
+  ++PendingUndoSteps;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->RequestUndo();
 }
 
-std::int32_t TCommToBLinkF::GetUndoPosition() const { return UndoJournal ? UndoJournal->UndoPos : 0; }
-
-void TCommToBLinkF::RunPendingUndo() {
-  const std::int32_t request = UndoRequest;
-  if (request == static_cast<std::int32_t>(TUndoRequest::None) || !UndoJournal) return;
-  // Reset first: a failure inside the walk must not repeat it every tick.
-  UndoRequest = static_cast<std::int32_t>(TUndoRequest::None);
-  switch (static_cast<TUndoRequest>(request)) {
-    case TUndoRequest::Undo:
-      UndoJournal->RunUndo(UndoJournal->CountUndoUnits());
-      break;
-    case TUndoRequest::Redo:
-      UndoJournal->RunUndo(UndoJournal->CountRedoUnits());
-      break;
-    case TUndoRequest::Jump:
-      if (const std::int32_t n = UndoJournal->CountJumpUnits(UndoMark, UndoJumpUnits); n != 0) UndoJournal->RunUndo(n);
-      break;
-    default:
-      UndoJournal->RunUndo(request);
-      break;
-  }
+void TCommToBLinkF::RequestRedo() {
+  --PendingUndoSteps;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->RequestRedo();
 }

@@ -1,16 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "core/Rect.h"
-#include "journal/JournalWords.h"
 #include "model/ChangeHub.h"
 
 class TImg;
 class TObj;
-class TRecObjData;
 
 // The change hub: every editing operation reports here, and the hub hands the
 // change on to the undo journal, the recording record parts and live sharing.
@@ -44,6 +41,7 @@ class TCommToBLinkF : public TChangeHub {
   void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) override;
   void AfterParentChildChange(TObj* part, TObj* source) override;
   void AfterPartInfoChange(TObj* part, TObj* source) override;
+  void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
 
   // Changes of the board's content that the local user made (not statements,
   // not a shared board's host): the main window compares the count with its
@@ -51,38 +49,16 @@ class TCommToBLinkF : public TChangeHub {
   // save. Turning pages, the view, the speed and the pointer are no edits.
   std::uint64_t LocalEdits = 0;
 
-  void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
-  void ForgetPartInUndo(TObj* part) override;
-
   // Closes the current undo step: what comes next is undone on its own.
-  void MarkUndoStep() override;
-  // Ask for one undo or one redo step, run by the main loop's next tick; a
-  // later request before that tick replaces an earlier one.
+  virtual void MarkUndoStep();
+  // Asks for one undo or one redo, replayed by the main loop's next tick.
   virtual void RequestUndo();
   virtual void RequestRedo();
-  // Dragging from the undo or redo button: MarkJump remembers where the
-  // history stands, any other n moves n units from there (negative: back).
-  virtual void RequestUndoJump(std::int32_t n);
-  // The main loop's tick: runs the pending request.
-  virtual void RunPendingUndo();
-  bool UndoPending() const { return UndoRequest != static_cast<std::int32_t>(TUndoRequest::None); }
-  std::int32_t GetUndoPosition() const;
 
-  // Pixels of a page's drawing layer changed (layer pixels): each receiver
-  // hears of them, then their changed flags are cleared.
-  void ForwardLayerChange(int page, const TRect& layerRect, TObj* source);
-
-  // The record part "Undo", whose journal is the undo history. A change made
-  // on its behalf is an undo or redo replay.
-  std::unique_ptr<TObj> UndoOwner;
-  TRecObjData* UndoJournal = nullptr;
-  std::int32_t UndoRequest = static_cast<std::int32_t>(TUndoRequest::None);
-  std::int32_t UndoMark = 0;
-  std::int32_t UndoJumpUnits = 0;
+  // Undo (above 0) or redo (below 0) steps asked for and not yet replayed.
+  int PendingUndoSteps = 0;
 
  private:
-  // A local change of the board being edited goes into the undo history.
-  bool CapturesUndo(const TObj* part, const TObj* source) const;
   void CountEdit(TObj* source) {
     if (IsLocalChange(source)) ++LocalEdits;
   }

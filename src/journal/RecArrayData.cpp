@@ -8,6 +8,9 @@
 namespace {
 
 bool IsKnownKind(std::int32_t kind) {
+  // The kind is stored as an int32 but held in a byte: a larger number is
+  // no kind, not the byte it would wrap to.
+  if (kind < 0 || kind > 127) return false;
   switch (static_cast<TRecArrayKind>(kind)) {
     case TRecArrayKind::Empty:
     case TRecArrayKind::Ints:

@@ -10,6 +10,7 @@
 #include "journal/JournalHost.h"
 #include "journal/PartSnapshot.h"
 #include "journal/RecObjData.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "storage/MemoryStream.h"
@@ -266,7 +267,7 @@ bool TRecObjData::SwapEntryDrawing(std::size_t i) {
   if (!SwapDrawingDiff(*diff, layer, touched)) return false;
   if (!touched.IsEmpty()) {
     JournalHost().LayerRestored(page, touched);
-    if (CommToBLinkF) CommToBLinkF->ForwardLayerChange(page, touched, Part);
+    if (CommToBLinkF) ForwardLayerChange(*CommToBLinkF, page, touched, Part);
   }
   return true;
 }
@@ -295,6 +296,8 @@ bool TRecObjData::SwapPartReplace(std::size_t i) {
       const int page = parent->FindPageById(PageIdOfWord(static_cast<std::uint32_t>(Journal[i + 1])));
       if (page < 0 || page >= parent->PageCount()) return false;
       TObjRef made = TObj::CreateCopy(parent, read.get(), true, page);
+      // Back on the shown page, the part is shown as a new part would be.
+      if (made && page == parent->CurPage) made->RunFlags |= 0x10;
       if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), page, source);
       if (made) made->SetChangeFlags(kChangedAll);
     }

@@ -9,6 +9,7 @@
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/UndoHistory.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
@@ -25,8 +26,27 @@ class TStepHost : public TJournalHost {
     CanUndo = canUndo;
     CanRedo = canRedo;
   }
+  // Page 0 of the board has a drawing layer of 8 x 4 with a copy from before
+  // the change.
+  bool PageLayer(int page, TDrawLayerView& layer) override {
+    if (page != 0) return false;
+    layer = {Colour.data(), Changed.data(), 8, 4};
+    return true;
+  }
+  const std::uint8_t* LayerBeforeChange(int page, std::int32_t w, std::int32_t h) override {
+    return page == 0 && w == 8 && h == 4 ? Before.data() : nullptr;
+  }
+  TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override {
+    return rect ? *rect : TRect{0, 0, layer.Width, layer.Height};
+  }
+  void LayerRestored(int page, const TRect& rect) override { Restored.push_back(rect); }
+
   std::int64_t Step = 0;
   bool CanUndo = false, CanRedo = false;
+  std::vector<std::uint8_t> Colour = std::vector<std::uint8_t>(32, 0);
+  std::vector<std::uint8_t> Changed = std::vector<std::uint8_t>(32, 0);
+  std::vector<std::uint8_t> Before = std::vector<std::uint8_t>(32, 0);
+  std::vector<TRect> Restored;
 };
 
 // The hub, noting the replayed changes in their order.
@@ -54,13 +74,14 @@ class UndoHistory : public ::testing::Test {
   }
   void Undo() {
     hub.RequestUndo();
-    hub.RunPendingUndo();
+    history().RunPendingUndo();
   }
   void Redo() {
     hub.RequestRedo();
-    hub.RunPendingUndo();
+    history().RunPendingUndo();
   }
-  TRecObjData& journal() { return *hub.UndoJournal; }
+  TUndoHistory& history() { return *UndoHistoryOf(&hub); }
+  TRecObjData& journal() { return *history().Journal; }
 
   TFileM fileM_{64};
   TRecordingRunEngine engine;
@@ -204,10 +225,10 @@ TEST_F(UndoHistory, LaterRequestBeforeTheTickReplacesTheEarlier) {
   hub.MarkUndoStep();
   hub.RequestUndo();
   hub.RequestRedo();
-  EXPECT_TRUE(hub.UndoPending());
-  hub.RunPendingUndo();
+  EXPECT_TRUE(history().UndoPending());
+  history().RunPendingUndo();
   EXPECT_EQ(a->X, 1);
-  EXPECT_FALSE(hub.UndoPending());
+  EXPECT_FALSE(history().UndoPending());
 }
 
 TEST_F(UndoHistory, JumpBeyondTheStartGoesToTheStart) {
@@ -215,16 +236,16 @@ TEST_F(UndoHistory, JumpBeyondTheStartGoesToTheStart) {
   MoveX(a, 1, 1);
   MoveX(a, 2, 2);
   MoveX(a, 3, 3);
-  hub.RequestUndoJump(static_cast<std::int32_t>(TUndoRequest::MarkJump));
-  hub.RequestUndoJump(-5);
-  hub.RunPendingUndo();
+  history().RequestUndoJump(static_cast<std::int32_t>(TUndoRequest::MarkJump));
+  history().RequestUndoJump(-5);
+  history().RunPendingUndo();
   EXPECT_EQ(journal().UndoPos, 0);
   EXPECT_EQ(a->X, 0);
   // Back and forth by the same units from the same mark returns to it.
-  hub.RequestUndoJump(-2);
-  hub.RunPendingUndo();
-  hub.RequestUndoJump(0);
-  hub.RunPendingUndo();
+  history().RequestUndoJump(-2);
+  history().RunPendingUndo();
+  history().RequestUndoJump(0);
+  history().RunPendingUndo();
   EXPECT_EQ(journal().UndoPos, 9);
   EXPECT_EQ(a->X, 3);
 }
@@ -319,4 +340,64 @@ TEST_F(UndoHistory, ANewChangeDropsTheRedoPart) {
   EXPECT_FALSE(host.CanRedo);
   Undo();
   EXPECT_EQ(a->X, 1);
+}
+
+TEST_F(UndoHistory, DrawingIsTakenBackAndBroughtBack) {
+  for (int i : {9, 10, 11}) {
+    host.Colour[static_cast<std::size_t>(i)] = 0xC3;
+    host.Changed[static_cast<std::size_t>(i)] = 1;
+  }
+  const std::vector<std::uint8_t> drawn = host.Colour;
+  const TRect stroke{1, 1, 4, 2};
+  hub.NotifyDrawingChange(0, &stroke, nullptr, false);
+  ASSERT_EQ(journal().Journal.size(), 3u);
+  EXPECT_EQ(CodeOfWord(static_cast<std::uint32_t>(journal().Journal[1])), CodeNumber(TChangeCode::DrawingDiff));
+  // The flags were forwarded and cleared.
+  EXPECT_EQ(host.Changed, std::vector<std::uint8_t>(32, 0));
+  hub.MarkUndoStep();
+  Undo();
+  EXPECT_EQ(host.Colour, host.Before);
+  ASSERT_FALSE(host.Restored.empty());
+  EXPECT_EQ(host.Restored.back(), (TRect{1, 1, 4, 2}));
+  // Putting pixels back is no new change for undo.
+  EXPECT_EQ(journal().Journal.size(), 3u);
+  EXPECT_EQ(host.Changed, std::vector<std::uint8_t>(32, 0));
+  Redo();
+  EXPECT_EQ(host.Colour, drawn);
+}
+
+TEST_F(UndoHistory, DrawingReportWithoutChangedPixelsForwardsNothing) {
+  host.Colour[5] = 0xC3;  // drawn, but its flag was already forwarded
+  const std::uint64_t edits = hub.LocalEdits;
+  const TRect rect{0, 0, 8, 4};
+  hub.NotifyDrawingChange(0, &rect, nullptr, false);
+  EXPECT_TRUE(journal().Journal.empty());
+  EXPECT_EQ(hub.LocalEdits, edits);
+}
+
+TEST_F(UndoHistory, DrawingOfAPeerIsNotCaptured) {
+  host.Colour[5] = 0xC3;
+  host.Changed[5] = 1;
+  hub.NotifyDrawingChange(0, nullptr, &board, false);
+  EXPECT_TRUE(journal().Journal.empty());
+  EXPECT_EQ(host.Changed[5], 0);
+}
+
+TEST_F(UndoHistory, DraggingFromTheButtonMovesFromWhereThePressBegan) {
+  TObj* a = Make("A");
+  MoveX(a, 1, 1);
+  MoveX(a, 2, 2);
+  MoveX(a, 3, 3);
+  history().DragJump(-1);
+  history().RunPendingUndo();
+  EXPECT_EQ(a->X, 2);
+  // Farther along the same drag: counted from where it began.
+  history().DragJump(-2);
+  history().RunPendingUndo();
+  EXPECT_EQ(a->X, 1);
+  // A new press starts from the position it finds.
+  hub.MarkUndoStep();
+  history().DragJump(1);
+  history().RunPendingUndo();
+  EXPECT_EQ(a->X, 2);
 }

@@ -39,9 +39,6 @@ class TRunLoopHost {
   virtual void RunPendingWork() {}
   // Whether changes left work pending for RunPendingWork.
   virtual bool PendingWork() const { return false; }
-  // The undo or redo the user asked for, run once per tick; whether one waits.
-  virtual void RunPendingUndo() {}
-  virtual bool UndoPending() const { return false; }
   // A statement ended the program.
   virtual void CloseMainWindow() {}
   // The running board turned from pageLeft to its current page: the board
