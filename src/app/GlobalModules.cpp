@@ -3,10 +3,12 @@
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/ProgramHosts.h"
+#include "board/JournalBoardHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
+#include "journal/JournalHost.h"
 #include "media/MediaModules.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -50,6 +52,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
   CreationOrder.push_back("TCommToBLinkF");
+  JournalHostImpl = std::make_unique<TJournalBoardHost>(*TmExe);
+  SetJournalHost(JournalHostImpl.get());
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
 }
@@ -67,6 +71,8 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->BoardRoot.reset();
   }
   SetChangeHub(PreviousHub);
+  SetJournalHost(nullptr);
+  JournalHostImpl.reset();
   CommToBLink.reset();
   Cursors.reset();
   TmExe.reset();

@@ -15,6 +15,7 @@ class TExecDM;
 class TTmExeDM;
 class TCursorDM;
 class TCommToBLinkF;
+class TJournalBoardHost;
 class TProgramHosts;
 class TChangeHub;
 
@@ -48,6 +49,7 @@ class TGlobalModules {
   std::unique_ptr<TTmExeDM> TmExe;
   std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
+  std::unique_ptr<TJournalBoardHost> JournalHostImpl;
   // The change hub registered before the module's own, registered again
   // when it goes.
   TChangeHub* PreviousHub = nullptr;

@@ -10,6 +10,7 @@
 #include "board/ClearAction.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
@@ -295,11 +296,20 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::OpenToolPanel:
       if (TmExeDM) OpenToolPanel(*TmExeDM);
       break;
-    case C::RunButtonCommand:
-      // The clear commands; the layout's other commands come with its runner.
-      if (const auto action = ClearActionOfButton(ToolButtonCodeFromNumber(item.Argument.Number)); action && TmExeDM)
+    case C::RunButtonCommand: {
+      // Undo, redo and the clear commands; the layout's other commands come
+      // with its runner.
+      const ToolButtonCode button = ToolButtonCodeFromNumber(item.Argument.Number);
+      if (!TmExeDM) break;
+      if (button == ToolButtonCode::Undo) {
+        if (CommToBLinkF) CommToBLinkF->RequestUndo();
+      } else if (button == ToolButtonCode::Redo) {
+        if (CommToBLinkF) CommToBLinkF->RequestRedo();
+      } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
+      }
       break;
+    }
     // The dialogs, editors, panels, tools, file operations and window modes
     // that the other codes run come with their modules; the hooks, SaveMovie
     // and the codes without a name do nothing.

@@ -176,6 +176,8 @@ bool TurnListPage(TObj* root, bool forward) {
 bool WheelNotch(TMainForRunF& form, bool in, std::int32_t x, std::int32_t y) {
   if (!form.RunActive || (TmExeDM && TmExeDM->NoSpaceKeyPaging)) return false;
   if (form.EditorMode) {
+    // Each notch is a user step of its own.
+    if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
     if (TmExeDM) TmExeDM->ZoomStep(in, x, y, false);
     form.FormMouseMove(TPointerSender::Window, form.SavedShift, x, y);
     return true;

@@ -13,6 +13,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -168,6 +169,9 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       ButtonsDown = 0;
       return;
     }
+    // A press begins a new user step: undo takes back what came before it on
+    // its own.
+    if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
     ButtonsDown |= ButtonBit(button);
     if (left) {
       PressTime = MillisecondsOfDay();
@@ -486,6 +490,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
             popUp(HitPart.Get());
           }
           Dragged = false;
+          if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
           return;
         }
         if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());

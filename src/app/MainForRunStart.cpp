@@ -12,6 +12,7 @@
 #include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "documents/LastSaveFileName.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "net/Net.h"
@@ -462,6 +463,8 @@ void TMainForRunF::StartTimerTimer() {
                          static_cast<std::int32_t>(fraction[2] * w / 65536),
                          static_cast<std::int32_t>(fraction[3] * h / 65536)};
   }
+  // Another board: nothing of the last one can be undone on it.
+  if (CommToBLinkF) CommToBLinkF->ClearUndoHistory();
   if (SimMainF) SimMainF->StartRun(BoardRoot.get());
   // Pointer and key input are taken from the moment the run starts.
   RunActive = RunLive;

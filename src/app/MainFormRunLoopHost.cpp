@@ -7,6 +7,7 @@
 #include "board/CursorChoice.h"
 #include "board/TmExeDM.h"
 #include "core/CursorIds.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
@@ -23,11 +24,17 @@ void TMainFormRunLoopHost::ResetInputState() {
   if (MainForRunF) MainForRunF->ResetInputState();
 }
 
+// The undo or redo the user asked for runs here, once per tick, never inside
+// the handler that asked.
 void TMainFormRunLoopHost::RunPendingWork() {
+  if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
 }
 
-bool TMainFormRunLoopHost::PendingWork() const { return MainForRunF && MainForRunF->WorkPending; }
+bool TMainFormRunLoopHost::PendingWork() const {
+  const TUndoHistory* history = UndoHistory();
+  return (MainForRunF && MainForRunF->WorkPending) || (history && history->UndoPending());
+}
 
 void TMainFormRunLoopHost::CloseMainWindow() {
   if (MainForRunF) MainForRunF->Close();

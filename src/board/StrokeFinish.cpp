@@ -276,6 +276,8 @@ void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
   if (undo == UndoAvailable && redo == RedoAvailable) return;
   UndoAvailable = undo;
   RedoAvailable = redo;
+  // The faces show the two states: they are drawn again.
+  RenderToolButtons();
   InvalidateToolButton(ToolButtonCode::Undo);
   InvalidateToolButton(ToolButtonCode::Redo);
 }

@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -277,6 +278,14 @@ void TTmExeDM::StartPageNumberDrag() {
 // distance beyond 64 pixels counts steps or pages.
 void TTmExeDM::DragHeldButton(double dx, double dy) {
   const int n = std::max(0, static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy) - 64)));
+  // Dragging away from the undo or redo button scrubs through the history:
+  // the distance beyond 64 pixels is the number of units from where the
+  // drag began.
+  const bool undo = CurrentTool == ToolButtonCode::Undo, redo = CurrentTool == ToolButtonCode::Redo;
+  if (PointerMode == TPointerMode::ButtonAction && (undo || redo)) {
+    if (TUndoHistory* history = UndoHistory(); history && n > 0) history->DragJump(undo ? -n : n);
+    return;
+  }
   if (PageNumberDrag < 0 || !BoardPart) return;
   int target = PageNumberTarget;
   if (PointerMode == TPointerMode::PageUpDragged) target = std::max(0, PageNumberDrag - n / 32);

@@ -1,21 +1,47 @@
 #include "journal/CommToBLink.h"
 
+#include <algorithm>
+#include <map>
+
+#include "journal/JournalHost.h"
+#include "journal/RecObjData.h"
+#include "journal/UndoHistory.h"
+#include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 
 TCommToBLinkF* CommToBLinkF = nullptr;
 
-TCommToBLinkF::TCommToBLinkF() { CommToBLinkF = this; }
+namespace {
+
+// Each hub's undo history, made and freed with the hub.
+std::map<const TCommToBLinkF*, std::unique_ptr<TUndoHistory>>& Histories() {
+  static std::map<const TCommToBLinkF*, std::unique_ptr<TUndoHistory>> histories;
+  return histories;
+}
+
+}  // namespace
+
+TCommToBLinkF::TCommToBLinkF() {
+  CommToBLinkF = this;
+  auto history = std::make_unique<TUndoHistory>();
+  UndoPart = history->Owner.get();
+  Histories()[this] = std::move(history);
+}
 
 TCommToBLinkF::~TCommToBLinkF() {
   if (CommToBLinkF == this) CommToBLinkF = nullptr;
   if (&ChangeHub() == this) SetChangeHub(nullptr);
+  UndoPart = nullptr;
+  Histories().erase(this);
 }
 
-// Undo, recording and sharing attach here as they are built; until then no
-// journal exists that a report could go to.
-void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+TUndoHistory* UndoHistoryOf(const TCommToBLinkF* hub) {
+  if (!hub) return nullptr;
+  const auto it = Histories().find(hub);
+  return it == Histories().end() ? nullptr : it->second.get();
+}
 
-void TCommToBLinkF::NotifyDrawingChange(int, const TRect*, TObj* source, bool) { CountEdit(source); }
+TUndoHistory* UndoHistory() { return UndoHistoryOf(CommToBLinkF); }
 
 namespace {
 
@@ -42,10 +68,72 @@ bool IsContentChange(TChangeCode code) {
   }
 }
 
+// The board the user edits: the running board, else the shown one.
+TObj* EditedBoard() {
+  if (TObj* root = RunEngineHost().RunRoot()) return root;
+  return BoardHost().ShownBoard();
+}
+
 }  // namespace
 
-void TCommToBLinkF::NotifyChange(TObj*, TChangeCode code, TObj* source, const TOldValue&, int) {
+namespace {
+
+// A local change of the board being edited goes into the hub's undo history.
+TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TObj* source) {
+  TUndoHistory* history = UndoHistoryOf(hub);
+  if (source || !history || !history->Journal || !part) return nullptr;
+  const TObj* board = EditedBoard();
+  return board && part->Root == board ? history->Journal : nullptr;
+}
+
+}  // namespace
+
+void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+
+void TCommToBLinkF::NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool) {
+  TDrawLayerView layer;
+  if (page < 0 || !JournalHost().PageLayer(page, layer) || !layer.Changed) {
+    CountEdit(source);
+    return;
+  }
+  const TRect whole{0, 0, layer.Width, layer.Height};
+  TRect r = whole;
+  if (rect) {
+    const TRect mapped = JournalHost().ViewRectToLayer(rect, layer);
+    r = IntersectRects({mapped.left - 4, mapped.top - 4, mapped.right + 4, mapped.bottom + 4}, whole);
+  }
+  ForwardLayerChange(*this, page, r, source);
+}
+
+void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TObj* source) {
+  TDrawLayerView layer;
+  if (page < 0 || !JournalHost().PageLayer(page, layer) || !layer.Changed) return;
+  const TRect r = IntersectRects(layerRect, {0, 0, layer.Width, layer.Height});
+  if (r.IsEmpty()) return;
+  bool any = false;
+  for (std::int32_t y = r.top; y < r.bottom && !any; ++y) {
+    const std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;
+    any = std::any_of(row + r.left, row + r.right, [](std::uint8_t b) { return (b & 1) != 0; });
+  }
+  // Nothing changed in the rectangle: nothing to forward.
+  if (!any) return;
+  if (hub.IsLocalChange(source)) ++hub.LocalEdits;
+  TUndoHistory* history = UndoHistoryOf(&hub);
+  if (!source && history && history->Journal) {
+    TObj* board = EditedBoard();
+    if (board && page < board->PageCount())
+      history->Journal->UndoDrawing(page, board->GetPageId(page), r, JournalHost().StepCount());
+  }
+  for (std::int32_t y = r.top; y < r.bottom; ++y) {
+    std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;
+    for (std::int32_t x = r.left; x < r.right; ++x) row[x] &= 0xF0;
+  }
+}
+
+void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
   if (IsContentChange(code)) CountEdit(source);
+  if (TRecObjData* undo = UndoJournalFor(this, part, source))
+    undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
 }
 
 void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj* source, int,
@@ -61,16 +149,31 @@ void TCommToBLinkF::AfterParentChildChange(TObj*, TObj* source) { CountEdit(sour
 
 void TCommToBLinkF::AfterPartInfoChange(TObj*, TObj* source) { CountEdit(source); }
 
-void TCommToBLinkF::NotifyPartReplace(TObj*, TObj*, int, TObj* source) { CountEdit(source); }
+void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
+  CountEdit(source);
+  TUndoHistory* history = UndoHistoryOf(this);
+  if (oldPart && history && history->Journal) history->Journal->ForgetUndoPart(oldPart);
+  if (TRecObjData* undo = UndoJournalFor(this, newPart ? newPart : oldPart, source))
+    undo->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
+}
 
-void TCommToBLinkF::ClearUndoHistory() {}
+void TCommToBLinkF::ClearUndoHistory() {
+  PendingUndoSteps = 0;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->Clear();
+}
 
 void TCommToBLinkF::NotifyPartImageChange(TObj*, const TImg*, int, TObj* source, const TImg*) { CountEdit(source); }
 
-// Steps are kept by the undo journal, which comes with the recording of
-// changes; until then there is no step to close.
-void TCommToBLinkF::MarkUndoStep() {}
+void TCommToBLinkF::MarkUndoStep() {
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->MarkUndoStep();
+}
 
-void TCommToBLinkF::RequestUndo() { ++PendingUndoSteps; }
+void TCommToBLinkF::RequestUndo() {
+  ++PendingUndoSteps;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->RequestUndo();
+}
 
-void TCommToBLinkF::RequestRedo() { --PendingUndoSteps; }
+void TCommToBLinkF::RequestRedo() {
+  --PendingUndoSteps;
+  if (TUndoHistory* history = UndoHistoryOf(this)) history->RequestRedo();
+}

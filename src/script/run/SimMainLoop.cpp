@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "core/Messages.h"
+#include "model/ChangeCode.h"
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "platform/ClockSource.h"
@@ -21,11 +22,12 @@
 
 namespace {
 
+// Clock statements run with the system variable that woke them as the cause.
 enum : int {
-  kCauseSimStart = 26,
-  kCauseSimTime = 27,
-  kCauseNowTime = 28,
-  kCauseNowDate = 29,
+  kCauseSimStart = CodeNumber(TChangeCode::SimStart),
+  kCauseSimTime = CodeNumber(TChangeCode::SimTime),
+  kCauseNowTime = CodeNumber(TChangeCode::NowTime),
+  kCauseNowDate = CodeNumber(TChangeCode::NowDate),
 };
 
 constexpr int kWatchdogTicks = 500;

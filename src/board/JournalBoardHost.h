@@ -1,0 +1,23 @@
+#pragma once
+
+#include "journal/JournalHost.h"
+
+class TTmExeDM;
+
+// What the change journal asks of the board engine: the pages' drawing
+// layers, the copy of the shown page's layer from before a change, the undo
+// and redo buttons, and the run engine's step counter.
+class TJournalBoardHost : public TJournalHost {
+ public:
+  explicit TJournalBoardHost(TTmExeDM& engine) : Engine(engine) {}
+
+  std::int64_t StepCount() const override;
+  bool PageLayer(int page, TDrawLayerView& layer) override;
+  const std::uint8_t* LayerBeforeChange(int page, std::int32_t width, std::int32_t height) override;
+  TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override;
+  void LayerRestored(int page, const TRect& layerRect) override;
+  void SetUndoRedoState(bool canUndo, bool canRedo) override;
+
+ private:
+  TTmExeDM& Engine;
+};

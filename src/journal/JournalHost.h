@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/Rect.h"
+
+// One page's drawing layer as the board engine holds it: a colour byte a
+// pixel, and a changed flag a pixel (bit 0: changed since the change hub
+// last forwarded it).
+struct TDrawLayerView {
+  std::uint8_t* Colour = nullptr;
+  std::uint8_t* Changed = nullptr;
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+};
+
+// What the change journal asks of the board engine and the run engine above
+// it. The defaults answer for a process without a board.
+class TJournalHost {
+ public:
+  virtual ~TJournalHost() = default;
+  // The run engine's step counter: changes of one step form one undo unit.
+  virtual std::int64_t StepCount() const { return 0; }
+  // The drawing layer of a page of the shown board; false when it has none.
+  virtual bool PageLayer(int page, TDrawLayerView& layer) { return false; }
+  // The copy of the page's layer from before the change being reported, of
+  // width x height; none when there is none of that size (the engine keeps
+  // one for the shown page only).
+  virtual const std::uint8_t* LayerBeforeChange(int page, std::int32_t width, std::int32_t height) {
+    return nullptr;
+  }
+  // The rectangle of a drawing report (view pixels; none: the whole layer)
+  // in layer pixels, before clipping.
+  virtual TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) {
+    return {0, 0, layer.Width, layer.Height};
+  }
+  // Pixels of the page's layer were put back: repaint them and keep the
+  // layer to be written.
+  virtual void LayerRestored(int page, const TRect& layerRect) {}
+  // The undo and redo buttons.
+  virtual void SetUndoRedoState(bool canUndo, bool canRedo) {}
+};
+
+TJournalHost& JournalHost();
+// Registered at start-up; none restores the defaults.
+void SetJournalHost(TJournalHost* host);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Kinds of a bulk datum, with their stored numbers.
+enum class TRecArrayKind : std::int8_t {
+  Empty = 0,
+  Ints = 1,
+  Doubles = 2,
+  Strings = 3,
+  DrawingDiff = 7,  // changed pixels of a page's drawing layer
+  PartSnapshot = 9,  // a whole part, or none for a removed part, and its path
+  PartImage = 10,
+  PartStream = 11,
+  PageList = 13,
+  Connectors = 14,
+  ParentChild = 15,
+  PartInfo = 16,
+};
+
+// One bulk datum of a journal entry: what does not fit into a value word.
+//
+// Kinds below 9 hold element runs: Ints are (start, end) pairs and the
+// elements of all runs follow one another in Data (or Strings). Kinds 9 and
+// above hold a payload followed by a path text: Ints[0] is the size of Data
+// and Ints[1] the path's length.
+class TRecArrayData {
+ public:
+  TRecArrayKind Kind = TRecArrayKind::Empty;
+  std::vector<std::int32_t> Ints;
+  std::vector<std::uint8_t> Data;
+  std::vector<std::string> Strings;
+  // From the sharing message that brought the datum; set by the receiver only.
+  std::int32_t PageId = 0xFFFFF;
+  std::int32_t Sender = 0;
+
+  void Reset();
+
+  // Dense arrays of n elements: the single run (0, n).
+  void SetInts(std::span<const std::int32_t> values);
+  void SetDoubles(std::span<const double> values);
+  void SetStrings(std::span<const std::string> values);
+  // The elements whose flag byte is not 0, as maximal runs; no run and no
+  // data when none is flagged.
+  void SetChangedInts(std::span<const std::int32_t> values, std::span<const std::uint8_t> flags);
+
+  // Elements the runs name in all (the sum of end - start); -1 when a run is
+  // reversed or the sum does not fit.
+  std::int64_t RunElements() const;
+
+  // The payload of kinds 9 and above (without the path) and the path.
+  std::span<const std::uint8_t> Payload() const;
+  std::string Path() const;
+  // Sets the payload and the path of a kind of 9 or above.
+  void SetPayload(TRecArrayKind kind, std::span<const std::uint8_t> payload, const std::string& path);
+
+  // The stream form, appended to out; a datum without ints writes 0 only.
+  void WriteTo(std::vector<std::uint8_t>& out) const;
+  // Reads one datum in the stream form from bytes at pos, moving pos past it.
+  // False (and an empty datum) when a count, kind or length does not fit the
+  // bytes left.
+  bool ReadFrom(std::span<const std::uint8_t> bytes, std::size_t& pos);
+  // The block form: size, n, the ints, the kind, the data (each string
+  // as its byte length and its bytes, as in the stream form). Appended to out; returns the block's size, 0 for
+  // a datum without ints (nothing written).
+  std::size_t WriteBlock(std::vector<std::uint8_t>& out) const;
+  // Rebuilds the datum from a block body (the block from its second field
+  // on). False (and an empty datum) for a lying count or length.
+  bool LoadFromBlock(std::span<const std::uint8_t> body);
+
+ private:
+  bool ReadBody(std::span<const std::uint8_t> bytes, std::size_t& pos);
+  void WriteBody(std::vector<std::uint8_t>& out) const;
+};
