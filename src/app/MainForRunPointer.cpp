@@ -196,9 +196,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       // it is what the user selected.
       if (TmExeDM && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
         TmExeDM->PartHover = 0;
-      // The selection stays the tools': a tap on it opens its buttons.
-      const bool onSelection = selected && hit && selected->Contains(hit);
-      if (TmExeDM && left && TmExeDM->PartHover && !onSelection && !TmExeDM->IsOnQuickButton(x, y)) {
+      if (TmExeDM && left && TmExeDM->PartHover && !TmExeDM->IsOnQuickButton(x, y)) {
         // The pointer rests on a part the tool leaves to the parts: the press
         // is the part's (a click runs its action, a drag moves it).
         TmExeDM->PressPoint = {static_cast<double>(x), static_cast<double>(y)};
@@ -525,8 +523,10 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
           if (SimMainF) SimMainF->SelectPart(nullptr);
           scissorsStep = true;
         }
+        // A tap on the selection alone keeps it: its buttons open below.
+        const bool keepSelection = tapped == selected && !hitBelow && !scissorsStep;
         if (tapped == selected) tapped = nullptr;
-        if (selected && (tapped || !HitPart || HitPart == selected) && !scissorsStep && SimMainF) {
+        if (selected && !keepSelection && (tapped || !HitPart || HitPart == selected) && !scissorsStep && SimMainF) {
           SimMainF->SelectPart(tapped);
           PointerRefresh = true;
         }

@@ -205,7 +205,10 @@ bool TTmExeDM::PointerMove(double x, double y, int buttons, TObj* part) {
 // degrees of the horizontal starts a page turn.
 void TTmExeDM::TrackSwipe(double x, double y, double dx, double dy) {
   const int c = BoardWidth / 3;
-  if (SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
+  // A part the run engine holds is being moved or sized by its frame: the
+  // arrow leaves it alone.
+  const bool held = SimMainF && SimMainF->ActivePointer()->DragTarget;
+  if (SelectedPart() && !held && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
     PointerMode = TPointerMode::PartDrag;
     WindowCursor = "CURDEFDLG";
     SwipeState = 1;

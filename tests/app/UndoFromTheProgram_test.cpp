@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+
 #include "app/InputFixture.h"
 #include "board/JournalBoardHost.h"
 #include "journal/JournalHost.h"
 #include "journal/UndoHistory.h"
+#include "model/Obj.h"
 
 namespace {
 
@@ -63,6 +65,63 @@ TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
   Button(ToolButtonCode::Redo);
   EXPECT_TRUE(InkedAt(100, 150));
   EXPECT_FALSE(InkedAt(150, 100));
+}
+
+}  // namespace
+
+namespace {
+
+class UndoOfEdits : public UndoFromTheProgram {
+ protected:
+  // A part of 100 x 60 in the middle of the board, client (150..250, 120..180).
+  TObj* Part() {
+    TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+    part->Width = 100;
+    part->Height = 60;
+    part->SetMouseDragMode(4, nullptr);
+    return part;
+  }
+};
+
+// The undo button takes back a stroke, a move and a corner resize of the
+// selected part last first; redo brings back the stroke and the move.
+TEST_F(UndoOfEdits, StrokeMoveAndCornerResizeComeBackInReverse) {
+  TObj* part = Part();
+  MouseDrag(Line(20, 20, 120, 20));
+  ASSERT_TRUE(InkedAt(70, 20));
+  Choose(ToolButtonCode::Arrow);
+  sim.SelectPart(part);
+  main.ProcessPending();
+  main.FormMouseMove(TPointerSender::Window, 0, 200, 150);
+  MouseDrag(Line(200, 150, 240, 170));
+  ASSERT_DOUBLE_EQ(part->X, 40);
+  ASSERT_DOUBLE_EQ(part->Y, -20);
+  ASSERT_EQ(sim.SelectedPart, part);
+  // Shown where it went, its frame's bottom-right corner is at (290, 200).
+  main.ProcessPending();
+  main.FormMouseMove(TPointerSender::Window, 0, 288, 198);
+  MouseDrag(Line(288, 198, 338, 228));
+  ASSERT_GT(part->ScaleX * part->Width, 100);
+  const double wide = part->ScaleX;
+
+  Button(ToolButtonCode::Undo);
+  EXPECT_DOUBLE_EQ(part->ScaleX, 1);
+  EXPECT_DOUBLE_EQ(part->X, 40);
+  Button(ToolButtonCode::Undo);
+  EXPECT_DOUBLE_EQ(part->X, 0);
+  EXPECT_DOUBLE_EQ(part->Y, 0);
+  EXPECT_TRUE(InkedAt(70, 20));
+  Button(ToolButtonCode::Undo);
+  EXPECT_EQ(Inked(), 0);
+
+  Button(ToolButtonCode::Redo);
+  EXPECT_TRUE(InkedAt(70, 20));
+  EXPECT_DOUBLE_EQ(part->X, 0);
+  Button(ToolButtonCode::Redo);
+  EXPECT_DOUBLE_EQ(part->X, 40);
+  EXPECT_DOUBLE_EQ(part->ScaleX, 1);
+  Button(ToolButtonCode::Redo);
+  EXPECT_DOUBLE_EQ(part->ScaleX, wide);
 }
 
 }  // namespace

@@ -224,6 +224,12 @@ void TMainView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // Tab moves the selection on its key-up; its character would read as
+  // Ctrl+I, the colour dialog.
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    event->accept();
+    return;
+  }
   std::u32string characters;
   if ((shift & kCtrlKey) && pressed >= 'A' && pressed <= 'Z')
     characters.push_back(static_cast<char32_t>(pressed - 'A' + 1));

@@ -19,6 +19,9 @@
 #include "app/MainForRun.h"
 #include "app/qt/MainView.h"
 #include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "script/CommandCode.h"
+#include "script/run/SimMain.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/TempDir.h"
 
@@ -195,5 +198,35 @@ TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothin
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(paints.Regions.empty());
+  desktop.SetMainForm(nullptr);
+}
+
+namespace {
+
+bool Queued(const TMainForRunF& form, TCommandCode code) {
+  for (const TEventData& item : form.CommandQueue)
+    if (item.Code == code) return true;
+  return false;
+}
+
+}  // namespace
+
+// Tab selects the parts in turn; only Ctrl+I opens the colour dialog.
+TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  form.ProcessPending();
+  TObj* part = new TObj(form.ShownBoard, "A", kKindControl, form.ShownBoard->CurPage);
+  ASSERT_NE(SimMainF, nullptr);
+  SimMainF->SelectPart(nullptr);
+
+  QTest::keyClick(&view, Qt::Key_Tab);
+  EXPECT_FALSE(Queued(form, TCommandCode::ShowColorDialog));
+  EXPECT_EQ(SimMainF->SelectedPart, part);
+
+  QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(Queued(form, TCommandCode::ShowColorDialog));
   desktop.SetMainForm(nullptr);
 }
