@@ -99,6 +99,10 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     align_[i]->setAutoExclusive(true);
     bar->addWidget(align_[i]);
   }
+  effectButton_ = new QToolButton(this);
+  effectButton_->setText(Text("画像効果"));
+  effectButton_->setToolTip(Text("画像効果\n文字の枠や影などの画像効果を設定します。"));
+  bar->addWidget(effectButton_);
   frameButton_ = new QToolButton(this);
   frameButton_->setText(Text("枠・背景"));
   frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
@@ -169,6 +173,11 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     restacking_ = false;
+  });
+  connect(effectButton_, &QToolButton::clicked, this, [this] {
+    editor_.RichEditChange();
+    TObj* part = editor_.TargetPart.Get();
+    if (part && MainForRunF) MainForRunF->PostCommand(nullptr, part, TCommandCode::EditEffect);
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
