@@ -31,14 +31,16 @@ TObj* AddText(TObj& board, const std::string& name, double x, double y, const st
   return part;
 }
 
-// The clock prints the whole seconds of the run's time, one line a second
+// The clock prints the whole seconds of the run's time (hundredths), one line a second
 // at speed 100: at speed 50 the lines come half as often.
 std::unique_ptr<TObj> TrialBoard() {
   auto board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
   board->Width = 800;
   board->Height = 600;
-  AddText(*board, "Clock", -200, -150, "時計", "sec = Floor(@SimTime);\n?? sec;\n");
-  AddText(*board, "Ball", -200, 50, "ボール", "y = 2;\n?? \"hello\";\nx = y * 2;\nz = x / 0;\n");
+  AddText(*board, "Clock", -200, -150, "時計", "sec = Floor(@SimTime / 100);\nshown = ?? sec;\n");
+  AddText(*board, "Ball", -200, 50, "ボール",
+          "if (@SimStart) {\n  s = ?? \"hello\";\n  y = 2;\n  x = y * 2;\n  z = x / 0;\n}\n");
+  TProgF().CompileTree(board.get(), false);
   return board;
 }
 
@@ -52,29 +54,33 @@ TEST(MessageTrialBoard, ThePrintedLineTheTraceAndTheError) {
   TRecordingDesktop desktop;
   TFileM fileM{64};
   TPrintF print;
-  TProgF prog;
   TExecDM exec;
   TSimMainF sim;
   std::unique_ptr<TObj> board = TrialBoard();
-  TObj* ball = board->FindChild("Ball");
-  prog.CompileTree(board.get(), false);
   ASSERT_TRUE(board->CompileErrors.empty());
+  TProgF prog;
+  const std::string path = board->FindChild("Ball")->GetPath();
 
-  prog.RunPartCode(ball, false);
-  const std::string path = ball->GetPath();
-  EXPECT_EQ(Queued(), path + "(2) > hello\n" + path + " >> ゼロ除算エラー\n");
+  // The run's start runs the block: the line, then the error.
+  sim.StartRun(board.get());
+  const std::string first = Queued();
+  EXPECT_EQ(first.rfind(path + "(2) > hello\n" + path + " >> ゼロ除算エラー\n", 0), 0u) << first;
 
+  // With the trace on, the run started again says what runs and why.
+  sim.StopRun(true, true);
   print.Queue.clear();
   prog.ErrorFlag = false;
   sim.TraceOn = true;
-  prog.RunPartCode(ball, false);
+  sim.StartRun(board.get());
   const std::string lines = Queued();
-  EXPECT_NE(lines.find("|-" + path + "(1) y = 2; << 関係式の更新による実行\n"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("|-" + path + "(2) ?? \"hello\"; << 関係式の更新による実行\n" + path + "(2) > hello\n"),
+  EXPECT_EQ(lines.rfind("|-" + path + "(1) ", 0), 0u) << lines;
+  EXPECT_NE(lines.find("|-|-" + path + "(2) if((@SimStart)){s = ?? \"hello\"; << If変数 (@SimStart) による実行\n"),
             std::string::npos)
       << lines;
-  EXPECT_NE(lines.find("|-" + path + "(4) z = x / 0; << 関係式の更新による実行\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(path + "(2) > hello\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("z = x / 0;"), std::string::npos) << lines;
   EXPECT_NE(lines.find(path + " >> ゼロ除算エラー\n"), std::string::npos) << lines;
+  sim.StopRun(true, true);
 
   if (const char* trial = std::getenv("TARMOLA_MESSAGE_TRIAL_BOARD")) {
     std::unique_ptr<TObj> fresh = TrialBoard();

@@ -3,6 +3,8 @@
 
 #include "ui/editors/EffectEditF.h"
 
+#include <cmath>
+
 #include "board/EngineFixture.h"
 #include "core/Img.h"
 #include "model/ModelDoubles.h"

@@ -60,6 +60,9 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
     Speed->addItem(Text(item));
   Speed->setCurrentIndex(4);
   Speed->setInsertPolicy(QComboBox::NoInsert);
+  // Typed digits are the speed: completing "50" to the list's "500:高速"
+  // would run the board ten times faster than asked.
+  Speed->setCompleter(nullptr);
   Speed->lineEdit()->installEventFilter(this);
   auto* trace = Button(this, "トレース",
                       "関係式ﾄﾚｰｽ\n関係式のﾄﾚｰｽのｵﾝ・ｵﾌを切り替えます。ﾄﾚｰｽｵﾝの場合は、関係式実行履歴が表示されます。");
