@@ -71,12 +71,16 @@ struct TReadBoard {
   }
 };
 
+// Every reader bound to B@x before each timed rename: a rename leaves the
+// readers naming a part that is gone, so they are bound again untimed.
 void BM_RenameCascade(benchmark::State& state) {
   TReadBoard board;
-  bool renamed = false;
   for (auto _ : state) {
-    board.Read->Rename(renamed ? "B" : "D", true);
-    renamed = !renamed;
+    board.Read->Rename("D", true);
+    state.PauseTiming();
+    board.Read->Rename("B", true);
+    for (TObj* reader : board.Readers) board.Prog.CompilePart(reader, false);
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_RenameCascade)->Unit(benchmark::kMillisecond);

@@ -219,6 +219,8 @@ void TEffectEditF::OkBtnClick() {
   if (!alive) return;
   part->SetChangeFlags(static_cast<std::uint8_t>(part->ChangeFlags | 0x73));
   ChangeHub().NotifyPartReplace(before.get(), part, -1, nullptr);
+  // The effect is one step of its own to undo.
+  ChangeHub().MarkUndoStep();
   FormClose();
   EngineHost().SetPending();
 }
