@@ -17,6 +17,7 @@
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/ConnectorEditF.h"
+#include "ui/editors/EffectEditF.h"
 #include "ui/editors/PartEditors.h"
 #include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/TextEditF.h"
@@ -188,6 +189,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::EditTextBackground:
       if (inBoard(argumentPart)) ShowTextBackgroundEditor(argumentPart);
+      break;
+    case C::EditEffect:
+      if (inBoard(argumentPart)) ShowEffectEditor(argumentPart);
       break;
     case C::ApplyTextAndClose:
       if (TextEditFExists()) TextEditF().CommitAndClose();

@@ -52,6 +52,9 @@ class TProgF {
   // them to a variable of the same name further out; those readers recompile.
   void RecompileReferrers(TObj* part);
   void ClaimShadowedReferences(TObj* owner, const std::string& name, TValData* variable, std::vector<TObjRef>& list);
+  // Other parts reading the part's attribute id let go of it and recompile:
+  // a variable of the part that now has the attribute's name takes its place.
+  void RemoveAttributeReaders(TObj* part, int id);
   // The variable at entry index (even) of its owner leaves: connectors and
   // the references of its readers let go of it (readers added to list).
   void DetachVariable(TObj* owner, int index, TValData* variable, std::vector<TObjRef>* list);

@@ -240,6 +240,8 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
   }
   const TTokenEntry& arrayName = TVocabulary::Get().Entry(kClassArrayName);
   bool newOwnVariable = false;
+  // Attributes of the part that new variables of the same name now hide.
+  std::vector<int> shadowedAttributes;
   int declaredType = -1;
   bool declaring = false;
   bool declarationStatement = false;
@@ -336,6 +338,7 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
       entry.Value = std::move(value);
       entry.Key = (kRelationOwn << kKeyRelationShift) | kKeyNamed | typeMark;
       newOwnVariable = true;
+      if (const int id = SystemVariableId(r.Name, false)) shadowedAttributes.push_back(id);
     } else if (r.Relation == kRelationSelf) {
       const int id = SystemVariableId(r.Name, false);
       if (!id) {
@@ -484,5 +487,6 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
   for (const TObjRef& reader : readers)
     if (TObj* node = reader.Get()) CompilePart(node, false);
   ErrorFlag = errors;
+  for (const int id : shadowedAttributes) RemoveAttributeReaders(part, id);
   if (newOwnVariable) RecompileReferrers(part);
 }

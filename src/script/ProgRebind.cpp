@@ -113,6 +113,25 @@ void TProgF::ClaimShadowedReferences(TObj* owner, const std::string& name, TValD
   }
 }
 
+void TProgF::RemoveAttributeReaders(TObj* part, int id) {
+  if (!part || id == 0) return;
+  std::vector<TObjRef> readers;
+  for (std::size_t i = part->EventTable.size(); i-- > 0;) {
+    const TEventEntry event = part->EventTable[i];
+    TObj* reader = event.Handler.Get();
+    if (event.Code != id || !reader || reader == part || reader->Variables.empty()) continue;
+    part->EventTable.erase(part->EventTable.begin() + static_cast<std::ptrdiff_t>(i));
+    for (TVariableEntry& entry : reader->Variables) {
+      if (!(entry.Key & kKeyNamed) || KeyAttributeId(entry.Key) != id || entry.Referenced.Get() != part) continue;
+      Unbind(entry);
+      break;
+    }
+    Queue(readers, reader);
+  }
+  if (part->EventTable.empty()) part->EventTable.shrink_to_fit();
+  Recompile(*this, readers);
+}
+
 void TProgF::RebindReferrers(TObj* part) {
   if (!part) return;
   std::vector<TObjRef> readers;

@@ -8,8 +8,10 @@
 #include "model/Obj.h"
 #include "model/ValData.h"
 #include "script/Code.h"
+#include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -117,6 +119,80 @@ TEST_F(Rebind, UnusedImplicitVariablesGoAndTheOwnerCompilesAgain) {
   prog.DropUnusedImplicitVariables(c, nullptr);
   EXPECT_EQ(Own(c, "w"), nullptr);
   EXPECT_EQ(ValidateCompiledForm(*c), "");
+}
+
+TEST_F(Rebind, ADeletedPartsReadersCompileAgainOnceAndSaySo) {
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  TObj* c = new TObj(a, "C", kKindText, 0);
+  Compile(b, "x = 1; y = 2;");
+  Compile(c, "z = @B@x + @B@y; w = 3;");
+  ASSERT_TRUE(root.CompileErrors.empty());
+  b->DeleteFromPage(-1, nullptr);
+  // The reader names a sibling that is gone: one message, for C alone.
+  int aboutC = 0;
+  for (const TCompileMessage& line : root.CompileErrors) {
+    EXPECT_EQ(line.Part.Get(), c);
+    aboutC += line.Part.Get() == c;
+  }
+  EXPECT_GE(aboutC, 1);
+  for (const TVariableEntry& entry : c->Variables) EXPECT_EQ(entry.ForeignValue, nullptr);
+  EXPECT_EQ(ValidateCompiledForm(*c), "");
+}
+
+TEST_F(Rebind, ASiblingReadingAnAttributeTakesTheNewVariableOfItsName) {
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  TObj* c = new TObj(a, "C", kKindText, 0);
+  Compile(b, "y = 1;");
+  Compile(c, "z = @B@x;");
+  const TVariableEntry* before = Entry(c, "@B@x");
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(before->ForeignValue, nullptr);
+  ASSERT_EQ(before->Referenced.Get(), b);
+  const auto readsOfC = [&] {
+    return std::count_if(b->EventTable.begin(), b->EventTable.end(),
+                         [&](const TEventEntry& e) { return e.Handler.Get() == c; });
+  };
+  ASSERT_GT(readsOfC(), 0);
+  Compile(b, "y = 1; x = 5;");
+  ASSERT_NE(Own(b, "x"), nullptr);
+  EXPECT_EQ(Entry(c, "@B@x")->ForeignValue, Own(b, "x"));
+  EXPECT_EQ(readsOfC(), 0);
+  EXPECT_EQ(ValidateCompiledForm(*c), "");
+}
+
+TEST_F(Rebind, RunPartCodeStopsAtTheFirstFailure) {
+  TExecDM exec;
+  TSimMainF sim;
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  Compile(b, "x = 1; y = x / 0; z = 3;");
+  ASSERT_FALSE(prog.ErrorFlag);
+  prog.RunPartCode(b, false);
+  EXPECT_TRUE(prog.ErrorFlag);
+  EXPECT_EQ(Own(b, "x")->RealAt(0), 1);
+  EXPECT_EQ(Own(b, "z")->RealAt(0), 0);
+  // With descendants: a failing child stops its parent's statements too.
+  prog.ErrorFlag = false;
+  Compile(a, "w = 7;");
+  prog.RunPartCode(a, true);
+  EXPECT_EQ(Own(a, "w")->RealAt(0), 0);
+}
+
+TEST_F(Rebind, ACopyKeepsItsOwnAndItsChildrensValues) {
+  TObj* b = new TObj(a, "B", kKindControl, 0);
+  TObj* inner = new TObj(b, "In", kKindText, 0);
+  Compile(b, "int n; string s;");
+  Compile(inner, "double r;");
+  Own(b, "n")->StoreReal(Own(b, "n")->Values, 0, 42);
+  Own(b, "s")->StoreText(Own(b, "s")->Values, 0, "kept");
+  Own(inner, "r")->StoreReal(Own(inner, "r")->Values, 0, 2.5);
+  TObj* copy = TObj::CreateCopy(a, b, true, -1);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, b);
+  EXPECT_EQ(Own(copy, "n")->RealAt(0), 42);
+  EXPECT_EQ(Own(copy, "s")->TextAt(0), "kept");
+  ASSERT_EQ(copy->Children.size(), 1u);
+  EXPECT_EQ(Own(copy->Children[0], "r")->RealAt(0), 2.5);
+  EXPECT_NE(Own(copy, "n"), Own(b, "n"));
 }
 
 }  // namespace

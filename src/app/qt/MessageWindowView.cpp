@@ -17,6 +17,7 @@
 #include "app/MainForRun.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
+#include "ui/editors/HintEditF.h"
 
 namespace {
 
@@ -59,6 +60,9 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
     Speed->addItem(Text(item));
   Speed->setCurrentIndex(4);
   Speed->setInsertPolicy(QComboBox::NoInsert);
+  // Typed digits are the speed: completing "50" to the list's "500:高速"
+  // would run the board ten times faster than asked.
+  Speed->setCompleter(nullptr);
   Speed->lineEdit()->installEventFilter(this);
   auto* trace = Button(this, "トレース",
                       "関係式ﾄﾚｰｽ\n関係式のﾄﾚｰｽのｵﾝ・ｵﾌを切り替えます。ﾄﾚｰｽｵﾝの場合は、関係式実行履歴が表示されます。");
@@ -78,6 +82,7 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
   Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo->setToolTip(Text("実行時のメッセージが表示されます。ｸﾘｯｸ時にｶｰｿﾙ行に対応する関係式があれば表示します。"));
   Memo->viewport()->installEventFilter(this);
+  Memo->installEventFilter(this);
   layout->addWidget(Memo, 1);
   resize(412, 266 + 36);
 
@@ -140,7 +145,8 @@ void TMessageWindowView::hideEvent(QHideEvent* event) {
 }
 
 bool TMessageWindowView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Memo->viewport() && event->type() == QEvent::MouseButtonRelease) {
+  if ((watched == Memo->viewport() && event->type() == QEvent::MouseButtonRelease) ||
+      (watched == Memo && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() != 0)) {
     FollowCaretLine();
   } else if (watched == Speed->lineEdit() && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -164,9 +170,7 @@ void TMessageWindowView::ApplySpeed() {
 }
 
 void TMessageWindowView::FollowCaretLine() {
-  const std::string line = Memo->textCursor().block().text().toStdString();
-  int lineNumber = 0;
-  TObj* part = TPrintF::FindLinePart(Main.ShownBoard, line, lineNumber);
-  if (!part || !Main.EditorMode || !SimMainF) return;
-  if (SimMainF->SelectedPart != part) SimMainF->SelectAndRevealPart(part);
+  const QTextBlock block = Memo->textCursor().block();
+  if (!block.isValid()) return;
+  FollowMessageLine(Main.ShownBoard, Main.EditorMode && !Main.TransparentBoard, block.text().toStdString());
 }

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "script/PrintF.h"
+#include "script/run/SimMain.h"
+
 namespace {
 std::unique_ptr<THintEditF> Instance;
 }  // namespace
@@ -20,4 +23,17 @@ void TogglePartInfoWindow(TObj* part) {
     window.RefreshPartInfo();
     window.Visible = false;
   }
+}
+
+bool FollowMessageLine(TObj* board, bool editable, const std::string& line) {
+  int lineNumber = 0;
+  TObj* part = TPrintF::FindLinePart(board, line, lineNumber);
+  if (!part || !editable) return false;
+  THintEditF& window = HintEditF();
+  window.SetTargetPart(part);
+  window.Visible = true;
+  window.RefreshPartInfo();
+  if (SimMainF && SimMainF->SelectedPart != part) SimMainF->SelectAndRevealPart(part);
+  window.ShowEquationPosition(lineNumber);
+  return true;
 }

@@ -1,6 +1,7 @@
 #include "ui/editors/qt/EditorViews.h"
 
 #include "ui/editors/qt/ColorEditDialogView.h"
+#include "ui/editors/qt/EffectEditView.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
 #include "ui/editors/qt/TextEditView.h"
 
@@ -8,4 +9,5 @@ void RegisterEditorViews() {
   RegisterColorDialogView();
   RegisterTextEditorViews();
   RegisterTextBkColorEditView();
+  RegisterEffectEditView();
 }

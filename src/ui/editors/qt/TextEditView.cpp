@@ -25,6 +25,7 @@
 #include "core/Colors.h"
 #include "platform/FontAliases.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/EffectEditF.h"
 #include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
@@ -99,6 +100,10 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     align_[i]->setAutoExclusive(true);
     bar->addWidget(align_[i]);
   }
+  effectButton_ = new QToolButton(this);
+  effectButton_->setText(Text("画像効果"));
+  effectButton_->setToolTip(Text("画像効果\n文字の枠や影などの画像効果を設定します。"));
+  bar->addWidget(effectButton_);
   frameButton_ = new QToolButton(this);
   frameButton_->setText(Text("枠・背景"));
   frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
@@ -154,22 +159,25 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     MergeFormat(format);
   });
   for (int i = 0; i < 3; ++i) connect(align_[i], &QToolButton::clicked, this, [this, i] { Align(i); });
-  connect(frameButton_, &QToolButton::clicked, this, [this] {
-    // What was typed is stored before the form copies the part.
+  // The modal editors of the part: this window gives up its place on top
+  // while one runs.
+  const auto runBelow = [this](void (*editor)(TObj*)) {
+    // What was typed is stored before the editor copies the part.
     editor_.RichEditChange();
     TObj* part = editor_.TargetPart.Get();
     if (!part) return;
-    // The form is modal: this window gives up its place on top while it runs.
     restacking_ = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     show();
     restacking_ = false;
-    ShowTextBackgroundEditor(part);
+    editor(part);
     restacking_ = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     restacking_ = false;
-  });
+  };
+  connect(effectButton_, &QToolButton::clicked, this, [runBelow] { runBelow(&ShowEffectEditor); });
+  connect(frameButton_, &QToolButton::clicked, this, [runBelow] { runBelow(&ShowTextBackgroundEditor); });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
     if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);

@@ -64,6 +64,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QToolButton* underline_;
   QToolButton* strike_;
   QToolButton* align_[3];
+  QToolButton* effectButton_;
   QToolButton* frameButton_;
   QPushButton* ok_;
   QPushButton* calc_;
