@@ -19,6 +19,7 @@
 
 class TObj;
 class TValData;
+class TImg;
 
 // Type data of record parts (kind 6), and the change journal: a flat list of
 // (reference, code word, value word) entries with side tables for what does
@@ -46,6 +47,10 @@ class TRecObjData : public TTypeData {
   void BeforeStreamCopy() override { Save(); }
   void ReloadTypeData() override { Load(); }
   std::vector<std::pair<std::string, int>>* TextWarnings() override { return &Messages; }
+  // The icon of the part's state (RecIcon.cpp), stretched to the part's box.
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
+  // The 64 x 64 icon itself.
+  void PaintIcon(TImg& icon) const;
 
   // ---- References (RecReferences.cpp) ----
 
@@ -62,6 +67,9 @@ class TRecObjData : public TTypeData {
   TObj* ResolvePartRef(std::int32_t reference);
   // The variable and its owner; none when either is gone.
   TValData* ResolveVarRef(std::int32_t reference, TObj** owner);
+  // The name a reference keeps: "+/" and the name for a child of the record
+  // part, else the path from the scope.
+  std::string ReferenceName(const TObj* part) const;
   // The part whose subtree the journal records: the record part's parent.
   TObj* ScopeRoot() const;
   // How a target part is named in the text: "+/" and its name for a child
@@ -69,6 +77,9 @@ class TRecObjData : public TTypeData {
   // (from below the board root when the record part is not on the board the
   // run engine holds open), each followed by "/".
   std::string PathPrefix(const TObj* part) const;
+  // After a record-button take: every reference whose part (or variable's
+  // owner) carries a take link moves to the linked part.
+  void RetargetReferences();
   // A declared variable of the part, its name compared without case.
   static TValData* FindOwnVariable(const TObj* part, const std::string& name);
 

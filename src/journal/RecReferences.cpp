@@ -38,6 +38,10 @@ TObj* FindByReferenceName(TObj* recordPart, TObj* scope, const std::string& name
 
 }  // namespace
 
+std::string TRecObjData::ReferenceName(const TObj* part) const {
+  return part->Parent == Part ? "+/" + part->Name : part->GetPathFrom(ScopeRoot());
+}
+
 TObj* TRecObjData::ScopeRoot() const { return Part ? Part->Parent : nullptr; }
 
 std::string TRecObjData::PathPrefix(const TObj* part) const {
@@ -56,7 +60,7 @@ TValData* TRecObjData::FindOwnVariable(const TObj* part, const std::string& name
 std::int32_t TRecObjData::AddPartRef(TObj* part) {
   for (std::size_t i = 0; i < PartRefs.size(); ++i)
     if (PartRefs[i].Part == part && PartRefs[i].Variable.empty()) return static_cast<std::int32_t>(i);
-  std::string name = part->Parent == Part ? "+/" + part->Name : part->GetPathFrom(ScopeRoot());
+  std::string name = ReferenceName(part);
   if (part != ScopeRoot() && !part->Parent) name = kBoardRootName;
   PartRefs.push_back({name, part->Ref(), {}});
   return static_cast<std::int32_t>(PartRefs.size() - 1);
@@ -66,8 +70,7 @@ std::int32_t TRecObjData::AddVarRef(TObj* owner, const std::string& variable) {
   for (std::size_t i = 0; i < VarRefs.size(); ++i)
     if (VarRefs[i].Part == owner && SameTextIgnoringCase(VarRefs[i].Variable, variable))
       return static_cast<std::int32_t>(i);
-  const std::string name = owner->Parent == Part ? "+/" + owner->Name : owner->GetPathFrom(ScopeRoot());
-  VarRefs.push_back({name, owner->Ref(), variable});
+  VarRefs.push_back({ReferenceName(owner), owner->Ref(), variable});
   return static_cast<std::int32_t>(VarRefs.size() - 1);
 }
 
@@ -93,4 +96,21 @@ TValData* TRecObjData::ResolveVarRef(std::int32_t reference, TObj** owner) {
   TValData* variable = FindOwnVariable(part, entry.Variable);
   if (variable && owner) *owner = part;
   return variable;
+}
+
+void TRecObjData::RetargetReferences() {
+  for (TRecReference& ref : PartRefs) {
+    TObj* part = ref.Part.Get();
+    TObj* linked = part ? part->CopyLink.Get() : nullptr;
+    if (!linked) continue;
+    ref.Part = linked->Ref();
+    ref.Name = ReferenceName(linked);
+  }
+  for (TRecReference& ref : VarRefs) {
+    TObj* owner = ref.Part.Get();
+    TObj* linked = owner ? owner->CopyLink.Get() : nullptr;
+    if (!linked || !FindOwnVariable(linked, ref.Variable)) continue;
+    ref.Part = linked->Ref();
+    ref.Name = ReferenceName(linked);
+  }
 }

@@ -329,4 +329,22 @@ TEST_F(RecText, SingleStringDatumIsWrittenInline) {
   }
 }
 
+// A take's copies stand in for the parts a journal recorded: references
+// through a take link move to the copy, the others stay.
+TEST_F(RecText, ReferencesFollowTakeLinks) {
+  Compile("a/b/@x=1;a/@x=2;a/b/v=3;");
+  ASSERT_EQ(data->Journal.size(), 9u) << Warnings();
+  TObj* copy = new TObj(rec, "b", kKindText, 0);
+  AddOwnVariable(copy, "V");
+  b->CopyLink = copy->Ref();
+  data->RetargetReferences();
+  EXPECT_EQ(data->ResolvePartRef(data->Journal[0]), copy);
+  EXPECT_EQ(data->ResolvePartRef(data->Journal[3]), a);
+  TObj* owner = nullptr;
+  EXPECT_NE(data->ResolveVarRef(data->Journal[6], &owner), nullptr);
+  EXPECT_EQ(owner, copy);
+  data->WriteText();
+  EXPECT_NE(data->Script.find("+/b/@x=1;\r\na/@x=2;\r\n+/b/V=3;"), std::string::npos) << data->Script;
+}
+
 }  // namespace
