@@ -40,7 +40,11 @@ void CheckJournal(const TRecObjData& data) {
     switch (KindOfWord(word)) {
       case TValueKind::String: Require(index < data.Strings.size()); break;
       case TValueKind::Bulk: Require(index < data.BulkData.size()); break;
-      default: Require(index + static_cast<std::uint32_t>(DoublesOfKind(KindOfWord(word))) <= static_cast<std::uint32_t>(data.ValueCount));
+      case TValueKind::Plain:
+      case TValueKind::SmallInt: break;
+      default:
+        Require(DoublesOfKind(KindOfWord(word)) > 0);
+        Require(index + static_cast<std::uint32_t>(DoublesOfKind(KindOfWord(word))) <= static_cast<std::uint32_t>(data.ValueCount));
     }
     const bool variable = static_cast<std::uint32_t>(data.Journal[i + 1]) & kVariableBit;
     Require(static_cast<std::size_t>(data.Journal[i]) < (variable ? data.VarRefs.size() : data.PartRefs.size()));

@@ -213,6 +213,7 @@ bool TRecObjData::ReadRecordStream(std::span<const std::uint8_t> bytes) {
   if (!in.Int(marker) || marker != kReferencesMarker) {
     // The oldest form keeps only the text: its references cannot be resolved.
     Journal.clear();
+    BulkData.clear();
     return true;
   }
   for (std::vector<TRecReference>* list : {&PartRefs, &VarRefs}) {

@@ -56,8 +56,12 @@ std::optional<std::string> TRecObjData::TargetText(std::size_t i) {
   TObj* part = ResolvePartRef(reference);
   if (!part) return std::nullopt;
   const int change = CodeOfWord(code);
-  if (change == CodeNumber(TChangeCode::DrawingDiff)) return std::string("+tm=");
-  if (change == CodeNumber(TChangeCode::CommToBZoomData)) return std::string("+zoom=");
+  // The keywords take only the values they read back: a datum, four numbers.
+  const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
+  const TValueKind kind = value >= kPackedPointWord ? TValueKind::Plain : KindOfWord(value);
+  if (change == CodeNumber(TChangeCode::DrawingDiff) && kind == TValueKind::Bulk) return std::string("+tm=");
+  if (change == CodeNumber(TChangeCode::CommToBZoomData) && kind == TValueKind::FourDoubles)
+    return std::string("+zoom=");
   const std::string name = TVocabulary::Get().AttributeIdToName(change);
   if (name.empty()) return std::nullopt;
   return PathPrefix(part) + name + "=";

@@ -17,6 +17,7 @@ namespace {
 // Numbers a value may list, and kinds by their count.
 constexpr int kMaxNumbers = 11;
 constexpr int kZoomNumbers = 4;
+constexpr double kMaxWait = std::numeric_limits<std::int32_t>::max();
 constexpr double kZoomDefaults[kZoomNumbers] = {0, 0, 1, 1};
 
 TValueKind KindOfCount(int count) {
@@ -125,20 +126,20 @@ bool TRecTextReader::Read() {
 void TRecTextReader::ReadWait() {
   const std::size_t hash = At++;
   if (IsNumber(At) && Token(At).Class() == kClassInteger) {
-    // An integer constant is at most 2^31 - 1; the sum stays within a wait.
-    const double steps = NumberAt(At++);
-    if (Pending + static_cast<std::int64_t>(steps) > std::numeric_limits<std::int32_t>::max()) FlushWait();
-    Pending += static_cast<std::int64_t>(steps);
+    // A hexadecimal constant may be far larger; a wait holds 2^31 - 1.
+    const auto steps = static_cast<std::int64_t>(std::min(NumberAt(At++), kMaxWait));
+    if (Pending + steps > std::numeric_limits<std::int32_t>::max()) FlushWait();
+    Pending += steps;
     return;
   }
   if (Is(At, "-") && IsNumber(At + 1) && Token(At + 1).Class() == kClassInteger) {
-    const auto steps = static_cast<std::int64_t>(NumberAt(At + 1));
+    const auto steps = static_cast<std::int64_t>(std::min(NumberAt(At + 1), kMaxWait));
     At += 2;
     // "#-0" is no pause point: a wait of 0 steps says nothing.
     if (steps == 0) return;
     FlushWait();
     Record.Journal.insert(Record.Journal.end(),
-                          {kWaitReference, 0, static_cast<std::int32_t>(std::min<std::int64_t>(steps, 0x7FFFFFFF) * -1)});
+                          {kWaitReference, 0, static_cast<std::int32_t>(-steps)});
     return;
   }
   Report(hash + 1, "#の後に数値がありません。");

@@ -93,6 +93,7 @@ TEST_F(RecStream, SaveCompilesAnEmptyJournal) {
 TEST_F(RecStream, OldestFormKeepsOnlyTheText) {
   data->Script = "a/@x=3;";
   data->CompileText();
+  data->AddBulk(std::make_unique<TRecArrayData>());
   std::vector<std::uint8_t> bytes = data->RecordStreamBytes();
   // Cut at the first version marker.
   const std::uint8_t marker[4] = {0x7D, 0xDF, 0x32, 0x01};
@@ -103,6 +104,7 @@ TEST_F(RecStream, OldestFormKeepsOnlyTheText) {
   EXPECT_TRUE(back.ReadRecordStream(bytes));
   EXPECT_EQ(back.Script, "a/@x=3;");
   EXPECT_TRUE(back.Journal.empty());
+  EXPECT_TRUE(back.BulkData.empty());
   EXPECT_EQ(back.State, TRecObjData::TRecState::Recorded);
   EXPECT_EQ(back.GetRecordLengthMs(), 0);
   EXPECT_EQ(back.Journal.size(), 3u);

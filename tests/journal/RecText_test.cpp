@@ -238,7 +238,7 @@ TEST_F(RecText, ErrorMarkerIsSkipped) {
 }
 
 TEST_F(RecText, HugeWaitsDoNotOverflow) {
-  Compile("#2147483647;#2147483647;#-2147483647;");
+  Compile("#0x1FFFFFFFFFFFFFFFFFFF;#2147483647;#-0x1FFFFFFFFFFFFFFFFFFF;");
   EXPECT_EQ(data->Journal, (std::vector<std::int32_t>{kWaitReference, 0, 2147483647, kWaitReference, 0, 2147483647,
                                                       kWaitReference, 0, -2147483647}));
   EXPECT_EQ(data->GetRecordLengthMs(), std::numeric_limits<int>::max());
