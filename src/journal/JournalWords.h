@@ -15,6 +15,18 @@ constexpr std::uint32_t kJoinedBit = 0x20000000;
 constexpr std::uint32_t kStepEndBit = 0x40000000;
 constexpr std::uint32_t kVariableBit = 0x80000000;
 constexpr std::int32_t kNoPageId = 0xFFFFF;
+// Bits 24-30 of a record journal's code word: steps to wait before the
+// entry applies.
+constexpr int kDelayShift = 24;
+constexpr std::int32_t kMaxDelay = 127;
+constexpr int DelayOfWord(std::uint32_t word) { return static_cast<int>((word >> kDelayShift) & 0x7F); }
+// The value of the triple (0, 0, value) that a compile with errors puts in
+// front of the journal.
+constexpr std::int32_t kErrorMarkerValue = -2;
+// Share word: a datum block was written before the line.
+constexpr std::uint32_t kShareBlockBit = 0x80000000;
+// The receive journal's page index when no page applies.
+constexpr std::int32_t kNoPageIndex = 0xFFFF;
 
 constexpr int CodeOfWord(std::uint32_t word) { return static_cast<int>(word & 0xFF); }
 constexpr std::int32_t PageIdOfWord(std::uint32_t word) { return static_cast<std::int32_t>((word >> 8) & 0xFFFFF); }
@@ -34,6 +46,16 @@ enum class TValueKind : std::uint8_t {
   TwoDoubles = 7,
   FiveDoubles = 8,
 };
+
+// Value words from this one up are packed points: bits 15-29 hold a + 16384
+// and bits 0-14 b + 16384.
+constexpr std::uint32_t kPackedPointWord = 0x40000000;
+constexpr int kPointBias = 16384;
+constexpr std::uint32_t PackPoint(std::int32_t a, std::int32_t b) {
+  return kPackedPointWord | static_cast<std::uint32_t>(a + kPointBias) << 15 | static_cast<std::uint32_t>(b + kPointBias);
+}
+constexpr std::int32_t PointA(std::uint32_t word) { return static_cast<std::int32_t>((word >> 15) & 0x7FFF) - kPointBias; }
+constexpr std::int32_t PointB(std::uint32_t word) { return static_cast<std::int32_t>(word & 0x7FFF) - kPointBias; }
 
 // Value words from this one up refer to no side table (packed points, wait
 // counts).

@@ -23,13 +23,6 @@ bool IsIndexed(std::uint32_t word) { return word < kFirstUnindexedWord; }
 
 }  // namespace
 
-int TRecObjData::GetRecordLengthMs() const {
-  std::int64_t steps = 0;
-  for (std::size_t i = 0; i + 2 < Journal.size(); i += 3)
-    if (Journal[i] == kWaitReference && Journal[i + 2] > 0) steps += Journal[i + 2];
-  return static_cast<int>(std::min<std::int64_t>(steps * 10, std::numeric_limits<int>::max()));
-}
-
 // ---- Values ----
 
 std::int32_t TRecObjData::PushValue(double value) {

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Rect.h"
 #include "journal/JournalWords.h"
 #include "journal/RecArrayData.h"
+#include "script/Lexer.h"
 #include "model/ChangeHub.h"
 #include "model/ObjRef.h"
 #include "model/TypeData.h"
 
 class TObj;
-struct TRect;
+class TValData;
+class TImg;
 
 // Type data of record parts (kind 6), and the change journal: a flat list of
 // (reference, code word, value word) entries with side tables for what does
@@ -23,7 +28,7 @@ struct TRect;
 // The change hub's own record part "Undo" keeps the undo history in one.
 class TRecObjData : public TTypeData {
  public:
-  explicit TRecObjData(TObj* part) : Part(part) {}
+  explicit TRecObjData(TObj* part) : Part(part) { Load(); }
   // The click cycle (waiting, recording, recorded, playing, paused), run when
   // the record part turns page. Recording comes with the record parts'
   // life cycle; until then a click changes nothing.
@@ -31,14 +36,148 @@ class TRecObjData : public TTypeData {
   void OnPageChange(TObj* source) override { Click(source); }
   // Stops recording or playing; nothing records or plays yet.
   void Stop(bool) override {}
-  // The journal's length in ms (its waits × 10).
-  int GetRecordLengthMs() const override;
+  // The play length in ms: every wait by its size and every entry's delay,
+  // 10 ms a step. An empty journal is first compiled from the text.
+  int GetRecordLengthMs() override;
 
-  // Closes the stream handles and opens them again by the part's current
-  // path. The record streams come with the record parts' life cycle; no
-  // handle is kept yet.
+  // The streams are read and written whole by the part's path: no handle
+  // is kept open that a new path would leave behind.
   void ReopenStreams() override {}
+  void StoreContent(int, std::vector<std::string>&) override { Save(); }
+  void BeforeStreamCopy() override { Save(); }
+  void ReloadTypeData() override { Load(); }
   std::vector<std::pair<std::string, int>>* TextWarnings() override { return &Messages; }
+  // The icon of the part's state (RecIcon.cpp), stretched to the part's box.
+  void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
+  // The 64 x 64 icon itself.
+  void PaintIcon(TImg& icon) const;
+
+  // ---- References (RecReferences.cpp) ----
+
+  // An entry's reference indexes PartRefs, or VarRefs when its code word has
+  // kVariableBit. Each keeps the name it was made with and the object it
+  // found; a reference whose part is gone is looked up again by the name.
+  struct TRecReference {
+    std::string Name;
+    TObjRef Part;  // the part, or the variable's owner
+    std::string Variable;  // empty for a part reference
+  };
+  std::int32_t AddPartRef(TObj* part);
+  std::int32_t AddVarRef(TObj* owner, const std::string& variable);
+  TObj* ResolvePartRef(std::int32_t reference);
+  // The variable and its owner; none when either is gone.
+  TValData* ResolveVarRef(std::int32_t reference, TObj** owner);
+  // The name a reference keeps: "+/" and the name for a child of the record
+  // part, else the path from the scope.
+  std::string ReferenceName(const TObj* part) const;
+  // The part whose subtree the journal records: the record part's parent.
+  TObj* ScopeRoot() const;
+  // How a target part is named in the text: "+/" and its name for a child
+  // of the record part, else the names from below the scope down to it
+  // (from below the board root when the record part is not on the board the
+  // run engine holds open), each followed by "/".
+  std::string PathPrefix(const TObj* part) const;
+  // After a record-button take: every reference whose part (or variable's
+  // owner) carries a take link moves to the linked part.
+  void RetargetReferences();
+  // A declared variable of the part, its name compared without case.
+  static TValData* FindOwnVariable(const TObj* part, const std::string& name);
+
+  // ---- Text form (RecText.cpp, RecTextReader.cpp) ----
+
+  // The text from the journal, with its three header lines; also sets
+  // RecordSteps. An empty journal gives an empty text.
+  void WriteText();
+  // The journal from the text. Warnings go to Messages; TextErrors counts
+  // them. An error-free compile leaves at least one triple; a compile with
+  // errors puts the marker (0, 0, kErrorMarkerValue) in front, which every
+  // reader skips.
+  void CompileText();
+  // Fewer than three ints, or the wait (-2, 0, n) alone.
+  bool IsJournalEmpty() const;
+  // Whether the triple at i is the marker of a compile with errors.
+  bool IsErrorMarker(std::size_t i) const;
+  // A warning at token i of the text being read.
+  void ReportTextError(const std::string& text, const std::vector<int>& positions, std::size_t tokenCount,
+                       int token, const std::string& message);
+  // The text of entry i's target ("a/b/@x=", "+tm=", "v#="); none when its
+  // part or variable is gone or the code has no name.
+  std::optional<std::string> TargetText(std::size_t i);
+  // The value word's text; none when it names nothing in the side tables.
+  // inlineBulk: a datum of one string is written as the string itself.
+  std::optional<std::string> ValueText(std::uint32_t word, int code, bool inlineBulk) const;
+
+  // The rectangle all recorded pen drawing covers (page pixels, the origin
+  // at the page's centre), into DiffBounds; (0, 0, 0, 0) when none.
+  void ComputeDrawingBounds();
+
+  // ---- Streams (RecStream.cpp) ----
+
+  // Writes the record stream, compiling an empty journal from the text
+  // first. The bulk stream is written only by WriteBulkStream.
+  void Save();
+  // Replaces the journal by the record stream (an empty one empties it).
+  void Load();
+  std::vector<std::uint8_t> RecordStreamBytes() const;
+  // False for a stream cut short or lying about a count; what was read
+  // before stays.
+  bool ReadRecordStream(std::span<const std::uint8_t> bytes);
+  // The bulk data are read from the bulk stream when first needed.
+  void EnsureBulkLoaded(std::size_t index);
+  void EnsureAllBulkLoaded();
+  // Renumbers the data by first use, drops the unused ones and writes them.
+  void WriteBulkStream();
+
+  // ---- Sharing command lines (ShareCommand.cpp) ----
+
+  // Writes the command of the first entry into out: the datum's block first
+  // for a kind-4 value, then the line's UTF-8 bytes. Answers the share word
+  // (page id, kShareBlockBit when a block was written); 0 and nothing
+  // written when the entry cannot be sent.
+  std::uint32_t WriteShareCommand(std::vector<std::uint8_t>& out);
+  // Rebuilds the journal from one received line (tokens of TProgF::Tokenize
+  // with this record part as context). A datum that came with the line
+  // carries the page id; a "D" value names it. Nothing is kept when the
+  // line is dropped.
+  void ParseShareCommand(const std::string& text, TTokenList& tokens, const std::vector<int>& positions,
+                         TRecArrayData* datum);
+  // Empties the journal, its side tables and both reference lists.
+  void ClearJournal();
+
+  std::vector<TRecReference> PartRefs;
+  std::vector<TRecReference> VarRefs;
+  // The text form; lines end in CR LF.
+  std::string Script;
+  // Length of the journal in engine steps, as WriteText counted it.
+  std::int32_t RecordSteps = 0;
+  // Local date and time at which recording began.
+  struct TRecordDate {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+  } RecordDate;
+  // Warnings of the last compile.
+  int TextErrors = 0;
+  // (text, value) pairs the record stream carries; none when absent.
+  std::optional<std::vector<std::pair<std::string, std::int32_t>>> ExtraPairs;
+  TRect DiffBounds{0, 0, 0, 0};
+  // The record part's state, with its stored numbers.
+  enum class TRecState : std::int8_t { Empty = 0, Waiting = 1, Recording = 2, Recorded = 3, Playing = 4, Paused = 5 };
+  TRecState State = TRecState::Empty;
+  // Playing state kept in the record stream.
+  bool PlayRegistered = false;
+  std::array<std::int32_t, 6> PlayCounters{};
+  // A copy of one page's drawing layer: colour plane and changed plane of
+  // Width x (Height + 2) bytes each, then 4 spare bytes.
+  struct TSnapshot {
+    std::int32_t Width = 0, Height = 0, Page = -1;
+    std::vector<std::uint8_t> Block;
+  } Snapshot;
+  std::array<double, 4> StartView{};
+  bool ViewRecorded = false;
+  std::int32_t PlayPage = -1;
+  // Bulk data read from the bulk stream so far (all or none).
+  std::size_t BulkLoaded = 0;
+  // The page id of the line being read (kNoPageId when none came).
+  std::int32_t LinePageId = kNoPageId;
 
   // ---- Values ----
 

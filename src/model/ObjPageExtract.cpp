@@ -139,7 +139,7 @@ void TObj::GetPageTimesForExport(std::vector<std::int32_t>& times) {
     std::int32_t& time = (*PageTimes)[static_cast<std::size_t>(p)];
     if (const TStateList* states = StatesOf(p)) {
       for (const auto& state : *states) {
-        const TTypeData* record = state->Child->TypeData.get();
+        TTypeData* record = state->Child->TypeData.get();
         if (!record || state->Child->Kind != kKindRecord) continue;
         // A record part shrunk to a negative scale is kept out of exports.
         if (state->ScaleX < 0 || state->ScaleY < 0) continue;

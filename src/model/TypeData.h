@@ -121,8 +121,9 @@ class TTypeData {
   virtual TVFile* GetFramePixels(int n, bool materialize) { return nullptr; }
   // The page action, run when the part turns page.
   virtual void OnPageChange(TObj* source) {}
-  // How long the part plays, in ms.
-  virtual int GetRecordLengthMs() const { return 0; }
+  // How long the part plays, in ms (a record part may first compile its
+  // text to know).
+  virtual int GetRecordLengthMs() { return 0; }
 
   // ---- Texts, data and playing ----
 

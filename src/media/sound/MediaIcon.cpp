@@ -17,18 +17,6 @@ bool InSpeaker(int x, int y) {
          ((x == 26 || x == 27) && y >= 13 && y <= 15) || (x >= 26 && x <= 31 && y >= 26 && y <= 38);
 }
 
-// The transform of a 64 x 64 picture that fills the part's box.
-TPartTransform StretchedToBox(const TPartTransform& t, int width, int height) {
-  if (width == kSide && height == kSide) return t;
-  const double sx = static_cast<double>(width) / kSide, sy = static_cast<double>(height) / kSide;
-  TPartTransform s = t;
-  s.ia /= sx, s.ib /= sx, s.ic /= sx;
-  s.id /= sy, s.ie /= sy, s.if_ /= sy;
-  s.fa *= sx, s.fd *= sx;
-  s.fb *= sy, s.fe *= sy;
-  return s;
-}
-
 }  // namespace
 
 void PaintMediaIcon(const TObj& part, int restIcon, bool keepSpeaker, TImg& target, const TRect& clip,
@@ -47,4 +35,15 @@ void PaintMediaIcon(const TObj& part, int restIcon, bool keepSpeaker, TImg& targ
       }
   }
   DrawPlacedPicture(icon, 0, 0, target, placement, stretched, opacity, kSide, kSide);
+}
+
+TPartTransform StretchedToBox(const TPartTransform& t, int width, int height) {
+  if (width == kSide && height == kSide) return t;
+  const double sx = static_cast<double>(width) / kSide, sy = static_cast<double>(height) / kSide;
+  TPartTransform s = t;
+  s.ia /= sx, s.ib /= sx, s.ic /= sx;
+  s.id /= sy, s.ie /= sy, s.if_ /= sy;
+  s.fa *= sx, s.fd *= sx;
+  s.fb *= sy, s.fe *= sy;
+  return s;
 }

@@ -13,3 +13,6 @@ class TObj;
 // loudspeaker keeps its grey.
 void PaintMediaIcon(const TObj& part, int restIcon, bool keepSpeaker, TImg& target, const TRect& clip,
                     const TPartTransform& transform, int opacity);
+
+// The transform of a 64 x 64 icon that fills a box of width x height.
+TPartTransform StretchedToBox(const TPartTransform& t, int width, int height);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "model/ObjRef.h"
+#include "ui/editors/RecEditF.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
@@ -10,12 +11,7 @@ class TTmExeDM;
 
 // The editors the board menu's edit item opens by the part's kind.
 
-// The record part's script editor. One for the whole process (RecEditF()).
-class TRecEditF : public TPanel {
- public:
-  void SetTargetPart(TObj* part) { TargetPart = part; }
-  TObjRef TargetPart;
-};
+// The record part's script editor, one for the whole process.
 TRecEditF& RecEditF();
 
 // The camera settings of a camera part. One for the whole process

@@ -2,11 +2,13 @@
 
 #include "ui/editors/qt/ColorEditDialogView.h"
 #include "ui/editors/qt/EffectEditView.h"
+#include "ui/editors/qt/RecEditView.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
 #include "ui/editors/qt/TextEditView.h"
 
 void RegisterEditorViews() {
   RegisterColorDialogView();
+  RegisterRecEditView();
   RegisterTextEditorViews();
   RegisterTextBkColorEditView();
   RegisterEffectEditView();
