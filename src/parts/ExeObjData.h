@@ -28,6 +28,20 @@ class TExeObjData : public TTypeData {
   // page, when its page position is applied.
   void Run();
   void OnPageChange(TObj*) override { Run(); }
+  // Re-reads the device mode from the script's variables (after a compile,
+  // a run's preparation, a shared tree or a reload) and opens or closes the
+  // serial device when the mode changes.
+  void ApplyDeviceVariables();
+  // Opens target with arguments on the part's behalf: resolved against the
+  // board's folder, confirmed by the user, then queued for the shell.
+  void OpenTarget(const std::string& target, const std::string& arguments);
+  // A statement assigned the attribute with that code: a serial part sends
+  // its text as one byte.
+  void OnTextAssigned(int attributeCode);
+  // Frames the picture (image, or the stored one when none), stamps the
+  // shortcut arrow in its bottom-left corner and stores it over the board's
+  // colour.
+  void AddShortcutMark(const TImg* image);
 
   void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // The stored picture decoded over bounds (the box's size; pixel (0, 0) the
@@ -82,6 +96,12 @@ class TExeObjData : public TTypeData {
   std::int32_t DisplayMode = 0;
   bool IsBitmapPart() const override { return DisplayMode == 0; }
   bool IsCameraDevice() const override { return DeviceMode == 1; }
+
+  // The serial link: the device's descriptor (-1 when none), the device
+  // text it was opened with and the bytes waiting to be sent.
+  std::int32_t SerialHandle = -1;
+  std::string DeviceText;
+  std::vector<std::uint8_t> SendBuffer;
 
   TObj* Part;
   std::unique_ptr<TVFile> PictureStream;
