@@ -138,13 +138,15 @@ TEST(GifReader, ComposeLeavesTransparentIndexAlone) {
 }
 
 TEST(GifReader, FrameWithoutColourTableIsMarked) {
-  TGifBuild build;
-  build.Width = 1;
-  build.Height = 1;
-  build.Frames.push_back(SolidGifFrame(0, 0, 1, 1, 0));
-  const auto gif = Read(build);
+  // giflib writes no GIF without a colour table: the global one is cut out.
+  std::vector<std::uint8_t> bytes = BuildGif(OneFrame(1, 1));
+  const std::size_t table = 3u << ((bytes[10] & 7) + 1);
+  bytes[10] &= 0x7F;
+  bytes.erase(bytes.begin() + 13, bytes.begin() + 13 + static_cast<std::ptrdiff_t>(table));
+  const auto gif = ReadGif(bytes.data(), bytes.size());
   ASSERT_TRUE(gif);
   EXPECT_FALSE(gif->Frames[0].HasPalette);
+  EXPECT_TRUE(Read(OneFrame(1, 1))->Frames[0].HasPalette);
 }
 
 TEST(GifReader, BadBytesAreRefused) {
