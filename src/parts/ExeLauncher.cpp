@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/ShortcutFile.h"
 #include "platform/Utf8.h"
+#include "script/Values.h"
 #include "storage/ImgRawStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -42,14 +43,6 @@ constexpr char kScriptHead[] =
     "// _CommandLine$変数のﾌｧｲﾙを開きます。\r\n"
     "// 最初に現在のﾌｫﾙﾀﾞ内のﾌｧｲﾙやﾌｫﾙﾀﾞを検索します。\r\n"
     "//\r\n";
-
-std::string Trim(const std::string& text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-  while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(start, end - start);
-}
 
 // After the last "/" or "\": the file name of a path of either system.
 std::string NamePart(const std::string& path) {
@@ -188,7 +181,7 @@ std::string ReadInternetShortcutTarget(const std::string& text) {
   if (at == std::string::npos) return {};
   std::size_t end = at;
   while (end < text.size() && static_cast<unsigned char>(text[end]) >= ' ') ++end;
-  return Trim(text.substr(at, end - at));
+  return std::string(TrimText(std::string_view(text).substr(at, end - at)));
 }
 
 void DoubleLauncherIcon(const TImg& icon, TImg& picture) {

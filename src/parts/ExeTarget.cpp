@@ -14,6 +14,7 @@
 #include "platform/Utf8.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "script/Values.h"
 #include "storage/PFile.h"
 
 namespace {
@@ -24,14 +25,6 @@ constexpr char kCameraTarget[] = "*captureimage.sys";
 
 TLaunchHost NeutralLaunchHost;
 TLaunchHost* RegisteredLaunchHost = &NeutralLaunchHost;
-
-std::string Trim(const std::string& text) {
-  std::size_t start = 0;
-  std::size_t end = text.size();
-  while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
-  while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(start, end - start);
-}
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -81,6 +74,8 @@ void AppendBroken(std::string& out, std::size_t& line, const std::string& text) 
   }
 }
 
+void OpenSerialPart(TObj* part) { UseUSBCommF().Open(part, std::string(TrimText(part->GetVariableText("_USBDevice$")))); }
+
 }  // namespace
 
 TLaunchHost& LaunchHost() { return *RegisteredLaunchHost; }
@@ -89,8 +84,8 @@ void SetLaunchHost(TLaunchHost* host) { RegisteredLaunchHost = host ? host : &Ne
 
 TExeDeviceMode DeviceModeOf(const std::string& commandLine, const std::string& usbDevice, const std::string& tcpServer) {
   if (Lower(commandLine) == kCameraTarget) return TExeDeviceMode::Camera;
-  if (!Trim(usbDevice).empty()) return TExeDeviceMode::Serial;
-  if (!Trim(tcpServer).empty()) return TExeDeviceMode::TcpServer;
+  if (!TrimText(usbDevice).empty()) return TExeDeviceMode::Serial;
+  if (!TrimText(tcpServer).empty()) return TExeDeviceMode::TcpServer;
   return TExeDeviceMode::Launcher;
 }
 
@@ -135,7 +130,7 @@ void TExeObjData::ApplyDeviceVariables() {
   DeviceMode = static_cast<std::int32_t>(mode);
   if (mode == TExeDeviceMode::Camera) DisplayMode = 1;
   if (mode == TExeDeviceMode::Serial && Part->CurPage >= 1)
-    UseUSBCommF().Open(Part, Trim(Part->GetVariableText("_USBDevice$")));
+    OpenSerialPart(Part);
 }
 
 void TExeObjData::OnTextAssigned(int attributeCode) {
@@ -152,14 +147,14 @@ void TExeObjData::Run() {
       if (Part->CurPage == 0) {
         if (USBCommF) USBCommF->Close(Part, *this);
       } else {
-        UseUSBCommF().Open(Part, Trim(Part->GetVariableText("_USBDevice$")));
+        OpenSerialPart(Part);
       }
       break;
     case TExeDeviceMode::Launcher:
     case TExeDeviceMode::TcpServer:
       if (Part->PagePos == 0 || Part->PageCount() == 1) {
         const std::string target = Part->GetVariableText("_CommandLine$");
-        if (!target.empty() && target[0] != '*' && !Trim(target).empty()) {
+        if (!target.empty() && target[0] != '*' && !TrimText(target).empty()) {
           // Outside a run the action ends without marking the part.
           if (!RunInProgress) return;
           const TObjRef self = Part;
@@ -183,7 +178,7 @@ std::string TExeObjData::BoardFolder() const {
 
 void TExeObjData::OpenTarget(const std::string& untrimmed, const std::string& arguments) {
   if (!Part->Root || BoardHost().ShownBoard() != Part->Root) return;
-  std::string target = ResolveRelativeTarget(Trim(untrimmed), BoardFolder());
+  std::string target = ResolveRelativeTarget(std::string(TrimText(untrimmed)), BoardFolder());
   if (LaunchHost().ListBoardMode() && (LowerExtension(target) == ".jpeg" || target == "?")) {
     LaunchHost().OpenListTarget(Part, target);
     return;

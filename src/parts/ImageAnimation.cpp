@@ -36,7 +36,8 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   auto* data = part ? part->GetTypeData<TImageObjData>() : nullptr;
   if (!data) return 0;
   const std::optional<TGifFile> gif = ReadGifFile(fileName);
-  if (!gif) return 0;
+  // A screen without pixels holds no picture.
+  if (!gif || gif->Width <= 0 || gif->Height <= 0) return 0;
   const TObjRef self = part;
   part->SetSize(gif->Width, gif->Height, nullptr);
   if (!self) return 0;

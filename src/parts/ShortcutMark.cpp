@@ -4,7 +4,6 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "model/PartTransform.h"
 #include "model/PartTreeHosts.h"
 #include "parts/ExeObjData.h"
 #include "storage/ContainerFormat.h"

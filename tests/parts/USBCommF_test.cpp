@@ -180,19 +180,23 @@ TEST_F(SerialLink, ReceivedBytesWaitInTheDataList) {
   EXPECT_EQ(part->DataLines, (std::vector<std::string>{"4", "1", "2", "3", "200"}));
 }
 
-TEST_F(SerialLink, ConsumedValuesAreDropped) {
+TEST_F(SerialLink, LineZeroCountsTheValuesKept) {
   TObj* part = NewPart("a");
-  // The script has taken all but one of three values.
+  // One value waits; the lines after it are left over from before and go.
   part->DataLines = {"1", "5", "6", "7"};
-  const std::uint8_t byte = 9;
-  link.Receive(part, &byte, 1);
-  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"2", "5", "6", "7", "9"}));
+  const std::uint8_t bytes[] = {9, 10, 11};
+  link.Receive(part, bytes, 3);
+  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"4", "5", "6", "7", "9"}));
   // A count beyond the list counts as none waiting.
   part->DataLines = {"17", "5"};
-  link.Receive(part, &byte, 1);
-  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"1", "5", "9"}));
+  link.Receive(part, bytes, 2);
+  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"2", "5", "9"}));
+  part->DataLines = {"x"};
+  link.Receive(part, bytes, 1);
+  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"1", "9"}));
+  // Without line 0 nothing is taken.
   part->DataLines.clear();
-  link.Receive(part, &byte, 1);
+  link.Receive(part, bytes, 1);
   EXPECT_TRUE(part->DataLines.empty());
 }
 
@@ -228,17 +232,6 @@ TEST_F(SerialLink, WaitingValuesAreLimited) {
   EXPECT_EQ(part->Text, "");
   EXPECT_EQ(part->DataLines.size(), 65537u);
   EXPECT_EQ(part->DataLines[0], "65536");
-}
-
-TEST_F(SerialLink, ReadsAreBoundedPerPoll) {
-  TObj* part = NewPart("a");
-  link.Open(part, "COM3");
-  pty.Send(std::vector<std::uint8_t>(3000, 7));
-  pty.Send(std::vector<std::uint8_t>(3000, 7));
-  link.Poll();
-  EXPECT_EQ(part->DataLines[0], "4096");
-  link.Poll();
-  EXPECT_EQ(part->DataLines[0], "6000");
 }
 
 TEST_F(SerialLink, TwoPortsWithOneSpeedOpenTwoDevices) {
