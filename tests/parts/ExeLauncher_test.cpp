@@ -245,6 +245,7 @@ TEST_F(Launcher, ExistingFileShowsItsDesktopIcon) {
 TEST_F(Launcher, FileWithoutIconLeavesThePicture) {
   const std::string path = dir.File("plain.bin");
   WriteText(path, "x");
+  part->SetSize(64, 64, nullptr);
   PutBytes(*file, "r/exe!0", {1, 2, 3, 4});
   CreateExePartForFile(*data, path, "");
   EXPECT_EQ(StreamBytes(*file, "r/exe!0"), (std::vector<std::uint8_t>{1, 2, 3, 4}));

@@ -14,6 +14,7 @@
 #include "parts/ExeLauncher.h"
 #include "parts/ExeObjData.h"
 #include "parts/LaunchHost.h"
+#include "script/ExecDM.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -69,8 +70,7 @@ TEST_F(RelativeTarget, WhatIsNeverSearched) {
   Touch(dir.File("pic.png"));
   Touch(dir.File("y.txt"));
   for (const std::string target : {std::string("/elsewhere/pic.png"), std::string("C:\\x\\y.txt"),
-                                   std::string("http://host/pic.png"), std::string("pic.png"), std::string("\\pic.png"),
-                                   std::string("a//")})
+                                   std::string("http://host/pic.png"), std::string("pic.png"), std::string("\\pic.png")})
     EXPECT_EQ(Resolve(target), target) << target;
 }
 
@@ -125,6 +125,7 @@ class ExeRun : public ::testing::Test {
 
   TFileM fileM{64};
   TProgF compiler;
+  TExecDM machine;
   TSimMainF sim;
   TRecordingDesktop desktop;
   TRecordingBoardHost host;

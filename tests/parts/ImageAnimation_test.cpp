@@ -206,15 +206,15 @@ TEST_F(RecordedFrames, SmallerFramesKeepThePartsSizeOnTheBoard) {
 }
 
 TEST_F(RecordedFrames, FramesOfAnotherSizeAreResampled) {
-  Record(0, 4, 2, kRed);
-  Record(1, 8, 4, kGreen);
-  data->LoadRecordedFrames({10, 20}, {2 * 65536 + 4, 4 * 65536 + 8}, nullptr);
-  EXPECT_EQ(part->Width, 4);
+  Record(0, 40, 20, kRed);
+  Record(1, 80, 40, kGreen);
+  data->LoadRecordedFrames({10, 20}, {20 * 65536 + 40, 40 * 65536 + 80}, nullptr);
+  EXPECT_EQ(part->Width, 40);
   ASSERT_EQ(part->PageCount(), 2);
   const std::unique_ptr<TImg> second = data->FramePicture(1);
   ASSERT_TRUE(second && second->HasPixels());
-  EXPECT_EQ(second->Width, 4);
-  EXPECT_EQ(second->Pixels[0], kGreen);
+  EXPECT_EQ(second->Width, 40);
+  EXPECT_EQ(second->Pixels[10 * 40 + 20], kGreen);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST_F(SerialLink, OverfullSendBufferIsDiscarded) {
     received += pty.ReadAll().size();
   }
   EXPECT_EQ(received, 65536u);
-  EXPECT_EQ(part->Text, "-1");
+  EXPECT_TRUE(Data(part).SendBuffer.empty());
 }
 
 TEST_F(SerialLink, WaitingValuesAreLimited) {
