@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "parts/USBCommF.h"
 #include "platform/SerialPort.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

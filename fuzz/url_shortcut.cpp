@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "parts/ExeLauncher.h"
+#include "platform/ShortcutFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;

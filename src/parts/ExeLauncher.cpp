@@ -16,7 +16,6 @@
 #include "platform/Desktop.h"
 #include "platform/ShortcutFile.h"
 #include "platform/Utf8.h"
-#include "script/Values.h"
 #include "storage/ImgRawStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -168,21 +167,6 @@ void StorePicture(TExeObjData& data, const std::string& path) {
 }
 
 }  // namespace
-
-std::string ReadInternetShortcutTarget(const std::string& text) {
-  std::size_t at = std::string::npos;
-  for (const char* key : {"URL=", "url=", "="}) {
-    const std::size_t found = text.find(key);
-    if (found != std::string::npos) {
-      at = found + std::string_view(key).size();
-      break;
-    }
-  }
-  if (at == std::string::npos) return {};
-  std::size_t end = at;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) >= ' ') ++end;
-  return std::string(TrimText(std::string_view(text).substr(at, end - at)));
-}
 
 void DoubleLauncherIcon(const TImg& icon, TImg& picture) {
   if (!icon.HasPixels() || !picture.HasPixels()) return;

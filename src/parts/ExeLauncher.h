@@ -14,11 +14,6 @@ class TImg;
 // caller compiles the script afterwards.
 void CreateExePartForFile(TExeObjData& data, const std::string& path, const std::string& label);
 
-// The target of an internet shortcut's text: after the first "URL=", else
-// "url=", else "=", up to the first control character, trimmed; empty
-// without "=".
-std::string ReadInternetShortcutTarget(const std::string& text);
-
 // A 32 x 32 icon as a launcher's 64 x 64 picture: transparent pixels become
 // 0x03FFFFFF, the others opaque, each pixel a 2 x 2 block.
 void DoubleLauncherIcon(const TImg& icon, TImg& picture);

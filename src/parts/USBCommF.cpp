@@ -44,25 +44,6 @@ std::string SharingKey(const std::string& devicePath, const std::string& key) { 
 
 }  // namespace
 
-TDeviceText SplitDeviceText(const std::string& text) {
-  TDeviceText split;
-  std::string rest = text;
-  if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
-    split.Port = text.substr(0, colon);
-    rest = text.substr(colon + 1);
-  } else {
-    split.Port = text;
-  }
-  std::string speed = rest;
-  split.Key = rest;
-  if (const std::size_t comma = rest.find(','); comma != std::string::npos) {
-    speed = rest.substr(0, comma);
-    split.Key = rest.substr(comma + 1);
-  }
-  split.Speed = std::max(0L, LeadingInteger(speed));
-  return split;
-}
-
 TUSBCommF& UseUSBCommF() {
   static std::unique_ptr<TUSBCommF> link;
   if (!link) link = std::make_unique<TUSBCommF>();

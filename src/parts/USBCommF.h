@@ -5,20 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/SerialPort.h"
 #include "script/run/DevicePoll.h"
 
 class TExeObjData;
 class TObj;
-
-// A device text split: the port before the first ":", the speed before the
-// first "," of the rest (its leading integer; 0 keeps the device's rate)
-// and the sharing key after that ",".
-struct TDeviceText {
-  std::string Port;
-  long Speed = 0;
-  std::string Key;
-};
-TDeviceText SplitDeviceText(const std::string& text);
 
 // The serial link of executable parts: opens devices for parts, lets parts
 // share one device, and from the main loop sends each part's queued bytes

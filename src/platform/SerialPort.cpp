@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/Settings.h"
 #include "platform/SerialRate.h"
@@ -28,7 +30,30 @@ bool IsComName(const std::string& name) {
   return true;
 }
 
+// The leading integer as the C library reads it (blanks, a sign, digits);
+// 0 when the text does not begin with one.
+long LeadingSpeed(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
 }  // namespace
+
+TDeviceText SplitDeviceText(const std::string& text) {
+  TDeviceText split;
+  std::string rest = text;
+  if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
+    split.Port = text.substr(0, colon);
+    rest = text.substr(colon + 1);
+  } else {
+    split.Port = text;
+  }
+  std::string speed = rest;
+  split.Key = rest;
+  if (const std::size_t comma = rest.find(','); comma != std::string::npos) {
+    speed = rest.substr(0, comma);
+    split.Key = rest.substr(comma + 1);
+  }
+  split.Speed = std::max(0L, LeadingSpeed(speed));
+  return split;
+}
 
 std::string SerialDevicePath(const std::string& port) {
   if (!port.empty() && port[0] == '/') return port;

@@ -8,6 +8,16 @@
 // a Windows port name "COMn" (any case, with or without "\\.\" in front),
 // which the setting "serial.COMn" maps to a device path.
 
+// A serial part's device text split: the port before the first ":", the speed before the
+// first "," of the rest (its leading integer; 0 keeps the device's rate)
+// and the sharing key after that ",".
+struct TDeviceText {
+  std::string Port;
+  long Speed = 0;
+  std::string Key;
+};
+TDeviceText SplitDeviceText(const std::string& text);
+
 // The device path of a port; empty when a COM port has no mapping.
 std::string SerialDevicePath(const std::string& port);
 

@@ -16,6 +16,7 @@
 #include "parts/ExeObjData.h"
 #include "parts/PartStreams.h"
 #include "parts/TextObjData.h"
+#include "platform/ShortcutFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
