@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "core/Img.h"
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/InputDlg.h"
