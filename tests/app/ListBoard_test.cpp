@@ -287,9 +287,11 @@ TEST_F(ListBoard, DeletingMovesTheFileToTheTrashAndHidesTheTile) {
 // program opens itself.
 class ListBoardTargets : public ListBoard {
  protected:
+  // The list board's own tile of that name, else a new one.
   TObj* Tile(const std::string& name, const std::string& text) {
     if (!Root()) main.CollectListFiles();
-    auto* tile = new TObj(Root(), name, kKindExe, 0);
+    TObj* tile = Named(0, name);
+    if (!tile) tile = new TObj(Root(), name, kKindExe, 0);
     tile->Text = text;
     return tile;
   }
