@@ -103,6 +103,69 @@ void TMainForRunF::PopupListMenu(TObj* item) {
   else if (name == "ExitMenuItem") Close();
 }
 
+// The open-file dialog of the list board; the file chosen, empty when cancelled.
+std::string TMainForRunF::AskListFile() {
+  TFileDialogRequest request;
+  request.kind = TFileDialogKind::Open;
+  request.title = "ファイルを開く";
+  request.filter = kOpenFileFilter;
+  request.defaultExtension = ".jpeg";
+  request.filterIndex = 1;
+  request.folder = ListOpenFolder;
+  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
+  TFileDialogAnswer answer;
+  ExecuteDialog([&] {
+    answer = CurrentDesktop().RunFileDialog(request);
+    return answer.accepted;
+  });
+  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return {};
+  ListOpenFolder = fs::path(answer.paths[0]).parent_path().string();
+  return answer.paths[0];
+}
+
+// The run ends and the window opens the board next, or a new board with the
+// settings file.
+void TMainForRunF::OpenInThisWindow(const std::string& path) {
+  if (LowerExtensionOf(path) == ".tms") {
+    SettingsPath = path;
+    DocumentPath = "*";
+  } else {
+    DocumentPath = path;
+  }
+  if (SimMainF) SimMainF->RequestStop();
+}
+
+void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
+  if (!part) return;
+  const bool ownProgram = fs::path(ExePath).filename().string() == kProgramFileName;
+  std::string target = requested;
+  if (target == "?") {
+    if (part->Name == "新しいボード") {
+      target = "*";
+    } else if (part->Name == "透明なボード") {
+      target = "**";
+    } else if (part->Name == "設定の変更") {
+      if (SimMainF) SimMainF->StopPartAnimation(part, nullptr);
+      part->SetPagePosition(0);
+      PostListSettingsCommand();
+      return;
+    } else if (part->Text == "?") {
+      target = AskListFile();
+      if (target.empty()) return;
+      if (ownProgram && LowerExtensionOf(target) == ".tms") {
+        SettingsPath = target;
+        DocumentPath = "*tms";
+        PostListSettingsCommand();
+        return;
+      }
+    } else {
+      target = part->Text;
+    }
+  }
+  if (ownProgram) OpenInThisWindow(target);
+}
+
 void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
   if (MenuTargetPart) {
     PointerPart = MenuTargetPart;
@@ -125,23 +188,8 @@ void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
     if (entry == TListMenuEntry::MakeShortCut) {
       path = "?";
     } else {
-      TFileDialogRequest request;
-      request.kind = TFileDialogKind::Open;
-      request.title = "ファイルを開く";
-      request.filter = kOpenFileFilter;
-      request.defaultExtension = ".jpeg";
-      request.filterIndex = 1;
-      request.folder = ListOpenFolder;
-      CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-      TFileDialogAnswer answer;
-      ExecuteDialog([&] {
-        answer = CurrentDesktop().RunFileDialog(request);
-        return answer.accepted;
-      });
-      CurrentDesktop().SetScreenCursor(kCursorDefault);
-      if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return;
-      path = answer.paths[0];
-      ListOpenFolder = fs::path(path).parent_path().string();
+      path = AskListFile();
+      if (path.empty()) return;
     }
   } else {
     path = tile->Text;
@@ -150,14 +198,7 @@ void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
   const bool ownProgram = fs::path(ExePath).filename().string() == kProgramFileName;
   switch (entry) {
     case TListMenuEntry::Open:
-      if (!ownProgram) return;
-      if (LowerExtensionOf(path) == ".tms") {
-        SettingsPath = path;
-        DocumentPath = "*";
-      } else {
-        DocumentPath = path;
-      }
-      if (SimMainF) SimMainF->RequestStop();
+      if (ownProgram) OpenInThisWindow(path);
       return;
     case TListMenuEntry::OpenNewWindow:
       // The path goes over as one argument, blanks and all.

@@ -544,10 +544,16 @@ class TMainForRunF {
   enum class TListMenuEntry { Open, OpenNewWindow, Delete, ChangeFileName, MakeShortCut };
   // The entry acts on MenuTargetPart (else PointerPart).
   void OpenMenuItemClick(TListMenuEntry entry);
+  // An executable part on the list board asked for a target the program
+  // opens itself: "?" (by the part's name or text) or a board.
+  void OpenListTarget(TObj* part, const std::string& target);
   void PostListSettingsCommand();
   // Command 61: loads a settings file an executable part chose, else shows
   // the settings dialog; reloads the list when the settings files changed.
   void RunListSettingsCommand();
+
+  std::string AskListFile();
+  void OpenInThisWindow(const std::string& path);
 
   std::vector<std::string> ListSettingsFiles;
   std::vector<std::string> ListBoardFiles;

@@ -2,11 +2,13 @@
 
 #include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
+#include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
+#include "parts/LaunchHost.h"
 #include "parts/PartKinds.h"
 #include "script/PartFunctionHost.h"
 #include "script/ScriptProgramHost.h"
@@ -20,6 +22,7 @@ struct TProgramHosts::TPrevious {
   TShareHost& Share = ShareHost();
   TRunLoopHost& RunLoop = RunLoopHost();
   TPartFunctionHost& PartFunctions = PartFunctionHost();
+  TLaunchHost& Launch = LaunchHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -29,7 +32,8 @@ TProgramHosts::TProgramHosts()
       Board(std::make_unique<TMainFormBoardHost>()),
       Share(std::make_unique<TNetShareHost>()),
       RunLoop(std::make_unique<TMainFormRunLoopHost>()),
-      PartFunctions(std::make_unique<TBoardPartFunctionHost>()) {
+      PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
+      Launch(std::make_unique<TMainFormLaunchHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -39,9 +43,11 @@ TProgramHosts::TProgramHosts()
   SetShareHost(Share.get());
   SetRunLoopHost(RunLoop.get());
   SetPartFunctionHost(PartFunctions.get());
+  SetLaunchHost(Launch.get());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetLaunchHost(&Previous->Launch);
   SetPartFunctionHost(&Previous->PartFunctions);
   SetRunLoopHost(&Previous->RunLoop);
   SetShareHost(&Previous->Share);

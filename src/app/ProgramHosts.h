@@ -8,6 +8,7 @@ class TMainFormBoardHost;
 class TNetShareHost;
 class TMainFormRunLoopHost;
 class TBoardPartFunctionHost;
+class TMainFormLaunchHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
@@ -32,4 +33,5 @@ class TProgramHosts {
   std::unique_ptr<TNetShareHost> Share;
   std::unique_ptr<TMainFormRunLoopHost> RunLoop;
   std::unique_ptr<TBoardPartFunctionHost> PartFunctions;
+  std::unique_ptr<TMainFormLaunchHost> Launch;
 };

@@ -7,6 +7,7 @@
 #include "model/ObjectTable.h"
 #include "model/ObjTreeRead.h"
 #include "model/PartTreeHosts.h"
+#include "model/TypeData.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -33,6 +34,12 @@ void AddName(const TObj& part, const std::string& suffix, bool shown, std::vecto
   (shown ? first : rest).push_back(part.GetPath() + "!" + suffix);
 }
 
+// The received tree's scripts name its parts' devices afresh.
+void ApplyDeviceVariablesTree(TObj& part) {
+  if (part.TypeData) part.TypeData->ApplyDeviceVariables();
+  for (TObj* child : part.Children) ApplyDeviceVariablesTree(*child);
+}
+
 }  // namespace
 
 // The part streams do not travel with the tree: the joining board asks for
@@ -54,6 +61,7 @@ bool TObj::ReadShareTree(TVFile& stream) {
     return false;
   }
   AdoptCodeTree(*this);
+  ApplyDeviceVariablesTree(*this);
   return true;
 }
 

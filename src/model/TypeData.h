@@ -121,6 +121,11 @@ class TTypeData {
   virtual TVFile* GetFramePixels(int n, bool materialize) { return nullptr; }
   // The page action, run when the part turns page.
   virtual void OnPageChange(TObj* source) {}
+  // The part's script was compiled, or its tree replaced or reloaded: a
+  // kind whose device follows script variables takes them up.
+  virtual void ApplyDeviceVariables() {}
+  // A statement assigned the part's attribute with that code.
+  virtual void OnTextAssigned(int attributeCode) {}
   // How long the part plays, in ms (a record part may first compile its
   // text to know).
   virtual int GetRecordLengthMs() { return 0; }

@@ -8,6 +8,7 @@
 #include "model/Obj.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "parts/USBCommF.h"
 #include "script/run/SimMain.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
@@ -29,7 +30,10 @@ bool SamePixels(const TImg& a, const TImg& b) {
 
 TExeObjData::TExeObjData(TObj* part) : Part(part) { ReopenStreams(); }
 
-TExeObjData::~TExeObjData() = default;
+// A serial part leaving during a run lets go of its device.
+TExeObjData::~TExeObjData() {
+  if (USBCommF) USBCommF->Close(Part, *this);
+}
 
 TRect TExeObjData::Box() const { return CentredBox(Part->Width, Part->Height); }
 
@@ -38,18 +42,7 @@ std::string TExeObjData::PictureName() const { return Part->GetPath() + "!0"; }
 void TExeObjData::ReopenStreams() {
   TPFile* file = Part->GetPFile();
   PictureStream = file ? std::make_unique<TVFile>(file, PictureName()) : nullptr;
-}
-
-void TExeObjData::Run() {
-  const bool camera = DeviceMode == 1;
-  const bool serial = DeviceMode == 2;
-  // A one-page camera part only takes a picture; it marks nothing.
-  if (camera && Part->PageCount() == 1) return;
-  // A part that would open its target does so only while a board runs;
-  // outside a run its action ends without marking the part.
-  const bool opensTarget = !camera && !serial && (Part->PagePos == 0 || Part->PageCount() == 1);
-  if (opensTarget && !RunInProgress) return;
-  Part->SetChangeFlags(Part->ChangeFlags | kChangedAll);
+  ApplyDeviceVariables();
 }
 
 std::unique_ptr<TImg> TExeObjData::LoadImage(const TRect& bounds) {
@@ -65,7 +58,7 @@ std::unique_ptr<TImg> TExeObjData::LoadImage(const TRect& bounds) {
     else
       Quality = SaneQuality(DecodeStoredPicture(*image, stream));
   }
-  if (DeviceMode == 1 && image->HasPixels() && IsImageTransparent(*image)) image->Fill(kCameraGrey);
+  if (Mode() == TExeDeviceMode::Camera && image->HasPixels() && IsImageTransparent(*image)) image->Fill(kCameraGrey);
   return image;
 }
 
@@ -193,6 +186,7 @@ void TExeObjData::FreeDrawCache() { DrawCache.reset(); }
 void TExeObjData::ReloadTypeData() {
   FreeDrawCache();
   FreeEditImage();
+  ApplyDeviceVariables();
 }
 
 void TExeObjData::DuplicateEditImage(const TTypeData& source) {

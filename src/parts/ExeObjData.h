@@ -13,6 +13,25 @@ class TImg;
 class TObj;
 class TVFile;
 
+// What an executable part's script makes it: the stored device mode.
+enum class TExeDeviceMode : std::int32_t { Launcher = 0, Camera = 1, Serial = 2, TcpServer = 3 };
+
+// The mode the script variables _CommandLine$, _USBDevice$ and _TCPServer$
+// give: "*CaptureImage.sys" (any case) a camera, then a device text a
+// serial part, then a server a TCP-server part (which still opens its
+// target like a launcher).
+TExeDeviceMode DeviceModeOf(const std::string& commandLine, const std::string& usbDevice, const std::string& tcpServer);
+
+// A target without ":" (or with "?" at or before its first ":") is looked
+// for in folder: the shortest trailing part after a "/" or "\" that names a
+// file, else a folder there, wins (with "/" separators); otherwise the
+// target stays. A path beginning with "/" is never searched.
+std::string ResolveRelativeTarget(const std::string& target, const std::string& folder);
+
+// The question asked before a launch, its paragraphs broken after every
+// 71st character.
+std::string LaunchQuestion(const std::string& partPath, const std::string& target, const std::string& arguments);
+
 // Type data of executable parts (kind 13): a picture in the stream P!0 (P
 // the part's path), raw pixels of the box (width x height x 4 bytes, or at
 // most 4 bytes of one colour) or the compact image format, a device and a
@@ -28,6 +47,20 @@ class TExeObjData : public TTypeData {
   // page, when its page position is applied.
   void Run();
   void OnPageChange(TObj*) override { Run(); }
+  // Re-reads the device mode from the script's variables (after a compile,
+  // a run's preparation, a shared tree or a reload) and opens or closes the
+  // serial device when the mode changes.
+  void ApplyDeviceVariables() override;
+  // Opens target with arguments on the part's behalf: resolved against the
+  // board's folder, confirmed by the user, then queued for the shell.
+  void OpenTarget(const std::string& target, const std::string& arguments);
+  // A statement assigned the attribute with that code: a serial part sends
+  // its text as one byte.
+  void OnTextAssigned(int attributeCode) override;
+  // Frames the picture (image, or the stored one when none), stamps the
+  // shortcut arrow in its bottom-left corner and stores it over the board's
+  // colour.
+  void AddShortcutMark(const TImg* image);
 
   void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // The stored picture decoded over bounds (the box's size; pixel (0, 0) the
@@ -78,10 +111,17 @@ class TExeObjData : public TTypeData {
   std::int32_t Quality = 100;
   // 1 camera, 2 serial device, 0 or 3 a target to open.
   std::int32_t DeviceMode = 0;
+  TExeDeviceMode Mode() const { return static_cast<TExeDeviceMode>(DeviceMode); }
   // 0 the stored picture; 1 once the part has become a camera part.
   std::int32_t DisplayMode = 0;
   bool IsBitmapPart() const override { return DisplayMode == 0; }
-  bool IsCameraDevice() const override { return DeviceMode == 1; }
+  bool IsCameraDevice() const override { return Mode() == TExeDeviceMode::Camera; }
+
+  // The serial link: the device's descriptor (-1 when none), the device
+  // text it was opened with and the bytes waiting to be sent.
+  std::int32_t SerialHandle = -1;
+  std::string DeviceText;
+  std::vector<std::uint8_t> SendBuffer;
 
   TObj* Part;
   std::unique_ptr<TVFile> PictureStream;
@@ -92,5 +132,8 @@ class TExeObjData : public TTypeData {
 
  private:
   TRect Box() const;
+  // Where relative targets are looked for: the board file's folder, else
+  // the folder of the file it came from, else the data folder.
+  std::string BoardFolder() const;
   std::string PictureName() const;
 };

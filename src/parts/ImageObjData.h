@@ -81,6 +81,16 @@ class TImageObjData : public TTypeData {
   void ReceivePicture(TImg& picture, TObj* source) override;
   int FrameCount() const { return static_cast<int>(frames.size()); }
 
+  // ---- Recorded frames (ImageAnimation.cpp) ----
+
+  // Turns the frames an executable part recorded (streams P!rec0, P!rec1,
+  // ... in the compact form) into one page each: times are the engine steps
+  // they were taken at, sizes height x 65536 + width each. The part takes
+  // the first frame's size and keeps its size on the board through its
+  // scale; frames of that size are moved into place undecoded.
+  void LoadRecordedFrames(const std::vector<std::int32_t>& times, const std::vector<std::int32_t>& sizes,
+                          TObj* origin);
+
   // ---- Rewriting frames (ImageFrameStore.cpp) ----
 
   // Before a save with compression: frames stored raw or at a higher

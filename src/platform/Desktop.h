@@ -197,6 +197,9 @@ class TDesktop {
   // Copies the screen's pixels inside rect (screen pixels) into image, which
   // takes the rect's size; pixels off every screen are opaque black.
   virtual TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) = 0;
+  // The icon the desktop shows for the file or folder at path, drawn into
+  // image (32 x 32, straight alpha); false when it has none.
+  virtual bool FileIcon(const std::string& path, TImg& image) = 0;
 };
 
 // The type ClipboardFormats lists while the clipboard holds a picture that
@@ -242,6 +245,7 @@ class TNullDesktop : public TDesktop {
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override {
     return {false, kNoScreenToGrab};
   }
+  bool FileIcon(const std::string& path, TImg& image) override { return false; }
 };
 
 // The installed desktop; the null desktop while none is installed. The

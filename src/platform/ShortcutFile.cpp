@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "platform/SafeFile.h"
@@ -268,4 +269,22 @@ const std::string& GetDesktopFolderPath(TShortcutFile& record) {
 const std::string& GetDocumentsFolderPath(TShortcutFile& record) {
   record.DocumentsFolder = UserDocumentsFolder();
   return record.DocumentsFolder;
+}
+
+std::string ReadInternetShortcutTarget(const std::string& text) {
+  std::size_t at = std::string::npos;
+  for (const char* key : {"URL=", "url=", "="}) {
+    const std::size_t found = text.find(key);
+    if (found != std::string::npos) {
+      at = found + std::string_view(key).size();
+      break;
+    }
+  }
+  if (at == std::string::npos) return {};
+  std::size_t end = at;
+  while (end < text.size() && static_cast<unsigned char>(text[end]) >= ' ') ++end;
+  std::size_t start = at;
+  while (start < end && static_cast<unsigned char>(text[start]) <= ' ') ++start;
+  while (end > start && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
+  return text.substr(start, end - start);
 }

@@ -40,5 +40,10 @@ bool ParseDesktopEntry(const std::string& text, TShortcutFile& record);
 // when the bytes are not one.
 bool ParseShellLink(const std::uint8_t* bytes, std::size_t size, TShortcutFile& record);
 
+// The target of an internet shortcut's (".url") text: after the first
+// "URL=", else "url=", else "=", up to the first control character, without
+// blanks at its ends; empty without "=".
+std::string ReadInternetShortcutTarget(const std::string& text);
+
 const std::string& GetDesktopFolderPath(TShortcutFile& record);
 const std::string& GetDocumentsFolderPath(TShortcutFile& record);

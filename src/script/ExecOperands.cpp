@@ -408,6 +408,8 @@ void TExecDM::Assign(bool delayed, bool compound) {
     const TSlot& value = resolve();
     TObj* part = BoundPart(*entry);
     changed = part && AssignAttribute(part, KeyAttributeId(entry->Key), value);
+    // Assigned, changed or not: a serial part sends the same byte again.
+    if (part && part->TypeData) part->TypeData->OnTextAssigned(KeyAttributeId(entry->Key));
     if (changed || delayed) RecordChange(v);
   } else if (TValData* variable = entry ? entry->Variable() : nullptr) {
     if (variable->OpenLast) {

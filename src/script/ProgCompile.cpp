@@ -116,6 +116,7 @@ void TProgF::CompilePart(TObj* part, bool run) {
     } catch (...) {
     }
   }
+  if (alive && part->TypeData) part->TypeData->ApplyDeviceVariables();
 }
 
 void TProgF::UnregisterTriggers(TObj* part) {

@@ -93,6 +93,8 @@ class TFileM {
   // Queues opening a file, folder, address or program; a file already queued
   // (letters A-Z compared without case) is not queued again.
   void QueueFileLaunch(const std::string& file, const std::string& params);
+  // The launches waiting: file, params, file, params, ...
+  const std::vector<std::string>& QueuedLaunches() const { return LaunchQueue; }
 
  private:
   // A temp file's write-back failed: noted for the tick to tell once.

@@ -282,3 +282,85 @@ TEST_F(ListBoard, DeletingMovesTheFileToTheTrashAndHidesTheTile) {
 }
 
 }  // namespace
+
+// Executable parts on the list board ask the main window to open what the
+// program opens itself.
+class ListBoardTargets : public ListBoard {
+ protected:
+  // The list board's own tile of that name, else a new one.
+  TObj* Tile(const std::string& name, const std::string& text) {
+    if (!Root()) main.CollectListFiles();
+    TObj* tile = Named(0, name);
+    if (!tile) tile = new TObj(Root(), name, kKindExe, 0);
+    tile->Text = text;
+    return tile;
+  }
+  bool SettingsCommandPosted() const {
+    for (const TEventData& event : main.CommandQueue)
+      if (event.Code == TCommandCode::ListBoardSettings) return true;
+    return false;
+  }
+};
+
+TEST_F(ListBoardTargets, CommandTilesOpenBoardsInThisWindow) {
+  main.ExePath = "/usr/bin/tarmola";
+  struct TCase {
+    const char* name;
+    const char* target;
+    const char* document;
+  };
+  for (const TCase& c : {TCase{"新しいボード", "?", "*"}, TCase{"透明なボード", "?", "**"},
+                         TCase{"lesson", "/b/lesson.jpeg", "/b/lesson.jpeg"}, TCase{"tile", "?", "/b/text.jpeg"}}) {
+    main.DocumentPath.clear();
+    sim.StopRequested = false;
+    main.OpenListTarget(Tile(c.name, "/b/text.jpeg"), c.target);
+    EXPECT_EQ(main.DocumentPath, c.document) << c.name;
+    EXPECT_TRUE(sim.StopRequested) << c.name;
+  }
+}
+
+TEST_F(ListBoardTargets, SettingsTileShowsTheSettingsCommand) {
+  main.ExePath = "/usr/bin/tarmola";
+  TObj* tile = Tile("設定の変更", "");
+  tile->PagePos = 1;
+  main.OpenListTarget(tile, "?");
+  EXPECT_TRUE(SettingsCommandPosted());
+  EXPECT_EQ(tile->PagePos, 0);
+  EXPECT_TRUE(main.DocumentPath.empty());
+}
+
+TEST_F(ListBoardTargets, OpenFileTileAsksForAFile) {
+  main.ExePath = "/usr/bin/tarmola";
+  TObj* tile = Tile("ファイルを開く", "?");
+  desktop.AnswerFiles({"/s/class.tms"});
+  main.OpenListTarget(tile, "?");
+  ASSERT_EQ(desktop.fileDialogs().size(), 1u);
+  EXPECT_EQ(desktop.fileDialogs()[0].title, "ファイルを開く");
+  EXPECT_EQ(desktop.fileDialogs()[0].defaultExtension, ".jpeg");
+  EXPECT_EQ(main.SettingsPath, "/s/class.tms");
+  EXPECT_EQ(main.DocumentPath, "*tms");
+  EXPECT_TRUE(SettingsCommandPosted());
+
+  main.CommandQueue.clear();
+  desktop.AnswerFiles({"/b/next.jpeg"});
+  main.OpenListTarget(tile, "?");
+  EXPECT_EQ(main.DocumentPath, "/b/next.jpeg");
+  // Cancelled: nothing.
+  main.DocumentPath.clear();
+  main.OpenListTarget(tile, "?");
+  EXPECT_TRUE(main.DocumentPath.empty());
+}
+
+TEST_F(ListBoardTargets, SettingsFileStartsANewBoard) {
+  main.ExePath = "/usr/bin/tarmola";
+  main.OpenListTarget(Tile("x", "/s/other.tms"), "?");
+  EXPECT_EQ(main.SettingsPath, "/s/other.tms");
+  EXPECT_EQ(main.DocumentPath, "*");
+}
+
+TEST_F(ListBoardTargets, AnotherProgramOpensNothing) {
+  main.ExePath = "/usr/bin/player";
+  main.OpenListTarget(Tile("lesson", ""), "/b/lesson.jpeg");
+  EXPECT_TRUE(main.DocumentPath.empty());
+  EXPECT_FALSE(sim.StopRequested);
+}

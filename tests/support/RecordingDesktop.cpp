@@ -173,6 +173,15 @@ TMouseButtons TRecordingDesktop::MouseButtons() {
   return now;
 }
 
+bool TRecordingDesktop::FileIcon(const std::string& path, TImg& image) {
+  iconRequests.push_back(path);
+  if (!fileIcon || !fileIcon->HasPixels()) return false;
+  image.ResizeCanvas(fileIcon->Width, fileIcon->Height);
+  if (!image.HasPixels()) return false;
+  std::copy_n(fileIcon->Pixels, std::int64_t{image.Width} * image.Height, image.Pixels);
+  return true;
+}
+
 TScreenGrab TRecordingDesktop::GrabScreen(const TDesktopRect& rect, TImg& image) {
   grabs.push_back(rect);
   if (!screen || !screen->HasPixels()) return {false, grabFailure};

@@ -97,6 +97,10 @@ class TRecordingDesktop : public TDesktop {
   std::unique_ptr<TImg> screen;
   std::string grabFailure = "no screen picture in this test";
   std::vector<TDesktopRect> grabs;
+  // The icon every file shows (32 x 32); none: files have no icon. Every
+  // path asked for.
+  std::unique_ptr<TImg> fileIcon;
+  std::vector<std::string> iconRequests;
 
   // Each change of the progress window, as the view saw it.
   const std::vector<TProgressSnapshot>& progressChanges() const { return progress_; }
@@ -156,6 +160,7 @@ class TRecordingDesktop : public TDesktop {
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
+  bool FileIcon(const std::string& path, TImg& image) override;
 
  private:
   struct TPanelAnswer {

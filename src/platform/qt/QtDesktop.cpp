@@ -1,8 +1,16 @@
 #include "platform/qt/QtDesktop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -11,6 +19,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "core/Img.h"
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/InputDlg.h"
@@ -266,6 +275,25 @@ TMouseButtons TQtDesktop::MouseButtons() {
     middle = held.testFlag(Qt::MiddleButton);
   }
   return buttons_.Read(left, right, middle);
+}
+
+// The icon theme's picture for the file's type (a program's too: its own
+// icon is not read).
+bool TQtDesktop::FileIcon(const std::string& path, TImg& image) {
+  constexpr int kSide = 32;
+  const QIcon icon = QFileIconProvider().icon(QFileInfo(QString::fromStdString(path)));
+  if (icon.isNull()) return false;
+  QImage picture = icon.pixmap(kSide, kSide).toImage();
+  if (picture.isNull()) return false;
+  picture = picture.scaled(kSide, kSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+  image.ResizeCanvas(kSide, kSide);
+  if (!image.HasPixels()) return false;
+  for (int y = 0; y < kSide; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+    std::copy(row, row + kSide, image.Pixels + std::int64_t{y} * kSide);
+  }
+  return true;
 }
 
 TScreenGrab TQtDesktop::GrabScreen(const TDesktopRect& rect, TImg& image) {

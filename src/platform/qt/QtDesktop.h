@@ -65,6 +65,7 @@ class TQtDesktop : public TDesktop {
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
+  bool FileIcon(const std::string& path, TImg& image) override;
 
  private:
   QWidget* ControlWidget(TControlRef control) const;

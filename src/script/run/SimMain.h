@@ -47,6 +47,10 @@ struct TDrawImage {
 // alpha) stamped over it at a strength (255: as the picture is).
 std::uint8_t BlendLayerPixel(std::uint8_t layer, std::uint32_t argb, std::int32_t strength);
 
+// Whether executable parts ask before they launch a target; a run starts
+// asking, and the answer "Yes to all" stops it for that run.
+enum class TLaunchConfirmation : std::int32_t { Ask = 0, LaunchWithoutAsking = 1 };
+
 // How often the main loop needs its tick.
 enum class TTickPace {
   // The loop is off: a tick would do nothing.
@@ -247,6 +251,7 @@ class TSimMainF {
 
   // The application runs SimMainLoopTimerTimer every 10 ms while this is set.
   bool SimMainLoopTimerEnabled = false;
+  TLaunchConfirmation LaunchConfirmation = TLaunchConfirmation::Ask;
   std::uint32_t StepCount = 0;
   std::int32_t RunSpeed = 100;
   std::int32_t ConfiguredRunSpeed = 100;

@@ -13,6 +13,7 @@
 #include "model/TypeData.h"
 #include "platform/ClockSource.h"
 #include "script/ExecDM.h"
+#include "script/run/DevicePoll.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/RunMediaHost.h"
 #include "script/run/RunServices.h"
@@ -85,6 +86,7 @@ void TSimMainF::StartRun(TObj* part) {
   RunRoot = part->Root;
   MovingParts.clear();
   StepCount = 0;
+  LaunchConfirmation = TLaunchConfirmation::Ask;
   RunInProgress = true;
   RunStarted = true;
   RunLive = true;
@@ -216,6 +218,8 @@ void TSimMainF::SimMainLoopTimerTimer() {
     ResetMessagePumpGuard();
     InMainLoop = false;
   }
+  // Serial devices are served even while the tick below is held back.
+  if (RunInProgress) PollDevices();
   try {
     if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && RunLoopHost().EnginePainting()) ||
         MessagePumpGuardCount() > 0 || InMainLoop)

@@ -1,0 +1,27 @@
+// Fuzz target for the GIF reader of image parts: any bytes give a GIF whose
+// frames lie on its screen, or none, and composing every frame stays on
+// the canvas.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/GifReader.h"
+#include "core/Img.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > (1u << 20)) return 0;
+  const auto gif = ReadGif(data, size);
+  if (!gif) return 0;
+  if (gif->Frames.empty() || gif->Frames.size() > kMaxGifFrames) std::abort();
+  if (gif->Width > kMaxGifSide || gif->Height > kMaxGifSide || gif->LoopCount > 255) std::abort();
+  for (const TGifFrame& frame : gif->Frames) {
+    if (frame.Left < 0 || frame.ClippedWidth < 0 || frame.Left + frame.ClippedWidth > gif->Width) std::abort();
+    if (frame.Indices.size() != frame.RowY.size() * static_cast<std::size_t>(frame.ClippedWidth)) std::abort();
+    for (std::int32_t y : frame.RowY)
+      if (y < 0 || y >= gif->Height) std::abort();
+  }
+  // Composing is checked on screens a fuzzer can afford to allocate.
+  if (std::int64_t{gif->Width} * gif->Height > (1 << 20)) return 0;
+  TImg canvas(gif->Width, gif->Height);
+  for (const TGifFrame& frame : gif->Frames) ComposeGifFrame(frame, canvas);
+  return 0;
+}
