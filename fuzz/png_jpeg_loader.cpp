@@ -1,13 +1,23 @@
-// PNG and JPEG files dropped on the board.
+// PNG and JPEG files dropped on the board; a JPEG photo is decoded straight
+// into its image and turned by its Exif orientation, as files placed are.
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Img.h"
+#include "core/ImgFiles.h"
 #include "core/Jpeg.h"
+#include "core/PixelBuffer.h"
 #include "core/Png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDecodedImage image;
   DecodePng(data, size, image);
   DecodeJpeg(data, size, image);
+  TImg photo(1, 1);
+  TJpegInfo info;
+  const TJpegTarget intoPhoto = [&photo](int32_t width, int32_t height) -> uint32_t* {
+    return ReplacePixelBuffer(photo, width, height) ? photo.Pixels : nullptr;
+  };
+  if (DecodeJpegInto(data, size, intoPhoto, info)) OrientImage(photo, info.Orientation);
   return 0;
 }

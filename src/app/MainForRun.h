@@ -10,6 +10,7 @@
 
 #include "app/HintWinF.h"
 #include "app/MyHintWindow.h"
+#include "app/Placement.h"
 #include "app/PointerInput.h"
 #include "board/BoardMenu.h"
 #include "board/CommandValue.h"
@@ -502,17 +503,69 @@ class TMainForRunF {
   void FullScreenMItemClick();
   // Opens the help; then the hint window shows.
   void ShowHelp();
-  // An edit-panel action on one part (24 input on, 25 off); the placement
-  // code to use, -1 when done.
+  // The edit panel's choice carried out on a part (EditPanelActions.cpp):
+  // the placement code to insert with, -1 when the action is done.
   int ApplyEditPanelAction(TObj* part, int action, int placement);
-  // Places a copy of part into target's current page at the client point
-  // with the placement code; answers the part placed.
+  // Puts part where the placement code says, into target (none: the board)
+  // at the client point (InsertObjects.cpp); answers the part made, or none
+  // when only existing parts changed.
   TObj* InsertObjects(TObj* part, TObj* target, int placement, TIntPoint point);
-  // Offers part to the insertion dialog (kind 0-7).
-  void AskInsertObject(TObj* part, int kind);
+  // Offers part in the edit panel at the pointer and carries out the choice
+  // (kind 0 new child, 1 new or pasted part, 3 pointer release).
+  void AskInsertObject(TObj* part, int kind, bool paste = false);
+  // The part offered or acted on by the edit panel, and where it goes.
+  TObjRef DraggedPart;
+  TObjRef DropTarget;
+  // Engine steps for a part just placed; its page position kept.
+  void UpdatePlacedPart(TObj* part);
+  // Choices 101, 119 and 127 on the part offered: its page or the part.
+  void DeleteOffered(int action);
+  // The pointer in client pixels.
+  TIntPoint CursorInClient() const;
   // Whether empty board pixels catch the pointer on a see-through board.
   void SetCatchEmptyArea(bool on) { CatchEmptyArea = on; }
   bool CatchEmptyArea = true;
+  // Steps of InsertObjects (InsertObjects.cpp).
+  TObj* AddPart(TObj* source, TObj* target, TPlacement code, TIntPoint point);
+  void PlaceAtPoint(TObj* part, TPlacement code, TIntPoint point);
+  void MakeBackgroundPart(TObj* part);
+  void StackAsBackground(TObj* part);
+  TObj* ReplacePart(TObj* source, TObj* target);
+  void TogglePartTransparent(TObj* part);
+  void DrawToFrontAndDelete(TObj* part);
+  void AddCoveringPage(TObj* part, std::uint32_t colour);
+  void DuplicatePage(TObj* part);
+  void AddEmptyPage(TObj* target);
+  TObj* AddOnNewPage(TObj* source, TObj* target);
+  // Pages of a part into another (CopyPages.cpp): pages first..last (-1 the
+  // source's current page) after the target's current page, scaled
+  // uniformly to the target's box; skipDrawImages leaves "$DrawImage" parts
+  // out. Never past 1000 pages.
+  void CopyPagesInto(TObj* target, TObj* source, int first, int last, int transparency, bool skipDrawImages);
+  // Every page of a board from elsewhere after the target's current page,
+  // stretched to the target's box, with the board's pen drawing.
+  void AppendBoardPages(TObj* target, TObj* source);
+  int CopyPageRange(TObj* target, TObj* source, int first, int last, double sx, double sy, int transparency,
+                    bool skipDrawImages);
+  TObj* AddAsPages(TObj* source, TObj* target, TPlacement code);
+  // The part drawn into its parent's picture, and into the page's
+  // background parts when the parent is the board; then removed from its
+  // page (DrawIntoParent.cpp).
+  void DrawIntoParentAndDelete(TObj* source);
+  void StampIntoBackgroundParts(TObj* source, TObj* root);
+  // The part with its children into the front drawing, the children removed.
+  void DrawChildrenToFront(TObj* source);
+  // The children of the part's page drawn into its own picture and removed.
+  void FlattenChildren(TObj* part);
+  // Every part on the part's current page hidden and removed, last first.
+  void RemoveShownChildren(TObj* part);
+  // The board's current page made one image part (PageToPart.cpp).
+  TObj* PageToPart(TObj* board);
+  // The children of a group as separate parts of the board (PlaceChildren.cpp).
+  TObj* PlaceChildren(TObj* source, TObj* target);
+  // The background colour made transparent in every frame of the part
+  // (TransparencyOptions), its box set from the content.
+  void MakePartTransparent(TObj* part);
   // The window's remembered drop point (client pixels).
   TIntPoint DropPoint;
   // The options parts are drawn into the board with: 1 see-through

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/Placement.h"
 #include "board/ClearAction.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -179,6 +181,47 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
           RunEditPanel(*TmExeDM, part, item.Argument.Number - 5);
       }
       TmExePanel3F().ClearChoice();
+      break;
+    }
+    case C::DrawToFront:
+    case C::DrawToBack:
+    case C::PlaceChildren: {
+      if (!inBoard(dataPart) || !inBoard(argumentPart)) break;
+      const TPlacement code = item.Code == C::DrawToFront  ? TPlacement::DrawFrontAndDelete
+                              : item.Code == C::DrawToBack ? TPlacement::DrawIntoParentAndDelete
+                                                           : TPlacement::PlaceChildren;
+      InsertObjects(dataPart, argumentPart, PlacementNumber(code), CursorInClient());
+      if (item.Code == C::PlaceChildren && TmExeDM && TmExeDM->QuickButtons.Kind == TQuickKind::Dialog) {
+        const auto at = TmExeDM->QuickButtons.Anchor;
+        TmExeDM->HideQuickButtons();
+        TmExeDM->ShowQuickButtons(TQuickKind::Dialog, at.x, at.y);
+      }
+      break;
+    }
+    case C::InsertAtDropPoint:
+      if (dataPart && inBoard(argumentPart) && (inBoard(dataPart) || !dataPart->Parent))
+        InsertObjects(dataPart, argumentPart, PlacementNumber(TPlacement::AddChild), DropPoint);
+      break;
+    case C::ReplacePart:
+      if (SimMainF && SimMainF->SelectedPart && inBoard(argumentPart))
+        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(TPlacement::ReplacePart),
+                      CursorInClient());
+      break;
+    case C::AddHidingPage:
+      if (SimMainF && SimMainF->SelectedPart)
+        InsertObjects(SimMainF->SelectedPart, nullptr, PlacementNumber(TPlacement::AddHidingPage), CursorInClient());
+      break;
+    case C::ReplacePageImage:
+    case C::AddPage: {
+      if (!SimMainF || !SimMainF->SelectedPart) break;
+      const TPlacement code = item.Code == C::AddPage ? TPlacement::AddAsClickPage : TPlacement::ReplaceImage;
+      if (inBoard(argumentPart)) {
+        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+      } else {
+        // A plain picture part stands in for what is not on the board.
+        std::unique_ptr<TObj> picture = std::make_unique<TObj>(nullptr, "Image", kKindImage, 0);
+        InsertObjects(picture.get(), SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+      }
       break;
     }
     case C::ShowTextEditor:

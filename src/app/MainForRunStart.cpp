@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "documents/LastSaveFileName.h"
 #include "journal/CommToBLink.h"
+#include "model/DrawImages.h"
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "net/Net.h"
@@ -396,6 +397,9 @@ void TMainForRunF::StartTimerTimer() {
   }
   if (const TPFile* file = BoardRoot->GetPFile(); file && file->OpenedReadOnly) DocumentPath.clear();
   ApplyBoardHeaderFlags();
+  // Pen drawing kept as movable parts goes back into the layers before the
+  // engine reads them.
+  ConvertDrawImagesToDrawData(BoardRoot.get(), BoardRoot.get());
   if (DragOutDisabled) AcceptDrops = false;
 
   // The engine reads the board's configuration (or makes it from the

@@ -26,3 +26,8 @@ inline bool AllBytesZero(const std::uint8_t* bytes, std::int64_t count) {
     if (bytes[i] != 0) return false;
   return true;
 }
+
+// A 0xAARRGGBB colour composited over a layer pixel and reduced to the
+// layer's levels; drawing already there keeps its colour where it is more
+// opaque than the colour.
+std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour);

@@ -139,6 +139,14 @@ void TTmExeDM::InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground)
   part->FirePageCountEvent();
 }
 
+void TTmExeDM::MakeRoomForPageDrawings(int from, int count) {
+  TObj* board = BoardPart;
+  TPFile* file = board ? board->GetPFile() : nullptr;
+  if (!file || count <= 0 || from < 0) return;
+  SaveAndFreeDrawDataCaches();
+  for (int i = board->PageCount() - 1; i >= from; --i) MoveDrawing(*file, i, i + count);
+}
+
 void TTmExeDM::NextPage() {
   if (!BoardPart || CurrentDesktop().MainFormDisabled()) return;
   const int page = BoardPart->CurPage;

@@ -75,6 +75,10 @@ class TTmExeDM : public BoardConfig {
   TTmDrawDataCache* SelectPageDrawData();
   // Writes the current page's drawing back when it changed.
   void SaveCurrentDrawData();
+  // Draws the part as the board shows it into the front drawing of page (-1
+  // the current page), reduced to the layer's colours; transparency: the
+  // background-removal flags applied to the part's picture first.
+  void DrawPartIntoLayer(TObj* part, int transparency, int page);
   void SaveAllDrawData();
   // Writes back (unless discard) and frees every cache entry.
   void FreeDrawDataCaches(bool discard);
@@ -225,6 +229,9 @@ class TTmExeDM : public BoardConfig {
   // of it or a blank one; at most 1000 pages.
   void InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground);
   void DeleteCurrentPage();
+  // Before count pages are inserted at from: the drawings of the pages from
+  // there on move up by count, the cached drawings written back and freed.
+  void MakeRoomForPageDrawings(int from, int count);
   // target -1: one page forward or back; past the last page: the last.
   void MoveCurrentPage(bool forward, int target);
   // The page edit operations on pages first..last: 0 move them to start at

@@ -1,6 +1,7 @@
 #include "core/ImgFiles.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/Bmp.h"
@@ -76,9 +77,9 @@ bool LoadBitmapFileWithMask(TImg& image, const std::string& fileName, bool match
 }
 
 bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit) {
-  TDecodedImage picture;
-  if (!DecodeFile(fileName, DecodeJpeg, picture)) return false;
   if (fit) {
+    TDecodedImage picture;
+    if (!DecodeFile(fileName, DecodeJpeg, picture)) return false;
     if (!image.HasPixels()) return true;
     for (int32_t y = 0; y < image.Height; ++y) {
       const int64_t sy = int64_t{picture.Height} * y / image.Height;
@@ -88,13 +89,56 @@ bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit) {
     }
     return true;
   }
-  if (!TakeSize(image, picture)) return false;
-  CopyPixels(image, picture);
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(fileName, bytes, kMaxFileBytes)) return false;
+  // Straight into the image: no second picture-sized buffer.
+  const TJpegTarget intoImage = [&image](int32_t width, int32_t height) -> uint32_t* {
+    if (!ReplacePixelBuffer(image, width, height)) return nullptr;
+    image.Bounds = image.Area = TRect{0, 0, width, height};
+    return image.Pixels;
+  };
+  TJpegInfo info;
+  if (!DecodeJpegInto(bytes.data(), bytes.size(), intoImage, info)) return false;
+  bytes = {};
   const std::string maskName = MaskFileName(fileName);
-  if (!FileExists(maskName)) return true;
-  TDecodedImage mask;
-  if (!DecodeFile(maskName, DecodeJpeg, mask)) return false;
-  if (SameSize(image, mask)) SetAlphaFromBlue(image, mask);
+  bool maskRead = true;
+  if (FileExists(maskName)) {
+    TDecodedImage mask;
+    maskRead = DecodeFile(maskName, DecodeJpeg, mask);
+    if (maskRead && SameSize(image, mask)) SetAlphaFromBlue(image, mask);
+  }
+  // A photo shows the way the camera was held.
+  return OrientImage(image, info.Orientation) && maskRead;
+}
+
+bool OrientImage(TImg& image, int orientation) {
+  if (orientation < 2 || orientation > 8 || !image.HasPixels()) return true;
+  const int32_t w = image.Width, h = image.Height;
+  std::vector<uint32_t> stored;
+  try {
+    stored.assign(image.Pixels, image.Pixels + static_cast<size_t>(w) * static_cast<size_t>(h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const bool turned = orientation >= 5;
+  const int32_t nw = turned ? h : w, nh = turned ? w : h;
+  if (turned && !ReplacePixelBuffer(image, nw, nh)) return false;
+  image.Bounds = image.Area = TRect{0, 0, nw, nh};
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t dx = x, dy = y;
+      switch (orientation) {
+        case 2: dx = w - 1 - x; break;
+        case 3: dx = w - 1 - x, dy = h - 1 - y; break;
+        case 4: dy = h - 1 - y; break;
+        case 5: dx = y, dy = x; break;
+        case 6: dx = h - 1 - y, dy = x; break;
+        case 7: dx = h - 1 - y, dy = w - 1 - x; break;
+        default: dx = y, dy = w - 1 - x; break;
+      }
+      image.Pixels[static_cast<size_t>(dy) * nw + dx] = stored[static_cast<size_t>(y) * w + x];
+    }
+  }
   return true;
 }
 

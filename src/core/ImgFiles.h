@@ -22,8 +22,11 @@ bool LoadBitmapFileWithMask(TImg& image, const std::string& fileName, bool match
 // the image's present size, opaque, and no mask is read. Otherwise the image
 // takes the picture's size and the mask file's blue channel (same size only)
 // becomes the alpha; a mask that cannot be decoded answers false, the
-// picture staying loaded.
+// picture staying loaded. A photo with an Exif orientation is turned upright.
 bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit);
+// Turns and mirrors the picture as an Exif orientation (2-8) asks, so that it
+// shows upright; false when memory for it cannot be had.
+bool OrientImage(TImg& image, int orientation);
 
 bool LoadPngFile(TImg& image, const std::string& fileName);
 bool SavePngFile(const TImg& image, const std::string& fileName, bool withAlpha);

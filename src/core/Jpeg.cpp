@@ -134,7 +134,66 @@ struct TDecodeJob {
   TJpegError Error;
 };
 
-bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage& out) {
+constexpr int kExifOrientationTag = 0x0112;
+constexpr int kTiffShort = 3;
+constexpr size_t kExifHeader = 6;  // "Exif\0\0"
+constexpr int kMaxOrientation = 8;
+
+// The orientation tag of an Exif block (1, upright, when there is none or
+// the block is damaged). Every offset is checked against the block.
+int ExifOrientation(const uint8_t* data, size_t size) {
+  if (size < kExifHeader + 8 || std::memcmp(data, "Exif\0\0", kExifHeader) != 0) return 1;
+  const uint8_t* tiff = data + kExifHeader;
+  const size_t length = size - kExifHeader;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+  const auto u16 = [&](size_t at) {
+    return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
+  };
+  const auto u32 = [&](size_t at) {
+    return little ? uint32_t{tiff[at]} | uint32_t{tiff[at + 1]} << 8 | uint32_t{tiff[at + 2]} << 16 |
+                        uint32_t{tiff[at + 3]} << 24
+                  : uint32_t{tiff[at]} << 24 | uint32_t{tiff[at + 1]} << 16 | uint32_t{tiff[at + 2]} << 8 |
+                        uint32_t{tiff[at + 3]};
+  };
+  if (u16(2) != 42) return 1;
+  const uint32_t ifd = u32(4);
+  if (ifd > length || length - ifd < 2) return 1;
+  const size_t count = static_cast<size_t>(u16(ifd));
+  for (size_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + i * 12;
+    if (entry + 12 > length) break;
+    if (u16(entry) != kExifOrientationTag) continue;
+    if (u16(entry + 2) != kTiffShort || u32(entry + 4) < 1) return 1;
+    const int value = u16(entry + 8);
+    return value >= 1 && value <= kMaxOrientation ? value : 1;
+  }
+  return 1;
+}
+
+int FindOrientation(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+    if (marker->marker == JPEG_APP0 + 1 && marker->data)
+      return ExifOrientation(marker->data, marker->data_length);
+  return 1;
+}
+
+uint8_t Times255(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+
+// CMYK bytes of a row turned into opaque BGRA in place. Adobe's files keep
+// the inks inverted.
+void CmykToBgra(uint8_t* row, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, row += 4) {
+    int c = row[0], m = row[1], y = row[2], k = row[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    row[0] = Times255(y, k);
+    row[1] = Times255(m, k);
+    row[2] = Times255(c, k);
+    row[3] = 255;
+  }
+}
+
+bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& result) {
   jpeg_decompress_struct& info = job.Info;
   info.err = &job.Error.Manager;
   InstallErrorManager(job.Error);
@@ -144,6 +203,7 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
   }
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   // Even a flat picture needs a few bits per 8 x 8 block; a header that
   // claims far more pixels than its bytes can carry is a lie, refused before
@@ -154,23 +214,34 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, TDecodedImage&
     jpeg_destroy_decompress(&info);
     return false;
   }
-  info.out_color_space = JCS_EXT_BGRA;
+  result.Orientation = FindOrientation(info);
+  // The library gives ink pictures only as CMYK; they are turned into
+  // colours here.
+  const bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
   info.dct_method = JDCT_ISLOW;
   info.do_fancy_upsampling = TRUE;
   info.scale_num = info.scale_denom = 1;
   jpeg_start_decompress(&info);
-  out.Width = static_cast<int32_t>(info.output_width);
-  out.Height = static_cast<int32_t>(info.output_height);
-  out.Pixels.resize(static_cast<size_t>(out.Width) * static_cast<size_t>(out.Height));
+  if (info.output_components != 4) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  uint32_t* pixels = target(static_cast<int32_t>(info.output_width), static_cast<int32_t>(info.output_height));
+  if (!pixels) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out.Pixels.data() +
-                                              static_cast<size_t>(info.output_scanline) * out.Width);
+    uint32_t* line = pixels + static_cast<size_t>(info.output_scanline) * info.output_width;
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
     jpeg_read_scanlines(&info, &row, 1);
+    if (inks) CmykToBgra(row, info.output_width, info.saw_Adobe_marker);
   }
   jpeg_finish_decompress(&info);
   // Corrupt or missing data are warnings to the library, which goes on with
   // grey blocks.
-  out.Incomplete = job.Error.Manager.num_warnings > 0;
+  result.Incomplete = job.Error.Manager.num_warnings > 0;
   jpeg_destroy_decompress(&info);
   return true;
 }
@@ -202,11 +273,30 @@ bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t s
   return ok;
 }
 
-bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out) {
-  out = TDecodedImage{};
+bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info) {
+  info = TJpegInfo{};
   if (!data || size < 4) return false;
   TDecodeJob job{};
-  if (RunDecode(job, data, size, out)) return true;
+  return RunDecode(job, data, size, target, info);
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out) {
+  out = TDecodedImage{};
+  TJpegInfo info;
+  const TJpegTarget target = [&out](int32_t width, int32_t height) -> uint32_t* {
+    try {
+      out.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    out.Width = width;
+    out.Height = height;
+    return out.Pixels.data();
+  };
+  if (DecodeJpegInto(data, size, target, info)) {
+    out.Incomplete = info.Incomplete;
+    return true;
+  }
   out = TDecodedImage{};
   return false;
 }

@@ -25,4 +25,18 @@ bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t s
 // go on with and for pictures that are empty or larger than
 // kMaxDecodedPixels; data it could go past (corrupt entropy data, a cut end)
 // decode with Incomplete set.
+// CMYK and YCCK pictures are turned into colours.
 bool DecodeJpeg(const uint8_t* data, size_t size, TDecodedImage& out);
+
+// What the decoder found besides the pixels: the Exif orientation (1
+// upright, 2-8 the Exif turns and mirrorings; not applied) and whether data
+// were missing or corrupt.
+struct TJpegInfo {
+  int Orientation = 1;
+  bool Incomplete = false;
+};
+// Hands out the buffer of width x height pixels the picture is decoded into,
+// or null to refuse it.
+using TJpegTarget = std::function<uint32_t*(int32_t width, int32_t height)>;
+// As DecodeJpeg, straight into the caller's buffer.
+bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info);

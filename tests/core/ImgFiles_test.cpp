@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
@@ -317,4 +318,136 @@ TEST_F(ImgFiles, SaveReplacesTheFileWholeAndLeavesNoTemp) {
   EXPECT_EQ(files, 1u);
   EXPECT_FALSE(SavePngFile(picture, Path("no/such/folder.png"), true));
   EXPECT_FALSE(SavePngFile(TImg(0, 0), Path("empty.png"), true));
+}
+
+namespace {
+
+// The JPEG with an Exif block (little- or big-endian) whose orientation tag
+// holds value, put right after the start marker.
+std::vector<uint8_t> WithOrientation(std::vector<uint8_t> jpeg, uint16_t value, bool little) {
+  const auto u16 = [little](uint16_t v) {
+    return little ? std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)} : std::vector<uint8_t>{uint8_t(v >> 8), uint8_t(v)};
+  };
+  std::vector<uint8_t> exif{'E', 'x', 'i', 'f', 0, 0};
+  const auto add = [&exif](const std::vector<uint8_t>& bytes) { exif.insert(exif.end(), bytes.begin(), bytes.end()); };
+  add(little ? std::vector<uint8_t>{'I', 'I'} : std::vector<uint8_t>{'M', 'M'});
+  add(u16(42));
+  add(little ? std::vector<uint8_t>{8, 0, 0, 0} : std::vector<uint8_t>{0, 0, 0, 8});
+  add(u16(1));                        // one entry
+  add(u16(0x0112)), add(u16(3));      // orientation, SHORT
+  add(little ? std::vector<uint8_t>{1, 0, 0, 0} : std::vector<uint8_t>{0, 0, 0, 1});
+  add(u16(value)), add({0, 0});
+  add({0, 0, 0, 0});                  // no next IFD
+  const size_t length = exif.size() + 2;
+  std::vector<uint8_t> segment{0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length)};
+  segment.insert(segment.end(), exif.begin(), exif.end());
+  jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+  return jpeg;
+}
+
+// Two 8 x 8 blocks: red on the left, blue on the right.
+TImg RedThenBlue() { return Blocks(16, 8, {0xFFFF0000u, 0xFF0000FFu}); }
+
+bool Reddish(uint32_t p) { return Channel(p, 16) > 200 && Channel(p, 0) < 60; }
+bool Bluish(uint32_t p) { return Channel(p, 0) > 200 && Channel(p, 16) < 60; }
+
+// A CMYK JPEG of width x height pixels of one ink mix, as Adobe's programs
+// store it (inks inverted, with the Adobe marker libjpeg writes).
+std::vector<uint8_t> CmykJpeg(int width, int height, std::array<uint8_t, 4> inks, J_COLOR_SPACE coded) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_colorspace(&info, coded);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 4; ++c) row[static_cast<size_t>(x) * 4 + c] = static_cast<uint8_t>(255 - inks[c]);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ImgFiles, JpegPhotoIsTurnedUprightByItsOrientation) {
+  struct Case {
+    uint16_t orientation;
+    int width;
+    bool redTopLeft;     // what the top-left pixel shows
+    bool redBottomLeft;  // and the bottom-left one
+  };
+  // Stored: red on the left half, blue on the right.
+  const Case cases[] = {
+      {1, 16, true, true},    // upright
+      {2, 16, false, false},  // mirrored: blue on the left
+      {3, 16, false, false},  // upside down
+      {6, 8, true, false},    // turned a quarter clockwise: the left half on top
+      {8, 8, false, true},    // a quarter the other way: the left half at the bottom
+      {9, 16, true, true},    // no such orientation: as stored
+  };
+  for (bool little : {true, false}) {
+    for (const Case& c : cases) {
+      Write("photo.jpg", WithOrientation(Jpeg(RedThenBlue()), c.orientation, little));
+      TImg image(1, 1);
+      ASSERT_TRUE(LoadJpegFileWithMask(image, Path("photo.jpg"), false)) << c.orientation;
+      ASSERT_EQ(image.Width, c.width) << c.orientation;
+      ASSERT_EQ(image.Height, 24 - c.width) << c.orientation;
+      EXPECT_EQ(image.Bounds, (TRect{0, 0, c.width, 24 - c.width}));
+      const uint32_t topLeft = image.Pixels[0];
+      const uint32_t bottomLeft = image.Pixels[static_cast<size_t>(image.Height - 1) * image.Width];
+      EXPECT_TRUE(c.redTopLeft ? Reddish(topLeft) : Bluish(topLeft)) << c.orientation << std::hex << " " << topLeft;
+      EXPECT_TRUE(c.redBottomLeft ? Reddish(bottomLeft) : Bluish(bottomLeft)) << c.orientation;
+    }
+  }
+}
+
+TEST_F(ImgFiles, JpegOrientationIsNotAppliedToDecodedStreams) {
+  const std::vector<uint8_t> bytes = WithOrientation(Jpeg(RedThenBlue()), 6, true);
+  TDecodedImage picture;
+  ASSERT_TRUE(DecodeJpeg(bytes.data(), bytes.size(), picture));
+  EXPECT_EQ(picture.Width, 16);
+  EXPECT_TRUE(Reddish(picture.Pixels[0]));
+}
+
+TEST_F(ImgFiles, JpegDamagedExifIsIgnored) {
+  std::vector<uint8_t> bytes = WithOrientation(Jpeg(RedThenBlue()), 6, true);
+  // The first IFD's offset points past the block.
+  bytes[2 + 4 + 6 + 4] = 0xF0;
+  Write("photo.jpg", bytes);
+  TImg image(1, 1);
+  ASSERT_TRUE(LoadJpegFileWithMask(image, Path("photo.jpg"), false));
+  EXPECT_EQ(image.Width, 16);
+}
+
+TEST_F(ImgFiles, CmykAndYcckJpegsDecodeToColours) {
+  for (J_COLOR_SPACE coded : {JCS_CMYK, JCS_YCCK}) {
+    // Magenta and yellow ink make red; no ink is white.
+    const std::vector<uint8_t> red = CmykJpeg(8, 8, {0, 255, 255, 0}, coded);
+    TDecodedImage picture;
+    ASSERT_TRUE(DecodeJpeg(red.data(), red.size(), picture)) << coded;
+    EXPECT_TRUE(Reddish(picture.Pixels[0])) << std::hex << picture.Pixels[0];
+    EXPECT_EQ(picture.Pixels[0] >> 24, 0xFFu);
+    const std::vector<uint8_t> white = CmykJpeg(8, 8, {0, 0, 0, 0}, coded);
+    Write("white.jpg", white);
+    TImg image(1, 1);
+    ASSERT_TRUE(LoadJpegFileWithMask(image, Path("white.jpg"), false));
+    EXPECT_GT(Channel(image.Pixels[0], 8), 245);
+    EXPECT_GT(Channel(image.Pixels[0], 0), 245);
+  }
 }

@@ -1,24 +1,264 @@
 #include "ui/panels/TmExePanel3F.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "model/ObjPageState.h"
+#include "script/run/SimMain.h"
 
 namespace {
+
 std::unique_ptr<TTmExePanel3F> Instance;
+
+// Action codes of the panel (Mode 6).
+enum class TEditAction : int {
+  DeletePage = 1,
+  DrawPartsToFront = 2,
+  DrawPartsToBackground = 3,
+  CopyPage = 4,
+  PageToPart = 5,
+  NewPage = 6,
+  DeletePart = 7,
+  DrawToFrontAndDelete = 8,
+  DrawToParentAndDelete = 9,
+  Duplicate = 10,
+  PlaceChildren = 11,
+  ShowOnNextPage = 12,
+  DeleteFromAllPages = 13,
+  ShowOnAllPages = 14,
+  Movable = 18,
+  Fixed = 19,
+  ApplyScale = 20,
+  InputOn = 24,
+  InputOff = 25,
+  ConvertToImage = 108,
+};
+
+// Placement codes the actions insert with.
+constexpr int kPlaceDrawFront = 102;
+constexpr int kPlaceDrawIntoParent = 103;
+constexpr int kPlaceDrawChildrenToFront = 107;
+constexpr int kPlaceFlatten = 108;
+constexpr int kPlacePageToPart = 110;
+constexpr int kPlaceChildren = 111;
+constexpr int kDragFixed = 0;
+constexpr int kDragMove = 4;
+// A duplicate lands this far right and down of its part (board units).
+constexpr double kDuplicateOffset = 8;
+constexpr std::uint8_t kShownMark = 0x10;
+
+// Lowers the busy counter so that queued commands run, and puts it back on
+// every way out.
+class TBusyLowered {
+ public:
+  explicit TBusyLowered(int& counter) : Counter(counter), Kept(counter) { Counter = 0; }
+  ~TBusyLowered() { Counter = Kept; }
+  TBusyLowered(const TBusyLowered&) = delete;
+  TBusyLowered& operator=(const TBusyLowered&) = delete;
+
+ private:
+  int& Counter;
+  int Kept;
+};
+
+// Parts of the board's current page, or the part alone.
+std::vector<TObjRef> PartsActedOn(TObj* board, TObj* target) {
+  std::vector<TObjRef> parts;
+  if (target != board) {
+    parts.emplace_back(target);
+  } else if (TStateList* list = board->StatesOf(board->CurPage)) {
+    for (auto& state : *list) parts.emplace_back(state->Child);
+  }
+  return parts;
+}
+
+TObj* Duplicate(TObj* target) {
+  TObj* copy = TObj::CreateCopy(target->Parent, target, true, -1);
+  if (!copy) return nullptr;
+  TObjRef c = copy;
+  copy->RunFlags |= kShownMark;
+  copy->DisconnectAll(nullptr);
+  if (c) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
+  // y points up: the copy sits right of and below its part.
+  if (c) copy->SetX(target->X + kDuplicateOffset);
+  if (c) copy->SetY(target->Y - kDuplicateOffset);
+  if (c && (copy->MouseFlags & 0x0F) == kDragFixed) copy->SetMouseDragMode(kDragMove, nullptr);
+  if (c && SimMainF) {
+    SimMainF->ResetPartTree(copy);
+    SimMainF->ChangePartPage(copy, copy->CurPage);
+    SimMainF->ShowPart(copy);
+  }
+  if (c && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, -1, nullptr);
+  return c.Get();
+}
+
+void ShowOnPages(TTmExeDM& engine, TObj* target, bool nextOnly) {
+  TObj* parent = target->Parent;
+  TObjRef self = target, parentRef = parent;
+  if (CommToBLinkF) CommToBLinkF->BeforeParentChildChange(target, nullptr);
+  if (!self || !parentRef) return;
+  if (nextOnly) {
+    if (engine.DrawingChanged && parent == engine.BoardPart) {
+      engine.SaveCurrentDrawData();
+      engine.DrawingWritten = 1;
+      engine.DrawingChanged = 0;
+    }
+    const int n = parent->CurPage + 1;
+    if (n >= parent->PageCount()) engine.InsertPage(parent, false, false, false);
+    // At the page limit no page was added: nothing to show the part on.
+    if (!self || !parentRef || n >= parent->PageCount()) return;
+    TakePlacement(StateOnParentPage(target, n), target);
+    if (CommToBLinkF) CommToBLinkF->AfterParentChildChange(target, nullptr);
+    if (parentRef) parent->SetPagePositionFrom(nullptr, -1, n);
+    return;
+  }
+  for (int i = 0; i < parent->PageCount() && self && parentRef; ++i)
+    TakePlacement(StateOnParentPage(target, i), target);
+  if (self && CommToBLinkF) CommToBLinkF->AfterParentChildChange(target, nullptr);
+  if (parentRef) parent->SetChangeFlags(parent->ChangeFlags | kChangedAll);
+}
+
 }  // namespace
+
+std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
+  using A = TEditAction;
+  const auto button = [](A code, const char* caption) { return TPanelButton{static_cast<int>(code), caption}; };
+  if (Mode == 7) {
+    return {{128, "子部品として追加"}, {0, "部品として追加"},   {106, "部品を置換え"},
+            {102, "前面に描画して削除"}, {115, "ページとして追加"}, {122, "背景に設定"},
+            {112, "隠すページ追加"},     {117, "同じページ"},       {-1, "キャンセル"}};
+  }
+  TObj* part = TargetPart.Get();
+  const bool board = !part || !part->Parent;
+  if (board)
+    return {button(A::DeletePage, "ページ削除"),          button(A::DrawPartsToFront, "部品を前面に描画"),
+            button(A::DrawPartsToBackground, "部品を背景に描画"), button(A::CopyPage, "ページ複写"),
+            button(A::PageToPart, "ﾍﾟｰｼﾞを部品に変換"),     button(A::NewPage, "新ページ"),
+            button(A::Movable, "(移動)"),                  button(A::Fixed, "(固定)"),
+            button(A::ApplyScale, "(適用)"),               button(A::InputOn, "(有効) "),
+            button(A::InputOff, "(無効)"),                 {0, "キャンセル"}};
+  const bool onBoard = !part->Parent->Parent;
+  return {button(A::DeletePart, "部品削除"),
+          button(A::DrawToFrontAndDelete, "前面に描画して削除"),
+          button(A::DrawToParentAndDelete, onBoard ? "背景に描画して削除" : "部品に描画して削除"),
+          button(A::Duplicate, "部品複写"),
+          button(A::PlaceChildren, "部品配置"),
+          button(A::ShowOnNextPage, "次ページ"),
+          button(A::Movable, "移動"),
+          button(A::Fixed, "固定"),
+          button(A::ApplyScale, "適用"),
+          button(A::InputOn, "有効"),
+          button(A::InputOff, "無効"),
+          {0, "キャンセル"}};
+}
 
 TTmExePanel3F& TmExePanel3F() {
   if (!Instance) Instance = std::make_unique<TTmExePanel3F>();
   return *Instance;
 }
 
-// The panel's choices are carried out by the part commands, which come with
-// the panel itself; here it opens on its part.
-void RunEditPanel(TTmExeDM& engine, TObj* part, int) {
+void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
+  TObj* board = engine.BoardPart;
+  if (!board) return;
   TTmExePanel3F& panel = TmExePanel3F();
+  TObj* target = part ? part : board;
+  TObjRef targetRef = target, boardRef = board;
+  if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
+  if (BusyDepth == 1) {
+    TBusyLowered lowered(BusyDepth);
+    EngineHost().RunPendingCommands();
+  }
+  // The commands that ran may have taken the part or the board away.
+  if (!targetRef || !boardRef || engine.BoardPart != board) return;
   panel.ClearChoice();
   panel.Mode = 6;
-  panel.Target = part ? part : engine.BoardPart;
+  panel.TargetPart = target;
+  panel.SubMode = focus;
+  panel.CursorAtShow = CurrentDesktop().CursorPos();
   panel.ShowModal();
+  if (!targetRef) return;
+  engine.SaveCurrentDrawData();
+  if (TObj* edit = panel.EditPart ? panel.EditPart.Get() : panel.MediaPart.Get()) {
+    EngineHost().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
+    return;
+  }
+  const int choice = panel.Choice;
+  panel.Choice = -1;
+  TObjRef result;
+  const auto insert = [&](TObj* source, TObj* into, int placement) {
+    if (SimMainF) SimMainF->SelectPart(nullptr);
+    EngineHost().ClearTransparencyOptions();
+    result = EngineHost().InsertObjects(source, into, placement);
+  };
+  using A = TEditAction;
+  TObj* parent = target->Parent;
+  switch (static_cast<A>(choice)) {
+    case A::DeletePage: engine.DeleteCurrentPage(); break;
+    case A::DrawPartsToFront: insert(board, board, kPlaceDrawChildrenToFront); break;
+    case A::DrawPartsToBackground:
+    case A::ConvertToImage: insert(target, target, kPlaceFlatten); break;
+    case A::CopyPage: engine.InsertPage(board, true, true, false); break;
+    case A::NewPage: engine.InsertPage(board, false, true, false); break;
+    case A::PageToPart: insert(board, board, kPlacePageToPart); break;
+    case A::DeletePart:
+      if (parent) target->DeleteFromPage(static_cast<int>(parent->PagePos), nullptr);
+      break;
+    case A::DrawToFrontAndDelete: insert(target, target->Root, kPlaceDrawFront); break;
+    case A::DrawToParentAndDelete:
+      if (parent)
+        insert(target, parent, kPlaceDrawIntoParent);
+      else
+        insert(target, target, kPlaceFlatten);
+      break;
+    case A::Duplicate:
+      if (parent) result = Duplicate(target);
+      break;
+    case A::PlaceChildren:
+      if (target != board && parent) insert(target, parent, kPlaceChildren);
+      break;
+    case A::ShowOnNextPage:
+      if (parent) {
+        ShowOnPages(engine, target, true);
+        result = targetRef;
+      }
+      break;
+    case A::DeleteFromAllPages:
+      if (target != board && CommToBLinkF) CommToBLinkF->BeforeParentChildChange(target, nullptr);
+      if (target != board && targetRef) target->DeleteFromPage(-1, nullptr);
+      break;
+    case A::ShowOnAllPages:
+      if (target != board && parent) ShowOnPages(engine, target, false);
+      break;
+    case A::Movable:
+    case A::Fixed:
+      for (TObjRef& p : PartsActedOn(board, target))
+        if (p) p->SetMouseDragMode(choice == static_cast<int>(A::Movable) ? kDragMove : kDragFixed, nullptr);
+      break;
+    case A::ApplyScale:
+      for (TObjRef& p : PartsActedOn(board, target)) {
+        if (p && CommToBLinkF) CommToBLinkF->NotifyTextChange(p.Get(), TChangeCode::SendApplyMag, "1", nullptr, -1, "");
+        if (p) p->BakeTransform(true, nullptr);
+      }
+      break;
+    case A::InputOn:
+    case A::InputOff:
+      for (TObjRef& p : PartsActedOn(board, target))
+        if (p) EngineHost().ApplyEditPanelAction(p.Get(), choice);
+      break;
+    // Colours, information, animation, saving, search, connectors and the
+    // clipboard come with their windows.
+    default: break;
+  }
+  if (result && (result->MouseFlags & 0x0F) != kDragFixed && SimMainF) {
+    SimMainF->SelectPart(result.Get());
+  } else if (SimMainF && SimMainF->SelectedPart && boardRef && !board->Contains(SimMainF->SelectedPart)) {
+    SimMainF->SelectPart(nullptr);
+  }
+  EngineHost().SetPartsChanged();
 }

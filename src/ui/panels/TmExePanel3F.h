@@ -1,25 +1,58 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
 #include "model/ObjRef.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
 class TTmExeDM;
 
+// A button of the panel: the code it leaves in Choice and its caption.
+struct TPanelButton {
+  int Code;
+  std::string Caption;
+};
+
 // The edit panel for a part or the board: it offers the part commands and
 // leaves the one chosen in Choice (-1 none). One for the whole process
 // (TmExePanel3F()).
 class TTmExePanel3F : public TPanel {
  public:
-  void ClearChoice() { Choice = -1; }
+  void ClearChoice() {
+    Mode = 0;
+    Choice = -1;
+    SubMode = 0;
+    EditPart = nullptr;
+    MediaPart = nullptr;
+  }
   // 6 a part or the board, 7 the drop and add panel.
   int Mode = 6;
   int Choice = -1;
-  TObjRef Target;
+  // How the panel was asked for (6: the focus value; 7: the kind of object offered).
+  int SubMode = 0;
+  // Mode 6: the part edited, or the board root.
+  TObjRef TargetPart;
+  // Mode 7: where the object offered goes, and the object.
+  TObjRef DropTarget;
+  TObjRef DropSource;
+  // Set by the editor button: the part whose editor opens after the panel.
+  TObjRef EditPart;
+  TObjRef MediaPart;
+  TDesktopPoint CursorAtShow;
+  // Mode 7's check boxes "背景色を透明" and "外側を透明".
+  bool TransparentBackground = false;
+  bool TransparentOutside = false;
+
+  // The buttons the present mode offers, in order.
+  std::vector<TPanelButton> Buttons() const;
 };
 
 TTmExePanel3F& TmExePanel3F();
 
-// The edit panel run for a part (or the board): variant 0 from the Delete
-// key, 1 from Insert, and the part dialog of the quick buttons.
-void RunEditPanel(TTmExeDM& engine, TObj* part, int variant);
+// Shows the edit panel for a part (none: the board) at the pointer and
+// carries out the action chosen; focus value 0 from the Delete key, 1 from
+// Insert, -1 otherwise.
+void RunEditPanel(TTmExeDM& engine, TObj* part, int focus);

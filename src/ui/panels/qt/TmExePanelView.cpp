@@ -17,6 +17,7 @@
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/qt/TmExePanel3FView.h"
 
 namespace {
 
@@ -391,4 +392,7 @@ void TTmExePanelView::MouseCheck() {
   if (panel_.CloseRequested) CloseIfAsked();
 }
 
-void RegisterPanelsViews() { RegisterPanelView<TTmExePanelF, TTmExePanelView>(); }
+void RegisterPanelsViews() {
+  RegisterPanelView<TTmExePanelF, TTmExePanelView>();
+  RegisterEditPanelView();
+}

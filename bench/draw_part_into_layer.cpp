@@ -1,0 +1,87 @@
+// Drawing a full-HD picture part into the pen layer of a board drawn at
+// double resolution (3840 x 2160 layer): the whole command against
+// rendering the part alone at the layer's scale, which it has to do first.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BenchPictures.h"
+#include "BenchSupport.h"
+#include "ProgramStart.h"
+#include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+struct TLayerBoard {
+  TFileM files{64};
+  TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
+  TSimMainF sim;
+  TTmExeDM dm;
+  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, 0);
+  TObj* part = nullptr;
+
+  TLayerBoard() {
+    root->Width = kWidth, root->Height = kHeight;
+    dm.AttachBoard(root.get());
+    dm.HighResolutionDrawing = 1;
+    dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
+    dm.SelectPageDrawData();
+    part = new TObj(root.get(), "picture", kKindImage, 0);
+    part->Width = kWidth, part->Height = kHeight;
+    TImg picture(kWidth, kHeight);
+    FillMixed(picture, 7);
+    part->TypeData->SetFrameImage(0, &picture, nullptr);
+  }
+};
+
+TLayerBoard& Board() {
+  static TLayerBoard board;
+  return board;
+}
+
+void BM_DrawPartIntoLayer(benchmark::State& state) {
+  TLayerBoard& board = Board();
+  for (auto _ : state) {
+    board.dm.DrawPartIntoLayer(board.part, 0, -1);
+    benchmark::DoNotOptimize(board.dm.DrawBuffer[0]);
+  }
+}
+BENCHMARK(BM_DrawPartIntoLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the part rendered alone into an image of the layer's size.
+void BM_RenderPartAlone(benchmark::State& state) {
+  TLayerBoard& board = Board();
+  TImg image(2 * kWidth, 2 * kHeight);
+  for (auto _ : state) {
+    image.Fill(0);
+    board.part->DrawExcept(board.root.get(), image, -1, 2, 2);
+    benchmark::DoNotOptimize(image.Pixels[0]);
+  }
+}
+BENCHMARK(BM_RenderPartAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto into = reporter.Time("BM_DrawPartIntoLayer/real_time");
+  const auto alone = reporter.Time("BM_RenderPartAlone/real_time");
+  if (into && alone)
+    std::printf("\nA %d x %d part into a %d x %d layer: %.1f ms, %.2f times rendering the part alone\n", kWidth,
+                kHeight, 2 * kWidth, 2 * kHeight, *into, *into / *alone);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Adding a 100-page source of 20 picture parts a page to a 10-page board as
+// pages (placement code 120), against copying the same source whole with
+// TObj::CreateCopy: both copy every part and every page state once, so a
+// ratio far above 1 would show work that grows with the pages squared.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "BenchPictures.h"
+#include "BenchSupport.h"
+#include "ProgramStart.h"
+#include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
+#include "app/Placement.h"
+#include "board/TmExeDM.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+
+namespace {
+
+constexpr int kBoardPages = 10;
+constexpr int kSourcePages = 100;
+constexpr int kPartsPerPage = 20;
+
+struct TWindow {
+  TFileM files{64};
+  TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
+  TCommToBLinkF hub;
+  TSimMainF sim;
+  TTmExeDM dm;
+  std::unique_ptr<TObj> source = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
+
+  TWindow() {
+    source->Width = 1920, source->Height = 1080;
+    for (int p = 1; p < kSourcePages; ++p) source->InsertPage(p, "", -1);
+    TImg picture(64, 48);
+    FillMixed(picture, 3);
+    for (int p = 0; p < kSourcePages; ++p) {
+      for (int i = 0; i < kPartsPerPage; ++i) {
+        auto* part = new TObj(source.get(), "part", kKindImage, p);
+        part->Width = 64, part->Height = 48;
+        part->TypeData->SetFrameImage(0, &picture, nullptr);
+        TObjPageState* state = part->GetPageState(p);
+        state->X = i * 70 - 700, state->Y = p;
+      }
+    }
+  }
+
+  void NewBoard() {
+    main.ShownBoard = nullptr;
+    dm.AttachBoard(nullptr);
+    main.BoardRoot = std::make_unique<TObj>(nullptr, "board", kKindImage, 0);
+    TObj* board = main.BoardRoot.get();
+    board->Width = 1920, board->Height = 1080;
+    for (int p = 1; p < kBoardPages; ++p) board->InsertPage(p, "", -1);
+    dm.AttachBoard(board);
+    main.ShownBoard = board;
+  }
+};
+
+TWindow& Window() {
+  static TWindow window;
+  return window;
+}
+
+void BM_AddAllAsPages(benchmark::State& state) {
+  TWindow& w = Window();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.NewBoard();
+    state.ResumeTiming();
+    w.main.InsertObjects(w.source.get(), w.main.ShownBoard, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+    benchmark::DoNotOptimize(w.main.ShownBoard->PageCount());
+  }
+}
+BENCHMARK(BM_AddAllAsPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Reference: the same source copied whole.
+void BM_CreateCopy(benchmark::State& state) {
+  TWindow& w = Window();
+  for (auto _ : state) {
+    std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, w.source.get(), false, -1));
+    benchmark::DoNotOptimize(copy.get());
+  }
+}
+BENCHMARK(BM_CreateCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto pages = reporter.Time("BM_AddAllAsPages/iterations:3/real_time");
+  const auto copy = reporter.Time("BM_CreateCopy/iterations:3/real_time");
+  if (pages && copy)
+    std::printf("\n%d pages of %d parts added to a %d-page board: %.1f ms, %.2f times copying the source whole\n",
+                kSourcePages, kPartsPerPage, kBoardPages, *pages, *pages / *copy);
+  benchmark::Shutdown();
+  return 0;
+}

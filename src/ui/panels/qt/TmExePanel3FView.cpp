@@ -1,0 +1,40 @@
+#include "ui/panels/qt/TmExePanel3FView.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ModalResult.h"
+#include "platform/qt/PanelViews.h"
+#include "ui/panels/TmExePanel3F.h"
+
+TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDialog(owner), panel_(panel) {
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+  auto* layout = new QVBoxLayout(this);
+  layout->setSpacing(2);
+  for (const TPanelButton& b : panel_.Buttons()) {
+    auto* button = new QPushButton(QString::fromStdString(b.Caption), this);
+    const int code = b.Code;
+    connect(button, &QPushButton::clicked, this, [this, code] {
+      panel_.Choice = code;
+      done(kModalOk);
+    });
+    layout->addWidget(button);
+  }
+  if (panel_.Mode == 7) {
+    auto* background = new QCheckBox(QString::fromUtf8("背景色を透明"), this);
+    auto* outside = new QCheckBox(QString::fromUtf8("外側を透明"), this);
+    background->setChecked(panel_.TransparentBackground);
+    outside->setChecked(panel_.TransparentOutside);
+    connect(background, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentBackground = on; });
+    connect(outside, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentOutside = on; });
+    layout->addWidget(background);
+    layout->addWidget(outside);
+  }
+  adjustSize();
+  // At the pointer, as the panel is asked for.
+  move(QCursor::pos() - QPoint(width() / 3, 20));
+}
+
+void RegisterEditPanelView() { RegisterPanelView<TTmExePanel3F, TTmExePanel3FView>(); }

@@ -1,0 +1,154 @@
+// Pages added from another part or board: the pen drawing of every page stays
+// with its page, checked by the streams' bytes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppFixture.h"
+#include "app/Placement.h"
+#include "storage/DrawData.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+TBytes Stream(TObj* board, int page) {
+  TPFile* file = board->GetPFile();
+  const std::string name = DrawDataStreamName(page);
+  if (!file->Exists(name)) return {};
+  TVFile stream(file, name);
+  TBytes bytes(static_cast<std::size_t>(stream.Size()));
+  stream.Seek(0);
+  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
+}
+
+// A layer of w x h with one pixel marking it: value v at x.
+void Mark(TObj* board, int page, std::int32_t w, std::int32_t h, int x, std::uint8_t v) {
+  TBytes layer(static_cast<std::size_t>(w) * (h + 2), 0);
+  layer[static_cast<std::size_t>(x)] = v;
+  EncodeDrawData(*board->GetPFile(), page, w, h, layer.data());
+}
+
+class CopyPages : public AppTest {
+ protected:
+  TObj* BoardOf(int pages) {
+    TObj* board = Board(16, 9);
+    while (board->PageCount() < pages) board->InsertPage(board->PageCount(), "", -1);
+    for (int p = 0; p < pages; ++p) Mark(board, p, 16, 9, p, static_cast<std::uint8_t>(0xC0 + p));
+    for (int p = 0; p < pages; ++p) before.push_back(Stream(board, p));
+    return board;
+  }
+  std::unique_ptr<TObj> Source(int pages, std::int32_t w, std::int32_t h) {
+    auto source = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
+    source->Width = w, source->Height = h;
+    while (source->PageCount() < pages) source->InsertPage(source->PageCount(), "", -1);
+    for (int p = 0; p < pages; ++p) Mark(source.get(), p, w, h, p, static_cast<std::uint8_t>(0xF0 + p));
+    return source;
+  }
+  std::vector<TBytes> before;
+};
+
+TEST_F(CopyPages, AppendingThreePagesAfterPageTwoMovesTheLaterDrawings) {
+  TObj* board = BoardOf(5);
+  board->SetPagePosition(2);
+  auto source = Source(3, 16, 9);
+  std::vector<TBytes> received;
+  for (int p = 0; p < 3; ++p) received.push_back(Stream(source.get(), p));
+
+  main.AppendBoardPages(board, source.get());
+
+  ASSERT_EQ(board->PageCount(), 8);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(Stream(board, p), before[p]) << p;
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(Stream(board, 3 + p), received[p]) << p;
+  EXPECT_EQ(Stream(board, 6), before[3]);
+  EXPECT_EQ(Stream(board, 7), before[4]);
+  EXPECT_EQ(board->CurPage, 5);
+}
+
+TEST_F(CopyPages, ThreePagesInsertedIntoTenMoveEveryLaterDrawingUp) {
+  TObj* board = BoardOf(10);
+  board->SetPagePosition(4);
+  auto source = Source(3, 16, 9);
+
+  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+
+  ASSERT_EQ(board->PageCount(), 13);
+  for (int p = 0; p <= 4; ++p) EXPECT_EQ(Stream(board, p), before[p]) << p;
+  for (int p = 5; p < 10; ++p) EXPECT_EQ(Stream(board, p + 3), before[p]) << p;
+  for (int p = 0; p < 3; ++p) {
+    std::int32_t w = 0, h = 0;
+    const TBytes layer = DecodeDrawData(*board->GetPFile(), 5 + p, w, h);
+    ASSERT_EQ(w, 16) << p;
+    EXPECT_EQ(layer[static_cast<std::size_t>(p)], 0xF0 + p) << p;
+  }
+}
+
+TEST_F(CopyPages, FourByThreeDrawingIsPaddedCentredInASixteenByNineBoard) {
+  TObj* board = BoardOf(1);
+  auto source = Source(1, 12, 9);
+  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  std::int32_t w = 0, h = 0;
+  const TBytes layer = DecodeDrawData(*board->GetPFile(), 1, w, h);
+  ASSERT_EQ(w, 16);
+  ASSERT_EQ(h, 9);
+  // Two empty columns on the left: the mark moves from column 0 to 2.
+  EXPECT_EQ(layer[2], 0xF0);
+  EXPECT_EQ(layer[0], 0);
+
+  // Within 1 % the layer is left as it is.
+  auto near = Source(1, 16, 9);
+  Mark(near.get(), 0, 1600, 903, 0, 0xF0);
+  main.InsertObjects(near.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  DecodeDrawData(*board->GetPFile(), board->CurPage, w, h);
+  EXPECT_EQ(w, 1600);
+  EXPECT_EQ(h, 903);
+}
+
+TEST_F(CopyPages, ChildOnThreeSourcePagesIsCopiedOnceAndPensStayBehind) {
+  TObj* board = BoardOf(1);
+  auto source = Source(3, 16, 9);
+  auto* child = new TObj(source.get(), "child", kKindImage, 0);
+  for (int p = 1; p < 3; ++p) TakePlacement(StateOnParentPage(child, p), child);
+  new TObj(source.get(), "pen", kKindPen, 0);
+
+  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+
+  ASSERT_EQ(board->PageCount(), 4);
+  int copies = 0;
+  for (TObj* c : board->Children) {
+    EXPECT_NE(c->Kind, kKindPen);
+    if (c->Name == "child") ++copies;
+  }
+  ASSERT_EQ(copies, 1);
+  TObj* copy = board->FindChild("child");
+  for (int p = 1; p < 4; ++p) EXPECT_NE(copy->GetPageState(p), nullptr) << p;
+}
+
+TEST_F(CopyPages, AddAsPageGrowsASmallerPartButNeverShrinksIt) {
+  TObj* board = BoardOf(1);
+  auto* small = new TObj(board, "small", kKindImage, 0);
+  small->Width = 4, small->Height = 20;
+  auto source = Source(1, 10, 10);
+  main.InsertObjects(source.get(), small, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  EXPECT_EQ(small->Width, 10);
+  EXPECT_EQ(small->Height, 20);
+  EXPECT_EQ(small->PageCount(), 2);
+}
+
+TEST_F(CopyPages, NothingPassesAThousandPages) {
+  TObj* board = BoardOf(1);
+  while (board->PageCount() < 998) board->InsertPage(board->PageCount(), "", -1);
+  auto source = Source(5, 16, 9);
+  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  EXPECT_EQ(board->PageCount(), 1000);
+  main.AppendBoardPages(board, source.get());
+  EXPECT_EQ(board->PageCount(), 1000);
+  EXPECT_LT(board->CurPage, 1000);
+}
+
+}  // namespace
