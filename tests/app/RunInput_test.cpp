@@ -414,7 +414,7 @@ class RunLesson : public AppTest {
     runner->Source = "@x = -300 + @simtime;";
     TObj* liner = Picture(board, "liner", 20, 20, 0xFF000000u, 280, -200);
     liner->MouseFlags = 0;
-    liner->Source = "if (@simtime == 50) Line(-300, -150, 250, -150, 5, 4);";
+    liner->Source = "if (@simtime == 50) { Line(-300, -150, 250, -150, 5, 4); }";
     board->ApplyPagePosition(0, nullptr);
     dragged->UpdateConnectors(nullptr);
     sim.RunStarted = false;
@@ -483,7 +483,8 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
   if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
     // Saved with its statements compiled, as the statement editor leaves them.
     TProgF compiler;
-    ProgramHost().CompileTree(board, false);
+    compiler.CompileTree(board, false);
+    ASSERT_FALSE(compiler.ErrorFlag);
     TVFile stream(board->GetPFile(), "/");
     stream.Clear();
     stream.WriteInt(board->NumberObjects(0));
