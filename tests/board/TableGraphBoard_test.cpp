@@ -70,7 +70,7 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   button.DispItems[0].wallcolor2 = 0x606060;
 
   // The button's statement shows its cell in the text beside it.
-  button.Part->Source = "@結果@t = \"ボタン: \" + @d[0];";
+  button.Part->Source = "@結果@t = \"ボタン: \" !! @d[0];";
   TObj* label = new TObj(board.get(), "結果", kKindText, 0);
   label->SetX(300);
   label->SetY(-250);

@@ -25,6 +25,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "parts/table/TableObjData.h"
 #include "platform/qt/QtDesktop.h"
 #include "script/run/SimMain.h"
 #include "support/TempDir.h"
@@ -260,6 +261,30 @@ TEST_F(Tablet, APinchUnderFivePercentLeavesTheZoom) {
     const double after = dm().ZoomToFactor(-1, 0, 0, 0, 0);
     EXPECT_EQ(after != before, zooms) << spread << " px: " << before << " -> " << after;
   }
+}
+
+// Typing over a table of the running board: the key goes to the cell under
+// the pointer, character and all.
+TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {
+  TObj* board = form().ShownBoard;
+  TObj* part = new TObj(board, "marks", kKindTable, 0);
+  part->Width = 200, part->Height = 100;
+  TTableObjData& table = *part->GetTypeData<TTableObjData>();
+  table.SetTableSize(1, 2, false);
+  table.Cells = {"60", "85"};
+  board->ApplyPagePosition(0, nullptr);
+  // The upper cell's centre in client pixels.
+  const QPoint at(static_cast<int>(std::lround(-form().BoardOriginX)),
+                  static_cast<int>(std::lround(-25 * form().BoardScaleY - form().BoardOriginY)));
+  MouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::MouseEventNotSynthesized);
+  for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_Return, "\r"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    Send(press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    Send(release);
+  }
+  EXPECT_EQ(table.GetCellText(0, 0), "42");
+  EXPECT_EQ(table.GetCellText(0, 1), "85");
 }
 
 TEST_F(Tablet, BadInputIsHandledWithoutEffect) {
