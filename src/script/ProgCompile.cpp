@@ -14,6 +14,7 @@
 #include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
+#include "script/run/SimMain.h"
 #include "model/ValData.h"
 
 namespace {
@@ -50,12 +51,29 @@ bool ComesAfter(const TObj* a, const std::vector<const TObj*>& bLineage) {
 
 // Inserts after the last entry whose part does not come after the part, so
 // that the list stays in tree order and one part's entries in registration order.
+// Answers the index the entry took.
 template <class List, class PartOf>
-void InsertInTreeOrder(List& list, typename List::value_type entry, const std::vector<const TObj*>& lineage,
-                       PartOf partOf) {
+std::size_t InsertInTreeOrder(List& list, typename List::value_type entry, const std::vector<const TObj*>& lineage,
+                              PartOf partOf) {
   auto it = list.end();
   while (it != list.begin() && ComesAfter(partOf(*std::prev(it)), lineage)) --it;
-  list.insert(it, std::move(entry));
+  const auto inserted = list.insert(it, std::move(entry));
+  return static_cast<std::size_t>(inserted - list.begin());
+}
+
+// The running board's clock lists index its root's event table: they follow
+// every entry put in or taken out while the board runs.
+bool ClockListsFollow(const TObj* holder) { return RunInProgress && SimMainF && holder == SimMainF->RunRoot; }
+
+// Takes the part's entries out of the holder's event table.
+void RemoveEntriesOf(TObj* holder, const TObj* part) {
+  std::vector<TEventEntry>& table = holder->EventTable;
+  const bool follow = ClockListsFollow(holder);
+  for (std::size_t i = table.size(); i-- > 0;) {
+    if (table[i].Handler != part) continue;
+    if (follow) SimMainF->RemoveEventEntry(static_cast<int>(i));
+    table.erase(table.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 // The variable an entry binds, none when its owner is gone.
@@ -124,9 +142,8 @@ void TProgF::UnregisterTriggers(TObj* part) {
     if (KeyAttributeId(entry.Key) != 0) {
       TObj* bound = entry.Referenced.Get();
       if (!bound) continue;
-      auto fromPart = [part](const TEventEntry& e) { return e.Handler == part; };
-      std::erase_if(bound->EventTable, fromPart);
-      std::erase_if(bound->Root->EventTable, fromPart);
+      RemoveEntriesOf(bound, part);
+      if (bound->Root != bound) RemoveEntriesOf(bound->Root, part);
     } else if (TValData* variable = BoundVariable(entry)) {
       std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
     }
@@ -151,8 +168,9 @@ void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int pos
     TObj* bound = entry.Referenced.Get();
     if (!bound) continue;
     TObj* holder = id >= kSysMouseX && id <= kSysNowDate ? bound->Root : bound;
-    InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, lineage,
-                      [](const TEventEntry& e) { return e.Handler.Get(); });
+    const std::size_t at = InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, lineage,
+                                             [](const TEventEntry& e) { return e.Handler.Get(); });
+    if (ClockListsFollow(holder)) SimMainF->InsertEventEntry(static_cast<int>(at), id);
   }
 }
 

@@ -10,90 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFixture.h"
+#include "app/RunFixture.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
+#include "script/Prog.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 #include "script/run/RunLoopHost.h"
 #include "support/FakeClock.h"
 
 namespace {
-
-// Notes what the statements would read each time an event runs one.
-class TNotingProgram : public TProgramHost {
- public:
-  explicit TNotingProgram(TSimMainF& engine) : Engine(engine) {}
-  void Run(TObj*, int, TObj*, int cause) override {
-    Causes.push_back(cause);
-    MouseDown.push_back(Engine.MousePointer.MouseDownValue);
-    KeyDown.push_back(Engine.KeyDownText);
-  }
-  TSimMainF& Engine;
-  std::vector<int> Causes;
-  std::vector<int> MouseDown;
-  std::vector<std::string> KeyDown;
-};
-
-// The running board's host: a grid that can be switched on, the contacts
-// of the fingers on the board, what lies under them and the view's zoom.
-class TGridHost : public TRunLoopHost {
- public:
-  int GridSize() const override { return Grid; }
-  std::vector<std::unique_ptr<TPointerState>>* PenStates() override { return &Contacts; }
-  bool TwoFingerGestures() const override { return true; }
-  TObj* HitTestParts(double, double, THitZone& zone, TObj*) override {
-    zone = Hit ? THitZone::Body : THitZone::None;
-    return Hit;
-  }
-  double ZoomToFactor(double factor, std::int32_t, std::int32_t, double, double) override {
-    if (factor >= 0) Zoom = factor;
-    return Zoom;
-  }
-  int Grid = 0;
-  std::vector<std::unique_ptr<TPointerState>> Contacts;
-  TObj* Hit = nullptr;
-  double Zoom = 1;
-};
-
-class RunInput : public AppTest {
- protected:
-  RunInput() {
-    board = Board(400, 300);
-    SetProgramHost(&program);
-    SetRunLoopHost(&host);
-    part = new TObj(board, "part", kKindText, 0);
-    part->Width = 40;
-    part->Height = 20;
-    sim.RunStarted = false;
-    sim.StartRun(board);
-  }
-  ~RunInput() override {
-    sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
-    SetRunLoopHost(nullptr);
-    SetProgramHost(nullptr);
-  }
-
-  // The board image pixel of a board point (units from the centre, y up):
-  // at unit scale the pixel is the point with y turned down.
-  static std::int32_t PixelX(double x) { return static_cast<std::int32_t>(std::lround(x)); }
-  static std::int32_t PixelY(double y) { return static_cast<std::int32_t>(std::lround(-y)); }
-
-  void Press(TObj* hit, std::int32_t x, std::int32_t y, THitZone zone = THitZone::Body, std::uint16_t shift = 0) {
-    sim.PointerMoved(x, y, hit, board, zone, 1, 1, nullptr);
-    sim.PointerDown(x, y, hit, board, zone, 0, shift, 1, 1, nullptr);
-  }
-  void Release(TObj* hit, std::int32_t x, std::int32_t y) { sim.PointerUp(x, y, hit, board, false, 0, nullptr); }
-
-  TFakeClock clock;
-  TNotingProgram program{sim};
-  TGridHost host;
-  TObj* board = nullptr;
-  TObj* part = nullptr;
-};
 
 TEST_F(RunInput, AClickTurnsThePageOnlyWhenQuickAndStill) {
   struct TCase {
@@ -449,7 +376,8 @@ TEST_F(RunInput, FarPointerPositionsAndZeroSizedPartsChangeNothingBadly) {
 namespace {
 
 // A lesson board as a teacher builds one: a part that animates when shown,
-// a part that turns the board's page, a part to drag and two joined parts.
+// a part that turns the board's page, a part to drag and two joined parts,
+// a part that moves with the clock and a line drawn by a statement.
 class RunLesson : public AppTest {
  protected:
   RunLesson() {
@@ -479,6 +407,14 @@ class RunLesson : public AppTest {
     joint->LinkQuiet(fixed.get());
     dragged->Connectors.push_back(std::move(joint));
     joined->Connectors.push_back(std::move(fixed));
+    // Statements for the board as the program opens it: a part that runs
+    // along with the clock, 100 units a second, and a line on the page.
+    TObj* runner = Picture(board, "runner", 40, 40, 0xFF8040C0u, -300, 20);
+    runner->MouseFlags = 0;
+    runner->Source = "@x = -300 + @simtime;";
+    TObj* liner = Picture(board, "liner", 20, 20, 0xFF000000u, 280, -200);
+    liner->MouseFlags = 0;
+    liner->Source = "if (@simtime == 50) { Line(-300, -150, 250, -150, 5, 4); }";
     board->ApplyPagePosition(0, nullptr);
     dragged->UpdateConnectors(nullptr);
     sim.RunStarted = false;
@@ -545,6 +481,10 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
 
   // The board for trying it in the program's window.
   if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
+    // Saved with its statements compiled, as the statement editor leaves them.
+    TProgF compiler;
+    compiler.CompileTree(board, false);
+    ASSERT_FALSE(compiler.ErrorFlag);
     TVFile stream(board->GetPFile(), "/");
     stream.Clear();
     stream.WriteInt(board->NumberObjects(0));

@@ -1,5 +1,6 @@
-// A board with a table of marks shown beside its bar chart and a push
-// button, saved as a board file and opened again. With
+// A board with a table of marks shown beside its bar chart, a push button
+// and a text the button's statement writes, saved as a board file and
+// opened again. With
 // TARMOLA_KEEP_GRAPH_BOARD naming a path, the board is also kept there, to
 // be tried in the program.
 
@@ -10,7 +11,9 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "parts/TextObjData.h"
 #include "parts/table/TableObjData.h"
+#include "script/Prog.h"
 #include "storage/FileM.h"
 #include "support/TempDir.h"
 
@@ -66,7 +69,20 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   button.DispItems[0].wallcolor1 = 0xD0D0D0;
   button.DispItems[0].wallcolor2 = 0x606060;
 
+  // The button's statement shows its cell in the text beside it.
+  button.Part->Source = "@結果@t = \"ボタン: \" !! @d[0];";
+  TObj* label = new TObj(board.get(), "結果", kKindText, 0);
+  label->SetX(300);
+  label->SetY(-250);
+  label->GetTypeData<TTextObjData>()->SetText("ボタン: ", 32, nullptr);
+
   board->ApplyPagePosition(2, nullptr);
+  // Saved with its statements compiled, as the statement editor leaves them.
+  {
+    TProgF compiler;
+    compiler.CompileTree(board.get(), false);
+    ASSERT_FALSE(compiler.ErrorFlag);
+  }
   const std::string path = folder.File("graphs.tmr");
   ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
   if (const char* keep = std::getenv("TARMOLA_KEEP_GRAPH_BOARD"))
@@ -75,7 +91,7 @@ TEST(TableGraphBoard, SavedBoardKeepsItsChartAndButton) {
   board.reset();
   std::unique_ptr<TObj> read = TObj::OpenBoard(path);
   ASSERT_TRUE(read && read->GetPFile());
-  ASSERT_EQ(read->Children.size(), 2u);
+  ASSERT_EQ(read->Children.size(), 3u);
   TObj* chartPart = nullptr;
   for (TObj* child : read->Children)
     if (child->Name == "点数") chartPart = child;

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "CompiledCode.h"
+#include "model/ChangeCode.h"
 #include "script/Builtins.h"
 #include "script/PrintF.h"
 #include "model/ValData.h"
+#include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -327,6 +330,75 @@ TEST_F(ScriptRun, RunValuesComeFromTheEngineOnlyWhileTheBoardRuns) {
   RunInProgress = false;
   RunSource("u = @simtime;");
   EXPECT_EQ(Real("u"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines Line() hands to the page's drawing layer, on a layer of 400 x
+// 300 pixels (half sizes 200 and 150).
+class TLineLayerHost : public TRunLoopHost {
+ public:
+  void LayerHalfSize(std::int32_t& width, std::int32_t& height) const override { width = 200, height = 150; }
+  void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,
+                      std::int32_t width) override {
+    Lines.push_back({x0, y0, x1, y1, ink, width});
+  }
+  std::vector<std::array<std::int32_t, 6>> Lines;
+};
+
+class ScriptLine : public ScriptRun {
+ protected:
+  ScriptLine() {
+    root.Width = 400, root.Height = 300;
+    SetRunLoopHost(&host);
+  }
+  ~ScriptLine() override { SetRunLoopHost(nullptr); }
+  TLineLayerHost host;
+};
+
+TEST_F(ScriptLine, LineDrawsTheColoursLayerByteOnTheMappedPixels) {
+  RunSource("Line(0, 0, 100, 50, 5, 3);");
+  // Colour 5: alpha level 3, blue 1, green 1, red 0.
+  ASSERT_EQ(host.Lines.size(), 1u) << Lines();
+  EXPECT_EQ(host.Lines[0], (std::array<std::int32_t, 6>{200, 150, 300, 100, 0xD4, 3}));
+  EXPECT_EQ(Lines(), "");
+}
+
+TEST_F(ScriptLine, LayerBytesOfColourCodes) {
+  const std::pair<int, int> cases[] = {{0, 0xC0}, {63, 0xFF}, {64, 0xC0}, {32, 0xE0}, {-1, -1}};
+  for (const auto& [code, byte] : cases) {
+    host.Lines.clear();
+    RunSource("Line(0, 0, 10, 10, " + std::to_string(code) + ");");
+    ASSERT_EQ(host.Lines.size(), 1u) << code;
+    EXPECT_EQ(host.Lines[0][4], byte) << code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Statements compiled while the board runs: the engine's lists of clock
+// statements follow the entries the compiler puts into the root's table
+// and takes out of it.
+TEST_F(ScriptRun, ClockStatementsCompiledDuringARunJoinAndLeaveTheEnginesLists) {
+  RunInProgress = true;
+  sim.RunRoot = &root;
+  RunSource("x = @mousex; t = @simtime; n = @nowtime;");
+  ASSERT_EQ(sim.SimTimeEntries.size(), 1u);
+  ASSERT_EQ(sim.NowTimeEntries.size(), 1u);
+  EXPECT_EQ(root.EventTable[static_cast<std::size_t>(sim.SimTimeEntries[0])].Code, CodeNumber(TChangeCode::SimTime));
+  EXPECT_EQ(root.EventTable[static_cast<std::size_t>(sim.NowTimeEntries[0])].Code, CodeNumber(TChangeCode::NowTime));
+  RunSource("n = @nowtime;");
+  EXPECT_TRUE(sim.SimTimeEntries.empty());
+  ASSERT_EQ(sim.NowTimeEntries.size(), 1u);
+  EXPECT_EQ(root.EventTable[static_cast<std::size_t>(sim.NowTimeEntries[0])].Code, CodeNumber(TChangeCode::NowTime));
+  RunSource("u = 1;");
+  EXPECT_TRUE(sim.NowTimeEntries.empty());
+  sim.RunRoot = nullptr;
+  RunInProgress = false;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -219,8 +220,9 @@ void TMainView::keyPressEvent(QKeyEvent* event) {
   const int pressed = key;
   if (key != 0) Form.FormKeyDown(key, shift);
   // A key the board took makes no character; the others make theirs, keys
-  // the board has no code for too.
-  if (pressed != 0 && key == 0) {
+  // the board has no code for too. A table under the pointer that took the
+  // key types its character.
+  if (pressed != 0 && key == 0 && !(SimMainF && SimMainF->TableTookKey)) {
     event->accept();
     return;
   }

@@ -8,7 +8,6 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
-#include "script/ExecDM.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/RunServices.h"
 #include "script/run/SimMain.h"
@@ -119,7 +118,7 @@ void TSimMainF::ClickPart(TObj* part, std::int32_t duration, TObj* source, TPoin
           PrintPartMessage(handler, "関係式の呼び出しｴﾗｰが発生しました。");
           continue;
         }
-        if (ExecDM) ExecDM->Run(handler, entry.Statement, RunRoot, kCauseMouseClick);
+        ProgramHost().Run(handler, entry.Statement, RunRoot, kCauseMouseClick);
       }
     }
     s.MouseClickValue = 0;

@@ -166,8 +166,10 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     return;
   }
   double lx = 0, ly = 0;
+  TableTookKey = false;
   if (TObj* table = TableUnderPointer(*this, SelectedPart ? SelectedPart : part, lx, ly)) {
     if (table->TypeData->KeyInput(static_cast<int>(TKeyPhase::Down), key, shift, lx, ly)) {
+      TableTookKey = true;
       key = 0;
       return;
     }

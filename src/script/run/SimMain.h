@@ -338,6 +338,9 @@ class TSimMainF {
   TObj* KeyPressPart = nullptr;
   TObj* KeyUpPart = nullptr;
   bool KeyConsumed = false;
+  // The last key-down went to a table under the pointer: the table takes its
+  // character too, where other taken keys make none.
+  bool TableTookKey = false;
   bool PageKeysOff = false;
   bool KeySincePress = false;
   TObj* KeyNudgedPart = nullptr;

@@ -12,7 +12,6 @@
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "platform/ClockSource.h"
-#include "script/ExecDM.h"
 #include "script/run/DevicePoll.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/RunMediaHost.h"
@@ -66,7 +65,7 @@ void TSimMainF::RunEventEntry(std::size_t index, int cause) {
     PrintPartMessage(part, "関係式の呼び出しｴﾗｰが発生しました。");
     return;
   }
-  if (ExecDM) ExecDM->Run(part, entry.Statement, RunRoot, cause);
+  ProgramHost().Run(part, entry.Statement, RunRoot, cause);
 }
 
 void TSimMainF::RunEventEntries(const std::vector<std::int32_t>& entries, int cause) {

@@ -9,9 +9,12 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
@@ -19,6 +22,10 @@
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
 #include "board/TmExeDM.h"
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/table/TableObjData.h"
 #include "platform/qt/QtDesktop.h"
 #include "script/run/SimMain.h"
 #include "support/TempDir.h"
@@ -193,6 +200,91 @@ TEST_F(Tablet, ASecondTouchWithPinchZoomStartsAGesture) {
   EXPECT_EQ(Inked(), 0);
   QTest::touchEvent(view.get(), screen).release(0, QPoint(320, 240), view.get()).release(1, QPoint(420, 320), view.get());
   EXPECT_EQ(StylusDM->InputSource, kSourceUndecided);
+}
+
+// Two fingers on a part that turns and scales by gestures: they move, scale
+// and turn it; lifting one ends the gesture for both.
+TEST_F(Tablet, TwoFingersOnAPartMoveScaleAndTurnIt) {
+  dm().PinchZoom = 1;
+  TObj* board = form().ShownBoard;
+  TObj* part = new TObj(board, "part", kKindImage, 0);
+  part->Width = 300, part->Height = 200;
+  TImg picture(300, 200);
+  std::fill(picture.Pixels, picture.Pixels + 300 * 200, 0xFF3050E0u);
+  part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  part->MouseFlags = 4;
+  board->ApplyPagePosition(0, nullptr);
+  // Client pixels of a board point.
+  const auto at = [](double x, double y) {
+    return QPoint(static_cast<int>(std::lround(x * form().BoardScaleX - form().BoardOriginX)),
+                  static_cast<int>(std::lround(-y * form().BoardScaleY - form().BoardOriginY)));
+  };
+  std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
+  QTest::touchEvent(view.get(), screen).press(0, at(-50, 0), view.get());
+  QTest::touchEvent(view.get(), screen).stationary(0).press(1, at(50, 0), view.get());
+  ASSERT_EQ(StylusDM->InputSource, kSourceGesture);
+  // Twice as far apart: twice the size.
+  QTest::touchEvent(view.get(), screen).stationary(0).move(1, at(150, 0), view.get());
+  EXPECT_NEAR(part->ScaleX, 2, 0.05);
+  EXPECT_NEAR(part->ScaleY, 2, 0.05);
+  EXPECT_NEAR(part->X, 50, 2);
+  // The second finger straight below the first: a quarter turn.
+  QTest::touchEvent(view.get(), screen).stationary(0).move(1, at(-50, -100), view.get());
+  EXPECT_NEAR(std::fabs(part->Angle), M_PI / 2, 0.05);
+  EXPECT_NEAR(part->ScaleX, 1, 0.05);
+  // Lifting one finger ends it: the other one moves nothing any more.
+  QTest::touchEvent(view.get(), screen).release(0, at(-50, 0), view.get()).stationary(1);
+  const double angle = part->Angle, x = part->X, scale = part->ScaleX;
+  QTest::touchEvent(view.get(), screen).move(1, at(100, 100), view.get());
+  EXPECT_DOUBLE_EQ(part->Angle, angle);
+  EXPECT_DOUBLE_EQ(part->X, x);
+  EXPECT_DOUBLE_EQ(part->ScaleX, scale);
+  QTest::touchEvent(view.get(), screen).release(1, at(100, 100), view.get());
+  EXPECT_EQ(StylusDM->InputSource, kSourceUndecided);
+}
+
+// A pinch of the board that changes the fingers' distance by less than 5 %
+// leaves the zoom; a wider one zooms.
+TEST_F(Tablet, APinchUnderFivePercentLeavesTheZoom) {
+  dm().PinchZoom = 1;
+  std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
+  for (const auto& [spread, zooms] : {std::pair{8, false}, std::pair{60, true}}) {
+    const double before = dm().ZoomToFactor(-1, 0, 0, 0, 0);
+    QTest::touchEvent(view.get(), screen).press(0, QPoint(220, 240), view.get());
+    QTest::touchEvent(view.get(), screen).stationary(0).press(1, QPoint(420, 240), view.get());
+    ASSERT_EQ(StylusDM->InputSource, kSourceGesture);
+    QTest::touchEvent(view.get(), screen).stationary(0).move(1, QPoint(420 + spread, 240), view.get());
+    QTest::touchEvent(view.get(), screen).release(0, QPoint(220, 240), view.get()).release(1, QPoint(420 + spread, 240), view.get());
+    for (int tick = 0; tick < 3; ++tick) view->StartTick();
+    const double after = dm().ZoomToFactor(-1, 0, 0, 0, 0);
+    EXPECT_EQ(after != before, zooms) << spread << " px: " << before << " -> " << after;
+  }
+}
+
+// Typing over a table of the running board: the key goes to the cell under
+// the pointer, character and all.
+TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {
+  TObj* board = form().ShownBoard;
+  TObj* part = new TObj(board, "marks", kKindTable, 0);
+  part->Width = 200, part->Height = 100;
+  TTableObjData& table = *part->GetTypeData<TTableObjData>();
+  table.SetTableSize(1, 2, false);
+  table.Cells = {"60", "85"};
+  board->ApplyPagePosition(0, nullptr);
+  // The upper cell's centre in client pixels.
+  const QPoint at(static_cast<int>(std::lround(-form().BoardOriginX)),
+                  static_cast<int>(std::lround(-25 * form().BoardScaleY - form().BoardOriginY)));
+  MouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::MouseEventNotSynthesized);
+  for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_Return, "\r"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    Send(press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    Send(release);
+  }
+  EXPECT_EQ(table.GetCellText(0, 0), "42");
+  EXPECT_EQ(table.GetCellText(0, 1), "85");
 }
 
 TEST_F(Tablet, BadInputIsHandledWithoutEffect) {
