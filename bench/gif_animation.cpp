@@ -17,6 +17,7 @@
 #include "BenchSupport.h"
 #include "model/Obj.h"
 #include "parts/ImageAnimation.h"
+#include "parts/PartKinds.h"
 #include "storage/FileM.h"
 #include "support/GifBuilder.h"
 
@@ -55,11 +56,16 @@ std::string AnimationFile() {
 void BM_LoadAnimatedImage(benchmark::State& state) {
   const std::string path = AnimationFile();
   TFileM files{64};
+  RegisterPartKinds();
   for (auto _ : state) {
     auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
     TObj* part = new TObj(root.get(), "gif", kKindImage, 0);
     const int pages = LoadAnimatedImage(part, path);
-    if (pages != kFrames) state.SkipWithError("the animation did not load");
+    if (pages != kFrames) {
+      const std::string why = "the animation gave " + std::to_string(pages) + " pages, not " + std::to_string(kFrames);
+      state.SkipWithError(why.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(pages);
   }
 }
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.CpuTime("BM_LoadAnimatedImage"), peer = reporter.CpuTime("BM_SlurpAndExpand");
-  if (ours && peer && *peer > 0) {
+  if (ours && peer && *peer > 0 && *ours > 0) {
     const double ratio = *ours / *peer;
     PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 2 x DGifSlurp with palette expansion",
               Figure(*ours, 1, "ms"), "DGifSlurp + expansion " + Figure(*peer, 1, "ms"), ratio, ratio < 2);

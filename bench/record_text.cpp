@@ -65,11 +65,15 @@ void BM_CompileText(benchmark::State& state) {
   TWorld& w = World();
   w.data->Journal = w.journal;
   w.data->WriteText();
+  const std::string text = w.data->Script;
   for (auto _ : state) {
     w.data->CompileText();
     benchmark::DoNotOptimize(w.data->Journal.data());
   }
-  if (w.data->Journal.size() != w.journal.size()) state.SkipWithError("the compiled journal differs");
+  // Short waits fold into the next entry's word when compiled, so the
+  // journal is checked through its text.
+  w.data->WriteText();
+  if (w.data->Script != text) state.SkipWithError("the compiled journal writes another text");
 }
 
 std::string NumberLines(const std::vector<std::int32_t>& journal) {

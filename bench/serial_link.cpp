@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
+#include "parts/PartKinds.h"
 #include "parts/USBCommF.h"
 #include "platform/SerialPort.h"
 #include "storage/FileM.h"
@@ -57,6 +58,7 @@ struct TDevice {
 
 void BM_SerialPollFourParts(benchmark::State& state) {
   TFileM files{64};
+  RegisterPartKinds();
   TUSBCommF link;
   std::array<TDevice, kParts> devices;
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
@@ -64,7 +66,11 @@ void BM_SerialPollFourParts(benchmark::State& state) {
   for (int i = 0; i < kParts; ++i) {
     TObj* part = new TObj(root.get(), "s" + std::to_string(i), kKindExe, 0);
     link.Open(part, devices[static_cast<std::size_t>(i)].Path + ":115200");
-    if (part->GetTypeData<TExeObjData>()->SerialHandle < 0) state.SkipWithError("no pseudo-terminal");
+    auto* data = part->GetTypeData<TExeObjData>();
+    if (!data || data->SerialHandle < 0) {
+      state.SkipWithError("no pseudo-terminal");
+      return;
+    }
     parts.push_back(part);
   }
   for (auto _ : state) {
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.Time("BM_SerialPollFourParts"), peer = reporter.Time("BM_SerialRawFourDescriptors");
-  if (ours && peer && *peer > 0) {
+  if (ours && peer && *peer > 0 && *ours > 0) {
     const double ratio = *ours / *peer;
     PrintGoal("25 serial: one tick's poll of 4 serial parts at 115200 baud under 0.5 ms",
               Figure(*ours / 1000.0, 3, "ms"), "raw syscalls " + Figure(*peer / 1000.0, 3, "ms"), ratio,
