@@ -63,13 +63,6 @@ TMenuItem Entry(const char* name, const char* caption, bool enabled) {
   return item;
 }
 
-TMenuItem Separator() {
-  TMenuItem item;
-  item.Id = TMenuItemId::Separator;
-  item.Caption = "-";
-  return item;
-}
-
 }  // namespace
 
 void TMainForRunF::PopupListMenu(TObj* item) {
@@ -79,11 +72,11 @@ void TMainForRunF::PopupListMenu(TObj* item) {
   TMenuItem menu;
   menu.Children = {Entry("OpenMenuItem", "開く(&O)", state.Open),
                    Entry("OpenNewWindowMenuItem", "新しいｳｨﾝﾄﾞｳで開く(&W)", state.OpenNewWindow),
-                   Separator(),
+                   MenuSeparator(),
                    Entry("DeleteMenuItem", "削除・ゴミ箱に移動(&D)", state.Delete),
                    Entry("ChangeFileNameMItem", "ﾌｧｲﾙ名の変更・日時更新(&M)", state.Rename),
                    Entry("MakeShortCutMItem", "ｼｮｰﾄｶｯﾄをﾃﾞｽｸﾄｯﾌﾟに作成(&S)", state.Shortcut),
-                   Separator(),
+                   MenuSeparator(),
                    Entry("ReLoadMItem", "最新の情報に更新(&R)", true),
                    Entry("ExitMenuItem", "終了(&Q)", true)};
   menu.Children[0].Default = true;

@@ -28,13 +28,6 @@ TMenuItem Item(const char* name, const char* caption, const char* shortcut) {
   return item;
 }
 
-TMenuItem Separator() {
-  TMenuItem item;
-  item.Id = TMenuItemId::Separator;
-  item.Caption = "-";
-  return item;
-}
-
 }  // namespace
 
 TMenuItem TMainForRunF::RunTimePopupMenu() const {
@@ -43,17 +36,17 @@ TMenuItem TMainForRunF::RunTimePopupMenu() const {
                    Item("DispBoarderMItem", "ｳｨﾝﾄﾞｳ枠表示(&W)", "F2"),
                    Item("DispTrMItem", "半透明表示(&T)", "F3"),
                    Item("PauseMItem", "一時停止(&P)", "NumLock"),
-                   Separator(),
+                   MenuSeparator(),
                    Item("SoundUpMItem", "音量を上げる", "Ctrl+Up"),
                    Item("SoundDownMItem", "音量を下げる", "Ctrl+Down"),
-                   Separator(),
+                   MenuSeparator(),
                    Item("SpeedDownMItem", "再生速度を遅く", "Ctrl+Left"),
                    Item("SpeedUpMItem", "再生速度を速く", "Ctrl+Right"),
-                   Separator(),
+                   MenuSeparator(),
                    Item("Zoom100MItem", "等倍表示(&R,Ctrl 0)", "Shift+Home"),
                    Item("ZoomUpMItem", "拡大(ﾎｲｰﾙ&Up,Ctrl +)", "Shift+PgUp"),
                    Item("ZoomDownMItem", "縮小(ﾎｲｰﾙ&Dn,Ctrl -)", "Shift+PgDn"),
-                   Separator(),
+                   MenuSeparator(),
                    Item("RuTimeVesionMItem", "ﾊﾞｰｼﾞｮﾝ情報(&I）", ""),
                    Item("ExitMItem", "終了(&Q)", "Alt+F4")};
   // The check marks and limits as the window and the run are now.

@@ -120,6 +120,14 @@ struct TMenuItem {
   std::vector<TMenuItem> Children;
 };
 
+// A separator line between a menu's groups.
+inline TMenuItem MenuSeparator() {
+  TMenuItem item;
+  item.Id = TMenuItemId::Separator;
+  item.Caption = "-";
+  return item;
+}
+
 // The board menu as the engine builds it once; the page items are added each
 // time it opens.
 TMenuItem MakeBoardMenu();
