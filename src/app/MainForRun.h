@@ -230,8 +230,9 @@ class TMainForRunF {
   std::string AskSaveName();
   // The board as a JPEG board at path; the path, or empty when it failed.
   std::string WriteJpegBoard(const std::string& path);
-  // The current page as a PNG or JPEG picture; the path written, or empty.
-  std::string SavePageImage(const std::string& path);
+  // The picture export dialog for the part, proposing path; true when it
+  // wrote the pictures.
+  bool ExportPictures(const std::string& path, TObj* part);
   // A folder setting as a path: empty means the desktop, a leading "." the
   // data folder.
   std::string ResolveFolderSetting(const std::string& text) const;

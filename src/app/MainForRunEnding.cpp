@@ -105,15 +105,23 @@ static bool MakeDatedName(TMainForRunF& form, std::string& path) {
 
 // The forms a board goes back into its own file in: the JPEG board, the
 // native container (".bhn", and ".tmr" records) and the self-running program.
-// Image files and anything else need the export or the name dialog.
-enum class TOwnForm { Jpeg, Native, Exe, None };
+// Pictures go through the picture export; anything else needs the name dialog.
+enum class TOwnForm { Jpeg, Native, Exe, Picture, None };
 
 static TOwnForm OwnFormOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".jpeg" || ext == ".jpg") return TOwnForm::Jpeg;
   if (ext == ".bhn" || ext == ".tmr") return TOwnForm::Native;
   if (ext == ".exe") return TOwnForm::Exe;
+  if (ext == ".bmp" || ext == ".dib" || ext == ".gif" || ext == ".png") return TOwnForm::Picture;
   return TOwnForm::None;
+}
+
+// A board saved without anyone at hand to confirm an export or a name keeps
+// its own file only in the forms that take a whole board.
+static bool TakesWholeBoard(const std::string& path) {
+  const TOwnForm form = OwnFormOf(path);
+  return form != TOwnForm::None && form != TOwnForm::Picture;
 }
 
 std::string TMainForRunF::SaveOverwrite() {
@@ -126,6 +134,14 @@ std::string TMainForRunF::SaveOverwrite() {
     if (form == TOwnForm::Jpeg || path.empty() || (form != TOwnForm::Exe && path != ExePath)) return {};
     path = UpdateBoardPath(path);
     form = TOwnForm::Jpeg;
+  } else if (form == TOwnForm::Picture) {
+    // A board opened from a picture is written back as pictures, in the
+    // form the teacher confirms.
+    BoardRoot->RefreshRecordParts(false);
+    const bool exported = ExportPictures(path, BoardRoot.get());
+    ViewChanged = true;
+    UpdateCaption();
+    return exported ? path : std::string();
   } else if (form == TOwnForm::None) {
     // No usable name (a new board, a picture, a foreign form): the teacher
     // names it, the board's name and the time proposed.
@@ -188,7 +204,7 @@ std::string TMainForRunF::KeepDatedCopy() {
 bool TMainForRunF::SaveNamed() {
   // A self-running program saves into its update board, whatever its name.
   if (RunTimeExe) return !SaveOverwrite().empty();
-  if (!DocumentPath.empty() && OwnFormOf(DocumentPath) == TOwnForm::None) {
+  if (!DocumentPath.empty() && !TakesWholeBoard(DocumentPath)) {
     // Its own file cannot be written here: the board is kept beside the
     // boards saved by the day, and the teacher is told where.
     const std::string copy = KeepDatedCopy();
@@ -354,7 +370,7 @@ void TMainForRunF::OnQueryEndSession() {
       const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
       if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
         const bool named = !DocumentPath.empty();
-        const bool saved = (!named || OwnFormOf(DocumentPath) != TOwnForm::None) && SaveNamed();
+        const bool saved = (!named || TakesWholeBoard(DocumentPath)) && SaveNamed();
         // A board its own file would not take is kept as a copy all the same.
         if (!saved && named) KeepDatedCopy();
       } else if (mode != 3) {

@@ -20,9 +20,11 @@
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
+#include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/SaveImageF.h"
 
 namespace fs = std::filesystem;
 
@@ -210,8 +212,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     }
     SetProgressTitle("", false);
   } else if (kind == 2) {
-    path = SavePageImage(path);
-    written = !path.empty();
+    written = ExportPictures(path, part);
   } else if (kind == 3) {
     TPFile* file = BoardRoot->GetPFile();
     const bool player = file && (file->Header[kPlayerBuildByte] & kPlayerBuildFlag);
@@ -229,24 +230,13 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
   return written ? path : std::string();
 }
 
-std::string TMainForRunF::SavePageImage(const std::string& chosen) {
-  std::string path = chosen;
-  std::string ext = LowerExtensionOf(path);
-  if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") {
-    // Pictures are written as PNG or JPEG here; any other name gets ".png".
-    path = ForceExtension(path, ".png");
-    if (path.empty()) return {};
-    ext = ".png";
-  }
+bool TMainForRunF::ExportPictures(const std::string& path, TObj* part) {
   if (TmExeDM && EditorMode) TmExeDM->SaveAllDrawData();
-  TObj* board = BoardRoot.get();
-  TImg image(std::max(1, board->Width), std::max(1, board->Height));
-  if (!image.HasPixels()) return {};
-  image.Fill(0xFFFFFFFFu);
-  board->DrawForExport(image, 1, 1);
-  const bool saved = ext == ".png" ? SavePngFile(image, path, false) : SaveImageAsJpegFile(image, path, 90);
-  if (!saved) ShowErrorMessage("ﾌｧｲﾙ " + path + " に保存出来ませんでした。");
-  return saved ? path : std::string();
+  TSaveImageF dialog;
+  dialog.FileName = path;
+  dialog.Subject = part;
+  ExecuteDialog([&] { return dialog.ShowModal() == kModalOk; });
+  return dialog.Saved;
 }
 
 int TMainForRunF::SaveAsRunTimeExe(const std::string& chosen) {

@@ -184,6 +184,41 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t he
   return out;
 }
 
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
+  std::vector<uint8_t> out;
+  if (!pixels || width <= 0 || height <= 0 || stride < width) return out;
+  const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
+  const uint64_t imageBytes = rowBytes * static_cast<uint32_t>(height);
+  if (imageBytes > UINT32_MAX - 54) return out;
+  out.reserve(54 + static_cast<size_t>(imageBytes));
+  out.push_back('B');
+  out.push_back('M');
+  AppendLe32(out, static_cast<uint32_t>(54 + imageBytes));
+  AppendLe32(out, 0);
+  AppendLe32(out, 54);
+  AppendLe32(out, 40);
+  AppendLe32(out, static_cast<uint32_t>(width));
+  AppendLe32(out, static_cast<uint32_t>(height));
+  AppendLe16(out, 1);
+  AppendLe16(out, 24);
+  AppendLe32(out, kRgb);
+  AppendLe32(out, static_cast<uint32_t>(imageBytes));
+  AppendLe32(out, 3780);  // 96 dpi
+  AppendLe32(out, 3780);
+  AppendLe32(out, 0);
+  AppendLe32(out, 0);
+  for (int32_t y = height - 1; y >= 0; --y) {
+    const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    for (int32_t x = 0; x < width; ++x) {
+      out.push_back(static_cast<uint8_t>(row[x]));
+      out.push_back(static_cast<uint8_t>(row[x] >> 8));
+      out.push_back(static_cast<uint8_t>(row[x] >> 16));
+    }
+    out.resize(out.size() + static_cast<size_t>(rowBytes - static_cast<uint64_t>(width) * 3));
+  }
+  return out;
+}
+
 bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
   out = TDecodedImage{};
   if (!data || size < 6 || GetLe16(data) != 0 || (GetLe16(data + 2) != 1 && GetLe16(data + 2) != 2)) return false;

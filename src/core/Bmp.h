@@ -17,6 +17,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out);
 
 // A 32-bit bottom-up BMP file; the fourth byte of each pixel is its alpha.
 std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
+// A 24-bit bottom-up BMP file of the pixels' red, green and blue (rows padded
+// to four bytes), as every viewer reads it. stride counts pixels.
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
 
 // Reads the largest picture of an ICO file (bitmap or PNG entries); pixels
 // under a set bit of the icon's mask get alpha 0, the others the picture's

@@ -675,6 +675,9 @@ class TObj final : public TPFileRoot {
   std::uint8_t Lock = 0;
   std::uint8_t Local = 0;
   std::uint8_t Clip = 0;
+  // Left out of page drawing with what it shows, while an export runs
+  // (never stored).
+  bool Hidden = false;
   std::int32_t Width = 32;
   std::int32_t Height = 32;
   std::string Name;

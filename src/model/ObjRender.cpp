@@ -95,6 +95,7 @@ void TObj::CollectDrawList(TObj* ancestor, double position, double sx, double sy
   const bool self = this == ancestor;
   // A figure draws its pen and bucket itself.
   if (!self && (Kind == kKindPen || Kind == kKindPaint) && Parent && Parent->Kind == kKindFigure) return;
+  if (Hidden && !self) return;
   const bool hiddenLocal = !self && Local && !(Clip && Parent == ancestor);
 
   if (Kind != kKindBlank && !hiddenLocal) {

@@ -19,6 +19,9 @@ constexpr int kDirSizeField = 2276;
 constexpr int kFlagsField = 2316;
 constexpr int kColorField = 2320;
 constexpr int kSettings3Field = 2324;
+// The image export's settings word, then its saved width and height and the
+// board's width and height when they were stored (five int32 values).
+constexpr int kImageExportField = 2568;
 // The hint font size byte and the board's password (at most 31 bytes of the
 // system code page, zero-terminated).
 constexpr int kHintFontSizeField = 2297;

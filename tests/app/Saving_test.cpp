@@ -7,7 +7,9 @@
 
 #include "AppFixture.h"
 #include "documents/LastSaveFileName.h"
+#include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
+#include "ui/panels/SaveImageF.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +145,17 @@ TEST_F(Saving, ANameOfAnotherFormIsForcedToJpegAndAskedAboutAgain) {
 
 TEST_F(Saving, ImagesAndMoviesOfferTheirTypes) {
   desktop.AnswerFiles({folder.File("boards/page")}, 6);
+  std::string proposed;
+  desktop.AnswerPanel<TSaveImageF>([&](TSaveImageF& dialog) {
+    dialog.FormShow();
+    proposed = dialog.FileName;
+    EXPECT_EQ(dialog.ImageKind, TImageExportKind::Png);
+    dialog.OpenAfterSave = false;
+    dialog.OKBtnClick();
+    return kModalOk;
+  });
   EXPECT_EQ(main.SaveAs(2, main.BoardRoot.get()), folder.File("boards/page.png"));
+  EXPECT_EQ(proposed, folder.File("boards/page.png"));
   EXPECT_TRUE(fs::exists(folder.File("boards/page.png")));
   EXPECT_EQ(desktop.fileDialogs().back().title, "画像保存 - " + folder.File("boards"));
   EXPECT_EQ(main.DocumentPath, "");
@@ -156,6 +168,23 @@ TEST_F(Saving, ImagesAndMoviesOfferTheirTypes) {
   main.SaveAs(7, main.BoardRoot.get());
   EXPECT_NE(desktop.fileDialogs().back().filter.find("*.avi"), std::string::npos);
   EXPECT_EQ(desktop.fileDialogs().back().filter.find("*.wmv"), std::string::npos);
+}
+
+TEST_F(Saving, APictureDocumentSavesThroughTheExportOnlyWhenItWrote) {
+  main.DocumentPath = folder.File("boards/slide.png");
+  desktop.AnswerPanel<TSaveImageF>([](TSaveImageF&) { return kModalCancel; });
+  EXPECT_EQ(main.SaveOverwrite(), "");
+  EXPECT_FALSE(fs::exists(folder.File("boards/slide.png")));
+
+  desktop.AnswerPanel<TSaveImageF>([](TSaveImageF& dialog) {
+    dialog.FormShow();
+    dialog.OpenAfterSave = false;
+    dialog.OKBtnClick();
+    return kModalOk;
+  });
+  EXPECT_EQ(main.SaveOverwrite(), folder.File("boards/slide.png"));
+  EXPECT_TRUE(fs::exists(folder.File("boards/slide.png")));
+  EXPECT_EQ(main.DocumentPath, folder.File("boards/slide.png"));
 }
 
 TEST_F(Saving, ASelfRunningProgramSavesIntoItsUpdateBoard) {

@@ -87,6 +87,16 @@ TEST(Bmp, ThirtyTwoBitsKeepTheFourthByteAndRoundTrip) {
   EXPECT_EQ(image.Pixels, std::vector<uint32_t>(pixels, pixels + 6));
 }
 
+TEST(Bmp, TwentyFourBitsPadRowsAndDropAlpha) {
+  // Three pixels a row take nine bytes, padded to twelve.
+  const uint32_t pixels[6] = {0x01020304, 0xFF000000, 0x80FFFFFF, 0, 5, 6};
+  const std::vector<uint8_t> file = EncodeBmp24(pixels, 3, 2, 3);
+  ASSERT_EQ(file.size(), 54u + 2 * 12);
+  TDecodedImage image;
+  ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+  EXPECT_EQ(image.Pixels, (std::vector<uint32_t>{0x020304, 0, 0xFFFFFF, 0, 5, 6}));
+}
+
 TEST(Bmp, LyingHeadersFail) {
   struct TCase {
     const char* what;

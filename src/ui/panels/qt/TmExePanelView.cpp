@@ -1,4 +1,5 @@
 #include "ui/panels/qt/TmExePanelView.h"
+#include "ui/panels/qt/SaveImageView.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -395,4 +396,5 @@ void TTmExePanelView::MouseCheck() {
 void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
   RegisterEditPanelView();
+  RegisterSaveImageView();
 }

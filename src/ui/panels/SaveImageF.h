@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/panels/Panel.h"
+
+class TImg;
+class TObj;
+
+// The picture kinds of the image panel, as the board's export settings
+// store them (bits 0-3 of the settings word).
+enum class TImageExportKind : std::uint8_t { Bmp = 0, Icon = 1, Jpeg = 2, StillGif = 5, Png = 6 };
+
+// The movie kinds of the movie panel (bits 28-31 of the settings word).
+enum class TMovieExportKind : std::uint8_t { Movie = 0, Record = 1, AnimatedGif = 2 };
+
+// The movie panel's page range (bits 22-23 of the settings word).
+enum class TExportPageRange : std::uint8_t { All = 0, Shown = 1, Range = 2 };
+
+// The export settings a board keeps in its container header, so that the
+// next export of the same board starts with the choices of the last one.
+struct TImageExportSettings {
+  std::uint32_t Word = 0;
+  std::int32_t SavedWidth = 0, SavedHeight = 0;
+  std::int32_t BoardWidth = 0, BoardHeight = 0;
+
+  static TImageExportSettings Read(const TObj& subject);
+  void Write(TObj& subject) const;
+};
+
+// The dialog that saves a board or one part as picture files: the current
+// page or every page, numbered, with an optional grey mask beside each.
+//
+// The controls are plain fields: the view shows them, writes the user's
+// choices back and calls the handlers.
+class TSaveImageF : public TPanel {
+ public:
+  TSaveImageF();
+  ~TSaveImageF() override;
+
+  void FormShow();
+  void FormClose();
+  // Enables the controls that the chosen kind uses, then UpdateCaption.
+  void FileTypeRBtnClick();
+  // Item of a size list: fills both panels' width and height fields.
+  void SizeSelectCBoxClick(int item);
+  void SetDefaultBtnClick();
+  void OKBtnClick();
+  void UpdateCaption();
+  void StoreSettings();
+
+  // Marks every record, sound and MIDI part of the subtree hidden that is
+  // not hidden already, and lists it so that the export can show it again.
+  static void HideMediaParts(TObj* part, std::vector<TObj*>& list);
+  // The file base of page `page` when every page is written: a trailing
+  // "_" and digits are cut once, then "_%03d" is added.
+  static std::string PageBase(const std::string& fileName, int page);
+  // The size list for a subject of width x height: the three fixed items and
+  // four 4:3-relative sizes.
+  static std::vector<std::string> SizeItemsFor(int width, int height);
+
+  bool MoviePanel = false;
+  std::string FileName;
+  TObj* Subject = nullptr;
+  TObj* OwnedCopy = nullptr;
+  bool LongJpegExtension = false;
+  bool Saved = false;
+  std::string Caption;
+
+  // ---- The image panel ----
+  TImageExportKind ImageKind = TImageExportKind::StillGif;
+  std::string SaveSizeW, SaveSizeH;
+  std::vector<std::string> SizeItems;
+  int SizeIndex = 0;
+  bool GifTransparent = false;
+  bool PngTransparent = true;
+  bool AllPages = false;
+  bool ImageAndMask = false;
+  int CompPosition = 0;  // 0 "高品質" .. 10 "高圧縮"
+  bool HideMedia = true;
+  bool OpenAfterSave = true;
+
+  // ---- The movie panel's choices the settings word carries ----
+  TMovieExportKind MovieKind = TMovieExportKind::Movie;
+  std::string SaveSizeW2, SaveSizeH2;
+  int SizeIndex2 = -1;
+  bool GifTransparent2 = false;
+  bool OpenAfterSave2 = true;
+  int Fps = 10;
+  std::string LoopCount = "0 (連続)";
+  TExportPageRange PageRange = TExportPageRange::All;
+  std::string StartPageNo = "0", EndPageNo = "0";
+
+  // ---- Enabling (FileTypeRBtnClick) ----
+  bool AllPagesEnabled = false;
+  bool CompEnabled = false;
+  bool GifTransparentEnabled = false;
+  bool PngTransparentEnabled = false;
+  bool ImageAndMaskEnabled = false;
+  bool SizeEnabled = true;
+
+ private:
+  // Writes one page (and its mask, or removes a stale one); false on failure.
+  bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
+                 bool masks);
+  void ReleaseCopy();
+};

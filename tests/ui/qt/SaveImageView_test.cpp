@@ -1,0 +1,84 @@
+// The picture export's window: it opens on the kind the name asks for, and
+// what the user ticks there is what OK writes.
+
+#include "ui/panels/qt/SaveImageView.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+#include "platform/ModalResult.h"
+#include "storage/FileM.h"
+#include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
+#include "ui/panels/SaveImageF.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class Widget>
+Widget* Find(QWidget& view, const char* text) {
+  for (Widget* widget : view.findChildren<Widget*>())
+    if (widget->text() == QString::fromUtf8(text)) return widget;
+  ADD_FAILURE() << "no control " << text;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(SaveImageView, OpensOnTheNamesKindAndWritesWhatIsTicked) {
+  RegisterPartKinds();
+  TRecordingDesktop desktop;
+  TFileM files{64};
+  TTempDir dir;
+  auto board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+  board->Width = 40;
+  board->Height = 30;
+  TImg red(40, 30);
+  red.Fill(0xFFFF0000u);
+  board->GetTypeData<TImageObjData>()->SetFrameImage(0, &red, nullptr);
+
+  TSaveImageF form;
+  form.Subject = board.get();
+  form.FileName = dir.File("page.png");
+  TSaveImageView view(form, nullptr);
+  EXPECT_EQ(view.windowTitle(), QString::fromUtf8("保存 page.png"));
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QRadioButton* png = Find<QRadioButton>(view, "PNG画像ﾌｧｲﾙ(*.png)");
+  ASSERT_NE(png, nullptr);
+  EXPECT_TRUE(png->isChecked());
+  QCheckBox* mask = Find<QCheckBox>(view, "画像とマスク画像を保存 (xxx_M)");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_FALSE(mask->isEnabled());
+
+  // Choosing BMP enables the mask box and renames the window.
+  QRadioButton* bmp = Find<QRadioButton>(view, "Bmp画像ﾌｧｲﾙ (*.bmp)");
+  ASSERT_NE(bmp, nullptr);
+  // A radio button takes a click on its circle or caption, not on the empty
+  // width the layout gives it.
+  QTest::mouseClick(bmp, Qt::LeftButton, {}, QPoint(8, bmp->height() / 2));
+  EXPECT_TRUE(mask->isEnabled());
+  EXPECT_EQ(view.windowTitle(), QString::fromUtf8("保存 page.bmp"));
+  mask->setChecked(true);
+  Find<QCheckBox>(view, "保存後にフォルダを開く")->setChecked(false);
+  QTest::mouseClick(Find<QPushButton>(view, "OK"), Qt::LeftButton);
+
+  EXPECT_EQ(view.result(), kModalOk);
+  EXPECT_TRUE(form.Saved);
+  EXPECT_TRUE(fs::exists(dir.File("page.bmp")));
+  EXPECT_TRUE(fs::exists(dir.File("page_M.bmp")));
+  EXPECT_FALSE(fs::exists(dir.File("page.png")));
+}
