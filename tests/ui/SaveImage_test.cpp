@@ -225,6 +225,15 @@ TEST_F(SaveImage, AFailedWriteIsSaidAndNotReportedAsSaved) {
   EXPECT_FALSE(dialog.Saved);
   ASSERT_FALSE(desktop.boxes().empty());
   EXPECT_NE(desktop.boxes().back().text.find("ﾌｧｲﾙ保存ｴﾗｰが発生しました。"), std::string::npos);
+
+  // A size no picture can have is refused before anything is allocated.
+  Show("huge.png");
+  dialog.SaveSizeW = dialog.SaveSizeH = "2000000000";
+  dialog.OKBtnClick();
+  EXPECT_FALSE(dialog.Saved);
+  EXPECT_FALSE(fs::exists(dir.File("huge.png")));
+  ASSERT_FALSE(desktop.boxes().empty());
+  EXPECT_NE(desktop.boxes().back().text.find("ﾌｧｲﾙ保存ｴﾗｰが発生しました。"), std::string::npos);
 }
 
 TEST_F(SaveImage, AnIconIsOnePageOfTheHeadersIconSize) {

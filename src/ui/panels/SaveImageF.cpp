@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Bmp.h"
+#include "core/DecodedImage.h"
 #include "core/HeaderIcon.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
@@ -417,8 +418,10 @@ void TSaveImageF::OKBtnClick() {
     const int first = several ? 0 : std::clamp(static_cast<int>(Subject->PagePos), 0, pages - 1);
     const int last = several ? pages - 1 : first;
     const bool icon = ImageKind == TImageExportKind::Icon;
-    TImg picture(icon ? 32 : width, icon ? 32 : height);
-    if (!picture.HasPixels()) {
+    // A size typed or stored beyond any picture is refused, not allocated.
+    const bool sane = icon || IsSanePictureSize(width, height);
+    TImg picture(icon || !sane ? 32 : width, icon || !sane ? 32 : height);
+    if (!sane || !picture.HasPixels()) {
       ShowErrorMessage(kSaveError + FileName);
       failed = true;
     }
