@@ -20,9 +20,17 @@ constexpr std::uint32_t kBoardPaperColour = 0xFFFFFF;
 
 std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
   const int s = static_cast<int>(colour >> 24);
-  const int e = LayerAlpha(old) * 85;
+  const int oldAlpha = LayerAlpha(old);
+  if (s == 0) return old;
+  // Onto a pixel without ink the colour is only reduced to the levels; under
+  // fully opaque ink nothing changes. These are most of a picture's pixels.
+  if (oldAlpha == 0) {
+    const auto reduce = [](std::uint32_t byte) { return static_cast<int>(((byte & 0xFF) * 3 + 127) / 255); };
+    return LayerByte(reduce(colour >> 24), reduce(colour >> 16), reduce(colour >> 8), reduce(colour));
+  }
+  if (oldAlpha == 3) return old;
+  const int e = oldAlpha * 85;
   const int f = std::max(e, s);
-  if (f == 0) return old;
   const int g = e * 255 / f;
   const auto level = [&](int oldLevel, int sourceByte) {
     return ((g * oldLevel * 85 + (255 - g) * sourceByte) * 3 / 255 + 127) / 255;
@@ -57,17 +65,25 @@ void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
   std::uint8_t* changed = cache->ChangedPlane();
   const std::int32_t ox = area.left + w / 2, oy = area.top + h / 2;
   TRect drawn{w, h, -1, -1};
-  for (std::int32_t y = 0; y < image.Height; ++y) {
-    for (std::int32_t x = 0; x < image.Width; ++x) {
-      const std::uint32_t c = image.Pixels[static_cast<std::int64_t>(y) * image.Width + x];
+  // Only the columns and rows that fall on the plane.
+  const std::int32_t x0 = std::max(0, -ox), x1 = std::min(image.Width, w - ox);
+  const std::int32_t y0 = std::max(0, -oy), y1 = std::min(image.Height, h - oy);
+  for (std::int32_t y = y0; y < y1; ++y) {
+    const std::uint32_t* row = image.Pixels + static_cast<std::int64_t>(y) * image.Width;
+    const std::int64_t line = static_cast<std::int64_t>(y + oy) * w + ox;
+    std::int32_t first = -1, last = -1;
+    for (std::int32_t x = x0; x < x1; ++x) {
+      const std::uint32_t c = row[x];
       if (c <= 0xFFFFFF) continue;
-      const std::int32_t lx = x + ox, ly = y + oy;
-      if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
-      const std::int64_t i = static_cast<std::int64_t>(ly) * w + lx;
+      const std::int64_t i = line + x;
       colours[i] = BlendIntoLayerPixel(colours[i], c);
       changed[i] = 1;
-      drawn = {std::min(drawn.left, lx), std::min(drawn.top, ly), std::max(drawn.right, lx), std::max(drawn.bottom, ly)};
+      if (first < 0) first = x;
+      last = x;
     }
+    if (first < 0) continue;
+    drawn = {std::min(drawn.left, first + ox), std::min(drawn.top, y + oy), std::max(drawn.right, last + ox),
+             std::max(drawn.bottom, y + oy)};
   }
   cache->Dirty = true;
   if (drawn.right < 0) return;
