@@ -14,11 +14,30 @@
 #include "model/Obj.h"
 
 namespace {
+
 // The colour the background-removal pass takes as the board's paper.
 constexpr std::uint32_t kBoardPaperColour = 0xFFFFFF;
-}  // namespace
 
-std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
+// The weight e x 255 / max(e, s) the old colour keeps, for the two partial
+// alpha levels of the old pixel (e = 85 and 170) and every source alpha s:
+// a table spares a division per pixel.
+struct TKeptWeights {
+  std::uint8_t Weight[2][256];
+};
+
+constexpr TKeptWeights MakeKeptWeights() {
+  TKeptWeights t{};
+  for (int level = 1; level <= 2; ++level)
+    for (int s = 0; s < 256; ++s) {
+      const int e = level * 85;
+      t.Weight[level - 1][s] = static_cast<std::uint8_t>(e * 255 / std::max(e, s));
+    }
+  return t;
+}
+
+constexpr TKeptWeights kKeptWeights = MakeKeptWeights();
+
+inline std::uint8_t Blend(std::uint8_t old, std::uint32_t colour) {
   const int s = static_cast<int>(colour >> 24);
   const int oldAlpha = LayerAlpha(old);
   if (s == 0) return old;
@@ -29,9 +48,8 @@ std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
     return LayerByte(reduce(colour >> 24), reduce(colour >> 16), reduce(colour >> 8), reduce(colour));
   }
   if (oldAlpha == 3) return old;
-  const int e = oldAlpha * 85;
-  const int f = std::max(e, s);
-  const int g = e * 255 / f;
+  const int f = std::max(oldAlpha * 85, s);
+  const int g = kKeptWeights.Weight[oldAlpha - 1][s];
   const auto level = [&](int oldLevel, int sourceByte) {
     return ((g * oldLevel * 85 + (255 - g) * sourceByte) * 3 / 255 + 127) / 255;
   };
@@ -40,6 +58,10 @@ std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
   const int b = level(LayerLevel(old, 2), static_cast<int>(colour & 0xFF));
   return LayerByte((f * 3 + 127) / 255, r, gr, b);
 }
+
+}  // namespace
+
+std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) { return Blend(old, colour); }
 
 void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
   TObj* board = BoardPart;
@@ -76,7 +98,7 @@ void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
       const std::uint32_t c = row[x];
       if (c <= 0xFFFFFF) continue;
       const std::int64_t i = line + x;
-      colours[i] = BlendIntoLayerPixel(colours[i], c);
+      colours[i] = Blend(colours[i], c);
       changed[i] = 1;
       if (first < 0) first = x;
       last = x;

@@ -463,4 +463,31 @@ TEST_F(InsertObjects, ReplacingAnImageStretchesTheSourceOverTheTargetsBox) {
   EXPECT_EQ(FramePixel(target, 0, 10, 5), 0xFFFF0000u);
 }
 
+TEST_F(InsertObjects, TransparencyPassClearsThePaperInEveryFrameAndFitsTheBox) {
+  auto free = Free(kKindImage, 20, 20);
+  free->InsertPage(1, "", -1);
+  const std::uint32_t inks[] = {0xFFFF0000, 0xFF0000FF};
+  for (int n = 0; n < 2; ++n) {
+    TImg picture(20, 20);
+    picture.Fill(0xFFFFFFFF);
+    for (int y = 8; y < 12; ++y)
+      for (int x = 4; x < 8; ++x) picture.Pixels[y * 20 + x] = inks[n];
+    free->GetTypeData<TImageObjData>()->SetFrameImage(n, &picture, nullptr);
+  }
+  main.TransparencyOptions = 1;
+
+  TObj* placed = Insert(free.get(), board, TPlacement::AddChild);
+
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Width, 4);
+  EXPECT_EQ(placed->Height, 4);
+  for (int n = 0; n < 2; ++n) {
+    const TImg frame = FramePicture(placed, n);
+    ASSERT_TRUE(frame.HasPixels()) << n;
+    for (int i = 0; i < frame.Width * frame.Height; ++i) ASSERT_EQ(frame.Pixels[i], inks[n]) << n << " " << i;
+  }
+  // The source is left as it was.
+  EXPECT_EQ(FramePixel(free.get(), 1, 0, 0), 0xFFFFFFFFu);
+}
+
 }  // namespace
