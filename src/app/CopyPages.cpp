@@ -15,6 +15,7 @@
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "script/run/SimMain.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
@@ -30,6 +31,17 @@ constexpr double kAspectTolerance = 1.01;
 bool IsImage(const TObj* part) { return part->Kind == kKindImage || part->Kind == kKindImageCompressed; }
 
 bool IsDrawImage(const TObj* part) { return part->Name.rfind(kDrawImageName, 0) == 0; }
+
+// Whether no page of the part can show a picture of its own: every stored
+// frame of an image part is transparent (an empty frame shows the one
+// before it).
+bool ShowsNoPicture(TObj* part) {
+  auto* image = IsImage(part) ? part->GetTypeData<TImageObjData>() : nullptr;
+  if (!image) return false;
+  for (int n = 0; n < image->FrameCount(); ++n)
+    if (!image->IsTransparentFrame(n)) return false;
+  return true;
+}
 
 // A new state on a page of the target taken from the source's state.
 void TakeScaled(TObjPageState& to, const TObjPageState& from, double sx, double sy) {
@@ -72,6 +84,8 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
   int index = std::clamp(target->CurPage + 1, 0, target->PageCount());
   std::map<const TObj*, TObjRef> copies;
   int added = 0;
+  // A source without a picture gives no page a background: nothing to draw.
+  const bool backgrounds = IsImage(target) && source->Width > 0 && source->Height > 0 && !ShowsNoPicture(source);
   for (int p = first; p <= last && targetRef && sourceRef; ++p) {
     // Page ids stop being unique past the limit.
     if (target->PageCount() >= kMaxPageCount) break;
@@ -84,7 +98,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
     target->SetPagePosition(index);
     if (!targetRef || !sourceRef) break;
 
-    if (IsImage(target) && source->Width > 0 && source->Height > 0) {
+    if (backgrounds) {
       const bool sameSize = toRoot;
       TImg background(sameSize ? source->Width : target->Width, sameSize ? source->Height : target->Height);
       if (background.HasPixels()) {

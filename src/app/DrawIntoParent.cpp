@@ -200,3 +200,31 @@ void TMainForRunF::FlattenChildren(TObj* part) {
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   if (self) RemoveShownChildren(part);
 }
+
+void TMainForRunF::ReplaceImage(TObj* source, TObj* target) {
+  TObjRef sourceRef = source, targetRef = target;
+  if (!target->IsBitmapPart()) target->ConvertToType(kKindImage, nullptr);
+  if (!sourceRef || !targetRef) return;
+  const TRect b = source->GetUnionBounds(source, 1, 1, false);
+  // A source without extent, or a target without pixels, has nothing to give.
+  if (b.IsEmpty() || target->Width <= 0 || target->Height <= 0) return;
+  const double sx = static_cast<double>(target->Width) / (b.right - b.left);
+  const double sy = static_cast<double>(target->Height) / (b.bottom - b.top);
+  const auto left = static_cast<std::int32_t>(b.left * sx), top = static_cast<std::int32_t>(b.top * sy);
+  TImg picture(TRect{left, top, left + target->Width, top + target->Height});
+  if (!picture.HasPixels()) return;
+  picture.Fill(0);
+  const bool image = IsImage(target);
+  if (image)
+    ReadOwnPicture(target, picture);
+  else
+    target->DrawSelf(target, picture, target->PagePos, 1, 1);
+  const TImg old(picture);
+  picture.Fill(0);
+  source->Draw(source, picture, source->PagePos, sx, sy);
+  if (TransparencyOptions) MakeBackgroundTransparent(picture, TransparencyOptions, kBoardPaperColour);
+  if (target->TypeData) target->TypeData->SetFrameImage(image ? -1 : 0, &picture, nullptr);
+  if (!targetRef) return;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartImageChange(target, &picture, target->CurPage, nullptr, &old);
+  if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
+}

@@ -15,6 +15,7 @@
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
+#include "parts/ExeObjData.h"
 #include "script/CommandCode.h"
 #include "script/run/SimMain.h"
 
@@ -186,13 +187,14 @@ TObj* TMainForRunF::InsertObjects(TObj* part, TObj* target, int placement, TIntP
       case P::SamePage: DuplicatePage(part); break;
       case P::NewPage: AddEmptyPage(target); break;
       case P::AddOnNewPage: result = AddOnNewPage(part, target); break;
+      case P::AddOnNewPartPage: result = AddOnNewPartPage(part, target, point); break;
+      case P::ReplaceImage: ReplaceImage(part, target); break;
       case P::PlaceChildren: result = PlaceChildren(part, target); break;
       case P::PageToPart: result = PageToPart(ShownBoard); break;
       case P::AddAsPage:
       case P::AddAllAsPages:
       case P::AddAsClickPage:
       case P::AddAllAsClickPages: AddAsPages(part, target, code); break;
-      // The remaining codes draw into pictures or copy whole pages.
       default: break;
     }
   }
@@ -225,6 +227,9 @@ TObj* TMainForRunF::InsertObjects(TObj* part, TObj* target, int placement, TIntP
 
 TObj* TMainForRunF::AddPart(TObj* source, TObj* target, TPlacement code, TIntPoint point) {
   if (code == P::AddToRoot) target = target->Root;
+  // A launcher added as a shortcut shows so on its picture.
+  if (code == P::AddShortcut && source->Kind == kKindExe)
+    if (auto* exe = source->GetTypeData<TExeObjData>()) exe->AddShortcutMark(nullptr);
   if (source == target && source->Parent) target = source->Parent;
   TObjRef targetRef = target, sourceRef = source;
 
@@ -477,6 +482,26 @@ TObj* TMainForRunF::AddOnNewPage(TObj* source, TObj* target) {
   }
   if (placed && TransparencyOptions != 0) MakePartTransparent(placed.Get());
   if (targetRef && SimMainF) SimMainF->ChangePartPage(target, target->CurPage);
+  if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
+  return placed.Get();
+}
+
+TObj* TMainForRunF::AddOnNewPartPage(TObj* source, TObj* target, TIntPoint point) {
+  TObjRef sourceRef = source, targetRef = target;
+  if (target->Kind != kKindImage && target->Kind != kKindImageCompressed) target->ConvertToType(kKindImage, nullptr);
+  if (!targetRef || !sourceRef || target->PageCount() >= kMaxPageCount) return nullptr;
+  const int id = target->NewPageId();
+  if (CommToBLinkF) CommToBLinkF->BeforePageOrderChange(target, kNoPage, id, nullptr);
+  if (!targetRef) return nullptr;
+  const int page = target->CurPage + 1;
+  target->InsertPage(page, "", id);
+  if (CommToBLinkF) CommToBLinkF->AfterPageOrderChange(target, kNoPage, id, nullptr);
+  if (!targetRef) return nullptr;
+  target->SetPagePositionFrom(nullptr, -1, page);
+  if (targetRef) target->SetMouseMode(kClickPages, nullptr);
+  if (!targetRef || !sourceRef) return nullptr;
+  TObjRef placed = InsertObjects(source, target, PlacementNumber(P::AddChild), point);
+  if (placed) placed->SetMouseDragMode(0, nullptr);
   if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   return placed.Get();
 }

@@ -538,6 +538,9 @@ class TMainForRunF {
   void DuplicatePage(TObj* part);
   void AddEmptyPage(TObj* target);
   TObj* AddOnNewPage(TObj* source, TObj* target);
+  // A new page of the target after its current one, the source added there
+  // as a child that does not drag.
+  TObj* AddOnNewPartPage(TObj* source, TObj* target, TIntPoint point);
   // Pages of a part into another (CopyPages.cpp): pages first..last (-1 the
   // source's current page) after the target's current page, scaled
   // uniformly to the target's box; skipDrawImages leaves "$DrawImage" parts
@@ -554,6 +557,9 @@ class TMainForRunF {
   // page (DrawIntoParent.cpp).
   void DrawIntoParentAndDelete(TObj* source);
   void StampIntoBackgroundParts(TObj* source, TObj* root);
+  // The target's picture on its current page replaced by the source drawn
+  // with its children, stretched to the target's box.
+  void ReplaceImage(TObj* source, TObj* target);
   // The part with its children into the front drawing, the children removed.
   void DrawChildrenToFront(TObj* source);
   // The children of the part's page drawn into its own picture and removed.

@@ -354,6 +354,8 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         if (CommToBLinkF) CommToBLinkF->RequestRedo();
       } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
+      } else if (const auto preset = PresetEditAction(button, SimMainF && SimMainF->SelectedPart)) {
+        RunPresetEditAction(*TmExeDM, *preset);
       }
       break;
     }

@@ -14,16 +14,42 @@
 #include "model/Obj.h"
 
 namespace {
+
 // The colour the background-removal pass takes as the board's paper.
 constexpr std::uint32_t kBoardPaperColour = 0xFFFFFF;
-}  // namespace
 
-std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
+// The weight e x 255 / max(e, s) the old colour keeps, for the two partial
+// alpha levels of the old pixel (e = 85 and 170) and every source alpha s:
+// a table spares a division per pixel.
+struct TKeptWeights {
+  std::uint8_t Weight[2][256];
+};
+
+constexpr TKeptWeights MakeKeptWeights() {
+  TKeptWeights t{};
+  for (int level = 1; level <= 2; ++level)
+    for (int s = 0; s < 256; ++s) {
+      const int e = level * 85;
+      t.Weight[level - 1][s] = static_cast<std::uint8_t>(e * 255 / std::max(e, s));
+    }
+  return t;
+}
+
+constexpr TKeptWeights kKeptWeights = MakeKeptWeights();
+
+inline std::uint8_t Blend(std::uint8_t old, std::uint32_t colour) {
   const int s = static_cast<int>(colour >> 24);
-  const int e = LayerAlpha(old) * 85;
-  const int f = std::max(e, s);
-  if (f == 0) return old;
-  const int g = e * 255 / f;
+  const int oldAlpha = LayerAlpha(old);
+  if (s == 0) return old;
+  // Onto a pixel without ink the colour is only reduced to the levels; under
+  // fully opaque ink nothing changes. These are most of a picture's pixels.
+  if (oldAlpha == 0) {
+    const auto reduce = [](std::uint32_t byte) { return static_cast<int>(((byte & 0xFF) * 3 + 127) / 255); };
+    return LayerByte(reduce(colour >> 24), reduce(colour >> 16), reduce(colour >> 8), reduce(colour));
+  }
+  if (oldAlpha == 3) return old;
+  const int f = std::max(oldAlpha * 85, s);
+  const int g = kKeptWeights.Weight[oldAlpha - 1][s];
   const auto level = [&](int oldLevel, int sourceByte) {
     return ((g * oldLevel * 85 + (255 - g) * sourceByte) * 3 / 255 + 127) / 255;
   };
@@ -32,6 +58,10 @@ std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) {
   const int b = level(LayerLevel(old, 2), static_cast<int>(colour & 0xFF));
   return LayerByte((f * 3 + 127) / 255, r, gr, b);
 }
+
+}  // namespace
+
+std::uint8_t BlendIntoLayerPixel(std::uint8_t old, std::uint32_t colour) { return Blend(old, colour); }
 
 void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
   TObj* board = BoardPart;
@@ -57,17 +87,25 @@ void TTmExeDM::DrawPartIntoLayer(TObj* part, int transparency, int page) {
   std::uint8_t* changed = cache->ChangedPlane();
   const std::int32_t ox = area.left + w / 2, oy = area.top + h / 2;
   TRect drawn{w, h, -1, -1};
-  for (std::int32_t y = 0; y < image.Height; ++y) {
-    for (std::int32_t x = 0; x < image.Width; ++x) {
-      const std::uint32_t c = image.Pixels[static_cast<std::int64_t>(y) * image.Width + x];
+  // Only the columns and rows that fall on the plane.
+  const std::int32_t x0 = std::max(0, -ox), x1 = std::min(image.Width, w - ox);
+  const std::int32_t y0 = std::max(0, -oy), y1 = std::min(image.Height, h - oy);
+  for (std::int32_t y = y0; y < y1; ++y) {
+    const std::uint32_t* row = image.Pixels + static_cast<std::int64_t>(y) * image.Width;
+    const std::int64_t line = static_cast<std::int64_t>(y + oy) * w + ox;
+    std::int32_t first = -1, last = -1;
+    for (std::int32_t x = x0; x < x1; ++x) {
+      const std::uint32_t c = row[x];
       if (c <= 0xFFFFFF) continue;
-      const std::int32_t lx = x + ox, ly = y + oy;
-      if (lx < 0 || ly < 0 || lx >= w || ly >= h) continue;
-      const std::int64_t i = static_cast<std::int64_t>(ly) * w + lx;
-      colours[i] = BlendIntoLayerPixel(colours[i], c);
+      const std::int64_t i = line + x;
+      colours[i] = Blend(colours[i], c);
       changed[i] = 1;
-      drawn = {std::min(drawn.left, lx), std::min(drawn.top, ly), std::max(drawn.right, lx), std::max(drawn.bottom, ly)};
+      if (first < 0) first = x;
+      last = x;
     }
+    if (first < 0) continue;
+    drawn = {std::min(drawn.left, first + ox), std::min(drawn.top, y + oy), std::max(drawn.right, last + ox),
+             std::max(drawn.bottom, y + oy)};
   }
   cache->Dirty = true;
   if (drawn.right < 0) return;

@@ -196,7 +196,9 @@ TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
   if (attach && parent) {
     // From here the parent owns the copy.
     parent->Children.push_back(result);
-    parent->SortChildrenByName();
+    // Placed among its ordered siblings: sorting them all again for every
+    // copy would make copying many parts quadratic.
+    parent->PlaceChildByName(result);
     std::unique_ptr<TStateList>& states = parent->Pages[static_cast<std::size_t>(target)].States;
     if (!states) states = std::make_unique<TStateList>();
     auto state = std::make_unique<TObjPageState>();

@@ -151,4 +151,37 @@ TEST_F(CopyPages, NothingPassesAThousandPages) {
   EXPECT_LT(board->CurPage, 1000);
 }
 
+TEST_F(CopyPages, AReceivedBoardIsStretchedAnAddedPageKeepsProportions) {
+  // A square source on a 16:9 board: 1.6 across and 0.9 down, or 0.9 both.
+  TObj* board = Board(160, 90);
+  const auto source = [] {
+    auto square = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
+    square->Width = square->Height = 100;
+    auto* child = new TObj(square.get(), "child", kKindImage, 0);
+    child->Width = child->Height = 10;
+    child->GetPageState(0)->X = 20;
+    child->GetPageState(0)->Y = 10;
+    return square;
+  };
+  struct Case {
+    bool received;
+    double sx, sy;
+  };
+  for (const Case c : {Case{true, 1.6, 0.9}, Case{false, 0.9, 0.9}}) {
+    auto square = source();
+    if (c.received)
+      main.AppendBoardPages(board, square.get());
+    else
+      main.InsertObjects(square.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+    TObj* copy = board->Children.back();
+    ASSERT_EQ(copy->Name.rfind("child", 0), 0u) << c.received;
+    const TObjPageState* state = copy->GetPageState(board->CurPage);
+    ASSERT_NE(state, nullptr) << c.received;
+    EXPECT_NEAR(state->ScaleX, c.sx, 1e-9) << c.received;
+    EXPECT_NEAR(state->ScaleY, c.sy, 1e-9) << c.received;
+    EXPECT_NEAR(state->X, 20 * c.sx, 1e-9) << c.received;
+    EXPECT_NEAR(state->Y, 10 * c.sy, 1e-9) << c.received;
+  }
+}
+
 }  // namespace

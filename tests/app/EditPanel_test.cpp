@@ -6,6 +6,7 @@
 #include "app/AppFixture.h"
 #include "app/Placement.h"
 #include "board/EngineHost.h"
+#include "board/ToolButtonCode.h"
 #include "core/Messages.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -183,6 +184,39 @@ TEST_F(EditPanel, ObjectOfferedOverALeftToolButtonEndsAButtonWidthInside) {
   main.AskInsertObject(nullptr, 1);
   EXPECT_EQ(main.DropPoint.x, 40);
   EXPECT_EQ(main.DropPoint.y, 120);
+}
+
+TEST_F(EditPanel, DeleteButtonTakesTheSelectedPartOffOrDeletesThePage) {
+  board->InsertPage(1, "", -1);
+  TObj* part = Child(board, kKindImage, "p");
+  TObjRef ref = part;
+  const auto press = [this] {
+    main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Delete), TCommandCode::RunButtonCommand);
+    main.ProcessPending();
+  };
+  sim.SelectPart(part);
+  press();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(board->PageCount(), 2);
+  EXPECT_TRUE(desktop.panels().empty());
+
+  ASSERT_EQ(sim.SelectedPart, nullptr);
+  press();
+  EXPECT_EQ(board->PageCount(), 1);
+  EXPECT_TRUE(desktop.panels().empty());
+}
+
+TEST_F(EditPanel, CopyButtonDuplicatesTheSelectedPartWithoutThePanel) {
+  TObj* part = Child(board, kKindImage, "p");
+  part->X = 10, part->Y = 20;
+  sim.SelectPart(part);
+  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Copy), TCommandCode::RunButtonCommand);
+  main.ProcessPending();
+  ASSERT_EQ(board->Children.size(), 2u);
+  EXPECT_TRUE(desktop.panels().empty());
+  EXPECT_NE(sim.SelectedPart, part);
+  ASSERT_NE(sim.SelectedPart, nullptr);
+  EXPECT_DOUBLE_EQ(sim.SelectedPart->X, 18);
 }
 
 }  // namespace

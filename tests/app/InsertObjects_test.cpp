@@ -8,7 +8,9 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "model/Connector.h"
 #include "model/DrawImages.h"
+#include "parts/ExeObjData.h"
 #include "parts/FramePixels.h"
 #include "storage/DrawData.h"
 
@@ -360,6 +362,132 @@ TEST_F(InsertObjects, PlacingAGroupWithAPictureKeepsTheGroup) {
   EXPECT_EQ(Insert(group, board, TPlacement::PlaceChildren), group);
   EXPECT_EQ(board->Children.size(), 2u);
   EXPECT_TRUE(group->Children.empty() || !group->ContainsOnCurrentPage(group->Children[0]));
+}
+
+// A joining connector on a part, at x, y of the part.
+TConnector* Joint(TObj* part, double x, double y) {
+  auto c = std::make_unique<TConnector>();
+  c->Owner = part;
+  c->X = x, c->Y = y;
+  c->Radius = 7;
+  c->Kind = kConnectorJoinFixed;
+  c->UpdateWorldPosition();
+  part->Connectors.push_back(std::move(c));
+  return part->Connectors.back().get();
+}
+
+TEST_F(InsertObjects, PlacingAGroupsChildrenLinksTheCopiesAsTheMembersWere) {
+  TObj* group = Child(board, kKindImage, "group", 100, 100);
+  TObj* a = Child(group, kKindImage, "a");
+  TObj* b = Child(group, kKindImage, "b");
+  TObj* c = Child(group, kKindImage, "c");
+  Joint(a, 10, 0)->LinkQuiet(Joint(b, -10, 0));
+  Joint(c, 0, 10);
+
+  Insert(group, board, TPlacement::PlaceChildren);
+
+  TObj* copyA = board->FindChild("a");
+  TObj* copyB = board->FindChild("b");
+  TObj* copyC = board->FindChild("c");
+  ASSERT_TRUE(copyA && copyB && copyC);
+  ASSERT_EQ(copyA->Connectors.size(), 1u);
+  ASSERT_EQ(copyB->Connectors.size(), 1u);
+  EXPECT_EQ(copyA->Connectors[0]->Links, (std::vector<TConnector*>{copyB->Connectors[0].get()}));
+  EXPECT_EQ(copyB->Connectors[0]->Links, (std::vector<TConnector*>{copyA->Connectors[0].get()}));
+  EXPECT_TRUE(copyC->Connectors[0]->Links.empty());
+}
+
+TEST_F(InsertObjects, ShortcutCodeMarksALauncherAndAddsItAsAChild) {
+  auto exe = Free(kKindExe, 64, 64);
+  auto* data = exe->GetTypeData<TExeObjData>();
+  ASSERT_NE(data, nullptr);
+  TImg picture(64, 64);
+  picture.Fill(0xFF00FF00);
+  data->SetImage(&picture);
+  const auto bottomLeft = [](TObj* part) {
+    std::unique_ptr<TImg> shown = part->GetTypeData<TExeObjData>()->LoadImage(CentredBox(64, 64));
+    return shown->Pixels[static_cast<std::size_t>(60) * shown->Width + 3];
+  };
+  ASSERT_EQ(bottomLeft(exe.get()), 0xFF00FF00u);
+
+  // Any other code leaves the picture as it is.
+  TObj* plain = Insert(exe.get(), board, TPlacement::AddChild);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(bottomLeft(plain), 0xFF00FF00u);
+
+  TObj* shortcut = Insert(exe.get(), board, TPlacement::AddShortcut);
+  ASSERT_NE(shortcut, nullptr);
+  EXPECT_EQ(shortcut->Parent, board);
+  EXPECT_NE(bottomLeft(shortcut), 0xFF00FF00u);
+  EXPECT_EQ(bottomLeft(shortcut) >> 24, 0xFFu);
+}
+
+TEST_F(InsertObjects, NewPartPageTakesTheSourceAsAChildThatDoesNotDrag) {
+  TObj* holder = Child(board, kKindText, "holder", 100, 100);
+  auto free = Free(kKindImage, 10, 10);
+
+  TObj* placed = Insert(free.get(), holder, TPlacement::AddOnNewPartPage);
+
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(holder->Kind, kKindImage);
+  EXPECT_EQ(holder->PageCount(), 2);
+  EXPECT_EQ(holder->CurPage, 1);
+  EXPECT_EQ(holder->GetMouseMode(), 1);
+  EXPECT_EQ(placed->Parent, holder);
+  EXPECT_TRUE(holder->ShowsAtPage(placed, 1));
+  EXPECT_FALSE(holder->ShowsAtPage(placed, 0));
+  EXPECT_EQ(DragMode(placed), 0);
+
+  // At the page limit nothing is added.
+  while (holder->PageCount() < 1000) holder->InsertPage(holder->PageCount(), "", -1);
+  EXPECT_EQ(Insert(free.get(), holder, TPlacement::AddOnNewPartPage), nullptr);
+  EXPECT_EQ(holder->PageCount(), 1000);
+}
+
+TEST_F(InsertObjects, ReplacingAnImageStretchesTheSourceOverTheTargetsBox) {
+  TObj* target = Child(board, kKindImage, "target", 20, 10);
+  StoreSolidFrame(target, 0, 0xFF00FF00);
+  auto source = Free(kKindImage, 4, 4);
+  StoreSolidFrame(source.get(), 0, 0xFFFF0000);
+
+  Insert(source.get(), target, TPlacement::ReplaceImage);
+
+  EXPECT_EQ(target->Width, 20);
+  for (const auto& [x, y] : {std::pair{5, 3}, std::pair{15, 6}, std::pair{10, 5}})
+    EXPECT_EQ(FramePixel(target, 0, x, y), 0xFFFF0000u) << x << "," << y;
+  EXPECT_EQ(board->Children.size(), 1u);
+
+  // A source without extent leaves the picture.
+  auto empty = Free(kKindImage, 0, 0);
+  Insert(empty.get(), target, TPlacement::ReplaceImage);
+  EXPECT_EQ(FramePixel(target, 0, 10, 5), 0xFFFF0000u);
+}
+
+TEST_F(InsertObjects, TransparencyPassClearsThePaperInEveryFrameAndFitsTheBox) {
+  auto free = Free(kKindImage, 20, 20);
+  free->InsertPage(1, "", -1);
+  const std::uint32_t inks[] = {0xFFFF0000, 0xFF0000FF};
+  for (int n = 0; n < 2; ++n) {
+    TImg picture(20, 20);
+    picture.Fill(0xFFFFFFFF);
+    for (int y = 8; y < 12; ++y)
+      for (int x = 4; x < 8; ++x) picture.Pixels[y * 20 + x] = inks[n];
+    free->GetTypeData<TImageObjData>()->SetFrameImage(n, &picture, nullptr);
+  }
+  main.TransparencyOptions = 1;
+
+  TObj* placed = Insert(free.get(), board, TPlacement::AddChild);
+
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Width, 4);
+  EXPECT_EQ(placed->Height, 4);
+  for (int n = 0; n < 2; ++n) {
+    const TImg frame = FramePicture(placed, n);
+    ASSERT_TRUE(frame.HasPixels()) << n;
+    for (int i = 0; i < frame.Width * frame.Height; ++i) ASSERT_EQ(frame.Pixels[i], inks[n]) << n << " " << i;
+  }
+  // The source is left as it was.
+  EXPECT_EQ(FramePixel(free.get(), 1, 0, 0), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -29,6 +29,38 @@ TEST(BlendIntoLayerPixel, ReducesToTheLayersLevels) {
     EXPECT_EQ(BlendIntoLayerPixel(c.old, c.colour), c.expected) << std::hex << int{c.old} << " " << c.colour;
 }
 
+// The blend as a formula, every step in integers, to hold the quick ways
+// for empty and opaque ink to.
+std::uint8_t FormulaBlend(std::uint8_t old, std::uint32_t colour) {
+  const int s = static_cast<int>(colour >> 24);
+  const int e = (old >> 6) * 85;
+  const int f = std::max(e, s);
+  if (f == 0) return old;
+  const int g = e * 255 / f;
+  int levels[3];
+  for (int c = 0; c < 3; ++c) {
+    const int oldLevel = (old >> (2 * c)) & 3;
+    const int source = static_cast<int>((colour >> (16 - 8 * c)) & 0xFF);
+    levels[c] = ((g * oldLevel * 85 + (255 - g) * source) * 3 / 255 + 127) / 255;
+  }
+  return static_cast<std::uint8_t>(levels[2] * 16 + ((f * 3 + 127) / 255) * 64 + levels[1] * 4 + levels[0]);
+}
+
+TEST(BlendIntoLayerPixel, EveryLayerByteUnderAGridOfColoursFollowsTheFormula) {
+  int differing = 0;
+  for (int old = 0; old < 256; ++old)
+    for (std::uint32_t a = 1; a < 256; a += 22)
+      for (std::uint32_t r = 0; r < 256; r += 51)
+        for (std::uint32_t g = 0; g < 256; g += 51)
+          for (std::uint32_t b = 0; b < 256; b += 51) {
+            const std::uint32_t colour = a << 24 | r << 16 | g << 8 | b;
+            const auto o = static_cast<std::uint8_t>(old);
+            if (BlendIntoLayerPixel(o, colour) != FormulaBlend(o, colour) && ++differing < 5)
+              ADD_FAILURE() << std::hex << old << " " << colour;
+          }
+  EXPECT_EQ(differing, 0);
+}
+
 class DrawPartIntoLayerTest : public EngineTest {};
 
 TEST_F(DrawPartIntoLayerTest, OpaqueStrokeStaysBlueUnderHalfTransparentRed) {

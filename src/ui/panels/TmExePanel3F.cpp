@@ -124,72 +124,10 @@ void ShowOnPages(TTmExeDM& engine, TObj* target, bool nextOnly) {
   if (parentRef) parent->SetChangeFlags(parent->ChangeFlags | kChangedAll);
 }
 
-}  // namespace
-
-std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
-  using A = TEditAction;
-  const auto button = [](A code, const char* caption) { return TPanelButton{static_cast<int>(code), caption}; };
-  if (Mode == 7) {
-    return {{128, "子部品として追加"}, {0, "部品として追加"},   {106, "部品を置換え"},
-            {102, "前面に描画して削除"}, {115, "ページとして追加"}, {122, "背景に設定"},
-            {112, "隠すページ追加"},     {117, "同じページ"},       {-1, "キャンセル"}};
-  }
-  TObj* part = TargetPart.Get();
-  const bool board = !part || !part->Parent;
-  if (board)
-    return {button(A::DeletePage, "ページ削除"),          button(A::DrawPartsToFront, "部品を前面に描画"),
-            button(A::DrawPartsToBackground, "部品を背景に描画"), button(A::CopyPage, "ページ複写"),
-            button(A::PageToPart, "ﾍﾟｰｼﾞを部品に変換"),     button(A::NewPage, "新ページ"),
-            button(A::Movable, "(移動)"),                  button(A::Fixed, "(固定)"),
-            button(A::ApplyScale, "(適用)"),               button(A::InputOn, "(有効) "),
-            button(A::InputOff, "(無効)"),                 {0, "キャンセル"}};
-  const bool onBoard = !part->Parent->Parent;
-  return {button(A::DeletePart, "部品削除"),
-          button(A::DrawToFrontAndDelete, "前面に描画して削除"),
-          button(A::DrawToParentAndDelete, onBoard ? "背景に描画して削除" : "部品に描画して削除"),
-          button(A::Duplicate, "部品複写"),
-          button(A::PlaceChildren, "部品配置"),
-          button(A::ShowOnNextPage, "次ページ"),
-          button(A::Movable, "移動"),
-          button(A::Fixed, "固定"),
-          button(A::ApplyScale, "適用"),
-          button(A::InputOn, "有効"),
-          button(A::InputOff, "無効"),
-          {0, "キャンセル"}};
-}
-
-TTmExePanel3F& TmExePanel3F() {
-  if (!Instance) Instance = std::make_unique<TTmExePanel3F>();
-  return *Instance;
-}
-
-void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
-  TObj* board = engine.BoardPart;
-  if (!board) return;
-  TTmExePanel3F& panel = TmExePanel3F();
-  TObj* target = part ? part : board;
+// Carries out an action of the panel on the target (the board or one of its
+// parts).
+void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice) {
   TObjRef targetRef = target, boardRef = board;
-  if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
-  if (BusyDepth == 1) {
-    TBusyLowered lowered(BusyDepth);
-    EngineHost().RunPendingCommands();
-  }
-  // The commands that ran may have taken the part or the board away.
-  if (!targetRef || !boardRef || engine.BoardPart != board) return;
-  panel.ClearChoice();
-  panel.Mode = 6;
-  panel.TargetPart = target;
-  panel.SubMode = focus;
-  panel.CursorAtShow = CurrentDesktop().CursorPos();
-  panel.ShowModal();
-  if (!targetRef) return;
-  engine.SaveCurrentDrawData();
-  if (TObj* edit = panel.EditPart ? panel.EditPart.Get() : panel.MediaPart.Get()) {
-    EngineHost().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
-    return;
-  }
-  const int choice = panel.Choice;
-  panel.Choice = -1;
   TObjRef result;
   const auto insert = [&](TObj* source, TObj* into, int placement) {
     if (SimMainF) SimMainF->SelectPart(nullptr);
@@ -261,4 +199,107 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
     SimMainF->SelectPart(nullptr);
   }
   EngineHost().SetPartsChanged();
+}
+
+}  // namespace
+
+std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
+  using A = TEditAction;
+  const auto button = [](A code, const char* caption) { return TPanelButton{static_cast<int>(code), caption}; };
+  if (Mode == 7) {
+    return {{128, "子部品として追加"}, {0, "部品として追加"},   {106, "部品を置換え"},
+            {102, "前面に描画して削除"}, {115, "ページとして追加"}, {122, "背景に設定"},
+            {112, "隠すページ追加"},     {117, "同じページ"},       {-1, "キャンセル"}};
+  }
+  TObj* part = TargetPart.Get();
+  const bool board = !part || !part->Parent;
+  if (board)
+    return {button(A::DeletePage, "ページ削除"),          button(A::DrawPartsToFront, "部品を前面に描画"),
+            button(A::DrawPartsToBackground, "部品を背景に描画"), button(A::CopyPage, "ページ複写"),
+            button(A::PageToPart, "ﾍﾟｰｼﾞを部品に変換"),     button(A::NewPage, "新ページ"),
+            button(A::Movable, "(移動)"),                  button(A::Fixed, "(固定)"),
+            button(A::ApplyScale, "(適用)"),               button(A::InputOn, "(有効) "),
+            button(A::InputOff, "(無効)"),                 {0, "キャンセル"}};
+  const bool onBoard = !part->Parent->Parent;
+  return {button(A::DeletePart, "部品削除"),
+          button(A::DrawToFrontAndDelete, "前面に描画して削除"),
+          button(A::DrawToParentAndDelete, onBoard ? "背景に描画して削除" : "部品に描画して削除"),
+          button(A::Duplicate, "部品複写"),
+          button(A::PlaceChildren, "部品配置"),
+          button(A::ShowOnNextPage, "次ページ"),
+          button(A::Movable, "移動"),
+          button(A::Fixed, "固定"),
+          button(A::ApplyScale, "適用"),
+          button(A::InputOn, "有効"),
+          button(A::InputOff, "無効"),
+          {0, "キャンセル"}};
+}
+
+TTmExePanel3F& TmExePanel3F() {
+  if (!Instance) Instance = std::make_unique<TTmExePanel3F>();
+  return *Instance;
+}
+
+void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
+  TObj* board = engine.BoardPart;
+  if (!board) return;
+  TTmExePanel3F& panel = TmExePanel3F();
+  TObj* target = part ? part : board;
+  TObjRef targetRef = target, boardRef = board;
+  if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
+  if (BusyDepth == 1) {
+    TBusyLowered lowered(BusyDepth);
+    EngineHost().RunPendingCommands();
+  }
+  // The commands that ran may have taken the part or the board away.
+  if (!targetRef || !boardRef || engine.BoardPart != board) return;
+  panel.ClearChoice();
+  panel.Mode = 6;
+  panel.TargetPart = target;
+  panel.SubMode = focus;
+  panel.CursorAtShow = CurrentDesktop().CursorPos();
+  panel.ShowModal();
+  if (!targetRef) return;
+  engine.SaveCurrentDrawData();
+  if (TObj* edit = panel.EditPart ? panel.EditPart.Get() : panel.MediaPart.Get()) {
+    EngineHost().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
+    return;
+  }
+  const int choice = panel.Choice;
+  panel.Choice = -1;
+  if (boardRef && engine.BoardPart == board) CarryOutEditAction(engine, board, target, choice);
+}
+
+void RunPresetEditAction(TTmExeDM& engine, int action) {
+  TObj* board = engine.BoardPart;
+  if (!board) return;
+  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* target = selected && board->Contains(selected) ? selected : board;
+  TObjRef targetRef = target, boardRef = board;
+  if (BusyDepth == 1) {
+    TBusyLowered lowered(BusyDepth);
+    EngineHost().RunPendingCommands();
+  }
+  if (!targetRef || !boardRef || engine.BoardPart != board) return;
+  engine.SaveCurrentDrawData();
+  if (targetRef) CarryOutEditAction(engine, board, target, action);
+}
+
+std::optional<int> PresetEditAction(ToolButtonCode button, bool partSelected) {
+  using A = TEditAction;
+  using B = ToolButtonCode;
+  const auto action = [](A a) { return std::optional<int>(static_cast<int>(a)); };
+  switch (button) {
+    case B::Delete: return action(partSelected ? A::DeletePart : A::DeletePage);
+    case B::DrawToFront: return action(A::DrawToFrontAndDelete);
+    case B::DrawToBack:
+    case B::Draw: return action(A::DrawToParentAndDelete);
+    case B::Copy: return action(A::Duplicate);
+    case B::Put: return action(A::PlaceChildren);
+    case B::CopyToNextPage: return action(A::ShowOnNextPage);
+    case B::DeleteFromAllPage: return action(A::DeleteFromAllPages);
+    case B::CopyToAllPage: return action(A::ShowOnAllPages);
+    case B::ApplyMag: return action(A::ApplyScale);
+    default: return std::nullopt;
+  }
 }

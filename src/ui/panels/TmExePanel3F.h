@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "board/ToolButtonCode.h"
 #include "platform/Desktop.h"
 #include "model/ObjRef.h"
 #include "ui/panels/Panel.h"
@@ -56,3 +58,12 @@ TTmExePanel3F& TmExePanel3F();
 // carries out the action chosen; focus value 0 from the Delete key, 1 from
 // Insert, -1 otherwise.
 void RunEditPanel(TTmExeDM& engine, TObj* part, int focus);
+
+// The action a tool button's command presets for the panel: delete takes the
+// selected part off its page, or the page when nothing is selected; none for
+// a button that is no part command.
+std::optional<int> PresetEditAction(ToolButtonCode button, bool partSelected);
+
+// Carries out a preset action on the selected part (none: the board) without
+// showing the panel.
+void RunPresetEditAction(TTmExeDM& engine, int action);
