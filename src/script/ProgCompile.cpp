@@ -92,6 +92,7 @@ std::string TimeOfDayText() {
 }  // namespace
 
 void TProgF::CompilePart(TObj* part, bool run) {
+  ++Compiles;
   ErrorFlag = false;
   CompileTime = TimeOfDayText();
   ClearPartMessages(part, false);
@@ -138,15 +139,17 @@ void TProgF::CompilePart(TObj* part, bool run) {
 }
 
 void TProgF::UnregisterTriggers(TObj* part) {
-  for (const TVariableEntry& entry : part->Variables) {
-    if (KeyAttributeId(entry.Key) != 0) {
-      TObj* bound = entry.Referenced.Get();
-      if (!bound) continue;
-      RemoveEntriesOf(bound, part);
-      if (bound->Root != bound) RemoveEntriesOf(bound->Root, part);
-    } else if (TValData* variable = BoundVariable(entry)) {
-      std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
-    }
+  for (const TVariableEntry& entry : part->Variables) UnregisterEntry(part, entry);
+}
+
+void TProgF::UnregisterEntry(TObj* part, const TVariableEntry& entry) {
+  if (KeyAttributeId(entry.Key) != 0) {
+    TObj* bound = entry.Referenced.Get();
+    if (!bound) return;
+    RemoveEntriesOf(bound, part);
+    if (bound->Root != bound) RemoveEntriesOf(bound->Root, part);
+  } else if (TValData* variable = BoundVariable(entry)) {
+    std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
   }
 }
 
