@@ -175,7 +175,10 @@ class TProgF {
   // ---- Declarations and name resolution ----
   void CheckTokenSequence(TObj* part, const TTokenList& tokens, bool report);
   void CollectIfConditionNames(TObj* part, const TTokenList& tokens, std::vector<std::string>& names);
-  void DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames);
+  // Variables of other parts that the text no longer reads are added to
+  // released, when given.
+  void DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames,
+                        std::vector<TValData*>* released = nullptr);
   // Dimensions n (1 to 4), -n with an empty last one, -1 after an error.
   int CountArrayDimensions(TObj* part, const TTokenList& tokens, int firstBracket);
   TBinding FindReferencedTarget(int relation, TObj* part, const std::string& partName, const std::string& variableName,

@@ -134,7 +134,8 @@ void TProgF::CompilePart(TObj* part, bool run) {
     CheckTokenSequence(part, tokens, true);
     std::vector<std::string> ifConditionNames;
     CollectIfConditionNames(part, tokens, ifConditionNames);
-    DeclareVariables(part, tokens, ifConditionNames);
+    std::vector<TValData*> released;
+    DeclareVariables(part, tokens, ifConditionNames, &released);
 
     part->Code.clear();
     part->Constants.clear();
@@ -149,6 +150,10 @@ void TProgF::CompilePart(TObj* part, bool run) {
       const std::uint32_t key = part->Variables[k].Key;
       if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
     }
+    // Now that the part's reads are registered again, a variable made for
+    // one of the references it dropped is unused when nothing else reads it.
+    if (!released.empty()) DropUnusedImplicitVariablesAround(part, &released);
+    if (!alive) return;
     if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
   } catch (...) {
     // A compile that broke off must not look like a success, nor leave a

@@ -122,6 +122,31 @@ TEST_F(Rebind, UnusedImplicitVariablesGoAndTheOwnerCompilesAgain) {
   EXPECT_EQ(ValidateCompiledForm(*c), "");
 }
 
+// No call of its own: the reader's compile lets the variables it stopped
+// reading go from the parts around it.
+TEST_F(Rebind, AnImplicitVariableGoesWithItsLastReader) {
+  TObj* c = new TObj(a, "c", kKindText, 0);
+  TObj* d = new TObj(a, "d", kKindText, 0);
+  Compile(c, "z = 1;");
+  Compile(a, "y = c@v + c@w;");
+  Compile(d, "q = @c@w;");
+  ASSERT_NE(Own(c, "v"), nullptr);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  Compile(a, "y = c@w;");
+  EXPECT_EQ(Own(c, "v"), nullptr);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  EXPECT_EQ(Entry(a, "c@w")->ForeignValue, Own(c, "w"));
+  EXPECT_EQ(Entry(d, "@c@w")->ForeignValue, Own(c, "w"));
+  // Read by d still, w stays when a stops reading it.
+  Compile(a, "y = 1;");
+  ASSERT_NE(Own(c, "w"), nullptr);
+  Compile(d, "q = 2;");
+  EXPECT_EQ(Own(c, "w"), nullptr);
+  EXPECT_NE(Own(c, "z"), nullptr);
+  for (TObj* p : {a, c, d}) EXPECT_EQ(ValidateCompiledForm(*p), "") << p->Name;
+  EXPECT_TRUE(root.CompileErrors.empty());
+}
+
 TEST_F(Rebind, ADeletedPartsReadersCompileAgainOnceAndSaySo) {
   TObj* b = new TObj(a, "B", kKindText, 0);
   TObj* c = new TObj(a, "C", kKindText, 0);
