@@ -76,8 +76,15 @@ struct TReadBoard {
 void BM_RenameCascade(benchmark::State& state) {
   TReadBoard board;
   for (auto _ : state) {
+    const std::uint64_t before = board.Prog.Compiles;
     board.Read->Rename("D", true);
     state.PauseTiming();
+    // The renamed part, each reader once, and the part of the first compile
+    // message once more (it takes over what it named): nothing else.
+    if (board.Prog.Compiles - before != kReaders + 2) {
+      state.SkipWithError("the rename did not compile each reader once");
+      break;
+    }
     board.Read->Rename("B", true);
     for (TObj* reader : board.Readers) board.Prog.CompilePart(reader, false);
     state.ResumeTiming();

@@ -12,6 +12,7 @@
 class TObj;
 class TExecDM;
 class TValData;
+struct TVariableEntry;
 
 // What a reference binds: a user variable, or the part whose attribute is meant.
 struct TBinding {
@@ -43,6 +44,9 @@ class TProgF {
   // Removes the entries the part's statements registered in other parts' event
   // tables and in the dependants of variables.
   void UnregisterTriggers(TObj* part);
+  // The same for one entry of the part's variable list: what the part's
+  // statements registered where that entry is bound.
+  void UnregisterEntry(TObj* part, const TVariableEntry& entry);
   // References of other parts to the part's attributes and variables that
   // now name something else (or nothing) are unbound and their parts
   // recompiled; the part's unused implicit variables around it go.
@@ -148,6 +152,9 @@ class TProgF {
   // Set by every compile error, record-part warning and reported run-time
   // error; cleared when a compile begins.
   bool ErrorFlag = false;
+  // Compiles since the compiler was made: how far a change of one part
+  // cascades into compiles of others.
+  std::uint64_t Compiles = 0;
   // Source-token index of each row of the postfix list being converted;
   // compile errors name a row as 1000000 + row.
   std::vector<int> PostfixTokenIndexes;
@@ -168,7 +175,10 @@ class TProgF {
   // ---- Declarations and name resolution ----
   void CheckTokenSequence(TObj* part, const TTokenList& tokens, bool report);
   void CollectIfConditionNames(TObj* part, const TTokenList& tokens, std::vector<std::string>& names);
-  void DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames);
+  // Variables of other parts that the text no longer reads are added to
+  // released, when given.
+  void DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames,
+                        std::vector<TValData*>* released = nullptr);
   // Dimensions n (1 to 4), -n with an empty last one, -1 after an error.
   int CountArrayDimensions(TObj* part, const TTokenList& tokens, int firstBracket);
   TBinding FindReferencedTarget(int relation, TObj* part, const std::string& partName, const std::string& variableName,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Clock.h"
@@ -28,35 +29,64 @@ bool IsSilent(const TObj* part) {
 }
 
 // The parts from the root down to the part.
-std::vector<const TObj*> Lineage(const TObj* part) {
-  std::vector<const TObj*> chain;
+void LineageInto(const TObj* part, std::vector<const TObj*>& chain) {
+  chain.clear();
   for (const TObj* p = part; p; p = p->Parent) chain.push_back(p);
   std::reverse(chain.begin(), chain.end());
-  return chain;
 }
 
-// Whether `a` comes after `b` in a pre-order walk of their tree.
-bool ComesAfter(const TObj* a, const std::vector<const TObj*>& bLineage) {
-  if (!a || bLineage.empty() || a == bLineage.back()) return false;
-  const std::vector<const TObj*> aLineage = Lineage(a);
-  if (aLineage.front() != bLineage.front()) return false;  // another board
-  std::size_t k = 0;
-  while (k < aLineage.size() && k < bLineage.size() && aLineage[k] == bLineage[k]) ++k;
-  if (k == bLineage.size()) return true;   // a lies inside b
-  if (k == aLineage.size()) return false;  // a holds b
-  const auto& children = aLineage[k - 1]->Children;
-  const auto at = [&children](const TObj* child) { return std::find(children.begin(), children.end(), child); };
-  return at(aLineage[k]) > at(bLineage[k]);
-}
+// Whether other parts come after one part in a pre-order walk of its tree.
+// A part read by many others is compared with every reader as each of them
+// registers, walking back from the end of a list in tree order: the places of
+// siblings are learnt from the end of their parent's child list as far as the
+// walk needs them, never by a search of the whole list per comparison.
+class TTreeOrder {
+ public:
+  explicit TTreeOrder(const TObj* part) { LineageInto(part, Lineage); }
+
+  bool After(const TObj* a) {
+    if (!a || Lineage.empty() || a == Lineage.back()) return false;
+    LineageInto(a, Chain);
+    if (Chain.front() != Lineage.front()) return false;  // another board
+    std::size_t k = 0;
+    while (k < Chain.size() && k < Lineage.size() && Chain[k] == Lineage[k]) ++k;
+    if (k == Lineage.size()) return true;  // a lies inside the part
+    if (k == Chain.size()) return false;   // a holds the part
+    return PlaceOf(Chain[k]) > PlaceOf(Lineage[k]);
+  }
+
+ private:
+  // The child's index among its parent's children; a child its parent no
+  // longer lists counts as the last.
+  std::size_t PlaceOf(const TObj* child) {
+    if (const auto found = Places.find(child); found != Places.end()) return found->second;
+    const TObj* parent = child->Parent;
+    auto scan = std::find_if(Scans.begin(), Scans.end(), [parent](const TScan& s) { return s.Parent == parent; });
+    if (scan == Scans.end()) scan = Scans.insert(Scans.end(), {parent, parent->Children.size()});
+    while (scan->Unread > 0) {
+      const std::size_t i = --scan->Unread;
+      Places.insert_or_assign(parent->Children[i], i);
+      if (parent->Children[i] == child) return i;
+    }
+    return parent->Children.size();
+  }
+
+  struct TScan {
+    const TObj* Parent;
+    std::size_t Unread;  // children before this index are not placed yet
+  };
+  std::vector<const TObj*> Lineage, Chain;
+  std::vector<TScan> Scans;
+  std::unordered_map<const TObj*, std::size_t> Places;
+};
 
 // Inserts after the last entry whose part does not come after the part, so
 // that the list stays in tree order and one part's entries in registration order.
 // Answers the index the entry took.
 template <class List, class PartOf>
-std::size_t InsertInTreeOrder(List& list, typename List::value_type entry, const std::vector<const TObj*>& lineage,
-                              PartOf partOf) {
+std::size_t InsertInTreeOrder(List& list, typename List::value_type entry, TTreeOrder& order, PartOf partOf) {
   auto it = list.end();
-  while (it != list.begin() && ComesAfter(partOf(*std::prev(it)), lineage)) --it;
+  while (it != list.begin() && order.After(partOf(*std::prev(it)))) --it;
   const auto inserted = list.insert(it, std::move(entry));
   return static_cast<std::size_t>(inserted - list.begin());
 }
@@ -92,6 +122,7 @@ std::string TimeOfDayText() {
 }  // namespace
 
 void TProgF::CompilePart(TObj* part, bool run) {
+  ++Compiles;
   ErrorFlag = false;
   CompileTime = TimeOfDayText();
   ClearPartMessages(part, false);
@@ -103,7 +134,8 @@ void TProgF::CompilePart(TObj* part, bool run) {
     CheckTokenSequence(part, tokens, true);
     std::vector<std::string> ifConditionNames;
     CollectIfConditionNames(part, tokens, ifConditionNames);
-    DeclareVariables(part, tokens, ifConditionNames);
+    std::vector<TValData*> released;
+    DeclareVariables(part, tokens, ifConditionNames, &released);
 
     part->Code.clear();
     part->Constants.clear();
@@ -118,6 +150,10 @@ void TProgF::CompilePart(TObj* part, bool run) {
       const std::uint32_t key = part->Variables[k].Key;
       if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
     }
+    // Now that the part's reads are registered again, a variable made for
+    // one of the references it dropped is unused when nothing else reads it.
+    if (!released.empty()) DropUnusedImplicitVariablesAround(part, &released);
+    if (!alive) return;
     if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
   } catch (...) {
     // A compile that broke off must not look like a success, nor leave a
@@ -138,21 +174,23 @@ void TProgF::CompilePart(TObj* part, bool run) {
 }
 
 void TProgF::UnregisterTriggers(TObj* part) {
-  for (const TVariableEntry& entry : part->Variables) {
-    if (KeyAttributeId(entry.Key) != 0) {
-      TObj* bound = entry.Referenced.Get();
-      if (!bound) continue;
-      RemoveEntriesOf(bound, part);
-      if (bound->Root != bound) RemoveEntriesOf(bound->Root, part);
-    } else if (TValData* variable = BoundVariable(entry)) {
-      std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
-    }
+  for (const TVariableEntry& entry : part->Variables) UnregisterEntry(part, entry);
+}
+
+void TProgF::UnregisterEntry(TObj* part, const TVariableEntry& entry) {
+  if (KeyAttributeId(entry.Key) != 0) {
+    TObj* bound = entry.Referenced.Get();
+    if (!bound) return;
+    RemoveEntriesOf(bound, part);
+    if (bound->Root != bound) RemoveEntriesOf(bound->Root, part);
+  } else if (TValData* variable = BoundVariable(entry)) {
+    std::erase_if(variable->Dependants, [part](const auto& pair) { return pair.first == part; });
   }
 }
 
 void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int position) {
   if (IsSilent(part)) return;
-  const std::vector<const TObj*> lineage = Lineage(part);
+  TTreeOrder order(part);
   for (int v : reads) {
     if (v < 0 || static_cast<std::size_t>(v / 2) >= part->Variables.size()) continue;
     TVariableEntry& entry = part->Variables[static_cast<std::size_t>(v / 2)];
@@ -160,7 +198,7 @@ void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int pos
     const int id = KeyAttributeId(entry.Key);
     if (id == 0) {
       if (TValData* variable = BoundVariable(entry))
-        InsertInTreeOrder(variable->Dependants, {TObjRef(part), position}, lineage,
+        InsertInTreeOrder(variable->Dependants, {TObjRef(part), position}, order,
                           [](const auto& pair) { return pair.first.Get(); });
       continue;
     }
@@ -168,7 +206,7 @@ void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int pos
     TObj* bound = entry.Referenced.Get();
     if (!bound) continue;
     TObj* holder = id >= kSysMouseX && id <= kSysNowDate ? bound->Root : bound;
-    const std::size_t at = InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, lineage,
+    const std::size_t at = InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, order,
                                              [](const TEventEntry& e) { return e.Handler.Get(); });
     if (ClockListsFollow(holder)) SimMainF->InsertEventEntry(static_cast<int>(at), id);
   }

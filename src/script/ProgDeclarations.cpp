@@ -228,7 +228,8 @@ std::uint8_t TypeOfKeyword(TTokenClass c) {
 
 }  // namespace
 
-void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames) {
+void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<std::string>& ifConditionNames,
+                              std::vector<TValData*>* released) {
   auto& list = part->Variables;
   std::erase_if(list, [](const TVariableEntry& e) { return !e.Value && !e.ForeignValue && !e.Referenced; });
   for (TVariableEntry& e : list) {
@@ -480,6 +481,8 @@ void TProgF::DeclareVariables(TObj* part, TTokenList& tokens, const std::vector<
       }
       if (std::find(ifConditionNames.begin(), ifConditionNames.end(), e.Name) != ifConditionNames.end()) continue;
       detach(e.Value.get());
+    } else if (released && KeyAttributeId(e.Key) == 0 && e.Referenced && e.ForeignValue) {
+      released->push_back(e.ForeignValue);
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
   }

@@ -20,7 +20,11 @@ void Queue(std::vector<TObjRef>& list, TObj* part) {
   if (part && std::find(list.begin(), list.end(), TObjRef(part)) == list.end()) list.emplace_back(part);
 }
 
-void Unbind(TVariableEntry& entry) {
+// The reader lets go of what the entry binds, and of the triggers its
+// statements hold there: once unbound, its next compile could not find them,
+// and stale ones would rerun it and pile up with every rebind.
+void Unbind(TProgF& prog, TObj* reader, TVariableEntry& entry) {
+  prog.UnregisterEntry(reader, entry);
   entry.ForeignValue = nullptr;
   entry.Referenced = TObjRef();
 }
@@ -90,7 +94,7 @@ void TProgF::ClaimShadowedReferences(TObj* owner, const std::string& name, TValD
         if (!d || !Inside(d, top, stop)) continue;
         TVariableEntry* entry = ReferenceTo(d, relation, past);
         if (!entry || entry->ForeignValue == variable) continue;
-        Unbind(*entry);
+        Unbind(*this, d, *entry);
         Queue(list, d);
       }
     };
@@ -101,12 +105,13 @@ void TProgF::ClaimShadowedReferences(TObj* owner, const std::string& name, TValD
           claim(OwnNamed(uncle, name), parent, parent->Parent, kRelationSibling);
     return;
   }
-  for (const TEventEntry& event : owner->EventTable) {
+  const std::vector<TEventEntry> events = owner->EventTable;  // unbinding takes entries out
+  for (const TEventEntry& event : events) {
     TObj* reader = event.Handler.Get();
     if (event.Code != id || !reader || reader->Variables.empty()) continue;
     for (TVariableEntry& entry : reader->Variables) {
       if (!(entry.Key & kKeyNamed) || KeyAttributeId(entry.Key) != id || entry.Referenced.Get() != owner) continue;
-      Unbind(entry);
+      Unbind(*this, reader, entry);
       Queue(list, reader);
       break;
     }
@@ -116,16 +121,17 @@ void TProgF::ClaimShadowedReferences(TObj* owner, const std::string& name, TValD
 void TProgF::RemoveAttributeReaders(TObj* part, int id) {
   if (!part || id == 0) return;
   std::vector<TObjRef> readers;
-  for (std::size_t i = part->EventTable.size(); i-- > 0;) {
-    const TEventEntry event = part->EventTable[i];
-    TObj* reader = event.Handler.Get();
-    if (event.Code != id || !reader || reader == part || reader->Variables.empty()) continue;
-    part->EventTable.erase(part->EventTable.begin() + static_cast<std::ptrdiff_t>(i));
+  const std::vector<TEventEntry> events = part->EventTable;  // unbinding takes entries out
+  for (std::size_t i = events.size(); i-- > 0;) {
+    TObj* reader = events[i].Handler.Get();
+    if (events[i].Code != id || !reader || reader == part || reader->Variables.empty()) continue;
     for (TVariableEntry& entry : reader->Variables) {
       if (!(entry.Key & kKeyNamed) || KeyAttributeId(entry.Key) != id || entry.Referenced.Get() != part) continue;
-      Unbind(entry);
+      Unbind(*this, reader, entry);
       break;
     }
+    // A triple without a matching entry goes all the same.
+    std::erase_if(part->EventTable, [&](const TEventEntry& e) { return e.Code == id && e.Handler == reader; });
     Queue(readers, reader);
   }
   if (part->EventTable.empty()) part->EventTable.shrink_to_fit();
@@ -168,7 +174,7 @@ void TProgF::RebindReferrers(TObj* part) {
       const bool same = id != 0 ? (!now.Variable && now.Part == part && resolvedId == id)
                                 : (now.Variable && now.Variable == again.ForeignValue);
       if (same) continue;
-      Unbind(again);
+      Unbind(*this, reader, again);
       Queue(changed, reader);
     }
   }
@@ -201,7 +207,7 @@ void TProgF::DetachVariable(TObj* owner, int index, TValData* variable, std::vec
     if (!reader || reader == owner || reader->Variables.empty()) continue;
     for (TVariableEntry& entry : reader->Variables) {
       if (!(entry.Key & kKeyNamed) || KeyAttributeId(entry.Key) != 0 || entry.ForeignValue != variable) continue;
-      Unbind(entry);
+      Unbind(*this, reader, entry);
       if (list) Queue(*list, reader);
       break;
     }
@@ -217,10 +223,10 @@ void TProgF::DropUnusedImplicitVariables(TObj* part, const std::vector<TValData*
     if (!(entry.Key & kKeyKeep) || !variable || !variable->Dependants.empty()) continue;
     if (variables && std::find(variables->begin(), variables->end(), variable) == variables->end()) continue;
     DetachVariable(part, static_cast<int>(i * 2), variable, nullptr);
-    const auto forget = [variable](TObj* holder) {
+    const auto forget = [this, variable](TObj* holder) {
       if (!holder) return;
       for (TVariableEntry& other : holder->Variables)
-        if (other.ForeignValue == variable) Unbind(other);
+        if (other.ForeignValue == variable) Unbind(*this, holder, other);
     };
     for (TObj* child : part->Children) forget(child);
     if (TObj* parent = part->Parent) {

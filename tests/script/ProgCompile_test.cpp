@@ -56,6 +56,39 @@ TEST_F(CompileDriver, TriggersFollowTheTreeOrder) {
   EXPECT_EQ(DependantsOf(&root, "v")[1].first, first);
 }
 
+// Readers at every depth, compiled in a scrambled order, stand in the board
+// root's table in the order of a walk down the tree; a recompile keeps each
+// one's place.
+TEST_F(CompileDriver, TriggersAtEveryDepthFollowTheTreeOrder) {
+  TObj* a = new TObj(&root, "A", kKindControl, 0);
+  TObj* a1 = new TObj(a, "A1", kKindText, 0);
+  TObj* a2 = new TObj(a, "A2", kKindControl, 0);
+  TObj* a2x = new TObj(a2, "A2x", kKindText, 0);
+  TObj* b = new TObj(&root, "B", kKindControl, 0);
+  TObj* b1 = new TObj(b, "B1", kKindText, 0);
+  TObj* c = new TObj(&root, "C", kKindText, 0);
+  const auto readers = [&] {
+    std::vector<std::string> names;
+    for (const TEventEntry& e : root.EventTable) names.push_back(e.Handler ? e.Handler->Name : "-");
+    return names;
+  };
+  std::vector<std::string> expected;
+  const auto walk = [&](const auto& self, const TObj* node) -> void {
+    for (const TObj* child : node->Children) {
+      expected.push_back(child->Name);
+      self(self, child);
+    }
+  };
+  walk(walk, &root);
+  ASSERT_EQ(expected.size(), 8u);
+  for (TObj* p : {b1, a2x, c, part, a, b, a2, a1}) ASSERT_TRUE(Compile("z = @mousex;", p)) << Messages();
+  EXPECT_EQ(readers(), expected);
+  for (TObj* p : {a2, c, part, b1}) {
+    ASSERT_TRUE(Compile("z = @mousex + 1;", p));
+    EXPECT_EQ(readers(), expected) << p->Name;
+  }
+}
+
 TEST_F(CompileDriver, StarredPartsRegisterNothing) {
   part->Name = "*Hidden";
   TObj* inner = new TObj(part, "Inner", kKindText, 0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "model/Obj.h"
@@ -121,22 +122,83 @@ TEST_F(Rebind, UnusedImplicitVariablesGoAndTheOwnerCompilesAgain) {
   EXPECT_EQ(ValidateCompiledForm(*c), "");
 }
 
+// No call of its own: the reader's compile lets the variables it stopped
+// reading go from the parts around it.
+TEST_F(Rebind, AnImplicitVariableGoesWithItsLastReader) {
+  TObj* c = new TObj(a, "c", kKindText, 0);
+  TObj* d = new TObj(a, "d", kKindText, 0);
+  Compile(c, "z = 1;");
+  Compile(a, "y = c@v + c@w;");
+  Compile(d, "q = @c@w;");
+  ASSERT_NE(Own(c, "v"), nullptr);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  Compile(a, "y = c@w;");
+  EXPECT_EQ(Own(c, "v"), nullptr);
+  ASSERT_NE(Own(c, "w"), nullptr);
+  EXPECT_EQ(Entry(a, "c@w")->ForeignValue, Own(c, "w"));
+  EXPECT_EQ(Entry(d, "@c@w")->ForeignValue, Own(c, "w"));
+  // Read by d still, w stays when a stops reading it.
+  Compile(a, "y = 1;");
+  ASSERT_NE(Own(c, "w"), nullptr);
+  Compile(d, "q = 2;");
+  EXPECT_EQ(Own(c, "w"), nullptr);
+  EXPECT_NE(Own(c, "z"), nullptr);
+  for (TObj* p : {a, c, d}) EXPECT_EQ(ValidateCompiledForm(*p), "") << p->Name;
+  EXPECT_TRUE(root.CompileErrors.empty());
+}
+
 TEST_F(Rebind, ADeletedPartsReadersCompileAgainOnceAndSaySo) {
   TObj* b = new TObj(a, "B", kKindText, 0);
   TObj* c = new TObj(a, "C", kKindText, 0);
-  Compile(b, "x = 1; y = 2;");
+  TObj* e = new TObj(a, "E", kKindText, 0);
+  Compile(c, "w = 3;");
+  Compile(b, "x = 1; y = 2; q = @C@w;");
   Compile(c, "z = @B@x + @B@y; w = 3;");
+  Compile(e, "v = @B@x; u = @B@y;");
   ASSERT_TRUE(root.CompileErrors.empty());
+  const std::uint64_t before = prog.Compiles;
   b->DeleteFromPage(-1, nullptr);
-  // The reader names a sibling that is gone: one message, for C alone.
-  int aboutC = 0;
+  // Each reader once, and nothing else: the deleted part is not compiled.
+  EXPECT_EQ(prog.Compiles - before, 2u);
+  // The readers name a sibling that is gone: messages for them alone.
+  int aboutReaders = 0;
   for (const TCompileMessage& line : root.CompileErrors) {
-    EXPECT_EQ(line.Part.Get(), c);
-    aboutC += line.Part.Get() == c;
+    EXPECT_TRUE(line.Part.Get() == c || line.Part.Get() == e);
+    aboutReaders += line.Part.Get() == c || line.Part.Get() == e;
   }
-  EXPECT_GE(aboutC, 1);
-  for (const TVariableEntry& entry : c->Variables) EXPECT_EQ(entry.ForeignValue, nullptr);
-  EXPECT_EQ(ValidateCompiledForm(*c), "");
+  EXPECT_GE(aboutReaders, 2);
+  for (TObj* reader : {c, e}) {
+    for (const TVariableEntry& entry : reader->Variables) EXPECT_EQ(entry.ForeignValue, nullptr);
+    EXPECT_EQ(ValidateCompiledForm(*reader), "");
+  }
+  // What the deleted part read of C lets go of C.
+  for (const auto& [reader, statement] : Own(c, "w")->Dependants) EXPECT_EQ(reader.Get(), c);
+}
+
+// Rebinding leaves no trigger behind where a reader no longer reads: a stale
+// one would rerun the reader for a part it no longer names, and a rename back
+// and forth would pile them up.
+TEST_F(Rebind, ARenameTakesTheReadersTriggersAlong) {
+  TObj* b = new TObj(a, "B", kKindText, 0);
+  TObj* c = new TObj(a, "C", kKindText, 0);
+  Compile(b, "x = 1;");
+  Compile(c, "z = @B@x + @B@y;");
+  const auto readsOfC = [&] {
+    const TValData* x = Own(b, "x");
+    return std::count_if(b->EventTable.begin(), b->EventTable.end(),
+                         [&](const TEventEntry& e) { return e.Handler.Get() == c; }) +
+           std::count_if(x->Dependants.begin(), x->Dependants.end(),
+                         [&](const auto& pair) { return pair.first.Get() == c; });
+  };
+  const auto bound = readsOfC();
+  ASSERT_EQ(bound, 2);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(b->Rename("D", true), 0);
+    EXPECT_EQ(readsOfC(), 0);
+    ASSERT_EQ(b->Rename("B", true), 0);
+    EXPECT_EQ(Entry(c, "@B@x")->ForeignValue, Own(b, "x"));
+    EXPECT_EQ(readsOfC(), bound);
+  }
 }
 
 TEST_F(Rebind, ASiblingReadingAnAttributeTakesTheNewVariableOfItsName) {
