@@ -2,7 +2,10 @@
 // read from disk, every frame composed onto the screen and stored as a page
 // (LoadAnimatedImage). Peer: giflib's DGifSlurp of the same file with every
 // frame's palette indices expanded to ARGB pixels, the decoding and colour
-// work any reader pays, without composing or storing.
+// work any reader pays, without composing or storing. A third line stores
+// 100 screen-sized pictures as raw frame streams of a container and nothing
+// else: what keeping every page as pixels costs by itself. The container
+// has the program's own page cache (its size from the machine's memory).
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -18,7 +21,11 @@
 #include "model/Obj.h"
 #include "parts/ImageAnimation.h"
 #include "parts/PartKinds.h"
+#include "core/Img.h"
 #include "storage/FileM.h"
+#include "storage/ImgRawStream.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
 #include "support/GifBuilder.h"
 
 namespace {
@@ -55,7 +62,7 @@ std::string AnimationFile() {
 
 void BM_LoadAnimatedImage(benchmark::State& state) {
   const std::string path = AnimationFile();
-  TFileM files{64};
+  TFileM files;
   RegisterPartKinds();
   for (auto _ : state) {
     auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
@@ -67,6 +74,22 @@ void BM_LoadAnimatedImage(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(pages);
+  }
+}
+
+void BM_StoreRawFrames(benchmark::State& state) {
+  TFileM files;
+  TImg canvas(kWidth, kHeight);
+  for (std::int64_t k = 0; k < std::int64_t{kWidth} * kHeight; ++k) canvas.Pixels[k] = 0xFF000000u | static_cast<std::uint32_t>(k);
+  for (auto _ : state) {
+    std::unique_ptr<TPFile> file = files.OpenPFile("");
+    for (int i = 0; i < kFrames; ++i) {
+      canvas.Pixels[i] = 0xFFFFFFFFu;
+      TVFile stream(file.get(), "gif!" + std::to_string(i));
+      canvas.Area = canvas.Bounds;
+      WriteRawArea(canvas, &stream, false);
+    }
+    benchmark::DoNotOptimize(file.get());
   }
 }
 
@@ -100,12 +123,16 @@ void BM_SlurpAndExpand(benchmark::State& state) {
 
 BENCHMARK(BM_LoadAnimatedImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlurpAndExpand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreRawFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.CpuTime("BM_LoadAnimatedImage"), peer = reporter.CpuTime("BM_SlurpAndExpand");
+  const auto storing = reporter.CpuTime("BM_StoreRawFrames");
+  if (storing && peer && *peer > 0)
+    std::printf("storing the 100 pages as raw frames alone: %.1f ms, %.2f x the peer\n", *storing, *storing / *peer);
   if (ours && peer && *peer > 0 && *ours > 0) {
     const double ratio = *ours / *peer;
     PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 2 x DGifSlurp with palette expansion",

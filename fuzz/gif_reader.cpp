@@ -1,6 +1,6 @@
 // Fuzz target for the GIF reader of image parts: any bytes give a GIF whose
 // frames lie on its screen, or none, and composing every frame stays on
-// the canvas.
+// the canvas; a frame composed twice changes nothing the second time.
 #include <cstdint>
 #include <cstdlib>
 
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Composing is checked on screens a fuzzer can afford to allocate.
   if (std::int64_t{gif->Width} * gif->Height > (1 << 20)) return 0;
   TImg canvas(gif->Width, gif->Height);
-  for (const TGifFrame& frame : gif->Frames) ComposeGifFrame(frame, canvas);
+  for (const TGifFrame& frame : gif->Frames) {
+    ComposeGifFrame(frame, canvas);
+    if (ComposeGifFrame(frame, canvas)) std::abort();
+  }
   return 0;
 }

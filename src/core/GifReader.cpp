@@ -182,20 +182,32 @@ std::optional<TGifFile> ReadGifFile(const std::string& fileName) {
   return ReadGif(bytes.data(), bytes.size());
 }
 
-void ComposeGifFrame(const TGifFrame& frame, TImg& canvas) {
-  if (!canvas.HasPixels() || frame.ClippedWidth <= 0) return;
+bool ComposeGifFrame(const TGifFrame& frame, TImg& canvas) {
+  if (!canvas.HasPixels() || frame.ClippedWidth <= 0) return false;
   const std::int32_t width = std::min(frame.ClippedWidth, canvas.Width - frame.Left);
   const std::size_t stride = static_cast<std::size_t>(frame.ClippedWidth);
+  // Every bit that differs between a pixel and its new colour, gathered
+  // without a branch in the inner loops.
+  std::uint32_t changed = 0;
   for (std::size_t k = 0; k < frame.RowY.size(); ++k) {
     const std::int32_t y = frame.RowY[k];
     if (y < 0 || y >= canvas.Height) continue;
     const std::uint8_t* from = frame.Indices.data() + k * stride;
     std::uint32_t* to = canvas.Pixels + std::int64_t{y} * canvas.Width + frame.Left;
     if (frame.Transparent < 0) {
-      for (std::int32_t c = 0; c < width; ++c) to[c] = frame.Colours[from[c]];
+      for (std::int32_t c = 0; c < width; ++c) {
+        const std::uint32_t colour = frame.Colours[from[c]];
+        changed |= to[c] ^ colour;
+        to[c] = colour;
+      }
     } else {
-      for (std::int32_t c = 0; c < width; ++c)
-        if (from[c] != frame.Transparent) to[c] = frame.Colours[from[c]];
+      for (std::int32_t c = 0; c < width; ++c) {
+        if (from[c] == frame.Transparent) continue;
+        const std::uint32_t colour = frame.Colours[from[c]];
+        changed |= to[c] ^ colour;
+        to[c] = colour;
+      }
     }
   }
+  return changed != 0;
 }

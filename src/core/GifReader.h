@@ -56,5 +56,6 @@ std::optional<TGifFile> ReadGifFile(const std::string& fileName);
 
 // Draws frame onto canvas (the screen's size, pixel (0, 0) its top-left):
 // every index but the transparent one replaces the canvas pixel with its
-// colour, so the frame is composed over what was drawn before.
-void ComposeGifFrame(const TGifFrame& frame, TImg& canvas);
+// colour, so the frame is composed over what was drawn before. True when a
+// canvas pixel changed.
+bool ComposeGifFrame(const TGifFrame& frame, TImg& canvas);

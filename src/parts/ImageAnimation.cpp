@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +25,9 @@ namespace {
 constexpr int kClickPlaysAnimation = 4;
 constexpr int kDefaultFrameMs = 100;
 
+// What the canvas holds against the frame stored last.
+enum class TCanvasState { Same, Changed, Unknown };
+
 int FrameTime(const TGifFrame& frame) {
   return frame.HasControl && frame.Delay != 0 ? frame.Delay * 10 : kDefaultFrameMs;
 }
@@ -35,7 +37,7 @@ int FrameTime(const TGifFrame& frame) {
 int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   auto* data = part ? part->GetTypeData<TImageObjData>() : nullptr;
   if (!data) return 0;
-  const std::optional<TGifFile> gif = ReadGifFile(fileName);
+  std::optional<TGifFile> gif = ReadGifFile(fileName);
   // A screen without pixels holds no picture.
   if (!gif || gif->Width <= 0 || gif->Height <= 0) return 0;
   const TObjRef self = part;
@@ -48,31 +50,52 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   }
   TImg canvas(part->Width, part->Height);
   if (!canvas.HasPixels()) return 0;
+  const std::int64_t pixelCount = std::int64_t{canvas.Width} * canvas.Height;
+  // The canvas before a frame that restores it afterwards.
+  std::optional<TImg> saved;
   bool cancelled = false;
   // A frame without a colour table of its own or of the file keeps the
   // colours of the frame before.
   std::array<std::uint32_t, 256> colours{};
+  // Most frames redraw a small part of the screen: knowing whether the
+  // canvas still shows the stored frame spares writing or comparing whole
+  // pictures. After a disposal only a comparison can tell.
+  TCanvasState state = TCanvasState::Unknown;
   for (std::size_t i = 0; i < count; ++i) {
     if (UpdateProgress("画像読込み中", static_cast<int>(i * 100 / count))) {
       cancelled = true;
       break;
     }
-    TGifFrame frame = gif->Frames[i];
+    TGifFrame& frame = gif->Frames[i];
     if (frame.HasPalette) colours = frame.Colours;
     else ShowErrorMessage("GIFImageのパレット所得に失敗しました。");
     frame.Colours = colours;
-    std::unique_ptr<TImg> previous;
-    if (frame.Disposal == TGifDisposal::Previous) previous = std::make_unique<TImg>(canvas);
-    ComposeGifFrame(frame, canvas);
+    if (frame.Disposal == TGifDisposal::Previous) {
+      if (!saved) saved.emplace(canvas.Width, canvas.Height);
+      if (!saved->HasPixels()) return 0;
+      std::copy_n(canvas.Pixels, pixelCount, saved->Pixels);
+    }
+    if (ComposeGifFrame(frame, canvas) && state == TCanvasState::Same) state = TCanvasState::Changed;
     const int page = static_cast<int>(i);
     if (page > 0) part->InsertPage(part->PageCount(), "", -1);
     if (!self) return 0;
     // The canvas has the box's size, so storing it changes neither.
-    data->SetFrameImage(page, &canvas, nullptr);
+    if (page == 0 || state == TCanvasState::Unknown)
+      data->SetFrameImage(page, &canvas, nullptr);
+    else if (state == TCanvasState::Changed)
+      data->SetChangedFrameImage(page, &canvas, nullptr);
+    else
+      data->SetFrameImage(page, nullptr, nullptr);  // empty: the page shows the frame before
+    state = TCanvasState::Same;
     part->SetPageTime(page, FrameTime(frame));
     part->SetPageEffect(page, 0);
-    if (frame.Disposal == TGifDisposal::Background) canvas.Fill(0);
-    else if (previous) std::copy_n(previous->Pixels, std::int64_t{canvas.Width} * canvas.Height, canvas.Pixels);
+    if (frame.Disposal == TGifDisposal::Background) {
+      canvas.Fill(0);
+      state = TCanvasState::Unknown;
+    } else if (frame.Disposal == TGifDisposal::Previous) {
+      std::copy_n(saved->Pixels, pixelCount, canvas.Pixels);
+      state = TCanvasState::Unknown;
+    }
   }
   if (gif->LoopCount >= 0) part->AnimCount = static_cast<std::uint8_t>(gif->LoopCount);
   return cancelled ? -1 : part->PageCount();

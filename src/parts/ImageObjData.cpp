@@ -103,7 +103,11 @@ TVFile* TImageObjData::GetFramePixels(int n, bool materialize) {
   return cache.Stream;
 }
 
-void TImageObjData::SetFrameImage(int n, TImg* image, TObj* origin) {
+void TImageObjData::SetFrameImage(int n, TImg* image, TObj* origin) { StoreFrameImage(n, image, origin, true); }
+
+void TImageObjData::SetChangedFrameImage(int n, TImg* image, TObj* origin) { StoreFrameImage(n, image, origin, false); }
+
+void TImageObjData::StoreFrameImage(int n, TImg* image, TObj* origin, bool mayRepeat) {
   if (!owner->GetPFile()) return;
   if (n < 0) n = CurrentFrame();
   if (n >= kMaxFrames) return;
@@ -132,7 +136,7 @@ void TImageObjData::SetFrameImage(int n, TImg* image, TObj* origin) {
   }
   image->Area = image->Bounds;
   WriteRawArea(*image, frames[static_cast<std::size_t>(n)].get(), false);
-  CollapseRepeatedFrames(n);
+  if (mayRepeat) CollapseRepeatedFrames(n);
   FreeEditImage();
   FreeCurrentImage();
 }

@@ -45,6 +45,9 @@ class TImageObjData : public TTypeData {
   // the part. The image may be resized in place. origin is the part on whose
   // behalf the part grows.
   void SetFrameImage(int n, TImg* image, TObj* origin) override;
+  // The same for a picture the caller knows to differ from what the frame
+  // before shows: the comparison that would empty a repeated frame is skipped.
+  void SetChangedFrameImage(int n, TImg* image, TObj* origin);
   // What frame n shows, over the part's box; none when it cannot be read.
   std::unique_ptr<TImg> FramePicture(int n);
   // Gives frame n (-1 every frame) data of its own, and the frame after it
@@ -152,6 +155,7 @@ class TImageObjData : public TTypeData {
   int ShownFrame(int n) const;
   // The stream holding what frame k shows: its cache when it has one.
   TVFile* ShownStream(int k) const;
+  void StoreFrameImage(int n, TImg* image, TObj* origin, bool mayRepeat);
   void OpenFrames(int count);
   void DropCache(int n);
   void AddFrames(int count);

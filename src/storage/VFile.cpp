@@ -189,6 +189,14 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
   auto& extents = List->Extents;
   const std::size_t firstChanged = extents.empty() ? 0 : extents.size() - 1;
   std::size_t hintWord = 0;
+  // New blocks that follow one another in the temp file are written in one
+  // call: the cache then takes whole pages without reading them first.
+  const std::uint8_t* runSource = nullptr;
+  std::uint32_t runStart = 0, runBytes = 0;
+  auto flushRun = [&] {
+    if (runBytes > 0) FileM->WriteCached(Container->TempHandle, runSource, runStart, runBytes);
+    runBytes = 0;
+  };
   auto put = [&](const std::uint8_t* bytes, std::int64_t n) {
     while (n > 0) {
       std::int64_t room;
@@ -203,8 +211,17 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
         if (block < 0) return false;  // temp file full
         hintWord = static_cast<std::size_t>(block) / 32;
         room = std::min(n, kBlock);
-        FileM->WriteCached(Container->TempHandle, bytes, static_cast<std::uint32_t>(block) * TPFile::kBlockSize,
-                           static_cast<std::uint32_t>(room));
+        const auto at = static_cast<std::uint32_t>(block) * TPFile::kBlockSize;
+        if (bytes == kZeros || runBytes == 0 || at != runStart + runBytes || bytes != runSource + runBytes) flushRun();
+        if (bytes == kZeros) {
+          FileM->WriteCached(Container->TempHandle, bytes, at, static_cast<std::uint32_t>(room));
+        } else {
+          if (runBytes == 0) {
+            runSource = bytes;
+            runStart = at;
+          }
+          runBytes += static_cast<std::uint32_t>(room);
+        }
         extents.push_back({block * TPFile::kBlockSize, static_cast<std::int32_t>(-room)});
       }
       if (bytes != kZeros) bytes += room;
@@ -220,6 +237,7 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
     gap -= z;
   }
   if (ok) put(source, count);
+  flushRun();
   List->UpdateEnds(firstChanged);
 }
 

@@ -137,6 +137,35 @@ TEST(GifReader, ComposeLeavesTransparentIndexAlone) {
   EXPECT_EQ(canvas.Pixels[2], 0xFF0000FFu);
 }
 
+TEST(GifReader, ComposeTellsWhetherAPixelChanged) {
+  // The canvas is green, transparent-index pixel, blue before each frame;
+  // index 3 is the transparent one.
+  struct TCase {
+    std::vector<std::uint8_t> indices;
+    bool changed;
+  };
+  for (const TCase& c : {TCase{{1, 1, 2}, false}, TCase{{3, 3, 3}, false}, TCase{{1, 3, 2}, false},
+                         TCase{{0, 3, 2}, true}, TCase{{1, 1, 1}, true}}) {
+    TGifBuild build;
+    build.Width = 3;
+    build.Height = 1;
+    build.Palette = kPalette;
+    TGifBuildFrame frame = SolidGifFrame(0, 0, 3, 1, 1);
+    frame.Indices = c.indices;
+    frame.Control = true;
+    frame.Transparent = 3;
+    build.Frames.push_back(frame);
+    const auto gif = Read(build);
+    ASSERT_TRUE(gif);
+    TImg canvas(3, 1);
+    canvas.Pixels[0] = 0xFF00FF00u;
+    canvas.Pixels[1] = 0xFF00FF00u;
+    canvas.Pixels[2] = 0xFF0000FFu;
+    EXPECT_EQ(ComposeGifFrame(gif->Frames[0], canvas), c.changed)
+        << int{c.indices[0]} << int{c.indices[1]} << int{c.indices[2]};
+  }
+}
+
 TEST(GifReader, FrameWithoutColourTableIsMarked) {
   // giflib writes no GIF without a colour table: the global one is cut out.
   std::vector<std::uint8_t> bytes = BuildGif(OneFrame(1, 1));

@@ -82,7 +82,9 @@ TEST_F(ExePicture, NewPictureIsCroppedOrPaddedAroundItsCentre) {
     for (int x = 0; x < 8; ++x) {
       const bool red = (y == 1 || y == 2) && x < 4;
       EXPECT_EQ(stored->Pixels[y * 8 + x] >> 24, red ? 0xFFu : 0u) << x << "," << y;
-      if (red) EXPECT_EQ(stored->Pixels[y * 8 + x], kRed);
+      if (red) {
+        EXPECT_EQ(stored->Pixels[y * 8 + x], kRed);
+      }
     }
 }
 

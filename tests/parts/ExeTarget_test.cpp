@@ -69,7 +69,7 @@ TEST_F(RelativeTarget, ShortestExistingTailWins) {
 TEST_F(RelativeTarget, WhatIsNeverSearched) {
   Touch(dir.File("pic.png"));
   Touch(dir.File("y.txt"));
-  for (const std::string target : {std::string("/elsewhere/pic.png"), std::string("C:\\x\\y.txt"),
+  for (const std::string& target : {std::string("/elsewhere/pic.png"), std::string("C:\\x\\y.txt"),
                                    std::string("http://host/pic.png"), std::string("pic.png"), std::string("\\pic.png")})
     EXPECT_EQ(Resolve(target), target) << target;
 }
@@ -141,6 +141,15 @@ TEST_F(ExeRun, ScriptSetsTheDeviceMode) {
   Script("_CommandLine$ = \"*capTureImage.sys\"; _USBDevice$ = \"COM3\";", 1);
   EXPECT_EQ(data->Mode(), TExeDeviceMode::Camera);
   EXPECT_EQ(data->DisplayMode, 1);
+}
+
+TEST_F(ExeRun, PreparingTheRunTakesTheModeFromTheScript) {
+  Script("_TCPServer$ = \"srv\";", 1);
+  // A mode out of step with the script, as a board stored by another
+  // version or a part changed behind the compiler's back would leave it.
+  data->DeviceMode = static_cast<std::int32_t>(TExeDeviceMode::Launcher);
+  sim.ResetPartTree(&board);
+  EXPECT_EQ(data->Mode(), TExeDeviceMode::TcpServer);
 }
 
 TEST_F(ExeRun, TwoPageLauncherOpensOnReturningToItsFirstPage) {

@@ -106,6 +106,34 @@ TEST_F(AnimatedImage, RestoreToPreviousAndTransparency) {
   EXPECT_EQ(Pixel(2, 1, 0), 0xFFFF0000u);
 }
 
+TEST_F(AnimatedImage, RepeatedPicturesAreStoredEmpty) {
+  TGifBuild build = Screen(2, 1);
+  // Frame 1 redraws a red pixel over red; frame 2 changes one pixel and
+  // clears the screen after it; frame 3 draws frame 2's picture again on the
+  // clear screen; frame 4 changes a pixel of it.
+  TGifBuildFrame changed = SolidGifFrame(1, 0, 1, 1, 1);
+  changed.Control = true;
+  changed.Disposal = 2;
+  TGifBuildFrame again = SolidGifFrame(0, 0, 2, 1, 0);
+  again.Indices = {0, 1};
+  build.Frames = {SolidGifFrame(0, 0, 2, 1, 0), SolidGifFrame(0, 0, 1, 1, 0), changed, again,
+                  SolidGifFrame(0, 0, 1, 1, 2)};
+  ASSERT_EQ(Load(build), 5);
+  TPFile& file = *root->GetPFile();
+  EXPECT_TRUE(StreamBytes(file, "r/img!1").empty());
+  EXPECT_FALSE(StreamBytes(file, "r/img!2").empty());
+  EXPECT_TRUE(StreamBytes(file, "r/img!3").empty());
+  EXPECT_FALSE(StreamBytes(file, "r/img!4").empty());
+  struct TCase {
+    int frame;
+    std::uint32_t left, right;
+  };
+  for (const TCase c : {TCase{1, kRed, kRed}, TCase{2, kRed, kGreen}, TCase{3, kRed, kGreen}, TCase{4, kBlue, kGreen}}) {
+    EXPECT_EQ(Pixel(c.frame, 0, 0), c.left) << c.frame;
+    EXPECT_EQ(Pixel(c.frame, 1, 0), c.right) << c.frame;
+  }
+}
+
 TEST_F(AnimatedImage, SingleFrameKeepsTheMouseMode) {
   part->SetMouseMode(2, nullptr);
   ASSERT_EQ(Load([] {

@@ -135,6 +135,23 @@ TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
   for (const TExtent& e : file.Streams.at("S")->Extents) EXPECT_LE(e.Bytes(), 4096) << "temp extents stay in a block";
 }
 
+TEST_F(TStreamTest, LongAppendOverScatteredFreeBlocksReadsBack) {
+  TPFile file("");
+  // Temp blocks 0 to 5 taken by six streams, then 1 and 3 freed again: the
+  // long stream takes those two and then a run of blocks after block 5.
+  for (int i = 0; i < 6; ++i) WriteStream(file, "s" + std::to_string(i), Pattern(4096, i));
+  TVFile(&file, "s1").Clear();
+  TVFile(&file, "s3").Clear();
+  const TBytes longBytes = Pattern(40 * 4096 + 7, 9);
+  WriteStream(file, "L", longBytes);
+  EXPECT_EQ(ReadStream(file, "L"), longBytes);
+  const auto& extents = file.Streams.at("L")->Extents;
+  ASSERT_GE(extents.size(), 2u);
+  EXPECT_EQ(extents[0].Offset, 4096);
+  EXPECT_EQ(extents[1].Offset, 3 * 4096);
+  for (int i : {0, 2, 4, 5}) EXPECT_EQ(ReadStream(file, "s" + std::to_string(i)), Pattern(4096, i)) << i;
+}
+
 TEST_F(TStreamTest, ClearThroughAnotherHandleResetsSizeAndPosition) {
   TPFile file("");
   WriteStream(file, "S", Pattern(5000));

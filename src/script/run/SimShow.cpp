@@ -51,6 +51,9 @@ void TSimMainF::ResetPartTree(TObj* part) {
   part->RunFlags &= kKeptRunFlags;
   MarkChanged(part);
   if (!self) return;
+  // A device part opens or closes its device as its script now says.
+  if (part->TypeData) part->TypeData->ApplyDeviceVariables();
+  if (!self) return;
   // A part set to loop runs from the start of the run unless it runs when shown.
   if (part->LoopAnim && !part->DispAnim) StartPartAnimation(part, -1, 0, part);
   if (!self) return;
