@@ -134,6 +134,7 @@ void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, con
   if (IsContentChange(code)) CountEdit(source);
   if (TRecObjData* undo = UndoJournalFor(this, part, source))
     undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
+  CaptureForRecorders(part, code, source);
 }
 
 void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj* source, int,
