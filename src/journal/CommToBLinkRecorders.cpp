@@ -7,6 +7,7 @@
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
+#include "script/ExecDM.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void Pack(std::vector<TObjRef>& list) {
 // the walk itself removed or freed as empty references.
 std::vector<TObjRef> Snapshot(const std::vector<TObjRef>& list) { return list; }
 
+// The statement runner's own part: what statements change is made again by
+// the statements when a recording plays.
+bool IsScratchSource(const TObj* source) { return source && ExecDM && source == ExecDM->ScratchPart.get(); }
+
 // Clock values and the run speed are no recorded changes.
 bool IsRecordedCode(TChangeCode code) {
   return !(code >= TChangeCode::SimStart && code <= TChangeCode::NowDate) && code != TChangeCode::SimSpeed;
@@ -57,7 +62,7 @@ void TCommToBLinkF::AddPlayingPart(TObj* part) { AddTo(PlayingParts, part); }
 void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, part); }
 
 void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
-  if (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate) return;
+  if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
   for (const TObjRef& slot : Snapshot(RecordingParts))
     if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->CaptureChange(part, code, source);
   Pack(RecordingParts);
@@ -114,9 +119,11 @@ void TCommToBLinkF::DrawPlaybackPointers(TImg& image, const TRect& clip) {
 
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (!IsRecordedCode(code)) return;
+  const bool scratch = IsScratchSource(source);
   for (const TObjRef& slot : Snapshot(RecordingParts)) {
     TRecObjData* journal = RecordDataOf(slot.Get());
-    if (journal) journal->CaptureChange(part, code, source);
+    // Statements that change the record part's own parent are recorded.
+    if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
   }
   Pack(RecordingParts);
 }

@@ -9,7 +9,11 @@
 #include <cstring>
 
 #include "core/TextRules.h"
+#include "journal/CommToBLink.h"
+#include "journal/DrawingDiff.h"
+#include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/ProgramFormat.h"
@@ -154,8 +158,8 @@ void TRecObjData::ApplyStep(bool usePageIds) {
     if (IsPlacement(code)) {
       if (page == kNoPageIndex || !parent || parent->CurPage == page) ApplyAttribute(part, code, value, -1);
     } else if (code == CodeNumber(C::DrawingDiff)) {
-      // Drawing diffs are the board engine's; a record part without one
-      // plays none.
+      if (KindOfWord(value) == TValueKind::Bulk) EnsureBulkLoaded(IndexOfWord(value));
+      if (TRecArrayData* diff = BulkOf(value)) ApplyDrawingDiff(Snapshot.Page, *diff);
     } else if (code == CodeNumber(C::PosZToNet)) {
       if (KindOfWord(value) == TValueKind::String)
         part->SetZOrder(page, static_cast<int>(std::atol(TextOf(value)->c_str())), Part);
@@ -185,6 +189,20 @@ void TRecObjData::ApplyStep(bool usePageIds) {
     PointerRect = {0, 0, 0, 0};
     if (Part) Part->SetChangeFlags(kChangedAll);
   }
+}
+
+void TRecObjData::ApplyDrawingDiff(int page, TRecArrayData& diff) {
+  TDrawLayerView layer;
+  if (!RunInProgress || page < 0 || !JournalHost().PageLayer(page, layer)) return;
+  // A snapshot of another size is of no use to this layer any more.
+  if (!Snapshot.Block.empty() && (Snapshot.Width != layer.Width || Snapshot.Height != layer.Height)) Snapshot = {};
+  std::uint8_t* marks = Snapshot.Block.empty()
+                            ? nullptr
+                            : Snapshot.Block.data() + static_cast<std::size_t>(Snapshot.Width) * (Snapshot.Height + 2);
+  TRect touched;
+  if (!CopyDrawingDiff(diff, layer, marks, touched) || touched.IsEmpty()) return;
+  JournalHost().LayerRestored(page, touched);
+  if (CommToBLinkF) ForwardLayerChange(*CommToBLinkF, page, touched, Part);
 }
 
 void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int page) {
@@ -273,6 +291,17 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       } else {
         SimMainF->StopPartAnimation(part, Part);
       }
+      return;
+    }
+    case C::CommToBZoomData: {
+      // Only a record part lying directly on the shown board moves its view.
+      if (KindOfWord(value) != TValueKind::FourDoubles || !Part || !Part->Parent ||
+          Part->Parent != BoardHost().ShownBoard())
+        return;
+      const std::uint32_t index = IndexOfWord(value);
+      if (static_cast<std::int64_t>(index) + 4 > ValueCount) return;
+      JournalHost().ShowViewFractions({Values[index], Values[index + 1], Values[index + 2], Values[index + 3]}, Part);
+      ViewRecorded = true;
       return;
     }
     case C::Pointer: ApplyPointer(value); return;

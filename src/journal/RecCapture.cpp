@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "journal/DrawingDiff.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
@@ -223,6 +224,30 @@ void TRecObjData::CapturePointer(TObj* part, std::int32_t x, std::int32_t y) {
   auto cut = [](std::int32_t v) { return std::clamp(v, -kPointBias, kPointBias - 1); };
   const std::int32_t entry[3] = {AddPartRef(part), static_cast<std::int32_t>(CodeNumber(C::Pointer) | delay),
                                  static_cast<std::int32_t>(PackPoint(cut(x), cut(y)))};
+  Journal.insert(Journal.end(), entry, entry + 3);
+  CheckJournalLimit(*this);
+}
+
+void TRecObjData::CaptureDrawing(const TRect& layerRect, int page, TObj* source) {
+  TObj* scope = ScopeRoot();
+  if (!Capturing || !scope || scope->Parent || page != scope->CurPage || Snapshot.Block.empty()) return;
+  if (source && source->Kind != kKindRecord && scope->Contains(source)) return;
+  TDrawLayerView layer;
+  if (!JournalHost().PageLayer(page, layer) || layer.Width != Snapshot.Width || layer.Height != Snapshot.Height) return;
+  auto diff = std::make_unique<TRecArrayData>();
+  if (!BuildDrawingDiff(*diff, layer, layer.Colour, layerRect)) return;
+  // The recorded pixels go back to the snapshot's when the recording ends.
+  std::uint8_t* marks = Snapshot.Block.data() + static_cast<std::size_t>(Snapshot.Width) * (Snapshot.Height + 2);
+  const TRect r = IntersectRects(layerRect, {0, 0, layer.Width, layer.Height});
+  for (std::int32_t y = r.top; y < r.bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * layer.Width;
+    for (std::int32_t x = r.left; x < r.right; ++x)
+      if (layer.Changed[row + x] & 1) marks[row + x] = 1;
+  }
+  const std::uint32_t word = AddBulk(std::move(diff));
+  const std::uint32_t delay = TakeDelay(*this);
+  const std::int32_t entry[3] = {AddPartRef(scope), static_cast<std::int32_t>(CodeNumber(C::DrawingDiff) | delay),
+                                 static_cast<std::int32_t>(word)};
   Journal.insert(Journal.end(), entry, entry + 3);
   CheckJournalLimit(*this);
 }

@@ -230,6 +230,9 @@ class TRecObjData : public TTypeData {
   // A pointer position (board units) or, with x = kCursorShapeX, a cursor
   // shape; never starts a recording.
   void CapturePointer(TObj* part, std::int32_t x, std::int32_t y);
+  // The changed pixels of the page's layer in the rectangle (layer pixels),
+  // while the recording's snapshot of that page exists.
+  void CaptureDrawing(const TRect& layerRect, int page, TObj* source);
   // The view rectangle as four fractions of the board.
   void CaptureZoom(const std::array<double, 4>& view, TObj* source);
   // Appends a sharing entry with the page id: codes 1-9 become their
@@ -253,6 +256,9 @@ class TRecObjData : public TTypeData {
   // Takes a code from the part's state on the parent's current page.
   void ApplyPageStateAttribute(TObj* part, int code);
   void ApplyVariableValue(TValData& variable, std::uint32_t value);
+  // A recorded drawing diff into the page's layer; its pixels count as the
+  // playback's in the snapshot, which the stop puts back.
+  void ApplyDrawingDiff(int page, TRecArrayData& diff);
   // "#=": the values become the variable's pending values.
   void ApplyVariableDelayed(TValData& variable, std::uint32_t value);
 

@@ -26,12 +26,27 @@ using C = TChangeCode;
 
 std::int32_t Small(int n) { return static_cast<std::int32_t>(ValueWord(TValueKind::SmallInt, static_cast<std::uint32_t>(n + 65536))); }
 
+// The step counter, the shown board's view and page 0's drawing layer of
+// 8 x 4 pixels.
 class TStepHost : public TJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
   ~TStepHost() override { SetJournalHost(nullptr); }
   std::int64_t StepCount() const override { return Step; }
+  bool PageLayer(int page, TDrawLayerView& layer) override {
+    if (page != 0) return false;
+    layer = {Colour.data(), Changed.data(), 8, 4};
+    return true;
+  }
+  bool ViewFractions(std::array<double, 4>& view) const override {
+    view = View;
+    return true;
+  }
+  void ShowViewFractions(const std::array<double, 4>& view, TObj*) override { View = view; }
   std::int64_t Step = 0;
+  std::array<double, 4> View{0, 0, 1, 1};
+  std::vector<std::uint8_t> Colour = std::vector<std::uint8_t>(32, 0);
+  std::vector<std::uint8_t> Changed = std::vector<std::uint8_t>(32 + 16, 0);
 };
 
 // The hub, noting each change a record part makes as "part:code", and
@@ -457,4 +472,48 @@ TEST_F(RecordPart, AutoPlayOnlyForAnUprightRecordedPartWithoutPageTime) {
     data->AutoPlay();
     EXPECT_EQ(data->PlayRegistered, t.Plays);
   }
+}
+
+TEST_F(RecordPart, ZoomedRecordingStartsFromTheStartingView) {
+  TRecordingBoardHost shown;
+  shown.Shown = &board;
+  rec->SetPagePosition(1);  // waiting
+  host.Step = 4;
+  hub.NotifyZoomChange({0, 0, 50, 25}, 100, 100, nullptr, {0, 0, 100, 100});
+  host.Step = 9;
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // stop
+  ASSERT_GE(data->Journal.size(), 6u);
+  EXPECT_EQ(CodeOfWord(static_cast<std::uint32_t>(data->Journal[1])), CodeNumber(C::CommToBZoomData));
+  const std::uint32_t at = IndexOfWord(static_cast<std::uint32_t>(data->Journal[2]));
+  EXPECT_EQ((std::array<double, 4>{data->Values[at], data->Values[at + 1], data->Values[at + 2], data->Values[at + 3]}),
+            (std::array<double, 4>{0, 0, 1, 1}));
+  // Played, the view follows the recording and comes back at the stop.
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);
+  Ticks(1);
+  EXPECT_EQ(host.View, (std::array<double, 4>{0, 0, 0.5, 0.25}));
+  data->StopPlayback();
+  EXPECT_EQ(host.View, (std::array<double, 4>{0, 0, 1, 1}));
+}
+
+TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
+  RunInProgress = true;
+  rec->SetPagePosition(1);  // waiting, with the layer's snapshot
+  host.Step = 3;
+  host.Colour[9] = 0xC0;
+  host.Changed[9] = 1;
+  hub.NotifyDrawingChange(0, nullptr, nullptr, false);
+  EXPECT_EQ(data->State, TRecObjData::TRecState::Recording);
+  host.Step = 8;
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // stop: the stroke belongs to the record part now
+  EXPECT_EQ(host.Colour[9], 0);
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // play
+  Ticks(1);
+  EXPECT_EQ(host.Colour[9], 0xC0);
+  data->StopPlayback();
+  EXPECT_EQ(host.Colour[9], 0);
+  RunInProgress = false;
 }
