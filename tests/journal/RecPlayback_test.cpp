@@ -14,6 +14,7 @@
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSpeed.h"
+#include "journal/UndoHistory.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
@@ -516,4 +517,60 @@ TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
   data->StopPlayback();
   EXPECT_EQ(host.Colour[9], 0);
   RunInProgress = false;
+}
+
+// ---- The hub's routing ----
+
+TEST_F(RecordPart, HubHandsEachChangeToUndoAndTheRecorders) {
+  TObj* peer = new TObj(&board, "peer", kKindRecord, 0);  // another record part playing
+  struct TCase {
+    const char* Name;
+    C Code;
+    TObj* Source;
+    bool Undo, Recorded;
+  };
+  const std::vector<TCase> cases = {
+      {"local move", C::X, nullptr, true, true},
+      {"undo replay", C::X, hub.UndoPart, false, true},
+      {"playing record part", C::X, peer, false, true},
+      {"statement of a recorded part", C::X, c, false, false},
+      {"clock", C::SimTime, nullptr, false, false},
+      {"start", C::SimStart, nullptr, false, false},
+      {"speed", C::SimSpeed, nullptr, false, false},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    hub.ClearUndoHistory();
+    data->StopRecording();
+    data->StartWaiting(nullptr);
+    data->State = TRecObjData::TRecState::Recording;
+    const double old = a->X;
+    a->X = old + 1;
+    hub.NotifyChange(a, t.Code, t.Source, old, -1);
+    EXPECT_EQ(!UndoHistoryOf(&hub)->Journal->Journal.empty(), t.Undo);
+    EXPECT_EQ(!data->Journal.empty(), t.Recorded);
+  }
+  // The page-position blend reaches the recorders, the run speed included.
+  hub.NotifyChangeToRecorders(a, C::SimSpeed, nullptr);
+  EXPECT_FALSE(data->Journal.empty());
+}
+
+TEST_F(RecordPart, DrawingReportWithoutChangedPixelsRecordsNothing) {
+  RunInProgress = true;
+  rec->SetPagePosition(1);
+  host.Colour[9] = 0xC0;  // changed, but not flagged
+  hub.NotifyDrawingChange(0, nullptr, nullptr, false);
+  EXPECT_TRUE(data->Journal.empty());
+  EXPECT_EQ(data->State, TRecObjData::TRecState::Waiting);
+  RunInProgress = false;
+}
+
+TEST(PackedPoint, EveryCoordinateAndTheShapeMarkerRoundTrip) {
+  for (std::int32_t a : {-16384, -16100, -15001, -1, 0, 1, 16383})
+    for (std::int32_t b : {-16384, -1, 0, 16383}) {
+      const std::uint32_t word = PackPoint(a, b);
+      EXPECT_GE(word, kPackedPointWord);
+      EXPECT_EQ(PointA(word), a);
+      EXPECT_EQ(PointB(word), b);
+    }
 }
