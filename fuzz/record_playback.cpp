@@ -56,5 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (!hub.PlayingParts.empty() && hub.PlayingParts.front()) std::abort();
   hub.PlayingParts.clear();
   engine.Root = nullptr;
+  // The engine is gone before the hub at exit: nothing may reach it then.
+  SetRunEngineHost(nullptr);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "journal/RecObjData.h"
 #include "journal/RecSpeed.h"
 #include "journal/UndoHistory.h"
+#include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
@@ -44,6 +45,17 @@ class TStepHost : public TJournalHost {
     return true;
   }
   void ShowViewFractions(const std::array<double, 4>& view, TObj*) override { View = view; }
+  TRect PointerViewRect(TObj&, std::int32_t x, std::int32_t y) override { return {x, -y, x + 10, -y + 10}; }
+  void DrawPointerPart(TImg&, const TRect&, TObj& pointer, std::int32_t x, std::int32_t y, int page) override {
+    Drawn.push_back({pointer.Name, x, y, page});
+  }
+  struct TDrawn {
+    std::string Name;
+    std::int32_t X, Y;
+    int Page;
+    bool operator==(const TDrawn&) const = default;
+  };
+  std::vector<TDrawn> Drawn;
   std::int64_t Step = 0;
   std::array<double, 4> View{0, 0, 1, 1};
   std::vector<std::uint8_t> Colour = std::vector<std::uint8_t>(32, 0);
@@ -573,4 +585,30 @@ TEST(PackedPoint, EveryCoordinateAndTheShapeMarkerRoundTrip) {
       EXPECT_EQ(PointA(word), a);
       EXPECT_EQ(PointB(word), b);
     }
+}
+
+TEST_F(RecordPart, TwoPlayingPartsDrawTwoPointers) {
+  std::vector<TRecObjData*> players;
+  for (const char* name : {"r1", "r2"}) {
+    TObj* part = new TObj(&board, name, kKindRecord, 0);
+    TObj* pointer = new TObj(part, std::string("$Pointer") + name, kKindControl, 0);
+    pointer->Local = 1;
+    pointer->Width = pointer->Height = 48;
+    for (int k = 1; k < 5; ++k) pointer->InsertPage(k, "", 100 + k);
+    TRecObjData* j = part->GetTypeData<TRecObjData>();
+    j->Script = "-";
+    const std::int32_t ref = j->AddPartRef(&board);
+    const int x = name[1] == '1' ? 100 : -200;
+    j->Journal = {ref, CodeNumber(C::Pointer) | 1 << kDelayShift, static_cast<std::int32_t>(PackPoint(x, 50)),
+                  ref, CodeNumber(C::Pointer) | 1 << kDelayShift, static_cast<std::int32_t>(PackPoint(kCursorShapeX, 2)),
+                  kWaitReference, 0, 10};
+    j->StartPlayback();
+    players.push_back(j);
+  }
+  for (int i = 0; i < 2; ++i)
+    for (TRecObjData* j : players) j->PlaybackTick();
+  TImg image(64, 64);
+  hub.DrawPlaybackPointers(image, {-1000, -1000, 1000, 1000});
+  // Each copy is centred on its own point and shows the recorded shape.
+  EXPECT_EQ(host.Drawn, (std::vector<TStepHost::TDrawn>{{"$Pointerr1", 100 - 24, 50 + 24, 2}, {"$Pointerr2", -200 - 24, 50 + 24, 2}}));
 }
