@@ -1,7 +1,10 @@
 #include "board/JournalBoardHost.h"
 
+#include <cmath>
+
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
+#include "core/Img.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -42,3 +45,66 @@ void TJournalBoardHost::LayerRestored(int page, const TRect& layerRect) {
 }
 
 void TJournalBoardHost::SetUndoRedoState(bool canUndo, bool canRedo) { Engine.SetUndoRedoState(canUndo, canRedo); }
+
+bool TJournalBoardHost::ViewFractions(std::array<double, 4>& view) const {
+  if (!Engine.BoardPart || Engine.BoardWidth <= 0 || Engine.BoardHeight <= 0) return false;
+  const TRect& v = Engine.ViewRect;
+  const double w = Engine.BoardWidth, h = Engine.BoardHeight;
+  view = {v.left / w, v.top / h, v.right / w, v.bottom / h};
+  return true;
+}
+
+void TJournalBoardHost::ShowViewFractions(const std::array<double, 4>& view, TObj* source) {
+  if (!Engine.BoardPart || Engine.BoardWidth <= 0 || Engine.BoardHeight <= 0) return;
+  const double w = Engine.BoardWidth, h = Engine.BoardHeight;
+  const TRect rect{static_cast<std::int32_t>(view[0] * w), static_cast<std::int32_t>(view[1] * h),
+                   static_cast<std::int32_t>(view[2] * w), static_cast<std::int32_t>(view[3] * h)};
+  if (rect == (Engine.ViewMovePending ? Engine.PendingViewRect : Engine.ViewRect)) return;
+  Engine.PendingViewRect = rect;
+  Engine.PendingViewSource = source;
+  Engine.ViewMovePending = true;
+  if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
+}
+
+void TJournalBoardHost::InvalidateView(const TRect& rect) { Engine.InvalidateBoardRect(rect); }
+
+namespace {
+
+// A point of the board (board units, origin at the centre, y up) in the
+// window's board image.
+bool BoardToView(const TTmExeDM& e, double x, double y, double& vx, double& vy, double& sx, double& sy) {
+  const TObj* board = e.BoardPart;
+  const TRect& v = e.ViewRect;
+  if (!board || !e.FrontImage || board->Width <= 0 || board->Height <= 0 || v.Width() <= 0 || v.Height() <= 0)
+    return false;
+  const double px = e.BoardWidth / static_cast<double>(board->Width);
+  const double py = e.BoardHeight / static_cast<double>(board->Height);
+  sx = px * e.FrontImage->Width / v.Width();
+  sy = py * e.FrontImage->Height / v.Height();
+  vx = ((x + board->Width / 2.0) * px - v.left) * e.FrontImage->Width / v.Width();
+  vy = ((board->Height / 2.0 - y) * py - v.top) * e.FrontImage->Height / v.Height();
+  return true;
+}
+
+}  // namespace
+
+TRect TJournalBoardHost::PointerViewRect(TObj& pointer, std::int32_t x, std::int32_t y) {
+  double vx = 0, vy = 0, sx = 1, sy = 1;
+  if (!BoardToView(Engine, x, y, vx, vy, sx, sy)) return {0, 0, 0, 0};
+  const double w = std::fabs(pointer.ScaleX) * pointer.Width * sx, h = std::fabs(pointer.ScaleY) * pointer.Height * sy;
+  return {static_cast<std::int32_t>(vx) - 1, static_cast<std::int32_t>(vy) - 1, static_cast<std::int32_t>(vx + w) + 1,
+          static_cast<std::int32_t>(vy + h) + 1};
+}
+
+void TJournalBoardHost::DrawPointerPart(TImg& image, const TRect& clip, TObj& pointer, std::int32_t x,
+                                        std::int32_t y, int page) {
+  const TRect r = PointerViewRect(pointer, x, y);
+  if (r.IsEmpty() || IntersectRects(r, clip).IsEmpty()) return;
+  const TRect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  if (inner.IsEmpty()) return;
+  TImg picture(inner);
+  if (!picture.HasPixels()) return;
+  picture.Fill(0);
+  pointer.DrawFitted(picture, page);
+  picture.DrawTo(image, inner, 255);
+}

@@ -17,6 +17,12 @@ class TJournalBoardHost : public TJournalHost {
   TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override;
   void LayerRestored(int page, const TRect& layerRect) override;
   void SetUndoRedoState(bool canUndo, bool canRedo) override;
+  bool ViewFractions(std::array<double, 4>& view) const override;
+  void ShowViewFractions(const std::array<double, 4>& view, TObj* source) override;
+  void InvalidateView(const TRect& rect) override;
+  TRect PointerViewRect(TObj& pointer, std::int32_t x, std::int32_t y) override;
+  void DrawPointerPart(TImg& image, const TRect& clip, TObj& pointer, std::int32_t x, std::int32_t y,
+                       int page) override;
 
  private:
   TTmExeDM& Engine;

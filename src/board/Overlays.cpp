@@ -11,6 +11,7 @@
 #include "board/EngineHost.h"
 #include "board/Overlays.h"
 #include "board/TmExeDM.h"
+#include "journal/CommToBLink.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/Connector.h"
@@ -213,6 +214,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     bool connectors = false;
     const int gridStyle = ChooseGridStyle(connectors);
     PaintParts(t, area, turning, connectors && !turning);
+    if (!turning && CommToBLinkF) CommToBLinkF->DrawPlaybackPointers(t, area);
     if (!turning) PaintGrid(t, area, gridStyle);
     if (!turning && BrushTarget.size() >= static_cast<std::size_t>(DrawWidth) * DrawHeight) {
       for (std::int32_t y = area.top; y < area.bottom; ++y)

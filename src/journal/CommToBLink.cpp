@@ -88,7 +88,17 @@ TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TO
 
 }  // namespace
 
-void TCommToBLinkF::NotifyZoomChange(const TRect&, int, int, TObj*, const TRect&) {}
+void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
+                                     const TRect&) {
+  if (boardWidth <= 0 || boardHeight <= 0 || view.bottom > boardHeight) return;
+  const double w = boardWidth, h = boardHeight;
+  const std::array<double, 4> fractions{view.left / w, view.top / h, view.right / w, view.bottom / h};
+  for (const TObjRef& slot : std::vector<TObjRef>(RecordingParts)) {
+    TObj* recording = slot.Get();
+    if (recording && recording->Kind == kKindRecord)
+      if (auto* journal = dynamic_cast<TRecObjData*>(recording->TypeData.get())) journal->CaptureZoom(fractions, source);
+  }
+}
 
 void TCommToBLinkF::NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool) {
   TDrawLayerView layer;
@@ -124,6 +134,11 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
     if (board && page < board->PageCount())
       history->Journal->UndoDrawing(page, board->GetPageId(page), r, JournalHost().StepCount());
   }
+  for (const TObjRef& slot : std::vector<TObjRef>(hub.RecordingParts)) {
+    TObj* recording = slot.Get();
+    if (recording && recording->Kind == kKindRecord)
+      if (auto* journal = dynamic_cast<TRecObjData*>(recording->TypeData.get())) journal->CaptureDrawing(r, page, source);
+  }
   for (std::int32_t y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;
     for (std::int32_t x = r.left; x < r.right; ++x) row[x] &= 0xF0;
@@ -134,6 +149,7 @@ void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, con
   if (IsContentChange(code)) CountEdit(source);
   if (TRecObjData* undo = UndoJournalFor(this, part, source))
     undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
+  CaptureForRecorders(part, code, source);
 }
 
 void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj* source, int,

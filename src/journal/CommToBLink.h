@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Rect.h"
 #include "model/ChangeHub.h"
+#include "model/ObjRef.h"
 
 class TImg;
 class TObj;
@@ -57,6 +60,32 @@ class TCommToBLinkF : public TChangeHub {
 
   // Undo (above 0) or redo (below 0) steps asked for and not yet replayed.
   int PendingUndoSteps = 0;
+
+  // ---- Record parts that record or play (CommToBLinkRecorders.cpp) ----
+
+  // A listed part is listed once; a removed part leaves an empty slot, so
+  // that a walk over the list may remove parts as it goes.
+  void AddRecordingPart(TObj* part);
+  void RemoveRecordingPart(TObj* part);
+  void AddPlayingPart(TObj* part);
+  void RemovePlayingPart(TObj* part);
+  void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) override;
+  void Tick() override;
+  void NotifyPageSwitch(TObj* root) override;
+  void StopPlayingUnder(TObj* part) override;
+  void StopRecordingUnder(TObj* part, const std::string& path) override;
+  void StopAllRecordParts() override;
+  bool StopAllPlaying() override;
+  // A change of a part to every recording record part.
+  void CaptureForRecorders(TObj* part, TChangeCode code, TObj* source);
+  // Every playing part's recorded pointer, into the board image.
+  void DrawPlaybackPointers(TImg& image, const TRect& clip);
+
+  std::vector<TObjRef> RecordingParts;
+  std::vector<TObjRef> PlayingParts;
+  // The pointer as last handed to the recording parts (board units).
+  std::int32_t LastPointerX = 9999;
+  std::int32_t LastPointerY = 9999;
 
  private:
   void CountEdit(TObj* source) {

@@ -65,7 +65,12 @@ bool DrawingDiffFits(const TRecArrayData& diff, std::int32_t width, std::int32_t
   return bytes == diff.Data.size();
 }
 
-bool SwapDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, TRect& touched) {
+namespace {
+
+// Visits each run's layer offsets with the run's bytes, flags them changed in
+// the layer and notes the rectangle the runs cover.
+template <class TVisit>
+bool VisitRuns(TRecArrayData& diff, const TDrawLayerView& layer, TRect& touched, TVisit visit) {
   touched = {};
   if (!layer.Colour || !DrawingDiffFits(diff, layer.Width, layer.Height)) return false;
   std::uint8_t* data = diff.Data.data() + diff.Ints[1];
@@ -73,7 +78,7 @@ bool SwapDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, TRect& to
   for (std::size_t i = 2; i < diff.Ints.size(); i += 2) {
     const std::int64_t start = diff.Ints[i] - kRunShift, end = diff.Ints[i + 1] - kRunShift;
     for (std::int64_t at = start; at < end; ++at, ++data) {
-      std::swap(layer.Colour[at], *data);
+      visit(at, *data);
       if (layer.Changed) layer.Changed[at] = 1;
     }
     if (end == start) continue;
@@ -89,4 +94,17 @@ bool SwapDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, TRect& to
   }
   if (right > left && bottom > top) touched = {left, top, right, bottom};
   return true;
+}
+
+}  // namespace
+
+bool SwapDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, TRect& touched) {
+  return VisitRuns(diff, layer, touched, [&layer](std::int64_t at, std::uint8_t& b) { std::swap(layer.Colour[at], b); });
+}
+
+bool CopyDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, std::uint8_t* marks, TRect& touched) {
+  return VisitRuns(diff, layer, touched, [&layer, marks](std::int64_t at, std::uint8_t& b) {
+    layer.Colour[at] = b;
+    if (marks) marks[at] = 1;
+  });
 }

@@ -27,3 +27,8 @@ bool DrawingDiffFits(const TRecArrayData& diff, std::int32_t width, std::int32_t
 // the runs cover (layer pixels) goes to touched. False, changing nothing,
 // when the diff does not fit the layer.
 bool SwapDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, TRect& touched);
+
+// Copies each run's bytes into the layer, flags them changed there and, with
+// marks (a plane of the layer's size), sets their marks to 1. False, changing
+// nothing, when the diff does not fit the layer.
+bool CopyDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, std::uint8_t* marks, TRect& touched);

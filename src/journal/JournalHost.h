@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/Rect.h"
+
+class TImg;
+class TObj;
 
 // One page's drawing layer as the board engine holds it: a colour byte a
 // pixel, and a changed flag a pixel (bit 0: changed since the change hub
@@ -39,6 +43,20 @@ class TJournalHost {
   virtual void LayerRestored(int page, const TRect& layerRect) {}
   // The undo and redo buttons.
   virtual void SetUndoRedoState(bool canUndo, bool canRedo) {}
+
+  // The shown board's view rectangle as fractions of the board (left, top,
+  // right, bottom); false without a shown board.
+  virtual bool ViewFractions(std::array<double, 4>& view) const { return false; }
+  // Moves the view to the fractions on the source's behalf.
+  virtual void ShowViewFractions(const std::array<double, 4>& view, TObj* source) {}
+  // Repaints a rectangle of the board image (view pixels).
+  virtual void InvalidateView(const TRect& rect) {}
+  // Where a recorded pointer part stands in the board image when its top
+  // left corner is at (x, y) board units (origin at the centre, y up).
+  virtual TRect PointerViewRect(TObj& pointer, std::int32_t x, std::int32_t y) { return {0, 0, 0, 0}; }
+  // Draws the pointer part's page there, inside clip.
+  virtual void DrawPointerPart(TImg& image, const TRect& clip, TObj& pointer, std::int32_t x, std::int32_t y,
+                               int page) {}
 };
 
 TJournalHost& JournalHost();

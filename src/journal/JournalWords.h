@@ -54,6 +54,10 @@ constexpr int kPointBias = 16384;
 constexpr std::uint32_t PackPoint(std::int32_t a, std::int32_t b) {
   return kPackedPointWord | static_cast<std::uint32_t>(a + kPointBias) << 15 | static_cast<std::uint32_t>(b + kPointBias);
 }
+// A pointer entry whose first coordinate is this one carries a cursor shape;
+// at or below kBoardEventX, a recorded board event.
+constexpr std::int32_t kCursorShapeX = -16100;
+constexpr std::int32_t kBoardEventX = -15001;
 constexpr std::int32_t PointA(std::uint32_t word) { return static_cast<std::int32_t>((word >> 15) & 0x7FFF) - kPointBias; }
 constexpr std::int32_t PointB(std::uint32_t word) { return static_cast<std::int32_t>(word & 0x7FFF) - kPointBias; }
 

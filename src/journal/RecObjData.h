@@ -20,6 +20,7 @@
 class TObj;
 class TValData;
 class TImg;
+struct TObjPageState;
 
 // Type data of record parts (kind 6), and the change journal: a flat list of
 // (reference, code word, value word) entries with side tables for what does
@@ -29,13 +30,28 @@ class TImg;
 class TRecObjData : public TTypeData {
  public:
   explicit TRecObjData(TObj* part) : Part(part) { Load(); }
+  ~TRecObjData() override;
   // The click cycle (waiting, recording, recorded, playing, paused), run when
-  // the record part turns page. Recording comes with the record parts'
-  // life cycle; until then a click changes nothing.
-  void Click(TObj*) {}
+  // the record part turns page (RecLifeCycle.cpp).
+  void Click(TObj* clicked);
   void OnPageChange(TObj* source) override { Click(source); }
-  // Stops recording or playing; nothing records or plays yet.
-  void Stop(bool) override {}
+  // Ends a recording, or a playback of a part that returns to its start.
+  void Stop(bool) override;
+  // Shown on a running board: a recorded part starts playing.
+  void AutoPlay();
+  void UpdatePlayback() override { AutoPlay(); }
+  // Hidden, or the run ended.
+  void StopIfNotKept(bool unmix) override { Stop(unmix); }
+  // Resets the journal and waits for the first change (or, with a scope
+  // root, records at once).
+  void StartWaiting(TObj* scope);
+  // Ends a recording: closing entries, the start state in front, the text.
+  void StopRecording();
+  // The drawing layer of the root's current page, as the reference that
+  // recorded strokes are taken back to.
+  void TakeDrawSnapshot(TObj* root);
+  // Puts the snapshot's pixels back where the recording changed them.
+  void RestoreDrawSnapshot();
   // The play length in ms: every wait by its size and every entry's delay,
   // 10 ms a step. An empty journal is first compiled from the text.
   int GetRecordLengthMs() override;
@@ -202,6 +218,71 @@ class TRecObjData : public TTypeData {
   // without a value.
   std::optional<std::uint32_t> MakeUndoValue(const TOldValue& oldValue);
 
+  // ---- Record capture (RecCapture.cpp) ----
+
+  // The part's current value of the code as a journal stores it (codes 6
+  // and 8 are given as 7 and 9); next: the part's state on its parent's next
+  // page, for codes 121-133.
+  std::uint32_t MakeAttributeValue(TObj* part, TChangeCode code, const TObjPageState* next);
+  // Appends (part, code with delay, current value) while capturing; the first
+  // entry of a waiting part starts the recording.
+  void CaptureChange(TObj* part, TChangeCode code, TObj* source);
+  // A pointer position (board units) or, with x = kCursorShapeX, a cursor
+  // shape; never starts a recording.
+  void CapturePointer(TObj* part, std::int32_t x, std::int32_t y);
+  // The changed pixels of the page's layer in the rectangle (layer pixels),
+  // while the recording's snapshot of that page exists.
+  void CaptureDrawing(const TRect& layerRect, int page, TObj* source);
+  // The view rectangle as four fractions of the board.
+  void CaptureZoom(const std::array<double, 4>& view, TObj* source);
+  // Appends a sharing entry with the page id: codes 1-9 become their
+  // on-page (111-119) or between-pages (121-129) forms. page ≥ 0: the id of
+  // that page of the part itself.
+  void CaptureForShare(TObj* part, TChangeCode code, int page);
+
+  // ---- Applying (RecApply.cpp) ----
+
+  // Applies the group of entries at ReadIndex and moves ReadIndex to the
+  // next group. usePageIds: the entries' page ids name the parent's page
+  // (sharing); else the parent's current page counts. A nested call, for any
+  // journal, does nothing.
+  void ApplyStep(bool usePageIds);
+  // Stores codes 2-9 into the part without any event.
+  void PresetAttribute(TObj* part, int code, std::uint32_t value);
+  // One part entry with all its consequences; page -1: none.
+  void ApplyAttribute(TObj* part, int code, std::uint32_t value, int page);
+  // Writes a code into the part's state on a page of its parent.
+  void SetPageStateAttribute(TObj* part, int page, int code, std::uint32_t value);
+  // Takes a code from the part's state on the parent's current page.
+  void ApplyPageStateAttribute(TObj* part, int code);
+  void ApplyVariableValue(TValData& variable, std::uint32_t value);
+  // A recorded drawing diff into the page's layer; its pixels count as the
+  // playback's in the snapshot, which the stop puts back.
+  void ApplyDrawingDiff(int page, TRecArrayData& diff);
+  // "#=": the values become the variable's pending values.
+  void ApplyVariableDelayed(TValData& variable, std::uint32_t value);
+
+  // ---- Playback (RecPlayback.cpp) ----
+
+  void StartPlayback();
+  void StopPlayback();
+  // One engine step of a playing part.
+  void PlaybackTick();
+  // Puts back the state the first group holds.
+  void RestoreStartState();
+  // The first group takes the current values of its targets.
+  void RefreshFirstGroup();
+  std::uint32_t RewriteAttributeValue(TObj* part, int code, std::uint32_t value);
+  // The recorded pointer position (code 55).
+  void ApplyPointer(std::uint32_t value);
+  // Draws the recorded pointer into the board image (view pixels).
+  void DrawPointer(TImg& image, const TRect& clip);
+  // Names of the six playing counters.
+  enum TPlayCounter : std::size_t { kTickCarry, kPlayStep, kNextStep, kReadIndex, kTotalSteps, kProgress };
+  std::int32_t& Counter(TPlayCounter c) { return PlayCounters[c]; }
+  // The end of the first group (index in integers).
+  std::size_t FirstGroupEnd() const;
+
   // ---- Trimming ----
 
   // start ≤ 0: empties the journal and its side tables. tail: removes the
@@ -250,6 +331,35 @@ class TRecObjData : public TTypeData {
   // The number of entries before UndoPos and after it are shown on the
   // undo and redo buttons.
   void ShowUndoState() const;
+
+  // ---- Recording and playing state ----
+
+  // Record capture is on from StartWaiting to StopRecording.
+  bool Capturing = false;
+  // Engine steps at the start of the recording and of the latest entry.
+  std::int64_t StartStep = 0;
+  std::int64_t LastStep = 0;
+  // The scope root's page when waiting began.
+  std::int32_t StartPage = 0;
+  // The scope as it was when waiting began: the start values of the
+  // recorded parts.
+  std::unique_ptr<TObj> StartCopy;
+  // The owner's page when its page was last seen by Click.
+  std::int32_t LastOwnerPage = 0;
+  // Value capacity and string count at playback start: a difference at the
+  // stop writes the record stream again.
+  std::int32_t PlayValueCapacity = 0;
+  std::int32_t PlayStringCount = 0;
+  // The copy of the pointer child that shows the recorded pointer (looked
+  // for once per playback; none when no child can serve), where it stands
+  // (board units) and which of its pages it shows; the rectangle it was last
+  // drawn in (view pixels).
+  std::unique_ptr<TObj> PointerCopy;
+  bool PointerLooked = false;
+  std::int32_t PointerX = 0;
+  std::int32_t PointerY = 0;
+  std::int32_t PointerShape = 0;
+  TRect PointerRect{0, 0, 0, 0};
 
   TObj* Part;
   // Warnings about the part's text: each line with the value its reporter

@@ -81,6 +81,7 @@ void TSimMainF::ShowPart(TObj* part) {
     // cards take up their state.
     if (part->TypeData) {
       if (part->Kind == kKindTable) part->TypeData->CardReload();
+      if (part->Kind == kKindRecord) part->TypeData->UpdatePlayback();
     }
     if (!self) return;
     if (part->DispAnim) StartPartAnimation(part, -1, 0, part);

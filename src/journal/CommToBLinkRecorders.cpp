@@ -1,0 +1,129 @@
+// The hub's lists of record parts that record or play: changes go to the
+// recording ones, the engine's step ticks the playing ones, and the board's
+// saves and page turns stop them.
+
+#include <algorithm>
+
+#include "journal/CommToBLink.h"
+#include "journal/RecObjData.h"
+#include "model/Obj.h"
+#include "script/ExecDM.h"
+
+namespace {
+
+TRecObjData* RecordDataOf(TObj* part) {
+  if (!part || part->Kind != kKindRecord) return nullptr;
+  return dynamic_cast<TRecObjData*>(part->TypeData.get());
+}
+
+void AddTo(std::vector<TObjRef>& list, TObj* part) {
+  if (!part || std::find(list.begin(), list.end(), TObjRef(part)) != list.end()) return;
+  const auto empty = std::find_if(list.begin(), list.end(), [](const TObjRef& slot) { return !slot; });
+  if (empty != list.end())
+    *empty = part;
+  else
+    list.emplace_back(part);
+}
+
+void RemoveFrom(std::vector<TObjRef>& list, TObj* part) {
+  const auto found = std::find(list.begin(), list.end(), TObjRef(part));
+  if (found != list.end()) *found = TObjRef();
+}
+
+void Pack(std::vector<TObjRef>& list) {
+  list.erase(std::remove_if(list.begin(), list.end(), [](const TObjRef& slot) { return !slot; }), list.end());
+}
+
+// The parts of a list as they are now; a walk over the copy meets parts that
+// the walk itself removed or freed as empty references.
+std::vector<TObjRef> Snapshot(const std::vector<TObjRef>& list) { return list; }
+
+// The statement runner's own part: what statements change is made again by
+// the statements when a recording plays.
+bool IsScratchSource(const TObj* source) { return source && ExecDM && source == ExecDM->ScratchPart.get(); }
+
+// Clock values and the run speed are no recorded changes.
+bool IsRecordedCode(TChangeCode code) {
+  return !(code >= TChangeCode::SimStart && code <= TChangeCode::NowDate) && code != TChangeCode::SimSpeed;
+}
+
+}  // namespace
+
+void TCommToBLinkF::AddRecordingPart(TObj* part) {
+  AddTo(RecordingParts, part);
+  // The next tick hands on the pointer at once.
+  LastPointerX = LastPointerY = 9999;
+}
+
+void TCommToBLinkF::RemoveRecordingPart(TObj* part) { RemoveFrom(RecordingParts, part); }
+
+void TCommToBLinkF::AddPlayingPart(TObj* part) { AddTo(PlayingParts, part); }
+
+void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, part); }
+
+void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
+  if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
+  for (const TObjRef& slot : Snapshot(RecordingParts))
+    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->CaptureChange(part, code, source);
+  Pack(RecordingParts);
+}
+
+void TCommToBLinkF::Tick() {
+  for (const TObjRef& slot : Snapshot(PlayingParts))
+    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->PlaybackTick();
+  Pack(PlayingParts);
+}
+
+void TCommToBLinkF::NotifyPageSwitch(TObj*) {}
+
+void TCommToBLinkF::StopPlayingUnder(TObj* part) {
+  if (!part || part->AnimRunning) return;
+  for (const TObjRef& slot : Snapshot(PlayingParts)) {
+    TObj* playing = slot.Get();
+    if (playing && playing != part && part->IsAncestorOf(playing))
+      if (TRecObjData* journal = RecordDataOf(playing)) journal->Stop(false);
+  }
+}
+
+void TCommToBLinkF::StopRecordingUnder(TObj* part, const std::string&) {
+  if (!part) return;
+  std::vector<TRecObjData*> stopping;
+  for (const TObjRef& slot : RecordingParts) {
+    TObj* recording = slot.Get();
+    if (!recording || !part->Contains(recording) || (BoardRecord && recording->Root == BoardRecord)) continue;
+    if (TRecObjData* journal = RecordDataOf(recording)) stopping.push_back(journal);
+  }
+  for (TRecObjData* journal : stopping) journal->StopRecording();
+}
+
+void TCommToBLinkF::StopAllRecordParts() {
+  for (std::vector<TObjRef>* list : {&RecordingParts, &PlayingParts})
+    for (const TObjRef& slot : Snapshot(*list))
+      if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->Stop(false);
+  RecordingParts.clear();
+  PlayingParts.clear();
+}
+
+bool TCommToBLinkF::StopAllPlaying() {
+  if (PlayingParts.empty()) return false;
+  const std::vector<TObjRef> playing = Snapshot(PlayingParts);
+  for (auto it = playing.rbegin(); it != playing.rend(); ++it)
+    if (TRecObjData* journal = RecordDataOf(it->Get())) journal->Stop(false);
+  return true;
+}
+
+void TCommToBLinkF::DrawPlaybackPointers(TImg& image, const TRect& clip) {
+  for (const TObjRef& slot : Snapshot(PlayingParts))
+    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->DrawPointer(image, clip);
+}
+
+void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
+  if (!IsRecordedCode(code)) return;
+  const bool scratch = IsScratchSource(source);
+  for (const TObjRef& slot : Snapshot(RecordingParts)) {
+    TRecObjData* journal = RecordDataOf(slot.Get());
+    // Statements that change the record part's own parent are recorded.
+    if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
+  }
+  Pack(RecordingParts);
+}

@@ -1,0 +1,306 @@
+// Playback of a record part: a clock over engine steps at the part's speed
+// that applies one group of entries whenever its step is due, and the start
+// state that a stop returns to.
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+#include "journal/CommToBLink.h"
+#include "journal/JournalHost.h"
+#include "journal/RecObjData.h"
+#include "journal/RecSpeed.h"
+#include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
+#include "script/Prog.h"
+#include "script/run/SimMain.h"
+
+namespace {
+
+using C = TChangeCode;
+
+// Hundredths of a step that make one step.
+constexpr std::int64_t kStepHundredths = 100;
+// The icon's progress bar is this many pixels long.
+constexpr std::int32_t kProgressWidth = 50;
+// The run-time error a failing playback reports.
+constexpr int kPlaybackErrorCode = 11;
+// The pseudo attributes that assign 0 and 1 to a variable.
+constexpr int kAssignZero = 100, kAssignOne = 101;
+
+bool IsVariableWord(std::int32_t word) { return (static_cast<std::uint32_t>(word) & kVariableBit) != 0; }
+bool IsPlacement(int code) { return code >= CodeNumber(C::PagePos) && code <= CodeNumber(C::Height); }
+
+// The part plays on the board the main window shows or on the one an export
+// steps through.
+bool PlaysOnItsBoard(const TObj* part) {
+  const TObj* root = part->Root;
+  return root && (root == BoardHost().ShownBoard() || root == RunEngineHost().RunRoot());
+}
+
+bool OnRunRoot(const TObj* part) {
+  const TObj* run = SimMainF ? SimMainF->RunRoot : RunEngineHost().RunRoot();
+  return part->Root && part->Root == run;
+}
+
+bool OfflineStepping() { return SimMainF && SimMainF->OfflineStepping; }
+
+int PlaybackSpeed(const TObj* part) {
+  if (SimMainF && SimMainF->RunPaused && !SimMainF->OfflineStepping) return 0;
+  return SpeedOfAngle(part->Angle);
+}
+
+}  // namespace
+
+std::size_t TRecObjData::FirstGroupEnd() const {
+  const std::size_t size = Journal.size() / 3 * 3;
+  for (std::size_t i = 0; i < size; i += 3)
+    if (Journal[i] == kWaitReference || DelayOfWord(static_cast<std::uint32_t>(Journal[i + 1])) != 0) return i;
+  return size;
+}
+
+void TRecObjData::StartPlayback() {
+  if (PlayRegistered || !Part) return;
+  PlayRegistered = true;
+  for (TRecReference& ref : PartRefs) ref.Part = TObjRef();
+  for (TRecReference& ref : VarRefs) ref.Part = TObjRef();
+  std::array<double, 4> view{};
+  if (JournalHost().ViewFractions(view)) StartView = view;
+  ViewRecorded = false;
+  PlayPage = -1;
+  if (IsJournalEmpty() || (Journal.size() >= 3 && Journal[0] == kWaitReference && Journal[2] == 0)) {
+    CompileText();
+    ComputeDrawingBounds();
+  }
+  Counter(kReadIndex) = 0;
+  PlayValueCapacity = static_cast<std::int32_t>(Values.size());
+  // Doubles that playback adds go beyond the stored buffer and grow it.
+  ValueCount = static_cast<std::int32_t>(Values.size());
+  PlayStringCount = static_cast<std::int32_t>(Strings.size());
+  if (OnRunRoot(Part)) RefreshFirstGroup();
+  if (!DiffBounds.IsEmpty() && Part->Root) TakeDrawSnapshot(Part->Root);
+  PlayCounters.fill(0);
+  const std::size_t size = Journal.size() / 3 * 3;
+  if (!IsJournalEmpty()) {
+    Counter(kNextStep) = Journal[0] == kWaitReference ? std::max(Journal[2], 0)
+                                                      : DelayOfWord(static_cast<std::uint32_t>(Journal[1]));
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < size; i += 3)
+      total += Journal[i] == kWaitReference ? std::abs(std::int64_t{Journal[i + 2]})
+                                            : DelayOfWord(static_cast<std::uint32_t>(Journal[i + 1]));
+    Counter(kTotalSteps) = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
+  }
+  if (CommToBLinkF) CommToBLinkF->AddPlayingPart(Part);
+  if (Counter(kNextStep) == 0 && size > 0) ApplyStep(false);
+  Part->SetChangeFlags(kChangedAll);
+}
+
+void TRecObjData::StopPlayback() {
+  if (!PlayRegistered || !Part) return;
+  PlayRegistered = false;
+  const bool reachedEnd = Counter(kReadIndex) >= static_cast<std::int32_t>(Journal.size());
+  PointerCopy.reset();
+  PointerLooked = false;
+  PointerRect = {0, 0, 0, 0};
+  TObjRef self = Part;
+  for (TObj* child : std::vector<TObj*>(Part->Children))
+    if (child->Kind == kKindSound) {
+      child->SetPagePosition(0);
+      if (child->TypeData) child->TypeData->Stop(reachedEnd);
+    }
+  if (OnRunRoot(Part) && !OfflineStepping()) {
+    const std::int32_t playPage = PlayPage;
+    if (!Part->StepAnim) RestoreStartState();
+    if (TObj* parent = Part->Parent; parent && playPage >= 0 && playPage != parent->CurPage)
+      parent->SetPagePositionFrom(nullptr, -1, playPage);
+    if (ViewRecorded && Part->Parent && Part->Parent == BoardHost().ShownBoard())
+      JournalHost().ShowViewFractions(StartView, Part);
+  }
+  if (!self) return;
+  if (static_cast<std::int32_t>(Values.size()) != PlayValueCapacity ||
+      static_cast<std::int32_t>(Strings.size()) != PlayStringCount)
+    Save();
+  if (CommToBLinkF) CommToBLinkF->RemovePlayingPart(Part);
+  // "Out" pulses 0, 1, 0 at every stop.
+  if (TValData* out = FindOwnVariable(Part, "Out")) {
+    out->AssignFromAttribute(Part, kAssignZero, kCausePlayback);
+    out->AssignFromAttribute(Part, kAssignOne, kCausePlayback);
+    out->AssignFromAttribute(Part, kAssignZero, kCausePlayback);
+  }
+  if (self) Part->SetChangeFlags(kChangedAll);
+}
+
+void TRecObjData::PlaybackTick() {
+  if (!PlayRegistered || !Part || !PlaysOnItsBoard(Part) || State == TRecState::Paused) return;
+  TObjRef self = Part;
+  try {
+    std::int64_t carry = Counter(kTickCarry) + PlaybackSpeed(Part);
+    const auto size = static_cast<std::int32_t>(Journal.size() / 3 * 3);
+    bool ended = false;
+    while (carry >= kStepHundredths) {
+      carry -= kStepHundredths;
+      const std::int32_t step = ++Counter(kPlayStep);
+      const std::int32_t total = Counter(kTotalSteps);
+      const std::int32_t progress =
+          step < total ? static_cast<std::int32_t>(std::int64_t{step} * kProgressWidth / total) : kProgressWidth;
+      if (progress != Counter(kProgress)) {
+        Counter(kProgress) = progress;
+        Part->SetChangeFlags(kChangedAll);
+      }
+      if (step < Counter(kNextStep)) continue;
+      if (Counter(kReadIndex) < size) ApplyStep(false);
+      if (!self || !PlayRegistered) return;
+      // A pause point reached: the clock stops here.
+      if (State == TRecState::Paused) {
+        carry = 0;
+        break;
+      }
+      if (Counter(kReadIndex) >= size) {
+        ended = true;
+        break;
+      }
+    }
+    Counter(kTickCarry) = static_cast<std::int32_t>(ended ? 0 : carry);
+    if (!ended) return;
+    Part->SetChangeFlags(kChangedAll);
+    if (Part->GetLocalScaleX() < 0 && !IsJournalEmpty()) {
+      StopPlayback();
+      if (self) StartPlayback();
+    } else if (Script.empty()) {
+      StopPlayback();
+      State = TRecState::Empty;
+    } else if (Part->AutoZeroPage) {
+      StopPlayback();
+      State = TRecState::Recorded;
+    } else {
+      // Paused on the last frame, still registered: nothing is restored
+      // until the playback is stopped.
+      State = TRecState::Paused;
+      PointerCopy.reset();
+      PointerLooked = false;
+      PointerRect = {0, 0, 0, 0};
+    }
+  } catch (const std::exception&) {
+    if (!self) return;
+    StopPlayback();
+    if (ProgF) ProgF->ReportRunTimeError(nullptr, Part, kPlaybackErrorCode, "記録の再生時にエラーが発生しました。");
+  }
+}
+
+void TRecObjData::RestoreStartState() {
+  if (IsJournalEmpty()) return;
+  const std::size_t end = FirstGroupEnd();
+  for (std::size_t i = 0; i < end; i += 3) {
+    if (IsVariableWord(Journal[i + 1])) continue;
+    TObj* part = ResolvePartRef(Journal[i]);
+    if (!part) continue;
+    const int code = CodeOfWord(static_cast<std::uint32_t>(Journal[i + 1]));
+    const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
+    if (IsPlacement(code)) PresetAttribute(part, code, value);
+    if (code == CodeNumber(C::Text)) ApplyAttribute(part, code, value, -1);
+  }
+  for (std::size_t i = 0; i < end; i += 3) {
+    const auto word = static_cast<std::uint32_t>(Journal[i + 1]);
+    const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
+    if (IsVariableWord(Journal[i + 1])) {
+      if (TValData* variable = ResolveVarRef(Journal[i], nullptr)) {
+        if (CodeOfWord(word) == 0)
+          ApplyVariableValue(*variable, value);
+        else
+          ApplyVariableDelayed(*variable, value);
+      }
+      continue;
+    }
+    TObj* part = ResolvePartRef(Journal[i]);
+    const int code = CodeOfWord(word);
+    if (part && code != CodeNumber(C::Text) && code != CodeNumber(C::DrawingDiff)) ApplyAttribute(part, code, value, -1);
+  }
+  if (!Snapshot.Block.empty()) RestoreDrawSnapshot();
+  if (!Part) return;
+  for (TObj* child : std::vector<TObj*>(Part->Children))
+    if (child->Kind == kKindSound && child->GetPageState(0)) child->SetPagePosition(0);
+}
+
+void TRecObjData::RefreshFirstGroup() {
+  const std::size_t end = FirstGroupEnd();
+  for (std::size_t i = 0; i < end; i += 3) {
+    if (IsVariableWord(Journal[i + 1])) continue;
+    TObj* part = ResolvePartRef(Journal[i]);
+    const int code = CodeOfWord(static_cast<std::uint32_t>(Journal[i + 1]));
+    if (!part || code == CodeNumber(C::DrawingDiff)) continue;
+    Journal[i + 2] = static_cast<std::int32_t>(RewriteAttributeValue(part, code, static_cast<std::uint32_t>(Journal[i + 2])));
+  }
+}
+
+std::uint32_t TRecObjData::RewriteAttributeValue(TObj* part, int code, std::uint32_t value) {
+  const TValueKind kind = KindOfWord(value);
+  auto storeNumber = [&](double number, bool alwaysNew) -> std::uint32_t {
+    if (!alwaysNew && kind == TValueKind::SmallInt && std::trunc(number) == number && std::fabs(number) < 65536)
+      return MakeNumberValue(number);
+    if (!alwaysNew && kind == TValueKind::Double && static_cast<std::int64_t>(IndexOfWord(value)) < ValueCount) {
+      Values[IndexOfWord(value)] = number;
+      return value;
+    }
+    return ValueWord(TValueKind::Double, static_cast<std::uint32_t>(PushValue(number)));
+  };
+  auto storeText = [&](const std::string& text) -> std::uint32_t {
+    if (kind == TValueKind::String && IndexOfWord(value) < Strings.size()) {
+      Strings[IndexOfWord(value)] = text;
+      return value;
+    }
+    Strings.push_back(text);
+    return ValueWord(TValueKind::String, static_cast<std::uint32_t>(Strings.size() - 1));
+  };
+  const double fraction = part->PagePos - std::floor(part->PagePos);
+  const double pageValue = part->GetPageId(part->CurPage) + std::floor(fraction * 1e8) * 1e-8;
+  switch (static_cast<C>(code)) {
+    case C::PagePos: return storeNumber(part->PagePos, false);
+    case C::X: return storeNumber(part->X, false);
+    case C::Y: return storeNumber(part->Y, false);
+    case C::Alpha: return storeNumber(part->Alpha, false);
+    case C::Angle: return storeNumber(part->Angle, false);
+    case C::ScaleX: return storeNumber(part->ScaleX, false);
+    case C::Width: return storeNumber(part->Width * part->ScaleX, false);
+    case C::ScaleY: return storeNumber(part->ScaleY, false);
+    case C::Height: return storeNumber(part->Height * part->ScaleY, false);
+    case C::PageUidFraction: return storeNumber(pageValue, false);
+    case C::PageUid: return storeNumber(pageValue, true);
+    case C::Text: return storeText(part->Text);
+    case C::PageName: return storeText(part->GetPageName(part->CurPage));
+    default: return value;
+  }
+}
+
+void TRecObjData::ApplyPointer(std::uint32_t value) {
+  if (value < kPackedPointWord) return;
+  const std::int32_t x = PointA(value), y = PointB(value);
+  if (x == kCursorShapeX) {
+    PointerShape = y;
+    return;
+  }
+  if (x <= kBoardEventX || !Part) return;
+  if (!PointerLooked && !Part->Children.empty()) {
+    PointerLooked = true;
+    const auto found = std::find_if(Part->Children.begin(), Part->Children.end(),
+                                    [](const TObj* child) { return child->Local && child->Kind != kKindSound; });
+    if (found != Part->Children.end()) PointerCopy.reset(TObj::CreateCopy(nullptr, *found, false, -1));
+    if (!PointerRect.IsEmpty()) JournalHost().InvalidateView(PointerRect);
+    PointerRect = {0, 0, 0, 0};
+  }
+  if (!PointerCopy) return;
+  PointerX = static_cast<std::int32_t>(x - std::fabs(PointerCopy->GetLocalScaleX()) * PointerCopy->Width * 0.5);
+  PointerY = static_cast<std::int32_t>(std::fabs(PointerCopy->GetLocalScaleY()) * PointerCopy->Height * 0.5 + y);
+  const TRect now = JournalHost().PointerViewRect(*PointerCopy, PointerX, PointerY);
+  if (!PointerRect.IsEmpty()) JournalHost().InvalidateView(PointerRect);
+  if (!now.IsEmpty()) JournalHost().InvalidateView(now);
+  PointerRect = now;
+}
+
+void TRecObjData::DrawPointer(TImg& image, const TRect& clip) {
+  if (!PointerCopy) return;
+  const int pages = PointerCopy->PageCount();
+  PointerShape = std::clamp(PointerShape, 0, std::max(pages - 1, 0));
+  JournalHost().DrawPointerPart(image, clip, *PointerCopy, PointerX, PointerY, PointerShape);
+}
