@@ -64,6 +64,22 @@ class TTextEditF : public TPanel {
   void Close();
   bool Visible() const;
 
+  // ---- Settings of the whole part (TextFormatCommands.cpp) ----
+  // Each does nothing while Busy or for a part that is not a text part.
+  void ApplyLineSpacing(int pixels);
+  void ApplyCharSpacing(int pixels);
+  // Without auto-size the box turns with the writing: width and height swap.
+  void VerticalBtnClick(bool on);
+  void AutoSizeBtnClick(bool on);
+  void GrayBtnClick(bool on);
+  // Bakes the part's magnification into its font sizes ("１倍に調整").
+  void ApplayMagBtnClick();
+  // The look of the template part (StandardAttrPart) keeping the text, or
+  // the built-in look; the text's child parts stay.
+  void ClrAttrBtnClick();
+  // The size "文字拡大" (+1) and "文字縮小" (-1) give.
+  static int SteppedFontSize(int points, int step);
+
   // The current part: the target, or the default part.
   TObj* CurrentPart() const;
   // The caption the window shows.
@@ -97,6 +113,9 @@ class TTextEditF : public TPanel {
  private:
   void CreateNewPart();
   void PostRelayout();
+  void TakeTemplateLook(TObj* part, TObj* model);
+  void TakeBuiltInLook(TObj* part);
+  void ResetPlacement(TObj* part, int pages);
   std::unique_ptr<TTextEditorWindow> window_;
   bool shown_ = false;
 };
