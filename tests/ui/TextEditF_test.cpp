@@ -345,4 +345,35 @@ TEST_F(ClearAttributesTest, WithATemplateThePartKeepsAsManyPagesAsTheTemplateAnd
   }
 }
 
+TEST_F(TextEditTest, AnotherEditorInBetweenSplitsTheEditsIntoChangesThatDoNotOverlap) {
+  TObj* part = TextPart("A", "one");
+  TTextEditF editor;
+  editor.SetTargetPart(part);
+  editor.Show();
+  Type(editor, "!");
+  editorHub.Replacements.clear();
+  editor.CloseEditStep(true);
+  // The frame form would report its own change here.
+  part->SetText("one!?");
+  editor.LoadPartText();
+  editor.CloseEditStep(false);
+  Type(editor, "#");
+  editor.Close();
+  const std::vector<std::pair<std::string, std::string>> expected = {{"one", "one!"}, {"one!?", "one!?#"}};
+  EXPECT_EQ(editorHub.Replacements, expected);
+}
+
+TEST_F(TextEditTest, OpeningAndClosingWithoutAnEditReportsNothing) {
+  TObj* a = TextPart("A", "one");
+  TObj* b = TextPart("B", "two");
+  TTextEditF editor;
+  editor.SetTargetPart(a);
+  editor.Show();
+  editorHub.Replacements.clear();
+  editor.CloseEditStep(false);
+  editor.SetTargetPart(b);
+  editor.Close();
+  EXPECT_TRUE(editorHub.Replacements.empty());
+}
+
 }  // namespace

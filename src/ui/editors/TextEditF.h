@@ -50,6 +50,10 @@ class TTextEditF : public TPanel {
   void RichEditChange();
   // Deferred command 16: re-lays out and saves the current part.
   void ApplyTextPartChange();
+  // Another editor of the part (frame, effect) is about to run (report) or
+  // has run: what was edited here so far is one change and the part as it
+  // is now the next one's before state, so that the changes undo one by one.
+  void CloseEditStep(bool report);
   // Ends editing (deferred command 68 for the shared editor).
   void OKBtnClick();
   void CommitAndClose();
@@ -106,6 +110,8 @@ class TTextEditF : public TPanel {
   int SelStart = 0;
   int SelLength = 0;
   bool Modified = false;
+  // Something was stored into the target since its before state was taken.
+  bool EditedSinceSnapshot = false;
   // Caret line and column (for the caption).
   int CaretLine = 0;
   int CaretColumn = 0;

@@ -66,6 +66,7 @@ void TTextEditF::VerticalBtnClick(bool on) {
   if (Busy || !data) return;
   data->Vertical = on ? 1 : 0;
   if (!data->AutoSize) part->SetSize(part->Height, part->Width, nullptr);
+  EditedSinceSnapshot = true;
   RelayoutPending = true;
   PostRelayout();
 }
@@ -74,6 +75,7 @@ void TTextEditF::AutoSizeBtnClick(bool on) {
   TTextObjData* data = TextDataOf(CurrentPart());
   if (Busy || !data) return;
   data->AutoSize = on ? 1 : 0;
+  EditedSinceSnapshot = true;
   RelayoutPending = true;
   PostRelayout();
 }
@@ -83,6 +85,7 @@ void TTextEditF::GrayBtnClick(bool on) {
   TTextObjData* data = TextDataOf(part);
   if (Busy || !data) return;
   data->GrayEditorBackground = on ? 1 : 0;
+  EditedSinceSnapshot = true;
   part->SetChangeFlags(part->ChangeFlags | kChangedContent);
 }
 
@@ -96,6 +99,7 @@ void TTextEditF::ApplayMagBtnClick() {
   data->ApplyScale(nullptr);
   if (!self) return;
   part->SetAngle(angle);
+  EditedSinceSnapshot = true;
   LoadPartText();
   EngineHost().SetPending();
 }

@@ -228,4 +228,36 @@ TEST_F(TextEditViewTest, ThePartSettingsButtonsShowAndChangeThePart) {
   editor.Close();
 }
 
+TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  auto* data = part->GetTypeData<TTextObjData>();
+  const auto bold = [&] {
+    TRichText stored;
+    return ReadRtf(data->RtfBytes, stored) && stored.Format(0, 2).Bold;
+  };
+  view->RichEdit()->selectAll();
+  view->BoldButton()->click();
+  EXPECT_TRUE(bold());
+  editor.ApplyTextPartChange();
+  EXPECT_TRUE(bold());
+  view->RichEdit()->selectAll();
+  emit view->ColorBox()->activated(1);
+  EXPECT_TRUE(bold());
+  editor.ApplyTextPartChange();
+  EXPECT_TRUE(bold());
+  TTextBkColorEditF form;
+  form.TargetPart = part;
+  ASSERT_TRUE(form.FormShow());
+  form.OkBtnClick();
+  form.FormHide();
+  EXPECT_TRUE(bold());
+  editor.Close();
+}
+
 }  // namespace

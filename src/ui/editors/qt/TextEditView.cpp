@@ -195,8 +195,10 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   // The modal editors of the part: this window gives up its place on top
   // while one runs.
   const auto runBelow = [this](void (*editor)(TObj*)) {
-    // What was typed is stored before the editor copies the part.
+    // What was typed is stored before the editor copies the part, and is
+    // a change of its own.
     editor_.RichEditChange();
+    editor_.CloseEditStep(true);
     TObj* part = editor_.TargetPart.Get();
     if (!part) return;
     restacking_ = true;
@@ -204,6 +206,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     show();
     restacking_ = false;
     editor(part);
+    editor_.CloseEditStep(false);
     restacking_ = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
