@@ -330,11 +330,16 @@ TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
   EXPECT_EQ(replaceHub.Replacements, 1);
 }
 
-TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItAndTheOpacity) {
+TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItTheOpacityAndLocal) {
   const std::vector<std::uint32_t> before = Pixels();
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
   dialog.FormShow();
+  // On "部品" the slider is the part's opacity and "透明" its Local flag.
+  dialog.TrTrackBarChange(100);
+  dialog.Tr0CheckBoxClick(true);
+  EXPECT_EQ(part->Alpha, 100);
+  EXPECT_EQ(part->Local, 1);
   dialog.SelectTarget(1);  // ページ: the slider is the picture's
   EXPECT_EQ(dialog.TrValue(), (4 * 0x80 + 4 * 0xFF + 4) / 8);
   dialog.SetTargetColor(0x0000FF);
@@ -343,6 +348,8 @@ TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItAnd
   EXPECT_EQ(dialog.TrValue(), 0);
   dialog.FormHide();
   EXPECT_EQ(Pixels(), before);
+  EXPECT_EQ(part->Alpha, 255);
+  EXPECT_EQ(part->Local, 0);
 }
 
 TEST_F(ColorDialogImageTest, OkOnThePartRecoloursEveryPageAndOnThePageOnlyThatOne) {
