@@ -37,6 +37,23 @@ void MarkToolChanged(TObj* tool) {
 
 std::string Decimal(std::int32_t colour) { return std::to_string(colour); }
 
+// A pen or bucket made transparent, or solid again; a solid one takes the
+// mode and colours of the one the figure drew with (found), when that is
+// another part. False when nothing changed.
+template <class TData>
+bool SetTransparent(TData* data, std::uint8_t TData::*mode, std::uint32_t TData::*second, bool ticked, TObj* found,
+                    const TObj* own) {
+  if (!data || (data->*mode == TData::kTransparentMode) == ticked) return false;
+  data->*mode = ticked ? TData::kTransparentMode : 0;
+  if (auto* other = !ticked && found && found != own ? found->GetTypeData<TData>() : nullptr) {
+    data->*mode = other->*mode;
+    data->Color = other->Color;
+    data->*second = other->*second;
+  }
+  data->Save();
+  return true;
+}
+
 }  // namespace
 
 bool TColorEditDialogF::IsTableTarget() const {
@@ -265,42 +282,12 @@ void TColorEditDialogF::SetToolTransparent(bool ticked) {
   if (!tool) return;
   TObjRef figure = tool->Parent;
   auto* draw = figure && figure->Kind == kKindFigure ? figure->GetTypeData<TDrawObjData>() : nullptr;
-  if (penTarget) {
-    TPenObjData* pen = PenData();
-    if (!pen) return;
-    if (ticked) {
-      if (pen->Mode == TPenObjData::kTransparentMode) return;
-      pen->Mode = TPenObjData::kTransparentMode;
-    } else {
-      if (pen->Mode != TPenObjData::kTransparentMode) return;
-      pen->Mode = 0;
-      TObj* other = draw ? draw->FindPen() : nullptr;
-      if (auto* found = other && other != tool ? other->GetTypeData<TPenObjData>() : nullptr) {
-        pen->Mode = found->Mode;
-        pen->Color = found->Color;
-        pen->BackColor = found->BackColor;
-      }
-    }
-    pen->Save();
-  } else {
-    TPaintObjData* bucket = BucketData();
-    if (!bucket) return;
-    if (ticked) {
-      if (bucket->BlendMode == TPaintObjData::kTransparentMode) return;
-      bucket->BlendMode = TPaintObjData::kTransparentMode;
-    } else {
-      if (bucket->BlendMode != TPaintObjData::kTransparentMode) return;
-      bucket->BlendMode = 0;
-      TObj* other = draw ? draw->FindPaint() : nullptr;
-      if (auto* found = other && other != tool ? other->GetTypeData<TPaintObjData>() : nullptr) {
-        bucket->BlendMode = found->BlendMode;
-        bucket->Color = found->Color;
-        bucket->SecondColor = found->SecondColor;
-      }
-    }
-    bucket->Save();
-  }
-  MarkToolChanged(tool);
+  const bool changed = penTarget
+                           ? SetTransparent(PenData(), &TPenObjData::Mode, &TPenObjData::BackColor, ticked,
+                                            draw ? draw->FindPen() : nullptr, tool)
+                           : SetTransparent(BucketData(), &TPaintObjData::BlendMode, &TPaintObjData::SecondColor,
+                                            ticked, draw ? draw->FindPaint() : nullptr, tool);
+  if (changed) MarkToolChanged(tool);
 }
 
 void TColorEditDialogF::SetToolInherits(bool inherits) {

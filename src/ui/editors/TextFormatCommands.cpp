@@ -36,6 +36,16 @@ void CopyStream(TObj* model, TObj* part, const char* suffix) {
   source.CopyTo(destination);
 }
 
+// A spacing of the whole part, stored only when it changes.
+void ApplySpacing(TTextEditF& editor, std::int32_t TTextPartSettings::*field,
+                  void (TTextObjData::*set)(int, TObj*), int pixels) {
+  TTextObjData* data = TextDataOf(editor.CurrentPart());
+  if (editor.Busy || !data || data->*field == pixels) return;
+  (data->*set)(pixels, nullptr);
+  editor.Modified = true;
+  editor.RichEditChange();
+}
+
 }  // namespace
 
 int TTextEditF::SteppedFontSize(int points, int step) {
@@ -43,21 +53,11 @@ int TTextEditF::SteppedFontSize(int points, int step) {
 }
 
 void TTextEditF::ApplyLineSpacing(int pixels) {
-  TObj* part = CurrentPart();
-  TTextObjData* data = TextDataOf(part);
-  if (Busy || !data || data->LineSpacing == pixels) return;
-  data->SetLineSpacing(pixels, nullptr);
-  Modified = true;
-  RichEditChange();
+  ApplySpacing(*this, &TTextObjData::LineSpacing, &TTextObjData::SetLineSpacing, pixels);
 }
 
 void TTextEditF::ApplyCharSpacing(int pixels) {
-  TObj* part = CurrentPart();
-  TTextObjData* data = TextDataOf(part);
-  if (Busy || !data || data->CharSpacing == pixels) return;
-  data->SetCharSpacing(pixels, nullptr);
-  Modified = true;
-  RichEditChange();
+  ApplySpacing(*this, &TTextObjData::CharSpacing, &TTextObjData::SetCharSpacing, pixels);
 }
 
 void TTextEditF::VerticalBtnClick(bool on) {
