@@ -3,11 +3,16 @@
 
 #include "ui/editors/ColorEditDialogF.h"
 
+#include <algorithm>
+
 #include "board/EngineFixture.h"
 #include "core/Colors.h"
 #include "model/ModelDoubles.h"
 #include "parts/ImageObjData.h"
+#include "parts/PaintObjData.h"
+#include "parts/PenObjData.h"
 #include "parts/TextObjData.h"
+#include "parts/table/TableObjData.h"
 
 namespace {
 
@@ -296,7 +301,9 @@ TEST_F(ColorDialogImageTest, PickingBlueThenCancelLeavesTheImageAsItWas) {
   ASSERT_EQ(before.size(), 8u);
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
-  ASSERT_EQ(dialog.TargetCode, TColorTarget::Page);
+  // The whole part comes first, its page second.
+  ASSERT_EQ(dialog.Targets(), (std::vector<TColorTarget>{TColorTarget::Part, TColorTarget::Page}));
+  EXPECT_EQ(dialog.TargetCode, TColorTarget::Part);
   dialog.FormShow();
   dialog.SetTargetColor(0x0000FF);
   EXPECT_NE(Pixels(), before);
@@ -323,11 +330,17 @@ TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
   EXPECT_EQ(replaceHub.Replacements, 1);
 }
 
-TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItAndTheOpacity) {
+TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItTheOpacityAndLocal) {
   const std::vector<std::uint32_t> before = Pixels();
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
   dialog.FormShow();
+  // On "部品" the slider is the part's opacity and "透明" its Local flag.
+  dialog.TrTrackBarChange(100);
+  dialog.Tr0CheckBoxClick(true);
+  EXPECT_EQ(part->Alpha, 100);
+  EXPECT_EQ(part->Local, 1);
+  dialog.SelectTarget(1);  // ページ: the slider is the picture's
   EXPECT_EQ(dialog.TrValue(), (4 * 0x80 + 4 * 0xFF + 4) / 8);
   dialog.SetTargetColor(0x0000FF);
   dialog.TrTrackBarChange(0);
@@ -335,6 +348,43 @@ TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItAnd
   EXPECT_EQ(dialog.TrValue(), 0);
   dialog.FormHide();
   EXPECT_EQ(Pixels(), before);
+  EXPECT_EQ(part->Alpha, 255);
+  EXPECT_EQ(part->Local, 0);
+}
+
+TEST_F(ColorDialogImageTest, OkOnThePartRecoloursEveryPageAndOnThePageOnlyThatOne) {
+  for (TColorTarget target : {TColorTarget::Part, TColorTarget::Page}) {
+    SCOPED_TRACE(static_cast<int>(target));
+    TObj* pages = new TObj(board, "P", kKindImage, 0);
+    pages->Width = 4;
+    pages->Height = 2;
+    pages->InsertPage(1, "", -1);
+    pages->InsertPage(2, "", -1);
+    auto* data = pages->GetTypeData<TImageObjData>();
+    TImg red(4, 2), grey(4, 2);
+    red.Fill(0xFFFF0000u);
+    grey.Fill(0xFF808080u);
+    data->SetFrameImage(0, &red, nullptr);
+    data->SetFrameImage(1, &red, nullptr);
+    data->SetFrameImage(2, &grey, nullptr);
+    TColorEditDialogF dialog;
+    dialog.EditPartColors(pages);
+    dialog.FormShow();
+    if (target == TColorTarget::Page) dialog.SelectTarget(1);
+    ASSERT_EQ(dialog.TargetCode, target);
+    dialog.SetTargetColor(0x0000FF);
+    dialog.OKBtnClick();
+    dialog.FormHide();
+    const auto pixel = [&](int page) { return data->FramePicture(page)->Pixels[0]; };
+    EXPECT_EQ(pixel(0), 0xFF0000FFu);
+    if (target == TColorTarget::Part) {
+      EXPECT_EQ(pixel(1), 0xFF0000FFu);
+      // Grey has no hue to turn: it stays grey.
+      EXPECT_EQ(pixel(2), 0xFF808080u);
+    } else {
+      EXPECT_EQ(pixel(1), 0xFFFF0000u);
+    }
+  }
 }
 
 TEST_F(ColorDialogPartTest, TheSliderSetsTheOpacityOfOtherPartsAndCancelPutsItBack) {
@@ -345,6 +395,131 @@ TEST_F(ColorDialogPartTest, TheSliderSetsTheOpacityOfOtherPartsAndCancelPutsItBa
   EXPECT_EQ(part->Alpha, 100);
   dialog.FormHide();
   EXPECT_EQ(part->Alpha, 255);
+}
+
+class ColorDialogToolTest : public EngineTest {
+ protected:
+  ColorDialogToolTest() {
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+  }
+  std::vector<std::string> Names(const TColorEditDialogF& dialog) {
+    std::vector<std::string> names;
+    for (TColorTarget target : dialog.Targets()) names.emplace_back(TColorEditDialogF::TargetName(target));
+    return names;
+  }
+  static int ChildrenOfKind(const TObj* parent, int kind) {
+    return static_cast<int>(
+        std::count_if(parent->Children.begin(), parent->Children.end(), [kind](TObj* c) { return c->Kind == kind; }));
+  }
+  TObj* board = nullptr;
+  TReplaceHub replaceHub;
+};
+
+TEST_F(ColorDialogToolTest, AGraphOffersTheColourRolesOfItsDisplayKind) {
+  const struct {
+    TDisplayKind kind;
+    std::vector<std::string> names;
+    bool optionEnabled;
+  } cases[] = {
+      {TDisplayKind::Pie, {"背面", "ｸﾞﾗﾌ線", "ｸﾞﾗﾌ線(2)", "ｸﾞﾗﾌ面", "ｸﾞﾗﾌ面(2)"}, false},
+      {TDisplayKind::Table, {"文字", "背面", "目盛り", "ｸﾞﾗﾌ面", "ｸﾞﾗﾌ面(2)"}, false},
+      {TDisplayKind::Line, {"背面", "目盛り", "ｸﾞﾗﾌ線", "ｸﾞﾗﾌ線(2)", "ｸﾞﾗﾌ面", "ｸﾞﾗﾌ面(2)"}, true},
+      {TDisplayKind::PushButton, {"背面", "ｸﾞﾗﾌ面", "ｸﾞﾗﾌ面(2)"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    TObj* graph = new TObj(board, "G", kKindTable, 0);
+    graph->GetTypeData<TTableObjData>()->DispItems[0].disptype = static_cast<std::uint32_t>(c.kind);
+    TColorEditDialogF dialog;
+    dialog.EditPartColors(graph);
+    EXPECT_EQ(Names(dialog), c.names);
+    // The option box of the graph targets.
+    dialog.SelectTarget(static_cast<int>(c.names.size()) - 1);
+    EXPECT_EQ(dialog.OptionEnabled(), c.optionEnabled);
+    EXPECT_STREQ(dialog.OptionCaption(), "一色");
+  }
+}
+
+TEST_F(ColorDialogToolTest, GraphColoursApplyLiveAndCancelPutsThemBack) {
+  TObj* graph = new TObj(board, "G", kKindTable, 0);
+  auto* table = graph->GetTypeData<TTableObjData>();
+  table->DispItems[0].disptype = static_cast<std::uint32_t>(TDisplayKind::Pie);
+  const TTableDispItem before = table->DispItems[0];
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(graph);
+  dialog.FormShow();
+  EXPECT_EQ(dialog.CurrentColour, static_cast<std::int32_t>(before.wallcolor1));
+  dialog.SetTargetColor(0x123456);
+  EXPECT_EQ(table->DispItems[0].wallcolor1, 0x123456u);
+  dialog.SelectTarget(3);  // ｸﾞﾗﾌ面
+  EXPECT_EQ(dialog.CurrentColour, static_cast<std::int32_t>(before.imgcolors));
+  dialog.SetTargetColor(0x00FF00);
+  EXPECT_EQ(table->DispItems[0].imgcolors, 0x00FF00u);
+  dialog.Tr0CheckBoxClick(true);
+  EXPECT_EQ(table->DispItems[0].imgtype, 0);
+  EXPECT_TRUE(dialog.Tr0Ticked());
+  dialog.FormHide();
+  EXPECT_EQ(table->DispItems[0], before);
+  EXPECT_EQ(replaceHub.Replacements, 0);
+}
+
+TEST_F(ColorDialogToolTest, AFiguresNewPenAndPaintStayOnOkAndGoOnCancel) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    TObj* figure = new TObj(board, ok ? "F1" : "F2", kKindFigure, 0);
+    replaceHub.Replacements = 0;
+    TColorEditDialogF dialog;
+    dialog.EditPartColors(figure);
+    dialog.FormShow();
+    ASSERT_EQ(ChildrenOfKind(figure, kKindPen), 1);
+    ASSERT_EQ(ChildrenOfKind(figure, kKindPaint), 1);
+    EXPECT_EQ(Names(dialog), (std::vector<std::string>{"ﾍﾟﾝ", "ﾊﾞｹﾂ"}));
+    EXPECT_STREQ(dialog.OptionCaption(), "継承");
+    TObj* pen = nullptr;
+    for (TObj* child : figure->Children)
+      if (child->Kind == kKindPen) pen = child;
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(pen->Name, "Pen");
+    EXPECT_EQ(pen->Local, 1);
+    // A transparent pen given a colour draws with it.
+    auto* penData = pen->GetTypeData<TPenObjData>();
+    EXPECT_EQ(penData->Mode, TPenObjData::kTransparentMode);
+    dialog.SetTargetColor(0xFF0000);
+    EXPECT_EQ(penData->Color, 0xFF0000u);
+    EXPECT_NE(penData->Mode, TPenObjData::kTransparentMode);
+    dialog.SelectTarget(1);
+    dialog.SetTargetColor(0x0000FF);
+    if (ok) dialog.OKBtnClick();
+    dialog.FormHide();
+    EXPECT_EQ(ChildrenOfKind(figure, kKindPen), ok ? 1 : 0);
+    EXPECT_EQ(ChildrenOfKind(figure, kKindPaint), ok ? 1 : 0);
+    EXPECT_EQ(replaceHub.Replacements, ok ? 1 : 0);
+  }
+}
+
+TEST_F(ColorDialogToolTest, CancelGivesAnExistingPenItsRecordAndFlagBack) {
+  TObj* figure = new TObj(board, "F", kKindFigure, 0);
+  TObj* pen = new TObj(figure, "P", kKindPen, 0);
+  pen->Local = 1;
+  auto* penData = pen->GetTypeData<TPenObjData>();
+  penData->Color = 0x00FF00;
+  penData->Mode = 0;
+  penData->Save();
+  const std::vector<std::uint8_t> record = penData->Record();
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(figure);
+  dialog.FormShow();
+  EXPECT_EQ(dialog.CurrentColour, 0x00FF00);
+  dialog.OneColorCBoxClick(true);  // 継承
+  EXPECT_EQ(pen->Local, 0);
+  dialog.SetTargetColor(0x0000FF);
+  dialog.Tr0CheckBoxClick(true);
+  EXPECT_EQ(penData->Mode, TPenObjData::kTransparentMode);
+  dialog.FormHide();
+  EXPECT_EQ(penData->Record(), record);
+  EXPECT_EQ(pen->Local, 1);
+  EXPECT_EQ(ChildrenOfKind(figure, kKindPen), 1);
 }
 
 }  // namespace

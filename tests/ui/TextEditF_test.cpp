@@ -210,4 +210,170 @@ TEST_F(TextEditTest, WithoutAutoSizeTheBoxOnlyGrows) {
   EXPECT_EQ(part->Height, 1000);
 }
 
+TEST_F(TextEditTest, VerticalWritingWithoutAutoSizeTurnsTheBoxEachTime) {
+  TObj* part = TextPart("A", "tall");
+  auto* data = part->GetTypeData<TTextObjData>();
+  data->AutoSize = 0;
+  part->SetSize(120, 40, nullptr);
+  TTextEditF editor;
+  editor.SetTargetPart(part);
+  editor.Show();
+  main.CommandQueue.clear();
+  editor.VerticalBtnClick(true);
+  EXPECT_EQ(data->Vertical, 1);
+  EXPECT_EQ(part->Width, 40);
+  EXPECT_EQ(part->Height, 120);
+  editor.VerticalBtnClick(false);
+  EXPECT_EQ(part->Width, 120);
+  EXPECT_EQ(part->Height, 40);
+  // Two changes before the re-layout runs queue it once.
+  EXPECT_EQ(QueuedRelayouts(), 1);
+  // An auto-sized part keeps its box: the re-layout fits it to the text.
+  data->AutoSize = 1;
+  editor.VerticalBtnClick(true);
+  EXPECT_EQ(part->Width, 120);
+  EXPECT_EQ(part->Height, 40);
+}
+
+TEST_F(TextEditTest, SpacingIsStoredOnlyWhenItChanges) {
+  TObj* part = TextPart("A", "ab");
+  auto* data = part->GetTypeData<TTextObjData>();
+  TTextEditF editor;
+  editor.SetTargetPart(part);
+  editor.Show();
+  editorHub.Changes.clear();
+  editor.ApplyLineSpacing(0);
+  EXPECT_TRUE(editorHub.Changes.empty());
+  editor.ApplyLineSpacing(-12);
+  editor.ApplyCharSpacing(7);
+  EXPECT_EQ(data->LineSpacing, -12);
+  EXPECT_EQ(data->CharSpacing, 7);
+  EXPECT_FALSE(editorHub.Changes.empty());
+  editor.Busy = true;
+  editor.ApplyCharSpacing(3);
+  EXPECT_EQ(data->CharSpacing, 7);
+}
+
+TEST_F(TextEditTest, FontSizeStepsStayWithinOneTo999) {
+  const struct {
+    int points, step, expected;
+  } cases[] = {{20, 1, 21}, {20, -1, 19}, {1, -1, 1}, {999, 1, 999}, {0, -1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(TTextEditF::SteppedFontSize(c.points, c.step), c.expected) << c.points;
+}
+
+// A three-page bold, framed, turned text part; the template (when one is
+// given) has the pages given.
+class ClearAttributesTest : public TextEditTest {
+ protected:
+  TObj* DecoratedPart() {
+    TObj* part = TextPart("A", "keep me");
+    part->InsertPage(1, "", -1);
+    part->InsertPage(2, "", -1);
+    part->SetAngle(30);
+    part->SetAlpha(100);
+    auto* data = part->GetTypeData<TTextObjData>();
+    data->AutoSize = 0;
+    data->LineSpacing = 9;
+    data->Page0Decoration = std::make_unique<TTextBkColorData>();
+    data->Page0Decoration->FrameType = 1;
+    return part;
+  }
+  TObj* Template(int pages) {
+    TObj* model = TextPart("T", "template");
+    while (model->PageCount() < pages) model->InsertPage(model->PageCount(), "", -1);
+    auto* data = model->GetTypeData<TTextObjData>();
+    TRichText text;
+    data->LoadRichEdit(text);
+    text.ChangeFormats([](TCharFormat& format) {
+      format.Italic = true;
+      format.Color = 0x0000FF;
+    });
+    data->StoreFromRichEdit(&text, false, nullptr);
+    data->Save(nullptr);
+    return model;
+  }
+  static void MakeBold(TTextEditF& editor) {
+    editor.Content.ChangeFormats([](TCharFormat& format) { format.Bold = true; });
+    editor.Modified = true;
+    editor.RichEditChange();
+  }
+};
+
+TEST_F(ClearAttributesTest, WithoutATemplateThePartTakesTheBuiltInLookOnOnePage) {
+  TObj* part = DecoratedPart();
+  TTextEditF editor;
+  editor.SetTargetPart(part);
+  editor.Show();
+  MakeBold(editor);
+  editor.ClrAttrBtnClick();
+  auto* data = part->GetTypeData<TTextObjData>();
+  EXPECT_EQ(part->PageCount(), 1);
+  EXPECT_EQ(part->Text, "keep me");
+  EXPECT_EQ(data->AutoSize, 1);
+  EXPECT_EQ(data->LineSpacing, 0);
+  EXPECT_EQ(data->Page0Decoration, nullptr);
+  EXPECT_DOUBLE_EQ(part->Angle, 0);
+  EXPECT_EQ(part->Alpha, 255);
+  const TCharFormat& format = editor.Content.Format(0, 0);
+  EXPECT_FALSE(format.Bold);
+  EXPECT_EQ(format.Points(), 20);
+  // What the editor shows is what the part stores.
+  TRichText stored;
+  data->LoadInto(stored);
+  EXPECT_FALSE(stored.Format(0, 0).Bold);
+}
+
+TEST_F(ClearAttributesTest, WithATemplateThePartKeepsAsManyPagesAsTheTemplateAndItsText) {
+  for (int pages : {1, 2}) {
+    SCOPED_TRACE(pages);
+    TObj* model = Template(pages);
+    TObj* part = DecoratedPart();
+    TTextEditF editor;
+    editor.StandardAttrPart = model;
+    editor.SetTargetPart(part);
+    editor.Show();
+    MakeBold(editor);
+    editor.ClrAttrBtnClick();
+    EXPECT_EQ(part->PageCount(), pages);
+    EXPECT_EQ(part->Text, "keep me");
+    const TCharFormat& format = editor.Content.Format(0, 0);
+    EXPECT_TRUE(format.Italic);
+    EXPECT_FALSE(format.Bold);
+    EXPECT_EQ(format.Color, 0x0000FFu);
+    EXPECT_EQ(part->GetTypeData<TTextObjData>()->Page0Decoration, nullptr);
+    FreeTextEditors();
+  }
+}
+
+TEST_F(TextEditTest, AnotherEditorInBetweenSplitsTheEditsIntoChangesThatDoNotOverlap) {
+  TObj* part = TextPart("A", "one");
+  TTextEditF editor;
+  editor.SetTargetPart(part);
+  editor.Show();
+  Type(editor, "!");
+  editorHub.Replacements.clear();
+  editor.CloseEditStep(true);
+  // The frame form would report its own change here.
+  part->SetText("one!?");
+  editor.LoadPartText();
+  editor.CloseEditStep(false);
+  Type(editor, "#");
+  editor.Close();
+  const std::vector<std::pair<std::string, std::string>> expected = {{"one", "one!"}, {"one!?", "one!?#"}};
+  EXPECT_EQ(editorHub.Replacements, expected);
+}
+
+TEST_F(TextEditTest, OpeningAndClosingWithoutAnEditReportsNothing) {
+  TObj* a = TextPart("A", "one");
+  TObj* b = TextPart("B", "two");
+  TTextEditF editor;
+  editor.SetTargetPart(a);
+  editor.Show();
+  editorHub.Replacements.clear();
+  editor.CloseEditStep(false);
+  editor.SetTargetPart(b);
+  editor.Close();
+  EXPECT_TRUE(editorHub.Replacements.empty());
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
+#include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
 #include "ui/editors/ImageRecolour.h"
 
@@ -127,6 +128,13 @@ void TColorEditDialogF::EditPartColors(TObj* part) {
   TargetCode = TColorTarget::None;
   targets_.clear();
   if (!part) return;
+  // The before state of the one replacement OK reports, taken before the
+  // dialog adds anything to the part.
+  partBefore_.reset(TObj::CreateCopy(nullptr, part, false, -1));
+  if (!Part) return;
+  if (part->Kind == kKindTable) SetUpTable(part);
+  if (part->Kind == kKindFigure) SetUpFigure(part);
+  if (!Part) return;
   if (TTextObjData* data = TextData()) {
     data->Save(nullptr);
     if (!Part) return;
@@ -152,14 +160,13 @@ void TColorEditDialogF::EditPartColors(TObj* part) {
         if (!visible) imageColourBefore_ = imageBefore_->Pixels[0] & 0xFFFFFF;
         imageColour_ = imageColourBefore_;
         meanAlphaBefore_ = meanAlpha_ = MeanAlpha(*imageBefore_);
-        if (part->Parent) targets_.push_back(TColorTarget::Page);
+        partColourBefore_ = partColour_ = imageColourBefore_;
+        if (part->Parent) targets_ = {TColorTarget::Part, TColorTarget::Page};
       } else {
         imageBefore_.reset();
       }
     }
   }
-  // The before state of the one replacement OK reports.
-  partBefore_.reset(TObj::CreateCopy(nullptr, part, false, -1));
   if (!targets_.empty()) {
     TargetIndex = 0;
     TargetCode = targets_.front();
@@ -174,7 +181,18 @@ const char* TColorEditDialogF::TargetName(TColorTarget target) {
     case TColorTarget::Frame2: return "文字枠(2)";
     case TColorTarget::TextBackground: return "文字背景";
     case TColorTarget::Shadow: return "文字枠影";
+    case TColorTarget::Part: return "部品";
     case TColorTarget::Page: return "ページ";
+    case TColorTarget::Pen: return "ﾍﾟﾝ";
+    case TColorTarget::Pen2: return "ﾍﾟﾝ(2)";
+    case TColorTarget::Bucket: return "ﾊﾞｹﾂ";
+    case TColorTarget::Bucket2: return "ﾊﾞｹﾂ(2)";
+    case TColorTarget::Wall: return "背面";
+    case TColorTarget::Scale: return "目盛り";
+    case TColorTarget::GraphLine: return "ｸﾞﾗﾌ線";
+    case TColorTarget::GraphLine2: return "ｸﾞﾗﾌ線(2)";
+    case TColorTarget::GraphFace: return "ｸﾞﾗﾌ面";
+    case TColorTarget::GraphFace2: return "ｸﾞﾗﾌ面(2)";
     case TColorTarget::None: break;
   }
   return "";
@@ -211,6 +229,9 @@ void TColorEditDialogF::MarkPartChanged() {
 std::int32_t TColorEditDialogF::GetTargetColor() {
   if (Mode != 2) return CurrentColour;
   if (TargetCode == TColorTarget::Page) return static_cast<std::int32_t>(imageColour_);
+  if (TargetCode == TColorTarget::Part) return static_cast<std::int32_t>(partColour_);
+  if (IsToolTarget()) return ToolColour();
+  if (TableData()) return TableColour();
   TTextObjData* data = TextData();
   TTextBkColorData* frame = Frame();
   switch (TargetCode) {
@@ -221,7 +242,7 @@ std::int32_t TColorEditDialogF::GetTargetColor() {
     case TColorTarget::Frame2: return frame ? static_cast<std::int32_t>(frame->FrameColor2 & 0xFFFFFF) : 0;
     case TColorTarget::TextBackground: return frame ? static_cast<std::int32_t>(frame->BackgroundColor & 0xFFFFFF) : 0;
     case TColorTarget::Shadow: return frame ? static_cast<std::int32_t>(frame->ShadowColor & 0xFFFFFF) : 0;
-    case TColorTarget::None: break;
+    default: break;
   }
   return 0;
 }
@@ -239,8 +260,23 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
   if (Mode == 0) return;
   CurrentColour = colour;
   if (Mode != 2) return;
+  const std::uint32_t c = static_cast<std::uint32_t>(colour) & 0xFFFFFF;
   if (TargetCode == TColorTarget::Page) {
-    RecolourPage(static_cast<std::uint32_t>(colour) & 0xFFFFFF);
+    imageColour_ = c;
+    RecolourPage(imageColourBefore_, c);
+    return;
+  }
+  if (TargetCode == TColorTarget::Part) {
+    partColour_ = c;
+    RecolourPage(partColourBefore_, c);
+    return;
+  }
+  if (IsToolTarget()) {
+    SetToolColour(colour);
+    return;
+  }
+  if (TableData()) {
+    SetTableColour(colour);
     return;
   }
   TTextObjData* data = TextData();
@@ -275,24 +311,39 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
       frame->ShadowColor = WithOpacity(frame->ShadowColor, colour);
       if (frame->ShadowLength == 0) frame->ShadowLength = 5;
       break;
-    case TColorTarget::None: return;
+    default: return;
   }
   TObjRef self = Part;
   data->MarkChanged(nullptr);
   if (self) MarkPartChanged();
 }
 
-void TColorEditDialogF::RecolourPage(std::uint32_t colour) {
+void TColorEditDialogF::RecolourPage(std::uint32_t from, std::uint32_t colour) {
   TObj* part = Part.Get();
   auto* image = part ? part->GetTypeData<TImageObjData>() : nullptr;
   if (!image || !imageBefore_) return;
-  imageColour_ = colour;
   // The colours always come from the picture at set-up, never from an
   // earlier pick.
   TImg recoloured(*imageBefore_);
-  RecolourPixels(*imageBefore_, recoloured, imageColourBefore_, colour, OneHue);
+  RecolourPixels(*imageBefore_, recoloured, from, colour, OneHue);
   TObjRef self = part;
   image->SetFrameImage(imagePage_, &recoloured, nullptr);
+  if (self) MarkPartChanged();
+}
+
+void TColorEditDialogF::RecolourOtherPages() {
+  TObj* part = Part.Get();
+  auto* image = part ? part->GetTypeData<TImageObjData>() : nullptr;
+  if (!image || partColour_ == partColourBefore_) return;
+  TObjRef self = part;
+  for (int page = 0; self && page < part->PageCount(); ++page) {
+    if (page == imagePage_) continue;
+    const std::unique_ptr<TImg> frame = image->FramePicture(page);
+    if (!frame || !frame->HasPixels()) continue;
+    TImg recoloured(*frame);
+    RecolourPixels(*frame, recoloured, partColourBefore_, partColour_, OneHue);
+    image->SetFrameImage(page, &recoloured, nullptr);
+  }
   if (self) MarkPartChanged();
 }
 
@@ -328,15 +379,54 @@ void TColorEditDialogF::TrTrackBarChange(int value) {
 }
 
 void TColorEditDialogF::OneColorCBoxClick(bool ticked) {
-  if (Mode != 2 || TargetCode != TColorTarget::Page) return;
-  OneHue = ticked;
-  SetTargetColor(CurrentColour);
+  if (Mode != 2 || !OptionEnabled()) return;
+  if (IsToolTarget()) {
+    SetToolInherits(ticked);
+  } else if (IsTableTarget()) {
+    TTableObjData* table = TableData();
+    if (!table || table->DispItems.empty()) return;
+    TObjRef self = Part;
+    table->DispItems[0].changecolor1 = ticked ? 0 : 1;
+    table->OnDataChanged(nullptr, 0);
+    if (self) MarkPartChanged();
+  } else {
+    OneHue = ticked;
+    SetTargetColor(CurrentColour);
+  }
   RefreshBoard();
+}
+
+const char* TColorEditDialogF::OptionCaption() const { return IsToolTarget() ? "継承" : "一色"; }
+
+bool TColorEditDialogF::OptionEnabled() const {
+  if (Mode != 2) return false;
+  if (IsToolTarget()) return true;
+  if (IsTableTarget()) {
+    TTableObjData* table = TableData();
+    if (!table || table->DispItems.empty()) return false;
+    const TDisplayKind kind = table->DispItems[0].Kind();
+    return kind != TDisplayKind::Table && kind != TDisplayKind::Pie && kind != TDisplayKind::Bubble;
+  }
+  return TargetCode == TColorTarget::Page || TargetCode == TColorTarget::Part;
+}
+
+bool TColorEditDialogF::OptionTicked() const {
+  if (IsToolTarget()) {
+    const TObj* tool = TargetCode <= TColorTarget::Pen2 ? pen_.Get() : bucket_.Get();
+    return tool && tool->Local == 0;
+  }
+  if (IsTableTarget()) {
+    TTableObjData* table = TableData();
+    return table && !table->DispItems.empty() && table->DispItems[0].changecolor1 == 0;
+  }
+  return TargetCode == TColorTarget::Page || TargetCode == TColorTarget::Part ? OneHue : true;
 }
 
 bool TColorEditDialogF::Tr0Ticked() {
   TTextBkColorData* frame = Frame();
   if (Mode != 2) return false;
+  if (IsToolTarget()) return ToolTransparent();
+  if (IsTableTarget()) return TableTransparent();
   switch (TargetCode) {
     case TColorTarget::Frame1:
       return !(frame && frame->FrameType != 0 && frame->FrameWidth != 0 && (frame->FrameColor1 >> 24) != 0);
@@ -351,6 +441,15 @@ bool TColorEditDialogF::Tr0Ticked() {
 
 void TColorEditDialogF::Tr0CheckBoxClick(bool ticked) {
   if (Mode != 2 || !Part) return;
+  if (IsToolTarget() || IsTableTarget()) {
+    if (IsToolTarget())
+      SetToolTransparent(ticked);
+    else
+      SetTableTransparent(ticked);
+    RefreshTarget();
+    RefreshBoard();
+    return;
+  }
   TTextBkColorData* frame = Frame();
   auto opaque = [](std::uint32_t& c) { c = 0xFF000000u | (c & 0xFFFFFF); };
   auto clear = [](std::uint32_t& c) { c &= 0xFFFFFF; };
@@ -723,6 +822,8 @@ void TColorEditDialogF::OKBtnClick() {
     }
     if (Part) data->Save(nullptr);
   }
+  if (TTableObjData* table = TableData()) table->Save(false);
+  if (TargetCode == TColorTarget::Part) RecolourOtherPages();
   if (Part && partBefore_) ChangeHub().NotifyPartReplace(partBefore_.get(), part, -1, nullptr);
   if (Part && CommToBLinkF) CommToBLinkF->MarkUndoStep();
 }
@@ -746,6 +847,7 @@ void TColorEditDialogF::RestorePart() {
     }
   }
   if (partBefore_ && Part && Part->Alpha != partBefore_->Alpha) Part->SetAlpha(partBefore_->Alpha);
+  RestoreTools();
   TTextObjData* data = TextData();
   if (!data) return;
   data->RtfBytes = rtfBefore_;

@@ -14,6 +14,11 @@
 class TImg;
 class TObj;
 class TTextObjData;
+class TTableObjData;
+class TPenObjData;
+class TPaintObjData;
+struct TTableSettings;
+struct TTableDispItem;
 class TTmExeDM;
 
 // The colour samples every colour dialog shows and edits (256 RGB values),
@@ -30,12 +35,23 @@ enum class TDepthChannel : std::int8_t { First = 0, Second = 1, Third = 2 };
 // The part targets this dialog offers (codes as stored in its target list).
 enum class TColorTarget : std::int8_t {
   None = 0,
+  Part = 1,
   Page = 3,
   Text = 16,
   Frame1 = 17,
   Frame2 = 18,
   TextBackground = 19,
   Shadow = 20,
+  Pen = 21,
+  Pen2 = 22,
+  Bucket = 23,
+  Bucket2 = 24,
+  Wall = 25,
+  Scale = 26,
+  GraphLine = 27,
+  GraphLine2 = 28,
+  GraphFace = 29,
+  GraphFace2 = 30,
 };
 
 // A picture of a sheet: 0x00RRGGBB pixels, row by row.
@@ -122,8 +138,13 @@ class TColorEditDialogF : public TPanel {
   void TrTrackBarChange(int value);
   // The least opacity a visible pixel keeps (the board's floor pixel).
   static int MinVisibleAlpha;
-  // "一色": every pixel takes the picked hue.
+  // The option box: "一色" (every pixel takes the picked hue; for a graph,
+  // one colour for each series) or "継承" (a pen or bucket follows the
+  // figure's own).
   void OneColorCBoxClick(bool ticked);
+  const char* OptionCaption() const;
+  bool OptionEnabled() const;
+  bool OptionTicked() const;
   bool OneHue = false;
 
   std::int32_t Mode = 0;
@@ -154,7 +175,30 @@ class TColorEditDialogF : public TPanel {
   TTextBkColorData* Frame() const;
   void MarkPartChanged();
   void RestorePart();
-  void RecolourPage(std::uint32_t colour);
+  // The current page's picture recoloured from the colour at set-up.
+  void RecolourPage(std::uint32_t from, std::uint32_t colour);
+  // OK on "部品": the other pages follow the current one.
+  void RecolourOtherPages();
+
+  // Tables and graphs, pens and buckets of figures (ColorDialogToolTargets.cpp).
+  TTableObjData* TableData() const;
+  void SetUpTable(TObj* part);
+  std::int32_t TableColour() const;
+  void SetTableColour(std::int32_t colour);
+  bool TableTransparent() const;
+  void SetTableTransparent(bool ticked);
+  void SetUpFigure(TObj* figure);
+  TPenObjData* PenData() const;
+  TPaintObjData* BucketData() const;
+  std::int32_t ToolColour() const;
+  void SetToolColour(std::int32_t colour);
+  bool ToolTransparent() const;
+  void SetToolTransparent(bool ticked);
+  void SetToolInherits(bool inherits);
+  // The table, pen and bucket as they were; the pen and bucket made here go.
+  void RestoreTools();
+  bool IsTableTarget() const;
+  bool IsToolTarget() const;
 
   std::vector<TColorTarget> targets_;
   int gridColumns_ = 0;
@@ -173,9 +217,25 @@ class TColorEditDialogF : public TPanel {
   std::unique_ptr<TImg> imageBefore_;
   std::uint32_t imageColourBefore_ = 0;
   std::uint32_t imageColour_ = 0;
+  // The part's colour ("部品") at set-up and now.
+  std::uint32_t partColourBefore_ = 0;
+  std::uint32_t partColour_ = 0;
   int imagePage_ = 0;
   int meanAlphaBefore_ = 255;
   int meanAlpha_ = 255;
+  // The table's settings and first display item at set-up.
+  std::unique_ptr<TTableSettings> tableSettingsBefore_;
+  std::unique_ptr<TTableDispItem> tableItemBefore_;
+  // The figure's pen and bucket parts, whether this dialog made them, and
+  // their stored records and Local flags at set-up.
+  TObjRef pen_;
+  TObjRef bucket_;
+  bool penCreated_ = false;
+  bool bucketCreated_ = false;
+  std::vector<std::uint8_t> penBefore_;
+  std::vector<std::uint8_t> bucketBefore_;
+  std::uint8_t penLocalBefore_ = 0;
+  std::uint8_t bucketLocalBefore_ = 0;
 };
 
 // Command 5 (and 4): the dialog on the menu's part.

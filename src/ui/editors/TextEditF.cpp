@@ -87,9 +87,11 @@ void TTextEditF::SetTargetPart(TObj* part) {
   }
   // All the editing of one part between two target changes is one change;
   // without a before state there is nothing to report.
-  if (old && TargetSnapshot) ChangeHub().NotifyPartReplace(TargetSnapshot.get(), old, -1, nullptr);
+  if (old && TargetSnapshot && EditedSinceSnapshot)
+    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), old, -1, nullptr);
   TargetSnapshot.reset();
   if (part) TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+  EditedSinceSnapshot = false;
   LoadPartText();
   SelStart = Content.Length();
   SelLength = 0;
@@ -134,6 +136,7 @@ void TTextEditF::RichEditChange() {
     if (part->Kind == kKindText && data) {
       const int before = Content.Length();
       data->StoreFromRichEdit(&Content, false, nullptr);
+      EditedSinceSnapshot = true;
       const bool cut = Content.Length() != before;
       if (!LoadPending) {
         const std::string text = Content.PlainText();
@@ -193,6 +196,7 @@ void TTextEditF::CreateNewPart() {
   if (SimMainF) SimMainF->SelectPart(made.Get());
   if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
   if (made) TargetSnapshot.reset(TObj::CreateCopy(nullptr, made.Get(), false, -1));
+  EditedSinceSnapshot = false;
 }
 
 void TTextEditF::ApplyTextPartChange() {
@@ -227,6 +231,19 @@ void TTextEditF::ApplyTextPartChange() {
   data->Save(nullptr);
 }
 
+void TTextEditF::CloseEditStep(bool report) {
+  TObj* part = TargetPart.Get();
+  TObj* board = ShownBoard();
+  if (!part || !board || !board->Contains(part) || StandardAttrMode) return;
+  TObjRef self = part;
+  if (report && TargetSnapshot && EditedSinceSnapshot)
+    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
+  ChangeHub().MarkUndoStep();
+  if (!self) return;
+  TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+  EditedSinceSnapshot = false;
+}
+
 // ---- Showing and hiding ----
 
 void TTextEditF::FormShow() {
@@ -234,7 +251,10 @@ void TTextEditF::FormShow() {
   LoadPartText();
   if (TObj* part = TargetPart.Get()) {
     // The target's before state, when a hide dropped it.
-    if (!TargetSnapshot) TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+    if (!TargetSnapshot) {
+      TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
+      EditedSinceSnapshot = false;
+    }
     if ((OpenFlags & 0x1000000) && OpenFlags != -2) {
       OpenFlags &= ~0x1000000;
       Content.Clear();
@@ -269,7 +289,7 @@ void TTextEditF::FormHide() {
   const bool inBoard = part && board && board->Contains(part);
   // What was edited since the last report is one change, so that undo takes
   // back formatting as well as text.
-  if (inBoard && TargetSnapshot && !StandardAttrMode)
+  if (inBoard && TargetSnapshot && EditedSinceSnapshot && !StandardAttrMode)
     ChangeHub().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
   DefaultPart.reset();
   TargetSnapshot.reset();

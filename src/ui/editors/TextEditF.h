@@ -50,6 +50,10 @@ class TTextEditF : public TPanel {
   void RichEditChange();
   // Deferred command 16: re-lays out and saves the current part.
   void ApplyTextPartChange();
+  // Another editor of the part (frame, effect) is about to run (report) or
+  // has run: what was edited here so far is one change and the part as it
+  // is now the next one's before state, so that the changes undo one by one.
+  void CloseEditStep(bool report);
   // Ends editing (deferred command 68 for the shared editor).
   void OKBtnClick();
   void CommitAndClose();
@@ -63,6 +67,22 @@ class TTextEditF : public TPanel {
   void Show();
   void Close();
   bool Visible() const;
+
+  // ---- Settings of the whole part (TextFormatCommands.cpp) ----
+  // Each does nothing while Busy or for a part that is not a text part.
+  void ApplyLineSpacing(int pixels);
+  void ApplyCharSpacing(int pixels);
+  // Without auto-size the box turns with the writing: width and height swap.
+  void VerticalBtnClick(bool on);
+  void AutoSizeBtnClick(bool on);
+  void GrayBtnClick(bool on);
+  // Bakes the part's magnification into its font sizes ("１倍に調整").
+  void ApplayMagBtnClick();
+  // The look of the template part (StandardAttrPart) keeping the text, or
+  // the built-in look; the text's child parts stay.
+  void ClrAttrBtnClick();
+  // The size "文字拡大" (+1) and "文字縮小" (-1) give.
+  static int SteppedFontSize(int points, int step);
 
   // The current part: the target, or the default part.
   TObj* CurrentPart() const;
@@ -90,6 +110,8 @@ class TTextEditF : public TPanel {
   int SelStart = 0;
   int SelLength = 0;
   bool Modified = false;
+  // Something was stored into the target since its before state was taken.
+  bool EditedSinceSnapshot = false;
   // Caret line and column (for the caption).
   int CaretLine = 0;
   int CaretColumn = 0;
@@ -97,6 +119,9 @@ class TTextEditF : public TPanel {
  private:
   void CreateNewPart();
   void PostRelayout();
+  void TakeTemplateLook(TObj* part, TObj* model);
+  void TakeBuiltInLook(TObj* part);
+  void ResetPlacement(TObj* part, int pages);
   std::unique_ptr<TTextEditorWindow> window_;
   bool shown_ = false;
 };

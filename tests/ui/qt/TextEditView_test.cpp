@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -150,6 +151,113 @@ TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
   EXPECT_NEAR(shown.width(), 200, 2);
   view.hide();
   form.FormHide();
+}
+
+TEST_F(TextEditViewTest, InTheStandardAttributesEditorBoldGoesToTheWholeText) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello world");
+  TTextEditF& editor = TextEditF();
+  editor.StandardAttrMode = true;
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  QTextCursor caret = view->RichEdit()->textCursor();
+  caret.setPosition(4);
+  view->RichEdit()->setTextCursor(caret);
+  view->BoldButton()->click();
+  TRichText stored;
+  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  for (int i : {0, 4, 10}) EXPECT_TRUE(stored.Format(0, i).Bold) << i;
+  // The selection collapses again.
+  EXPECT_FALSE(view->RichEdit()->textCursor().hasSelection());
+  editor.Close();
+  editor.StandardAttrMode = false;
+}
+
+TEST_F(TextEditViewTest, CtrlUpAndDownStepTheSizeWithinOneTo999) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("ab");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    int start;
+    Qt::Key key;
+    int expected;
+  } cases[] = {{20, Qt::Key_Up, 21}, {20, Qt::Key_Down, 19}, {999, Qt::Key_Up, 999}, {1, Qt::Key_Down, 1}};
+  for (const auto& c : cases) {
+    view->RichEdit()->selectAll();
+    view->FontSize()->setValue(c.start);
+    view->RichEdit()->selectAll();
+    QTest::keyClick(view->RichEdit(), c.key, Qt::ControlModifier);
+    TRichText stored;
+    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    EXPECT_EQ(stored.Format(0, 1).Points(), c.expected) << c.start;
+  }
+  editor.Close();
+}
+
+TEST_F(TextEditViewTest, ThePartSettingsButtonsShowAndChangeThePart) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("ab");
+  auto* data = part->GetTypeData<TTextObjData>();
+  data->AutoSize = 0;
+  data->LineSpacing = -5;
+  data->GrayEditorBackground = 0;
+  part->SetSize(100, 30, nullptr);
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->AutoSizeButton()->isChecked());
+  EXPECT_EQ(view->LineSpaceEdit()->value(), -5);
+  EXPECT_FALSE(view->GrayButton()->isChecked());
+  view->VerticalButton()->click();
+  EXPECT_EQ(data->Vertical, 1);
+  EXPECT_EQ(part->Width, 30);
+  EXPECT_EQ(part->Height, 100);
+  view->CharSpaceEdit()->setValue(6);
+  EXPECT_EQ(data->CharSpacing, 6);
+  view->GrayButton()->click();
+  EXPECT_EQ(data->GrayEditorBackground, 1);
+  EXPECT_EQ(view->RichEdit()->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+  editor.Close();
+}
+
+TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  auto* data = part->GetTypeData<TTextObjData>();
+  const auto bold = [&] {
+    TRichText stored;
+    return ReadRtf(data->RtfBytes, stored) && stored.Format(0, 2).Bold;
+  };
+  view->RichEdit()->selectAll();
+  view->BoldButton()->click();
+  EXPECT_TRUE(bold());
+  editor.ApplyTextPartChange();
+  EXPECT_TRUE(bold());
+  view->RichEdit()->selectAll();
+  emit view->ColorBox()->activated(1);
+  EXPECT_TRUE(bold());
+  editor.ApplyTextPartChange();
+  EXPECT_TRUE(bold());
+  TTextBkColorEditF form;
+  form.TargetPart = part;
+  ASSERT_TRUE(form.FormShow());
+  form.OkBtnClick();
+  form.FormHide();
+  EXPECT_TRUE(bold());
+  editor.Close();
 }
 
 }  // namespace

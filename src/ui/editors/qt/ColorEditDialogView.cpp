@@ -334,8 +334,9 @@ void TColorEditDialogView::Refresh() {
     if (!trEdit_->hasFocus()) trEdit_->setText(QString::number(dialog_.TrValue()));
   }
   if (oneHue_) {
-    oneHue_->setEnabled(dialog_.TargetCode == TColorTarget::Page);
-    oneHue_->setChecked(dialog_.OneHue);
+    oneHue_->setText(Text(dialog_.OptionCaption()));
+    oneHue_->setEnabled(dialog_.OptionEnabled());
+    oneHue_->setChecked(dialog_.OptionTicked());
   }
   refreshing_ = false;
 }

@@ -23,6 +23,8 @@
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
 #include "core/Colors.h"
+#include "model/Obj.h"
+#include "parts/TextObjData.h"
 #include "platform/FontAliases.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
@@ -60,9 +62,46 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
+  // The part's own settings on the first row, the character formats on the
+  // second.
+  auto* partBar = new QHBoxLayout();
+  partBar->setSpacing(2);
+  layout->addLayout(partBar);
   auto* bar = new QHBoxLayout();
   bar->setSpacing(2);
   layout->addLayout(bar);
+
+  clear_ = new QToolButton(this);
+  clear_->setText(Text("ｸﾘｱ"));
+  partBar->addWidget(clear_);
+  effectButton_ = new QToolButton(this);
+  effectButton_->setText(Text("画像効果"));
+  effectButton_->setToolTip(Text("画像効果\n文字の枠や影などの画像効果を設定します。"));
+  partBar->addWidget(effectButton_);
+  frameButton_ = new QToolButton(this);
+  frameButton_->setText(Text("枠・背景"));
+  frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
+  partBar->addWidget(frameButton_);
+  oneToOne_ = new QToolButton(this);
+  oneToOne_->setText(Text("１倍に調整"));
+  partBar->addWidget(oneToOne_);
+  autoSize_ = StyleButton("自動", "自動ｻｲｽﾞ", this);
+  autoSize_->setFixedSize(36, 24);
+  partBar->addWidget(autoSize_);
+  vertical_ = StyleButton("縦", "縦書き", this);
+  partBar->addWidget(vertical_);
+  const auto spacingEdit = [this, partBar](const char* caption) {
+    auto* label = new QLabel(Text(caption), this);
+    partBar->addWidget(label);
+    auto* edit = new QSpinBox(this);
+    edit->setRange(-99, 99);
+    edit->setToolTip(Text(caption));
+    partBar->addWidget(edit);
+    return edit;
+  };
+  lineSpace_ = spacingEdit("行間隔");
+  charSpace_ = spacingEdit("字間隔");
+  partBar->addStretch(1);
 
   fontName_ = new QComboBox(this);
   fontName_->setToolTip(Text("ﾌｫﾝﾄ"));
@@ -100,14 +139,8 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     align_[i]->setAutoExclusive(true);
     bar->addWidget(align_[i]);
   }
-  effectButton_ = new QToolButton(this);
-  effectButton_->setText(Text("画像効果"));
-  effectButton_->setToolTip(Text("画像効果\n文字の枠や影などの画像効果を設定します。"));
-  bar->addWidget(effectButton_);
-  frameButton_ = new QToolButton(this);
-  frameButton_->setText(Text("枠・背景"));
-  frameButton_->setToolTip(Text("ﾃｷｽﾄ枠・背景等の設定\nﾃｷｽﾄ全体に対しての枠や背景等の設定を行ないます。"));
-  bar->addWidget(frameButton_);
+  gray_ = StyleButton("灰", "灰色の背景", this);
+  bar->addWidget(gray_);
   bar->addStretch(1);
 
   edit_ = new QTextEdit(this);
@@ -162,8 +195,10 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   // The modal editors of the part: this window gives up its place on top
   // while one runs.
   const auto runBelow = [this](void (*editor)(TObj*)) {
-    // What was typed is stored before the editor copies the part.
+    // What was typed is stored before the editor copies the part, and is
+    // a change of its own.
     editor_.RichEditChange();
+    editor_.CloseEditStep(true);
     TObj* part = editor_.TargetPart.Get();
     if (!part) return;
     restacking_ = true;
@@ -171,6 +206,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     show();
     restacking_ = false;
     editor(part);
+    editor_.CloseEditStep(false);
     restacking_ = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
@@ -178,6 +214,20 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   };
   connect(effectButton_, &QToolButton::clicked, this, [runBelow] { runBelow(&ShowEffectEditor); });
   connect(frameButton_, &QToolButton::clicked, this, [runBelow] { runBelow(&ShowTextBackgroundEditor); });
+  connect(clear_, &QToolButton::clicked, this, [this] { editor_.ClrAttrBtnClick(); });
+  connect(oneToOne_, &QToolButton::clicked, this, [this] { editor_.ApplayMagBtnClick(); });
+  connect(autoSize_, &QToolButton::clicked, this, [this](bool on) { editor_.AutoSizeBtnClick(on); });
+  connect(vertical_, &QToolButton::clicked, this, [this](bool on) { editor_.VerticalBtnClick(on); });
+  connect(lineSpace_, &QSpinBox::valueChanged, this, [this](int pixels) {
+    if (!filling_) editor_.ApplyLineSpacing(pixels);
+  });
+  connect(charSpace_, &QSpinBox::valueChanged, this, [this](int pixels) {
+    if (!filling_) editor_.ApplyCharSpacing(pixels);
+  });
+  connect(gray_, &QToolButton::clicked, this, [this](bool on) {
+    editor_.GrayBtnClick(on);
+    ShowGrayBackground(on);
+  });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
     if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
@@ -223,6 +273,7 @@ void TTextEditView::ContentLoaded() {
   edit_->setTextCursor(cursor);
   // Typing into an empty text takes the format of its mark.
   if (end == 0) edit_->setCurrentCharFormat(ToQtFormat(editor_.Content.Format(0, 0)));
+  ShowPartSettings();
   filling_ = false;
   SelectionChanged();
 }
@@ -241,16 +292,57 @@ void TTextEditView::TextChanged() {
 void TTextEditView::MergeFormat(const QTextCharFormat& format) {
   if (filling_) return;
   QTextCursor cursor = edit_->textCursor();
-  if (cursor.hasSelection()) {
+  if (editor_.StandardAttrMode) {
+    // The whole text is selected for the change only: the caret stays.
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    edit_->mergeCurrentCharFormat(format);
+    cursor.clearSelection();
+    edit_->setTextCursor(cursor);
+  } else if (cursor.hasSelection()) {
     cursor.mergeCharFormat(format);
   } else {
     edit_->mergeCurrentCharFormat(format);
   }
 }
 
+void TTextEditView::ShowPartSettings() {
+  TObj* part = editor_.CurrentPart();
+  const auto* data = part && part->Kind == kKindText ? part->GetTypeData<TTextObjData>() : nullptr;
+  clear_->setToolTip(Text(editor_.StandardAttrMode
+                              ? "ﾃｷｽﾄ属性ｸﾘｱ\n設定中の標準のﾃｷｽﾄ属性をｸﾘｱします。"
+                              : "ﾃｷｽﾄ属性ｸﾘｱ\n文字の色やｻｲｽﾞ、ﾌｫﾝﾄ、影、枠、拡大、回転、透明度、背景（子部品は除く）等の属性を標準のﾃｷｽﾄ属性"
+                                "に戻します。標準のﾃｷｽﾄ属性は設定ﾀﾞｲｱﾛｸﾞで変更可能です。"));
+  if (!data) return;
+  vertical_->setChecked(data->Vertical != 0);
+  autoSize_->setChecked(data->AutoSize != 0);
+  lineSpace_->setValue(std::clamp(data->LineSpacing, -99, 99));
+  charSpace_->setValue(std::clamp(data->CharSpacing, -99, 99));
+  gray_->setChecked(data->GrayEditorBackground != 0);
+  ShowGrayBackground(data->GrayEditorBackground != 0);
+}
+
+void TTextEditView::ShowGrayBackground(bool on) {
+  QPalette palette = edit_->palette();
+  palette.setColor(QPalette::Base, on ? QColor(0xC0, 0xC0, 0xC0) : QApplication::palette().color(QPalette::Base));
+  edit_->setPalette(palette);
+}
+
+void TTextEditView::StepFontSize(int step) {
+  fontSize_->setValue(TTextEditF::SteppedFontSize(fontSize_->value(), step));
+}
+
 void TTextEditView::Align(int index) {
   static constexpr Qt::Alignment kAlign[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-  edit_->setAlignment(kAlign[index]);
+  if (!editor_.StandardAttrMode) {
+    edit_->setAlignment(kAlign[index]);
+    return;
+  }
+  QTextCursor cursor = edit_->textCursor();
+  cursor.select(QTextCursor::Document);
+  QTextBlockFormat format;
+  format.setAlignment(kAlign[index]);
+  cursor.mergeBlockFormat(format);
 }
 
 void TTextEditView::ColourChosen(int index) {
@@ -320,6 +412,11 @@ bool TTextEditView::eventFilter(QObject* watched, QEvent* event) {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
       keyPressEvent(key);
+      return true;
+    }
+    const bool ctrl = (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier);
+    if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      StepFontSize(key->key() == Qt::Key_Up ? 1 : -1);
       return true;
     }
     // A tab is typed as a blank; Insert does nothing.

@@ -12,8 +12,10 @@ class QTextEdit;
 class QToolButton;
 
 // The window of a text editor: a stay-on-top tool window with the toolbar
-// (face, size, the nine-item colour box, bold, italic, underline, strike-out,
-// the three alignments), the rich edit and the OK and Calc buttons. Its rich
+// (clear, image effect, frame, one-to-one, auto-size, vertical, the two
+// spacings; face, size, the nine-item colour box, bold, italic, underline,
+// strike-out, the three alignments, grey background), the rich edit and the
+// OK and Calc buttons. Its rich
 // edit is filled from the editor's content and every change is written back
 // into it before the editor stores it into the part.
 class TTextEditView : public QWidget, public TTextEditorWindow {
@@ -36,6 +38,12 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QToolButton* FrameButton() const { return frameButton_; }
   QToolButton* AlignButton(int index) const { return align_[index]; }
   QPushButton* OkButton() const { return ok_; }
+  QToolButton* VerticalButton() const { return vertical_; }
+  QToolButton* AutoSizeButton() const { return autoSize_; }
+  QToolButton* GrayButton() const { return gray_; }
+  QToolButton* ClearButton() const { return clear_; }
+  QSpinBox* LineSpaceEdit() const { return lineSpace_; }
+  QSpinBox* CharSpaceEdit() const { return charSpace_; }
   TTextEditF& Editor() const { return editor_; }
 
  protected:
@@ -49,7 +57,13 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   void TextChanged();
   void SelectionChanged();
   // Formats the selection (or the typing format without one) and stores.
+  // In the standard-attributes editor every character format goes to the
+  // whole text.
   void MergeFormat(const class QTextCharFormat& format);
+  // The part's own settings into the toolbar.
+  void ShowPartSettings();
+  void ShowGrayBackground(bool on);
+  void StepFontSize(int step);
   void Align(int index);
   void ColourChosen(int index);
   void RefreshCaption();
@@ -66,6 +80,13 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QToolButton* align_[3];
   QToolButton* effectButton_;
   QToolButton* frameButton_;
+  QToolButton* clear_;
+  QToolButton* oneToOne_;
+  QToolButton* autoSize_;
+  QToolButton* vertical_;
+  QSpinBox* lineSpace_;
+  QSpinBox* charSpace_;
+  QToolButton* gray_;
   QPushButton* ok_;
   QPushButton* calc_;
   QLabel* status_;
