@@ -387,10 +387,16 @@ class RunLesson : public AppTest {
     SetRunLoopHost(&host);
     mover = Picture(board, "mover", 120, 120, 0xFFE03030u, -200, 150);
     mover->InsertPage(1, "", -1);
-    TObj* ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
-    StateOnParentPage(ball, 1).X = 40;
+    mover->InsertPage(2, "", -1);
+    ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
+    StateOnParentPage(ball, 1).X = 0;
+    StateOnParentPage(ball, 2).X = 40;
+    // Shown a page a second, each page whole (0-1-2-1-0): the pictures of a
+    // flip book rather than a slide between them.
     mover->DispAnim = 1;
+    mover->AutoZeroPage = 1;
     mover->AnimMode = 2;
+    mover->StepAnim = 1;
     mover->DefaultPageTime = 1000;
     turner = Picture(board, "turner", 80, 40, 0xFF3050E0u, 200, 150);
     turner->MouseModes = 0x10;  // click: the board goes to its jump page
@@ -451,6 +457,7 @@ class RunLesson : public AppTest {
   TRunLoopHost host;
   TObj* board = nullptr;
   TObj* mover = nullptr;
+  TObj* ball = nullptr;
   TObj* turner = nullptr;
   TObj* dragged = nullptr;
   TObj* joined = nullptr;
@@ -459,7 +466,26 @@ class RunLesson : public AppTest {
 TEST_F(RunLesson, APartShownWithItsAnimationTurnsAHundredthAStep) {
   ASSERT_TRUE(mover->AnimRunning);
   Ticks(500);
-  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+  EXPECT_NEAR(mover->MoveStartPos, 0.5, 0.02);
+}
+
+// A second of each page, whole: page 0 at half a second with the ball on
+// the left, page 1 at one and a half with the ball further right; on the way
+// back a page shows from the moment the animation passes it.
+TEST_F(RunLesson, APageASecondShowsEachPageWholeForItsSecond) {
+  struct Shot {
+    int ms;
+    double page;
+    double ballX;
+  };
+  const Shot shots[] = {{500, 0, -40}, {1500, 1, 0}, {2500, 1, 0}, {3500, 0, -40}};
+  int at = 0;
+  for (const Shot& shot : shots) {
+    Ticks(shot.ms - at);
+    at = shot.ms;
+    EXPECT_EQ(mover->PagePos, shot.page) << shot.ms << " ms";
+    EXPECT_DOUBLE_EQ(ball->X, shot.ballX) << shot.ms << " ms";
+  }
 }
 
 TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
@@ -481,7 +507,9 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
 
   // The board for trying it in the program's window.
   if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
-    // Saved with its statements compiled, as the statement editor leaves them.
+    // Saved after its run, with its statements compiled as the statement
+    // editor leaves them.
+    sim.StopRun(true, true);
     TProgF compiler;
     compiler.CompileTree(board, false);
     ASSERT_FALSE(compiler.ErrorFlag);
