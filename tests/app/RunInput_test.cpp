@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,12 @@ class RunLesson : public AppTest {
     mover = Picture(board, "mover", 120, 120, 0xFFE03030u, -200, 150);
     mover->InsertPage(1, "", -1);
     mover->InsertPage(2, "", -1);
+    // Its red picture on every page, not on the first only.
+    if (auto* data = mover->GetTypeData<TImageObjData>()) {
+      TImg red(120, 120);
+      std::fill(red.Pixels, red.Pixels + 120 * 120, 0xFFE03030u);
+      for (int page = 1; page < 3; ++page) data->SetFrameImage(page, &red, nullptr);
+    }
     ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
     StateOnParentPage(ball, 1).X = 0;
     StateOnParentPage(ball, 2).X = 40;
@@ -513,11 +520,17 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
     TProgF compiler;
     compiler.CompileTree(board, false);
     ASSERT_FALSE(compiler.ErrorFlag);
-    TVFile stream(board->GetPFile(), "/");
-    stream.Clear();
-    stream.WriteInt(board->NumberObjects(0));
-    board->WriteTree(stream);
-    EXPECT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+    {
+      // The tree reaches the container when its stream closes.
+      TVFile stream(board->GetPFile(), "/");
+      stream.Clear();
+      stream.WriteInt(board->NumberObjects(0));
+      board->WriteTree(stream);
+    }
+    ASSERT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+    const std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
+    ASSERT_NE(reopened->FindChild("mover"), nullptr);
+    EXPECT_EQ(reopened->FindChild("mover")->StepAnim, 1);
   }
 }
 
