@@ -83,6 +83,7 @@ void TMainForRunF::FormKeyUp(int& key, std::uint16_t shift) {
 void TMainForRunF::FormKeyPress(char32_t& key) {
   if (!RunActive || InputBlocked || ListBoardMode) return;
   if (TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
+  if (TmExeDM) TmExeDM->CloseSoftKeyboard();
   key = HandleKeyPress(key, kSourceWindow);
 }
 

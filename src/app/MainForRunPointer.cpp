@@ -189,6 +189,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
     if (Editing(*this)) {
       HitPart = HitTestParts(bx, by, HitZone);
+      if (TmExeDM) TmExeDM->CloseKeyboardOnOutsidePress(HitPart.Get());
       PressPart = InsideStrictly(*this, PressPoint) ? HitPart : TObjRef();
       TObj* hit = HitPart.Get();
       TObj* selected = Selection();
@@ -217,6 +218,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       }
     } else {
       HitPart = HitTestParts(bx, by, HitZone);
+      if (TmExeDM) TmExeDM->CloseKeyboardOnOutsidePress(HitPart.Get());
     }
 
     PressPart = HitPart;

@@ -63,8 +63,7 @@ int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->
 int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
 
 void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
-  SoftKeyboardPart = part;
-  SoftKeyboardCode = code;
+  if (TmExeDM) TmExeDM->OpenSoftKeyboard(part, code);
 }
 
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
@@ -176,4 +175,11 @@ void TMainFormRunLoopHost::LayerChanged(const TRect& rect) {
   }
   dm.InvalidateBoardRect({scaled(rect.left, bw, dw) - 1, scaled(rect.top, bh, dh) - 1, scaled(rect.right, bw, dw) + 1,
                           scaled(rect.bottom, bh, dh) + 1});
+}
+
+void TMainFormRunLoopHost::RedrawPageDrawing() {
+  if (!TmExeDM) return;
+  // The decoded plane kept for exports is dropped: it may hold what they drew.
+  TmExeDM->DrawPageDrawData(nullptr, nullptr, -1);
+  if (TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
 }

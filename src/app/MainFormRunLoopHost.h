@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/ObjRef.h"
 #include "script/run/RunLoopHost.h"
 
 // The run engine's main loop in the program: the main form (`MainForRunF`)
@@ -21,11 +20,7 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void TypeCharOnBoard(TObj* part, char32_t character) override;
   int PressTime() const override;
   int ReleaseTime() const override;
-  // Only the request is kept: the on-screen keyboard's window belongs to the
-  // see-through board.
   void DrawSoftKeyboard(TObj* part, int code) override;
-  TObjRef SoftKeyboardPart;
-  int SoftKeyboardCode = 0;
 
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override;
   void DisplayScales(double& x, double& y) const override;
@@ -49,4 +44,5 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void LayerHalfSize(std::int32_t& width, std::int32_t& height) const override;
   TLayerAccess PageLayer() override;
   void LayerChanged(const TRect& rect) override;
+  void RedrawPageDrawing() override;
 };

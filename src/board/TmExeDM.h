@@ -597,6 +597,20 @@ class TTmExeDM : public BoardConfig {
   std::int32_t CutMaskHeight = 0;
   TRect CutRect;
 
+  // ---- On-screen keyboard of a table part (SoftKeyboard.cpp) ----
+
+  enum class TSoftKeyboardMode : std::uint8_t { Closed = 0, NumericPad = 3, Kana = 4 };
+  TSoftKeyboardMode SoftKeyboardMode = TSoftKeyboardMode::Closed;
+  // The table part being typed into.
+  TObjRef SoftKeyboardPart;
+  // Opens the keyboard for a table part: code -1 the numeric pad, -2 the kana
+  // keyboard; another table always starts with the numeric pad.
+  void OpenSoftKeyboard(TObj* table, int code);
+  void CloseSoftKeyboard();
+  // A press anywhere (the keyboard's own keys are not drawn, so none lies on
+  // it) closes the keyboard, except one on a table that takes typing in a grid.
+  void CloseKeyboardOnOutsidePress(TObj* hit);
+
   // ---- Quick pop-up buttons (QuickButtonState.cpp, QuickButtonActions.cpp,
   // QuickButtonFaces.cpp, KeptStroke.cpp) ----
 

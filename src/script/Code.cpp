@@ -1,5 +1,6 @@
 #include "script/Code.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -346,7 +347,11 @@ bool TProgF::AdoptStoredCode(TObj* part) {
     }
     return true;
   });
-  if (ValidateCompiledForm(*part).empty()) return true;
+  // Statements stored without their compiled form would never run.
+  const bool uncompiled = part->Code.empty() && std::any_of(part->Source.begin(), part->Source.end(), [](char c) {
+                            return static_cast<unsigned char>(c) > ' ';
+                          });
+  if (!uncompiled && ValidateCompiledForm(*part).empty()) return true;
   CompilePart(part, false);
   return false;
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/MainFormRunLoopHost.h"
 #include "app/RunFixture.h"
 #include "core/CursorIds.h"
 #include "model/ChangeCode.h"
@@ -104,6 +105,55 @@ TEST_F(RunEngine, OfflineSteppingRunsTheStepsOfItsTimeAndPutsTheRunBack) {
   EXPECT_EQ(sim.MovingParts[0].Get(), part);
   sim.EndOffline();
   EXPECT_EQ(sim.StepCount, 42u);
+}
+
+// An exported board steps by its own clock statements, not by the entries
+// of the board that runs; the running board's come back with it.
+TEST_F(RunEngine, OfflineSteppingRunsTheExportedBoardsClockStatements) {
+  AddStatement(board, TChangeCode::SimTime);
+  Restart();
+  TObj exported(nullptr, "Exported", kKindImage, -1);
+  exported.Width = 200, exported.Height = 100;
+  TObj* handler = new TObj(&exported, "handler", kKindText, 0);
+  handler->Code.assign(4, 0);
+  // Its first entry is no clock statement: the running board's list would
+  // name it.
+  for (TChangeCode code : {TChangeCode::NowDate, TChangeCode::SimTime, TChangeCode::SimTime})
+    exported.EventTable.push_back(TEventEntry{CodeNumber(code), handler, 0});
+  program.Causes.clear();
+
+  sim.BeginOffline(&exported, 0);
+  sim.AdvanceOffline(50);
+  EXPECT_EQ(Runs(TChangeCode::SimTime), 10);
+  sim.EndOffline();
+
+  program.Causes.clear();
+  clock.Advance(10);
+  sim.SimMainLoopTimerTimer();
+  clock.Advance(10);
+  sim.SimMainLoopTimerTimer();
+  EXPECT_GE(Runs(TChangeCode::SimTime), 1);
+  EXPECT_EQ(Runs(TChangeCode::NowDate), 0);
+  EXPECT_EQ(sim.SimTimeEntries, (std::vector<std::int32_t>{0}));
+}
+
+// The export drew into the stored page drawing: at its end the page on
+// screen is drawn again and no decoded plane of the export is kept.
+TEST_F(AppTest, TheEndOfAnExportRedrawsTheShownPage) {
+  TObj* board = Board(64, 32);
+  dm.FrontImage = std::make_unique<TImg>(TRect{0, 0, 64, 32});
+  TMainFormRunLoopHost host;
+  SetRunLoopHost(&host);
+  sim.BeginOffline(board, 0);
+  dm.PageDecodeCache.assign(64 * 34, 7);
+  dm.PageDecodeBoard = board;
+  dm.PageDecodePage = 0;
+  dm.DirtyRectValid = 0;
+  sim.EndOffline();
+  SetRunLoopHost(nullptr);
+  EXPECT_TRUE(dm.DirtyRectValid);
+  EXPECT_EQ(dm.DirtyRect, dm.FrontImage->Bounds);
+  EXPECT_TRUE(dm.PageDecodeCache.empty());
 }
 
 TEST_F(RunEngine, ChildrenUpTo31PixelsApartTurnAtOnceFartherOnesAnimate) {
@@ -298,6 +348,50 @@ TEST_F(RunEngine, ATableUnderThePointerTakesTheKeyFirst) {
   sim.KeyDown(board, key, 0);
   EXPECT_EQ(program.KeyDown, (std::vector<std::string>{"A", "-1"}));
   EXPECT_EQ(data.GetCellText(0, 0), "6");
+}
+
+// The keyboard typing into a table closes on a key of the real keyboard and
+// on a press off the tables that take typing; another table starts afresh.
+TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
+  using TMode = TTmExeDM::TSoftKeyboardMode;
+  TObj* table = Table("table", {"1", "2"});
+  TObj* other = Table("other", {""});
+  other->SetX(150);
+  for (TObj* t : {table, other}) {
+    TTableObjData& data = *t->GetTypeData<TTableObjData>();
+    data.DispItems.resize(1);
+    data.DispItems[0].inputenablemode = 1;
+  }
+  TTableObjData& data = *table->GetTypeData<TTableObjData>();
+  main.EditorMode = false;
+  main.PlayOnly = true;
+  main.FormResize();
+  main.ProcessPending();
+  const auto press = [&](double bx, double by) {
+    const int x = static_cast<int>(std::lround(bx * main.BoardScaleX - main.BoardOriginX));
+    const int y = static_cast<int>(std::lround(-by * main.BoardScaleY - main.BoardOriginY));
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    const TMode mode = dm.SoftKeyboardMode;
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    return mode;
+  };
+
+  data.SelectCell(0, 1);
+  dm.OpenSoftKeyboard(table, -2);
+  EXPECT_EQ(dm.SoftKeyboardMode, TMode::Kana);
+  EXPECT_EQ(data.SelCol, 1);  // the cell being typed into stays selected
+  EXPECT_EQ(press(0, 0), TMode::Kana);
+  dm.OpenSoftKeyboard(other, -2);
+  EXPECT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
+  EXPECT_EQ(dm.SoftKeyboardPart.Get(), other);
+  EXPECT_EQ(data.SelCol, -1);
+  EXPECT_EQ(press(-180, -130), TMode::Closed);
+  EXPECT_EQ(dm.SoftKeyboardPart.Get(), nullptr);
+
+  dm.OpenSoftKeyboard(table, -1);
+  char32_t character = U'a';
+  main.FormKeyPress(character);
+  EXPECT_EQ(dm.SoftKeyboardMode, TMode::Closed);
 }
 
 }  // namespace

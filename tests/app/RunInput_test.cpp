@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,10 +388,22 @@ class RunLesson : public AppTest {
     SetRunLoopHost(&host);
     mover = Picture(board, "mover", 120, 120, 0xFFE03030u, -200, 150);
     mover->InsertPage(1, "", -1);
-    TObj* ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
-    StateOnParentPage(ball, 1).X = 40;
+    mover->InsertPage(2, "", -1);
+    // Its red picture on every page, not on the first only.
+    if (auto* data = mover->GetTypeData<TImageObjData>()) {
+      TImg red(120, 120);
+      std::fill(red.Pixels, red.Pixels + 120 * 120, 0xFFE03030u);
+      for (int page = 1; page < 3; ++page) data->SetFrameImage(page, &red, nullptr);
+    }
+    ball = Picture(mover, "ball", 30, 30, 0xFF202020u, -40, 0);
+    StateOnParentPage(ball, 1).X = 0;
+    StateOnParentPage(ball, 2).X = 40;
+    // Shown a page a second, each page whole (0-1-2-1-0): the pictures of a
+    // flip book rather than a slide between them.
     mover->DispAnim = 1;
+    mover->AutoZeroPage = 1;
     mover->AnimMode = 2;
+    mover->StepAnim = 1;
     mover->DefaultPageTime = 1000;
     turner = Picture(board, "turner", 80, 40, 0xFF3050E0u, 200, 150);
     turner->MouseModes = 0x10;  // click: the board goes to its jump page
@@ -451,6 +464,7 @@ class RunLesson : public AppTest {
   TRunLoopHost host;
   TObj* board = nullptr;
   TObj* mover = nullptr;
+  TObj* ball = nullptr;
   TObj* turner = nullptr;
   TObj* dragged = nullptr;
   TObj* joined = nullptr;
@@ -459,7 +473,26 @@ class RunLesson : public AppTest {
 TEST_F(RunLesson, APartShownWithItsAnimationTurnsAHundredthAStep) {
   ASSERT_TRUE(mover->AnimRunning);
   Ticks(500);
-  EXPECT_NEAR(mover->PagePos, 0.5, 0.02);
+  EXPECT_NEAR(mover->MoveStartPos, 0.5, 0.02);
+}
+
+// A second of each page, whole: page 0 at half a second with the ball on
+// the left, page 1 at one and a half with the ball further right; on the way
+// back a page shows from the moment the animation passes it.
+TEST_F(RunLesson, APageASecondShowsEachPageWholeForItsSecond) {
+  struct Shot {
+    int ms;
+    double page;
+    double ballX;
+  };
+  const Shot shots[] = {{500, 0, -40}, {1500, 1, 0}, {2500, 1, 0}, {3500, 0, -40}};
+  int at = 0;
+  for (const Shot& shot : shots) {
+    Ticks(shot.ms - at);
+    at = shot.ms;
+    EXPECT_EQ(mover->PagePos, shot.page) << shot.ms << " ms";
+    EXPECT_DOUBLE_EQ(ball->X, shot.ballX) << shot.ms << " ms";
+  }
 }
 
 TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
@@ -481,15 +514,23 @@ TEST_F(RunLesson, AClickTurnsTheBoardAndADragCarriesTheJoinedPart) {
 
   // The board for trying it in the program's window.
   if (const char* path = std::getenv("TARMOLA_LESSON_BOARD")) {
-    // Saved with its statements compiled, as the statement editor leaves them.
+    // Saved after its run, with its statements compiled as the statement
+    // editor leaves them.
+    sim.StopRun(true, true);
     TProgF compiler;
     compiler.CompileTree(board, false);
     ASSERT_FALSE(compiler.ErrorFlag);
-    TVFile stream(board->GetPFile(), "/");
-    stream.Clear();
-    stream.WriteInt(board->NumberObjects(0));
-    board->WriteTree(stream);
-    EXPECT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+    {
+      // The tree reaches the container when its stream closes.
+      TVFile stream(board->GetPFile(), "/");
+      stream.Clear();
+      stream.WriteInt(board->NumberObjects(0));
+      board->WriteTree(stream);
+    }
+    ASSERT_EQ(board->GetPFile()->SaveNative(path, false), 0);
+    const std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
+    ASSERT_NE(reopened->FindChild("mover"), nullptr);
+    EXPECT_EQ(reopened->FindChild("mover")->StepAnim, 1);
   }
 }
 

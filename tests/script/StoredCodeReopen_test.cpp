@@ -128,4 +128,34 @@ TEST_F(StoredCodeReopen, ReopenedStoredCodeRunsTheSame) {
   EXPECT_TRUE(print.Queue.empty());
 }
 
+// A board whose statements were stored as text only, as a tool other than
+// the statement editor writes one, runs them once opened.
+TEST_F(StoredCodeReopen, StatementsStoredWithoutTheirCodeRunWhenOpened) {
+  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  TObj* p = new TObj(root.get(), "P", kKindControl, 0);
+  p->Source = "x = @simtime * 2;";
+  TObj* blank = new TObj(root.get(), "B", kKindControl, 0);
+  blank->Source = " \r\n";
+  const std::string path = dir.File("text.brd");
+  {
+    TVFile tree(root->GetPFile(), "/");
+    tree.WriteInt(root->NumberObjects(0));
+    root->WriteTree(tree);
+  }
+  ASSERT_EQ(root->GetPFile()->SaveNative(path, false), 0);
+
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
+  ASSERT_EQ(reopened->Kind, kKindControl);
+  TObj* p2 = reopened->FindChild("P");
+  ASSERT_NE(p2, nullptr);
+  EXPECT_FALSE(p2->Code.empty());
+  EXPECT_TRUE(reopened->FindChild("B")->Code.empty());
+  sim.BeginOffline(reopened.get(), 0);
+  sim.AdvanceOffline(50);
+  sim.EndOffline();
+  const int x = compiler.FindVariable(p2, "x");
+  ASSERT_GE(x, 0);
+  EXPECT_EQ(p2->Variables[static_cast<std::size_t>(x / 2)].Value->RealAt(0), 10);
+}
+
 }  // namespace

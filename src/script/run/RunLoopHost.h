@@ -124,6 +124,8 @@ class TRunLoopHost {
   virtual TLayerAccess PageLayer() { return {}; }
   // The layer changed inside rect (layer pixels): the board repaints there.
   virtual void LayerChanged(const TRect& rect) {}
+  // The shown page's drawing is drawn again from what is stored.
+  virtual void RedrawPageDrawing() {}
 };
 
 // The registered host, or the neutral one; registering none puts it back.

@@ -49,6 +49,9 @@ void TSimMainF::BeginOffline(TObj* part, double startPosition) {
   ShowPart(root);
   StartPartAnimation(root, 1, -1, root);
   RebuildDelayedRegistry();
+  // The clock lists index the event table of the board that runs: the
+  // exported board's own while it steps.
+  RebuildClockEventLists();
 }
 
 void TSimMainF::AdvanceOffline(std::int32_t milliseconds) {
@@ -79,5 +82,8 @@ void TSimMainF::EndOffline() {
     RunLive = true;
   }
   RebuildDelayedRegistry();
+  RebuildClockEventLists();
+  // The steps drew into the stored page drawing; the page on screen shows it.
+  RunLoopHost().RedrawPageDrawing();
   RunLoopHost().SetPageNumberHighlight(RunRoot && RunRoot->AnimRunning);
 }
