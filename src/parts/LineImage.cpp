@@ -253,16 +253,11 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
     RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, parts[0], parts[1]);
     count = 2;
   } else {
-    TRowSpan ring[2];
-    bool ringMade = false;
     for (int w = 0; w < Reach.WedgeCount; ++w) {
       const double* box = Reach.Box[w];
       if (row < box[1] || row > box[3] || box[0] > x1 || box[2] < x0) continue;
-      if (!ringMade) RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
-      ringMade = true;
-      const TRowSpan wedge = IntersectSpans(TRowSpan{box[0], box[2]},
-                                            IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
-      for (const TRowSpan& piece : ring) parts[count++] = IntersectSpans(wedge, piece);
+      parts[count++] = IntersectSpans(TRowSpan{box[0], box[2]},
+                                      IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
     }
     // The joins' reach: the pixel routine keeps a pixel beyond the arc's end
     // only this near its end.
