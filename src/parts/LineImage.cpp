@@ -240,6 +240,24 @@ void TLineImage::ReachLine() {
   }
 }
 
+void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom) const {
+  if (!Reach.Known || !Reach.Wedges || top >= bottom) return;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int w = 0; w < Reach.WedgeCount; ++w) lo = std::min(lo, Reach.Box[w][1]), hi = std::max(hi, Reach.Box[w][3]);
+  const double join = JoinReach + 1;
+  if (StartJoin) lo = std::min(lo, StartY - join), hi = std::max(hi, StartY + join);
+  if (EndJoin) lo = std::min(lo, EndY - join), hi = std::max(hi, EndY + join);
+  // Not a number: the rows stay as they are.
+  if (std::isnan(lo) || std::isnan(hi)) return;
+  if (lo > hi) {
+    bottom = top;
+    return;
+  }
+  const auto first = static_cast<std::int32_t>(std::clamp<double>(std::floor(lo), top, bottom));
+  const auto end = static_cast<std::int32_t>(std::clamp<double>(std::ceil(hi) + 1, top, bottom));
+  top = first, bottom = std::max(first, end);
+}
+
 int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1,
                                 std::int32_t (*stretches)[2]) const {
   if (!Reach.Known) {

@@ -52,6 +52,8 @@ class TLineImage {
     double Least = 0;
   };
   void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  // Narrows the rows [top, bottom) to those the current arc step can reach.
+  void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
   void PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.

@@ -58,13 +58,14 @@ void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
     line.EndCos = std::cos(s.EndNormal), line.EndSin = std::sin(s.EndNormal);
     line.SetArcStep(sx, sy, mx, my, ex, ey, before, before + step);
     const TRect& b = target.Bounds;
-    for (std::int32_t y = b.top; y < b.bottom; ++y) {
-      if (byRow) {
-        line.PlotArcRow(y, b.left, b.right, nullptr);
-        continue;
-      }
-      for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
+    if (byRow) {
+      std::int32_t top = b.top, bottom = b.bottom;
+      line.ArcRows(top, bottom);
+      for (std::int32_t y = top; y < bottom; ++y) line.PlotArcRow(y, b.left, b.right, nullptr);
+      return;
     }
+    for (std::int32_t y = b.top; y < b.bottom; ++y)
+      for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
   };
   plot(rows, true);
   plot(pixels, false);
