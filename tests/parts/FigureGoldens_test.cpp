@@ -26,7 +26,7 @@ struct TPoint {
   double X, Y;
 };
 
-struct TPenSpec {
+struct TPenSetting {
   double Size = 0;  // pixels; 0: no pen
   TPenShape Shape = TPenShape::Round;
   std::uint32_t Colour = 0xFF2040C0;
@@ -34,7 +34,7 @@ struct TPenSpec {
   std::int16_t Softness = 0;
 };
 
-struct TFillSpec {
+struct TFillSetting {
   bool Present = false;
   TFillType Type = TFillType::Solid;
   std::uint32_t Colour = 0xFFFFC000, Second = 0xFF00A040;
@@ -44,8 +44,8 @@ struct TCase {
   std::string Name;
   int Width, Height;
   std::vector<TPoint> Points;
-  TPenSpec Pen;
-  TFillSpec Fill;
+  TPenSetting Pen;
+  TFillSetting Fill;
   double ScaleX = 1, ScaleY = 1, Angle = 0;
 };
 
@@ -70,7 +70,7 @@ std::vector<TCase> Cases() {
   const std::vector<TPoint> rectangle{{L, -30, -18}, {L, 30, -18}, {L, 30, 18}, {L, -30, 18}};
   std::vector<TPoint> closedRectangle = rectangle;
   closedRectangle.push_back(rectangle.front());
-  const TFillSpec radial{true, TFillType::RadialGradient};
+  const TFillSetting radial{true, TFillType::RadialGradient};
   return {
       {"closed_rectangle", 80, 56, closedRectangle, {6}, {}},
       {"open_end_near_start", 80, 56, {{L, -30, -18}, {L, 30, -18}, {L, 30, 18}, {L, -30, 18}, {L, -31, -17}}, {8}, {}},
