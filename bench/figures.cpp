@@ -1,7 +1,8 @@
 // Figures as a board draws them: a 200-point outline of lines and arcs,
-// stroked by a 20-pixel round brush pen and filled by a radial gradient,
-// into a 1920 x 1080 picture, against cairo stroking and filling the same
-// path with a 20-pixel line and a radial gradient in the same run. Then the
+// stroked by a 20-pixel round pen and filled by a radial gradient, painted
+// as a board's render pass paints a part (over its bounds, through its own
+// picture) into a 1920 x 1080 page, against cairo stroking and filling the
+// same path with a 20-pixel line and a radial gradient in the same run. Then the
 // bucket's click fill of half of a 3840 x 2160 drawing plane (timed alone).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "BenchSupport.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
+#include "core/Rect.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
 #include "parts/DrawObjData.h"
@@ -61,13 +63,14 @@ struct TFigureScene {
     paintData->SecondColor = 0xFF00A040;
     data->RefreshTools();
     data->UpdateSize();
-    figure->CalcBounds(root.get(), 1, 1, &transform);
+    bounds = figure->CalcBounds(root.get(), 1, 1, &transform);
   }
   TFileM fileM{64};
   std::unique_ptr<TObj> root;
   TObj* figure = nullptr;
   TDrawObjData* data = nullptr;
   TPartTransform transform;
+  TRect bounds;
 };
 
 void BM_FigureDraw(benchmark::State& state) {
@@ -75,7 +78,8 @@ void BM_FigureDraw(benchmark::State& state) {
   TImg image(TRect{-kW / 2, -kH / 2, kW - kW / 2, kH - kH / 2});
   for (auto _ : state) {
     std::memset(image.Pixels, 0, sizeof(std::uint32_t) * kW * kH);
-    scene.data->DrawFigure(image, scene.transform, 1, 1, scene.root.get());
+    scene.figure->DrawPart(image, IntersectRects(scene.bounds, image.Bounds), scene.transform, scene.root.get(), 1,
+                           1);
   }
   std::uint64_t inked = 0;
   for (std::int64_t i = 0; i < std::int64_t{kW} * kH; ++i) inked += (image.Pixels[i] >> 24) != 0;

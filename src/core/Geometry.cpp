@@ -1,16 +1,10 @@
 #include "core/Geometry.h"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
-namespace {
-
-constexpr int kSqrtTableSize = 32768;
-std::array<int, kSqrtTableSize> sqrtTable;
-bool sqrtTableFilled = false;
-
-}  // namespace
+int FastSqrtTable[kFastSqrtTableSize];
+bool FastSqrtTableFilled = false;
 
 double SafeAtan2(double y, double x) {
   if (y == 0 && x == 0) return 0;
@@ -28,18 +22,10 @@ double SafeHypot(double a, double b) {
 }
 
 void InitFastSqrtTable() {
-  if (sqrtTableFilled) return;
-  for (int i = 0; i < kSqrtTableSize; ++i) sqrtTable[i] = static_cast<int>(std::sqrt(static_cast<double>(i)) * 32768);
-  sqrtTableFilled = true;
-}
-
-double FastSqrt(double x) {
-  if (x < 0) return 0;
-  if (x < kSqrtTableSize) {
-    InitFastSqrtTable();
-    return sqrtTable[static_cast<int>(x)] * 0x1p-15;
-  }
-  return std::sqrt(x);  // also for a NaN
+  if (FastSqrtTableFilled) return;
+  for (int i = 0; i < kFastSqrtTableSize; ++i)
+    FastSqrtTable[i] = static_cast<int>(std::sqrt(static_cast<double>(i)) * 32768);
+  FastSqrtTableFilled = true;
 }
 
 double MaxOfDoubles(std::span<const double> values) {

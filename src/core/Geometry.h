@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <span>
 
 // Floating-point guards and circle geometry of figure parts and part geometry.
@@ -25,9 +26,20 @@ double SafeHypot(double a, double b);
 // Square roots of sums of squares for the hot paths of figure drawing: below
 // 32768 the root of the integer part to 15 fractional bits from a table,
 // otherwise the exact root. Negative x gives 0. The table is filled on first
-// use; InitFastSqrtTable fills it ahead of time.
+// use; InitFastSqrtTable fills it ahead of time. Inline: a stroke takes
+// several a pixel.
 void InitFastSqrtTable();
-double FastSqrt(double x);
+inline constexpr int kFastSqrtTableSize = 32768;
+extern int FastSqrtTable[kFastSqrtTableSize];
+extern bool FastSqrtTableFilled;
+inline double FastSqrt(double x) {
+  if (x < 0) return 0;
+  if (x < kFastSqrtTableSize) {
+    if (!FastSqrtTableFilled) InitFastSqrtTable();
+    return FastSqrtTable[static_cast<int>(x)] * 0x1p-15;
+  }
+  return std::sqrt(x);  // also for a NaN
+}
 
 // The largest or smallest element; 0 for an empty list.
 double MaxOfDoubles(std::span<const double> values);

@@ -12,6 +12,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/PartRecordStream.h"
+#include "parts/ScratchLayer.h"
 #include "platform/LittleEndian.h"
 #include "storage/PFile.h"
 
@@ -418,7 +419,8 @@ void TDrawObjData::PaintScaled(TImg& target, const TRect& clip, const TPartTrans
   if (opacity <= 0 || Points.empty()) return;
   const TRect r = IntersectRects(clip, target.Bounds);
   if (r.IsEmpty()) return;
-  TImg image(r);
+  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), r);
+  TImg& image = loan.Image();
   if (!image.HasPixels()) return;
   DrawFigure(image, transform, sx, sy, ancestor);
   image.DrawTo(target, r, opacity);

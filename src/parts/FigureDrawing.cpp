@@ -212,7 +212,9 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   // lies beyond that distance from the centre.
   const bool far = q > 9 * line.LocalRadius * line.LocalRadius;
   const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
-  for (std::int32_t y = rect.top; y < rect.bottom; ++y)
+  std::int32_t top = rect.top, bottom = rect.bottom;
+  line.ArcRows(top, bottom);
+  for (std::int32_t y = top; y < bottom; ++y)
     line.PlotArcRow(y, rect.left, rect.right, far ? &near : nullptr);
 }
 

@@ -119,9 +119,11 @@ void CandidateRows(const std::vector<TDrawSegment>& table, const TPartTransform&
   // A position that is not a number, or a map whose two directions do not
   // undo each other (a flat figure), leaves every row a candidate.
   if (!std::isfinite(low) || !std::isfinite(high) || !Undoes(t)) return;
+  // Both ends held within reach of 64 bits: an outline wholly far below the
+  // image has a far first row, one wholly far above a far last row.
   constexpr double kFarRow = 1e15;
-  first = std::max(first, static_cast<std::int64_t>(std::floor(std::max(low, -kFarRow))) - 2 - b.top);
-  last = std::min(last, static_cast<std::int64_t>(std::ceil(std::min(high, kFarRow))) + 2 - b.top);
+  first = std::max(first, static_cast<std::int64_t>(std::floor(std::clamp(low, -kFarRow, kFarRow))) - 2 - b.top);
+  last = std::min(last, static_cast<std::int64_t>(std::ceil(std::clamp(high, -kFarRow, kFarRow))) + 2 - b.top);
 }
 
 // The fill's coverage mask, one byte a pixel of the image, kept zero between

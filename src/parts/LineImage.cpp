@@ -13,6 +13,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // A thickness or width beyond this is no stroke a picture can show.
 constexpr double kLargestStroke = 1e6;
+// An arc step's circle farther out than this is visited row by row whole:
+// its reach is not worked out in doubles.
+constexpr double kReachable = 1e7;
+// Where a distance comes from FastSqrt (below this square it is read from its
+// table), it may fall short of the true one by up to a pixel.
+constexpr double kExactSquares = 32768;
 
 double Wrap(double a) {
   if (!std::isfinite(a)) return 0;
@@ -24,6 +30,31 @@ double Wrap(double a) {
 std::int32_t StrokeSide(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<std::int32_t>(std::min(std::ceil(std::fabs(v)), kLargestStroke));
+}
+
+// A direction of unit length.
+struct TRay {
+  double X = 1, Y = 0;
+};
+
+// The box (left, top, right, bottom) of the part of the ring between the
+// radii inner and outer around (cx, cy) that runs counter-clockwise from the
+// ray from to the ray to (at most half a turn apart), a pixel wider each side.
+void SectorBox(double cx, double cy, double inner, double outer, const TRay& from, const TRay& to, double* box) {
+  box[0] = box[1] = HUGE_VAL, box[2] = box[3] = -HUGE_VAL;
+  auto add = [&](double r, const TRay& ray) {
+    const double x = cx + r * ray.X, y = cy + r * ray.Y;
+    box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+  };
+  const double near = std::max(inner, 0.0);
+  add(near, from), add(outer, from), add(near, to), add(outer, to);
+  // The ring's outermost points towards the four sides, where they lie
+  // within the sector.
+  const TRay sides[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (const TRay& side : sides)
+    if (from.X * side.Y - from.Y * side.X >= 0 && side.X * to.Y - side.Y * to.X >= 0) add(outer, side);
+  box[0] -= 1, box[1] -= 1, box[2] += 1, box[3] += 1;
 }
 
 }  // namespace
@@ -83,6 +114,7 @@ void TLineImage::SetSegment(const std::vector<TDrawSegment>& table, std::size_t 
       EndJoin = true;
       EndCos = std::cos(gamma), EndSin = std::sin(gamma);
     }
+    ReachLine();
     return;
   }
 
@@ -121,6 +153,158 @@ void TLineImage::SetArcStep(double sx, double sy, double mx, double my, double e
   ChordCos = std::cos(nu), ChordSin = std::sin(nu);
   StartProjection = ChordCos * (sx - LocalX) + ChordSin * (sy - LocalY);
   EndProjection = ChordCos * (ex - LocalX) + ChordSin * (ey - LocalY);
+  ReachArcStep();
+}
+
+void TLineImage::ReachArcStep() {
+  Reach = {};
+  const double r = LocalRadius;
+  // The distances from the step's centre at which the band shows (as
+  // PlotArcPixel reckons them), then the true distances: FastSqrt's are at
+  // most a pixel short.
+  const double lo = Orientation == 1 ? r + HalfThickness - IntThickness : r - HalfThickness - 1;
+  const double hi = Orientation == 1 ? r + HalfThickness + 1 : r - HalfThickness + IntThickness;
+  if (!(std::fabs(LocalX) < kReachable && std::fabs(LocalY) < kReachable && std::fabs(lo) < kReachable &&
+        std::fabs(hi) < kReachable))
+    return;
+  Reach.Known = true;
+  Reach.Inner = lo - 0.5;
+  Reach.Outer = hi + 1.5;
+
+  // The length window a pixel must fall in, when it is not near a join: the
+  // step's own stretch, and beyond the arc's ends as far as a cap reaches.
+  const double span = EndProjection - StartProjection;
+  const double k = (LengthEnd - LengthStart) / span;
+  // Near the centre a pixel's place along the step is not told by its angle
+  // alone (FastSqrt's error grows there).
+  if (!(span != 0) || !(k > 1e-9) || !std::isfinite(k) || !(r > 0) || lo < 4) return;
+  const double capReach = RoundCaps ? Thickness / 2 + 2.01 : 1.01;
+  double fLo = LengthStart - 1;
+  if (LengthStart <= 0 && !StartJoin) fLo = std::min(fLo, -capReach);
+  double fHi = LengthEnd + 2;
+  if (LengthEnd >= Length - 1) fHi = std::max(fHi, EndJoin ? Length : Length + capReach);
+  fLo -= 0.05, fHi += 0.05;
+  // The window as the cosine of the angle from the chord's direction; the
+  // slack covers FastSqrt's shortfall relative to the distance.
+  const double slack = (lo * lo >= kExactSquares ? 0 : 1 / (lo * lo) + 2e-4) + 1e-9;
+  const double cLo = std::max(-1.0, (StartProjection + (fLo - LengthStart) / k) / r - slack);
+  const double cHi = std::min(1.0, (StartProjection + (fHi - LengthStart) / k) / r + slack);
+  if (!std::isfinite(cLo) || !std::isfinite(cHi)) return;
+  if (cLo <= -1 && cHi >= 1) return;
+  Reach.Wedges = true;
+  Reach.WedgeCount = cLo <= cHi ? 2 : 0;
+  // The rays at the angles acos(cHi) and acos(cLo) from the chord's
+  // direction, on either side of it.
+  const double cosA = cHi, sinA = std::sqrt(std::max(0.0, 1 - cHi * cHi));
+  const double cosB = cLo, sinB = std::sqrt(std::max(0.0, 1 - cLo * cLo));
+  auto ray = [&](double c, double s) { return TRay{ChordCos * c - ChordSin * s, ChordSin * c + ChordCos * s}; };
+  const TRay rays[2][2] = {{ray(cosA, sinA), ray(cosB, sinB)}, {ray(cosB, -sinB), ray(cosA, -sinA)}};
+  // Distances from a wedge's rays, in pixels, taken as inside.
+  constexpr double kMargin = 0.25;
+  for (int w = 0; w < 2; ++w) {
+    const TRay &first = rays[w][0], &second = rays[w][1];
+    // Counter-clockwise of the first ray and clockwise of the second.
+    Reach.Sides[w][0] = THalfPlaneRows(-first.Y, first.Y * LocalX - first.X * LocalY + kMargin, first.X);
+    Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kMargin, -second.X);
+    SectorBox(LocalX, LocalY, Reach.Inner, Reach.Outer, first, second, Reach.Box[w]);
+  }
+}
+
+void TLineImage::ReachLine() {
+  // Across: the band's edges, as PlotLinePixel reckons h from a.
+  const double aLo = Upright ? -1 - HalfThickness : HalfThickness - IntThickness;
+  const double aHi = Upright ? IntThickness - HalfThickness : HalfThickness + 1;
+  // Distances in pixels taken as inside, against rounding.
+  constexpr double kMargin = 0.25;
+  // a = -Sin x + Cos y - Across, t = Cos x + Sin y - Along.
+  LineSideCount = 0;
+  LineSides[LineSideCount++] = THalfPlaneRows(-Sin, -Across - aLo + kMargin, Cos);
+  LineSides[LineSideCount++] = THalfPlaneRows(Sin, Across + aHi + kMargin, -Cos);
+  // Along: a round cap reaches its radius (FastSqrt's shortfall of up to a
+  // pixel included) beyond each end, an unjoined square end a pixel; a join
+  // cuts at its bisector.
+  const double capReach = RoundCaps ? Thickness / 2 + 2.01 : 1.01;
+  if (RoundCaps || !StartJoin) LineSides[LineSideCount++] = THalfPlaneRows(Cos, capReach - Along + kMargin, Sin);
+  if (RoundCaps || !EndJoin)
+    LineSides[LineSideCount++] = THalfPlaneRows(-Cos, Along + Length + capReach + kMargin, -Sin);
+  // -sin b t + cos b a <= 0.01 at the start, -sin g (t - L) + cos g a >= -0.01
+  // at the end.
+  if (StartJoin) {
+    const double ax = StartSin * Cos + StartCos * Sin, ay = StartSin * Sin - StartCos * Cos;
+    LineSides[LineSideCount++] = THalfPlaneRows(ax, 0.01 - StartSin * Along + StartCos * Across + kMargin, ay);
+  }
+  if (EndJoin) {
+    const double ax = -EndSin * Cos - EndCos * Sin, ay = -EndSin * Sin + EndCos * Cos;
+    LineSides[LineSideCount++] =
+        THalfPlaneRows(ax, 0.01 + EndSin * (Along + Length) - EndCos * Across + kMargin, ay);
+  }
+}
+
+void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom) const {
+  if (!Reach.Known || !Reach.Wedges || top >= bottom) return;
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (int w = 0; w < Reach.WedgeCount; ++w) lo = std::min(lo, Reach.Box[w][1]), hi = std::max(hi, Reach.Box[w][3]);
+  const double join = JoinReach + 1;
+  if (StartJoin) lo = std::min(lo, StartY - join), hi = std::max(hi, StartY + join);
+  if (EndJoin) lo = std::min(lo, EndY - join), hi = std::max(hi, EndY + join);
+  // Not a number: the rows stay as they are.
+  if (std::isnan(lo) || std::isnan(hi)) return;
+  if (lo > hi) {
+    bottom = top;
+    return;
+  }
+  const auto first = static_cast<std::int32_t>(std::clamp<double>(std::floor(lo), top, bottom));
+  const auto end = static_cast<std::int32_t>(std::clamp<double>(std::ceil(hi) + 1, top, bottom));
+  top = first, bottom = std::max(first, end);
+}
+
+int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1,
+                                std::int32_t (*stretches)[2]) const {
+  if (!Reach.Known) {
+    stretches[0][0] = x0, stretches[0][1] = x1;
+    return x0 < x1 ? 1 : 0;
+  }
+  const double row = y;
+  TRowSpan parts[6];
+  int count = 0;
+  if (!Reach.Wedges) {
+    RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, parts[0], parts[1]);
+    count = 2;
+  } else {
+    for (int w = 0; w < Reach.WedgeCount; ++w) {
+      const double* box = Reach.Box[w];
+      if (row < box[1] || row > box[3] || box[0] > x1 || box[2] < x0) continue;
+      parts[count++] = IntersectSpans(TRowSpan{box[0], box[2]},
+                                      IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
+    }
+    // The joins' reach: the pixel routine keeps a pixel beyond the arc's end
+    // only this near its end.
+    if (StartJoin) parts[count++] = DiscSpan(StartX, StartY, JoinReach + 1, row);
+    if (EndJoin) parts[count++] = DiscSpan(EndX, EndY, JoinReach + 1, row);
+  }
+  // Whole pixels, sorted, overlaps joined.
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    std::int32_t from = 0, to = 0;
+    PixelsOfSpan(parts[i], x0, x1, from, to);
+    if (from >= to) continue;
+    int at = n++;
+    while (at > 0 && stretches[at - 1][0] > from) {
+      stretches[at][0] = stretches[at - 1][0], stretches[at][1] = stretches[at - 1][1];
+      --at;
+    }
+    stretches[at][0] = from, stretches[at][1] = to;
+  }
+  int joined = 0;
+  for (int i = 0; i < n; ++i) {
+    if (joined > 0 && stretches[i][0] <= stretches[joined - 1][1]) {
+      stretches[joined - 1][1] = std::max(stretches[joined - 1][1], stretches[i][1]);
+      continue;
+    }
+    stretches[joined][0] = stretches[i][0], stretches[joined][1] = stretches[i][1];
+    ++joined;
+  }
+  return joined;
 }
 
 bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const {
@@ -220,15 +404,29 @@ void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
 }
 
 void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
-  for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
+  // A stamp mostly adds a few pixels to a row beside the one before it:
+  // working out the reach of so few costs more than it saves.
+  constexpr std::int32_t kWorthReaching = 12;
+  if (x1 - x0 < kWorthReaching) {
+    for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
+    return;
+  }
+  TRowSpan reach;
+  for (int i = 0; i < LineSideCount; ++i) reach = IntersectSpans(reach, LineSides[i].At(y));
+  std::int32_t from = 0, to = 0;
+  PixelsOfSpan(reach, x0, x1, from, to);
+  for (std::int32_t x = from; x < to; ++x) PlotLinePixel(x, y);
 }
 
 void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
-  for (std::int32_t x = x0; x < x1; ++x) {
-    if (near) {
-      const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
-      if (dx * dx + dy * dy < near->Least) continue;
+  std::int32_t stretches[6][2];
+  const int count = ArcRowStretches(y, x0, x1, stretches);
+  for (int s = 0; s < count; ++s)
+    for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
+      if (near) {
+        const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
+        if (dx * dx + dy * dy < near->Least) continue;
+      }
+      PlotArcPixel(x, y);
     }
-    PlotArcPixel(x, y);
-  }
 }

@@ -6,6 +6,7 @@
 
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "core/RowSpan.h"
 #include "model/PartTransform.h"
 
 class TObj;
@@ -51,6 +52,8 @@ class TLineImage {
     double Least = 0;
   };
   void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  // Narrows the rows [top, bottom) to those the current arc step can reach.
+  void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
   void PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.
@@ -96,6 +99,34 @@ class TLineImage {
   // An opaque pixel keeps its value whatever a stroke would write: the
   // stamps overlap, and most pixels they visit again are opaque already.
   bool Opaque(std::int32_t x, std::int32_t y) const;
+
+  // Where the current arc step can plot, worked out once a step: the ring of
+  // its band around its circle and, where it can be told, the two wedges of
+  // its length window (mirrored about the chord) and the reach of its joins.
+  // A row then visits only those stretches; a pixel outside them would be
+  // dropped by the pixel routine anyway.
+  struct TArcReach {
+    bool Known = false;  // false: visit the whole row
+    double Inner = 0, Outer = 0;
+    bool Wedges = false;  // false: the whole ring
+    int WedgeCount = 0;   // 0 when the window holds nowhere on the ring
+    // Each wedge: counter-clockwise of its first ray, clockwise of its
+    // second.
+    THalfPlaneRows Sides[2][2];
+    // Each wedge's part of the ring lies within this box (left, top, right,
+    // bottom).
+    double Box[2][4] = {};
+  };
+  void ReachArcStep();
+  // The stretches of row y within [x0, x1) the current arc step can plot,
+  // sorted and apart; answers their count.
+  int ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]) const;
+  TArcReach Reach;
+  // Where the current line can plot: within its band, its caps' reach and
+  // its joins' bisectors.
+  void ReachLine();
+  THalfPlaneRows LineSides[6];
+  int LineSideCount = 0;
   TPenObjData* PenData = nullptr;
   bool SquarePen = false;
 };

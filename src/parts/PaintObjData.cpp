@@ -4,6 +4,9 @@
 #include <array>
 #include <iterator>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "core/DecodedImage.h"
 #include "core/Img.h"
@@ -72,24 +75,62 @@ void MaskSpan(const std::uint8_t* row, std::int64_t width, std::int64_t& from, s
   to = end.base() - row;
 }
 
-// The place g = hypot(a, b) of a pixel in a radial gradient, false beyond
-// its edge (g > 0.5). The square root of the sum is taken where it cannot
-// change what the place decides: the byte of g * 510 and the softening of
-// the edge, beyond 2g = f; elsewhere, and near those boundaries, the exact
-// hypot decides.
-bool RadialPlace(double a, double b, double f, double& g) {
-  constexpr double kSlack = 1e-9;
-  const double square = a * a + b * b;
-  if (square > 0.25 * (1 + kSlack) && std::isfinite(square)) return false;
-  g = std::sqrt(square);
-  // Short of the edge's softening (2g <= f < 1), g * 510 lies below 255.
-  const double byte = g * 510;
-  const bool settled = std::isfinite(square) && 2 * g <= f - kSlack &&
-                       std::fabs(byte - static_cast<double>(static_cast<int>(byte + 0.5))) >= 1e-6;
-  if (settled) return true;
-  g = std::hypot(a, b);
-  return !(g > 0.5);
-}
+// The places g = hypot(a, b) of a row's pixels in a radial gradient, a =
+// u / wd and b = v / hd for the pixels d0, d0 + 1, ... (from the centre), a
+// stretch at a time: plain loops the compiler runs several pixels at a time.
+// The plain square root of a * a + b * b is taken where it cannot change what
+// the place decides (settled): the byte of g * 510 and the softening of the
+// edge, beyond 2g = f; elsewhere, and near those boundaries, the exact hypot
+// decides.
+class TRadialRow {
+ public:
+  static constexpr int kChunk = 256;
+
+  void Fill(double d0, int count, double e, double cosA, double sinA, double wd, double hd, double f) {
+    for (int i = 0; i < count; ++i) {
+      const double d = d0 + i;
+      const double u = d * cosA - e * sinA, v = d * sinA + e * cosA;
+      const double a = u / wd, b = v / hd;
+      Square[i] = a * a + b * b;
+    }
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 2 <= count; i += 2) _mm_storeu_pd(Root + i, _mm_sqrt_pd(_mm_loadu_pd(Square + i)));
+#endif
+    for (; i < count; ++i) Root[i] = std::sqrt(Square[i]);
+    for (i = 0; i < count; ++i) {
+      // Short of the edge's softening (2g <= f < 1), g * 510 lies below 255.
+      // Far beyond the edge, or not a number: held where the conversions
+      // stay defined; such a place is never settled.
+      const double byte = Root[i] * 510 < 1024 ? Root[i] * 510 : 1024;
+      const auto whole = static_cast<int>(byte + 0.5);
+      Position[i] = static_cast<int>(byte);
+      Settled[i] = Square[i] <= kEdge && 2 * Root[i] <= f - kSlack && std::fabs(byte - whole) >= 1e-6;
+    }
+  }
+
+  // The place of pixel i of the stretch (u, v as above) and its byte; false
+  // beyond the gradient's edge (g > 0.5).
+  bool Place(int i, double u, double v, double wd, double hd, double& g, int& position) const {
+    if (Settled[i]) {
+      g = Root[i], position = Position[i];
+      return true;
+    }
+    if (Square[i] > kEdge && std::isfinite(Square[i])) return false;
+    g = std::hypot(u / wd, v / hd);
+    if (g > 0.5) return false;
+    position = WrappedByte(g * 510);
+    return true;
+  }
+
+ private:
+  static constexpr double kSlack = 1e-9;
+  static constexpr double kEdge = 0.25 * (1 + kSlack);
+  double Square[kChunk];
+  double Root[kChunk];
+  int Position[kChunk];
+  bool Settled[kChunk];
+};
 
 }  // namespace
 
@@ -200,6 +241,7 @@ void TPaintObjData::FillGradient(TImg& image, const std::vector<std::uint8_t>& m
   }
   const bool radial = type == TFillType::RadialGradient;
 
+  TRadialRow radialRow;
   std::int64_t first = 0, last = -1;
   MaskRows(image, mask, first, last);
   for (std::int64_t y = first; y <= last; ++y) {
@@ -209,6 +251,11 @@ void TPaintObjData::FillGradient(TImg& image, const std::vector<std::uint8_t>& m
     std::int64_t from = 0, to = 0;
     MaskSpan(m, image.Width, from, to);
     for (std::int64_t x = from; x < to; ++x) {
+      const std::int64_t at = x - from;
+      if (radial && at % TRadialRow::kChunk == 0)
+        radialRow.Fill(static_cast<double>(x - area.CentreX),
+                       static_cast<int>(std::min<std::int64_t>(to - x, TRadialRow::kChunk)), e, cosA, sinA, wd, hd,
+                       f);
       const int c = m[x];
       if (c == 0) continue;
       const double d = static_cast<double>(x - area.CentreX);
@@ -221,8 +268,7 @@ void TPaintObjData::FillGradient(TImg& image, const std::vector<std::uint8_t>& m
         g = std::max(std::fabs(u) / wd, std::fabs(v) / hd);
         position = WrappedByte(g * 510);
       } else {
-        if (!RadialPlace(u / wd, v / hd, f, g)) continue;
-        position = WrappedByte(g * 510);
+        if (!radialRow.Place(static_cast<int>(at % TRadialRow::kChunk), u, v, wd, hd, g, position)) continue;
       }
       const std::uint32_t colour = colourAt[static_cast<std::size_t>(position)];
       int k = 0;

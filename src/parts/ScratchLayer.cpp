@@ -3,8 +3,8 @@
 #include <algorithm>
 
 TScratchLayer& TScratchLayer::ForThread() {
-  thread_local TScratchLayer layer;
-  return layer;
+  thread_local TScratchLayer layers[2];
+  return layers[0].Busy ? layers[1] : layers[0];
 }
 
 TImg* TScratchLayer::Take(const TRect& box) {

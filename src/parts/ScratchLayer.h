@@ -9,9 +9,10 @@
 // A transparent picture lent for one drawing and kept for the next: a board
 // redraws its figures many times a second, and a fresh picture each time
 // would be allocated and cleared whole. The picture grows to the largest box
-// asked for and is cleared only over the box it is lent for. A drawing that
-// asks again while the picture is lent (a figure drawn inside a figure's
-// pen or paint) gets a picture of its own.
+// asked for and is cleared only over the box it is lent for. A thread keeps
+// two, one for a figure and one for its stroke; a drawing that asks while
+// both are lent (a figure drawn inside a figure's pen or paint) gets a
+// picture of its own.
 class TScratchLayer {
  public:
   class TLoan {
@@ -29,7 +30,7 @@ class TScratchLayer {
     TImg* Lent = nullptr;
   };
 
-  // The layer of the calling thread.
+  // A layer of the calling thread, one not lent when there is one.
   static TScratchLayer& ForThread();
 
  private:

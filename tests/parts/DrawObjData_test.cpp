@@ -303,6 +303,23 @@ TEST_F(FigureDrawing, HugeCoordinatesDoNotCrash) {
   EXPECT_EQ(image.Width, 32);
 }
 
+// An outline wholly far below or far above the image: its rows are held
+// within reach before they become integers, and nothing is drawn.
+TEST_F(FigureDrawing, FarOffOutlineDrawsNothing) {
+  AddPen(part, 1, 0xFF0000FF);
+  data->SetFillColor(0xFF00FF00);
+  for (const double far : {1e300, -1e300, 1e17, -1e17}) {
+    data->SetPoint(-1, TPointFlag::Delete, 0, 0);
+    data->SetPoint(0, TPointFlag::Line, -10, far);
+    data->SetPoint(1, TPointFlag::Arc, 0, far + far / 1e3);
+    data->SetPoint(2, TPointFlag::Line, 10, far);
+    data->SetPoint(3, TPointFlag::Line, -10, far);
+    data->UpdateSize();
+    const TImg image = Draw(32, 32);
+    EXPECT_EQ(CountAlpha(image, 1), 0) << far;
+  }
+}
+
 // The stroke's layer and the fill's mask are kept from one drawing to the
 // next; a thread starts with none, so a figure drawn on a new thread shows
 // what a fresh layer and mask give.

@@ -1,0 +1,161 @@
+// The stroke rasteriser visits only the stretches of a row that a line or an
+// arc step can reach: whatever it leaves out, the pixel routine would have
+// dropped.
+
+#include "parts/LineImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "core/Geometry.h"
+#include "core/Img.h"
+#include "model/PartTransform.h"
+#include "parts/DrawSegment.h"
+
+namespace {
+
+struct TStep {
+  double CentreX, CentreY, Radius, Angle, Turn;
+  int Thickness;
+  bool RoundCaps;
+  std::uint8_t Orientation;
+  // The step's place in its arc: first, middle or last.
+  enum { First, Middle, Last } Place;
+  bool StartJoin, EndJoin;
+  double StartNormal, EndNormal;
+};
+
+// Plots one arc step over the whole box, once row by row (visiting only the
+// stretches the step can reach) and once pixel by pixel.
+void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
+  auto plot = [&](TImg& target, bool byRow) {
+    TLineImage line(nullptr, 1, 1);
+    line.Target = &target;
+    line.Thickness = s.Thickness;
+    line.IntThickness = s.Thickness;
+    line.HalfThickness = s.Thickness / 2.0;
+    line.JoinReach = 0.8 * s.Thickness;
+    line.RoundCaps = s.RoundCaps;
+    line.Orientation = s.Orientation;
+    auto at = [&](double a, double& x, double& y) {
+      x = s.CentreX + s.Radius * std::cos(a), y = s.CentreY + s.Radius * std::sin(a);
+    };
+    double sx, sy, mx, my, ex, ey;
+    at(s.Angle, sx, sy);
+    at(s.Angle + s.Turn / 2, mx, my);
+    at(s.Angle + s.Turn, ex, ey);
+    const double step = std::hypot(ex - sx, ey - sy);
+    const double before = s.Place == TStep::First ? 0 : 5 * step;
+    line.Length = before + step + (s.Place == TStep::Last ? 0 : 5 * step);
+    line.StartX = sx - 3 * step, line.StartY = sy + 2 * step;
+    line.EndX = ex + 2 * step, line.EndY = ey - 3 * step;
+    line.StartJoin = s.StartJoin, line.EndJoin = s.EndJoin;
+    line.StartCos = std::cos(s.StartNormal), line.StartSin = std::sin(s.StartNormal);
+    line.EndCos = std::cos(s.EndNormal), line.EndSin = std::sin(s.EndNormal);
+    line.SetArcStep(sx, sy, mx, my, ex, ey, before, before + step);
+    const TRect& b = target.Bounds;
+    if (byRow) {
+      std::int32_t top = b.top, bottom = b.bottom;
+      line.ArcRows(top, bottom);
+      for (std::int32_t y = top; y < bottom; ++y) line.PlotArcRow(y, b.left, b.right, nullptr);
+      return;
+    }
+    for (std::int32_t y = b.top; y < b.bottom; ++y)
+      for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
+  };
+  plot(rows, true);
+  plot(pixels, false);
+}
+
+TEST(LineImage, ArcRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
+  InitFastSqrtTable();
+  std::mt19937 random(20261213);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto chance = [&] { return (random() & 1) != 0; };
+  int drawn = 0;
+  for (int i = 0; i < 400; ++i) {
+    TStep s{};
+    // Radii from below the stroke's half thickness (the band covers the
+    // centre) to far beyond the box (the step is nearly straight).
+    const double radii[] = {uniform(1, 12), uniform(12, 60), uniform(60, 400), uniform(400, 5000)};
+    s.Radius = radii[i % 4];
+    s.Thickness = 1 + static_cast<int>(random() % 24);
+    s.Angle = uniform(-M_PI, M_PI);
+    s.Turn = (chance() ? 1 : -1) * std::min(uniform(2, 12) / s.Radius, 1.5);
+    // The step lies near the middle of a 96 x 96 box.
+    s.CentreX = -s.Radius * std::cos(s.Angle) + uniform(-6, 6);
+    s.CentreY = -s.Radius * std::sin(s.Angle) + uniform(-6, 6);
+    s.RoundCaps = chance();
+    s.Orientation = chance() ? 1 : 0;
+    s.Place = static_cast<decltype(s.Place)>(random() % 3);
+    s.StartJoin = chance(), s.EndJoin = chance();
+    s.StartNormal = uniform(-M_PI, M_PI), s.EndNormal = uniform(-M_PI, M_PI);
+    TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
+    PlotBothWays(s, rows, pixels);
+    std::int64_t differing = 0, inked = 0;
+    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
+      differing += rows.Pixels[p] != pixels.Pixels[p];
+      inked += pixels.Pixels[p] != 0;
+    }
+    drawn += inked > 0;
+    ASSERT_EQ(differing, 0) << "step " << i << ": radius " << s.Radius << ", thickness " << s.Thickness << ", turn "
+                            << s.Turn << ", place " << s.Place << ", orientation " << int{s.Orientation};
+  }
+  // The steps drew: the comparison was not between empty pictures.
+  EXPECT_GT(drawn, 300);
+}
+
+// Open and closed polylines with sharp and shallow corners, square or round
+// pens: each segment plotted row by row and pixel by pixel.
+TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
+  InitFastSqrtTable();
+  std::mt19937 random(1213);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int drawn = 0;
+  for (int i = 0; i < 150; ++i) {
+    std::vector<TFigurePoint> points;
+    const int count = 2 + static_cast<int>(random() % 5);
+    for (int p = 0; p < count; ++p) points.push_back({TPointFlag::Line, uniform(-40, 40), uniform(-40, 40)});
+    const int thickness = 1 + static_cast<int>(random() % 20);
+    if (random() % 2) points.push_back({TPointFlag::Line, points[0].X + uniform(-1, 1), points[0].Y});
+    bool closed = false;
+    const std::vector<TDrawSegment> table = MakeSegmentTable(points, TPartTransform{}, thickness, closed);
+    TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
+    const bool roundCaps = random() % 2;
+    for (TImg* target : {&rows, &pixels}) {
+      TLineImage line(nullptr, 1, 1);
+      line.Target = target;
+      line.Thickness = thickness;
+      line.IntThickness = thickness;
+      line.HalfThickness = thickness / 2.0;
+      line.JoinReach = 0.8 * thickness;
+      line.RoundCaps = roundCaps;
+      for (std::size_t e = 1; e < table.size(); ++e) {
+        line.SetSegment(table, e, closed);
+        const TRect& b = target->Bounds;
+        for (std::int32_t y = b.top; y < b.bottom; ++y) {
+          if (target == &rows) {
+            line.PlotLineRow(y, b.left, b.right);
+            continue;
+          }
+          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
+        }
+      }
+    }
+    std::int64_t differing = 0, inked = 0;
+    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
+      differing += rows.Pixels[p] != pixels.Pixels[p];
+      inked += pixels.Pixels[p] != 0;
+    }
+    drawn += inked > 0;
+    ASSERT_EQ(differing, 0) << "outline " << i << ": " << count << " points, thickness " << thickness
+                            << (closed ? ", closed" : ", open") << (roundCaps ? ", round" : ", square");
+  }
+  EXPECT_EQ(drawn, 150);
+}
+
+}  // namespace
