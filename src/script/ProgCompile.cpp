@@ -119,58 +119,103 @@ std::string TimeOfDayText() {
   return text;
 }
 
+// The parts whose compile is under way on this thread, outermost first. A
+// compile that lets a variable go compiles the parts that read it, and those
+// may let go of one the first part reads: without this, two such parts would
+// compile each other until the stack ran out.
+std::vector<const TObj*>& CompilesUnderWay() {
+  thread_local std::vector<const TObj*> chain;
+  return chain;
+}
+
+// The parts asked to compile while their compile was under way.
+std::vector<const TObj*>& CompilesAskedAgain() {
+  thread_local std::vector<const TObj*> parts;
+  return parts;
+}
+
+// Rounds a part compiles at most when parts around it keep asking again.
+constexpr int kCompileRounds = 4;
+
+struct TCompileUnderWay {
+  explicit TCompileUnderWay(const TObj* part) { CompilesUnderWay().push_back(part); }
+  ~TCompileUnderWay() { CompilesUnderWay().pop_back(); }
+  TCompileUnderWay(const TCompileUnderWay&) = delete;
+  TCompileUnderWay& operator=(const TCompileUnderWay&) = delete;
+};
+
 }  // namespace
 
 void TProgF::CompilePart(TObj* part, bool run) {
-  ++Compiles;
-  ErrorFlag = false;
-  CompileTime = TimeOfDayText();
-  ClearPartMessages(part, false);
-  UnregisterTriggers(part);
-  const TObjRef alive(part);
-  try {
-    TTokenList tokens;
-    Tokenize(part, tokens, nullptr, "");
-    CheckTokenSequence(part, tokens, true);
-    std::vector<std::string> ifConditionNames;
-    CollectIfConditionNames(part, tokens, ifConditionNames);
-    std::vector<TValData*> released;
-    DeclareVariables(part, tokens, ifConditionNames, &released);
-
-    part->Code.clear();
-    part->Constants.clear();
-    part->StringPool.clear();
-    part->Equations.clear();
-    const bool blank = std::none_of(part->Source.begin(), part->Source.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) > 32; });
-    if (!ErrorFlag && !blank) CompileStatements(part, tokens);
-
-    // Variables no statement reads still name the part as their reader.
-    for (std::size_t k = 0; k < part->Variables.size(); ++k) {
-      const std::uint32_t key = part->Variables[k].Key;
-      if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
-    }
-    // Now that the part's reads are registered again, a variable made for
-    // one of the references it dropped is unused when nothing else reads it.
-    if (!released.empty()) DropUnusedImplicitVariablesAround(part, &released);
-    if (!alive) return;
-    if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
-  } catch (...) {
-    // A compile that broke off must not look like a success, nor leave a
-    // half-built statement or registrations of it behind.
-    ErrorFlag = true;
-    if (!alive) return;
-    UnregisterTriggers(part);
-    part->Code.clear();
-    part->Constants.clear();
-    part->StringPool.clear();
-    part->Equations.clear();
-    try {
-      AddCompileError(part, 0, "不明なエラーが発生しました。");
-    } catch (...) {
-    }
+  auto& again = CompilesAskedAgain();
+  const auto& chain = CompilesUnderWay();
+  if (std::find(chain.begin(), chain.end(), part) != chain.end()) {
+    // Its compile further out runs again once it is done.
+    if (std::find(again.begin(), again.end(), part) == again.end()) again.push_back(part);
+    return;
   }
-  if (alive && part->TypeData) part->TypeData->ApplyDeviceVariables();
+  const TObjRef alive(part);
+  const auto once = [&] {
+    ++Compiles;
+    ErrorFlag = false;
+    CompileTime = TimeOfDayText();
+    ClearPartMessages(part, false);
+    UnregisterTriggers(part);
+    try {
+      TTokenList tokens;
+      Tokenize(part, tokens, nullptr, "");
+      CheckTokenSequence(part, tokens, true);
+      std::vector<std::string> ifConditionNames;
+      CollectIfConditionNames(part, tokens, ifConditionNames);
+      std::vector<TValData*> released;
+      DeclareVariables(part, tokens, ifConditionNames, &released);
+
+      part->Code.clear();
+      part->Constants.clear();
+      part->StringPool.clear();
+      part->Equations.clear();
+      const bool blank = std::none_of(part->Source.begin(), part->Source.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) > 32; });
+      if (!ErrorFlag && !blank) CompileStatements(part, tokens);
+
+      // Variables no statement reads still name the part as their reader.
+      for (std::size_t k = 0; k < part->Variables.size(); ++k) {
+        const std::uint32_t key = part->Variables[k].Key;
+        if (!(key & kKeyRegistered) && !(key & kKeyKeep)) RegisterTriggers({static_cast<int>(2 * k)}, part, -1);
+      }
+      // Now that the part's reads are registered again, a variable made for
+      // one of the references it dropped is unused when nothing else reads it.
+      if (!released.empty()) DropUnusedImplicitVariablesAround(part, &released);
+      if (!alive) return;
+      if (!ErrorFlag && run && !part->Code.empty()) RunPartCode(part, false);
+    } catch (...) {
+      // A compile that broke off must not look like a success, nor leave a
+      // half-built statement or registrations of it behind.
+      ErrorFlag = true;
+      if (!alive) return;
+      UnregisterTriggers(part);
+      part->Code.clear();
+      part->Constants.clear();
+      part->StringPool.clear();
+      part->Equations.clear();
+      try {
+        AddCompileError(part, 0, "不明なエラーが発生しました。");
+      } catch (...) {
+      }
+    }
+    if (alive && part->TypeData) part->TypeData->ApplyDeviceVariables();
+  };
+  for (int round = 0; round < kCompileRounds && alive; ++round) {
+    {
+      const TCompileUnderWay underWay(part);
+      once();
+    }
+    const auto asked = std::find(again.begin(), again.end(), part);
+    if (asked == again.end()) break;
+    again.erase(asked);
+  }
+  // Parts that keep letting go of each other's variables settle no further.
+  std::erase(again, part);
 }
 
 void TProgF::UnregisterTriggers(TObj* part) {
