@@ -15,6 +15,7 @@
 #include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/RenderPass.h"
 #include "platform/SafeFile.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
@@ -391,7 +392,7 @@ void TSaveImageF::OKBtnClick() {
   const bool masks = WritesSeveralPages(ImageKind) && ImageAndMask;
   const int quality = 100 - 5 * std::clamp(CompPosition, 0, 10);
   const fs::path chosen(FileName);
-  const std::string folder = chosen.parent_path().string();
+  const std::string folder = chosen.has_parent_path() ? chosen.parent_path().string() : ".";
   FileName = (chosen.parent_path() / chosen.stem()).string();
   int width = IntOf(SaveSizeW), height = IntOf(SaveSizeH);
   if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
@@ -415,7 +416,7 @@ void TSaveImageF::OKBtnClick() {
     failed = true;
   } else {
     const int pages = std::max(1, Subject->PageCount());
-    const int first = several ? 0 : std::clamp(static_cast<int>(Subject->PagePos), 0, pages - 1);
+    const int first = several ? 0 : std::clamp(PageIndexOf(Subject->PagePos), 0, pages - 1);
     const int last = several ? pages - 1 : first;
     const bool icon = ImageKind == TImageExportKind::Icon;
     // A size typed or stored beyond any picture is refused, not allocated.
