@@ -50,15 +50,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-TImageExportKind KindOfWord(std::uint32_t word, bool& known) {
-  known = true;
+// Bits 0-3 of the settings word; values of no kind leave the still GIF.
+TImageExportKind KindOfWord(std::uint32_t word) {
   switch (word & 0xF) {
     case 0: return TImageExportKind::Bmp;
     case 1: return TImageExportKind::Icon;
     case 2: return TImageExportKind::Jpeg;
     case 5: return TImageExportKind::StillGif;
     case 6: return TImageExportKind::Png;
-    default: known = false; return TImageExportKind::StillGif;
+    default: return TImageExportKind::StillGif;
   }
 }
 
@@ -156,8 +156,7 @@ void TSaveImageF::FormShow() {
   } else if (ext == ".tmr") {
     MovieKind = TMovieExportKind::Record;
   } else if (ext != ".wmv" && ext != ".avi") {
-    bool known = false;
-    ImageKind = KindOfWord(word, known);
+    ImageKind = KindOfWord(word);
     const std::uint32_t movie = word >> 28;
     if (movie == 1) MovieKind = TMovieExportKind::Record;
     if (movie == 2) MovieKind = TMovieExportKind::AnimatedGif;
