@@ -105,13 +105,7 @@ std::string TMainForRunF::AskListFile() {
   request.defaultExtension = ".jpeg";
   request.filterIndex = 1;
   request.folder = ListOpenFolder;
-  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-  TFileDialogAnswer answer;
-  ExecuteDialog([&] {
-    answer = CurrentDesktop().RunFileDialog(request);
-    return answer.accepted;
-  });
-  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  const TFileDialogAnswer answer = AskFileDialog(request, true);
   if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return {};
   ListOpenFolder = fs::path(answer.paths[0]).parent_path().string();
   return answer.paths[0];

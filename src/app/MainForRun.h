@@ -25,6 +25,8 @@
 #include "script/run/PointerState.h"
 
 class TNetF;
+struct TFileDialogAnswer;
+struct TFileDialogRequest;
 class TStylusDM;
 class TObj;
 class TMainWindowView;
@@ -767,6 +769,9 @@ class TMainForRunF {
   // Runs a common dialog (its Execute) while the window knows that a file
   // dialog is open; true when the user confirmed.
   bool ExecuteDialog(const std::function<bool()>& execute);
+  // A file dialog through ExecuteDialog, with the hourglass shown while it
+  // runs when busy; the answer is not accepted when it was cancelled.
+  TFileDialogAnswer AskFileDialog(const TFileDialogRequest& request, bool busy);
   // The program's name and version in an information box.
   void VersionMItemClick();
   void SaveAVIFileMItemClick();

@@ -88,11 +88,7 @@ std::string TMainForRunF::AskSaveName() {
   request.folder = DataFolder;
   request.fileName = DefaultSaveName(root, LocalDateTime()) + ".jpeg";
   request.confirmOverwrite = true;
-  TFileDialogAnswer answer;
-  ExecuteDialog([&] {
-    answer = CurrentDesktop().RunFileDialog(request);
-    return answer.accepted;
-  });
+  const TFileDialogAnswer answer = AskFileDialog(request, false);
   if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return {};
   const std::string& chosen = answer.paths[0];
   const std::string ext = LowerExtensionOf(chosen);
@@ -159,13 +155,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
       return {};
   }
   request.defaultExtension = SaveDialogTypeChange(request.filter, request.filterIndex);
-  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-  TFileDialogAnswer answer;
-  ExecuteDialog([&] {
-    answer = CurrentDesktop().RunFileDialog(request);
-    return answer.accepted;
-  });
-  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  const TFileDialogAnswer answer = AskFileDialog(request, true);
   if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return {};
   std::string path = answer.paths[0];
   // A name typed without extension takes the type chosen in the dialog.

@@ -51,13 +51,7 @@ void TMainForRunF::OpenFilesToAdd() {
   request.defaultExtension = ".jpeg";
   request.multiple = true;
   request.folder = AddFilesFolder;
-  CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-  TFileDialogAnswer answer;
-  ExecuteDialog([&] {
-    answer = CurrentDesktop().RunFileDialog(request);
-    return answer.accepted;
-  });
-  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  const TFileDialogAnswer answer = AskFileDialog(request, true);
   if (!answer.accepted || answer.paths.empty()) return;
   AddFilesFolder = fs::path(answer.paths[0]).parent_path().string();
   if (ListBoardMode) {

@@ -5,6 +5,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "platform/Desktop.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
 
@@ -28,6 +29,17 @@ bool TMainForRunF::ExecuteDialog(const std::function<bool()>& execute) {
     bool Before;
   } mark(FileDialogOpen);
   return execute && execute();
+}
+
+TFileDialogAnswer TMainForRunF::AskFileDialog(const TFileDialogRequest& request, bool busy) {
+  if (busy) CurrentDesktop().SetScreenCursor(kCursorHourGlass);
+  TFileDialogAnswer answer;
+  ExecuteDialog([&] {
+    answer = CurrentDesktop().RunFileDialog(request);
+    return answer.accepted;
+  });
+  if (busy) CurrentDesktop().SetScreenCursor(kCursorDefault);
+  return answer;
 }
 
 void TMainForRunF::VersionMItemClick() { ShowInfoMessage("タルモラ プロ\rバージョン 13.0.7"); }

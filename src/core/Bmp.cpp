@@ -155,11 +155,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, TDecodedImage& out) {
   return false;
 }
 
-std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
-  std::vector<uint8_t> out;
-  if (!pixels || width <= 0 || height <= 0 || stride < width) return out;
-  const uint64_t imageBytes = uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) * 4;
-  if (imageBytes > UINT32_MAX - 54) return out;
+// The file and info headers of an uncompressed bottom-up bitmap whose pixel
+// rows (imageBytes, checked by the caller to fit 32 bits) follow at once.
+static void AppendBmpHeader(std::vector<uint8_t>& out, int32_t width, int32_t height, uint16_t bits,
+                            uint64_t imageBytes) {
   out.reserve(54 + static_cast<size_t>(imageBytes));
   out.push_back('B');
   out.push_back('M');
@@ -170,13 +169,21 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t he
   AppendLe32(out, static_cast<uint32_t>(width));
   AppendLe32(out, static_cast<uint32_t>(height));
   AppendLe16(out, 1);
-  AppendLe16(out, 32);
+  AppendLe16(out, bits);
   AppendLe32(out, kRgb);
   AppendLe32(out, static_cast<uint32_t>(imageBytes));
   AppendLe32(out, 3780);  // 96 dpi
   AppendLe32(out, 3780);
   AppendLe32(out, 0);
   AppendLe32(out, 0);
+}
+
+std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride) {
+  std::vector<uint8_t> out;
+  if (!pixels || width <= 0 || height <= 0 || stride < width) return out;
+  const uint64_t imageBytes = uint64_t{static_cast<uint32_t>(width)} * static_cast<uint32_t>(height) * 4;
+  if (imageBytes > UINT32_MAX - 54) return out;
+  AppendBmpHeader(out, width, height, 32, imageBytes);
   for (int32_t y = height - 1; y >= 0; --y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
     for (int32_t x = 0; x < width; ++x) AppendLe32(out, row[x]);
@@ -190,23 +197,7 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t 
   const uint64_t rowBytes = (uint64_t{static_cast<uint32_t>(width)} * 3 + 3) / 4 * 4;
   const uint64_t imageBytes = rowBytes * static_cast<uint32_t>(height);
   if (imageBytes > UINT32_MAX - 54) return out;
-  out.reserve(54 + static_cast<size_t>(imageBytes));
-  out.push_back('B');
-  out.push_back('M');
-  AppendLe32(out, static_cast<uint32_t>(54 + imageBytes));
-  AppendLe32(out, 0);
-  AppendLe32(out, 54);
-  AppendLe32(out, 40);
-  AppendLe32(out, static_cast<uint32_t>(width));
-  AppendLe32(out, static_cast<uint32_t>(height));
-  AppendLe16(out, 1);
-  AppendLe16(out, 24);
-  AppendLe32(out, kRgb);
-  AppendLe32(out, static_cast<uint32_t>(imageBytes));
-  AppendLe32(out, 3780);  // 96 dpi
-  AppendLe32(out, 3780);
-  AppendLe32(out, 0);
-  AppendLe32(out, 0);
+  AppendBmpHeader(out, width, height, 24, imageBytes);
   for (int32_t y = height - 1; y >= 0; --y) {
     const uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
     for (int32_t x = 0; x < width; ++x) {
