@@ -19,8 +19,10 @@ PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
-# Clones in other folders (CI) share the cache.
+# Clones in other folders (CI) share the cache: paths are taken relative to
+# the clone, and the folder a debug build ran in is left out of the key.
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: run test bench fuzz deps release
 
