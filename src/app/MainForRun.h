@@ -185,6 +185,9 @@ class TMainForRunF {
   // and the old board is freed. restoreWindow puts a framed window back to
   // its normal place.
   void ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow);
+  // Gives the part a text child named and showing name, unless the part has
+  // left the board or already has a child of that name.
+  void AddNamedTextPart(TObj* parent, const std::string& name);
   // Clears the mark the tablet packets read; the engine resets it whenever
   // it changes tools.
   void ResetStylusMark() { StylusMark = 0; }

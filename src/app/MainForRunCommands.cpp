@@ -164,6 +164,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (argumentPart && !argumentPart->Parent && argumentPart != BoardRoot.get())
         ReplaceBoard(std::unique_ptr<TObj>(argumentPart), false);
       break;
+    case C::AddNamedTextPart:
+      AddNamedTextPart(argumentPart, item.Text);
+      break;
     case C::ShowDialogQuickButtons:
       if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, ClientW / 2.0, ClientH);
       break;

@@ -58,6 +58,10 @@ void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
 }
 
+void TMainFormRunLoopHost::AddNamedTextPart(TObj* parent, const std::string& name) {
+  if (MainForRunF) MainForRunF->PostCommandText(nullptr, parent, name, TCommandCode::AddNamedTextPart);
+}
+
 int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->PressTime : 0; }
 
 int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }

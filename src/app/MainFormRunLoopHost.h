@@ -18,6 +18,7 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void SetPageNumberHighlight(bool on) override;
   bool Closing() const override;
   void TypeCharOnBoard(TObj* part, char32_t character) override;
+  void AddNamedTextPart(TObj* parent, const std::string& name) override;
   int PressTime() const override;
   int ReleaseTime() const override;
   void DrawSoftKeyboard(TObj* part, int code) override;

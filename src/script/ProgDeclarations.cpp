@@ -8,8 +8,9 @@
 #include "core/TextRules.h"
 #include "model/Obj.h"
 #include "script/Code.h"
-#include "script/Prog.h"
 #include "model/ValData.h"
+#include "script/Prog.h"
+#include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -125,7 +126,10 @@ TBinding TProgF::FindReferencedTarget(int relation, TObj* part, const std::strin
     case kRelationChild: {
       Where = "子部品 " + partName + " が見つかりません。";
       TObj* child = ChildNamed(part, partName);
-      if (!child) return {};
+      if (!child) {
+        RunLoopHost().AddNamedTextPart(part, partName);
+        return {};
+      }
       Where.clear();
       return TargetIn(child, variableName, attributeId);
     }
@@ -149,7 +153,10 @@ TBinding TProgF::FindReferencedTarget(int relation, TObj* part, const std::strin
     case kRelationSibling: {
       Where = "兄弟部品 " + partName + " が見つかりません。";
       TObj* sibling = part->Parent ? ChildNamed(part->Parent, partName) : nullptr;
-      if (!sibling) return {};
+      if (!sibling) {
+        if (part->Parent) RunLoopHost().AddNamedTextPart(part->Parent, partName);
+        return {};
+      }
       Where.clear();
       return TargetIn(sibling, variableName, attributeId);
     }

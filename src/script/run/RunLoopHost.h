@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Rect.h"
@@ -54,6 +55,9 @@ class TRunLoopHost {
   // A character typed while the board is edited goes onto the board: into
   // the part when it is a text part, else into a new text part.
   virtual void TypeCharOnBoard(TObj* part, char32_t character) {}
+  // A statement names a child of the part that it does not have: the main
+  // window makes a text part of that name under it once the compile is over.
+  virtual void AddNamedTextPart(TObj* parent, const std::string& name) {}
   // The main window's clocks (milliseconds of the day) of the last press and
   // release of the pointer.
   virtual int PressTime() const { return 0; }
