@@ -40,7 +40,8 @@ void TTmExeDM::NewSnapshotBuffers() {
   if (DrawWidth > 0 && DrawHeight > 0) {
     const std::size_t bytes = static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4;
     try {
-      DrawSnapshot.assign(bytes, 0);
+      DrawSnapshot = TZeroedBuffer(bytes);
+      if (DrawSnapshot.empty()) throw std::bad_alloc();
       StrokeTrace.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.

@@ -1,5 +1,6 @@
 #include "board/TmDrawDataCache.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/DecodedImage.h"
@@ -44,13 +45,9 @@ bool IsDrawPlaneSize(std::int64_t width, std::int64_t height) {
          width * height <= kMaxDecodedPixels;
 }
 
-std::vector<std::uint8_t> TTmDrawDataCache::NewBlock(std::int32_t width, std::int32_t height) {
+TZeroedBuffer TTmDrawDataCache::NewBlock(std::int32_t width, std::int32_t height) {
   if (!IsDrawPlaneSize(width, height)) return {};
-  try {
-    return std::vector<std::uint8_t>(BlockBytes(width, height), 0);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+  return TZeroedBuffer(BlockBytes(width, height));
 }
 
 void TTmDrawDataCache::Load(std::int32_t width, std::int32_t height) {
@@ -60,15 +57,15 @@ void TTmDrawDataCache::Load(std::int32_t width, std::int32_t height) {
   if (TPFile* file = Board ? Board->GetPFile() : nullptr)
     layer = DecodeDrawData(*file, PageKey, storedWidth, storedHeight);
   if (!layer.empty()) {
-    try {
-      // The codec gives the colour plane with its spare rows; the changed
-      // plane follows it.
-      layer.resize(BlockBytes(storedWidth, storedHeight), 0);
-      Block = std::move(layer);
+    // The codec gives the colour plane with its spare rows; the changed
+    // plane follows it.
+    TZeroedBuffer block = NewBlock(storedWidth, storedHeight);
+    if (!block.empty() && layer.size() <= block.size()) {
+      std::copy(layer.begin(), layer.end(), block.data());
+      Block = std::move(block);
       Width = storedWidth;
       Height = storedHeight;
       return;
-    } catch (const std::bad_alloc&) {
     }
   }
   Block = NewBlock(width, height);
@@ -91,7 +88,7 @@ void TTmDrawDataCache::WriteTo(TVFile& stream) {
 
 void TTmDrawDataCache::Resize(std::int32_t width, std::int32_t height) {
   if (width == Width && height == Height) return;
-  std::vector<std::uint8_t> block = NewBlock(width, height);
+  TZeroedBuffer block = NewBlock(width, height);
   if (block.empty()) {
     Block.clear();
     Width = Height = 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ZeroedBuffer.h"
+
 class TObj;
 class TVFile;
 
@@ -57,8 +59,8 @@ class TTmDrawDataCache {
  private:
   // A zeroed block for the size; none (0 x 0) when the size is refused or the
   // memory cannot be had.
-  static std::vector<std::uint8_t> NewBlock(std::int32_t width, std::int32_t height);
+  static TZeroedBuffer NewBlock(std::int32_t width, std::int32_t height);
 
-  std::vector<std::uint8_t> Block;
+  TZeroedBuffer Block;
   int Locks = 0;
 };

@@ -16,6 +16,7 @@
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
+#include "core/ZeroedBuffer.h"
 #include "model/HitZone.h"
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
@@ -711,7 +712,7 @@ class TTmExeDM : public BoardConfig {
   std::int32_t DrawWidth = 0;
   std::int32_t DrawHeight = 0;
   // Copy of the drawing for the one-step restore, (h + 2) x w + 4 bytes.
-  std::vector<std::uint8_t> DrawSnapshot;
+  TZeroedBuffer DrawSnapshot;
   std::int32_t SnapshotWidth = 0;
   std::int32_t SnapshotHeight = 0;
   // Bit 0: DrawSnapshot holds a restorable copy.

@@ -198,7 +198,7 @@ TEST_F(DrawLayerTest, TheSnapshotCopiesOnlyWhatChangedSinceTheLast) {
   dm.SaveDrawSnapshot();
   EXPECT_EQ(dm.DrawSnapshot[0], 0xC3);
   dm.SaveFullDrawSnapshot();
-  EXPECT_EQ(TBytes(dm.DrawSnapshot.begin(), dm.DrawSnapshot.begin() + 64), Drawing());
+  EXPECT_EQ(TBytes(dm.DrawSnapshot.data(), dm.DrawSnapshot.data() + 64), Drawing());
 }
 
 TEST_F(DrawLayerTest, RevertCopiesTheSnapshotBackAndKeepsIt) {

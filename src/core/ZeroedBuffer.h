@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+// A fixed-size block of bytes that starts zeroed without writing the zeros:
+// a large block is a fresh anonymous mapping whose pages the system hands
+// out zeroed on first touch, so a drawing layer nobody has drawn on costs
+// neither the clearing nor the memory. (The heap would give such a block
+// back from memory freed earlier and have to clear it.)
+class TZeroedBuffer {
+ public:
+  TZeroedBuffer() = default;
+  // Empty when the memory cannot be had.
+  explicit TZeroedBuffer(std::size_t size);
+  ~TZeroedBuffer() { clear(); }
+  TZeroedBuffer(TZeroedBuffer&& other) noexcept
+      : Bytes(std::exchange(other.Bytes, nullptr)), Size(std::exchange(other.Size, 0)) {}
+  TZeroedBuffer& operator=(TZeroedBuffer&& other) noexcept {
+    if (this != &other) {
+      clear();
+      Bytes = std::exchange(other.Bytes, nullptr);
+      Size = std::exchange(other.Size, 0);
+    }
+    return *this;
+  }
+  TZeroedBuffer(const TZeroedBuffer&) = delete;
+  TZeroedBuffer& operator=(const TZeroedBuffer&) = delete;
+
+  bool empty() const { return Size == 0; }
+  std::size_t size() const { return Size; }
+  std::uint8_t* data() { return Bytes; }
+  const std::uint8_t* data() const { return Bytes; }
+  std::uint8_t& operator[](std::size_t i) { return Bytes[i]; }
+  std::uint8_t operator[](std::size_t i) const { return Bytes[i]; }
+  void clear();
+
+ private:
+  std::uint8_t* Bytes = nullptr;
+  std::size_t Size = 0;
+};
