@@ -203,6 +203,9 @@ void TMainForRunF::FlattenChildren(TObj* part) {
 
 void TMainForRunF::ReplaceImage(TObj* source, TObj* target) {
   TObjRef sourceRef = source, targetRef = target;
+  // A new picture of the whole page replaces its background parts too.
+  if (TmExeDM && !target->Parent && target == TmExeDM->BoardPart) TmExeDM->ClearPageBackground();
+  if (!sourceRef || !targetRef) return;
   if (!target->IsBitmapPart()) target->ConvertToType(kKindImage, nullptr);
   if (!sourceRef || !targetRef) return;
   const TRect b = source->GetUnionBounds(source, 1, 1, false);

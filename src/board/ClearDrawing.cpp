@@ -76,9 +76,8 @@ void TTmExeDM::ClearDrawing(TClearAction action) {
     case TClearAction::Background:
       if (board) {
         TObjRef self = board;
-        RemovePageParts(InBackgroundLayer);
+        ClearPageBackground();
         if (!self) break;
-        ClearBackgroundPicture();
         // A see-through, presentation or camera backdrop gives way to the
         // plain background colour.
         if (board->GetPageBackgroundRaw(board->CurPage) != 0) board->SetPageBackground(0, nullptr);
@@ -124,6 +123,15 @@ void TTmExeDM::ClearBackgroundPicture() {
     image->SetFrameImage(page, &blank, nullptr);
     if (self && CommToBLinkF) CommToBLinkF->NotifyPartImageChange(board, &blank, page, nullptr, &old);
   }
+}
+
+void TTmExeDM::ClearPageBackground() {
+  TObj* board = BoardPart;
+  if (!board) return;
+  TObjRef self = board;
+  RemovePageParts(InBackgroundLayer);
+  if (self) ClearBackgroundPicture();
+  if (self) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
 }
 
 void TTmExeDM::SwapDrawingAndBackground() {

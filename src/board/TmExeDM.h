@@ -167,6 +167,9 @@ class TTmExeDM : public BoardConfig {
   void RemovePageParts(bool (*which)(const TObj& part));
   // The board's background picture of its current page becomes transparent.
   void ClearBackgroundPicture();
+  // The picture and the background parts (drag mode 6 and up) of the board's
+  // current page go; the board repaints whole.
+  void ClearPageBackground();
   // The drawing becomes the page's background picture and the picture the
   // drawing (in four levels a channel); a page without a picture of its own
   // (see-through, presentation, camera) is left alone.

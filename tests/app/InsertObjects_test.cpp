@@ -463,6 +463,21 @@ TEST_F(InsertObjects, ReplacingAnImageStretchesTheSourceOverTheTargetsBox) {
   EXPECT_EQ(FramePixel(target, 0, 10, 5), 0xFFFF0000u);
 }
 
+TEST_F(InsertObjects, ReplacingTheBoardsPictureTakesItsBackgroundPartsOffThePage) {
+  StoreSolidFrame(board, 0, 0xFF00FF00);
+  TObj* backdrop = Child(board, kKindImage, "backdrop", 40, 40);
+  backdrop->SetMouseDragMode(6, nullptr);
+  TObj* kept = Child(board, kKindImage, "kept", 40, 40);
+  auto source = Free(kKindImage, 4, 4);
+  StoreSolidFrame(source.get(), 0, 0xFFFF0000);
+
+  Insert(source.get(), board, TPlacement::ReplaceImage);
+
+  EXPECT_FALSE(board->ContainsOnCurrentPage(backdrop));
+  EXPECT_TRUE(board->ContainsOnCurrentPage(kept));
+  EXPECT_EQ(FramePixel(board, 0, 200, 150), 0xFFFF0000u);
+}
+
 TEST_F(InsertObjects, TransparencyPassClearsThePaperInEveryFrameAndFitsTheBox) {
   auto free = Free(kKindImage, 20, 20);
   free->InsertPage(1, "", -1);
