@@ -225,8 +225,8 @@ void TCommToBLinkF::SaveBoardRecord(int choiceValue, bool panelShown) {
   if (!record) return;
   TRecTakeHost& host = RecTakeHost();
   auto choice = static_cast<TFinishChoice>(choiceValue);
-  record->SetPagePositionQuiet(0);
-  record->CurPage = 0;
+  // The record file opens on the first take.
+  record->SetPagePosition(0);
   // Takes on page 0 still recording are dropped.
   bool recordedLeft = false;
   if (TStateList* states = record->StatesOf(0)) {

@@ -343,6 +343,7 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(file.string());
   ASSERT_NE(reopened, nullptr);
   ASSERT_EQ(reopened->PageCount(), 2);
+  EXPECT_EQ(reopened->CurPage, 0);
   EXPECT_EQ(reopened->GetPageTime(0), 200);
   EXPECT_EQ(reopened->GetPageTime(1), 200);
   int takes = 0;

@@ -34,6 +34,8 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
   }
   if (panel_.Mode == 8) {
     setWindowTitle(QString::fromStdString(panel_.Title));
+    // Wide enough for the title, which tells the record's length.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height());
     TTakeFinishChecks& checks = panel_.RecordChecks;
     const std::pair<const char*, bool*> boxes[] = {
         {"音声", &checks.KeepSound}, {"ｺﾈｸﾀ", &checks.AddConnectors},
