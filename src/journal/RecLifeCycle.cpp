@@ -179,6 +179,8 @@ void TRecObjData::StartWaiting(TObj* scope) {
   if (scope) {
     State = S::Recording;
     StartStep = LastStep = StepNow() - 1;
+    const std::tm date = LocalDateTime();
+    RecordDate = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
   }
 }
 

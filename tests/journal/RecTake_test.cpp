@@ -23,6 +23,7 @@
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
+#include "platform/ClockSource.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"
 #include "support/TempDir.h"
@@ -153,6 +154,12 @@ TEST_F(TakeFixture, FirstTakeWaitsForTheFirstLocalChangeLaterTakesRecordAtOnce) 
   EXPECT_TRUE(hub.TakeRecording);
   EXPECT_EQ(Take(1)->State, S::Recording);
   EXPECT_TRUE(Take(1)->Capturing);
+  // Its text's header names when it began.
+  MoveX(b, 9);
+  Ticks(2);
+  Structural();
+  const std::string year = "// 記録作成 " + std::to_string(LocalDateTime().tm_year + 1900) + "/";
+  EXPECT_NE(Take(1)->Script.find(year), std::string::npos) << Take(1)->Script;
   EXPECT_EQ(Record()->PageCount(), 2);
   EXPECT_EQ(Record()->CurPage, 1);
 }
