@@ -127,10 +127,12 @@ class TakeFixture : public testing::Test {
 }  // namespace
 
 TEST_F(TakeFixture, FirstTakeWaitsForTheFirstLocalChangeLaterTakesRecordAtOnce) {
+  const std::uint64_t edits = hub.LocalEdits;
   Start();
   ASSERT_NE(Record(), nullptr);
   EXPECT_TRUE(hub.TakePart == nullptr);
   Ticks(1);  // the first take opens
+  EXPECT_EQ(hub.LocalEdits, edits);  // copying the board into the take is no edit of it
   ASSERT_EQ(hub.Takes.size(), 1u);
   EXPECT_TRUE(hub.IsRecordButtonWaiting());
   Ticks(40);
