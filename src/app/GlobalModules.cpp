@@ -3,12 +3,14 @@
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/ProgramHosts.h"
+#include "app/RecordTakeHost.h"
 #include "board/JournalBoardHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
+#include "journal/RecTakeHost.h"
 #include "media/MediaModules.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -54,6 +56,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TCommToBLinkF");
   JournalHostImpl = std::make_unique<TJournalBoardHost>(*TmExe);
   SetJournalHost(JournalHostImpl.get());
+  RecordTakes = std::make_unique<TRecordTakeHost>(*MainForRun);
+  SetRecTakeHost(RecordTakes.get());
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
 }
@@ -72,6 +76,8 @@ TGlobalModules::~TGlobalModules() {
   }
   SetChangeHub(PreviousHub);
   SetJournalHost(nullptr);
+  SetRecTakeHost(nullptr);
+  RecordTakes.reset();
   JournalHostImpl.reset();
   CommToBLink.reset();
   Cursors.reset();

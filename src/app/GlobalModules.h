@@ -16,6 +16,7 @@ class TTmExeDM;
 class TCursorDM;
 class TCommToBLinkF;
 class TJournalBoardHost;
+class TRecordTakeHost;
 class TProgramHosts;
 class TChangeHub;
 
@@ -50,6 +51,7 @@ class TGlobalModules {
   std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
   std::unique_ptr<TJournalBoardHost> JournalHostImpl;
+  std::unique_ptr<TRecordTakeHost> RecordTakes;
   // The change hub registered before the module's own, registered again
   // when it goes.
   TChangeHub* PreviousHub = nullptr;

@@ -141,6 +141,12 @@ class TMainForRunF {
   std::int32_t BoardOriginY = 0;
   int Volume = 100;
   int Speed = 100;
+  // The record clock: engine steps of the record button's recording, -1
+  // while the button is idle.
+  int RecordTime = -1;
+  // The record button's first and second press (MainForRunRecording.cpp).
+  void StartRecording();
+  void StopRecording();
   // The window on the desktop; none before it exists (and in tests that need
   // no window).
   TMainWindowView* View = nullptr;

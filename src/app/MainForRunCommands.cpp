@@ -306,6 +306,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::StopRecording:
       if (SimMainF) SimMainF->SelectPart(nullptr);
+      StopRecording();
       break;
     case C::DeleteFromPage:
       if (inBoard(dataPart)) dataPart->DeleteFromPage(item.Argument.Number, nullptr);

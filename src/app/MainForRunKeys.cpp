@@ -45,6 +45,8 @@ std::vector<TObj*> PageParts(const TObj* part) {
 void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
   if (!RunActive || InputBlocked) return;
   HintMessage(TMyHintWindow::TMessage::KeyDown);
+  // Any key but the one that ends the run begins the waiting first take.
+  if (key != kVkF5 && CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) CommToBLinkF->BeginRecordingNow();
   HandleKeyDown(key, shift, kSourceWindow);
   // While nothing is selected the arrows turn the board's pages.
   if (!Selection() && !(shift & kCtrlKey) && IsArrow(key) && SimMainF && BoardRoot) {

@@ -139,6 +139,11 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
     LeftClient = false;
     HintMessage(TMyHintWindow::TMessage::ButtonDown);
+    // The record button's first take begins with the first press on the
+    // board; a press on a tool button is the button's own.
+    if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting() &&
+        (!TmExeDM || TmExeDM->ToolButtonAt(x + BoardOriginX, y + BoardOriginY) == ToolButtonCode::None))
+      CommToBLinkF->BeginRecordingNow();
 
     const bool left = button == TMouseButton::Left;
     const bool doubleClick = (shift & kDoubleClick) != 0;

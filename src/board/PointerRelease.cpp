@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
+#include "journal/RecTakeHost.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -23,6 +24,17 @@ void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argumen
 }
 
 }  // namespace
+
+void TTmExeDM::PressRecordButton() {
+  if (RecTakeHost().RecordClock() < 0) {
+    RecTakeHost().StartRecording();
+  } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
+    CommToBLinkF->BeginRecordingNow();
+  } else {
+    UpdateRecordButton(-2, true);
+    Post(TCommandCode::StopRecording);
+  }
+}
 
 ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
   // The selected part lies over the bar where it covers it.
@@ -182,6 +194,8 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     if (!MovedFar) Post(TCommandCode::ShowCommandDialog);
     PointerMode = TPointerMode::Handled;
   } else if (IsButtonDown(ToolButtonCode::Record)) {
+    // A dragged button places a record part instead.
+    if (!MovedFar) PressRecordButton();
     PointerMode = TPointerMode::Handled;
   }
 

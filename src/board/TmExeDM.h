@@ -803,6 +803,9 @@ class TTmExeDM : public BoardConfig {
   void DrawButtonImage(TImg& target, int index, bool pressed) const;
   // time in 1/100 s, -1 idle, -2 just started.
   void UpdateRecordButton(int time, bool repaint);
+  // A click on the record button: starts a recording, begins its waiting
+  // first take, or ends it.
+  void PressRecordButton();
   void RedrawZoomButton();
   // refresh: only when the zoomed state differs from the one last rendered.
   void RenderZoomButton(bool refresh);

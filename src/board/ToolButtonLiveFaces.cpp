@@ -9,6 +9,8 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
+#include "core/CursorDM.h"
+#include "journal/CommToBLink.h"
 #include "platform/MonoBitmap.h"
 #include "model/Obj.h"
 #include "platform/GlyphRenderer.h"
@@ -19,6 +21,7 @@ constexpr int kSide = kButtonImageSide;
 // Digits are drawn at twice the face size and halved.
 constexpr int kTextSide = 2 * kSide;
 constexpr char kDigitFont[] = "Tahoma";
+constexpr int kWaitingIcon = 20;
 
 // Each line centred at its height on a bitmap of twice the face size; every
 // ink pixel sets the face pixel at half its position.
@@ -32,6 +35,18 @@ void DrawHalvedText(TImg& face, const std::string& text, int fontHeight, int top
   for (int y = 0; y < kTextSide; ++y)
     for (int x = 0; x < kTextSide; ++x)
       if (bitmap.Pixel(x, y)) face.Pixels[(y / 2) * kSide + x / 2] = colour;
+}
+
+// The waiting record button: share icon 20 at 48 x 48, centred.
+void DrawWaitingFace(TImg& face) {
+  constexpr int kIcon = 32, kShown = 48;
+  TImg icon(kIcon, kIcon);
+  if (!CursorDM || !icon.HasPixels()) return;
+  CursorDM->CopyShareIconKeyed(kWaitingIcon, icon);
+  const int offset = (kSide - kShown) / 2;
+  for (int y = 0; y < kShown; ++y)
+    for (int x = 0; x < kShown; ++x)
+      face.Pixels[(y + offset) * kSide + x + offset] = icon.Pixels[(y * kIcon / kShown) * kIcon + x * kIcon / kShown];
 }
 
 }  // namespace
@@ -51,15 +66,20 @@ void TTmExeDM::ComposeRecordFace(TImg& normal, TImg& pressed) const {
   if (!work.HasPixels()) return;
   if (RecordTime == -2 || RecordTime == -1) {
     DrawButtonImage(work, RecordTime == -2 ? 3 : 2, false);
+  } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
+    DrawWaitingFace(work);
   } else {
     const int t = std::max(RecordTime, 0);
+    // Between two takes the box turns yellow and the digits red.
+    const bool split = CommToBLinkF && CommToBLinkF->TakePending;
     work.Fill(0x80000000);
     for (int y = 4; y <= 44; ++y)
-      for (int x = 4; x <= 44; ++x) work.Pixels[y * kSide + x] = 0x800FF000;
+      for (int x = 4; x <= 44; ++x) work.Pixels[y * kSide + x] = split ? 0x8FFFF000 : 0x800FF000;
     std::string minutes, seconds;
     RecordTimeLines(t, minutes, seconds);
-    DrawHalvedText(work, minutes, 58, 0, 0xFF000000);
-    DrawHalvedText(work, seconds, 58, 40, 0xFF000000);
+    const std::uint32_t digits = split ? 0xFF0040FF : 0xFF000000;
+    DrawHalvedText(work, minutes, 58, 0, digits);
+    DrawHalvedText(work, seconds, 58, 40, digits);
   }
   // A soft halo keeps the icon readable on any background.
   TImg halo(work);

@@ -33,6 +33,10 @@ TCommToBLinkF::~TCommToBLinkF() {
   if (&ChangeHub() == this) SetChangeHub(nullptr);
   UndoPart = nullptr;
   Histories().erase(this);
+  TakePart = nullptr;
+  BoardRecord = nullptr;
+  OwnedBoardRecord.reset();
+  FirstTakeCopy.reset();
 }
 
 TUndoHistory* UndoHistoryOf(const TCommToBLinkF* hub) {
@@ -90,6 +94,7 @@ TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TO
 
 void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
                                      const TRect&) {
+  TakeStartOnChange(source);
   if (boardWidth <= 0 || boardHeight <= 0 || view.bottom > boardHeight) return;
   const double w = boardWidth, h = boardHeight;
   const std::array<double, 4> fractions{view.left / w, view.top / h, view.right / w, view.bottom / h};
@@ -128,6 +133,7 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
   // Nothing changed in the rectangle: nothing to forward.
   if (!any) return;
   if (hub.IsLocalChange(source)) ++hub.LocalEdits;
+  hub.TakeStartOnChange(source);
   TUndoHistory* history = UndoHistoryOf(&hub);
   if (!source && history && history->Journal) {
     TObj* board = EditedBoard();
@@ -146,15 +152,20 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
 }
 
 void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
+  if (code == TChangeCode::Text && part && part->Kind == kKindText) ClearRecordButtonLink(part);
   if (IsContentChange(code)) CountEdit(source);
   if (TRecObjData* undo = UndoJournalFor(this, part, source))
     undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
+  TakeStartOnChange(source);
   CaptureForRecorders(part, code, source);
 }
 
-void TCommToBLinkF::NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj* source, int,
+void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::string&, TObj* source, int,
                                      const std::string&) {
+  ClearRecordButtonLink(part);
   CountEdit(source);
+  // The stacking order is no structural change.
+  if (code != TChangeCode::PosZToNet) TakeSplitOnChange(source);
 }
 
 void TCommToBLinkF::AfterConnectorChange(TObj*, TObj* source) { CountEdit(source); }
@@ -163,14 +174,21 @@ void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj* source) { CountE
 
 void TCommToBLinkF::AfterParentChildChange(TObj*, TObj* source) { CountEdit(source); }
 
-void TCommToBLinkF::AfterPartInfoChange(TObj*, TObj* source) { CountEdit(source); }
+void TCommToBLinkF::AfterPartInfoChange(TObj* part, TObj* source) {
+  ClearRecordButtonLink(part);
+  CountEdit(source);
+}
 
 void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
+  ClearRecordButtonLink(oldPart);
+  ClearRecordButtonLink(newPart);
   CountEdit(source);
   TUndoHistory* history = UndoHistoryOf(this);
   if (oldPart && history && history->Journal) history->Journal->ForgetUndoPart(oldPart);
   if (TRecObjData* undo = UndoJournalFor(this, newPart ? newPart : oldPart, source))
     undo->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
+  // Without a split the new part joins the copy of its parent in the take.
+  if (!TakeSplitOnChange(source)) CopyIntoLinkedParent(newPart);
 }
 
 void TCommToBLinkF::ClearUndoHistory() {
@@ -178,7 +196,11 @@ void TCommToBLinkF::ClearUndoHistory() {
   if (TUndoHistory* history = UndoHistoryOf(this)) history->Clear();
 }
 
-void TCommToBLinkF::NotifyPartImageChange(TObj*, const TImg*, int, TObj* source, const TImg*) { CountEdit(source); }
+void TCommToBLinkF::NotifyPartImageChange(TObj* part, const TImg*, int, TObj* source, const TImg*) {
+  ClearRecordButtonLink(part);
+  CountEdit(source);
+  TakeSplitOnChange(source);
+}
 
 void TCommToBLinkF::MarkUndoStep() {
   if (TUndoHistory* history = UndoHistoryOf(this)) history->MarkUndoStep();

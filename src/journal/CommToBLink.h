@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Rect.h"
 #include "model/ChangeHub.h"
 #include "model/ObjRef.h"
+#include "journal/RecTakeHost.h"
 
 class TImg;
 class TObj;
@@ -86,6 +89,53 @@ class TCommToBLinkF : public TChangeHub {
   // The pointer as last handed to the recording parts (board units).
   std::int32_t LastPointerX = 9999;
   std::int32_t LastPointerY = 9999;
+
+  // ---- The record button's takes (RecTake.cpp, RecTakeFinish.cpp) ----
+
+  // The board record: a part of its own whose page i holds take i.
+  void StartRecordSession();
+  // Ends the last take and saves, places or discards the board record.
+  void FinishRecordSession();
+  // Opens the next take on a new page of the board record.
+  void StartRecordTake();
+  // Closes the current take; page: the board page whose picture ends it.
+  void EndRecordTake(TObj* board, int page);
+  // The waiting first take begins recording now.
+  void BeginRecordingNow();
+  bool IsRecordButtonWaiting() const { return TakePart && !TakeRecording; }
+  void SplitRecordTake(TObj* part, bool resume) override;
+  // A changed part's top-level ancestor is copied afresh by the next take.
+  void ClearRecordButtonLink(TObj* part);
+  // The steps of a report: a local change begins the waiting first take;
+  // a structural change ends the take and the next tick opens another.
+  void TakeStartOnChange(TObj* source);
+  bool TakeSplitOnChange(TObj* source);
+  // A part created on the board joins the copy of its parent in the take.
+  void CopyIntoLinkedParent(TObj* part);
+  // Once per engine step: the record clock, a pending take, long takes.
+  void TickTakes();
+  // The finish's choices 4 to 9: each take as a record part on the board
+  // page it began on.
+  void PlaceTakes(TObj& board, int choice, const TTakeFinishChecks& checks);
+  // Choices 0 to 3 and the finish without panel: a record file.
+  void SaveBoardRecord(int choice, bool panelShown);
+
+  std::unique_ptr<TObj> OwnedBoardRecord;
+  // A free-standing copy of the first take, made when it ends.
+  std::unique_ptr<TObj> FirstTakeCopy;
+  TObj* TakePart = nullptr;
+  std::int32_t TakeStartClock = 0;
+  std::int32_t TakePage = 0;
+  // Local date and time at which the board record began.
+  std::tm BoardRecordStart{};
+  // The view at the start, as fractions of the board (left, top, right, bottom).
+  std::array<double, 4> BoardRecordView{0, 0, 1, 1};
+  bool TakePending = false;
+  bool ExportUseBoardRecordView = false;
+  bool TakingSuspended = false;
+  std::vector<TObjRef> Takes;
+  std::vector<std::int32_t> TakePageIds;
+  std::int32_t LastCursorKind = -1;
 
  private:
   void CountEdit(TObj* source) {

@@ -6,6 +6,7 @@
 
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
+#include "journal/RecTakeHost.h"
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 
@@ -72,9 +73,16 @@ void TCommToBLinkF::Tick() {
   for (const TObjRef& slot : Snapshot(PlayingParts))
     if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->PlaybackTick();
   Pack(PlayingParts);
+  TickTakes();
 }
 
-void TCommToBLinkF::NotifyPageSwitch(TObj*) {}
+void TCommToBLinkF::NotifyPageSwitch(TObj* root) {
+  // A page turn closes the take: the next one starts from the new page.
+  if (!root || !BoardRecord || TakingSuspended || RecTakeHost().RecordClock() == TakeStartClock) return;
+  BeginRecordingNow();
+  EndRecordTake(root, root->CurPage);
+  TakePending = true;
+}
 
 void TCommToBLinkF::StopPlayingUnder(TObj* part) {
   if (!part || part->AnimRunning) return;

@@ -175,9 +175,12 @@ void TRecObjData::StartWaiting(TObj* scope) {
   StartStep = LastStep = 0;
   DiffBounds = {0, 0, 0, 0};
   StartPage = root->CurPage;
+  RecordScope = scope ? scope->Ref() : TObjRef();
   if (scope) {
     State = S::Recording;
     StartStep = LastStep = StepNow() - 1;
+    const std::tm date = LocalDateTime();
+    RecordDate = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
   }
 }
 
@@ -269,6 +272,8 @@ void TRecObjData::StopRecording() {
     State = S::Recorded;
   }
   Values.resize(static_cast<std::size_t>(ValueCount));
+  // The take's references now name the parts from its own board.
+  RecordScope = TObjRef();
   if (SimMainF && Part->AnimRunning) SimMainF->StopPartAnimation(Part, nullptr);
   if (Part->Root == BoardHost().ShownBoard()) ChangeHub().NotifyPartReplace(Part, Part, -1, nullptr);
 }

@@ -61,6 +61,8 @@ class TRecObjData : public TTypeData {
   void ReopenStreams() override {}
   void StoreContent(int, std::vector<std::string>&) override { Save(); }
   void BeforeStreamCopy() override { Save(); }
+  // A board written to a file carries the journal as it is now.
+  void StoreBeforeTreeWrite(bool) override { Save(); }
   void ReloadTypeData() override { Load(); }
   std::vector<std::pair<std::string, int>>* TextWarnings() override { return &Messages; }
   // The icon of the part's state (RecIcon.cpp), stretched to the part's box.
@@ -86,7 +88,8 @@ class TRecObjData : public TTypeData {
   // The name a reference keeps: "+/" and the name for a child of the record
   // part, else the path from the scope.
   std::string ReferenceName(const TObj* part) const;
-  // The part whose subtree the journal records: the record part's parent.
+  // The part whose subtree the journal records: the record part's parent,
+  // or the board a record-button take records while it records.
   TObj* ScopeRoot() const;
   // How a target part is named in the text: "+/" and its name for a child
   // of the record part, else the names from below the scope down to it
@@ -341,6 +344,8 @@ class TRecObjData : public TTypeData {
   std::int64_t LastStep = 0;
   // The scope root's page when waiting began.
   std::int32_t StartPage = 0;
+  // The board a take records, from StartWaiting to the end of StopRecording.
+  TObjRef RecordScope;
   // The scope as it was when waiting began: the start values of the
   // recorded parts.
   std::unique_ptr<TObj> StartCopy;

@@ -42,7 +42,10 @@ std::string TRecObjData::ReferenceName(const TObj* part) const {
   return part->Parent == Part ? "+/" + part->Name : part->GetPathFrom(ScopeRoot());
 }
 
-TObj* TRecObjData::ScopeRoot() const { return Part ? Part->Parent : nullptr; }
+TObj* TRecObjData::ScopeRoot() const {
+  if (TObj* board = RecordScope.Get()) return board;
+  return Part ? Part->Parent : nullptr;
+}
 
 std::string TRecObjData::PathPrefix(const TObj* part) const {
   if (part->Parent == Part) return "+/" + part->Name + "/";

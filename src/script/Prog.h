@@ -71,6 +71,9 @@ class TProgF {
   // parts they refer to first and on the copy last. Children of equal names
   // follow.
   void CopyVariableValues(TObj* copy, TObj* source);
+  // Only the values: every own variable of the copy not named in skip takes
+  // the source's own variable of that name. No events, no children.
+  void CopyVariableValuesExcept(TObj* copy, TObj* source, const std::vector<std::string>& skip);
   // Every pair of the part's variable list that refers to another part's
   // variable or attribute is blanked, kept in place.
   void BlankForeignReferences(TObj* part);

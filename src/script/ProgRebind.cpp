@@ -259,3 +259,21 @@ void TProgF::DropUnusedImplicitVariablesAround(TObj* part, const std::vector<TVa
   for (const TObjRef& ref : around)
     if (TObj* node = ref.Get()) DropUnusedImplicitVariables(node, variables);
 }
+
+void TProgF::CopyVariableValuesExcept(TObj* copy, TObj* source, const std::vector<std::string>& skip) {
+  if (!copy || !source) return;
+  TObjRef alive = copy;
+  for (std::size_t i = 0; i < copy->Variables.size(); ++i) {
+    TVariableEntry& entry = copy->Variables[i];
+    if (KeyRelation(entry.Key) != kRelationOwn || !entry.Value) continue;
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& name) { return SameTextIgnoringCase(name, entry.Name); }))
+      continue;
+    for (const TVariableEntry& from : source->Variables) {
+      if (KeyRelation(from.Key) != kRelationOwn || !from.Value || !SameTextIgnoringCase(from.Name, entry.Name)) continue;
+      entry.Value->AssignFrom(*from.Value, kCauseCompiled);
+      break;
+    }
+    // The assignment runs the variable's dependants, which may free the copy.
+    if (!alive) return;
+  }
+}

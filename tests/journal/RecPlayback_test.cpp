@@ -21,6 +21,7 @@
 #include "model/ObjPageState.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -296,6 +297,40 @@ TEST_F(RecordPart, LeadingWaitAppliesNothingBeforeItsStep) {
   EXPECT_EQ(a->X, 0);
   Ticks(1);
   EXPECT_EQ(a->X, 7);
+}
+
+TEST_F(RecordPart, PausedRunHoldsThePlaybackWithoutStoppingIt) {
+  struct TCase {
+    bool Paused;
+    bool Offline;
+    double X;  // a's x after three ticks
+  };
+  // Offline stepping for an export plays on while the run is paused.
+  const std::vector<TCase> cases = {{false, false, 3}, {true, false, 0}, {true, true, 3}};
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(testing::Message() << "paused " << t.Paused << " offline " << t.Offline);
+    TSimMainF sim;
+    sim.RunRoot = &board;
+    sim.RunPaused = t.Paused;
+    sim.OfflineStepping = t.Offline;
+    data->StopPlayback();
+    data->ClearJournal();
+    a->X = 0;
+    Entry(c, C::X, 0, Small(0));
+    for (int x = 1; x <= 3; ++x) Entry(a, C::X, 1, Small(x));
+    Entry(a, C::X, 5, Small(9));  // keeps the playback from ending
+    data->State = TRecObjData::TRecState::Playing;
+    data->StartPlayback();
+    Ticks(3);
+    EXPECT_EQ(a->X, t.X);
+    EXPECT_EQ(data->State, TRecObjData::TRecState::Playing);
+    EXPECT_TRUE(data->PlayRegistered);
+    // Going on after the pause: nothing was skipped.
+    sim.RunPaused = false;
+    Ticks(1);
+    EXPECT_EQ(a->X, t.Paused && !t.Offline ? 1 : 3);
+    data->StopPlayback();
+  }
 }
 
 TEST_F(RecordPart, SpeedsAndOneGroupAStep) {

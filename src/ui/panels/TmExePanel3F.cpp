@@ -206,6 +206,12 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
 std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
   using A = TEditAction;
   const auto button = [](A code, const char* caption) { return TPanelButton{static_cast<int>(code), caption}; };
+  if (Mode == 8) {
+    // The picture-only buttons of the finishing panel carry symbols.
+    return {{1, "動画"},   {2, "保存"},     {3, "GIF"},      {0, "▶"},      {4, "残す"},
+            {5, "自動"},   {6, "ｸﾘｯｸ"},     {7, "⟳ ‖"},      {8, "繰返し"}, {9, "⟳ ‖ ×"},
+            {-1, "ｷｬﾝｾﾙ(保存しない)"}};
+  }
   if (Mode == 7) {
     return {{128, "子部品として追加"}, {0, "部品として追加"},   {106, "部品を置換え"},
             {102, "前面に描画して削除"}, {115, "ページとして追加"}, {122, "背景に設定"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/ToolButtonCode.h"
+#include "journal/RecTakeHost.h"
 #include "platform/Desktop.h"
 #include "model/ObjRef.h"
 #include "ui/panels/Panel.h"
@@ -30,7 +31,8 @@ class TTmExePanel3F : public TPanel {
     EditPart = nullptr;
     MediaPart = nullptr;
   }
-  // 6 a part or the board, 7 the drop and add panel.
+  // 6 a part or the board, 7 the drop and add panel, 8 the end of the
+  // record button's recording.
   int Mode = 6;
   int Choice = -1;
   // How the panel was asked for (6: the focus value; 7: the kind of object offered).
@@ -47,6 +49,9 @@ class TTmExePanel3F : public TPanel {
   // Mode 7's check boxes "背景色を透明" and "外側を透明".
   bool TransparentBackground = false;
   bool TransparentOutside = false;
+  // Mode 8: the window title and the check boxes.
+  std::string Title;
+  TTakeFinishChecks RecordChecks;
 
   // The buttons the present mode offers, in order.
   std::vector<TPanelButton> Buttons() const;

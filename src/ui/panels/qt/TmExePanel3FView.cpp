@@ -32,6 +32,22 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
     layout->addWidget(background);
     layout->addWidget(outside);
   }
+  if (panel_.Mode == 8) {
+    setWindowTitle(QString::fromStdString(panel_.Title));
+    // Wide enough for the title, which tells the record's length.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height());
+    TTakeFinishChecks& checks = panel_.RecordChecks;
+    const std::pair<const char*, bool*> boxes[] = {
+        {"音声", &checks.KeepSound}, {"ｺﾈｸﾀ", &checks.AddConnectors},
+        {"一時停止", &checks.PlayPause}, {"元に戻す", &checks.Restore}};
+    for (const auto& [caption, flag] : boxes) {
+      auto* box = new QCheckBox(QString::fromUtf8(caption), this);
+      box->setChecked(*flag);
+      bool* target = flag;
+      connect(box, &QCheckBox::toggled, this, [target](bool on) { *target = on; });
+      layout->addWidget(box);
+    }
+  }
   adjustSize();
   // At the pointer, as the panel is asked for.
   move(QCursor::pos() - QPoint(width() / 3, 20));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "journal/RecTakeHost.h"
+
+class TMainForRunF;
+
+// The record button's takes served by the main window: its record clock,
+// its held buttons, the board engine's settings and drawing layers, the
+// finishing panel and the launch queue.
+class TRecordTakeHost : public TRecTakeHost {
+ public:
+  explicit TRecordTakeHost(TMainForRunF& main) : Main(main) {}
+
+  int RecordClock() const override;
+  void SetRecordClock(int steps) override;
+  void UpdateRecordButton(int time) override;
+  void StartRecording() override;
+  void StopRecording() override;
+  bool PointerButtonHeld() const override;
+  void StoreDrawLayer(TObj& record, int page) override;
+  bool FinishPanelWanted() const override;
+  bool RecordSound() const override;
+  int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) override;
+  std::string RecordFolder() const override;
+  bool DatedFolder() const override;
+  std::string BoardFilePath() const override;
+  void OpenSaved(const std::string& path) override;
+  void Say(const std::string& text) override;
+
+ private:
+  TMainForRunF& Main;
+};

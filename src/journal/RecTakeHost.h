@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+class TObj;
+
+// The finishing panel's check boxes, as the user leaves them.
+struct TTakeFinishChecks {
+  bool KeepSound = true;      // "音声"
+  bool AddConnectors = true;  // "ｺﾈｸﾀ"
+  bool PlayPause = false;     // "一時停止"
+  bool Restore = true;        // "元に戻す"
+};
+
+// What the record button's takes ask of the main window and the board engine
+// above the journal. The defaults answer for a process without a window: the
+// clock lives here, nothing is shown, saved records go to the current folder.
+class TRecTakeHost {
+ public:
+  virtual ~TRecTakeHost() = default;
+  // The record clock: engine steps of the record button's recording, -1
+  // while the button is idle.
+  virtual int RecordClock() const { return Clock; }
+  virtual void SetRecordClock(int steps) { Clock = steps; }
+  // Redraws the record button with a clock value (-1 idle, -2 just started).
+  virtual void UpdateRecordButton(int time) {}
+  // The record button's first press, and the press that ends the board
+  // record.
+  virtual void StartRecording() {}
+  virtual void StopRecording() {}
+  // A pointer button is held in the main window.
+  virtual bool PointerButtonHeld() const { return false; }
+  // The shown board's current drawing layer, written into the record's
+  // stream "DrawData." + page.
+  virtual void StoreDrawLayer(TObj& record, int page) {}
+  // After a take is placed on board page boardPage: the page shows the
+  // drawing the take began with (record page takePage), and the take draws
+  // the rest when it plays.
+  virtual void RestoreTakeDrawing(TObj& record, int takePage, int boardPage) {}
+  // The thumbnail of a board page (record none) or of a take's page.
+  virtual void ComposePageImage(int page, TObj* record) {}
+  // The setting "記録終了時にはﾀﾞｲｱﾛｸﾞを表示".
+  virtual bool FinishPanelWanted() const { return false; }
+  // The setting "音声も記録する".
+  virtual bool RecordSound() const { return true; }
+  // Shows the finishing panel with the title; answers the chosen value (-1
+  // to discard) and leaves the check boxes in checks.
+  virtual int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) { return -1; }
+  // The record folder as a path, and whether records go into a dated
+  // sub-folder of it.
+  virtual std::string RecordFolder() const { return "."; }
+  virtual bool DatedFolder() const { return true; }
+  // The open board file's path (only its name is used).
+  virtual std::string BoardFilePath() const { return {}; }
+  // Opens a saved record file or its folder through the launch queue.
+  virtual void OpenSaved(const std::string& path) {}
+  // A short message for the user.
+  virtual void Say(const std::string& text) {}
+
+ private:
+  int Clock = -1;
+};
+
+TRecTakeHost& RecTakeHost();
+// Registered at start-up; none restores the defaults.
+void SetRecTakeHost(TRecTakeHost* host);

@@ -1,0 +1,431 @@
+// The record button's takes on a fake record clock: when a take begins and
+// ends, what it copies, how the takes are placed on the board and where the
+// record file goes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "journal/CommToBLink.h"
+#include "journal/JournalHost.h"
+#include "journal/RecObjData.h"
+#include "journal/RecTakeHost.h"
+#include "journal/RecTakeNames.h"
+#include "model/Connector.h"
+#include "model/ModelDoubles.h"
+#include "model/Obj.h"
+#include "model/ObjPageState.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
+#include "platform/ClockSource.h"
+#include "script/Prog.h"
+#include "storage/FileM.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using S = TRecObjData::TRecState;
+
+// The engine's step counter, which the takes' journals stamp their entries with.
+class TStepHost : public TJournalHost {
+ public:
+  TStepHost() { SetJournalHost(this); }
+  ~TStepHost() override { SetJournalHost(nullptr); }
+  std::int64_t StepCount() const override { return Step; }
+  std::int64_t Step = 0;
+};
+
+// The main window as the takes see it: its clock, its held buttons, its
+// settings and the finishing panel, which answers Choice.
+class TFakeTakeHost : public TRecTakeHost {
+ public:
+  TFakeTakeHost() { SetRecTakeHost(this); }
+  ~TFakeTakeHost() override { SetRecTakeHost(nullptr); }
+  int RecordClock() const override { return Clock; }
+  void SetRecordClock(int steps) override { Clock = steps; }
+  void StopRecording() override { ++Stops; }
+  bool PointerButtonHeld() const override { return Held; }
+  bool FinishPanelWanted() const override { return Panel; }
+  int RunFinishPanel(const std::string& title, TTakeFinishChecks&) override {
+    Titles.push_back(title);
+    return Choice;
+  }
+  std::string RecordFolder() const override { return Folder; }
+  std::string BoardFilePath() const override { return BoardPath; }
+  void OpenSaved(const std::string& path) override { Opened.push_back(path); }
+
+  int Clock = -1;
+  int Stops = 0;
+  bool Held = false;
+  bool Panel = false;
+  int Choice = -1;
+  std::string Folder = ".";
+  std::string BoardPath;
+  std::vector<std::string> Titles;
+  std::vector<std::string> Opened;
+};
+
+class TakeFixture : public testing::Test {
+ public:
+  TakeFixture() {
+    SetChangeHub(&hub);
+    engine.Root = board.get();
+    shown.Shown = board.get();
+    board->Width = 800;
+    board->Height = 600;
+    host.Folder = records.Path;
+    a = new TObj(board.get(), "a", kKindControl, 0);
+    b = new TObj(board.get(), "b", kKindControl, 0);
+  }
+  ~TakeFixture() override { SetChangeHub(nullptr); }
+
+  // The record button's first press.
+  void Start() {
+    host.Clock = 0;
+    hub.StartRecordSession();
+  }
+  // n engine steps: the clock and the journals' steps move on together.
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      ++steps.Step;
+      hub.Tick();
+    }
+  }
+  // What the pointer does to a part: the value changes, then the report.
+  static void MoveX(TObj* part, double x, TObj* source = nullptr) {
+    const double old = part->X;
+    part->X = x;
+    part->NotifyXChange(source, old);
+  }
+  // A text changed: a structural change.
+  void Structural() { hub.NotifyTextChange(a, TChangeCode::Text, "new", nullptr, -1, "old"); }
+  TRecObjData* Take(std::size_t i) const { return hub.Takes.at(i)->GetTypeData<TRecObjData>(); }
+  // The board record's page of take i.
+  TObj* Record() const { return hub.BoardRecord; }
+
+  TFileM files{64};
+  TTempDir records;
+  TRecordingRunEngine engine;
+  TRecordingBoardHost shown;
+  TStepHost steps;
+  TFakeTakeHost host;
+  TCommToBLinkF hub;
+  TProgF prog;
+  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  TObj* a;
+  TObj* b;
+};
+
+}  // namespace
+
+TEST_F(TakeFixture, FirstTakeWaitsForTheFirstLocalChangeLaterTakesRecordAtOnce) {
+  const std::uint64_t edits = hub.LocalEdits;
+  Start();
+  ASSERT_NE(Record(), nullptr);
+  EXPECT_TRUE(hub.TakePart == nullptr);
+  Ticks(1);  // the first take opens
+  EXPECT_EQ(hub.LocalEdits, edits);  // copying the board into the take is no edit of it
+  ASSERT_EQ(hub.Takes.size(), 1u);
+  EXPECT_TRUE(hub.IsRecordButtonWaiting());
+  Ticks(40);
+  // A playing record part's change is no user action.
+  TObj* player = new TObj(board.get(), "player", kKindRecord, 0);
+  MoveX(a, 10, player);
+  EXPECT_TRUE(hub.IsRecordButtonWaiting());
+  EXPECT_EQ(host.Clock, 41);
+  MoveX(a, 20);
+  EXPECT_FALSE(hub.IsRecordButtonWaiting());
+  EXPECT_EQ(host.Clock, 0);  // the take's time counts from the first action
+  EXPECT_EQ(Take(0)->State, S::Recording);
+  EXPECT_FALSE(Take(0)->Journal.empty());
+  Ticks(30);
+  Structural();  // the take ends
+  EXPECT_TRUE(hub.TakePending);
+  EXPECT_EQ(Take(0)->State, S::Recorded);
+  EXPECT_EQ(Record()->GetPageTime(0), 300);  // 30 steps from the first action
+  Ticks(1);
+  ASSERT_EQ(hub.Takes.size(), 2u);
+  EXPECT_TRUE(hub.TakeRecording);
+  EXPECT_EQ(Take(1)->State, S::Recording);
+  EXPECT_TRUE(Take(1)->Capturing);
+  // Its text's header names when it began.
+  MoveX(b, 9);
+  Ticks(2);
+  Structural();
+  const std::string year = "// 記録作成 " + std::to_string(LocalDateTime().tm_year + 1900) + "/";
+  EXPECT_NE(Take(1)->Script.find(year), std::string::npos) << Take(1)->Script;
+  EXPECT_EQ(Record()->PageCount(), 2);
+  EXPECT_EQ(Record()->CurPage, 1);
+}
+
+TEST_F(TakeFixture, StructuralChangesEndTheTake) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TakeFixture&)> Change;
+    bool Ends;
+  };
+  const std::vector<TCase> cases = {
+      {"text", [](TakeFixture& f) { f.hub.NotifyTextChange(f.a, TChangeCode::Text, "x", nullptr, -1, ""); }, true},
+      {"stacking order",
+       [](TakeFixture& f) { f.hub.NotifyTextChange(f.a, TChangeCode::PosZToNet, "x", nullptr, -1, ""); }, false},
+      {"picture", [](TakeFixture& f) { f.hub.NotifyPartImageChange(f.a, nullptr, 0, nullptr, nullptr); }, true},
+      {"part created",
+       [](TakeFixture& f) {
+         auto* part = new TObj(f.board.get(), "new", kKindControl, 0);
+         f.hub.NotifyPartReplace(nullptr, part, -1, nullptr);
+       },
+       true},
+      {"part deleted",
+       [](TakeFixture& f) { (new TObj(f.board.get(), "gone", kKindControl, 0))->DeleteFromPage(-1, nullptr); }, true},
+      {"a move", [](TakeFixture& f) { MoveX(f.a, f.a->X + 1); }, false},
+      {"a playing part's text",
+       [](TakeFixture& f) {
+         TObj* player = f.board->FindChild("player");
+         f.hub.NotifyTextChange(f.a, TChangeCode::Text, "x", player, -1, "");
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    new TObj(board.get(), "player", kKindRecord, 0);
+    Start();
+    Ticks(1);
+    MoveX(a, a->X + 1);
+    Ticks(5);
+    c.Change(*this);
+    EXPECT_EQ(hub.TakePending, c.Ends);
+    EXPECT_EQ(Take(0)->State, c.Ends ? S::Recorded : S::Recording);
+    hub.FinishRecordSession();
+    if (TObj* player = board->FindChild("player")) delete player;
+  }
+}
+
+TEST_F(TakeFixture, ChangeInTheTakesFirstStepDoesNotEndIt) {
+  Start();
+  Ticks(1);
+  hub.BeginRecordingNow();
+  hub.NotifyTextChange(a, TChangeCode::Text, "x", nullptr, -1, "");
+  EXPECT_FALSE(hub.TakePending);
+  EXPECT_EQ(Take(0)->State, S::Recording);
+}
+
+TEST_F(TakeFixture, LongTakesAreCutWhenNoButtonIsHeldAndAlwaysAtTwiceTheLength) {
+  struct TCase {
+    int Steps;
+    bool Held;
+    bool Cut;
+  };
+  const std::vector<TCase> cases = {
+      {17999, false, false}, {18000, false, true}, {18000, true, false}, {35999, true, false}, {36000, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Steps << (c.Held ? " held" : " free"));
+    Start();
+    Ticks(1);
+    hub.BeginRecordingNow();
+    host.Held = c.Held;
+    host.Clock = hub.TakeStartClock + c.Steps - 1;
+    Ticks(1);
+    EXPECT_EQ(hub.TakePending, c.Cut);
+    host.Held = false;
+    hub.FinishRecordSession();
+  }
+}
+
+TEST_F(TakeFixture, ClockStopsTheRecordingPastItsLimit) {
+  Start();
+  Ticks(1);
+  hub.BeginRecordingNow();
+  host.Clock = 599899;
+  Ticks(1);
+  EXPECT_EQ(host.Stops, 1);
+}
+
+TEST(TakeFinishTitle, LengthRoundsUpToWholeSeconds) {
+  struct TCase {
+    int Clock;
+    const char* Title;
+  };
+  const std::vector<TCase> cases = {
+      {0, "記録終了 - 3ﾍﾟｰｼﾞ 約 1 秒"},
+      {5940, "記録終了 - 3ﾍﾟｰｼﾞ 約 59 秒"},
+      {5941, "記録終了 - 3ﾍﾟｰｼﾞ 約 1 分 0 秒"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(TakeFinishTitle(c.Clock, 3), c.Title) << c.Clock;
+}
+
+TEST_F(TakeFixture, ThreeTakesOfAPageArePlaced96PixelsApart) {
+  RunInProgress = true;
+  host.Panel = true;
+  host.Choice = 6;  // "ｸﾘｯｸ"
+  Start();
+  Ticks(1);
+  for (int take = 0; take < 3; ++take) {
+    MoveX(a, 10 * (take + 1));
+    Ticks(10);
+    if (take < 2) {
+      hub.NotifyTextChange(a, TChangeCode::Text, "x", nullptr, -1, "");
+      Ticks(1);
+    }
+  }
+  ASSERT_EQ(hub.Takes.size(), 3u);
+  host.Clock = 5941;
+  hub.FinishRecordSession();
+  RunInProgress = false;
+  ASSERT_EQ(host.Titles.size(), 1u);
+  EXPECT_EQ(host.Titles[0], "記録終了 - 3ﾍﾟｰｼﾞ 約 1 分 0 秒");
+  std::vector<double> xs;
+  for (TObj* child : board->Children) {
+    if (child->Kind != kKindRecord) continue;
+    xs.push_back(child->X);
+    EXPECT_EQ(child->Y, -150);
+    EXPECT_EQ(child->GetLocalScaleY(), -1);  // a click starts it
+    EXPECT_EQ(child->GetTypeData<TRecObjData>()->State, S::Recorded);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<double>{0, 96, 192}));
+  EXPECT_EQ(hub.BoardRecord, nullptr);
+  EXPECT_EQ(a->CopyLink.Get(), nullptr);
+}
+
+TEST_F(TakeFixture, UnchangedPartReusesItsCopyAndAChangedOneIsCopiedAfresh) {
+  // a and b are joined; the fresh copy of a must join b's copy.
+  for (TObj* part : {a, b}) {
+    auto connector = std::make_unique<TConnector>();
+    connector->Owner = part;
+    part->Connectors.push_back(std::move(connector));
+  }
+  a->Connectors[0]->LinkQuiet(b->Connectors[0].get());
+  Start();
+  Ticks(1);
+  TObj* firstA = a->CopyLink.Get();
+  TObj* firstB = b->CopyLink.Get();
+  ASSERT_NE(firstA, nullptr);
+  ASSERT_NE(firstB, nullptr);
+  EXPECT_TRUE(firstA->Connectors.at(0)->IsLinkedTo(firstB->Connectors.at(0).get()));
+  MoveX(a, 5);
+  Ticks(3);
+  Structural();  // a's text changed: a is copied afresh, b is not
+  Ticks(1);
+  ASSERT_EQ(hub.Takes.size(), 2u);
+  EXPECT_EQ(b->CopyLink.Get(), firstB);
+  EXPECT_NE(firstB->GetPageState(1), nullptr);  // a state on the new page only
+  TObj* secondA = a->CopyLink.Get();
+  ASSERT_NE(secondA, nullptr);
+  EXPECT_NE(secondA, firstA);
+  EXPECT_EQ(secondA->X, 5);
+  EXPECT_TRUE(secondA->Connectors.at(0)->IsLinkedTo(firstB->Connectors.at(0).get()));
+}
+
+TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) {
+  TTempDir dir;
+  host.Folder = dir.Path;
+  host.BoardPath = "/somewhere/lesson.tmb";
+  Start();
+  std::tm start{};
+  start.tm_year = 2025 - 1900;
+  start.tm_mon = 2;
+  start.tm_mday = 3;
+  start.tm_hour = 9;
+  start.tm_min = 5;
+  start.tm_sec = 7;
+  hub.BoardRecordStart = start;
+  Ticks(1);
+  MoveX(a, 40);
+  Ticks(20);
+  Structural();
+  Ticks(1);
+  MoveX(b, 70);
+  Ticks(20);
+  hub.FinishRecordSession();  // no run: saved without panel, nothing opened
+  const fs::path file = fs::path(dir.Path) / "2025年03月03日(月)" / "lesson_2025年03月03日09時05分07秒.tmr";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_TRUE(host.Opened.empty());
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(file.string());
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(reopened->PageCount(), 2);
+  EXPECT_EQ(reopened->CurPage, 0);
+  EXPECT_EQ(reopened->GetPageTime(0), 200);
+  EXPECT_EQ(reopened->GetPageTime(1), 200);
+  int takes = 0;
+  for (TObj* child : reopened->Children)
+    if (child->Kind == kKindRecord) {
+      ++takes;
+      auto* journal = child->GetTypeData<TRecObjData>();
+      EXPECT_FALSE(journal->IsJournalEmpty()) << child->Name;
+    }
+  EXPECT_EQ(takes, 2);
+}
+
+TEST_F(TakeFixture, RecordEndedBeforeItsFirstActionIsSavedWithASecondLongPage) {
+  TTempDir dir;
+  host.Folder = dir.Path;
+  host.BoardPath = "lesson.tmb";
+  Start();
+  Ticks(5);
+  hub.FinishRecordSession();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(files[0].string());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->GetPageTime(0), 1000);
+}
+
+TEST(RecordFileNames, DatedFolderNamesTheWeekday) {
+  struct TCase {
+    int Year, Month, Day;
+    const char* Folder;
+  };
+  const std::vector<TCase> cases = {
+      {2025, 3, 3, "r/2025年03月03日(月)"},
+      {2025, 3, 9, "r/2025年03月09日(日)"},
+      {2024, 2, 29, "r/2024年02月29日(木)"},
+  };
+  for (const TCase& c : cases) {
+    std::tm t{};
+    t.tm_year = c.Year - 1900;
+    t.tm_mon = c.Month - 1;
+    t.tm_mday = c.Day;
+    EXPECT_EQ(RecordFolderFor("r", true, t), c.Folder);
+    EXPECT_EQ(RecordFolderFor("r", false, t), "r");
+  }
+  std::tm t{};
+  t.tm_year = 125;
+  t.tm_mon = 0;
+  t.tm_mday = 2;
+  t.tm_hour = 23;
+  t.tm_min = 4;
+  t.tm_sec = 5;
+  EXPECT_EQ(RecordFilePath("r", "/a/b/ my board .tmb", t, ".tmr"), "r/my board_2025年01月02日23時04分05秒.tmr");
+}
+
+TEST_F(TakeFixture, CopyVariableValuesExceptSkipsTheListedNamesOnly) {
+  TObj* copy = new TObj(board.get(), "copy", kKindControl, 0);
+  TObj* source = new TObj(board.get(), "source", kKindControl, 0);
+  copy->Source = "x = 0\r\ny = 0\r\nz = 0\r\n";
+  source->Source = "X = 7\r\ny = 8\r\n";
+  prog.CompilePart(copy, false);
+  prog.CompilePart(source, false);
+  TValData* x = TRecObjData::FindOwnVariable(copy, "x");
+  TValData* y = TRecObjData::FindOwnVariable(copy, "y");
+  TValData* z = TRecObjData::FindOwnVariable(copy, "z");
+  ASSERT_TRUE(x && y && z);
+  ASSERT_TRUE(TRecObjData::FindOwnVariable(source, "X") && TRecObjData::FindOwnVariable(source, "y"));
+  TRecObjData::FindOwnVariable(source, "X")->Values.Reals.at(0) = 7;
+  TRecObjData::FindOwnVariable(source, "y")->Values.Reals.at(0) = 8;
+  z->Values.Reals.at(0) = 3;
+  prog.CopyVariableValuesExcept(copy, source, {"Y"});
+  EXPECT_EQ(x->Values.Reals.at(0), 7);  // names without case
+  EXPECT_EQ(y->Values.Reals.at(0), 0);  // skipped
+  EXPECT_EQ(z->Values.Reals.at(0), 3);  // the source has none
+}
