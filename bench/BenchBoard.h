@@ -72,9 +72,10 @@ inline std::unique_ptr<TObj> MixedBoard(int width, int height, int parts, int ne
   return root;
 }
 
-// A fresh folder under the system's temporary one, removed at exit.
+// A fresh folder under the system's temporary one, removed at exit. The
+// name is never destroyed: the removal at exit runs after the statics are.
 inline std::string TempFolder() {
-  static const std::string folder = [] {
+  static const std::string& folder = *new std::string([] {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/tarmola_benchXXXXXX";
     std::string made = mkdtemp(pattern.data()) ? pattern : std::string();
     std::atexit([] {
@@ -82,7 +83,7 @@ inline std::string TempFolder() {
       std::filesystem::remove_all(TempFolder(), ec);
     });
     return made;
-  }();
+  }());
   return folder;
 }
 

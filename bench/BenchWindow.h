@@ -51,6 +51,14 @@ inline void PrepareProcess() {
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
+// The machine's load average over the last minute, as text: other work on
+// the machine stretches the tails of the figures.
+inline std::string MachineLoad() {
+  std::ifstream file("/proc/loadavg");
+  std::string minute;
+  return file >> minute ? minute : std::string("unknown");
+}
+
 // When paints ended and what they covered.
 struct TPaintLog {
   struct TPaint {

@@ -19,6 +19,6 @@ done
 echo
 echo "Goals (ratio: ours over the peer's; below 1 is faster than the peer)"
 printf '%s\n' "$rows" | sed '/^$/d' | awk -F'\t' '
-  BEGIN { printf "%-90s | %-28s | %-46s | %7s | %s\n", "goal", "figure", "peer", "ratio", "status";
-          s = ""; for (i = 0; i < 191; ++i) s = s "-"; print s }
-  { printf "%-90s | %-28s | %-46s | %7s | %s\n", $1, $2, $3, $4, $5 }'
+  BEGIN { printf "%-90s | %-40s | %-46s | %7s | %s\n", "goal", "figure", "peer", "ratio", "status";
+          s = ""; for (i = 0; i < 203; ++i) s = s "-"; print s }
+  { printf "%-90s | %-40s | %-46s | %7s | %s\n", $1, $2, $3, $4, $5 }'

@@ -7,7 +7,7 @@
 // platform when there is none), showing a full-HD board of 0 and of 50
 // parts while nothing happens, its CPU time (every thread) per second of
 // wall time. Peer: a bare Qt program that shows a window of the same size
-// and wakes every 10 ms as the run loop does.
+// and wakes every 10 ms, as a run loop on a fixed 10 ms tick would.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -36,6 +36,7 @@
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
@@ -164,9 +165,15 @@ double CpuNanoseconds(pid_t pid) {
 }
 
 // Runs argv with the environment given added, lets it start, then measures
-// its CPU per second over five spans that make `seconds`: the median in
-// milliseconds a second, or negative when it did not stay up.
-double IdleCost(std::vector<std::string> argv, const std::vector<std::string>& env, double seconds) {
+// its CPU per second over five spans that make `seconds`: the milliseconds a
+// second of each span, none when it did not stay up. What it shows costs the
+// X server too: `server`'s CPU (when there is one) is added into the second
+// list.
+struct TIdleSpans {
+  std::vector<double> Own, WithServer;
+};
+TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std::string>& env, double seconds,
+                    pid_t server) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   for (const std::string& e : env) environment.push_back(e);
@@ -182,18 +189,21 @@ double IdleCost(std::vector<std::string> argv, const std::vector<std::string>& e
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   // The start-up reads the board and paints it; what follows is idle. Five
   // spans, their median.
   std::this_thread::sleep_for(std::chrono::seconds(4));
-  std::vector<double> spans;
+  TIdleSpans spans;
+  const auto serverCpu = [server] { return server > 0 ? CpuNanoseconds(server) : 0.0; };
   for (int span = 0; span < 5; ++span) {
-    const double before = CpuNanoseconds(pid);
+    const double before = CpuNanoseconds(pid), serverBefore = serverCpu();
     const auto start = TBenchClock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 5));
-    const double after = CpuNanoseconds(pid);
+    const double after = CpuNanoseconds(pid), serverAfter = serverCpu();
     if (before < 0 || after < 0) break;
-    spans.push_back((after - before) / 1e6 / SecondsSince(start));
+    const double elapsed = SecondsSince(start);
+    spans.Own.push_back((after - before) / 1e6 / elapsed);
+    spans.WithServer.push_back((after - before + serverAfter - serverBefore) / 1e6 / elapsed);
   }
   kill(pid, SIGTERM);
   int status = 0;
@@ -203,8 +213,22 @@ double IdleCost(std::vector<std::string> argv, const std::vector<std::string>& e
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  if (spans.size() < 5) return -1;
-  return SpreadOf(spans).Median;
+  if (spans.Own.size() < 5) return {};
+  return spans;
+}
+
+// "median ms/s (lowest-highest)" of the spans, in percent of a core.
+struct TIdle {
+  double Median = -1;
+  std::string Text = "did not stay up";
+};
+TIdle IdleOf(std::vector<double> spans) {
+  if (spans.empty()) return {};
+  const TSpread spread = SpreadOf(spans);
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %% core (%.2f-%.2f)", spread.Median / 10, spans.front() / 10,
+                spans.back() / 10);
+  return {spread.Median, text};
 }
 
 // The peer: a window of the board's size and a 10 ms timer that does nothing.
@@ -241,16 +265,24 @@ void MeasureIdleProgram(const char* self) {
   } else {
     env.push_back("QT_QPA_PLATFORM=offscreen");
   }
-  const double peer = IdleCost({self, "--bare-window"}, env, seconds);
-  std::printf("\nThe idle program on %s, CPU of every thread per second of wall time over %.0f s:\n",
+  const pid_t shown = server.Running() ? server.Pid() : -1;
+  const TIdleSpans peerSpans = IdleCost({self, "--bare-window"}, env, seconds, shown);
+  const TIdle peer = IdleOf(peerSpans.Own), peerWithServer = IdleOf(peerSpans.WithServer);
+  std::printf("\nThe idle program on %s, CPU of every thread per second of wall time, five spans over %.0f s "
+              "(their median, lowest-highest):\n",
               server.Running() ? "Xvfb" : "the offscreen platform", seconds);
-  std::printf("  bare Qt window with a 10 ms timer: %.2f ms/s\n", peer);
+  std::printf("  bare Qt window with a 10 ms timer: %s; with the X server's: %s\n", peer.Text.c_str(),
+              peerWithServer.Text.c_str());
   for (const auto& [parts, board] : {std::pair{0, empty}, std::pair{kParts, full}}) {
-    const double ours = board.empty() ? -1 : IdleCost({TARMOLA_PROGRAM, board}, env, seconds);
-    std::printf("  board of %2d parts: %.2f ms/s (%.2f %% of a core), %.2f times the bare window\n", parts, ours,
-                ours / 10, ours / peer);
-    PrintGoal("2 idle, " + std::to_string(parts) + " parts (< 1 % of a core)", Figure(ours / 10, 2, "% core"),
-              "bare Qt window " + Figure(peer / 10, 2, "% core"), ours / peer, ours >= 0 && ours < 10);
+    const TIdleSpans spans = board.empty() ? TIdleSpans{} : IdleCost({TARMOLA_PROGRAM, board}, env, seconds, shown);
+    const TIdle ours = IdleOf(spans.Own), withServer = IdleOf(spans.WithServer);
+    const std::string load = bench_window::MachineLoad();
+    std::printf("  board of %2d parts: %s, %.2f times the bare window; with the X server's: %s, %.2f times "
+                "(machine load %s)\n",
+                parts, ours.Text.c_str(), ours.Median / peer.Median, withServer.Text.c_str(),
+                withServer.Median / peerWithServer.Median, load.c_str());
+    PrintGoal("2 idle, " + std::to_string(parts) + " parts (< 1 % of a core)", ours.Text + ", load " + load,
+              "bare Qt window " + peer.Text, ours.Median / peer.Median, ours.Median >= 0 && ours.Median < 10);
   }
 }
 
@@ -258,7 +290,7 @@ void MeasureIdleProgram(const char* self) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return BareWindow(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto idle = reporter.Time("BM_IdleTick/real_time");

@@ -4,8 +4,9 @@
 // stroke, with the run loop's timers running as in the program, on a board of
 // 50 parts, at 1920 x 1080 and 3840 x 2160. Five strokes of 80 moves each;
 // each move comes after a random pause, so that moves fall at every phase of
-// the run loop's 10 ms tick. The median and the 99th percentile of all moves
-// are reported.
+// the run loop's 10 ms tick. Five repetitions, each with a window of its own:
+// the median of their medians and of their 99th percentiles is reported,
+// with the spread of the medians and the machine's load.
 //
 // Peer, in the same run and timed the same way: a bare Qt widget that draws
 // the same segment into its own picture and repaints the changed rectangle at
@@ -18,6 +19,7 @@
 #include <QTabletEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -35,6 +37,7 @@ namespace {
 
 using bench_window::TPaintLog;
 
+constexpr int kRepetitions = 5;
 constexpr int kStrokes = 5;
 constexpr int kMoves = 80;
 constexpr int kParts = 50;
@@ -83,6 +86,29 @@ class TBareView : public QWidget {
   QPoint Last;
   TPaintLog& Log;
 };
+
+// Each figure of the spreads, the median over the repetitions; the largest
+// of the maxima.
+TSpread MedianOf(const std::vector<TSpread>& spreads) {
+  const auto median = [&](double TSpread::*field) {
+    std::vector<double> values;
+    for (const TSpread& s : spreads) values.push_back(s.*field);
+    return SpreadOf(values).Median;
+  };
+  TSpread m{median(&TSpread::Median), median(&TSpread::P90), median(&TSpread::P99), 0};
+  for (const TSpread& s : spreads) m.Max = std::max(m.Max, s.Max);
+  return m;
+}
+
+// "lowest-highest ms" of the repetitions' medians.
+std::string MedianRange(const std::vector<TSpread>& spreads) {
+  std::vector<double> medians;
+  for (const TSpread& s : spreads) medians.push_back(s.Median);
+  const auto [low, high] = std::minmax_element(medians.begin(), medians.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f-%.3f ms", *low, *high);
+  return text;
+}
 
 struct TResult {
   TSpread Mouse;
@@ -225,8 +251,10 @@ int main(int argc, char** argv) {
   QPointingDevice pen("pen", 4100, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
                       QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3, QString(),
                       QPointingDeviceUniqueId::fromNumericId(4100));
-  std::printf("Pen to window pixels: the program's main window, %d parts, %d strokes of %d moves (milliseconds)\n",
-              kParts, kStrokes, kMoves);
+  std::printf(
+      "Pen to window pixels: the program's main window, %d parts, %d strokes of %d moves, %d repetitions "
+      "(milliseconds; the medians over the repetitions; machine load %s)\n",
+      kParts, kStrokes, kMoves, kRepetitions, bench_window::MachineLoad().c_str());
   std::printf("  %-10s %-6s %9s %9s %9s %9s %12s %12s %9s\n", "size", "input", "median", "p90", "p99", "max",
               "peer median", "peer p99", "ratio");
   struct TSize {
@@ -234,26 +262,37 @@ int main(int argc, char** argv) {
     double Aim;
   };
   for (const TSize size : {TSize{1920, 1080, 1.0}, TSize{3840, 2160, 3.0}}) {
-    const TSpread peer = Bare(size.Width, size.Height);
-    const TResult ours = Program(board, size.Width, size.Height, pen);
+    std::vector<TSpread> peers, mice, pens;
+    int lost = 0;
+    for (int repetition = 0; repetition < kRepetitions; ++repetition) {
+      peers.push_back(Bare(size.Width, size.Height));
+      const TResult ours = Program(board, size.Width, size.Height, pen);
+      mice.push_back(ours.Mouse);
+      pens.push_back(ours.Pen);
+      lost += ours.Lost;
+    }
+    const TSpread peer = MedianOf(peers);
+    const std::string load = bench_window::MachineLoad();
     const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
-    for (const auto& [input, spread] : {std::pair{"mouse", ours.Mouse}, std::pair{"pen", ours.Pen}}) {
-      std::printf("  %-10s %-6s %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %9.2f\n", name.c_str(), input, spread.Median,
-                  spread.P90, spread.P99, spread.Max, peer.Median, peer.P99, spread.Median / peer.Median);
+    for (const auto& [input, runs] : {std::pair{"mouse", mice}, std::pair{"pen", pens}}) {
+      const TSpread spread = MedianOf(runs);
+      std::printf("  %-10s %-6s %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %9.2f   medians %s, peer's %s\n", name.c_str(),
+                  input, spread.Median, spread.P90, spread.P99, spread.Max, peer.Median, peer.P99,
+                  spread.Median / peer.Median, MedianRange(runs).c_str(), MedianRange(peers).c_str());
       const std::string what = "1 pen to pixels, " + std::string(input) + " " + name;
-      PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")", Figure(spread.Median, 3, "ms"),
+      PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")",
+                Figure(spread.Median, 3, "ms") + " (" + MedianRange(runs) + ", load " + load + ")",
                 "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median,
                 spread.Median > 0 && spread.Median < size.Aim);
       // The peer's own tail over its median shows how much of ours is the
       // machine's (a loaded machine's scheduling) rather than the program's.
       PrintGoal(what + ", p99 (< 2 x our median: " + Figure(spread.P99 / spread.Median, 1, "x") + ")",
-                Figure(spread.P99, 3, "ms"),
+                Figure(spread.P99, 3, "ms") + " (load " + load + ")",
                 "bare Qt widget " + Figure(peer.P99, 3, "ms") + ", " + Figure(peer.P99 / peer.Median, 1, "x") +
                     " its median",
-                spread.P99 / peer.P99,
-                spread.P99 > 0 && spread.P99 < 2 * spread.Median);
+                spread.P99 / peer.P99, spread.P99 > 0 && spread.P99 < 2 * spread.Median);
     }
-    if (ours.Lost) std::printf("  %d moves were never painted\n", ours.Lost);
+    if (lost) std::printf("  %d moves were never painted\n", lost);
   }
   return 0;
 }

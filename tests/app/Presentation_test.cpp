@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/InputFixture.h"
 #include "core/Messages.h"
 #include "model/PartTreeHosts.h"
@@ -214,6 +216,35 @@ TEST_F(InputPresentation, QueuedCommandsAndAHeldPassKeepTheirTurnAtTheTick) {
   main.ProcessPending();
   EXPECT_TRUE(UpdatedAt(110, 100));
   main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 110, 100);
+}
+
+// Whatever holds the tick back holds the input's pass back too; the first
+// pass after the hold is released shows the ink.
+TEST_F(InputPresentation, WhileTheTickIsHeldBackInputPresentsNothing) {
+  struct THold {
+    const char* Name;
+    std::function<void()> Take, Release;
+  };
+  const THold holds[] = {
+      {"a busy operation", [] { ++BusyDepth; }, [] { --BusyDepth; }},
+      {"an export stepping the board", [this] { sim.OfflineStepping = true; },
+       [this] { sim.OfflineStepping = false; }},
+  };
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.PresentInput();
+  int x = 50;
+  for (const THold& hold : holds) {
+    SCOPED_TRACE(hold.Name);
+    hold.Take();
+    view.Updated.clear();
+    x += 30;
+    Move(x, 100);
+    EXPECT_TRUE(view.Updated.empty()) << "nothing shown while held";
+    hold.Release();
+    main.ProcessPending();
+    EXPECT_TRUE(UpdatedAt(x, 100)) << "the pass after the hold shows the ink";
+  }
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, 100);
 }
 
 TEST_F(InputPresentation, ThePeriodicCheckOfAnIdleBoardPresentsNothing) {

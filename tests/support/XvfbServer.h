@@ -15,6 +15,8 @@ class TXvfbServer {
   TXvfbServer& operator=(const TXvfbServer&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // The server's process while running.
+  pid_t Pid() const { return pid_; }
   // ":N" while running.
   const std::string& Display() const { return display_; }
   // Why it is not running.
