@@ -32,6 +32,7 @@ namespace {
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
 constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
+constexpr std::int64_t kWriteBehind = 32 << 20;
 
 // Copies a stream to target at offset inside the kernel, extents that follow
 // one another in the same file in one call. The caller has made sure that
@@ -135,6 +136,15 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
     });
   };
   std::int64_t at = kHeaderSize + dirSize;
+  // The disk starts on what the kernel holds of the new file while the
+  // rest is copied, so that the closing flush waits for little more than
+  // the last piece.
+  std::int64_t handedToDisk = at;
+  const auto startWriteBack = [&] {
+    if (at - handedToDisk < kWriteBehind) return;
+    sync_file_range(target, start + handedToDisk, at - handedToDisk, SYNC_FILE_RANGE_WRITE);
+    handedToDisk = at;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
     const TExtentList& list = *Streams.at(*image.Names[i]);
@@ -151,6 +161,7 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
       if (copied < 0) return static_cast<int>(-copied);
       if (copied == image.Sizes[i]) {
         at += copied;
+        startWriteBack();
         continue;
       }
       // The kernel cannot copy between these files (or the file ended
