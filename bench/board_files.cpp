@@ -1,9 +1,9 @@
 // Saving and reopening whole boards of 1, 10 and 100 pages with 20 image
 // parts each (2 MB of image streams a page): the save against copying the
 // saved file with plain read and write and fsync, as a save makes it durable
-// (goal: within 3 times), the open and the read of every part's stream
-// against reading the file's bytes once (goal: within 2 times). Native
-// boards are the goals; JPEG boards are shown beside them.
+// (goal: within 3 times), the open and the drawing of every page, which
+// reads every part's stream, against reading the file's bytes once (goal:
+// within 2 times). Native boards are the goals; JPEG boards are shown beside them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 
 #include "BenchSupport.h"
 #include "ProgramStart.h"
+#include "core/Img.h"
 #include "model/Obj.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
@@ -28,6 +29,10 @@ constexpr int kPartsPerPage = 20;
 constexpr int kSide = 160;
 constexpr int kImageBytes = kSide * kSide * 4;  // raw frames: 2000 of them make 200 MB
 constexpr int kPiece = 64 * 1024;
+// The board's page, as the window shows it.
+constexpr int kPageWidth = 1280;
+constexpr int kPageHeight = 720;
+constexpr std::uint32_t kPaper = 0xFFFFFFFF;
 
 std::string Folder() {
   static std::string folder = [] {
@@ -41,6 +46,8 @@ std::uint8_t Pattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
 
 std::unique_ptr<TObj> MakeBoard(int pages) {
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  root->Width = kPageWidth;
+  root->Height = kPageHeight;
   // No quality step: the pictures go into the file as they are, so the JPEG
   // board's time is that of its layout, not of re-encoding pictures.
   std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
@@ -70,9 +77,9 @@ long long Expected(int pages) {
   return sum;
 }
 
-// The board as the program opens it: the container, the whole tree, and
-// every image stream read through.
-long long OpenBoard(const std::string& path, int pages) {
+// The saved streams read back as written: each stream's first piece starts
+// with its own mark, the others with the pattern.
+void CheckStreams(const std::string& path, int pages) {
   std::unique_ptr<TObj> board = TObj::OpenBoard(path);
   if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
   std::vector<std::uint8_t> piece(kPiece);
@@ -85,9 +92,26 @@ long long OpenBoard(const std::string& path, int pages) {
       sum += piece[0] + piece[1];
     }
   }
-  // Each stream's first piece starts with its own mark, the others with the pattern.
   if (sum != Expected(pages)) std::abort();
-  return sum;
+}
+
+// The board as the program opens and shows it: the container, the whole
+// tree, and every page drawn, which reads each part's picture from its
+// stream.
+std::uint32_t OpenAndDraw(const std::string& path, int pages) {
+  std::unique_ptr<TObj> board = TObj::OpenBoard(path);
+  if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
+  TImg page(board->Width, board->Height);
+  std::uint32_t mix = 0;
+  for (int p = 0; p < pages; ++p) {
+    page.Fill(kPaper);
+    board->Draw(board.get(), page, p, 1, 1);
+    // The first part sits at the page's centre: a page left blank drew nothing.
+    const std::uint32_t centre = page.Pixels[std::int64_t{kPageHeight / 2} * kPageWidth + kPageWidth / 2];
+    if (centre == kPaper) std::abort();
+    mix ^= centre;
+  }
+  return mix;
 }
 
 // The file copied with read and write, made durable like a save.
@@ -128,7 +152,8 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     if (save(*board, path) != 0) std::abort();
   }
   PlainCopy(path, copy);
-  benchmark::DoNotOptimize(OpenBoard(path, pages));
+  CheckStreams(path, pages);
+  benchmark::DoNotOptimize(OpenAndDraw(path, pages));
   for (int round = 0; round < repetitions; ++round) {
     {
       std::unique_ptr<TObj> board = MakeBoard(pages);
@@ -139,7 +164,7 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     copying.push_back(PlainCopy(path, copy));
     reading.push_back(PlainRead(path));
     auto start = TBenchClock::now();
-    benchmark::DoNotOptimize(OpenBoard(path, pages));
+    benchmark::DoNotOptimize(OpenAndDraw(path, pages));
     opening.push_back(SecondsSince(start));
   }
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
@@ -147,14 +172,14 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
   std::filesystem::remove(copy);
   const double save_s = SpreadOf(saving).Median, copy_s = SpreadOf(copying).Median;
   const double open_s = SpreadOf(opening).Median, read_s = SpreadOf(reading).Median;
-  std::printf("%s board of %d pages (%.1f MB): save %.4f s, copy+fsync %.4f s (%.2f x); open+read %.4f s, "
+  std::printf("%s board of %d pages (%.1f MB): save %.4f s, copy+fsync %.4f s (%.2f x); open+draw %.4f s, "
               "read once %.4f s (%.2f x)\n",
               kind, pages, megabytes, save_s, copy_s, save_s / copy_s, open_s, read_s, open_s / read_s);
   if (!goals) return;
   const std::string size = std::to_string(pages) + (pages == 1 ? " page" : " pages");
   PrintGoal("4 board files: board save within 3 x a copy with fsync, " + size, Figure(save_s * 1000, 2, "ms"),
             "copy+fsync " + Figure(copy_s * 1000, 2, "ms"), save_s / copy_s, save_s <= 3 * copy_s);
-  PrintGoal("4 board files: open and read every stream within 2 x reading the file once, " + size,
+  PrintGoal("4 board files: open, read every stream and draw the pages within 2 x reading the file once, " + size,
             Figure(open_s * 1000, 2, "ms"), "read once " + Figure(read_s * 1000, 2, "ms"), open_s / read_s,
             open_s <= 2 * read_s);
 }

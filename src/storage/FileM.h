@@ -66,6 +66,9 @@ class TFileM {
   // Writes back (when asked) and frees the handle's pages; answers 0 or the
   // errno of the first page that could not be written, which stays cached.
   int DropPages(int handle, bool writeBack) { return Cache.DropPages(handle, writeBack); }
+  bool HoldsDirtyPage(int handle, std::uint32_t offset, std::uint32_t count) const {
+    return Cache.HoldsDirtyPage(handle, offset, count);
+  }
   // Writes back the least recently written dirty page; answers how many are left.
   int FlushOnePage() { return Cache.FlushOnePage(); }
   // errno of the first failed read on the handle since the last call, or 0;

@@ -32,23 +32,40 @@ namespace {
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
 constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
+constexpr std::int64_t kWriteBehind = 32 << 20;
 
-// Copies a stream that lies wholly in the backing file to target at offset
-// inside the kernel: the backing file's cached pages are clean (only the
-// savers write it, and they flush). Answers the bytes copied, fewer when the
-// kernel cannot copy between these files or the file ends early, or minus
-// the errno of a failed read or write.
+// Copies a stream to target at offset inside the kernel, extents that follow
+// one another in the same file in one call. The caller has made sure that
+// the files hold the stream's bytes: our cache holds no page of them that
+// was not written back (only the savers write the backing file, and they
+// flush; the temp file's pages are written back first). Answers the bytes
+// copied, fewer when the kernel cannot copy between these files or a file
+// ends early, or minus the errno of a failed read or write.
 long long KernelCopyStream(const TPFile& file, const TExtentList& list, int target, std::int64_t offset) {
-  if (target == file.BackingHandle) return 0;
+  const std::vector<TExtent>& extents = list.Extents;
   long long done = 0;
-  for (const TExtent& e : list.Extents) {
-    if (e.Length == 0) continue;
+  for (std::size_t i = 0; i < extents.size();) {
+    if (extents[i].Length == 0) {
+      ++i;
+      continue;
+    }
+    const bool temp = extents[i].InTemp();
+    const int source = temp ? file.TempHandle : file.BackingHandle;
+    if (source == target) return done;
+    const std::int64_t from = extents[i].Offset;
+    std::int64_t bytes = 0;
+    for (; i < extents.size(); ++i) {
+      const TExtent& e = extents[i];
+      if (e.Length == 0) continue;
+      if (e.InTemp() != temp || e.Offset != from + bytes) break;
+      bytes += e.Bytes();
+    }
     int error = 0;
-    const long long n = KernelCopy(file.BackingHandle, e.Offset, target, offset + done, e.Bytes(), error);
+    const long long n = KernelCopy(source, from, target, offset + done, bytes, error);
     if (n < 0 && error != 0) return -static_cast<long long>(error);
     if (n < 0) return done;
     done += n;
-    if (n < e.Bytes()) return done;
+    if (n < bytes) return done;
   }
   return done;
 }
@@ -101,13 +118,33 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
   image.Positions.assign(count, 0);
   image.Sizes.assign(count, 0);
   std::vector<std::uint8_t> buffer;
-  // Unchanged streams go file to file inside the kernel, the rest through
-  // the cache. A copy by the kernel first has the cache write back and let
-  // go of what it holds of the target, so that no page of it written over
-  // later holds old bytes of what the kernel wrote; a write through the cache
-  // after it reads the page from the file.
+  // Streams go file to file inside the kernel, from the old file or the
+  // temp file, and through the cache where the kernel cannot copy. A copy
+  // by the kernel first has the cache write back and let go of what it
+  // holds of the target, so that no page of it written over later holds old
+  // bytes of what the kernel wrote; a write through the cache after it reads
+  // the page from the file.
   bool kernel = true, targetCached = true;
+  // Bytes of the temp file are the file's own once its pages in the cache
+  // are written back: what the cache still holds to write goes through it.
+  const auto kernelCopies = [&](const TExtentList& list) {
+    return std::all_of(list.Extents.begin(), list.Extents.end(), [&](const TExtent& e) {
+      if (e.Length == 0) return true;
+      if (!e.InTemp()) return BackingHandle >= 0;
+      return TempHandle >= 0 && !FileM->HoldsDirtyPage(TempHandle, static_cast<std::uint32_t>(e.Offset),
+                                                        static_cast<std::uint32_t>(e.Bytes()));
+    });
+  };
   std::int64_t at = kHeaderSize + dirSize;
+  // The disk starts on what the kernel holds of the new file while the
+  // rest is copied, so that the closing flush waits for little more than
+  // the last piece.
+  std::int64_t handedToDisk = at;
+  const auto startWriteBack = [&] {
+    if (at - handedToDisk < kWriteBehind) return;
+    sync_file_range(target, start + handedToDisk, at - handedToDisk, SYNC_FILE_RANGE_WRITE);
+    handedToDisk = at;
+  };
   for (std::size_t i = 0; i < count; ++i) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
     const TExtentList& list = *Streams.at(*image.Names[i]);
@@ -115,9 +152,7 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
     image.Sizes[i] = image.Names[i]->find('*') != std::string::npos ? 0 : list.Size();
     if (start + at + image.Sizes[i] > kMaxOffset) return kTooLarge;
     if (image.Sizes[i] == 0) continue;
-    if (kernel && BackingHandle >= 0 && std::none_of(list.Extents.begin(), list.Extents.end(), [](const TExtent& e) {
-          return e.InTemp();
-        })) {
+    if (kernel && kernelCopies(list)) {
       if (targetCached) {
         if (const int error = FileM->DropPages(target, true); error != 0) return error;
         targetCached = false;
@@ -126,6 +161,7 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
       if (copied < 0) return static_cast<int>(-copied);
       if (copied == image.Sizes[i]) {
         at += copied;
+        startWriteBack();
         continue;
       }
       // The kernel cannot copy between these files (or the file ended

@@ -170,27 +170,49 @@ void TPageCache::ForEachPage(int handle, std::uint32_t offset, std::uint32_t cou
   }
 }
 
+bool TPageCache::HoldsDirtyPage(int handle, std::uint32_t offset, std::uint32_t count) const {
+  if (count == 0) return false;
+  const std::uint64_t last = (static_cast<std::uint64_t>(offset) + count - 1) / TFilePage::kSize;
+  for (std::uint64_t pageNo = offset / TFilePage::kSize; pageNo <= last; ++pageNo)
+    if (const TFilePage* page = Find(handle, static_cast<std::uint32_t>(pageNo)); page && page->OnDirty) return true;
+  return false;
+}
+
 void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
                             std::uint32_t count) {
   auto* to = static_cast<std::uint8_t*>(destination);
   const bool strict = Strict.count(handle) != 0;
-  // A read of a page or more whose pages are none of them cached goes from
-  // the file straight to the caller, as a plain read would, and leaves the
-  // cache as it was: the file holds every byte but those of cached pages.
-  // Bytes past the end read as zeros.
-  if (count >= TFilePage::kSize && !strict) {
-    const std::uint64_t end = static_cast<std::uint64_t>(offset) + count;
-    const auto last = static_cast<std::uint32_t>((end - 1) / TFilePage::kSize);
-    bool cached = false;
-    for (std::uint32_t pageNo = offset / TFilePage::kSize; !cached && pageNo <= last; ++pageNo)
-      cached = Find(handle, pageNo) != nullptr;
-    if (!cached) {
+  // A long read takes the pages it finds cached from the cache and every
+  // run of pages between them from the file straight to the caller, as a
+  // plain read would: the file holds every byte but those of cached pages,
+  // and loading pages for it would copy each byte twice and leave pages
+  // that hold bytes read once. Bytes past the end read as zeros.
+  if (count >= kDirectRead && !strict) {
+    std::uint64_t at = offset;
+    const std::uint64_t end = at + count;
+    while (at < end) {
+      const auto pageNo = static_cast<std::uint32_t>(at / TFilePage::kSize);
+      const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
+      if (TFilePage* page = Find(handle, pageNo)) {
+        if (page->OnRead) ReadPages.Unlink(page);
+        ReadPages.Append(page);
+        std::memcpy(to, page->Data.get() + at % TFilePage::kSize, pageEnd - at);
+        to += pageEnd - at;
+        at = pageEnd;
+        continue;
+      }
+      std::uint64_t runEnd = pageEnd;
+      while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
+        runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
+      const auto n = static_cast<long long>(runEnd - at);
       int error = 0;
-      const auto done = static_cast<std::uint32_t>(ReadAt(handle, to, count, offset, &error));
+      const long long done = ReadAt(handle, to, n, static_cast<long long>(at), &error);
       if (error != 0) RecordReadError(handle, error);
-      std::memset(to + done, 0, count - done);
-      return;
+      std::memset(to + done, 0, static_cast<std::size_t>(n - done));
+      to += n;
+      at = runEnd;
     }
+    return;
   }
   ForEachPage(handle, offset, count, false,
               [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {

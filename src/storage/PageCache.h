@@ -70,6 +70,9 @@ class TPageCache {
  public:
   // Dirty pages from which the tick writes one back.
   static constexpr int kCrowdedDirtyPages = 16;
+  // Reads of this many bytes or more take the pages they find cached and
+  // the rest straight from the file.
+  static constexpr std::uint32_t kDirectRead = 16384;
 
   explicit TPageCache(int pageLimit);
   ~TPageCache();
@@ -94,6 +97,8 @@ class TPageCache {
   // clears it. A failed read is a failed load, or, on a strict handle, a read
   // of bytes that were never written.
   int TakeReadError(int handle);
+  // Whether a page of bytes offset .. offset + count waits to be written back.
+  bool HoldsDirtyPage(int handle, std::uint32_t offset, std::uint32_t count) const;
   // errno of the handle's last failed write-back while that page is still
   // waiting to be written, else 0.
   int WriteError(int handle) const;

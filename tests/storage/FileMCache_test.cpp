@@ -50,14 +50,22 @@ class TListModel {
       : Files(std::move(files)), Limit(limit) {}
 
   void Read(int h, std::uint8_t* to, std::uint64_t at, std::uint32_t count) {
-    // A page or more of which no page is cached comes from the file as it
-    // is and leaves the lists alone.
-    bool cached = false;
-    for (std::uint64_t p = at / kPage; count > 0 && p <= (at + count - 1) / kPage; ++p)
-      cached = cached || FindIn(Pool, h, static_cast<std::uint32_t>(p));
-    if (count >= kPage && !cached) {
+    // A long read takes its cached pages from the cache (they move to the
+    // end of the read list) and the rest from the file as it is, loading
+    // no page.
+    if (count >= TPageCache::kDirectRead) {
       const std::vector<std::uint8_t>& file = Files[h];
-      for (std::uint32_t i = 0; i < count; ++i) to[i] = at + i < file.size() ? file[at + i] : 0;
+      while (count > 0) {
+        auto [p, q, n] = Piece(at, count);
+        if (TPage* page = FindIn(Pool, h, p)) {
+          Erase(Reads, page);
+          Reads.push_back(page);
+          std::copy_n(page->Data.begin() + q, n, to);
+        } else {
+          for (std::uint32_t i = 0; i < n; ++i) to[i] = at + i < file.size() ? file[at + i] : 0;
+        }
+        to += n, at += n, count -= n;
+      }
       return;
     }
     while (count > 0) {

@@ -317,6 +317,46 @@ TEST_F(TWriterTest, SaveAfterTheTempFileRefusedItsPagesWritesTheEdits) {
   EXPECT_FALSE(LeftBeside(path));
 }
 
+// Streams written in turns through a small cache, so that their temp
+// blocks interleave: the first one stops early and its blocks go to the temp
+// file, and then a rewrite in its middle waits in the cache, as do the last
+// blocks of the others. A save writes every stream byte for byte, the new
+// file and a copy saved from it again.
+TEST_F(TWriterTest, StreamsFromTheTempFileAndTheCacheAreSavedByteForByte) {
+  const std::string path = Dir.File("turns.brd"), again = Dir.File("again.brd");
+  TFileM small(8);
+  const std::vector<std::string> names{"A!0", "B!0", "C!0"};
+  TShadow model;
+  {
+    TPFile file("");
+    std::mt19937 rng(11);
+    std::vector<std::unique_ptr<TVFile>> streams;
+    for (const std::string& name : names) streams.push_back(std::make_unique<TVFile>(&file, name));
+    for (int round = 0; round < 150; ++round)
+      for (std::size_t i = round < 20 ? 0 : 1; i < streams.size(); ++i) {
+        const TBytes piece = RandomBytes(rng, 1 + rng() % 9000);
+        streams[i]->Write(piece.data(), static_cast<std::int32_t>(piece.size()));
+        model[names[i]].insert(model[names[i]].end(), piece.begin(), piece.end());
+      }
+    const TBytes middle = RandomBytes(rng, 20000);
+    streams[0]->Seek(5001);
+    streams[0]->Write(middle.data(), static_cast<std::int32_t>(middle.size()));
+    std::copy(middle.begin(), middle.end(), model["A!0"].begin() + 5001);
+    WriteStream(file, "One!0", {0x7F});
+    model["One!0"] = {0x7F};
+    streams.clear();
+    ASSERT_EQ(file.SaveNative(path, false), 0);
+  }
+  for (const std::string& saved : {path, again}) {
+    SCOPED_TRACE(saved);
+    TPFile file(saved);
+    ASSERT_EQ(OpenStatus, 0);
+    for (const auto& [name, bytes] : model) EXPECT_EQ(ReadStream(file, name), bytes) << name;
+    if (saved == path) ASSERT_EQ(file.SaveNative(again, false), 0);
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 // A killed save leaves its new file beside the board; opening the board
 // again removes it, and nothing else that lies there.
 TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
