@@ -57,7 +57,7 @@ class TCommToBLinkF : public TChangeHub {
   std::uint64_t LocalEdits = 0;
 
   // Closes the current undo step: what comes next is undone on its own.
-  virtual void MarkUndoStep();
+  void MarkUndoStep() override;
   // Asks for one undo or one redo, replayed by the main loop's next tick.
   virtual void RequestUndo();
   virtual void RequestRedo();
