@@ -9,21 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ConnectorFuzzing.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
-
-namespace {
-
-void CheckMutual(const TObj& root) {
-  for (const TObj* part : root.Children)
-    for (const auto& c : part->Connectors)
-      for (const TConnector* l : c->Links)
-        if (std::count(l->Links.begin(), l->Links.end(), c.get()) != 1) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFileM fileM(64);

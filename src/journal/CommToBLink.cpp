@@ -82,6 +82,17 @@ TObj* EditedBoard() {
 
 namespace {
 
+// Live sharing hears of a part the user changed (or undo put back) on the
+// shown board; a change a peer made is never sent back to it.
+void ShareLocalChange(const TCommToBLinkF& hub, TObj* part, const TObj* source) {
+  if (part && hub.IsLocalChange(source) && part->Root == BoardHost().ShownBoard()) ShareHost().AddChangedPart(part);
+}
+
+// The structural reports reach live sharing from every source but a peer.
+void ShareUnlessFromPeer(TObj* part, const TObj* source) {
+  if (part && (!source || source != ShareHost().ShareSource())) ShareHost().AddChangedPart(part);
+}
+
 // A local change of the board being edited goes into the hub's undo history.
 TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TObj* source) {
   TUndoHistory* history = UndoHistoryOf(hub);
@@ -103,6 +114,7 @@ void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boar
     if (recording && recording->Kind == kKindRecord)
       if (auto* journal = dynamic_cast<TRecObjData*>(recording->TypeData.get())) journal->CaptureZoom(fractions, source);
   }
+  BoardHost().RebuildListPage();
 }
 
 void TCommToBLinkF::NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool) {
@@ -154,6 +166,9 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
 void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
   if (code == TChangeCode::Text && part && part->Kind == kKindText) ClearRecordButtonLink(part);
   if (IsContentChange(code)) CountEdit(source);
+  // Record and executable parts turn their own pages on every board.
+  const bool ownPages = part && code == TChangeCode::PagePos && (part->Kind == kKindRecord || part->Kind == kKindExe);
+  if (!ownPages) ShareLocalChange(*this, part, source);
   if (TRecObjData* undo = UndoJournalFor(this, part, source))
     undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
   TakeStartOnChange(source);
@@ -164,19 +179,48 @@ void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::st
                                      const std::string&) {
   ClearRecordButtonLink(part);
   CountEdit(source);
+  ShareLocalChange(*this, part, source);
   // The stacking order is no structural change.
   if (code != TChangeCode::PosZToNet) TakeSplitOnChange(source);
 }
 
-void TCommToBLinkF::AfterConnectorChange(TObj*, TObj* source) { CountEdit(source); }
+void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string&, TVFile&, TObj* source) {
+  ShareUnlessFromPeer(part, source);
+}
 
-void TCommToBLinkF::AfterPageOrderChange(TObj*, int, int, TObj* source) { CountEdit(source); }
+void TCommToBLinkF::BeforeConnectorChange(TObj* part, TObj* source) {
+  if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoConnectors(part, JournalHost().StepCount());
+}
 
-void TCommToBLinkF::AfterParentChildChange(TObj*, TObj* source) { CountEdit(source); }
+void TCommToBLinkF::AfterConnectorChange(TObj* part, TObj* source) {
+  CountEdit(source);
+  ShareUnlessFromPeer(part, source);
+  if (part) CaptureForRecorders(part, TChangeCode::Connector, source);
+}
+
+void TCommToBLinkF::AfterPageOrderChange(TObj* part, int, int, TObj* source) {
+  CountEdit(source);
+  ShareUnlessFromPeer(part, source);
+  BoardHost().RebuildListPage();
+}
+
+void TCommToBLinkF::BeforeParentChildChange(TObj* part, TObj* source) {
+  if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoParentChild(part, JournalHost().StepCount());
+}
+
+void TCommToBLinkF::AfterParentChildChange(TObj* part, TObj* source) {
+  CountEdit(source);
+  ShareUnlessFromPeer(part, source);
+}
+
+void TCommToBLinkF::BeforePartInfoChange(TObj* part, TObj* source) {
+  if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoPartInfo(part, JournalHost().StepCount());
+}
 
 void TCommToBLinkF::AfterPartInfoChange(TObj* part, TObj* source) {
   ClearRecordButtonLink(part);
   CountEdit(source);
+  ShareUnlessFromPeer(part, source);
 }
 
 void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
@@ -185,8 +229,11 @@ void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TO
   CountEdit(source);
   TUndoHistory* history = UndoHistoryOf(this);
   if (oldPart && history && history->Journal) history->Journal->ForgetUndoPart(oldPart);
+  // A deleted part is gone from its parent, whose children sharing sends.
+  ShareUnlessFromPeer(newPart ? newPart : oldPart ? oldPart->Parent : nullptr, source);
   if (TRecObjData* undo = UndoJournalFor(this, newPart ? newPart : oldPart, source))
     undo->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
+  BoardHost().RebuildListPage();
   // Without a split the new part joins the copy of its parent in the take.
   if (!TakeSplitOnChange(source)) CopyIntoLinkedParent(newPart);
 }
@@ -196,9 +243,12 @@ void TCommToBLinkF::ClearUndoHistory() {
   if (TUndoHistory* history = UndoHistoryOf(this)) history->Clear();
 }
 
-void TCommToBLinkF::NotifyPartImageChange(TObj* part, const TImg*, int, TObj* source, const TImg*) {
+void TCommToBLinkF::NotifyPartImageChange(TObj* part, const TImg*, int page, TObj* source, const TImg* oldImage) {
   ClearRecordButtonLink(part);
   CountEdit(source);
+  ShareUnlessFromPeer(part, source);
+  if (TRecObjData* undo = UndoJournalFor(this, part, source); undo && oldImage)
+    undo->UndoPartImage(part, *oldImage, page, JournalHost().StepCount());
   TakeSplitOnChange(source);
 }
 

@@ -43,9 +43,13 @@ class TCommToBLinkF : public TChangeHub {
   void NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int page) override;
   void NotifyTextChange(TObj* part, TChangeCode code, const std::string& newText, TObj* source, int page,
                         const std::string& oldText) override;
+  void NotifyPartStreamChange(TObj* part, const std::string& suffix, TVFile& stream, TObj* source) override;
+  void BeforeConnectorChange(TObj* part, TObj* source) override;
   void AfterConnectorChange(TObj* part, TObj* source) override;
   void AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) override;
+  void BeforeParentChildChange(TObj* part, TObj* source) override;
   void AfterParentChildChange(TObj* part, TObj* source) override;
+  void BeforePartInfoChange(TObj* part, TObj* source) override;
   void AfterPartInfoChange(TObj* part, TObj* source) override;
   void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
 
@@ -56,7 +60,7 @@ class TCommToBLinkF : public TChangeHub {
   std::uint64_t LocalEdits = 0;
 
   // Closes the current undo step: what comes next is undone on its own.
-  virtual void MarkUndoStep();
+  void MarkUndoStep() override;
   // Asks for one undo or one redo, replayed by the main loop's next tick.
   virtual void RequestUndo();
   virtual void RequestRedo();

@@ -42,3 +42,9 @@ TObj* FindByFolderPath(TObj* root, const std::string& path, TObj*& parent) {
   }
   return at == root ? nullptr : at;
 }
+
+TObj* FindPartByFolderPath(TObj* root, const std::string& path) {
+  if (path.empty()) return root;
+  TObj* parent = nullptr;
+  return FindByFolderPath(root, path, parent);
+}

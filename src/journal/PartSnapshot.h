@@ -16,3 +16,8 @@ bool SavePartSnapshot(TObj& part, std::vector<std::uint8_t>& bytes);
 // in, none when an earlier name is missing; the result is none when the last
 // name is missing.
 TObj* FindByFolderPath(TObj* root, const std::string& path, TObj*& parent);
+
+// The part a folder path names under root for the appliers that change an
+// existing part: the empty path is the root itself; none when a name is
+// missing.
+TObj* FindPartByFolderPath(TObj* root, const std::string& path);

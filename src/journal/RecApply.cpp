@@ -388,6 +388,9 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       part->NotifyPageChange(source, old, part->TargetPage);
       return;
     }
+    case C::Connector:
+      if (TRecArrayData* datum = BulkOf(value)) datum->ApplyConnectors(part->Root, source, false);
+      return;
     case C::SimSpeed:
       if (number && SimMainF)
         SimMainF->SetSpeed(static_cast<std::int32_t>(std::clamp(std::trunc(*number), double{kMinSpeed}, double{kMaxSpeed})),

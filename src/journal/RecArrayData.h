@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+class TImg;
+class TObj;
+
 // Kinds of a bulk datum, with their stored numbers.
 enum class TRecArrayKind : std::int8_t {
   Empty = 0,
@@ -56,6 +59,27 @@ class TRecArrayData {
   std::string Path() const;
   // Sets the payload and the path of a kind of 9 or above.
   void SetPayload(TRecArrayKind kind, std::span<const std::uint8_t> payload, const std::string& path);
+
+  // ---- A part's picture, connectors, page states and information
+  // (RecArrayParts.cpp, RecArrayConnectors.cpp) ----
+
+  // Builders: the part's present state and its folder path from its root.
+  // The picture is that of the part's page `page`. False, and the datum left
+  // empty, when there is nothing to keep: a picture without pixels, a part
+  // without a parent (page states), information that cannot be written.
+  bool BuildPartImage(TObj& part, const TImg& picture, int page);
+  void BuildConnectors(TObj& part);
+  bool BuildParentChild(TObj& part);
+  bool BuildPartInfo(TObj& part);
+  // Appliers: the part the path names under root takes the datum's state on
+  // the source's behalf. swap: the datum first takes the part's present
+  // state, so that applying it again restores the state before (undo). False,
+  // changing nothing, when the datum does not fit its kind or the path or
+  // the page leads nowhere. pageId: the page of the part whose picture it is.
+  bool ApplyPartImage(TObj* root, std::int32_t pageId, TObj* source, bool swap);
+  bool ApplyConnectors(TObj* root, TObj* source, bool swap);
+  bool ApplyParentChild(TObj* root, TObj* source, bool swap);
+  bool ApplyPartInfo(TObj* root, TObj* source, bool swap);
 
   // The stream form, appended to out; a datum without ints writes 0 only.
   void WriteTo(std::vector<std::uint8_t>& out) const;

@@ -121,6 +121,11 @@ std::uint32_t TRecObjData::MakeAttributeValue(TObj* part, TChangeCode code, cons
     }
     case C::MouseActionAndDrag: return MakeNumberValue(part->MouseModes * 256 + part->MouseFlags);
     case C::AnimJumpPageNo: return MakeNumberValue(part->JumpPage);
+    case C::Connector: {
+      auto datum = std::make_unique<TRecArrayData>();
+      datum->BuildConnectors(*part);
+      return AddBulk(std::move(datum));
+    }
     case C::RecChangePageName: return MakeTextValue(part->GetPageName(part->CurPage));
     case C::PageUidFraction: return ValueWord(TValueKind::Double, static_cast<std::uint32_t>(PushValue(PageIdWithFraction(part))));
     case C::PageUid: {

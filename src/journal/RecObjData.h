@@ -309,6 +309,14 @@ class TRecObjData : public TTypeData {
   // A part created (old none), deleted (new none) or replaced: the entry
   // holds what undo brings back.
   void UndoPartReplace(TObj* oldPart, TObj* newPart, int page, std::int64_t step);
+  // A part's picture of its page, its connectors, its states on its
+  // parent's pages, its information (UndoBulkParts.cpp): the entry holds the
+  // state from before the change. Nothing for a picture undo cannot put
+  // back (parts that show no stored picture).
+  void UndoPartImage(TObj* part, const TImg& oldImage, int page, std::int64_t step);
+  void UndoConnectors(TObj* part, std::int64_t step);
+  void UndoParentChild(TObj* part, std::int64_t step);
+  void UndoPartInfo(TObj* part, std::int64_t step);
   // Whether undo can put a change of this code back.
   static bool IsUndoableCode(TChangeCode code);
 
@@ -398,5 +406,10 @@ class TRecObjData : public TTypeData {
   bool ApplyUndoAttribute(TObj* part, int code, std::size_t i);
   bool SwapEntryDrawing(std::size_t i);
   bool SwapPartReplace(std::size_t i);
+  // Entries of codes 91, 93, 104 and 105: their datum and the part's state
+  // change places.
+  bool SwapPartDatum(std::size_t i, TChangeCode code);
+  void InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum,
+                       std::int64_t step);
   void RemoveEntries(std::size_t from, std::size_t to);
 };

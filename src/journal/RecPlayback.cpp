@@ -28,7 +28,7 @@ constexpr std::int32_t kProgressWidth = 50;
 // The run-time error a failing playback reports.
 constexpr int kPlaybackErrorCode = 11;
 // The pseudo attributes that assign 0 and 1 to a variable.
-constexpr int kAssignZero = 100, kAssignOne = 101;
+constexpr int kAssignZero = CodeNumber(C::AssignZero), kAssignOne = CodeNumber(C::AssignOne);
 
 bool IsVariableWord(std::int32_t word) { return (static_cast<std::uint32_t>(word) & kVariableBit) != 0; }
 bool IsPlacement(int code) { return code >= CodeNumber(C::PagePos) && code <= CodeNumber(C::Height); }

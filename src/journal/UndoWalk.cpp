@@ -27,7 +27,9 @@ TObj* UndoRoot() {
   return BoardHost().ShownBoard();
 }
 
-bool IsAttributeCode(int code) { return code >= 1 && code <= 9; }
+bool IsAttributeCode(int code) {
+  return code >= CodeNumber(TChangeCode::PagePos) && code <= CodeNumber(TChangeCode::Height);
+}
 
 }  // namespace
 
@@ -169,6 +171,13 @@ bool TRecObjData::SwapUndoEntry(std::size_t i) {
   const int code = CodeOfWord(static_cast<std::uint32_t>(word));
   if (code == CodeNumber(TChangeCode::DrawingDiff)) return SwapEntryDrawing(i);
   if (code == CodeNumber(TChangeCode::RecChangeObj)) return SwapPartReplace(i);
+  switch (const auto bulk = static_cast<TChangeCode>(code)) {
+    case TChangeCode::RecChangeObjImg:
+    case TChangeCode::RecChangeObjInfo:
+    case TChangeCode::Connector:
+    case TChangeCode::ParentChildData: return SwapPartDatum(i, bulk);
+    default: break;
+  }
   TObj* part = UndoEntryPart(Journal[i]);
   if (!part) return false;
   if (IsAttributeCode(code)) return SwapAttributeValue(part, code, static_cast<std::uint32_t>(Journal[i + 2]));
@@ -304,4 +313,18 @@ bool TRecObjData::SwapPartReplace(std::size_t i) {
   }
   datum->SetPayload(TRecArrayKind::PartSnapshot, present, path);
   return true;
+}
+
+bool TRecObjData::SwapPartDatum(std::size_t i, TChangeCode code) {
+  TRecArrayData* datum = BulkOf(static_cast<std::uint32_t>(Journal[i + 2]));
+  TObj* root = UndoRoot();
+  if (!datum || !root) return false;
+  switch (code) {
+    case TChangeCode::RecChangeObjImg:
+      return datum->ApplyPartImage(root, PageIdOfWord(static_cast<std::uint32_t>(Journal[i + 1])), Part, true);
+    case TChangeCode::RecChangeObjInfo: return datum->ApplyPartInfo(root, Part, true);
+    case TChangeCode::Connector: return datum->ApplyConnectors(root, Part, true);
+    case TChangeCode::ParentChildData: return datum->ApplyParentChild(root, Part, true);
+    default: return false;
+  }
 }

@@ -94,6 +94,10 @@ std::optional<TChangeCode> ChangeCodeFromId(std::int32_t id) {
     case TChangeCode::PagePosTwoPages:
     case TChangeCode::SimSpeed:
       return code;
+    // Values handed to variables, never a change of a part.
+    case TChangeCode::AssignZero:
+    case TChangeCode::AssignOne:
+      return std::nullopt;
   }
   return std::nullopt;
 }

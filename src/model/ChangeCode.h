@@ -71,6 +71,10 @@ enum class TChangeCode : std::int32_t {
   AnimEffectData = 97,  // the page-effect word of the current page
   AnimJumpPageNo = 98,
   AnimFlages = 99,  // the animation switches
+  // Pseudo attributes that hand a variable the value 0 or 1 (connector
+  // nets, a record part's "Out").
+  AssignZero = 100,
+  AssignOne = 101,
   RecChangePageName = 102,
   PageUidFraction = 103,  // "@PageUID_"
   Connector = 104,  // a part's connectors

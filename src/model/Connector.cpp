@@ -265,7 +265,7 @@ void TConnector::Unlink(int i, TObj* source) {
   if (now && now != old) {
     PropagateValue(now, visited);
   } else if (!now && VarIndex != -1 && Owner) {
-    PassAttribute(Owner, 100, visited);
+    PassAttribute(Owner, CodeNumber(TChangeCode::AssignZero), visited);
   }
   if (!alive()) return;
   if (Owner) RunEngineHost().AddLooseConnectorPart(Owner);

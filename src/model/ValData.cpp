@@ -398,7 +398,7 @@ void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
       case kSysNameNumber: value = part->GetNameNumber(); break;
       case kSysNowTime:
       case kSysNowDate: value = ClockAttributeValue(id); break;
-      case 101: value = 1; break;
+      case CodeNumber(TChangeCode::AssignOne): value = 1; break;
       default: break;
     }
     if (Type != kValueReal) {
@@ -413,7 +413,7 @@ void TValData::AssignFromAttribute(TObj* part, int id, int cause) {
 void TValData::SetAllOneOrZero(int cause) {
   bool changed = false;
   if (OpenLast) changed = GrowOpenDimension(1, nullptr);
-  const bool one = cause == 101;
+  const bool one = cause == CodeNumber(TChangeCode::AssignOne);
   for (std::int32_t i = 0; i < Count; ++i) {
     if (Type == kValueText)
       changed = StoreText(Values, i, one ? "1" : "") || changed;
