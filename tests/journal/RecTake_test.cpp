@@ -192,6 +192,22 @@ TEST_F(TakeFixture, StructuralChangesEndTheTake) {
          f.hub.NotifyTextChange(f.a, TChangeCode::Text, "x", player, -1, "");
        },
        false},
+      // By where the change came from: undo counts as the user's own, a
+      // board shared with does not.
+      {"text, undo replay",
+       [](TakeFixture& f) { f.hub.NotifyTextChange(f.a, TChangeCode::Text, "x", f.hub.UndoPart, -1, ""); }, true},
+      {"text, from a peer",
+       [](TakeFixture& f) {
+         TObj receive{nullptr, "RecForRecive", kKindRecord, 0};
+         f.hub.NotifyTextChange(f.a, TChangeCode::Text, "x", &receive, -1, "");
+       },
+       false},
+      {"picture, from a peer",
+       [](TakeFixture& f) {
+         TObj receive{nullptr, "RecForRecive", kKindRecord, 0};
+         f.hub.NotifyPartImageChange(f.a, nullptr, 0, &receive, nullptr);
+       },
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
