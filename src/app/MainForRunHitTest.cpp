@@ -37,7 +37,6 @@ constexpr std::int32_t kScoreBoxOnly = 1000000;
 constexpr std::int32_t kScoreNothing = 0x10000000;
 // The selected part is hit this many pixels around its box.
 constexpr int kSelectionReach = 24;
-constexpr std::uint8_t kShownMark = 0x10;
 
 struct TWorkItem {
   TObj* Part = nullptr;
@@ -67,7 +66,7 @@ class TWorkList {
     for (const TShownPartItem& item : form.DrawList) {
       TObj* part = item.Part.Get();
       Items.push_back({part, item.Transform});
-      if (part && (part->ChangeFlags & kChangedLook) && (part->RunFlags & kShownMark)) AddNewChildren(part, 0);
+      if (part && (part->ChangeFlags & kChangedLook) && (part->RunFlags & kRunShown)) AddNewChildren(part, 0);
     }
   }
   std::vector<TWorkItem> Items;

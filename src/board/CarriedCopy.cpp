@@ -36,7 +36,7 @@ void TTmExeDM::StartCarryingCopy() {
   if ((copy->MouseFlags & 0x0F) == 0) copy->SetMouseDragMode(4, nullptr);
   if (copy->Parent == source->Parent) copy->SetZOrder(page, source->GetZOrder(page) + 1, nullptr);
   copy->DeleteLooseConnectors(nullptr);
-  copy->RunFlags |= 0x10;
+  copy->RunFlags |= kRunShown;
   if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, page, nullptr);
   CarriedCopy = copy;
   CarriedSource = source;

@@ -62,7 +62,7 @@ void TTmExeDM::EditTextPart(std::int32_t penValue) {
       if (part) part->SetScaleY(Divided(part->ScaleY, board->GetLocalScaleY()));
     }
     if (!part) return;
-    part->RunFlags |= 0x10;
+    part->RunFlags |= kRunShown;
     ProgramHost().CompilePart(part.Get(), true);
     if (part) ProgramHost().RecompileReferrers(part.Get());
     if (!part) return;

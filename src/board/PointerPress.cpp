@@ -454,7 +454,7 @@ void TTmExeDM::StartFigure(double x, double y) {
   if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
   // Every part the engine makes is shown and movable.
   TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
-  figure->RunFlags |= 0x10;
+  figure->RunFlags |= kRunShown;
   figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
   const std::uint32_t colour = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
   // A figure drawn inside a figure of the same colour takes its pen and
@@ -473,14 +473,14 @@ void TTmExeDM::StartFigure(double x, double y) {
     data->Color = colour;
     data->Save();
   }
-  if (!parentFigure || !sameColour(parentFigure->FindPen())) pen->RunFlags |= 0x10;
+  if (!parentFigure || !sameColour(parentFigure->FindPen())) pen->RunFlags |= kRunShown;
   if (bucket) {
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
     if (auto* data = paint->GetTypeData<TPaintObjData>()) {
       data->Color = colour;
       data->Save();
     }
-    if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= 0x10;
+    if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= kRunShown;
     // An odd bucket size is translucent.
     if (size & 1) paint->Alpha = pen->Alpha = 170;
   }

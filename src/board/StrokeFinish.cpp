@@ -232,7 +232,7 @@ void TTmExeDM::FoldedLineToFigure() {
   if (DrawWidth <= BoardWidth) w *= 2;
 
   TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
-  figure->RunFlags |= 0x10;
+  figure->RunFlags |= kRunShown;
   figure->MouseFlags = static_cast<std::uint8_t>((figure->MouseFlags & 0xF0) | 4);
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
@@ -243,7 +243,7 @@ void TTmExeDM::FoldedLineToFigure() {
     data->Save();
   }
   // The pen gives the figure its stroke; it is not shown itself.
-  pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~0x10);
+  pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~kRunShown);
 
   auto* data = figure->GetTypeData<TDrawObjData>();
   std::vector<std::int32_t> line = LinePoints;

@@ -85,7 +85,7 @@ TObj* TTmExeDM::NewTextPart(TObj* parent) {
   TObj* model = GetTextTemplatePart(BoardPart);
   TObjRef part = model ? CopyTextTemplate(model, parent, false) : nullptr;
   if (!part) part = new TObj(parent, "Text", kKindText, parent->CurPage);
-  part->RunFlags |= 0x10;
+  part->RunFlags |= kRunShown;
   ProgramHost().CompilePart(part.Get(), true);
   if (part) ProgramHost().RecompileReferrers(part.Get());
   return part.Get();

@@ -96,7 +96,7 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
     made->ScaleY = Divided(made->ScaleY, board->GetLocalScaleY());
   }
   if (!made) return;
-  made->RunFlags |= 0x10;
+  made->RunFlags |= kRunShown;
   ProgramHost().CompilePart(made.Get(), true);
   if (made) ProgramHost().RecompileReferrers(made.Get());
   if (!made) return;
@@ -165,7 +165,7 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
   if (made) made->SetX(0);
   if (made) made->SetY(0);
   if (!made) return;
-  made->RunFlags |= 0x10;
+  made->RunFlags |= kRunShown;
   ProgramHost().CompilePart(made.Get(), true);
   if (made) ProgramHost().RecompileReferrers(made.Get());
   if (made) made->SetMouseDragMode(4, nullptr);

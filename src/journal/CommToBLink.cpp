@@ -110,9 +110,7 @@ void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boar
   const double w = boardWidth, h = boardHeight;
   const std::array<double, 4> fractions{view.left / w, view.top / h, view.right / w, view.bottom / h};
   for (const TObjRef& slot : std::vector<TObjRef>(RecordingParts)) {
-    TObj* recording = slot.Get();
-    if (recording && recording->Kind == kKindRecord)
-      if (auto* journal = dynamic_cast<TRecObjData*>(recording->TypeData.get())) journal->CaptureZoom(fractions, source);
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureZoom(fractions, source);
   }
   BoardHost().RebuildListPage();
 }
@@ -153,9 +151,7 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
       history->Journal->UndoDrawing(page, board->GetPageId(page), r, JournalHost().StepCount());
   }
   for (const TObjRef& slot : std::vector<TObjRef>(hub.RecordingParts)) {
-    TObj* recording = slot.Get();
-    if (recording && recording->Kind == kKindRecord)
-      if (auto* journal = dynamic_cast<TRecObjData*>(recording->TypeData.get())) journal->CaptureDrawing(r, page, source);
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureDrawing(r, page, source);
   }
   for (std::int32_t y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;

@@ -12,11 +12,6 @@
 
 namespace {
 
-TRecObjData* RecordDataOf(TObj* part) {
-  if (!part || part->Kind != kKindRecord) return nullptr;
-  return dynamic_cast<TRecObjData*>(part->TypeData.get());
-}
-
 void AddTo(std::vector<TObjRef>& list, TObj* part) {
   if (!part || std::find(list.begin(), list.end(), TObjRef(part)) != list.end()) return;
   const auto empty = std::find_if(list.begin(), list.end(), [](const TObjRef& slot) { return !slot; });
@@ -65,13 +60,13 @@ void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, par
 void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
   for (const TObjRef& slot : Snapshot(RecordingParts))
-    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->CaptureChange(part, code, source);
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureChange(part, code, source);
   Pack(RecordingParts);
 }
 
 void TCommToBLinkF::Tick() {
   for (const TObjRef& slot : Snapshot(PlayingParts))
-    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->PlaybackTick();
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->PlaybackTick();
   Pack(PlayingParts);
   TickTakes();
 }
@@ -89,7 +84,7 @@ void TCommToBLinkF::StopPlayingUnder(TObj* part) {
   for (const TObjRef& slot : Snapshot(PlayingParts)) {
     TObj* playing = slot.Get();
     if (playing && playing != part && part->IsAncestorOf(playing))
-      if (TRecObjData* journal = RecordDataOf(playing)) journal->Stop(false);
+      if (TRecObjData* journal = TRecObjData::Of(playing)) journal->Stop(false);
   }
 }
 
@@ -99,7 +94,7 @@ void TCommToBLinkF::StopRecordingUnder(TObj* part, const std::string&) {
   for (const TObjRef& slot : RecordingParts) {
     TObj* recording = slot.Get();
     if (!recording || !part->Contains(recording) || (BoardRecord && recording->Root == BoardRecord)) continue;
-    if (TRecObjData* journal = RecordDataOf(recording)) stopping.push_back(journal);
+    if (TRecObjData* journal = TRecObjData::Of(recording)) stopping.push_back(journal);
   }
   for (TRecObjData* journal : stopping) journal->StopRecording();
 }
@@ -107,7 +102,7 @@ void TCommToBLinkF::StopRecordingUnder(TObj* part, const std::string&) {
 void TCommToBLinkF::StopAllRecordParts() {
   for (std::vector<TObjRef>* list : {&RecordingParts, &PlayingParts})
     for (const TObjRef& slot : Snapshot(*list))
-      if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->Stop(false);
+      if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->Stop(false);
   RecordingParts.clear();
   PlayingParts.clear();
 }
@@ -116,20 +111,20 @@ bool TCommToBLinkF::StopAllPlaying() {
   if (PlayingParts.empty()) return false;
   const std::vector<TObjRef> playing = Snapshot(PlayingParts);
   for (auto it = playing.rbegin(); it != playing.rend(); ++it)
-    if (TRecObjData* journal = RecordDataOf(it->Get())) journal->Stop(false);
+    if (TRecObjData* journal = TRecObjData::Of(it->Get())) journal->Stop(false);
   return true;
 }
 
 void TCommToBLinkF::DrawPlaybackPointers(TImg& image, const TRect& clip) {
   for (const TObjRef& slot : Snapshot(PlayingParts))
-    if (TRecObjData* journal = RecordDataOf(slot.Get())) journal->DrawPointer(image, clip);
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->DrawPointer(image, clip);
 }
 
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (!IsRecordedCode(code)) return;
   const bool scratch = IsScratchSource(source);
   for (const TObjRef& slot : Snapshot(RecordingParts)) {
-    TRecObjData* journal = RecordDataOf(slot.Get());
+    TRecObjData* journal = TRecObjData::Of(slot.Get());
     // Statements that change the record part's own parent are recorded.
     if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
   }

@@ -249,7 +249,7 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
         if (SimMainF) SimMainF->ClickPart(part, click == 1 ? kReplayedClick : kReplayedHold, Part, nullptr);
         return;
       }
-      auto* record = part->Kind == kKindRecord ? dynamic_cast<TRecObjData*>(part->TypeData.get()) : nullptr;
+      TRecObjData* record = Of(part);
       TObj* root = SimMainF ? SimMainF->RunRoot : nullptr;
       if (!record || !root || !root->ContainsOnCurrentPage(part)) return;
       if (click == kClickRecorded && record->State != TRecState::Recorded) {

@@ -108,7 +108,7 @@ std::uint32_t TRecObjData::MakeAttributeValue(TObj* part, TChangeCode code, cons
     case C::PageCount: return MakeNumberValue(part->PageCount());
     case C::NameNumber: return MakeNumberValue(part->GetNameNumber());
     case C::MouseClick: {
-      auto* record = part->Kind == kKindRecord ? dynamic_cast<TRecObjData*>(part->TypeData.get()) : nullptr;
+      const TRecObjData* record = TRecObjData::Of(part);
       return MakeNumberValue(record ? RecordClickValue(record->State) : 1);
     }
     case C::StoredClick: return MakeNumberValue(2);

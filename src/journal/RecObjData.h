@@ -101,6 +101,8 @@ class TRecObjData : public TTypeData {
   void RetargetReferences();
   // A declared variable of the part, its name compared without case.
   static TValData* FindOwnVariable(const TObj* part, const std::string& name);
+  // The journal of a record part; none for any other part.
+  static TRecObjData* Of(TObj* part);
 
   // ---- Text form (RecText.cpp, RecTextReader.cpp) ----
 

@@ -53,6 +53,10 @@ std::string TRecObjData::PathPrefix(const TObj* part) const {
   return part->GetFolderPath();
 }
 
+TRecObjData* TRecObjData::Of(TObj* part) {
+  return part && part->Kind == kKindRecord ? part->GetTypeData<TRecObjData>() : nullptr;
+}
+
 TValData* TRecObjData::FindOwnVariable(const TObj* part, const std::string& name) {
   for (const TVariableEntry& entry : part->Variables)
     if (entry.Value && KeyRelation(entry.Key) == kRelationOwn && SameTextIgnoringCase(entry.Name, name))

@@ -40,10 +40,6 @@ constexpr int kTakeOnTop = 100000;
 
 TObj* CurrentBoard() { return BoardHost().ShownBoard(); }
 
-TRecObjData* JournalOf(TObj* part) {
-  return part && part->Kind == kKindRecord ? part->GetTypeData<TRecObjData>() : nullptr;
-}
-
 void SetDragMode(TObj& part, std::uint8_t mode) {
   part.MouseFlags = static_cast<std::uint8_t>((part.MouseFlags & 0xF0) | mode);
 }
@@ -173,7 +169,7 @@ void TCommToBLinkF::StartRecordTake() {
   SetDragMode(*take, kDragMoveDeformRotate);
   take->MouseModes = kClickRunsCount;
   take->AutoZeroPage = 1;
-  TRecObjData* journal = JournalOf(take);
+  TRecObjData* journal = TRecObjData::Of(take);
   if (!Takes.empty()) {
     TakeRecording = true;
     if (journal) journal->StartWaiting(board);
@@ -191,7 +187,7 @@ void TCommToBLinkF::EndRecordTake(TObj*, int) {
   TObj* take = TakePart;
   if (!record || !take) return;
   TRecTakeHost& host = RecTakeHost();
-  TRecObjData* journal = JournalOf(take);
+  TRecObjData* journal = TRecObjData::Of(take);
   if (journal) journal->StopRecording();
   if (record->PageCount() == 1) FirstTakeCopy.reset(TObj::CreateCopy(nullptr, take, true, -1));
   if (journal) {
@@ -212,7 +208,7 @@ void TCommToBLinkF::BeginRecordingNow() {
   host.SetRecordClock(0);
   // The take's length counts from here, not from when it began to wait.
   TakeStartClock = 0;
-  if (TRecObjData* journal = JournalOf(TakePart)) {
+  if (TRecObjData* journal = TRecObjData::Of(TakePart)) {
     journal->StartWaiting(board);
     if (!TakePageIds.empty() && board->GetPageId(board->CurPage) != TakePageIds.front()) journal->StartPage = -1;
   }
@@ -276,7 +272,7 @@ void TCommToBLinkF::TickTakes() {
   }
   if (!BoardRecord || TakingSuspended) return;
   const int elapsed = host.RecordClock() - TakeStartClock;
-  const TRecObjData* journal = JournalOf(TakePart);
+  const TRecObjData* journal = TRecObjData::Of(TakePart);
   const std::size_t ints = journal ? journal->Journal.size() : 0;
   const bool longest = elapsed >= kLongestTakeSteps || ints >= kLongestTakeInts;
   const bool longAndFree = (elapsed >= kLongTakeSteps || ints >= kLongTakeInts) && !host.PointerButtonHeld();

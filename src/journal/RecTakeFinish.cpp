@@ -58,14 +58,8 @@ constexpr int kPlaceStep = 96;
 constexpr int kPlaceHalfHeight = 48;
 constexpr int kPlaceTries = 100;
 constexpr int kOutConnectorRadius = 10;
-constexpr std::uint8_t kPlacedChangeFlags = 0x73;
-constexpr std::uint8_t kShownFlag = 0x10;
 constexpr int kUnbegunPageTimeMs = 1000;
 constexpr int kSavePercent = 100;
-
-TRecObjData* JournalOf(TObj* part) {
-  return part && part->Kind == kKindRecord ? part->GetTypeData<TRecObjData>() : nullptr;
-}
 
 using S = TRecObjData::TRecState;
 
@@ -186,7 +180,7 @@ void TCommToBLinkF::PlaceTakes(TObj& board, int choiceValue, const TTakeFinishCh
     const int page = board.FindPageById(id);
     if (!take || page < 0 || page >= board.PageCount()) continue;
     if (board.CurPage != page) board.SetPagePosition(page);
-    const TRecObjData* taken = JournalOf(take);
+    const TRecObjData* taken = TRecObjData::Of(take);
     if (!taken || taken->State == S::Empty || taken->State == S::Recording) continue;
     TObj* placed = TObj::CreateCopy(&board, take, true, page);
     if (!placed) continue;
@@ -212,9 +206,9 @@ void TCommToBLinkF::PlaceTakes(TObj& board, int choiceValue, const TTakeFinishCh
       state->ScaleY = placed->GetLocalScaleY();
     }
     placed->UpdateConnectors(nullptr);
-    placed->SetChangeFlags(placed->ChangeFlags | kPlacedChangeFlags);
-    if (board.CurPage == page) placed->RunFlags |= kShownFlag;
-    if (TRecObjData* journal = JournalOf(placed)) ApplyFirstGroup(*journal);
+    placed->SetChangeFlags(placed->ChangeFlags | kChangedAll);
+    if (board.CurPage == page) placed->RunFlags |= kRunShown;
+    if (TRecObjData* journal = TRecObjData::Of(placed)) ApplyFirstGroup(*journal);
     if (BoardRecord) host.RestoreTakeDrawing(*BoardRecord, static_cast<int>(i), page);
     NotifyPartReplace(nullptr, placed, page, nullptr);
   }
@@ -234,7 +228,7 @@ void TCommToBLinkF::SaveBoardRecord(int choiceValue, bool panelShown) {
     for (const auto& state : *states) parts.emplace_back(state->Child);
     for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
       TObj* part = it->Get();
-      TRecObjData* journal = JournalOf(part);
+      TRecObjData* journal = TRecObjData::Of(part);
       if (!journal) continue;
       if (journal->State == S::Recording)
         part->DeleteFromPage(-1, part);

@@ -306,7 +306,7 @@ bool TRecObjData::SwapPartReplace(std::size_t i) {
       if (page < 0 || page >= parent->PageCount()) return false;
       TObjRef made = TObj::CreateCopy(parent, read.get(), true, page);
       // Back on the shown page, the part is shown as a new part would be.
-      if (made && page == parent->CurPage) made->RunFlags |= 0x10;
+      if (made && page == parent->CurPage) made->RunFlags |= kRunShown;
       if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), page, source);
       if (made) made->SetChangeFlags(kChangedAll);
     }

@@ -12,7 +12,7 @@ namespace {
 
 bool IsFixed(const TConnector& c) { return c.Kind == kConnectorFixedInput || c.Kind == kConnectorFixedOutput; }
 
-bool IsShown(const TObj* part) { return part && (part->RunFlags & 0x10); }
+bool IsShown(const TObj* part) { return part && (part->RunFlags & kRunShown); }
 
 // Joining connectors take the others of parts after theirs in the page's
 // list, fixed ones the joining connectors of parts before theirs, deforming

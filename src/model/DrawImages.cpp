@@ -18,8 +18,6 @@ namespace {
 
 // Layer pixel: bits 0-1 red, 2-3 green, 4-5 blue, 6-7 alpha level.
 constexpr std::uint8_t kAlphaShift = 6;
-// The settings bit that marks a part as shown.
-constexpr std::uint8_t kShownMark = 0x10;
 
 int LevelValue(int level) { return level * 255 / 3; }
 int ValueLevel(int value) { return (3 * value + 127) / 255; }
@@ -77,7 +75,7 @@ TObj* MakeDrawImage(TObj* target, const std::vector<std::uint8_t>& layer, std::i
   const double sy = static_cast<double>(target->Height) / lh;
   TObj* part = new TObj(target, kDrawImageName, kKindImage, -1);
   TObjRef self = part;
-  part->RunFlags |= kShownMark;
+  part->RunFlags |= kRunShown;
   part->MouseFlags = 0;
   part->Width = w, part->Height = h;
   ProgramHost().CompilePart(part, false);

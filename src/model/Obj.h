@@ -58,6 +58,9 @@ enum : std::uint8_t {
   kChangedAll = 0x73,
 };
 
+// Run flags (TObj::RunFlags): the part is visible on its parent's page now.
+constexpr std::uint8_t kRunShown = 0x10;
+
 // Page entries: the entry text is the page id in decimal, a tab and the page
 // name; the object is the list of the children's states on that page, none
 // while no child stands there.

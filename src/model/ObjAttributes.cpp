@@ -170,7 +170,7 @@ void TObj::ApplyPlacement(TStateField field, TChangeCode event, bool fire, TObj*
   }
   if (WritesBackFor(source)) WriteBack(field, *value);
   // Shown parts bring the parts joined to their connectors along.
-  if (RunFlags & 0x10) {
+  if (RunFlags & kRunShown) {
     UpdateConnectors(source);
     if (!self) return;
   }

@@ -53,7 +53,7 @@ void RecompileFailedParts(TObj* root) {
 TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
   if (!Parent || other == this) return this;
   TObjRef self = this;
-  if (RunInProgress && (RunFlags & 0x10)) RunEngineHost().HidePart(this);
+  if (RunInProgress && (RunFlags & kRunShown)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return self.Get();
   if ((!source || source == ChangeHub().UndoPart)) ChangeHub().SplitRecordTake(this, true);
   if (!self || !Parent) return self.Get();

@@ -66,7 +66,7 @@ bool TObj::ReadShareTree(TVFile& stream) {
 }
 
 void TObj::ListDataStreams(std::vector<std::string>& first, std::vector<std::string>& rest) {
-  const bool shown = RunFlags & 0x10;
+  const bool shown = RunFlags & kRunShown;
   switch (Kind) {
     case kKindImage:
     case kKindImageCompressed:

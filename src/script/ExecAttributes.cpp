@@ -29,7 +29,7 @@ void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
     case kSysPagePos: into.SetReal(part->PagePos); break;
     case kSysX: into.SetReal(part->X); break;
     case kSysY: into.SetReal(part->Y); break;
-    case kSysAlpha: into.SetInteger((part->RunFlags & 0x10) ? part->Alpha : -part->Alpha); break;
+    case kSysAlpha: into.SetInteger((part->RunFlags & kRunShown) ? part->Alpha : -part->Alpha); break;
     case kSysAngle: into.SetReal(part->Angle); break;
     case kSysScaleX: into.SetReal(part->ScaleX); break;
     case kSysScaleY: into.SetReal(part->ScaleY); break;

@@ -17,7 +17,6 @@ namespace {
 constexpr int kMidiIcon = 11;
 constexpr int kUnit = 4096;
 constexpr double kStayOnPage = 0.9999999999;
-constexpr std::uint8_t kShown = 0x10;
 
 bool Offline() { return SimMainF && SimMainF->OfflineStepping; }
 bool MediaSuspended() { return SimMainF && SimMainF->SuspendMedia; }
@@ -109,7 +108,7 @@ void TMidiObjData::UpdatePlayback() {
 void TMidiObjData::OnPageChange(TObj*) {
   const bool repeats = Part->ScaleX < 0;
   if (Part->CurPage >= 1) {
-    if (!(Part->RunFlags & kShown)) return;
+    if (!(Part->RunFlags & kRunShown)) return;
     if (RunLive && repeats && SimMainF) {
       SimMainF->StopPartAnimation(Part, nullptr);
       Part->SetPagePosition(Part->CurPage + kStayOnPage);

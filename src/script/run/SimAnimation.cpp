@@ -92,7 +92,7 @@ void TSimMainF::StopPartAnimation(TObj* part, TObj* source) {
 
 void TSimMainF::StartOrStopAnimation(TObj* part, TObj* source) {
   if (!part || !RunInProgress) return;
-  const bool run = part->DispAnim ? (part->RunFlags & 0x10) != 0 : part->LoopAnim != 0;
+  const bool run = part->DispAnim ? (part->RunFlags & kRunShown) != 0 : part->LoopAnim != 0;
   if (run)
     StartPartAnimation(part, part->AnimCount, 0, source);
   else

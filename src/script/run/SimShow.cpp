@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kShown = 0x10;
 constexpr std::uint8_t kTurning = 0x20;
 // The run flags a new run keeps.
 constexpr std::uint8_t kKeptRunFlags = 0x43;
@@ -68,10 +67,10 @@ void TSimMainF::ShowPart(TObj* part) {
   MarkChanged(part);
   if (!self) return;
   // Statements on "@r" see the part become visible: hidden, then shown.
-  part->RunFlags &= static_cast<std::uint8_t>(~kShown);
+  part->RunFlags &= static_cast<std::uint8_t>(~kRunShown);
   part->FireEvent(kVisibilityEvent);
   if (!self) return;
-  part->RunFlags |= kShown;
+  part->RunFlags |= kRunShown;
   part->FireEvent(kVisibilityEvent);
   if (!self) return;
   if (IsOfRunningBoard(part)) {
@@ -89,7 +88,7 @@ void TSimMainF::ShowPart(TObj* part) {
   }
   for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
     if (!self) return;
-    if (child && child->Parent == part && !(child->RunFlags & kShown)) ShowPart(child.Get());
+    if (child && child->Parent == part && !(child->RunFlags & kRunShown)) ShowPart(child.Get());
   }
 }
 
@@ -98,11 +97,11 @@ void TSimMainF::MarkPartShown(TObj* part) {
   TObjRef self = part;
   MarkChanged(part);
   if (!self) return;
-  part->RunFlags |= kShown;
+  part->RunFlags |= kRunShown;
   part->FireEvent(kVisibilityEvent);
   for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
     if (!self) return;
-    if (child && child->Parent == part && !(child->RunFlags & kShown)) MarkPartShown(child.Get());
+    if (child && child->Parent == part && !(child->RunFlags & kRunShown)) MarkPartShown(child.Get());
   }
 }
 
@@ -112,12 +111,12 @@ void TSimMainF::HidePart(TObj* part) {
   TObjRef self = part;
   MarkChanged(part);
   if (!self) return;
-  part->RunFlags &= static_cast<std::uint8_t>(~(kShown | kTurning));
+  part->RunFlags &= static_cast<std::uint8_t>(~(kRunShown | kTurning));
   part->FireEvent(kVisibilityEvent);
   if (!self) return;
   for (const TObjRef& child : ChildrenOnPage(part, part->CurPage)) {
     if (!self) return;
-    if (child && child->Parent == part && (child->RunFlags & kShown)) HidePart(child.Get());
+    if (child && child->Parent == part && (child->RunFlags & kRunShown)) HidePart(child.Get());
   }
   if (!self) return;
   if (IsOfRunningBoard(part)) {
@@ -164,20 +163,20 @@ void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
   if (oldPage < 0 || oldPage >= count) oldPage = static_cast<int>(std::floor(std::max(part->PagePos, 0.0)));
   const std::vector<TObjRef> before = ChildrenOnPage(part, oldPage);
   const TStateList* now = part->StatesOf(part->CurPage);
-  if (!(part->RunFlags & kShown) || !now) {
+  if (!(part->RunFlags & kRunShown) || !now) {
     for (const TObjRef& child : before)
-      if (self && child && (child->RunFlags & kShown)) HidePart(child.Get());
+      if (self && child && (child->RunFlags & kRunShown)) HidePart(child.Get());
     return;
   }
   std::vector<TObjRef> toShow;
   const std::vector<TObjRef> after = ChildrenOnPage(part, part->CurPage);
   for (const TObjRef& child : after) {
-    if (!(child->RunFlags & kShown)) toShow.push_back(child);
-    child->RunFlags |= kShown | kTurning;
+    if (!(child->RunFlags & kRunShown)) toShow.push_back(child);
+    child->RunFlags |= kRunShown | kTurning;
   }
   for (const TObjRef& child : before) {
     if (!self) return;
-    if (child && (child->RunFlags & (kShown | kTurning)) == kShown) HidePart(child.Get());
+    if (child && (child->RunFlags & (kRunShown | kTurning)) == kRunShown) HidePart(child.Get());
   }
   for (const TObjRef& child : after)
     if (child) child->RunFlags &= static_cast<std::uint8_t>(~kTurning);

@@ -44,8 +44,7 @@ TRecEditF::TRecEditF() = default;
 TRecEditF::~TRecEditF() = default;
 
 TRecObjData* TRecEditF::Journal() const {
-  TObj* part = TargetPart.Get();
-  return part && part->Kind == kKindRecord ? part->GetTypeData<TRecObjData>() : nullptr;
+  return TRecObjData::Of(TargetPart.Get());
 }
 
 void TRecEditF::FormShow() {

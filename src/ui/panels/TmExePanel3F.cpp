@@ -51,7 +51,6 @@ constexpr int kDragFixed = 0;
 constexpr int kDragMove = 4;
 // A duplicate lands this far right and down of its part (board units).
 constexpr double kDuplicateOffset = 8;
-constexpr std::uint8_t kShownMark = 0x10;
 
 // Lowers the busy counter so that queued commands run, and puts it back on
 // every way out.
@@ -82,7 +81,7 @@ TObj* Duplicate(TObj* target) {
   TObj* copy = TObj::CreateCopy(target->Parent, target, true, -1);
   if (!copy) return nullptr;
   TObjRef c = copy;
-  copy->RunFlags |= kShownMark;
+  copy->RunFlags |= kRunShown;
   copy->DisconnectAll(nullptr);
   if (c) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   // y points up: the copy sits right of and below its part.
