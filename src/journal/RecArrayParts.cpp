@@ -150,7 +150,11 @@ bool TRecArrayData::ApplyParentChild(TObj* root, TObj* source, bool swap) {
       own = std::move(*it);
       list.erase(it);
     }
-    if (!record) continue;
+    if (!record) {
+      // A page where no child stands keeps no list.
+      if (list.empty()) entry.States.reset();
+      continue;
+    }
     if (!own) own = std::make_unique<TObjPageState>();
     *own = record->State;
     const std::size_t index = std::min(record->Index, list.size());

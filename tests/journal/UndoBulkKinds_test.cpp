@@ -120,7 +120,8 @@ std::string ConnectorState(TObj& board) {
 std::string PageStates(TObj& board) {
   std::ostringstream out;
   for (int page = 0; page < board.PageCount(); ++page) {
-    out << "p" << page << "[";
+    // A page where no child stands has no list at all.
+    out << "p" << page << (board.StatesOf(page) ? "[" : "-[");
     if (const TStateList* list = board.StatesOf(page))
       for (const auto& s : *list)
         out << s->Child->Name << " " << s->X << "," << s->Y << " a" << s->Alpha << " s" << s->ScaleX << "/"
@@ -194,6 +195,18 @@ const std::vector<TBulkCase>& Cases() {
          TStateList& on1 = *b.Pages[1].States;
          std::erase_if(on1, [c](const auto& s) { return s->Child == c; });
          c->GetPageState(0)->X = 99;
+         hub.AfterParentChildChange(c, nullptr);
+       },
+       PageStates},
+      {"page states (kind 15): the only part of a page leaves it",
+       [](TObj& b) {
+         TObj* c = new TObj(&b, "c", kKindControl, 0);
+         StateOnParentPage(c, 1).X = 12;
+       },
+       [](TObj& b, TCommToBLinkF& hub) {
+         TObj* c = b.FindDescendant("c");
+         hub.BeforeParentChildChange(c, nullptr);
+         b.Pages[1].States.reset();
          hub.AfterParentChildChange(c, nullptr);
        },
        PageStates},
