@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "board/BoardConfig.h"
+#include "app/TrialBoard.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "storage/DrawData.h"
@@ -29,13 +29,7 @@ constexpr std::uint32_t kHalfRed = 0x80FF0000;
 TEST(PlaceTrialBoard, StrokeAndHalfTransparentPartComeBackFromTheFile) {
   TFileM files;
   TTempDir folder;
-  auto board = std::make_unique<TObj>(nullptr, "配置の例", kKindImage, 0);
-  board->Width = kBoardW, board->Height = kBoardH;
-  BoardConfig config;
-  config.BoardSizeWidth = kBoardW;
-  config.BoardSizeHeight = kBoardH;
-  TVFile configStream(board->GetPFile(), "TmExeConfig.dat");
-  WriteBoardConfigTo(configStream, config, {}, {});
+  std::unique_ptr<TObj> board = NewTrialBoard("配置の例", kBoardW, kBoardH);
 
   // A horizontal stroke, eight pixels thick, across the middle of the layer.
   std::vector<std::uint8_t> layer(static_cast<std::size_t>(kBoardW) * (kBoardH + 2), 0);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "board/BoardConfig.h"
+#include "app/TrialBoard.h"
 #include "core/Img.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
@@ -28,13 +28,7 @@ constexpr std::uint32_t kBlue = 0xFF3060E0;
 TEST(RecordTrialBoard, RecordingComesBackFromTheFile) {
   TFileM files;
   TTempDir folder;
-  auto board = std::make_unique<TObj>(nullptr, "記録の例", kKindImage, 0);
-  board->Width = kBoardW, board->Height = kBoardH;
-  BoardConfig config;
-  config.BoardSizeWidth = kBoardW;
-  config.BoardSizeHeight = kBoardH;
-  TVFile configStream(board->GetPFile(), "TmExeConfig.dat");
-  WriteBoardConfigTo(configStream, config, {}, {});
+  std::unique_ptr<TObj> board = NewTrialBoard("記録の例", kBoardW, kBoardH);
 
   TObj* box = new TObj(board.get(), "箱", kKindImage, 0);
   box->Width = 120, box->Height = 120;
