@@ -6,6 +6,7 @@
 #include "core/AlphaPlane.h"
 #include "core/DecodedImage.h"
 #include "core/Img.h"
+#include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
 #include "storage/VFile.h"
 
@@ -61,6 +62,18 @@ int DecodeStoredPicture(TImg& image, TVFile& stream) {
   stream.NoteDamage();
   image.Fill(0);
   return 100;
+}
+
+void ReadRenderedPicture(TImg& image, TVFile& compact) {
+  TVFile* const kept = image.RawStream;
+  const TRect box = image.Bounds;
+  const std::int32_t size = compact.Size();
+  if (size < 5 || PictureFormOf(size, box.Width(), box.Height()) == TPictureForm::Raw) {
+    ReadRawArea(image, &compact, box);
+  } else {
+    DecodeStoredPicture(image, compact);
+  }
+  image.RawStream = kept;
 }
 
 int StoredQuality(TVFile& stream) {

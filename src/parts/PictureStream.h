@@ -24,6 +24,12 @@ TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t h
 // read with errors. Answers the quality stored (100 where none is).
 int DecodeStoredPicture(TImg& image, TVFile& stream);
 
+// The rendered picture of a kind that keeps its look as a compact picture
+// "!1" beside a raw pixel cache, read into image (which covers the box):
+// raw pixels or one colour (fewer than 5 bytes) as they are, any other
+// length decoded. image.RawStream is left as it was.
+void ReadRenderedPicture(TImg& image, TVFile& compact);
+
 // The stream's third byte: the JPEG quality a compact stream was written at.
 int StoredQuality(TVFile& stream);
 

@@ -145,11 +145,7 @@ void TTextObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& 
   if (PixelCache->Size() != std::int64_t{w} * h * 4) {
     TImg image(box);
     TVFile compact(file, StreamName("!1"));
-    if (PictureFormOf(compact.Size(), w, h) == TPictureForm::Raw) {
-      ReadRawArea(image, &compact, box);
-    } else {
-      DecodeStoredPicture(image, compact);
-    }
+    ReadRenderedPicture(image, compact);
     WriteRawArea(image, PixelCache.get(), false);
   }
   TPicturePlacement placement;

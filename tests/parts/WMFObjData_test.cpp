@@ -1,0 +1,201 @@
+// Illustration parts: loading a metafile into a box, the transparency key,
+// mirroring, the raster streams through storing and painting, and bakes.
+
+#include "parts/WMFObjData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/Obj.h"
+#include "parts/MetafileBytes.h"
+#include "parts/PartStreams.h"
+#include "storage/FileM.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kSolid = 0, kNullPen = 5;
+
+// A brush of the colour, no pen, then a rectangle.
+TWmfBytes& FilledRect(TWmfBytes& w, int slot, std::uint32_t rgb, int l, int t, int r, int b) {
+  return w.Brush(kSolid, rgb).Select(slot).Rectangle(l, t, r, b);
+}
+
+// 100 x 100 units: the left half red.
+std::vector<std::uint8_t> LeftHalfRed() {
+  TWmfBytes w;
+  w.Pen(kNullPen, 0, 0).Select(0);
+  FilledRect(w, 1, 0xFF0000, 0, 0, 50, 100);
+  return w.Bytes(true, 0, 0, 100, 100);
+}
+
+class WMFObjDataTest : public ::testing::Test {
+ protected:
+  WMFObjDataTest() {
+    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
+    root->Width = 200, root->Height = 200;
+    part = new TObj(root.get(), "W", kKindIllustration, 0);
+    data = part->GetTypeData<TWMFObjData>();
+  }
+  std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
+  std::int64_t StreamSize(const char* suffix) {
+    return static_cast<std::int64_t>(StreamBytes(*root->GetPFile(), part->GetPath() + suffix).size());
+  }
+
+  TFileM fileM{64};
+  std::unique_ptr<TObj> root;
+  TObj* part = nullptr;
+  TWMFObjData* data = nullptr;
+};
+
+TEST(TransparencyKey, IsTheFirstNumberNoPaletteEntryTakes) {
+  std::vector<std::uint32_t> all;
+  for (std::uint32_t k = 1; k < 300; ++k) all.push_back(0xAB0000 | k);
+  const struct {
+    bool hasPalette;
+    std::vector<std::uint32_t> palette;
+    std::uint32_t key;
+  } cases[] = {
+      {false, {}, 0xFFFF},
+      {true, {}, 1},
+      // Red plays no part: green x 256 + blue of 0x000001 and 0xFF0002 are 1 and 2.
+      {true, {0x000001, 0xFF0002}, 3},
+      {true, {0x000101}, 1},
+      {true, all, 300},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TWMFObjData::TransparencyKey(c.hasPalette, c.palette), c.key);
+}
+
+TEST_F(WMFObjDataTest, WithoutAPaletteWhiteGoesWithTheGround) {
+  TWmfBytes w;
+  w.Pen(kNullPen, 0, 0).Select(0);
+  FilledRect(w, 1, 0xFFFFFF, 0, 0, 100, 100);
+  FilledRect(w, 2, 0x000000, 25, 25, 75, 75);
+  FilledRect(w, 3, 0x00FFFF, 0, 0, 10, 10);  // cyan: green and blue 255 as well
+  ASSERT_TRUE(data->LoadMetafileBytes(w.Bytes(true, 0, 0, 100, 100), 20, 20));
+  const std::unique_ptr<TImg> image = data->GetImage();
+  ASSERT_EQ(image->Width, 20);
+  EXPECT_EQ(Pixel(*image, 10, 10), 0xFF000000u);
+  EXPECT_EQ(Pixel(*image, 1, 18), 0u) << "white";
+  EXPECT_EQ(Pixel(*image, 1, 1), 0u) << "cyan";
+}
+
+TEST_F(WMFObjDataTest, APaletteMovesTheKeyOffItsEntries) {
+  TWmfBytes w;
+  w.Palette({0x000001, 0x000002}).Pen(kNullPen, 0, 0).Select(1);
+  FilledRect(w, 2, 0xFFFFFF, 0, 0, 50, 100);
+  FilledRect(w, 3, 0x000003, 50, 0, 100, 50);
+  FilledRect(w, 4, 0x000001, 50, 50, 100, 100);
+  ASSERT_TRUE(data->LoadMetafileBytes(w.Bytes(true, 0, 0, 100, 100), 10, 10));
+  const std::unique_ptr<TImg> image = data->GetImage();
+  EXPECT_EQ(Pixel(*image, 2, 5), 0xFFFFFFFFu) << "white stays";
+  EXPECT_EQ(Pixel(*image, 7, 2), 0u) << "the key 3 goes";
+  EXPECT_EQ(Pixel(*image, 7, 7), 0xFF000001u) << "an entry's colour stays";
+}
+
+TEST_F(WMFObjDataTest, TheBoxIsCutToTheLargestSideOrTakesTheMetafilesOwnSize) {
+  const std::vector<std::uint8_t> bytes = TWmfBytes().Bytes(true, 0, 0, 1440, 720, 1440);
+  const struct {
+    int width, height, boxWidth, boxHeight;
+  } cases[] = {{20000, 5, 10000, 5}, {0, 0, 96, 48}, {0, 33, 96, 48}, {30, 20000, 30, 10000}, {-4, 9, 96, 48}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(data->LoadMetafileBytes(bytes, c.width, c.height));
+    EXPECT_EQ(part->Width, c.boxWidth) << c.width << " x " << c.height;
+    EXPECT_EQ(part->Height, c.boxHeight) << c.width << " x " << c.height;
+    EXPECT_EQ(StreamSize("!2"), std::int64_t{c.boxWidth} * c.boxHeight * 4);
+  }
+  EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), bytes);
+}
+
+TEST_F(WMFObjDataTest, WhatIsNoMetafileChangesNothing) {
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  TTempDir dir;
+  const std::string path = dir.File("not.wmf");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("plain text", f);
+    std::fclose(f);
+  }
+  EXPECT_FALSE(data->LoadMetafile(path, 30, 30));
+  EXPECT_FALSE(data->LoadMetafile(dir.File("missing.emf"), 30, 30));
+  EXPECT_EQ(part->Width, 8);
+  EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), LeftHalfRed());
+  EXPECT_EQ(StreamSize("!2"), 8 * 4 * 4);
+}
+
+TEST_F(WMFObjDataTest, MirroringKeepsOnlyItsBitsAndFlipsTheRaster) {
+  part->KindOption = 0x0103;
+  data->ToggleMirror(true, false);
+  EXPECT_EQ(part->KindOption, 0x10);
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  std::unique_ptr<TImg> image = data->GetImage();
+  EXPECT_EQ(Pixel(*image, 1, 1), 0u);
+  EXPECT_EQ(Pixel(*image, 6, 1), kRed);
+  data->ToggleMirror(true, true);
+  EXPECT_EQ(part->KindOption, 0x20);
+  data->RenderRaster();
+  image = data->GetImage();
+  EXPECT_EQ(Pixel(*image, 1, 1), kRed);
+  // A new type data takes the bits from the part.
+  TWMFObjData again(part);
+  EXPECT_FALSE(again.MirrorHorizontal);
+  EXPECT_TRUE(again.MirrorVertical);
+}
+
+TEST_F(WMFObjDataTest, AfterAStoreThePaintRebuildsTheCacheFromTheCompactRaster) {
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  std::vector<std::string> names;
+  data->StoreContent(90, names);
+  EXPECT_EQ(StreamSize("!2"), 0);
+  EXPECT_GT(StreamSize("!1"), 0);
+  // Playing the metafile now would draw nothing.
+  PutBytes(*root->GetPFile(), part->GetPath() + "!0", {1, 2, 3});
+  TImg target(TRect{-4, -2, 4, 2});
+  target.Fill(0);
+  data->Paint(target, target.Bounds, TPartTransform{}, 255);
+  EXPECT_EQ(StreamSize("!2"), 8 * 4 * 4);
+  EXPECT_EQ(Pixel(target, 1, 1), kRed);
+  EXPECT_EQ(Pixel(target, 6, 1), 0u);
+}
+
+TEST_F(WMFObjDataTest, StoredPixelsShowUntilTheNextRendering) {
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  std::unique_ptr<TImg> image = data->GetImage();
+  image->Fill(kBlue);
+  data->StorePixels(*image);
+  EXPECT_EQ(Pixel(*data->GetImage(), 6, 1), kBlue);
+  data->MarkChanged(nullptr);
+  EXPECT_TRUE(data->NeedsRender);
+  EXPECT_EQ(Pixel(*data->GetImage(), 6, 1), 0u);
+  EXPECT_FALSE(data->NeedsRender);
+}
+
+TEST_F(WMFObjDataTest, BakingANegativeScaleMirrorsTheRaster) {
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  part->ScaleX = -2;
+  part->BakeTransform(true, nullptr);
+  EXPECT_EQ(part->Width, 16);
+  EXPECT_EQ(part->ScaleX, 1);
+  EXPECT_TRUE(data->MirrorHorizontal);
+  EXPECT_EQ(part->KindOption, 0x10);
+  const std::unique_ptr<TImg> image = data->GetImage();
+  ASSERT_EQ(image->Width, 16);
+  EXPECT_EQ(Pixel(*image, 14, 1), kRed);
+  EXPECT_EQ(Pixel(*image, 1, 1), 0u);
+}
+
+TEST_F(WMFObjDataTest, AResizedBoxIsRenderedAtItsNewSizeWhenNextShown) {
+  ASSERT_TRUE(data->LoadMetafileBytes(LeftHalfRed(), 8, 4));
+  part->SetSize(20, 10, nullptr);
+  const std::unique_ptr<TImg> image = data->GetImage();
+  ASSERT_EQ(image->Width, 20);
+  EXPECT_EQ(Pixel(*image, 8, 5), kRed);
+  EXPECT_EQ(Pixel(*image, 12, 5), 0u);
+  EXPECT_EQ(StreamSize("!2"), 20 * 10 * 4);
+}
+
+}  // namespace
