@@ -9,9 +9,11 @@
 #include "core/Colors.h"
 #include "model/ModelDoubles.h"
 #include "parts/ImageObjData.h"
+#include "parts/MetafileBytes.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
 #include "parts/TextObjData.h"
+#include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
 
 namespace {
@@ -520,6 +522,79 @@ TEST_F(ColorDialogToolTest, CancelGivesAnExistingPenItsRecordAndFlagBack) {
   EXPECT_EQ(penData->Record(), record);
   EXPECT_EQ(pen->Local, 1);
   EXPECT_EQ(ChildrenOfKind(figure, kKindPen), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// An illustration of 8 x 4 on a board: red on the left, blue on the right,
+// with a second page.
+class ColorDialogIllustrationTest : public EngineTest {
+ protected:
+  ColorDialogIllustrationTest() {
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    part = new TObj(board, "W", kKindIllustration, 0);
+    part->InsertPage(1, "", -1);
+    TWmfBytes w;
+    w.Pen(5, 0, 0).Select(0).Brush(0, 0xFF0000).Select(1).Rectangle(0, 0, 50, 50);
+    w.Brush(0, 0x0000FF).Select(2).Rectangle(50, 0, 100, 50);
+    illustration = part->GetTypeData<TWMFObjData>();
+    illustration->LoadMetafileBytes(w.Bytes(true, 0, 0, 100, 50), 8, 4);
+  }
+  std::vector<std::uint32_t> Rendered() {
+    const std::unique_ptr<TImg> image = illustration->GetImage();
+    return {image->Pixels, image->Pixels + 32};
+  }
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+  TWMFObjData* illustration = nullptr;
+  TReplaceHub replaceHub;
+};
+
+TEST_F(ColorDialogIllustrationTest, OkTurnsTheRecolouredIllustrationIntoAOneFrameImage) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  ASSERT_EQ(dialog.Targets(), (std::vector<TColorTarget>{TColorTarget::Part, TColorTarget::Illustration}));
+  dialog.SelectTarget(1);
+  EXPECT_EQ(dialog.Caption, "色 - W ｲﾗｽﾄ画像");
+  // The average of four red and four blue columns.
+  EXPECT_EQ(dialog.CurrentColour, 0x800080);
+  dialog.FormShow();
+  dialog.SetTargetColor(0x008000);
+  const std::vector<std::uint32_t> previewed = Rendered();
+  EXPECT_NE(previewed[0], 0xFFFF0000u);
+  dialog.OKBtnClick();
+  dialog.FormHide();
+  ASSERT_EQ(part->Kind, kKindImage);
+  auto* image = part->GetTypeData<TImageObjData>();
+  ASSERT_TRUE(image);
+  const std::unique_ptr<TImg> frame = image->FramePicture(0);
+  ASSERT_TRUE(frame && frame->Width == 8 && frame->Height == 4);
+  EXPECT_EQ(std::vector<std::uint32_t>(frame->Pixels, frame->Pixels + 32), previewed);
+  // The other page shows the same one frame.
+  const std::unique_ptr<TImg> second = image->FramePicture(1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(std::vector<std::uint32_t>(second->Pixels, second->Pixels + 32), previewed);
+  EXPECT_EQ(replaceHub.Replacements, 1);
+  EXPECT_TRUE(replaceHub.LastBeforeExisted);
+}
+
+TEST_F(ColorDialogIllustrationTest, CancelPlaysTheMetafileAgain) {
+  const std::vector<std::uint32_t> before = Rendered();
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.SelectTarget(1);
+  dialog.FormShow();
+  dialog.SetTargetColor(0x00FF00);
+  dialog.TrTrackBarChange(40);
+  EXPECT_EQ(dialog.TrValue(), 40);
+  EXPECT_NE(Rendered(), before);
+  dialog.FormHide();
+  EXPECT_EQ(part->Kind, kKindIllustration);
+  EXPECT_EQ(Rendered(), before);
+  EXPECT_EQ(replaceHub.Replacements, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
+#include "parts/WMFObjData.h"
 #include "parts/TextObjData.h"
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
@@ -150,22 +151,19 @@ void TColorEditDialogF::EditPartColors(TObj* part) {
     targets_ = {TColorTarget::Text, TColorTarget::Frame1, TColorTarget::Frame2, TColorTarget::TextBackground,
                 TColorTarget::Shadow};
   }
-  if (part->Kind == kKindImage || part->Kind == kKindImageCompressed) {
-    if (auto* image = part->GetTypeData<TImageObjData>()) {
-      imagePage_ = part->CurPage;
-      imageBefore_ = image->FramePicture(imagePage_);
-      if (imageBefore_ && imageBefore_->HasPixels()) {
-        bool visible = false;
-        imageColourBefore_ = AverageColour(*imageBefore_, visible);
-        if (!visible) imageColourBefore_ = imageBefore_->Pixels[0] & 0xFFFFFF;
-        imageColour_ = imageColourBefore_;
-        meanAlphaBefore_ = meanAlpha_ = MeanAlpha(*imageBefore_);
-        partColourBefore_ = partColour_ = imageColourBefore_;
-        if (part->Parent) targets_ = {TColorTarget::Part, TColorTarget::Page};
-      } else {
-        imageBefore_.reset();
-      }
-    }
+  imagePage_ = part->CurPage;
+  imageBefore_ = PartPicture(imagePage_);
+  if (imageBefore_ && imageBefore_->HasPixels()) {
+    bool visible = false;
+    imageColourBefore_ = AverageColour(*imageBefore_, visible);
+    if (!visible) imageColourBefore_ = imageBefore_->Pixels[0] & 0xFFFFFF;
+    imageColour_ = imageColourBefore_;
+    meanAlphaBefore_ = meanAlpha_ = MeanAlpha(*imageBefore_);
+    partColourBefore_ = partColour_ = imageColourBefore_;
+    const TColorTarget own = part->Kind == kKindIllustration ? TColorTarget::Illustration : TColorTarget::Page;
+    if (part->Parent) targets_ = {TColorTarget::Part, own};
+  } else {
+    imageBefore_.reset();
   }
   if (!targets_.empty()) {
     TargetIndex = 0;
@@ -183,6 +181,7 @@ const char* TColorEditDialogF::TargetName(TColorTarget target) {
     case TColorTarget::Shadow: return "文字枠影";
     case TColorTarget::Part: return "部品";
     case TColorTarget::Page: return "ページ";
+    case TColorTarget::Illustration: return "ｲﾗｽﾄ画像";
     case TColorTarget::Pen: return "ﾍﾟﾝ";
     case TColorTarget::Pen2: return "ﾍﾟﾝ(2)";
     case TColorTarget::Bucket: return "ﾊﾞｹﾂ";
@@ -228,7 +227,7 @@ void TColorEditDialogF::MarkPartChanged() {
 
 std::int32_t TColorEditDialogF::GetTargetColor() {
   if (Mode != 2) return CurrentColour;
-  if (TargetCode == TColorTarget::Page) return static_cast<std::int32_t>(imageColour_);
+  if (IsPictureTarget()) return static_cast<std::int32_t>(imageColour_);
   if (TargetCode == TColorTarget::Part) return static_cast<std::int32_t>(partColour_);
   if (IsToolTarget()) return ToolColour();
   if (TableData()) return TableColour();
@@ -261,7 +260,7 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
   CurrentColour = colour;
   if (Mode != 2) return;
   const std::uint32_t c = static_cast<std::uint32_t>(colour) & 0xFFFFFF;
-  if (TargetCode == TColorTarget::Page) {
+  if (IsPictureTarget()) {
     imageColour_ = c;
     RecolourPage(imageColourBefore_, c);
     return;
@@ -318,16 +317,51 @@ void TColorEditDialogF::SetTargetColor(std::int32_t colour) {
   if (self) MarkPartChanged();
 }
 
-void TColorEditDialogF::RecolourPage(std::uint32_t from, std::uint32_t colour) {
+std::unique_ptr<TImg> TColorEditDialogF::PartPicture(int page) const {
   TObj* part = Part.Get();
-  auto* image = part ? part->GetTypeData<TImageObjData>() : nullptr;
-  if (!image || !imageBefore_) return;
+  if (!part) return nullptr;
+  if (part->Kind == kKindIllustration) {
+    auto* illustration = part->GetTypeData<TWMFObjData>();
+    return illustration ? illustration->GetImage() : nullptr;
+  }
+  if (part->Kind != kKindImage && part->Kind != kKindImageCompressed) return nullptr;
+  auto* image = part->GetTypeData<TImageObjData>();
+  return image ? image->FramePicture(page) : nullptr;
+}
+
+void TColorEditDialogF::StorePartPicture(int page, TImg& picture) {
+  TObj* part = Part.Get();
+  if (!part) return;
+  TObjRef self = part;
+  if (part->Kind == kKindIllustration) {
+    if (auto* illustration = part->GetTypeData<TWMFObjData>()) illustration->StorePixels(picture);
+  } else if (auto* image = part->GetTypeData<TImageObjData>()) {
+    image->SetFrameImage(page, &picture, nullptr);
+  }
+  if (self) MarkPartChanged();
+}
+
+void TColorEditDialogF::RecolourPage(std::uint32_t from, std::uint32_t colour) {
+  if (!imageBefore_) return;
   // The colours always come from the picture at set-up, never from an
   // earlier pick.
   TImg recoloured(*imageBefore_);
   RecolourPixels(*imageBefore_, recoloured, from, colour, OneHue);
+  StorePartPicture(imagePage_, recoloured);
+}
+
+void TColorEditDialogF::ConvertIllustration() {
+  TObj* part = Part.Get();
+  if (!part || part->Kind != kKindIllustration) return;
+  std::unique_ptr<TImg> picture = PartPicture(imagePage_);
   TObjRef self = part;
-  image->SetFrameImage(imagePage_, &recoloured, nullptr);
+  // The part itself as the source: the dialog reports the one replacement.
+  part->ConvertToType(kKindImage, part);
+  if (!self) return;
+  auto* image = part->GetTypeData<TImageObjData>();
+  if (!image || !picture) return;
+  image->SetFrameImage(part->CurPage, picture.get(), nullptr);
+  if (self) image->KeepCurrentFrameOnly();
   if (self) MarkPartChanged();
 }
 
@@ -348,7 +382,7 @@ void TColorEditDialogF::RecolourOtherPages() {
 }
 
 int TColorEditDialogF::TrValue() const {
-  if (TargetCode == TColorTarget::Page) return meanAlpha_;
+  if (IsPictureTarget()) return meanAlpha_;
   return Part ? Part->Alpha : 255;
 }
 
@@ -356,25 +390,23 @@ void TColorEditDialogF::TrTrackBarChange(int value) {
   TObj* part = Part.Get();
   if (Mode != 2 || !part) return;
   value = std::clamp(value, 0, 255);
-  if (TargetCode != TColorTarget::Page) {
+  if (!IsPictureTarget()) {
     part->SetAlpha(value);
     RefreshBoard();
     return;
   }
-  auto* image = part->GetTypeData<TImageObjData>();
-  if (!image || !imageBefore_ || value == meanAlpha_) return;
+  if (!imageBefore_ || value == meanAlpha_) return;
   const std::int64_t n = static_cast<std::int64_t>(imageBefore_->Width) * imageBefore_->Height;
   std::vector<int> alphas(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) alphas[static_cast<std::size_t>(i)] = static_cast<int>(imageBefore_->Pixels[i] >> 24);
   const int offset = FitOffset(alphas, value, meanAlphaBefore_);
-  const std::unique_ptr<TImg> current = image->FramePicture(imagePage_);
+  const std::unique_ptr<TImg> current = PartPicture(imagePage_);
   // A picture that changed its size meanwhile is left alone.
   if (!current || !ApplyAlphaOffset(*imageBefore_, *current, offset, MinVisibleAlpha)) return;
   TObjRef self = part;
-  image->SetFrameImage(imagePage_, current.get(), nullptr);
+  StorePartPicture(imagePage_, *current);
   if (!self) return;
   meanAlpha_ = value;
-  MarkPartChanged();
   RefreshBoard();
 }
 
@@ -407,7 +439,7 @@ bool TColorEditDialogF::OptionEnabled() const {
     const TDisplayKind kind = table->DispItems[0].Kind();
     return kind != TDisplayKind::Table && kind != TDisplayKind::Pie && kind != TDisplayKind::Bubble;
   }
-  return TargetCode == TColorTarget::Page || TargetCode == TColorTarget::Part;
+  return IsPictureTarget() || TargetCode == TColorTarget::Part;
 }
 
 bool TColorEditDialogF::OptionTicked() const {
@@ -419,7 +451,7 @@ bool TColorEditDialogF::OptionTicked() const {
     TTableObjData* table = TableData();
     return table && !table->DispItems.empty() && table->DispItems[0].changecolor1 == 0;
   }
-  return TargetCode == TColorTarget::Page || TargetCode == TColorTarget::Part ? OneHue : true;
+  return IsPictureTarget() || TargetCode == TColorTarget::Part ? OneHue : true;
 }
 
 bool TColorEditDialogF::Tr0Ticked() {
@@ -812,6 +844,8 @@ void TColorEditDialogF::OKBtnClick() {
   if (TargetVariable) *TargetVariable = CurrentColour;
   OkPressed = true;
   if (Mode != 2 || !Part) return;
+  ConvertIllustration();
+  if (!Part) return;
   TObj* part = Part.Get();
   if (TTextObjData* data = TextData()) {
     // A record this dialog made that draws nothing is not kept.
@@ -838,13 +872,16 @@ void TColorEditDialogF::RestorePart() {
   if (restored_) return;
   restored_ = true;
   if (imageBefore_ && Part) {
-    if (auto* image = Part->GetTypeData<TImageObjData>()) {
-      TImg before(*imageBefore_);
-      TObjRef self = Part;
-      image->SetFrameImage(imagePage_, &before, nullptr);
+    TObjRef self = Part;
+    if (auto* illustration = Part->GetTypeData<TWMFObjData>()) {
+      // Whatever was stored goes: the metafile is played again.
+      illustration->RenderRaster();
       if (self) MarkPartChanged();
-      if (self) Part->Local = partBefore_ ? partBefore_->Local : Part->Local;
+    } else {
+      TImg before(*imageBefore_);
+      StorePartPicture(imagePage_, before);
     }
+    if (self) Part->Local = partBefore_ ? partBefore_->Local : Part->Local;
   }
   if (partBefore_ && Part && Part->Alpha != partBefore_->Alpha) Part->SetAlpha(partBefore_->Alpha);
   RestoreTools();

@@ -37,6 +37,7 @@ enum class TColorTarget : std::int8_t {
   None = 0,
   Part = 1,
   Page = 3,
+  Illustration = 8,
   Text = 16,
   Frame1 = 17,
   Frame2 = 18,
@@ -175,6 +176,17 @@ class TColorEditDialogF : public TPanel {
   TTextBkColorData* Frame() const;
   void MarkPartChanged();
   void RestorePart();
+  // The image part's picture of a page (an illustration's rendered raster,
+  // whatever the page) and storing one back; none for other parts.
+  std::unique_ptr<TImg> PartPicture(int page) const;
+  void StorePartPicture(int page, TImg& picture);
+  // The targets whose colour and slider are the image part's picture.
+  bool IsPictureTarget() const {
+    return TargetCode == TColorTarget::Page || TargetCode == TColorTarget::Illustration;
+  }
+  // OK on an illustration: it becomes an image part of one frame showing
+  // its rendered raster.
+  void ConvertIllustration();
   // The current page's picture recoloured from the colour at set-up.
   void RecolourPage(std::uint32_t from, std::uint32_t colour);
   // OK on "部品": the other pages follow the current one.
