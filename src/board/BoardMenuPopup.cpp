@@ -55,7 +55,9 @@ bool TTmExeDM::ColourEditable(const TObj* part, const TObj* board, bool editor) 
     case kKindText:
     case kKindSound:
     case kKindMidi:
-    case kKindTable: return true;
+    case kKindTable:
+    // The dialog turns an illustration into an image part to recolour it.
+    case kKindIllustration: return true;
     default: return false;
   }
 }

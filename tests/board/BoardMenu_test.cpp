@@ -122,6 +122,21 @@ TEST_F(BoardMenuTest, TheBoardGetsPlainPageKeysAndAPartTheCtrlForms) {
   EXPECT_EQ(Item("Page0MItem").Hint, "部品 part のページ番号を設定します。");
 }
 
+TEST_F(BoardMenuTest, TheColourItemServesIllustrationsButNotTools) {
+  const struct {
+    int kind;
+    bool enabled;
+  } cases[] = {{kKindIllustration, true}, {kKindImage, true}, {kKindText, true}, {kKindTool, false}};
+  for (const auto& c : cases) {
+    TObj* other = new TObj(board, "other", c.kind, 0);
+    sim.SelectPart(other);
+    dm.TmPopupMenuPopup();
+    EXPECT_EQ(Item("ColorEditMItem").Enabled, c.enabled) << c.kind;
+    sim.SelectPart(nullptr);
+    other->DeleteFromPage(-1, nullptr);
+  }
+}
+
 TEST_F(BoardMenuTest, TheEditItemIsCaptionedByThePartsKind) {
   struct Case {
     int kind;
