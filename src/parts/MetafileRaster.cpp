@@ -138,7 +138,8 @@ void FillContours(TImg& image, const std::vector<TRasterContour>& contours, TFil
     while (next < edges.size() && edges[next].FirstRow <= row) active.push_back(&edges[next++]);
     std::erase_if(active, [row](const TEdge* e) { return e->LastRow < row; });
     if (active.empty()) {
-      if (next < edges.size()) row = edges[next].FirstRow - 1;
+      if (next == edges.size()) break;
+      row = edges[next].FirstRow - 1;
       continue;
     }
     const double y = static_cast<double>(row) + 0.5;

@@ -12,13 +12,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(TVFile& stream) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(stream.Size(), 0)));
-  stream.Seek(0);
-  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  return bytes;
-}
-
 bool IsCompactHeader(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[3] == 'q' || bytes[3] == 'r');
 }
@@ -28,6 +21,13 @@ bool AllZero(const std::vector<std::uint8_t>& values) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ReadWholeStream(TVFile& stream) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(stream.Size(), 0)));
+  stream.Seek(0);
+  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  return bytes;
+}
 
 TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t height) {
   if (size <= 0) return TPictureForm::Empty;
@@ -39,7 +39,7 @@ TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t h
 int DecodeStoredPicture(TImg& image, TVFile& stream) {
   image.Fill(0);
   if (!image.HasPixels()) return 100;
-  const std::vector<std::uint8_t> bytes = ReadAll(stream);
+  const std::vector<std::uint8_t> bytes = ReadWholeStream(stream);
   if (bytes.empty()) return 100;
   if (IsCompactHeader(bytes)) {
     bool damaged = false;
@@ -100,7 +100,7 @@ bool IsTransparentPicture(TVFile& stream, std::int32_t width, std::int32_t heigh
     }
     return true;
   }
-  const std::vector<std::uint8_t> bytes = ReadAll(stream);
+  const std::vector<std::uint8_t> bytes = ReadWholeStream(stream);
   if (!IsCompactHeader(bytes)) return false;
   std::vector<std::uint8_t> plane;
   TPlaneResult result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Rect.h"
 
@@ -15,6 +16,9 @@ enum class TPictureForm {
   Raw,        // exactly width x height x 4 bytes of pixels
   Compact,    // any other length: the compact image format (or an older one)
 };
+
+// Every byte of the stream.
+std::vector<std::uint8_t> ReadWholeStream(TVFile& stream);
 
 TPictureForm PictureFormOf(std::int64_t size, std::int32_t width, std::int32_t height);
 

@@ -25,13 +25,6 @@ constexpr const char* kClipboardMetafileTypes[] = {"image/x-emf", "image/emf", "
 constexpr std::uint32_t kLastKey = 300;
 constexpr std::uint32_t kKeyWithoutPalette = 0xFFFF;
 
-std::vector<std::uint8_t> WholeStream(TVFile& stream) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(stream.Size(), 0)));
-  stream.Seek(0);
-  if (!bytes.empty()) stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  return bytes;
-}
-
 void Mirror(TImg& image, bool horizontal, bool vertical) {
   const std::int64_t w = image.Width, h = image.Height;
   if (vertical)
@@ -116,7 +109,7 @@ void TWMFObjData::RenderRaster() {
   const std::int32_t w = Part->Width, h = Part->Height;
   if (w <= 0 || h <= 0) return;
   TVFile metafile(file, StreamName("!0"));
-  const std::vector<std::uint8_t> bytes = WholeStream(metafile);
+  const std::vector<std::uint8_t> bytes = ReadWholeStream(metafile);
   const TMetafileInfo info = ReadMetafileInfo(bytes);
   const std::uint32_t key = TransparencyKey(info.HasPalette, info.Palette);
 
