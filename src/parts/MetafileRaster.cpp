@@ -144,7 +144,11 @@ void FillContours(TImg& image, const std::vector<TRasterContour>& contours, TFil
     }
     const double y = static_cast<double>(row) + 0.5;
     crossings.clear();
-    for (const TEdge* e : active) crossings.push_back({e->X + (y - e->Top) * e->Slope, e->Direction});
+    for (const TEdge* e : active) {
+      // A nearly level edge may have a slope past any number.
+      const double x = e->X + (y - e->Top) * e->Slope;
+      crossings.push_back({std::isnan(x) ? e->X : Tame(x), e->Direction});
+    }
     std::sort(crossings.begin(), crossings.end(), [](const TCrossing& a, const TCrossing& b) { return a.X < b.X; });
     int winding = 0;
     for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
@@ -159,9 +163,10 @@ void StrokeContour(TImg& image, const TRasterContour& points, bool closed, doubl
   if (!image.HasPixels() || points.empty()) return;
   const std::size_t n = points.size();
   const std::size_t segments = closed && n > 2 ? n : n - 1;
+  auto at = [&](std::size_t i) { return TRasterPoint{Tame(points[i % n].X), Tame(points[i % n].Y)}; };
   if (!(width > 1.5)) {
-    if (n == 1) ThinSegment(image, points[0], points[0], colour);
-    for (std::size_t i = 0; i < segments; ++i) ThinSegment(image, points[i], points[(i + 1) % n], colour);
+    if (n == 1) ThinSegment(image, at(0), at(0), colour);
+    for (std::size_t i = 0; i < segments; ++i) ThinSegment(image, at(i), at(i + 1), colour);
     return;
   }
   const double half = std::min(width, kFar) / 2;
@@ -178,10 +183,9 @@ void StrokeContour(TImg& image, const TRasterContour& points, bool closed, doubl
     }
     pieces.push_back(std::move(disc));
   };
-  for (std::size_t i = 0; i < n; ++i) addDisc({Tame(points[i].X), Tame(points[i].Y)});
+  for (std::size_t i = 0; i < n; ++i) addDisc(at(i));
   for (std::size_t i = 0; i < segments; ++i) {
-    const TRasterPoint a{Tame(points[i].X), Tame(points[i].Y)};
-    const TRasterPoint b{Tame(points[(i + 1) % n].X), Tame(points[(i + 1) % n].Y)};
+    const TRasterPoint a = at(i), b = at(i + 1);
     const double length = std::hypot(b.X - a.X, b.Y - a.Y);
     if (length == 0 || !Reaches(image, a.X, a.Y, b.X, b.Y, half + 1)) continue;
     const double nx = -(b.Y - a.Y) / length * half, ny = (b.X - a.X) / length * half;

@@ -80,11 +80,11 @@ bool TWMFObjData::LoadMetafileBytes(std::span<const std::uint8_t> bytes, int wid
   metafile.Clear();
   metafile.Seek(0);
   metafile.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  // A box of no width takes the metafile's own size; no side is below one
-  // pixel or above the largest.
+  // A box of no width takes the metafile's own size; no side is below the
+  // two pixels every part keeps or above the largest.
   if (width <= 0) width = info.Width, height = info.Height;
-  width = std::clamp(width, 1, kMaxSide);
-  height = std::clamp(height, 1, kMaxSide);
+  width = std::clamp(width, kMinSide, kMaxSide);
+  height = std::clamp(height, kMinSide, kMaxSide);
   TObjRef self = Part;
   Part->ApplyBoxSize(width, height, nullptr);
   if (!self) return true;

@@ -67,7 +67,8 @@ class TWMFObjData : public TTypeData {
   void ReloadTypeData() override;
   void ReopenStreams() override;
 
-  // Largest side of a box a metafile is loaded into.
+  // Sides of a box a metafile is loaded into.
+  static constexpr int kMinSide = 2;
   static constexpr int kMaxSide = 10000;
   // KindOption bits of the mirroring.
   static constexpr std::uint16_t kMirrorHorizontal = 0x10;

@@ -94,6 +94,9 @@ class TWmfBytes {
 class TEmfBytes {
  public:
   TEmfBytes& Record(TEmfRecord type, std::initializer_list<std::int64_t> values) {
+    return RecordValues(type, std::vector<std::int64_t>(values));
+  }
+  TEmfBytes& RecordValues(TEmfRecord type, const std::vector<std::int64_t>& values) {
     PutLe32(records_, static_cast<std::uint32_t>(type));
     PutLe32(records_, static_cast<std::uint32_t>(8 + 4 * values.size()));
     for (std::int64_t v : values) PutLe32(records_, static_cast<std::uint32_t>(v));
@@ -116,11 +119,7 @@ class TEmfBytes {
   TEmfBytes& Points(TEmfRecord type, std::initializer_list<std::int64_t> xy) {
     std::vector<std::int64_t> values{0, 0, 0, 0, static_cast<std::int64_t>(xy.size() / 2)};
     values.insert(values.end(), xy);
-    PutLe32(records_, static_cast<std::uint32_t>(type));
-    PutLe32(records_, static_cast<std::uint32_t>(8 + 4 * values.size()));
-    for (std::int64_t v : values) PutLe32(records_, static_cast<std::uint32_t>(v));
-    ++count_;
-    return *this;
+    return RecordValues(type, values);
   }
   TEmfBytes& Brush(int slot, int style, std::uint32_t rgb) {
     return Record(TEmfRecord::CreateBrushIndirect, {slot, style, ColourRef(rgb), 0});

@@ -168,6 +168,15 @@ std::vector<TCase> Cases() {
                                                      .Record(E::Rectangle, {0, 0, 100, 100})
                                                      .Bytes(0, 0, 1000, 1000),
                    100, 100, {{20, 20, kRed}, {70, 70, kGround}}});
+  // Coordinates past any number through the largest scale a transform
+  // holds: the rectangle covers the picture, the line runs on its diagonal.
+  cases.push_back({"emf_overflowing_world_transform", EmfRedFill()
+                                                          .Record(E::SetWorldTransform, {0x7F7FFFFF, 0, 0, 0x7F7FFFFF, 0, 0})
+                                                          .Record(E::Rectangle, {0, 0, 10, 10})
+                                                          .Select(0x80000007)
+                                                          .Points16(E::Polyline16, {0, 0, 10, 10})
+                                                          .Bytes(0, 0, 100, 100),
+                   10, 10, {{5, 8, kRed}, {5, 5, kBlack}}});
   cases.push_back({"emf_anisotropic_mapping", EmfRedFill()
                                                   .Record(E::SetMapMode, {8})
                                                   .Record(E::SetWindowExtEx, {10, 10})

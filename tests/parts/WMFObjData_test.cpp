@@ -109,6 +109,13 @@ TEST_F(WMFObjDataTest, TheBoxIsCutToTheLargestSideOrTakesTheMetafilesOwnSize) {
     EXPECT_EQ(StreamSize("!2"), std::int64_t{c.boxWidth} * c.boxHeight * 4);
   }
   EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), bytes);
+  // An own size past the largest side, or of nothing, is cut as well.
+  ASSERT_TRUE(data->LoadMetafileBytes(TWmfBytes().Bytes(true, 0, 0, 30000, 5), 0, 0));
+  EXPECT_EQ(part->Width, 10000);
+  EXPECT_EQ(part->Height, 5);
+  ASSERT_TRUE(data->LoadMetafileBytes(TWmfBytes().Bytes(false, 0, 0, 0, 0), 0, 0));
+  EXPECT_EQ(part->Width, 2);
+  EXPECT_EQ(part->Height, 2);
 }
 
 TEST_F(WMFObjDataTest, WhatIsNoMetafileChangesNothing) {
