@@ -14,6 +14,7 @@
 #include "parts/MetafileBytes.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
+#include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -132,6 +133,19 @@ TEST_F(WMFObjDataTest, WhatIsNoMetafileChangesNothing) {
   EXPECT_EQ(part->Width, 8);
   EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), LeftHalfRed());
   EXPECT_EQ(StreamSize("!2"), 8 * 4 * 4);
+}
+
+TEST_F(WMFObjDataTest, WithoutAFileNameTheClipboardsMetafileIsTaken) {
+  TRecordingDesktop desktop;
+  // A type that holds no metafile is passed over for the next one.
+  desktop.clipboard["image/x-emf"] = "not a metafile";
+  const std::vector<std::uint8_t> bytes = LeftHalfRed();
+  desktop.clipboard["image/x-wmf"] = std::string(bytes.begin(), bytes.end());
+  ASSERT_TRUE(data->LoadMetafile("", 0, 0));
+  EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), bytes);
+  EXPECT_EQ(part->Width, 100);
+  desktop.clipboard.clear();
+  EXPECT_FALSE(data->LoadMetafile("", 0, 0));
 }
 
 TEST_F(WMFObjDataTest, MirroringKeepsOnlyItsBitsAndFlipsTheRaster) {
