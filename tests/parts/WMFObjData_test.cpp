@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/MetafileBytes.h"
 #include "parts/PartStreams.h"
@@ -193,6 +194,19 @@ TEST_F(WMFObjDataTest, StoredPixelsShowUntilTheNextRendering) {
   EXPECT_TRUE(data->NeedsRender);
   EXPECT_EQ(Pixel(*data->GetImage(), 6, 1), 0u);
   EXPECT_FALSE(data->NeedsRender);
+}
+
+TEST_F(WMFObjDataTest, AChangeFromLiveSharingShowsAsItCame) {
+  TRecordingShareHost share;
+  TObj source(nullptr, "RecForRecive", kKindControl, 0);
+  share.Source = &source;
+  data->MarkChanged(&source);
+  EXPECT_FALSE(data->NeedsRender);
+  EXPECT_TRUE(share.Changed.empty());
+  // Any other change is rendered and goes to the boards shared with.
+  data->MarkChanged(nullptr);
+  EXPECT_TRUE(data->NeedsRender);
+  EXPECT_EQ(share.Changed, std::vector<TObj*>{part});
 }
 
 TEST_F(WMFObjDataTest, BakingANegativeScaleMirrorsTheRaster) {
