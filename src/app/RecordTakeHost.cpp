@@ -46,6 +46,8 @@ bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->O
 
 bool TRecordTakeHost::RecordSound() const { return !TmExeDM || TmExeDM->RecordSound != 0; }
 
+int TRecordTakeHost::CaptureFormatCode() const { return TmExeDM ? TmExeDM->SoundFormat : 0; }
+
 int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) {
   TTmExePanel3F& panel = TmExePanel3F();
   panel.ClearChoice();

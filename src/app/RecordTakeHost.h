@@ -20,6 +20,7 @@ class TRecordTakeHost : public TRecTakeHost {
   void StoreDrawLayer(TObj& record, int page) override;
   bool FinishPanelWanted() const override;
   bool RecordSound() const override;
+  int CaptureFormatCode() const override;
   int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) override;
   std::string RecordFolder() const override;
   bool DatedFolder() const override;

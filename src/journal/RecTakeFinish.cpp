@@ -11,6 +11,7 @@
 
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
+#include "journal/RecSoundForRec.h"
 #include "journal/RecTakeHost.h"
 #include "journal/RecTakeNames.h"
 #include "model/Connector.h"
@@ -126,6 +127,7 @@ void TCommToBLinkF::FinishRecordSession() {
   TObj* board = BoardHost().ShownBoard();
   TObj* record = BoardRecord;
   if (board) EndRecordTake(board, board->CurPage);
+  if (RecSoundForRecF) RecSoundForRecF->EndButtonRecording();
   // Nothing splits or starts a take while the record is finished.
   TakingSuspended = true;
   TTakeFinishChecks checks;
