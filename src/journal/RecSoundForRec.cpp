@@ -12,6 +12,7 @@
 #include "media/sound/WaveM.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
+#include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -44,8 +45,11 @@ TObj* MakeSoundPart(TObj& record) {
   sound->Source = "@a=(@@a<0)?@@a:0;";
   ProgramHost().CompilePart(sound, true);
   const int n = sound->GetNameNumber();
-  sound->SetX((n % kSoundsPerRow) * kSoundSpacing + kSoundSpacing);
-  sound->SetY(-(n / kSoundsPerRow) * kSoundSpacing);
+  // Into its state on page 0 itself: the record part may show another page
+  // while it records, and its return to page 0 takes the state.
+  sound->X = (n % kSoundsPerRow) * kSoundSpacing + kSoundSpacing;
+  sound->Y = -(n / kSoundsPerRow) * kSoundSpacing;
+  TakePlacement(StateOnParentPage(sound, 0), sound);
   sound->Local = 1;
   sound->MouseModes = kSoundMouseModes;
   sound->MouseFlags = kSoundMouseFlags;

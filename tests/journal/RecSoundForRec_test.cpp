@@ -189,6 +189,30 @@ TEST_F(Microphone, TwoRecordingPartsGetTwoSoundPartsOfEqualBytes) {
   EXPECT_FALSE(mic.AnySlotInUse());
 }
 
+// The record part may show its second page while its first sound comes: the
+// sound part still stands beside it, not over it, on both pages.
+TEST_F(Microphone, SoundPartsStandBesideTheRecordPartOnEveryPage) {
+  Click(rec);
+  Click(rec);
+  rec->SetPagePositionQuiet(1);
+  rec->CurPage = 1;
+  Feed(kBuffer);
+  mic.Pump();
+  rec->SetPagePosition(0);
+  ASSERT_EQ(Data(rec)->State, S::Recording);
+  Feed(kBuffer);
+  mic.Pump();
+  ASSERT_EQ(SoundsOf(rec).size(), 1u);
+  TObj* sound = SoundsOf(rec)[0];
+  for (int page : {0, 1}) {
+    SCOPED_TRACE(page);
+    ASSERT_NE(sound->GetPageState(page), nullptr);
+    EXPECT_EQ(sound->GetPageState(page)->X, 64);
+    EXPECT_EQ(sound->GetPageState(page)->Y, 0);
+  }
+  EXPECT_EQ(sound->X, 64);
+}
+
 TEST_F(Microphone, ASecondRecordingKeepsTheInputRunning) {
   Click(rec);
   Click(rec);
