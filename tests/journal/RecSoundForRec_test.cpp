@@ -58,8 +58,14 @@ class TSettingsHost : public TRecTakeHost {
   ~TSettingsHost() override { SetRecTakeHost(nullptr); }
   int CaptureFormatCode() const override { return FormatCode; }
   bool RecordSound() const override { return KeepSound; }
+  int RecordClock() const override { return Clock; }
+  void SetRecordClock(int steps) override { Clock = steps; }
+  bool FinishPanelWanted() const override { return true; }
+  int RunFinishPanel(const std::string&, TTakeFinishChecks&) override { return Choice; }
   int FormatCode = 0;
   bool KeepSound = true;
+  int Clock = -1;
+  int Choice = -1;
 };
 
 // The hub, noting each page turn a playing record part makes.
@@ -435,6 +441,30 @@ TEST_F(Microphone, RecordButtonKeepsTheSoundAndReopensForAnotherFormat) {
   EXPECT_EQ(Opens, 2);
   EXPECT_EQ(mic.Format.BitsPerSample, 8);
   EXPECT_EQ(mic.Format.AvgBytesPerSec, 22050u);
+}
+
+// The record button's takes record the microphone too: placed on the board,
+// a take keeps its sound part and starts it.
+TEST_F(Microphone, PlacedTakeKeepsItsSound) {
+  TRecordingBoardHost shown;
+  shown.Shown = &board;
+  settings.Choice = 6;  // "ｸﾘｯｸ"
+  settings.Clock = 0;
+  hub.StartRecordSession();
+  hub.Tick();
+  ASSERT_EQ(hub.Takes.size(), 1u);
+  hub.BeginRecordingNow();
+  Feed(3 * kBuffer);
+  mic.Pump();
+  steps.Step = 40;
+  for (int i = 0; i < 40; ++i) hub.Tick();
+  hub.FinishRecordSession();
+  EXPECT_TRUE(mic.Ignore);
+  TObj* placed = board.FindDescendant("Rec/");
+  ASSERT_NE(placed, nullptr);
+  ASSERT_EQ(SoundsOf(placed).size(), 1u);
+  EXPECT_EQ(PcmBytesOf(SoundsOf(placed)[0]), 3u * kBuffer);
+  EXPECT_NE(Data(placed)->Script.find("+/Sound/@p=1;"), std::string::npos) << Data(placed)->Script;
 }
 
 // ---- Weaving the starts into the journal ----
