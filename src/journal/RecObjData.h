@@ -56,6 +56,8 @@ class TRecObjData : public TTypeData {
   // and woven in (none kept for a record part of the shown board while
   // "音声も記録する" is off).
   void TakeRecordedSound();
+  // Deletes the record part's sound parts, last child first.
+  static void DeleteSoundChildren(TObj& record);
   // The drawing layer of the root's current page, as the reference that
   // recorded strokes are taken back to.
   void TakeDrawSnapshot(TObj* root);

@@ -1,6 +1,7 @@
 // The sound a recording captured, woven into its journal: each sound part
 // turns to its playing page at the step its sound began, and back at once,
-// so that playback starts it there.
+// so that playback starts it there; and the deletion of a record part's
+// sound parts where its sound is not kept.
 
 #include <algorithm>
 #include <climits>
@@ -80,12 +81,16 @@ void TRecObjData::TakeRecordedSound() {
   std::vector<TSoundClip> made;
   if (RecSoundForRecF) made = RecSoundForRecF->StopFor(Part);
   // Without "音声も記録する" a record part of the shown board keeps no sound.
-  if (!RecTakeHost().RecordSound() && Part->Root == BoardHost().ShownBoard())
-    for (std::size_t i = Part->Children.size(); i-- > 0;)
-      if (i < Part->Children.size() && Part->Children[i]->Kind == kKindSound) Part->Children[i]->DeleteFromPage(-1, nullptr);
+  if (!RecTakeHost().RecordSound() && Part->Root == BoardHost().ShownBoard()) DeleteSoundChildren(*Part);
   std::vector<std::pair<TObj*, std::int32_t>> clips;
   for (const TSoundClip& clip : made)
     if (TObj* sound = clip.Sound.Get()) clips.emplace_back(sound, clip.StartMs);
   InsertSoundStarts(clips);
   if (RecSoundForRecF) RecSoundForRecF->RecordingEnded();
+}
+
+void TRecObjData::DeleteSoundChildren(TObj& record) {
+  for (std::size_t i = record.Children.size(); i-- > 0;)
+    if (i < record.Children.size() && record.Children[i]->Kind == kKindSound)
+      record.Children[i]->DeleteFromPage(-1, nullptr);
 }

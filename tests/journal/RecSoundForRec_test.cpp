@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSoundForRec.h"
 #include "journal/RecTakeHost.h"
+#include "journal/StepHost.h"
 #include "media/sound/SoundObjData.h"
 #include "media/sound/SoundStream.h"
 #include "media/sound/WaveM.h"
@@ -42,14 +42,6 @@ class TFakeInput : public TAudioInput {
   using TAudioInput::TAudioInput;
   void Poll() override { ++Polls; }
   int Polls = 0;
-};
-
-class TStepHost : public TJournalHost {
- public:
-  TStepHost() { SetJournalHost(this); }
-  ~TStepHost() override { SetJournalHost(nullptr); }
-  std::int64_t StepCount() const override { return Step; }
-  std::int64_t Step = 0;
 };
 
 class TSettingsHost : public TRecTakeHost {
@@ -142,6 +134,21 @@ class Microphone : public testing::Test {
     record->SetPagePosition(1);
     if (record->CurPage != 0) record->SetPagePosition(0);
   }
+  // A change of "a" that a recording captures.
+  void MoveA() {
+    const double old = a->X;
+    a->X = old + 5;
+    a->NotifyXChange(nullptr, old);
+  }
+  // Ends the record part's recording at the step; answers the bytes of the
+  // one sound part it got.
+  std::uint32_t StopAt(TObj* record, std::int64_t step) {
+    steps.Step = step;
+    Click(record);
+    const std::vector<TObj*> sounds = SoundsOf(record);
+    EXPECT_EQ(sounds.size(), 1u);
+    return sounds.size() == 1 ? PcmBytesOf(sounds[0]) : 0;
+  }
   void Feed(std::size_t bytes, std::uint8_t seed = 1) {
     ASSERT_NE(Input, nullptr);
     const std::vector<std::uint8_t> data = Tone(bytes, seed);
@@ -230,14 +237,10 @@ TEST_F(Microphone, ASecondRecordingKeepsTheInputRunning) {
   EXPECT_FALSE(mic.Ignore);
   Feed(2 * kBuffer);
   mic.Pump();
-  steps.Step = 20;
-  Click(rec2);
-  Click(rec);
-  ASSERT_EQ(SoundsOf(rec).size(), 1u);
-  ASSERT_EQ(SoundsOf(rec2).size(), 1u);
-  EXPECT_EQ(PcmBytesOf(SoundsOf(rec)[0]), 5u * kBuffer);
-  EXPECT_EQ(PcmBytesOf(SoundsOf(rec2)[0]), 2u * kBuffer);
+  EXPECT_EQ(StopAt(rec2, 20), 2u * kBuffer);
   // Only the last recording to end stops keeping the sound.
+  EXPECT_FALSE(mic.Ignore);
+  EXPECT_EQ(StopAt(rec, 20), 5u * kBuffer);
   EXPECT_TRUE(mic.Ignore);
   EXPECT_EQ(Opens, 1);
 }
@@ -320,10 +323,7 @@ TEST_F(Microphone, IgnoredSoundIsTakenButNotKept) {
   mic.Pump();
   EXPECT_TRUE(Input->NextBuffer().empty());
   mic.Ignore = false;
-  steps.Step = 20;
-  Click(rec2);
-  ASSERT_EQ(SoundsOf(rec2).size(), 1u);
-  EXPECT_EQ(PcmBytesOf(SoundsOf(rec2)[0]), 1u * kBuffer);
+  EXPECT_EQ(StopAt(rec2, 20), 1u * kBuffer);
 }
 
 TEST_F(Microphone, ARecordingThatEndsKeepsTheSoundForAWaitingOne) {
@@ -335,16 +335,11 @@ TEST_F(Microphone, ARecordingThatEndsKeepsTheSoundForAWaitingOne) {
   Click(rec);
   EXPECT_FALSE(mic.Ignore);
   steps.Step = 20;
-  const double old = a->X;
-  a->X = old + 5;
-  a->NotifyXChange(nullptr, old);
+  MoveA();
   ASSERT_EQ(Data(rec2)->State, S::Recording);
   Feed(2 * kBuffer);
   mic.Pump();
-  steps.Step = 30;
-  Click(rec2);
-  ASSERT_EQ(SoundsOf(rec2).size(), 1u);
-  EXPECT_EQ(PcmBytesOf(SoundsOf(rec2)[0]), 2u * kBuffer);
+  EXPECT_EQ(StopAt(rec2, 30), 2u * kBuffer);
 }
 
 TEST_F(Microphone, FiveSecondsWithoutAPumpLoseNothing) {
@@ -353,10 +348,7 @@ TEST_F(Microphone, FiveSecondsWithoutAPumpLoseNothing) {
   Feed(5 * kBytesPerSecond);
   mic.Pump();
   EXPECT_EQ(Input->DroppedBytes, 0u);
-  steps.Step = 500;
-  Click(rec);
-  ASSERT_EQ(SoundsOf(rec).size(), 1u);
-  EXPECT_EQ(PcmBytesOf(SoundsOf(rec)[0]), 5u * kBytesPerSecond / kBuffer * kBuffer);
+  EXPECT_EQ(StopAt(rec, 500), 5u * kBytesPerSecond / kBuffer * kBuffer);
 }
 
 TEST_F(Microphone, PumpsOnlyWhileABoardRuns) {
@@ -410,9 +402,7 @@ TEST_F(Microphone, FailingOrStallingInputLeavesRecordingsSilent) {
     Click(part);
     Click(part);
     steps.Step += 5;
-    const double old = a->X;
-    a->X = old + 10;
-    a->NotifyXChange(nullptr, old);
+    MoveA();
     for (int i = 0; i < 3; ++i) mic.Pump();
     steps.Step += 5;
     Click(part);
