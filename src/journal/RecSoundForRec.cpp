@@ -111,7 +111,9 @@ void TRecSoundForRecF::CloseDevice() {
 }
 
 bool TRecSoundForRecF::AnySlotInUse() const {
-  return std::any_of(Slots.begin(), Slots.end(), [](const TSlot& slot) { return slot.InUse; });
+  // A slot whose record part went is freed by the next buffer; it keeps no
+  // sound wanted meanwhile.
+  return std::any_of(Slots.begin(), Slots.end(), [](const TSlot& slot) { return slot.InUse && slot.RecordPart; });
 }
 
 void TRecSoundForRecF::Prepare() {
@@ -161,9 +163,10 @@ void TRecSoundForRecF::StartFor(TObj* recordPart) {
   if (!Device || !recordPart) return;
   for (const TSlot& slot : Slots)
     if (slot.InUse && slot.RecordPart.Get() == recordPart) return;
-  auto free = std::find_if(Slots.begin(), Slots.end(), [](const TSlot& slot) { return !slot.InUse; });
+  auto free = std::find_if(Slots.begin(), Slots.end(), [](const TSlot& slot) { return !slot.InUse || !slot.RecordPart; });
   if (free == Slots.end()) free = Slots.insert(Slots.end(), TSlot{});
   TSlot& slot = *free;
+  FreeSlot(slot);
   slot.InUse = true;
   slot.RecordPart = recordPart;
   slot.Sounds.clear();

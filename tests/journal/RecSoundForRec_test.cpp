@@ -342,6 +342,23 @@ TEST_F(Microphone, ARecordingThatEndsKeepsTheSoundForAWaitingOne) {
   EXPECT_EQ(StopAt(rec2, 30), 2u * kBuffer);
 }
 
+TEST_F(Microphone, ARecordPartDeletedWhileRecordingGivesUpItsSlot) {
+  Click(rec);
+  Click(rec);
+  Feed(kBuffer);
+  mic.Pump();
+  delete rec;
+  EXPECT_FALSE(mic.AnySlotInUse());
+  Feed(2 * kBuffer);
+  mic.Pump();
+  Click(rec2);
+  Click(rec2);
+  Feed(kBuffer);
+  mic.Pump();
+  EXPECT_EQ(StopAt(rec2, 10), 1u * kBuffer);
+  EXPECT_TRUE(mic.Ignore);
+}
+
 TEST_F(Microphone, FiveSecondsWithoutAPumpLoseNothing) {
   Click(rec);
   Click(rec);
