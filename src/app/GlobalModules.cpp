@@ -10,6 +10,7 @@
 #include "core/Progress.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
+#include "journal/RecSoundForRec.h"
 #include "journal/RecTakeHost.h"
 #include "media/MediaModules.h"
 #include "model/Obj.h"
@@ -54,6 +55,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
   CreationOrder.push_back("TCommToBLinkF");
+  RecSoundForRec = std::make_unique<TRecSoundForRecF>();
+  CreationOrder.push_back("TRecSoundForRecF");
   JournalHostImpl = std::make_unique<TJournalBoardHost>(*TmExe);
   SetJournalHost(JournalHostImpl.get());
   RecordTakes = std::make_unique<TRecordTakeHost>(*MainForRun);
@@ -79,6 +82,7 @@ TGlobalModules::~TGlobalModules() {
   SetRecTakeHost(nullptr);
   RecordTakes.reset();
   JournalHostImpl.reset();
+  RecSoundForRec.reset();
   CommToBLink.reset();
   Cursors.reset();
   TmExe.reset();

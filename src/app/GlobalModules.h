@@ -15,6 +15,7 @@ class TExecDM;
 class TTmExeDM;
 class TCursorDM;
 class TCommToBLinkF;
+class TRecSoundForRecF;
 class TJournalBoardHost;
 class TRecordTakeHost;
 class TProgramHosts;
@@ -50,6 +51,7 @@ class TGlobalModules {
   std::unique_ptr<TTmExeDM> TmExe;
   std::unique_ptr<TCursorDM> Cursors;
   std::unique_ptr<TCommToBLinkF> CommToBLink;
+  std::unique_ptr<TRecSoundForRecF> RecSoundForRec;
   std::unique_ptr<TJournalBoardHost> JournalHostImpl;
   std::unique_ptr<TRecordTakeHost> RecordTakes;
   // The change hub registered before the module's own, registered again

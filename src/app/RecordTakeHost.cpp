@@ -1,9 +1,14 @@
 #include "app/RecordTakeHost.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/MainForRun.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -42,9 +47,46 @@ void TRecordTakeHost::StoreDrawLayer(TObj& record, int page) {
   layer->WriteTo(stream);
 }
 
+void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPage) {
+  TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  if (!board || !board->GetPFile() || !record.GetPFile()) return;
+  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(boardPage);
+  if (!layer) return;
+  TVFile own(board->GetPFile(), "DrawData." + std::to_string(boardPage));
+  layer->WriteTo(own);
+  TVFile taken(record.GetPFile(), "DrawData." + std::to_string(takePage));
+  if (own.SameContent(taken)) return;
+  const std::vector<std::uint8_t> before = layer->HasPlane()
+                                               ? std::vector<std::uint8_t>(layer->ColourPlane(),
+                                                                           layer->ColourPlane() + layer->PixelCount())
+                                               : std::vector<std::uint8_t>();
+  // Undo takes the pixels from before a change out of the engine's snapshot.
+  const bool shown = board->CurPage == boardPage;
+  if (shown) TmExeDM->SaveFullDrawSnapshot();
+  taken.CopyTo(own);
+  std::int32_t width = 0, height = 0;
+  TmExeDM->DrawPlaneSize(width, height);
+  layer->Load(width, height);
+  TTmDrawDataCache* current = TmExeDM->SelectPageDrawData();
+  if (!shown || current != layer || !layer->HasPlane()) return;
+  // The pixels the take's start differs in are the change the board is told of.
+  std::uint8_t* colour = layer->ColourPlane();
+  std::uint8_t* changed = layer->ChangedPlane();
+  const std::int64_t pixels = layer->PixelCount();
+  std::fill(changed, changed + pixels, 0);
+  for (std::int64_t i = 0; i < pixels; ++i)
+    if (static_cast<std::size_t>(i) >= before.size() || colour[i] != before[static_cast<std::size_t>(i)]) changed[i] = 1;
+  if (CommToBLinkF) CommToBLinkF->NotifyDrawingChange(boardPage, nullptr, nullptr, true);
+  std::fill(changed, changed + pixels, 0);
+  if (shown) TmExeDM->SaveFullDrawSnapshot();
+  TmExeDM->InvalidateBoardRect({0, 0, board->Width, board->Height});
+}
+
 bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
 
 bool TRecordTakeHost::RecordSound() const { return !TmExeDM || TmExeDM->RecordSound != 0; }
+
+int TRecordTakeHost::CaptureFormatCode() const { return TmExeDM ? TmExeDM->SoundFormat : 0; }
 
 int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) {
   TTmExePanel3F& panel = TmExePanel3F();

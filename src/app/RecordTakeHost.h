@@ -18,8 +18,10 @@ class TRecordTakeHost : public TRecTakeHost {
   void StopRecording() override;
   bool PointerButtonHeld() const override;
   void StoreDrawLayer(TObj& record, int page) override;
+  void RestoreTakeDrawing(TObj& record, int takePage, int boardPage) override;
   bool FinishPanelWanted() const override;
   bool RecordSound() const override;
+  int CaptureFormatCode() const override;
   int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) override;
   std::string RecordFolder() const override;
   bool DatedFolder() const override;

@@ -11,6 +11,7 @@
 #include "journal/DrawingDiff.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/RecSoundForRec.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "platform/ClockSource.h"
@@ -168,6 +169,7 @@ std::uint32_t TakeDelay(TRecObjData& j) {
     const std::tm date = LocalDateTime();
     j.RecordDate = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
     if (j.Part) j.Part->SetChangeFlags(kChangedAll);
+    if (RecSoundForRecF) RecSoundForRecF->StartFor(j.Part);
     delay = 1;
   }
   j.LastStep = now;

@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/RecSoundForRec.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -93,6 +94,7 @@ void TRecObjData::Click(TObj*) {
       const std::tm date = LocalDateTime();
       RecordDate = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
       State = S::Recording;
+      if (RecSoundForRecF) RecSoundForRecF->StartFor(owner);
       break;
     }
     case S::Recording:
@@ -176,11 +178,13 @@ void TRecObjData::StartWaiting(TObj* scope) {
   DiffBounds = {0, 0, 0, 0};
   StartPage = root->CurPage;
   RecordScope = scope ? scope->Ref() : TObjRef();
+  if (RecSoundForRecF) RecSoundForRecF->Prepare();
   if (scope) {
     State = S::Recording;
     StartStep = LastStep = StepNow() - 1;
     const std::tm date = LocalDateTime();
     RecordDate = {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec};
+    if (RecSoundForRecF) RecSoundForRecF->StartFor(Part);
   }
 }
 
@@ -208,6 +212,7 @@ void TRecObjData::StopRecording() {
     Journal.insert(Journal.end(), wait, wait + 3);
     LastStep = now;
   }
+  TakeRecordedSound();
   const bool empty = IsJournalEmpty();
   if (!empty && ViewRecorded) {
     const std::int32_t first = PushValue(StartView[0]);

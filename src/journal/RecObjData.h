@@ -47,6 +47,17 @@ class TRecObjData : public TTypeData {
   void StartWaiting(TObj* scope);
   // Ends a recording: closing entries, the start state in front, the text.
   void StopRecording();
+  // The sound parts the microphone made during the recording, each with
+  // the milliseconds into the recording at which its sound began, in time
+  // order: each turns to its playing page at that step and back within it
+  // (RecSoundStarts.cpp).
+  void InsertSoundStarts(const std::vector<std::pair<TObj*, std::int32_t>>& clips);
+  // At the end of a recording: the microphone's sound parts are finished
+  // and woven in (none kept for a record part of the shown board while
+  // "音声も記録する" is off).
+  void TakeRecordedSound();
+  // Deletes the record part's sound parts, last child first.
+  static void DeleteSoundChildren(TObj& record);
   // The drawing layer of the root's current page, as the reference that
   // recorded strokes are taken back to.
   void TakeDrawSnapshot(TObj* root);

@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
+#include "journal/RecSoundForRec.h"
 #include "journal/RecTakeHost.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
@@ -105,6 +106,7 @@ void TCommToBLinkF::StartRecordSession() {
   if (BoardRecord || !board) return;
   TakingSuspended = false;
   TakeRecording = false;
+  if (RecSoundForRecF) RecSoundForRecF->ClearPeak();
   LastPointerX = LastPointerY = 9999;
   LastCursorKind = -1;
   BoardRecordStart = LocalDateTime();
@@ -116,6 +118,7 @@ void TCommToBLinkF::StartRecordSession() {
   Takes.clear();
   TakePageIds.clear();
   TakePart = nullptr;
+  if (RecSoundForRecF) RecSoundForRecF->BeginButtonRecording(record);
   record->SetSize(board->Width, board->Height, nullptr);
   record->Source = board->Source;
   ProgramHost().CompilePart(record, false);

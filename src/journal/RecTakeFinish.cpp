@@ -11,6 +11,7 @@
 
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
+#include "journal/RecSoundForRec.h"
 #include "journal/RecTakeHost.h"
 #include "journal/RecTakeNames.h"
 #include "model/Connector.h"
@@ -112,11 +113,6 @@ void AddOutConnectors(TObj& take) {
   if (out >= 0) output->BindVariableIndex(out);
 }
 
-void DeleteSoundChildren(TObj& take) {
-  for (std::size_t i = take.Children.size(); i-- > 0;)
-    if (i < take.Children.size() && take.Children[i]->Kind == kKindSound) take.Children[i]->DeleteFromPage(-1, nullptr);
-}
-
 }  // namespace
 
 void TCommToBLinkF::FinishRecordSession() {
@@ -126,6 +122,7 @@ void TCommToBLinkF::FinishRecordSession() {
   TObj* board = BoardHost().ShownBoard();
   TObj* record = BoardRecord;
   if (board) EndRecordTake(board, board->CurPage);
+  if (RecSoundForRecF) RecSoundForRecF->EndButtonRecording();
   // Nothing splits or starts a take while the record is finished.
   TakingSuspended = true;
   TTakeFinishChecks checks;
@@ -145,7 +142,7 @@ void TCommToBLinkF::FinishRecordSession() {
       if (take) takes.push_back(take.Get());
     if (!checks.KeepSound) {
       BoardRecord = nullptr;
-      for (TObj* take : takes) DeleteSoundChildren(*take);
+      for (TObj* take : takes) TRecObjData::DeleteSoundChildren(*take);
       BoardRecord = record;
     }
     if (checks.AddConnectors)

@@ -43,6 +43,9 @@ class TRecTakeHost {
   virtual bool FinishPanelWanted() const { return false; }
   // The setting "音声も記録する".
   virtual bool RecordSound() const { return true; }
+  // The format code the microphone records in while record parts record
+  // (0: mono, 16 bit, 22050 Hz).
+  virtual int CaptureFormatCode() const { return 0; }
   // Shows the finishing panel with the title; answers the chosen value (-1
   // to discard) and leaves the check boxes in checks.
   virtual int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) { return -1; }

@@ -193,8 +193,9 @@ class StartUp : public ::testing::Test {
 
 TEST_F(StartUp, GlobalModulesAreCreatedInOrder) {
   modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "");
-  const std::vector<std::string> expected{"TMainForRunF", "TSimMainF", "TFileM",    "TProgF",    "TWaveM",       "TPrintF",
-                                          "TExecDM",      "TProgressF", "TTmExeDM", "TCursorDM", "TCommToBLinkF"};
+  const std::vector<std::string> expected{"TMainForRunF", "TSimMainF",  "TFileM",   "TProgF",    "TWaveM",
+                                          "TPrintF",      "TExecDM",    "TProgressF", "TTmExeDM", "TCursorDM",
+                                          "TCommToBLinkF", "TRecSoundForRecF"};
   EXPECT_EQ(modules->CreationOrder, expected);
   // The main window exists before the others and waits for the engine.
   ASSERT_NE(MainForRunF, nullptr);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
 #include "journal/RecTakeNames.h"
+#include "journal/StepHost.h"
 #include "model/Connector.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
@@ -33,15 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using S = TRecObjData::TRecState;
-
-// The engine's step counter, which the takes' journals stamp their entries with.
-class TStepHost : public TJournalHost {
- public:
-  TStepHost() { SetJournalHost(this); }
-  ~TStepHost() override { SetJournalHost(nullptr); }
-  std::int64_t StepCount() const override { return Step; }
-  std::int64_t Step = 0;
-};
 
 // The main window as the takes see it: its clock, its held buttons, its
 // settings and the finishing panel, which answers Choice.

@@ -1,5 +1,6 @@
 #include "app/qt/RunLoopTimer.h"
 
+#include "journal/RecSoundForRec.h"
 #include "media/MediaModules.h"
 #include "script/run/SimMain.h"
 
@@ -19,4 +20,9 @@ TRunLoopTimer::TRunLoopTimer()
             Qt::PreciseTimer),
       MediaTimer({100, 0, false},
                  [] { return MediaModuleTimersNeeded() ? TTickPace::Running : TTickPace::Stopped; },
-                 [] { RunMediaModuleTimers(); }) {}
+                 [] { RunMediaModuleTimers(); }),
+      RecSoundTimer({TRecSoundForRecF::kWatchdogMs, 0, false},
+                    [] { return RecSoundForRecF && RecSoundForRecF->WatchdogNeeded() ? TTickPace::Running : TTickPace::Stopped; },
+                    [] {
+                      if (RecSoundForRecF) RecSoundForRecF->RecSoundForRecTimerTimer();
+                    }) {}

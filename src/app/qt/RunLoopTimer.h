@@ -7,7 +7,9 @@
 // once a second and within 10 ms of any event, and a board whose loop is off
 // not at all.
 // Beside it the 100 ms timer of the sound modules, which keeps sound going
-// while the main loop waits (a modal dialog); it runs only while they play.
+// while the main loop waits (a modal dialog); it runs only while they play;
+// and the 100 ms watchdog of the record parts' microphone, which runs while
+// a board runs and what the microphone captures is kept.
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
@@ -19,4 +21,5 @@ class TRunLoopTimer {
  private:
   TPacedTimer Timer;
   TPacedTimer MediaTimer;
+  TPacedTimer RecSoundTimer;
 };
