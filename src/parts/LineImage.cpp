@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Geometry.h"
+#include "parts/ArcStepRow.h"
 #include "model/Obj.h"
 #include "parts/DrawSegment.h"
 #include "parts/PenObjData.h"
@@ -71,6 +72,8 @@ TLineImage::TLineImage(TObj* pen, double sx, double sy) {
     if (PenData->IsBrush()) {
       Brush = PenData->MakeBrushImage(s);
       BrushMissing = !Brush || !Brush->HasPixels();
+      if (!BrushMissing && Brush->Width > 0)
+        BrushColumnMagic = UINT64_MAX / static_cast<std::uint64_t>(Brush->Width) + 1;
     }
   }
   HalfBrushWidth = BrushWidth / 2.0;
@@ -335,15 +338,23 @@ bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int3
   return coverage > 0;
 }
 
-void TLineImage::Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row) {
+void TLineImage::Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const {
   std::uint32_t colour = Colour & 0xFFFFFFu;
   std::uint32_t alpha = 0;
   if (Brush) {
     const std::int64_t w = Brush->Width;
     if (w <= 0) return;
     const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
-    std::int64_t column = static_cast<std::int64_t>(position) % w;
-    if (column < 0) column += w;
+    std::int64_t column = 0;
+    if (position >= 0 && position < 4294967296.0) {
+      // The remainder by multiplication: exact for any 32-bit position and
+      // width, and far cheaper than a division in a loop over pixels.
+      const std::uint64_t low = BrushColumnMagic * static_cast<std::uint32_t>(position);
+      column = static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+    } else {
+      column = static_cast<std::int64_t>(position) % w;
+      if (column < 0) column += w;
+    }
     const std::int64_t line = std::clamp<std::int64_t>(row, 0, Brush->Height - 1);
     const std::uint32_t p = Brush->Pixels[line * w + column];
     alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
@@ -351,18 +362,18 @@ void TLineImage::Write(std::int32_t x, std::int32_t y, int coverage, double alon
   } else {
     alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
   }
-  const TRect& b = Target->Bounds;
-  std::uint32_t& pixel = Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)];
   if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
 }
 
-bool TLineImage::Opaque(std::int32_t x, std::int32_t y) const {
+std::uint32_t& TLineImage::PixelAt(std::int32_t x, std::int32_t y) const {
   const TRect& b = Target->Bounds;
-  return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)] >> 24 == 255;
+  return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)];
 }
 
+
 void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
-  if (Opaque(x, y)) return;
+  std::uint32_t& pixel = PixelAt(x, y);
+  if (pixel >> 24 == 255) return;
   const double a = -x * Sin + y * Cos - Across;
   const double t = x * Cos + y * Sin - Along;
   const double h = Upright ? a + HalfThickness : HalfThickness - a;
@@ -372,21 +383,26 @@ void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
   int coverage = 0;
   std::int32_t row = 0;
   if (!Coverage(t, a, h, coverage, row)) return;
-  Write(x, y, coverage, t, row);
+  Write(pixel, coverage, t, row);
 }
 
 void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
-  if (Opaque(x, y)) return;
+  std::uint32_t& pixel = PixelAt(x, y);
+  if (pixel >> 24 == 255) return;
   const double dx = x - LocalX, dy = y - LocalY;
   const double rho = FastSqrt(dx * dx + dy * dy);
   const double d = Orientation == 1 ? LocalRadius - rho : rho - LocalRadius;
   const double e = d + HalfThickness;
-  if (e < -1 || e > IntThickness) return;
   double f = (LengthStart + LengthEnd) / 2;
   if (rho != 0 && EndProjection != StartProjection) {
     const double p = LocalRadius / rho * (ChordCos * dx + ChordSin * dy);
     f = LengthStart + (p - StartProjection) * (LengthEnd - LengthStart) / (EndProjection - StartProjection);
   }
+  PlotArcPlace(pixel, x, y, d, e, f);
+}
+
+void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f) {
+  if (e < -1 || e > IntThickness) return;
   if (StartJoin && f < 0) {
     if (-StartSin * (x - StartX) + StartCos * (y - StartY) < 0.01) return;
     if (std::hypot(x - StartX, y - StartY) > JoinReach) return;
@@ -400,7 +416,7 @@ void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
   int coverage = 0;
   std::int32_t row = 0;
   if (!Coverage(f, d, e, coverage, row)) return;
-  Write(x, y, coverage, f, row);
+  Write(pixel, coverage, f, row);
 }
 
 void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
@@ -421,12 +437,27 @@ void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
 void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
   std::int32_t stretches[6][2];
   const int count = ArcRowStretches(y, x0, x1, stretches);
+  if (count == 0) return;
+  const TArcStepFrame frame{LocalX,        LocalRadius,     HalfThickness,    Orientation == 1,
+                            ChordCos,      ChordSin,        LengthStart,      LengthEnd,
+                            StartProjection, EndProjection};
+  const double dy = y - LocalY;
+  std::uint32_t* row = Target->Pixels + std::int64_t{y - Target->Bounds.top} * Target->Width;
+  const std::int32_t left = Target->Bounds.left;
+  double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   for (int s = 0; s < count; ++s)
-    for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-      if (near) {
-        const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
-        if (dx * dx + dy * dy < near->Least) continue;
+    for (std::int32_t from = stretches[s][0]; from < stretches[s][1]; from += kArcStepChunk) {
+      const int n = static_cast<int>(std::min<std::int64_t>(kArcStepChunk, std::int64_t{stretches[s][1]} - from));
+      ArcStepPlaces(frame, from, n, dy, d, e, f);
+      for (int i = 0; i < n; ++i) {
+        const std::int32_t x = from + i;
+        if (near) {
+          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+          if (nx * nx + ny * ny < near->Least) continue;
+        }
+        std::uint32_t& pixel = row[x - left];
+        if (pixel >> 24 == 255) continue;
+        PlotArcPlace(pixel, x, y, d[i], e[i], f[i]);
       }
-      PlotArcPixel(x, y);
     }
 }

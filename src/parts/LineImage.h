@@ -95,10 +95,16 @@ class TLineImage {
   // segment (0 to Length), a across it from the centre line, h across from
   // the stroke's edge.
   bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
-  void Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row);
+  void Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const;
   // An opaque pixel keeps its value whatever a stroke would write: the
-  // stamps overlap, and most pixels they visit again are opaque already.
-  bool Opaque(std::int32_t x, std::int32_t y) const;
+  // stamps overlap, and most pixels they visit again are opaque already, so
+  // the plotters look at the pixel first.
+  std::uint32_t& PixelAt(std::int32_t x, std::int32_t y) const;
+  // The rest of the arc pixel routine, from the pixel's place across (d from
+  // the circle, e from the band's edge) and along (f) the current step.
+  void PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f);
+  // For the brush column's remainder by multiplication.
+  std::uint64_t BrushColumnMagic = 0;
 
   // Where the current arc step can plot, worked out once a step: the ring of
   // its band around its circle and, where it can be told, the two wedges of

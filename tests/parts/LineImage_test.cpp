@@ -14,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "model/PartTransform.h"
+#include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
 
 namespace {
@@ -156,6 +157,46 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
                             << (closed ? ", closed" : ", open") << (roundCaps ? ", round" : ", square");
   }
   EXPECT_EQ(drawn, 150);
+}
+
+// The vector kernels that work out a row's places on an arc step give the
+// plain kernel's values to the last bit: near the centre (the square root
+// table, the centre pixel itself), far out, on both sides of the circle and
+// for a step whose chord has no length.
+TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
+  std::mt19937 random(4242);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    TArcStepFrame frame;
+    frame.LocalX = uniform(-300, 300);
+    frame.LocalRadius = i % 3 == 0 ? uniform(0, 20) : uniform(20, 3000);
+    frame.HalfThickness = uniform(0.5, 12);
+    frame.Inner = i % 2 == 0;
+    const double nu = uniform(-M_PI, M_PI);
+    frame.ChordCos = std::cos(nu), frame.ChordSin = std::sin(nu);
+    frame.LengthStart = uniform(0, 100);
+    frame.LengthEnd = frame.LengthStart + uniform(0, 5);
+    frame.StartProjection = uniform(-50, 50);
+    frame.EndProjection = i % 10 == 0 ? frame.StartProjection : frame.StartProjection + uniform(-5, 5);
+    // Every fifth row passes through the centre: one pixel lies on it.
+    const double dy = i % 5 == 0 ? 0 : uniform(-200, 200);
+    const auto x0 = static_cast<std::int32_t>(i % 5 == 0 ? frame.LocalX - 30 : uniform(-400, 400));
+    if (i % 5 == 0) frame.LocalX = std::trunc(frame.LocalX);
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    double d0[kArcStepChunk], e0[kArcStepChunk], f0[kArcStepChunk];
+    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, x0, count, dy, d0, e0, f0));
+    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+      if (!ArcStepPlacesWith(kernel, frame, x0, count, dy, d, e, f)) continue;
+      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
+      EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(f, f0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
 
 }  // namespace
