@@ -26,12 +26,12 @@ void SqrtPlain(const double* q, double* root, int count) {
 // the pixel routine does; only instruction sets that fuse no multiply into
 // an add (AVX2 without FMA) take part, so every rounding stays the same.
 template <void (*Sqrt)(const double*, double*, int)>
-inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, std::int32_t x0, int count, double dy,
+inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const std::int32_t* xs, int count, double dy,
                                                   double* d, double* e, double* f) {
   double dx[kArcStepChunk], q[kArcStepChunk], rho[kArcStepChunk];
   const double dySquare = dy * dy;
   for (int i = 0; i < count; ++i) {
-    dx[i] = static_cast<double>(x0 + i) - s.LocalX;
+    dx[i] = static_cast<double>(xs[i]) - s.LocalX;
     q[i] = dx[i] * dx[i] + dySquare;
   }
   Sqrt(q, rho, count);
@@ -64,8 +64,8 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, std::i
   for (int i = 0; i < count; ++i) f[i] = rho[i] != 0 ? f[i] : middle;
 }
 
-void PlacesPlain(const TArcStepFrame& s, std::int32_t x0, int count, double dy, double* d, double* e, double* f) {
-  Places<SqrtPlain>(s, x0, count, dy, d, e, f);
+void PlacesPlain(const TArcStepFrame& s, const std::int32_t* xs, int count, double dy, double* d, double* e, double* f) {
+  Places<SqrtPlain>(s, xs, count, dy, d, e, f);
 }
 
 #if TARMOLA_X86
@@ -75,13 +75,13 @@ TARMOLA_AVX2_ATTR void SqrtAvx2(const double* q, double* root, int count) {
   for (; i < count; ++i) _mm_store_sd(root + i, _mm_sqrt_sd(_mm_setzero_pd(), _mm_load_sd(q + i)));
 }
 
-TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, std::int32_t x0, int count, double dy, double* d,
+TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, const std::int32_t* xs, int count, double dy, double* d,
                                   double* e, double* f) {
-  Places<SqrtAvx2>(s, x0, count, dy, d, e, f);
+  Places<SqrtAvx2>(s, xs, count, dy, d, e, f);
 }
 #endif
 
-using TPlacesFn = void (*)(const TArcStepFrame&, std::int32_t, int, double, double*, double*, double*);
+using TPlacesFn = void (*)(const TArcStepFrame&, const std::int32_t*, int, double, double*, double*, double*);
 
 #if TARMOLA_X86
 constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, nullptr};
@@ -91,18 +91,18 @@ constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, n
 
 }  // namespace
 
-void ArcStepPlaces(const TArcStepFrame& frame, std::int32_t x0, int count, double dy, double* d, double* e,
+void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, int count, double dy, double* d, double* e,
                    double* f) {
   static const TPlacesFn best = kPlacesKernels.Best();
   if (!FastSqrtTableFilled) InitFastSqrtTable();
-  best(frame, x0, count, dy, d, e, f);
+  best(frame, xs, count, dy, d, e, f);
 }
 
-bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, std::int32_t x0, int count, double dy,
+bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std::int32_t* xs, int count, double dy,
                        double* d, double* e, double* f) {
   const TPlacesFn fn = kPlacesKernels.For(kernel);
   if (!fn) return false;
   if (!FastSqrtTableFilled) InitFastSqrtTable();
-  fn(frame, x0, count, dy, d, e, f);
+  fn(frame, xs, count, dy, d, e, f);
   return true;
 }

@@ -4,7 +4,7 @@
 
 #include "core/RowKernel.h"
 
-// Where the pixels of a stretch of one row lie relative to one arc step of a
+// Where some pixels of one row lie relative to one arc step of a
 // stroke: across the band (d, e) and along the stroke (f), each exactly as
 // the stroke's pixel routine works it out, operation for operation, so that
 // a row computed here and a pixel computed alone agree to the last bit. The
@@ -19,13 +19,13 @@ struct TArcStepFrame {
 // The most pixels one call handles.
 inline constexpr int kArcStepChunk = 64;
 
-// For the pixels x0 + i, 0 <= i < count <= kArcStepChunk, of row y (dy = y -
+// For the pixels xs[i], 0 <= i < count <= kArcStepChunk, of row y (dy = y -
 // the step's centre y): distance across from the circle d[i], from the band's
 // edge e[i], and place along the stroke f[i].
-void ArcStepPlaces(const TArcStepFrame& frame, std::int32_t x0, int count, double dy, double* d, double* e,
+void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, int count, double dy, double* d, double* e,
                    double* f);
 
 // The same with the given instruction set's kernel, so that tests can hold
 // each to the others; false when this processor or build has none.
-bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, std::int32_t x0, int count, double dy,
-                       double* d, double* e, double* f);
+bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std::int32_t* xs, int count,
+                       double dy, double* d, double* e, double* f);

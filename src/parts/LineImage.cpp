@@ -17,6 +17,9 @@ constexpr double kLargestStroke = 1e6;
 // An arc step's circle farther out than this is visited row by row whole:
 // its reach is not worked out in doubles.
 constexpr double kReachable = 1e7;
+// Distances from the bounds of a row's stretches, in pixels, taken as inside
+// against rounding.
+constexpr double kSpanMargin = 0.25;
 // Where a distance comes from FastSqrt (below this square it is read from its
 // table), it may fall short of the true one by up to a pixel.
 constexpr double kExactSquares = 32768;
@@ -173,6 +176,11 @@ void TLineImage::ReachArcStep() {
   Reach.Known = true;
   Reach.Inner = lo - 0.5;
   Reach.Outer = hi + 1.5;
+  // -sin b (x - sx) + cos b (y - sy) >= 0.01 beyond the start,
+  // -sin g (x - ex) + cos g (y - ey) >= -0.01 beyond the end.
+  Reach.StartJoinSide =
+      THalfPlaneRows(-StartSin, StartSin * StartX - StartCos * StartY - 0.01 + kSpanMargin, StartCos);
+  Reach.EndJoinSide = THalfPlaneRows(-EndSin, EndSin * EndX - EndCos * EndY + 0.01 + kSpanMargin, EndCos);
 
   // The length window a pixel must fall in, when it is not near a join: the
   // step's own stretch, and beyond the arc's ends as far as a cap reaches.
@@ -202,13 +210,11 @@ void TLineImage::ReachArcStep() {
   const double cosB = cLo, sinB = std::sqrt(std::max(0.0, 1 - cLo * cLo));
   auto ray = [&](double c, double s) { return TRay{ChordCos * c - ChordSin * s, ChordSin * c + ChordCos * s}; };
   const TRay rays[2][2] = {{ray(cosA, sinA), ray(cosB, sinB)}, {ray(cosB, -sinB), ray(cosA, -sinA)}};
-  // Distances from a wedge's rays, in pixels, taken as inside.
-  constexpr double kMargin = 0.25;
   for (int w = 0; w < 2; ++w) {
     const TRay &first = rays[w][0], &second = rays[w][1];
     // Counter-clockwise of the first ray and clockwise of the second.
-    Reach.Sides[w][0] = THalfPlaneRows(-first.Y, first.Y * LocalX - first.X * LocalY + kMargin, first.X);
-    Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kMargin, -second.X);
+    Reach.Sides[w][0] = THalfPlaneRows(-first.Y, first.Y * LocalX - first.X * LocalY + kSpanMargin, first.X);
+    Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kSpanMargin, -second.X);
     SectorBox(LocalX, LocalY, Reach.Inner, Reach.Outer, first, second, Reach.Box[w]);
   }
 }
@@ -217,29 +223,27 @@ void TLineImage::ReachLine() {
   // Across: the band's edges, as PlotLinePixel reckons h from a.
   const double aLo = Upright ? -1 - HalfThickness : HalfThickness - IntThickness;
   const double aHi = Upright ? IntThickness - HalfThickness : HalfThickness + 1;
-  // Distances in pixels taken as inside, against rounding.
-  constexpr double kMargin = 0.25;
   // a = -Sin x + Cos y - Across, t = Cos x + Sin y - Along.
   LineSideCount = 0;
-  LineSides[LineSideCount++] = THalfPlaneRows(-Sin, -Across - aLo + kMargin, Cos);
-  LineSides[LineSideCount++] = THalfPlaneRows(Sin, Across + aHi + kMargin, -Cos);
+  LineSides[LineSideCount++] = THalfPlaneRows(-Sin, -Across - aLo + kSpanMargin, Cos);
+  LineSides[LineSideCount++] = THalfPlaneRows(Sin, Across + aHi + kSpanMargin, -Cos);
   // Along: a round cap reaches its radius (FastSqrt's shortfall of up to a
   // pixel included) beyond each end, an unjoined square end a pixel; a join
   // cuts at its bisector.
   const double capReach = RoundCaps ? Thickness / 2 + 2.01 : 1.01;
-  if (RoundCaps || !StartJoin) LineSides[LineSideCount++] = THalfPlaneRows(Cos, capReach - Along + kMargin, Sin);
+  if (RoundCaps || !StartJoin) LineSides[LineSideCount++] = THalfPlaneRows(Cos, capReach - Along + kSpanMargin, Sin);
   if (RoundCaps || !EndJoin)
-    LineSides[LineSideCount++] = THalfPlaneRows(-Cos, Along + Length + capReach + kMargin, -Sin);
+    LineSides[LineSideCount++] = THalfPlaneRows(-Cos, Along + Length + capReach + kSpanMargin, -Sin);
   // -sin b t + cos b a <= 0.01 at the start, -sin g (t - L) + cos g a >= -0.01
   // at the end.
   if (StartJoin) {
     const double ax = StartSin * Cos + StartCos * Sin, ay = StartSin * Sin - StartCos * Cos;
-    LineSides[LineSideCount++] = THalfPlaneRows(ax, 0.01 - StartSin * Along + StartCos * Across + kMargin, ay);
+    LineSides[LineSideCount++] = THalfPlaneRows(ax, 0.01 - StartSin * Along + StartCos * Across + kSpanMargin, ay);
   }
   if (EndJoin) {
     const double ax = -EndSin * Cos - EndCos * Sin, ay = -EndSin * Sin + EndCos * Cos;
     LineSides[LineSideCount++] =
-        THalfPlaneRows(ax, 0.01 + EndSin * (Along + Length) - EndCos * Across + kMargin, ay);
+        THalfPlaneRows(ax, 0.01 + EndSin * (Along + Length) - EndCos * Across + kSpanMargin, ay);
   }
 }
 
@@ -268,22 +272,35 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
     return x0 < x1 ? 1 : 0;
   }
   const double row = y;
-  TRowSpan parts[6];
+  TRowSpan parts[kMostArcStretches];
   int count = 0;
+  TRowSpan ring[2];
+  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
+  // A row beyond the inner circle crosses the ring in one piece.
+  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
   if (!Reach.Wedges) {
-    RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, parts[0], parts[1]);
-    count = 2;
+    for (int r = 0; r < pieces; ++r) parts[count++] = ring[r];
   } else {
+    // Each wedge and each join's reach, where the ring of the band crosses
+    // them: the pixel routine drops whatever lies off the band.
     for (int w = 0; w < Reach.WedgeCount; ++w) {
       const double* box = Reach.Box[w];
       if (row < box[1] || row > box[3] || box[0] > x1 || box[2] < x0) continue;
-      parts[count++] = IntersectSpans(TRowSpan{box[0], box[2]},
-                                      IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
+      const TRowSpan wedge = IntersectSpans(TRowSpan{box[0], box[2]},
+                                            IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
+      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(wedge, ring[r]);
     }
     // The joins' reach: the pixel routine keeps a pixel beyond the arc's end
-    // only this near its end.
-    if (StartJoin) parts[count++] = DiscSpan(StartX, StartY, JoinReach + 1, row);
-    if (EndJoin) parts[count++] = DiscSpan(EndX, EndY, JoinReach + 1, row);
+    // only this near its end and on the outer side of the join's bisector.
+    const double reach = JoinReach + kSpanMargin;
+    if (StartJoin) {
+      const TRowSpan join = IntersectSpans(DiscSpan(StartX, StartY, reach, row), Reach.StartJoinSide.At(row));
+      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(join, ring[r]);
+    }
+    if (EndJoin) {
+      const TRowSpan join = IntersectSpans(DiscSpan(EndX, EndY, reach, row), Reach.EndJoinSide.At(row));
+      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(join, ring[r]);
+    }
   }
   // Whole pixels, sorted, overlaps joined.
   int n = 0;
@@ -435,7 +452,7 @@ void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
 }
 
 void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
-  std::int32_t stretches[6][2];
+  std::int32_t stretches[kMostArcStretches][2];
   const int count = ArcRowStretches(y, x0, x1, stretches);
   if (count == 0) return;
   const TArcStepFrame frame{LocalX,        LocalRadius,     HalfThickness,    Orientation == 1,
@@ -444,20 +461,24 @@ void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, co
   const double dy = y - LocalY;
   std::uint32_t* row = Target->Pixels + std::int64_t{y - Target->Bounds.top} * Target->Width;
   const std::int32_t left = Target->Bounds.left;
+  // The pixels not yet opaque, a chunk at a time, then their places.
+  std::int32_t xs[kArcStepChunk];
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+  int n = 0;
+  auto place = [&] {
+    ArcStepPlaces(frame, xs, n, dy, d, e, f);
+    for (int i = 0; i < n; ++i) PlotArcPlace(row[xs[i] - left], xs[i], y, d[i], e[i], f[i]);
+    n = 0;
+  };
   for (int s = 0; s < count; ++s)
-    for (std::int32_t from = stretches[s][0]; from < stretches[s][1]; from += kArcStepChunk) {
-      const int n = static_cast<int>(std::min<std::int64_t>(kArcStepChunk, std::int64_t{stretches[s][1]} - from));
-      ArcStepPlaces(frame, from, n, dy, d, e, f);
-      for (int i = 0; i < n; ++i) {
-        const std::int32_t x = from + i;
-        if (near) {
-          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
-          if (nx * nx + ny * ny < near->Least) continue;
-        }
-        std::uint32_t& pixel = row[x - left];
-        if (pixel >> 24 == 255) continue;
-        PlotArcPlace(pixel, x, y, d[i], e[i], f[i]);
+    for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
+      if (near) {
+        const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+        if (nx * nx + ny * ny < near->Least) continue;
       }
+      if (row[x - left] >> 24 == 255) continue;
+      xs[n++] = x;
+      if (n == kArcStepChunk) place();
     }
+  if (n > 0) place();
 }

@@ -122,7 +122,11 @@ class TLineImage {
     // Each wedge's part of the ring lies within this box (left, top, right,
     // bottom).
     double Box[2][4] = {};
+    // The side of each join's bisector where the join keeps pixels.
+    THalfPlaneRows StartJoinSide, EndJoinSide;
   };
+  // Two wedges and two joins, each crossing the ring in up to two pieces.
+  static constexpr int kMostArcStretches = 8;
   void ReachArcStep();
   // The stretches of row y within [x0, x1) the current arc step can plot,
   // sorted and apart; answers their count.

@@ -181,14 +181,18 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
     frame.EndProjection = i % 10 == 0 ? frame.StartProjection : frame.StartProjection + uniform(-5, 5);
     // Every fifth row passes through the centre: one pixel lies on it.
     const double dy = i % 5 == 0 ? 0 : uniform(-200, 200);
-    const auto x0 = static_cast<std::int32_t>(i % 5 == 0 ? frame.LocalX - 30 : uniform(-400, 400));
     if (i % 5 == 0) frame.LocalX = std::trunc(frame.LocalX);
+    // Pixels of the row in order with gaps (those already opaque are left
+    // out), starting left of the centre.
     const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    std::int32_t xs[kArcStepChunk];
+    xs[0] = static_cast<std::int32_t>(i % 5 == 0 ? frame.LocalX - 30 : uniform(-400, 400));
+    for (int k = 1; k < count; ++k) xs[k] = xs[k - 1] + 1 + static_cast<std::int32_t>(random() % 3 == 0);
     double d0[kArcStepChunk], e0[kArcStepChunk], f0[kArcStepChunk];
-    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, x0, count, dy, d0, e0, f0));
+    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, count, dy, d0, e0, f0));
     for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
       double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
-      if (!ArcStepPlacesWith(kernel, frame, x0, count, dy, d, e, f)) continue;
+      if (!ArcStepPlacesWith(kernel, frame, xs, count, dy, d, e, f)) continue;
       const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
       EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
       EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
