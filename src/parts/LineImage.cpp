@@ -451,34 +451,50 @@ void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
   for (std::int32_t x = from; x < to; ++x) PlotLinePixel(x, y);
 }
 
-void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
-  std::int32_t stretches[kMostArcStretches][2];
-  const int count = ArcRowStretches(y, x0, x1, stretches);
-  if (count == 0) return;
-  const TArcStepFrame frame{LocalX,        LocalRadius,     HalfThickness,    Orientation == 1,
-                            ChordCos,      ChordSin,        LengthStart,      LengthEnd,
-                            StartProjection, EndProjection};
-  const double dy = y - LocalY;
-  std::uint32_t* row = Target->Pixels + std::int64_t{y - Target->Bounds.top} * Target->Width;
-  const std::int32_t left = Target->Bounds.left;
-  // The pixels not yet opaque, a chunk at a time, then their places.
-  std::int32_t xs[kArcStepChunk];
+void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1,
+                             const TNearCentre* near) {
+  TArcStepFrame frame;
+  frame.LocalX = LocalX, frame.LocalY = LocalY, frame.LocalRadius = LocalRadius;
+  frame.HalfThickness = HalfThickness, frame.Inner = Orientation == 1;
+  frame.ChordCos = ChordCos, frame.ChordSin = ChordSin;
+  frame.LengthStart = LengthStart, frame.LengthEnd = LengthEnd;
+  frame.StartProjection = StartProjection, frame.EndProjection = EndProjection;
+  frame.Thickness = IntThickness, frame.Length = Length;
+  frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
+  const TRect& b = Target->Bounds;
+  // The pixels of the step not yet opaque, gathered over its rows, then
+  // their places many at a time. The step visits each pixel once, so what
+  // it writes never changes which of its pixels are opaque.
+  std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+  TArcPixelFate fate[kArcStepChunk];
   int n = 0;
   auto place = [&] {
-    ArcStepPlaces(frame, xs, n, dy, d, e, f);
-    for (int i = 0; i < n; ++i) PlotArcPlace(row[xs[i] - left], xs[i], y, d[i], e[i], f[i]);
+    ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
+    for (int i = 0; i < n; ++i) {
+      if (fate[i] == TArcPixelFate::Dropped) continue;
+      std::uint32_t& pixel = Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+      if (fate[i] == TArcPixelFate::Inside)
+        Write(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
+      else
+        PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]);
+    }
     n = 0;
   };
-  for (int s = 0; s < count; ++s)
-    for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-      if (near) {
-        const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
-        if (nx * nx + ny * ny < near->Least) continue;
+  for (std::int32_t y = top; y < bottom; ++y) {
+    std::int32_t stretches[kMostArcStretches][2];
+    const int count = ArcRowStretches(y, x0, x1, stretches);
+    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+    for (int s = 0; s < count; ++s)
+      for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
+        if (near) {
+          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+          if (nx * nx + ny * ny < near->Least) continue;
+        }
+        if (row[x] >> 24 == 255) continue;
+        xs[n] = x, ys[n] = y;
+        if (++n == kArcStepChunk) place();
       }
-      if (row[x - left] >> 24 == 255) continue;
-      xs[n++] = x;
-      if (n == kArcStepChunk) place();
-    }
+  }
   if (n > 0) place();
 }

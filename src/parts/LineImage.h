@@ -44,9 +44,9 @@ class TLineImage {
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
   void PlotArcPixel(std::int32_t x, std::int32_t y);
-  // The pixels x0 <= x < x1 of row y on the current line, or on the current
-  // arc step leaving out those nearer than the root of least to the pixel
-  // (cx, cy) when near is given.
+  // The pixels x0 <= x < x1 of row y on the current line, or of the rows
+  // top <= y < bottom on the current arc step leaving out those nearer than
+  // the root of least to the pixel (cx, cy) when near is given.
   struct TNearCentre {
     std::int64_t X = 0, Y = 0;
     double Least = 0;
@@ -54,7 +54,7 @@ class TLineImage {
   void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
   // Narrows the rows [top, bottom) to those the current arc step can reach.
   void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
-  void PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
+  void PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.
   TImg* Target = nullptr;
