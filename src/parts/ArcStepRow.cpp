@@ -1,25 +1,10 @@
 #include "parts/ArcStepRow.h"
 
-#include <cmath>
-
 #include "core/Geometry.h"
 #include "core/RowKernel.h"
-
-#if TARMOLA_X86
-#include <immintrin.h>
-#endif
+#include "core/SqrtRow.h"
 
 namespace {
-
-// The square roots of a stretch; the vector forms give the same roots, a
-// few at a time (std::sqrt in a loop stays one at a time for errno's sake).
-void SqrtPlain(const double* q, double* root, int count) {
-  int i = 0;
-#if TARMOLA_X86
-  for (; i + 2 <= count; i += 2) _mm_storeu_pd(root + i, _mm_sqrt_pd(_mm_loadu_pd(q + i)));
-#endif
-  for (; i < count; ++i) root[i] = std::sqrt(q[i]);
-}
 
 // The whole computation, inlined into each instruction set's kernel so that
 // the compiler widens its loops for that set. Each value is worked out as
@@ -83,19 +68,13 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const 
 }
 
 void PlacesPlain(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d, double* e, double* f, TArcPixelFate* fate) {
-  Places<SqrtPlain>(s, xs, ys, count, d, e, f, fate);
+  Places<SqrtRowPlain>(s, xs, ys, count, d, e, f, fate);
 }
 
 #if TARMOLA_X86
-TARMOLA_AVX2_ATTR void SqrtAvx2(const double* q, double* root, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) _mm256_storeu_pd(root + i, _mm256_sqrt_pd(_mm256_loadu_pd(q + i)));
-  for (; i < count; ++i) _mm_store_sd(root + i, _mm_sqrt_sd(_mm_setzero_pd(), _mm_load_sd(q + i)));
-}
-
 TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
                                   double* e, double* f, TArcPixelFate* fate) {
-  Places<SqrtAvx2>(s, xs, ys, count, d, e, f, fate);
+  Places<SqrtRowAvx2>(s, xs, ys, count, d, e, f, fate);
 }
 #endif
 
