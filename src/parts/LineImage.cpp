@@ -272,36 +272,42 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
     return x0 < x1 ? 1 : 0;
   }
   const double row = y;
-  TRowSpan parts[kMostArcStretches];
-  int count = 0;
-  TRowSpan ring[2];
-  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
-  // A row beyond the inner circle crosses the ring in one piece.
-  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
-  if (!Reach.Wedges) {
-    for (int r = 0; r < pieces; ++r) parts[count++] = ring[r];
-  } else {
-    // Each wedge and each join's reach, where the ring of the band crosses
-    // them: the pixel routine drops whatever lies off the band.
+  // Each wedge and each join's reach, where the ring of the band crosses
+  // them: the pixel routine drops whatever lies off the band. The joins'
+  // reach: the pixel routine keeps a pixel beyond the arc's end only this
+  // near its end and on the outer side of the join's bisector.
+  TRowSpan cuts[4];
+  int cutCount = 0;
+  if (Reach.Wedges) {
     for (int w = 0; w < Reach.WedgeCount; ++w) {
       const double* box = Reach.Box[w];
       if (row < box[1] || row > box[3] || box[0] > x1 || box[2] < x0) continue;
       const TRowSpan wedge = IntersectSpans(TRowSpan{box[0], box[2]},
                                             IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
-      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(wedge, ring[r]);
+      if (!wedge.Empty()) cuts[cutCount++] = wedge;
     }
-    // The joins' reach: the pixel routine keeps a pixel beyond the arc's end
-    // only this near its end and on the outer side of the join's bisector.
     const double reach = JoinReach + kSpanMargin;
     if (StartJoin) {
       const TRowSpan join = IntersectSpans(DiscSpan(StartX, StartY, reach, row), Reach.StartJoinSide.At(row));
-      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(join, ring[r]);
+      if (!join.Empty()) cuts[cutCount++] = join;
     }
     if (EndJoin) {
       const TRowSpan join = IntersectSpans(DiscSpan(EndX, EndY, reach, row), Reach.EndJoinSide.At(row));
-      for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(join, ring[r]);
+      if (!join.Empty()) cuts[cutCount++] = join;
     }
+    // Most rows of a step's box between its wedges and its joins hold none.
+    if (cutCount == 0) return 0;
+  } else {
+    cuts[cutCount++] = TRowSpan{};
   }
+  TRowSpan ring[2];
+  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
+  // A row beyond the inner circle crosses the ring in one piece.
+  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
+  TRowSpan parts[kMostArcStretches];
+  int count = 0;
+  for (int c = 0; c < cutCount; ++c)
+    for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(cuts[c], ring[r]);
   // Whole pixels, sorted, overlaps joined.
   int n = 0;
   for (int i = 0; i < count; ++i) {
@@ -491,9 +497,10 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
           const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
           if (nx * nx + ny * ny < near->Least) continue;
         }
-        if (row[x] >> 24 == 255) continue;
+        // Kept without a branch: opaque and other pixels lie mixed.
         xs[n] = x, ys[n] = y;
-        if (++n == kArcStepChunk) place();
+        n += row[x] >> 24 != 255;
+        if (n == kArcStepChunk) place();
       }
   }
   if (n > 0) place();
