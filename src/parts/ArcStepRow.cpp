@@ -11,8 +11,9 @@ namespace {
 // the pixel routine does; only instruction sets that fuse no multiply into
 // an add (AVX2 without FMA) take part, so every rounding stays the same.
 template <void (*Sqrt)(const double*, double*, int)>
-inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count,
-                                                  double* d, double* e, double* f, TArcPixelFate* fate) {
+inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const std::int32_t* xs,
+                                                  const std::int32_t* ys, int count, double* d, double* e, double* f,
+                                                  TArcPixelFate* fate) {
   double dx[kArcStepChunk], dy[kArcStepChunk], q[kArcStepChunk], rho[kArcStepChunk];
   for (int i = 0; i < count; ++i) {
     dx[i] = static_cast<double>(xs[i]) - s.LocalX;
@@ -58,8 +59,8 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const 
     const double band = e[i], along = f[i];
     const bool onBand = !(band < -1) & !(band > thickness);
     const bool joined = (s.StartJoin & (along < 0)) | (s.EndJoin & (along > length));
-    const bool inWindow = (fromStart & (along <= le + 1)) | (toEnd & (along >= ls - 1)) |
-                          ((along >= ls - 1) & (along <= le + 2));
+    const bool inWindow =
+        (fromStart & (along <= le + 1)) | (toEnd & (along >= ls - 1)) | ((along >= ls - 1) & (along <= le + 2));
     const bool inside = (band >= 0) & (band <= thickness - 1) & (along >= 0) & (along <= length);
     const bool kept = onBand & (joined | inWindow);
     const bool edge = joined | !inside;
@@ -67,13 +68,14 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const 
   }
 }
 
-void PlacesPlain(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d, double* e, double* f, TArcPixelFate* fate) {
+void PlacesPlain(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
+                 double* e, double* f, TArcPixelFate* fate) {
   Places<SqrtRowPlain>(s, xs, ys, count, d, e, f, fate);
 }
 
 #if TARMOLA_X86
-TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
-                                  double* e, double* f, TArcPixelFate* fate) {
+TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count,
+                                  double* d, double* e, double* f, TArcPixelFate* fate) {
   Places<SqrtRowAvx2>(s, xs, ys, count, d, e, f, fate);
 }
 #endif
@@ -89,15 +91,15 @@ constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, n
 
 }  // namespace
 
-void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys, int count, double* d, double* e,
-                   double* f, TArcPixelFate* fate) {
+void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
+                   double* e, double* f, TArcPixelFate* fate) {
   static const TPlacesFn best = kPlacesKernels.Best();
   if (!FastSqrtTableFilled) InitFastSqrtTable();
   best(frame, xs, ys, count, d, e, f, fate);
 }
 
-bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys, int count,
-                       double* d, double* e, double* f, TArcPixelFate* fate) {
+bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys,
+                       int count, double* d, double* e, double* f, TArcPixelFate* fate) {
   const TPlacesFn fn = kPlacesKernels.For(kernel);
   if (!fn) return false;
   if (!FastSqrtTableFilled) InitFastSqrtTable();

@@ -4,11 +4,11 @@
 
 #include "core/RowKernel.h"
 
-// Where some pixels lie relative to one arc step of a
-// stroke: across the band (d, e) and along the stroke (f), each exactly as
-// the stroke's pixel routine works it out, operation for operation, so that
-// pixels computed here and a pixel computed alone agree to the last bit. The
-// plain loops run several pixels at a time on processors with wide vectors.
+// Where some pixels lie relative to one arc step of a stroke: across the
+// band (d, e) and along the stroke (f), each exactly as the stroke's pixel
+// routine works it out, operation for operation, so that pixels computed
+// here and a pixel computed alone agree to the last bit. The plain loops run
+// several pixels at a time on processors with wide vectors.
 struct TArcStepFrame {
   double LocalX = 0, LocalY = 0, LocalRadius = 0, HalfThickness = 0;
   bool Inner = false;  // the band's distance counts inwards from the circle

@@ -28,13 +28,13 @@ inline __attribute__((always_inline)) void Places(const TRadialRowFrame& s, doub
   // Without short cuts, so that the loop runs several pixels at a time.
   for (int i = 0; i < count; ++i) {
     const double whole = static_cast<std::int32_t>(byte[i] + 0.5);
-    settled[i] = (square[i] <= kRadialEdge) & (2 * root[i] <= s.Soft - kRadialSlack) &
-                 (std::fabs(byte[i] - whole) >= 1e-6);
+    settled[i] =
+        (square[i] <= kRadialEdge) & (2 * root[i] <= s.Soft - kRadialSlack) & (std::fabs(byte[i] - whole) >= 1e-6);
   }
 }
 
-void PlacesPlain(const TRadialRowFrame& s, double d0, int count, double* square, double* root,
-                 std::int32_t* position, std::int32_t* settled) {
+void PlacesPlain(const TRadialRowFrame& s, double d0, int count, double* square, double* root, std::int32_t* position,
+                 std::int32_t* settled) {
   Places<SqrtRowPlain>(s, d0, count, square, root, position, settled);
 }
 
