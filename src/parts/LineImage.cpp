@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/Geometry.h"
-#include "parts/ArcStepRow.h"
 #include "model/Obj.h"
+#include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
 #include "parts/PenObjData.h"
 
@@ -392,7 +392,6 @@ std::uint32_t& TLineImage::PixelAt(std::int32_t x, std::int32_t y) const {
   const TRect& b = Target->Bounds;
   return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)];
 }
-
 
 void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
   std::uint32_t& pixel = PixelAt(x, y);
