@@ -1,5 +1,6 @@
 // Figures as a board draws them: a 200-point outline of lines and arcs,
-// stroked by a 20-pixel round pen and filled by a radial gradient, painted
+// stroked by a 20-pixel round brush pen (its brush laid on the pen's colour,
+// its edges softened) and filled by a radial gradient, painted
 // as a board's render pass paints a part (over its bounds, through its own
 // picture) into a 1920 x 1080 page, against cairo stroking and filling the
 // same path with a 20-pixel line and a radial gradient in the same run. Then the
@@ -54,7 +55,11 @@ struct TFigureScene {
     TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
     pen->ScaleX = pen->ScaleY = 20.0 / 32;
     auto* penData = pen->GetTypeData<TPenObjData>();
+    penData->Style = static_cast<std::uint8_t>(TPenShape::RoundBrush);
     penData->Color = 0xFF2040C0;
+    penData->BrushOnBackground = 1;
+    penData->BackColor = 0xFF2040C0;
+    penData->Softness = 30;
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
     auto* paintData = paint->GetTypeData<TPaintObjData>();
     paintData->FillType = static_cast<std::uint8_t>(TFillType::RadialGradient);
@@ -175,10 +180,17 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Figure/200pt-arcs-brush20-radial", BM_FigureDraw)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Cairo/200pt-arcs-brush20-radial", BM_CairoDraw)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BucketHalf/3840x2160", BM_BucketHalf)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
+  InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintSpeedups("figure drawing relative to cairo (above 1 is faster):", "Figure", "Cairo");
+  const auto ours = reporter.CpuTime("Figure/200pt-arcs-brush20-radial");
+  const auto peer = reporter.CpuTime("Cairo/200pt-arcs-brush20-radial");
+  if (ours && peer && *peer > 0)
+    PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
+              Figure(*ours, 2, "ms"), "cairo stroke + fill " + Figure(*peer, 2, "ms"), *ours / *peer, *ours < 10);
+  if (const auto bucket = reporter.CpuTime("BucketHalf/3840x2160"))
+    std::printf("bucket click filling half of 3840 x 2160: %.1f ms\n", *bucket);
   benchmark::Shutdown();
   return 0;
 }

@@ -214,8 +214,7 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   std::int32_t top = rect.top, bottom = rect.bottom;
   line.ArcRows(top, bottom);
-  for (std::int32_t y = top; y < bottom; ++y)
-    line.PlotArcRow(y, rect.left, rect.right, far ? &near : nullptr);
+  line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);
 }
 
 }  // namespace

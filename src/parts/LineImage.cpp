@@ -5,6 +5,7 @@
 
 #include "core/Geometry.h"
 #include "model/Obj.h"
+#include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
 #include "parts/PenObjData.h"
 
@@ -16,6 +17,9 @@ constexpr double kLargestStroke = 1e6;
 // An arc step's circle farther out than this is visited row by row whole:
 // its reach is not worked out in doubles.
 constexpr double kReachable = 1e7;
+// Distances from the bounds of a row's stretches, in pixels, taken as inside
+// against rounding.
+constexpr double kSpanMargin = 0.25;
 // Where a distance comes from FastSqrt (below this square it is read from its
 // table), it may fall short of the true one by up to a pixel.
 constexpr double kExactSquares = 32768;
@@ -71,6 +75,8 @@ TLineImage::TLineImage(TObj* pen, double sx, double sy) {
     if (PenData->IsBrush()) {
       Brush = PenData->MakeBrushImage(s);
       BrushMissing = !Brush || !Brush->HasPixels();
+      if (!BrushMissing && Brush->Width > 0)
+        BrushColumnMagic = UINT64_MAX / static_cast<std::uint64_t>(Brush->Width) + 1;
     }
   }
   HalfBrushWidth = BrushWidth / 2.0;
@@ -170,6 +176,11 @@ void TLineImage::ReachArcStep() {
   Reach.Known = true;
   Reach.Inner = lo - 0.5;
   Reach.Outer = hi + 1.5;
+  // -sin b (x - sx) + cos b (y - sy) >= 0.01 beyond the start,
+  // -sin g (x - ex) + cos g (y - ey) >= -0.01 beyond the end.
+  Reach.StartJoinSide =
+      THalfPlaneRows(-StartSin, StartSin * StartX - StartCos * StartY - 0.01 + kSpanMargin, StartCos);
+  Reach.EndJoinSide = THalfPlaneRows(-EndSin, EndSin * EndX - EndCos * EndY + 0.01 + kSpanMargin, EndCos);
 
   // The length window a pixel must fall in, when it is not near a join: the
   // step's own stretch, and beyond the arc's ends as far as a cap reaches.
@@ -199,13 +210,11 @@ void TLineImage::ReachArcStep() {
   const double cosB = cLo, sinB = std::sqrt(std::max(0.0, 1 - cLo * cLo));
   auto ray = [&](double c, double s) { return TRay{ChordCos * c - ChordSin * s, ChordSin * c + ChordCos * s}; };
   const TRay rays[2][2] = {{ray(cosA, sinA), ray(cosB, sinB)}, {ray(cosB, -sinB), ray(cosA, -sinA)}};
-  // Distances from a wedge's rays, in pixels, taken as inside.
-  constexpr double kMargin = 0.25;
   for (int w = 0; w < 2; ++w) {
     const TRay &first = rays[w][0], &second = rays[w][1];
     // Counter-clockwise of the first ray and clockwise of the second.
-    Reach.Sides[w][0] = THalfPlaneRows(-first.Y, first.Y * LocalX - first.X * LocalY + kMargin, first.X);
-    Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kMargin, -second.X);
+    Reach.Sides[w][0] = THalfPlaneRows(-first.Y, first.Y * LocalX - first.X * LocalY + kSpanMargin, first.X);
+    Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kSpanMargin, -second.X);
     SectorBox(LocalX, LocalY, Reach.Inner, Reach.Outer, first, second, Reach.Box[w]);
   }
 }
@@ -214,29 +223,27 @@ void TLineImage::ReachLine() {
   // Across: the band's edges, as PlotLinePixel reckons h from a.
   const double aLo = Upright ? -1 - HalfThickness : HalfThickness - IntThickness;
   const double aHi = Upright ? IntThickness - HalfThickness : HalfThickness + 1;
-  // Distances in pixels taken as inside, against rounding.
-  constexpr double kMargin = 0.25;
   // a = -Sin x + Cos y - Across, t = Cos x + Sin y - Along.
   LineSideCount = 0;
-  LineSides[LineSideCount++] = THalfPlaneRows(-Sin, -Across - aLo + kMargin, Cos);
-  LineSides[LineSideCount++] = THalfPlaneRows(Sin, Across + aHi + kMargin, -Cos);
+  LineSides[LineSideCount++] = THalfPlaneRows(-Sin, -Across - aLo + kSpanMargin, Cos);
+  LineSides[LineSideCount++] = THalfPlaneRows(Sin, Across + aHi + kSpanMargin, -Cos);
   // Along: a round cap reaches its radius (FastSqrt's shortfall of up to a
   // pixel included) beyond each end, an unjoined square end a pixel; a join
   // cuts at its bisector.
   const double capReach = RoundCaps ? Thickness / 2 + 2.01 : 1.01;
-  if (RoundCaps || !StartJoin) LineSides[LineSideCount++] = THalfPlaneRows(Cos, capReach - Along + kMargin, Sin);
+  if (RoundCaps || !StartJoin) LineSides[LineSideCount++] = THalfPlaneRows(Cos, capReach - Along + kSpanMargin, Sin);
   if (RoundCaps || !EndJoin)
-    LineSides[LineSideCount++] = THalfPlaneRows(-Cos, Along + Length + capReach + kMargin, -Sin);
+    LineSides[LineSideCount++] = THalfPlaneRows(-Cos, Along + Length + capReach + kSpanMargin, -Sin);
   // -sin b t + cos b a <= 0.01 at the start, -sin g (t - L) + cos g a >= -0.01
   // at the end.
   if (StartJoin) {
     const double ax = StartSin * Cos + StartCos * Sin, ay = StartSin * Sin - StartCos * Cos;
-    LineSides[LineSideCount++] = THalfPlaneRows(ax, 0.01 - StartSin * Along + StartCos * Across + kMargin, ay);
+    LineSides[LineSideCount++] = THalfPlaneRows(ax, 0.01 - StartSin * Along + StartCos * Across + kSpanMargin, ay);
   }
   if (EndJoin) {
     const double ax = -EndSin * Cos - EndCos * Sin, ay = -EndSin * Sin + EndCos * Cos;
     LineSides[LineSideCount++] =
-        THalfPlaneRows(ax, 0.01 + EndSin * (Along + Length) - EndCos * Across + kMargin, ay);
+        THalfPlaneRows(ax, 0.01 + EndSin * (Along + Length) - EndCos * Across + kSpanMargin, ay);
   }
 }
 
@@ -265,23 +272,42 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
     return x0 < x1 ? 1 : 0;
   }
   const double row = y;
-  TRowSpan parts[6];
-  int count = 0;
-  if (!Reach.Wedges) {
-    RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, parts[0], parts[1]);
-    count = 2;
-  } else {
+  // Each wedge and each join's reach, where the ring of the band crosses
+  // them: the pixel routine drops whatever lies off the band. The joins'
+  // reach: the pixel routine keeps a pixel beyond the arc's end only this
+  // near its end and on the outer side of the join's bisector.
+  TRowSpan cuts[4];
+  int cutCount = 0;
+  if (Reach.Wedges) {
     for (int w = 0; w < Reach.WedgeCount; ++w) {
       const double* box = Reach.Box[w];
       if (row < box[1] || row > box[3] || box[0] > x1 || box[2] < x0) continue;
-      parts[count++] = IntersectSpans(TRowSpan{box[0], box[2]},
-                                      IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
+      const TRowSpan wedge = IntersectSpans(TRowSpan{box[0], box[2]},
+                                            IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
+      if (!wedge.Empty()) cuts[cutCount++] = wedge;
     }
-    // The joins' reach: the pixel routine keeps a pixel beyond the arc's end
-    // only this near its end.
-    if (StartJoin) parts[count++] = DiscSpan(StartX, StartY, JoinReach + 1, row);
-    if (EndJoin) parts[count++] = DiscSpan(EndX, EndY, JoinReach + 1, row);
+    const double reach = JoinReach + kSpanMargin;
+    if (StartJoin) {
+      const TRowSpan join = IntersectSpans(DiscSpan(StartX, StartY, reach, row), Reach.StartJoinSide.At(row));
+      if (!join.Empty()) cuts[cutCount++] = join;
+    }
+    if (EndJoin) {
+      const TRowSpan join = IntersectSpans(DiscSpan(EndX, EndY, reach, row), Reach.EndJoinSide.At(row));
+      if (!join.Empty()) cuts[cutCount++] = join;
+    }
+    // Most rows of a step's box between its wedges and its joins hold none.
+    if (cutCount == 0) return 0;
+  } else {
+    cuts[cutCount++] = TRowSpan{};
   }
+  TRowSpan ring[2];
+  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
+  // A row beyond the inner circle crosses the ring in one piece.
+  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
+  TRowSpan parts[kMostArcStretches];
+  int count = 0;
+  for (int c = 0; c < cutCount; ++c)
+    for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(cuts[c], ring[r]);
   // Whole pixels, sorted, overlaps joined.
   int n = 0;
   for (int i = 0; i < count; ++i) {
@@ -335,15 +361,23 @@ bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int3
   return coverage > 0;
 }
 
-void TLineImage::Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row) {
+void TLineImage::Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const {
   std::uint32_t colour = Colour & 0xFFFFFFu;
   std::uint32_t alpha = 0;
   if (Brush) {
     const std::int64_t w = Brush->Width;
     if (w <= 0) return;
     const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
-    std::int64_t column = static_cast<std::int64_t>(position) % w;
-    if (column < 0) column += w;
+    std::int64_t column = 0;
+    if (position >= 0 && position < 4294967296.0) {
+      // The remainder by multiplication: exact for any 32-bit position and
+      // width, and far cheaper than a division in a loop over pixels.
+      const std::uint64_t low = BrushColumnMagic * static_cast<std::uint32_t>(position);
+      column = static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+    } else {
+      column = static_cast<std::int64_t>(position) % w;
+      if (column < 0) column += w;
+    }
     const std::int64_t line = std::clamp<std::int64_t>(row, 0, Brush->Height - 1);
     const std::uint32_t p = Brush->Pixels[line * w + column];
     alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
@@ -351,18 +385,17 @@ void TLineImage::Write(std::int32_t x, std::int32_t y, int coverage, double alon
   } else {
     alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
   }
-  const TRect& b = Target->Bounds;
-  std::uint32_t& pixel = Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)];
   if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
 }
 
-bool TLineImage::Opaque(std::int32_t x, std::int32_t y) const {
+std::uint32_t& TLineImage::PixelAt(std::int32_t x, std::int32_t y) const {
   const TRect& b = Target->Bounds;
-  return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)] >> 24 == 255;
+  return Target->Pixels[std::int64_t{y - b.top} * Target->Width + (x - b.left)];
 }
 
 void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
-  if (Opaque(x, y)) return;
+  std::uint32_t& pixel = PixelAt(x, y);
+  if (pixel >> 24 == 255) return;
   const double a = -x * Sin + y * Cos - Across;
   const double t = x * Cos + y * Sin - Along;
   const double h = Upright ? a + HalfThickness : HalfThickness - a;
@@ -372,21 +405,26 @@ void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
   int coverage = 0;
   std::int32_t row = 0;
   if (!Coverage(t, a, h, coverage, row)) return;
-  Write(x, y, coverage, t, row);
+  Write(pixel, coverage, t, row);
 }
 
 void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
-  if (Opaque(x, y)) return;
+  std::uint32_t& pixel = PixelAt(x, y);
+  if (pixel >> 24 == 255) return;
   const double dx = x - LocalX, dy = y - LocalY;
   const double rho = FastSqrt(dx * dx + dy * dy);
   const double d = Orientation == 1 ? LocalRadius - rho : rho - LocalRadius;
   const double e = d + HalfThickness;
-  if (e < -1 || e > IntThickness) return;
   double f = (LengthStart + LengthEnd) / 2;
   if (rho != 0 && EndProjection != StartProjection) {
     const double p = LocalRadius / rho * (ChordCos * dx + ChordSin * dy);
     f = LengthStart + (p - StartProjection) * (LengthEnd - LengthStart) / (EndProjection - StartProjection);
   }
+  PlotArcPlace(pixel, x, y, d, e, f);
+}
+
+void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f) {
+  if (e < -1 || e > IntThickness) return;
   if (StartJoin && f < 0) {
     if (-StartSin * (x - StartX) + StartCos * (y - StartY) < 0.01) return;
     if (std::hypot(x - StartX, y - StartY) > JoinReach) return;
@@ -400,7 +438,7 @@ void TLineImage::PlotArcPixel(std::int32_t x, std::int32_t y) {
   int coverage = 0;
   std::int32_t row = 0;
   if (!Coverage(f, d, e, coverage, row)) return;
-  Write(x, y, coverage, f, row);
+  Write(pixel, coverage, f, row);
 }
 
 void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
@@ -418,15 +456,51 @@ void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
   for (std::int32_t x = from; x < to; ++x) PlotLinePixel(x, y);
 }
 
-void TLineImage::PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near) {
-  std::int32_t stretches[6][2];
-  const int count = ArcRowStretches(y, x0, x1, stretches);
-  for (int s = 0; s < count; ++s)
-    for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-      if (near) {
-        const double dx = static_cast<double>(x - near->X), dy = static_cast<double>(y - near->Y);
-        if (dx * dx + dy * dy < near->Least) continue;
-      }
-      PlotArcPixel(x, y);
+void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1,
+                             const TNearCentre* near) {
+  TArcStepFrame frame;
+  frame.LocalX = LocalX, frame.LocalY = LocalY, frame.LocalRadius = LocalRadius;
+  frame.HalfThickness = HalfThickness, frame.Inner = Orientation == 1;
+  frame.ChordCos = ChordCos, frame.ChordSin = ChordSin;
+  frame.LengthStart = LengthStart, frame.LengthEnd = LengthEnd;
+  frame.StartProjection = StartProjection, frame.EndProjection = EndProjection;
+  frame.Thickness = IntThickness, frame.Length = Length;
+  frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
+  const TRect& b = Target->Bounds;
+  // The pixels of the step not yet opaque, gathered over its rows, then
+  // their places many at a time. The step visits each pixel once, so what
+  // it writes never changes which of its pixels are opaque.
+  std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+  double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+  TArcPixelFate fate[kArcStepChunk];
+  int n = 0;
+  auto place = [&] {
+    ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
+    for (int i = 0; i < n; ++i) {
+      if (fate[i] == TArcPixelFate::Dropped) continue;
+      std::uint32_t& pixel = Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+      if (fate[i] == TArcPixelFate::Inside)
+        Write(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
+      else
+        PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]);
     }
+    n = 0;
+  };
+  for (std::int32_t y = top; y < bottom; ++y) {
+    std::int32_t stretches[kMostArcStretches][2];
+    const int count = ArcRowStretches(y, x0, x1, stretches);
+    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+    for (int s = 0; s < count; ++s)
+      for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
+        if (near) {
+          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+          if (nx * nx + ny * ny < near->Least) continue;
+        }
+        // Kept without a branch: opaque and other pixels lie mixed.
+        xs[n] = x, ys[n] = y;
+        n += row[x] >> 24 != 255;
+        if (n == kArcStepChunk) place();
+      }
+  }
+  if (n > 0) place();
 }

@@ -44,9 +44,9 @@ class TLineImage {
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
   void PlotArcPixel(std::int32_t x, std::int32_t y);
-  // The pixels x0 <= x < x1 of row y on the current line, or on the current
-  // arc step leaving out those nearer than the root of least to the pixel
-  // (cx, cy) when near is given.
+  // The pixels x0 <= x < x1 of row y on the current line, or of the rows
+  // top <= y < bottom on the current arc step leaving out those nearer than
+  // the root of least to the pixel (cx, cy) when near is given.
   struct TNearCentre {
     std::int64_t X = 0, Y = 0;
     double Least = 0;
@@ -54,7 +54,7 @@ class TLineImage {
   void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
   // Narrows the rows [top, bottom) to those the current arc step can reach.
   void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
-  void PlotArcRow(std::int32_t y, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
+  void PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
 
   // The fields the drawing sets.
   TImg* Target = nullptr;
@@ -95,10 +95,16 @@ class TLineImage {
   // segment (0 to Length), a across it from the centre line, h across from
   // the stroke's edge.
   bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
-  void Write(std::int32_t x, std::int32_t y, int coverage, double along, std::int32_t row);
+  void Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const;
   // An opaque pixel keeps its value whatever a stroke would write: the
-  // stamps overlap, and most pixels they visit again are opaque already.
-  bool Opaque(std::int32_t x, std::int32_t y) const;
+  // stamps overlap, and most pixels they visit again are opaque already, so
+  // the plotters look at the pixel first.
+  std::uint32_t& PixelAt(std::int32_t x, std::int32_t y) const;
+  // The rest of the arc pixel routine, from the pixel's place across (d from
+  // the circle, e from the band's edge) and along (f) the current step.
+  void PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f);
+  // For the brush column's remainder by multiplication.
+  std::uint64_t BrushColumnMagic = 0;
 
   // Where the current arc step can plot, worked out once a step: the ring of
   // its band around its circle and, where it can be told, the two wedges of
@@ -116,7 +122,11 @@ class TLineImage {
     // Each wedge's part of the ring lies within this box (left, top, right,
     // bottom).
     double Box[2][4] = {};
+    // The side of each join's bisector where the join keeps pixels.
+    THalfPlaneRows StartJoinSide, EndJoinSide;
   };
+  // Two wedges and two joins, each crossing the ring in up to two pieces.
+  static constexpr int kMostArcStretches = 8;
   void ReachArcStep();
   // The stretches of row y within [x0, x1) the current arc step can plot,
   // sorted and apart; answers their count.

@@ -4,9 +4,6 @@
 #include <array>
 #include <iterator>
 #include <cmath>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "core/DecodedImage.h"
 #include "core/Img.h"
@@ -15,6 +12,7 @@
 #include "parts/FlagHold.h"
 #include "parts/PartIcon.h"
 #include "parts/PartRecordStream.h"
+#include "parts/RadialRow.h"
 #include "platform/LittleEndian.h"
 
 namespace {
@@ -75,48 +73,25 @@ void MaskSpan(const std::uint8_t* row, std::int64_t width, std::int64_t& from, s
   to = end.base() - row;
 }
 
-// The places g = hypot(a, b) of a row's pixels in a radial gradient, a =
-// u / wd and b = v / hd for the pixels d0, d0 + 1, ... (from the centre), a
-// stretch at a time: plain loops the compiler runs several pixels at a time.
-// The plain square root of a * a + b * b is taken where it cannot change what
-// the place decides (settled): the byte of g * 510 and the softening of the
-// edge, beyond 2g = f; elsewhere, and near those boundaries, the exact hypot
-// decides.
+// The places of a row's pixels in a radial gradient, a stretch at a time
+// (see RadialRowPlaces), and for each pixel the place and its byte.
 class TRadialRow {
  public:
-  static constexpr int kChunk = 256;
+  static constexpr int kChunk = kRadialChunk;
 
   void Fill(double d0, int count, double e, double cosA, double sinA, double wd, double hd, double f) {
-    for (int i = 0; i < count; ++i) {
-      const double d = d0 + i;
-      const double u = d * cosA - e * sinA, v = d * sinA + e * cosA;
-      const double a = u / wd, b = v / hd;
-      Square[i] = a * a + b * b;
-    }
-    int i = 0;
-#ifdef __SSE2__
-    for (; i + 2 <= count; i += 2) _mm_storeu_pd(Root + i, _mm_sqrt_pd(_mm_loadu_pd(Square + i)));
-#endif
-    for (; i < count; ++i) Root[i] = std::sqrt(Square[i]);
-    for (i = 0; i < count; ++i) {
-      // Short of the edge's softening (2g <= f < 1), g * 510 lies below 255.
-      // Far beyond the edge, or not a number: held where the conversions
-      // stay defined; such a place is never settled.
-      const double byte = Root[i] * 510 < 1024 ? Root[i] * 510 : 1024;
-      const auto whole = static_cast<int>(byte + 0.5);
-      Position[i] = static_cast<int>(byte);
-      Settled[i] = Square[i] <= kEdge && 2 * Root[i] <= f - kSlack && std::fabs(byte - whole) >= 1e-6;
-    }
+    RadialRowPlaces({e, cosA, sinA, wd, hd, f}, d0, count, Square, Root, Position, Settled);
   }
 
-  // The place of pixel i of the stretch (u, v as above) and its byte; false
+  // The place of pixel i of the stretch ((u, v) the pixel turned by the
+  // paint's angle about the centre) and its byte; false
   // beyond the gradient's edge (g > 0.5).
   bool Place(int i, double u, double v, double wd, double hd, double& g, int& position) const {
     if (Settled[i]) {
       g = Root[i], position = Position[i];
       return true;
     }
-    if (Square[i] > kEdge && std::isfinite(Square[i])) return false;
+    if (Square[i] > kRadialEdge && std::isfinite(Square[i])) return false;
     g = std::hypot(u / wd, v / hd);
     if (g > 0.5) return false;
     position = WrappedByte(g * 510);
@@ -124,12 +99,10 @@ class TRadialRow {
   }
 
  private:
-  static constexpr double kSlack = 1e-9;
-  static constexpr double kEdge = 0.25 * (1 + kSlack);
   double Square[kChunk];
   double Root[kChunk];
-  int Position[kChunk];
-  bool Settled[kChunk];
+  std::int32_t Position[kChunk];
+  std::int32_t Settled[kChunk];
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "model/PartTransform.h"
+#include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
 
 namespace {
@@ -61,7 +62,7 @@ void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
     if (byRow) {
       std::int32_t top = b.top, bottom = b.bottom;
       line.ArcRows(top, bottom);
-      for (std::int32_t y = top; y < bottom; ++y) line.PlotArcRow(y, b.left, b.right, nullptr);
+      line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
       return;
     }
     for (std::int32_t y = b.top; y < b.bottom; ++y)
@@ -156,6 +157,61 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
                             << (closed ? ", closed" : ", open") << (roundCaps ? ", round" : ", square");
   }
   EXPECT_EQ(drawn, 150);
+}
+
+// The vector kernels that work out a row's places on an arc step give the
+// plain kernel's values to the last bit: near the centre (the square root
+// table, the centre pixel itself), far out, on both sides of the circle and
+// for a step whose chord has no length.
+TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
+  std::mt19937 random(4242);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    TArcStepFrame frame;
+    frame.LocalX = uniform(-300, 300);
+    frame.LocalRadius = i % 3 == 0 ? uniform(0, 20) : uniform(20, 3000);
+    frame.HalfThickness = uniform(0.5, 12);
+    frame.Inner = i % 2 == 0;
+    const double nu = uniform(-M_PI, M_PI);
+    frame.ChordCos = std::cos(nu), frame.ChordSin = std::sin(nu);
+    frame.LengthStart = uniform(0, 100);
+    frame.LengthEnd = frame.LengthStart + uniform(0, 5);
+    frame.StartProjection = uniform(-50, 50);
+    frame.EndProjection = i % 10 == 0 ? frame.StartProjection : frame.StartProjection + uniform(-5, 5);
+    frame.Thickness = 2 * frame.HalfThickness;
+    frame.Length = frame.LengthEnd + uniform(0, 200);
+    frame.StartJoin = i % 4 == 0, frame.EndJoin = i % 3 == 0;
+    frame.LocalY = uniform(-300, 300);
+    // Pixels of a few rows in order with gaps (those already opaque are
+    // left out); every fifth set starts left of the centre on its row and
+    // passes through the centre itself.
+    if (i % 5 == 0) frame.LocalX = std::trunc(frame.LocalX), frame.LocalY = std::trunc(frame.LocalY);
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+    xs[0] = static_cast<std::int32_t>(i % 5 == 0 ? frame.LocalX - 30 : uniform(-400, 400));
+    ys[0] = static_cast<std::int32_t>(i % 5 == 0 ? frame.LocalY : uniform(-400, 400));
+    for (int k = 1; k < count; ++k) {
+      const bool nextRow = random() % 40 == 0;
+      xs[k] = nextRow ? xs[0] : xs[k - 1] + 1 + static_cast<std::int32_t>(random() % 3 == 0);
+      ys[k] = ys[k - 1] + nextRow;
+    }
+    double d0[kArcStepChunk], e0[kArcStepChunk], f0[kArcStepChunk];
+    TArcPixelFate fate0[kArcStepChunk];
+    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, d0, e0, f0, fate0));
+    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
+      TArcPixelFate fate[kArcStepChunk];
+      if (!ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate)) continue;
+      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
+      EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(f, f0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
 
 }  // namespace
