@@ -3,11 +3,11 @@
 #include <utility>
 
 TGifReadAhead::TGifReadAhead(const std::uint8_t* bytes, std::size_t size, std::size_t skipped)
-    : Decoder(bytes, size) {
+    : Bytes(bytes), Size(size), Decoder(bytes, size) {
   if (Decoder.IsOpen())
     Worker = std::jthread([this, skipped](std::stop_token stop) { Run(stop, skipped); });
   else
-    Finished = FailedRead = true;
+    Counted = Finished = FailedRead = true;
 }
 
 TGifReadAhead::~TGifReadAhead() {
@@ -17,6 +17,20 @@ TGifReadAhead::~TGifReadAhead() {
 }
 
 void TGifReadAhead::Run(std::stop_token stop, std::size_t skipped) {
+  {
+    TGifDecoder counter(Bytes, Size);
+    std::size_t count = 0;
+    TGifStep step = TGifStep::Frame;
+    while (!stop.stop_requested() && (step = counter.Next(nullptr)) == TGifStep::Frame) ++count;
+    std::lock_guard guard(Lock);
+    Counted = true;
+    Count = step == TGifStep::End ? count : 0;
+    Loop = counter.LoopCount();
+    // A file that fails its walk fails its decoding too.
+    if (Count == 0) Finished = FailedRead = true;
+    if (TakerWaits) Changed.notify_all();
+    if (Finished) return;
+  }
   for (std::size_t i = 0; !stop.stop_requested(); ++i) {
     TGifFrame frame;
     const TGifStep step = Decoder.Next(i < skipped ? nullptr : &frame);
@@ -37,6 +51,19 @@ void TGifReadAhead::Run(std::stop_token stop, std::size_t skipped) {
     Ready.push_back(std::move(frame));
     if (TakerWaits) Changed.notify_all();
   }
+}
+
+std::size_t TGifReadAhead::FrameCount() {
+  std::unique_lock guard(Lock);
+  TakerWaits = true;
+  Changed.wait(guard, [this] { return Counted; });
+  TakerWaits = false;
+  return Count;
+}
+
+std::int32_t TGifReadAhead::LoopCount() {
+  std::lock_guard guard(Lock);
+  return Loop;
 }
 
 std::optional<TGifFrame> TGifReadAhead::Take() {

@@ -148,13 +148,10 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   bool cancelled = UpdateProgress("画像読込み中", 0);
   if (!self) return 0;
   if (!cancelled && !compose(first, 0)) return fail();
-  // The rest of the file is passed over for the count the progress needs,
-  // and for a failure that would leave the part as it was.
-  std::size_t count = 1;
-  for (TGifStep step = gif.Next(nullptr); step != TGifStep::End; step = gif.Next(nullptr)) {
-    if (step == TGifStep::Failed) return fail();
-    ++count;
-  }
+  // The worker walked the file for the count the progress needs while the
+  // first frame was decoded here.
+  const std::size_t count = rest.FrameCount();
+  if (count == 0) return fail();
   // After a cancel the frames still come, to learn whether the file fails.
   for (std::size_t i = 1; std::optional<TGifFrame> next = rest.Take(); ++i) {
     if (cancelled) continue;
@@ -190,7 +187,7 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
     part->SetPageTime(static_cast<int>(i), pages[i].Time);
     part->SetPageEffect(static_cast<int>(i), 0);
   }
-  if (gif.LoopCount() >= 0) part->AnimCount = static_cast<std::uint8_t>(gif.LoopCount());
+  if (const std::int32_t loop = rest.LoopCount(); loop >= 0) part->AnimCount = static_cast<std::uint8_t>(loop);
   return cancelled ? -1 : part->PageCount();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -225,10 +226,14 @@ TEST(GifReader, CountWalksTheBlocksWithoutDecoding) {
 }
 
 TEST(GifReader, ReadAheadGivesTheFramesAfterThoseSkipped) {
-  const std::vector<std::uint8_t> bytes = BuildGif(ThreeFrames());
+  TGifBuild build = ThreeFrames();
+  build.Applications = {{"NETSCAPE2.0", 3}};
+  const std::vector<std::uint8_t> bytes = BuildGif(build);
   const auto whole = ReadGif(bytes.data(), bytes.size());
   ASSERT_TRUE(whole);
   TGifReadAhead ahead(bytes.data(), bytes.size(), 1);
+  EXPECT_EQ(ahead.FrameCount(), 3u);
+  EXPECT_EQ(ahead.LoopCount(), 3);
   for (std::size_t i = 1; i < whole->Frames.size(); ++i) {
     const std::optional<TGifFrame> frame = ahead.Take();
     ASSERT_TRUE(frame) << i;
@@ -246,13 +251,20 @@ TEST(GifReader, ReadAheadGivesTheFramesAfterThoseSkipped) {
 TEST(GifReader, ReadAheadTellsAFailureAfterTheGoodFrames) {
   const std::vector<std::uint8_t> bytes = BuildGifWithShortLastFrame(ThreeFrames());
   TGifReadAhead ahead(bytes.data(), bytes.size(), 0);
+  // The walk takes the short frame; only its decoding fails.
+  EXPECT_EQ(ahead.FrameCount(), 4u);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ahead.Take()) << i;
   EXPECT_FALSE(ahead.Take());
   EXPECT_TRUE(ahead.Failed());
+  const std::vector<std::uint8_t> good = BuildGif(ThreeFrames());
+  const std::vector<std::uint8_t> cut(good.begin(), good.end() - 8);
   const std::uint8_t none[] = {'x'};
-  TGifReadAhead nothing(none, sizeof none, 0);
-  EXPECT_FALSE(nothing.Take());
-  EXPECT_TRUE(nothing.Failed());
+  for (const std::span<const std::uint8_t> bad : {std::span<const std::uint8_t>(cut), std::span<const std::uint8_t>(none)}) {
+    TGifReadAhead nothing(bad.data(), bad.size(), 0);
+    EXPECT_EQ(nothing.FrameCount(), 0u) << bad.size();
+    EXPECT_FALSE(nothing.Take()) << bad.size();
+    EXPECT_TRUE(nothing.Failed()) << bad.size();
+  }
 }
 
 // A worker stopped while frames wait for room ends without a hang.
