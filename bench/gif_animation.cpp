@@ -6,6 +6,9 @@
 // 100 screen-sized pictures as raw frame streams of a container and nothing
 // else: what keeping every page as pixels costs by itself. The container
 // has the program's own page cache (its size from the machine's memory).
+// The loader decodes on a worker thread while it stores, so the figures
+// compared are wall-clock times (the CPU time of the timing thread would
+// leave the worker's share out).
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -129,8 +132,8 @@ int main(int argc, char** argv) {
   InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ours = reporter.CpuTime("BM_LoadAnimatedImage"), peer = reporter.CpuTime("BM_SlurpAndExpand");
-  const auto storing = reporter.CpuTime("BM_StoreRawFrames");
+  const auto ours = reporter.Time("BM_LoadAnimatedImage"), peer = reporter.Time("BM_SlurpAndExpand");
+  const auto storing = reporter.Time("BM_StoreRawFrames");
   if (storing && peer && *peer > 0)
     std::printf("storing the 100 pages as raw frames alone: %.1f ms, %.2f x the peer\n", *storing, *storing / *peer);
   if (ours && peer && *peer > 0 && *ours > 0) {

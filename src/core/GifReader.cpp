@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "core/Img.h"
 #include "platform/SafeFile.h"
@@ -16,35 +15,14 @@ constexpr int kApplicationLabel = APPLICATION_EXT_FUNC_CODE;
 // A file of more than this is not taken as a picture.
 constexpr std::int64_t kMaxGifBytes = std::int64_t{1} << 30;
 
-struct TByteSource {
-  const std::uint8_t* Bytes;
-  std::size_t Size;
-  std::size_t At = 0;
-};
-
 int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
-  auto* source = static_cast<TByteSource*>(gif->UserData);
+  auto* source = static_cast<TGifDecoder::TByteSource*>(gif->UserData);
   const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
   const std::size_t n = std::min(wanted, source->Size - source->At);
   std::memcpy(out, source->Bytes + source->At, n);
   source->At += n;
   return static_cast<int>(n);
 }
-
-struct TGifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-using TGifHandle = std::unique_ptr<GifFileType, TGifCloser>;
-
-struct TPendingControl {
-  bool Seen = false;
-  std::int32_t Delay = 0;
-  TGifDisposal Disposal = TGifDisposal::None;
-  std::int32_t Transparent = -1;
-};
 
 // Reads the sub-blocks after the extension's first one; false on a read error.
 bool SkipSubBlocks(GifFileType* gif, GifByteType* block) {
@@ -58,24 +36,6 @@ bool IsLoopingApplication(const GifByteType* block) {
   // block[0] is the length of the identifier and authentication code.
   if (!block || block[0] != 11) return false;
   return std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 || std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0;
-}
-
-bool ReadExtension(GifFileType* gif, TPendingControl& control, TGifFile& file) {
-  int label = 0;
-  GifByteType* block = nullptr;
-  if (DGifGetExtension(gif, &label, &block) == GIF_ERROR) return false;
-  if (label == kControlLabel && block && block[0] >= 4 && !control.Seen) {
-    // Only the first control extension before an image belongs to it.
-    control.Seen = true;
-    control.Disposal = static_cast<TGifDisposal>((block[1] >> 2) & 7);
-    control.Delay = block[2] | (block[3] << 8);
-    control.Transparent = (block[1] & 1) ? block[4] : -1;
-  } else if (label == kApplicationLabel && IsLoopingApplication(block) && file.LoopCount < 0) {
-    if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
-    // The looping sub-block: 1, then the count, low byte first.
-    if (block && block[0] >= 3 && block[1] == 1) file.LoopCount = std::min(block[2] | (block[3] << 8), 255);
-  }
-  return SkipSubBlocks(gif, block);
 }
 
 void FillColours(const ColorMapObject* map, TGifFrame& frame) {
@@ -112,73 +72,131 @@ bool SkipImageData(GifFileType* gif) {
   return true;
 }
 
-bool ReadImage(GifFileType* gif, const TPendingControl& control, TGifFile& file) {
-  if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+// The image's rows that fall on the screen, as they come.
+bool ReadRows(GifFileType* gif, std::int32_t screenWidth, std::int32_t screenHeight, TGifFrame& frame) {
   const GifImageDesc& desc = gif->Image;
-  TGifFrame frame;
-  FillColours(desc.ColorMap ? desc.ColorMap : gif->SColorMap, frame);
-  frame.HasControl = control.Seen;
-  frame.Delay = control.Delay;
-  frame.Disposal = control.Disposal;
-  frame.Transparent = control.Transparent;
   const std::int32_t width = desc.Width;
   const std::int32_t height = desc.Height;
-  if (width <= 0 || height <= 0) {
-    if (!SkipImageData(gif)) return false;
-    file.Frames.push_back(std::move(frame));
-    return true;
-  }
-  const std::int32_t left = std::clamp<std::int32_t>(desc.Left, 0, file.Width);
-  const std::int32_t right = std::clamp<std::int32_t>(desc.Left + width, 0, file.Width);
+  const std::int32_t left = std::clamp<std::int32_t>(desc.Left, 0, screenWidth);
+  const std::int32_t right = std::clamp<std::int32_t>(desc.Left + width, 0, screenWidth);
   frame.Left = left;
   frame.ClippedWidth = right - left;
   std::vector<GifPixelType> row(static_cast<std::size_t>(width));
   for (std::int32_t k = 0; k < height; ++k) {
     if (DGifGetLine(gif, row.data(), width) == GIF_ERROR) return false;
     const std::int32_t y = desc.Top + DecodedRowY(k, height, desc.Interlace);
-    if (y < 0 || y >= file.Height || frame.ClippedWidth <= 0) continue;
+    if (y < 0 || y >= screenHeight || frame.ClippedWidth <= 0) continue;
     // Rows are kept as they come, so a short file costs only what it holds.
     frame.RowY.push_back(y);
     const GifPixelType* from = row.data() + (left - desc.Left);
     frame.Indices.insert(frame.Indices.end(), from, from + frame.ClippedWidth);
   }
-  file.Frames.push_back(std::move(frame));
   return true;
 }
 
 }  // namespace
 
-std::optional<TGifFile> ReadGif(const std::uint8_t* bytes, std::size_t size) {
-  if (!bytes || size == 0) return std::nullopt;
-  TByteSource source{bytes, size};
+TGifDecoder::TGifDecoder(const std::uint8_t* bytes, std::size_t size) : Source{bytes, size} {
+  if (!bytes || size == 0) return;
   int error = 0;
-  TGifHandle gif(DGifOpen(&source, ReadBytes, &error));
-  if (!gif) return std::nullopt;
-  TGifFile file;
-  file.Width = std::min<std::int32_t>(gif->SWidth, kMaxGifSide);
-  file.Height = std::min<std::int32_t>(gif->SHeight, kMaxGifSide);
-  TPendingControl control;
+  Gif = DGifOpen(&Source, ReadBytes, &error);
+  if (!Gif) return;
+  ScreenWidth = std::min<std::int32_t>(Gif->SWidth, kMaxGifSide);
+  ScreenHeight = std::min<std::int32_t>(Gif->SHeight, kMaxGifSide);
+}
+
+TGifDecoder::~TGifDecoder() {
+  int error = 0;
+  if (Gif) DGifCloseFile(Gif, &error);
+}
+
+bool TGifDecoder::ReadExtension() {
+  int label = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(Gif, &label, &block) == GIF_ERROR) return false;
+  if (label == kControlLabel && block && block[0] >= 4 && !ControlSeen) {
+    // Only the first control extension before an image belongs to it.
+    ControlSeen = true;
+    ControlDisposal = static_cast<TGifDisposal>((block[1] >> 2) & 7);
+    ControlDelay = block[2] | (block[3] << 8);
+    ControlTransparent = (block[1] & 1) ? block[4] : -1;
+  } else if (label == kApplicationLabel && IsLoopingApplication(block) && Loop < 0) {
+    if (DGifGetExtensionNext(Gif, &block) == GIF_ERROR) return false;
+    // The looping sub-block: 1, then the count, low byte first.
+    if (block && block[0] >= 3 && block[1] == 1) Loop = std::min(block[2] | (block[3] << 8), 255);
+  }
+  return SkipSubBlocks(Gif, block);
+}
+
+TGifStep TGifDecoder::Next(TGifFrame* frame) {
+  if (!Gif) return TGifStep::Failed;
+  if (FramesRead >= kMaxGifFrames) return TGifStep::End;
   for (;;) {
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return std::nullopt;
-    if (type == TERMINATE_RECORD_TYPE) break;
+    if (DGifGetRecordType(Gif, &type) == GIF_ERROR) return TGifStep::Failed;
+    if (type == TERMINATE_RECORD_TYPE) return TGifStep::End;
     if (type == EXTENSION_RECORD_TYPE) {
-      if (!ReadExtension(gif.get(), control, file)) return std::nullopt;
-    } else if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (!ReadImage(gif.get(), control, file)) return std::nullopt;
-      control = TPendingControl{};
-      if (file.Frames.size() >= kMaxGifFrames) break;
-    } else {
-      return std::nullopt;
+      if (!ReadExtension()) return TGifStep::Failed;
+      continue;
     }
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(Gif) == GIF_ERROR) return TGifStep::Failed;
+    const GifImageDesc& desc = Gif->Image;
+    if (frame) *frame = TGifFrame{};
+    const bool read = !frame || desc.Width <= 0 || desc.Height <= 0 ? SkipImageData(Gif)
+                                                                    : ReadRows(Gif, ScreenWidth, ScreenHeight, *frame);
+    if (!read) return TGifStep::Failed;
+    if (frame) {
+      FillColours(desc.ColorMap ? desc.ColorMap : Gif->SColorMap, *frame);
+      frame->HasControl = ControlSeen;
+      frame->Delay = ControlDelay;
+      frame->Disposal = ControlDisposal;
+      frame->Transparent = ControlTransparent;
+    }
+    ControlSeen = false;
+    ControlDelay = 0;
+    ControlDisposal = TGifDisposal::None;
+    ControlTransparent = -1;
+    ++FramesRead;
+    return TGifStep::Frame;
+  }
+}
+
+std::optional<TGifFile> ReadGif(const std::uint8_t* bytes, std::size_t size) {
+  TGifDecoder decoder(bytes, size);
+  if (!decoder.IsOpen()) return std::nullopt;
+  TGifFile file;
+  file.Width = decoder.Width();
+  file.Height = decoder.Height();
+  for (;;) {
+    TGifFrame frame;
+    const TGifStep step = decoder.Next(&frame);
+    if (step == TGifStep::Failed) return std::nullopt;
+    if (step == TGifStep::End) break;
+    file.Frames.push_back(std::move(frame));
   }
   if (file.Frames.empty()) return std::nullopt;
+  file.LoopCount = decoder.LoopCount();
   return file;
+}
+
+std::size_t CountGifFrames(const std::uint8_t* bytes, std::size_t size) {
+  TGifDecoder decoder(bytes, size);
+  std::size_t count = 0;
+  for (;;) {
+    const TGifStep step = decoder.Next(nullptr);
+    if (step == TGifStep::Failed) return 0;
+    if (step == TGifStep::End) return count;
+    ++count;
+  }
+}
+
+bool ReadGifBytes(const std::string& fileName, std::vector<std::uint8_t>& bytes) {
+  return ReadWholeFile(fileName, bytes, kMaxGifBytes);
 }
 
 std::optional<TGifFile> ReadGifFile(const std::string& fileName) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(fileName, bytes, kMaxGifBytes)) return std::nullopt;
+  if (!ReadGifBytes(fileName, bytes)) return std::nullopt;
   return ReadGif(bytes.data(), bytes.size());
 }
 

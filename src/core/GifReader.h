@@ -8,6 +8,7 @@
 #include <vector>
 
 class TImg;
+struct GifFileType;
 
 // GIF files read for image parts: the logical screen and every frame as
 // palette indices with its colour table and control extension, composed one
@@ -49,10 +50,61 @@ struct TGifFile {
 constexpr std::int32_t kMaxGifSide = 10000;
 constexpr std::size_t kMaxGifFrames = 1000;
 
+// What TGifDecoder::Next met.
+enum class TGifStep { Frame, End, Failed };
+
+// Reads a GIF frame by frame from bytes that outlive it: the screen when it
+// is made, then one frame per Next, so that a frame can be put to use while
+// later ones are still to be decoded. One thread at a time may use it.
+class TGifDecoder {
+ public:
+  TGifDecoder(const std::uint8_t* bytes, std::size_t size);
+  ~TGifDecoder();
+  TGifDecoder(const TGifDecoder&) = delete;
+  TGifDecoder& operator=(const TGifDecoder&) = delete;
+
+  // False when the bytes do not begin as a GIF; Next then fails.
+  bool IsOpen() const { return Gif != nullptr; }
+  // The logical screen, each at most kMaxGifSide.
+  std::int32_t Width() const { return ScreenWidth; }
+  std::int32_t Height() const { return ScreenHeight; }
+  // The next frame into frame, or past its pixels when frame is null (they
+  // are then not decoded). End at the trailer and after kMaxGifFrames frames.
+  TGifStep Next(TGifFrame* frame);
+  // From the first looping block read so far, as TGifFile::LoopCount.
+  std::int32_t LoopCount() const { return Loop; }
+
+  struct TByteSource {
+    const std::uint8_t* Bytes = nullptr;
+    std::size_t Size = 0;
+    std::size_t At = 0;
+  };
+
+ private:
+  bool ReadExtension();
+
+  TByteSource Source;
+  GifFileType* Gif = nullptr;
+  std::int32_t ScreenWidth = 0;
+  std::int32_t ScreenHeight = 0;
+  std::int32_t Loop = -1;
+  std::size_t FramesRead = 0;
+  // The graphic control extension met since the last image, if any.
+  bool ControlSeen = false;
+  std::int32_t ControlDelay = 0;
+  TGifDisposal ControlDisposal = TGifDisposal::None;
+  std::int32_t ControlTransparent = -1;
+};
+
 // The GIF in bytes; none when it cannot be read as one. Frames past
 // kMaxGifFrames are not read.
 std::optional<TGifFile> ReadGif(const std::uint8_t* bytes, std::size_t size);
 std::optional<TGifFile> ReadGifFile(const std::string& fileName);
+// The whole file, when it can be read and is not too large to be a picture.
+bool ReadGifBytes(const std::string& fileName, std::vector<std::uint8_t>& bytes);
+// How many frames ReadGif would give (0 for none), found without decoding
+// their pixels.
+std::size_t CountGifFrames(const std::uint8_t* bytes, std::size_t size);
 
 // Draws frame onto canvas (the screen's size, pixel (0, 0) its top-left):
 // every index but the transparent one replaces the canvas pixel with its

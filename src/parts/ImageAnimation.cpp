@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/GifReader.h"
+#include "core/GifReaderThread.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -16,6 +19,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
 #include "script/run/SimMain.h"
+#include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -25,11 +29,52 @@ namespace {
 constexpr int kClickPlaysAnimation = 4;
 constexpr int kDefaultFrameMs = 100;
 
-// What the canvas holds against the frame stored last.
+// What the canvas holds against the picture stored last.
 enum class TCanvasState { Same, Changed, Unknown };
 
 int FrameTime(const TGifFrame& frame) {
   return frame.HasControl && frame.Delay != 0 ? frame.Delay * 10 : kDefaultFrameMs;
+}
+
+// A page of the animation while the file is still being read. Its picture
+// waits in a stream of the part's own under a name no frame uses ("*" marks
+// it temporary), so that a file failing halfway leaves the part as it was.
+struct TStagedPage {
+  // False: the page shows the picture before it (its frame stays empty).
+  bool Stored = false;
+  int Time = kDefaultFrameMs;
+};
+
+std::string StagedName(const TObj& part, std::size_t page) { return part.GetPath() + "!*gif" + std::to_string(page); }
+
+void WriteWholePicture(TImg& picture, TVFile& stream) {
+  stream.Clear();
+  picture.Area = picture.Bounds;
+  WriteRawArea(picture, &stream, false);
+}
+
+void DropStaged(TObj& part, const std::vector<TStagedPage>& pages) {
+  TPFile* file = part.GetPFile();
+  for (std::size_t i = 0; file && i < pages.size(); ++i)
+    if (pages[i].Stored) TVFile(file, StagedName(part, i)).Clear();
+}
+
+// The part came out larger than the screen (a side below the least a part
+// has): each staged picture goes to the top-left of a transparent picture
+// of the part's size, where it would have been composed.
+void FitStaged(TObj& part, const std::vector<TStagedPage>& pages, std::int32_t width, std::int32_t height) {
+  TPFile* file = part.GetPFile();
+  for (std::size_t i = 0; file && i < pages.size(); ++i) {
+    if (!pages[i].Stored) continue;
+    TVFile stream(file, StagedName(part, i));
+    TImg screen(width, height);
+    ReadRawArea(screen, &stream, screen.Bounds);
+    TImg fitted(part.Width, part.Height);
+    const std::int32_t rows = std::min(height, fitted.Height), columns = std::min(width, fitted.Width);
+    for (std::int32_t y = 0; y < rows && screen.HasPixels() && fitted.HasPixels(); ++y)
+      std::copy_n(screen.Pixels + std::int64_t{y} * width, columns, fitted.Pixels + std::int64_t{y} * fitted.Width);
+    WriteWholePicture(fitted, stream);
+  }
 }
 
 }  // namespace
@@ -37,58 +82,55 @@ int FrameTime(const TGifFrame& frame) {
 int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   auto* data = part ? part->GetTypeData<TImageObjData>() : nullptr;
   if (!data) return 0;
-  std::optional<TGifFile> gif = ReadGifFile(fileName);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadGifBytes(fileName, bytes)) return 0;
+  TGifDecoder gif(bytes.data(), bytes.size());
+  const std::int32_t width = gif.Width(), height = gif.Height();
   // A screen without pixels holds no picture.
-  if (!gif || gif->Width <= 0 || gif->Height <= 0) return 0;
-  const TObjRef self = part;
-  part->SetSize(gif->Width, gif->Height, nullptr);
-  if (!self) return 0;
-  const std::size_t count = gif->Frames.size();
-  if (count > 1) {
-    part->SetMouseMode(kClickPlaysAnimation, nullptr);
-    if (RunInProgress && SimMainF) SimMainF->StartPartAnimation(part, -1, 0, nullptr);
-  }
-  TImg canvas(part->Width, part->Height);
+  if (!gif.IsOpen() || width <= 0 || height <= 0) return 0;
+  // The frames after the first are decoded on a worker while this thread
+  // decodes the first, then composes and stores each frame in turn.
+  TGifReadAhead rest(bytes.data(), bytes.size(), 1);
+  TGifFrame first;
+  if (gif.Next(&first) != TGifStep::Frame) return 0;
+  TImg canvas(width, height);
   if (!canvas.HasPixels()) return 0;
-  const std::int64_t pixelCount = std::int64_t{canvas.Width} * canvas.Height;
+  const TObjRef self = part;
+  TPFile* file = part->GetPFile();
+  const std::int64_t pixelCount = std::int64_t{width} * height;
+  const std::span<const std::uint8_t> canvasBytes(reinterpret_cast<const std::uint8_t*>(canvas.Pixels),
+                                                  static_cast<std::size_t>(pixelCount) * 4);
   // The canvas before a frame that restores it afterwards.
   std::optional<TImg> saved;
-  bool cancelled = false;
   // A frame without a colour table of its own or of the file keeps the
   // colours of the frame before.
   std::array<std::uint32_t, 256> colours{};
   // Most frames redraw a small part of the screen: knowing whether the
-  // canvas still shows the stored frame spares writing or comparing whole
+  // canvas still shows the stored picture spares writing or comparing whole
   // pictures. After a disposal only a comparison can tell.
   TCanvasState state = TCanvasState::Unknown;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (UpdateProgress("画像読込み中", static_cast<int>(i * 100 / count))) {
-      cancelled = true;
-      break;
-    }
-    TGifFrame& frame = gif->Frames[i];
+  std::vector<TStagedPage> pages;
+  std::unique_ptr<TVFile> lastStored;
+  // Composes frame i onto the canvas and stages the page it makes.
+  const auto compose = [&](TGifFrame& frame, std::size_t i) {
     if (frame.HasPalette) colours = frame.Colours;
     else ShowErrorMessage("GIFImageのパレット所得に失敗しました。");
     frame.Colours = colours;
     if (frame.Disposal == TGifDisposal::Previous) {
-      if (!saved) saved.emplace(canvas.Width, canvas.Height);
-      if (!saved->HasPixels()) return 0;
+      if (!saved) saved.emplace(width, height);
+      if (!saved->HasPixels()) return false;
       std::copy_n(canvas.Pixels, pixelCount, saved->Pixels);
     }
     if (ComposeGifFrame(frame, canvas) && state == TCanvasState::Same) state = TCanvasState::Changed;
-    const int page = static_cast<int>(i);
-    if (page > 0) part->InsertPage(part->PageCount(), "", -1);
-    if (!self) return 0;
-    // The canvas has the box's size, so storing it changes neither.
-    if (page == 0 || state == TCanvasState::Unknown)
-      data->SetFrameImage(page, &canvas, nullptr);
-    else if (state == TCanvasState::Changed)
-      data->SetChangedFrameImage(page, &canvas, nullptr);
-    else
-      data->SetFrameImage(page, nullptr, nullptr);  // empty: the page shows the frame before
+    TStagedPage& page = pages.emplace_back();
+    page.Time = FrameTime(frame);
+    page.Stored = i == 0 || state == TCanvasState::Changed ||
+                  (state == TCanvasState::Unknown && !(lastStored && lastStored->EqualsBuffer(canvasBytes)));
+    if (page.Stored && file) {
+      lastStored = std::make_unique<TVFile>(file, StagedName(*part, i));
+      WriteWholePicture(canvas, *lastStored);
+    }
     state = TCanvasState::Same;
-    part->SetPageTime(page, FrameTime(frame));
-    part->SetPageEffect(page, 0);
     if (frame.Disposal == TGifDisposal::Background) {
       canvas.Fill(0);
       state = TCanvasState::Unknown;
@@ -96,8 +138,56 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
       std::copy_n(saved->Pixels, pixelCount, canvas.Pixels);
       state = TCanvasState::Unknown;
     }
+    return true;
+  };
+  const auto fail = [&] {
+    lastStored.reset();
+    if (self) DropStaged(*part, pages);
+    return 0;
+  };
+  bool cancelled = UpdateProgress("画像読込み中", 0);
+  if (!self) return 0;
+  if (!cancelled && !compose(first, 0)) return fail();
+  // The worker walked the file for the count the progress needs while the
+  // first frame was decoded here.
+  const std::size_t count = rest.FrameCount();
+  if (count == 0) return fail();
+  // After a cancel the frames still come, to learn whether the file fails.
+  for (std::size_t i = 1; std::optional<TGifFrame> next = rest.Take(); ++i) {
+    if (cancelled) continue;
+    cancelled = UpdateProgress("画像読込み中", static_cast<int>(i * 100 / count));
+    if (!self) return 0;
+    if (!cancelled && !compose(*next, i)) return fail();
   }
-  if (gif->LoopCount >= 0) part->AnimCount = static_cast<std::uint8_t>(gif->LoopCount);
+  if (rest.Failed()) return fail();
+  lastStored.reset();
+  part->SetSize(width, height, nullptr);
+  if (!self) return 0;
+  if (count > 1) {
+    part->SetMouseMode(kClickPlaysAnimation, nullptr);
+    if (RunInProgress && SimMainF) SimMainF->StartPartAnimation(part, -1, 0, nullptr);
+  }
+  if (!self) return 0;
+  if (part->Width != width || part->Height != height) FitStaged(*part, pages, width, height);
+  for (std::size_t i = 1; i < pages.size(); ++i) {
+    part->InsertPage(part->PageCount(), "", -1);
+    if (!self) return 0;
+  }
+  // Each stored picture takes its frame's place; the other frames are
+  // emptied, so that their pages show the picture before.
+  if (file && data->FrameCount() >= static_cast<int>(pages.size())) {
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (pages[i].Stored) file->RenameStream(StagedName(*part, i), data->frames[i]->Name);
+    data->ReopenStreams();
+    data->FreeEditImage();
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      if (!pages[i].Stored) data->SetFrameImage(static_cast<int>(i), nullptr, nullptr);
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    part->SetPageTime(static_cast<int>(i), pages[i].Time);
+    part->SetPageEffect(static_cast<int>(i), 0);
+  }
+  if (const std::int32_t loop = rest.LoopCount(); loop >= 0) part->AnimCount = static_cast<std::uint8_t>(loop);
   return cancelled ? -1 : part->PageCount();
 }
 

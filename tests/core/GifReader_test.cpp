@@ -1,9 +1,12 @@
 // GIF files read for image parts: screen, frames, looping and bad bytes.
 
 #include "core/GifReader.h"
+#include "core/GifReaderThread.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,89 @@ TEST(GifReader, BadBytesAreRefused) {
   };
   for (const auto& bytes : bad) EXPECT_FALSE(ReadGif(bytes.data(), bytes.size())) << bytes.size() << " bytes";
   EXPECT_FALSE(ReadGifFile("/nonexistent/none.gif"));
+}
+
+// Three frames of distinct pictures, the middle one interlaced.
+TGifBuild ThreeFrames() {
+  TGifBuild build = OneFrame(3, 5);
+  TGifBuildFrame middle = SolidGifFrame(1, 0, 2, 5, 2);
+  for (std::size_t k = 0; k < middle.Indices.size(); ++k) middle.Indices[k] = static_cast<std::uint8_t>(k % 4);
+  middle.Interlaced = true;
+  middle.Control = true;
+  middle.Delay = 9;
+  build.Frames.push_back(middle);
+  build.Frames.push_back(SolidGifFrame(0, 4, 3, 1, 3));
+  return build;
+}
+
+TEST(GifReader, CountWalksTheBlocksWithoutDecoding) {
+  const std::vector<std::uint8_t> good = BuildGif(ThreeFrames());
+  struct TCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t expected;
+  };
+  const TCase cases[] = {
+      {"three frames", good, 3},
+      {"not a GIF", {'G', 'I', 'F'}, 0},
+      {"cut in a frame", std::vector<std::uint8_t>(good.begin(), good.end() - 8), 0},
+      // Well framed but short of pixels: only decoding finds that out.
+      {"short last frame", BuildGifWithShortLastFrame(ThreeFrames()), 4},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CountGifFrames(c.bytes.data(), c.bytes.size()), c.expected) << c.name;
+  const std::vector<std::uint8_t> shortLast = BuildGifWithShortLastFrame(ThreeFrames());
+  EXPECT_FALSE(ReadGif(shortLast.data(), shortLast.size()));
+}
+
+TEST(GifReader, ReadAheadGivesTheFramesAfterThoseSkipped) {
+  TGifBuild build = ThreeFrames();
+  build.Applications = {{"NETSCAPE2.0", 3}};
+  const std::vector<std::uint8_t> bytes = BuildGif(build);
+  const auto whole = ReadGif(bytes.data(), bytes.size());
+  ASSERT_TRUE(whole);
+  TGifReadAhead ahead(bytes.data(), bytes.size(), 1);
+  EXPECT_EQ(ahead.FrameCount(), 3u);
+  EXPECT_EQ(ahead.LoopCount(), 3);
+  for (std::size_t i = 1; i < whole->Frames.size(); ++i) {
+    const std::optional<TGifFrame> frame = ahead.Take();
+    ASSERT_TRUE(frame) << i;
+    const TGifFrame& expected = whole->Frames[i];
+    EXPECT_EQ(frame->Left, expected.Left) << i;
+    EXPECT_EQ(frame->RowY, expected.RowY) << i;
+    EXPECT_EQ(frame->Indices, expected.Indices) << i;
+    EXPECT_EQ(frame->Colours, expected.Colours) << i;
+    EXPECT_EQ(frame->Delay, expected.Delay) << i;
+  }
+  EXPECT_FALSE(ahead.Take());
+  EXPECT_FALSE(ahead.Failed());
+}
+
+TEST(GifReader, ReadAheadTellsAFailureAfterTheGoodFrames) {
+  const std::vector<std::uint8_t> bytes = BuildGifWithShortLastFrame(ThreeFrames());
+  TGifReadAhead ahead(bytes.data(), bytes.size(), 0);
+  // The walk takes the short frame; only its decoding fails.
+  EXPECT_EQ(ahead.FrameCount(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ahead.Take()) << i;
+  EXPECT_FALSE(ahead.Take());
+  EXPECT_TRUE(ahead.Failed());
+  const std::vector<std::uint8_t> good = BuildGif(ThreeFrames());
+  const std::vector<std::uint8_t> cut(good.begin(), good.end() - 8);
+  const std::uint8_t none[] = {'x'};
+  for (const std::span<const std::uint8_t> bad : {std::span<const std::uint8_t>(cut), std::span<const std::uint8_t>(none)}) {
+    TGifReadAhead nothing(bad.data(), bad.size(), 0);
+    EXPECT_EQ(nothing.FrameCount(), 0u) << bad.size();
+    EXPECT_FALSE(nothing.Take()) << bad.size();
+    EXPECT_TRUE(nothing.Failed()) << bad.size();
+  }
+}
+
+// A worker stopped while frames wait for room ends without a hang.
+TEST(GifReader, ReadAheadLeftEarlyStopsItsWorker) {
+  TGifBuild build = OneFrame(2000, 2000);
+  build.Frames.assign(12, SolidGifFrame(0, 0, 2000, 2000, 1));
+  const std::vector<std::uint8_t> bytes = BuildGif(build);
+  TGifReadAhead ahead(bytes.data(), bytes.size(), 0);
+  EXPECT_TRUE(ahead.Take());
 }
 
 }  // namespace

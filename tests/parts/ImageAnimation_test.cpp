@@ -181,6 +181,104 @@ TEST_F(AnimatedImage, NotAGifLeavesThePart) {
   EXPECT_EQ(LoadAnimatedImage(part, dir.File("missing.gif")), 0);
 }
 
+// FNV-1a of a stream's bytes: the page streams of a fixture are held to
+// what the loader wrote when these figures were taken.
+std::uint64_t Digest(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Index k of a w x h pattern, the transparent index 7 every fifth pixel.
+TGifBuildFrame Pattern(int left, int top, int w, int h, int seed) {
+  TGifBuildFrame frame = SolidGifFrame(left, top, w, h, 0);
+  for (int k = 0; k < w * h; ++k) frame.Indices[k] = static_cast<std::uint8_t>(k % 5 == 4 ? 7 : (k * 3 + seed) % 7);
+  return frame;
+}
+
+TEST_F(AnimatedImage, StoredPagesKeepTheirBytes) {
+  TGifBuild build;
+  build.Width = 37;
+  build.Height = 23;
+  for (std::uint32_t j = 0; j < 8; ++j) build.Palette.push_back(0x102030 * (j + 1));
+  TGifBuildFrame screen = Pattern(0, 0, 37, 23, 1);
+  TGifBuildFrame over = Pattern(5, 4, 10, 8, 2);
+  over.Control = true;
+  over.Transparent = 7;
+  over.Delay = 3;
+  over.Disposal = 1;
+  TGifBuildFrame same = over;  // redraws what is there: stored empty
+  TGifBuildFrame restored = Pattern(20, 10, 12, 9, 3);
+  restored.LocalPalette = {0xAA0000, 0x00BB00, 0x0000CC, 0xDDDDDD, 0x111111, 0x222222, 0x333333, 0x444444};
+  restored.Control = true;
+  restored.Disposal = 3;
+  TGifBuildFrame redrawn = restored;  // after the restore, the same picture again: empty
+  redrawn.Disposal = 0;
+  TGifBuildFrame clipped = Pattern(30, 15, 10, 10, 4);
+  clipped.Interlaced = true;
+  clipped.Control = true;
+  clipped.Transparent = 7;
+  clipped.Disposal = 2;
+  TGifBuildFrame small = Pattern(2, 2, 3, 3, 5);
+  TGifBuildFrame whole = Pattern(0, 0, 37, 23, 6);
+  build.Frames = {screen, over, same, restored, redrawn, clipped, small, whole};
+  ASSERT_EQ(Load(build), 8);
+  // A screen one pixel wide gives a part two pixels wide.
+  TObj* thin = new TObj(root.get(), "thin", kKindImage, 0);
+  TGifBuild narrow = Screen(1, 3);
+  narrow.Frames = {SolidGifFrame(0, 0, 1, 3, 0), SolidGifFrame(0, 1, 1, 1, 1), SolidGifFrame(0, 1, 1, 1, 1)};
+  const std::string path = dir.File("thin.gif");
+  const std::vector<std::uint8_t> bytes = BuildGif(narrow);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_EQ(LoadAnimatedImage(thin, path), 3);
+  EXPECT_EQ(thin->Width, 2);
+
+  struct TCase {
+    const char* stream;
+    std::size_t size;
+    std::uint64_t digest;
+  };
+  constexpr std::uint64_t kEmpty = 0xcbf29ce484222325ull;  // no bytes
+  const TCase cases[] = {
+      {"r/img!0", 3404, 0x1baa3582c260a0c3}, {"r/img!1", 3404, 0x179a458db7c10954},
+      {"r/img!2", 0, kEmpty},                {"r/img!3", 3404, 0xcd7daff3cfb55208},
+      {"r/img!4", 0, kEmpty},                {"r/img!5", 3404, 0x9f446eec1fcd33c8},
+      {"r/img!6", 3404, 0xff4d3135f690bb41}, {"r/img!7", 3404, 0xb39eb8dd6e087d93},
+      {"r/thin!0", 24, 0xd698baa1c95e52c7},  {"r/thin!1", 24, 0x07fcd339d7596ba9},
+      {"r/thin!2", 0, kEmpty},
+  };
+  TPFile& file = *root->GetPFile();
+  for (const TCase& c : cases) {
+    const std::vector<std::uint8_t> stored = StreamBytes(file, c.stream);
+    EXPECT_EQ(stored.size(), c.size) << c.stream;
+    EXPECT_EQ(Digest(stored), c.digest) << c.stream << " 0x" << std::hex << Digest(stored);
+  }
+}
+
+// The last frame fails only when decoded, after the frames before it were
+// composed and stored.
+TEST_F(AnimatedImage, FileFailingHalfwayLeavesThePart) {
+  TGifBuild build = Screen(2, 2);
+  build.Frames = {SolidGifFrame(0, 0, 2, 2, 0), SolidGifFrame(0, 0, 2, 2, 1)};
+  const std::vector<std::uint8_t> bytes = BuildGifWithShortLastFrame(build);
+  const std::string path = dir.File("short.gif");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  part->SetSize(6, 4, nullptr);
+  part->SetMouseMode(2, nullptr);
+  TPFile& file = *root->GetPFile();
+  const std::vector<std::uint8_t> before = StreamBytes(file, "r/img!0");
+  EXPECT_EQ(LoadAnimatedImage(part, path), 0);
+  EXPECT_EQ(part->Width, 6);
+  EXPECT_EQ(part->PageCount(), 1);
+  EXPECT_EQ(part->GetMouseMode(), 2);
+  EXPECT_EQ(StreamBytes(file, "r/img!0"), before);
+  // Nothing the load wrote is left holding bytes.
+  std::size_t held = 0;
+  for (const auto& [name, list] : file.Streams)
+    if (name.rfind("r/img!", 0) == 0 && name != "r/img!0") held += static_cast<std::size_t>(list->Size());
+  EXPECT_EQ(held, 0u);
+}
+
 class RecordedFrames : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -79,9 +80,26 @@ std::vector<std::uint8_t> BuildGif(const TGifBuild& build) {
       for (int x = 0; x < frame.Width; ++x) row[static_cast<std::size_t>(x)] = frame.Indices[static_cast<std::size_t>(y * frame.Width + x)];
       Check(EGifPutLine(gif, row.data(), frame.Width));
     }
+    // The writer copies a local colour table into the handle and forgets
+    // that copy when a later image has none.
+    if (gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
   }
   Check(EGifCloseFile(gif, &error));
   return out;
+}
+
+std::vector<std::uint8_t> BuildGifWithShortLastFrame(const TGifBuild& build) {
+  std::vector<std::uint8_t> bytes = BuildGif(build);
+  bytes.pop_back();  // the trailer
+  // Image separator, left, top, width 2, height 2, no local table; code size
+  // 2, then one sub-block holding the clear code (4) and the end code (5)
+  // in 3 bits each; the block terminator and the trailer.
+  const std::uint8_t frame[] = {0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0x00, 2, 1, 0x2C, 0, 0x3B};
+  bytes.insert(bytes.end(), std::begin(frame), std::end(frame));
+  return bytes;
 }
 
 TGifBuildFrame SolidGifFrame(int left, int top, int width, int height, std::uint8_t index) {

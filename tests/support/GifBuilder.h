@@ -36,5 +36,9 @@ struct TGifBuild {
 };
 
 std::vector<std::uint8_t> BuildGif(const TGifBuild& build);
+// build's GIF with one more frame at the end, 2 x 2 at (0, 0), whose
+// compressed data is well framed but ends before its pixels do: a reader
+// that only walks the blocks takes it, one that decodes it fails.
+std::vector<std::uint8_t> BuildGifWithShortLastFrame(const TGifBuild& build);
 // A frame of one index over the given rectangle.
 TGifBuildFrame SolidGifFrame(int left, int top, int width, int height, std::uint8_t index);
