@@ -8,6 +8,9 @@
 std::string JournalNumberText(double value) {
   if (std::isnan(value)) return "0";
   if (std::isinf(value)) return value > 0 ? "1e999" : "-1e999";
+  // A negative zero reads back as a plain zero, so it is written as one: a
+  // record text written twice stays the same text.
+  if (value == 0) return "0";
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);

@@ -294,6 +294,20 @@ TEST_F(RecText, WriteThenCompileGivesTheJournalBack) {
   EXPECT_EQ(strings.at(0), "line\r\nbreak \"quoted\" back\\slash\ttab");
 }
 
+// Texts the fuzzer found whose second writing differed from the first.
+TEST_F(RecText, WritingTwiceGivesTheSameText) {
+  for (const char* text : {"@x=-0e0,2;", "@x=-0.0;", "@x=1,-0,3;"}) {
+    data->Script = text;
+    data->CompileText();
+    ASSERT_EQ(Warnings(), "") << text;
+    data->WriteText();
+    const std::string written = data->Script;
+    data->CompileText();
+    data->WriteText();
+    EXPECT_EQ(data->Script, written) << text;
+  }
+}
+
 // A datum of one string is written inline; quotes, backslashes and line
 // breaks in it are escaped so that it compiles back (as a string value).
 TEST_F(RecText, SingleStringDatumIsWrittenInline) {
