@@ -299,6 +299,17 @@ class TMainForRunF {
   virtual void ExecuteCommand(TEventData& item);
   // One idle pass: the queued commands, or else the repaint.
   void ProcessPending();
+  // Something the idle pass must not interrupt is under way (a rendering, a
+  // paint of the engine, the run loop's tick, a guarded message pump).
+  bool PassHeld() const;
+  // The run loop's tick is held back (the progress window giving the window
+  // back, an export stepping the board frame by frame): nothing may run its
+  // pass ahead of it.
+  bool TickHeldBack() const;
+  // The repaint half of the idle pass at once, for a modal dialog that
+  // changes the board live; when it cannot run now it waits for the next
+  // pass. Queued commands keep waiting either way.
+  void RepaintNow();
   // The idle pass, while a run takes input.
   void RunPending();
   // After a failure: every hold and the pointer state back to rest.

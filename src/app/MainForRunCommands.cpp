@@ -95,10 +95,18 @@ void TMainForRunF::RunPending() {
   if (RunLive) ProcessPending();
 }
 
+bool TMainForRunF::PassHeld() const {
+  return BusyDepth > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
+         MessagePumpGuardCount() > 0;
+}
+
+bool TMainForRunF::TickHeldBack() const {
+  return ProgressRestoreCount() != 0 || (SimMainF && SimMainF->OfflineStepping);
+}
+
 void TMainForRunF::ProcessPending() {
   if (!ShownBoard || Closing) return;
-  if (BusyDepth > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
-      MessagePumpGuardCount() > 0) {
+  if (PassHeld()) {
     WorkPending = true;
     return;
   }

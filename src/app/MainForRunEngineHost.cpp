@@ -36,6 +36,7 @@ std::string TMainForRunEngineHost::SettingsPath() const { return Main.SettingsPa
 void TMainForRunEngineHost::SetSettingsPath(const std::string& path) { Main.SettingsPath = path; }
 
 void TMainForRunEngineHost::SetPending() { Main.SetPending(); }
+void TMainForRunEngineHost::RepaintNow() { Main.RepaintNow(); }
 void TMainForRunEngineHost::PaintBoardImage(const TImg& image, const TRect& rect) {
   Main.PaintBoardImage(image, rect);
 }

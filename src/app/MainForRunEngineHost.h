@@ -35,6 +35,7 @@ class TMainForRunEngineHost final : public TEngineHost {
   void SetSettingsPath(const std::string& path) override;
 
   void SetPending() override;
+  void RepaintNow() override;
   void PaintBoardImage(const TImg& image, const TRect& rect) override;
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override;
   void RebuildListPage() override;

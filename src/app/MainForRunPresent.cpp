@@ -37,8 +37,17 @@ void TMainForRunF::PresentInput() {
   // While the run loop's tick is held back (the progress window giving the
   // window back, an export stepping the board frame by frame) its pass does
   // not run, and the input's must not run ahead of it either.
-  if (ProgressRestoreCount() != 0 || (SimMainF && SimMainF->OfflineStepping)) return;
+  if (TickHeldBack()) return;
   ProcessPending();
+}
+
+void TMainForRunF::RepaintNow() {
+  if (!ShownBoard || Closing) return;
+  if (PassHeld() || TickHeldBack()) {
+    WorkPending = true;
+    return;
+  }
+  RunRepaintPass();
 }
 
 void TMainForRunF::ShowEngineCursor() {

@@ -64,6 +64,11 @@ class TEngineHost {
 
   // The next run-loop tick repaints and runs the pending work.
   virtual void SetPending() {}
+  // The board shows its changed parts at once, from inside a modal dialog
+  // that changes them live while the command that opened it (and the
+  // run-loop tick that runs the commands) is still on the stack. Only the
+  // repaint runs: no queued command, no step of the run loop.
+  virtual void RepaintNow() {}
   // Shows a painted area of the board (the image's bounds, client pixels).
   virtual void PaintBoardImage(const TImg& image, const TRect& rect) {}
   // Queues a command for the idle pass of the main loop.

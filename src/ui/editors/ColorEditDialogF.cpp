@@ -545,7 +545,15 @@ void TColorEditDialogF::RefreshTarget() {
   if (c != CurrentColour) CurrentColour = OldColour = c;
 }
 
-void TColorEditDialogF::RefreshBoard() { EngineHost().SetPending(); }
+// A caller's colour variable changes nothing on the board until the caller
+// uses it. A part changes on the board while the modal dialog holds the
+// command that opened it, and the tick with it: the board repaints now.
+void TColorEditDialogF::RefreshBoard() {
+  if (Mode == 2)
+    EngineHost().RepaintNow();
+  else
+    EngineHost().SetPending();
+}
 
 // ---- Sheets ----
 

@@ -1,5 +1,6 @@
 #include "ui/editors/qt/ColorEditDialogView.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGridLayout>
@@ -152,9 +153,14 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
     auto* side = new QVBoxLayout();
     top->addLayout(side);
     const auto& targets = dialog_.Targets();
+    // A group of their own: left to the dialog as their parent, the target
+    // buttons would count the sheets' channel buttons (the dialog's
+    // grandchildren) as theirs and never untick one another.
+    auto* group = new QButtonGroup(this);
     for (std::size_t i = 0; i < targets_.size(); ++i) {
       if (i >= targets.size()) break;
       targets_[i] = new QRadioButton(Text(TColorEditDialogF::TargetName(targets[i])), this);
+      group->addButton(targets_[i]);
       side->addWidget(targets_[i]);
       connect(targets_[i], &QRadioButton::toggled, this, [this, i](bool on) {
         if (!on || refreshing_) return;
@@ -162,7 +168,6 @@ TColorEditDialogView::TColorEditDialogView(TColorEditDialogF& dialog, QWidget* o
         Refresh();
       });
     }
-    if (targets_[0]) targets_[0]->setChecked(true);
     oneHue_ = new QCheckBox(Text("一色"), this);
     oneHue_->setToolTip(Text("一色\n全ての画素に同じ色相を設定します。ﾁｪｯｸなし時は元画像との差を画素ごとに加算します。彩度と明度については常に画素ごとに加算します。"));
     side->addWidget(oneHue_);
@@ -300,8 +305,10 @@ QWidget* TColorEditDialogView::BuildSheet(TColourSheet sheet) {
     const char* rgbRadio[3] = {"赤", "緑", "青"};
     const char* hsbRadio[3] = {"色相", "彩度", "明度"};
     auto* radios = new QHBoxLayout();
+    auto* group = new QButtonGroup(page);
     for (int i = 0; i < 3; ++i) {
       auto* radio = new QRadioButton(Text(sheet == TColourSheet::Rgb ? rgbRadio[i] : hsbRadio[i]), page);
+      group->addButton(radio);
       radio->setChecked(i == 0);
       radios->addWidget(radio);
       connect(radio, &QRadioButton::toggled, this, [this, sheet, i](bool on) {
@@ -328,6 +335,9 @@ void TColorEditDialogView::Refresh() {
   Paint(*current_[s], dialog_.CurrentColour);
   Paint(*old_[s], dialog_.OldColour);
   if (!dialog_.SpoidActive) pictures_[s]->update();
+  const int target = dialog_.TargetIndex;
+  if (target >= 0 && target < static_cast<int>(targets_.size()) && targets_[static_cast<std::size_t>(target)])
+    targets_[static_cast<std::size_t>(target)]->setChecked(true);
   if (transparent_) transparent_->setChecked(dialog_.Tr0Ticked());
   if (trSlider_) {
     trSlider_->setValue(255 - dialog_.TrValue());

@@ -1,0 +1,90 @@
+// The colour dialog's window on a part: its target buttons, one of them
+// ticked, beside the sheets' own channel buttons.
+
+#include "ui/editors/qt/ColorEditDialogView.h"
+
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "board/EngineFixture.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+
+namespace {
+
+class ColorDialogViewTest : public EngineTest {
+ protected:
+  ColorDialogViewTest() {
+    RegisterPartKinds();
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    part = new TObj(board, "I", kKindImage, 0);
+    part->Width = 4;
+    part->Height = 2;
+    TImg picture(4, 2);
+    picture.Fill(0xFFFF0000);
+    part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  }
+  // The captions of the ticked radio buttons under the view.
+  static std::set<std::string> Ticked(const TColorEditDialogView& view) {
+    std::set<std::string> ticked;
+    for (const QRadioButton* radio : view.findChildren<QRadioButton*>())
+      if (radio->isChecked()) ticked.insert(radio->text().toStdString());
+    return ticked;
+  }
+  // A click on the button's circle: a radio button takes clicks on its
+  // circle and caption only, and the layout makes it wider than those.
+  static void Click(QRadioButton* radio) {
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+  }
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+};
+
+TEST_F(ColorDialogViewTest, ClickingATargetTicksOnlyItAndLeavesTheChannelButtons) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  ASSERT_EQ(dialog.Targets(), (std::vector<TColorTarget>{TColorTarget::Part, TColorTarget::Page}));
+  TColorEditDialogView view(dialog, nullptr);
+  view.show();
+  // The first target, and the first channel of each picture sheet.
+  const std::set<std::string> atShow = Ticked(view);
+  EXPECT_EQ(atShow, (std::set<std::string>{"赤", "色相", "部品"}));
+
+  Click(view.TargetButton(1));
+  EXPECT_EQ(dialog.TargetCode, TColorTarget::Page);
+  EXPECT_FALSE(view.TargetButton(0)->isChecked());
+  EXPECT_TRUE(view.TargetButton(1)->isChecked());
+  EXPECT_EQ(Ticked(view), (std::set<std::string>{"赤", "色相", TColorEditDialogF::TargetName(TColorTarget::Page)}));
+
+  // And back.
+  Click(view.TargetButton(0));
+  EXPECT_EQ(dialog.TargetCode, TColorTarget::Part);
+  EXPECT_EQ(Ticked(view), atShow);
+  view.hide();
+}
+
+TEST_F(ColorDialogViewTest, AChannelButtonTicksOnlyItsOwnSheetsChannel) {
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  TColorEditDialogView view(dialog, nullptr);
+  view.show();
+  QRadioButton* blue = nullptr;
+  for (QRadioButton* radio : view.findChildren<QRadioButton*>())
+    if (radio->text() == "青") blue = radio;
+  ASSERT_TRUE(blue);
+  view.Sheets()->setCurrentIndex(1);
+  Click(blue);
+  EXPECT_EQ(dialog.RgbDepth, TDepthChannel::Third);
+  EXPECT_EQ(dialog.HsbDepth, TDepthChannel::First);
+  EXPECT_EQ(Ticked(view), (std::set<std::string>{"青", "色相", "部品"}));
+  view.hide();
+}
+
+}  // namespace
