@@ -12,29 +12,13 @@
 
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "script/ExecFusedSteps.h"
 #include "script/Operators.h"
 #include "script/Ranges.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {
-
-enum : std::uint8_t {
-  kStepConstant,          // 3 k or 4 i
-  kStepRange,             // two constants and 122
-  kStepReference,         // 6 v or 8 v
-  kStepTwoReferences,     // 9 v
-  kStepConstantOperator,  // a constant and "*", "+" or "-", as the run loop takes them
-  kStepRangeOperator,     // a range of two constants, a constant and "*", "+" or "-"
-  kStepOperator,          // an arithmetic or comparison operator, "=+="
-  kStepAssign,            // 14
-  kStepCompoundStore,     // 123
-  kStepDrop,              // 2 1
-  kStepEnd,               // 1
-};
-
-// What an operator or drop step takes after itself (Then).
-enum : std::uint8_t { kThenNothing, kThenAssign, kThenCompoundStore, kThenEnd };
 
 bool IsFusedOperator(std::int32_t op) {
   switch (op) {
