@@ -26,7 +26,6 @@ enum : std::uint8_t {
   kNumConstant,       // push Constant
   kNumRange,          // push the range's value of this repetition
   kNumRangeConstant,  // push (the range's value) Op Constant
-  kNumLoad,           // push Left
   kNumLoadConstant,   // push Left Op Constant
   kNumConstant2,      // top = top Op Constant
   kNumBinary,         // the two at the top: below Op top
@@ -240,7 +239,7 @@ bool TExecDM::PrepareNumeric(int h) {
 
 void TExecDM::RunNumeric(int h, int c0, std::uint32_t w1) {
   static const void* const kHandlers[kNumKinds] = {
-      &&constant, &&range, &&rangeConstant, &&load,  &&loadConstant, &&constant2, &&binary,
+      &&constant, &&range, &&rangeConstant, &&loadConstant, &&constant2, &&binary,
       &&loadLeft, &&loadRight, &&loadBoth, &&store, &&storeDrop, &&drop, &&end,
   };
   for (TNumericOp& o : NumericOps) o.Label = kHandlers[o.Kind];
@@ -297,10 +296,6 @@ range:
 rangeConstant:
   *sp++ = top;
   top = ApplyNumbers(o->Op, RangeValue(o->RangeStart, o->RangeEnd, o->RangeStep, repetition), o->Constant);
-  TARMOLA_NEXT_OP;
-load:
-  *sp++ = top;
-  top = read(o->Left, repetition);
   TARMOLA_NEXT_OP;
 loadConstant:
   *sp++ = top;
