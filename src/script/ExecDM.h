@@ -292,7 +292,6 @@ class TExecDM : public TRunErrors {
     // in the same step: the value stays out of the slots between them.
     struct TChained {
       std::uint8_t Op = 0;
-      bool RealConstant = false;
       std::int32_t Pc = 0;  // position of the constant's first word
       double Constant = 0;
     };

@@ -55,23 +55,6 @@ __attribute__((always_inline)) inline void ApplyOperator(std::uint8_t op, TSlot&
   }
 }
 
-// A constant operator of a chain over a real left operand, as Multiply, Add
-// and Subtract do it.
-__attribute__((always_inline)) inline double ApplyChained(std::uint8_t op, double a, double b, bool realConstant) {
-  double result;
-  if (op == kOpMultiply) {
-    if (a > kProductLimit) a = kProductLimit;
-    if (realConstant && b > kProductLimit) b = kProductLimit;
-    result = a * b;
-  } else if (op == kOpSubtract) {
-    result = a - b;
-  } else {
-    result = a + b;
-  }
-  CheckRealResult(result, a, b);
-  return result;
-}
-
 }  // namespace
 
 void TExecDM::AddFusedVariable(std::int32_t v) {
@@ -310,7 +293,6 @@ bool TExecDM::PrepareFused() {
         const TFusedStep& more = FusedSteps[++k];
         TFusedStep::TChained& link = step.Chain[step.ChainLength++];
         link.Op = more.Op;
-        link.RealConstant = !more.IntegerConstant;
         link.Pc = more.Pc;
         link.Constant = more.Real;
       }
@@ -328,7 +310,7 @@ inline void TExecDM::RunChain(const TFusedStep& step, TSlot& value) {
   for (int i = 0; i < step.ChainLength; ++i) {
     const TFusedStep::TChained& link = step.Chain[static_cast<std::size_t>(i)];
     Pc = link.Pc + 3;
-    x = ApplyChained(link.Op, x, link.Constant, link.RealConstant);
+    x = ApplyNumbers(link.Op, x, link.Constant);
   }
   value.Real = x;
 }

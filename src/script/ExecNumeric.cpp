@@ -42,33 +42,6 @@ enum : std::uint8_t {
 // The deepest stack of numbers the form keeps.
 constexpr int kNumericDepth = 32;
 
-__attribute__((always_inline)) inline double ApplyNumbers(std::uint8_t op, double a, double b) {
-  double result;
-  switch (op) {
-    case kOpMultiply:
-      if (a > kProductLimit) a = kProductLimit;
-      if (b > kProductLimit) b = kProductLimit;
-      result = a * b;
-      break;
-    case kOpSubtract:
-      result = a - b;
-      break;
-    case kOpAdd:
-    case kOpAddOld:
-    case kOpReversedAdd:  // from the second repetition on, a sum
-      result = a + b;
-      break;
-    case kOpEqual: return a == b ? 1 : 0;
-    case kOpNotEqual: return a != b ? 1 : 0;
-    case kOpGreater: return a > b ? 1 : 0;
-    case kOpLess: return a < b ? 1 : 0;
-    case kOpGreaterEqual: return a >= b ? 1 : 0;
-    default: return a <= b ? 1 : 0;
-  }
-  CheckRealResult(result, a, b);
-  return result;
-}
-
 bool IsComparison(std::uint8_t op) {
   return op == kOpEqual || op == kOpNotEqual || op == kOpGreater || op == kOpLess || op == kOpGreaterEqual ||
          op == kOpLessEqual;

@@ -613,6 +613,10 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
       {kOpCompoundTarget, one, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
       {kOpTarget, i, kOpVariable, n, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1},
       {kOpTarget, s, kOpTarget, i, kOpVariable, n, kOpVariable, a, kOpGreater, kOpAssign, kOpAssign, kOpDrop, 1},
+      // Constant operators before a text operand, which keeps the
+      // statement out of the number-only form.
+      {kOpTarget, s, kOpVariable, a, kOpReal, huge, kOpMultiply, kOpInteger, 3, kOpMultiply, kOpVariable, t, kOpAdd,
+       kOpAssign, kOpDrop, 1},
       // A range stored or dropped as it stands, which the words resolve
       // their own way.
       {kOpTarget, s, kOpInteger, 0, kOpInteger, 4, kOpRange, kOpAssign, kOpDrop, 1},
