@@ -484,6 +484,10 @@ void TExecDM::Execute(int h, int c0, std::uint32_t& w1, bool& began) {
             fuseTried = true;
             store();
             if (PrepareFused()) {
+              if (PrepareNumeric(h)) {
+                RunNumeric(h, c0, w1);
+                return;
+              }
               if (RunFused(h, c0, w1)) return;
               reload();
             }

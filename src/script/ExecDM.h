@@ -292,7 +292,6 @@ class TExecDM : public TRunErrors {
     // in the same step: the value stays out of the slots between them.
     struct TChained {
       std::uint8_t Op = 0;
-      bool RealConstant = false;
       std::int32_t Pc = 0;  // position of the constant's first word
       double Constant = 0;
     };
@@ -327,6 +326,32 @@ class TExecDM : public TRunErrors {
   bool RunFused(int h, int c0, std::uint32_t w1);
   std::vector<TFusedStep> FusedSteps;
   std::vector<TFusedVariable> FusedVariables;
+
+  // The numeric form of a fused statement (ExecNumeric.cpp): when every
+  // operand is a number or a number variable, every store suits its target
+  // and the statement leaves nothing behind, its steps become operations on
+  // plain numbers, which need no hand-over and run without slots.
+  struct TNumericSource {
+    const double* Reals = nullptr;  // or, when null, Integers
+    const std::int32_t* Integers = nullptr;
+    std::int32_t Count = 1;
+  };
+  struct TNumericOp {
+    const void* Label = nullptr;  // the handler, set as the run starts
+    std::uint8_t Kind = 0;
+    std::uint8_t Op = 0;
+    double Constant = 0;
+    double RangeStart = 0;
+    double RangeEnd = 0;
+    double RangeStep = 0;
+    TNumericSource Left;
+    TNumericSource Right;
+    const TFusedVariable* Target = nullptr;
+  };
+  bool PrepareNumeric(int h);
+  void RunNumeric(int h, int c0, std::uint32_t w1);
+  std::vector<TNumericOp> NumericOps;
+  int NumericRepeatCount = 0;
 
   // Operand and assignment handlers (ExecOperands.cpp).
   void Drop(int n);

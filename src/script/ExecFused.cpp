@@ -12,29 +12,13 @@
 
 #include "model/Obj.h"
 #include "script/ExecDM.h"
+#include "script/ExecFusedSteps.h"
 #include "script/Operators.h"
 #include "script/Ranges.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
 
 namespace {
-
-enum : std::uint8_t {
-  kStepConstant,          // 3 k or 4 i
-  kStepRange,             // two constants and 122
-  kStepReference,         // 6 v or 8 v
-  kStepTwoReferences,     // 9 v
-  kStepConstantOperator,  // a constant and "*", "+" or "-", as the run loop takes them
-  kStepRangeOperator,     // a range of two constants, a constant and "*", "+" or "-"
-  kStepOperator,          // an arithmetic or comparison operator, "=+="
-  kStepAssign,            // 14
-  kStepCompoundStore,     // 123
-  kStepDrop,              // 2 1
-  kStepEnd,               // 1
-};
-
-// What an operator or drop step takes after itself (Then).
-enum : std::uint8_t { kThenNothing, kThenAssign, kThenCompoundStore, kThenEnd };
 
 bool IsFusedOperator(std::int32_t op) {
   switch (op) {
@@ -69,23 +53,6 @@ __attribute__((always_inline)) inline void ApplyOperator(std::uint8_t op, TSlot&
     case kOpGreaterEqual: Compare(TComparison::GreaterEqual, a, b); break;
     default: Compare(TComparison::LessEqual, a, b); break;
   }
-}
-
-// A constant operator of a chain over a real left operand, as Multiply, Add
-// and Subtract do it.
-__attribute__((always_inline)) inline double ApplyChained(std::uint8_t op, double a, double b, bool realConstant) {
-  double result;
-  if (op == kOpMultiply) {
-    if (a > kProductLimit) a = kProductLimit;
-    if (realConstant && b > kProductLimit) b = kProductLimit;
-    result = a * b;
-  } else if (op == kOpSubtract) {
-    result = a - b;
-  } else {
-    result = a + b;
-  }
-  CheckRealResult(result, a, b);
-  return result;
 }
 
 }  // namespace
@@ -326,7 +293,6 @@ bool TExecDM::PrepareFused() {
         const TFusedStep& more = FusedSteps[++k];
         TFusedStep::TChained& link = step.Chain[step.ChainLength++];
         link.Op = more.Op;
-        link.RealConstant = !more.IntegerConstant;
         link.Pc = more.Pc;
         link.Constant = more.Real;
       }
@@ -344,7 +310,7 @@ inline void TExecDM::RunChain(const TFusedStep& step, TSlot& value) {
   for (int i = 0; i < step.ChainLength; ++i) {
     const TFusedStep::TChained& link = step.Chain[static_cast<std::size_t>(i)];
     Pc = link.Pc + 3;
-    x = ApplyChained(link.Op, x, link.Constant, link.RealConstant);
+    x = ApplyNumbers(link.Op, x, link.Constant);
   }
   value.Real = x;
 }

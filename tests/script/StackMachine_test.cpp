@@ -537,6 +537,7 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
   const int big = AddVariable("big", kValueReal, {5});
   const int r = AddVariable("r", kValueReal, {3});
   const int d = AddVariable("d", kValueReal);
+  const int one = AddVariable("one", kValueReal, {1});  // an array of one element
   const int x = AddAttribute("x", kSysX);
   const int half = Constant(0.5);
   const int huge = Constant(1.7e308);
@@ -558,6 +559,7 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
     set(big, kValueReal, {1, 1.7e308, 1.7e308, 1, 1}, {}, {});
     set(r, kValueReal, {0, 0, 0}, {}, {});
     set(d, kValueReal, {0}, {}, {});
+    set(one, kValueReal, {0}, {}, {});
     Print.Queue.clear();
     Exec.Log.clear();
   };
@@ -599,6 +601,27 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
        kOpAssign, kOpDrop, 1},
       {kOpCompoundTarget, s, kOpReal, half, kOpInteger, 6, kOpRange, kOpReal, huge, kOpMultiply, kOpReal, huge,
        kOpMultiply, kOpInteger, 3, kOpSubtract, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      // Two computed operands, a variable left of a computed one, a range
+      // beside a whole constant, a store whose value goes on, stores into
+      // an array of one element, a whole target taking a comparison.
+      {kOpTarget, s, kOpVariable, a, kOpInteger, 2, kOpMultiply, kOpVariable, n, kOpInteger, 3, kOpMultiply,
+       kOpSubtract, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, n, kOpVariable, a, kOpInteger, 2, kOpMultiply, kOpSubtract, kOpAssign, kOpDrop, 1},
+      {kOpTarget, i, kOpInteger, 0, kOpInteger, 3, kOpRange, kOpInteger, 2, kOpLess, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpVariable, a, kOpInteger, 2, kOpMultiply, kOpAssign, kOpInteger, 1, kOpAdd, kOpDrop, 1},
+      {kOpTarget, one, kOpVariable, a, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1},
+      {kOpCompoundTarget, one, kOpVariable, a, kOpReversedAdd, kOpCompoundStore, kOpDrop, 1},
+      {kOpTarget, i, kOpVariable, n, kOpInteger, 1, kOpAdd, kOpAssign, kOpDrop, 1},
+      {kOpTarget, s, kOpTarget, i, kOpVariable, n, kOpVariable, a, kOpGreater, kOpAssign, kOpAssign, kOpDrop, 1},
+      // Constant operators before a text operand, which keeps the
+      // statement out of the number-only form.
+      {kOpTarget, s, kOpVariable, a, kOpReal, huge, kOpMultiply, kOpInteger, 3, kOpMultiply, kOpVariable, t, kOpAdd,
+       kOpAssign, kOpDrop, 1},
+      // A range stored or dropped as it stands, which the words resolve
+      // their own way.
+      {kOpTarget, s, kOpInteger, 0, kOpInteger, 4, kOpRange, kOpAssign, kOpDrop, 1},
+      {kOpInteger, 0, kOpInteger, 4, kOpRange, kOpDrop, 1, kOpTarget, s, kOpVariable, a, kOpInteger, 1, kOpAdd,
+       kOpAssign, kOpDrop, 1},
   };
   for (const std::int32_t comparison : {kOpEqual, kOpNotEqual, kOpGreater, kOpLess, kOpGreaterEqual, kOpLessEqual}) {
     bodies.push_back({kOpTarget, i, kOpVariable, a, kOpVariable, n, comparison, kOpAssign, kOpDrop, 1});
@@ -624,7 +647,7 @@ TEST_F(Machine, FusedRepetitionsMatchTheWordsOneByOne) {
       reset();
       Run(statement);
       TOutcome& o = outcome[oneByOne];
-      for (int v : {s, i, a, n, t, big, r, d}) {
+      for (int v : {s, i, a, n, t, big, r, d, one}) {
         o.Reals.insert(o.Reals.end(), Var(v).Values.Reals.begin(), Var(v).Values.Reals.end());
         o.Integers.insert(o.Integers.end(), Var(v).Values.Integers.begin(), Var(v).Values.Integers.end());
         o.Texts.insert(o.Texts.end(), Var(v).Values.Texts.begin(), Var(v).Values.Texts.end());
