@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/DrawSegment.h"
+#include "parts/FigureSplit.h"
 #include "parts/LineImage.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
@@ -174,7 +176,10 @@ void TDrawObjData::DrawFigure(TImg& image, const TPartTransform& transform, doub
   TImg& stroke = loan.Image();
   if (!stroke.HasPixels()) return;
   StrokePath(stroke, transform, table, sx, sy);
-  stroke.DrawTo(image, box, 255);
+  DrawBands(SplitRowsEvenly(box.top, box.bottom, stroke.Width / 4.0), [&](const TRowBand& band) {
+    const TRect rows{box.left, static_cast<std::int32_t>(band.Top), box.right, static_cast<std::int32_t>(band.Bottom)};
+    stroke.DrawPartTo(image, rows, 255, (band.Top - box.top) * stroke.Width);
+  });
 }
 
 namespace {
@@ -191,10 +196,12 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
           static_cast<std::int32_t>(bottom)};
 }
 
-// Visits the rectangle, skipping what the previous stamp of the segment
-// covered.
-void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
-  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+// Visits the rectangle's rows within the band, skipping what the previous
+// stamp of the segment covered.
+void StampLineRegion(TLineImage& line, const TRect& rect, const TRect& last, const TRowBand& band) {
+  const auto top = static_cast<std::int32_t>(std::max<std::int64_t>(rect.top, band.Top));
+  const auto bottom = static_cast<std::int32_t>(std::min<std::int64_t>(rect.bottom, band.Bottom));
+  for (std::int32_t y = top; y < bottom; ++y) {
     if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
       line.PlotLineRow(y, rect.left, rect.right);
       continue;
@@ -202,10 +209,9 @@ void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
     line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
     line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
   }
-  last = rect;
 }
 
-void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY) {
+void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY, const TRowBand& band) {
   const double qx = line.LocalX - centreX, qy = line.LocalY - centreY;
   const double q = qx * qx + qy * qy;
   // A step whose own circle lies far from the arc's centre plots only what
@@ -214,7 +220,9 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   std::int32_t top = rect.top, bottom = rect.bottom;
   line.ArcRows(top, bottom);
-  line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);
+  top = static_cast<std::int32_t>(std::max<std::int64_t>(top, band.Top));
+  bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, band.Bottom));
+  if (top < bottom) line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);
 }
 
 }  // namespace
@@ -303,20 +311,61 @@ struct TBoxVisitor {
   void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
 };
 
+// The work of each row of bounds: the pixels of the stamps that cross it.
+struct TRowWorkVisitor {
+  explicit TRowWorkVisitor(const TRect& bounds)
+      : Top(bounds.top), Work(static_cast<std::size_t>(std::max(0, bounds.bottom - bounds.top)) + 1, 0.0) {}
+  void Add(const TRect& rect) {
+    const double width = rect.right - rect.left;
+    Work[static_cast<std::size_t>(rect.top - Top)] += width;
+    Work[static_cast<std::size_t>(rect.bottom - Top)] -= width;
+  }
+  void Line(std::size_t) {}
+  void Arc(std::size_t) {}
+  void LineStamp(const TRect& rect) { Add(rect); }
+  void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
+  // From the changes at each row to the work of each row.
+  std::vector<double> Rows() {
+    Work.pop_back();
+    double sum = 0;
+    for (double& w : Work) w = sum += w;
+    return std::move(Work);
+  }
+  std::int32_t Top;
+  std::vector<double> Work;
+};
+
+// Plots the stamps' pixels within a band of rows. A segment is prepared only
+// once one of its stamps reaches the band.
 struct TPlotVisitor {
   TLineImage& Stroke;
   const std::vector<TDrawSegment>& Table;
   bool Closed;
+  TRowBand Band;
   TRect Last;
+  std::size_t Segment = 0;
+  bool Prepared = true;
   void Line(std::size_t i) {
-    Stroke.SetSegment(Table, i, Closed);
+    Segment = i, Prepared = false;
     Last = {};
   }
-  void Arc(std::size_t i) { Stroke.SetSegment(Table, i, Closed); }
-  void LineStamp(const TRect& rect) { StampLineRegion(Stroke, rect, Last); }
+  void Arc(std::size_t i) { Segment = i, Prepared = false; }
+  bool Reaches(const TRect& rect) {
+    if (rect.bottom <= Band.Top || rect.top >= Band.Bottom) return false;
+    if (!Prepared) Stroke.SetSegment(Table, Segment, Closed);
+    Prepared = true;
+    return true;
+  }
+  void LineStamp(const TRect& rect) {
+    // The stamp is skipped by the next one whether or not it reaches the
+    // band.
+    if (Reaches(rect)) StampLineRegion(Stroke, rect, Last, Band);
+    Last = rect;
+  }
   void ArcStep(const TArcStep& s, const TRect& rect) {
+    if (!Reaches(rect)) return;
     Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd);
-    StampArcRegion(Stroke, rect, s.CentreX, s.CentreY);
+    StampArcRegion(Stroke, rect, s.CentreX, s.CentreY, Band);
   }
 };
 
@@ -346,6 +395,14 @@ void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std:
   if (!line.Usable()) return;
   const bool closed = std::hypot(table.front().DrawnX - table.back().DrawnX,
                                  table.front().DrawnY - table.back().DrawnY) < StrokeThickness / 4;
-  TPlotVisitor plot{line, table, closed, {}};
-  VisitStamps(table, transform, image.Bounds, margin, endMargin, plot);
+  // The pixel routines read the square root table from every band.
+  InitFastSqrtTable();
+  const TRect& b = image.Bounds;
+  TRowWorkVisitor work(b);
+  if (FigureSplit().MostBands > 1) VisitStamps(table, transform, b, margin, endMargin, work);
+  DrawBands(SplitRowsByWork(b.top, b.bottom, work.Rows()), [&](const TRowBand& band) {
+    TLineImage own(line);
+    TPlotVisitor plot{own, table, closed, band, {}};
+    VisitStamps(table, transform, b, margin, endMargin, plot);
+  });
 }

@@ -8,6 +8,8 @@
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/DrawSegment.h"
+#include "parts/FigureSplit.h"
+#include "parts/PaintMaskFill.h"
 #include "parts/PaintObjData.h"
 
 namespace {
@@ -169,27 +171,22 @@ class TMaskLoan {
 
 }  // namespace
 
-void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
-                            std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
-  TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
-  if (!data || !image.HasPixels() || table.empty()) return;
-  const std::int64_t width = image.Width, height = image.Height;
-  TMaskLoan loan(static_cast<std::size_t>(width * height));
-  std::vector<std::uint8_t>& mask = loan.Bytes();
+namespace {
+
+// The mask's rows of one band and which of them were filled.
+struct TMaskBand {
+  std::int64_t FirstRow = 100000, LastRow = -100000;
+};
+
+// Scan-converts the outline into the mask's rows [from, to).
+void ScanRows(const TImg& image, const TPartTransform& t, const std::vector<TDrawSegment>& table,
+              const std::vector<TChord>& chords, std::uint8_t* mask, std::int64_t from, std::int64_t to,
+              TMaskBand& filled) {
+  const std::int64_t width = image.Width;
   const std::size_t n = table.size();
   const TRect& b = image.Bounds;
   std::vector<double> crossings;
-  std::int64_t firstRow = 100000, lastRow = -100000;
-  const TPartTransform& t = transform;
-  std::vector<TChord> chords(n);
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    if (table[i].Flag == TPointFlag::Arc) chords[i] = ChordOf(table, i);
-  std::int64_t fromRow = 0, toRow = -1;
-  CandidateRows(table, t, b, fromRow, toRow);
-  if (fromRow <= toRow)
-    loan.Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
-
-  for (std::int64_t r = fromRow; r <= toRow; ++r) {
+  for (std::int64_t r = from; r < to; ++r) {
     const double y = static_cast<double>(b.top + r);
     TScanLine line;
     line.Y = y;
@@ -220,7 +217,7 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
     std::erase_if(crossings, [](double v) { return !std::isfinite(v); });
     std::sort(crossings.begin(), crossings.end());
     // Pairs from the left; an unpaired last crossing closes nothing.
-    std::uint8_t* row = mask.data() + r * width;
+    std::uint8_t* row = mask + r * width;
     bool any = false;
     for (std::size_t c = 0; c + 1 < crossings.size(); c += 2) {
       double from = crossings[c] - b.left, to = crossings[c + 1] - b.left;
@@ -234,10 +231,42 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
       any = true;
     }
     if (any) {
-      firstRow = std::min(firstRow, r);
-      lastRow = std::max(lastRow, r);
+      filled.FirstRow = std::min(filled.FirstRow, r);
+      filled.LastRow = std::max(filled.LastRow, r);
     }
   }
+}
+
+}  // namespace
+
+void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
+                            std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
+  TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
+  if (!data || !image.HasPixels() || table.empty()) return;
+  const std::int64_t width = image.Width, height = image.Height;
+  TMaskLoan loan(static_cast<std::size_t>(width * height));
+  std::uint8_t* mask = loan.Bytes().data();
+  const std::size_t n = table.size();
+  const TRect& b = image.Bounds;
+  std::vector<TChord> chords(n);
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (table[i].Flag == TPointFlag::Arc) chords[i] = ChordOf(table, i);
+  std::int64_t fromRow = 0, toRow = -1;
+  CandidateRows(table, transform, b, fromRow, toRow);
+  if (fromRow > toRow) return;
+  loan.Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
+
+  // A row costs about a look at each segment and a pass over its bytes.
+  const std::vector<TRowBand> bands =
+      SplitRowsEvenly(fromRow, toRow + 1, static_cast<double>(n) + static_cast<double>(width) / 8);
+  std::vector<TMaskBand> filled(bands.size());
+  DrawBands(bands, [&](const TRowBand& band) {
+    const auto at = static_cast<std::size_t>(&band - bands.data());
+    ScanRows(image, transform, table, chords, mask, band.Top, band.Bottom, filled[at]);
+  });
+  std::int64_t firstRow = 100000, lastRow = -100000;
+  for (const TMaskBand& band : filled)
+    firstRow = std::min(firstRow, band.FirstRow), lastRow = std::max(lastRow, band.LastRow);
   if (lastRow < firstRow) return;
 
   Fill.MeanScale = (sx + sy) / 2;
@@ -248,5 +277,5 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
   Fill.CentreY = static_cast<std::int32_t>((std::int64_t{box.top} + box.bottom) / 2 - b.top);
   Fill.Width = box.right - box.left;
   Fill.Height = box.bottom - box.top;
-  data->FillMask(image, mask, Fill);
+  if (const std::unique_ptr<TMaskFill> fill = data->PrepareFill(Fill)) fill->Lay(image, mask, firstRow, lastRow + 1);
 }
