@@ -2,6 +2,7 @@
 // transform, the fill of its inside and the stroke of its outline.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/DrawSegment.h"
+#include "parts/FigureFill.h"
 #include "parts/FigureSplit.h"
 #include "parts/LineImage.h"
 #include "parts/PaintObjData.h"
@@ -154,32 +156,16 @@ void TDrawObjData::DrawFigure(TImg& image, const TPartTransform& transform, doub
   bool closed = false;
   std::vector<TDrawSegment> table = MakeSegmentTable(Points, transform, StrokeThickness, closed);
 
-  bool filled = false;
-  if (paint && paint->Alpha != 0)
-    if (const TPaintObjData* data = paint->GetTypeData<TPaintObjData>();
-        data && data->BlendMode != TPaintObjData::kTransparentMode) {
-      FillPath(image, paint, transform, table, sx, sy, ancestor);
-      filled = true;
-    }
+  const TPaintObjData* paintData = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
+  const bool fills = paint && paint->Alpha != 0 && paintData && paintData->BlendMode != TPaintObjData::kTransparentMode;
   const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
-  if (!pen || !penData || pen->Alpha == 0 || penData->Mode == TPenObjData::kTransparentMode) return;
-  // Over a fill the stroke is drawn apart, so that its antialiased edge
-  // blends with the fill instead of keeping the more opaque of the two. The
-  // layer covers only what the stroke can reach.
-  if (!filled) {
+  const bool strokes = pen && penData && pen->Alpha != 0 && penData->Mode != TPenObjData::kTransparentMode;
+  if (fills && strokes)
+    FillAndStroke(image, paint, transform, table, sx, sy, ancestor);
+  else if (fills)
+    FillPath(image, paint, transform, table, sx, sy, ancestor);
+  else if (strokes)
     StrokePath(image, transform, table, sx, sy);
-    return;
-  }
-  const TRect box = StrokeBox(image.Bounds, transform, table);
-  if (box.IsEmpty()) return;
-  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), box);
-  TImg& stroke = loan.Image();
-  if (!stroke.HasPixels()) return;
-  StrokePath(stroke, transform, table, sx, sy);
-  DrawBands(SplitRowsEvenly(box.top, box.bottom, stroke.Width / 4.0), [&](const TRowBand& band) {
-    const TRect rows{box.left, static_cast<std::int32_t>(band.Top), box.right, static_cast<std::int32_t>(band.Bottom)};
-    stroke.DrawPartTo(image, rows, 255, (band.Top - box.top) * stroke.Width);
-  });
 }
 
 namespace {
@@ -381,28 +367,95 @@ TRect TDrawObjData::StrokeBox(const TRect& bounds, const TPartTransform& transfo
   return box.Box;
 }
 
+namespace {
+
+// The stroke of a figure's outline made ready to draw band by band into
+// image: each band plots the pixels of its rows, in the order the whole
+// stroke would. Bands of different rows can be drawn side by side.
+class TStrokeBands {
+ public:
+  TStrokeBands(TDrawObjData& figure, TImg& image, const TPartTransform& transform,
+               const std::vector<TDrawSegment>& table, double sx, double sy)
+      : Line(figure.Pen.Get(), sx, sy), Transform(transform), Table(table), Bounds(image.Bounds) {
+    TObj* pen = figure.Pen.Get();
+    StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, Margin, EndMargin);
+    Line.FigurePart = figure.Part;
+    Line.Target = &image;
+    Line.Thickness = figure.StrokeThickness;
+    Line.Width = figure.StrokeWidth;
+    Closed = std::hypot(table.front().DrawnX - table.back().DrawnX, table.front().DrawnY - table.back().DrawnY) <
+             figure.StrokeThickness / 4;
+    // The pixel routines read the square root table from every band.
+    InitFastSqrtTable();
+  }
+
+  bool Usable() const { return Line.Usable(); }
+
+  // About the work of each row of the image (none when the drawing is not
+  // split).
+  std::vector<double> RowWork() const {
+    TRowWorkVisitor work(Bounds);
+    if (FigureSplit().MostBands > 1) VisitStamps(Table, Transform, Bounds, Margin, EndMargin, work);
+    return work.Rows();
+  }
+
+  void DrawBand(const TRowBand& band) const {
+    TLineImage own(Line);
+    TPlotVisitor plot{own, Table, Closed, band, {}};
+    VisitStamps(Table, Transform, Bounds, Margin, EndMargin, plot);
+  }
+
+ private:
+  TLineImage Line;
+  const TPartTransform& Transform;
+  const std::vector<TDrawSegment>& Table;
+  TRect Bounds;
+  std::int64_t Margin = 0, EndMargin = 0;
+  bool Closed = false;
+};
+
+}  // namespace
+
 void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
                               double sx, double sy) {
-  TObj* pen = Pen.Get();
-  std::int64_t margin = 0, endMargin = 0;
-  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
+  const TStrokeBands stroke(*this, image, transform, table, sx, sy);
+  if (!stroke.Usable()) return;
+  DrawBands(SplitRowsByWork(image.Bounds.top, image.Bounds.bottom, stroke.RowWork()),
+            [&](const TRowBand& band) { stroke.DrawBand(band); });
+}
 
-  TLineImage line(pen, sx, sy);
-  line.FigurePart = Part;
-  line.Target = &image;
-  line.Thickness = StrokeThickness;
-  line.Width = StrokeWidth;
-  if (!line.Usable()) return;
-  const bool closed = std::hypot(table.front().DrawnX - table.back().DrawnX,
-                                 table.front().DrawnY - table.back().DrawnY) < StrokeThickness / 4;
-  // The pixel routines read the square root table from every band.
-  InitFastSqrtTable();
+void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform& transform,
+                                 std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
+  TFigureFill fill(*this, image, paint, transform, table, sx, sy, ancestor);
+  // The stroke is drawn apart, so that its antialiased edge blends with the
+  // fill instead of keeping the more opaque of the two. The layer covers
+  // only what the stroke can reach.
+  const TRect box = StrokeBox(image.Bounds, transform, table);
+  std::optional<TScratchLayer::TLoan> loan;
+  if (!box.IsEmpty()) loan.emplace(TScratchLayer::ForThread(), box);
+  std::optional<TStrokeBands> stroke;
+  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), transform, table, sx, sy);
+  if (stroke && !stroke->Usable()) stroke.reset();
+
+  // A band fills its rows, strokes them in the layer and lays the layer's
+  // rows over the fill.
   const TRect& b = image.Bounds;
-  TRowWorkVisitor work(b);
-  if (FigureSplit().MostBands > 1) VisitStamps(table, transform, b, margin, endMargin, work);
-  DrawBands(SplitRowsByWork(b.top, b.bottom, work.Rows()), [&](const TRowBand& band) {
-    TLineImage own(line);
-    TPlotVisitor plot{own, table, closed, band, {}};
-    VisitStamps(table, transform, b, margin, endMargin, plot);
+  std::vector<double> work(static_cast<std::size_t>(b.bottom - b.top), 0.0);
+  const TRowBand filled = fill.Rows();
+  for (std::int64_t y = filled.Top; y < filled.Bottom; ++y) work[static_cast<std::size_t>(y - b.top)] = fill.RowWork();
+  if (stroke) {
+    const std::vector<double> rows = stroke->RowWork();
+    for (std::size_t i = 0; i < rows.size(); ++i) work[static_cast<std::size_t>(box.top - b.top) + i] += rows[i];
+  }
+  DrawBands(SplitRowsByWork(b.top, b.bottom, work), [&](const TRowBand& band) {
+    fill.DrawBand(band);
+    const std::int64_t top = std::max<std::int64_t>(band.Top, box.top);
+    const std::int64_t bottom = std::min<std::int64_t>(band.Bottom, box.bottom);
+    if (!stroke || top >= bottom) return;
+    stroke->DrawBand({top, bottom});
+    const TImg& layer = loan->Image();
+    const TRect rows{box.left, static_cast<std::int32_t>(top), box.right, static_cast<std::int32_t>(bottom)};
+    layer.DrawPartTo(image, rows, 255, (top - box.top) * layer.Width);
   });
+  fill.Finish();
 }

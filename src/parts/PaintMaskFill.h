@@ -22,9 +22,10 @@ class TMaskFill {
   // byte a pixel, image width x height) is not 0, in bands side by side when
   // there is enough to lay.
   void Lay(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
+  // The same on the calling thread alone.
+  void Rows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
 
  private:
-  void Rows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
   void SolidRows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
   void GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
   void PatternRows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const;
