@@ -3,8 +3,11 @@
 // its edges softened) and filled by a radial gradient, painted
 // as a board's render pass paints a part (over its bounds, through its own
 // picture) into a 1920 x 1080 page, against cairo stroking and filling the
-// same path with a 20-pixel line and a radial gradient in the same run. Then the
-// bucket's click fill of half of a 3840 x 2160 drawing plane (timed alone).
+// same path with a 20-pixel line and a radial gradient in the same run, and
+// against the same figure drawn on one thread alone (its bands of rows not
+// shared out). Wall time is what a user waits; the CPU time of the whole
+// process shows what the bands cost the machine. Then the bucket's click fill
+// of half of a 3840 x 2160 drawing plane (timed alone).
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -21,6 +25,7 @@
 #include "model/Obj.h"
 #include "model/PartTransform.h"
 #include "parts/DrawObjData.h"
+#include "parts/FigureSplit.h"
 #include "parts/PaintObjData.h"
 #include "parts/PartKinds.h"
 #include "parts/PenObjData.h"
@@ -78,8 +83,11 @@ struct TFigureScene {
   TRect bounds;
 };
 
-void BM_FigureDraw(benchmark::State& state) {
+// oneThread: the figure drawn in one band of rows.
+void FigureRuns(benchmark::State& state, bool oneThread) {
   static TFigureScene scene;
+  const TFigureSplit kept = FigureSplit();
+  if (oneThread) FigureSplit().MostBands = 1;
   TImg image(TRect{-kW / 2, -kH / 2, kW - kW / 2, kH - kH / 2});
   for (auto _ : state) {
     std::memset(image.Pixels, 0, sizeof(std::uint32_t) * kW * kH);
@@ -88,6 +96,7 @@ void BM_FigureDraw(benchmark::State& state) {
   }
   std::uint64_t inked = 0;
   for (std::int64_t i = 0; i < std::int64_t{kW} * kH; ++i) inked += (image.Pixels[i] >> 24) != 0;
+  FigureSplit() = kept;
   if (inked < 100000) state.SkipWithError("the figure drew almost nothing");
 }
 
@@ -177,15 +186,35 @@ void BM_BucketHalf(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("Figure/200pt-arcs-brush20-radial", BM_FigureDraw)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Cairo/200pt-arcs-brush20-radial", BM_CairoDraw)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Figure/200pt-arcs-brush20-radial",
+                               [](benchmark::State& state) { FigureRuns(state, false); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("FigureOneThread/200pt-arcs-brush20-radial",
+                               [](benchmark::State& state) { FigureRuns(state, true); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
+  benchmark::RegisterBenchmark("Cairo/200pt-arcs-brush20-radial", BM_CairoDraw)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("BucketHalf/3840x2160", BM_BucketHalf)->Unit(benchmark::kMillisecond);
   InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("figure drawing relative to cairo (above 1 is faster):", "Figure", "Cairo");
-  const auto ours = reporter.CpuTime("Figure/200pt-arcs-brush20-radial");
-  const auto peer = reporter.CpuTime("Cairo/200pt-arcs-brush20-radial");
+  reporter.PrintSpeedups("figure drawing relative to cairo, wall time (above 1 is faster):", "Figure", "Cairo");
+  reporter.PrintSpeedups("figure drawing in bands relative to one thread, wall time (above 1 is faster):", "Figure",
+                         "FigureOneThread");
+  // The names the reporter keeps: wall time, CPU time of the whole process.
+  const std::string times = "/process_time/real_time";
+  const auto ours = reporter.Time("Figure/200pt-arcs-brush20-radial" + times);
+  const auto peer = reporter.Time("Cairo/200pt-arcs-brush20-radial" + times);
+  for (const char* name : {"Figure/200pt-arcs-brush20-radial", "FigureOneThread/200pt-arcs-brush20-radial",
+                           "Cairo/200pt-arcs-brush20-radial"})
+    if (const auto wall = reporter.Time(name + times), cpu = reporter.CpuTime(name + times); wall && cpu)
+      std::printf("%-42s wall %.2f ms, CPU of all threads %.2f ms\n", name, *wall, *cpu);
   if (ours && peer && *peer > 0)
     PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
               Figure(*ours, 2, "ms"), "cairo stroke + fill " + Figure(*peer, 2, "ms"), *ours / *peer, *ours < 10);

@@ -129,6 +129,9 @@ class TDrawObjData : public TTypeData {
                 double sx, double sy, TObj* ancestor);
   void StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table, double sx,
                   double sy);
+  // Both, the stroke laid over the fill, band by band.
+  void FillAndStroke(TImg& image, TObj* paint, const TPartTransform& transform, std::vector<TDrawSegment>& table,
+                     double sx, double sy, TObj* ancestor);
   // The pixels within bounds that StrokePath can reach (empty: none).
   TRect StrokeBox(const TRect& bounds, const TPartTransform& transform,
                   const std::vector<TDrawSegment>& table) const;

@@ -2,13 +2,17 @@
 // transform, the fill of its inside and the stroke of its outline.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/DrawSegment.h"
+#include "parts/FigureFill.h"
+#include "parts/FigureSplit.h"
 #include "parts/LineImage.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
@@ -152,29 +156,16 @@ void TDrawObjData::DrawFigure(TImg& image, const TPartTransform& transform, doub
   bool closed = false;
   std::vector<TDrawSegment> table = MakeSegmentTable(Points, transform, StrokeThickness, closed);
 
-  bool filled = false;
-  if (paint && paint->Alpha != 0)
-    if (const TPaintObjData* data = paint->GetTypeData<TPaintObjData>();
-        data && data->BlendMode != TPaintObjData::kTransparentMode) {
-      FillPath(image, paint, transform, table, sx, sy, ancestor);
-      filled = true;
-    }
+  const TPaintObjData* paintData = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
+  const bool fills = paint && paint->Alpha != 0 && paintData && paintData->BlendMode != TPaintObjData::kTransparentMode;
   const TPenObjData* penData = pen ? pen->GetTypeData<TPenObjData>() : nullptr;
-  if (!pen || !penData || pen->Alpha == 0 || penData->Mode == TPenObjData::kTransparentMode) return;
-  // Over a fill the stroke is drawn apart, so that its antialiased edge
-  // blends with the fill instead of keeping the more opaque of the two. The
-  // layer covers only what the stroke can reach.
-  if (!filled) {
+  const bool strokes = pen && penData && pen->Alpha != 0 && penData->Mode != TPenObjData::kTransparentMode;
+  if (fills && strokes)
+    FillAndStroke(image, paint, transform, table, sx, sy, ancestor);
+  else if (fills)
+    FillPath(image, paint, transform, table, sx, sy, ancestor);
+  else if (strokes)
     StrokePath(image, transform, table, sx, sy);
-    return;
-  }
-  const TRect box = StrokeBox(image.Bounds, transform, table);
-  if (box.IsEmpty()) return;
-  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), box);
-  TImg& stroke = loan.Image();
-  if (!stroke.HasPixels()) return;
-  StrokePath(stroke, transform, table, sx, sy);
-  stroke.DrawTo(image, box, 255);
 }
 
 namespace {
@@ -191,10 +182,12 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
           static_cast<std::int32_t>(bottom)};
 }
 
-// Visits the rectangle, skipping what the previous stamp of the segment
-// covered.
-void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
-  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
+// Visits the rectangle's rows within the band, skipping what the previous
+// stamp of the segment covered.
+void StampLineRegion(TLineImage& line, const TRect& rect, const TRect& last, const TRowBand& band) {
+  const auto top = static_cast<std::int32_t>(std::max<std::int64_t>(rect.top, band.Top));
+  const auto bottom = static_cast<std::int32_t>(std::min<std::int64_t>(rect.bottom, band.Bottom));
+  for (std::int32_t y = top; y < bottom; ++y) {
     if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
       line.PlotLineRow(y, rect.left, rect.right);
       continue;
@@ -202,10 +195,9 @@ void StampLineRegion(TLineImage& line, const TRect& rect, TRect& last) {
     line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
     line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
   }
-  last = rect;
 }
 
-void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY) {
+void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY, const TRowBand& band) {
   const double qx = line.LocalX - centreX, qy = line.LocalY - centreY;
   const double q = qx * qx + qy * qy;
   // A step whose own circle lies far from the arc's centre plots only what
@@ -214,7 +206,9 @@ void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double 
   const TLineImage::TNearCentre near{PixelOf(centreX), PixelOf(centreY), std::trunc(std::min(q, 9e18))};
   std::int32_t top = rect.top, bottom = rect.bottom;
   line.ArcRows(top, bottom);
-  line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);
+  top = static_cast<std::int32_t>(std::max<std::int64_t>(top, band.Top));
+  bottom = static_cast<std::int32_t>(std::min<std::int64_t>(bottom, band.Bottom));
+  if (top < bottom) line.PlotArcRows(top, bottom, rect.left, rect.right, far ? &near : nullptr);
 }
 
 }  // namespace
@@ -303,20 +297,61 @@ struct TBoxVisitor {
   void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
 };
 
+// The work of each row of bounds: the pixels of the stamps that cross it.
+struct TRowWorkVisitor {
+  explicit TRowWorkVisitor(const TRect& bounds)
+      : Top(bounds.top), Work(static_cast<std::size_t>(std::max(0, bounds.bottom - bounds.top)) + 1, 0.0) {}
+  void Add(const TRect& rect) {
+    const double width = rect.right - rect.left;
+    Work[static_cast<std::size_t>(rect.top - Top)] += width;
+    Work[static_cast<std::size_t>(rect.bottom - Top)] -= width;
+  }
+  void Line(std::size_t) {}
+  void Arc(std::size_t) {}
+  void LineStamp(const TRect& rect) { Add(rect); }
+  void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
+  // From the changes at each row to the work of each row.
+  std::vector<double> Rows() {
+    Work.pop_back();
+    double sum = 0;
+    for (double& w : Work) w = sum += w;
+    return std::move(Work);
+  }
+  std::int32_t Top;
+  std::vector<double> Work;
+};
+
+// Plots the stamps' pixels within a band of rows. A segment is prepared only
+// once one of its stamps reaches the band.
 struct TPlotVisitor {
   TLineImage& Stroke;
   const std::vector<TDrawSegment>& Table;
   bool Closed;
+  TRowBand Band;
   TRect Last;
+  std::size_t Segment = 0;
+  bool Prepared = true;
   void Line(std::size_t i) {
-    Stroke.SetSegment(Table, i, Closed);
+    Segment = i, Prepared = false;
     Last = {};
   }
-  void Arc(std::size_t i) { Stroke.SetSegment(Table, i, Closed); }
-  void LineStamp(const TRect& rect) { StampLineRegion(Stroke, rect, Last); }
+  void Arc(std::size_t i) { Segment = i, Prepared = false; }
+  bool Reaches(const TRect& rect) {
+    if (rect.bottom <= Band.Top || rect.top >= Band.Bottom) return false;
+    if (!Prepared) Stroke.SetSegment(Table, Segment, Closed);
+    Prepared = true;
+    return true;
+  }
+  void LineStamp(const TRect& rect) {
+    // The stamp is skipped by the next one whether or not it reaches the
+    // band.
+    if (Reaches(rect)) StampLineRegion(Stroke, rect, Last, Band);
+    Last = rect;
+  }
   void ArcStep(const TArcStep& s, const TRect& rect) {
+    if (!Reaches(rect)) return;
     Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd);
-    StampArcRegion(Stroke, rect, s.CentreX, s.CentreY);
+    StampArcRegion(Stroke, rect, s.CentreX, s.CentreY, Band);
   }
 };
 
@@ -332,20 +367,95 @@ TRect TDrawObjData::StrokeBox(const TRect& bounds, const TPartTransform& transfo
   return box.Box;
 }
 
+namespace {
+
+// The stroke of a figure's outline made ready to draw band by band into
+// image: each band plots the pixels of its rows, in the order the whole
+// stroke would. Bands of different rows can be drawn side by side.
+class TStrokeBands {
+ public:
+  TStrokeBands(TDrawObjData& figure, TImg& image, const TPartTransform& transform,
+               const std::vector<TDrawSegment>& table, double sx, double sy)
+      : Line(figure.Pen.Get(), sx, sy), Transform(transform), Table(table), Bounds(image.Bounds) {
+    TObj* pen = figure.Pen.Get();
+    StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, Margin, EndMargin);
+    Line.FigurePart = figure.Part;
+    Line.Target = &image;
+    Line.Thickness = figure.StrokeThickness;
+    Line.Width = figure.StrokeWidth;
+    Closed = std::hypot(table.front().DrawnX - table.back().DrawnX, table.front().DrawnY - table.back().DrawnY) <
+             figure.StrokeThickness / 4;
+    // The pixel routines read the square root table from every band.
+    InitFastSqrtTable();
+  }
+
+  bool Usable() const { return Line.Usable(); }
+
+  // About the work of each row of the image (none when the drawing is not
+  // split).
+  std::vector<double> RowWork() const {
+    TRowWorkVisitor work(Bounds);
+    if (FigureSplit().MostBands > 1) VisitStamps(Table, Transform, Bounds, Margin, EndMargin, work);
+    return work.Rows();
+  }
+
+  void DrawBand(const TRowBand& band) const {
+    TLineImage own(Line);
+    TPlotVisitor plot{own, Table, Closed, band, {}};
+    VisitStamps(Table, Transform, Bounds, Margin, EndMargin, plot);
+  }
+
+ private:
+  TLineImage Line;
+  const TPartTransform& Transform;
+  const std::vector<TDrawSegment>& Table;
+  TRect Bounds;
+  std::int64_t Margin = 0, EndMargin = 0;
+  bool Closed = false;
+};
+
+}  // namespace
+
 void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
                               double sx, double sy) {
-  TObj* pen = Pen.Get();
-  std::int64_t margin = 0, endMargin = 0;
-  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
+  const TStrokeBands stroke(*this, image, transform, table, sx, sy);
+  if (!stroke.Usable()) return;
+  DrawBands(SplitRowsByWork(image.Bounds.top, image.Bounds.bottom, stroke.RowWork()),
+            [&](const TRowBand& band) { stroke.DrawBand(band); });
+}
 
-  TLineImage line(pen, sx, sy);
-  line.FigurePart = Part;
-  line.Target = &image;
-  line.Thickness = StrokeThickness;
-  line.Width = StrokeWidth;
-  if (!line.Usable()) return;
-  const bool closed = std::hypot(table.front().DrawnX - table.back().DrawnX,
-                                 table.front().DrawnY - table.back().DrawnY) < StrokeThickness / 4;
-  TPlotVisitor plot{line, table, closed, {}};
-  VisitStamps(table, transform, image.Bounds, margin, endMargin, plot);
+void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform& transform,
+                                 std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
+  TFigureFill fill(*this, image, paint, transform, table, sx, sy, ancestor);
+  // The stroke is drawn apart, so that its antialiased edge blends with the
+  // fill instead of keeping the more opaque of the two. The layer covers
+  // only what the stroke can reach.
+  const TRect box = StrokeBox(image.Bounds, transform, table);
+  std::optional<TScratchLayer::TLoan> loan;
+  if (!box.IsEmpty()) loan.emplace(TScratchLayer::ForThread(), box);
+  std::optional<TStrokeBands> stroke;
+  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), transform, table, sx, sy);
+  if (stroke && !stroke->Usable()) stroke.reset();
+
+  // A band fills its rows, strokes them in the layer and lays the layer's
+  // rows over the fill.
+  const TRect& b = image.Bounds;
+  std::vector<double> work(static_cast<std::size_t>(b.bottom - b.top), 0.0);
+  const TRowBand filled = fill.Rows();
+  for (std::int64_t y = filled.Top; y < filled.Bottom; ++y) work[static_cast<std::size_t>(y - b.top)] = fill.RowWork();
+  if (stroke) {
+    const std::vector<double> rows = stroke->RowWork();
+    for (std::size_t i = 0; i < rows.size(); ++i) work[static_cast<std::size_t>(box.top - b.top) + i] += rows[i];
+  }
+  DrawBands(SplitRowsByWork(b.top, b.bottom, work), [&](const TRowBand& band) {
+    fill.DrawBand(band);
+    const std::int64_t top = std::max<std::int64_t>(band.Top, box.top);
+    const std::int64_t bottom = std::min<std::int64_t>(band.Bottom, box.bottom);
+    if (!stroke || top >= bottom) return;
+    stroke->DrawBand({top, bottom});
+    const TImg& layer = loan->Image();
+    const TRect rows{box.left, static_cast<std::int32_t>(top), box.right, static_cast<std::int32_t>(bottom)};
+    layer.DrawPartTo(image, rows, 255, (top - box.top) * layer.Width);
+  });
+  fill.Finish();
 }

@@ -1,6 +1,8 @@
 // The fill of a figure: its outline, closed and with its arcs, scan-converted
 // row by row (even-odd) into a coverage mask that the paint lays its
 // colours through.
+#include "parts/FigureFill.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,8 @@
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/DrawSegment.h"
+#include "parts/FigureSplit.h"
+#include "parts/PaintMaskFill.h"
 #include "parts/PaintObjData.h"
 
 namespace {
@@ -23,10 +27,7 @@ struct TScanLine {
   double Y = 0;  // the row's image y
 };
 
-// The direction of an arc's drawn chord, the same for every row.
-struct TChord {
-  double Sin = 0, Cos = 1;
-};
+using TChord = TFigureFill::TChord;
 
 TChord ChordOf(const std::vector<TDrawSegment>& table, std::size_t i) {
   const TDrawSegment &s = table[i - 1], &end = table[i + 1];
@@ -95,35 +96,50 @@ bool Undoes(const TPartTransform& t) {
 
 // The rows of the image the outline can cross, from the first to the last
 // (none when last < first): the span of its lines, and of each arc's whole
-// circle as drawn, a little widened against rounding.
+// circle as drawn, a little widened against rounding. None either when the
+// outline lies wholly left or right of the image. extent: how wide the
+// outline is within the image.
 void CandidateRows(const std::vector<TDrawSegment>& table, const TPartTransform& t, const TRect& b,
-                   std::int64_t& first, std::int64_t& last) {
-  double low = HUGE_VAL, high = -HUGE_VAL;
-  auto span = [&](double from, double to) {
-    // Not a number: no bound at all.
-    low = std::isnan(from) ? -HUGE_VAL : std::min(low, from);
-    high = std::isnan(to) ? HUGE_VAL : std::max(high, to);
-  };
-  const double reach = std::hypot(t.fd, t.fe);
+                   std::int64_t& first, std::int64_t& last, double& extent) {
+  struct TSpan {
+    double Low = HUGE_VAL, High = -HUGE_VAL;
+    void Add(double from, double to) {
+      // Not a number: no bound at all.
+      Low = std::isnan(from) ? -HUGE_VAL : std::min(Low, from);
+      High = std::isnan(to) ? HUGE_VAL : std::max(High, to);
+    }
+    bool Finite() const { return std::isfinite(Low) && std::isfinite(High); }
+  } rows, columns;
+  const double reachY = std::hypot(t.fd, t.fe), reachX = std::hypot(t.fa, t.fb);
   const std::size_t n = table.size();
   for (std::size_t i = 0; i < n; ++i) {
     const TDrawSegment& e = table[i];
-    span(e.DrawnY, e.DrawnY);
+    rows.Add(e.DrawnY, e.DrawnY);
+    columns.Add(e.DrawnX, e.DrawnX);
     if (e.Flag == TPointFlag::Arc && i != 0 && i + 1 < n) {
       const double cy = t.fd * e.CentreX + t.fe * e.CentreY + t.ff;
-      const double r = (e.Radius + 0.01) * reach;
-      span(cy - r, cy + r);
+      const double cx = t.fa * e.CentreX + t.fb * e.CentreY + t.fc;
+      const double r = e.Radius + 0.01;
+      rows.Add(cy - r * reachY, cy + r * reachY);
+      columns.Add(cx - r * reachX, cx + r * reachX);
     }
   }
   first = 0, last = std::int64_t{b.bottom} - b.top - 1;
+  extent = static_cast<double>(b.right) - b.left;
   // A position that is not a number, or a map whose two directions do not
   // undo each other (a flat figure), leaves every row a candidate.
-  if (!std::isfinite(low) || !std::isfinite(high) || !Undoes(t)) return;
+  if (!rows.Finite() || !columns.Finite() || !Undoes(t)) return;
+  constexpr double kSlack = 2;
+  if (columns.High < b.left - kSlack || columns.Low > b.right + kSlack) {
+    last = first - 1;
+    return;
+  }
+  extent = std::min<double>(columns.High, b.right) - std::max<double>(columns.Low, b.left);
   // Both ends held within reach of 64 bits: an outline wholly far below the
   // image has a far first row, one wholly far above a far last row.
   constexpr double kFarRow = 1e15;
-  first = std::max(first, static_cast<std::int64_t>(std::floor(std::clamp(low, -kFarRow, kFarRow))) - 2 - b.top);
-  last = std::min(last, static_cast<std::int64_t>(std::ceil(std::clamp(high, -kFarRow, kFarRow))) + 2 - b.top);
+  first = std::max(first, static_cast<std::int64_t>(std::floor(std::clamp(rows.Low, -kFarRow, kFarRow))) - 2 - b.top);
+  last = std::min(last, static_cast<std::int64_t>(std::ceil(std::clamp(rows.High, -kFarRow, kFarRow))) + 2 - b.top);
 }
 
 // The fill's coverage mask, one byte a pixel of the image, kept zero between
@@ -135,7 +151,9 @@ struct TScratchMask {
   bool Busy = false;
 };
 
-class TMaskLoan {
+}  // namespace
+
+class TFigureFill::TMaskLoan {
  public:
   explicit TMaskLoan(std::size_t size) {
     thread_local TScratchMask shared;
@@ -167,29 +185,18 @@ class TMaskLoan {
   std::size_t DirtyFrom = 0, DirtyTo = 0;
 };
 
-}  // namespace
 
-void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
-                            std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
-  TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
-  if (!data || !image.HasPixels() || table.empty()) return;
-  const std::int64_t width = image.Width, height = image.Height;
-  TMaskLoan loan(static_cast<std::size_t>(width * height));
-  std::vector<std::uint8_t>& mask = loan.Bytes();
+namespace {
+
+// Scan-converts the outline into the mask's rows [from, to).
+void ScanRows(const TImg& image, const TPartTransform& t, const std::vector<TDrawSegment>& table,
+              const std::vector<TChord>& chords, std::uint8_t* mask, std::int64_t from, std::int64_t to,
+              std::int64_t& firstRow, std::int64_t& lastRow) {
+  const std::int64_t width = image.Width;
   const std::size_t n = table.size();
   const TRect& b = image.Bounds;
   std::vector<double> crossings;
-  std::int64_t firstRow = 100000, lastRow = -100000;
-  const TPartTransform& t = transform;
-  std::vector<TChord> chords(n);
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    if (table[i].Flag == TPointFlag::Arc) chords[i] = ChordOf(table, i);
-  std::int64_t fromRow = 0, toRow = -1;
-  CandidateRows(table, t, b, fromRow, toRow);
-  if (fromRow <= toRow)
-    loan.Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
-
-  for (std::int64_t r = fromRow; r <= toRow; ++r) {
+  for (std::int64_t r = from; r < to; ++r) {
     const double y = static_cast<double>(b.top + r);
     TScanLine line;
     line.Y = y;
@@ -220,7 +227,7 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
     std::erase_if(crossings, [](double v) { return !std::isfinite(v); });
     std::sort(crossings.begin(), crossings.end());
     // Pairs from the left; an unpaired last crossing closes nothing.
-    std::uint8_t* row = mask.data() + r * width;
+    std::uint8_t* row = mask + r * width;
     bool any = false;
     for (std::size_t c = 0; c + 1 < crossings.size(); c += 2) {
       double from = crossings[c] - b.left, to = crossings[c + 1] - b.left;
@@ -238,15 +245,76 @@ void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& tran
       lastRow = std::max(lastRow, r);
     }
   }
-  if (lastRow < firstRow) return;
+}
 
-  Fill.MeanScale = (sx + sy) / 2;
-  Fill.FirstRow = static_cast<std::int32_t>(firstRow);
-  Fill.LastRow = static_cast<std::int32_t>(lastRow);
-  const TRect box = Part->CalcBounds(ancestor, sx, sy, nullptr);
-  Fill.CentreX = static_cast<std::int32_t>((std::int64_t{box.left} + box.right) / 2 - b.left);
-  Fill.CentreY = static_cast<std::int32_t>((std::int64_t{box.top} + box.bottom) / 2 - b.top);
-  Fill.Width = box.right - box.left;
-  Fill.Height = box.bottom - box.top;
-  data->FillMask(image, mask, Fill);
+}  // namespace
+
+TFigureFill::TFigureFill(TDrawObjData& figure, TImg& image, TObj* paint, const TPartTransform& transform,
+                         const std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor)
+    : Figure(figure), Image(image), Transform(transform), Table(table) {
+  TPaintObjData* data = paint ? paint->GetTypeData<TPaintObjData>() : nullptr;
+  if (!data || !image.HasPixels() || table.empty()) return;
+  const TRect& b = image.Bounds;
+  std::int64_t fromRow = 0, toRow = -1;
+  CandidateRows(table, transform, b, fromRow, toRow, Extent);
+  if (fromRow > toRow) return;
+  // Where the paint lays its colours: the figure part's whole box, in the
+  // image's frame.
+  TFillArea area;
+  area.MeanScale = (sx + sy) / 2;
+  const TRect box = figure.Part->CalcBounds(ancestor, sx, sy, nullptr);
+  area.CentreX = static_cast<std::int32_t>((std::int64_t{box.left} + box.right) / 2 - b.left);
+  area.CentreY = static_cast<std::int32_t>((std::int64_t{box.top} + box.bottom) / 2 - b.top);
+  area.Width = box.right - box.left;
+  area.Height = box.bottom - box.top;
+  Area = area;
+  // None when the paint lays nothing: the rows are still scanned, to
+  // record where the fill lay.
+  Paint = data->PrepareFill(area);
+  const std::int64_t width = image.Width;
+  Mask = std::make_unique<TMaskLoan>(static_cast<std::size_t>(width * image.Height));
+  Mask->Written(static_cast<std::size_t>(fromRow * width), static_cast<std::size_t>((toRow + 1) * width));
+  Candidates = {b.top + fromRow, b.top + toRow + 1};
+  const std::size_t n = table.size();
+  Chords.resize(n);
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (table[i].Flag == TPointFlag::Arc) Chords[i] = ChordOf(table, i);
+}
+
+TFigureFill::~TFigureFill() = default;
+
+double TFigureFill::RowWork() const {
+  // A row costs a look at each segment, a pass over its mask bytes and the
+  // paint of the outline's width.
+  return static_cast<double>(Table.size()) / 4 + static_cast<double>(Image.Width) / 32 + Extent;
+}
+
+void TFigureFill::DrawBand(const TRowBand& band) {
+  const std::int64_t top = std::max(band.Top, Candidates.Top), bottom = std::min(band.Bottom, Candidates.Bottom);
+  if (top >= bottom) return;
+  const std::int64_t from = top - Image.Bounds.top, to = bottom - Image.Bounds.top;
+  std::int64_t firstRow = 100000, lastRow = -100000;
+  std::uint8_t* mask = Mask->Bytes().data();
+  ScanRows(Image, Transform, Table, Chords, mask, from, to, firstRow, lastRow);
+  if (lastRow < firstRow) return;
+  if (Paint) Paint->Rows(Image, mask, firstRow, lastRow + 1);
+  const std::lock_guard<std::mutex> hold(Lock);
+  FirstRow = std::min(FirstRow, firstRow);
+  LastRow = std::max(LastRow, lastRow);
+}
+
+void TFigureFill::Finish() {
+  if (LastRow < FirstRow) return;
+  Figure.Fill = Area;
+  Figure.Fill.FirstRow = static_cast<std::int32_t>(FirstRow);
+  Figure.Fill.LastRow = static_cast<std::int32_t>(LastRow);
+}
+
+void TDrawObjData::FillPath(TImg& image, TObj* paint, const TPartTransform& transform,
+                            std::vector<TDrawSegment>& table, double sx, double sy, TObj* ancestor) {
+  TFigureFill fill(*this, image, paint, transform, table, sx, sy, ancestor);
+  const TRowBand rows = fill.Rows();
+  DrawBands(SplitRowsEvenly(rows.Top, rows.Bottom, fill.RowWork()),
+            [&](const TRowBand& band) { fill.DrawBand(band); });
+  fill.Finish();
 }

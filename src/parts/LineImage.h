@@ -26,7 +26,9 @@ class TLineImage {
   // the drawing.
   TLineImage(TObj* pen, double sx, double sy);
   ~TLineImage();
-  TLineImage(const TLineImage&) = delete;
+  // A copy shares the brush and the target: copies draw bands of rows of one
+  // stroke side by side, each with its own current segment.
+  TLineImage(const TLineImage&) = default;
   TLineImage& operator=(const TLineImage&) = delete;
 
   // False when the stroke shows nothing: no width or thickness, or a brush
@@ -71,7 +73,7 @@ class TLineImage {
   double JoinReach = 0.8;
   std::uint32_t Colour = 0xFF000000u;
   bool RoundCaps = true;
-  std::unique_ptr<TImg> Brush;
+  std::shared_ptr<const TImg> Brush;
   bool BrushMissing = false;
 
   // The current segment.

@@ -8,6 +8,7 @@
 #include "model/TypeData.h"
 
 class TImg;
+class TMaskFill;
 class TObj;
 
 // What a paint fills with (TPaintObjData::FillType); 4 and above are patterns.
@@ -56,9 +57,12 @@ class TPaintObjData : public TTypeData {
   // Lays the fill over the pixels of image whose mask byte (one a pixel,
   // image width x height) is not 0. Nothing in the transparent mode.
   void FillMask(TImg& image, const std::vector<std::uint8_t>& mask, const TFillArea& area);
-  void FillSolid(TImg& image, const std::vector<std::uint8_t>& mask);
-  void FillGradient(TImg& image, const std::vector<std::uint8_t>& mask, const TFillArea& area);
-  void FillPattern(TImg& image, const std::vector<std::uint8_t>& mask, const TFillArea& area);
+  // The fill for the area made ready to lay (see TMaskFill); none in the
+  // transparent mode or when it would lay nothing.
+  std::unique_ptr<TMaskFill> PrepareFill(const TFillArea& area);
+  // A tile of the pattern (tw x th) with the children drawn into it; none
+  // when too large.
+  std::unique_ptr<TImg> MakeTile(std::int64_t tw, std::int64_t th);
   // The sample the icon shows, at scale k (patterns); none when the
   // pattern's tile rounds to nothing or would be too large.
   std::unique_ptr<TImg> MakeSwatchImage(double k);
@@ -84,8 +88,6 @@ class TPaintObjData : public TTypeData {
   std::uint8_t TwoColors = 0;
 
  private:
-  // A tile of the pattern (tw x th) with the children drawn into it.
-  std::unique_ptr<TImg> MakeTile(std::int64_t tw, std::int64_t th);
   void DrawChildren(TImg& image, double sx, double sy, double x, double y);
 };
 
