@@ -3,9 +3,11 @@
 // (LoadAnimatedImage). Peer: giflib's DGifSlurp of the same file with every
 // frame's palette indices expanded to ARGB pixels, the decoding and colour
 // work any reader pays, without composing or storing. A third line stores
-// 100 screen-sized pictures as raw frame streams of a container and nothing
-// else: what keeping every page as pixels costs by itself. The container
-// has the program's own page cache (its size from the machine's memory).
+// 100 screen-sized pictures whole as raw frame streams of a container and
+// nothing else: what keeping every page as pixels would cost if each page
+// were written whole (the loader shares with the page before the blocks a
+// frame leaves alone). The container has the program's own page cache (its
+// size from the machine's memory).
 // The loader decodes on a worker thread while it stores, so the figures
 // compared are wall-clock times (the CPU time of the timing thread would
 // leave the worker's share out).

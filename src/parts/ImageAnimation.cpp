@@ -53,6 +53,19 @@ void WriteWholePicture(TImg& picture, TVFile& stream) {
   WriteRawArea(picture, &stream, false);
 }
 
+// The rows a frame drew, from the canvas into a stream that held the canvas
+// as it was before the frame.
+void WriteFrameRows(const TGifFrame& frame, const TImg& canvas, TVFile& stream) {
+  const std::int32_t width = std::min(frame.ClippedWidth, canvas.Width - frame.Left);
+  if (width <= 0) return;
+  for (const std::int32_t y : frame.RowY) {
+    if (y < 0 || y >= canvas.Height) continue;
+    const std::int64_t at = std::int64_t{y} * canvas.Width + frame.Left;
+    stream.Seek(static_cast<std::int32_t>(at * 4));
+    stream.Write(canvas.Pixels + at, width * 4);
+  }
+}
+
 void DropStaged(TObj& part, const std::vector<TStagedPage>& pages) {
   TPFile* file = part.GetPFile();
   for (std::size_t i = 0; file && i < pages.size(); ++i)
@@ -121,14 +134,23 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
       if (!saved->HasPixels()) return false;
       std::copy_n(canvas.Pixels, pixelCount, saved->Pixels);
     }
+    // The picture stored last plus the frame's rows, when the canvas showed
+    // that picture: its untouched blocks are shared, not written again.
+    const bool overLastStored = state == TCanvasState::Same && lastStored;
     if (ComposeGifFrame(frame, canvas) && state == TCanvasState::Same) state = TCanvasState::Changed;
     TStagedPage& page = pages.emplace_back();
     page.Time = FrameTime(frame);
     page.Stored = i == 0 || state == TCanvasState::Changed ||
                   (state == TCanvasState::Unknown && !(lastStored && lastStored->EqualsBuffer(canvasBytes)));
     if (page.Stored && file) {
-      lastStored = std::make_unique<TVFile>(file, StagedName(*part, i));
-      WriteWholePicture(canvas, *lastStored);
+      auto stream = std::make_unique<TVFile>(file, StagedName(*part, i));
+      if (overLastStored) {
+        lastStored->ShareTo(*stream);
+        WriteFrameRows(frame, canvas, *stream);
+      } else {
+        WriteWholePicture(canvas, *stream);
+      }
+      lastStored = std::move(stream);
     }
     state = TCanvasState::Same;
     if (frame.Disposal == TGifDisposal::Background) {

@@ -231,12 +231,18 @@ void TImageObjData::InsertFrame(int source, int n) {
     MaterializeFrame(source);
     MaterializeFrame(n);
   }
-  // Edited pixels reach their frames before the names move: the caches are
-  // dropped with the old names.
-  FlushFrameCache(-1);
-  // Handles follow their data through the renames.
   TVFile* copied = !after && source != -1 ? frames[static_cast<std::size_t>(source)].get() : nullptr;
   const int at = after ? n + 1 : n;
+  // A frame added after the last moves no name: only the frame copied needs
+  // its edited pixels, and every other handle and cache stays valid.
+  const bool appended = at == count;
+  if (appended) {
+    if (copied) FlushFrameCache(source);
+  } else {
+    // Edited pixels reach their frames before the names move: the caches
+    // are dropped with the old names.
+    FlushFrameCache(-1);
+  }
   for (int k = count - 1; k >= at; --k) file->RenameStream(FrameName(k), FrameName(k + 1));
   auto added = std::make_unique<TVFile>(file, FrameName(at));
   added->Clear();
@@ -246,7 +252,10 @@ void TImageObjData::InsertFrame(int source, int n) {
     copied->CopyTo(*added);
   frames.insert(frames.begin() + at, std::move(added));
   caches.insert(caches.begin() + at, TFrameCache{});
-  ReopenStreams();
+  if (appended)
+    FramesChanged();
+  else
+    ReopenStreams();
 }
 
 void TImageObjData::DeleteFrame(int n) {
@@ -296,8 +305,11 @@ int TImageObjData::KeepCurrentFrameOnly() {
 }
 
 void TImageObjData::ReopenStreams() {
-  const int count = FrameCount();
-  OpenFrames(count);
+  OpenFrames(FrameCount());
+  FramesChanged();
+}
+
+void TImageObjData::FramesChanged() {
   FreeCurrentImage();
   if ((owner->KindOption & kStorageMarkBits) == kStoredForSave) owner->Kind = kKindImage;
 }

@@ -157,6 +157,9 @@ class TImageObjData : public TTypeData {
   TVFile* ShownStream(int k) const;
   void StoreFrameImage(int n, TImg* image, TObj* origin, bool mayRepeat);
   void OpenFrames(int count);
+  // The frames changed: the decoded current picture goes, and a part made a
+  // compressed image only for a save is a plain image again.
+  void FramesChanged();
   void DropCache(int n);
   void AddFrames(int count);
   // A picture over the part's box, read from a pixel stream (raw or one

@@ -283,7 +283,9 @@ void TPFile::AdoptWrittenFile(int target, const std::string& path, const std::ve
     for (const TExtent& e : list->Extents)
       if (e.InTemp()) keptBlocks.push_back(e.Offset / kBlock);
   }
+  // The kept streams were written afresh: none of their blocks is shared.
   TempBlocks.clear();
+  SharedBlocks.clear();
   for (std::int32_t block : keptBlocks) {
     std::size_t w = static_cast<std::size_t>(block) / 32;
     if (TempBlocks.size() <= w) TempBlocks.resize(w + 1, 0);

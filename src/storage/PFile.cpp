@@ -104,6 +104,7 @@ void TPFile::Construct() {
   ExeState.fill(0);
   Streams.clear();
   TempBlocks.clear();
+  SharedBlocks.clear();
   BackingHandle = -1;
   TempHandle = -1;
 }
@@ -498,6 +499,10 @@ std::int32_t TPFile::AllocTempBlock(std::size_t fromWord) {
 }
 
 void TPFile::FreeTempBlock(std::int32_t block) {
+  if (const auto shared = SharedBlocks.find(block); shared != SharedBlocks.end()) {
+    if (--shared->second == 0) SharedBlocks.erase(shared);
+    return;
+  }
   std::size_t w = static_cast<std::size_t>(block) / 32;
   if (block < 0 || w >= TempBlocks.size()) return;
   TempBlocks[w] &= ~(1u << (block % 32));

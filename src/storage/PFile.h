@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TImg;
@@ -125,9 +126,12 @@ class TPFile {
   int SaveExe(const std::string& path, const std::string& program = {});
 
   // Temp blocks: lowest free block (from a given word of the bitmap on), or
-  // -1 when the temp file is full.
+  // -1 when the temp file is full. A block shared by several streams is
+  // freed when its last holder lets it go.
   std::int32_t AllocTempBlock(std::size_t fromWord = 0);
   void FreeTempBlock(std::int32_t block);
+  void ShareTempBlock(std::int32_t block) { ++SharedBlocks[block]; }
+  bool IsSharedBlock(std::int32_t block) const { return SharedBlocks.count(block) != 0; }
   // Frees the temp blocks of a list and empties it.
   void ClearList(TExtentList& list);
 
@@ -142,6 +146,9 @@ class TPFile {
   int BackingHandle = -1;
   int TempHandle = -1;
   std::vector<std::uint32_t> TempBlocks;
+  // Temp blocks held by more than one stream: the holders beyond the first.
+  // No stream writes into such a block; it takes a copy of its own first.
+  std::unordered_map<std::int32_t, std::int32_t> SharedBlocks;
   std::uint8_t OpenedReadOnly = 0;
   TStreamTable Streams;
   std::uint8_t IsExe = 0;

@@ -117,6 +117,21 @@ void TVFile::MergeFollowingTemp(std::size_t i) {
   if (merged) List->UpdateEnds(i);
 }
 
+bool TVFile::OwnBlock(std::size_t i) {
+  TExtent& extent = List->Extents[i];
+  const std::int32_t shared = extent.Offset / TPFile::kBlockSize;
+  if (!Container->IsSharedBlock(shared)) return true;
+  const std::int32_t block = Container->AllocTempBlock();
+  if (block < 0) return false;
+  const auto bytes = static_cast<std::uint32_t>(extent.Bytes());
+  std::uint8_t copy[TPFile::kBlockSize];
+  FileM->ReadCached(Container->TempHandle, copy, static_cast<std::uint32_t>(extent.Offset), bytes);
+  FileM->WriteCached(Container->TempHandle, copy, static_cast<std::uint32_t>(block) * TPFile::kBlockSize, bytes);
+  Container->FreeTempBlock(shared);
+  extent.Offset = block * TPFile::kBlockSize;
+  return true;
+}
+
 // Extent i lies in the backing file: the bytes from pos to the extent's end
 // (at most one block) go into a new temp block with the new data over them.
 bool TVFile::CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* source, std::int64_t& written) {
@@ -169,6 +184,7 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
     }
     std::int64_t n = left;
     if (extents[i].InTemp()) {
+      if (!OwnBlock(i)) return;  // temp file full
       MergeFollowingTemp(i);
       n = std::min(left, List->Ends[i] - pos);
       FileM->WriteCached(Container->TempHandle, source,
@@ -201,6 +217,7 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
     while (n > 0) {
       std::int64_t room;
       if (!extents.empty() && extents.back().InTemp() && extents.back().Bytes() < kBlock) {
+        if (!OwnBlock(extents.size() - 1)) return false;  // temp file full
         TExtent& last = extents.back();
         room = std::min(n, kBlock - last.Bytes());
         FileM->WriteCached(Container->TempHandle, bytes, static_cast<std::uint32_t>(last.Offset + last.Bytes()),
@@ -283,6 +300,20 @@ void TVFile::CopyTo(TVFile& destination) {
     destination.Write(piece.data(), n);
     done += n;
   }
+}
+
+void TVFile::ShareTo(TVFile& destination) {
+  if (destination.List == List) return;
+  const auto& extents = List->Extents;
+  if (destination.Container != Container || List->Removed || destination.List->Removed ||
+      !std::all_of(extents.begin(), extents.end(), [](const TExtent& e) { return e.InTemp(); })) {
+    CopyTo(destination);
+    return;
+  }
+  destination.Clear();
+  for (const TExtent& e : extents) Container->ShareTempBlock(e.Offset / TPFile::kBlockSize);
+  destination.List->Extents = extents;
+  destination.List->Ends = List->Ends;
 }
 
 bool TVFile::SameContent(TVFile& other) {

@@ -36,6 +36,10 @@ class TVFile {
   void Clear();
 
   void CopyTo(TVFile& destination);
+  // The same bytes as CopyTo gives, with the temp blocks shared rather than
+  // copied: a block is copied only when one of the streams writes into it.
+  // A stream with bytes still in the backing file is copied.
+  void ShareTo(TVFile& destination);
   bool SameContent(TVFile& other);
   // True when the stream's bytes equal the block's first bytes.
   bool EqualsBuffer(std::span<const std::uint8_t> block);
@@ -84,6 +88,9 @@ class TVFile {
   std::size_t FindExtent(std::int64_t pos);
   std::int64_t ExtentStart(std::size_t i) const { return i == 0 ? 0 : List->Ends[i - 1]; }
   void MergeFollowingTemp(std::size_t i);
+  // Temp extent i gets a block of its own when it shares one; false when
+  // the temp file is full.
+  bool OwnBlock(std::size_t i);
   bool CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* source, std::int64_t& written);
   void Append(std::int64_t pos, const std::uint8_t* source, std::int64_t count);
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Img.h"
 #include "model/ObjPageState.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "parts/PartStreams.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "storage/PFile.h"
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
@@ -253,6 +255,27 @@ TEST_F(AnimatedImage, StoredPagesKeepTheirBytes) {
     EXPECT_EQ(stored.size(), c.size) << c.stream;
     EXPECT_EQ(Digest(stored), c.digest) << c.stream << " 0x" << std::hex << Digest(stored);
   }
+}
+
+// A frame that redraws a corner of a 64 x 64 screen (four 4 KB blocks of
+// pixels) costs its page one block of its own; the other three are the
+// first page's.
+TEST_F(AnimatedImage, PagesShareTheBlocksAFrameLeavesAlone) {
+  TGifBuild build = Screen(64, 64);
+  build.Frames = {SolidGifFrame(0, 0, 64, 64, 0), SolidGifFrame(60, 0, 2, 2, 1)};
+  ASSERT_EQ(Load(build), 2);
+  TPFile& file = *root->GetPFile();
+  EXPECT_EQ(file.SharedBlocks.size(), 3u);
+  EXPECT_EQ(Pixel(0, 60, 0), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(1, 60, 0), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(1, 59, 0), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(1, 0, 63), 0xFFFF0000u);
+  // Drawing on the second page leaves the first as it was.
+  TImg dot(64, 64);
+  dot.Fill(0xFF0000FFu);
+  data->SetFrameImage(1, &dot, nullptr);
+  EXPECT_EQ(Pixel(0, 0, 63), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(1, 0, 63), 0xFF0000FFu);
 }
 
 // The last frame fails only when decoded, after the frames before it were

@@ -284,4 +284,86 @@ TEST_F(TStreamTest, ImportAndExportFiles) {
   EXPECT_EQ(s.Size(), 100004);
 }
 
+// Streams sharing temp blocks through ShareTo must behave as if each held a
+// copy: a random run of writes, appends, cuts, clears, copies and shares over
+// a few streams, checked against plain byte vectors after every step, saved
+// in place and as a new file on the way, and every block free at the end.
+TEST_F(TStreamTest, SharedStreamsBehaveAsCopies) {
+  const std::string path = Dir.File("shared.brd");
+  MakeBoard(path, {{"base", Pattern(9000)}});
+  TPFile file(path);
+  ASSERT_EQ(OpenStatus, 0);
+  TShadow model{{"base", Pattern(9000)}};
+  const std::vector<std::string> names{"base", "a", "b", "c"};
+  std::mt19937 rng(5);
+  for (int step = 0; step < 600; ++step) {
+    const std::string& name = names[rng() % names.size()];
+    const std::string& other = names[rng() % names.size()];
+    TVFile stream(&file, name), target(&file, other);
+    TBytes& bytes = model[name];
+    switch (rng() % 8) {
+      case 0:
+      case 1: {  // a write somewhere inside or across the end
+        const std::size_t at = bytes.empty() ? 0 : rng() % (bytes.size() + 100);
+        const TBytes data = RandomBytes(rng, 1 + rng() % 9000);
+        stream.Seek(static_cast<std::int32_t>(at));
+        stream.Write(data.data(), static_cast<std::int32_t>(data.size()));
+        if (bytes.size() < at + data.size()) bytes.resize(at + data.size(), 0);
+        std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      }
+      case 2: {  // a cut inside a block, so that an append fills that block
+        const std::size_t size = bytes.empty() ? 0 : rng() % bytes.size();
+        stream.SetSize(static_cast<std::int32_t>(size));
+        bytes.resize(size);
+        break;
+      }
+      case 3:
+        if (rng() % 4 == 0) {
+          stream.Clear();
+          bytes.clear();
+        }
+        break;
+      case 4:
+        stream.CopyTo(target);
+        model[other] = model[name];
+        break;
+      default:
+        stream.ShareTo(target);
+        model[other] = model[name];
+        break;
+    }
+    for (const std::string& n : names) ASSERT_EQ(ReadStream(file, n), model[n]) << "step " << step << " stream " << n;
+    if (step == 200) ASSERT_EQ(file.SaveInPlace(), 0);
+    if (step == 400) ASSERT_EQ(file.SaveNative(Dir.File("shared2.brd"), true), 0);
+    if (step == 200 || step == 400) ASSERT_EQ(ReadAllStreams(file), model) << "saved at step " << step;
+  }
+  ASSERT_EQ(file.SaveNative(Dir.File("shared3.brd"), false), 0);
+  TPFile saved(Dir.File("shared3.brd"));
+  ASSERT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(saved), model);
+  for (const std::string& n : names) TVFile(&file, n).Clear();
+  EXPECT_TRUE(file.TempBlocks.empty());
+  EXPECT_TRUE(file.SharedBlocks.empty());
+}
+
+TEST_F(TStreamTest, SharingMovesNoBytesUntilAWrite) {
+  TPFile file("");
+  WriteStream(file, "A", Pattern(3 * 4096));
+  TVFile a(&file, "A"), b(&file, "B");
+  a.ShareTo(b);
+  EXPECT_EQ(file.TempBlocks, std::vector<std::uint32_t>{0b111}) << "the three blocks serve both streams";
+  b.Seek(4096 + 10);
+  b.Write("x", 1);
+  EXPECT_EQ(file.TempBlocks, std::vector<std::uint32_t>{0b1111}) << "only the written block is copied";
+  EXPECT_EQ(ReadStream(file, "A"), Pattern(3 * 4096));
+  TBytes changed = Pattern(3 * 4096);
+  changed[4096 + 10] = 'x';
+  EXPECT_EQ(ReadStream(file, "B"), changed);
+  a.Clear();
+  EXPECT_EQ(ReadStream(file, "B"), changed) << "clearing one holder keeps the blocks for the other";
+  b.Clear();
+  EXPECT_TRUE(file.TempBlocks.empty());
+}
+
 }  // namespace
