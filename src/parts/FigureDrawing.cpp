@@ -217,8 +217,9 @@ namespace {
 
 // The stamps of a stroke, segment by segment: a line's stamps along its
 // length, and the steps of an arc, each with the rectangle of pixels it
-// visits within bounds. The visitor sees Line(i) or Arc(i) before a
-// segment's stamps, then LineStamp(rect) or ArcStep(step, rect) for each.
+// visits within bounds. A visitor that asks for them sees Line(i) or Arc(i)
+// before a segment's stamps; every visitor sees LineStamp(rect) or
+// ArcStep(step, rect) for each.
 struct TArcStep {
   double StartX = 0, StartY = 0, MidX = 0, MidY = 0, EndX = 0, EndY = 0;
   double LengthStart = 0, LengthEnd = 0;
@@ -234,7 +235,7 @@ void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& t
     const TDrawSegment& e = table[i];
     if (e.Flag == TPointFlag::Move) continue;
     if (e.Flag != TPointFlag::Arc || i + 1 == n) {
-      visitor.Line(i);
+      if constexpr (requires { visitor.Line(i); }) visitor.Line(i);
       const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
       const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
       std::int64_t px = x0, py = y0;
@@ -248,7 +249,7 @@ void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& t
       }
       continue;
     }
-    visitor.Arc(i);
+    if constexpr (requires { visitor.Arc(i); }) visitor.Arc(i);
     const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
     const double delta = (a1 - a0) / kArcSteps;
     TArcStep step;
@@ -291,8 +292,6 @@ struct TBoxVisitor {
     Box.left = std::min(Box.left, rect.left), Box.top = std::min(Box.top, rect.top);
     Box.right = std::max(Box.right, rect.right), Box.bottom = std::max(Box.bottom, rect.bottom);
   }
-  void Line(std::size_t) {}
-  void Arc(std::size_t) {}
   void LineStamp(const TRect& rect) { Add(rect); }
   void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
 };
@@ -306,8 +305,6 @@ struct TRowWorkVisitor {
     Work[static_cast<std::size_t>(rect.top - Top)] += width;
     Work[static_cast<std::size_t>(rect.bottom - Top)] -= width;
   }
-  void Line(std::size_t) {}
-  void Arc(std::size_t) {}
   void LineStamp(const TRect& rect) { Add(rect); }
   void ArcStep(const TArcStep&, const TRect& rect) { Add(rect); }
   // From the changes at each row to the work of each row.
