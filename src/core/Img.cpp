@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Messages.h"
+#include "core/RowKernel.h"
 
 namespace {
 
@@ -138,7 +139,16 @@ TImg::~TImg() { std::free(Pixels); }
 
 void TImg::Fill(uint32_t value) {
   if (!Pixels) return;
-  std::fill_n(Pixels, int64_t{Width} * Height, value);
+  size_t count = size_t(Width) * size_t(Height);
+#if TARMOLA_X86
+  // One string store over the whole picture: the processor then writes whole
+  // cache lines without reading them first, which a loop of vector stores
+  // cannot, and a page is filled in about half the time.
+  uint32_t* to = Pixels;
+  asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+#else
+  std::fill_n(Pixels, count, value);
+#endif
 }
 
 void TImg::ResizeCanvas(int32_t width, int32_t height) {

@@ -9,6 +9,7 @@
 #include "parts/ImageObjData.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "parts/ScratchLayer.h"
 #include "storage/ImgRawStream.h"
 #include "storage/VFile.h"
 
@@ -44,8 +45,12 @@ void TImageObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
   TVFile* pixels = GetFramePixels(owner->CurPage, false);
   if (!pixels) return;
   if (pixels->Size() <= 4 && (ReadOneColour(*pixels) >> 24) == 0) return;
-  // Only the pixels the paint reaches are read.
-  const TImg piece = ImgFromRawStream(pixels, TRect{0, 0, w, h}, placement.Source);
+  // Only the pixels the paint reaches are read, into a picture kept from the
+  // last paint: every pixel is read over, and a fresh one would be cleared
+  // first for nothing.
+  TScratchLayer::TLoan loan(TScratchLayer::ForThread(), placement.Source, TScratchLayer::TClearing::Uncleared);
+  TImg& piece = loan.Image();
+  ReadRawStreamOver(piece, pixels, TRect{0, 0, w, h});
   DrawPlacedPicture(piece, placement.Source.left, placement.Source.top, target, placement, transform, opacity, w, h);
 }
 

@@ -9,15 +9,19 @@
 // A transparent picture lent for one drawing and kept for the next: a board
 // redraws its figures many times a second, and a fresh picture each time
 // would be allocated and cleared whole. The picture grows to the largest box
-// asked for and is cleared only over the box it is lent for. A thread keeps
-// two, one for a figure and one for its stroke; a drawing that asks while
-// both are lent (a figure drawn inside a figure's pen or paint) gets a
-// picture of its own.
+// asked for (up to 64 MB; a larger one is not kept) and is cleared only over
+// the box it is lent for. A borrower that writes every pixel of the box (a
+// part's picture read from its stream) takes it uncleared: its pixels are
+// then whatever the last drawing left. A thread keeps two, one for a figure
+// and one for its stroke; a drawing that asks while both are lent (a figure
+// drawn inside a figure's pen or paint) gets a picture of its own.
 class TScratchLayer {
  public:
+  enum class TClearing { Cleared, Uncleared };
+
   class TLoan {
    public:
-    TLoan(TScratchLayer& owner, const TRect& box);
+    TLoan(TScratchLayer& owner, const TRect& box, TClearing clearing = TClearing::Cleared);
     ~TLoan();
     TLoan(const TLoan&) = delete;
     TLoan& operator=(const TLoan&) = delete;
@@ -34,7 +38,7 @@ class TScratchLayer {
   static TScratchLayer& ForThread();
 
  private:
-  TImg* Take(const TRect& box);
+  TImg* Take(const TRect& box, TClearing clearing);
   std::unique_ptr<TImg> Picture;
   // Pixels the picture's allocation holds (with its two spare rows).
   std::int64_t Capacity = 0;

@@ -70,21 +70,31 @@ void ZeroFill(TVFile* file, int64_t from, int64_t to) {
   }
 }
 
+// The image's pixels from the stream; cleared tells that they are all 0
+// already, which saves writing the transparent ones.
+void TakeRawStream(TImg& image, TVFile* file, const TRect& area, bool cleared) {
+  image.Area = area;
+  image.RawStream = file;
+  const TRect common = Common(image, area);
+  if (!cleared && image.HasPixels() && common != image.Bounds)
+    std::fill_n(image.Pixels, int64_t{image.Width} * image.Height, 0u);
+  if (common.IsEmpty()) return;
+  if (file->Size() > 4) {
+    ReadCommonRows(image, file, area, common);
+  } else if (const uint32_t colour = ReadOneColour(file); colour != 0 || !cleared) {
+    FillCommon(image, common, colour);
+  }
+}
+
 }  // namespace
 
 TImg ImgFromRawStream(TVFile* file, const TRect& area, const TRect& bounds) {
   TImg image(bounds);
-  image.Area = area;
-  image.RawStream = file;
-  const TRect common = Common(image, area);
-  if (common.IsEmpty()) return image;
-  if (file->Size() > 4) {
-    ReadCommonRows(image, file, area, common);
-  } else if (const uint32_t colour = ReadOneColour(file); colour != 0) {
-    FillCommon(image, common, colour);
-  }
+  TakeRawStream(image, file, area, true);
   return image;
 }
+
+void ReadRawStreamOver(TImg& image, TVFile* file, const TRect& area) { TakeRawStream(image, file, area, false); }
 
 void ReadRawArea(TImg& image, TVFile* file, const TRect& area) {
   image.RawStream = file;

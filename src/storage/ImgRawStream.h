@@ -15,6 +15,11 @@ class TVFile;
 // than 4 bytes is pixels, a shorter one its one colour).
 TImg ImgFromRawStream(TVFile* file, const TRect& area, const TRect& bounds);
 
+// The same picture into an image that keeps its Bounds and whose pixels may
+// hold anything before: every pixel of Bounds is written (a picture read
+// into a buffer kept from the last one).
+void ReadRawStreamOver(TImg& image, TVFile* file, const TRect& area);
+
 // Re-reads the common rows into the present pixels; a stream of at most 5
 // bytes is one colour.
 void ReadRawArea(TImg& image, TVFile* file, const TRect& area);

@@ -81,8 +81,13 @@ std::int32_t TVFile::Read(void* buffer, std::int32_t count) {
   for (std::size_t i = FindExtent(pos); left > 0 && i < extents.size(); ++i) {
     std::int64_t start = ExtentStart(i), end = List->Ends[i];
     if (end <= pos) continue;
-    std::int64_t n = std::min(left, end - pos);
     const TExtent& e = extents[i];
+    // Extents that follow one another in the same file are read in one call
+    // (a stream written block by block lies in a run of temp blocks).
+    while (end - pos < left && i + 1 < extents.size() && extents[i + 1].InTemp() == e.InTemp() &&
+           extents[i + 1].Offset == e.Offset + (end - start))
+      end = List->Ends[++i];
+    std::int64_t n = std::min(left, end - pos);
     int handle = e.InTemp() ? Container->TempHandle : Container->BackingHandle;
     FileM->ReadCached(handle, out, static_cast<std::uint32_t>(e.Offset + (pos - start)), static_cast<std::uint32_t>(n));
     out += n;

@@ -425,6 +425,41 @@ TEST_F(ImgStream, RawOneColourForms) {
   EXPECT_EQ(PixelsOf(constructed), (std::vector<uint32_t>{0x04030201u, 0x00000005u}));
 }
 
+// An image whose pixels hold what an earlier picture left reads the same
+// picture as a fresh one, whatever the stream's form and the image's place.
+TEST_F(ImgStream, ReadingOverLeftPixelsGivesTheFreshPicture) {
+  const TRect area{0, 0, 5, 4};
+  TImg photo = Photo(5, 4, 3);
+  photo.Bounds = photo.Area = area;
+  WriteRawArea(photo, &Stream, false);
+  const TBytes pixels = Bytes();
+  struct TCase {
+    const char* what;
+    TBytes stream;
+    TRect bounds;
+  };
+  const TCase cases[] = {
+      {"the whole area", pixels, area},
+      {"rows inside the area", pixels, TRect{1, 1, 4, 3}},
+      {"hanging over the area's edge", pixels, TRect{3, 2, 7, 6}},
+      {"outside the area", pixels, TRect{6, 0, 8, 2}},
+      {"a stream shorter than the area", TBytes(pixels.begin(), pixels.begin() + 30), area},
+      {"one transparent colour", {0, 0, 0, 0}, TRect{1, 1, 4, 3}},
+      {"one colour", {0x11, 0x22, 0x33, 0x44}, TRect{3, 2, 7, 6}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(c.stream);
+    const TImg fresh = ImgFromRawStream(&Stream, area, c.bounds);
+    TImg used(c.bounds);
+    std::fill_n(used.Pixels, int64_t{used.Width} * used.Height, 0xDEADBEEFu);
+    ReadRawStreamOver(used, &Stream, area);
+    EXPECT_EQ(PixelsOf(used), PixelsOf(fresh));
+    EXPECT_EQ(used.Area, area);
+    EXPECT_EQ(used.RawStream, &Stream);
+  }
+}
+
 TEST_F(ImgStream, LoadRawAreaTakesTheNewBounds) {
   TImg picture = Photo(5, 4, 1);
   picture.Bounds = picture.Area = TRect{0, 0, 5, 4};

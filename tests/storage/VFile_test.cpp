@@ -91,6 +91,29 @@ TEST_F(TStreamTest, WriteTableOfExtentShapes) {
   }
 }
 
+// Pieces that follow one another in one file are read together; a piece
+// of the backing file and one of the temp file never are, even where the
+// second's offset is the first's end.
+TEST_F(TStreamTest, PiecesInTheTwoFilesAreNotReadAsOneRun) {
+  std::string path = Dir.File("r.brd");
+  MakeBoard(path, {{"S", Pattern(20000)}});
+  TPFile file(path);
+  const std::int32_t base = file.Streams.at("S")->Extents.at(0).Offset;
+  // Temp blocks 0 to k - 1 taken, so that the next one starts inside the
+  // stored stream's span of offsets.
+  const std::int32_t k = base / 4096 + 2;
+  for (int i = 0; i < k; ++i) WriteStream(file, "f" + std::to_string(i), Pattern(4096, i));
+  const std::int32_t cut = k * 4096 - base;
+  TVFile stream(&file, "S");
+  stream.Seek(cut);
+  stream.Write("\xAB", 1);
+  ASSERT_EQ(file.Streams.at("S")->Extents,
+            (std::vector<TExtent>{{base, cut}, {k * 4096, -4096}, {base + cut + 4096, 20000 - cut - 4096}}));
+  TBytes expected = Pattern(20000);
+  expected[static_cast<std::size_t>(cut)] = 0xAB;
+  EXPECT_EQ(ReadStream(file, "S"), expected);
+}
+
 TEST_F(TStreamTest, SmallNeighbouringTempExtentsMergeOnTheNextWrite) {
   std::string path = Dir.File("m.brd");
   MakeBoard(path, {{"S", Pattern(10000)}});
