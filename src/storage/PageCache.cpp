@@ -34,6 +34,7 @@ void TPageCache::Bind(TFilePage* page, int handle, std::uint32_t pageNo) {
 }
 
 std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
+  if (page == LastRead) LastRead = nullptr;
   if (page->OnRead) ReadPages.Unlink(page);
   if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
@@ -67,6 +68,7 @@ TFilePage* TPageCache::Release(TFilePage* page) {
   if (page->OnRead) ReadPages.Unlink(page);
   if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
+  if (page == LastRead) LastRead = nullptr;
   page->Handle = -1;
   page->PageNo = 0;
   page->Fill = 0;
@@ -214,15 +216,25 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
     }
     return;
   }
+  const auto use = [&](TFilePage* page, std::uint32_t inPage, std::uint32_t n) {
+    if (ReadPages.Last != page) {
+      if (page->OnRead) ReadPages.Unlink(page);
+      ReadPages.Append(page);
+    }
+    std::memcpy(to, page->Data.get() + inPage, n);
+    // Bytes never written would read as zeros: lost data, not content.
+    if (strict && inPage + n > page->Fill) RecordReadError(handle, ENODATA);
+    to += n;
+    LastRead = page;
+  };
+  const std::uint32_t inPage = offset % TFilePage::kSize;
+  if (LastRead && LastRead->Handle == handle && LastRead->PageNo == offset / TFilePage::kSize &&
+      count <= TFilePage::kSize - inPage) {
+    use(LastRead, inPage, count);
+    return;
+  }
   ForEachPage(handle, offset, count, false,
-              [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
-                if (found && page->OnRead) ReadPages.Unlink(page);
-                ReadPages.Append(page);
-                std::memcpy(to, page->Data.get() + inPage, n);
-                // Bytes never written would read as zeros: lost data, not content.
-                if (strict && inPage + n > page->Fill) RecordReadError(handle, ENODATA);
-                to += n;
-              });
+              [&](TFilePage* page, bool, std::uint32_t inPage, std::uint32_t n) { use(page, inPage, n); });
 }
 
 void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offset,

@@ -158,6 +158,10 @@ class TPageCache {
   std::vector<std::unique_ptr<TFilePage>> Pool;
   std::vector<std::unique_ptr<TFilePage>> Spare;
   std::unordered_map<std::uint64_t, TFilePage*> Index;
+  // The page the last short read took its bytes from: the next short read
+  // in the same page (a board's tree is read a few bytes at a time) finds it
+  // without the index. Null once the page leaves the pool.
+  TFilePage* LastRead = nullptr;
   std::unordered_map<int, int> ReadErrors;
   std::unordered_map<int, int> WriteErrors;
   std::unordered_set<int> Strict;

@@ -413,6 +413,35 @@ TEST(PageCache, DropPagesWritesBackOnlyWhenAskedAndForgetsThePages) {
   }
 }
 
+// Short reads in one page find it again without the index; once the page
+// has left the pool (dropped, or given up for another file's page) the next
+// read loads the file's bytes as they are now.
+TEST(PageCache, ShortReadsSeeTheFileAgainOnceTheirPageIsGone) {
+  const std::vector<std::uint8_t> first = Pattern(kPage, 3), second = Pattern(kPage, 5), third = Pattern(kPage, 6),
+                                  others = Pattern(kPage, 4);
+  TTempFile file(first), other(others);
+  TPageCache cache(1);
+  const auto read4 = [&](const TTempFile& from, std::uint32_t at) {
+    std::vector<std::uint8_t> got(4);
+    cache.ReadCached(from.Handle, got.data(), at, 4);
+    return got;
+  };
+  const auto bytes4 = [](const std::vector<std::uint8_t>& from, std::size_t at) {
+    return std::vector<std::uint8_t>(from.begin() + static_cast<std::ptrdiff_t>(at), from.begin() + static_cast<std::ptrdiff_t>(at + 4));
+  };
+  const auto rewrite = [&](const std::vector<std::uint8_t>& bytes) {
+    ASSERT_EQ(pwrite(file.Handle, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  };
+  EXPECT_EQ(read4(file, 100), bytes4(first, 100));
+  rewrite(second);
+  EXPECT_EQ(read4(file, 200), bytes4(first, 200)) << "the cached page serves the read";
+  cache.DropPages(file.Handle, false);
+  EXPECT_EQ(read4(file, 200), bytes4(second, 200));
+  EXPECT_EQ(read4(other, 8), bytes4(others, 8));  // takes the only page
+  rewrite(third);
+  EXPECT_EQ(read4(file, 300), bytes4(third, 300));
+}
+
 // A page its file refuses stays dirty and readable, whichever path tried to
 // write it: nothing written is dropped because a disk is full. The owner is
 // told once when the file starts refusing, and the error stays readable
