@@ -205,12 +205,7 @@ void TRecObjData::RestoreStartState() {
     const auto word = static_cast<std::uint32_t>(Journal[i + 1]);
     const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
     if (IsVariableWord(Journal[i + 1])) {
-      if (TValData* variable = ResolveVarRef(Journal[i], nullptr)) {
-        if (CodeOfWord(word) == 0)
-          ApplyVariableValue(*variable, value);
-        else
-          ApplyVariableDelayed(*variable, value);
-      }
+      if (TValData* variable = ResolveVarRef(Journal[i], nullptr)) ApplyVariableEntry(*variable, word, value);
       continue;
     }
     TObj* part = ResolvePartRef(Journal[i]);
