@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
+#include "journal/StepHost.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ValData.h"
@@ -24,14 +24,6 @@
 namespace {
 
 std::int32_t Small(int n) { return static_cast<std::int32_t>(ValueWord(TValueKind::SmallInt, static_cast<std::uint32_t>(n + 65536))); }
-
-class TStepHost : public TJournalHost {
- public:
-  TStepHost() { SetJournalHost(this); }
-  ~TStepHost() override { SetJournalHost(nullptr); }
-  std::int64_t StepCount() const override { return Step; }
-  std::int64_t Step = 0;
-};
 
 // The main window's pointer over the board and its cursor kind, and the
 // setting "ｶｰｿﾙも記録する".
