@@ -303,6 +303,9 @@ class TRecObjData : public TTypeData {
   // The first group takes the current values of its targets.
   void RefreshFirstGroup();
   std::uint32_t RewriteAttributeValue(TObj* part, int code, std::uint32_t value);
+  // The variable's current value into the word (and its side-table slot or
+  // datum), keeping the slot where it can.
+  std::uint32_t RewriteVariableValue(const TValData& variable, std::uint32_t value);
   // The recorded pointer position (code 55).
   void ApplyPointer(std::uint32_t value);
   // Draws the recorded pointer into the board image (view pixels).

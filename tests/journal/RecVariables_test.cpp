@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +248,51 @@ TEST_F(RecordVariables, DelayedStoreWithoutMarksAndTextValues) {
   t.Values.Texts.at(0) = "";
   data->ApplyVariableEntry(t, static_cast<std::uint32_t>(data->Journal[1]), static_cast<std::uint32_t>(data->Journal[2]));
   EXPECT_EQ(t.Values.Texts.at(0), "hello");
+}
+
+TEST_F(RecordVariables, StartValuesTakeTheVariablesCurrentValues) {
+  CompileP("double r; r = 0; int i; i = 0; string t; t = \"\"; double v[3]; v[0] = 0; int n[2]; n[0] = 0;");
+  Var("r").Values.Reals = {2.5};
+  Var("i").Values.Integers = {70000};
+  Var("t").Values.Texts = {"now"};
+  Var("v").Values.Reals = {1, 2, 3};
+  Var("n").Values.Integers = {4, 5};
+  auto ints = std::make_unique<TRecArrayData>();
+  ints->SetInts(std::vector<std::int32_t>{0, 0});
+  auto texts = std::make_unique<TRecArrayData>();
+  texts->SetChangedStrings(std::vector<std::string>{"", "x", "y"}, std::vector<std::uint8_t>{0, 1, 1});
+  const std::uint32_t intDatum = data->AddBulk(std::move(ints));
+  const std::uint32_t textDatum = data->AddBulk(std::move(texts));
+  const std::uint32_t oldDouble = data->MakeNumberValue(0.25);
+  struct TCase {
+    const char* Variable;
+    std::uint32_t Old;
+    std::optional<double> Number;  // what the new word holds
+    std::optional<std::string> Text;
+    bool SameWord;
+  };
+  const TCase cases[] = {
+      {"r", static_cast<std::uint32_t>(Small(1)), 2.5, std::nullopt, false},  // a new double
+      {"r", oldDouble, 2.5, std::nullopt, true},                              // overwritten in its slot
+      {"i", static_cast<std::uint32_t>(Small(1)), 70000, std::nullopt, false},
+      {"t", static_cast<std::uint32_t>(Small(1)), std::nullopt, "now", false},
+      {"t", data->MakeTextValue("old"), std::nullopt, "now", true},
+      {"r", data->MakeTextValue("old"), std::nullopt, "2.5", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Variable) + " " + std::to_string(c.Old));
+    const std::uint32_t word = data->RewriteVariableValue(Var(c.Variable), c.Old);
+    EXPECT_EQ(word == c.Old, c.SameWord);
+    if (c.Number) EXPECT_EQ(data->NumberOf(word), c.Number);
+    if (c.Text) EXPECT_EQ(data->TextOf(word), c.Text);
+  }
+  // Data keep their runs and their length; an int datum of a double
+  // variable becomes a double one, a string datum takes the texts.
+  EXPECT_EQ(data->RewriteVariableValue(Var("v"), intDatum), intDatum);
+  EXPECT_EQ(Elements(*data, intDatum), (std::vector<double>{1, 2}));
+  EXPECT_EQ(data->RewriteVariableValue(Var("n"), textDatum), textDatum);
+  // Elements 1 and 2 of n: 5, and 0 for the one n does not have.
+  EXPECT_EQ(data->BulkOf(textDatum)->Strings, (std::vector<std::string>{"5", "0"}));
 }
 
 // ---- The pointer ----
