@@ -18,6 +18,7 @@
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
+#include "script/ValueChangeHost.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -63,6 +64,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetRecTakeHost(RecordTakes.get());
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
+  SetValueChangeHost(CommToBLink.get());
 }
 
 TGlobalModules::~TGlobalModules() {
@@ -78,6 +80,7 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->BoardRoot.reset();
   }
   SetChangeHub(PreviousHub);
+  SetValueChangeHost(nullptr);
   SetJournalHost(nullptr);
   SetRecTakeHost(nullptr);
   RecordTakes.reset();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "board/CursorChoice.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr std::uint16_t kNoFinishPanel = 0x800;
 constexpr std::int32_t kNoDatedFolder = 0x8;
 constexpr int kFinishPanelMode = 8;
+// Both coordinates of a pointer outside the window's client area.
+constexpr std::int32_t kPointerOutside = 9999;
 
 }  // namespace
 
@@ -85,6 +88,24 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
 bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
 
 bool TRecordTakeHost::RecordSound() const { return !TmExeDM || TmExeDM->RecordSound != 0; }
+
+bool TRecordTakeHost::RecordPointer() const { return TmExeDM && TmExeDM->RecordPointer != 0; }
+
+bool TRecordTakeHost::PointerOnBoard(std::int32_t& x, std::int32_t& y) const {
+  if (!TmExeDM || !TmExeDM->FrontImage) return false;
+  const TIntPoint cursor = Main.CursorInClient();
+  const std::int32_t cx = cursor.x - Main.BoardArea.left, cy = cursor.y - Main.BoardArea.top;
+  if (cx < 0 || cy < 0 || cx > Main.ClientW || cy > Main.ClientH || Main.BoardScaleX == 0 || Main.BoardScaleY == 0) {
+    x = y = kPointerOutside;
+    return true;
+  }
+  // As the pointer handlers map client pixels to board units.
+  x = static_cast<std::int32_t>(std::clamp((cx + Main.BoardOriginX) / Main.BoardScaleX, -1e9, 1e9));
+  y = static_cast<std::int32_t>(std::clamp(-(cy + Main.BoardOriginY) / Main.BoardScaleY, -1e9, 1e9));
+  return true;
+}
+
+int TRecordTakeHost::CursorKind() const { return ClassifyCursor(); }
 
 int TRecordTakeHost::CaptureFormatCode() const { return TmExeDM ? TmExeDM->SoundFormat : 0; }
 

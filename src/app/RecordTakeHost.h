@@ -21,6 +21,9 @@ class TRecordTakeHost : public TRecTakeHost {
   void RestoreTakeDrawing(TObj& record, int takePage, int boardPage) override;
   bool FinishPanelWanted() const override;
   bool RecordSound() const override;
+  bool RecordPointer() const override;
+  bool PointerOnBoard(std::int32_t& x, std::int32_t& y) const override;
+  int CursorKind() const override;
   int CaptureFormatCode() const override;
   int RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) override;
   std::string RecordFolder() const override;

@@ -8,6 +8,7 @@
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 
 TCommToBLinkF* CommToBLinkF = nullptr;
 
@@ -31,6 +32,7 @@ TCommToBLinkF::TCommToBLinkF() {
 TCommToBLinkF::~TCommToBLinkF() {
   if (CommToBLinkF == this) CommToBLinkF = nullptr;
   if (&ChangeHub() == this) SetChangeHub(nullptr);
+  if (&ValueChangeHost() == this) SetValueChangeHost(nullptr);
   UndoPart = nullptr;
   Histories().erase(this);
   TakePart = nullptr;
@@ -232,6 +234,26 @@ void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TO
   BoardHost().RebuildListPage();
   // Without a split the new part joins the copy of its parent in the take.
   if (!TakeSplitOnChange(source)) CopyIntoLinkedParent(newPart);
+}
+
+namespace {
+
+// Live sharing sends the variable's part; undo keeps no variable values.
+void ReportVariableChange(TCommToBLinkF& hub, TValData* variable, TVariableEntryCode code, TObj* source) {
+  if (!variable) return;
+  ShareLocalChange(hub, variable->Owner, source);
+  hub.TakeStartOnChange(source);
+  hub.CaptureVariableForRecorders(*variable, code, source);
+}
+
+}  // namespace
+
+void TCommToBLinkF::NotifyValueChange(TValData* variable, TObj* source) {
+  ReportVariableChange(*this, variable, TVariableEntryCode::Whole, source);
+}
+
+void TCommToBLinkF::NotifyArrayValueChange(TValData* variable, TObj* source) {
+  ReportVariableChange(*this, variable, TVariableEntryCode::ChangedElements, source);
 }
 
 void TCommToBLinkF::ClearUndoHistory() {

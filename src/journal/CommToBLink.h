@@ -10,7 +10,9 @@
 #include "core/Rect.h"
 #include "model/ChangeHub.h"
 #include "model/ObjRef.h"
+#include "journal/JournalWords.h"
 #include "journal/RecTakeHost.h"
+#include "script/ValueChangeHost.h"
 
 class TImg;
 class TObj;
@@ -21,7 +23,7 @@ class TObj;
 //
 // One instance for the whole process (`CommToBLinkF`, null while none exists),
 // registered with the part tree at start-up.
-class TCommToBLinkF : public TChangeHub {
+class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
  public:
   TCommToBLinkF();
   ~TCommToBLinkF() override;
@@ -52,6 +54,11 @@ class TCommToBLinkF : public TChangeHub {
   void BeforePartInfoChange(TObj* part, TObj* source) override;
   void AfterPartInfoChange(TObj* part, TObj* source) override;
   void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
+
+  // The statement runner's reports: a variable changed by an immediate store
+  // (its whole value) or by a delayed store (the elements it marked).
+  void NotifyValueChange(TValData* variable, TObj* source) override;
+  void NotifyArrayValueChange(TValData* variable, TObj* source) override;
 
   // Changes of the board's content that the local user made (not statements,
   // not a shared board's host): the main window compares the count with its
@@ -85,6 +92,12 @@ class TCommToBLinkF : public TChangeHub {
   bool StopAllPlaying() override;
   // A change of a part to every recording record part.
   void CaptureForRecorders(TObj* part, TChangeCode code, TObj* source);
+  // A change of a variable to every recording record part.
+  void CaptureVariableForRecorders(TValData& variable, TVariableEntryCode code, TObj* source);
+  // Once per engine step while "ｶｰｿﾙも記録する" is on: a new cursor kind, and
+  // the pointer once it moved by more than 2 board units, to every
+  // recording record part.
+  void TickPointer();
   // Every playing part's recorded pointer, into the board image.
   void DrawPlaybackPointers(TImg& image, const TRect& clip);
 

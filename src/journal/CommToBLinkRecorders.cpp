@@ -3,11 +3,14 @@
 // saves and page turns stop them.
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 #include "script/ExecDM.h"
 
 namespace {
@@ -38,6 +41,11 @@ std::vector<TObjRef> Snapshot(const std::vector<TObjRef>& list) { return list; }
 // the statements when a recording plays.
 bool IsScratchSource(const TObj* source) { return source && ExecDM && source == ExecDM->ScratchPart.get(); }
 
+// The pointer position that stands for none (also: outside the window).
+constexpr std::int32_t kNoPointer = 9999;
+// Board units the pointer moves before it is recorded again.
+constexpr std::int32_t kPointerStep = 2;
+
 // Clock values and the run speed are no recorded changes.
 bool IsRecordedCode(TChangeCode code) {
   return !(code >= TChangeCode::SimStart && code <= TChangeCode::NowDate) && code != TChangeCode::SimSpeed;
@@ -47,8 +55,9 @@ bool IsRecordedCode(TChangeCode code) {
 
 void TCommToBLinkF::AddRecordingPart(TObj* part) {
   AddTo(RecordingParts, part);
-  // The next tick hands on the pointer at once.
+  // The next tick hands on the pointer and the cursor kind at once.
   LastPointerX = LastPointerY = 9999;
+  LastCursorKind = -1;
 }
 
 void TCommToBLinkF::RemoveRecordingPart(TObj* part) { RemoveFrom(RecordingParts, part); }
@@ -129,4 +138,31 @@ void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* sour
     if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
   }
   Pack(RecordingParts);
+}
+
+void TCommToBLinkF::CaptureVariableForRecorders(TValData& variable, TVariableEntryCode code, TObj* source) {
+  // What statements of the scratch part change is none of the board's.
+  if (IsScratchSource(source)) return;
+  for (const TObjRef& slot : Snapshot(RecordingParts))
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureChange(variable.Owner, variable, code, source);
+  Pack(RecordingParts);
+}
+
+void TCommToBLinkF::TickPointer() {
+  TRecTakeHost& host = RecTakeHost();
+  std::int32_t x = kNoPointer, y = kNoPointer;
+  if (!host.RecordPointer() || !host.PointerOnBoard(x, y)) return;
+  TObj* board = BoardHost().ShownBoard();
+  const int kind = host.CursorKind();
+  if (kind != LastCursorKind) {
+    LastCursorKind = kind;
+    for (const TObjRef& slot : Snapshot(RecordingParts))
+      if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CapturePointer(board, kCursorShapeX, kind);
+  }
+  if (std::abs(x - LastPointerX) > kPointerStep || std::abs(y - LastPointerY) > kPointerStep) {
+    LastPointerX = x;
+    LastPointerY = y;
+    for (const TObjRef& slot : Snapshot(RecordingParts))
+      if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CapturePointer(board, x, y);
+  }
 }

@@ -14,6 +14,9 @@ constexpr std::int32_t kRootReference = -1;
 constexpr std::uint32_t kJoinedBit = 0x20000000;
 constexpr std::uint32_t kStepEndBit = 0x40000000;
 constexpr std::uint32_t kVariableBit = 0x80000000;
+// The code of a variable entry: its value word holds the variable's whole
+// value, or only the elements a delayed store changed ("#=" in the text).
+enum class TVariableEntryCode : std::uint8_t { Whole = 0, ChangedElements = 1 };
 constexpr std::int32_t kNoPageId = 0xFFFFF;
 // Bits 24-30 of a record journal's code word: steps to wait before the
 // entry applies.

@@ -142,12 +142,7 @@ void TRecObjData::ApplyStep(bool usePageIds) {
     const auto word = static_cast<std::uint32_t>(Journal[i + 1]);
     const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
     if (IsVariableWord(Journal[i + 1])) {
-      if (TValData* variable = ResolveVarRef(reference, nullptr)) {
-        if (CodeOfWord(word) == 0)
-          ApplyVariableValue(*variable, value);
-        else
-          ApplyVariableDelayed(*variable, value);
-      }
+      if (TValData* variable = ResolveVarRef(reference, nullptr)) ApplyVariableEntry(*variable, word, value);
       continue;
     }
     TObj* part = ResolvePartRef(reference);
@@ -626,6 +621,13 @@ void TRecObjData::ApplyVariableValue(TValData& variable, std::uint32_t value) {
   TVariableValues values;
   if (!DecodeVariableValue(*this, value, values)) return;
   if (StoreVariableValues(variable, values, variable.Values, nullptr)) variable.NotifyChanged(kCausePlayback);
+}
+
+void TRecObjData::ApplyVariableEntry(TValData& variable, std::uint32_t word, std::uint32_t value) {
+  if (CodeOfWord(word) == static_cast<int>(TVariableEntryCode::Whole))
+    ApplyVariableValue(variable, value);
+  else
+    ApplyVariableDelayed(variable, value);
 }
 
 void TRecObjData::ApplyVariableDelayed(TValData& variable, std::uint32_t value) {

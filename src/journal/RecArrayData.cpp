@@ -83,20 +83,49 @@ void TRecArrayData::SetStrings(std::span<const std::string> values) {
   Strings.assign(values.begin(), values.end());
 }
 
-void TRecArrayData::SetChangedInts(std::span<const std::int32_t> values, std::span<const std::uint8_t> flags) {
-  Reset();
-  const std::size_t n = std::min(values.size(), flags.size());
+namespace {
+
+// The maximal runs of flagged elements as (start, end) pairs; each flagged
+// element is handed to take in order.
+template <typename TTake>
+std::vector<std::int32_t> FlaggedRuns(std::size_t n, std::span<const std::uint8_t> flags, TTake take) {
+  std::vector<std::int32_t> runs;
+  n = std::min(n, flags.size());
   for (std::size_t i = 0; i < n;) {
     if (!flags[i]) {
       ++i;
       continue;
     }
     const std::size_t start = i;
-    while (i < n && flags[i]) AppendLe32(Data, static_cast<std::uint32_t>(values[i++]));
-    Ints.push_back(static_cast<std::int32_t>(start));
-    Ints.push_back(static_cast<std::int32_t>(i));
+    while (i < n && flags[i]) take(i++);
+    runs.push_back(static_cast<std::int32_t>(start));
+    runs.push_back(static_cast<std::int32_t>(i));
   }
+  return runs;
+}
+
+}  // namespace
+
+void TRecArrayData::SetChangedInts(std::span<const std::int32_t> values, std::span<const std::uint8_t> flags) {
+  Reset();
+  Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) { AppendLe32(Data, static_cast<std::uint32_t>(values[i])); });
   if (!Ints.empty()) Kind = TRecArrayKind::Ints;
+}
+
+void TRecArrayData::SetChangedDoubles(std::span<const double> values, std::span<const std::uint8_t> flags) {
+  Reset();
+  Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &values[i], 8);
+    AppendLe64(Data, bits);
+  });
+  if (!Ints.empty()) Kind = TRecArrayKind::Doubles;
+}
+
+void TRecArrayData::SetChangedStrings(std::span<const std::string> values, std::span<const std::uint8_t> flags) {
+  Reset();
+  Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) { Strings.push_back(values[i]); });
+  if (!Ints.empty()) Kind = TRecArrayKind::Strings;
 }
 
 std::int64_t TRecArrayData::RunElements() const {

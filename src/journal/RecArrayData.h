@@ -49,6 +49,8 @@ class TRecArrayData {
   // The elements whose flag byte is not 0, as maximal runs; no run and no
   // data when none is flagged.
   void SetChangedInts(std::span<const std::int32_t> values, std::span<const std::uint8_t> flags);
+  void SetChangedDoubles(std::span<const double> values, std::span<const std::uint8_t> flags);
+  void SetChangedStrings(std::span<const std::string> values, std::span<const std::uint8_t> flags);
 
   // Elements the runs name in all (the sum of end - start); -1 when a run is
   // reversed or the sum does not fit.

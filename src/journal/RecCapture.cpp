@@ -12,8 +12,10 @@
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSoundForRec.h"
+#include "journal/RecTakeHost.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/ValData.h"
 #include "platform/ClockSource.h"
 #include "script/run/RunServices.h"
 
@@ -224,9 +226,69 @@ void TRecObjData::CaptureChange(TObj* part, TChangeCode code, TObj* source) {
   CheckJournalLimit(*this);
 }
 
+namespace {
+
+// The first count elements of a value set, as far as it holds them.
+template <typename T>
+std::span<const T> Elements(const std::vector<T>& values, std::int32_t count) {
+  return {values.data(), std::min(values.size(), static_cast<std::size_t>(std::max(count, 0)))};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> TRecObjData::MakeVariableValue(const TValData& v, TVariableEntryCode code) {
+  const bool changed = code != TVariableEntryCode::Whole;
+  const TValues& values = changed ? v.PendingValues : v.Values;
+  const bool number = v.Type == kValueReal || v.Type == kValueInteger;
+  if (changed && v.Type != kValueText && !number) return std::nullopt;
+  if (v.Count > 1) {
+    auto datum = std::make_unique<TRecArrayData>();
+    const std::span<const std::uint8_t> marks = Elements(v.PendingMarks, v.Count);
+    switch (v.Type) {
+      case kValueReal:
+        changed ? datum->SetChangedDoubles(Elements(values.Reals, v.Count), marks)
+                : datum->SetDoubles(Elements(values.Reals, v.Count));
+        break;
+      case kValueInteger:
+        changed ? datum->SetChangedInts(Elements(values.Integers, v.Count), marks)
+                : datum->SetInts(Elements(values.Integers, v.Count));
+        break;
+      case kValueText:
+        changed ? datum->SetChangedStrings(Elements(values.Texts, v.Count), marks)
+                : datum->SetStrings(Elements(values.Texts, v.Count));
+        break;
+      default: return MakeNumberValue(0);
+    }
+    if (datum->Kind == TRecArrayKind::Empty) return std::nullopt;
+    return AddBulk(std::move(datum));
+  }
+  if (changed && (v.PendingMarks.empty() || !v.PendingMarks[0])) return std::nullopt;
+  if (v.Type == kValueText) return MakeTextValue(values.Texts.empty() ? std::string() : values.Texts[0]);
+  if (v.Type == kValueReal) return MakeNumberValue(values.Reals.empty() ? 0.0 : values.Reals[0]);
+  if (v.Type == kValueInteger) return MakeNumberValue(values.Integers.empty() ? 0 : values.Integers[0]);
+  return MakeNumberValue(0);
+}
+
+void TRecObjData::CaptureChange(TObj* part, TValData& variable, TVariableEntryCode code, TObj* source) {
+  TObj* scope = ScopeRoot();
+  if (!Capturing || !part || !scope || part == Part || !scope->Contains(part)) return;
+  if (source && source->Kind != kKindRecord && scope->Contains(source) && part != Part->Parent) return;
+  // The value first: a variable with nothing to record starts no recording.
+  const std::optional<std::uint32_t> value = MakeVariableValue(variable, code);
+  if (!value) return;
+  const std::uint32_t delay = TakeDelay(*this);
+  const std::int32_t entry[3] = {AddVarRef(part, variable.VariableName()),
+                                 static_cast<std::int32_t>(kVariableBit | delay | static_cast<std::uint32_t>(code)),
+                                 static_cast<std::int32_t>(*value)};
+  Journal.insert(Journal.end(), entry, entry + 3);
+  CheckJournalLimit(*this);
+}
+
 void TRecObjData::CapturePointer(TObj* part, std::int32_t x, std::int32_t y) {
   TObj* scope = ScopeRoot();
-  if (!Capturing || State == TRecState::Waiting || !part || !scope || !scope->Contains(part)) return;
+  if (!Capturing || !RecTakeHost().RecordPointer() || State == TRecState::Waiting || !part || !scope ||
+      !scope->Contains(part))
+    return;
   const std::uint32_t delay = TakeDelay(*this);
   auto cut = [](std::int32_t v) { return std::clamp(v, -kPointBias, kPointBias - 1); };
   const std::int32_t entry[3] = {AddPartRef(part), static_cast<std::int32_t>(CodeNumber(C::Pointer) | delay),
@@ -300,5 +362,16 @@ void TRecObjData::CaptureForShare(TObj* part, TChangeCode code, int page) {
   const std::uint32_t value = MakeAttributeValue(part, static_cast<C>(n), next);
   const std::int32_t entry[3] = {AddPartRef(part), static_cast<std::int32_t>(CodeWord(n, pageId)),
                                  static_cast<std::int32_t>(value)};
+  Journal.insert(Journal.end(), entry, entry + 3);
+}
+
+void TRecObjData::CaptureForShare(TValData& variable, TVariableEntryCode code) {
+  TObj* owner = variable.Owner;
+  if (!owner) return;
+  const std::optional<std::uint32_t> value = MakeVariableValue(variable, code);
+  if (!value) return;
+  const std::int32_t entry[3] = {AddVarRef(owner, variable.VariableName()),
+                                 static_cast<std::int32_t>(kVariableBit | static_cast<std::uint32_t>(code)),
+                                 static_cast<std::int32_t>(*value)};
   Journal.insert(Journal.end(), entry, entry + 3);
 }

@@ -14,6 +14,7 @@
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/ValData.h"
 #include "platform/ClockSource.h"
 #include "script/run/SimMain.h"
 
@@ -229,11 +230,26 @@ void TRecObjData::StopRecording() {
     Journal.insert(Journal.end(), entry, entry + 3);
     pageEntry = true;
   }
-  // The start state: each recorded part's and code's value when waiting began.
+  // The start state: each recorded variable's value, and each recorded
+  // part's and code's value, when waiting began.
   std::vector<std::int32_t> prefix;
+  std::vector<std::int32_t> variablesSeen;
+  const std::size_t size = Journal.size() / 3 * 3;
+  for (std::size_t i = 0; i < size; i += 3) {
+    if (Journal[i] == kWaitReference || !IsVariableWord(Journal[i + 1])) continue;
+    if (std::find(variablesSeen.begin(), variablesSeen.end(), Journal[i]) != variablesSeen.end()) continue;
+    variablesSeen.push_back(Journal[i]);
+    TObj* owner = nullptr;
+    const TValData* variable = ResolveVarRef(Journal[i], &owner);
+    TObj* start = variable ? StartCounterpart(StartCopy.get(), scope, owner) : nullptr;
+    const TValData* startVariable = start ? FindOwnVariable(start, variable->VariableName()) : nullptr;
+    if (!startVariable) continue;
+    const std::optional<std::uint32_t> value = MakeVariableValue(*startVariable, TVariableEntryCode::Whole);
+    if (value)
+      prefix.insert(prefix.end(), {Journal[i], static_cast<std::int32_t>(kVariableBit), static_cast<std::int32_t>(*value)});
+  }
   std::vector<std::pair<std::int32_t, int>> seen;
   bool drawing = false;
-  const std::size_t size = Journal.size() / 3 * 3;
   for (std::size_t i = 0; i < size; i += 3) {
     if (Journal[i] == kWaitReference || IsVariableWord(Journal[i + 1])) continue;
     const int code = CodeOfWord(static_cast<std::uint32_t>(Journal[i + 1]));

@@ -243,8 +243,12 @@ class TRecObjData : public TTypeData {
   // Appends (part, code with delay, current value) while capturing; the first
   // entry of a waiting part starts the recording.
   void CaptureChange(TObj* part, TChangeCode code, TObj* source);
+  // Appends (variable, code with delay, value) for the variable of the part
+  // while capturing; a variable with nothing to record writes nothing and
+  // starts no recording.
+  void CaptureChange(TObj* part, TValData& variable, TVariableEntryCode code, TObj* source);
   // A pointer position (board units) or, with x = kCursorShapeX, a cursor
-  // shape; never starts a recording.
+  // shape, while "ｶｰｿﾙも記録する" is on; never starts a recording.
   void CapturePointer(TObj* part, std::int32_t x, std::int32_t y);
   // The changed pixels of the page's layer in the rectangle (layer pixels),
   // while the recording's snapshot of that page exists.
@@ -255,6 +259,13 @@ class TRecObjData : public TTypeData {
   // on-page (111-119) or between-pages (121-129) forms. page ≥ 0: the id of
   // that page of the part itself.
   void CaptureForShare(TObj* part, TChangeCode code, int page);
+  // Appends a sharing entry of the variable (no page id).
+  void CaptureForShare(TValData& variable, TVariableEntryCode code);
+  // A variable's value as its entry of the code holds it: the whole value
+  // (a datum of every element for more than one, else the number or text),
+  // or the elements its pending marks name with their pending values; none
+  // when no element is marked or the type holds no values.
+  std::optional<std::uint32_t> MakeVariableValue(const TValData& variable, TVariableEntryCode code);
 
   // ---- Applying (RecApply.cpp) ----
 
@@ -277,6 +288,9 @@ class TRecObjData : public TTypeData {
   void ApplyDrawingDiff(int page, TRecArrayData& diff);
   // "#=": the values become the variable's pending values.
   void ApplyVariableDelayed(TValData& variable, std::uint32_t value);
+  // A variable entry by its code word: the whole value, or the changed
+  // elements as pending values.
+  void ApplyVariableEntry(TValData& variable, std::uint32_t word, std::uint32_t value);
 
   // ---- Playback (RecPlayback.cpp) ----
 
@@ -289,6 +303,9 @@ class TRecObjData : public TTypeData {
   // The first group takes the current values of its targets.
   void RefreshFirstGroup();
   std::uint32_t RewriteAttributeValue(TObj* part, int code, std::uint32_t value);
+  // The variable's current value into the word (and its side-table slot or
+  // datum), keeping the slot where it can.
+  std::uint32_t RewriteVariableValue(const TValData& variable, std::uint32_t value);
   // The recorded pointer position (code 55).
   void ApplyPointer(std::uint32_t value);
   // Draws the recorded pointer into the board image (view pixels).

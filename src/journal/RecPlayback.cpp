@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
@@ -205,12 +208,7 @@ void TRecObjData::RestoreStartState() {
     const auto word = static_cast<std::uint32_t>(Journal[i + 1]);
     const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
     if (IsVariableWord(Journal[i + 1])) {
-      if (TValData* variable = ResolveVarRef(Journal[i], nullptr)) {
-        if (CodeOfWord(word) == 0)
-          ApplyVariableValue(*variable, value);
-        else
-          ApplyVariableDelayed(*variable, value);
-      }
+      if (TValData* variable = ResolveVarRef(Journal[i], nullptr)) ApplyVariableEntry(*variable, word, value);
       continue;
     }
     TObj* part = ResolvePartRef(Journal[i]);
@@ -226,7 +224,12 @@ void TRecObjData::RestoreStartState() {
 void TRecObjData::RefreshFirstGroup() {
   const std::size_t end = FirstGroupEnd();
   for (std::size_t i = 0; i < end; i += 3) {
-    if (IsVariableWord(Journal[i + 1])) continue;
+    if (Journal[i] == kWaitReference) continue;
+    if (IsVariableWord(Journal[i + 1])) {
+      if (const TValData* variable = ResolveVarRef(Journal[i], nullptr))
+        Journal[i + 2] = static_cast<std::int32_t>(RewriteVariableValue(*variable, static_cast<std::uint32_t>(Journal[i + 2])));
+      continue;
+    }
     TObj* part = ResolvePartRef(Journal[i]);
     const int code = CodeOfWord(static_cast<std::uint32_t>(Journal[i + 1]));
     if (!part || code == CodeNumber(C::DrawingDiff)) continue;
@@ -269,6 +272,80 @@ std::uint32_t TRecObjData::RewriteAttributeValue(TObj* part, int code, std::uint
     case C::PageUid: return storeNumber(pageValue, true);
     case C::Text: return storeText(part->Text);
     case C::PageName: return storeText(part->GetPageName(part->CurPage));
+    default: return value;
+  }
+}
+
+namespace {
+
+// The datum's elements take the variable's current elements, run by run,
+// position by position: numbers into its doubles (an int datum becomes a
+// double one), texts into its strings (an array becomes a string list). A
+// datum keeps its length.
+void RefillElements(TRecArrayData& datum, const TValData& variable) {
+  using K = TRecArrayKind;
+  const std::size_t held = datum.Kind == K::Strings   ? datum.Strings.size()
+                           : datum.Kind == K::Doubles ? datum.Data.size() / 8
+                           : datum.Kind == K::Ints    ? datum.Data.size() / 4
+                                                      : 0;
+  if (held == 0) return;
+  const bool texts = variable.Type == kValueText || datum.Kind == K::Strings;
+  if (texts && datum.Kind != K::Strings) {
+    datum.Strings.assign(held, std::string());
+    datum.Data.clear();
+    datum.Kind = K::Strings;
+  }
+  if (!texts && datum.Kind == K::Ints) {
+    std::vector<std::uint8_t> doubles(held * 8);
+    for (std::size_t k = 0; k < held; ++k) {
+      std::int32_t n = 0;
+      std::memcpy(&n, datum.Data.data() + k * 4, 4);
+      const double d = n;
+      std::memcpy(doubles.data() + k * 8, &d, 8);
+    }
+    datum.Data = std::move(doubles);
+    datum.Kind = K::Doubles;
+  }
+  std::size_t at = 0;
+  for (std::size_t r = 0; r + 1 < datum.Ints.size(); r += 2) {
+    for (std::int32_t e = datum.Ints[r]; e < datum.Ints[r + 1] && at < held; ++e, ++at) {
+      if (texts) {
+        datum.Strings[at] = variable.TextAt(e);
+      } else {
+        const double d = variable.RealAt(e);
+        std::memcpy(datum.Data.data() + at * 8, &d, 8);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t TRecObjData::RewriteVariableValue(const TValData& variable, std::uint32_t value) {
+  if (value >= kPackedPointWord) return value;
+  const TValueKind kind = KindOfWord(value);
+  const std::uint32_t index = IndexOfWord(value);
+  const bool text = variable.Type == kValueText;
+  if (!text && variable.Type != kValueReal && variable.Type != kValueInteger) return value;
+  auto newText = [&](const std::string& t) {
+    Strings.push_back(t);
+    return ValueWord(TValueKind::String, static_cast<std::uint32_t>(Strings.size() - 1));
+  };
+  switch (kind) {
+    case TValueKind::SmallInt:
+      return text ? newText(variable.TextAt(0)) : MakeNumberValue(variable.RealAt(0));
+    case TValueKind::Double:
+      if (static_cast<std::int64_t>(index) >= ValueCount) return value;
+      Values[index] = text ? 0.0 : variable.RealAt(0);
+      return text ? newText(variable.TextAt(0)) : value;
+    case TValueKind::String:
+      if (index < Strings.size()) Strings[index] = variable.TextAt(0);
+      return value;
+    case TValueKind::Bulk: {
+      EnsureBulkLoaded(index);
+      if (TRecArrayData* datum = BulkOf(value)) RefillElements(*datum, variable);
+      return value;
+    }
     default: return value;
   }
 }

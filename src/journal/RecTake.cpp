@@ -273,6 +273,7 @@ void TCommToBLinkF::TickTakes() {
     TakePending = false;
     StartRecordTake();
   }
+  TickPointer();
   if (!BoardRecord || TakingSuspended) return;
   const int elapsed = host.RecordClock() - TakeStartClock;
   const TRecObjData* journal = TRecObjData::Of(TakePart);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TObj;
@@ -12,8 +13,8 @@ struct TTakeFinishChecks {
   bool Restore = true;        // "元に戻す"
 };
 
-// What the record button's takes ask of the main window and the board engine
-// above the journal. The defaults answer for a process without a window: the
+// What the record button's takes and the recorded pointer ask of the main
+// window and the board engine above the journal. The defaults answer for a process without a window: the
 // clock lives here, nothing is shown, saved records go to the current folder.
 class TRecTakeHost {
  public:
@@ -43,6 +44,14 @@ class TRecTakeHost {
   virtual bool FinishPanelWanted() const { return false; }
   // The setting "音声も記録する".
   virtual bool RecordSound() const { return true; }
+  // The setting "ｶｰｿﾙも記録する".
+  virtual bool RecordPointer() const { return false; }
+  // The pointer over the shown board in board units (origin at the board's
+  // centre, y up); 9999 for both outside the window's client area. False
+  // while no board image exists.
+  virtual bool PointerOnBoard(std::int32_t& x, std::int32_t& y) const { return false; }
+  // The kind of cursor recorded with the pointer (ClassifyCursor).
+  virtual int CursorKind() const { return 0; }
   // The format code the microphone records in while record parts record
   // (0: mono, 16 bit, 22050 Hz).
   virtual int CaptureFormatCode() const { return 0; }

@@ -10,6 +10,7 @@
 #include "script/PrintF.h"
 #include "script/Prog.h"
 #include "script/Ranges.h"
+#include "script/ValueChangeHost.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
@@ -783,6 +784,8 @@ void TExecDM::FlushChanges(int first) {
     ClearChangedMarks(first);
     return;
   }
+  // Statements run on the scratch part are no change of the board's own.
+  TObj* const source = CurrentPart == ScratchPart.get() ? CurrentPart : nullptr;
   for (int i = first; i < ChangedCount; ++i) {
     const int b = ChangedList[i];
     TVariableEntry* entry = Entry(b);
@@ -797,11 +800,17 @@ void TExecDM::FlushChanges(int first) {
     }
     TValData* variable = entry->Variable();
     if (!variable) continue;
-    if ((variable->ChangeFlags & 2) && !variable->Pending) {
-      variable->Pending = true;
-      if (SimMainF) SimMainF->QueueDelayedVariable(variable);
+    if (variable->ChangeFlags & kChangeDelayed) {
+      ValueChangeHost().NotifyArrayValueChange(variable, source);
+      if (!variable->Pending) {
+        variable->Pending = true;
+        if (SimMainF) SimMainF->QueueDelayedVariable(variable);
+      }
     }
-    if (variable->ChangeFlags & 1) variable->NotifyChanged(kCauseVariable);
+    if (variable->ChangeFlags & kChangeImmediate) {
+      ValueChangeHost().NotifyValueChange(variable, source);
+      variable->NotifyChanged(kCauseVariable);
+    }
   }
 }
 

@@ -40,6 +40,30 @@ TEST(RecArrayData, ChangedIntsGiveRunsAndTheStreamBytes) {
   EXPECT_EQ(back.Data, datum.Data);
 }
 
+TEST(RecArrayData, ChangedDoublesAndStringsRoundTripThroughTheStream) {
+  const std::vector<std::uint8_t> flags{1, 0, 1, 1};
+  TRecArrayData doubles;
+  doubles.SetChangedDoubles(std::vector<double>{0.5, 9, -2, 1e300}, flags);
+  TRecArrayData strings;
+  strings.SetChangedStrings(std::vector<std::string>{"a", "skip", "", "d"}, flags);
+  EXPECT_EQ(strings.Strings, (std::vector<std::string>{"a", "", "d"}));
+  for (TRecArrayData* datum : {&doubles, &strings}) {
+    EXPECT_EQ(datum->Ints, (std::vector<std::int32_t>{0, 1, 2, 4}));
+    std::vector<std::uint8_t> bytes;
+    datum->WriteTo(bytes);
+    TRecArrayData back;
+    std::size_t pos = 0;
+    ASSERT_TRUE(back.ReadFrom(bytes, pos));
+    EXPECT_EQ(back.Kind, datum->Kind);
+    EXPECT_EQ(back.Ints, datum->Ints);
+    EXPECT_EQ(back.Data, datum->Data);
+    EXPECT_EQ(back.Strings, datum->Strings);
+  }
+  EXPECT_EQ(doubles.Kind, TRecArrayKind::Doubles);
+  EXPECT_EQ(doubles.Data.size(), 24u);
+  EXPECT_EQ(strings.Kind, TRecArrayKind::Strings);
+}
+
 TEST(RecArrayData, NoChangedElementGivesAnEmptyDatum) {
   std::vector<std::int32_t> values{1, 2};
   std::vector<std::uint8_t> flags(2, 0);

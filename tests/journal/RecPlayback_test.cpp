@@ -14,6 +14,7 @@
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSpeed.h"
+#include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "core/Img.h"
 #include "model/ModelDoubles.h"
@@ -175,6 +176,13 @@ TEST_F(RecordPart, ChangesMadeByRecordedStatementsAndTheClockAreNotRecorded) {
 }
 
 TEST_F(RecordPart, PointerNeverStartsARecording) {
+  // The setting "ｶｰｿﾙも記録する" on.
+  class TPointerSetting : public TRecTakeHost {
+   public:
+    TPointerSetting() { SetRecTakeHost(this); }
+    ~TPointerSetting() override { SetRecTakeHost(nullptr); }
+    bool RecordPointer() const override { return true; }
+  } setting;
   data->StartWaiting(nullptr);
   data->State = TRecObjData::TRecState::Waiting;
   data->CapturePointer(a, 10, -20);

@@ -12,6 +12,7 @@
 #include "model/Obj.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
+#include "platform/LittleEndian.h"
 #include "script/Prog.h"
 #include "script/Vocabulary.h"
 
@@ -151,6 +152,54 @@ TEST_F(ShareCommand, VariableLineHasNoPageId) {
   std::uint32_t word = 0;
   EXPECT_EQ(Write(word), "a/b/x#=-4;");
   EXPECT_EQ(word, static_cast<std::uint32_t>(kNoPageId));
+}
+
+TEST_F(ShareCommand, CapturedVariableChangeSetsThePeersVariable) {
+  TValData& x = *TRecObjData::FindOwnVariable(b, "x");
+  TValData& peerX = *TRecObjData::FindOwnVariable(rb, "x");
+  struct TCase {
+    const char* Name;
+    std::vector<double> Values;
+    const char* Line;  // after the datum's block, when there is one
+  };
+  const std::vector<TCase> cases = {
+      {"one number", {7}, "a/b/x=7;"},
+      {"a fraction", {-2.5}, "a/b/x=-2.5;"},
+      {"an array", {1, 2.5, 3}, "a/b/x=D0;"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (TValData* v : {&x, &peerX}) {
+      v->Count = static_cast<std::int32_t>(c.Values.size());
+      v->DimCount = 1;
+      v->Dims = {v->Count, 0, 0, 0};
+      v->Values.Reals.assign(c.Values.size(), 0.0);
+    }
+    x.Values.Reals = c.Values;
+    send->ClearJournal();
+    send->CaptureForShare(x, TVariableEntryCode::Whole);
+    std::vector<std::uint8_t> out;
+    const std::uint32_t word = send->WriteShareCommand(out);
+    TRecArrayData carrier;
+    std::size_t at = 0;
+    if (word & kShareBlockBit) {
+      ASSERT_GE(out.size(), 4u);
+      at = GetLe32(out.data());
+      ASSERT_LE(at, out.size());
+      ASSERT_TRUE(carrier.LoadFromBlock({out.data() + 4, at - 4}));
+    }
+    EXPECT_EQ(word & ~kShareBlockBit, static_cast<std::uint32_t>(kNoPageId));
+    const std::string line(out.begin() + static_cast<std::ptrdiff_t>(at), out.end());
+    EXPECT_EQ(line, c.Line);
+
+    Parse(line, word & kShareBlockBit ? &carrier : nullptr);
+    ASSERT_EQ(receive->Journal.size(), 3u) << Warnings();
+    // The datum that came with the line is the journal's datum 0 while it applies.
+    if (word & kShareBlockBit) receive->BulkData.push_back(std::make_unique<TRecArrayData>(carrier));
+    receive->Counter(TRecObjData::kReadIndex) = 0;
+    receive->ApplyStep(true);
+    EXPECT_EQ(peerX.Values.Reals, c.Values);
+  }
 }
 
 TEST_F(ShareCommand, DatumTravelsInTheBlock) {

@@ -13,6 +13,7 @@
 #include "model/ChangeCode.h"
 #include "script/Builtins.h"
 #include "script/PrintF.h"
+#include "script/ValueChangeHost.h"
 #include "model/ValData.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
@@ -161,6 +162,39 @@ TEST_F(ScriptRun, DelayedElementStoreMarksOnlyThatElement) {
   EXPECT_EQ(Reals("a"), (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(V("a").PendingMarks, (std::vector<std::uint8_t>{0, 1, 0}));
   EXPECT_EQ(V("a").PendingValues.Reals[1], 5);
+}
+
+// Notes each variable report as "name:kind:source" (kind "=" an immediate
+// store, "#=" a delayed one), with the element values the report saw.
+class TValueReports : public TValueChangeHost {
+ public:
+  TValueReports() { SetValueChangeHost(this); }
+  ~TValueReports() override { SetValueChangeHost(nullptr); }
+  void NotifyValueChange(TValData* variable, TObj* source) override { Note(variable, "=", source); }
+  void NotifyArrayValueChange(TValData* variable, TObj* source) override { Note(variable, "#=", source); }
+  void Note(TValData* variable, const std::string& kind, TObj* source) {
+    std::string line = variable->VariableName() + kind + (source ? source->Name : "-");
+    for (double d : kind == "=" ? variable->Values.Reals : variable->PendingValues.Reals) line += " " + std::to_string(static_cast<int>(d));
+    Lines.push_back(line);
+  }
+  std::vector<std::string> Lines;
+};
+
+TEST_F(ScriptRun, StoresAreReportedAtTheEndOfTheirStatement) {
+  TValueReports reports;
+  RunSource("a = 3; b = a * 2 + 1; double w[2]; w[1] #= 5; b = 7;");
+  // The declaration gave w its shape; "b = 7" changed nothing: no report.
+  // The delayed store is reported before its values are committed.
+  EXPECT_EQ(reports.Lines, (std::vector<std::string>{"a=- 3", "b=- 7", "w=- 0 0", "w#=- 0 5"}));
+  EXPECT_EQ(V("w").Values.Reals, (std::vector<double>{0, 0}));
+}
+
+TEST_F(ScriptRun, StoresOfTheScratchPartNameItAsTheirSource) {
+  TValueReports reports;
+  TObj* scratch = exec.ScratchPart.get();
+  ASSERT_TRUE(Compile("s = 4;", scratch)) << Messages();
+  compiler.RunPartCode(scratch, false);
+  EXPECT_EQ(reports.Lines, std::vector<std::string>{"s=ExecDM 4"});
 }
 
 TEST_F(ScriptRun, PickPerRepetition) {
