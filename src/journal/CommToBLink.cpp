@@ -238,10 +238,12 @@ void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TO
 
 namespace {
 
-// Live sharing sends the variable's part; undo keeps no variable values.
+// Undo keeps no variable values. Live sharing would take the value as an
+// entry of its own journal, which has no sender yet; the variable's part is
+// not listed for sending in its place (that would send the part's data, not
+// the value).
 void ReportVariableChange(TCommToBLinkF& hub, TValData* variable, TVariableEntryCode code, TObj* source) {
   if (!variable) return;
-  ShareLocalChange(hub, variable->Owner, source);
   hub.TakeStartOnChange(source);
   hub.CaptureVariableForRecorders(*variable, code, source);
 }

@@ -11,7 +11,7 @@ TNetF::~TNetF() {
 }
 
 void TNetF::AddChangedPart(TObj* part) {
-  if (!part) return;
+  if (!part || State == 0) return;
   if (std::none_of(ChangedParts.begin(), ChangedParts.end(), [part](const TObjRef& listed) { return listed.Get() == part; }))
     ChangedParts.emplace_back(part);
 }

@@ -17,7 +17,9 @@ class TNetF {
 
   // Joined to a shared board (states 8 and 9).
   bool IsClient() const { return State == 8 || State == 9; }
-  // Lists the part among those whose data is to be sent, once.
+  // Lists the part among those whose data is to be sent, once, while
+  // something is shared: with nothing shared no one would ever take the
+  // list, and a long lesson would only grow it.
   void AddChangedPart(TObj* part);
 
   int State = 0;

@@ -187,7 +187,7 @@ TEST_F(RecordVariables, ArrayStoresRecordTheWholeArrayAndDelayedStoresTheirEleme
   EXPECT_EQ(Var("w").Values.Reals, (std::vector<double>{1, 1, 3, 1}));
 }
 
-TEST_F(RecordVariables, WhoMadeTheChangeDecidesWhoHearsOfIt) {
+TEST_F(RecordVariables, WhoMadeTheChangeDecidesWhetherItIsRecorded) {
   CompileP("b = 1;");
   TObj peer{nullptr, "RecForRecive", kKindRecord, 0};
   share.Source = &peer;
@@ -196,14 +196,13 @@ TEST_F(RecordVariables, WhoMadeTheChangeDecidesWhoHearsOfIt) {
     const char* Name;
     TObj* Source;
     bool Recorded;
-    bool Shared;
   };
   const TCase cases[] = {
-      {"local", nullptr, true, true},
-      {"undo", hub.UndoPart, true, true},
-      {"scratch", exec.ScratchPart.get(), false, false},
-      {"peer", &peer, true, false},
-      {"a recorded part's statements", sibling, false, false},
+      {"local", nullptr, true},
+      {"undo", hub.UndoPart, true},
+      {"scratch", exec.ScratchPart.get(), false},
+      {"peer", &peer, true},
+      {"a recorded part's statements", sibling, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -216,7 +215,8 @@ TEST_F(RecordVariables, WhoMadeTheChangeDecidesWhoHearsOfIt) {
     EXPECT_EQ(data->Journal.size(), c.Recorded ? 3u : 0u);
     // A change that records nothing leaves the part waiting.
     EXPECT_EQ(data->State, c.Recorded ? TRecObjData::TRecState::Recording : TRecObjData::TRecState::Waiting);
-    EXPECT_EQ(share.Changed, c.Shared ? std::vector<TObj*>{p} : std::vector<TObj*>{});
+    // A value is no part's data: nothing is listed for sending.
+    EXPECT_TRUE(share.Changed.empty());
   }
 }
 

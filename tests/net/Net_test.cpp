@@ -13,6 +13,10 @@ TEST(Net, AChangedPartIsListedOnceForSending) {
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* a = new TObj(&root, "a", kKindControl, 0);
   TObj* b = new TObj(&root, "b", kKindControl, 0);
+  // Nothing shared: nothing is gathered for sending.
+  host.AddChangedPart(a);
+  EXPECT_TRUE(net.ChangedParts.empty());
+  net.State = 8;
   host.AddChangedPart(a);
   host.AddChangedPart(b);
   host.AddChangedPart(a);
