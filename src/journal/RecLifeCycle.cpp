@@ -11,6 +11,7 @@
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSoundForRec.h"
+#include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -205,6 +206,7 @@ TObj* StartCounterpart(TObj* startCopy, TObj* scope, TObj* part) {
 void TRecObjData::StopRecording() {
   if (!Capturing || !Part) return;
   Capturing = false;
+  if (RecTakeHost().RecordPointer()) MakePointerPart();
   if (CommToBLinkF) CommToBLinkF->RemoveRecordingPart(Part);
   TObj* scope = ScopeRoot() ? ScopeRoot() : Part;
   const std::int64_t now = StepNow();

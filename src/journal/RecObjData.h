@@ -58,6 +58,10 @@ class TRecObjData : public TTypeData {
   void TakeRecordedSound();
   // Deletes the record part's sound parts, last child first.
   static void DeleteSoundChildren(TObj& record);
+  // At the end of a recording that recorded the pointer: the hidden child
+  // "$Pointer" whose pages are the pointer pictures playback draws
+  // (RecPointerPart.cpp); one already there is kept.
+  void MakePointerPart();
   // The drawing layer of the root's current page, as the reference that
   // recorded strokes are taken back to.
   void TakeDrawSnapshot(TObj* root);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/CursorDM.h"
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
@@ -20,6 +22,8 @@
 #include "model/ValData.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
+#include "storage/FileM.h"
+#include "parts/ImageObjData.h"
 #include "script/Prog.h"
 
 namespace {
@@ -111,6 +115,8 @@ class RecordVariables : public testing::Test {
     for (int i = 0; i < n; ++i) data->PlaybackTick();
   }
 
+  // Boards keep their parts' pictures in a container.
+  TFileM fileM{64};
   TPrintF print;
   TExecDM exec;
   TProgF prog;
@@ -366,4 +372,73 @@ TEST_F(RecordPointer, JournalLimitStopsTheRecording) {
   pointer.X = 200;
   hub.Tick();
   EXPECT_EQ(data->Journal.size(), size);
+}
+
+namespace {
+
+// A page of the pointer part as a 48 x 48 picture.
+std::vector<std::uint32_t> PointerPage(TObj& pointer, int page) {
+  auto* data = pointer.GetTypeData<TImageObjData>();
+  const std::unique_ptr<TImg> image = data ? data->FramePicture(page) : nullptr;
+  if (!image || !image->HasPixels() || image->Width != 48 || image->Height != 48) return {};
+  return std::vector<std::uint32_t>(image->Pixels, image->Pixels + 48 * 48);
+}
+
+}  // namespace
+
+TEST_F(RecordPointer, TheEndMakesThePointerPartThatPlaybackDraws) {
+  TCursorDM cursors;
+  pointer.X = 40;
+  hub.Tick();
+  host.Step = 20;
+  pointer.X = 80;
+  hub.Tick();
+  data->StopRecording();
+  TObj* made = nullptr;
+  for (TObj* child : rec->Children)
+    if (child->Name == "$Pointer") made = child;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Kind, kKindImage);
+  EXPECT_NE(made->Local, 0);
+  EXPECT_EQ(made->PageCount(), 5);
+  EXPECT_EQ(made->Width, 48);
+  EXPECT_EQ(made->Height, 48);
+  // The icons lie 8 pixels up and left: the page's corner is the icon's
+  // pixel (8, 8), nothing lies past 24, and the last page is empty.
+  TImg icon(32, 32);
+  cursors.CopyShareIconKeyed(25, icon);
+  const std::vector<std::uint32_t> first = PointerPage(*made, 0);
+  ASSERT_EQ(first.size(), 48u * 48u);
+  const std::uint32_t corner = icon.Pixels[8 * 32 + 8];
+  EXPECT_EQ(first[0], (corner >> 24) == 0 ? 0u : corner);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      if (x >= 24 || y >= 24) ASSERT_EQ(first[static_cast<std::size_t>(y * 48 + x)] >> 24, 0u) << x << "," << y;
+  EXPECT_NE(first, PointerPage(*made, 1));
+  const std::vector<std::uint32_t> last = PointerPage(*made, 4);
+  for (std::uint32_t pixel : last) ASSERT_EQ(pixel >> 24, 0u);
+  // Above the record part.
+  EXPECT_EQ(made->Y, 24 + rec->Height / 2);
+
+  // Playback takes it for the pointer it draws; a second recording keeps it.
+  rec->SetPagePosition(0);
+  rec->SetPagePosition(1);  // play
+  ASSERT_EQ(data->State, TRecObjData::TRecState::Playing);
+  Ticks(1);  // the first point; the second is still to come
+  ASSERT_EQ(data->State, TRecObjData::TRecState::Playing);
+  ASSERT_NE(data->PointerCopy, nullptr);
+  EXPECT_EQ(data->PointerCopy->Name, "$Pointer");
+  data->StopPlayback();
+  data->StartWaiting(nullptr);
+  data->State = TRecObjData::TRecState::Recording;
+  data->StopRecording();
+  int pointers = 0;
+  for (TObj* child : rec->Children) pointers += child->Name == "$Pointer";
+  EXPECT_EQ(pointers, 1);
+}
+
+TEST_F(RecordPointer, NoPointerPartWhileTheSettingIsOff) {
+  pointer.Setting = false;
+  data->StopRecording();
+  for (TObj* child : rec->Children) EXPECT_NE(child->Name, "$Pointer");
 }
