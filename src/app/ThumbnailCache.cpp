@@ -56,19 +56,23 @@ int FindCachePage(const TObj& cache, const std::string& key) {
 }
 
 // The board's picture drawn into the image rectangle of work; false when the
-// file holds no picture that decodes.
-bool DrawBoardPicture(const std::string& path, TImg& work) {
+// file holds no picture that decodes. The picture is decoded into picture,
+// which the pass keeps from one tile to the next: the decoder writes every
+// pixel, and a fresh buffer of a screen's size for each tile would cost more
+// to map in and clear than the decoding itself.
+bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>& picture) {
   std::vector<std::uint8_t> bytes;
   if (!ReadJpegPicture(path, bytes, kMaxPictureBytes)) return false;
-  TDecodedImage decoded;
-  if (!DecodeJpeg(bytes.data(), bytes.size(), decoded) || decoded.Width <= 0 || decoded.Height <= 0) return false;
-  TImg picture(TRect{0, 0, decoded.Width, decoded.Height});
-  if (!picture.HasPixels()) return false;
-  std::memcpy(picture.Pixels, decoded.Pixels.data(),
-              static_cast<std::size_t>(decoded.Width) * decoded.Height * sizeof(std::uint32_t));
-  const std::array<double, 6> transform = {static_cast<double>(decoded.Width) / kPictureW, 0, 0,
-                                           0, static_cast<double>(decoded.Height) / kPictureH, 0};
-  picture.DrawTransformedTo(work, {0, 0, kPictureW, kPictureH}, transform, 255, 0, 0);
+  const TJpegTarget target = [&picture](std::int32_t width, std::int32_t height) -> std::uint32_t* {
+    if (!picture || picture->Width != width || picture->Height != height)
+      picture = std::make_unique<TImg>(TRect{0, 0, width, height});
+    return picture->HasPixels() ? picture->Pixels : nullptr;
+  };
+  TJpegInfo info;
+  if (!DecodeJpegInto(bytes.data(), bytes.size(), target, info) || !picture || !picture->HasPixels()) return false;
+  const std::array<double, 6> transform = {static_cast<double>(picture->Width) / kPictureW, 0, 0,
+                                           0, static_cast<double>(picture->Height) / kPictureH, 0};
+  picture->DrawTransformedTo(work, {0, 0, kPictureW, kPictureH}, transform, 255, 0, 0);
   DrawImageRectFrame(work, {0, 0, kPictureW, kPictureH}, 0xFF000000);
   return true;
 }
@@ -95,7 +99,7 @@ void TMainForRunF::UpdateThumbnailCache() {
   if (ThumbnailBusy) return;
   ThumbnailBusy = true;
 
-  std::unique_ptr<TImg> work;
+  std::unique_ptr<TImg> work, picture;
   std::size_t i = 0;
   TObjRef self = root;
   for (; i < count && self; ++i) {
@@ -125,7 +129,7 @@ void TMainForRunF::UpdateThumbnailCache() {
     if (!shown) {
       // A file that cannot be read keeps its tile waiting; it costs no time
       // of the slice.
-      if (!DrawBoardPicture(EntryPath(key), *work)) continue;
+      if (!DrawBoardPicture(EntryPath(key), *work, picture)) continue;
       if (ThumbnailCache) {
         int slot = -1;
         for (int page = 0; page < ThumbnailCache->PageCount() && slot < 0; ++page)

@@ -11,6 +11,7 @@
 #include "AppFixture.h"
 #include "app/PopupViews.h"
 #include "board/BoardMenu.h"
+#include "core/Img.h"
 #include "core/Jpeg.h"
 #include "documents/ListFiles.h"
 #include "parts/ExeObjData.h"
@@ -38,8 +39,8 @@ class TChoosingPopups : public TPopupViews {
 class ListBoard : public AppTest {
  protected:
   // A JPEG picture file of the size, changed at the time given (seconds).
-  void Picture(const std::string& name, int width, int height, std::time_t when) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF2080C0);
+  void Picture(const std::string& name, int width, int height, std::time_t when, std::uint32_t colour = 0xFF2080C0) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, colour);
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(EncodeJpeg(pixels.data(), width, height, width, 80, bytes));
     const std::string path = folder.File(name);
@@ -139,6 +140,31 @@ TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
   EXPECT_EQ(StateOf(tiles[1], 0)->ScaleX, 1.0);
   EXPECT_EQ(StateOf(tiles[2], 0)->ScaleX, 1.0);
   EXPECT_EQ(main.ThumbnailCache->PageCount(), 3);
+}
+
+// Tiles of pictures of one size are decoded one after another into one
+// buffer: each tile still shows its own picture.
+TEST_F(ListBoard, EachTileShowsItsOwnPicture) {
+  const std::uint32_t colours[] = {0xFFE02020, 0xFF2020E0, 0xFF20C020};
+  for (int i = 0; i < 3; ++i) Picture("p" + std::to_string(i) + ".jpeg", 640, 480, 1700000000 + i * 60, colours[i]);
+  main.CollectListFiles();
+  FillPictures();
+  int checked = 0;
+  for (TObj* tile : BoardTiles(0)) {
+    const int i = tile->Name[1] - '0';
+    ASSERT_EQ(StateOf(tile, 0)->ScaleX, 1.0) << tile->Name;
+    auto* data = tile->GetTypeData<TExeObjData>();
+    ASSERT_NE(data, nullptr);
+    const std::unique_ptr<TImg> image = data->LoadImage({0, 0, tile->Width, tile->Height});
+    ASSERT_TRUE(image && image->HasPixels());
+    const std::uint32_t shown = image->Pixels[95 * image->Width + 125];
+    for (int shift : {0, 8, 16}) {
+      const int want = static_cast<int>((colours[i] >> shift) & 0xFF), got = static_cast<int>((shown >> shift) & 0xFF);
+      EXPECT_NEAR(got, want, 12) << tile->Name << " channel " << shift;
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 TEST_F(ListBoard, TenBoardsMakeTwoPagesAndAPageIsBuiltWhenShownOnce) {
