@@ -138,7 +138,7 @@ TImg::TImg(const TImg& other)
 TImg::~TImg() { std::free(Pixels); }
 
 void TImg::Fill(uint32_t value) {
-  if (!Pixels) return;
+  if (!Pixels || Width <= 0 || Height <= 0) return;
   size_t count = size_t(Width) * size_t(Height);
 #if TARMOLA_X86
   // One string store over the whole picture: the processor then writes whole
