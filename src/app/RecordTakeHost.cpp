@@ -23,8 +23,6 @@ namespace {
 constexpr std::uint16_t kNoFinishPanel = 0x800;
 constexpr std::int32_t kNoDatedFolder = 0x8;
 constexpr int kFinishPanelMode = 8;
-// Both coordinates of a pointer outside the window's client area.
-constexpr std::int32_t kPointerOutside = 9999;
 
 }  // namespace
 

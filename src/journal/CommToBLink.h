@@ -104,8 +104,8 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   std::vector<TObjRef> RecordingParts;
   std::vector<TObjRef> PlayingParts;
   // The pointer as last handed to the recording parts (board units).
-  std::int32_t LastPointerX = 9999;
-  std::int32_t LastPointerY = 9999;
+  std::int32_t LastPointerX = kPointerOutside;
+  std::int32_t LastPointerY = kPointerOutside;
 
   // ---- The record button's takes (RecTake.cpp, RecTakeFinish.cpp) ----
 

@@ -41,8 +41,6 @@ std::vector<TObjRef> Snapshot(const std::vector<TObjRef>& list) { return list; }
 // the statements when a recording plays.
 bool IsScratchSource(const TObj* source) { return source && ExecDM && source == ExecDM->ScratchPart.get(); }
 
-// The pointer position that stands for none (also: outside the window).
-constexpr std::int32_t kNoPointer = 9999;
 // Board units the pointer moves before it is recorded again.
 constexpr std::int32_t kPointerStep = 2;
 
@@ -56,7 +54,7 @@ bool IsRecordedCode(TChangeCode code) {
 void TCommToBLinkF::AddRecordingPart(TObj* part) {
   AddTo(RecordingParts, part);
   // The next tick hands on the pointer and the cursor kind at once.
-  LastPointerX = LastPointerY = 9999;
+  LastPointerX = LastPointerY = kPointerOutside;
   LastCursorKind = -1;
 }
 
@@ -149,8 +147,11 @@ void TCommToBLinkF::CaptureVariableForRecorders(TValData& variable, TVariableEnt
 }
 
 void TCommToBLinkF::TickPointer() {
+  // Asking the window where the pointer is costs a round trip: only while
+  // something records (a part that starts recording hears both afresh).
+  if (RecordingParts.empty()) return;
   TRecTakeHost& host = RecTakeHost();
-  std::int32_t x = kNoPointer, y = kNoPointer;
+  std::int32_t x = kPointerOutside, y = kPointerOutside;
   if (!host.RecordPointer() || !host.PointerOnBoard(x, y)) return;
   TObj* board = BoardHost().ShownBoard();
   const int kind = host.CursorKind();

@@ -23,7 +23,6 @@ TRecSoundForRecF* RecSoundForRecF = nullptr;
 namespace {
 
 constexpr int kWatchdogGapMs = 1000;
-constexpr int kMsPerStep = 10;
 // Where the sound parts of a record part stand: five to a row, 64 apart.
 constexpr int kSoundsPerRow = 5;
 constexpr int kSoundSpacing = 64;
@@ -175,7 +174,7 @@ void TRecSoundForRecF::StartFor(TObj* recordPart) {
   // then belongs to it. What the input holds and has not handed out yet was
   // captured before.
   std::int64_t sinceStep = 0;
-  if (!Ignore && SimMainF) sinceStep = std::clamp(MillisecondsSince(SimMainF->LastStepClock), 0, kMsPerStep);
+  if (!Ignore && SimMainF) sinceStep = std::clamp(MillisecondsSince(SimMainF->LastStepClock), 0, kStepMs);
   const std::uint64_t captured = Device->FedBytes - Device->DroppedBytes;
   const std::int64_t pending = static_cast<std::int64_t>(captured >= TakenBytes ? captured - TakenBytes : 0);
   slot.ByteCount = sinceStep * ByteRate(Format) / 1000 - pending;

@@ -12,12 +12,12 @@
 #include "journal/RecTakeHost.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
 using C = TChangeCode;
 
-constexpr std::int32_t kMsPerStep = 10;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void TRecObjData::InsertSoundStarts(const std::vector<std::pair<TObj*, std::int3
   if (clips.empty()) return;
   // The step of clip k; the first never starts before the first step.
   auto stepOf = [&clips](std::size_t k) {
-    const std::int64_t t = clips[k].second / kMsPerStep;
+    const std::int64_t t = clips[k].second / kStepMs;
     return k == 0 ? std::max<std::int64_t>(t, 1) : t;
   };
   std::vector<std::int32_t> woven;

@@ -19,6 +19,7 @@
 #include "model/ProgramFormat.h"
 #include "platform/ClockSource.h"
 #include "script/Prog.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr std::size_t kLongestTakeInts = 60000;
 constexpr int kLastRecordStep = 599899;
 constexpr int kButtonFaceSteps = 100;
 constexpr int kShortestTakeSteps = 2;
-constexpr int kMsPerStep = 10;
 constexpr int kRecordPageTimeMs = 100;
 constexpr std::uint8_t kDragMoveDeformRotate = 4;
 constexpr std::uint8_t kClickRunsCount = 3;
@@ -107,7 +107,7 @@ void TCommToBLinkF::StartRecordSession() {
   TakingSuspended = false;
   TakeRecording = false;
   if (RecSoundForRecF) RecSoundForRecF->ClearPeak();
-  LastPointerX = LastPointerY = 9999;
+  LastPointerX = LastPointerY = kPointerOutside;
   LastCursorKind = -1;
   BoardRecordStart = LocalDateTime();
   std::array<double, 4> view{};
@@ -200,7 +200,7 @@ void TCommToBLinkF::EndRecordTake(TObj*, int) {
   host.ComposePageImage(TakePage, record);
   take->SetZOrder(-1, kTakeOnTop, nullptr);
   const int steps = std::max(host.RecordClock() - TakeStartClock, kShortestTakeSteps);
-  record->SetPageTime(record->CurPage, steps * kMsPerStep);
+  record->SetPageTime(record->CurPage, steps * kStepMs);
 }
 
 void TCommToBLinkF::BeginRecordingNow() {

@@ -16,6 +16,10 @@ struct TTakeFinishChecks {
 // What the record button's takes and the recorded pointer ask of the main
 // window and the board engine above the journal. The defaults answer for a process without a window: the
 // clock lives here, nothing is shown, saved records go to the current folder.
+// The pointer position that stands for none: outside the window's client
+// area, or not yet handed on.
+inline constexpr std::int32_t kPointerOutside = 9999;
+
 class TRecTakeHost {
  public:
   virtual ~TRecTakeHost() = default;
@@ -47,8 +51,8 @@ class TRecTakeHost {
   // The setting "ｶｰｿﾙも記録する".
   virtual bool RecordPointer() const { return false; }
   // The pointer over the shown board in board units (origin at the board's
-  // centre, y up); 9999 for both outside the window's client area. False
-  // while no board image exists.
+  // centre, y up); kPointerOutside for both outside the window's client
+  // area. False while no board image exists.
   virtual bool PointerOnBoard(std::int32_t& x, std::int32_t& y) const { return false; }
   // The kind of cursor recorded with the pointer (ClassifyCursor).
   virtual int CursorKind() const { return 0; }

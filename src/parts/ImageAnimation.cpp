@@ -216,7 +216,6 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
 namespace {
 
 constexpr int kMaxRecordedStepsShown = 100;
-constexpr int kStepMs = 10;
 constexpr int kRecordedQuality = 100;
 
 struct TFrameSize {

@@ -17,6 +17,7 @@
 #include "journal/JournalHost.h"
 #include "journal/RecArrayData.h"
 #include "journal/RecObjData.h"
+#include "journal/StepHost.h"
 #include "journal/UndoHistory.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
@@ -26,14 +27,6 @@
 #include "storage/FileM.h"
 
 namespace {
-
-class TStepHost : public TJournalHost {
- public:
-  TStepHost() { SetJournalHost(this); }
-  ~TStepHost() override { SetJournalHost(nullptr); }
-  std::int64_t StepCount() const override { return Step; }
-  std::int64_t Step = 1;
-};
 
 TConnector* AddConnector(TObj* part, double x, double y, int kind, int radius) {
   auto c = std::make_unique<TConnector>();
@@ -71,6 +64,7 @@ std::string PixelsOf(const TImg* img) {
 class UndoBulk : public ::testing::Test {
  protected:
   UndoBulk() {
+    host.Step = 1;
     engine.Root = &board;
     SetChangeHub(&hub);
     board.InsertPage(1, "", 51);

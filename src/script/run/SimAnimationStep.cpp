@@ -13,7 +13,6 @@ namespace {
 // A page crossed within this many loop turns of one step at most.
 constexpr int kMostPagesPerStep = 100;
 constexpr double kBetweenPages = 1e-10;
-constexpr int kStepMs = 10;
 
 // The shown position of an animation position: rounded to 10 decimals and
 // kept within the pages as the mode turns them.

@@ -11,6 +11,10 @@
 #include "model/PartTreeHosts.h"
 #include "script/run/PointerState.h"
 
+// The run engine's step: recorded steps, animation page times and sound
+// starts all count in steps of this many milliseconds.
+inline constexpr int kStepMs = 10;
+
 class TConnector;
 class TImg;
 class TObj;
