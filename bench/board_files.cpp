@@ -101,10 +101,13 @@ void CheckStreams(const std::string& path, int pages) {
 std::uint32_t OpenAndDraw(const std::string& path, int pages) {
   std::unique_ptr<TObj> board = TObj::OpenBoard(path);
   if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
-  TImg page(board->Width, board->Height);
+  // Each page is drawn as the window repaints it: into a fresh picture
+  // filled with the paper, centred on the board's origin.
+  const std::int32_t w = board->Width, h = board->Height;
+  const TRect whole{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
   std::uint32_t mix = 0;
   for (int p = 0; p < pages; ++p) {
-    page.Fill(kPaper);
+    TImg page(whole, kPaper);
     board->Draw(board.get(), page, p, 1, 1);
     // The first part sits at the page's centre: a page left blank drew nothing.
     const std::uint32_t centre = page.Pixels[std::int64_t{kPageHeight / 2} * kPageWidth + kPageWidth / 2];

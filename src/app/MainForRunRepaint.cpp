@@ -200,8 +200,7 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (area.IsEmpty()) return;
   area = Grown(area, 1);
   const TRect board = Shifted(area, BoardOriginX, BoardOriginY);
-  TImg img(board);
-  img.Fill(BackdropColour());
+  TImg img(board, BackdropColour());
   if (PaintState == 0) {
     ShownBoard->PrepareBackgroundPart(ShownBoard, img, BoardScaleX, BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();

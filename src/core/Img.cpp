@@ -25,8 +25,8 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 constexpr size_t kLargePage = size_t{2} << 20;
 constexpr size_t kLargePicture = 2 * kLargePage;
 
-void* DefaultAllocate(size_t bytes) {
-  void* pixels = std::calloc(bytes, 1);
+void* DefaultAllocate(size_t bytes, bool cleared) {
+  void* pixels = cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
 #ifdef MADV_HUGEPAGE
   if (pixels && bytes >= kLargePicture) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(pixels);
@@ -68,7 +68,7 @@ TMemoryReleaser SetMemoryReleaser(TMemoryReleaser releaser) {
   return previous;
 }
 
-void TImg::Allocate(int32_t width, int32_t height) {
+void TImg::Allocate(int32_t width, int32_t height, bool cleared) {
   std::free(Pixels);
   Pixels = nullptr;
   if (width <= 0 || height <= 0) {
@@ -81,10 +81,10 @@ void TImg::Allocate(int32_t width, int32_t height) {
   const bool sane = width <= kMaxSide && height <= kMaxSide;
   const int64_t bytes = sane ? int64_t{width} * (int64_t{height} + 2) * 4 : 0;
   if (sane && bytes <= kMaxBytes) {
-    Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes)));
+    Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
     if (!Pixels) {
       if (gReleaseMemory) gReleaseMemory();
-      Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes)));
+      Pixels = static_cast<uint32_t*>(gAllocate(static_cast<size_t>(bytes), cleared));
     }
   }
   if (!Pixels) {
@@ -108,7 +108,17 @@ TImg::TImg(int32_t width, int32_t height, const TImg& source) : TImg(width, heig
   }
 }
 
-TImg::TImg(const TRect& rect) {
+TImg::TImg(const TRect& rect) { AllocateRect(rect, true); }
+
+TImg::TImg(const TRect& rect, uint32_t value) {
+  AllocateRect(rect, false);
+  if (!Pixels) return;
+  Fill(value);
+  // The spare rows read as nothing, as in a cleared picture.
+  std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
+}
+
+void TImg::AllocateRect(const TRect& rect, bool cleared) {
   // Spans are taken in 64 bits: a rectangle wider than 2^31 is absurd, not negative.
   const int64_t w = int64_t{rect.right} - rect.left;
   const int64_t h = int64_t{rect.bottom} - rect.top;
@@ -116,7 +126,7 @@ TImg::TImg(const TRect& rect) {
     Allocate(0, 0);
   } else {
     Allocate(static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX)),
-             static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)));
+             static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX)), cleared);
   }
   if (Width > 0) Bounds = Area = rect;
 }

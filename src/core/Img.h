@@ -29,6 +29,9 @@ class TImg {
   TImg(int32_t width, int32_t height, const TImg& source);
   // Blank image whose Bounds and Area are rect.
   explicit TImg(const TRect& rect);
+  // Image whose Bounds and Area are rect with every pixel value: the memory
+  // is written once instead of cleared and then filled.
+  TImg(const TRect& rect, uint32_t value);
   TImg(const TImg& other);
   TImg& operator=(const TImg&) = delete;
   ~TImg();
@@ -72,7 +75,9 @@ class TImg {
 
  private:
   // Leaves Pixels null (after reporting once) when memory cannot be had.
-  void Allocate(int32_t width, int32_t height);
+  // Uncleared memory is only asked for by a caller that writes every pixel.
+  void Allocate(int32_t width, int32_t height, bool cleared = true);
+  void AllocateRect(const TRect& rect, bool cleared);
   bool AllocationFailed = false;
 };
 
@@ -102,8 +107,9 @@ void DrawImageTransformed(const TImg& source, TImg& destination, const TRect& re
 void DownscaleAverageTo(const TImg& source, TImg& destination);
 
 // Pixel buffers come from a replaceable allocator so that tests can make it
-// fail. It must return zeroed memory that std::free releases, or null.
-using TPixelAllocator = void* (*)(size_t bytes);
+// fail. It must return memory that std::free releases, zeroed when cleared
+// is true, or null.
+using TPixelAllocator = void* (*)(size_t bytes, bool cleared);
 // Installs allocator (null restores the default) and returns the previous one.
 TPixelAllocator SetPixelAllocator(TPixelAllocator allocator);
 

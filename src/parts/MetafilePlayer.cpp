@@ -54,7 +54,10 @@ struct TBrush {
 };
 
 struct TObject {
-  enum class TKind : std::uint8_t { Empty, Pen, Brush, Other } Kind = TKind::Empty;
+  enum class TKind : std::uint8_t { Empty, Pen, Brush, Other };
+  TObject() = default;
+  TObject(TKind kind) : Kind(kind) {}
+  TKind Kind = TKind::Empty;
   TPen Pen;
   TBrush Brush;
 };

@@ -52,7 +52,7 @@ TEST_F(WindowUtilities, ThePaletteIsFilledWithTheTemporaryFolder) {
 
 // Fails the first request, then allocates as usual.
 int gFailuresLeft = 0;
-void* FailOnce(std::size_t bytes) {
+void* FailOnce(std::size_t bytes, bool) {
   if (gFailuresLeft > 0) {
     --gFailuresLeft;
     return nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "support/RecordingDesktop.h"
@@ -263,18 +264,22 @@ TEST(Img, ResizeCanvasToNothingEmptiesAndBackMakesABlankImage) {
   EXPECT_EQ(image.Bounds, (TRect{0, 0, 2, 1}));
 }
 
-// An allocator that fails a given number of times, then allocates.
+// An allocator that fails a given number of times, then allocates; memory
+// not asked to be cleared comes full of leftovers.
 struct TFailingAllocator {
   static inline int failuresLeft = 0;
   static inline int calls = 0;
   static inline int releases = 0;
-  static void* Allocate(size_t bytes) {
+  static void* Allocate(size_t bytes, bool cleared) {
     ++calls;
     if (failuresLeft > 0) {
       --failuresLeft;
       return nullptr;
     }
-    return std::calloc(bytes, 1);
+    if (cleared) return std::calloc(bytes, 1);
+    void* memory = std::malloc(bytes);
+    if (memory) std::memset(memory, 0xAB, bytes);
+    return memory;
   }
   static void Release() { ++releases; }
 };
@@ -362,6 +367,25 @@ TEST_F(ImgMemory, AbsurdSizesFailWithoutAskingForMemory) {
   EXPECT_EQ(fromRect.Pixels, nullptr);
   EXPECT_EQ(TFailingAllocator::calls, 0);
   EXPECT_EQ(MemoryMessages(), 5);
+}
+
+TEST_F(ImgMemory, AFilledPictureHasTheValueEverywhereAndClearSpareRows) {
+  TImg filled(TRect{2, 3, 5, 5}, 0xFF102030);
+  ASSERT_NE(filled.Pixels, nullptr);
+  EXPECT_EQ(filled.Bounds, (TRect{2, 3, 5, 5}));
+  EXPECT_EQ(filled.Area, filled.Bounds);
+  EXPECT_EQ(Picture(filled), (std::vector<uint32_t>(6, 0xFF102030)));
+  for (int i = 6; i < 12; ++i) EXPECT_EQ(filled.Pixels[i], 0u) << i;
+  // A plain blank picture is still cleared.
+  TImg blank(TRect{0, 0, 3, 1});
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(blank.Pixels[i], 0u) << i;
+
+  TFailingAllocator::failuresLeft = 2;
+  TImg failed(TRect{0, 0, 4, 4}, 0xFFFFFFFF);
+  EXPECT_EQ(failed.Pixels, nullptr);
+  EXPECT_EQ(MemoryMessages(), 1);
+  TImg empty(TRect{4, 4, 4, 9}, 0xFFFFFFFF);
+  EXPECT_EQ(empty.Pixels, nullptr);
 }
 
 TEST_F(ImgMemory, FailedResizeLeavesNoBuffer) {
