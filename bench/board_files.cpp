@@ -117,6 +117,31 @@ std::uint32_t OpenAndDraw(const std::string& path, int pages) {
   return mix;
 }
 
+// The least any drawing of these pages can cost: each page filled with the
+// paper and its pictures composited from memory, without file, tree or
+// stream. Set beside the read, it shows how much of the goal's time is left
+// for opening and reading.
+double DrawingAlone(int pages) {
+  std::vector<TImg> pictures;
+  pictures.reserve(kPartsPerPage);
+  for (int n = 0; n < kPartsPerPage; ++n) {
+    TImg& picture = pictures.emplace_back(kSide, kSide);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(picture.Pixels);
+    for (int i = 0; i < kImageBytes; ++i) bytes[i] = Pattern(i);
+  }
+  const TRect whole{-(kPageWidth / 2), -(kPageHeight / 2), kPageWidth - kPageWidth / 2, kPageHeight - kPageHeight / 2};
+  auto start = TBenchClock::now();
+  std::uint32_t mix = 0;
+  for (int p = 0; p < pages; ++p) {
+    TImg page(whole, kPaper);
+    for (int n = 0; n < kPartsPerPage; ++n)
+      pictures[static_cast<std::size_t>(n)].DrawTo(page, TRect{n * 10, 0, n * 10 + kSide, kSide}, 255);
+    mix ^= page.Pixels[std::int64_t{kPageHeight / 2} * kPageWidth + kPageWidth / 2];
+  }
+  benchmark::DoNotOptimize(mix);
+  return SecondsSince(start);
+}
+
 // The file copied with read and write, made durable like a save.
 double PlainCopy(const std::string& from, const std::string& to) {
   std::vector<char> buffer(kPiece);
@@ -147,7 +172,7 @@ template <typename Save>
 void SaveAndReopen(const char* kind, const char* file, int pages, int repetitions, bool goals, Save&& save) {
   TFileM service;
   const std::string path = Folder() + "/" + file, copy = Folder() + "/copy.bin";
-  std::vector<double> saving, opening, copying, reading;
+  std::vector<double> saving, opening, copying, reading, drawing;
   // One untimed round first: the process's memory and the system's file
   // cache are then as warm for the first timed round as for the others.
   {
@@ -169,6 +194,7 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     auto start = TBenchClock::now();
     benchmark::DoNotOptimize(OpenAndDraw(path, pages));
     opening.push_back(SecondsSince(start));
+    drawing.push_back(DrawingAlone(pages));
   }
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
@@ -179,6 +205,9 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
               "read once %.4f s (%.2f x)\n",
               kind, pages, megabytes, save_s, copy_s, save_s / copy_s, open_s, read_s, open_s / read_s);
   if (!goals) return;
+  const double draw_s = SpreadOf(drawing).Median;
+  std::printf("  drawing the same pages from pictures in memory alone: %.4f s (%.2f x the read)\n", draw_s,
+              draw_s / read_s);
   const std::string size = std::to_string(pages) + (pages == 1 ? " page" : " pages");
   PrintGoal("4 board files: board save within 3 x a copy with fsync, " + size, Figure(save_s * 1000, 2, "ms"),
             "copy+fsync " + Figure(copy_s * 1000, 2, "ms"), save_s / copy_s, save_s <= 3 * copy_s);
