@@ -183,7 +183,7 @@ void TTableObjData::DragCategory(const TTableDispItem& item, double px, double p
   if (item.stack)
     for (std::int32_t k = c0; k < SelCol; ++k) V -= SaneValue(GetCellValue(k, SelRow));
   const std::string text = NumberText(RoundToNiceUnit(V, f));
-  const std::int32_t s = item.selectcol - 1 < ColCount ? item.selectcol - 1 : -1;
+  const std::int32_t s = SelectionColumn(item);
   const auto shown = [&](std::int32_t m) { return s < 0 || GetCellValue(s, m) > 0; };
   if (SelRow < R) {
     for (std::int32_t m = SelRow + 1; m <= R; ++m)
@@ -214,7 +214,7 @@ bool TTableObjData::DragPie(const TTableDispItem& item, double px, double py,
     WriteCell(SelCol, 0, NumberText(a / (2 * pi)), copy);
     return true;
   }
-  const std::int32_t s = item.selectcol - 1 < ColCount ? item.selectcol - 1 : -1;
+  const std::int32_t s = SelectionColumn(item);
   const auto value = [&](std::int32_t r) { return std::fabs(SaneValue(GetCellValue(SelCol, r))); };
   double S = 0, P0 = 0, P1 = 0;
   for (std::int32_t r : VisibleRows) {
@@ -282,7 +282,7 @@ void TTableObjData::DragTimeChart(const TTableDispItem& item, double px, double 
   if (V < DragValMin) V = DragValMin;
   if (V > DragValMax) V = DragValMax;
   const std::string text = NumberText(V);
-  const std::int32_t s = item.selectcol - 1 < ColCount ? item.selectcol - 1 : -1;
+  const std::int32_t s = SelectionColumn(item);
   const auto shown = [&](std::int32_t r) { return s < 0 || GetCellValue(s, r) > 0; };
   if (SelRow < R) {
     for (std::int32_t r = SelRow + 1; r <= R; ++r)

@@ -37,6 +37,10 @@ bool ReleaseIsClick() {
 
 }  // namespace
 
+std::int32_t TTableObjData::SelectionColumn(const TTableDispItem& item) const {
+  return item.selectcol >= 1 && item.selectcol <= ColCount ? item.selectcol - 1 : -1;
+}
+
 void TTableObjData::RowWindow(const TTableDispItem& item, std::int64_t& first, std::int64_t& last) const {
   first = item.rows;
   last = std::int64_t{item.rowe} - 1;
@@ -204,7 +208,7 @@ void TTableObjData::FindInputCell(const TTableDispItem& item, double px, double 
           c0 + std::clamp<std::int64_t>(Floor32(std::trunc(static_cast<double>(nc) * lane / static_cast<double>(H))), 0, nc - 1));
       std::int64_t first = 0, last = 0;
       RowWindow(item, first, last);
-      const std::int32_t s = item.selectcol - 1 < ColCount ? item.selectcol - 1 : -1;
+      const std::int32_t s = SelectionColumn(item);
       DragValMin = 0;
       DragValMax = 1.0;
       for (std::int64_t r = first; r <= last; ++r) {
@@ -308,8 +312,7 @@ bool TTableObjData::PointerDown(double x, double y, bool force, std::int32_t boa
 
   std::int64_t first = 0, last = 0;
   RowWindow(item, first, last);
-  // A selection column beyond the columns is no selection column.
-  const std::int32_t s = item.selectcol - 1 < ColCount ? item.selectcol - 1 : -1;
+  const std::int32_t s = SelectionColumn(item);
   VisibleRows.clear();
   for (std::int64_t r = first; r <= last; ++r)
     if (s < 0 || ParseNumberText(GetCellText(s, static_cast<std::int32_t>(r))) > 0)

@@ -325,6 +325,9 @@ class TTableObjData : public TTypeData, public TTableContent {
   void FindInputCell(const TTableDispItem& item, double px, double py, std::int32_t& column, std::int32_t& row);
   // The first and last row of the item's row window with page scrolling.
   void RowWindow(const TTableDispItem& item, std::int64_t& first, std::int64_t& last) const;
+  // The item's selection column, 0-based; -1 when it names none of the
+  // columns (a damaged stream may hold any number there).
+  std::int32_t SelectionColumn(const TTableDispItem& item) const;
   // Writes text into the cell when it exists and differs, taking the copy of
   // the cells before the first change.
   void WriteCell(std::int32_t column, std::int32_t row, const std::string& text,

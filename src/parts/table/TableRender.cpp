@@ -152,8 +152,8 @@ std::vector<std::int32_t> TTableObjData::ShownRows(const TTableDispItem& item) {
   first = std::max<std::int64_t>(first, 0);
   FirstRow = Clamp32(first);
   LastRow = Clamp32(last);
-  const std::int64_t select = std::int64_t{item.selectcol} - 1, lastCol = std::int64_t{item.cole} - 1;
-  SelectColumn = select >= 0 && select < ColCount ? static_cast<std::int32_t>(select) : -1;
+  const std::int64_t lastCol = std::int64_t{item.cole} - 1;
+  SelectColumn = SelectionColumn(item);
   FirstCol = std::max(item.cols, 0);
   LastCol = lastCol < 0 || lastCol >= ColCount ? ColCount - 1 : static_cast<std::int32_t>(lastCol);
   NameColumn = item.colname >= 1 && item.colname <= ColCount ? item.colname - 1 : -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "core/Clock.h"
@@ -95,13 +96,28 @@ TEST_F(TableInput, TableColumnsByTheirWidths) {
   EXPECT_EQ(t.SelCol, 0);
 }
 
-TEST_F(TableInput, SelectionColumnBeyondTheColumnsFiltersNothing) {
+TEST_F(TableInput, ASelectionColumnNamingNoColumnFiltersNothing) {
   TTableObjData& t = Table();
+  // Beyond the columns, unset, and what a damaged stream may hold.
+  for (const std::int32_t selectcol : {5, 0, -3, INT32_MIN, INT32_MAX}) {
+    TTableDispItem& item = Item(TDisplayKind::Table, 1, {"1", "0", "0", "1"}, 101, 81);
+    item.selectcol = selectcol;
+    Press(50, 30);
+    EXPECT_EQ(t.VisibleRows.size(), 4u) << selectcol;
+    EXPECT_EQ(t.SelRow, 1) << selectcol;
+    Release(50, 30);
+    // Every kind's press and drag filters its rows by the same column.
+    for (std::uint32_t kind = 0; kind <= 6; ++kind) {
+      Item(static_cast<TDisplayKind>(kind), 1, {"1", "0", "0", "1"}).selectcol = selectcol;
+      Press(100, 100);
+      Drag(120, 40);
+      Release(120, 40);
+    }
+  }
   TTableDispItem& item = Item(TDisplayKind::Table, 1, {"1", "0", "0", "1"}, 101, 81);
-  item.selectcol = 5;
-  Press(50, 30);
-  EXPECT_EQ(t.VisibleRows.size(), 4u);
-  EXPECT_EQ(t.SelRow, 1);
+  item.selectcol = 1;
+  Press(50, 10);
+  EXPECT_EQ(t.VisibleRows, (std::vector<std::int32_t>{0, 3}));
 }
 
 TEST_F(TableInput, PieCentreAndSlices) {
