@@ -32,7 +32,7 @@ TCommToBLinkF::TCommToBLinkF() {
 TCommToBLinkF::~TCommToBLinkF() {
   if (CommToBLinkF == this) CommToBLinkF = nullptr;
   if (&ChangeHub() == this) SetChangeHub(nullptr);
-  if (&ValueChangeHost() == this) SetValueChangeHost(nullptr);
+  if (ValueChangeHost() == this) SetValueChangeHost(nullptr);
   UndoPart = nullptr;
   Histories().erase(this);
   TakePart = nullptr;

@@ -801,14 +801,14 @@ void TExecDM::FlushChanges(int first) {
     TValData* variable = entry->Variable();
     if (!variable) continue;
     if (variable->ChangeFlags & kChangeDelayed) {
-      ValueChangeHost().NotifyArrayValueChange(variable, source);
+      if (TValueChangeHost* host = ValueChangeHost()) host->NotifyArrayValueChange(variable, source);
       if (!variable->Pending) {
         variable->Pending = true;
         if (SimMainF) SimMainF->QueueDelayedVariable(variable);
       }
     }
     if (variable->ChangeFlags & kChangeImmediate) {
-      ValueChangeHost().NotifyValueChange(variable, source);
+      if (TValueChangeHost* host = ValueChangeHost()) host->NotifyValueChange(variable, source);
       variable->NotifyChanged(kCauseVariable);
     }
   }

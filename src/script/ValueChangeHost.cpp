@@ -6,10 +6,6 @@ TValueChangeHost* Registered = nullptr;
 
 }  // namespace
 
-TValueChangeHost& ValueChangeHost() {
-  // Never freed: statics freed at exit may still ask it.
-  static TValueChangeHost* const neutral = new TValueChangeHost;
-  return Registered ? *Registered : *neutral;
-}
+TValueChangeHost* ValueChangeHost() { return Registered; }
 
 void SetValueChangeHost(TValueChangeHost* host) { Registered = host; }

@@ -289,8 +289,12 @@ TEST_F(RecordVariables, StartValuesTakeTheVariablesCurrentValues) {
     SCOPED_TRACE(std::string(c.Variable) + " " + std::to_string(c.Old));
     const std::uint32_t word = data->RewriteVariableValue(Var(c.Variable), c.Old);
     EXPECT_EQ(word == c.Old, c.SameWord);
-    if (c.Number) EXPECT_EQ(data->NumberOf(word), c.Number);
-    if (c.Text) EXPECT_EQ(data->TextOf(word), c.Text);
+    if (c.Number) {
+      EXPECT_EQ(data->NumberOf(word), c.Number);
+    }
+    if (c.Text) {
+      EXPECT_EQ(data->TextOf(word), c.Text);
+    }
   }
   // Data keep their runs and their length; an int datum of a double
   // variable becomes a double one, a string datum takes the texts.
@@ -413,7 +417,9 @@ TEST_F(RecordPointer, TheEndMakesThePointerPartThatPlaybackDraws) {
   EXPECT_EQ(first[0], (corner >> 24) == 0 ? 0u : corner);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 48; ++x)
-      if (x >= 24 || y >= 24) ASSERT_EQ(first[static_cast<std::size_t>(y * 48 + x)] >> 24, 0u) << x << "," << y;
+      if (x >= 24 || y >= 24) {
+        ASSERT_EQ(first[static_cast<std::size_t>(y * 48 + x)] >> 24, 0u) << x << "," << y;
+      }
   EXPECT_NE(first, PointerPage(*made, 1));
   const std::vector<std::uint32_t> last = PointerPage(*made, 4);
   for (std::uint32_t pixel : last) ASSERT_EQ(pixel >> 24, 0u);
