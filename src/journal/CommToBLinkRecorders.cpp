@@ -41,6 +41,14 @@ std::vector<TObjRef> Snapshot(const std::vector<TObjRef>& list) { return list; }
 // the statements when a recording plays.
 bool IsScratchSource(const TObj* source) { return source && ExecDM && source == ExecDM->ScratchPart.get(); }
 
+// Each live record part's journal of the list, over a copy of it: what a
+// journal does may change the list.
+template <typename TVisit>
+void EachJournal(const std::vector<TObjRef>& list, TVisit visit) {
+  for (const TObjRef& slot : Snapshot(list))
+    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) visit(*journal);
+}
+
 // Board units the pointer moves before it is recorded again.
 constexpr std::int32_t kPointerStep = 2;
 
@@ -66,14 +74,12 @@ void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, par
 
 void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
-  for (const TObjRef& slot : Snapshot(RecordingParts))
-    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureChange(part, code, source);
+  EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CaptureChange(part, code, source); });
   Pack(RecordingParts);
 }
 
 void TCommToBLinkF::Tick() {
-  for (const TObjRef& slot : Snapshot(PlayingParts))
-    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->PlaybackTick();
+  EachJournal(PlayingParts, [](TRecObjData& journal) { journal.PlaybackTick(); });
   Pack(PlayingParts);
   TickTakes();
 }
@@ -123,8 +129,7 @@ bool TCommToBLinkF::StopAllPlaying() {
 }
 
 void TCommToBLinkF::DrawPlaybackPointers(TImg& image, const TRect& clip) {
-  for (const TObjRef& slot : Snapshot(PlayingParts))
-    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->DrawPointer(image, clip);
+  EachJournal(PlayingParts, [&](TRecObjData& journal) { journal.DrawPointer(image, clip); });
 }
 
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
@@ -141,8 +146,7 @@ void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* sour
 void TCommToBLinkF::CaptureVariableForRecorders(TValData& variable, TVariableEntryCode code, TObj* source) {
   // What statements of the scratch part change is none of the board's.
   if (IsScratchSource(source)) return;
-  for (const TObjRef& slot : Snapshot(RecordingParts))
-    if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureChange(variable.Owner, variable, code, source);
+  EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CaptureChange(variable.Owner, variable, code, source); });
   Pack(RecordingParts);
 }
 
@@ -157,13 +161,11 @@ void TCommToBLinkF::TickPointer() {
   const int kind = host.CursorKind();
   if (kind != LastCursorKind) {
     LastCursorKind = kind;
-    for (const TObjRef& slot : Snapshot(RecordingParts))
-      if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CapturePointer(board, kCursorShapeX, kind);
+    EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CapturePointer(board, kCursorShapeX, kind); });
   }
   if (std::abs(x - LastPointerX) > kPointerStep || std::abs(y - LastPointerY) > kPointerStep) {
     LastPointerX = x;
     LastPointerY = y;
-    for (const TObjRef& slot : Snapshot(RecordingParts))
-      if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CapturePointer(board, x, y);
+    EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CapturePointer(board, x, y); });
   }
 }

@@ -548,25 +548,16 @@ bool DecodeVariableValue(const TRecObjData& j, std::uint32_t value, TVariableVal
     const bool doubles = datum->Kind == TRecArrayKind::Doubles;
     if (!texts && !doubles && datum->Kind != TRecArrayKind::Ints) return false;
     out.Text = texts;
-    // Elements follow one another in Data (4 bytes an integer, 8 a double)
-    // or in Strings, run after run.
-    const std::size_t width = doubles ? 8 : 4;
-    const std::size_t elements = texts ? datum->Strings.size() : datum->Data.size() / width;
+    // Elements follow one another in Data or in Strings, run after run.
+    const std::size_t elements = datum->HeldElements();
     std::size_t k = 0;
     for (std::size_t r = 0; r + 1 < datum->Ints.size(); r += 2) {
       for (std::int32_t e = datum->Ints[r]; e < datum->Ints[r + 1]; ++e) {
         if (k >= elements) return true;
-        if (texts) {
+        if (texts)
           out.Texts.emplace_back(e, datum->Strings[k++]);
-        } else if (doubles) {
-          double d = 0;
-          std::memcpy(&d, datum->Data.data() + k++ * width, width);
-          out.Numbers.emplace_back(e, d);
-        } else {
-          std::int32_t n = 0;
-          std::memcpy(&n, datum->Data.data() + k++ * width, width);
-          out.Numbers.emplace_back(e, n);
-        }
+        else
+          out.Numbers.emplace_back(e, datum->NumberAt(k++));
       }
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "journal/FieldReader.h"
 #include "platform/LittleEndian.h"
 
 namespace {
@@ -69,11 +70,7 @@ void TRecArrayData::SetDoubles(std::span<const double> values) {
   Reset();
   Kind = TRecArrayKind::Doubles;
   Ints = {0, static_cast<std::int32_t>(values.size())};
-  for (double v : values) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    AppendLe64(Data, bits);
-  }
+  for (double v : values) AppendDouble(Data, v);
 }
 
 void TRecArrayData::SetStrings(std::span<const std::string> values) {
@@ -114,11 +111,7 @@ void TRecArrayData::SetChangedInts(std::span<const std::int32_t> values, std::sp
 
 void TRecArrayData::SetChangedDoubles(std::span<const double> values, std::span<const std::uint8_t> flags) {
   Reset();
-  Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &values[i], 8);
-    AppendLe64(Data, bits);
-  });
+  Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) { AppendDouble(Data, values[i]); });
   if (!Ints.empty()) Kind = TRecArrayKind::Doubles;
 }
 
@@ -126,6 +119,36 @@ void TRecArrayData::SetChangedStrings(std::span<const std::string> values, std::
   Reset();
   Ints = FlaggedRuns(values.size(), flags, [&](std::size_t i) { Strings.push_back(values[i]); });
   if (!Ints.empty()) Kind = TRecArrayKind::Strings;
+}
+
+std::size_t TRecArrayData::HeldElements() const {
+  if (Kind == TRecArrayKind::Strings) return Strings.size();
+  if (Kind != TRecArrayKind::Ints && Kind != TRecArrayKind::Doubles) return 0;
+  return Data.size() / ElementSize(Kind);
+}
+
+double TRecArrayData::NumberAt(std::size_t k) const {
+  if (Kind == TRecArrayKind::Ints) return static_cast<std::int32_t>(GetLe32(Data.data() + k * 4));
+  const std::uint64_t bits = GetLe64(Data.data() + k * 8);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void TRecArrayData::SetDoubleAt(std::size_t k, double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutLe64(Data.data() + k * 8, bits);
+}
+
+void TRecArrayData::IntsToDoubles() {
+  if (Kind != TRecArrayKind::Ints) return;
+  const std::size_t held = HeldElements();
+  std::vector<std::uint8_t> doubles;
+  doubles.reserve(held * 8);
+  for (std::size_t k = 0; k < held; ++k) AppendDouble(doubles, NumberAt(k));
+  Data = std::move(doubles);
+  Kind = TRecArrayKind::Doubles;
 }
 
 std::int64_t TRecArrayData::RunElements() const {

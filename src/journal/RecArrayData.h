@@ -56,6 +56,15 @@ class TRecArrayData {
   // reversed or the sum does not fit.
   std::int64_t RunElements() const;
 
+  // Elements an Ints, Doubles or Strings datum holds; 0 for other kinds.
+  std::size_t HeldElements() const;
+  // The k-th number of an Ints or Doubles datum (k below HeldElements()).
+  double NumberAt(std::size_t k) const;
+  // A Doubles datum's k-th number (k below HeldElements()).
+  void SetDoubleAt(std::size_t k, double value);
+  // An Ints datum's numbers become doubles.
+  void IntsToDoubles();
+
   // The payload of kinds 9 and above (without the path) and the path.
   std::span<const std::uint8_t> Payload() const;
   std::string Path() const;

@@ -228,6 +228,14 @@ void TRecObjData::CaptureChange(TObj* part, TChangeCode code, TObj* source) {
 
 namespace {
 
+// A variable entry: the variable's reference, the code word, the value.
+void AppendVariableEntry(TRecObjData& j, TObj* owner, const TValData& variable, std::uint32_t word,
+                         std::uint32_t value) {
+  const std::int32_t entry[3] = {j.AddVarRef(owner, variable.VariableName()), static_cast<std::int32_t>(word),
+                                 static_cast<std::int32_t>(value)};
+  j.Journal.insert(j.Journal.end(), entry, entry + 3);
+}
+
 // The first count elements of a value set, as far as it holds them.
 template <typename T>
 std::span<const T> Elements(const std::vector<T>& values, std::int32_t count) {
@@ -277,10 +285,7 @@ void TRecObjData::CaptureChange(TObj* part, TValData& variable, TVariableEntryCo
   const std::optional<std::uint32_t> value = MakeVariableValue(variable, code);
   if (!value) return;
   const std::uint32_t delay = TakeDelay(*this);
-  const std::int32_t entry[3] = {AddVarRef(part, variable.VariableName()),
-                                 static_cast<std::int32_t>(kVariableBit | delay | static_cast<std::uint32_t>(code)),
-                                 static_cast<std::int32_t>(*value)};
-  Journal.insert(Journal.end(), entry, entry + 3);
+  AppendVariableEntry(*this, part, variable, kVariableBit | delay | static_cast<std::uint32_t>(code), *value);
   CheckJournalLimit(*this);
 }
 
@@ -370,8 +375,5 @@ void TRecObjData::CaptureForShare(TValData& variable, TVariableEntryCode code) {
   if (!owner) return;
   const std::optional<std::uint32_t> value = MakeVariableValue(variable, code);
   if (!value) return;
-  const std::int32_t entry[3] = {AddVarRef(owner, variable.VariableName()),
-                                 static_cast<std::int32_t>(kVariableBit | static_cast<std::uint32_t>(code)),
-                                 static_cast<std::int32_t>(*value)};
-  Journal.insert(Journal.end(), entry, entry + 3);
+  AppendVariableEntry(*this, owner, variable, kVariableBit | static_cast<std::uint32_t>(code), *value);
 }

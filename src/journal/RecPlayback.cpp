@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -284,10 +283,7 @@ namespace {
 // datum keeps its length.
 void RefillElements(TRecArrayData& datum, const TValData& variable) {
   using K = TRecArrayKind;
-  const std::size_t held = datum.Kind == K::Strings   ? datum.Strings.size()
-                           : datum.Kind == K::Doubles ? datum.Data.size() / 8
-                           : datum.Kind == K::Ints    ? datum.Data.size() / 4
-                                                      : 0;
+  const std::size_t held = datum.HeldElements();
   if (held == 0) return;
   const bool texts = variable.Type == kValueText || datum.Kind == K::Strings;
   if (texts && datum.Kind != K::Strings) {
@@ -295,26 +291,14 @@ void RefillElements(TRecArrayData& datum, const TValData& variable) {
     datum.Data.clear();
     datum.Kind = K::Strings;
   }
-  if (!texts && datum.Kind == K::Ints) {
-    std::vector<std::uint8_t> doubles(held * 8);
-    for (std::size_t k = 0; k < held; ++k) {
-      std::int32_t n = 0;
-      std::memcpy(&n, datum.Data.data() + k * 4, 4);
-      const double d = n;
-      std::memcpy(doubles.data() + k * 8, &d, 8);
-    }
-    datum.Data = std::move(doubles);
-    datum.Kind = K::Doubles;
-  }
+  if (!texts) datum.IntsToDoubles();
   std::size_t at = 0;
   for (std::size_t r = 0; r + 1 < datum.Ints.size(); r += 2) {
     for (std::int32_t e = datum.Ints[r]; e < datum.Ints[r + 1] && at < held; ++e, ++at) {
-      if (texts) {
+      if (texts)
         datum.Strings[at] = variable.TextAt(e);
-      } else {
-        const double d = variable.RealAt(e);
-        std::memcpy(datum.Data.data() + at * 8, &d, 8);
-      }
+      else
+        datum.SetDoubleAt(at, variable.RealAt(e));
     }
   }
 }

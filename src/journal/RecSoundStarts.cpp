@@ -18,7 +18,6 @@ namespace {
 
 using C = TChangeCode;
 
-
 }  // namespace
 
 void TRecObjData::InsertSoundStarts(const std::vector<std::pair<TObj*, std::int32_t>>& clips) {

@@ -13,12 +13,14 @@ struct TTakeFinishChecks {
   bool Restore = true;        // "元に戻す"
 };
 
-// What the record button's takes and the recorded pointer ask of the main
-// window and the board engine above the journal. The defaults answer for a process without a window: the
-// clock lives here, nothing is shown, saved records go to the current folder.
 // The pointer position that stands for none: outside the window's client
 // area, or not yet handed on.
 inline constexpr std::int32_t kPointerOutside = 9999;
+
+// What the record button's takes and the recorded pointer ask of the main
+// window and the board engine above the journal. The defaults answer for a
+// process without a window: the clock lives here, nothing is shown, saved
+// records go to the current folder.
 
 class TRecTakeHost {
  public:

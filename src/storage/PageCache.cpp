@@ -33,11 +33,15 @@ void TPageCache::Bind(TFilePage* page, int handle, std::uint32_t pageNo) {
   Index.emplace(Key(handle, pageNo), page);
 }
 
-std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
-  if (page == LastRead) LastRead = nullptr;
+void TPageCache::Unbind(TFilePage* page) {
   if (page->OnRead) ReadPages.Unlink(page);
   if (page->OnDirty) DirtyPages.Unlink(page);
   Index.erase(Key(page->Handle, page->PageNo));
+  if (page == LastRead) LastRead = nullptr;
+}
+
+std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
+  Unbind(page);
   std::size_t at = page->PoolIndex;
   std::unique_ptr<TFilePage> owned = std::move(Pool[at]);
   if (at + 1 != Pool.size()) {
@@ -65,10 +69,7 @@ TFilePage* TPageCache::NewPage() {
 
 TFilePage* TPageCache::Release(TFilePage* page) {
   if (page->OnDirty && StorePage(page) != 0) return nullptr;
-  if (page->OnRead) ReadPages.Unlink(page);
-  if (page->OnDirty) DirtyPages.Unlink(page);
-  Index.erase(Key(page->Handle, page->PageNo));
-  if (page == LastRead) LastRead = nullptr;
+  Unbind(page);
   page->Handle = -1;
   page->PageNo = 0;
   page->Fill = 0;

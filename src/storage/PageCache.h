@@ -127,6 +127,8 @@ class TPageCache {
   TFilePage* Find(int handle, std::uint32_t pageNo) const;
   TFilePage* NewPage();
   TFilePage* AllocPage();
+  // Takes the page off both lists and the index.
+  void Unbind(TFilePage* page);
   // The page off both lists and the index, ready to be bound again; null
   // when it is dirty and cannot be written back.
   TFilePage* Release(TFilePage* page);
