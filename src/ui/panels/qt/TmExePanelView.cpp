@@ -1,5 +1,6 @@
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/SaveImageView.h"
+#include "core/CursorDM.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -58,7 +59,7 @@ const char* const kKindHints[8] = {
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QPixmap Art(const QString& name) {
-  return QPixmap(QStringLiteral(TARMOLA_ASSETS_DIR "/panel/") + name + QStringLiteral(".png"));
+  return QPixmap(QString::fromStdString(TCursorDM::DefaultArtFolder() + "/panel/") + name + QStringLiteral(".png"));
 }
 
 QFont PanelFont(int pixels) {
