@@ -1,8 +1,8 @@
 // The look editors at work: recolouring a photo against making a flat image
 // of that size (what the run cache does with every picture), one drag step
 // of the colour picker on a full-screen image part with the page repainted
-// against the 10 ms tick, and the effect preview of a large text part
-// against the 100 ms debounce.
+// against the 10 ms tick and one copy of the shown area, and the effect
+// preview of a large text part against the 100 ms debounce.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +111,16 @@ void BM_PickerDragStep(benchmark::State& state) {
   dialog.FormHide();
 }
 
+// The peer of a drag step: one copy of the area the view shows.
+void BM_ShownAreaCopy(benchmark::State& state) {
+  const TImg shown = Photo(kScreenWidth, kScreenHeight);
+  TImg copy(kScreenWidth, kScreenHeight);
+  for (auto _ : state) {
+    std::memcpy(copy.Pixels, shown.Pixels, std::size_t{kScreenWidth} * kScreenHeight * 4);
+    benchmark::DoNotOptimize(copy.Pixels[0]);
+  }
+}
+
 // What the effect editor does once its debounce has run out.
 void BM_EffectPreview(benchmark::State& state) {
   TBoard& board = Board();
@@ -132,6 +142,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("RecolourPhoto", BM_RecolourPhoto)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("FlatImage", BM_FlatImage)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("PickerDragStep", BM_PickerDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("ShownAreaCopy", BM_ShownAreaCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("EffectPreview", BM_EffectPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
   InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
@@ -142,8 +153,11 @@ int main(int argc, char** argv) {
     std::printf("\nrecolouring a 4000 x 3000 photo relative to a flat image of that size (time ratio): %.1f\n",
                 *recolour / *flat);
   // Times are in milliseconds.
-  if (const auto drag = reporter.Time("PickerDragStep/real_time"))
+  if (const auto drag = reporter.Time("PickerDragStep/real_time")) {
     std::printf("one picker drag step with repaint relative to the 10 ms tick: %.2f\n", *drag / 10.0);
+    if (const auto copy = reporter.Time("ShownAreaCopy/real_time"))
+      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", *drag / *copy);
+  }
   if (const auto preview = reporter.Time("EffectPreview/real_time"))
     std::printf("effect preview of a large text part relative to the 100 ms debounce: %.2f\n", *preview / 100.0);
   benchmark::Shutdown();

@@ -9,7 +9,8 @@ struct THsvCache {
   uint32_t hsv = 0;
   uint32_t rgb = 0;  // black: what HsvToRgb(0) gives
 };
-THsvCache hsvCache;
+// One per thread: pictures are recoloured in bands on the worker pool.
+thread_local THsvCache hsvCache;
 
 constexpr uint32_t ColourValue(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
 
@@ -63,6 +64,10 @@ uint32_t CubeColour(int i, int levels, int step) {
 
 uint32_t RgbToHsv(uint32_t rgb, uint32_t previousHsv) {
   if (previousHsv != 0 && HsvToRgb(previousHsv) == rgb) return previousHsv;
+  return RgbToHsvFilling(rgb, previousHsv);
+}
+
+uint32_t RgbToHsvFilling(uint32_t rgb, uint32_t previousHsv) {
   const int r = (rgb >> 16) & 0xFF;
   const int g = (rgb >> 8) & 0xFF;
   const int b = rgb & 0xFF;

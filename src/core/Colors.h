@@ -13,6 +13,9 @@
 // chosen as HSV keeps its hue and saturation when converted to RGB and back;
 // greys and black take the missing hue and saturation from it.
 uint32_t RgbToHsv(uint32_t rgb, uint32_t previousHsv);
+// The conversion alone: greys and black take the missing hue and saturation
+// from previousHsv, which is not otherwise kept.
+uint32_t RgbToHsvFilling(uint32_t rgb, uint32_t previousHsv);
 // Hues of 3600 and above are taken round the circle (modulo 3600).
 uint32_t HsvToRgb(uint32_t hsv);
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Rect.h"
+#include "core/Recolour.h"
 #include "model/PartTransform.h"
 #include "model/TypeData.h"
 
@@ -121,6 +123,14 @@ class TImageObjData : public TTypeData {
   void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // The pixel the part shows now at (x, y) from its top-left, clamped into the picture.
   std::uint32_t GetPixel(int x, int y);
+  // While a colour is being picked, the part shows picture (of the part's
+  // size) shifted by recolour instead of its frame, shifted only where it is
+  // painted: a drag step costs what the view shows, not the whole picture.
+  // Nothing of it is stored; the picker stores the picture on release.
+  void PreviewRecolour(std::shared_ptr<const TImg> picture, const TRecolour& recolour);
+  void ClearRecolourPreview() { recolourPreview.reset(); }
+  // The shift being previewed, if any.
+  std::optional<TRecolour> PreviewedRecolour() const;
   // Whether frame n shows the same picture as the next one (frame 0 after
   // the last). Reads only: nothing stored changes.
   bool IsSameAsNextFrame(int n) const override;
@@ -147,6 +157,11 @@ class TImageObjData : public TTypeData {
   std::int32_t currentImagePage = -1;
 
  private:
+  struct TRecolourPreview {
+    std::shared_ptr<const TImg> Picture;
+    TRecolour Shift;
+  };
+  std::optional<TRecolourPreview> recolourPreview;
   std::string FrameName(int n) const;
   TRect Box() const;
   int CurrentFrame() const;

@@ -42,6 +42,15 @@ void TImageObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
     DrawPlacedPicture(*editImage, 0, 0, target, placement, transform, opacity, w, h);
     return;
   }
+  if (recolourPreview && recolourPreview->Picture->Width == w && recolourPreview->Picture->Height == h) {
+    const TRect& s = placement.Source;
+    TScratchLayer::TLoan loan(TScratchLayer::ForThread(), s, TScratchLayer::TClearing::Uncleared);
+    TImg& piece = loan.Image();
+    if (!piece.HasPixels()) return;
+    recolourPreview->Shift.Area(*recolourPreview->Picture, s.left, s.top, s.right, s.bottom, piece, 0, 0);
+    DrawPlacedPicture(piece, s.left, s.top, target, placement, transform, opacity, w, h);
+    return;
+  }
   TVFile* pixels = GetFramePixels(owner->CurPage, false);
   if (!pixels) return;
   if (pixels->Size() <= 4 && (ReadOneColour(*pixels) >> 24) == 0) return;
@@ -72,6 +81,16 @@ std::uint32_t TImageObjData::GetPixel(int x, int y) {
   x = std::clamp(x, 0, image->Width - 1);
   y = std::clamp(y, 0, image->Height - 1);
   return image->Pixels[std::int64_t{y} * image->Width + x];
+}
+
+void TImageObjData::PreviewRecolour(std::shared_ptr<const TImg> picture, const TRecolour& recolour) {
+  if (!picture || !picture->HasPixels()) return;
+  recolourPreview = TRecolourPreview{std::move(picture), recolour};
+}
+
+std::optional<TRecolour> TImageObjData::PreviewedRecolour() const {
+  if (!recolourPreview) return std::nullopt;
+  return recolourPreview->Shift;
 }
 
 bool TImageObjData::IsCompressedFrame(int n) const {

@@ -332,6 +332,68 @@ TEST_F(ColorDialogImageTest, OkKeepsTheRecolouredImageAndReportsOnce) {
   EXPECT_EQ(replaceHub.Replacements, 1);
 }
 
+// A drag on the picker shows the shifted picture where the board paints it
+// and stores nothing; the release stores exactly what the board showed, the
+// same picture a pick without a drag stores.
+TEST_F(ColorDialogImageTest, ADragShowsTheShiftUnstoredAndTheReleaseStoresWhatItShowed) {
+  auto painted = [this] {
+    TImg page(8, 4);
+    page.Fill(0xFFFFFFFFu);
+    board->Draw(board, page, -1, 1, 1);
+    return std::vector<std::uint32_t>(page.Pixels, page.Pixels + 32);
+  };
+  const std::vector<std::uint32_t> before = Pixels();
+  const std::vector<std::uint32_t> paintedBefore = painted();
+  TObj* twin = new TObj(board, "J", kKindImage, 0);
+  twin->Width = 4;
+  twin->Height = 2;
+  twin->SetX(100);
+  const std::unique_ptr<TImg> picture = image->FramePicture(0);
+  twin->GetTypeData<TImageObjData>()->SetFrameImage(0, picture.get(), nullptr);
+
+  TColorEditDialogF dialog;
+  dialog.EditPartColors(part);
+  dialog.FormShow();
+  dialog.HsbImageMouseDown(20, 20, 136, 125);
+  dialog.HsbImageMouseMove(90, 60, true, 136, 125);
+  EXPECT_EQ(Pixels(), before);
+  const std::vector<std::uint32_t> shown = painted();
+  EXPECT_NE(shown, paintedBefore);
+  const std::int32_t colour = dialog.GetTargetColor();
+  dialog.ImageMouseUp();
+  EXPECT_NE(Pixels(), before);
+  EXPECT_EQ(painted(), shown);
+  dialog.OKBtnClick();
+  dialog.FormHide();
+
+  TColorEditDialogF direct;
+  direct.EditPartColors(twin);
+  direct.FormShow();
+  direct.SetTargetColor(colour);
+  direct.OKBtnClick();
+  direct.FormHide();
+  const std::unique_ptr<TImg> twinShown = twin->GetTypeData<TImageObjData>()->FramePicture(0);
+  ASSERT_TRUE(twinShown);
+  EXPECT_EQ(std::vector<std::uint32_t>(twinShown->Pixels, twinShown->Pixels + 8), Pixels());
+}
+
+TEST_F(ColorDialogImageTest, ClosingWithoutOkInTheMiddleOfADragShowsAndKeepsThePictureAsItWas) {
+  const std::vector<std::uint32_t> before = Pixels();
+  TImg page(4, 2), pageBefore(4, 2);
+  board->Draw(board, pageBefore, -1, 1, 1);
+  {
+    TColorEditDialogF dialog;
+    dialog.EditPartColors(part);
+    dialog.FormShow();
+    dialog.RgbImageMouseDown(20, 20, 136, 125);
+    dialog.RgbImageMouseMove(90, 60, true, 136, 125);
+    dialog.FormHide();
+  }
+  EXPECT_EQ(Pixels(), before);
+  board->Draw(board, page, -1, 1, 1);
+  EXPECT_TRUE(std::equal(page.Pixels, page.Pixels + 8, pageBefore.Pixels));
+}
+
 TEST_F(ColorDialogImageTest, TheSliderFitsThePicturesAlphaAndCancelRestoresItTheOpacityAndLocal) {
   const std::vector<std::uint32_t> before = Pixels();
   TColorEditDialogF dialog;

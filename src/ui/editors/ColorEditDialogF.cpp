@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "core/Colors.h"
 #include "core/Img.h"
+#include "core/Recolour.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -341,8 +342,19 @@ void TColorEditDialogF::StorePartPicture(int page, TImg& picture) {
   if (self) MarkPartChanged();
 }
 
+TImageObjData* TColorEditDialogF::PreviewTarget() const {
+  TObj* part = Part.Get();
+  if (!part || (part->Kind != kKindImage && part->Kind != kKindImageCompressed)) return nullptr;
+  return part->GetTypeData<TImageObjData>();
+}
+
 void TColorEditDialogF::RecolourPage(std::uint32_t from, std::uint32_t colour) {
   if (!imageBefore_) return;
+  if (TImageObjData* image = Dragging ? PreviewTarget() : nullptr) {
+    image->PreviewRecolour(imageBefore_, TRecolour{from, colour, OneHue});
+    MarkPartChanged();
+    return;
+  }
   // The colours always come from the picture at set-up, never from an
   // earlier pick.
   TImg recoloured(*imageBefore_);
@@ -679,7 +691,7 @@ void TColorEditDialogF::RgbImageMouseDown(int x, int y, int width, int height) {
 
 void TColorEditDialogF::RgbImageMouseMove(int x, int y, bool left, int width, int height) {
   if (!left) {
-    Dragging = false;
+    EndPickerDrag();
     return;
   }
   if (Dragging) ApplyRgbPick(x, y, width, height, false);
@@ -692,15 +704,24 @@ void TColorEditDialogF::HsbImageMouseDown(int x, int y, int width, int height) {
 
 void TColorEditDialogF::HsbImageMouseMove(int x, int y, bool left, int width, int height) {
   if (!left) {
-    Dragging = false;
+    EndPickerDrag();
     return;
   }
   if (Dragging) ApplyHsbPick(x, y, width, height, false);
 }
 
 void TColorEditDialogF::ImageMouseUp() {
-  Dragging = false;
+  EndPickerDrag();
   RefreshBoard();
+}
+
+void TColorEditDialogF::EndPickerDrag() {
+  Dragging = false;
+  TImageObjData* image = PreviewTarget();
+  const std::optional<TRecolour> shift = image ? image->PreviewedRecolour() : std::nullopt;
+  if (!shift) return;
+  image->ClearRecolourPreview();
+  RecolourPage(shift->From, shift->To);
 }
 
 void TColorEditDialogF::ApplyRgbPick(int x, int y, int width, int height, bool press) {
@@ -852,6 +873,8 @@ void TColorEditDialogF::OKBtnClick() {
   if (TargetVariable) *TargetVariable = CurrentColour;
   OkPressed = true;
   if (Mode != 2 || !Part) return;
+  EndPickerDrag();
+  if (!Part) return;
   ConvertIllustration();
   if (!Part) return;
   TObj* part = Part.Get();
@@ -873,12 +896,15 @@ void TColorEditDialogF::OKBtnClick() {
 void TColorEditDialogF::FormHide() {
   RememberedSheet = ActiveSheet;
   if (Mode == 2 && !OkPressed) RestorePart();
+  // A preview nobody stores must not outlive the dialog.
+  if (TImageObjData* image = PreviewTarget()) image->ClearRecolourPreview();
   partBefore_.reset();
 }
 
 void TColorEditDialogF::RestorePart() {
   if (restored_) return;
   restored_ = true;
+  if (TImageObjData* image = PreviewTarget()) image->ClearRecolourPreview();
   if (imageBefore_ && Part) {
     TObjRef self = Part;
     if (auto* illustration = Part->GetTypeData<TWMFObjData>()) {

@@ -13,6 +13,7 @@
 
 class TImg;
 class TObj;
+class TImageObjData;
 class TTextObjData;
 class TTableObjData;
 class TPenObjData;
@@ -187,8 +188,13 @@ class TColorEditDialogF : public TPanel {
   // OK on an illustration: it becomes an image part of one frame showing
   // its rendered raster.
   void ConvertIllustration();
-  // The current page's picture recoloured from the colour at set-up.
+  // The current page's picture recoloured from the colour at set-up; while
+  // the pointer drags, only shown so (see PreviewRecolour).
   void RecolourPage(std::uint32_t from, std::uint32_t colour);
+  // The image part whose page a drag previews; none for other parts.
+  TImageObjData* PreviewTarget() const;
+  // The end of a pick's drag: the previewed colour is stored.
+  void EndPickerDrag();
   // OK on "部品": the other pages follow the current one.
   void RecolourOtherPages();
 
@@ -226,7 +232,7 @@ class TColorEditDialogF : public TPanel {
   bool frameCreated_ = false;
   bool restored_ = false;
   // The image part's picture of its current page at set-up, and its average.
-  std::unique_ptr<TImg> imageBefore_;
+  std::shared_ptr<const TImg> imageBefore_;
   std::uint32_t imageColourBefore_ = 0;
   std::uint32_t imageColour_ = 0;
   // The part's colour ("部品") at set-up and now.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Colors.h"
 #include "core/Img.h"
+#include "core/Recolour.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ std::int64_t PixelCount(const TImg& image) {
   if (!image.HasPixels() || image.Width <= 0 || image.Height <= 0) return 0;
   return static_cast<std::int64_t>(image.Width) * image.Height;
 }
-
-std::uint32_t Hue(std::uint32_t hsv) { return hsv >> 16; }
-int Sat(std::uint32_t hsv) { return static_cast<int>((hsv >> 8) & 255); }
-int Bri(std::uint32_t hsv) { return static_cast<int>(hsv & 255); }
 
 }  // namespace
 
@@ -44,30 +40,7 @@ int MeanAlpha(const TImg& image) {
 }
 
 void RecolourPixels(const TImg& source, TImg& target, std::uint32_t from, std::uint32_t to, bool oneHue) {
-  const std::uint32_t f = RgbToHsv(from & 0xFFFFFF, 0);
-  const std::uint32_t t = RgbToHsv(to & 0xFFFFFF, 0);
-  const int dH = static_cast<int>(Hue(t)) - static_cast<int>(Hue(f));
-  const int dS = Sat(t) - Sat(f), dB = Bri(t) - Bri(f);
-  const std::int64_t n = std::min(PixelCount(source), PixelCount(target));
-  std::uint32_t previous = 0, result = 0;
-  bool havePrevious = false;
-  for (std::int64_t i = 0; i < n; ++i) {
-    const std::uint32_t colour = source.Pixels[i] & 0xFFFFFF;
-    // A run of one colour is converted once.
-    if (!havePrevious || colour != previous) {
-      const std::uint32_t h = RgbToHsv(colour, f);
-      int hue = oneHue ? static_cast<int>(Hue(t)) : static_cast<int>(Hue(h)) + dH;
-      if (hue < 0) hue += 3600;
-      if (hue >= 3600) hue -= 3600;
-      const int s = std::clamp(Sat(h) + dS, 0, 255), b = std::clamp(Bri(h) + dB, 0, 255);
-      result = HsvToRgb(static_cast<std::uint32_t>(hue) << 16 | static_cast<std::uint32_t>(s) << 8 |
-                        static_cast<std::uint32_t>(b)) &
-               0xFFFFFF;
-      previous = colour;
-      havePrevious = true;
-    }
-    target.Pixels[i] = (target.Pixels[i] & 0xFF000000u) | result;
-  }
+  TRecolour{from, to, oneHue}.Pixels(source.Pixels, target.Pixels, std::min(PixelCount(source), PixelCount(target)));
 }
 
 int FitOffset(const std::vector<int>& values, int wanted, int meanBefore) {
