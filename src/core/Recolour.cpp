@@ -1,6 +1,7 @@
 #include "core/Recolour.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/Colors.h"
 #include "core/Img.h"
@@ -11,6 +12,12 @@ namespace {
 std::uint32_t Hue(std::uint32_t hsv) { return hsv >> 16; }
 int Sat(std::uint32_t hsv) { return static_cast<int>((hsv >> 8) & 255); }
 int Bri(std::uint32_t hsv) { return static_cast<int>(hsv & 255); }
+
+// The colours a run remembers: 2^kSeenBits of them. A colour has 24 bits,
+// so kNone is never one.
+constexpr int kSeenBits = 12;
+constexpr std::size_t kSeenSize = std::size_t{1} << kSeenBits;
+constexpr std::uint32_t kNone = 0xFF000000u;
 
 // Fewer pixels than this are not worth handing to another thread.
 constexpr std::int64_t kLeastBandPixels = 65536;
@@ -38,17 +45,18 @@ class TShift {
   }
 
   void Run(const std::uint32_t* source, std::uint32_t* target, std::int64_t count) const {
-    std::uint32_t previous = 0, result = 0;
-    bool havePrevious = false;
+    // Photographs repeat their colours close together, though seldom in
+    // runs: a small table of colours met remembers their results.
+    struct TSeen {
+      std::uint32_t Colour = kNone;
+      std::uint32_t Result = 0;
+    };
+    std::array<TSeen, kSeenSize> seen{};
     for (std::int64_t i = 0; i < count; ++i) {
       const std::uint32_t colour = source[i] & 0xFFFFFF;
-      // A run of one colour is converted once.
-      if (!havePrevious || colour != previous) {
-        result = Colour(colour);
-        previous = colour;
-        havePrevious = true;
-      }
-      target[i] = (target[i] & 0xFF000000u) | result;
+      TSeen& slot = seen[(colour * 2654435761u) >> (32 - kSeenBits)];
+      if (slot.Colour != colour) slot = {colour, Colour(colour)};
+      target[i] = (target[i] & 0xFF000000u) | slot.Result;
     }
   }
 

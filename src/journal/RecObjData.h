@@ -133,9 +133,10 @@ class TRecObjData : public TTypeData {
   bool IsJournalEmpty() const;
   // Whether the triple at i is the marker of a compile with errors.
   bool IsErrorMarker(std::size_t i) const;
-  // A warning at token i of the text being read.
+  // A warning at token `token` of the piece of the text being read (its
+  // tokenCount tokens follow firstToken others; positions are the piece's).
   void ReportTextError(const std::string& text, const std::vector<int>& positions, std::size_t tokenCount,
-                       int token, const std::string& message);
+                       std::size_t token, std::size_t firstToken, const std::string& message);
   // The text of entry i's target ("a/b/@x=", "+tm=", "v#="); none when its
   // part or variable is gone or the code has no name.
   std::optional<std::string> TargetText(std::size_t i);

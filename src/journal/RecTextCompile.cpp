@@ -9,17 +9,18 @@
 namespace {
 
 constexpr std::size_t kValueCapacity = 1024;
+// Tokens read at a time from a long record text.
+constexpr std::size_t kPieceTokens = 4096;
 
 }  // namespace
 
 void TRecObjData::ReportTextError(const std::string& text, const std::vector<int>& positions, std::size_t tokenCount,
-                                  int token, const std::string& message) {
+                                  std::size_t token, std::size_t firstToken, const std::string& message) {
   ++TextErrors;
   const std::string& said = message.empty() ? std::string("文法エラーがあります。") : message;
-  const auto at = static_cast<std::size_t>(token);
-  const int length = at + 1 < tokenCount && at + 1 < positions.size() ? positions[at + 1] - positions[at] : 0;
+  const int length = token + 1 < tokenCount && token + 1 < positions.size() ? positions[token + 1] - positions[token] : 0;
   if (ProgF) {
-    ProgF->AddRecordPartWarning(Part, text, token, said, length);
+    ProgF->AddRecordPartWarning(Part, text, static_cast<int>(firstToken + token), said, length);
   } else {
     Messages.push_back({said, length});
   }
@@ -33,23 +34,27 @@ void TRecObjData::CompileText() {
   Values.assign(kValueCapacity, 0.0);
   Strings.clear();
   Messages.clear();
-  TTokenList tokens;
-  std::vector<int> positions;
-  if (!Script.empty()) {
-    if (ProgF) {
-      ProgF->Tokenize(Part, tokens, &positions, Script);
-    } else {
-      TLexer::Split(Script, tokens, &positions);
-    }
-  }
-  if (ProgF) ProgF->ErrorFlag = false;
   TextErrors = 0;
   TObj* parent = Part ? Part->Parent : nullptr;
   if (!parent) {
-    ReportTextError(Script, positions, tokens.size(), 0, "記録対象となる親部品がないため記録や再生が出来ません。");
+    ReportTextError(Script, {}, 0, 0, 0, "記録対象となる親部品がないため記録や再生が出来ません。");
   } else {
-    TRecTextReader(*this, Script, tokens, positions, TRecTextReader::TMode::Record, parent).Read();
+    // A long record is read a piece at a time: its tokens are never all held
+    // at once, and the lists of one piece serve the next.
+    TLexerPieces pieces(Script);
+    TRecTextReader reader(*this, Script, pieces.Tokens(), pieces.Positions(), TRecTextReader::TMode::Record, parent);
+    while (pieces.Next(kPieceTokens)) {
+      // What the lexer finds is said, but only what the reader finds counts
+      // as an error of the text.
+      if (ProgF)
+        for (const TLexMessage& message : pieces.Messages())
+          ProgF->AddRecordPartWarning(Part, Script, static_cast<int>(pieces.First()) + message.TokenIndex,
+                                      message.Message, message.TokenLength);
+      reader.ReadPiece(pieces.First());
+    }
+    reader.Finish();
   }
+  if (ProgF) ProgF->ErrorFlag = TextErrors > 0;
   Values.resize(static_cast<std::size_t>(ValueCount));
   if (TextErrors > 0) {
     Journal.insert(Journal.begin(), {0, 0, kErrorMarkerValue});

@@ -1,6 +1,7 @@
 #include "journal/RecTextReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -48,9 +49,9 @@ TRecTextReader::TRecTextReader(TRecObjData& record, const std::string& text, con
       PathStart(pathStart),
       LineDatum(lineDatum) {}
 
-const TToken& TRecTextReader::Token(std::size_t i) const {
+const TToken& TRecTextReader::NoToken() {
   static const TToken kNone{std::string(), &TVocabulary::Get().Entry(kClassNone0)};
-  return i < Tokens.size() ? Tokens[i] : kNone;
+  return kNone;
 }
 
 bool TRecTextReader::IsString(std::size_t i) const { return !IsEnd(i) && Token(i).Class() == kClassString; }
@@ -78,7 +79,7 @@ double TRecTextReader::NumberAt(std::size_t i) const {
 
 void TRecTextReader::Report(std::size_t token, const std::string& message) {
   Skip = true;
-  Record.ReportTextError(Text, Positions, Tokens.size(), static_cast<int>(std::min(token, Tokens.size())), message);
+  Record.ReportTextError(Text, Positions, Tokens.size(), std::min(token, Tokens.size()), FirstToken, message);
 }
 
 void TRecTextReader::SkipStatement() {
@@ -101,6 +102,18 @@ void TRecTextReader::Append(std::int32_t reference, std::uint32_t code, std::uin
 }
 
 bool TRecTextReader::Read() {
+  ReadPiece(0);
+  Finish();
+  return !Drop;
+}
+
+void TRecTextReader::Finish() {
+  if (!Drop) FlushWait();
+}
+
+void TRecTextReader::ReadPiece(std::size_t firstToken) {
+  At = 0;
+  FirstToken = firstToken;
   while (!IsEnd(At) && !Drop) {
     if (Is(At, "+") && Is(At + 1, "/")) {
       ReadAssignment(true);
@@ -119,8 +132,6 @@ bool TRecTextReader::Read() {
       SkipStatement();
     }
   }
-  if (!Drop) FlushWait();
-  return !Drop;
 }
 
 void TRecTextReader::ReadWait() {
@@ -255,8 +266,10 @@ std::optional<TRecTextReader::TValue> TRecTextReader::ReadValue(int attributeId)
   // A 0 read again with its base prefix ("-0x1F") drops the sign.
   const bool prefixed = Mode == TMode::Record && Token(At).Class() == kClassInteger &&
                         ReadIntegerToken(Token(At).Text, false) == 0;
-  std::vector<double> numbers{NumberAt(At++) * (negative && !prefixed ? -1 : 1)};
-  while (static_cast<int>(numbers.size()) < kMaxNumbers && Is(At, ",")) {
+  std::array<double, kMaxNumbers> numbers;
+  int count = 0;
+  numbers[count++] = NumberAt(At++) * (negative && !prefixed ? -1 : 1);
+  while (count < kMaxNumbers && Is(At, ",")) {
     std::size_t next = At + 1;
     double sign = 1;
     if (Is(next, "-")) {
@@ -264,10 +277,9 @@ std::optional<TRecTextReader::TValue> TRecTextReader::ReadValue(int attributeId)
       ++next;
     }
     if (!IsNumber(next)) break;
-    numbers.push_back(NumberAt(next) * sign);
+    numbers[count++] = NumberAt(next) * sign;
     At = next + 1;
   }
-  const int count = static_cast<int>(numbers.size());
   if (Mode == TMode::Record && count == 2 && attributeId == CodeNumber(TChangeCode::Pointer))
     return TValue{PackPoint(PointCoordinate(numbers[0]), PointCoordinate(numbers[1]))};
   const TValueKind kind = KindOfCount(count);
@@ -279,10 +291,13 @@ std::optional<TRecTextReader::TValue> TRecTextReader::ReadValue(int attributeId)
 
 void TRecTextReader::ReadAssignment(bool ownName) {
   // The path: names, each followed by "/", then the target's name.
-  std::vector<std::pair<std::string, std::size_t>> names;
+  // Views of the tokens' texts (and the part's name), which outlive the
+  // statement: a million statements copy no name.
+  std::vector<std::pair<std::string_view, std::size_t>>& names = Names;
+  names.clear();
   std::size_t slashes = 0;
   if (ownName) {
-    names.push_back({Record.Part ? Record.Part->Name : std::string(), At});
+    names.push_back({Record.Part ? std::string_view(Record.Part->Name) : std::string_view(), At});
     names.push_back({"/", At + 1});
     ++slashes;
     At += 2;
@@ -309,16 +324,17 @@ void TRecTextReader::ReadAssignment(bool ownName) {
     Report(operatorAt, "設定する変数が見つかりません。");
     return;
   }
-  const std::string& targetName = names.back().first;
+  const std::string_view targetName = names.back().first;
   // Walk the path.
   TObj* target = PathStart;
   if (slashes > 0) {
-    std::string pathText;
+    std::string& pathText = PathText;
+    pathText.clear();
     for (std::size_t k = 0; k + 1 < names.size(); ++k) pathText += names[k].first;
     if (const auto cached = PathCache.find(pathText); cached != PathCache.end() && cached->second) {
       target = cached->second.Get();
     } else {
-      std::string pending;
+      std::string_view pending;
       bool havePending = false;
       for (std::size_t k = 0; k + 1 < names.size() && target; ++k) {
         if (names[k].first != "/") {
@@ -338,11 +354,11 @@ void TRecTextReader::ReadAssignment(bool ownName) {
         havePending = false;
         if (found == from->Children.end()) {
           if (Mode == TMode::Share) {
-            Report(names[k].second - 1, "部品名 " + pending + " が見つかりません。");
+            Report(names[k].second - 1, "部品名 " + std::string(pending) + " が見つかりません。");
             Drop = true;
             return;
           }
-          if (from != Record.Part) Report(names[k].second - 1, "部品名 " + pending + " が見つかりません。");
+          if (from != Record.Part) Report(names[k].second - 1, "部品名 " + std::string(pending) + " が見つかりません。");
           Skip = true;
           return;
         }
@@ -357,7 +373,7 @@ void TRecTextReader::ReadAssignment(bool ownName) {
   }
   const bool isAttribute = targetName[0] == '@';
   const int attributeId = isAttribute ? TVocabulary::Get().AttributeNameToId(targetName) : 0;
-  TValData* variable = isAttribute ? nullptr : TRecObjData::FindOwnVariable(target, targetName);
+  TValData* variable = isAttribute ? nullptr : TRecObjData::FindOwnVariable(target, std::string(targetName));
   const std::optional<TValue> value = ReadValue(attributeId);
   if (!value) return;
   // Change codes are one byte of the code word.
@@ -368,7 +384,7 @@ void TRecTextReader::ReadAssignment(bool ownName) {
   }
   if (variable) {
     const std::uint32_t code = kVariableBit | (changedOnly ? 1u : 0u);
-    Append(Record.AddVarRef(target, targetName), code, value->Word);
+    Append(Record.AddVarRef(target, std::string(targetName)), code, value->Word);
     return;
   }
   std::uint32_t code = static_cast<std::uint32_t>(attributeId);

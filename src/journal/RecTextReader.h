@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -27,12 +29,18 @@ class TRecTextReader {
   // Reads every statement. Answers false when a sharing line is to be
   // dropped whole.
   bool Read();
+  // Reads the statements of the tokens as they are now, the piece of a
+  // longer text that follows firstToken tokens; Finish ends the text.
+  void ReadPiece(std::size_t firstToken);
+  void Finish();
 
  private:
   struct TValue {
     std::uint32_t Word = 0;
   };
-  const TToken& Token(std::size_t i) const;
+  const TToken& Token(std::size_t i) const { return i < Tokens.size() ? Tokens[i] : NoToken(); }
+  // What a place past the last token holds.
+  static const TToken& NoToken();
   bool Is(std::size_t i, const char* text) const;
   bool IsName(std::size_t i) const;
   bool IsNumber(std::size_t i) const;
@@ -62,9 +70,14 @@ class TRecTextReader {
   // A sharing line came with a datum, which its "D" values name.
   bool LineDatum;
   std::size_t At = 0;
+  // Tokens of the text before the piece read.
+  std::size_t FirstToken = 0;
   // Steps waited since the last entry.
   std::int64_t Pending = 0;
   bool Skip = false;
   bool Drop = false;
   std::unordered_map<std::string, TObjRef> PathCache;
+  // Kept from statement to statement for their memory.
+  std::vector<std::pair<std::string_view, std::size_t>> Names;
+  std::string PathText;
 };

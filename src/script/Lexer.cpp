@@ -1,6 +1,9 @@
 #include "script/Lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 
 #include "model/Obj.h"
 #include "script/Prog.h"
@@ -45,6 +48,10 @@ class TScanner {
   }
 
   void Scan();
+  // Scans on until at least leastTokens more tokens are made and the last
+  // one is a ";" outside brackets, or the text ends; answers whether text
+  // is left.
+  bool ScanPiece(std::size_t leastTokens);
 
  private:
   char At(std::size_t i) const { return i < Text.size() ? Text[i] : '\0'; }
@@ -68,7 +75,30 @@ class TScanner {
   std::size_t Start = 0;
   std::string Token;
   std::string PendingMessage;
+  // Brackets open at the scan's place.
+  int Depth = 0;
+  // A long record repeats a few words over and over: the table's last
+  // answers are kept by the word's bytes.
+  struct TLookup {
+    std::string Text;
+    const TTokenEntry* Entry = nullptr;
+    bool Known = false;
+  };
+  std::array<TLookup, 64> Lookups;
+  const TTokenEntry* Find(std::string_view text);
 };
+
+const TTokenEntry* TScanner::Find(std::string_view text) {
+  std::size_t hash = text.size();
+  for (const char c : text) hash = hash * 31 + static_cast<unsigned char>(c);
+  TLookup& lookup = Lookups[hash % Lookups.size()];
+  if (!lookup.Known || lookup.Text != text) {
+    lookup.Text.assign(text);
+    lookup.Entry = Vocabulary.Find(text);
+    lookup.Known = true;
+  }
+  return lookup.Entry;
+}
 
 void TScanner::SkipBlockComment() {
   int depth = 1;
@@ -189,7 +219,7 @@ void TScanner::Finish(bool isString) {
         whole = false;
       }
     }
-    entry = Vocabulary.Find(lookup);
+    entry = Find(lookup);
     if (entry && entry->Class == kClassBuiltin && whole && NextNonBlank() != '(') entry = nullptr;
   }
   if (!entry) {
@@ -209,7 +239,15 @@ void TScanner::Finish(bool isString) {
       entry = &Vocabulary.Entry(kClassName);
     }
   }
-  Tokens.push_back({std::move(Token), entry});
+  if (!isString) {
+    const TTokenClass c = entry->Class;
+    if (c == kClassOpenParen || c == kClassOpenBracket || c == kClassOpenBrace) ++Depth;
+    if ((c == kClassCloseParen || c == kClassCloseBracket || c == kClassCloseBrace) && Depth > 0) --Depth;
+  }
+  // Copied once into its place; the scan's own text keeps its memory.
+  TToken& made = Tokens.emplace_back();
+  made.Text.assign(Token);
+  made.Entry = entry;
   Positions.push_back(static_cast<int>(Start) + 1);
   Token.clear();
   if (!PendingMessage.empty()) {
@@ -220,6 +258,12 @@ void TScanner::Finish(bool isString) {
 }
 
 void TScanner::Scan() {
+  while (ScanPiece(std::numeric_limits<std::size_t>::max())) {
+  }
+}
+
+bool TScanner::ScanPiece(std::size_t leastTokens) {
+  const std::size_t first = Tokens.size();
   while (Pos < Text.size()) {
     const char c = Text[Pos];
     if (IsBlank(c)) {
@@ -245,7 +289,9 @@ void TScanner::Scan() {
       ScanWord();
     }
     Finish(false);
+    if (Tokens.size() - first >= leastTokens && Depth == 0 && Tokens.back().Text == ";") return true;
   }
+  return false;
 }
 
 bool IsOpen(TTokenClass c) { return c == kClassOpenParen || c == kClassOpenBracket; }
@@ -352,7 +398,18 @@ void ResolveRanges(TTokenList& tokens, std::vector<int>& positions, std::size_t 
 
 }  // namespace
 
-bool TLexer::IsSeparator(unsigned char c) { return c == ' ' || c == '"' || IsOneOf(static_cast<char>(c), "?;:+-*/%#,!=<>&|^~()[]{}"); }
+namespace {
+
+// Every character is asked about, so the answers are a table.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> table{};
+  for (const char* c = " \"?;:+-*/%#,!=<>&|^~()[]{}"; *c; ++c) table[static_cast<unsigned char>(*c)] = true;
+  return table;
+}();
+
+}  // namespace
+
+bool TLexer::IsSeparator(unsigned char c) { return kSeparators[c]; }
 
 std::vector<TLexMessage> TLexer::Split(std::string_view text, TTokenList& tokens, std::vector<int>* positions) {
   std::vector<TLexMessage> messages;
@@ -366,6 +423,37 @@ std::vector<TLexMessage> TLexer::Split(std::string_view text, TTokenList& tokens
   ResolveRanges(tokens, places, first, messages);
   return messages;
 }
+
+struct TLexerPieces::TState {
+  explicit TState(std::string_view text) : scanner(text, tokens, positions, messages) {}
+  TTokenList tokens;
+  std::vector<int> positions;
+  std::vector<TLexMessage> messages;
+  TScanner scanner;
+  bool textLeft = true;
+};
+
+TLexerPieces::TLexerPieces(std::string_view text) : state(std::make_unique<TState>(text)) {}
+
+TLexerPieces::~TLexerPieces() = default;
+
+bool TLexerPieces::Next(std::size_t leastTokens) {
+  TState& s = *state;
+  first += s.tokens.size();
+  // The lists keep their memory from piece to piece.
+  s.tokens.clear();
+  s.positions.clear();
+  s.messages.clear();
+  if (!s.textLeft) return false;
+  s.textLeft = s.scanner.ScanPiece(std::max<std::size_t>(leastTokens, 1));
+  ResolveOperatorsAndCalls(s.tokens, s.positions, 0);
+  ResolveRanges(s.tokens, s.positions, 0, s.messages);
+  return !s.tokens.empty();
+}
+
+const TTokenList& TLexerPieces::Tokens() const { return state->tokens; }
+const std::vector<int>& TLexerPieces::Positions() const { return state->positions; }
+const std::vector<TLexMessage>& TLexerPieces::Messages() const { return state->messages; }
 
 std::string TProgF::QuotedToken(const TTokenList& tokens, int index) {
   if (index < 0 || index >= static_cast<int>(tokens.size())) return {};

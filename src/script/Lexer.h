@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,33 @@ class TLexer {
   static std::vector<TLexMessage> Split(std::string_view text, TTokenList& tokens, std::vector<int>* positions);
 
   static bool IsSeparator(unsigned char c);
+};
+
+// Splits a long text a piece at a time, each piece ending after a ";"
+// outside brackets, so that a text of a million statements never holds all
+// its tokens at once. Each piece is resolved as Split resolves a text.
+class TLexerPieces {
+ public:
+  explicit TLexerPieces(std::string_view text);
+  ~TLexerPieces();
+  TLexerPieces(const TLexerPieces&) = delete;
+  TLexerPieces& operator=(const TLexerPieces&) = delete;
+
+  // The next piece, of at least leastTokens tokens where the text allows;
+  // false when no token is left.
+  bool Next(std::size_t leastTokens);
+  // The piece's tokens, their 1-based byte positions in the whole text, and
+  // the messages found in it (token indices within the piece).
+  const TTokenList& Tokens() const;
+  const std::vector<int>& Positions() const;
+  const std::vector<TLexMessage>& Messages() const;
+  // How many tokens came before the piece.
+  std::size_t First() const { return first; }
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state;
+  std::size_t first = 0;
 };
 
 // The message for a string literal that the text ends inside.

@@ -204,6 +204,10 @@ TVocabulary::TVocabulary() {
     TokenTable[i].Index = static_cast<std::int32_t>(i);
     std::int16_t& first = FirstOfClass[TokenTable[i].Class];
     if (first < 0) first = static_cast<std::int16_t>(i);
+    if (TokenTable[i].Text.empty()) continue;
+    auto& [from, to] = ByFirstByte[static_cast<unsigned char>(LowerAscii(TokenTable[i].Text[0]))];
+    if (from == to) from = static_cast<std::int32_t>(i);
+    to = static_cast<std::int32_t>(i) + 1;
   }
 
   SystemVariables = {
@@ -283,9 +287,11 @@ TVocabulary::TVocabulary() {
 
 const TTokenEntry* TVocabulary::Find(std::string_view text) const {
   if (text.empty()) return nullptr;
-  auto it = std::lower_bound(TokenTable.begin(), TokenTable.end(), text,
+  const auto [from, to] = ByFirstByte[static_cast<unsigned char>(LowerAscii(text[0]))];
+  const auto begin = TokenTable.begin() + from, end = TokenTable.begin() + to;
+  auto it = std::lower_bound(begin, end, text,
                              [](const TTokenEntry& e, std::string_view t) { return CompareNoCase(e.Text, t) < 0; });
-  return (it != TokenTable.end() && EqualNoCase(it->Text, text)) ? &*it : nullptr;
+  return (it != end && EqualNoCase(it->Text, text)) ? &*it : nullptr;
 }
 
 std::pair<const TTokenEntry*, const TTokenEntry*> TVocabulary::Overloads(const TTokenEntry& entry) const {

@@ -105,6 +105,9 @@ class TVocabulary {
 
   std::vector<TTokenEntry> TokenTable;
   std::array<std::int16_t, 56> FirstOfClass{};  // index into TokenTable, -1 none
+  // The entries whose text begins with each byte (ASCII letters lowered), as
+  // [first, last) of TokenTable: a look-up searches only those.
+  std::array<std::pair<std::int32_t, std::int32_t>, 256> ByFirstByte{};
   std::vector<std::pair<std::string, int>> SystemVariables;
   std::vector<std::pair<std::string, int>> InternalAttributes;
 };

@@ -190,6 +190,26 @@ TEST_F(RecText, ZoomAndDrawingOfTheBoard) {
   EXPECT_NE(Warnings().find("ﾃﾞｰﾀ D4 が記録ﾃﾞｰﾀにありません。"), std::string::npos) << Warnings();
 }
 
+// A long record is read a piece at a time: statements, waits that run on
+// across pieces and the place of a warning far into the text come out as
+// they do from a short one.
+TEST_F(RecText, ALongRecordReadsLikeAShortOneAndPlacesItsWarnings) {
+  const int statements = 20000;
+  std::string text;
+  for (int i = 0; i < statements; ++i) text += "a/b/@x=" + std::to_string(i % 1000) + ";#1;\r\n";
+  text += "a/zz/@y=1;\r\n";
+  const std::vector<std::int32_t> journal = Compile(text);
+  ASSERT_EQ(journal.size(), 3u * (statements + 2)) << Warnings();
+  EXPECT_EQ(std::vector<std::int32_t>(journal.begin(), journal.begin() + 3), (std::vector<std::int32_t>{0, 0, kErrorMarkerValue}));
+  // Each statement after the first carries the wait before it as its delay.
+  const std::int32_t x1 = Id("@x");
+  EXPECT_EQ(journal[3 + 3 * 777 + 1], static_cast<std::int32_t>(x1 | 1 << kDelayShift));
+  EXPECT_EQ(journal[3 + 3 * 777 + 2], Small(777));
+  EXPECT_EQ(journal.back(), 1);  // the last wait
+  EXPECT_NE(Warnings().find("(" + std::to_string(statements + 1) + ",3)"), std::string::npos) << Warnings();
+  EXPECT_NE(Warnings().find("部品名 zz が見つかりません。"), std::string::npos) << Warnings();
+}
+
 TEST_F(RecText, NoParentNoJournal) {
   TObj loose(nullptr, "loose", kKindRecord, 0);
   auto* lone = loose.GetTypeData<TRecObjData>();

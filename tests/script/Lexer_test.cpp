@@ -106,3 +106,52 @@ TEST(Lexer, JapaneseCharactersAreWordCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text read a piece at a time gives the tokens, positions and messages of
+// the whole text read at once, however small the pieces; a piece ends only
+// after a ";" outside brackets.
+TEST(LexerPieces, PiecesGiveWhatTheWholeTextGives) {
+  const char* texts[] = {
+      "a/b/@x=1;#5;a/b/@y=-2.5;\r\n",
+      "f(a;b);x=[1;2];y=3;",
+      "s=\"a;b\";t=\"unclosed;",
+      "/* ; */ a=1; // ; b=2\r\nc=3;",
+      "x=s[:2];y=s[1:];",
+      "",
+  };
+  for (const char* text : texts) {
+    for (std::size_t least : {std::size_t{1}, std::size_t{3}, std::size_t{1000}}) {
+      SCOPED_TRACE(std::string(text) + " / " + std::to_string(least));
+      TTokenList whole;
+      std::vector<int> positions;
+      const std::vector<TLexMessage> messages = TLexer::Split(text, whole, &positions);
+      TLexerPieces pieces(text);
+      TExpected got;
+      std::vector<int> gotPositions;
+      std::vector<int> gotMessages;
+      while (pieces.Next(least)) {
+        EXPECT_EQ(pieces.First(), got.size());
+        const TTokenList& tokens = pieces.Tokens();
+        ASSERT_FALSE(tokens.empty());
+        if (least == 1 && got.size() + tokens.size() < whole.size()) {
+          EXPECT_EQ(tokens.back().Text, ";");
+        }
+        for (const TToken& token : tokens) got.emplace_back(token.Text, token.Class());
+        gotPositions.insert(gotPositions.end(), pieces.Positions().begin(), pieces.Positions().end());
+        for (const TLexMessage& message : pieces.Messages())
+          gotMessages.push_back(static_cast<int>(pieces.First()) + message.TokenIndex);
+      }
+      TExpected expected;
+      for (const TToken& token : whole) expected.emplace_back(token.Text, token.Class());
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(gotPositions, positions);
+      std::vector<int> expectedMessages;
+      for (const TLexMessage& message : messages) expectedMessages.push_back(message.TokenIndex);
+      EXPECT_EQ(gotMessages, expectedMessages);
+    }
+  }
+}
+
+}  // namespace

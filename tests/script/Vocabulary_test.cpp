@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "script/Lexer.h"
 #include "script/Vocabulary.h"
 
@@ -35,6 +38,24 @@ TEST(Vocabulary, OverloadsShareTheirText) {
       if (e->ArgCount == c.Args) opcode = e->Opcode;
     EXPECT_EQ(opcode, c.Opcode) << c.Text << "/" << c.Args;
   }
+}
+
+// Every word of the table is found by its own text in either case, as the
+// first of its overloads; a word that is none of them is not.
+TEST(Vocabulary, EveryWordIsFoundInEitherCase) {
+  const auto& tokens = V().Tokens();
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& text = tokens[i].Text;
+    if (text.empty() || (i > 0 && EqualNoCase(tokens[i - 1].Text, text))) continue;
+    std::string upper = text;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& asked : {text, upper}) {
+      const TTokenEntry* found = V().Find(asked);
+      ASSERT_NE(found, nullptr) << asked;
+      EXPECT_EQ(found->Index, static_cast<int>(i)) << asked;
+    }
+  }
+  for (const char* none : {"1", "9x", "zzzz", "@nosuch", "\xE3\x81\x82", "~~"}) EXPECT_EQ(V().Find(none), nullptr) << none;
 }
 
 TEST(Vocabulary, IndexesFollowTheSortedTable) {
