@@ -370,6 +370,8 @@ void TTextEditView::Show() {
   }
   show();
   raise();
+  // Typing goes to the editor as soon as it opens.
+  activateWindow();
 }
 
 void TTextEditView::Hide() { hide(); }
