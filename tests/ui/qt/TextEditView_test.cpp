@@ -313,6 +313,22 @@ TEST_F(TextEditViewTest, TheFontDialogStandsAboveTheEditorAndFormatsTheSelection
   TTextEditView* view = TextEditViewOf(editor);
   ASSERT_NE(view, nullptr);
   view->RichEdit()->selectAll();
+  // A size alone keeps the board's own font name (the dialog lists the
+  // family it stands for).
+  WhenModalOpens<QFontDialog>([](QFontDialog& dialog) {
+    QFont font = dialog.currentFont();
+    font.setPointSize(24);
+    dialog.setCurrentFont(font);
+    dialog.accept();
+  });
+  QTest::keyClick(view->RichEdit(), Qt::Key_F, Qt::ControlModifier);
+  {
+    TRichText stored;
+    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    EXPECT_EQ(stored.Format(0, 2).FontName, kDefaultTextFontName);
+    EXPECT_EQ(stored.Format(0, 2).Points(), 24);
+  }
+  view->RichEdit()->selectAll();
   bool opened = false, onTop = false;
   QString title;
   WhenModalOpens<QFontDialog>([&](QFontDialog& dialog) {

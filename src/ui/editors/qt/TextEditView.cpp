@@ -338,21 +338,29 @@ void TTextEditView::PickColour(int item, bool all) {
 
 void TTextEditView::ChooseFont() {
   const QTextCharFormat current = edit_->currentCharFormat();
-  QFontDialog dialog(current.font(), this);
+  // The dialog lists the desktop's families: a board's font name shows as the
+  // family it stands for, and stays the board's name when that is kept.
+  const QString boardFace = QString::fromStdString(FromQtFormat(current).FontName);
+  const QString shownFace = QString::fromStdString(ResolveFontAlias(boardFace.toStdString()));
+  QFont initial = current.font();
+  initial.setFamilies({shownFace});
+  QFontDialog dialog(initial, this);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   dialog.setWindowTitle(Text("ﾌｫﾝﾄ選択"));
-  if (ShowModalTracked(dialog) != QDialog::Accepted) return;
-  const QFont chosen = dialog.selectedFont();
-  const QString face = chosen.family();
+  const bool chosen = ShowModalTracked(dialog) == QDialog::Accepted;
+  activateWindow();
+  edit_->setFocus();
+  if (!chosen) return;
+  const QFont font = dialog.selectedFont();
+  const QString face = font.family() == shownFace ? boardFace : font.family();
   QTextCharFormat format = FaceFormat(face, CharsetOf(face));
-  format.setFontWeight(chosen.bold() ? QFont::Bold : QFont::Normal);
-  format.setFontItalic(chosen.italic());
-  format.setFontUnderline(chosen.underline());
-  format.setFontStrikeOut(chosen.strikeOut());
-  if (chosen.pointSizeF() > 0) format.setFontPointSize(chosen.pointSizeF());
+  format.setFontWeight(font.bold() ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(font.italic());
+  format.setFontUnderline(font.underline());
+  format.setFontStrikeOut(font.strikeOut());
+  if (font.pointSizeF() > 0) format.setFontPointSize(font.pointSizeF());
   MergeFormat(format);
   SelectionChanged();
-  edit_->setFocus();
 }
 
 void TTextEditView::Show() {
