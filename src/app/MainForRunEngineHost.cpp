@@ -29,6 +29,11 @@ double TMainForRunEngineHost::BoardScaleX() const { return Main.BoardScaleX; }
 double TMainForRunEngineHost::BoardScaleY() const { return Main.BoardScaleY; }
 std::int32_t TMainForRunEngineHost::BoardOriginX() const { return Main.BoardOriginX; }
 std::int32_t TMainForRunEngineHost::BoardOriginY() const { return Main.BoardOriginY; }
+TIntPoint TMainForRunEngineHost::ClientToScreen(std::int32_t x, std::int32_t y) const {
+  if (!Main.View) return {x, y};
+  const TIntPoint origin = Main.View->BoardScreenOrigin();
+  return {origin.x + x, origin.y + y};
+}
 const std::vector<TShownPartItem>& TMainForRunEngineHost::ToolPartList() const { return Main.ToolPartList; }
 TRect TMainForRunEngineHost::GetUsableClientRect() { return Main.GetUsableClientRect(); }
 std::string TMainForRunEngineHost::DataFolder() const { return Main.DataFolder; }

@@ -28,6 +28,7 @@ class TMainForRunEngineHost final : public TEngineHost {
   double BoardScaleY() const override;
   std::int32_t BoardOriginX() const override;
   std::int32_t BoardOriginY() const override;
+  TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override;
   const std::vector<TShownPartItem>& ToolPartList() const override;
   TRect GetUsableClientRect() override;
   std::string DataFolder() const override;

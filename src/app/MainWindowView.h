@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Geometry.h"
 #include "core/Rect.h"
 
 // One display monitor: its whole rectangle and the part of it that windows
@@ -25,6 +26,8 @@ class TMainWindowView {
   // The outer rectangle of the window, frame included, in screen pixels.
   virtual TRect Bounds() = 0;
   virtual void SetBounds(const TRect& bounds) = 0;
+  // Where the board's client pixel (0, 0) lies on the screen.
+  virtual TIntPoint BoardScreenOrigin() = 0;
   virtual int ClientWidth() = 0;
   virtual int ClientHeight() = 0;
   virtual bool Borderless() = 0;

@@ -6,6 +6,7 @@
 
 #include "board/CommandValue.h"
 #include "board/ShownPartItem.h"
+#include "core/Geometry.h"
 #include "core/Rect.h"
 #include "model/HitZone.h"
 #include "script/CommandCode.h"
@@ -50,6 +51,8 @@ class TEngineHost {
   virtual double BoardScaleY() const { return 1; }
   virtual std::int32_t BoardOriginX() const { return 0; }
   virtual std::int32_t BoardOriginY() const { return 0; }
+  // A client pixel's place on the screen.
+  virtual TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const { return {x, y}; }
   // Tool parts, painted by the engine over the board.
   virtual const std::vector<TShownPartItem>& ToolPartList() const;
   // The area the board may use (client pixels).

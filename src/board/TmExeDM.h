@@ -429,6 +429,10 @@ class TTmExeDM : public BoardConfig {
   static std::uint8_t LayerCode(std::int32_t color);
   void UpdateGrid();
   bool IsOnToolButton(double x, double y) const;
+  // The part's bounds as the board shows them, in screen pixels; centred: a
+  // 32-pixel square around their centre instead, except for a text part
+  // written horizontally.
+  TRect PartScreenRect(TObj* part, bool centred) const;
   // Code of the first bar slot whose rectangles hold the point; None when
   // none does, the bar is hidden or the selected part covers the point.
   ToolButtonCode ToolButtonAt(double x, double y) const;

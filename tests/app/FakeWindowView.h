@@ -22,6 +22,12 @@ class TFakeWindowView : public TMainWindowView {
     Rect = bounds;
     Form.OnWindowPosChanged();
   }
+  // The frame's width shared by both sides, its caption on top.
+  TIntPoint BoardScreenOrigin() override {
+    const int side = Frameless ? 0 : kFrameW / 2;
+    const int caption = Frameless ? 0 : kFrameH - side;
+    return {Rect.left + side + BoardArea.left, Rect.top + caption + BoardArea.top};
+  }
   int ClientWidth() override { return Rect.Width() - (Frameless ? 0 : kFrameW); }
   int ClientHeight() override { return Rect.Height() - (Frameless ? 0 : kFrameH); }
   bool Borderless() override { return Frameless; }

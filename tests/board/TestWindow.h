@@ -26,6 +26,9 @@ struct TTestWindow {
   double BoardScaleY = 1;
   std::int32_t BoardOriginX = 0;
   std::int32_t BoardOriginY = 0;
+  // Where the client pixel (0, 0) lies on the screen.
+  TIntPoint ScreenOrigin;
+  bool PlayOnly = false;
   std::string DataFolder;
   std::string SettingsPath;
   // Set by the engine's repaint requests.
@@ -73,6 +76,10 @@ class TTestEngineHost final : public TEngineHost {
   double BoardScaleY() const override { return Window.BoardScaleY; }
   std::int32_t BoardOriginX() const override { return Window.BoardOriginX; }
   std::int32_t BoardOriginY() const override { return Window.BoardOriginY; }
+  TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override {
+    return {Window.ScreenOrigin.x + x, Window.ScreenOrigin.y + y};
+  }
+  bool PlayOnly() const override { return Window.PlayOnly; }
   std::string DataFolder() const override { return Window.DataFolder; }
   std::string SettingsPath() const override { return Window.SettingsPath; }
   void SetSettingsPath(const std::string& path) override { Window.SettingsPath = path; }

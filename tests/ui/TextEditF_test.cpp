@@ -376,4 +376,73 @@ TEST_F(TextEditTest, OpeningAndClosingWithoutAnEditReportsNothing) {
   EXPECT_TRUE(editorHub.Replacements.empty());
 }
 
+// The editor's 642 x 270 window beside a part, inside a 1280 x 800 work area
+// (and one on a second monitor).
+TEST_F(TextEditTest, TheWindowStandsBesideThePart) {
+  struct TCase {
+    const char* where;
+    TRect part;
+    TRect area;
+    TIntPoint place;
+  };
+  const TRect area{0, 0, 1280, 800};
+  const TCase cases[] = {
+      {"below, held at the left edge", {100, 100, 300, 140}, area, {0, 172}},
+      {"below, held at the right edge", {1200, 100, 1260, 140}, area, {638, 172}},
+      {"above when below is too low", {900, 600, 1000, 700}, area, {629, 298}},
+      {"left when neither fits", {700, 100, 900, 700}, area, {26, 265}},
+      {"right when left does not fit", {20, 100, 200, 700}, area, {232, 265}},
+      {"centred vertically when no side fits", {20, 50, 1200, 760}, area, {289, 265}},
+      {"inside the second monitor", {2000, 100, 2100, 140}, {1920, 30, 3200, 1024}, {1920, 172}},
+  };
+  TTextEditF editor;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    editor.PartScreenRect = c.part;
+    const TIntPoint place = editor.WindowPosition(642, 270, c.area);
+    EXPECT_EQ(place.x, c.place.x);
+    EXPECT_EQ(place.y, c.place.y);
+  }
+}
+
+TEST_F(TextEditTest, PageKeysInAnEmptyEditorTurnTheBoardsPage) {
+  while (board->PageCount() < 8) board->Pages.push_back(TPageEntry{});
+  TTextEditF editor;
+  editor.Show();
+  Type(editor, "  ");
+  main.CommandQueue.clear();
+  ASSERT_TRUE(editor.TurnBoardPage(true, false));
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+  ASSERT_TRUE(editor.TurnBoardPage(true, true));
+  EXPECT_DOUBLE_EQ(board->PagePos, 6);
+  ASSERT_TRUE(editor.TurnBoardPage(true, true));
+  EXPECT_DOUBLE_EQ(board->PagePos, 7);
+  // At the last page Page Down asks the board for a new page.
+  EXPECT_TRUE(main.CommandQueue.empty());
+  ASSERT_TRUE(editor.TurnBoardPage(true, false));
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::NextPage);
+  ASSERT_TRUE(editor.TurnBoardPage(false, true));
+  EXPECT_DOUBLE_EQ(board->PagePos, 2);
+  ASSERT_TRUE(editor.TurnBoardPage(false, false));
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+  ASSERT_TRUE(editor.TurnBoardPage(false, true));
+  EXPECT_DOUBLE_EQ(board->PagePos, 0);
+}
+
+TEST_F(TextEditTest, APlayOnlyBoardGetsNoNewPageAndTextKeepsThePageKeys) {
+  board->Pages.push_back(TPageEntry{});
+  board->SetPagePosition(1);
+  main.PlayOnly = true;
+  TTextEditF editor;
+  editor.Show();
+  EXPECT_TRUE(editor.TurnBoardPage(true, false));
+  EXPECT_TRUE(main.CommandQueue.empty());
+  Type(editor, "x");
+  main.CommandQueue.clear();
+  // With text the keys move the caret: the page stays.
+  EXPECT_FALSE(editor.TurnBoardPage(false, false));
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+}
+
 }  // namespace

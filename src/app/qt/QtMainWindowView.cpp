@@ -48,6 +48,11 @@ void TQtMainWindowView::SetBounds(const TRect& bounds) {
   Window.resize(std::max(1, bounds.Width() - frameW), std::max(1, bounds.Height() - frameH));
 }
 
+TIntPoint TQtMainWindowView::BoardScreenOrigin() {
+  const QPoint origin = Window.mapToGlobal(QPoint(Area.left, Area.top));
+  return {origin.x(), origin.y()};
+}
+
 int TQtMainWindowView::ClientWidth() { return Window.width(); }
 int TQtMainWindowView::ClientHeight() { return Window.height(); }
 bool TQtMainWindowView::Borderless() { return Window.windowFlags().testFlag(Qt::FramelessWindowHint); }

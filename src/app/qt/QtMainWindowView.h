@@ -15,6 +15,7 @@ class TQtMainWindowView : public TMainWindowView {
   std::vector<TMonitor> Monitors() override;
   TRect Bounds() override;
   void SetBounds(const TRect& bounds) override;
+  TIntPoint BoardScreenOrigin() override;
   int ClientWidth() override;
   int ClientHeight() override;
   bool Borderless() override;

@@ -1,5 +1,6 @@
 #include "platform/qt/FormPlacement.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QWidget>
 
@@ -20,7 +21,21 @@ void PlaceFormInFreeArea(QWidget& form, int dx, int dy) {
 
 void PlaceFormNearCursor(QWidget& form) { PlaceFormInFreeArea(form, 0, 0); }
 
+void KeepAboveStayOnTopWindows(QWidget& form) {
+  if (form.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = window->windowType();
+    // Tips and pop-up menus come and go by themselves.
+    if (window == &form || !window->isVisible() || type == Qt::ToolTip || type == Qt::Popup) continue;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      form.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      return;
+    }
+  }
+}
+
 int ShowModalTracked(QDialog& form) {
+  KeepAboveStayOnTopWindows(form);
   return ShowModalTracked(ControlRef(&form), [&form] { return form.exec(); });
 }
 

@@ -9,7 +9,13 @@ struct TDesktopControl;
 void PlaceFormInFreeArea(QWidget& form, int dx, int dy);
 void PlaceFormNearCursor(QWidget& form);
 
-// Runs a dialog modally as the current modal window; answers its result.
+// A modal dialog stays on top when a shown window of the program does: it
+// would otherwise open beneath the window that asked for it, and nothing
+// could be clicked until it was found.
+void KeepAboveStayOnTopWindows(QWidget& form);
+
+// Runs a dialog modally as the current modal window (above the program's
+// stay-on-top windows); answers its result.
 int ShowModalTracked(QDialog& form);
 
 // The desktop's opaque reference for a widget, and back.

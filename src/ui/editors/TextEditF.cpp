@@ -358,6 +358,58 @@ void TTextEditF::CommitAndCalculate() {
   Close();
 }
 
+// ---- The window's place and the board's pages ----
+
+TIntPoint TTextEditF::WindowPosition(int w, int h, const TRect& workArea) const {
+  constexpr int kGap = 32;
+  const TRect& part = PartScreenRect;
+  int x = (part.left + part.right) / 2 - w / 2;
+  if (x < workArea.left) x = workArea.left;
+  if (x + w > workArea.right) x = workArea.right - w;
+  int y = part.bottom + kGap;
+  if (y + h > workArea.bottom) {
+    y = part.top - h - kGap;
+    if (y < workArea.top) {
+      const bool left = part.left - w - kGap >= workArea.left;
+      const bool right = w + part.right + kGap < workArea.right;
+      if (left || right) {
+        x = left ? part.left - w - kGap : part.right + kGap;
+        y = (part.top + part.bottom) / 2 - h / 2;
+      } else {
+        y = workArea.top + (workArea.Height() - h) / 2;
+      }
+    }
+  }
+  return {x, y};
+}
+
+bool TTextEditF::TurnBoardPage(bool down, bool shift) {
+  if (!Trimmed(Content.PlainText()).empty()) return false;
+  TObj* board = ShownBoard();
+  if (!board) return true;
+  constexpr double kLongStep = 5;
+  const double position = board->PagePos;
+  const int last = board->PageCount() - 1;
+  if (down) {
+    if (position < last) {
+      if (!shift) {
+        if (SimMainF) SimMainF->StepPartPage(board, 1, nullptr);
+      } else {
+        board->SetPagePositionFrom(nullptr, -1, std::min(std::trunc(position + kLongStep), double(last)));
+      }
+    } else if (!EngineHost().PlayOnly()) {
+      EngineHost().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+    }
+  } else if (position > 0) {
+    if (!shift) {
+      if (SimMainF) SimMainF->StepPartPage(board, -1, nullptr);
+    } else {
+      board->SetPagePositionFrom(nullptr, -1, std::max(std::trunc(position - kLongStep), 0.0));
+    }
+  }
+  return true;
+}
+
 std::string TTextEditF::UpdateCaption() const {
   std::string caption;
   if (StandardAttrMode) {
@@ -400,6 +452,7 @@ void ShowTextEditor(TTmExeDM& engine) {
   editor.StandardAttrPart = engine.GetTextTemplatePart(engine.BoardPart);
   editor.OpenFlags = engine.TextEditorMode;
   engine.TextEditorMode = 0;
+  editor.PartScreenRect = engine.PartScreenRect(part, true);
   editor.SetTargetPart(text ? part : nullptr);
   editor.Show();
   if (!text) return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Geometry.h"
 #include "core/Rect.h"
 #include "model/ObjRef.h"
 #include "parts/RichText.h"
@@ -83,6 +84,15 @@ class TTextEditF : public TPanel {
   void ClrAttrBtnClick();
   // The size "文字拡大" (+1) and "文字縮小" (-1) give.
   static int SteppedFontSize(int points, int step);
+
+  // Where a window of w x h pixels stands beside PartScreenRect inside the
+  // work area (screen pixels): below the part, else above it, else left or
+  // right of it, else centred vertically.
+  TIntPoint WindowPosition(int w, int h, const TRect& workArea) const;
+  // Page Down (down) or Page Up from an editor holding only blanks turns the
+  // page of the shown board, five pages with shift; true when the key was
+  // taken.
+  bool TurnBoardPage(bool down, bool shift);
 
   // The current part: the target, or the default part.
   TObj* CurrentPart() const;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -117,6 +118,28 @@ TEST(QtDesktop, ProgressViewFollowsTheFormAndCancelReachesIt) {
   form.Hide();
   EXPECT_FALSE(view.isVisible());
   EXPECT_FALSE(view.CancelBtn()->isVisibleTo(&view));
+}
+
+// A save dialog asked for by a window that stays on top (the message window,
+// the waveform editor) stands above it; with no such window it stays an
+// ordinary dialog.
+TEST(QtDesktop, AFileDialogStandsAboveTheStayOnTopWindowThatAskedForIt) {
+  TQtDesktop desktop;
+  for (const bool onTop : {true, false}) {
+    SCOPED_TRACE(onTop);
+    QWidget asker(nullptr, Qt::Window);
+    asker.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    asker.show();
+    bool dialogOnTop = !onTop;
+    WhenModalOpens<QFileDialog>([&](QFileDialog& dialog) {
+      dialogOnTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      dialog.reject();
+    });
+    TFileDialogRequest request;
+    request.kind = TFileDialogKind::Save;
+    EXPECT_FALSE(desktop.RunFileDialog(request).accepted);
+    EXPECT_EQ(dialogOnTop, onTop);
+  }
 }
 
 TEST(QtDesktop, InputDialogOkEnterAndCancel) {

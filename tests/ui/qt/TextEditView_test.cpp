@@ -4,6 +4,9 @@
 #include "ui/editors/qt/TextEditView.h"
 
 #include <QComboBox>
+#include <QFontDialog>
+#include <QMenu>
+#include <QScreen>
 #include <QLabel>
 #include <QPixmap>
 #include <QSpinBox>
@@ -21,6 +24,7 @@
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
+#include "support/qt/WhenModalOpens.h"
 
 namespace {
 
@@ -257,6 +261,136 @@ TEST_F(TextEditViewTest, BoldStaysThroughTheRelayoutAColourAndTheFrameForm) {
   form.OkBtnClick();
   form.FormHide();
   EXPECT_TRUE(bold());
+  editor.Close();
+}
+
+// "Hello" selected whole; the key, then what the part stores.
+TEST_F(TextEditViewTest, TheMenusKeysFormatTheSelection) {
+  struct TCase {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool (*holds)(const TRichText& text);
+  };
+  const TCase cases[] = {
+      {"Ctrl+B bold", Qt::Key_B, Qt::ControlModifier, [](const TRichText& t) { return t.Format(0, 2).Bold; }},
+      {"Ctrl+I italic", Qt::Key_I, Qt::ControlModifier, [](const TRichText& t) { return t.Format(0, 2).Italic; }},
+      {"Ctrl+U underline", Qt::Key_U, Qt::ControlModifier, [](const TRichText& t) { return t.Format(0, 2).Underline; }},
+      // The rich edit's own Ctrl+K would delete to the end of the line.
+      {"Ctrl+K strike-out", Qt::Key_K, Qt::ControlModifier,
+       [](const TRichText& t) { return t.Format(0, 2).StrikeOut && t.LineText(0) == U"Hello"; }},
+      {"Ctrl+3 green", Qt::Key_3, Qt::ControlModifier, [](const TRichText& t) { return t.Format(0, 2).Color == 0x00FF00u; }},
+      {"Ctrl+keypad 4 blue", Qt::Key_4, Qt::ControlModifier | Qt::KeypadModifier,
+       [](const TRichText& t) { return t.Format(0, 2).Color == 0x0000FFu; }},
+      {"Ctrl+E centre", Qt::Key_E, Qt::ControlModifier,
+       [](const TRichText& t) { return t.Alignment(0) == TTextAlign::Centre; }},
+      {"Ctrl+R right", Qt::Key_R, Qt::ControlModifier, [](const TRichText& t) { return t.Alignment(0) == TTextAlign::Right; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObj* part = new TObj(board, "T", kKindText, 0);
+    part->SetText("Hello");
+    TTextEditF& editor = TextEditF();
+    editor.SetTargetPart(part);
+    editor.Show();
+    TTextEditView* view = TextEditViewOf(editor);
+    ASSERT_NE(view, nullptr);
+    view->RichEdit()->selectAll();
+    QTest::keyClick(view->RichEdit(), c.key, c.modifiers);
+    TRichText stored;
+    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    EXPECT_TRUE(c.holds(stored));
+    editor.Close();
+  }
+}
+
+TEST_F(TextEditViewTest, TheFontDialogStandsAboveTheEditorAndFormatsTheSelection) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  view->RichEdit()->selectAll();
+  // A size alone keeps the board's own font name (the dialog lists the
+  // family it stands for).
+  WhenModalOpens<QFontDialog>([](QFontDialog& dialog) {
+    QFont font = dialog.currentFont();
+    font.setPointSize(24);
+    dialog.setCurrentFont(font);
+    dialog.accept();
+  });
+  QTest::keyClick(view->RichEdit(), Qt::Key_F, Qt::ControlModifier);
+  {
+    TRichText stored;
+    ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+    EXPECT_EQ(stored.Format(0, 2).FontName, kDefaultTextFontName);
+    EXPECT_EQ(stored.Format(0, 2).Points(), 24);
+  }
+  view->RichEdit()->selectAll();
+  bool opened = false, onTop = false;
+  QString title;
+  WhenModalOpens<QFontDialog>([&](QFontDialog& dialog) {
+    opened = true;
+    onTop = dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    title = dialog.windowTitle();
+    dialog.setCurrentFont(QFont("DejaVu Sans", 30, QFont::Bold));
+    dialog.accept();
+  });
+  QTest::keyClick(view->RichEdit(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(onTop);
+  EXPECT_EQ(title, QString::fromUtf8("ﾌｫﾝﾄ選択"));
+  TRichText stored;
+  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  EXPECT_EQ(stored.Format(0, 2).FontName, "DejaVu Sans");
+  EXPECT_EQ(stored.Format(0, 2).Points(), 30);
+  EXPECT_TRUE(stored.Format(0, 2).Bold);
+  EXPECT_TRUE(view->BoldButton()->isChecked());
+  editor.Close();
+}
+
+TEST_F(TextEditViewTest, ThePopupMenuRunsTheSameCommands) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  view->RichEdit()->selectAll();
+  QAction* italic = nullptr;
+  for (QAction* menu : view->PopupMenu()->actions())
+    if (menu->menu())
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == QString::fromUtf8("ｲﾀﾘｯｸ(斜体)")) italic = action;
+  ASSERT_NE(italic, nullptr);
+  EXPECT_EQ(italic->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  italic->trigger();
+  TRichText stored;
+  ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
+  EXPECT_TRUE(stored.Format(0, 0).Italic);
+  editor.Close();
+}
+
+TEST_F(TextEditViewTest, TheWindowOpensBesideThePartAndPageDownFromEmptyTurnsTheBoard) {
+  board->Pages.push_back(TPageEntry{});
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.PartScreenRect = {300, 100, 400, 140};
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  const QRect area = view->screen()->availableGeometry();
+  const TIntPoint place = editor.WindowPosition(view->width(), view->height(),
+                                                {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  EXPECT_EQ(view->pos(), QPoint(place.x, place.y));
+  EXPECT_EQ(place.y, 172);
+  QTest::keyClick(view->RichEdit(), Qt::Key_PageDown);
+  EXPECT_DOUBLE_EQ(board->PagePos, 1);
+  EXPECT_TRUE(view->RichEdit()->toPlainText().isEmpty());
   editor.Close();
 }
 

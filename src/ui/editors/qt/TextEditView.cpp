@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontDialog>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,6 +29,7 @@
 #include "model/Obj.h"
 #include "parts/TextObjData.h"
 #include "platform/FontAliases.h"
+#include "platform/qt/FormPlacement.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
 #include "ui/editors/TextBkColorEditF.h"
@@ -35,6 +39,18 @@
 namespace {
 
 QString Text(const char* text) { return QString::fromUtf8(text); }
+
+// The colour box's item that opens the colour dialog.
+constexpr int kColourDialogItem = 8;
+
+// The digit of Ctrl (without Alt) and a keypad digit, else -1.
+int KeypadColourDigit(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (!modifiers.testFlag(Qt::KeypadModifier) || !modifiers.testFlag(Qt::ControlModifier) ||
+      modifiers.testFlag(Qt::AltModifier) || key.key() < Qt::Key_0 || key.key() > Qt::Key_9)
+    return -1;
+  return key.key() - Qt::Key_0;
+}
 
 // The Windows character set a face is asked for: Shift-JIS where it covers
 // Japanese.
@@ -147,6 +163,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   edit_->setLineWrapMode(QTextEdit::NoWrap);
   edit_->setAcceptRichText(false);
   edit_->installEventFilter(this);
+  edit_->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(edit_, 1);
 
   auto* bottom = new QHBoxLayout();
@@ -232,12 +249,137 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   connect(calc_, &QPushButton::clicked, this, [this] {
     if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
   });
+  BuildPopupMenu();
+  connect(edit_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& point) { menu_->popup(edit_->viewport()->mapToGlobal(point)); });
   resize(642, 270);
 }
 
+void TTextEditView::BuildPopupMenu() {
+  menu_ = new QMenu(this);
+  const auto item = [](QMenu* menu, const char* caption, QKeySequence keys, auto action) {
+    QAction* added = menu->addAction(Text(caption));
+    added->setShortcut(keys);
+    QObject::connect(added, &QAction::triggered, menu, action);
+    return added;
+  };
+  item(menu_, "元に戻す(&U)", QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { edit_->undo(); });
+  item(menu_, "切り取り(&T)", QKeySequence(Qt::CTRL | Qt::Key_X), [this] { edit_->cut(); });
+  item(menu_, "ｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { edit_->copy(); });
+  // The rich edit takes plain text only: what the clipboard holds as text.
+  item(menu_, "貼り付け(&P)", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { edit_->paste(); });
+  item(menu_, "全て選択(&A)", QKeySequence(Qt::CTRL | Qt::Key_A), [this] { edit_->selectAll(); });
+
+  QMenu* colours = menu_->addMenu(Text("文字色"));
+  static constexpr const char* kColourNames[8] = {"黒", "赤", "緑", "黄", "青", "紫", "水色", "白"};
+  static constexpr Qt::Key kDigits[10] = {Qt::Key_0, Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4,
+                                          Qt::Key_5, Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
+  for (int i = 0; i < 8; ++i)
+    item(colours, kColourNames[i], QKeySequence(Qt::CTRL | kDigits[i + 1]), [this, i] { PickColour(i, false); });
+  item(colours, "選択", QKeySequence(Qt::CTRL | Qt::Key_9), [this] { PickColour(kColourDialogItem, false); });
+  item(colours, "全選択", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { PickColour(kColourDialogItem, true); });
+
+  QMenu* font = menu_->addMenu(Text("ﾌｫﾝﾄ・字体(&F)"));
+  item(font, "ﾌｫﾝﾄ選択", QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ChooseFont(); });
+  item(font, "文字拡大", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { StepFontSize(1); });
+  item(font, "文字縮小", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { StepFontSize(-1); });
+  // A style item toggles its button and runs the button's click.
+  item(font, "ﾎﾞｰﾙﾄﾞ(太字)", QKeySequence(Qt::CTRL | Qt::Key_B), [this] { bold_->click(); });
+  item(font, "ｲﾀﾘｯｸ(斜体)", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { italic_->click(); });
+  item(font, "ｱﾝﾀﾞｰﾗｲﾝ(下線)", QKeySequence(Qt::CTRL | Qt::Key_U), [this] { underline_->click(); });
+  item(font, "打ち消し線", QKeySequence(Qt::CTRL | Qt::Key_K), [this] { strike_->click(); });
+
+  QMenu* align = menu_->addMenu(Text("文字揃え・効果(&L)"));
+  item(align, "左揃え(&L)", QKeySequence(Qt::CTRL | Qt::Key_L), [this] { align_[0]->click(); });
+  item(align, "中央揃え(&C)", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { align_[1]->click(); });
+  item(align, "右揃え(&R)", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { align_[2]->click(); });
+  item(align, "画像効果(&E)", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { effectButton_->click(); });
+  item(align, "枠・背景(&F)", QKeySequence(Qt::CTRL | Qt::Key_W), [this] { frameButton_->click(); });
+
+  item(menu_, "編集終了・計算(&E)", QKeySequence(Qt::SHIFT | Qt::Key_Return), [this] {
+    if (!editor_.StandardAttrMode) calc_->click();
+  });
+  item(menu_, "編集終了(&E)", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { editor_.OKBtnClick(); });
+}
+
+QAction* TTextEditView::MenuActionFor(const QKeyEvent& key) const {
+  // The keypad's digits are colours of their own, and its Enter is Enter.
+  Qt::KeyboardModifiers modifiers = key.modifiers();
+  const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+  if (keypad && key.key() != Qt::Key_Enter) return nullptr;
+  modifiers &= ~Qt::KeypadModifier;
+  const int code = key.key() == Qt::Key_Enter ? Qt::Key_Return : key.key();
+  const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(code)));
+  std::vector<QMenu*> menus{menu_};
+  while (!menus.empty()) {
+    QMenu* menu = menus.back();
+    menus.pop_back();
+    for (QAction* action : menu->actions()) {
+      if (action->menu()) menus.push_back(action->menu());
+      else if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return action;
+    }
+  }
+  return nullptr;
+}
+
+bool TTextEditView::KeypadColour(const QKeyEvent& key) {
+  const int digit = KeypadColourDigit(key);
+  if (digit < 0) return false;
+  // 0-7 the palette, 8 the colour dialog, 9 the whole text and the dialog.
+  PickColour(std::min(digit, kColourDialogItem), digit == 9);
+  return true;
+}
+
+void TTextEditView::PickColour(int item, bool all) {
+  if (all) edit_->selectAll();
+  colorBox_->setCurrentIndex(item);
+  ColourChosen(item);
+}
+
+void TTextEditView::ChooseFont() {
+  const QTextCharFormat current = edit_->currentCharFormat();
+  // The dialog lists the desktop's families: a board's font name shows as the
+  // family it stands for, and stays the board's name when that is kept.
+  const QString boardFace = QString::fromStdString(FromQtFormat(current).FontName);
+  const QString shownFace = QString::fromStdString(ResolveFontAlias(boardFace.toStdString()));
+  QFont initial = current.font();
+  initial.setFamilies({shownFace});
+  QFontDialog dialog(initial, this);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(Text("ﾌｫﾝﾄ選択"));
+  const bool chosen = ShowModalTracked(dialog) == QDialog::Accepted;
+  activateWindow();
+  edit_->setFocus();
+  if (!chosen) return;
+  const QFont font = dialog.selectedFont();
+  const QString face = font.family() == shownFace ? boardFace : font.family();
+  QTextCharFormat format = FaceFormat(face, CharsetOf(face));
+  format.setFontWeight(font.bold() ? QFont::Bold : QFont::Normal);
+  format.setFontItalic(font.italic());
+  format.setFontUnderline(font.underline());
+  format.setFontStrikeOut(font.strikeOut());
+  if (font.pointSizeF() > 0) format.setFontPointSize(font.pointSizeF());
+  MergeFormat(format);
+  SelectionChanged();
+}
+
 void TTextEditView::Show() {
+  if (!isVisible()) {
+    // Beside the part, inside the work area of the screen that shows it.
+    const TRect& part = editor_.PartScreenRect;
+    QScreen* screen = QGuiApplication::screenAt(QPoint((part.left + part.right) / 2, (part.top + part.bottom) / 2));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      const TRect workArea{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+      const TIntPoint place = editor_.WindowPosition(width(), height(), workArea);
+      move(place.x, place.y);
+    }
+  }
   show();
   raise();
+  // Typing goes to the editor as soon as it opens.
+  activateWindow();
 }
 
 void TTextEditView::Hide() { hide(); }
@@ -407,6 +549,15 @@ void TTextEditView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TTextEditView::eventFilter(QObject* watched, QEvent* event) {
+  // The menu's keys are the editor's own: no shortcut of the rich edit or of
+  // the application takes them first.
+  if (watched == edit_ && event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (MenuActionFor(*key) || KeypadColourDigit(*key) >= 0) {
+      key->accept();
+      return true;
+    }
+  }
   if (watched == edit_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -414,11 +565,16 @@ bool TTextEditView::eventFilter(QObject* watched, QEvent* event) {
       keyPressEvent(key);
       return true;
     }
-    const bool ctrl = (key->modifiers() & Qt::ControlModifier) && !(key->modifiers() & Qt::AltModifier);
-    if (ctrl && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-      StepFontSize(key->key() == Qt::Key_Up ? 1 : -1);
+    if (KeypadColour(*key)) return true;
+    if (QAction* action = MenuActionFor(*key)) {
+      action->trigger();
       return true;
     }
+    // Page keys in an empty editor turn the board's page.
+    const bool pageKey = key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp;
+    if (pageKey && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        editor_.TurnBoardPage(key->key() == Qt::Key_PageDown, key->modifiers() & Qt::ShiftModifier))
+      return true;
     // A tab is typed as a blank; Insert does nothing.
     if (key->key() == Qt::Key_Tab) {
       edit_->insertPlainText(" ");

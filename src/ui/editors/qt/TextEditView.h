@@ -5,7 +5,10 @@
 #include "ui/editors/TextEditF.h"
 
 class QComboBox;
+class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTextEdit;
@@ -15,9 +18,10 @@ class QToolButton;
 // (clear, image effect, frame, one-to-one, auto-size, vertical, the two
 // spacings; face, size, the nine-item colour box, bold, italic, underline,
 // strike-out, the three alignments, grey background), the rich edit and the
-// OK and Calc buttons. Its rich
-// edit is filled from the editor's content and every change is written back
-// into it before the editor stores it into the part.
+// OK and Calc buttons. Its rich edit is filled from the editor's content and
+// every change is written back into it before the editor stores it into the
+// part. The rich edit's pop-up menu holds the formatting commands; their keys
+// work while the rich edit has the focus.
 class TTextEditView : public QWidget, public TTextEditorWindow {
   Q_OBJECT
 
@@ -38,6 +42,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QToolButton* FrameButton() const { return frameButton_; }
   QToolButton* AlignButton(int index) const { return align_[index]; }
   QPushButton* OkButton() const { return ok_; }
+  QMenu* PopupMenu() const { return menu_; }
   QToolButton* VerticalButton() const { return vertical_; }
   QToolButton* AutoSizeButton() const { return autoSize_; }
   QToolButton* GrayButton() const { return gray_; }
@@ -67,6 +72,16 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   void Align(int index);
   void ColourChosen(int index);
   void RefreshCaption();
+  void BuildPopupMenu();
+  // The pop-up menu's command for the key (none when no item has it).
+  QAction* MenuActionFor(const QKeyEvent& key) const;
+  // Ctrl with a keypad digit: the colours, the colour dialog, or all text
+  // and the colour dialog (9). True when the key was one.
+  bool KeypadColour(const QKeyEvent& key);
+  // Item 0-7 a palette colour, 8 the colour dialog; all: first select all.
+  void PickColour(int item, bool all);
+  // The font dialog on the selection's font ("ﾌｫﾝﾄ選択").
+  void ChooseFont();
 
   TTextEditF& editor_;
   QTextEdit* edit_;
@@ -90,6 +105,7 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   QPushButton* ok_;
   QPushButton* calc_;
   QLabel* status_;
+  QMenu* menu_;
   bool filling_ = false;
   bool restacking_ = false;
 };
