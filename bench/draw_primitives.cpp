@@ -21,7 +21,7 @@ struct TPlane {
     engine.DrawHeight = height;
     engine.ChangedPlaneOffset = static_cast<std::int64_t>(height + 2) * width;
     engine.DrawBuffer = Block.data();
-    engine.StrokeTrace.assign(static_cast<std::size_t>(height + 2) * width + 4, 0);
+    engine.Stroke.StrokeTrace.assign(static_cast<std::size_t>(height + 2) * width + 4, 0);
     engine.BoardWidth = boardWidth;
     engine.BoardHeight = boardHeight;
     engine.FrontImage = std::make_unique<TImg>(boardWidth, boardHeight);
@@ -38,9 +38,9 @@ struct TPlane {
 void UsePen(TTmExeDM& engine, double r) {
   engine.CurrentTool = ToolButtonCode::Pen0;
   engine.PenKind[1] = 1;
-  engine.BrushInk = 0xC0;
-  engine.BrushColor = 0xC0;
-  engine.SetBrushWidth(r);
+  engine.Stroke.BrushInk = 0xC0;
+  engine.Stroke.BrushColor = 0xC0;
+  engine.Stroke.SetBrushWidth(r);
 }
 
 // A stroke across the plane in segments of about 12 plane pixels (a quick
@@ -51,7 +51,7 @@ void BM_PenSegment(benchmark::State& state, double radius) {
   std::int32_t x = 400, y = 2000, step = 0;
   for (auto _ : state) {
     const std::int32_t nx = x + 24, ny = y + ((step++ & 8) ? 6 : -6);
-    plane.engine.DrawPenLine(x, y, nx, ny);
+    plane.engine.Stroke.DrawPenLine(x, y, nx, ny);
     x = nx;
     y = ny;
     if (x > 7000) {

@@ -71,9 +71,9 @@ struct TWorld {
     engine.FrontImage = std::make_unique<TImg>(kW, kH);
     engine.CurrentTool = ToolButtonCode::Pen0;
     engine.PenKind[1] = 1;
-    engine.BrushInk = 0xC0;
-    engine.BrushColor = 0xC0;
-    engine.SetBrushWidth(3);
+    engine.Stroke.BrushInk = 0xC0;
+    engine.Stroke.BrushColor = 0xC0;
+    engine.Stroke.SetBrushWidth(3);
     host.Engine = &engine;
   }
   TFileM fileM{64};
@@ -95,7 +95,7 @@ struct TStroke {
   std::int32_t x = 100, y = 900, step = 0;
   TRect Next(TTmExeDM& engine) {
     const std::int32_t nx = x + 12, ny = y + ((step++ & 8) ? 3 : -3);
-    engine.DrawPenLine(x, y, nx, ny);
+    engine.Stroke.DrawPenLine(x, y, nx, ny);
     const TRect r{std::min(x, nx) - 6, std::min(y, ny) - 6, std::max(x, nx) + 6, std::max(y, ny) + 6};
     x = nx;
     y = ny;

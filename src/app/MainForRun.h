@@ -14,6 +14,7 @@
 #include "app/PointerInput.h"
 #include "board/BoardMenu.h"
 #include "board/CommandValue.h"
+#include "board/PenSample.h"
 #include "board/ShownPartItem.h"
 #include "core/Geometry.h"
 #include "core/Img.h"
@@ -391,11 +392,23 @@ class TMainForRunF {
 
   // ---- Pointer routing (MainForRunPointer.cpp) ----
 
-  // The window's pointer events in client pixels, from the window itself or
-  // from the tablet module, the run engine or the program (sender None).
-  void FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y);
-  void FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y);
-  void FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y);
+  // The window's pointer events, from the window itself or from the tablet
+  // module, the run engine or the program (sender None). The sample is the
+  // event as its device gave it, in client pixels; the routing hands it on
+  // to the board's tools unchanged but for the buttons it sees held.
+  void FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, const TPenSample& sample);
+  void FormMouseMove(TPointerSender sender, std::uint16_t shift, const TPenSample& sample);
+  void FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, const TPenSample& sample);
+  // The same at a whole client pixel with no device behind it, now.
+  void FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y) {
+    FormMouseDown(sender, button, shift, TPenSample::Now(x, y, 0));
+  }
+  void FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y) {
+    FormMouseMove(sender, shift, TPenSample::Now(x, y, 0));
+  }
+  void FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x, std::int32_t y) {
+    FormMouseUp(sender, button, shift, TPenSample::Now(x, y, 0));
+  }
   void FormMouseEnter();
   void FormMouseLeave();
   // Releases a left press whose release was lost.
@@ -803,6 +816,9 @@ class TMainForRunF {
  private:
   // The part's item with fresh bounds; a selected part grows by the margin.
   TShownPartItem MakeDrawItem(TObj* part, int selectionMargin) const;
+  // The release once its sender is settled (x, y: the sample's whole pixel).
+  void RouteMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, TPenSample sample, std::int32_t x,
+                    std::int32_t y);
 };
 
 extern TMainForRunF* MainForRunF;

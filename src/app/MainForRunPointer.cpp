@@ -5,6 +5,7 @@
 // contacts, so every step keeps the state consistent for re-entry.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "app/MainForRun.h"
@@ -72,19 +73,21 @@ bool InsideStrictly(const TMainForRunF& f, const TIntPoint& p) {
   return p.x > 0 && p.y > 0 && p.x < f.ClientW && p.y < f.ClientH;
 }
 
-// Fractions of a pen position, for the engine's strokes.
-double SubX(TPointerSender sender) {
-  return StylusDM && (sender == TPointerSender::Contact || sender == TPointerSender::Stylus) ? StylusDM->SubPixelX : 0;
-}
-double SubY(TPointerSender sender) {
-  return StylusDM && (sender == TPointerSender::Contact || sender == TPointerSender::Stylus) ? StylusDM->SubPixelY : 0;
+// The whole client pixel of a sample's position (0 for one that is not a
+// number). Positions far off the window are brought within a million
+// pixels, so that no sum of pixels leaves 32 bits.
+std::int32_t Whole(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int32_t>(std::floor(std::clamp(v, -kFarPointer, kFarPointer)));
 }
 
-// Positions far off the window are brought within a million pixels, so that
-// no sum of pixels leaves 32 bits.
-std::int32_t Near(std::int32_t v) {
-  constexpr auto kFar = static_cast<std::int32_t>(kFarPointer);
-  return std::clamp(v, -kFar, kFar);
+// The sample at the whole point the routing settled on: the device's
+// fractions stay where the point is the device's own, and a point the
+// routing moved (an axis lock, a far position) is whole.
+TPenSample Settled(const TPenSample& sample, std::int32_t x, std::int32_t y) {
+  const double fx = x == Whole(sample.X) ? sample.X - std::floor(sample.X) : 0;
+  const double fy = y == Whole(sample.Y) ? sample.Y - std::floor(sample.Y) : 0;
+  return sample.At(x + fx, y + fy);
 }
 
 // How far outside the client area a press may lie (pens and touch screens
@@ -119,21 +122,26 @@ void TMainForRunF::RefreshPointerAt(std::int32_t x, std::int32_t y) {
 
 // ---- Press ----
 
-void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
-                                 std::int32_t y) {
+void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std::uint16_t shift,
+                                 const TPenSample& sample) {
   if (!RunActive) return;
+  const std::int32_t x = Whole(sample.X), y = Whole(sample.Y);
   // Nothing can be pressed far off the window: such a report is not the
   // pointer's, and would start a stroke from nowhere.
   if (x < -kPressReach || y < -kPressReach || x >= ClientW + kPressReach || y >= ClientH + kPressReach) return;
   try {
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
+      // The tablet module takes the window's own events as its own, and pen
+      // and touch input come through it: the window's copy is dropped.
       if (StylusDM) {
-        // The tablet module passes the window's own events on itself, and
-        // pen and touch input come through it: the window's copy is dropped.
-        if (StylusDM->NoticeMouseDown(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
+        if (StylusDM->NoticeMouseDown(x, y, button))
+          sender = TPointerSender::Stylus;
+        else if (WindowActive && PenEventsSeen)
+          return;
       }
-    } else {
+    }
+    if (sender != TPointerSender::Window) {
       shift = SavedShift;
       if (FromPen(sender)) PenEventsSeen = true;
     }
@@ -166,7 +174,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPoint = {x, y};
-    FormMouseMove(sender, shift, x, y);
+    FormMouseMove(sender, shift, sample);
     if (!WindowActive && View) View->Raise();
     if (!RunActive) return;
 
@@ -210,7 +218,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         TmExeDM->PressPart = HitPart;
       } else if (TmExeDM) {
         TmExeDM->PartHover = 0;
-        const bool taken = TmExeDM->PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+        const bool taken = TmExeDM->PointerDown(Settled(sample, x, y).Holding(ButtonsDown), HitPart.Get());
         ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
         DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
@@ -253,17 +261,20 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
 
 // ---- Move ----
 
-void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std::int32_t x, std::int32_t y) {
+void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, const TPenSample& sample) {
   if (!RunActive) return;
-  x = Near(x);
-  y = Near(y);
+  std::int32_t x = Whole(sample.X), y = Whole(sample.Y);
   try {
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
       if (StylusDM) {
-        if (StylusDM->NoticeMouseMove(x, y, shift) || (WindowActive && PenEventsSeen)) return;
+        if (StylusDM->NoticeMouseMove(x, y))
+          sender = TPointerSender::Stylus;
+        else if (WindowActive && PenEventsSeen)
+          return;
       }
-    } else {
+    }
+    if (sender != TPointerSender::Window) {
       shift = SavedShift;
       if (FromPen(sender) && WindowActive) PenEventsSeen = true;
     }
@@ -276,17 +287,15 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
       const std::int64_t dx = std::int64_t{x} - AxisLockStart.x, dy = std::int64_t{y} - AxisLockStart.y;
       if (Distance2(dx, dy) >= kDragDistance2) {
         AxisLockState = AxisLockMode = std::llabs(dx) > std::llabs(dy) ? 2 : 3;
-        if (StylusDM) StylusDM->SubPixelX = StylusDM->SubPixelY = 0;
         FormMouseDown(TPointerSender::RunEngine, TMouseButton::Left, shift, AxisLockStart.x, AxisLockStart.y);
       }
     }
-    if (AxisLockState == 2) {
+    if (AxisLockState == 2)
       y = AxisLockStart.y;
-      if (StylusDM) StylusDM->SubPixelY = 0;
-    } else if (AxisLockState == 3) {
+    else if (AxisLockState == 3)
       x = AxisLockStart.x;
-      if (StylusDM) StylusDM->SubPixelX = 0;
-    }
+    // The point the tools see: the device's, held on the locked axis.
+    const TPenSample locked = Settled(sample, x, y);
 
     LastPoint = {x, y};
     MoveTime = MillisecondsOfDay();
@@ -353,10 +362,10 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
         ShowEngineCursor();
         HitPart = TObjRef();
         dm.PartHover = 0;
-        dm.PointerDown(x + SubX(sender), y + SubY(sender), ButtonsDown, nullptr);
+        dm.PointerDown(locked.Holding(ButtonsDown), nullptr);
       }
       if (ButtonsDown != 0 && Dragged && dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
-      const bool taken = !skipTools && dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+      const bool taken = !skipTools && dm.PointerMove(locked.Holding(ButtonsDown), HitPart.Get());
       ShowEngineCursor();
       if (taken) {
         if (sender != TPointerSender::None)
@@ -393,22 +402,36 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, std
 
 // ---- Release ----
 
-void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, std::int32_t x,
-                               std::int32_t y) {
+void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift,
+                               const TPenSample& sample) {
   if (!RunActive) return;
-  x = Near(x);
-  y = Near(y);
+  const std::int32_t x = Whole(sample.X), y = Whole(sample.Y);
+  bool moduleTookIt = false;
   try {
-    const bool left = button == TMouseButton::Left;
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
-      if (left) LeftDown = false;
+      if (button == TMouseButton::Left) LeftDown = false;
       if (StylusDM) {
-        if (StylusDM->NoticeMouseUp(x, y, shift, button) || (WindowActive && PenEventsSeen)) return;
+        moduleTookIt = StylusDM->NoticeMouseUp(x, y, button);
+        if (moduleTookIt)
+          sender = TPointerSender::Stylus;
+        else if (WindowActive && PenEventsSeen)
+          return;
       }
-    } else {
-      shift = SavedShift;
     }
+  } catch (...) {
+    ResetInputState();
+    return;
+  }
+  RouteMouseUp(sender, button, shift, sample, x, y);
+  if (moduleTookIt && StylusDM) StylusDM->SettleAfterRelease();
+}
+
+void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, TPenSample sample,
+                                std::int32_t x, std::int32_t y) {
+  try {
+    const bool left = button == TMouseButton::Left;
+    if (sender != TPointerSender::Window) shift = SavedShift;
 
     if (PendingDoubleClick && !(shift & kDoubleClick)) {
       PendingDoubleClick = false;
@@ -421,7 +444,8 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         FormMouseDown(TPointerSender::RunEngine, TMouseButton::Left, shift, AxisLockStart.x, AxisLockStart.y);
       AxisLockState = 0;
     }
-    FormMouseMove(sender, shift, x, y);
+    sample = Settled(sample, x, y);
+    FormMouseMove(sender, shift, sample);
 
     WindowDragging = false;
     ReleasePoint = {x, y};
@@ -469,7 +493,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
           PointerRefresh = true;
         };
 
-        const bool released = dm.PointerUp(x + SubX(sender), y + SubY(sender), ButtonsDown, ShownBoard);
+        const bool released = dm.PointerUp(sample.Holding(ButtonsDown), ShownBoard);
         ShowEngineCursor();
         if (released) {
           HitPart = HitTestParts(bx, by, HitZone);
@@ -477,7 +501,7 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
             SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
                                 ButtonIndex(button), nullptr);
           dm.PointerHover(x, y, HitPart.Get(), HitZone);
-          dm.PointerMove(x + SubX(sender), y + SubY(sender), ButtonsDown, HitPart.Get());
+          dm.PointerMove(sample.Holding(ButtonsDown), HitPart.Get());
           WindowDragging = WindowDragMoved = false;
           if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
           const ToolButtonCode tool = dm.CurrentTool;
@@ -513,6 +537,12 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
     }
 
     TObjRef target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
+    // A tap that operated a part (its click action, a table cell) is the
+    // part's: it neither selects the part nor opens its quick buttons.
+    const auto operated = [](const TObj* part, THitZone zone) {
+      return part && ((part->GetActiveMouseMode() != 0 && zone == THitZone::Body) ||
+                      (part->Kind == kKindTable && zone == THitZone::TableCell));
+    };
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
         THitZone zone = THitZone::None;
@@ -522,7 +552,8 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
                     TCommandCode::PopupMenu);
       }
       TObj* selected = Selection();
-      if (!Dragged && quick && ((TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow) || selected)) {
+      const bool arrow = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow;
+      if (!Dragged && quick && (arrow || selected)) {
         TObj* tapped = hitBelow ? hitBelow : target.Get();
         bool scissorsStep = false;
         if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
@@ -533,7 +564,12 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
         // A tap on the selection alone keeps it: its buttons open below.
         const bool keepSelection = tapped == selected && !hitBelow && !scissorsStep;
         if (tapped == selected) tapped = nullptr;
-        if (selected && !keepSelection && (tapped || !HitPart || HitPart == selected) && !scissorsStep && SimMainF) {
+        // With nothing selected, the arrow's tap selects the part it lands
+        // on, unless the tap operated that part.
+        const bool arrowPicks = !selected && arrow && tapped && !operated(tapped, HitZone) &&
+                                !operated(previous.Get(), previousZone) && Editing(*this);
+        if (((selected && !keepSelection && (tapped || !HitPart || HitPart == selected)) || arrowPicks) &&
+            !scissorsStep && SimMainF) {
           SimMainF->SelectPart(tapped);
           PointerRefresh = true;
         }
@@ -547,10 +583,6 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
                                HitZone, BoardScaleX, BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
-      const auto operated = [](const TObj* part, THitZone zone) {
-        return part && ((part->GetActiveMouseMode() != 0 && zone == THitZone::Body) ||
-                        (part->Kind == kKindTable && zone == THitZone::TableCell));
-      };
       if (TObj* now = Selection(); now && tapped && now->Contains(tapped))
         popUp(tapped);
       else if (!operated(HitPart.Get(), HitZone) && !operated(previous.Get(), previousZone) && !Dragged && !quickButtonsShown)

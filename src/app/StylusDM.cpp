@@ -216,7 +216,6 @@ void TStylusDM::CancelPenPress() {
 }
 
 void TStylusDM::EndTwoContact(bool finish) {
-  SubPixelX = SubPixelY = 0;
   if (MainForRunF) {
     // A gesture cut short settles its part and the view where they are.
     if (finish && SimMainF)
@@ -233,33 +232,28 @@ void TStylusDM::EndTwoContact(bool finish) {
 void TStylusDM::TakePosition(const TStylusPacket& packet) {
   PenPositionX = packet.X;
   PenPositionY = packet.Y;
-  SubPixelX = packet.X - std::floor(packet.X);
-  SubPixelY = packet.Y - std::floor(packet.Y);
 }
 
 void TStylusDM::TakeMousePosition(std::int32_t x, std::int32_t y) {
   PenPositionX = x;
   PenPositionY = y;
-  SubPixelX = SubPixelY = 0;
 }
 
-void TStylusDM::PassPressureToEngine() const {
-  if (TmExeDM) TmExeDM->StylusPressure = Pressure;
+TPenSample TStylusDM::SampleOf(const TStylusPacket& packet) const {
+  const TPenDevice device = InputSource == kSourcePen ? TPenDevice::Pen : TPenDevice::Touch;
+  return {packet.X, packet.Y, Pressure, device, 0, static_cast<std::uint32_t>(MillisecondsOfDay())};
 }
 
-void TStylusDM::SendDown(TPointerSender sender, TMouseButton button, std::int32_t x, std::int32_t y) {
-  PassPressureToEngine();
-  if (MainForRunF) MainForRunF->FormMouseDown(sender, button, MainForRunF->SavedShift, x, y);
+void TStylusDM::SendDown(const TPenSample& sample) {
+  if (MainForRunF) MainForRunF->FormMouseDown(TPointerSender::Contact, TMouseButton::Left, MainForRunF->SavedShift, sample);
 }
 
-void TStylusDM::SendMove(TPointerSender sender, std::int32_t x, std::int32_t y) {
-  PassPressureToEngine();
-  if (MainForRunF) MainForRunF->FormMouseMove(sender, MainForRunF->SavedShift, x, y);
+void TStylusDM::SendMove(TPointerSender sender, const TPenSample& sample) {
+  if (MainForRunF) MainForRunF->FormMouseMove(sender, MainForRunF->SavedShift, sample);
 }
 
-void TStylusDM::SendUp(TPointerSender sender, TMouseButton button, std::int32_t x, std::int32_t y) {
-  PassPressureToEngine();
-  if (MainForRunF) MainForRunF->FormMouseUp(sender, button, MainForRunF->SavedShift, x, y);
+void TStylusDM::SendUp(const TPenSample& sample) {
+  if (MainForRunF) MainForRunF->FormMouseUp(TPointerSender::Contact, TMouseButton::Left, MainForRunF->SavedShift, sample);
 }
 
 namespace {
@@ -272,8 +266,6 @@ bool SanePacket(TStylusPacket& packet) {
   packet.Y = std::clamp(packet.Y, -kFarPointer, kFarPointer);
   return true;
 }
-
-std::int32_t Pixel(double v) { return static_cast<std::int32_t>(std::floor(v)); }
 
 }  // namespace
 
@@ -295,7 +287,7 @@ void TStylusDM::StylusDown(const TStylusPacket& given) {
   SetPenEnd(packet.Inverted ? kPenEndEraser : kPenEndTip);
   TakePosition(packet);
   if (contact) *contact = TPenContact{packet.Cursor, packet.X, packet.Y, true};
-  SendDown(TPointerSender::Contact, TMouseButton::Left, Pixel(packet.X), Pixel(packet.Y));
+  SendDown(SampleOf(packet));
 }
 
 void TStylusDM::StylusUp(const TStylusPacket& given) {
@@ -316,7 +308,7 @@ void TStylusDM::StylusUp(const TStylusPacket& given) {
   if (packet.Cursor != PrimaryCursor) return;
   SetPenEnd(packet.Inverted ? kPenEndEraser : kPenEndTip);
   TakePosition(packet);
-  SendUp(TPointerSender::Contact, TMouseButton::Left, Pixel(packet.X), Pixel(packet.Y));
+  SendUp(SampleOf(packet));
   PenDown = false;
 }
 
@@ -337,7 +329,7 @@ void TStylusDM::Packets(const TStylusPacket& given) {
   if (InputSource == kSourceGesture || packet.Cursor != PrimaryCursor) return;
   Pressure = InputSource == kSourcePen ? ScaledPressure(packet) : -1;
   TakePosition(packet);
-  SendMove(TPointerSender::Contact, Pixel(packet.X), Pixel(packet.Y));
+  SendMove(TPointerSender::Contact, SampleOf(packet));
 }
 
 void TStylusDM::InAirPackets(const TStylusPacket& given) {
@@ -350,16 +342,15 @@ void TStylusDM::InAirPackets(const TStylusPacket& given) {
   Pressure = -1;
   SetPenEnd(packet.Inverted ? kPenEndEraser : kPenEndTip);
   TakePosition(packet);
-  SendMove(TPointerSender::Stylus, Pixel(packet.X), Pixel(packet.Y));
+  SendMove(TPointerSender::Stylus, SampleOf(packet));
 }
 
 // ---- The window's own mouse events ----
 
-bool TStylusDM::NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
+bool TStylusDM::NoticeMouseDown(std::int32_t x, std::int32_t y, TMouseButton button) {
   WindowPressSeen = true;
   if (button != TMouseButton::Left) {
     Pressure = -1;
-    SendDown(TPointerSender::Stylus, button, x, y);
     InputSource = kSourceDisabled;
     return true;
   }
@@ -368,39 +359,36 @@ bool TStylusDM::NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t, T
   TakeMousePosition(x, y);
   Pressure = -1;
   PenDown = true;
-  SendDown(TPointerSender::Stylus, TMouseButton::Left, x, y);
   return true;
 }
 
-bool TStylusDM::NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t) {
+bool TStylusDM::NoticeMouseMove(std::int32_t x, std::int32_t y) {
   UpdateSourceOnPacket(kMouseEvent);
   if (RtsDelivering && InputSource != kSourceMouse && InputSource != kSourceDisabled) return false;
   TakeMousePosition(x, y);
   Pressure = -1;
-  SendMove(TPointerSender::Stylus, x, y);
   return true;
 }
 
-bool TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t, TMouseButton button) {
-  bool passed = false;
+bool TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, TMouseButton button) {
   if (button != TMouseButton::Left) {
     Pressure = -1;
-    SendUp(TPointerSender::Stylus, button, x, y);
-    passed = true;
-  } else {
-    UpdateSourceOnPacket(kMouseEvent);
-    PenDown = false;
-    if (!RtsDelivering || InputSource == kSourceMouse || InputSource == kSourceDisabled) {
-      TakeMousePosition(x, y);
-      Pressure = -1;
-      SendUp(TPointerSender::Stylus, TMouseButton::Left, x, y);
-      passed = true;
-    }
+    return true;
   }
-  // Pen and touch input come back once every button is up again.
+  UpdateSourceOnPacket(kMouseEvent);
+  PenDown = false;
+  if (!RtsDelivering || InputSource == kSourceMouse || InputSource == kSourceDisabled) {
+    TakeMousePosition(x, y);
+    Pressure = -1;
+    return true;
+  }
+  SettleAfterRelease();
+  return false;
+}
+
+void TStylusDM::SettleAfterRelease() {
   if (InputSource == kSourceDisabled && UseStylus() && MainForRunF && MainForRunF->ButtonsDown == 0)
     InputSource = kSourceUndecided;
-  return passed;
 }
 
 void TStylusDM::NoticeMouseEnter() {
@@ -410,7 +398,6 @@ void TStylusDM::NoticeMouseEnter() {
 
 void TStylusDM::NoticeMouseLeave() {
   PenPositionX = PenPositionY = 0;
-  SubPixelX = SubPixelY = 0;
   PenDown = false;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/PointerInput.h"
+#include "board/PenSample.h"
 
 // One report of a pen or touch contact, as the window layer reads it from the
 // desktop's tablet and touch events.
@@ -62,10 +63,14 @@ class TStylusDM {
   void StylusOutOfRange() { RtsDelivering = false; }
 
   // The main window's own mouse events, before it routes them; true when the
-  // module passed the event on to the window's handlers itself.
-  bool NoticeMouseDown(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
-  bool NoticeMouseMove(std::int32_t x, std::int32_t y, std::uint16_t shift);
-  bool NoticeMouseUp(std::int32_t x, std::int32_t y, std::uint16_t shift, TMouseButton button);
+  // module takes the event as its own: the window then routes it once, as
+  // the module's.
+  bool NoticeMouseDown(std::int32_t x, std::int32_t y, TMouseButton button);
+  bool NoticeMouseMove(std::int32_t x, std::int32_t y);
+  bool NoticeMouseUp(std::int32_t x, std::int32_t y, TMouseButton button);
+  // After the window routed a release the module took: pen and touch input
+  // come back once every button is up again.
+  void SettleAfterRelease();
   void NoticeMouseEnter();
   void NoticeMouseLeave();
 
@@ -86,10 +91,6 @@ class TStylusDM {
   std::int32_t Pressure = -1;
   double PenPositionX = 0;
   double PenPositionY = 0;
-  // Fractions of the last position, added by the engine to the integer
-  // pointer position.
-  double SubPixelX = 0;
-  double SubPixelY = 0;
   // The module has seen a press of the window's own.
   bool WindowPressSeen = false;
 
@@ -110,15 +111,16 @@ class TStylusDM {
   void UpdateSourceOnPacket(int tablet);
   void StartTwoContact(const TStylusPacket& packet);
   void CancelPenPress();
-  // Position, sub-pixel parts and pressure of a contact for the next event.
+  // Position of a contact or of the mouse for the next event, and the
+  // sample a contact makes.
   void TakePosition(const TStylusPacket& packet);
   void TakeMousePosition(std::int32_t x, std::int32_t y);
+  TPenSample SampleOf(const TStylusPacket& packet) const;
   std::int32_t ScaledPressure(const TStylusPacket& packet) const;
-  // Hands the current pressure to the engine and an event to the window.
-  void SendDown(TPointerSender sender, TMouseButton button, std::int32_t x, std::int32_t y);
-  void SendMove(TPointerSender sender, std::int32_t x, std::int32_t y);
-  void SendUp(TPointerSender sender, TMouseButton button, std::int32_t x, std::int32_t y);
-  void PassPressureToEngine() const;
+  // Hands a contact's event to the window.
+  void SendDown(const TPenSample& sample);
+  void SendMove(TPointerSender sender, const TPenSample& sample);
+  void SendUp(const TPenSample& sample);
 
   // The devices seen, at most 32.
   std::vector<std::int64_t> Tablets;

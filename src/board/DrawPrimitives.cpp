@@ -1,4 +1,4 @@
-// The pen's brush: dabs along a segment in half pixels, the trace of the
+// The stroke's brush: dabs along a segment in half pixels, the trace of the
 // stroke's centre line, and the line a statement draws.
 #include <algorithm>
 #include <cmath>
@@ -137,7 +137,7 @@ int ThinDabWeight(double r2) { return std::clamp(static_cast<int>(std::lround(3 
 
 }  // namespace
 
-void TTmExeDM::SetBrushWidth(double r) {
+void TStrokeGesture::SetBrushWidth(double r) {
   if (!(r > 0)) {
     BrushBox = 0;
     BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
@@ -152,17 +152,18 @@ void TTmExeDM::SetBrushWidth(double r) {
   if ((BrushInk & 0xFF) == 0) BrushInnerR2 = BrushHalfR2 = BrushR2;
 }
 
-bool TTmExeDM::UsesAreaStamp() const {
-  if (!IsPenSlot(CurrentTool)) return false;
-  const std::size_t slot = PenSlotIndex(CurrentTool);
-  const TPenKind kind = SlotPenKind(slot);
-  if (IsStraightPen(kind)) return PenSize[slot] != 7;
-  if (IsHidingPen(kind)) return ((PenOptions[slot] >> 8) & 0xFF) != 0;
+bool TStrokeGesture::UsesAreaStamp() const {
+  const TTmExeDM& e = Engine;
+  if (!IsPenSlot(e.CurrentTool)) return false;
+  const std::size_t slot = PenSlotIndex(e.CurrentTool);
+  const TPenKind kind = e.SlotPenKind(slot);
+  if (IsStraightPen(kind)) return e.PenSize[slot] != 7;
+  if (IsHidingPen(kind)) return ((e.PenOptions[slot] >> 8) & 0xFF) != 0;
   return false;
 }
 
-void TTmExeDM::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-  const std::int64_t w = DrawWidth, h = DrawHeight;
+void TStrokeGesture::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  const std::int64_t w = Engine.DrawWidth, h = Engine.DrawHeight;
   if (w <= 0 || h <= 0 || StrokeTrace.size() < static_cast<std::size_t>(w * h)) return;
   std::uint8_t* trace = StrokeTrace.data();
   WalkLine(x0 / 2, y0 / 2, x1 / 2, y1 / 2, 0, w - 1, 0, h - 1,
@@ -171,7 +172,7 @@ void TTmExeDM::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
            });
 }
 
-void TTmExeDM::DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+void TStrokeGesture::DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
   TraceLine(x0, y0, x1, y1);
   const bool varying = StrokeWidthFrom != StrokeWidthTo;
   const std::int32_t box = BrushBox;
@@ -181,8 +182,8 @@ void TTmExeDM::DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, st
   if (varying)
     for (double r : {StrokeWidthFrom, StrokeWidthTo})
       if (r > 0) reach = std::max<std::int64_t>(reach, static_cast<std::int64_t>(std::min(r, kMaxBrushRadius) + 3));
-  const std::int64_t loX = -2 * (reach + 1), hiX = 2 * (std::int64_t{DrawWidth} + reach) + 1;
-  const std::int64_t loY = -2 * (reach + 1), hiY = 2 * (std::int64_t{DrawHeight} + reach) + 1;
+  const std::int64_t loX = -2 * (reach + 1), hiX = 2 * (std::int64_t{Engine.DrawWidth} + reach) + 1;
+  const std::int64_t loY = -2 * (reach + 1), hiY = 2 * (std::int64_t{Engine.DrawHeight} + reach) + 1;
   WalkLine(x0, y0, x1, y1, loX, hiX, loY, hiY, [&](std::int64_t i, std::int64_t n, std::int64_t x, std::int64_t y) {
     if (varying) {
       const double t = static_cast<double>(i) / static_cast<double>(n + 1);
@@ -198,26 +199,27 @@ void TTmExeDM::DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, st
   }
 }
 
-void TTmExeDM::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
+void TStrokeGesture::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
   if (BrushBox <= 0) return;
-  const std::int64_t w = DrawWidth, h = DrawHeight;
+  TTmExeDM& e = Engine;
+  const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
   if (w <= 0 || h <= 0) return;
-  std::uint8_t* target = DrawBuffer;
-  if (!BrushTarget.empty()) {
-    if (BrushTarget.size() < static_cast<std::size_t>(ChangedPlaneOffset + w * h)) return;
-    target = BrushTarget.data();
+  std::uint8_t* target = e.DrawBuffer;
+  if (!e.BrushTarget.empty()) {
+    if (e.BrushTarget.size() < static_cast<std::size_t>(e.ChangedPlaneOffset + w * h)) return;
+    target = e.BrushTarget.data();
   }
   if (!target) return;
-  std::uint8_t* changed = target + ChangedPlaneOffset;
+  std::uint8_t* changed = target + e.ChangedPlaneOffset;
   const std::uint8_t ink = static_cast<std::uint8_t>(BrushInk);
-  const TPenKind kind = CurrentPenKind();
-  const bool solid = BrushTarget.empty() && (CurrentTool == ToolButtonCode::Eraser ||
-                                             (LayerAlpha(BrushColor) < 3 && kind == TPenKind::Bucket));
+  const TPenKind kind = e.CurrentPenKind();
+  const bool solid = e.BrushTarget.empty() && (e.CurrentTool == ToolButtonCode::Eraser ||
+                                               (LayerAlpha(BrushColor) < 3 && kind == TPenKind::Bucket));
   const bool masked = StrokeMask.size() >= static_cast<std::size_t>(w * h);
   const TDab dab = MakeDab(x, y, BrushBox, BrushR2, BrushInnerR2, BrushHalfR2);
 
   auto write = [&](std::int64_t i, std::uint8_t value) {
-    if (target[i] != value) PixelsChanged = 1;
+    if (target[i] != value) e.PixelsChanged = 1;
     target[i] = value;
     changed[i] = 1;
   };

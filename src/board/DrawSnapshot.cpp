@@ -35,18 +35,18 @@ void TTmExeDM::NewSnapshotBuffers() {
   // A fresh block holds nothing that a restore could bring back.
   SnapshotValid = 0;
   DrawSnapshot.clear();
-  StrokeTrace.clear();
+  Stroke.StrokeTrace.clear();
   SnapshotWidth = SnapshotHeight = 0;
   if (DrawWidth > 0 && DrawHeight > 0) {
     const std::size_t bytes = static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4;
     try {
       DrawSnapshot = TZeroedBuffer(bytes);
       if (DrawSnapshot.empty()) throw std::bad_alloc();
-      StrokeTrace.assign(bytes, 0);
+      Stroke.StrokeTrace.assign(bytes, 0);
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
       DrawSnapshot.clear();
-      StrokeTrace.clear();
+      Stroke.StrokeTrace.clear();
       return;
     }
     SnapshotWidth = DrawWidth;

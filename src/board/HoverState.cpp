@@ -116,8 +116,8 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
 
 void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   if (!FrontImage || !BoardPart) return;
-  PageTurnDirection = SwipeState == 3 ? 2 : 1;
-  PageTurnStart = {x, y};
+  Swipe.PageTurnDirection = Swipe.SwipeState == 3 ? 2 : 1;
+  Swipe.PageTurnStart = {x, y};
   PointerMode = TPointerMode::PageTurn;
   SaveCurrentDrawData();
 
@@ -129,7 +129,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   const double sy = BoardPart->Height > 0 ? static_cast<double>(h) / BoardPart->Height : 1;
 
   const int a = BoardPart->CurPage;
-  const int b = PageTurnDirection == 1 ? a + 1 : a - 1;
+  const int b = Swipe.PageTurnDirection == 1 ? a + 1 : a - 1;
   const bool transparent = EngineHost().TransparentBoard();
   const bool seeThrough = transparent && BoardPart->GetPageBackground(a) == 1;
   const bool neighbourExists = b >= 0 && b < BoardPart->PageCount();

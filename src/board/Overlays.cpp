@@ -236,9 +236,9 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
 }
 
 bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
-  if (PointerMode != TPointerMode::PageTurn || PageTurnDirection == -1 || !PageTurnImage || !FrontImage)
+  if (PointerMode != TPointerMode::PageTurn || Swipe.PageTurnDirection == -1 || !PageTurnImage || !FrontImage)
     return false;
-  const double moved = PageDragPos - PagePosAtPress;
+  const double moved = Swipe.PageDragPos - Swipe.PagePosAtPress;
   if (moved > -0.01 && moved < 0.01) return false;
   const std::int64_t w = FrontImage->Width;
   if (PageTurnImage->Width != w || PageTurnImage->Height != FrontImage->Height) return false;
@@ -249,7 +249,7 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
     for (std::int32_t x = area.left; x < area.right; ++x) {
       const std::int64_t u = x + shift;
       std::uint32_t value = 0;
-      if (PageTurnDirection == 1)
+      if (Swipe.PageTurnDirection == 1)
         value = u < w ? (u >= 0 ? FrontImage->Pixels[row + u] : 0) : (u - w < w ? PageTurnImage->Pixels[row + u - w] : 0);
       else
         value = u < 0 ? (u + w >= 0 ? PageTurnImage->Pixels[row + u + w] : 0) : (u < w ? FrontImage->Pixels[row + u] : 0);

@@ -7,7 +7,6 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
-#include "core/Clock.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
@@ -181,7 +180,9 @@ bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x,
 
 // ---- The press ----
 
-bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
+bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
+  double x = given.X, y = given.Y;
+  int buttons = given.Buttons;
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
 
@@ -191,8 +192,8 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     if (!IsOnToolButton(x, y)) return false;
   }
 
-  const int now = MillisecondsOfDay();
-  ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), static_cast<std::uint32_t>(now));
+  const auto now = static_cast<int>(given.Time);
+  Stroke.ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), given.Time);
 
   // A function key asks for a button by its code.
   std::optional<ToolButtonCode> requestedCode;
@@ -207,24 +208,25 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
   CursorAtPress = WindowCursor;
   PressOverDrawing = DrawingHover != 0;
   PressPoint = {x, y};
-  PagePosAtPress = PageDragPos = BoardPart ? BoardPart->PagePos : 0;
+  Swipe.PagePosAtPress = Swipe.PageDragPos = BoardPart ? BoardPart->PagePos : 0;
   ViewRectAtPress = ViewRect;
   if (CurrentTool >= ToolButtonCode::Scissors && CurrentTool <= ToolButtonCode::Pen4) PreviousTool = CurrentTool;
   PressPart = part;
   PageNumberDrag = -1;
   const ToolButtonCode tool = CurrentTool;
-  PressureSign = IsPenSlot(tool) && (PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
+  Stroke.PressureSign = IsPenSlot(tool) && (PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
   PressSelection = selected;
 
-  bool result = PointerMove(x, y, PressState, part);
+  // The sample is the device's; a function key's press stands at the last
+  // position.
+  const TPenSample sample = given.At(x, y);
+  bool result = PointerMove(sample.Holding(PressState), part);
 
   PressState = buttons;
   PressTime = now;
   Moved = MovedFar = false;
   NoTurnBack = true;
-  PageTurnDirection = -1;
-  SwipeState = 0;
-  SwipeExtents = {};
+  Swipe.Press(sample);
   EraserRestoreMarker = ZoomedPressMarker = false;
   BothButtons = false;
   if ((buttons & 3) == 3) {
@@ -335,20 +337,21 @@ bool TTmExeDM::PointerDown(double x, double y, int buttons, TObj* part) {
     PenARGB = rgb | (CurrentPenKind() == TPenKind::Marker ? 0x80000000u : 0xFF000000u);
   }
 
-  if (PointerMode == TPointerMode::None) StartToolStroke(x, y);
+  if (PointerMode == TPointerMode::None) StartToolStroke(sample);
 
   StrokeBounds = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
                   static_cast<std::int32_t>(y)};
   LastPoint = WindowToBoard(x, y);
-  std::swap(StrokePoints, LinePoints);
-  StrokePoints.clear();
-  PointerMove(x, y, PressState, part);
+  std::swap(Stroke.StrokePoints, Stroke.LinePoints);
+  Stroke.StrokePoints.clear();
+  PointerMove(sample.Holding(PressState), part);
   return result;
 }
 
 // The snapshot, the pointer mode and the brush of a press with the current
 // tool (no bar button taken).
-void TTmExeDM::StartToolStroke(double x, double y) {
+void TTmExeDM::StartToolStroke(const TPenSample& sample) {
+  const double x = sample.X, y = sample.Y;
   const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
   const bool hiRes = HighResolutionDrawing != 0;
@@ -359,7 +362,7 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     SnapshotValid = 0;
   } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
-    std::fill(StrokeTrace.begin(), StrokeTrace.end(), std::uint8_t{0});
+    std::fill(Stroke.StrokeTrace.begin(), Stroke.StrokeTrace.end(), std::uint8_t{0});
   }
 
   if (tool == ToolButtonCode::Scissors) {
@@ -372,63 +375,17 @@ void TTmExeDM::StartToolStroke(double x, double y) {
     PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
   }
 
+  if (IsStrokeMode(PointerMode)) Stroke.Press(sample);
   const TPenKind kind = CurrentPenKind();
   const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
-  if (PointerMode == TPointerMode::Eraser) {
-    BrushWidth = PenWidth(ToolButtonCode::Eraser);
-    BrushInk = 0;
-    WindowCursor = "CURTMERA1";
-  } else if (IsPenMode(PointerMode)) {
-    BrushWidth = PenWidth(tool);
-    BrushInk = LayerCode(PenColor[PenSlotIndex(tool)]);
-    if (HideCursorWhileOperating)
-      WindowCursor = "CURPOINT";
-    else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
-             kind == TPenKind::SilhouettePen)
-      WindowCursor = "CURMARKER1";
-  }
   const bool bucket = kind == TPenKind::Bucket;
   if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) StartFigure(x, y);
   if (IsPenMode(PointerMode) && bucket && size < 2) {
     ClearBrushTarget();
     PointerMode = TPointerMode::Scissors;
   }
-
-  const double w = IsPenMode(PointerMode) ? PenWidth(tool) : BrushWidth;
-  if (w < 1) {
-    BrushBox = 3;
-    BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
-  } else {
-    BrushBox = static_cast<std::int32_t>(w + 2);
-    BrushR2 = w * w;
-    BrushInnerR2 = (w - 1) * (w - 1);
-    BrushHalfR2 = (w - 0.5) * (w - 0.5);
-  }
-
-  if (IsPenMode(PointerMode)) {
-    BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
-    StrokeMask.clear();
-    if (kind == TPenKind::Marker || IsStraightPen(kind) || IsHidingPen(kind)) {
-      if (kind == TPenKind::StraightLine) BrushColor |= 0xC0;
-      BrushInnerR2 = BrushHalfR2 = -1;
-      if (DrawWidth > 0 && DrawHeight > 0)
-        StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
-    }
-  } else if (BrushInk == 0) {
-    BrushColor = 0;
-    BrushInnerR2 = BrushHalfR2 = BrushR2;
-    PenARGB = 0;
-  }
-
-  if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors) {
-    const double bw = hiRes ? 5 : 3;
-    BrushWidth = bw;
-    BrushBox = static_cast<std::int32_t>(bw + 2);
-    BrushR2 = bw * bw;
-    BrushInnerR2 = BrushHalfR2 = hiRes ? (bw - 3) * (bw - 3) : (bw - 2) * (bw - 2);
-    BrushInk = 0xC0;
-    BrushColor = 0x70;
-  }
+  if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors)
+    Stroke.PressToolPlane(hiRes);
 }
 
 // A figure part started by the figure pen or a bucket of size 2 or more, at

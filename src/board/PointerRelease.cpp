@@ -1,5 +1,5 @@
-// The pointer release on the board: bar buttons, page buttons, the eraser
-// click, the endings of pen strokes, and the clean-up of the press state.
+// The pointer release on the board: bar buttons, page buttons, the gesture's
+// ending, and the clean-up of the press state.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,6 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
-#include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "model/Obj.h"
@@ -77,15 +76,17 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
   return found;
 }
 
-bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
+bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
+  double x = given.X, y = given.Y;
+  const int flags = given.Buttons;
   if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
   TObj* selected = SelectedPart();
   if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != TQuickKind::None &&
       QuickButtons.PressedIndex >= 0)
     PressState = 1;
 
-  const int now = MillisecondsOfDay();
-  if (PressState == 1) RunInkTail(x, y, static_cast<std::uint32_t>(now));
+  const auto now = static_cast<int>(given.Time);
+  if (PressState == 1) Stroke.RunInkTail(x, y, given.Time);
 
   ReleasePoint = {x, y};
   UpdateGrid();
@@ -130,7 +131,8 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     return true;
   }
 
-  bool result = PointerMove(x, y, PressState, part);
+  const TPenSample sample = given.At(x, y);
+  bool result = PointerMove(sample.Holding(PressState), part);
   if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
 
   if (PressState == 0) {
@@ -164,7 +166,7 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
   const auto d2 = static_cast<std::int64_t>(pdx * pdx + pdy * pdy);
   if (!BrushTarget.empty() && (CurrentTool != ToolButtonCode::Scissors || d2 < 2304)) {
     static constexpr int kLoop[6][2] = {{0, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
-    for (const auto& o : kLoop) PointerMove(PressPoint.x + o[0], PressPoint.y + o[1], PressState, part);
+    for (const auto& o : kLoop) PointerMove(sample.At(PressPoint.x + o[0], PressPoint.y + o[1]).Holding(PressState), part);
   }
 
   if (PressState == 2 && (PointerMode == TPointerMode::None || PointerMode == TPointerMode::PartDrag)) {
@@ -231,30 +233,17 @@ bool TTmExeDM::PointerUp(double x, double y, int flags, TObj* part) {
     }
   }
 
-  if (ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) &&
-      PointerMode == TPointerMode::None) {
-    ShowPageQuickButtons();
-    result = true;
-  }
+  if (Swipe.GivenBack()) result = true;
+  Swipe.Release(sample);
 
-  const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
   switch (PointerMode) {
-    case TPointerMode::PageTurn:
-      PostPendingGesture(false);
-      break;
     case TPointerMode::Eraser:
-      if (!Moved && SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
-      if (!SelectedPart() && click && ClosedQuickKind == TQuickKind::None && CurrentTool == ToolButtonCode::Eraser &&
-          !EngineHost().Dragged())
-        ShowQuickButtons(TQuickKind::ToolTap, x, y);
-      break;
     case TPointerMode::Pen0:
     case TPointerMode::Pen1:
     case TPointerMode::Pen2:
     case TPointerMode::Pen3:
     case TPointerMode::Pen4:
-      if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectPart(nullptr);
-      FinishPenStroke(x, y, now, ClosedQuickKind, d2);
+      Stroke.Release(sample);
       break;
     case TPointerMode::Magnifier:
       FinishMagnifier(x, y);
@@ -327,7 +316,7 @@ bool TTmExeDM::EndPress(bool result) {
   // centre line.
   TRect plane = WindowRectToPlane(StrokeBounds);
   if (!plane.IsEmpty()) {
-    const std::int32_t grow = std::max(BrushBox, 0) + 1;
+    const std::int32_t grow = std::max(Stroke.BrushBox, 0) + 1;
     plane = IntersectRects({plane.left - grow, plane.top - grow, plane.right + grow, plane.bottom + grow},
                            {0, 0, DrawWidth, DrawHeight});
     SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
@@ -342,6 +331,6 @@ bool TTmExeDM::EndPress(bool result) {
   // What the tool drew into its own plane is shown over the board.
   if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();
-  StrokeMask.clear();
+  Stroke.StrokeMask.clear();
   return result;
 }

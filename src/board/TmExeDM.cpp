@@ -62,8 +62,8 @@ void TTmExeDM::AttachBoard(TObj* board) {
   // this one.
   FreeDrawDataCaches(true);
   DrawSnapshot.clear();
-  StrokeTrace.clear();
-  StrokeMask.clear();
+  Stroke.StrokeTrace.clear();
+  Stroke.StrokeMask.clear();
   SnapshotWidth = SnapshotHeight = 0;
   SnapshotValid = 0;
   PageDownState = -1;
@@ -107,7 +107,7 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
   const std::int32_t oldWidth = DrawWidth, oldHeight = DrawHeight;
   SaveCurrentDrawData();
   SelectPageDrawData();
-  if (!StrokeMask.empty()) StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4, 0);
+  if (!Stroke.StrokeMask.empty()) Stroke.StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4, 0);
 
   RenderPageNumberButton();
   if (ToolButtonsVisible) {

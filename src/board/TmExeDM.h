@@ -10,9 +10,12 @@
 #include "board/BoardMenu.h"
 #include "board/ButtonArt.h"
 #include "board/ClearAction.h"
+#include "board/PenSample.h"
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
+#include "board/gestures/StrokeGesture.h"
+#include "board/gestures/SwipeGesture.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
@@ -116,26 +119,6 @@ class TTmExeDM : public BoardConfig {
 
   // ---- Drawing-layer primitives (DrawPrimitives.cpp, FloodFill.cpp, ClearDrawing.cpp, PageDecodeCache.cpp) ----
 
-  // Coordinates of pen segments, dabs and statement lines are half pixels of
-  // the plane: (x, y) lies on plane pixel (x / 2, y / 2), truncated toward 0.
-
-  // Brush radius r in plane pixels: BrushBox and the squared radii. r <= 0
-  // draws nothing; 0 < r < 1 is a thin dab. With BrushInk 0 (erasing) the
-  // brush has no soft edge.
-  void SetBrushWidth(double r);
-  // Traces the centre line into StrokeTrace and dabs the brush along the
-  // segment; only the first dab is a full one. Different StrokeWidthFrom and
-  // StrokeWidthTo widen or narrow the brush along the segment.
-  void DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
-  // Marks the centre line (192) in StrokeTrace, in whole pixels.
-  void TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
-  // One dab of the brush into BrushTarget, or DrawBuffer when there is none.
-  // A continuation dab (first clear) leaves the inside painted by the dabs
-  // before it alone.
-  void PlotBrush(std::int32_t x, std::int32_t y, bool first);
-  // The current pen stamps a straight bar instead of a round brush.
-  bool UsesAreaStamp() const;
-
   // Marks (OR 3) the area around pixel (x, y) that the traced line (bytes of
   // 192 and above) encloses, in a plane of DrawWidth x DrawHeight; answers
   // the number of bytes marked.
@@ -188,23 +171,6 @@ class TTmExeDM : public BoardConfig {
   // plane can be had.
   std::uint8_t* GetScaledPageDrawData(TObj* board, std::int32_t width, std::int32_t height, int page);
 
-  // Brush of the current stroke (set up by the pointer press).
-  double BrushWidth = 0;
-  // Half size of the square one dab scans; 0 draws nothing.
-  std::int32_t BrushBox = 0;
-  // r², (r - 1)² and (r - 0.5)² of the brush radius r.
-  double BrushR2 = 0;
-  double BrushInnerR2 = 0;
-  double BrushHalfR2 = 0;
-  // The byte a dab writes (low byte; 0 erases) and the byte whose colour
-  // levels translucent dabs blend in.
-  std::int32_t BrushInk = 0;
-  std::uint8_t BrushColor = 0;
-  // Brush radius at the start and end of the current segment.
-  double StrokeWidthFrom = 0;
-  double StrokeWidthTo = 0;
-  // The bar brush is horizontal (else vertical).
-  std::uint8_t ChiselHorizontal = 0;
   // When not empty, the plane the brush writes instead of DrawBuffer, laid
   // out like the drawing's plane block (changed flags at ChangedPlaneOffset).
   std::vector<std::uint8_t> BrushTarget;
@@ -402,16 +368,24 @@ class TTmExeDM : public BoardConfig {
     double y = 0;
   };
 
-  // Press on the board while it is edited (x, y: window client pixels;
-  // buttons 1, 2, 4 or-ed, or 256 for a press a function key synthesised, x
-  // then carrying the tool-button code). True: the engine took the press.
-  bool PointerDown(double x, double y, int buttons, TObj* part);
+  // Press on the board while it is edited (the sample's buttons 1, 2, 4
+  // or-ed, or 256 for a press a function key synthesised, its x then
+  // carrying the tool-button code). True: the engine took the press.
+  bool PointerDown(const TPenSample& sample, TObj* part);
   // Every pointer move over the board, pressed or not; true: the move belongs
   // to the engine.
-  bool PointerMove(double x, double y, int buttons, TObj* part);
-  // Ends what the press started (flags 256: a release a function key
+  bool PointerMove(const TPenSample& sample, TObj* part);
+  // Ends what the press started (buttons 256: a release a function key
   // synthesised, x carrying the button code).
-  bool PointerUp(double x, double y, int flags, TObj* part);
+  bool PointerUp(const TPenSample& sample, TObj* part);
+  // The same for a mouse at a whole point, now (x, y: window client pixels).
+  bool PointerDown(double x, double y, int buttons, TObj* part) {
+    return PointerDown(TPenSample::Now(x, y, buttons), part);
+  }
+  bool PointerMove(double x, double y, int buttons, TObj* part) {
+    return PointerMove(TPenSample::Now(x, y, buttons), part);
+  }
+  bool PointerUp(double x, double y, int flags, TObj* part) { return PointerUp(TPenSample::Now(x, y, flags), part); }
   // The part a secondary click at a window point selects (none when no board
   // is shown to search).
   TObj* PartUnderAsArrow(double x, double y);
@@ -436,12 +410,6 @@ class TTmExeDM : public BoardConfig {
   // Code of the first bar slot whose rectangles hold the point; None when
   // none does, the bar is hidden or the selected part covers the point.
   ToolButtonCode ToolButtonAt(double x, double y) const;
-
-  // The drop pen's ink model.
-  void ResetInkDynamics(int x, int y, std::uint32_t time);
-  void UpdateInkDynamics(int x, int y, std::uint32_t time, int width);
-  int GetInkEnergy() const { return InkEnergy; }
-  void RunInkTail(double x, double y, std::uint32_t time);
 
   // Fills FillRect (window pixels) with the current pen's colour.
   void FillRectWithPen();
@@ -469,6 +437,11 @@ class TTmExeDM : public BoardConfig {
   // by one pixel against truncation, clipped to the plane.
   TRect WindowRectToPlane(const TRect& rect) const;
 
+  // The pen and eraser stroke, and the brush the tool-plane strokes share.
+  TStrokeGesture Stroke{*this};
+  // The arrow's page-turn swipe.
+  TSwipeGesture Swipe{*this};
+
   // Press state.
   int PressState = 0;
   // What the press started.
@@ -483,30 +456,16 @@ class TTmExeDM : public BoardConfig {
   bool MovedFar = false;
   bool NoTurnBack = false;
   bool BothButtons = false;
-  double PagePosAtPress = 0;
-  double PageDragPos = 0;
   TRect ViewRectAtPress;
   ToolButtonCode PressedButtonCode = ToolButtonCode::None;
   TObjRef PressPart;
   TObjRef PressSelection;
   TObjRef PointerPart;
-  int PressureSign = -1;
-  // Tablet pressure 0-4096 of the current event, -1 when none.
-  int StylusPressure = -1;
   // Page-number drag: -1 none, else the page it started from, and its target.
   int PageNumberDrag = -1;
   int PageNumberTarget = -1;
-  // 0 undecided, 1 no swipe, 2 leftward (next page), 3 rightward.
-  int SwipeState = 0;
-  // Least and greatest dx, least and greatest dy from the press.
-  std::array<int, 4> SwipeExtents{};
-  TIntPoint PageTurnStart;
   // Window pixels touched by the stroke's centre line.
   TRect StrokeBounds;
-  // The current and the previous stroke's points (x, y, ... in tenths of
-  // plane pixels; a folded line as two points and a flag).
-  std::vector<std::int32_t> StrokePoints;
-  std::vector<std::int32_t> LinePoints;
   // The line rectangle of the last folded stroke (plane pixels x 10).
   TRect FoldedLineRect;
   TObjRef FigureInProgress;
@@ -526,17 +485,10 @@ class TTmExeDM : public BoardConfig {
   // Colour of the current pen for overlays.
   std::uint32_t PenARGB = 0;
 
-  // Drop-pen ink: energy 0-4096, last accepted position, smoothed velocity
-  // and speed (pixels per 250 ms), last accepted time.
-  int InkEnergy = 0;
-  TIntPoint InkLastPos;
-  TIntPoint InkVelocity;
-  int InkSpeed = 0;
-  std::uint32_t InkLastTime = 0;
   bool FunctionKeyPress = false;
 
   // Steps of the press, move and release.
-  void StartToolStroke(double x, double y);
+  void StartToolStroke(const TPenSample& sample);
   void StartFigure(double x, double y);
   // The figure pen shapes the figure in progress (ToolEndings.cpp and
   // FigureShaping.cpp hold the endings and the shaping).
@@ -563,12 +515,9 @@ class TTmExeDM : public BoardConfig {
   const TImg* FillBoardImage = nullptr;
   // Makes BrushTarget (when missing) and clears it.
   void ClearBrushTarget();
-  void TrackSwipe(double x, double y, double dx, double dy);
-  void FollowPageTurn(double x, double y);
   void StartPageNumberDrag();
   void DragHeldButton(double dx, double dy);
   void PanView(double x, double y);
-  void DrawStrokeSegment(double x, double y, double dx, double dy);
   void CollectDrawingChange(const TRect& area);
   // Reports the collected drawing change; false when there was none.
   bool ReportDrawingDirtyRect();
@@ -691,11 +640,6 @@ class TTmExeDM : public BoardConfig {
   // The 18-cell face atlas, 450 x 100 pixels in the drawing layer's pixel
   // bytes (first 45,000 bytes of the block).
   std::vector<std::uint8_t> ButtonAtlas;
-  // Pixels already blended by the current stroke; when set, replaced by a
-  // clear plane of the new size at a page change.
-  std::vector<std::uint8_t> StrokeMask;
-  // Trace of the stroke's centre line, allocated with the snapshot.
-  std::vector<std::uint8_t> StrokeTrace;
 
   // The page drawing cache, most recently used first.
   std::vector<std::unique_ptr<TTmDrawDataCache>> DrawDataCaches;
@@ -929,8 +873,6 @@ class TTmExeDM : public BoardConfig {
   std::uint8_t PartHover = 0;
   std::uint8_t DrawingHover = 0;
   std::unique_ptr<TImg> PageTurnImage;
-  // 1 toward the next page, 2 toward the previous one, -1 none.
-  int PageTurnDirection = -1;
   std::uint8_t ZoomCaptured = 0;
 
   // ---- Board image and drawing layers read by renderings (TmExeDMLayers.cpp) ----

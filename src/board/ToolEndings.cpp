@@ -140,10 +140,10 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
   const std::size_t slot = PenSlotIndex(CurrentTool);
   const bool translucent = (std::clamp(PenSize[slot], 0, 7) & 1) != 0;
   const std::int32_t rgb = PenColor[slot] & 0xFFFFFF;
-  BrushInk = LayerCode(rgb);
+  Stroke.BrushInk = LayerCode(rgb);
   std::uint32_t penColour = static_cast<std::uint32_t>(rgb) | 0xFF000000u;
   if (translucent) {
-    BrushInk = (BrushInk & 0x3F) | 0x40;
+    Stroke.BrushInk = (Stroke.BrushInk & 0x3F) | 0x40;
     penColour = static_cast<std::uint32_t>(rgb) | 0x54000000u;
   }
   const bool closed = StrokeIsClosed();
@@ -174,8 +174,8 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
   TRect painted = StrokeBounds;
   if (!closed) {
     BrushTarget.clear();
-    SetBrushWidth(5);
-    BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
+    Stroke.SetBrushWidth(5);
+    Stroke.BrushColor = static_cast<std::uint8_t>((Stroke.BrushInk & 0x3F) | 0x40);
     if (straight) {
       // Within five degrees of the axes the line lies exactly along them.
       const double a = std::atan2(ReleasePoint.y - PressPoint.y, ReleasePoint.x - PressPoint.x);
@@ -192,7 +192,7 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
       const TPointD a1 = BoardToPlane(WindowToBoard(ex, ey));
       const double limit = 4.0 * std::max(DrawWidth, DrawHeight);
       auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
-      DrawPenLine(half(a0.x), half(a0.y), half(a1.x), half(a1.y));
+      Stroke.DrawPenLine(half(a0.x), half(a0.y), half(a1.x), half(a1.y));
     } else {
       const TPointD a0 = BoardToPlane(WindowToBoard(StrokeBounds.left, StrokeBounds.top));
       const TPointD a1 = BoardToPlane(WindowToBoard(StrokeBounds.right, StrokeBounds.bottom));
@@ -200,13 +200,13 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
       const auto top = static_cast<std::int32_t>(std::clamp(a0.y, 0.0, static_cast<double>(DrawHeight)));
       const auto right = static_cast<std::int32_t>(std::clamp(a1.x, 0.0, static_cast<double>(DrawWidth)));
       const auto bottom = static_cast<std::int32_t>(std::clamp(a1.y, 0.0, static_cast<double>(DrawHeight)));
-      const bool traced = StrokeTrace.size() >= static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight);
+      const bool traced = Stroke.StrokeTrace.size() >= static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight);
       for (std::int32_t py = top; py < bottom; ++py)
         for (std::int32_t px = left; px < right; ++px) {
           const std::int64_t i = static_cast<std::int64_t>(py) * DrawWidth + px;
-          DrawBuffer[i] = static_cast<std::uint8_t>(BrushInk);
+          DrawBuffer[i] = static_cast<std::uint8_t>(Stroke.BrushInk);
           DrawBuffer[i + ChangedPlaneOffset] = 1;
-          if (traced) StrokeTrace[static_cast<std::size_t>(i)] = 192;
+          if (traced) Stroke.StrokeTrace[static_cast<std::size_t>(i)] = 192;
         }
     }
   } else if (!plane.IsEmpty() && FillOutsideOfStroke(plane)) {
@@ -216,8 +216,8 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
     for (std::int32_t py = plane.top; py < plane.bottom; ++py)
       for (std::int32_t px = plane.left; px < plane.right; ++px) {
         const std::int64_t i = static_cast<std::int64_t>(py) * DrawWidth + px;
-        if ((StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
-        DrawBuffer[i] = static_cast<std::uint8_t>(BrushInk);
+        if ((Stroke.StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
+        DrawBuffer[i] = static_cast<std::uint8_t>(Stroke.BrushInk);
         DrawBuffer[i + ChangedPlaneOffset] = 1;
       }
   }
@@ -249,11 +249,11 @@ void TTmExeDM::FillDrawingAt(double x, double y, std::uint32_t penColour, bool t
   FillBoardImage = board.get();
 
   std::uint32_t match = inside ? ComposedColorAt(px, py) : penColour;
-  if (translucent && inside && layer == static_cast<std::uint8_t>(BrushInk)) match = penColour;
+  if (translucent && inside && layer == static_cast<std::uint8_t>(Stroke.BrushInk)) match = penColour;
   if (ColorsClose(match, penColour)) {
     // Filling with the colour that is there erases it.
-    const bool white = BrushInk == 255 && inside && layer != 255;
-    if (!white) BrushInk = 0;
+    const bool white = Stroke.BrushInk == 255 && inside && layer != 255;
+    if (!white) Stroke.BrushInk = 0;
   }
   if (LayerAlpha(layer) >= 1) {
     // On ink the fill follows the drawing alone.
@@ -263,7 +263,7 @@ void TTmExeDM::FillDrawingAt(double x, double y, std::uint32_t penColour, bool t
     match = static_cast<std::uint32_t>(LayerAlpha(layer)) * 85u << 24 | LayerLevel(layer, 0) * 85u << 16 |
             LayerLevel(layer, 1) * 85u << 8 | LayerLevel(layer, 2) * 85u;
   }
-  const std::uint8_t ink = static_cast<std::uint8_t>(BrushInk);
+  const std::uint8_t ink = static_cast<std::uint8_t>(Stroke.BrushInk);
   const std::int64_t count = inside ? FloodFill(px, py, ink, match) : 0;
   FillBoardImage = nullptr;
   // A fill that takes more than half of the drawing is a mistake: nothing
@@ -406,7 +406,7 @@ bool TTmExeDM::FinishFigure(double x, double y, int now, bool& endRelease) {
     Post(TCommandCode::DeleteFromPage, figure, -1);
   }
   BrushTarget.clear();
-  StrokeMask.clear();
+  Stroke.StrokeMask.clear();
   if (!PressOverDrawing && ClosedQuickKind == TQuickKind::None && points.size() >= 2)
     ShowQuickButtons(TQuickKind::Part, x, y);
   endRelease = true;

@@ -21,6 +21,11 @@ std::unique_ptr<TTypeData> Make(TObj* part) {
   return std::make_unique<T>(part);
 }
 
+// The run engine's drag of a tool part, answered by the part's kind.
+void DragTool(TObj* tool, const TToolDrag& drag) {
+  if (auto* data = tool->GetTypeData<TToolObjData>()) data->DragTool(drag);
+}
+
 }  // namespace
 
 void RegisterPartKinds() {
@@ -35,4 +40,5 @@ void RegisterPartKinds() {
   RegisterTypeDataFactory(kKindIllustration, Make<TWMFObjData>);
   RegisterTypeDataFactory(kKindTool, Make<TToolObjData>);
   RegisterTypeDataFactory(kKindShape, Make<TShapeObjData>);
+  RegisterToolDragger(DragTool);
 }

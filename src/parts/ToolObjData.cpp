@@ -87,9 +87,12 @@ void TToolObjData::DragTool(const TToolDrag& drag) {
   const TObjRef self = Part;
 
   if (mode == TToolDragMode::Move) {
-    const double mx = (qx - px) * m[0] + (qy - py) * m[1];
-    const double my = (qx - px) * m[3] + (qy - py) * m[4];
-    const double nx = x0 + mx, ny = y0 - my;
+    // The travel goes through the same map as the turns below: board y
+    // turned upward, so that a tool inside a turned parent follows the
+    // pointer and not its mirror.
+    const double mx = (qx - px) * m[0] - (qy - py) * m[1];
+    const double my = (qx - px) * m[3] - (qy - py) * m[4];
+    const double nx = x0 + mx, ny = y0 + my;
     if (!AllFinite({nx, ny}) || (nx == Part->X && ny == Part->Y)) return;
     const double oldX = Part->X, oldY = Part->Y;
     Part->X = nx, Part->Y = ny;

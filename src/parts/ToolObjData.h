@@ -7,6 +7,7 @@
 
 #include "model/TypeData.h"
 #include "parts/StoredPicture.h"
+#include "script/run/ToolDrag.h"
 
 class TImg;
 class TObj;
@@ -14,22 +15,6 @@ class TObj;
 // What a press on a tool part's pixel starts (the alpha of its hit map:
 // 0 nothing, 255 turn, 254 scale, 253 turn and scale, any other move).
 enum class TToolHit : std::int32_t { None = 0, Move = 1, Turn = 2, Scale = 3, TurnAndScale = 4 };
-
-// The drag modes of the run engine that a tool part answers.
-enum class TToolDragMode : std::int32_t { Move = 1, TurnAndScale = 3, Turn = 6, Scale = 8 };
-
-// What the run engine knows of a tool drag: the mode, the pointer's board
-// positions at the press and now, the map from board positions to the
-// parent's frame (m0 .. m5), and the part's place at the press.
-struct TToolDrag {
-  std::int32_t Mode = 0;
-  double PressX = 0, PressY = 0;
-  double PointerX = 0, PointerY = 0;
-  std::array<double, 6> Map{1, 0, 0, 0, 1, 0};
-  double StartX = 0, StartY = 0;
-  double StartScaleX = 1, StartScaleY = 1;
-  double StartAngle = 0;
-};
 
 // Type data of tool parts (kind 15): a picture (P!0) that the user moves,
 // turns or scales with the pointer while the board runs, about a pivot its

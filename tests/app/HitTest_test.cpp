@@ -217,6 +217,42 @@ TEST_F(HitTest, AQuickClickOnAPartInTheEditorRunsItsClickAction) {
   }
 }
 
+TEST_F(HitTest, AnArrowTapSelectsThePartUnderItWhenNothingIsSelected) {
+  struct TCase {
+    ToolButtonCode tool;
+    int heldMs;
+    bool selects;
+  };
+  const TCase cases[] = {{ToolButtonCode::Arrow, 100, true},
+                         {ToolButtonCode::Arrow, 750, true},
+                         {ToolButtonCode::Arrow, 751, false},
+                         {ToolButtonCode::Pen0, 100, false}};
+  TObj* part = TwoPagePart();
+  part->MouseFlags = 4;  // movable, as the parts the board makes
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.tool) << ", " << c.heldMs << " ms");
+    sim.SelectPart(nullptr);
+    dm.HideQuickButtons();
+    Choose(c.tool);
+    Hover(201, 150);
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    clock.Advance(c.heldMs);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    EXPECT_EQ(sim.SelectedPart, c.selects ? part : nullptr);
+    EXPECT_DOUBLE_EQ(part->X, 0) << "a tap moves nothing";
+    if (c.selects) EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part) << "the part's own quick buttons open";
+  }
+  // A tap beside the part drops the selection again.
+  dm.HideQuickButtons();
+  sim.SelectPart(part);
+  Choose(ToolButtonCode::Arrow);
+  Hover(380, 280);
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
+  clock.Advance(100);
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
+  EXPECT_EQ(sim.SelectedPart, nullptr);
+}
+
 TEST_F(HitTest, TheArrowDragsADraggablePartInTheEditor) {
   TObj* part = TwoPagePart();
   part->MouseFlags = 1;  // moves

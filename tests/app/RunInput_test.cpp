@@ -250,6 +250,55 @@ TEST_F(RunInput, AHandleNeverMakesThePartNarrowerThanAPixel) {
   EXPECT_GE(std::fabs(part->Width * part->ScaleX), 1 - 1e-9);
 }
 
+// A tool part held where its hit map says moves, turns or scales by its
+// own rules; held by its body it follows the pointer, inside a turned parent
+// too.
+TEST_F(RunInput, AToolPartFollowsThePointerAsItsHoldSays) {
+  struct TCase {
+    const char* what;
+    double parentAngle;
+    THitZone zone;
+  };
+  const TCase cases[] = {{"moved on the board", 0, THitZone::Body},
+                         {"moved inside a turned part", M_PI / 2, THitZone::Body},
+                         {"turned about its pivot", 0, THitZone::Right}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TObj* holder = new TObj(board, "holder", kKindText, 0);
+    holder->Width = holder->Height = 200;
+    holder->Angle = c.parentAngle;
+    TObj* tool = new TObj(holder, "tool", kKindTool, 0);
+    tool->Width = tool->Height = 40;
+    tool->Text = "=20,20";  // the pivot at the centre
+    tool->MouseFlags = 1;
+    TPartTransform before;
+    tool->CalcBounds(board, 1, 1, &before);
+    const auto x = static_cast<std::int32_t>(std::lround(before.fc));
+    const auto y = static_cast<std::int32_t>(std::lround(before.ff));
+    if (c.zone == THitZone::Body) {
+      Press(tool, x, y, c.zone);
+      sim.PointerDrag(x + 15, y + 5, nullptr);
+      sim.PointerDrag(x + 30, y + 10, nullptr);
+      Release(tool, x + 30, y + 10);
+      TPartTransform after;
+      tool->CalcBounds(board, 1, 1, &after);
+      EXPECT_NEAR(after.fc, before.fc + 30, 1e-6);
+      EXPECT_NEAR(after.ff, before.ff + 10, 1e-6);
+    } else {
+      // Held 20 pixels right of the pivot and carried a quarter round to
+      // straight above it: a quarter turn that keeps the pivot in place.
+      Press(tool, x + 20, y, c.zone);
+      sim.PointerDrag(x, y - 20, nullptr);
+      Release(tool, x, y - 20);
+      EXPECT_NEAR(std::remainder(tool->Angle - M_PI / 2, 2 * M_PI), 0, 1e-9);
+      EXPECT_NEAR(tool->X, 0, 1e-9);
+      EXPECT_NEAR(tool->Y, 0, 1e-9);
+      EXPECT_NEAR(tool->ScaleX, 1, 1e-9) << "turning alone keeps the size";
+    }
+    holder->DeleteFromPage(-1, nullptr);
+  }
+}
+
 // Fingers touch the board as contacts of their own.
 class RunGesture : public RunInput {
  protected:

@@ -39,7 +39,6 @@ TEST_F(Stylus, PressureIsScaledTo4096AndMissingRangesGiveNone) {
   for (const Case& c : cases) {
     stylus().StylusDown(Contact(100, 100, 1, c.pressure, c.range));
     EXPECT_EQ(stylus().Pressure, c.expected) << c.pressure << " of " << c.range;
-    EXPECT_EQ(dm.StylusPressure, c.expected);
     stylus().StylusUp(Contact(100, 100, 1, c.pressure, c.range));
   }
 }
@@ -118,11 +117,20 @@ TEST_F(Stylus, PressureScalesThePressurePensWidth) {
 
 TEST_F(Stylus, SubPixelPositionsReachTheEngine) {
   stylus().StylusDown(Contact(100.75, 50.25, 1, 1, 1));
-  EXPECT_DOUBLE_EQ(stylus().SubPixelX, 0.75);
-  EXPECT_DOUBLE_EQ(stylus().SubPixelY, 0.25);
   EXPECT_EQ(main.PressPoint.x, 100);
+  EXPECT_EQ(main.PressPoint.y, 50);
   EXPECT_DOUBLE_EQ(dm.PressPoint.x, 100.75);
-  stylus().StylusUp(Contact(100.75, 50.25, 1, 1, 1));
+  EXPECT_DOUBLE_EQ(dm.PressPoint.y, 50.25);
+  stylus().Packets(Contact(140.5, 50.125, 1, 1, 1));
+  EXPECT_DOUBLE_EQ(dm.LastPointerPos.x, 140.5);
+  EXPECT_DOUBLE_EQ(dm.LastPointerPos.y, 50.125);
+  stylus().StylusUp(Contact(140.5, 50.125, 1, 1, 1));
+  EXPECT_DOUBLE_EQ(dm.ReleasePoint.x, 140.5);
+  // A sample of the window's own, taken by the module, goes on unchanged.
+  stylus().StylusOutOfRange();
+  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, TPenSample{60.5, 70.5});
+  EXPECT_DOUBLE_EQ(dm.PressPoint.x, 60.5) << "a sample is handed on as it came";
+  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 60, 70);
 }
 
 TEST_F(Stylus, TheEraserEndSelectsTheEraserAndTheTipTheLastPen) {

@@ -48,15 +48,22 @@ class PointerTest : public EngineTest {
     dm.CurrentTool = code;
     if (IsPenSlot(code)) dm.LastPenSlot = code;
   }
-  // Press at the first point, move through the others, hold, release at the last.
-  void Stroke(const std::vector<std::pair<double, double>>& points, int holdMs = 100) {
-    dm.PointerDown(points.front().first, points.front().second, 1, nullptr);
+  // Press at the first point, move through the others, hold, release at the
+  // last; a tablet pen's samples carry its pressure (-1: a mouse).
+  void Stroke(const std::vector<std::pair<double, double>>& points, int holdMs = 100, int pressure = -1) {
+    const auto sample = [pressure](double x, double y, int buttons) {
+      TPenSample s = TPenSample::Now(x, y, buttons);
+      s.Pressure = pressure;
+      s.Device = pressure < 0 ? TPenDevice::Mouse : TPenDevice::Pen;
+      return s;
+    };
+    dm.PointerDown(sample(points.front().first, points.front().second, 1), nullptr);
     for (std::size_t i = 1; i < points.size(); ++i) {
       clock.Advance(5);
-      dm.PointerMove(points[i].first, points[i].second, 1, nullptr);
+      dm.PointerMove(sample(points[i].first, points[i].second, 1), nullptr);
     }
     clock.Advance(holdMs);
-    dm.PointerUp(points.back().first, points.back().second, 0, nullptr);
+    dm.PointerUp(sample(points.back().first, points.back().second, 0), nullptr);
   }
   // A polyline sampled every 4 pixels.
   static std::vector<std::pair<double, double>> Path(const std::vector<std::pair<double, double>>& corners) {
@@ -331,7 +338,7 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 10; ++s)
       dm.PointerMove(300 + c.length * std::cos(rad) * s / 10, 200 + c.length * std::sin(rad) * s / 10, 1, nullptr);
-    EXPECT_EQ(dm.SwipeState, c.state) << c.length << " at " << c.degrees;
+    EXPECT_EQ(dm.Swipe.SwipeState, c.state) << c.length << " at " << c.degrees;
     dm.PointerUp(300, 200, 0, nullptr);
   }
 }
@@ -381,11 +388,11 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
   ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
-  EXPECT_GT(dm.PageDragPos, 0);
+  EXPECT_GT(dm.Swipe.PageDragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
   EXPECT_EQ(dm.PointerMode, Mode::None);
-  EXPECT_EQ(dm.SwipeState, 1);
+  EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(board->PagePos, 0);
   dm.PointerUp(220, 200, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
@@ -398,7 +405,7 @@ TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   Choose(Tool::Arrow);
   dm.PointerDown(300, 200, 1, nullptr);
   for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
-  EXPECT_EQ(dm.SwipeState, 0);
+  EXPECT_EQ(dm.Swipe.SwipeState, 0);
 }
 
 TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
@@ -553,8 +560,7 @@ TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
     Choose(Tool::Pen0);
     Pen(Tool::Pen0, 1, 5, kRed);
     dm.PenOptions[1] = 1;  // pressure from the tablet
-    dm.StylusPressure = pressure;
-    Stroke(Path({{100, 150}, {300, 150}}));
+    Stroke(Path({{100, 150}, {300, 150}}), 100, pressure);
     int inked = 0;
     for (std::int32_t y = 0; y < dm.DrawHeight; ++y) inked += Plane(200, y) >= 64;
     return inked;
@@ -566,8 +572,7 @@ TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
   Board(400, 300, false);
   Choose(Tool::Pen0);
   Pen(Tool::Pen0, 1, 5, kRed);
-  dm.StylusPressure = 1024;
-  Stroke(Path({{100, 150}, {300, 150}}));
+  Stroke(Path({{100, 150}, {300, 150}}), 100, 1024);
   int plain = 0;
   for (std::int32_t y = 0; y < dm.DrawHeight; ++y) plain += Plane(200, y) >= 64;
   EXPECT_GT(plain, light);
@@ -587,13 +592,13 @@ TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
   const Case cases[] = {{4096, 0, 16}, {1024, 0, 4}, {256, 0, 1}, {0, 0, 0}, {1024, 2000, 16}};
   for (const Case& c : cases) {
     dm.PointerDown(100, 100, 1, nullptr);
-    const std::size_t before = dm.StrokePoints.size();
-    dm.InkEnergy = c.energy;
-    dm.InkVelocity = {320, 0};
-    dm.RunInkTail(100, 100, static_cast<std::uint32_t>(clock.Now() - c.sinceLastSample));
-    EXPECT_EQ(dm.StrokePoints.size() - before, 2u * c.points) << c.energy;
+    const std::size_t before = dm.Stroke.StrokePoints.size();
+    dm.Stroke.InkEnergy = c.energy;
+    dm.Stroke.InkVelocity = {320, 0};
+    dm.Stroke.RunInkTail(100, 100, static_cast<std::uint32_t>(clock.Now() - c.sinceLastSample));
+    EXPECT_EQ(dm.Stroke.StrokePoints.size() - before, 2u * c.points) << c.energy;
     // The tail runs on in the direction of the last movement.
-    if (c.points > 0 && c.sinceLastSample == 0) EXPECT_EQ(dm.StrokePoints[dm.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
+    if (c.points > 0 && c.sinceLastSample == 0) EXPECT_EQ(dm.Stroke.StrokePoints[dm.Stroke.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
     dm.PointerUp(100, 100, 0, nullptr);
   }
 }
@@ -607,13 +612,13 @@ TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
     clock.Advance(100);
     dm.PointerMove(50 + 4 * i, 100, 1, nullptr);
   }
-  const int slowEnergy = dm.GetInkEnergy();
+  const int slowEnergy = dm.Stroke.GetInkEnergy();
   for (int i = 1; i <= 10; ++i) {  // fast: 60 pixels in 10 ms
     clock.Advance(10);
     dm.PointerMove(90 + 60 * i, 100, 1, nullptr);
   }
   EXPECT_GT(slowEnergy, 2048);
-  EXPECT_EQ(dm.GetInkEnergy(), 0);
+  EXPECT_EQ(dm.Stroke.GetInkEnergy(), 0);
   dm.PointerUp(690, 100, 0, nullptr);
   EXPECT_EQ(Plane(80, 100), TTmExeDM::LayerCode(kRed));
   EXPECT_EQ(Plane(80, 104), TTmExeDM::LayerCode(kRed));  // swollen
@@ -665,7 +670,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   const std::size_t before = board->Children.size();
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
-  EXPECT_EQ(dm.SwipeState, 1);
+  EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
   ASSERT_EQ(board->Children.size(), before + 1);
   TObj* copy = dm.CarriedCopy.Get();
@@ -799,7 +804,7 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
-  ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
+  ASSERT_EQ(dm.CutMask.size(), dm.Stroke.StrokeTrace.size());
   EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
   EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
 }

@@ -259,9 +259,9 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
 }
 
 TEST_F(CarryTest, AStrokeMaskFollowsThePlaneSize) {
-  dm.StrokeMask.assign(5, 1);
+  dm.Stroke.StrokeMask.assign(5, 1);
   TurnTo(1);
-  EXPECT_EQ(dm.StrokeMask, TBytes((20 + 2) * 40 + 4, 0));
+  EXPECT_EQ(dm.Stroke.StrokeMask, TBytes((20 + 2) * 40 + 4, 0));
 }
 
 // ---- Pen grid ----

@@ -46,6 +46,16 @@ std::uint16_t ShiftOf(const QInputEvent& event, Qt::MouseButtons buttons) {
   return ShiftStateFromQt(static_cast<int>(event.modifiers()), static_cast<int>(buttons));
 }
 
+// A mouse event as a sample: whole pixels (a mouse has no fractions to
+// give), the buttons it holds, no pressure.
+TPenSample SampleOf(const QMouseEvent& event, const QPointF& at) {
+  std::int32_t held = 0;
+  if (event.buttons() & Qt::LeftButton) held |= ButtonBit(TMouseButton::Left);
+  if (event.buttons() & Qt::RightButton) held |= ButtonBit(TMouseButton::Right);
+  if (event.buttons() & Qt::MiddleButton) held |= ButtonBit(TMouseButton::Middle);
+  return TPenSample::Now(Pixel(at.x()), Pixel(at.y()), held);
+}
+
 // Mouse events the system made up from pen or touch input: the pen and touch
 // events themselves are handled.
 bool MadeUp(const QMouseEvent& event) { return event.source() != Qt::MouseEventNotSynthesized; }
@@ -73,7 +83,7 @@ void TMainView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -81,15 +91,15 @@ void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick, Pixel(at.x()),
-                     Pixel(at.y()));
+  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick,
+                     SampleOf(*event, at));
 }
 
 void TMainView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
+  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 void TMainView::mouseReleaseEvent(QMouseEvent* event) {
@@ -97,7 +107,7 @@ void TMainView::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), Pixel(at.x()), Pixel(at.y()));
+  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 QPointF TMainView::OnBoard(const QPointF& position) const {

@@ -14,6 +14,7 @@
 #include "model/TypeData.h"
 #include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
+#include "script/run/ToolDrag.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ double AtLeastOnePixel(double scale, double size) {
   return scale;
 }
 
+// A tool part's drag as its kind takes it: the zone its hit map gave the
+// press names the mode; the parent's map takes board positions with y
+// turned upward into the parent's frame with y upward.
+TToolDrag ToolDragOf(const TPointerState& s) {
+  TToolDrag drag;
+  drag.Mode = static_cast<std::int32_t>(s.PressHitCode);
+  drag.PressX = s.PressX;
+  drag.PressY = s.PressY;
+  drag.PointerX = s.PointerX;
+  drag.PointerY = s.PointerY;
+  const TPartTransform& m = s.ParentMap;
+  drag.Map = {m.ia, -m.ib, m.ic, -m.id, m.ie, -m.if_};
+  drag.StartX = s.StartX;
+  drag.StartY = -s.StartNegY;
+  drag.StartScaleX = s.UndoScaleX;
+  drag.StartScaleY = s.UndoScaleY;
+  drag.StartAngle = s.UndoAngle;
+  return drag;
+}
+
 }  // namespace
 
 void TSimMainF::PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state) {
@@ -109,7 +130,7 @@ void TSimMainF::PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state
   if (!target) return;
   if (target->Kind == kKindTool && target != SelectedPart) {
     // Tools follow the pointer in their own way, through their kind.
-    if (target->TypeData) target->TypeData->PointerDrag(x, y, x, y);
+    DragToolPart(target, ToolDragOf(s));
     return;
   }
   if (target->Kind == kKindTable && s.PressHitCode == THitZone::TableCell && target->TypeData) {
