@@ -197,7 +197,9 @@ TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
     };
     const TFigureLook drawn = look();
     ASSERT_NE(std::count_if(drawn.Pixels.begin(), drawn.Pixels.end(), IsInk), 0);
-    if (c.SizeIndex == 4) EXPECT_NE(drawn.ScaleX, drawn.ScaleY);
+    if (c.SizeIndex == 4) {
+      EXPECT_NE(drawn.ScaleX, drawn.ScaleY);
+    }
 
     // A new page, and back.
     ClickButton(ToolButtonCode::PageDown);
