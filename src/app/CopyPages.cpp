@@ -77,11 +77,15 @@ std::vector<std::uint8_t> FitToAspect(std::vector<std::uint8_t> layer, std::int3
 
 int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last, double sx, double sy,
                                 int transparency, bool skipDrawImages) {
-  if (!target || !source || target == source) return 0;
+  if (!target || !source) return 0;
   TObjRef targetRef = target, sourceRef = source;
   const bool toRoot = target == target->Root && target == ShownBoard;
   const bool toFigure = target->Kind == kKindFigure;
-  int index = std::clamp(target->CurPage + 1, 0, target->PageCount());
+  // Pages of a part copied into itself: its children get states on the new
+  // pages instead of copies.
+  const bool samePart = target == source;
+  const int start = std::clamp(target->CurPage + 1, 0, target->PageCount());
+  int index = start;
   std::map<const TObj*, TObjRef> copies;
   int added = 0;
   // A source without a picture gives no page a background: nothing to draw.
@@ -89,12 +93,19 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
   for (int p = first; p <= last && targetRef && sourceRef; ++p) {
     // Page ids stop being unique past the limit.
     if (target->PageCount() >= kMaxPageCount) break;
+    // Where the source's page p stands now: in a part copied into itself the
+    // pages after the insertion point have moved up by the pages added.
+    int from = samePart && p >= start ? p + added : p;
+    const std::string name = source->GetPageName(from);
+    const int time = source->GetPageTime(from);
+    const std::uint32_t effect = source->GetPageEffectAt(from);
     const int id = target->NewPageId();
     if (CommToBLinkF) CommToBLinkF->BeforePageOrderChange(target, kNoPage, id, nullptr);
     if (!targetRef) break;
-    target->InsertPage(index, source->GetPageName(p), id);
-    target->SetPageTime(index, source->GetPageTime(p));
-    target->SetPageEffect(index, source->GetPageEffectAt(p));
+    target->InsertPage(index, name, id);
+    if (samePart && from >= index) ++from;
+    target->SetPageTime(index, time);
+    target->SetPageEffect(index, effect);
     target->SetPagePosition(index);
     if (!targetRef || !sourceRef) break;
 
@@ -103,7 +114,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
       TImg background(sameSize ? source->Width : target->Width, sameSize ? source->Height : target->Height);
       if (background.HasPixels()) {
         background.Fill(0);
-        source->DrawSelf(source, background, p, sameSize ? 1 : sx, sameSize ? 1 : sy);
+        source->DrawSelf(source, background, from, sameSize ? 1 : sx, sameSize ? 1 : sy);
         if (transparency) MakeBackgroundTransparent(background, transparency, kBoardPaperColour);
         if (!IsImageTransparent(background)) {
           if (toRoot) {
@@ -123,13 +134,17 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
     }
 
     std::vector<TObjPageState> states;
-    if (TStateList* list = source->StatesOf(p))
+    if (TStateList* list = source->StatesOf(from))
       for (auto& state : *list) states.push_back(*state);
     for (const TObjPageState& state : states) {
       TObj* child = state.Child;
       if (!targetRef || !sourceRef || !source->IsAncestorOf(child)) break;
       if ((child->Kind == kKindPen || child->Kind == kKindPaint) && !toFigure) continue;
       if (skipDrawImages && IsDrawImage(child)) continue;
+      if (samePart) {
+        TakeScaled(StateOnParentPage(child, index), state, 1, 1);
+        continue;
+      }
       auto found = copies.find(child);
       TObj* copy = found != copies.end() ? found->second.Get() : nullptr;
       if (!copy) {
@@ -157,7 +172,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
 
 void TMainForRunF::CopyPagesInto(TObj* target, TObj* source, int first, int last, int transparency,
                                  bool skipDrawImages) {
-  if (!target || !source || target == source) return;
+  if (!target || !source) return;
   if (source->Kind == kKindFigure) source->BakeTransform(true, nullptr);
   if (first < 0) first = source->CurPage;
   if (last < 0) last = source->CurPage;
@@ -223,7 +238,7 @@ TObj* TMainForRunF::AddAsPages(TObj* source, TObj* target, TPlacement code) {
       }
     }
   }
-  if (!targetRef || !sourceRef || target == source) return nullptr;
+  if (!targetRef || !sourceRef) return nullptr;
   const bool all = code == TPlacement::AddAllAsPages || code == TPlacement::AddAllAsClickPages;
   int first = all ? 0 : source->CurPage, last = all ? source->PageCount() - 1 : source->CurPage;
   if (source->Kind == kKindExe) first = last = 0;

@@ -23,6 +23,18 @@ void KeepAtMost(TDrawObjData& data, std::size_t count) {
   while (data.Points.size() > count) data.SetPoint(-2, TPointFlag::Delete, 0, 0);
 }
 
+// The placement set on the figure goes into its state on the shown page,
+// without events (the figure is still being drawn). False: the figure is
+// gone.
+bool KeepPlacementOnPage(TObj& figure) {
+  const TObjRef self = &figure;
+  for (void (TObj::*apply)(bool, TObj*) : {&TObj::ApplyX, &TObj::ApplyY, &TObj::ApplyScaleX, &TObj::ApplyScaleY}) {
+    (figure.*apply)(false, nullptr);
+    if (!self) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TTmExeDM::ShapeFigure(double x, double y, double dx, double dy) {
@@ -117,6 +129,9 @@ void TTmExeDM::ShapeFigure(double x, double y, double dx, double dy) {
           Put(*data, 1, TPointFlag::Arc, 0, g.y);
           Put(*data, 2, TPointFlag::Line, 0, o.y);
         }
+        // The page keeps the figure's placement: turning away and back, a
+        // save and an undo all restore the part from its page state.
+        if (!KeepPlacementOnPage(*figure)) return;
         break;
     }
   }

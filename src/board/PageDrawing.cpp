@@ -290,6 +290,9 @@ void TTmExeDM::RebuildFromPageList(const std::vector<int>& pages) {
   board->ApplyPagePosition(1, nullptr);
   if (!self) return;
   SelectPageDrawData();
+  // The position was set without a page change the engine hears of: the
+  // page-number button would keep showing the page that was shown before.
+  RefreshPageNumberButton();
   board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   board->FirePageCountEvent();
 }

@@ -443,6 +443,9 @@ void TTmExeDM::StartFigure(double x, double y) {
   }
   figure->X = bx;
   figure->Y = by;
+  // Its state on the page holds where it stands (no events yet).
+  figure->ApplyX(false, nullptr);
+  figure->ApplyY(false, nullptr);
   if (auto* data = figure->GetTypeData<TDrawObjData>()) {
     data->RefreshTools();
     data->SetPoint(0, TPointFlag::Line, 0, 0);

@@ -192,5 +192,7 @@ void TExeObjData::OpenTarget(const std::string& untrimmed, const std::string& ar
   } else if (confirmation != TLaunchConfirmation::LaunchWithoutAsking) {
     return;
   }
-  if (FileM) FileM->QueueFileLaunch(target, arguments);
+  // The question above (or the user's yes to all) is the one this launch
+  // gets: the queue does not ask again.
+  if (FileM) FileM->QueueFileLaunch(target, arguments, TLaunchConsent::Given);
 }

@@ -118,31 +118,40 @@ void TFileM::FileTimerTimer() {
   if (LaunchQueue.empty()) return;
   // Starting a launch and collecting its result happen in different ticks.
   if (!LaunchWorker) {
+    const TQueuedLaunch& next = LaunchQueue.front();
     // A board (perhaps one received over the network) must not start a
     // program behind the user's back: the user is asked as it leaves the
-    // queue. Our own program is never asked for.
-    if (StartsProgram(LaunchQueue[0]) && LaunchQueue[0] != ProgramFilePath() &&
-        !AskYesNo("次のプログラムを起動しようとしています。起動しますか？\r\rﾌｧｲﾙ名 : " + LaunchQueue[0] +
-                  "\r引数   : " + LaunchQueue[1])) {
-      LaunchQueue.erase(LaunchQueue.begin(), LaunchQueue.begin() + 2);
+    // queue, unless the caller asked already. Our own program is never
+    // asked for.
+    if (next.Consent != TLaunchConsent::Given && StartsProgram(next.File) && next.File != ProgramFilePath() &&
+        !AskYesNo("次のプログラムを起動しようとしています。起動しますか？\r\rﾌｧｲﾙ名 : " + next.File +
+                  "\r引数   : " + next.Params)) {
+      LaunchQueue.erase(LaunchQueue.begin());
       return;
     }
     LaunchWorker = std::make_unique<TFileExecTh>();
-    LaunchWorker->FileName = LaunchQueue[0];
-    LaunchWorker->Params = LaunchQueue[1];
+    LaunchWorker->FileName = next.File;
+    LaunchWorker->Params = next.Params;
     LaunchWorker->Start();
   } else if (!LaunchWorker->Running()) {
     std::string text = LaunchWorker->TakeResultText();
     if (!text.empty()) ShowErrorMessage(text);
-    LaunchQueue.erase(LaunchQueue.begin(), LaunchQueue.begin() + 2);
+    LaunchQueue.erase(LaunchQueue.begin());
     LaunchWorker.reset();
   }
 }
 
-void TFileM::QueueFileLaunch(const std::string& file, const std::string& params) {
-  for (std::size_t i = 0; i < LaunchQueue.size(); i += 2) {
-    if (SameFileName(LaunchQueue[i], file)) return;
+void TFileM::QueueFileLaunch(const std::string& file, const std::string& params, TLaunchConsent consent) {
+  for (const TQueuedLaunch& queued : LaunchQueue)
+    if (SameFileName(queued.File, file)) return;
+  LaunchQueue.push_back({file, params, consent});
+}
+
+std::vector<std::string> TFileM::QueuedLaunches() const {
+  std::vector<std::string> list;
+  for (const TQueuedLaunch& queued : LaunchQueue) {
+    list.push_back(queued.File);
+    list.push_back(queued.Params);
   }
-  LaunchQueue.push_back(file);
-  LaunchQueue.push_back(params);
+  return list;
 }

@@ -11,6 +11,11 @@
 class TPFile;
 class TFileExecTh;
 
+// Whether a queued launch still needs the user's yes before a program
+// starts: a caller that asked the user itself passes Given, so that one
+// launch is asked about once.
+enum class TLaunchConsent : std::uint8_t { AskForPrograms, Given };
+
 // The file service every board container goes through: the 64 KB page cache
 // over the OS file handles (POSIX descriptors, -1 = none) of all open
 // containers, the registry of containers, the scratch container and the
@@ -94,10 +99,13 @@ class TFileM {
   int PageLimit() const { return Cache.PageLimit(); }
 
   // Queues opening a file, folder, address or program; a file already queued
-  // (letters A-Z compared without case) is not queued again.
-  void QueueFileLaunch(const std::string& file, const std::string& params);
+  // (letters A-Z compared without case) is not queued again. A program is
+  // asked about as it leaves the queue unless the caller has asked the user
+  // already (consent Given).
+  void QueueFileLaunch(const std::string& file, const std::string& params,
+                       TLaunchConsent consent = TLaunchConsent::AskForPrograms);
   // The launches waiting: file, params, file, params, ...
-  const std::vector<std::string>& QueuedLaunches() const { return LaunchQueue; }
+  std::vector<std::string> QueuedLaunches() const;
 
  private:
   // A temp file's write-back failed: noted for the tick to tell once.
@@ -110,7 +118,12 @@ class TFileM {
 
   TPageCache Cache;
   std::vector<TPFile*> Files;
-  std::vector<std::string> LaunchQueue;  // file, params, file, params, ...
+  struct TQueuedLaunch {
+    std::string File;
+    std::string Params;
+    TLaunchConsent Consent;
+  };
+  std::vector<TQueuedLaunch> LaunchQueue;
   std::unique_ptr<TFileExecTh> LaunchWorker;
   std::unique_ptr<TPFile> Scratch;
   std::vector<TNotice> Notices;

@@ -8,6 +8,8 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "core/Img.h"
+#include "parts/ImageObjData.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -138,6 +140,49 @@ TEST_F(CopyPages, AddAsPageGrowsASmallerPartButNeverShrinksIt) {
   EXPECT_EQ(small->Width, 10);
   EXPECT_EQ(small->Height, 20);
   EXPECT_EQ(small->PageCount(), 2);
+}
+
+TEST_F(CopyPages, APartTheBoardShowsIsAddedAsPagesOfItself) {
+  TObj* board = BoardOf(1);
+  auto* part = new TObj(board, "pic", kKindImage, 0);
+  part->Width = part->Height = 8;
+  part->InsertPage(1, "", -1);
+  part->RebuildPageIds();
+  part->SetPageName(0, "a");
+  part->SetPageName(1, "b");
+  TImg picture(8, 8);
+  picture.Fill(0xFF123456);
+  part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+  auto* child = new TObj(part, "child", kKindImage, 0);
+  child->GetPageState(0)->X = 3;
+  const auto names = [part] {
+    std::vector<std::string> list;
+    for (int p = 0; p < part->PageCount(); ++p) list.push_back(part->GetPageName(p));
+    return list;
+  };
+
+  // Its current page after itself: the picture and the child come along,
+  // nothing is copied and the board gains no page.
+  main.InsertObjects(part, board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  EXPECT_EQ(board->PageCount(), 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "a", "b"}));
+  EXPECT_EQ(part->CurPage, 1);
+  EXPECT_EQ(part->Children.size(), 1u);
+  ASSERT_NE(child->GetPageState(1), nullptr);
+  EXPECT_EQ(child->GetPageState(1)->X, 3);
+  EXPECT_EQ(child->GetPageState(2), nullptr);
+  const std::unique_ptr<TImg> copied = part->GetTypeData<TImageObjData>()->FramePicture(1);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->Pixels[0], 0xFF123456u);
+
+  // All its pages, after the current one: each original page keeps its
+  // place, and the copies stand between.
+  part->SetPagePosition(0);
+  main.InsertObjects(part, board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "a", "a", "b", "a", "b"}));
+  for (int p : {0, 1, 2, 4}) EXPECT_NE(child->GetPageState(p), nullptr) << p;
+  EXPECT_EQ(child->GetPageState(3), nullptr);
+  EXPECT_EQ(child->GetPageState(5), nullptr);
 }
 
 TEST_F(CopyPages, NothingPassesAThousandPages) {

@@ -61,6 +61,29 @@ TEST_F(PageSwitchesApply, APageListRebuildsTheBoardWithItsDrawings) {
   EXPECT_EQ(Drawing(board, 4), "");
 }
 
+TEST_F(PageSwitchesApply, ThePageNumberButtonFollowsAPageList) {
+  TObj* board = SixPages();
+  main.EditorMode = true;
+  main.FormResize();
+  const int slot = dm.FindButtonSlot(ToolButtonCode::PageNumber);
+  ASSERT_GE(slot, 0);
+  const auto face = [&] {
+    const TImg* image = dm.ButtonFaces[2 * static_cast<std::size_t>(slot)].get();
+    return std::vector<std::uint32_t>(image->Pixels, image->Pixels + image->Width * image->Height);
+  };
+  board->SetPagePosition(4);
+  dm.RefreshPageNumberButton();
+  const std::vector<std::uint32_t> onFour = face();
+  EXPECT_TRUE(Apply("/L3-1"));
+  ASSERT_EQ(board->PageCount(), 3);
+  ASSERT_NE(board->CurPage, 4);
+  const std::vector<std::uint32_t> shown = face();
+  EXPECT_NE(shown, onFour);
+  // What the button shows is what it would show drawn afresh.
+  dm.RefreshPageNumberButton();
+  EXPECT_EQ(shown, face());
+}
+
 TEST_F(PageSwitchesApply, OnlyPagesTheBoardLacksChangeNothing) {
   TObj* board = SixPages();
   EXPECT_TRUE(Apply("/l9,12"));

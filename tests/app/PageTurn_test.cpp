@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,117 @@ TEST_F(PageTurn, NextPageAddsAPageThatShowsAndPageBackShowsTheFirstPagesInkAndNu
   EXPECT_EQ(board->CurPage, 1);
   EXPECT_TRUE(IsInk(Shown(200, 300)));
   EXPECT_FALSE(IsInk(Shown(200, 200)));
+}
+
+// Where a figure stands and how it is drawn: its placement, its box and the
+// pixels the window shows around it.
+struct TFigureLook {
+  double X, Y, ScaleX, ScaleY, Angle;
+  std::int32_t Width, Height;
+  std::vector<std::uint32_t> Pixels;
+};
+
+void ExpectSameLook(const TFigureLook& now, const TFigureLook& drawn) {
+  EXPECT_EQ(now.X, drawn.X);
+  EXPECT_EQ(now.Y, drawn.Y);
+  EXPECT_EQ(now.ScaleX, drawn.ScaleX);
+  EXPECT_EQ(now.ScaleY, drawn.ScaleY);
+  EXPECT_EQ(now.Angle, drawn.Angle);
+  EXPECT_EQ(now.Width, drawn.Width);
+  EXPECT_EQ(now.Height, drawn.Height);
+  ASSERT_EQ(now.Pixels.size(), drawn.Pixels.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < now.Pixels.size(); ++i) differing += now.Pixels[i] != drawn.Pixels[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
+  struct TCase {
+    const char* Name;
+    int SizeIndex;
+    // Presses (click: one point) or one drag through the points.
+    std::vector<std::pair<int, int>> Points;
+    bool Clicks;
+  };
+  const TCase cases[] = {
+      {"line", 1, {{200, 250}, {300, 270}, {500, 330}}, false},
+      {"rectangle", 2, {{200, 250}, {300, 270}, {500, 330}}, false},
+      {"wide ellipse", 4, {{200, 250}, {300, 270}, {500, 330}}, false},
+      {"tall ellipse", 4, {{300, 150}, {320, 250}, {360, 420}}, false},
+      {"polygon", 6, {{200, 250}, {400, 260}, {300, 400}, {300, 400}}, true},
+  };
+  const std::size_t slot = PenSlotIndex(ToolButtonCode::Pen0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A fresh one-page board for each figure.
+    sim.StopRun(true, true);
+    board = Board(784, 561);
+    main.FormResize();
+    sim.StartRun(board);
+    main.ProcessPending();
+    dm.PenKind[slot] = KindNumber(TPenKind::FigurePen);
+    dm.PenSize[slot] = c.SizeIndex;
+    dm.PenColor[slot] = 0xC00000;
+    dm.PenOptions[slot] = 0;
+    dm.SelectTool(ToolButtonCode::Pen0);
+    if (c.Clicks) {
+      for (const auto& [x, y] : c.Points) {
+        clock.Advance(1000);
+        Click(x, y);
+      }
+    } else {
+      main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, c.Points.front().first, c.Points.front().second);
+      for (const auto& [x, y] : c.Points) {
+        clock.Advance(20);
+        main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+      }
+      clock.Advance(100);
+      main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, c.Points.back().first, c.Points.back().second);
+    }
+    main.ProcessPending();
+    ASSERT_FALSE(dm.FigureInProgress);
+    ASSERT_EQ(board->Children.size(), 1u);
+    // Neither the selection frame nor the quick buttons after a figure.
+    sim.SelectPart(nullptr);
+    dm.HideQuickButtons();
+    const auto look = [&] {
+      TObj* figure = board->Children.size() == 1 ? board->Children.front() : nullptr;
+      if (!figure) return TFigureLook{};
+      TFigureLook l{figure->X, figure->Y, figure->ScaleX, figure->ScaleY, figure->Angle, figure->Width, figure->Height, {}};
+      for (int y = 120; y < 460; ++y)
+        for (int x = 150; x < 560; ++x) l.Pixels.push_back(Shown(x, y));
+      return l;
+    };
+    const TFigureLook drawn = look();
+    ASSERT_NE(std::count_if(drawn.Pixels.begin(), drawn.Pixels.end(), IsInk), 0);
+    if (c.SizeIndex == 4) {
+      EXPECT_NE(drawn.ScaleX, drawn.ScaleY);
+    }
+
+    // A new page, and back.
+    ClickButton(ToolButtonCode::PageDown);
+    main.ProcessPending();
+    ASSERT_EQ(board->CurPage, 1);
+    ClickButton(ToolButtonCode::PageUp);
+    ASSERT_EQ(board->CurPage, 0);
+    ExpectSameLook(look(), drawn);
+
+    // Saved and opened again.
+    main.DocumentPath = folder.File(std::string(c.Name) + ".jpeg");
+    ASSERT_FALSE(main.SaveOverwrite().empty());
+    std::unique_ptr<TObj> reopened = TObj::OpenBoard(main.DocumentPath);
+    ASSERT_NE(reopened, nullptr);
+    sim.StopRun(true, true);
+    dm.AttachBoard(reopened.get());
+    main.ShownBoard = reopened.get();
+    main.BoardRoot = std::move(reopened);
+    board = main.BoardRoot.get();
+    main.FormResize();
+    sim.StartRun(board);
+    main.ProcessPending();
+    ASSERT_EQ(board->CurPage, 0);
+    ExpectSameLook(look(), drawn);
+  }
 }
 
 TEST_F(PageTurn, ASwipeForwardFromTheLastPageAddsAPage) {

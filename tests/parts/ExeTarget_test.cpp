@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/ModelDoubles.h"
@@ -14,6 +16,7 @@
 #include "parts/ExeLauncher.h"
 #include "parts/ExeObjData.h"
 #include "parts/LaunchHost.h"
+#include "platform/Shell.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
@@ -214,6 +217,42 @@ TEST_F(ExeRun, YesToAllHoldsForTheRun) {
   EXPECT_EQ(desktop.boxes().size(), 2u);
   EXPECT_EQ(Queue().size(), 4u);
   sim.StopRun(true, true);
+}
+
+class TCountingShell final : public TShell {
+ public:
+  TShellResult Open(const std::string& file, const std::string&) override {
+    Opened.push_back(file);
+    return TShellResult::Opened;
+  }
+  std::vector<std::string> Opened;
+};
+
+TEST_F(ExeRun, AProgramIsAskedAboutOncePerLaunch) {
+  TCountingShell shell;
+  InstallShell(&shell);
+  const std::string program = dir.File("tool.sh");
+  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  Script("_CommandLine$ = \"" + program + "\";", 1);
+  RunInProgress = true;
+  // Yes, then yes to all: each launch gets the part's question and no other.
+  for (const char* answer : {"はい(&Y)", "すべてはい(&A)"}) {
+    desktop.Press(answer);
+    OnPage(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fileM.TimerWorkPending() && std::chrono::steady_clock::now() < deadline) {
+      fileM.FileTimerTimer();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(fileM.TimerWorkPending());
+  }
+  EXPECT_EQ(desktop.boxes().size(), 2u);
+  EXPECT_EQ(shell.Opened, (std::vector<std::string>{program, program}));
+  // Under yes to all the next launch is not asked about at all.
+  OnPage(0);
+  EXPECT_EQ(desktop.boxes().size(), 2u);
+  InstallShell(nullptr);
 }
 
 TEST_F(ExeRun, PartOfAnotherBoardOpensNothing) {

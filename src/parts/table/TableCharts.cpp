@@ -219,11 +219,15 @@ void TTableObjData::DrawCategoryChart(TImg& image, const TRect& plot, const TTab
           const auto& pb = points[p];
           const std::int64_t i0 = turned ? pa[1] : pa[0], i1 = turned ? pb[1] : pb[0];
           const std::int64_t j0 = turned ? pa[0] : pa[1], j1 = turned ? pb[0] : pb[1];
-          const std::int64_t d = i1 == i0 ? 2 : i1 - i0;
+          // Two points in one pixel column (more rows than columns) give
+          // that column the mean of their ends: weights 1 and 1 over 2.
+          const bool sameColumn = i1 == i0;
+          const std::int64_t d = sameColumn ? 2 : i1 - i0;
           const std::int64_t extent = turned ? image.Height : image.Width, other = turned ? image.Width : image.Height;
           for (std::int64_t i = std::max<std::int64_t>(std::min(i0, i1), 0); i <= std::min<std::int64_t>(std::max(i0, i1), extent - 1); ++i) {
-            const std::int64_t j = (j0 * (i1 - i) + (i - i0) * j1) / d;
-            const std::int64_t q = (b0 * (i1 - i) + (i - i0) * b1) / d;
+            const std::int64_t w0 = sameColumn ? 1 : i1 - i, w1 = sameColumn ? 1 : i - i0;
+            const std::int64_t j = (j0 * w0 + w1 * j1) / d;
+            const std::int64_t q = (b0 * w0 + w1 * b1) / d;
             for (std::int64_t k = std::max<std::int64_t>(std::min(j, q), 0); k <= std::min<std::int64_t>(std::max(j, q), other - 1); ++k) {
               const std::uint32_t pixel = turned ? patternAt(i, 4096 * (pattern ? pattern->Height : 1) - k) : patternAt(i, k);
               const std::int64_t x = turned ? k : i, y = turned ? i : k;

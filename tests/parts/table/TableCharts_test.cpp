@@ -188,6 +188,27 @@ TEST_F(TableCharts, BaselineFollowsTheScale) {
   EXPECT_EQ(Pixel(from0, 0, 110), 0xFF00FF00u);
 }
 
+TEST_F(TableCharts, DenseAreaFillsOnlyBetweenItsLineAndBase) {
+  // More rows than pixel columns put several points in one column.
+  for (const int rows : {100, 999}) {
+    TTableDispItem& item = Chart(TDisplayKind::Area, 1, std::vector<std::string>(static_cast<std::size_t>(rows), "5"));
+    item.imgcolors = item.imgcolore = 0x00FF00;
+    item.linetype = 0;
+    item.ymin = "0";
+    item.ymax = "10";
+    item.xhidescale = item.yhidescale = 1;
+    item.xhidelattice = item.yhidelattice = 1;
+    const TImg image = Rendered();
+    int top = 0, band = 0;
+    for (int x = 0; x < image.Width; ++x) {
+      top += Pixel(image, x, 0) == 0xFF00FF00u;
+      band += Pixel(image, x, 120) == 0xFF00FF00u;
+    }
+    EXPECT_EQ(top, 0) << rows;
+    EXPECT_GT(band, image.Width / 2) << rows;
+  }
+}
+
 TEST_F(TableCharts, UnstackedBarsStandSideBySide) {
   // Three rows over 120 pixels: a pitch of 60, bars 16 wide.
   part->Width = 121;
