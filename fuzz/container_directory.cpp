@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.Size = size;
   limits.FileSize = size + (size > 0 ? data[0] * 4096u : 0);
   limits.DataVersion = size > 1 && (data[1] & 1) ? 970 : 1000;
+  limits.DirectoryCut = size > 1 && (data[1] & 2);
   std::vector<ContainerFormat::TDirectoryEntry> entries;
   ContainerFormat::ParseDirectory(
       [&](std::uint64_t offset, void* destination, std::uint32_t count) {

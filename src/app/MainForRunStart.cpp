@@ -7,15 +7,14 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/StartPicture.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
-#include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "documents/LastSaveFileName.h"
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
-#include "model/TypeData.h"
 #include "net/Net.h"
 #include "platform/Desktop.h"
 #include "script/run/SimMain.h"
@@ -34,9 +33,6 @@ namespace {
 // packaged board.
 constexpr const char* kProgramName = "tarmola";
 constexpr int kMaxBoardSide = 10000;
-// A picture larger than this, or with this many pages, is not made the board.
-constexpr int kMaxPictureSide = 8192;
-constexpr int kMaxPicturePages = 1000;
 // The header byte whose flag marks a board packaged as a player.
 constexpr int kPlayerBuildByte = ContainerFormat::kFlagsField + 3;
 constexpr std::uint8_t kPlayerBuildFlag = 0x08;
@@ -87,26 +83,6 @@ std::unique_ptr<TObj> OpenBoardFile(const std::string& path) {
   }
   if (root && root->Kind == 0) root.reset();
   return root;
-}
-
-// A picture file that is no board: an image part of the picture's size,
-// named after the file; none when the picture cannot be read.
-std::unique_ptr<TObj> OpenPictureFile(const std::string& path, const std::string& ext) {
-  TImg picture(1, 1);
-  bool read = false;
-  if (ext == ".jpeg" || ext == ".jpg")
-    read = LoadJpegFileWithMask(picture, path, false);
-  else if (ext == ".png")
-    read = LoadPngFile(picture, path);
-  else if (ext == ".bmp" || ext == ".dib")
-    read = LoadBitmapFileWithMask(picture, path, false);
-  if (!read || !picture.HasPixels()) return nullptr;
-  auto part = std::make_unique<TObj>(nullptr, Trim(std::filesystem::path(path).stem().string()), kKindImage, -1);
-  part->Width = picture.Width;
-  part->Height = picture.Height;
-  part->DefaultPageTime = 1000;
-  if (part->TypeData) part->TypeData->ReceivePicture(picture, nullptr);
-  return part;
 }
 
 // The "*****" argument: width, height and the name after them. A side
@@ -291,7 +267,7 @@ void TMainForRunF::StartTimerTimer() {
   // A file named to be opened that gives no board is reported once: by the
   // reader that found what is wrong, else here.
   const int boxesBefore = MessageBoxesShown();
-  bool pictureTooLarge = false;
+  TStartPicture picture = TStartPicture::Unreadable;
 
   SetProgressTitle("起動中", false);
   // A program with a board appended is known by its content: on Linux it
@@ -320,27 +296,21 @@ void TMainForRunF::StartTimerTimer() {
   }
   // A picture that is no board becomes the board's background. A JPEG board
   // that could not be read is no picture, whatever its thumbnail shows.
-  if (!BoardRoot && !missing && IsOneOf(ext, {".jpeg", ".jpg", ".bmp", ".dib", ".png"}) &&
-      WhyUnusable(path) != TUnusableFile::Damaged) {
-    std::unique_ptr<TObj> picture = OpenPictureFile(path, ext);
-    if (picture && picture->Width <= kMaxPictureSide && picture->Height <= kMaxPictureSide &&
-        picture->PageCount() < kMaxPicturePages) {
-      BoardRoot = std::move(picture);
+  if (!BoardRoot && !missing && IsStartPictureExtension(ext) && WhyUnusable(path) != TUnusableFile::Damaged) {
+    TStartPictureResult opened = OpenStartPicture(path, ext);
+    picture = opened.How;
+    if (opened.Board) {
+      BoardRoot = std::move(opened.Board);
       // Saving writes a board, never over the picture it came from.
       DocumentPath.clear();
-    } else if (picture) {
-      pictureTooLarge = true;
     }
   }
   const bool named = !missing && !path.empty() && path != ExePath && path[0] != '*' && ext != ".tms" &&
                      ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
-  if (!BoardRoot && named && MessageBoxesShown() == boxesBefore) {
-    if (pictureTooLarge)
-      ShowErrorMessage("ﾌｧｲﾙ " + path + " を開けません。\r\r画像が大きすぎます(縦横 " +
-                       std::to_string(kMaxPictureSide) + " ﾋﾟｸｾﾙまで)。\r新しいﾎﾞｰﾄﾞで始めます。");
-    else
-      ShowErrorMessage(UnusableFileMessage(path, WhyUnusable(path)));
-  }
+  if (const std::string told = StartPictureMessage(path, picture); !told.empty())
+    ShowErrorMessage(told);
+  else if (!BoardRoot && named && MessageBoxesShown() == boxesBefore)
+    ShowErrorMessage(UnusableFileMessage(path, WhyUnusable(path)));
 
   // A new board takes the size of the monitor it is shown on.
   const TDesktopRect area = CurrentDesktop().WorkArea();

@@ -77,9 +77,16 @@ bool LoadBitmapFileWithMask(TImg& image, const std::string& fileName, bool match
 }
 
 bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit) {
+  bool incomplete = false;
+  return LoadJpegFileWithMask(image, fileName, fit, incomplete);
+}
+
+bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit, bool& incomplete) {
+  incomplete = false;
   if (fit) {
     TDecodedImage picture;
     if (!DecodeFile(fileName, DecodeJpeg, picture)) return false;
+    incomplete = picture.Incomplete;
     if (!image.HasPixels()) return true;
     for (int32_t y = 0; y < image.Height; ++y) {
       const int64_t sy = int64_t{picture.Height} * y / image.Height;
@@ -99,6 +106,7 @@ bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit) {
   };
   TJpegInfo info;
   if (!DecodeJpegInto(bytes.data(), bytes.size(), intoImage, info)) return false;
+  incomplete = info.Incomplete;
   bytes = {};
   const std::string maskName = MaskFileName(fileName);
   bool maskRead = true;

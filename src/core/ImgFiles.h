@@ -24,6 +24,9 @@ bool LoadBitmapFileWithMask(TImg& image, const std::string& fileName, bool match
 // becomes the alpha; a mask that cannot be decoded answers false, the
 // picture staying loaded. A photo with an Exif orientation is turned upright.
 bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit);
+// The same, telling besides whether the decoder met missing or corrupt data
+// and filled in what it could not read (a file cut short inside its picture).
+bool LoadJpegFileWithMask(TImg& image, const std::string& fileName, bool fit, bool& incomplete);
 // Turns and mirrors the picture as an Exif orientation (2-8) asks, so that it
 // shows upright; false when memory for it cannot be had.
 bool OrientImage(TImg& image, int orientation);

@@ -50,6 +50,11 @@ bool IsReadOnlyFile(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
+void ShowReadOnlyRefusal(const TPFile& file) {
+  ShowInfoMessage("このﾌｧｲﾙは、書込み禁止なので保存出来ません。\r名前を付けて保存で別のﾌｧｲﾙに保存して下さい。\r\r" +
+                  file.FileName);
+}
+
 // An existing target must take writing. It is opened without being emptied:
 // the writers build the new file beside it and replace it only once that is
 // complete, so a failed save leaves the old file whole. A file another open
@@ -239,6 +244,13 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
   const int quality = SaveQuality(*file);
   const bool own = form == TJpegForm::Current && !path.empty() && SameFile(path, file->FileName);
   if (!own && !TargetWritable(path)) return 1;
+  // Its own file rewritten in place: one that is read-only, or was opened
+  // only for reading, is refused for that reason before anything is written.
+  if (own && (IsReadOnlyFile(path) || file->OpenedReadOnly)) {
+    ShowReadOnlyRefusal(*file);
+    return 2;
+  }
+  const int boxesBefore = MessageBoxesShown();
 
   int result = 0;
   TBusy busy;
@@ -262,7 +274,9 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
         result = file->SaveJpeg571(path, thumbnail.get());
       thumbnail.reset();
     }
-    if (result != 0) ShowErrorMessage("ファイルの保存エラーが発生しました。");
+    // A writer that said what failed has said it all: one failure, one box.
+    if (result != 0 && !oneBox.Failed() && MessageBoxesShown() == boxesBefore)
+      ShowErrorMessage("ファイルの保存エラーが発生しました。");
     part.ReopenStreams();
     part.SetChangeFlags(0);
   }
@@ -282,8 +296,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   const std::string target = path.empty() ? file->FileName : path;
   if (!SameFile(target, file->FileName)) fast = false;
   if (IsReadOnlyFile(target)) {
-    ShowInfoMessage("このﾌｧｲﾙは、書込み禁止なので保存出来ません。\r名前を付けて保存で別のﾌｧｲﾙに保存して下さい。\r\r" +
-                    file->FileName);
+    ShowReadOnlyRefusal(*file);
     return 2;
   }
 

@@ -5,17 +5,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
-std::string ProgramTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = (base && *base) ? base : "/tmp";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  folder += "/tarmola-" + std::to_string(getuid());
+namespace {
+
+// base/tarmola-<uid>, made when missing; empty when it cannot be had.
+std::string PrivateFolderIn(std::string base) {
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string folder = base + "/tarmola-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   return folder;
+}
+
+std::string TempBaseFromEnvironment() {
+  const char* base = std::getenv("TMPDIR");
+  return base ? base : "";
+}
+
+}  // namespace
+
+std::string ProgramTempFolder() {
+  const std::string base = TempBaseFromEnvironment();
+  if (!base.empty())
+    if (std::string folder = PrivateFolderIn(base); !folder.empty()) return folder;
+  return PrivateFolderIn(P_tmpdir);
+}
+
+std::string UnusableTempBase() {
+  const std::string base = TempBaseFromEnvironment();
+  return !base.empty() && PrivateFolderIn(base).empty() ? base : std::string();
 }
 
 std::string ReplaceExtension(const std::string& path, const std::string& ext) {

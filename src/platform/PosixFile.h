@@ -4,9 +4,14 @@
 
 // Small file services over POSIX that the containers and savers share.
 
-// The program's temp folder: $TMPDIR (or /tmp) / tarmola-<uid>, private to
-// the user. Created when missing; empty when it cannot be made.
+// The program's temp folder: $TMPDIR / tarmola-<uid>, private to the user,
+// created when missing. When $TMPDIR is unset or that folder cannot be had
+// (TMPDIR names a missing folder), the same under the system's temporary
+// folder; empty when neither can be made.
 std::string ProgramTempFolder();
+// $TMPDIR when it is set but no temp folder can be made under it (the
+// program then uses the system's); empty otherwise.
+std::string UnusableTempBase();
 
 // The path with the extension of its last component replaced (ext includes
 // the dot); the extension is appended when there is none.

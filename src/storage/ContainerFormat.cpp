@@ -48,8 +48,8 @@ bool TagIs(const std::uint8_t* header, const char* tag) {
   return std::memcmp(header + kTagOffset, tag, kTagSize) == 0;
 }
 
-bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits,
-                    std::vector<TDirectoryEntry>& entries) {
+TDirectoryRead ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits,
+                              std::vector<TDirectoryEntry>& entries) {
   entries.clear();
   std::uint64_t pos = 0;
   auto take = [&](void* destination, std::uint64_t count) {
@@ -64,23 +64,30 @@ bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits
     value = GetI32(b);
     return true;
   };
-  if (limits.FileSize < limits.Start) return false;
+  if (limits.FileSize < limits.Start) return TDirectoryRead::Damaged;
   const std::uint64_t available = limits.FileSize - limits.Start;
+  bool cut = false;
+  // Running out of directory bytes is damage, unless the file's end took
+  // them: then the whole entries read so far are what is left.
+  auto ranOut = [&] { return limits.DirectoryCut ? TDirectoryRead::CutShort : TDirectoryRead::Damaged; };
 
   std::int32_t count;
-  if (!takeInt(count) || count < 0) return false;
+  if (!takeInt(count)) return ranOut();
+  if (count < 0) return TDirectoryRead::Damaged;
   // Each entry needs at least a name length, one name byte and a list size.
-  if (static_cast<std::uint64_t>(count) > (limits.Size - pos) / 9) return false;
-  entries.reserve(count);
+  const std::uint64_t room = (limits.Size - pos) / 9;
+  if (static_cast<std::uint64_t>(count) > room && !limits.DirectoryCut) return TDirectoryRead::Damaged;
+  entries.reserve(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), room));
 
   std::uint8_t name[2 * kMaxNameBytes];
   std::uint8_t chunk[4096];
   for (std::int32_t i = 0; i < count; ++i) {
     std::int32_t n;
-    if (!takeInt(n) || n == 0 || n < -kMaxNameBytes || n > kMaxNameBytes) return false;
-    if (limits.Utf8Only && n < 0) return false;
+    if (!takeInt(n)) return ranOut();
+    if (n == 0 || n < -kMaxNameBytes || n > kMaxNameBytes) return TDirectoryRead::Damaged;
+    if (limits.Utf8Only && n < 0) return TDirectoryRead::Damaged;
     std::size_t nameBytes = static_cast<std::size_t>(std::abs(n));
-    if (!take(name, nameBytes)) return false;
+    if (!take(name, nameBytes)) return ranOut();
     TDirectoryEntry entry;
     if (n < 0)
       entry.Name = ConvertToUtf8(TTextEncoding::Utf16Le, reinterpret_cast<const char*>(name), nameBytes);
@@ -90,26 +97,32 @@ bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits
       entry.Name.assign(reinterpret_cast<const char*>(name), nameBytes);
 
     std::int32_t s;
-    if (!takeInt(s) || s < 0 || s % 8 != 0 || static_cast<std::uint64_t>(s) > limits.Size - pos) return false;
+    if (!takeInt(s)) return ranOut();
+    if (s < 0 || s % 8 != 0) return TDirectoryRead::Damaged;
+    if (static_cast<std::uint64_t>(s) > limits.Size - pos) return ranOut();
     entry.Extents.reserve(s / 8);
     std::uint64_t streamBytes = 0;
     for (std::int32_t done = 0; done < s;) {
       std::int32_t piece = std::min<std::int32_t>(s - done, sizeof chunk);
-      if (!take(chunk, piece)) return false;
+      if (!take(chunk, piece)) return ranOut();
       for (std::int32_t k = 0; k < piece; k += 8) {
         std::uint32_t offset = GetU32(chunk + k);
         std::uint32_t length = GetU32(chunk + k + 4);
         TExtent extent;
         if (length != 0) {
-          // A stored extent lies wholly in the file behind the container and
-          // below 2 GB; a negative length (the temp file) never is stored.
-          std::uint64_t end = std::uint64_t(offset) + length;
-          if (length > available || offset > available || end > available) return false;
-          if (limits.Start + end > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return false;
-          streamBytes += length;
-          if (streamBytes > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return false;
-          extent.Offset = static_cast<std::int32_t>(limits.Start + offset);
-          extent.Length = static_cast<std::int32_t>(length);
+          // A stored extent lies below 2 GB, else it is damage; what lies
+          // past the file's end is missing.
+          const std::uint64_t stated = std::uint64_t(offset) + length;
+          if (limits.Start + stated > std::uint64_t(std::numeric_limits<std::int32_t>::max()))
+            return TDirectoryRead::Damaged;
+          const std::uint64_t end = std::min(stated, available);
+          if (stated > available) cut = true;
+          if (offset < end) {
+            streamBytes += end - offset;
+            if (streamBytes > std::uint64_t(std::numeric_limits<std::int32_t>::max())) return TDirectoryRead::Damaged;
+            extent.Offset = static_cast<std::int32_t>(limits.Start + offset);
+            extent.Length = static_cast<std::int32_t>(end - offset);
+          }
         }
         entry.Extents.push_back(extent);
       }
@@ -117,7 +130,7 @@ bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits
     }
     entries.push_back(std::move(entry));
   }
-  return true;
+  return cut || limits.DirectoryCut ? TDirectoryRead::CutShort : TDirectoryRead::Whole;
 }
 
 void AppendDirectoryEntry(std::vector<std::uint8_t>& out, const std::string& name,

@@ -75,14 +75,25 @@ struct TDirectoryLimits {
   std::uint64_t FileSize = 0;    // bytes of the file behind the container
   std::int32_t DataVersion = 1000;
   bool Utf8Only = false;         // memory images: positive lengths, UTF-8 names
+  // The file ends inside the directory: Size is what is left of it.
+  bool DirectoryCut = false;
+};
+
+enum class TDirectoryRead {
+  Whole,     // every entry and every byte its extents name
+  CutShort,  // the file ends early: the entries and bytes it still holds
+  Damaged,   // nothing can be trusted
 };
 
 // Parses a directory. Every count, length and extent is checked against what
-// remains of the directory and of the file; answers false when the directory
-// is damaged. Offsets come back absolute (container start added); names as
-// stored but converted to UTF-8; no entry is dropped here.
-bool ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits,
-                    std::vector<TDirectoryEntry>& entries);
+// remains of the directory and of the file. Bytes past the end of the file
+// are missing, not damage: an extent is cut at the file's end (to nothing
+// when it starts beyond it), and in a directory the file cuts the entries
+// before the cut are kept; either answers CutShort. Offsets come back
+// absolute (container start added); names as stored but converted to UTF-8;
+// no entry is dropped here.
+TDirectoryRead ParseDirectory(const TDirectoryReader& read, const TDirectoryLimits& limits,
+                              std::vector<TDirectoryEntry>& entries);
 
 // Directory bytes: count, then each entry's name length, name and extent list.
 void AppendDirectoryEntry(std::vector<std::uint8_t>& out, const std::string& name,

@@ -152,8 +152,11 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
   const std::int32_t sizes = stream.ReadInt(w) + stream.ReadInt(h);
   if (stream.Size() == 0) return {};
   // A writer stores a layer whole or not at all: sizes it could not have
-  // written, or codes that stop short of the last pixel or run past it, are
-  // damage, which the board is told of; what could be read is kept.
+  // written are damage, which the board is told of. Codes that stop short of
+  // the last pixel are a stream cut short: what they painted is exact and
+  // kept. Codes that run past the last pixel went wrong somewhere before,
+  // nobody can say where: the page shows without that drawing, and the
+  // stream is emptied so that no save writes it back as the page's drawing.
   if (sizes < 8 || w < 0 || h < 0 || w > kMaxDrawLayerSide || h > kMaxDrawLayerSide ||
       static_cast<std::int64_t>(w) * h > kMaxDecodedPixels) {
     stream.NoteDamage();
@@ -200,7 +203,12 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
       pos = 0;
     }
   }
-  if (damaged || done < count || pos > valid) stream.NoteDamage();
+  if (damaged) {
+    stream.NoteDamage();
+    stream.Clear();
+    return {};
+  }
+  if (done < count || pos > valid) stream.NoteDamage();
   width = w;
   height = h;
   return layer;

@@ -37,10 +37,14 @@ struct TAppender {
 
 }  // namespace
 
+bool TPFile::IsJpegStoredName(const std::string& name) {
+  return !name.empty() && name[0] != ':' && name.find('*') == std::string::npos;
+}
+
 std::vector<const std::string*> TPFile::JpegStreamNames() const {
   std::vector<const std::string*> names;
   for (const auto& [name, list] : Streams)
-    if (!name.empty() && name[0] != ':' && name.find('*') == std::string::npos) names.push_back(&name);
+    if (IsJpegStoredName(name)) names.push_back(&name);
   return names;
 }
 

@@ -474,7 +474,12 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   std::vector<TCopy> copies;
   std::vector<std::pair<TExtentList*, std::vector<TExtent>>> moved;
   std::uint32_t next = 17;
+  // A JPEG board stores the streams its full save stores: the full-quality
+  // pictures set aside under ':' names while reduced copies are written stay
+  // in the temp file (their blocks in the file, if any, are kept above).
+  const auto stored = [&](const std::string& name) { return !jpeg || IsJpegStoredName(name); };
   for (auto& [name, list] : Streams) {
+    if (!stored(name)) continue;
     if (std::none_of(list->Extents.begin(), list->Extents.end(), [](const TExtent& e) { return e.InTemp(); }))
       continue;
     std::vector<TExtent> placed;
@@ -503,9 +508,11 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   }
 
   std::vector<std::uint8_t> directory;
-  AppendI32(directory, static_cast<std::int32_t>(Streams.size()));
+  AppendI32(directory, static_cast<std::int32_t>(std::count_if(
+                           Streams.begin(), Streams.end(), [&](const auto& entry) { return stored(entry.first); })));
   std::size_t m = 0;
   for (const auto& [name, list] : Streams) {
+    if (!stored(name)) continue;
     const std::vector<TExtent>* extents = &list->Extents;
     if (m < moved.size() && moved[m].first == list.get()) extents = &moved[m++].second;
     AppendDirectoryEntry(directory, name, *extents);
@@ -535,8 +542,10 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
 
   // After a failure the file may hold the old board or, when only the last
   // flush failed, the new one: the blocks of both stay reserved for the
-  // next save, and a file that grew for this save is cut back.
-  bool grown = false;
+  // next save. Until the new header is written nothing past the old end
+  // belongs to a board: a file that grew for this save is cut back, so that
+  // a full disk gets its space back.
+  bool headerWritten = false;
   auto giveUp = [&](int error) {
     ShowErrorMessage(WriteFailedMessage(FileName, error));
     for (const auto& [list, extents] : moved)
@@ -545,7 +554,8 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
     Committed.push_back({static_cast<std::int32_t>(dirOffset), static_cast<std::int32_t>(end - dirOffset)});
     FileM->DropPages(BackingHandle, false);
     FileM->TakeReadError(BackingHandle);
-    if (grown && ftruncate(BackingHandle, oldSize) == 0) fsync(BackingHandle);
+    if (!headerWritten && FileSizeOf(BackingHandle) > oldSize && ftruncate(BackingHandle, oldSize) == 0)
+      fsync(BackingHandle);
     return 1;
   };
 
@@ -553,7 +563,6 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
     // Pages read before hold nothing of the new trailer: they go first.
     FileM->DropPages(BackingHandle, true);
     int error = 0;
-    grown = end > oldSize;
     if (!WriteAt(BackingHandle, jpeg->Trailer.data(), kTrailerSize, trailerAt, &error)) return giveUp(error);
     if (fsync(BackingHandle) != 0) return giveUp(errno);
   }
@@ -580,6 +589,7 @@ int TPFile::RewriteInPlace(const TJpegFrame* jpeg) {
   PutI32(header.data() + kDirOffsetField, static_cast<std::int32_t>(dirOffset));
   PutI32(header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
   const std::uint32_t headerAt = jpeg ? kJpegHeaderOffset : 0;
+  headerWritten = true;
   FileM->WriteCached(BackingHandle, header.data(), headerAt, kHeaderSize);
   if (const int error = FlushHandle(BackingHandle); error != 0) return giveUp(error);
 

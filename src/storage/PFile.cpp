@@ -17,6 +17,7 @@
 #include "storage/ContainerFormat.h"
 #include "storage/ExeLayout.h"
 #include "storage/FileM.h"
+#include "storage/UnusableFile.h"
 
 using namespace ContainerFormat;
 
@@ -214,7 +215,7 @@ bool TPFile::OpenBacking(const std::string& path) {
       FailOpen(4);
     }
   } else {
-    ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
+    ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。\r" + UnusableFileReason(WhyUnusable(path)));
     FailOpen(1);
   }
   return false;
@@ -262,13 +263,18 @@ void TPFile::LoadContainer(const TLoadForm& form) {
   // Offsets are 32-bit: nothing past 2 GB belongs to a container.
   std::uint64_t fileSize = std::min<std::uint64_t>(FileSizeOf(BackingHandle),
                                                    std::numeric_limits<std::int32_t>::max());
+  // A file with no board's tag anywhere (a text, a picture given a board's
+  // name) is no board at all; one with it lost its header.
+  const bool noBoard = form.HeaderAt == 0 && !fromImage && !CarriesBoardTag(BackingHandle);
+  const std::string noHeader =
+      readError + (noBoard ? "\r\rﾎﾞｰﾄﾞのﾌｧｲﾙではありません。" : "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
   if (form.HeaderAt + kHeaderSize > fileSize) {
-    refuse(readError + "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+    refuse(noHeader);
     return;
   }
   FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(form.HeaderAt), kHeaderSize);
   if (!HasTag(Header.data()) || FileM->TakeReadError(BackingHandle) != 0) {
-    refuse(readError + "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+    refuse(noHeader);
     return;
   }
   DataVersion = TagVersion(Header.data());
@@ -287,24 +293,27 @@ void TPFile::LoadContainer(const TLoadForm& form) {
     dirSize = static_cast<std::int32_t>(fileSize - start - kHeaderSize);
   }
   std::vector<TDirectoryEntry> entries;
-  bool intact = dirOffset >= 0 && dirSize >= 0 &&
-                start + static_cast<std::uint64_t>(dirOffset) + static_cast<std::uint64_t>(dirSize) <= fileSize;
-  if (intact) {
-    std::uint64_t dirStart = start + static_cast<std::uint64_t>(dirOffset);
+  TDirectoryRead read = TDirectoryRead::Damaged;
+  const std::uint64_t dirStart = start + static_cast<std::uint64_t>(std::max(dirOffset, 0));
+  if (dirOffset >= 0 && dirSize >= 0 && dirStart <= fileSize) {
     TDirectoryLimits limits;
-    limits.Size = static_cast<std::uint64_t>(dirSize);
+    // A file cut short may end inside its directory (an in-place save puts
+    // the directory last).
+    limits.Size = std::min<std::uint64_t>(static_cast<std::uint64_t>(dirSize), fileSize - dirStart);
+    limits.DirectoryCut = limits.Size < static_cast<std::uint64_t>(dirSize);
     limits.Start = start;
     limits.FileSize = fileSize;
     limits.DataVersion = DataVersion;
     limits.Utf8Only = fromImage;
-    intact = ParseDirectory(
+    read = ParseDirectory(
         [&](std::uint64_t offset, void* destination, std::uint32_t count) {
           FileM->ReadCached(BackingHandle, destination, static_cast<std::uint32_t>(dirStart + offset), count);
         },
         limits, entries);
-    if (FileM->TakeReadError(BackingHandle) != 0) intact = false;
+    if (FileM->TakeReadError(BackingHandle) != 0) read = TDirectoryRead::Damaged;
+    dirSize = static_cast<std::int32_t>(limits.Size);
   }
-  if (!intact) {
+  if (read == TDirectoryRead::Damaged) {
     refuse(readError);
     return;
   }
@@ -328,6 +337,8 @@ void TPFile::LoadContainer(const TLoadForm& form) {
     // A name stored twice: the first entry wins.
     Streams.emplace(std::move(entry.Name), std::move(list));
   }
+  if (read == TDirectoryRead::CutShort)
+    NoteReadError("ﾌｧｲﾙの終わりが欠けています。残っている部分を開きます。");
 }
 
 TPFile::~TPFile() {

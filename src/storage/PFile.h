@@ -193,7 +193,9 @@ class TPFile {
     std::vector<std::uint8_t> Trailer;
   };
   int RewriteInPlace(const TJpegFrame* jpeg);
-  // The streams a JPEG board carries, in table order.
+  // The streams a JPEG board carries, in table order: not those set aside
+  // under ':' names nor temporary ones.
+  static bool IsJpegStoredName(const std::string& name);
   std::vector<const std::string*> JpegStreamNames() const;
   void AdoptWrittenFile(int target, const std::string& path, const std::vector<const std::string*>& names,
                         const std::vector<std::int64_t>& offsets, const std::vector<std::int64_t>& sizes,

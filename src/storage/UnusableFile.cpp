@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view kBoardTag = "Brisolune";
 constexpr long long kTagSearchBytes = 160 * 1024;
 
-bool HoldsBoardTag(int fd) {
+}  // namespace
+
+bool CarriesBoardTag(int fd) {
   std::vector<char> head(static_cast<std::size_t>(kTagSearchBytes));
   const long long got = ReadAt(fd, head.data(), kTagSearchBytes, 0);
   if (got <= 0) return false;
@@ -28,39 +30,44 @@ bool HoldsBoardTag(int fd) {
   return bytes.find(kBoardTag) != std::string_view::npos;
 }
 
-}  // namespace
-
 TUnusableFile WhyUnusable(const std::string& path) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0)
     return errno == ENOENT || errno == ENOTDIR || path.empty() ? TUnusableFile::NotFound : TUnusableFile::CannotRead;
-  if (!S_ISREG(st.st_mode)) return TUnusableFile::CannotRead;
+  if (S_ISDIR(st.st_mode)) return TUnusableFile::Folder;
+  if (!S_ISREG(st.st_mode)) return TUnusableFile::NotAFile;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return TUnusableFile::CannotRead;
+  if (fd < 0) return errno == EACCES || errno == EPERM ? TUnusableFile::NoPermission : TUnusableFile::CannotRead;
   char probe = 0;
   const long long first = ReadAt(fd, &probe, 1, 0);
-  const bool board = first == 1 && HoldsBoardTag(fd);
+  const bool board = first == 1 && CarriesBoardTag(fd);
   close(fd);
   if (first < 0) return TUnusableFile::CannotRead;
   if (first == 0) return TUnusableFile::NotABoard;
   return board || CarriesAppendedBoard(path) ? TUnusableFile::Damaged : TUnusableFile::NotABoard;
 }
 
-std::string UnusableFileMessage(const std::string& path, TUnusableFile why) {
-  const char* reason = "";
+std::string UnusableFileReason(TUnusableFile why) {
   switch (why) {
     case TUnusableFile::NotFound:
-      reason = "ﾌｧｲﾙが見つかりません。";
-      break;
+      return "ﾌｧｲﾙが見つかりません。";
+    case TUnusableFile::Folder:
+      return "ﾌｧｲﾙではなくﾌｫﾙﾀﾞです。";
+    case TUnusableFile::NotAFile:
+      return "ﾃﾞｰﾀを保存したﾌｧｲﾙではありません(装置などです)。";
+    case TUnusableFile::NoPermission:
+      return "ﾌｧｲﾙを読む権限がありません。";
     case TUnusableFile::CannotRead:
-      reason = "ﾌｧｲﾙを読み込めません(ﾌｫﾙﾀﾞか、読む権限のないﾌｧｲﾙです)。";
-      break;
+      return "ﾌｧｲﾙの読み込み中にｴﾗｰが発生しました。";
     case TUnusableFile::NotABoard:
-      reason = "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。";
-      break;
+      return "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。";
     case TUnusableFile::Damaged:
-      reason = "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。";
-      break;
+      return "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。";
   }
-  return "ﾌｧｲﾙ " + path + " を開けません。\r\r" + reason + "\r新しいﾎﾞｰﾄﾞで始めます。元のﾌｧｲﾙは変更しません。";
+  return {};
+}
+
+std::string UnusableFileMessage(const std::string& path, TUnusableFile why) {
+  return "ﾌｧｲﾙ " + path + " を開けません。\r\r" + UnusableFileReason(why) +
+         "\r新しいﾎﾞｰﾄﾞで始めます。元のﾌｧｲﾙは変更しません。";
 }

@@ -5,8 +5,11 @@
 // Why a file named to be opened gave no board (and no picture): the start-up
 // tells the user in words, naming the file, where no reader already has.
 enum class TUnusableFile {
-  NotFound,    // nothing of that name
-  CannotRead,  // a folder, no permission, a read error
+  NotFound,      // nothing of that name
+  Folder,        // a folder of that name
+  NotAFile,      // a device, a pipe or a socket
+  NoPermission,  // a file the user may not read
+  CannotRead,    // a read error
   NotABoard,   // readable, but neither a board nor a picture the program reads
   Damaged,     // a board (its tag or trailer says so) that cannot be read whole
 };
@@ -14,6 +17,13 @@ enum class TUnusableFile {
 // Looks at the file itself: its kind, whether it can be read, and whether it
 // carries the marks of a board in any of its three forms.
 TUnusableFile WhyUnusable(const std::string& path);
+
+// Whether the file open on handle carries a board's tag where one of the
+// board forms keeps it.
+bool CarriesBoardTag(int handle);
+
+// The reason in one sentence.
+std::string UnusableFileReason(TUnusableFile why);
 
 // "ﾌｧｲﾙ <path> を開けません。" with the reason and what happens instead.
 std::string UnusableFileMessage(const std::string& path, TUnusableFile why);

@@ -18,6 +18,8 @@
 #include "core/Bmp.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
+#include "core/Jpeg.h"
+#include "core/Png.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
@@ -30,6 +32,7 @@
 #include "storage/VFile.h"
 #include "script/run/SimMain.h"
 #include "support/FakeClock.h"
+#include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 
@@ -131,7 +134,8 @@ class StartUp : public ::testing::Test {
   }
 
   // A JPEG board "lesson" of two pages whose background is a photo-like
-  // picture (stored as JPEG) and whose first page has a drawing.
+  // picture (stored as JPEG) and whose first page has a drawing; a native
+  // board for any other extension.
   void SavePictureBoard(const std::string& path) {
     TFileM fileM{64};
     TObj root(nullptr, "lesson", kKindImage, -1);
@@ -147,7 +151,43 @@ class StartUp : public ::testing::Test {
     for (int y = 100; y < 140; ++y)
       for (int x = 100; x < 500; ++x) drawing[y * 640 + x] = static_cast<std::uint8_t>(0xC0 | ((x / 3 + y) & 0x3F));
     EncodeDrawData(*root.GetPFile(), 0, 640, 480, drawing.data());
-    ASSERT_EQ(root.SaveAsJpeg(path), 0);
+    if (path.ends_with(".jpeg"))
+      ASSERT_EQ(root.SaveAsJpeg(path), 0);
+    else
+      ASSERT_EQ(root.SaveBoard(path, false, -1), 0);
+  }
+
+  // A small picture of the kind whose header then claims width x height:
+  // no reader should decode it to learn that it is too large.
+  static std::string PictureClaiming(const char* kind, std::uint32_t width, std::uint32_t height) {
+    TImg small(16, 16);
+    small.Fill(0xFF336699);
+    std::vector<std::uint8_t> bytes;
+    if (std::string(kind) == "png") {
+      EXPECT_TRUE(EncodePng(small.Pixels, 16, 16, 16, false, bytes));
+      for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+      }
+    } else {
+      EXPECT_TRUE(EncodeJpeg(small.Pixels, 16, 16, 16, 90, bytes));
+      for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+          bytes[i + 5] = static_cast<std::uint8_t>(height >> 8), bytes[i + 6] = static_cast<std::uint8_t>(height);
+          bytes[i + 7] = static_cast<std::uint8_t>(width >> 8), bytes[i + 8] = static_cast<std::uint8_t>(width);
+          break;
+        }
+    }
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  // The drawing of a page of a board file as its opener decodes it.
+  static std::vector<std::uint8_t> PageDrawing(const std::string& path, int page) {
+    std::optional<TFileM> own;
+    if (!FileM) own.emplace(64);
+    TPFile file(path);
+    std::int32_t width = 0, height = 0;
+    return DecodeDrawData(file, page, width, height);
   }
 
   // Random bytes over the middle of a stream of the JPEG board.
@@ -288,6 +328,27 @@ TEST_F(StartUp, OpensTheBoardNamedOnTheCommandLine) {
   EXPECT_EQ(view->Bounds(), (TRect{(1920 - w) / 2, (1040 - h) / 2, (1920 - w) / 2 + w, (1040 - h) / 2 + h}));
   EXPECT_EQ(view->Caption, "lesson.bhn (0/2) ");
   EXPECT_TRUE(desktop.boxes().empty());
+}
+
+// TMPDIR naming a folder that is not there: the temp files go to the
+// system's temporary folder, the user is told once, and the board named on
+// the command line opens.
+TEST_F(StartUp, AMissingTempFolderFallsBackToTheSystemsOnce) {
+  const std::string path = SaveBoard("lesson.bhn");
+  SaveEnv("TMPDIR");
+  const std::string missing = home.File("no such folder");
+  setenv("TMPDIR", missing.c_str(), 1);
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  EXPECT_EQ(form.DocumentPath, path);
+  // Pages and saves make more temp files: no further word.
+  TmExeDM->InsertPage(nullptr, false, true, false);
+  EXPECT_EQ(form.SaveOverwrite(), path);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Information);
+  EXPECT_NE(desktop.boxes()[0].text.find(missing), std::string::npos) << desktop.boxes()[0].text;
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(StartUp, DamagedBoardGivesANewBoardNamedAfterIt) {
@@ -433,6 +494,7 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
   wide.Fill(0xFF000000);
   ASSERT_TRUE(SavePngFile(wide, home.File("wide.png"), false));
   std::filesystem::create_directories(home.File("folder"));
+  std::filesystem::create_directories(home.File("folder.bhn"));
   struct TCase {
     const char* file;
     std::optional<std::string> content;  // none: the file is not made
@@ -442,15 +504,21 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
       {"cut.jpeg", jpegBoard.substr(0, jpegBoard.size() / 2), "cut", "壊れて"},
       {"flipped.jpeg", flipped, "flipped", "壊れて"},
       // The container's reader names what it could not read.
-      {"cut.bhn", nativeBoard.substr(0, nativeBoard.size() / 2), "cut", "読み込みｴﾗｰが発生しました。"},
+      {"cut.bhn", nativeBoard.substr(0, 4000), "cut", "読み込みｴﾗｰが発生しました。"},
       {"random.jpeg", random, "random", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
       {"text.jpeg", std::string("this is no board"), "text", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
       {"empty.jpeg", std::string(), "empty", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
       {"empty.bhn", std::string(), "empty", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
       {"bad.png", std::string("not a picture"), "bad", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
       {"wide.png", std::nullopt, "wide", "画像が大きすぎます"},
-      {"noise.bhn", noise, "noise", "ﾊﾞｰｼﾞｮﾝ情報が読込めません"},
-      {"folder", std::nullopt, "folder", "読み込めません"},
+      {"huge.jpeg", PictureClaiming("jpeg", 12000, 9000), "huge", "画像が大きすぎます"},
+      {"huge.png", PictureClaiming("png", 30000, 30000), "huge", "画像が大きすぎます"},
+      {"bad.gif", std::string("GIF89a\x10\x00\x10\x00 and no more", 22), "bad", "ﾎﾞｰﾄﾞのﾌｧｲﾙでも"},
+      {"noise.bhn", noise, "noise", "ﾎﾞｰﾄﾞのﾌｧｲﾙではありません"},
+      {"text.bhn", std::string(5000, 't'), "text", "ﾎﾞｰﾄﾞのﾌｧｲﾙではありません"},
+      {"headless.bhn", "Brisolune" + noise, "headless", "ﾊﾞｰｼﾞｮﾝ情報が読込めません"},
+      {"folder", std::nullopt, "folder", "ﾌｧｲﾙではなくﾌｫﾙﾀﾞです"},
+      {"folder.bhn", std::nullopt, "folder", "ﾌｧｲﾙではなくﾌｫﾙﾀﾞです"},
       {"gone.jpeg", std::nullopt, "gone", "見つかりません"},
   };
   for (const TCase& c : cases) {
@@ -486,25 +554,38 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
   }
 }
 
-// A JPEG board whose background picture has random bytes written into it:
-// the board opens as far as it can be read, says so once, and every save goes
-// to a new name beside it.
+// A board with random bytes written into one of its streams, or a native
+// board missing its last byte: the board opens as far as it can be read, says
+// so once, and every save goes to a new name beside it. A page drawing that
+// cannot be read is neither shown nor saved.
 TEST_F(StartUp, ABoardReadWithErrorsSaysSoOnceAndIsNeverSavedOverItsFile) {
   struct TCase {
-    const char* stream;  // whose bytes are damaged
+    const char* file;
+    const char* stream;  // whose bytes are damaged; none: the file's last byte is cut
     const char* what;    // what the message says was lost
-  } cases[] = {{"lesson!0", "部品 lesson"}, {"DrawData.0", "ﾍﾟｰｼﾞ 0 の手書き"}};
+    bool drawingKept;
+  } cases[] = {{"lesson.jpeg", "lesson!0", "部品 lesson", true},
+               {"lesson.jpeg", "DrawData.0", "ﾍﾟｰｼﾞ 0 の手書き", false},
+               {"lesson.bhn", "DrawData.0", "ﾍﾟｰｼﾞ 0 の手書き", false},
+               {"lesson.bhn", nullptr, "ﾌｧｲﾙの終わりが欠けています", true}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.stream);
-    const std::string path = home.File("lesson.jpeg");
+    SCOPED_TRACE(std::string(c.file) + " " + (c.stream ? c.stream : "last byte"));
+    const std::string path = home.File(c.file);
     SavePictureBoard(path);
-    DamageStream(path, c.stream);
+    const std::vector<std::uint8_t> drawing = PageDrawing(path, 0);
+    ASSERT_FALSE(drawing.empty());
+    if (c.stream) {
+      DamageStream(path, c.stream);
+    } else {
+      std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
+    }
     const std::string damaged = Contents(path);
     const std::size_t boxes = desktop.boxes().size();
     TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
     ASSERT_NE(form.BoardRoot, nullptr);
     // What a teacher sees first: the board and one message about it.
-    form.BoardRoot->Draw(form.BoardRoot.get(), *std::make_unique<TImg>(640, 480), 0, 1, 1);
+    TImg shown(640, 480);
+    form.BoardRoot->Draw(form.BoardRoot.get(), shown, 0, 1, 1);
     form.ProcessPending();
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     const TRecordedBox& box = desktop.boxes().back();
@@ -525,13 +606,20 @@ TEST_F(StartUp, ABoardReadWithErrorsSaysSoOnceAndIsNeverSavedOverItsFile) {
     EXPECT_TRUE(form.Closing);
     EXPECT_EQ(Contents(path), damaged);
     EXPECT_EQ(form.DocumentPath, aside);
-    std::unique_ptr<TObj> saved = TObj::OpenBoard(aside);
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->PageCount(), 3);
     // No second message came with the save.
     EXPECT_EQ(desktop.boxes().size(), boxes + 2);
+    // A native board holds the file it was saved to: it is read once closed.
     view.reset();
     modules.reset();
+    {
+      TFileM fileM{64};
+      std::unique_ptr<TObj> saved = TObj::OpenBoard(aside);
+      ASSERT_NE(saved, nullptr);
+      EXPECT_EQ(saved->PageCount(), 3);
+    }
+    // The drawing is saved as it was, or not at all: never what a damaged
+    // stream decodes into.
+    EXPECT_EQ(PageDrawing(aside, 0), c.drawingKept ? drawing : std::vector<std::uint8_t>{});
     std::filesystem::remove(aside);
   }
 }
@@ -638,12 +726,24 @@ TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
     bool written;
   } cases[] = {{"photo.png", SavePngFile(picture, home.File("photo.png"), false)},
                {"photo.jpg", SaveImageAsJpegFile(picture, home.File("photo.jpg"), 100)},
-               {"photo.bmp", false}};
+               {"photo.bmp", false},
+               {"photo.gif", false}};
   {
     const std::vector<std::uint8_t> bmp = EncodeBmp(picture.Pixels, 300, 200, 300);
     std::ofstream(home.File("photo.bmp"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
     cases[2].written = true;
+    TGifBuild gif;
+    gif.Width = 300;
+    gif.Height = 200;
+    gif.Palette = {0x2060A0, 0xFF0000};
+    TGifBuildFrame& frame = gif.Frames.emplace_back(SolidGifFrame(0, 0, 300, 200, 0));
+    for (int y = 8; y < 24; ++y)
+      for (int x = 16; x < 32; ++x) frame.Indices[static_cast<std::size_t>(y * 300 + x)] = 1;
+    const std::vector<std::uint8_t> bytes = BuildGif(gif);
+    std::ofstream(home.File("photo.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    cases[3].written = true;
   }
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.file);
@@ -682,6 +782,35 @@ TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
     view.reset();
     modules.reset();
   }
+}
+
+// A JPEG board cut short inside its picture is no board any more: what the
+// decoder could read of the picture opens, and the user is told that it is
+// incomplete.
+TEST_F(StartUp, APictureCutShortOpensAndSaysItIsIncomplete) {
+  const std::string path = home.File("cut.jpeg");
+  SavePictureBoard(path);
+  std::filesystem::resize_file(path, 5000);
+  const std::string before = Contents(path);
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  ASSERT_NE(form.BoardRoot, nullptr);
+  // The picture in front of a JPEG board is the board's current page at 512
+  // pixels across.
+  EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
+  EXPECT_EQ(form.BoardRoot->Width, 512);
+  EXPECT_EQ(form.BoardRoot->Height, 384);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  const TRecordedBox& box = desktop.boxes().back();
+  EXPECT_EQ(box.kind, TMessageKind::Error);
+  EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("途中までしか読み込めませんでした"), std::string::npos) << box.text;
+  // Saving never writes over it.
+  EXPECT_EQ(form.DocumentPath, "");
+  TmExeDM->InsertPage(nullptr, false, true, false);
+  desktop.Press("はい(&Y)");
+  form.ExitByAutoSaveMode();
+  EXPECT_NE(form.DocumentPath, path);
+  EXPECT_EQ(Contents(path), before);
 }
 
 TEST_F(StartUp, ABoardWhoseRootIsNoImagePartIsConverted) {

@@ -368,6 +368,39 @@ TEST_F(ObjSave, FilesTakeReducedPicturesAndTheBoardKeepsItsOwn) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
+// A JPEG board that stores reduced pictures, saved in place again and
+// again: the file holds the reduced copies only, never the full-quality
+// pictures the board keeps for itself while the copies are written.
+TEST_F(ObjSave, AJpegBoardSavedInPlaceStoresOnlyTheReducedPictures) {
+  TBoard board;
+  PutU32(board.Root->GetPFile()->Header.data() + kSettings3Field, 0x10003);
+  const TBytes frame = ReadStream(*board.Root->GetPFile(), "board/a!0");
+  ASSERT_GT(frame.size(), 50000u);
+  const std::string path = Dir.File("reduced.jpeg");
+  ASSERT_EQ(board.Root->SaveAsJpeg(path), 0);
+  const std::size_t fresh = FileBytes(path).size();
+  std::unique_ptr<TObj> read = Reopen(path);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->GetPFile()->BackingIsJpeg571);
+  // Pictures the board holds at full quality again, as after an edit.
+  WriteStream(*read->GetPFile(), "board/a!0", frame);
+  WriteStream(*read->GetPFile(), "board/a!1", frame);
+  read->FindDescendant("a")->Kind = kKindImage;
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_EQ(read->SaveAsJpeg(path), 0);
+    EXPECT_EQ(read->GetPFile()->FileName, path);
+    // The new copies take new blocks while the old ones stay for the board on
+    // disk; the full pictures would add a frame's size each.
+    EXPECT_LT(FileBytes(path).size(), fresh + frame.size()) << FileBytes(path).size() - fresh;
+  }
+  read.reset();
+  std::unique_ptr<TObj> again = Reopen(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->FindDescendant("a")->Kind, kKindImageCompressed);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 // The icon at the head of a board file shows its current page on the board's
 // colour.
 TEST_F(ObjSave, HeaderIconShowsTheCurrentPage) {
@@ -410,6 +443,33 @@ TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {
             "このﾌｧｲﾙは、書込み禁止なので保存出来ません。\r名前を付けて保存で別のﾌｧｲﾙに保存して下さい。\r\r");
   EXPECT_EQ(FileBytes(path), (TBytes{1, 2, 3}));
   EXPECT_EQ(board.Root->GetPFile()->FileName, "");
+  EXPECT_EQ(BusyDepth, 0);
+}
+
+// A JPEG board saved in place over a file that is read-only, or that it
+// could only open for reading: one box, saying why, and the file untouched.
+TEST_F(ObjSave, AReadOnlyJpegBoardIsRefusedInOneBoxSayingWhy) {
+  TBoard board;
+  const std::string path = Dir.File("locked.jpeg");
+  ASSERT_EQ(board.Root->SaveAsJpeg(path), 0);
+  const TBytes bytes = FileBytes(path);
+  for (const bool openedForReading : {false, true}) {
+    SCOPED_TRACE(openedForReading ? "opened for reading" : "read-only file");
+    std::unique_ptr<TObj> read = Reopen(path);
+    ASSERT_TRUE(read);
+    if (openedForReading)
+      read->GetPFile()->OpenedReadOnly = 1;
+    else
+      ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    MoveTo(read->FindDescendant("a"), 50, 50);
+    const std::size_t boxes = Desktop.boxes().size();
+    EXPECT_EQ(read->SaveAsJpeg(path), 2);
+    ASSERT_EQ(Desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(Desktop.boxes().back().text,
+              "このﾌｧｲﾙは、書込み禁止なので保存出来ません。\r名前を付けて保存で別のﾌｧｲﾙに保存して下さい。\r\r" + path);
+    EXPECT_EQ(FileBytes(path), bytes);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  }
   EXPECT_EQ(BusyDepth, 0);
 }
 

@@ -100,10 +100,15 @@ TEST_F(DrawDataTest, DamagedStreamsDecodeSafely) {
   TBytes cut = Decode(Concat(Header(4, 2), {2, 200, 61}), w, h);
   ASSERT_EQ(w, 4);
   EXPECT_EQ(TBytes(cut.begin(), cut.begin() + 8), (TBytes{200, 200, 200, 0, 0, 0, 0, 0}));
-  // A run longer than the layer is cut at its end.
-  TBytes longRun = Decode(Concat(Header(2, 2), {63, 0xFF, 0xFF, 0xFF, 0xFF, 99}), w, h);
-  EXPECT_EQ(TBytes(longRun.begin(), longRun.begin() + 4), (TBytes{99, 99, 99, 99}));
-  EXPECT_EQ(longRun[4], 0);
+  // Codes that run past the last pixel went wrong before it: no layer, and
+  // the stream is emptied, so that no save writes them back.
+  for (const TBytes& codes : {TBytes{63, 0xFF, 0xFF, 0xFF, 0xFF, 99}, TBytes{2, 200, 1, 99}}) {
+    EXPECT_TRUE(Decode(Concat(Header(2, 2), codes), w, h).empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_TRUE(ReadStream(File, "DrawData.3").empty());
+  }
+  // The layer's exact end is sound.
+  EXPECT_EQ(Decode(Concat(Header(2, 2), {2, 200, 99}), w, h)[3], 99);
   // Sizes a reader must not allocate for give no layer.
   for (auto [width, height] : std::vector<std::pair<std::int32_t, std::int32_t>>{
            {20001, 1}, {1, 20001}, {-1, 5}, {5, 0}, {20000, 20000}, {0x7FFFFFFF, 0x7FFFFFFF}}) {

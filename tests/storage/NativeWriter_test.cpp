@@ -235,8 +235,9 @@ TEST_F(TWriterTest, NewContainerSavesNatively) {
   EXPECT_EQ(ReadStream(reopened, "A!0"), TBytes(6, 6));
 }
 
-// A child whose files may not grow past the old board's size.
-int SaveWithLimitedFileSize(const std::string& path, bool inPlace) {
+// A child whose files may not grow more than room bytes past the old
+// board's size.
+int SaveWithLimitedFileSize(const std::string& path, bool inPlace, std::size_t room = 0) {
   pid_t child = fork();
   if (child == 0) {
     TRecordingDesktop desktop;
@@ -244,7 +245,7 @@ int SaveWithLimitedFileSize(const std::string& path, bool inPlace) {
     WriteStream(file, "Grow!0", TBytes(300000, 'g'));
     file.FlushCache();
     struct rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(FileBytes(path).size());
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(FileBytes(path).size() + room);
     // No signal is ignored here: the file service does that for the program.
     setrlimit(RLIMIT_FSIZE, &limit);
     int result = inPlace ? file.SaveInPlace() : file.SaveNative(path, true);
@@ -266,6 +267,10 @@ TEST_F(TWriterTest, FullDiskFailsTheSaveAndKeepsTheOldFile) {
   EXPECT_EQ(FileBytes(path), old);
   EXPECT_FALSE(LeftBeside(path));
   EXPECT_EQ(SaveWithLimitedFileSize(path, true), 1);
+  EXPECT_EQ(FileBytes(path), old);
+  // Room for some of the new blocks: the file grows, then is cut back to
+  // the old board, giving the space back.
+  EXPECT_EQ(SaveWithLimitedFileSize(path, true, 100 * 1024), 1);
   EXPECT_EQ(FileBytes(path), old);
   TPFile file(path);
   EXPECT_EQ(OpenStatus, 0);

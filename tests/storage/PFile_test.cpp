@@ -32,11 +32,12 @@ TEST_F(ContainerTest, MissingFileGivesStatus1WithMessage) {
   TPFile file(path);
   EXPECT_EQ(OpenStatus, 1);
   EXPECT_TRUE(file.FileName.empty());
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + path + " が開けません。"});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"ﾌｧｲﾙ " + path + " が開けません。\rﾌｧｲﾙが見つかりません。"});
 }
 
 // Every damaged header or directory gives an empty container with status 3
-// and a message; the sound rows load.
+// and a message; the sound rows load. (Extents past the file's end are a file
+// cut short: ShortFileOpensWhatItHolds.)
 struct TDirectoryCase {
   const char* what;
   std::vector<TImageEntry> entries;
@@ -62,8 +63,6 @@ TEST_F(ContainerTest, DirectoryChecksEveryCountLengthAndExtent) {
       {"negative count", {{"A!0", {}, {{4096, 1}}}}, -5, "Brisolune 021000", false, 0},
       {"count that cannot fit", {{"A!0", {}, {{4096, 1}}}}, 1000000000, "Brisolune 021000", false, 0},
       {"count above entries", {{"A!0", {}, {{4096, 1}}}}, 2, "Brisolune 021000", false, 0},
-      {"extent past the end of file", {{"A!0", {}, {{12000, 4000}}}}, std::nullopt, "Brisolune 021000", false, 0},
-      {"extent offset beyond file", {{"A!0", {}, {{0x7FFFFFF0, 1}}}}, std::nullopt, "Brisolune 021000", false, 0},
       {"negative extent length", {{"A!0", {}, {{4096, 0xFFFFFFF0}}}}, std::nullopt, "Brisolune 021000", false, 0},
       {"wrapping extent", {{"A!0", {}, {{0xFFFFF000, 0x2000}}}}, std::nullopt, "Brisolune 021000", false, 0},
       {"empty extent anywhere", {{"A!0", {}, {{0x7FFFFFF0, 0}}}}, std::nullopt, "Brisolune 021000", true, 1},
@@ -111,13 +110,70 @@ TEST_F(ContainerTest, ShortFileAndDirectoryOutsideTheFileAreRefused) {
   PutFileBytes(path, TBytes(100, 'B'));
   { TPFile file(path); EXPECT_EQ(OpenStatus, 3); }
   TBytes image = BuildImage({{"A!0", {}, {{4096, 1}}}}, "Brisolune 021000", std::nullopt, 10);
-  PutI32(image.data() + kDirSizeField, 1 << 30);
-  PutFileBytes(path, image);
-  { TPFile file(path); EXPECT_EQ(OpenStatus, 3); EXPECT_TRUE(file.Streams.empty()); }
   PutI32(image.data() + kDirSizeField, 20);
   PutI32(image.data() + kDirOffsetField, -4);
   PutFileBytes(path, image);
   { TPFile file(path); EXPECT_EQ(OpenStatus, 3); }
+  PutI32(image.data() + kDirOffsetField, static_cast<std::int32_t>(image.size()) + 1);
+  PutFileBytes(path, image);
+  { TPFile file(path); EXPECT_EQ(OpenStatus, 3); EXPECT_TRUE(file.Streams.empty()); }
+}
+
+// A file that lost its end (a copy cut short, a disk that filled): the
+// streams and bytes it still holds open, the user is told once, and the file
+// is never saved over.
+TEST_F(ContainerTest, AFileCutShortOpensWhatItHolds) {
+  const std::string path = Dir.File("cut.brd");
+  const TShadow streams = {{"A!0", TBytes(5000, 'a')}, {"B!0", TBytes(3000, 'b')}, {"DrawData.0", TBytes(700, 'd')}};
+  MakeBoard(path, streams);
+  const TBytes whole = FileBytes(path);
+  // A full save writes its directory first: the stream stored last loses a byte.
+  TShadow lastByteCut = streams;
+  {
+    TPFile file(path);
+    for (const auto& [name, list] : file.Streams)
+      if (!list->Extents.empty() &&
+          static_cast<std::size_t>(list->Extents.back().Offset + list->Extents.back().Length) == whole.size())
+        lastByteCut[name].pop_back();
+  }
+  ASSERT_NE(lastByteCut, streams);
+  // The directory after its data, as an in-place save leaves it.
+  const TBytes directoryLast = BuildImage({{"A!0", {}, {{4096, 100}}}, {"B!0", {}, {{4196, 200}}}}, "Brisolune 021000",
+                                          std::nullopt, 300);
+  TBytes sizeTooLarge = BuildImage({{"A!0", {}, {{4096, 10}}}}, "Brisolune 021000", std::nullopt, 10);
+  PutI32(sizeTooLarge.data() + kDirSizeField, 1 << 30);
+  const TBytes extentPastEnd = BuildImage({{"A!0", {}, {{4096, 4}, {4100, 100000}, {200000, 5}}}}, "Brisolune 021000",
+                                          std::nullopt, 10);
+  struct TCase {
+    const char* what;
+    TBytes bytes;
+    TShadow expected;
+  } cases[] = {
+      {"last byte of a full save", TBytes(whole.begin(), whole.end() - 1), lastByteCut},
+      {"last byte of the directory", TBytes(directoryLast.begin(), directoryLast.end() - 1),
+       {{"A!0", TBytes(directoryLast.begin() + 4096, directoryLast.begin() + 4196)}}},
+      {"directory size past the end", sizeTooLarge,
+       {{"A!0", TBytes(sizeTooLarge.begin() + 4096, sizeTooLarge.begin() + 4106)}}},
+      {"extents past the end", extentPastEnd, {{"A!0", TBytes(extentPastEnd.begin() + 4096, extentPastEnd.end())}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFileBytes(path, c.bytes);
+    const std::size_t boxes = Desktop.boxes().size();
+    {
+      TPFile file(path);
+      EXPECT_EQ(OpenStatus, 0);
+      EXPECT_FALSE(file.FileName.empty());
+      EXPECT_EQ(ReadAllStreams(file), c.expected);
+      EXPECT_TRUE(file.ReadFailed);
+      EXPECT_FALSE(file.SaveAsidePath.empty());
+      ASSERT_EQ(Desktop.boxes().size(), boxes + 1);
+      const std::string& text = Desktop.boxes().back().text;
+      EXPECT_EQ(text.rfind(path + "\r読み込みｴﾗｰが発生しました。\r\rﾌｧｲﾙの終わりが欠けています。", 0), 0u) << text;
+      EXPECT_NE(text.find(file.SaveAsidePath), std::string::npos) << text;
+    }
+    EXPECT_EQ(FileBytes(path), c.bytes);
+  }
 }
 
 TEST_F(ContainerTest, LoadingDropsTemporaryNamesAndConvertsOldForms) {

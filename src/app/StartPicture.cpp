@@ -1,0 +1,94 @@
+#include "app/StartPicture.h"
+
+#include <filesystem>
+
+#include "core/Img.h"
+#include "core/ImgFiles.h"
+#include "core/PictureSize.h"
+#include "model/Obj.h"
+#include "model/TypeData.h"
+#include "parts/ImageAnimation.h"
+
+namespace {
+
+std::string Trim(const std::string& text) {
+  std::size_t a = 0, b = text.size();
+  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
+  return text.substr(a, b - a);
+}
+
+std::unique_ptr<TObj> NewPicturePart(const std::string& path) {
+  auto part = std::make_unique<TObj>(nullptr, Trim(std::filesystem::path(path).stem().string()), kKindImage, -1);
+  part->DefaultPageTime = 1000;
+  return part;
+}
+
+}  // namespace
+
+bool IsStartPictureExtension(const std::string& ext) {
+  for (const char* known : {".jpeg", ".jpg", ".bmp", ".dib", ".png", ".gif"})
+    if (ext == known) return true;
+  return false;
+}
+
+TStartPictureResult OpenStartPicture(const std::string& path, const std::string& ext) {
+  TStartPictureResult result;
+  if (const std::optional<TPictureSize> size = ReadPictureSize(path);
+      size && (size->Width > kMaxStartPictureSide || size->Height > kMaxStartPictureSide)) {
+    result.How = TStartPicture::TooLarge;
+    return result;
+  }
+  if (ext == ".gif") {
+    std::unique_ptr<TObj> part = NewPicturePart(path);
+    const int pages = LoadAnimatedImage(part.get(), path);
+    if (pages == 0) return result;
+    if (part->PageCount() >= kMaxStartPicturePages) {
+      result.How = TStartPicture::TooManyPages;
+      return result;
+    }
+    result.Board = std::move(part);
+    result.How = TStartPicture::Opened;
+    return result;
+  }
+  TImg picture(1, 1);
+  bool read = false, incomplete = false;
+  if (ext == ".jpeg" || ext == ".jpg")
+    read = LoadJpegFileWithMask(picture, path, false, incomplete);
+  else if (ext == ".png")
+    read = LoadPngFile(picture, path);
+  else if (ext == ".bmp" || ext == ".dib")
+    read = LoadBitmapFileWithMask(picture, path, false);
+  if (!read || !picture.HasPixels()) return result;
+  // A header may understate the size; what was decoded counts.
+  if (picture.Width > kMaxStartPictureSide || picture.Height > kMaxStartPictureSide) {
+    result.How = TStartPicture::TooLarge;
+    return result;
+  }
+  result.Board = NewPicturePart(path);
+  result.Board->Width = picture.Width;
+  result.Board->Height = picture.Height;
+  if (result.Board->TypeData) result.Board->TypeData->ReceivePicture(picture, nullptr);
+  result.How = incomplete ? TStartPicture::Incomplete : TStartPicture::Opened;
+  return result;
+}
+
+std::string StartPictureMessage(const std::string& path, TStartPicture how) {
+  const std::string instead = "\r新しいﾎﾞｰﾄﾞで始めます。元のﾌｧｲﾙは変更しません。";
+  switch (how) {
+    case TStartPicture::Incomplete:
+      return "ﾌｧｲﾙ " + path + " の画像は途中までしか読み込めませんでした。\r\r"
+             "ﾌｧｲﾙが途中で切れているか、壊れています。\r読み込めた部分を新しいﾎﾞｰﾄﾞの背景にします。"
+             "元のﾌｧｲﾙには上書きしません。";
+    case TStartPicture::TooLarge:
+      return "ﾌｧｲﾙ " + path + " を開けません。\r\r画像が大きすぎます(縦横 " + std::to_string(kMaxStartPictureSide) +
+             " ﾋﾟｸｾﾙまで)。" + instead;
+    case TStartPicture::TooManyPages:
+      return "ﾌｧｲﾙ " + path + " を開けません。\r\r画像のｺﾏ数が多すぎます(" +
+             std::to_string(kMaxStartPicturePages - 1) + " ｺﾏまで)。" + instead;
+    case TStartPicture::Opened:
+    case TStartPicture::Unreadable:
+      break;
+  }
+  return {};
+}
