@@ -16,13 +16,14 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "storage/FileM.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
 constexpr int kParts = 100;
 constexpr std::size_t kEntries = 100'000;
 
-class TBenchRunEngine : public TRunEngineHost {
+class TBenchRunEngine : public TNeutralRunEngineHost {
  public:
   TObj* RunRoot() const override { return Root; }
   TObj* Root = nullptr;

@@ -20,8 +20,8 @@
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
 #include "script/ExecDM.h"
-#include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralRunLoopHost.h"
 
 #if __has_include(<pixman.h>)
 #include <pixman.h>
@@ -48,7 +48,7 @@ class TCountingExec : public TExecDM {
 };
 
 // A full-HD drawing layer for @Draw.
-class TLayerHost : public TRunLoopHost {
+class TLayerHost : public TNeutralRunLoopHost {
  public:
   TLayerHost() : Colour(kLayerWidth * kLayerHeight), Changed(kLayerWidth * kLayerHeight) {}
   TLayerAccess PageLayer() override { return {Colour.data(), Changed.data(), kLayerWidth, kLayerHeight}; }

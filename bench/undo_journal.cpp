@@ -15,20 +15,21 @@
 #include "BenchSupport.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/JournalKinds.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "storage/FileM.h"
+#include "support/NeutralJournalHost.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
 constexpr std::int32_t kW = 1920, kH = 1080;
 
 // The board the hub treats as the one being edited.
-class TBenchRunEngine : public TRunEngineHost {
+class TBenchRunEngine : public TNeutralRunEngineHost {
  public:
   TObj* RunRoot() const override { return Root; }
   TObj* Root = nullptr;
@@ -36,7 +37,7 @@ class TBenchRunEngine : public TRunEngineHost {
 
 // The engine's plane as the journal sees it, with a copy from before the
 // stroke.
-class TBenchJournalHost : public TJournalHost {
+class TBenchJournalHost : public TNeutralJournalHost {
  public:
   std::int64_t StepCount() const override { return Step; }
   bool PageLayer(int page, TDrawLayerView& layer) override {

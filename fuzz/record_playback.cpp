@@ -14,10 +14,11 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/Prog.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
-class TFuzzRunEngine : public TRunEngineHost {
+class TFuzzRunEngine : public TNeutralRunEngineHost {
  public:
   TObj* RunRoot() const override { return Root; }
   TObj* Root = nullptr;

@@ -11,6 +11,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/Prog.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-class TShownBoard : public TBoardHost {
+class TShownBoard : public TNeutralBoardHost {
  public:
   TObj* ShownBoard() const override { return Root; }
   TObj* Root = nullptr;

@@ -50,6 +50,12 @@ void TBoardPartFunctionHost::FreePixelCache(TObj* part) {
   if (TExeObjData* exe = ExeOf(part)) exe->FreeDrawCache();
 }
 
+// The run engine has no quiz cards and no page messages: "card" and
+// "message" of @Set change nothing.
+void TBoardPartFunctionHost::CardCommand(TObj*, const std::string&, TObj*) {}
+
+void TBoardPartFunctionHost::PageMessage(TObj*, const std::string&) {}
+
 void TBoardPartFunctionHost::ToolCommand(const std::string& value) {
   if (!TmExeDM) return;
   std::string text(TrimText(value));

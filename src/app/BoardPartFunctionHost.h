@@ -12,5 +12,7 @@ class TBoardPartFunctionHost : public TPartFunctionHost {
   bool HasPixels(TObj* part) const override;
   std::uint32_t PartPixel(TObj* part, int x, int y) override;
   void FreePixelCache(TObj* part) override;
+  void CardCommand(TObj* part, const std::string& value, TObj* source) override;
+  void PageMessage(TObj* part, const std::string& value) override;
   void ToolCommand(const std::string& value) override;
 };

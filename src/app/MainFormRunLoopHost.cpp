@@ -114,6 +114,10 @@ int TMainFormRunLoopHost::ChooseSizeCursor(const TObj* part, const TObj* frame, 
   return ::ChooseSizeCursor(part, frame, zone, mode);
 }
 
+// No window action turns the board's own cursor on: the run engine's choice
+// stands.
+bool TMainFormRunLoopHost::OwnCursorSwitch() const { return false; }
+
 int TMainFormRunLoopHost::GridSize() const {
   if (!TmExeDM || !TmExeDM->GridOn) return 0;
   // The grid that is drawn while it is switched on.
@@ -128,6 +132,19 @@ double TMainFormRunLoopHost::ZoomToFactor(double factor, std::int32_t x, std::in
 }
 
 TRect TMainFormRunLoopHost::ViewRect() const { return TmExeDM ? TmExeDM->ViewRect : TRect{}; }
+
+// A pinch cut short may leave its last view waiting for the next repaint
+// pass: it is applied now, and the zoom state, the tool buttons, the board's
+// picture and the title follow it.
+void TMainFormRunLoopHost::ViewChanged() {
+  if (!TmExeDM || !MainForRunF) return;
+  TTmExeDM& dm = *TmExeDM;
+  dm.ApplyPendingView();
+  dm.UpdateZoomState();
+  dm.PlaceToolButtons();
+  if (dm.FrontImage) dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+  MainForRunF->ViewChanged = true;
+}
 
 void TMainFormRunLoopHost::PostPendingGesture(bool forced) {
   if (TmExeDM) TmExeDM->PostPendingGesture(forced);

@@ -31,10 +31,12 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   bool LeftButtonHeld() const override;
   void SetPointerCursor(int cursor) override;
   int ChooseSizeCursor(const TObj* part, const TObj* frame, THitZone zone, int mode) const override;
+  bool OwnCursorSwitch() const override;
   int GridSize() const override;
   bool TwoFingerGestures() const override;
   double ZoomToFactor(double factor, std::int32_t x, std::int32_t y, double dx, double dy) override;
   TRect ViewRect() const override;
+  void ViewChanged() override;
   void PostPendingGesture(bool forced) override;
   bool EditorMode() const override;
   void ZoomKey(int which) override;

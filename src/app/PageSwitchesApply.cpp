@@ -33,7 +33,7 @@ bool TMainForRunF::ApplyPageSwitches(TObj* board, int& result) {
     const int old = Speed;
     Speed = *found.Speed;
     if (SimMainF) SimMainF->SetSpeed(Speed, nullptr);
-    if (board) ChangeHub().NotifyChange(board, TChangeCode::SimSpeed, nullptr, old, 0);
+    if (board) PartChangeReports().NotifyChange(board, TChangeCode::SimSpeed, nullptr, old, 0);
   }
   if (found.Volume) Volume = *found.Volume;
   if (found.Window) {

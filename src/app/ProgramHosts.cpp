@@ -4,10 +4,12 @@
 #include "app/MainFormBoardHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
+#include "board/EngineFigureHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
+#include "parts/FigureHost.h"
 #include "parts/LaunchHost.h"
 #include "parts/PartKinds.h"
 #include "script/PartFunctionHost.h"
@@ -23,6 +25,7 @@ struct TProgramHosts::TPrevious {
   TRunLoopHost& RunLoop = RunLoopHost();
   TPartFunctionHost& PartFunctions = PartFunctionHost();
   TLaunchHost& Launch = LaunchHost();
+  TFigureBoardHost& Figures = FigureBoardHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -33,7 +36,8 @@ TProgramHosts::TProgramHosts()
       Share(std::make_unique<TNetShareHost>()),
       RunLoop(std::make_unique<TMainFormRunLoopHost>()),
       PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
-      Launch(std::make_unique<TMainFormLaunchHost>()) {
+      Launch(std::make_unique<TMainFormLaunchHost>()),
+      Figures(std::make_unique<TEngineFigureHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -44,9 +48,11 @@ TProgramHosts::TProgramHosts()
   SetRunLoopHost(RunLoop.get());
   SetPartFunctionHost(PartFunctions.get());
   SetLaunchHost(Launch.get());
+  SetFigureBoardHost(Figures.get());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);
   SetPartFunctionHost(&Previous->PartFunctions);
   SetRunLoopHost(&Previous->RunLoop);

@@ -9,14 +9,16 @@ class TNetShareHost;
 class TMainFormRunLoopHost;
 class TBoardPartFunctionHost;
 class TMainFormLaunchHost;
+class TEngineFigureHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
-// (compiler and stack machine, run engine, main form and engine, sharing)
-// and of the run loop. They answer for the process's modules (`ProgF`,
-// `SimMainF`, `MainForRunF`, `TmExeDM`, `NetF`) while those exist. The
-// hosts stay registered for the object's life; the ones before come back
-// after it. The change hub is a module of its own and registers itself.
+// (compiler and stack machine, run engine, main form and engine, sharing),
+// of the run loop and of figures built on the board. They answer for the
+// process's modules (`ProgF`, `SimMainF`, `MainForRunF`, `TmExeDM`, `NetF`)
+// while those exist. The hosts stay registered for the object's life; the
+// ones before come back after it. The change hub is a module of its own and
+// registers itself.
 class TProgramHosts {
  public:
   TProgramHosts();
@@ -34,4 +36,5 @@ class TProgramHosts {
   std::unique_ptr<TMainFormRunLoopHost> RunLoop;
   std::unique_ptr<TBoardPartFunctionHost> PartFunctions;
   std::unique_ptr<TMainFormLaunchHost> Launch;
+  std::unique_ptr<TEngineFigureHost> Figures;
 };

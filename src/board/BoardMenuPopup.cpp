@@ -70,9 +70,8 @@ TObj* TTmExeDM::MenuTargetPart() const {
 
 void TTmExeDM::TmPopupMenuPopup() {
   TMenuItem& m = TmPopupMenu;
-  TEngineHost& host = EngineHost();
   const auto item = [&m](TMenuItemId id) -> TMenuItem& { return *FindMenuItem(m, id); };
-  if (host.RunTimeExe()) item(M::Save).Enabled = false;
+  if (WindowState().RunTimeExe()) item(M::Save).Enabled = false;
   item(M::SimPause).Checked = SimMainF && SimMainF->IsRunPaused();
 
   TObj* p = MenuTargetPart();
@@ -84,15 +83,15 @@ void TTmExeDM::TmPopupMenuPopup() {
 
   item(M::ObjCalcOrRun).Checked = p->AnimRunning != 0;
   item(M::ToolBtn).Checked = ToolButtonsVisible;
-  item(M::ObjInfo).Checked = host.PartInfoVisible();
-  item(M::FindObj).Checked = host.FindWindowVisible();
+  item(M::ObjInfo).Checked = WindowActions().PartInfoVisible();
+  item(M::FindObj).Checked = WindowActions().FindWindowVisible();
   item(M::Grid).Checked = GridOn != 0;
-  item(M::HintWin).Checked = host.HintLevel() >= 1 && host.HintLevel() <= 7;
+  item(M::HintWin).Checked = WindowSettings().HintLevel() >= 1 && WindowSettings().HintLevel() <= 7;
 
   const std::vector<std::string> formats = CurrentDesktop().ClipboardFormats();
   item(M::Paste).Enabled = std::any_of(formats.begin(), formats.end(), PastableFormat);
   item(M::Undo).Enabled = (SnapshotValid & 1) != 0;
-  item(M::ColorEdit).Enabled = ColourEditable(p, BoardPart, host.EditorMode());
+  item(M::ColorEdit).Enabled = ColourEditable(p, BoardPart, WindowState().EditorMode());
 
   // The page items.
   TMenuItem& pages = item(M::SelectPage);

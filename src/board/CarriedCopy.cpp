@@ -12,12 +12,11 @@
 bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
   TObj* part = SimMainF ? SimMainF->SelectedPart : nullptr;
   if (!part) return false;
-  const TEngineHost& host = EngineHost();
-  TObj* root = host.ShownBoard() ? host.ShownBoard() : BoardPart;
+  TObj* root = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
   if (!root || !root->IsAncestorOf(part)) return false;
   TPartTransform t;
-  part->GetBounds(root, host.BoardScaleX(), &t);
-  const double bx = x + host.BoardOriginX(), by = y + host.BoardOriginY();
+  part->GetBounds(root, BoardWindowMapping().BoardScaleX(), &t);
+  const double bx = x + BoardWindowMapping().BoardOriginX(), by = y + BoardWindowMapping().BoardOriginY();
   return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
 }
 
@@ -46,7 +45,7 @@ void TTmExeDM::StartCarryingCopy() {
 
 void TTmExeDM::FollowWithCarriedCopy(double x, double y) {
   TObj* copy = CarriedCopy.Get();
-  const TEngineHost& host = EngineHost();
+  const TBoardWindowMapping& host = BoardWindowMapping();
   if (!copy || host.BoardScaleX() == 0 || host.BoardScaleY() == 0) return;
   double qx = (x + host.BoardOriginX()) / host.BoardScaleX();
   double qy = (y + host.BoardOriginY()) / host.BoardScaleY();

@@ -51,7 +51,7 @@ void TTmExeDM::CarryPartToNextPage(TObj* part, TObj* target) {
   target->SetPagePositionFrom(nullptr, -1, n);
   if (!partRef || !targetRef) return;
   if (target == part->Parent && part->GetPageState(n)) return;
-  TEngineHost& host = EngineHost();
+  TWindowActions& host = WindowActions();
   host.ClearTransparencyOptions();
   TObj* placed = host.InsertObjects(part, target, kPlaceAddCentred);
   if (placed && targetRef && target != BoardPart) {

@@ -68,7 +68,7 @@ void TTmExeDM::EditTextPart(std::int32_t penValue) {
     if (!part) return;
 
     // Where the last stroke was, in the parent's units.
-    const TEngineHost& host = EngineHost();
+    const TBoardWindowMapping& host = BoardWindowMapping();
     const double sx = host.BoardScaleX() != 0 ? host.BoardScaleX() : 1;
     const double sy = host.BoardScaleY() != 0 ? host.BoardScaleY() : 1;
     const double cx = (LastStrokeRect.left + LastStrokeRect.right) / 2.0;
@@ -86,5 +86,5 @@ void TTmExeDM::EditTextPart(std::int32_t penValue) {
     if (!part) return;
   }
   TextEditorPart = part;
-  EngineHost().PostCommand(nullptr, nullptr, TCommandCode::ShowTextEditor);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowTextEditor);
 }

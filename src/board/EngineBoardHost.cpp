@@ -26,4 +26,4 @@ bool TEngineBoardHost::LocalPartsShown() const { return TmExeDM && TmExeDM->Loca
 bool TEngineBoardHost::PenOrEraserChosen() const { return TmExeDM && IsEraserOrPen(TmExeDM->CurrentTool); }
 
 bool TEngineBoardHost::ShortCalcButtons() const { return TmExeDM && TmExeDM->ShortCalcButtons; }
-std::string TEngineBoardHost::DataFolder() const { return EngineHost().DataFolder(); }
+std::string TEngineBoardHost::DataFolder() const { return WindowSettings().DataFolder(); }

@@ -53,7 +53,7 @@ void TTmExeDM::ShapeFigure(double x, double y, double dx, double dy) {
 
   // The pointer in board units (y upwards), unsnapped and snapped, and the
   // press, relative to the figure.
-  const TEngineHost& host = EngineHost();
+  const TBoardWindowMapping& host = BoardWindowMapping();
   const double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
   const double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
   if (!std::isfinite(bx) || !std::isfinite(by)) return;

@@ -130,20 +130,20 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
 
   const int a = BoardPart->CurPage;
   const int b = Swipe.PageTurnDirection == 1 ? a + 1 : a - 1;
-  const bool transparent = EngineHost().TransparentBoard();
+  const bool transparent = WindowState().TransparentBoard();
   const bool seeThrough = transparent && BoardPart->GetPageBackground(a) == 1;
   const bool neighbourExists = b >= 0 && b < BoardPart->PageCount();
   const bool neighbourSeeThrough = transparent && neighbourExists && BoardPart->GetPageBackground(b) == 1;
   const std::uint32_t background = BoardColour(BoardPart);
 
   ComposeDrawData(*FrontImage, a);
-  const std::int32_t ox = EngineHost().BoardOriginX();
-  const std::int32_t oy = EngineHost().BoardOriginY();
+  const std::int32_t ox = BoardWindowMapping().BoardOriginX();
+  const std::int32_t oy = BoardWindowMapping().BoardOriginY();
   if (TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr; selected && selected != BoardPart) {
     const TRect bounds = FrontImage->Bounds;
     FrontImage->Bounds = {bounds.left + ox, bounds.top + oy, bounds.right + ox, bounds.bottom + oy};
     int handleWidth = 0, handleHeight = 0;
-    const double bsx = EngineHost().BoardScaleX(), bsy = EngineHost().BoardScaleY();
+    const double bsx = BoardWindowMapping().BoardScaleX(), bsy = BoardWindowMapping().BoardScaleY();
     selected->GetEditFrameRect(FrontImage.get(), BoardPart, bsx, bsy, handleWidth, handleHeight);
     FrontImage->Bounds = bounds;
   }

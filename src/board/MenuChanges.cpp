@@ -119,5 +119,5 @@ void TTmExeDM::ApplyMagnification(TMenuItemId item) {
   if (item == M::ApplyMag || item == M::None || item == M::ApplyMagAndAngle)
     ApplyMenuChange(item == M::ApplyMagAndAngle ? M::ApplyMagAndAngle : M::ApplyMag, part);
   else
-    EngineHost().PostCommand(part, nullptr, TCommandCode::ShowSizeDialog);
+    EngineCommandQueue().PostCommand(part, nullptr, TCommandCode::ShowSizeDialog);
 }

@@ -15,7 +15,7 @@ namespace {
 using M = TMenuItemId;
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 // The function key each tool item presses and releases.
@@ -40,7 +40,7 @@ constexpr int kHintsShown = 5;
 
 void TTmExeDM::MenuItemClick(const TMenuItem& item) {
   if (!item.Enabled) return;
-  TEngineHost& host = EngineHost();
+  TWindowActions& host = WindowActions();
   TObj* target = MenuTargetPart();
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   switch (item.Id) {
@@ -128,7 +128,7 @@ void TTmExeDM::NextPageMItemClick() {
     if (SimMainF) SimMainF->StepPartPage(part, 1, nullptr);
     return;
   }
-  if (!EngineHost().EditorMode()) return;
+  if (!WindowState().EditorMode()) return;
   if (part == BoardPart) {
     Post(TCommandCode::NextPage);
     return;
@@ -167,6 +167,6 @@ void TTmExeDM::ToggleToolButtons() {
 }
 
 void TTmExeDM::HintWinMItemClick() {
-  TEngineHost& host = EngineHost();
+  TWindowSettings& host = WindowSettings();
   host.SetHintLevel(host.HintLevel() != 0 ? 0 : kHintsShown);
 }

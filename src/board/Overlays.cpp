@@ -229,9 +229,9 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     PaintToolButtonFaces(t, area);
     PaintQuickButtons(t, area);
     if (pump) PumpDuringBusyLoop();
-    EngineHost().PaintBoardImage(t, area);
+    BoardPresenter().PaintBoardImage(t, area);
   }
-  if (DirtyRectValid) EngineHost().SetPending();
+  if (DirtyRectValid) BoardPresenter().SetPending();
   return painted;
 }
 
@@ -260,9 +260,8 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
 }
 
 void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connectors) {
-  const TEngineHost& host = EngineHost();
-  const double sx = host.BoardScaleX(), sy = host.BoardScaleY();
-  const std::int32_t ox = host.BoardOriginX(), oy = host.BoardOriginY();
+  const double sx = BoardWindowMapping().BoardScaleX(), sy = BoardWindowMapping().BoardScaleY();
+  const std::int32_t ox = BoardWindowMapping().BoardOriginX(), oy = BoardWindowMapping().BoardOriginY();
   // Parts draw in board coordinates: the image's bounds move by the board
   // origin for the call.
   const TRect shifted{area.left + ox, area.top + oy, area.right + ox, area.bottom + oy};
@@ -285,7 +284,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
 
   // A captured backdrop picture on a see-through page in full screen shows
   // its frame, so that it can be found and moved.
-  if (!turning && BoardPart->GetPageBackground(page) == 1 && host.WindowMode() == 2)
+  if (!turning && BoardPart->GetPageBackground(page) == 1 && WindowState().WindowMode() == 2)
     for (TObj* part : pageParts)
       if ((part->MouseFlags & 0x0F) == 7) {
         frame(part, 11, -12);
@@ -296,7 +295,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
     const TRect bounds = FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
     drawPart(FigureInProgress.Get(), bounds, transform);
   }
-  for (const TShownPartItem& item : host.ToolPartList())
+  for (const TShownPartItem& item : BoardPresenter().ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
   if (!turning && CutterTint != 0)
     for (TObj* part : pageParts) frame(part, 5, -4);

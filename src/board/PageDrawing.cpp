@@ -156,7 +156,7 @@ void TTmExeDM::NextPage() {
   }
   InsertPage(BoardPart, false, true, (NetOptionBits & kNewPageWithoutBackground) == 0);
   if (BoardPart && BoardPart->GetPageBackground(BoardPart->CurPage) == 3)
-    EngineHost().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
 }
 
 void TTmExeDM::DeleteCurrentPage() {

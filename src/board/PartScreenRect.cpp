@@ -7,7 +7,7 @@
 
 TRect TTmExeDM::PartScreenRect(TObj* part, bool centred) const {
   if (!part) return {};
-  const TEngineHost& host = EngineHost();
+  const TBoardWindowMapping& host = BoardWindowMapping();
   const TRect bounds = part->CalcBounds(BoardPart, host.BoardScaleX(), host.BoardScaleY(), nullptr);
   const TIntPoint corner = host.ClientToScreen(bounds.left - host.BoardOriginX(), bounds.top - host.BoardOriginY());
   const TRect screen{corner.x, corner.y, corner.x + bounds.Width(), corner.y + bounds.Height()};

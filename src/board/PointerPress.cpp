@@ -15,7 +15,7 @@
 
 namespace {
 
-bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
+bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
@@ -115,7 +115,7 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
 
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !EngineHost().ListBoardMode()) StartTool = CodeNumber(code);
+  if (RunInProgress && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
   DiscardFigureInProgress();
   CurrentTool = code;
   if (IsPenSlot(code)) {
@@ -127,7 +127,7 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();
   UpdateGrid();
-  EngineHost().ResetStylusMark();
+  WindowActions().ResetStylusMark();
 }
 
 void TTmExeDM::SelectTool(ToolButtonCode code) {
@@ -395,7 +395,7 @@ void TTmExeDM::StartFigure(double x, double y) {
   const std::size_t slot = PenSlotIndex(CurrentTool);
   const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
   const int size = SizeIndex(PenSize[slot]);
-  const TEngineHost& host = EngineHost();
+  const TBoardWindowMapping& host = BoardWindowMapping();
   double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
   double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
   if (const int g = GetPenGridSpacing(); g > 0) {

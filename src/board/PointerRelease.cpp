@@ -14,12 +14,12 @@
 
 namespace {
 
-bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
+bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void TTmExeDM::StepPageBack() {
 // rests on as the parts see it, else (and with other tools) the part the
 // arrow would take there.
 TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
-  TObj* shown = EngineHost().ShownBoard();
+  TObj* shown = BoardPresenter().ShownBoard();
   if (!shown) return nullptr;
   if (CurrentTool == ToolButtonCode::Arrow && SimMainF) {
     TObj* hovered = SimMainF->ActivePointer()->HoveredPart.Get();
@@ -71,7 +71,8 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
   const ToolButtonCode tool = CurrentTool;
   CurrentTool = ToolButtonCode::Arrow;
   THitZone zone = THitZone::None;
-  TObj* found = EngineHost().HitTestParts(x + EngineHost().BoardOriginX(), y + EngineHost().BoardOriginY(), zone);
+  TObj* found = PartHitTest().HitTestParts(x + BoardWindowMapping().BoardOriginX(),
+                                           y + BoardWindowMapping().BoardOriginY(), zone);
   CurrentTool = tool;
   return found;
 }

@@ -16,7 +16,7 @@ using enum TQuickKind;
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 bool Movable(const TObj* part) {
@@ -61,7 +61,7 @@ void ToggleMove(TObj* part) {
 // steps the parent's mouse mode (none, link, drag, none again with the
 // part's own operation on); on one page it switches the operation.
 void ToggleOperation(TObj* part) {
-  TEngineHost& host = EngineHost();
+  TWindowActions& host = WindowActions();
   if (part->IsOnOtherPage(-1)) {
     part->SetMouseMode(0, nullptr);
     const int parentMode = part->GetParentMouseMode();
@@ -155,7 +155,7 @@ void TTmExeDM::ReleaseQuickButton() {
 
 void TTmExeDM::ActOnSelectedPart(int index, int count, const TPointD& anchor) {
   TObj* part = SelectedPart();
-  TObj* shown = EngineHost().ShownBoard();
+  TObj* shown = BoardPresenter().ShownBoard();
   TObj* board = shown ? shown->Root : BoardPart;
   if (!part || !board || !board->Contains(part) || !part->Parent) return;
   const int layerButton = count == 6 ? 4 : 3;
@@ -174,7 +174,7 @@ void TTmExeDM::ActOnSelectedPart(int index, int count, const TPointD& anchor) {
   } else if (index == 3 && count == 6) {
     Post(TCommandCode::PlaceChildren, part, part->Parent);
   } else if (index == layerButton) {
-    EngineHost().ClearTransparencyOptions();
+    WindowActions().ClearTransparencyOptions();
     if (SimMainF) SimMainF->SelectPart(nullptr);
     if (!Movable(part)) {
       Post(TCommandCode::DrawToBack, part, part->Parent);

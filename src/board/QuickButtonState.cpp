@@ -36,7 +36,8 @@ bool Holds(const TRect& r, double x, double y) { return x >= r.left && x < r.rig
 
 // The see-through board shows its desktop on the current page.
 bool TransparentCase(const TTmExeDM& dm) {
-  return EngineHost().TransparentBoard() && dm.BoardPart && dm.BoardPart->GetPageBackground(dm.BoardPart->CurPage) == 1;
+  return WindowState().TransparentBoard() && dm.BoardPart &&
+         dm.BoardPart->GetPageBackground(dm.BoardPart->CurPage) == 1;
 }
 
 }  // namespace
@@ -121,9 +122,8 @@ void TTmExeDM::HideQuickButtons() {
 }
 
 void TTmExeDM::PopUpQuickButtons(TObj* tapped, double x, double y) {
-  const TEngineHost& host = EngineHost();
-  if (host.ListBoardMode()) return;
-  if (host.WindowDragging()) {
+  if (WindowState().ListBoardMode()) return;
+  if (WindowPointer().WindowDragging()) {
     HideQuickButtons();
     return;
   }
@@ -135,7 +135,7 @@ void TTmExeDM::PopUpQuickButtons(TObj* tapped, double x, double y) {
     return;
   }
   // A long press is no tap.
-  if (MillisecondsBetween(host.ReleaseTime(), host.PressTime()) > 750) return;
+  if (MillisecondsBetween(WindowPointer().ReleaseTime(), WindowPointer().PressTime()) > 750) return;
   SaveDrawSnapshot();
   if (CurrentTool == ToolButtonCode::Arrow) {
     if (!tapped) ShowQuickButtons(TransparentCase(*this) ? ArrowTap : ToolTap, x, y);

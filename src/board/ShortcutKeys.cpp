@@ -12,7 +12,7 @@ namespace {
 using M = TMenuItemId;
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 // Characters of Ctrl with a letter.
@@ -53,7 +53,7 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
   KeyShift = shift;
   if (FunctionKeyPress) return false;
   const bool ctrl = (shift & kCtrlKey) != 0, alt = (shift & kAltKey) != 0, shifted = (shift & kShiftKey) != 0;
-  TEngineHost& host = EngineHost();
+  TWindowActions& host = WindowActions();
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   if (key == kVkF1) {
     if (ctrl)
@@ -139,7 +139,7 @@ bool TTmExeDM::HandleFunctionKey(int key, std::uint16_t shift, int source, TObj*
   if (button == ToolButtonCode::None) return false;
   PointerUp(CodeNumber(button), 0, 256, nullptr);
   // The pointer is looked at again where it is, as if it had moved.
-  TEngineHost& host = EngineHost();
+  TWindowActions& host = WindowActions();
   host.RefreshPointer(shift);
   UpdateToolCursor(true, SimMainF ? SimMainF->SelectedPart : nullptr);
   host.ActivateWindow();
@@ -155,11 +155,15 @@ bool TTmExeDM::DoMenuCommand(char32_t character, int source) {
   if (source > 3) return false;
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   switch (character) {
-    case kCtrlF: EngineHost().ToggleFindWindow(false); return true;
+    case kCtrlF:
+      WindowActions().ToggleFindWindow(false);
+      return true;
     case kCtrlG: PageDialogMItemClick(); return true;
     case kCtrlI: Post(TCommandCode::ShowColorDialog); return true;
     case kCtrlL: Post(TCommandCode::EditConnector, nullptr, selected ? selected : BoardPart); return true;
-    case kCtrlP: EngineHost().PrintMItemClick(); return true;
+    case kCtrlP:
+      WindowActions().PrintMItemClick();
+      return true;
     case kCtrlU: Post(TCommandCode::ShowAnimEditor); return true;
     case kEscape: Post(TCommandCode::ShowCommandDialog); return true;
     default: break;

@@ -16,7 +16,7 @@
 namespace {
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 std::int64_t Squared(std::int64_t v) { return v * v; }
@@ -65,10 +65,10 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
     if (Moved && h > w) packed |= 0x40000000u;
     TObj* target = PressPart.Get();
-    if (TEngineHost& host = EngineHost(); host.ShownBoard()) {
-      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + host.BoardOriginX();
-      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + host.BoardOriginY();
-      target = host.HitTestVisibleParts(cx, cy, true);
+    if (BoardPresenter().ShownBoard()) {
+      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + BoardWindowMapping().BoardOriginX();
+      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + BoardWindowMapping().BoardOriginY();
+      target = PartHitTest().HitTestVisibleParts(cx, cy, true);
       if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
     }
     Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
+bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
@@ -203,7 +203,7 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
 void TTmExeDM::PostPendingGesture(bool forced) {
   if (PointerMode != TPointerMode::PageTurn) return;
   PointerMode = TPointerMode::None;
-  EngineHost().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
+  EngineCommandQueue().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
 }
 
 void TTmExeDM::TurnPageBySwipe(bool forced) {
@@ -230,7 +230,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
   if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, TChangeCode::PagePos, nullptr, s, -1);
   BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
-  if (EngineHost().ListBoardMode()) EngineHost().RebuildListPage();
+  if (WindowState().ListBoardMode()) BoardPresenter().RebuildListPage();
   if (stay || BoardPart->PagePos == s) ShowPageQuickButtons();
 }
 

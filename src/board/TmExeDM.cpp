@@ -114,7 +114,7 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
     InvalidateToolButton(ToolButtonCode::PageNumber);
     InvalidateToolButton(ToolButtonCode::PageDown);
   }
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
 
   if (!before.empty() && oldWidth == DrawWidth && oldHeight == DrawHeight && DrawBuffer)
     InvalidateDrawingChange(before);
@@ -145,7 +145,7 @@ void TTmExeDM::ResizeBoard(const TImg* source, const TRect& rect, std::int32_t w
     if (width != BoardWidth || height != BoardHeight || !FrontImage) AdoptBoardSize(width, height);
     area = IntersectRects(area, FrontImage->Bounds);
     if (area.IsEmpty()) {
-      if (DirtyRectValid) EngineHost().SetPending();
+      if (DirtyRectValid) BoardPresenter().SetPending();
       return;
     }
     if (source && source->HasPixels() && FrontImage->HasPixels()) {
@@ -203,5 +203,5 @@ void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
   if (clipped.IsEmpty()) return;
   DirtyRect = DirtyRectValid ? UniteRects(DirtyRect, clipped) : clipped;
   DirtyRectValid = 1;
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
 }

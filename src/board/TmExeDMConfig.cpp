@@ -42,10 +42,8 @@ void BoardMonitorSize(int& width, int& height) {
   height = area.Height();
 }
 
-std::string CurrentSettingsPath() { return EngineHost().SettingsPath(); }
-void SetCurrentSettingsPath(const std::string& path) {
-  EngineHost().SetSettingsPath(path);
-}
+std::string CurrentSettingsPath() { return WindowSettings().SettingsPath(); }
+void SetCurrentSettingsPath(const std::string& path) { WindowSettings().SetSettingsPath(path); }
 
 // "" / "*" / "*2" name the standard files.
 std::string ResolveSettingsPath(const std::string& path) {
@@ -97,7 +95,7 @@ class TSettingsStream {
 }  // namespace
 
 std::string TTmExeDM::StandardSettingsPath(int kind) {
-  const std::string data = EngineHost().DataFolder();
+  const std::string data = WindowSettings().DataFolder();
   std::string folder = data + "/設定";
   if (!FileExists(folder)) folder = data;
   return folder + "/" + kStandardSettingsNames[kind < 0 || kind > 2 ? 0 : kind];
@@ -238,7 +236,7 @@ void TTmExeDM::WriteStartMode(const std::string& path, int mode) {
 }
 
 void TTmExeDM::ApplyBoardConfig() {
-  EngineHost().TakeBoardSwitches(HideRunErrors != 0, ShowCalcErrors != 0, NoSpaceKeyPaging != 0, HintMode);
+  WindowSettings().TakeBoardSwitches(HideRunErrors != 0, ShowCalcErrors != 0, NoSpaceKeyPaging != 0, HintMode);
   if (TPFile* file = BoardPart ? BoardPart->GetPFile() : nullptr) {
     using namespace ContainerFormat;
     std::uint8_t* header = file->Header.data();

@@ -55,7 +55,7 @@ void TTmExeDM::PlaceToolButtons() {
   for (int i = 0; i < kMaxToolButtons; ++i) ButtonDown[i] = i < count && SlotCode(i) == CurrentTool ? 1 : 0;
 
   TRect area = FrontImage->Bounds;
-  if (EngineHost().TransparentBoard()) area = EngineHost().GetUsableClientRect();
+  if (WindowState().TransparentBoard()) area = BoardWindowMapping().GetUsableClientRect();
   const std::int32_t p = ToolBarPosition;
   const std::int32_t length = p >= 9 ? area.Width() : area.Height();
   const std::int32_t n = count + 1;
@@ -141,9 +141,8 @@ int TTmExeDM::DockToolButtons(std::int32_t px, std::int32_t py) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   if (count == 0 || !FrontImage) return ToolBarPosition;
   TRect area = FrontImage->Bounds;
-  if (EngineHost().TransparentBoard() && BoardPart &&
-      BoardPart->GetPageBackground(BoardPart->CurPage) == 1)
-    area = EngineHost().GetUsableClientRect();
+  if (WindowState().TransparentBoard() && BoardPart && BoardPart->GetPageBackground(BoardPart->CurPage) == 1)
+    area = BoardWindowMapping().GetUsableClientRect();
 
   auto sizeAt = [&](int i) { return BarSize(i >= 9 ? area.Width() : area.Height(), count, ToolButtonSize); };
   const std::int32_t s = sizeAt(14).Size;

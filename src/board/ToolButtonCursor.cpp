@@ -15,7 +15,7 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   const std::int32_t x = PointerX, y = PointerY;
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   const bool zoomed = ViewRect != FrontImage->Bounds;
-  const bool pressed = EngineHost().ButtonsDown() != 0;
+  const bool pressed = WindowPointer().ButtonsDown() != 0;
   const bool onBoard = x >= 0 && y >= 0 && x < FrontImage->Width && y < FrontImage->Height;
   const ToolButtonCode tool = CurrentTool;
   const bool pen = IsPenSlot(tool);

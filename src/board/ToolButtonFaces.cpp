@@ -134,7 +134,7 @@ void TTmExeDM::DrawButtonImage(TImg& target, int index, bool pressed) const {
 
 void TTmExeDM::RenderToolButtons() {
   // A play-only board shows no bar.
-  if (!BoardPart || !EngineHost().EditorMode() || EngineHost().PlayOnly()) return;
+  if (!BoardPart || !WindowState().EditorMode() || WindowState().PlayOnly()) return;
   TMessagePumpBlock pumpBlocked;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < 2 * count; ++i)

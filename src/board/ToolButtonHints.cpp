@@ -26,8 +26,8 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t x, st
   using enum ToolButtonCode;
   if (!BoardPart) return;
   std::string hint;
-  const bool transparentCase = EngineHost().TransparentBoard() &&
-                               BoardPart->GetPageBackground(BoardPart->CurPage) == 1;
+  const bool transparentCase =
+      WindowState().TransparentBoard() && BoardPart->GetPageBackground(BoardPart->CurPage) == 1;
   const TPenKind toolKind = CurrentPenKind();
   switch (CurrentTool) {
     case Magnifier:

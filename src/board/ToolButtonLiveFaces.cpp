@@ -148,7 +148,7 @@ void TTmExeDM::RefreshPageNumberButton() {
 void TTmExeDM::SetPageNumberHighlight(bool on) {
   if (PageNumberHighlight == on) return;
   PageNumberHighlight = on;
-  if (!EngineHost().EditorMode()) return;
+  if (!WindowState().EditorMode()) return;
   RefreshPageNumberButton();
 }
 
@@ -175,7 +175,7 @@ void TTmExeDM::UpdatePageDownButton() {
   if (!BoardPart) return;
   const int page = BoardPart->CurPage;
   int state = page < BoardPart->PageCount() - 1 ? 1 : 0;
-  if (BoardPart->GetPageBackgroundRaw(page) == 3 && EngineHost().BoardCameraPart()) state = 2;
+  if (BoardPart->GetPageBackgroundRaw(page) == 3 && BoardPresenter().BoardCameraPart()) state = 2;
   if (state == PageDownState) return;
   PageDownState = state;
   const int slot = FindButtonSlot(ToolButtonCode::PageDown);

@@ -136,7 +136,7 @@ bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
 void TTmExeDM::CheckToolButtonsIdle() {
   const int now = MillisecondsOfDay();
   if (!FrontImage) return;
-  const bool pressed = EngineHost().ButtonsDown() != 0;
+  const bool pressed = WindowPointer().ButtonsDown() != 0;
   const bool onBoard =
       PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
   // A pointer resting on the board hides its cursor.

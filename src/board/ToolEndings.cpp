@@ -20,7 +20,7 @@ namespace {
 TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineHost().PostCommand(std::move(data), std::move(argument), code);
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
 }
 
 constexpr int kLongPress = 750;
@@ -154,8 +154,8 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
     BrushTarget.clear();
     const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0, cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0;
     // A click into a figure fills the figure.
-    TObj* hit = EngineHost().HitTestVisibleParts(cx + EngineHost().BoardOriginX(), cy + EngineHost().BoardOriginY(),
-                                                 false);
+    TObj* hit = PartHitTest().HitTestVisibleParts(cx + BoardWindowMapping().BoardOriginX(),
+                                                  cy + BoardWindowMapping().BoardOriginY(), false);
     const TPointD c = BoardToPlane(WindowToBoard(cx, cy));
     const auto px = static_cast<std::int64_t>(std::floor(c.x)), py = static_cast<std::int64_t>(std::floor(c.y));
     const bool overInk =
@@ -357,7 +357,8 @@ bool TTmExeDM::FinishFigure(double x, double y, int now, bool& endRelease) {
 
   bool closed = false;
   std::vector<TFigurePoint>& points = data->Points;
-  const double scale = (std::abs(EngineHost().BoardScaleX()) + std::abs(EngineHost().BoardScaleY())) / 2;
+  const double scale =
+      (std::abs(BoardWindowMapping().BoardScaleX()) + std::abs(BoardWindowMapping().BoardScaleY())) / 2;
   if (points.size() >= 3) {
     const TFigurePoint p = points.back(), q = points[points.size() - 2];
     const double sdx = (p.X - q.X) * scale, sdy = (p.Y - q.Y) * scale;

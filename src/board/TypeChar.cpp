@@ -19,7 +19,7 @@ namespace {
 constexpr char32_t kBackspace = 8;
 constexpr char32_t kEnter = 13;
 
-bool BoardEdited() { return EngineHost().EditorMode() && EditToolsOn; }
+bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
 std::size_t CodePointCount(const std::string& text) {
   return static_cast<std::size_t>(
@@ -51,6 +51,7 @@ double Divided(double scale, double by) { return by != 0 && std::isfinite(by) ? 
 }  // namespace
 
 void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
+  const TBoardWindowMapping& view = BoardWindowMapping();
   if (!BoardEdited() || !part) return;
   // A key during a press takes the stroke back; the release then drops the
   // selection.
@@ -79,8 +80,7 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   }
   if (character < 33) return;
 
-  TEngineHost& host = EngineHost();
-  TObj* board = host.ShownBoard() ? host.ShownBoard() : BoardPart;
+  TObj* board = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
   if (!board) return;
   TObj* model = GetTextTemplatePart(board);
   TObjRef made;
@@ -101,16 +101,16 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   if (made) ProgramHost().RecompileReferrers(made.Get());
   if (!made) return;
 
-  std::int32_t cx = host.ClientW() / 2, cy = host.ClientH() / 2;
+  std::int32_t cx = view.ClientW() / 2, cy = view.ClientH() / 2;
   std::int32_t px = 0, py = 0;
-  if (host.PointerOverWindow(px, py)) {
+  if (WindowPointer().PointerOverWindow(px, py)) {
     cx = px;
     cy = py;
   }
-  const double sx = host.BoardScaleX() != 0 ? host.BoardScaleX() : 1;
-  const double sy = host.BoardScaleY() != 0 ? host.BoardScaleY() : 1;
-  double bx = (static_cast<double>(cx) + host.BoardOriginX()) / sx;
-  double by = (static_cast<double>(cy) + host.BoardOriginY()) / sy;
+  const double sx = view.BoardScaleX() != 0 ? view.BoardScaleX() : 1;
+  const double sy = view.BoardScaleY() != 0 ? view.BoardScaleY() : 1;
+  double bx = (static_cast<double>(cx) + view.BoardOriginX()) / sx;
+  double by = (static_cast<double>(cy) + view.BoardOriginY()) / sy;
   const double m = IsOnToolButton(cx, cy) ? 0.8 : 1.0;
   const double w = m * board->Width / 2, h = m * board->Height / 2;
   bx = std::clamp(bx, -w, w);
@@ -130,13 +130,12 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   if (made && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), board->CurPage, nullptr);
   if (made) made->NotifyTextChange(nullptr, old);
   if (made && SimMainF) SimMainF->SelectPart(made.Get());
-  host.SetPartsChanged();
+  BoardPresenter().SetPartsChanged();
 }
 
 void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
-  TEngineHost& host = EngineHost();
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
-  TObj* parent = asChild && selected ? selected : host.ShownBoard();
+  TObj* parent = asChild && selected ? selected : BoardPresenter().ShownBoard();
   if (!parent) return;
   TObjRef parentRef = parent;
   if (SimMainF) SimMainF->SelectPart(nullptr);
@@ -147,7 +146,7 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
       TGuardLowered() { UnblockMessagePump(); }
       ~TGuardLowered() { BlockMessagePump(); }
     } lowered;
-    host.RunPendingCommands();
+    EngineCommandQueue().RunPendingCommands();
   }
   if (!parentRef) return;
   // The other kinds are made by their editors and capture forms.
@@ -172,5 +171,5 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
   if (!made) return;
   if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), parent->CurPage, nullptr);
   TextEditorPart = LastNewTextPart = made;
-  host.PostCommand(nullptr, nullptr, TCommandCode::ShowTextEditor);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowTextEditor);
 }

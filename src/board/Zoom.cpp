@@ -54,7 +54,7 @@ void TTmExeDM::ApplyPendingView() {
 }
 
 void TTmExeDM::ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced) {
-  if (!EngineHost().EditorMode() || !FrontImage || NoSpaceKeyPaging || ZoomGuard) return;
+  if (!WindowState().EditorMode() || !FrontImage || NoSpaceKeyPaging || ZoomGuard) return;
   if (!forced && WheelMode == 2) {
     TZoomGuardHold guard;
     if (!BoardPart) return;
@@ -101,7 +101,7 @@ void TTmExeDM::ZoomStep(bool in, std::int32_t x, std::int32_t y, bool forced) {
   const TRect view{l, t, l + width, t + height};
 
   ViewBaseRect = bounds;
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
   if (in ? z == 1 : m == 1) {
     const TRect old = ViewRect;
     ViewRect = m == 1 ? bounds : view;
@@ -122,7 +122,7 @@ void TTmExeDM::ZoomToWholeBoard() {
   if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(ViewRect, FrontImage->Width, FrontImage->Height, nullptr, old);
   PlaceToolButtons();
   ViewBaseRect = FrontImage->Bounds;
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
 }
 
 double TTmExeDM::ZoomToFactor(double factor, std::int32_t bx, std::int32_t by, double dx, double dy) {
@@ -164,7 +164,7 @@ double TTmExeDM::ZoomToFactor(double factor, std::int32_t bx, std::int32_t by, d
   }
   if (view == ViewRect) return 1;
   ViewBaseRect = bounds;
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
   const bool now = factor >= z ? z == 1 : m == 1;
   if (now) {
     const TRect old = ViewRect;

@@ -196,6 +196,10 @@ void TCommToBLinkF::AfterConnectorChange(TObj* part, TObj* source) {
   if (part) CaptureForRecorders(part, TChangeCode::Connector, source);
 }
 
+// The undo journal has no entry for a page list: inserting, moving and
+// deleting pages are not undone.
+void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
+
 void TCommToBLinkF::AfterPageOrderChange(TObj* part, int, int, TObj* source) {
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
@@ -234,6 +238,15 @@ void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TO
   BoardHost().RebuildListPage();
   // Without a split the new part joins the copy of its parent in the take.
   if (!TakeSplitOnChange(source)) CopyIntoLinkedParent(newPart);
+}
+
+// The journals find their parts by path and keep them only in references
+// that empty themselves when the part is freed: nothing is left to drop.
+void TCommToBLinkF::ForgetPart(TObj*) {}
+
+void TCommToBLinkF::ForgetPartInUndo(TObj* part) {
+  TUndoHistory* history = UndoHistoryOf(this);
+  if (part && history && history->Journal) history->Journal->ForgetUndoPart(part);
 }
 
 namespace {

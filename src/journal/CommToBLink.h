@@ -54,6 +54,9 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void BeforePartInfoChange(TObj* part, TObj* source) override;
   void AfterPartInfoChange(TObj* part, TObj* source) override;
   void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
+  void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source) override;
+  void ForgetPart(TObj* part) override;
+  void ForgetPartInUndo(TObj* part) override;
 
   // The statement runner's reports: a variable changed by an immediate store
   // (its whole value) or by a delayed store (the elements it marked).
@@ -85,6 +88,7 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void RemovePlayingPart(TObj* part);
   void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) override;
   void Tick() override;
+  void ExecForAVIStartStop(bool start) override;
   void NotifyPageSwitch(TObj* root) override;
   void StopPlayingUnder(TObj* part) override;
   void StopRecordingUnder(TObj* part, const std::string& path) override;

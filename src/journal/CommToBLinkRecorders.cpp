@@ -150,6 +150,10 @@ void TCommToBLinkF::CaptureVariableForRecorders(TValData& variable, TVariableEnt
   Pack(RecordingParts);
 }
 
+// An export steps the record parts that play as they are: no lists of its
+// own are swapped in.
+void TCommToBLinkF::ExecForAVIStartStop(bool) {}
+
 void TCommToBLinkF::TickPointer() {
   // Asking the window where the pointer is costs a round trip: only while
   // something records (a part that starts recording hears both afresh).

@@ -269,9 +269,9 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
     case C::Goto: {
       if (!number || !SimMainF) return;
       if (receiving && !part->Parent) return;
-      ChangeHub().NotifyChange(part, C::PagePos, Part, part->PagePos, -1);
+      PartChangeReports().NotifyChange(part, C::PagePos, Part, part->PagePos, -1);
       SimMainF->SetTargetPage(part, *number);
-      ChangeHub().NotifyChange(part, C::Goto, Part, TOldValue(), -1);
+      PartChangeReports().NotifyChange(part, C::Goto, Part, TOldValue(), -1);
       return;
     }
     case C::RunOrStop: {
@@ -326,7 +326,7 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       if (v == old) return;
       part->MouseModes = static_cast<std::uint8_t>(v / 256);
       part->MouseFlags = static_cast<std::uint8_t>(v % 256);
-      ChangeHub().NotifyChange(part, C::MouseActionAndDrag, Part, old, -1);
+      PartChangeReports().NotifyChange(part, C::MouseActionAndDrag, Part, old, -1);
       part->SetChangeFlags(kChangedAll);
       return;
     }
@@ -353,7 +353,7 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       if (!name || *name == part->GetPageName(part->CurPage)) return;
       std::string old = part->GetPageName(part->CurPage);
       part->SetPageName(part->CurPage, *name);
-      ChangeHub().NotifyChange(part, C::RecChangePageName, Part, std::move(old), -1);
+      PartChangeReports().NotifyChange(part, C::RecChangePageName, Part, std::move(old), -1);
       part->SetChangeFlags(kChangedAll);
       return;
     }

@@ -162,7 +162,7 @@ bool TRecArrayData::ApplyParentChild(TObj* root, TObj* source, bool swap) {
   }
   part->LoadPageState(source);
   part->SetChangeFlags(kChangedAll);
-  ChangeHub().AfterParentChildChange(part, source);
+  ChangeBrackets().AfterParentChildChange(part, source);
   return true;
 }
 
@@ -200,6 +200,6 @@ bool TRecArrayData::ApplyPartInfo(TObj* root, TObj* source, bool swap) {
     Data = std::move(present.Data);
   }
   part->SetChangeFlags(kChangedAll);
-  ChangeHub().AfterPartInfoChange(part, source);
+  ChangeBrackets().AfterPartInfoChange(part, source);
   return true;
 }

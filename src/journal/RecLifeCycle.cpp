@@ -133,7 +133,7 @@ void TRecObjData::Click(TObj*) {
       break;
   }
   if (!self) return;
-  if (owner->AnimRunning) ChangeHub().NotifyChange(owner, C::MouseClick, nullptr, TOldValue(), -1);
+  if (owner->AnimRunning) PartChangeReports().NotifyChange(owner, C::MouseClick, nullptr, TOldValue(), -1);
   owner->SetChangeFlags(kChangedAll);
 }
 
@@ -298,7 +298,7 @@ void TRecObjData::StopRecording() {
   // The take's references now name the parts from its own board.
   RecordScope = TObjRef();
   if (SimMainF && Part->AnimRunning) SimMainF->StopPartAnimation(Part, nullptr);
-  if (Part->Root == BoardHost().ShownBoard()) ChangeHub().NotifyPartReplace(Part, Part, -1, nullptr);
+  if (Part->Root == BoardHost().ShownBoard()) PartChangeReports().NotifyPartReplace(Part, Part, -1, nullptr);
 }
 
 void TRecObjData::TakeDrawSnapshot(TObj* root) {

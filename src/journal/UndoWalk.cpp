@@ -307,7 +307,7 @@ bool TRecObjData::SwapPartReplace(std::size_t i) {
       TObjRef made = TObj::CreateCopy(parent, read.get(), true, page);
       // Back on the shown page, the part is shown as a new part would be.
       if (made && page == parent->CurPage) made->RunFlags |= kRunShown;
-      if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), page, source);
+      if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), page, source);
       if (made) made->SetChangeFlags(kChangedAll);
     }
   }

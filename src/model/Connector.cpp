@@ -202,7 +202,7 @@ void TConnector::Link(TConnector* other, TObj* source) {
   const TObjRef owner = Owner;
   const bool owned = Owner != nullptr;
   const auto alive = [&] { return !owned || owner; };
-  ChangeHub().BeforeConnectorChange(Owner, source);
+  ChangeBrackets().BeforeConnectorChange(Owner, source);
   if (!alive()) return;
   const TObjRef otherOwner = other->Owner;
   const bool otherOwned = other->Owner != nullptr;
@@ -232,7 +232,7 @@ void TConnector::Link(TConnector* other, TObj* source) {
     }
     if (!alive()) return;
   }
-  ChangeHub().AfterConnectorChange(Owner, source);
+  ChangeBrackets().AfterConnectorChange(Owner, source);
 }
 
 void TConnector::Unlink(int i, TObj* source) {
@@ -240,7 +240,7 @@ void TConnector::Unlink(int i, TObj* source) {
   const TObjRef owner = Owner;
   const bool owned = Owner != nullptr;
   const auto alive = [&] { return !owned || owner; };
-  ChangeHub().BeforeConnectorChange(Owner, source);
+  ChangeBrackets().BeforeConnectorChange(Owner, source);
   if (!alive() || static_cast<std::size_t>(i) >= Links.size()) return;
   std::vector<const TConnector*> visited;
   TValData* old = FindSourceVariable(visited);
@@ -269,7 +269,7 @@ void TConnector::Unlink(int i, TObj* source) {
   }
   if (!alive()) return;
   if (Owner) RunEngineHost().AddLooseConnectorPart(Owner);
-  ChangeHub().AfterConnectorChange(Owner, source);
+  ChangeBrackets().AfterConnectorChange(Owner, source);
 }
 
 void TConnector::UnlinkAll(TObj* source) {

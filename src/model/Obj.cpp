@@ -77,7 +77,7 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
 TObj::~TObj() {
   // References read as none from here on, also inside the reports below.
   *Life = nullptr;
-  if (RunInProgress) ChangeHub().ForgetPart(this);
+  if (RunInProgress) JournalForgetting().ForgetPart(this);
   RunEngineHost().ForgetPartInEngine(this);
 
   // Connectors leave their partners' link lists as they go.

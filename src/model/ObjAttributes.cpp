@@ -44,7 +44,7 @@ double& FieldOf(TObjPageState& state, int field) {
 }
 
 void Report(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue) {
-  ChangeHub().NotifyChange(part, code, source, oldValue, -1);
+  PartChangeReports().NotifyChange(part, code, source, oldValue, -1);
 }
 
 template <class T>
@@ -456,7 +456,7 @@ void TObj::SetZOrder(int page, int index, TObj* source) {
   }
   TObjRef self = this;
   for (int p = first; p <= last && self && Parent; ++p) {
-    ChangeHub().NotifyTextChange(this, TChangeCode::PosZToNet, std::to_string(index), source, p, std::string());
+    PartChangeReports().NotifyTextChange(this, TChangeCode::PosZToNet, std::to_string(index), source, p, std::string());
     if (!self || !Parent) return;
     TStateList* list = Parent->StatesOf(p);
     if (!list) continue;

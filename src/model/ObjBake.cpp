@@ -251,7 +251,7 @@ void TObj::BakeScaleTree(TObj* source) {
     }
   } else if (ax != 1 || ay != 1) {
     if (Kind == kKindTable)
-      ChangeHub().NotifyTextChange(this, TChangeCode::SendApplyMag, "2", source, -1, std::string());
+      PartChangeReports().NotifyTextChange(this, TChangeCode::SendApplyMag, "2", source, -1, std::string());
     if (self) bakeKeepingSigns();
   }
   if (!self) return;

@@ -63,7 +63,7 @@ void TObj::DisconnectAll(TObj* source) {
 void TObj::DeleteConnector(int n, TObj* source) {
   if (Connectors.empty() || n >= static_cast<int>(Connectors.size()) || n < -1) return;
   TObjRef self = this;
-  ChangeHub().BeforeConnectorChange(this, source);
+  ChangeBrackets().BeforeConnectorChange(this, source);
   for (std::size_t i = Connectors.size(); self && i-- > 0;) {
     if (n >= 0 && static_cast<int>(i) != n) continue;
     if (i >= Connectors.size()) continue;
@@ -85,7 +85,7 @@ void TObj::DeleteConnector(int n, TObj* source) {
       c->BindVariableByName(name);
     }
   }
-  ChangeHub().AfterConnectorChange(this, source);
+  ChangeBrackets().AfterConnectorChange(this, source);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
 }
 
@@ -136,7 +136,7 @@ void TObj::AddConnectorAt(double x, double y, TObj* source) {
   TObjRef self = this;
   DeleteLooseConnectors(source);
   if (!self) return;
-  ChangeHub().BeforeConnectorChange(this, source);
+  ChangeBrackets().BeforeConnectorChange(this, source);
   if (!self) return;
   DeleteLooseConnectors(source);
   if (!self) return;
@@ -149,7 +149,7 @@ void TObj::AddConnectorAt(double x, double y, TObj* source) {
   c->Y = t.id * x + t.ie * y + t.if_;
   c->Radius = 10;
   Connectors.push_back(std::move(c));
-  ChangeHub().AfterConnectorChange(this, source);
+  ChangeBrackets().AfterConnectorChange(this, source);
   if (!self) return;
   UpdateConnectors(nullptr);
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);

@@ -59,7 +59,7 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   const int reportedPage = page;
 
   TObjRef self = this;
-  if (IsLocalChange(source)) ChangeHub().SplitRecordTake(this, true);
+  if (IsLocalChange(source)) RecordPartControl().SplitRecordTake(this, true);
   if (!self) return;
   SetChangeFlags(ChangeFlags | kChangedAll);
   if (!self) return;
@@ -71,12 +71,12 @@ void TObj::DeleteFromPage(int page, TObj* source) {
   if (!self || !Parent) return;
 
   if (page != -1) {
-    ChangeHub().BeforeParentChildChange(this, source);
+    ChangeBrackets().BeforeParentChildChange(this, source);
     if (self) BoardHost().ForgetPartReferences(this, nullptr, page, source);
     // The reports run statements, which may have changed the parent's pages.
     if (!self || !Parent || page >= Parent->PageCount()) return;
     RemoveState(this, Parent->Pages[static_cast<std::size_t>(page)].States);
-    ChangeHub().AfterParentChildChange(this, source);
+    ChangeBrackets().AfterParentChildChange(this, source);
     if (!self || !Parent) return;
     const bool otherPage = page != Parent->CurPage;
     if (selected && otherPage && Root->Contains(selected.Get())) RunEngineHost().SelectPart(selected.Get());
@@ -84,8 +84,8 @@ void TObj::DeleteFromPage(int page, TObj* source) {
     return;
   }
 
-  if (!quiet) ChangeHub().NotifyPartReplace(this, nullptr, reportedPage, source);
-  if (self) ChangeHub().ForgetPartInUndo(this);
+  if (!quiet) PartChangeReports().NotifyPartReplace(this, nullptr, reportedPage, source);
+  if (self) JournalForgetting().ForgetPartInUndo(this);
   if (self) BoardHost().ForgetPartReferences(this, nullptr, -1, source);
   if (self) DisconnectAll(source);
   if (!self || !Parent) return;

@@ -15,7 +15,7 @@ void SetNibble(TObj* part, std::uint8_t& byte, int shift, int mode, TObj* source
   const std::int32_t old = part->MouseModes * 256 + part->MouseFlags;
   byte = static_cast<std::uint8_t>((byte & ~(0x0F << shift)) | (value << shift));
   TObjRef self = part;
-  ChangeHub().NotifyChange(part, kCodeMouseModes, source, old, -1);
+  PartChangeReports().NotifyChange(part, kCodeMouseModes, source, old, -1);
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
 
@@ -35,7 +35,7 @@ void TObj::SetAnimFlags(bool show, bool autoReturn, bool loop, bool step, TObj* 
   AutoZeroPage = autoReturn;
   LoopAnim = loop;
   StepAnim = step;
-  ChangeHub().NotifyChange(this, kCodeAnimFlags, source, old, -1);
+  PartChangeReports().NotifyChange(this, kCodeAnimFlags, source, old, -1);
 }
 
 int TObj::GetMouseMode() const { return MouseModes & 0x0F; }

@@ -152,7 +152,7 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
 
   TObjRef self = this;
   if (PagePos != CurPage) SetPagePositionFrom(source, -1, CurPage);
-  if (self) ChangeHub().BeforePartInfoChange(this, source);
+  if (self) ChangeBrackets().BeforePartInfoChange(this, source);
   if (!self) return;
   std::vector<TObjRef> created;
   const int halfWidth = -Width / 2;
@@ -228,6 +228,6 @@ void TObj::BuildPageControls(bool create, bool remove, TObj* source) {
   }
 
   for (const TObjRef& control : created)
-    if (control && self) ChangeHub().NotifyPartReplace(nullptr, control.Get(), CurPage, source);
-  if (self) ChangeHub().AfterPartInfoChange(this, source);
+    if (control && self) PartChangeReports().NotifyPartReplace(nullptr, control.Get(), CurPage, source);
+  if (self) ChangeBrackets().AfterPartInfoChange(this, source);
 }

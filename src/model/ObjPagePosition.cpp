@@ -237,8 +237,8 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
       const std::uint8_t bits = child->PageChangeBits;
       if (recording) {
         for (const auto& attribute : kAttributeOrder)
-          if (bits & attribute.Bit) ChangeHub().NotifyChangeToRecorders(child, attribute.Code, nullptr);
-        if (bits & kBitPagePos) ChangeHub().NotifyChangeToRecorders(child, TChangeCode::PagePos, nullptr);
+          if (bits & attribute.Bit) PartChangeReports().NotifyChangeToRecorders(child, attribute.Code, nullptr);
+        if (bits & kBitPagePos) PartChangeReports().NotifyChangeToRecorders(child, TChangeCode::PagePos, nullptr);
       }
       if (mode != 2 && ref) child->SetChangeFlags(child->ChangeFlags | kChangedAll);
       for (const auto& attribute : kAttributeOrder)
@@ -302,7 +302,7 @@ void TObj::NotifyPageChange(TObj* source, std::optional<double> oldPosition, int
   if (self && (!oldPosition || std::trunc(*oldPosition) != CurPage)) FireEvent(TChangeCode::PageName);
   if (self) {
     const TOldValue old = oldPosition ? TOldValue(std::array<double, 2>{*oldPosition, double(oldTarget)}) : TOldValue();
-    ChangeHub().NotifyChange(this, TChangeCode::PageUid, source, old, -1);
+    PartChangeReports().NotifyChange(this, TChangeCode::PageUid, source, old, -1);
   }
 }
 
@@ -312,7 +312,8 @@ void TObj::NotifyPageNameChange(TObj* source, std::optional<std::string> oldName
   ApplyPagePosition(0, source);
   if (self) FireEvent(TChangeCode::PageName);
   if (self)
-    ChangeHub().NotifyChange(this, TChangeCode::PageName, source, oldName ? TOldValue(*oldName) : TOldValue(), -1);
+    PartChangeReports().NotifyChange(this, TChangeCode::PageName, source, oldName ? TOldValue(*oldName) : TOldValue(),
+                                     -1);
 }
 
 void TObj::FirePageCountEvent() { FireEvent(TChangeCode::PageCount); }

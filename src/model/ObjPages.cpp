@@ -107,7 +107,7 @@ void TObj::ChangePageEffect(std::uint32_t word, TObj* source, int page) {
       (*PageEffects)[page] = word;
     }
   }
-  ChangeHub().NotifyChange(this, TChangeCode::AnimEffectData, source, static_cast<std::int32_t>(old), page);
+  PartChangeReports().NotifyChange(this, TChangeCode::AnimEffectData, source, static_cast<std::int32_t>(old), page);
 }
 
 void TObj::SetPageBackground(int kind, TObj* source) {
@@ -224,7 +224,7 @@ void TObj::DeletePage(int page, TObj* source) {
 
   // 2. The journals learn which page goes.
   const int id = GetPageId(page);
-  ChangeHub().BeforePageOrderChange(this, id, kNoPage, source);
+  ChangeBrackets().BeforePageOrderChange(this, id, kNoPage, source);
   if (!self || page >= PageCount()) return;
 
   // 3. Only a board root has drawing layers, one a page.
@@ -249,7 +249,7 @@ void TObj::DeletePage(int page, TObj* source) {
     SetChangeFlags(ChangeFlags | kChangedAll);
     if (!self) return;
     RenumberJumpPages(page, -1);
-    if (self) ChangeHub().AfterPageOrderChange(this, id, kNoPage, source);
+    if (self) ChangeBrackets().AfterPageOrderChange(this, id, kNoPage, source);
     return;
   }
 
@@ -290,7 +290,7 @@ void TObj::DeletePage(int page, TObj* source) {
   }
 
   // 10.
-  ChangeHub().AfterPageOrderChange(this, id, kNoPage, source);
+  ChangeBrackets().AfterPageOrderChange(this, id, kNoPage, source);
   if (!self) return;
   FirePageCountEvent();
   if (self) SetChangeFlags(ChangeFlags | kChangedAll);
@@ -301,7 +301,7 @@ void TObj::MovePage(int from, int to, TObj* source) {
   TObjRef self = this;
   const int a = GetPageId(from);
   const int b = GetPageId(to);
-  ChangeHub().BeforePageOrderChange(this, a, b, source);
+  ChangeBrackets().BeforePageOrderChange(this, a, b, source);
   if (!self) return;
   RenumberJumpPages(from, to);
   // Statements run by the page-count event may have changed the pages.
@@ -314,7 +314,7 @@ void TObj::MovePage(int from, int to, TObj* source) {
   if (PageIds) MoveElement(*PageIds, f, t);
   if (PageTimes) MoveElement(*PageTimes, f, t);
   if (PageEffects) MoveElement(*PageEffects, f, t);
-  ChangeHub().AfterPageOrderChange(this, a, b, source);
+  ChangeBrackets().AfterPageOrderChange(this, a, b, source);
 }
 
 void TObj::SwapPages(int a, int b, TObj* source) {
@@ -330,5 +330,5 @@ void TObj::SetJumpPage(int page, TObj* source) {
   if (page == JumpPage) return;
   const std::int32_t old = JumpPage;
   JumpPage = static_cast<std::int16_t>(page);
-  ChangeHub().NotifyChange(this, TChangeCode::AnimJumpPageNo, source, old, -1);
+  PartChangeReports().NotifyChange(this, TChangeCode::AnimJumpPageNo, source, old, -1);
 }

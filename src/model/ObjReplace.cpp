@@ -55,7 +55,7 @@ TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
   TObjRef self = this;
   if (RunInProgress && (RunFlags & kRunShown)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return self.Get();
-  if ((!source || source == ChangeHub().UndoPart)) ChangeHub().SplitRecordTake(this, true);
+  if ((!source || source == ChangeHub().UndoPart)) RecordPartControl().SplitRecordTake(this, true);
   if (!self || !Parent) return self.Get();
 
   const std::string name = Name;
@@ -74,7 +74,7 @@ TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
 
   // The hub forgets the old part while it still exists: nothing may keep its
   // address once it is freed.
-  ChangeHub().ForgetPart(this);
+  JournalForgetting().ForgetPart(this);
   if (self) DeleteFromPage(-3, source);
   if (!made) return nullptr;
 
@@ -116,6 +116,6 @@ TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
       newPart->SetPagePositionFrom(nullptr, -1, own);
     }
   }
-  if (made) ChangeHub().NotifyPartReplace(snapshot.get(), newPart, -1, source);
+  if (made) PartChangeReports().NotifyPartReplace(snapshot.get(), newPart, -1, source);
   return made.Get();
 }

@@ -115,7 +115,7 @@ class TQuietInterface {
     SetProgressTitle("保存中 - " + part.Name, false);
     SetBusyCursor(nullptr, true);
     BlockMessagePump();
-    ChangeHub().StopRecordingUnder(&part, path);
+    RecordPartControl().StopRecordingUnder(&part, path);
   }
   ~TQuietInterface() {
     SetBusyCursor(nullptr, false);
@@ -302,7 +302,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
 
   TBusy busy;
   busy.Raise();
-  const bool wasPlaying = ChangeHub().StopAllPlaying();
+  const bool wasPlaying = RecordPartControl().StopAllPlaying();
   // A file of another data version is always written anew.
   if (file->DataVersion != 1000) fast = false;
   TDeselected deselected;
@@ -310,7 +310,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
     SetProgressTitle(std::string(fast ? "高速保存中 - " : "保存中 - ") + Name, false);
     UpdateProgress("", -1);
   }
-  ChangeHub().StopRecordingUnder(this, target);
+  RecordPartControl().StopRecordingUnder(this, target);
   WriteConfiguration(*this);
   StoreHeaderIcon(*this);
   if (compression != -1) Prepare(*file, [&] { CompressImages(compression); });
@@ -390,7 +390,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   SetProgressTitle("保存中 - " + Name, false);
   SetBusyCursor(nullptr, true);
   BlockMessagePump();
-  ChangeHub().StopRecordingUnder(this, path);
+  RecordPartControl().StopRecordingUnder(this, path);
   // The tree carries the drawing layers of the board it was taken from.
   TPFile* source = sourceBoard ? sourceBoard->Root->GetPFile() : nullptr;
   if (source && BoardEditing() && sourceBoard->Root != Root) {

@@ -80,7 +80,7 @@ void TObj::ConvertToType(int kind, TObj* source) {
   if (picture && TypeData) TypeData->ReceivePicture(*picture, source);
   if (!self) return;
 
-  if (snapshot) ChangeHub().NotifyPartReplace(snapshot.get(), this, -1, source);
+  if (snapshot) PartChangeReports().NotifyPartReplace(snapshot.get(), this, -1, source);
 }
 
 // ---- Reloading type data ----

@@ -125,7 +125,7 @@ void TObj::ClearCopyLinks() {
 }
 
 void TObj::ClearContents() {
-  ChangeHub().StopAllRecordParts();
+  RecordPartControl().StopAllRecordParts();
   RunEngineHost().SetRunRoot(nullptr);
   FreePageStates();
   DestroyChildren();

@@ -6,14 +6,20 @@ namespace {
 
 constexpr double kNoProgress = 1e-10;
 
+// No effect module: the picture stays as it is.
+class TNoEffects final : public TPageEffectHost {
+ public:
+  void ApplyEffect(TImg&, TImg*, std::uint32_t, double, TObj*) override {}
+};
+
 TPageEffectHost* Registered = nullptr;
 
 }  // namespace
 
 TPageEffectHost& PageEffectHost() {
   // Never freed: parts that other statics free at exit may still paint.
-  static TPageEffectHost* const neutral = new TPageEffectHost;
-  return Registered ? *Registered : *neutral;
+  static TPageEffectHost* const none = new TNoEffects;
+  return Registered ? *Registered : *none;
 }
 
 void SetPageEffectHost(TPageEffectHost* host) { Registered = host; }

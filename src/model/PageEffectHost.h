@@ -9,7 +9,7 @@ class TObj;
 // module provides and registers at start-up. The painters of text, image,
 // table and illustration parts hand it their picture while a transition runs
 // on the part. Until a module is registered (and in the part tree's own
-// tests) a neutral one stands in, which leaves the picture as it is.
+// tests) the picture is left as it is.
 class TPageEffectHost {
  public:
   virtual ~TPageEffectHost() = default;
@@ -17,11 +17,11 @@ class TPageEffectHost {
   // Draws source into target with the effect of the page-effect word at
   // progress (0 … 1), or applies the effect to target in place when no
   // source is given.
-  virtual void ApplyEffect(TImg& target, TImg* source, std::uint32_t word, double progress, TObj* part) {}
+  virtual void ApplyEffect(TImg& target, TImg* source, std::uint32_t word, double progress, TObj* part) = 0;
 };
 
 TPageEffectHost& PageEffectHost();
-// Registering none puts the neutral host back.
+// Registering none goes back to no effects.
 void SetPageEffectHost(TPageEffectHost* host);
 
 // Passes the part's picture through its page transition when one is under

@@ -3,7 +3,7 @@
 #include "model/PartTreeHosts.h"
 
 // The part tree's view of live sharing (`NetF`); while no sharing module
-// exists it answers as the neutral host does.
+// exists it answers "not sharing".
 class TNetShareHost final : public TShareHost {
  public:
   TObj* ShareSource() const override;

@@ -350,7 +350,7 @@ void TDrawObjData::SetFillColor(std::uint32_t colour) {
   }
   if (!self) return;
   RefreshTools();
-  ChangeHub().NotifyPartReplace(before.get(), Part, -1, nullptr);
+  PartChangeReports().NotifyPartReplace(before.get(), Part, -1, nullptr);
 }
 
 // ---- Pen and paint ----

@@ -23,8 +23,15 @@ constexpr int kAttributeText = 10;
 constexpr std::size_t kQuestionLineLength = 70;
 constexpr char kCameraTarget[] = "*captureimage.sys";
 
-TLaunchHost NeutralLaunchHost;
-TLaunchHost* RegisteredLaunchHost = &NeutralLaunchHost;
+// No main window: no file-list board is shown.
+class TNoWindowLaunch final : public TLaunchHost {
+ public:
+  bool ListBoardMode() const override { return false; }
+  void OpenListTarget(TObj*, const std::string&) override {}
+};
+
+TNoWindowLaunch NoWindowLaunch;
+TLaunchHost* RegisteredLaunchHost = &NoWindowLaunch;
 
 std::string Lower(std::string text) {
   for (char& c : text)
@@ -80,7 +87,7 @@ void OpenSerialPart(TObj* part) { UseUSBCommF().Open(part, std::string(TrimText(
 
 TLaunchHost& LaunchHost() { return *RegisteredLaunchHost; }
 
-void SetLaunchHost(TLaunchHost* host) { RegisteredLaunchHost = host ? host : &NeutralLaunchHost; }
+void SetLaunchHost(TLaunchHost* host) { RegisteredLaunchHost = host ? host : &NoWindowLaunch; }
 
 TExeDeviceMode DeviceModeOf(const std::string& commandLine, const std::string& usbDevice, const std::string& tcpServer) {
   if (Lower(commandLine) == kCameraTarget) return TExeDeviceMode::Camera;

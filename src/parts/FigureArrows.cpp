@@ -121,7 +121,7 @@ void TDrawObjData::AddArrowHead(int mode) {
   if (!self) return;
   Part->SavePageState(Part->CurPage);
   const TObjRef made = head;
-  if (made) ChangeHub().NotifyPartReplace(nullptr, head, -1, nullptr);
+  if (made) PartChangeReports().NotifyPartReplace(nullptr, head, -1, nullptr);
 }
 
 TObj* TDrawObjData::MakeArrowHeadAt(const TFigurePoint& point, double angle) {

@@ -184,5 +184,5 @@ void TShapeObjData::SetShapeSize(int a, int b, TObj* origin) {
   }
   const std::string after = BoxText(Part->GetBoxRect());
   const int page = Part->Parent ? Part->Parent->CurPage : -1;
-  ChangeHub().NotifyTextChange(Part, TChangeCode::SendResize, after, origin, page, before);
+  PartChangeReports().NotifyTextChange(Part, TChangeCode::SendResize, after, origin, page, before);
 }

@@ -173,7 +173,7 @@ void TExecDM::AnnounceAttribute(TObj* part, int id) {
     default:
       // The hub hears only of attributes; an id of none still fires.
       if (const std::optional<TChangeCode> code = ChangeCodeFromId(id); code)
-        ChangeHub().NotifyChange(part, *code, origin, TOldValue{}, -1);
+        PartChangeReports().NotifyChange(part, *code, origin, TOldValue{}, -1);
       part->FireEvent(id);
       break;
   }

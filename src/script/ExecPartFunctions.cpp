@@ -501,7 +501,7 @@ void TExecDM::GotoPage(bool from) {
   TObj* part = ReferencedPart(reference);
   if (part && RunInProgress && SimMainF && std::isfinite(page)) {
     if (from && std::isfinite(start)) part->SetPagePosition(start);
-    ChangeHub().NotifyChange(part, TChangeCode::PagePos, CurrentPart, part->PagePos, -1);
+    PartChangeReports().NotifyChange(part, TChangeCode::PagePos, CurrentPart, part->PagePos, -1);
     SimMainF->SetTargetPage(part, page);
   }
   PushInteger(0);

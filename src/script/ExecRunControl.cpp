@@ -114,7 +114,7 @@ void TExecDM::ExecRunControl(int opcode) {
       PushInteger(0);
       return;
     case kOpSimEnd:
-      RunLoopHost().CloseMainWindow();
+      RunLoopWork().CloseMainWindow();
       PushInteger(0);
       return;
     default:
@@ -200,15 +200,15 @@ void TExecDM::DrawLine(int arguments) {
     width *= (std::fabs(t.fa) + std::fabs(t.fb) + std::fabs(t.fd) + std::fabs(t.fe)) / 2;
   }
   std::int32_t halfW = 0, halfH = 0;
-  RunLoopHost().LayerHalfSize(halfW, halfH);
+  RunPageLayer().LayerHalfSize(halfW, halfH);
   if (!shown || halfW <= 0 || halfH <= 0 || shown->Width <= 0 || shown->Height <= 0) {
     Report(kRunErrorFault, "Line: ページの描画レイヤーがないため線を描けません");
     PushInteger(0);
     return;
   }
   const double sx = 2.0 * halfW / shown->Width, sy = 2.0 * halfH / shown->Height;
-  RunLoopHost().DrawLineOnPage(SaturatedPixel(sx * x0 + halfW), SaturatedPixel(-sy * y0 + halfH),
-                               SaturatedPixel(sx * x1 + halfW), SaturatedPixel(-sy * y1 + halfH),
-                               LayerByteOf(LineColor), SaturatedPixel((sx + sy) * width * 0.5));
+  RunPageLayer().DrawLineOnPage(SaturatedPixel(sx * x0 + halfW), SaturatedPixel(-sy * y0 + halfH),
+                                SaturatedPixel(sx * x1 + halfW), SaturatedPixel(-sy * y1 + halfH),
+                                LayerByteOf(LineColor), SaturatedPixel((sx + sy) * width * 0.5));
   PushInteger(0);
 }

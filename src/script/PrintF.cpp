@@ -85,7 +85,7 @@ void TPrintF::Flush() {
   }
   view.Changed();
   if (!Queue.empty() && !MemoFull) {
-    RunLoopHost().RunPendingWork();
+    RunLoopWork().RunPendingWork();
     FlushPending = true;
   }
 }

@@ -127,7 +127,7 @@ TBinding TProgF::FindReferencedTarget(int relation, TObj* part, const std::strin
       Where = "子部品 " + partName + " が見つかりません。";
       TObj* child = ChildNamed(part, partName);
       if (!child) {
-        RunLoopHost().AddNamedTextPart(part, partName);
+        RunBoardTyping().AddNamedTextPart(part, partName);
         return {};
       }
       Where.clear();
@@ -154,7 +154,7 @@ TBinding TProgF::FindReferencedTarget(int relation, TObj* part, const std::strin
       Where = "兄弟部品 " + partName + " が見つかりません。";
       TObj* sibling = part->Parent ? ChildNamed(part->Parent, partName) : nullptr;
       if (!sibling) {
-        if (part->Parent) RunLoopHost().AddNamedTextPart(part->Parent, partName);
+        if (part->Parent) RunBoardTyping().AddNamedTextPart(part->Parent, partName);
         return {};
       }
       Where.clear();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/InputFixture.h"
+#include "board/EngineFigureHost.h"
 #include "model/PartPainter.h"
 #include "parts/table/TableObjData.h"
 
@@ -74,6 +75,19 @@ TEST_F(HitTest, TheTopmostPartUnderThePointIsHitInsideIt) {
   EXPECT_EQ(Hit(-45, 0), below);
   EXPECT_EQ(Hit(150, 0), nullptr);
   EXPECT_EQ(zone, THitZone::None);
+}
+
+// A figure drawn on the board finds the part under each of its ends through
+// the board engine: window pixels, to which the board's origin is added.
+TEST_F(HitTest, AFigureEndFindsThePartUnderItThroughTheEngine) {
+  TObj* part = Part(30, 0, 100, 100);
+  main.ProcessPending();
+  TEngineFigureHost figures;
+  EXPECT_EQ(figures.BoardWidth(), dm.BoardWidth);
+  EXPECT_EQ(figures.BoardHeight(), dm.BoardHeight);
+  EXPECT_EQ(figures.ZoomRect(), dm.ViewRect);
+  EXPECT_EQ(figures.PartAt(kWidth / 2 + 40, kHeight / 2), part);
+  EXPECT_EQ(figures.PartAt(kWidth / 2 + 150, kHeight / 2), nullptr);
 }
 
 TEST_F(HitTest, ATransparentPixelOfAClickablePartLetsAnOpaquePartBelowWin) {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "app/AppFixture.h"
-#include "script/run/RunLoopHost.h"
 #include "support/FakeClock.h"
+#include "support/NeutralPartTreeHosts.h"
+#include "support/NeutralRunLoopHost.h"
 
 // Notes what the statements would read each time an event runs one.
-class TNotingProgram : public TProgramHost {
+class TNotingProgram : public TNeutralProgramHost {
  public:
   explicit TNotingProgram(TSimMainF& engine) : Engine(engine) {}
   void Run(TObj*, int, TObj*, int cause) override {
@@ -31,7 +32,7 @@ class TNotingProgram : public TProgramHost {
 
 // The running board's host: a grid that can be switched on, the contacts
 // of the fingers on the board, what lies under them and the view's zoom.
-class TGridHost : public TRunLoopHost {
+class TGridHost : public TNeutralRunLoopHost {
  public:
   int GridSize() const override { return Grid; }
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override { return &Contacts; }

@@ -16,9 +16,9 @@
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
 #include "script/Prog.h"
+#include "script/run/SimMainHost.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
-#include "script/run/RunLoopHost.h"
 #include "support/FakeClock.h"
 
 namespace {
@@ -409,6 +409,22 @@ TEST_F(RunInput, StoppingTheRunLeavesNoPartInTheEnginesLists) {
   EXPECT_EQ(sim.RunRoot, nullptr);
 }
 
+// The part tree asks the run engine where the pointer is in a part (a table
+// reading the cell under it): origin at the part's centre, y up; nothing is
+// known once the run is over.
+TEST_F(RunInput, ThePartTreeLearnsWhereThePointerIsInAPart) {
+  TSimMainHost engine;
+  part->X = 50;
+  part->Y = 30;
+  sim.PointerMoved(PixelX(60), PixelY(25), part, board, THitZone::Body, 1, 1, nullptr);
+  double x = 0, y = 0;
+  ASSERT_TRUE(engine.PointerCoordInPart(part, x, y));
+  EXPECT_NEAR(x, 10, 1e-9);
+  EXPECT_NEAR(y, -5, 1e-9);
+  RunInProgress = false;
+  EXPECT_FALSE(engine.PointerCoordInPart(part, x, y));
+}
+
 TEST_F(RunInput, FarPointerPositionsAndZeroSizedPartsChangeNothingBadly) {
   part->Width = 0;
   part->Height = 0;
@@ -510,7 +526,7 @@ class RunLesson : public AppTest {
   }
 
   TFakeClock clock;
-  TRunLoopHost host;
+  TNeutralRunLoopHost host;
   TObj* board = nullptr;
   TObj* mover = nullptr;
   TObj* ball = nullptr;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "board/EngineHost.h"
+#include "support/NeutralEngineHost.h"
 
 // One command the engine posted to the window's queue.
 struct TPostedCommand {
@@ -62,7 +62,7 @@ struct TTestWindow {
 };
 
 // The test window as the engine's host, registered while it lives.
-class TTestEngineHost final : public TEngineHost {
+class TTestEngineHost final : public TNeutralEngineHost {
  public:
   explicit TTestEngineHost(TTestWindow& window) : Window(window) { SetEngineHost(this); }
   ~TTestEngineHost() override { SetEngineHost(nullptr); }

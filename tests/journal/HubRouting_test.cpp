@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "storage/FileM.h"
+#include "support/NeutralJournalHost.h"
 
 namespace {
 
 using C = TChangeCode;
 
-class TStepHost : public TJournalHost {
+class TStepHost : public TNeutralJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
   ~TStepHost() override { SetJournalHost(nullptr); }

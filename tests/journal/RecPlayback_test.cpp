@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecSpeed.h"
 #include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
-#include "core/Img.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralJournalHost.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::int32_t Small(int n) { return static_cast<std::int32_t>(ValueWord(TValueKin
 
 // The step counter, the shown board's view and page 0's drawing layer of
 // 8 x 4 pixels.
-class TStepHost : public TJournalHost {
+class TStepHost : public TNeutralJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
   ~TStepHost() override { SetJournalHost(nullptr); }

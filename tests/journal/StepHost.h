@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "journal/JournalHost.h"
+#include "support/NeutralJournalHost.h"
 
 // The engine's step counter, which record journals stamp their entries
 // with, set by the test.
-class TStepHost : public TJournalHost {
+class TStepHost : public TNeutralJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
   ~TStepHost() override { SetJournalHost(nullptr); }

@@ -1,23 +1,24 @@
 // The undo journal: values, trimming, capture through the hub, and the undo
 // and redo walks over parts of a board.
 
+#include "journal/UndoHistory.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
-#include "journal/UndoHistory.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "storage/FileM.h"
+#include "support/NeutralJournalHost.h"
 
 namespace {
 
 // The run engine's step counter, as the tests set it.
-class TStepHost : public TJournalHost {
+class TStepHost : public TNeutralJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
   ~TStepHost() override { SetJournalHost(nullptr); }

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "media/SoundFixture.h"
 #include "media/sound/SoundObjData.h"
 #include "media/sound/WaveData.h"
-#include "media/SoundFixture.h"
 #include "model/PartTreeHosts.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kLead = TWaveM::kLead;
 std::vector<std::int16_t> Constant(int frames, std::int16_t value) { return std::vector<std::int16_t>(static_cast<std::size_t>(frames), value); }
 
 // A main volume the test sets.
-class TVolumeHost final : public TBoardHost {
+class TVolumeHost final : public TNeutralBoardHost {
  public:
   int MainVolume() const override { return Volume; }
   int Volume = -1;

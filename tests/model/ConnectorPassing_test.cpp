@@ -15,11 +15,12 @@
 #include "model/PartTreeHosts.h"
 #include "model/TypeData.h"
 #include "model/ValData.h"
+#include "support/NeutralPartTreeHosts.h"
 
 namespace {
 
 // The causes the statements that read a variable were run with.
-class TCauseProgram : public TProgramHost {
+class TCauseProgram : public TNeutralProgramHost {
  public:
   void RunFor(TObj* part, int, TValData*, int cause) override { Causes.emplace_back(part->Name, cause); }
   std::vector<std::pair<std::string, int>> Causes;

@@ -14,14 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/TypeData.h"
+#include "support/NeutralChangeHub.h"
+#include "support/NeutralPartTreeHosts.h"
 
 // Hands every request it does not take itself to the host registered before
 // it: a test may stack doubles, or put one over the compiler of its layer.
-class TProgramDouble : public TProgramHost {
+class TProgramDouble : public TNeutralProgramHost {
  public:
   TProgramDouble() : Previous(ProgramHost()) { SetProgramHost(this); }
   ~TProgramDouble() override { SetProgramHost(&Previous); }
@@ -85,7 +86,7 @@ class TRecordingCompiler : public TProgramDouble {
 };
 
 // Watches the change hub's reports; a test's own hub derives from it.
-class THubDouble : public TChangeHub {
+class THubDouble : public TNeutralChangeHub {
  public:
   THubDouble() : Previous(ChangeHub()) { SetChangeHub(this); }
   ~THubDouble() override { SetChangeHub(&Previous); }
@@ -118,7 +119,7 @@ class TRecordingHub : public THubDouble {
 
 // The run engine's state the part tree reads and changes: the selection, the
 // run's root, the parts with loose connectors and the export view.
-class TRecordingRunEngine : public TRunEngineHost {
+class TRecordingRunEngine : public TNeutralRunEngineHost {
  public:
   TRecordingRunEngine() : Previous(RunEngineHost()) { SetRunEngineHost(this); }
   ~TRecordingRunEngine() override { SetRunEngineHost(&Previous); }
@@ -157,7 +158,7 @@ class TRecordingRunEngine : public TRunEngineHost {
 // The main window and the engine as the part tree sees them: the board
 // shown, the pending work, the editing mode, the part the pointer carries and
 // the tool chosen.
-class TRecordingBoardHost : public TBoardHost {
+class TRecordingBoardHost : public TNeutralBoardHost {
  public:
   TRecordingBoardHost() : Previous(BoardHost()) { SetBoardHost(this); }
   ~TRecordingBoardHost() override { SetBoardHost(&Previous); }
@@ -193,7 +194,7 @@ class TRecordingBoardHost : public TBoardHost {
 // Live sharing as the part tree sees it: this board's number among the
 // shared boards, the source of received changes, the set-top box and the
 // parts reported for sending.
-class TRecordingShareHost : public TShareHost {
+class TRecordingShareHost : public TNeutralShareHost {
  public:
   TRecordingShareHost() : Previous(ShareHost()) { SetShareHost(this); }
   ~TRecordingShareHost() override { SetShareHost(&Previous); }

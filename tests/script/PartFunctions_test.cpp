@@ -1,7 +1,10 @@
 // @Set and @Get of part settings, the part functions and Load, compiled from
 // source and run on the stack machine.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,10 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "CompiledCode.h"
 #include "core/Img.h"
@@ -25,6 +24,7 @@
 #include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "support/NeutralPartTreeHosts.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,6 +47,9 @@ class TRecordingPartHost : public TPartFunctionHost {
     return Pixel ? Pixel : static_cast<std::uint32_t>(y * 16 + x);
   }
   void FreePixelCache(TObj*) override { ++Frees; }
+  void CardCommand(TObj*, const std::string&, TObj*) override {}
+  void PageMessage(TObj*, const std::string&) override {}
+  void ToolCommand(const std::string&) override {}
 
   std::vector<std::pair<std::string, int>> TableSets;
   std::vector<std::pair<int, int>> Reads;
@@ -283,7 +286,7 @@ TEST(LoadPaths, ExtensionAndResolution) {
   EXPECT_EQ(ResolveLoadPath("q?c:x.bhn", "/base/"), "/base/q?c:x.bhn");
 }
 
-class TFolderBoardHost : public TBoardHost {
+class TFolderBoardHost : public TNeutralBoardHost {
  public:
   std::string DataFolder() const override { return Folder; }
   std::string Folder;

@@ -11,12 +11,12 @@
 
 #include "CompiledCode.h"
 #include "model/ChangeCode.h"
+#include "model/ValData.h"
 #include "script/Builtins.h"
 #include "script/PrintF.h"
 #include "script/ValueChangeHost.h"
-#include "model/ValData.h"
-#include "script/run/RunLoopHost.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralRunLoopHost.h"
 
 namespace {
 
@@ -372,7 +372,7 @@ namespace {
 
 // The lines Line() hands to the page's drawing layer, on a layer of 400 x
 // 300 pixels (half sizes 200 and 150).
-class TLineLayerHost : public TRunLoopHost {
+class TLineLayerHost : public TNeutralRunLoopHost {
  public:
   void LayerHalfSize(std::int32_t& width, std::int32_t& height) const override { width = 200, height = 150; }
   void DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t ink,

@@ -65,7 +65,7 @@ void TTableObjData::MarkPartChanged() { Part->SetChangeFlags(Part->ChangeFlags |
 
 bool TTableObjData::ReportCells(const std::vector<std::string>& old, TObj* source) {
   const TObjRef self = Part;
-  ChangeHub().NotifyChange(Part, TChangeCode::Data, source, TOldValue(old), -1);
+  PartChangeReports().NotifyChange(Part, TChangeCode::Data, source, TOldValue(old), -1);
   if (!self) return false;
   Part->FireEvent(TChangeCode::Data);
   if (!self) return false;
@@ -151,7 +151,7 @@ void TTableObjData::SetTableSize(std::int32_t columns, std::int32_t rows, bool r
   RowCount = rows;
   Cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), std::string());
   Save(report);
-  ChangeHub().NotifyChange(Part, TChangeCode::Data, nullptr, TOldValue(std::move(copy)), -1);
+  PartChangeReports().NotifyChange(Part, TChangeCode::Data, nullptr, TOldValue(std::move(copy)), -1);
   if (!self) return;
   Part->FireEvent(TChangeCode::Data);
   if (!self) return;

@@ -32,7 +32,7 @@ bool IsButton(TDisplayKind kind) { return kind == TDisplayKind::CheckBox || kind
 // within the click time of the press.
 bool ReleaseIsClick() {
   if (SimMainF && SimMainF->KeySincePress) return false;
-  return static_cast<unsigned>(RunLoopHost().ReleaseTime() - RunLoopHost().PressTime()) <= kClickMs;
+  return static_cast<unsigned>(RunPointerSource().ReleaseTime() - RunPointerSource().PressTime()) <= kClickMs;
 }
 
 }  // namespace
@@ -379,7 +379,7 @@ void TTableObjData::PointerUp(double x, double y, std::int32_t boardX, std::int3
   if (item.Kind() == TDisplayKind::Table && Pressing && ReleaseIsClick() && !RunEngineHost().SelectedPart()) {
     const bool numeric = DispItems.empty() || DispItems.front().yscalealign == kAlignRight;
     Pressing = false;
-    RunLoopHost().DrawSoftKeyboard(Part, numeric ? kNumericKeypad : kKanaKeyboard);
+    RunBoardTyping().DrawSoftKeyboard(Part, numeric ? kNumericKeypad : kKanaKeyboard);
     return;
   }
   Pressing = false;

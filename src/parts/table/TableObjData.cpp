@@ -59,7 +59,7 @@ void TTableObjData::Save(bool report) {
   if (!report && PixelStream) PixelStream->Clear();
   if (!WriteStream() || !report) return;
   TVFile stored(Part->GetPFile(), StreamName("!0"));
-  ChangeHub().NotifyPartStreamChange(Part, "!0", stored, nullptr);
+  PartChangeReports().NotifyPartStreamChange(Part, "!0", stored, nullptr);
 }
 
 bool TTableObjData::WriteStream() {

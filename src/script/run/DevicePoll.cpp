@@ -19,6 +19,6 @@ void PollDevices() {
     RegisteredPoller->Poll();
   } catch (const std::exception&) {
     ShowErrorMessage("USB通信エラーが発生しました。");
-    RunLoopHost().ResetInputState();
+    RunLoopWork().ResetInputState();
   }
 }

@@ -41,8 +41,8 @@ void TSimMainF::AddMovingPart(TObj* part) {
   if (std::find(MovingParts.begin(), MovingParts.end(), part) != MovingParts.end()) return;
   MovingParts.emplace_back(part);
   if (part == RunRoot) {
-    RunLoopHost().SetPageNumberHighlight(true);
-    RunLoopHost().UpdateCaption();
+    RunPagePresenter().SetPageNumberHighlight(true);
+    RunPagePresenter().UpdateCaption();
   }
 }
 
@@ -51,8 +51,8 @@ void TSimMainF::RemoveMovingPart(TObj* part) {
   if (found == MovingParts.end()) return;
   MovingParts.erase(found);
   if (part == RunRoot) {
-    RunLoopHost().SetPageNumberHighlight(false);
-    RunLoopHost().UpdateCaption();
+    RunPagePresenter().SetPageNumberHighlight(false);
+    RunPagePresenter().UpdateCaption();
   }
 }
 
@@ -65,7 +65,7 @@ void TSimMainF::StartPartAnimation(TObj* part, int loops, int wait, TObj* source
   if (part->AnimRunning) return;
   part->AnimRunning = 1;
   TObjRef self = part;
-  ChangeHub().NotifyChange(part, TChangeCode::RunOrStop, source, TOldValue(before), -1);
+  PartChangeReports().NotifyChange(part, TChangeCode::RunOrStop, source, TOldValue(before), -1);
   if (!self) return;
   part->AnimDirection = 1;
   const int pages = part->PageCount();
@@ -82,8 +82,8 @@ void TSimMainF::StopPartAnimation(TObj* part, TObj* source) {
   part->AnimCountLeft = 0;
   part->AnimRunning = 0;
   TObjRef self = part;
-  ChangeHub().NotifyChange(part, TChangeCode::RunOrStop, source, TOldValue(before), -1);
-  if (self) ChangeHub().StopPlayingUnder(part);
+  PartChangeReports().NotifyChange(part, TChangeCode::RunOrStop, source, TOldValue(before), -1);
+  if (self) RecordPartControl().StopPlayingUnder(part);
   if (!self) return;
   part->AnimDirection = 1;
   if (!part->PageMoveRunning) RemoveMovingPart(part);
@@ -170,7 +170,7 @@ void TSimMainF::StepPartPage(TObj* part, int direction, TObj* source) {
     if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
     return;
   }
-  ChangeHub().NotifyChange(part, TChangeCode::PagePos, nullptr, TOldValue(part->PagePos), -1);
+  PartChangeReports().NotifyChange(part, TChangeCode::PagePos, nullptr, TOldValue(part->PagePos), -1);
   if (!self) return;
   // Forward past the last page the move keeps turning forward through the wrap.
   const bool wraps = forward && target < current && part->AnimMode != 2;

@@ -214,6 +214,6 @@ bool TSimMainF::PageMoveStep(TObj* part) {
     }
   }
   RemoveMovingPart(part);
-  RunLoopHost().UpdateCaption();
+  RunPagePresenter().UpdateCaption();
   return false;
 }

@@ -82,11 +82,11 @@ void TSimMainF::TurnHeldPageBack(TObj* part, TPointerState& state) {
     TObjPageState* held = part->GetPageState(page);
     if (!held || std::trunc(held->PagePos) < 1) return;
     TObjRef self = part;
-    ChangeHub().BeforeParentChildChange(part, nullptr);
+    ChangeBrackets().BeforeParentChildChange(part, nullptr);
     if (!self) return;
     held = part->GetPageState(page);
     if (held) held->PagePos = std::trunc(held->PagePos) - 1;
-    ChangeHub().AfterParentChildChange(part, nullptr);
+    ChangeBrackets().AfterParentChildChange(part, nullptr);
     return;
   }
   if (part->CurPage - 1 >= 0) part->SetPagePositionFrom(nullptr, -1, part->CurPage - 1);
@@ -185,8 +185,8 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
     const int parentMode = part->MouseModes >> 4;
     TObj* drop = nullptr;
     if (part != SelectedPart && parentMode != 5 && parentMode != 9 && parentMode != 10 && s.HitCode == THitZone::Body) {
-      drop = RunLoopHost().FindDropTargetPart(part, s.PointerX, s.PointerY);
-      if (drop && RunLoopHost().FindDropTargetPart(part, s.PressX, s.PressY) == drop) drop = nullptr;
+      drop = RunPartFinder().FindDropTargetPart(part, s.PointerX, s.PointerY);
+      if (drop && RunPartFinder().FindDropTargetPart(part, s.PressX, s.PressY) == drop) drop = nullptr;
     }
     TObjRef target = drop;
     TObj* link = nullptr;
@@ -204,7 +204,7 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
     if (!old) return;
     if (dropped && target && target->Alpha != 0 && target->GetMouseMode() != 2) {
       // The dropped part goes back where it was pressed.
-      ChangeHub().MarkUndoStep();
+      RunStepReports().MarkUndoStep();
       const double x = part->X, y = part->Y;
       part->X = s.StartX;
       part->Y = -s.StartNegY;
@@ -219,11 +219,11 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
       if (page >= 0 && page != linkParent->CurPage) {
         if (!part->GetPageState(page) && part->Parent == linkParent) {
           // The dropped part stays where it was dropped on that page too.
-          ChangeHub().BeforeParentChildChange(part, nullptr);
+          ChangeBrackets().BeforeParentChildChange(part, nullptr);
           if (old && target) {
             TakePlacement(StateOnParentPage(part, page), part);
             linkParent->SetChangeFlags(linkParent->ChangeFlags | kChangedAll);
-            ChangeHub().AfterParentChildChange(part, nullptr);
+            ChangeBrackets().AfterParentChildChange(part, nullptr);
           }
         }
         if (old && target) MoveParentToLinkPage(link, page, nullptr);
@@ -256,7 +256,7 @@ void TSimMainF::CancelDrag(TPointerState* state) {
   EndDrag(nullptr, &s);
 }
 
-double TSimMainF::PointerCoordInPart(TObj* part, bool wantY) const {
+double TSimMainF::PointerCoordInPart(const TObj* part, bool wantY) const {
   const TPointerState& s = *ActivePointer();
   TObj* frame = s.FrameObject.Get();
   if (!RunInProgress || !frame || !part) return 0;

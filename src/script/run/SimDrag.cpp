@@ -158,7 +158,7 @@ void TSimMainF::DragDeform(TPointerState& s, TObj* target, double travelX, doubl
     double nx = s.StartX + s.ParentMap.ia * travelX + s.ParentMap.ib * travelY;
     double ny = -(s.StartNegY + s.ParentMap.id * travelX + s.ParentMap.ie * travelY);
     if (!std::isfinite(nx) || !std::isfinite(ny)) return;
-    const int grid = RunLoopHost().GridSize();
+    const int grid = RunPointerSource().GridSize();
     if (grid > 0 && target->Parent == RunRoot) {
       nx = std::floor(nx / grid + 0.5) * grid;
       ny = std::floor(ny / grid + 0.5) * grid;
@@ -193,7 +193,7 @@ void TSimMainF::DragConnector(TPointerState& s, TObj* target) {
   double px = 0, py = 0;
   ToLocal(s.ParentMap, s.PointerX, s.PointerY, px, py);
   if (!std::isfinite(px) || !std::isfinite(py)) return;
-  const int grid = RunLoopHost().GridSize();
+  const int grid = RunPointerSource().GridSize();
   if (grid > 0) {
     px = std::floor(px / grid + 0.5) * grid;
     py = std::floor(py / grid + 0.5) * grid;
@@ -242,7 +242,8 @@ void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {
     if (s.ActiveDragMode == 3 || s.ActiveDragMode == 2) {
       s.AxisChoice = -1;
       if (s.ActiveDragMode == 3) s.Rotating = false;
-      RunLoopHost().SetPointerCursor(RunLoopHost().ChooseSizeCursor(target, s.FrameObject.Get(), zone, kResizeCursor));
+      RunPointerCursor().SetPointerCursor(
+          RunPointerCursor().ChooseSizeCursor(target, s.FrameObject.Get(), zone, kResizeCursor));
     } else {
       const double tx = static_cast<double>(s.PointerX) - s.PressX;
       const double ty = static_cast<double>(s.PointerY) - s.PressY;
@@ -254,7 +255,8 @@ void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {
         if ((IsTopBottom(zone) && sideways) || (IsSide(zone) && !sideways)) {
           s.AxisChoice = 1;
           s.ActiveDragMode = 2;
-          RunLoopHost().SetPointerCursor(RunLoopHost().ChooseSizeCursor(target, s.FrameObject.Get(), zone, kRotateCursor));
+          RunPointerCursor().SetPointerCursor(
+              RunPointerCursor().ChooseSizeCursor(target, s.FrameObject.Get(), zone, kRotateCursor));
           if (IsTopBottom(zone)) {
             const double old = target->ScaleY;
             target->SetScaleY(s.UndoScaleY);
@@ -279,7 +281,7 @@ void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {
     if (h != 0) ry = (sideY * h / 2 + hy) / (sideY * h / 2);
     if (rx < 0 || ry < 0) {
       s.KeepProportion = false;
-      RunLoopHost().SetPointerCursor(CURSIZEC);
+      RunPointerCursor().SetPointerCursor(CURSIZEC);
     }
   } else {
     s.KeepProportion = false;
@@ -287,13 +289,13 @@ void TSimMainF::DragFrameHandle(TPointerState& s, TObj* target) {
       if (w != 0) rx = (sideX * w / 2 + hx) / (sideX * w / 2);
       if (std::fabs(by) > h / 2 && s.ActiveDragMode != 3) {
         s.Rotating = true;
-        RunLoopHost().SetPointerCursor(CURSIZEC);
+        RunPointerCursor().SetPointerCursor(CURSIZEC);
       }
     } else {
       if (h != 0) ry = (sideY * h / 2 + hy) / (sideY * h / 2);
       if (std::fabs(bx) > w / 2 && s.ActiveDragMode != 3) {
         s.Rotating = true;
-        RunLoopHost().SetPointerCursor(CURSIZEC);
+        RunPointerCursor().SetPointerCursor(CURSIZEC);
       }
     }
   }
@@ -604,13 +606,14 @@ void TSimMainF::AutoJoinConnector(TConnector* connector) {
   TObj* under = nullptr;
   if (TObj* root = owner->Root; root && parent) {
     double sx = 1, sy = 1;
-    RunLoopHost().DisplayScales(sx, sy);
+    RunView().DisplayScales(sx, sy);
     TPartTransform map;
     owner->CalcBounds(root, sx, sy, &map);
     const double px = map.fa * connector->X + map.fb * connector->Y + map.fc;
     const double py = map.fd * connector->X + map.fe * connector->Y + map.ff;
     THitZone zone = THitZone::None;
-    if (std::isfinite(px) && std::isfinite(py)) under = AtLevelOf(RunLoopHost().HitTestParts(px, py, zone, owner), parent);
+    if (std::isfinite(px) && std::isfinite(py))
+      under = AtLevelOf(RunPartFinder().HitTestParts(px, py, zone, owner), parent);
     if (under == owner) under = nullptr;
   }
   TObjRef join = under;

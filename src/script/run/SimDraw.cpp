@@ -72,7 +72,7 @@ void TSimMainF::DrawQueued(std::size_t slot) {
       if (image.Part == request.Part || !image.Part) image = TDrawImage{};
     return;
   }
-  const TLayerAccess layer = RunLoopHost().PageLayer();
+  const TLayerAccess layer = RunPageLayer().PageLayer();
   if (!layer.Colour || layer.Width <= 0 || layer.Height <= 0 || root->Width <= 0 || root->Height <= 0) return;
   const double sx = static_cast<double>(layer.Width) / root->Width;
   const double sy = static_cast<double>(layer.Height) / root->Height;
@@ -160,7 +160,7 @@ void TSimMainF::DrawQueued(std::size_t slot) {
     }
   }
   if (changedRight < 0) return;
-  RunLoopHost().LayerChanged(TRect{static_cast<std::int32_t>(changedLeft - 1), static_cast<std::int32_t>(changedTop - 1),
-                                   static_cast<std::int32_t>(changedRight + 2),
-                                   static_cast<std::int32_t>(changedBottom + 2)});
+  RunPageLayer().LayerChanged(
+      TRect{static_cast<std::int32_t>(changedLeft - 1), static_cast<std::int32_t>(changedTop - 1),
+            static_cast<std::int32_t>(changedRight + 2), static_cast<std::int32_t>(changedBottom + 2)});
 }

@@ -98,7 +98,7 @@ void FireKeyFamily(TSimMainF& engine, TObj* part, bool replace, const std::strin
     }
     if (!told) {
       told = true;
-      ChangeHub().NotifyChange(part, static_cast<TChangeCode>(cause), nullptr, TOldValue(), -1);
+      PartChangeReports().NotifyChange(part, static_cast<TChangeCode>(cause), nullptr, TOldValue(), -1);
       if (!self) break;
     }
     running = part;
@@ -175,7 +175,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     }
   }
 
-  if (RunLoopHost().EditorMode()) {
+  if (RunKeyActions().EditorMode()) {
     int zoom = -1;
     const int low = key & 0x7F;
     if (shiftOn && !ctrlOn) {
@@ -188,7 +188,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
       if (low == 45 || low == 61 || key == kKeySubtract) zoom = 2;
     }
     if (zoom >= 0) {
-      RunLoopHost().ZoomKey(zoom);
+      RunKeyActions().ZoomKey(zoom);
       key = 0;
     }
   }
@@ -273,8 +273,8 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
     pager->SetPagePositionFrom(nullptr, -1, LastPage(pager));
   } else if (key == kVkPageDown || (key == kVkSpace && noSelection) || (key == kVkReturn && plain && noSelection)) {
     if (pager->CurPage >= LastPage(pager)) {
-      if (root && RunLoopHost().EditorMode()) {
-        RunLoopHost().PostLastPageCommand();
+      if (root && RunKeyActions().EditorMode()) {
+        RunKeyActions().PostLastPageCommand();
       } else if (root) {
         StopPageMove(pager);
         pager->SetPagePositionFrom(nullptr, -1, 0);
@@ -290,7 +290,7 @@ void TSimMainF::KeyDown(TObj* part, int& key, std::uint16_t shift) {
         pager->SetPagePositionFrom(nullptr, -1, std::max(0.0, std::ceil(pager->PagePos) - kPageJump));
       else
         StepPartPage(pager, -1, nullptr);
-    } else if (root && RunLoopHost().PlayOnly()) {
+    } else if (root && RunKeyActions().PlayOnly()) {
       StepPartPage(pager, -1, nullptr);
     }
   } else if ((key == kVkSpace || key == kVkReturn) && SelectedPart && SelectedPart->Kind != kKindText) {
@@ -334,7 +334,7 @@ void TSimMainF::KeyPress(TObj* part, char32_t& key) {
   KeyPressText = "-1";
   if (RunInProgress && !HasKeyHandlers(target.Get()) && key != 0) {
     TObj* into = SelectedPart && SelectedPart->Kind == kKindText ? SelectedPart : part;
-    if (into) RunLoopHost().TypeCharOnBoard(into, key);
+    if (into) RunBoardTyping().TypeCharOnBoard(into, key);
   }
 }
 

@@ -110,7 +110,7 @@ void TSimMainF::RebuildDelayedRegistry() {
 }
 
 void TSimMainF::CommitDelayedVariables() {
-  ChangeHub().Tick();
+  RunStepReports().Tick();
   if (DelayedVariables.empty()) return;
   Committing.clear();
   for (TValData* variable : DelayedVariables) {

@@ -218,7 +218,7 @@ class TSimMainF {
   void EndDrag(TObj* newTarget, TPointerState* state);
   void CancelDrag(TPointerState* state);
   // The active pointer in the part's own frame, y pointing up.
-  double PointerCoordInPart(TObj* part, bool wantY) const;
+  double PointerCoordInPart(const TObj* part, bool wantY) const;
 
   // ---- Dragging (SimDrag.cpp, SimDragLink.cpp, SimJoin.cpp) ----
 

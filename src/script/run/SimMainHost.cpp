@@ -48,6 +48,13 @@ bool TSimMainHost::GetExportView(double view[4]) const {
   return true;
 }
 
+bool TSimMainHost::PointerCoordInPart(const TObj* part, double& x, double& y) const {
+  if (!SimMainF || !part || !RunInProgress || !SimMainF->ActivePointer()->FrameObject) return false;
+  x = SimMainF->PointerCoordInPart(part, false);
+  y = SimMainF->PointerCoordInPart(part, true);
+  return true;
+}
+
 void TSimMainHost::QueueDelayedVariable(TValData* variable) {
   if (SimMainF) SimMainF->QueueDelayedVariable(variable);
 }

@@ -3,7 +3,7 @@
 #include "model/PartTreeHosts.h"
 
 // The part tree's view of the run engine (`SimMainF`); while no run engine
-// exists it answers as the neutral host does.
+// exists it answers "nothing there".
 class TSimMainHost final : public TRunEngineHost {
  public:
   TObj* SelectedPart() const override;
@@ -18,6 +18,7 @@ class TSimMainHost final : public TRunEngineHost {
   bool MovingSelected() const override;
   void AddLooseConnectorPart(TObj* part) override;
   bool GetExportView(double view[4]) const override;
+  bool PointerCoordInPart(const TObj* part, double& x, double& y) const override;
   void QueueDelayedVariable(TValData* variable) override;
   void CancelDelayedVariable(TValData* variable) override;
 };

@@ -134,8 +134,8 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   RunInProgress = false;
   RunCursor = 0;
   if (RunRoot) ReleasePartTree(RunRoot);
-  RunLoopHost().SetPageNumberHighlight(false);
-  RunLoopHost().UpdateCaption();
+  RunPagePresenter().SetPageNumberHighlight(false);
+  RunPagePresenter().UpdateCaption();
   if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
   MovingParts.clear();
   SimTimeEntries.clear();
@@ -155,7 +155,7 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
     state.MouseDownValue = state.MouseClickValue = 0;
   };
   release(MousePointer);
-  if (auto* states = RunLoopHost().PenStates())
+  if (auto* states = RunPointerSource().PenStates())
     for (auto& state : *states)
       if (state) release(*state);
   LastNowTime = 0;
@@ -163,14 +163,14 @@ void TSimMainF::StopRun(bool keepTimer, bool keepBoard) {
   RunRoot = nullptr;
   StopRequested = false;
   RunMediaHost().ClearOutput();
-  if (!keepTimer && !keepBoard) RunLoopHost().EndBoardSession();
+  if (!keepTimer && !keepBoard) RunLoopWork().EndBoardSession();
 }
 
 void TSimMainF::SetPauseState(bool toggle) {
   if (toggle) RunPaused = !RunPaused;
   // The title shows "[Pause] " while paused.
-  RunLoopHost().UpdateCaption();
-  if (!RunLoopHost().Closing()) RunMediaHost().PauseOutput(RunPaused);
+  RunPagePresenter().UpdateCaption();
+  if (!RunLoopWork().Closing()) RunMediaHost().PauseOutput(RunPaused);
   ClockResyncPending = true;
 }
 
@@ -193,7 +193,7 @@ void TSimMainF::SetSpeed(std::int32_t speed, TObj* source) {
   if (RunInProgress && speed != RunSpeed) {
     RunSpeed = speed;
     ClockResyncPending = true;
-    if (RunRoot) ChangeHub().NotifyChange(RunRoot, TChangeCode::SimSpeed, source, TOldValue(), -1);
+    if (RunRoot) PartChangeReports().NotifyChange(RunRoot, TChangeCode::SimSpeed, source, TOldValue(), -1);
   }
   ConfiguredRunSpeed = speed;
 }
@@ -213,14 +213,14 @@ void TSimMainF::SimMainLoopTimerTimer() {
     MovingParts.clear();
     ResetProgressRestoreCount();
     BusyDepth = 0;
-    RunLoopHost().ReleasePaintHold();
+    RunLoopWork().ReleasePaintHold();
     ResetMessagePumpGuard();
     InMainLoop = false;
   }
   // Serial devices are served even while the tick below is held back.
   if (RunInProgress) PollDevices();
   try {
-    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && RunLoopHost().EnginePainting()) ||
+    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && RunLoopWork().EnginePainting()) ||
         MessagePumpGuardCount() > 0 || InMainLoop)
       return;
     IdleTicks = 0;
@@ -228,7 +228,7 @@ void TSimMainF::SimMainLoopTimerTimer() {
     RunTickBody();
   } catch (const std::exception&) {
     InMainLoop = false;
-    RunLoopHost().ResetInputState();
+    RunLoopWork().ResetInputState();
   }
 }
 
@@ -237,13 +237,13 @@ TTickPace TSimMainF::TickPace() const {
   // A hold keeps the watchdog counting ticks; a stop, a clock resync,
   // timed events, moving parts, delayed values and the file service's
   // write-backs and launches wait for the next tick.
-  const bool held = ProgressRestoreCount() != 0 || BusyDepth > 0 || RunLoopHost().EnginePainting() ||
+  const bool held = ProgressRestoreCount() != 0 || BusyDepth > 0 || RunLoopWork().EnginePainting() ||
                     MessagePumpGuardCount() > 0 || InMainLoop || OfflineStepping;
-  const bool waiting = StopRequested || ClockResyncPending || !SimTimeEntries.empty() ||
-                       !NowTimeEntries.empty() || !NowDateEntries.empty() || !MovingParts.empty() ||
-                       std::any_of(DelayedVariables.begin(), DelayedVariables.end(),
-                                   [](const TValData* v) { return v != nullptr; }) ||
-                       (FileM && FileM->TimerWorkPending()) || RunLoopHost().PendingWork();
+  const bool waiting =
+      StopRequested || ClockResyncPending || !SimTimeEntries.empty() || !NowTimeEntries.empty() ||
+      !NowDateEntries.empty() || !MovingParts.empty() ||
+      std::any_of(DelayedVariables.begin(), DelayedVariables.end(), [](const TValData* v) { return v != nullptr; }) ||
+      (FileM && FileM->TimerWorkPending()) || RunLoopWork().PendingWork();
   return held || waiting ? TTickPace::Running : TTickPace::Idle;
 }
 
@@ -265,8 +265,8 @@ void TSimMainF::RunTickBody() {
   if (!DeferredPartOps.empty()) ProcessDeferredPartOps();
   if (FileM) FileM->FileTimerTimer();
   InMainLoop = false;
-  RunLoopHost().UpdateCaption();
-  RunLoopHost().RunPendingWork();
+  RunPagePresenter().UpdateCaption();
+  RunLoopWork().RunPendingWork();
 }
 
 void TSimMainF::RunOneStep(bool withDrags) {
@@ -276,7 +276,7 @@ void TSimMainF::RunOneStep(bool withDrags) {
   PumpDuringBusyLoop();
   // A held pen keeps acting although it does not move.
   if (withDrags) {
-    if (auto* states = RunLoopHost().PenStates()) {
+    if (auto* states = RunPointerSource().PenStates()) {
       for (std::size_t i = 0; i < states->size(); ++i) {
         TPointerState* state = (*states)[i].get();
         if (!state || !state->DragTarget || !state->Pressed || state->Gesture || state->ContactEnded) continue;
@@ -299,7 +299,7 @@ void TSimMainF::Step() {
     StepTimeCredit -= kStepCost;
     ++StepCount;
     if (RunPaused) {
-      ChangeHub().Tick();
+      RunStepReports().Tick();
     } else {
       RunOneStep(true);
     }

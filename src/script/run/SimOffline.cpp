@@ -27,7 +27,7 @@ void TSimMainF::BeginOffline(TObj* part, double startPosition) {
   SavedRun.Root = RunRoot;
   SavedRun.Moving = std::move(MovingParts);
   SavedRun.Steps = StepCount;
-  ChangeHub().ExecForAVIStartStop(true);
+  RunStepReports().ExecForAVIStartStop(true);
 
   StepCount = 0;
   RunSpeed = 100;
@@ -74,7 +74,7 @@ void TSimMainF::EndOffline() {
   StepCount = SavedRun.Steps;
   MovingParts = std::move(SavedRun.Moving);
   SavedRun.Moving = {};
-  ChangeHub().ExecForAVIStartStop(false);
+  RunStepReports().ExecForAVIStartStop(false);
   RunRoot = SavedRun.Root;
   RunInProgress = SavedRun.InProgress;
   if (RunInProgress) {
@@ -84,6 +84,6 @@ void TSimMainF::EndOffline() {
   RebuildDelayedRegistry();
   RebuildClockEventLists();
   // The steps drew into the stored page drawing; the page on screen shows it.
-  RunLoopHost().RedrawPageDrawing();
-  RunLoopHost().SetPageNumberHighlight(RunRoot && RunRoot->AnimRunning);
+  RunPageLayer().RedrawPageDrawing();
+  RunPagePresenter().SetPageNumberHighlight(RunRoot && RunRoot->AnimRunning);
 }

@@ -40,7 +40,7 @@ bool TakesContacts(const TObj* part) {
 }  // namespace
 
 TPointerState* TSimMainF::ActivePointer() {
-  if (auto* states = RunLoopHost().PenStates())
+  if (auto* states = RunPointerSource().PenStates())
     for (auto& state : *states)
       if (state && !state->Gesture && !state->ContactEnded) return state.get();
   return &MousePointer;
@@ -52,7 +52,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
   if (!state || !std::isfinite(x) || !std::isfinite(y)) return;
   TPointerState& s = *state;
   s.PenEvents = events;
-  RunLoopHost().BoardOffset(s.OffsetX, s.OffsetY);
+  RunView().BoardOffset(s.OffsetX, s.OffsetY);
   s.PenX = s.OffsetX + std::clamp(x, -kFar, kFar);
   s.PenY = s.OffsetY + std::clamp(y, -kFar, kFar);
   const auto px = static_cast<std::int32_t>(std::lround(s.PenX));
@@ -60,18 +60,18 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
   THitZone zone = THitZone::None;
   TObj* hit = nullptr;
   if (!s.Pressed && !s.Gesture) {
-    hit = RunLoopHost().HitTestParts(s.PenX, s.PenY, zone, nullptr);
+    hit = RunPartFinder().HitTestParts(s.PenX, s.PenY, zone, nullptr);
     if (hit && !TakesContacts(hit)) hit = nullptr;
     if (hit && SelectedPart && (hit == SelectedPart || hit->Parent == SelectedPart)) hit = nullptr;
   } else {
     hit = s.HoveredPart.Get();
     zone = s.HitCode;
   }
-  auto* states = RunLoopHost().PenStates();
+  auto* states = RunPointerSource().PenStates();
   const bool down = (events & kPenEventDown) != 0;
   const bool up = (events & kPenEventUp) != 0;
 
-  if (down && !s.Gesture && RunLoopHost().TwoFingerGestures() && states) {
+  if (down && !s.Gesture && RunPointerSource().TwoFingerGestures() && states) {
     for (auto& other : *states) {
       if (!other || other.get() == &s || !other->Pressed) continue;
       TObj* theirs = other->DragTarget ? other->DragTarget.Get() : other->HoveredPart.Get();
@@ -106,7 +106,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
       if (target && target->Parent)
         target->BakeScaleTree(nullptr);
       else
-        RunLoopHost().PostPendingGesture(false);
+        RunView().PostPendingGesture(false);
       TPointerState* other = s.Partner && s.Partner != &s ? s.Partner : nullptr;
       if (!other && s.Head && s.Head != &s) other = s.Head;
       s.Pressed = s.Gesture = false;
@@ -117,7 +117,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
         other->Partner = other->Head = nullptr;
         other->DragTarget = TObjRef();
       }
-      ChangeHub().MarkUndoStep();
+      RunStepReports().MarkUndoStep();
     } else if (s.Partner) {
       ApplyGesture(&s);
     } else if (s.Head && s.Head->Partner == &s) {
@@ -127,7 +127,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
   }
 
   double sx = 1, sy = 1;
-  RunLoopHost().DisplayScales(sx, sy);
+  RunView().DisplayScales(sx, sy);
   TObj* frame = s.FrameObject.Get();
   if (down) {
     s.Pressed = true;
@@ -148,7 +148,7 @@ void TSimMainF::StartGestureSnapshot(TPointerState* state) {
   if (!state) return;
   TPointerState& s = *state;
   s.Partner = s.Head = &s;
-  auto* states = RunLoopHost().PenStates();
+  auto* states = RunPointerSource().PenStates();
   double best = 0;
   if (states) {
     for (auto& other : *states) {
@@ -174,14 +174,14 @@ void TSimMainF::StartGestureSnapshot(TPointerState* state) {
   if (!target->Parent) {
     target->CalcBounds(s.FrameObject.Get(), s.ScaleX, s.ScaleY, &s.ParentMap);
     s.TargetMap = s.TargetInParentMap = s.ParentMap;
-    s.SnapZoom = RunLoopHost().ZoomToFactor(-1, 0, 0, 0, 0);
-    s.SnapView = RunLoopHost().ViewRect();
+    s.SnapZoom = RunView().ZoomToFactor(-1, 0, 0, 0, 0);
+    s.SnapView = RunView().ViewRect();
     s.SnapX = s.PenX - s.OffsetX;
     s.SnapY = s.PenY - s.OffsetY;
     p.SnapX = p.PenX - p.OffsetX;
     p.SnapY = p.PenY - p.OffsetY;
     double dsx = 1, dsy = 1;
-    RunLoopHost().DisplayScales(dsx, dsy);
+    RunView().DisplayScales(dsx, dsy);
     s.StartX = (s.SnapX + p.SnapX) / 2 / dsx;
     s.StartNegY = (s.SnapY + p.SnapY) / 2 / dsy;
     return;
@@ -216,7 +216,7 @@ void TSimMainF::ApplyGesture(TPointerState* state) {
   TObjRef self = target;
   target->Parent->CalcBounds(s.FrameObject.Get(), s.ScaleX, s.ScaleY, &s.ParentMap);
   std::int32_t ox = 0, oy = 0;
-  RunLoopHost().BoardOffset(ox, oy);
+  RunView().BoardOffset(ox, oy);
   double ax = 0, ay = 0, bx = 0, by = 0;
   ToLocal(s.ParentMap, s.PenX - s.OffsetX + ox, s.PenY - s.OffsetY + oy, ax, ay);
   ToLocal(s.ParentMap, p.PenX - p.OffsetX + ox, p.PenY - p.OffsetY + oy, bx, by);
@@ -274,7 +274,7 @@ void TSimMainF::ApplyViewGesture(TPointerState* state) {
   const double zoom = std::clamp(s.SnapZoom * ratio, kLeastZoom, kMostZoom);
   const auto cx = static_cast<std::int32_t>(std::lround(std::clamp((ax + bx) / 2, -kFar, kFar)));
   const auto cy = static_cast<std::int32_t>(std::lround(std::clamp((ay + by) / 2, -kFar, kFar)));
-  RunLoopHost().ZoomToFactor(zoom, cx, cy, s.StartX, s.StartNegY);
+  RunView().ZoomToFactor(zoom, cx, cy, s.StartX, s.StartNegY);
 }
 
 void TSimMainF::EndPenContact(TPointerState* state) {
@@ -289,8 +289,8 @@ void TSimMainF::EndPenContact(TPointerState* state) {
     CancelDrag(&s);
   }
   if (s.Gesture && (!target || !target->Parent)) {
-    RunLoopHost().ViewChanged();
-    RunLoopHost().PostPendingGesture(kForcedGesture);
+    RunView().ViewChanged();
+    RunView().PostPendingGesture(kForcedGesture);
   }
   TPointerState* other = s.Partner && s.Partner != &s ? s.Partner : (s.Head && s.Head != &s ? s.Head : nullptr);
   if (other) {

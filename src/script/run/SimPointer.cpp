@@ -158,20 +158,21 @@ void TSimMainF::ChooseRunCursor(TPointerState& s, bool positionChanged) {
     } else if (s.ActiveDragMode == 1) {
       cursor = CURDROFF;
     } else if (s.ActiveDragMode >= 2 && s.ActiveDragMode <= 5) {
-      cursor = RunLoopHost().ChooseSizeCursor(hovered, s.FrameObject.Get(), s.HitCode, s.ActiveDragMode == 2 ? 2 : 0);
+      cursor =
+          RunPointerCursor().ChooseSizeCursor(hovered, s.FrameObject.Get(), s.HitCode, s.ActiveDragMode == 2 ? 2 : 0);
     } else {
       cursor = kCursorDefault;
     }
     if (s.HitCode == THitZone::TableCell) cursor = CURPTOFF;
   }
   if (RunCursor == kBusyCursor) cursor = kBusyCursor;
-  if (RunLoopHost().OwnCursorSwitch() && cursor == RunCursor) cursor = CURDEFTM;
+  if (RunPointerCursor().OwnCursorSwitch() && cursor == RunCursor) cursor = CURDEFTM;
   if (!positionChanged && !SelectedPart) return;
   // A see-through part turned by holding keeps the pointer's own cursor.
   if (hovered && hovered->Local && hovered->GetMouseMode() == 2 && hovered != SelectedPart &&
       !(SelectedPart && hovered->Parent == SelectedPart))
     return;
-  RunLoopHost().SetPointerCursor(cursor);
+  RunPointerCursor().SetPointerCursor(cursor);
 }
 
 void TSimMainF::PointerHover(TObj* part, bool inside) {
@@ -184,7 +185,7 @@ void TSimMainF::PointerHover(TObj* part, bool inside) {
     part->RunFlags |= kPointerInside;
     if (overAnim) StepPartPage(part, 1, nullptr);
     if (!self) return;
-    if (RunLoopHost().LeftButtonHeld() && part->GetMouseMode() == 2 && !(part->RunFlags & kHeldPageTurned)) {
+    if (RunPointerSource().LeftButtonHeld() && part->GetMouseMode() == 2 && !(part->RunFlags & kHeldPageTurned)) {
       part->RunFlags |= kHeldPageTurned;
       if (part->Parent) active.HeldPageId = part->Parent->GetPageId(part->Parent->CurPage);
       if (part->Kind == kKindTable) {

@@ -64,7 +64,7 @@ void TSimMainF::SelectPart(TObj* part) {
     now->SetChangeFlags(now->ChangeFlags | kChangedAll);
     if (chosen) now->FireEvent(kSelectionEvent);
   }
-  RunLoopHost().UpdateCaption();
+  RunPagePresenter().UpdateCaption();
 }
 
 void TSimMainF::SelectAndRevealPart(TObj* part) {
@@ -101,7 +101,7 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   for (TDrawImage& image : DrawImages)
     if (image.Part == part) image = TDrawImage{};
   ForgetInState(MousePointer, part);
-  if (auto* states = RunLoopHost().PenStates())
+  if (auto* states = RunPointerSource().PenStates())
     for (auto& state : *states)
       if (state) ForgetInState(*state, part);
   if (KeyDownPart == part) KeyDownPart = nullptr;
@@ -113,7 +113,7 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   const auto moving = std::find(MovingParts.begin(), MovingParts.end(), part);
   if (moving != MovingParts.end()) {
     MovingParts.erase(moving);
-    if (RunInProgress && part == RunRoot) RunLoopHost().SetPageNumberHighlight(false);
+    if (RunInProgress && part == RunRoot) RunPagePresenter().SetPageNumberHighlight(false);
   }
   if (RunInProgress) StopMediaOfPart(part, false);
 }

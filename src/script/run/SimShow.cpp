@@ -152,9 +152,9 @@ void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
   TObjRef self = part;
   if (part == RunRoot) {
     // The board's drawing, page number and carried selection follow its page.
-    RunLoopHost().CarrySelectedPartToPage(part, oldPage);
+    RunPagePresenter().CarrySelectedPartToPage(part, oldPage);
     if (!self) return;
-    ChangeHub().NotifyPageSwitch(part);
+    RunStepReports().NotifyPageSwitch(part);
     if (!self) return;
     if (OfflineStepping) MarkChanged(part);
     if (!self) return;

@@ -562,9 +562,9 @@ void TColorEditDialogF::RefreshTarget() {
 // command that opened it, and the tick with it: the board repaints now.
 void TColorEditDialogF::RefreshBoard() {
   if (Mode == 2)
-    EngineHost().RepaintNow();
+    BoardPresenter().RepaintNow();
   else
-    EngineHost().SetPending();
+    BoardPresenter().SetPending();
 }
 
 // ---- Sheets ----
@@ -889,7 +889,7 @@ void TColorEditDialogF::OKBtnClick() {
   }
   if (TTableObjData* table = TableData()) table->Save(false);
   if (TargetCode == TColorTarget::Part) RecolourOtherPages();
-  if (Part && partBefore_) ChangeHub().NotifyPartReplace(partBefore_.get(), part, -1, nullptr);
+  if (Part && partBefore_) PartChangeReports().NotifyPartReplace(partBefore_.get(), part, -1, nullptr);
   if (Part && CommToBLinkF) CommToBLinkF->MarkUndoStep();
 }
 
@@ -935,7 +935,7 @@ void TColorEditDialogF::RestorePart() {
 
 void ShowColorDialog(TTmExeDM& engine) {
   TObj* part = engine.MenuTargetPart();
-  if (!TTmExeDM::ColourEditable(part, engine.BoardPart, EngineHost().EditorMode())) return;
+  if (!TTmExeDM::ColourEditable(part, engine.BoardPart, WindowState().EditorMode())) return;
   TColorEditDialogF dialog;
   dialog.EditPartColors(part);
   dialog.ShowModal();

@@ -218,11 +218,11 @@ void TEffectEditF::OkBtnClick() {
   data->Render(nullptr);
   if (!alive) return;
   part->SetChangeFlags(static_cast<std::uint8_t>(part->ChangeFlags | 0x73));
-  ChangeHub().NotifyPartReplace(before.get(), part, -1, nullptr);
+  PartChangeReports().NotifyPartReplace(before.get(), part, -1, nullptr);
   // The effect is one step of its own to undo.
-  ChangeHub().MarkUndoStep();
+  RunStepReports().MarkUndoStep();
   FormClose();
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
 }
 
 void TEffectEditF::CancelBtnClick() { FormClose(); }

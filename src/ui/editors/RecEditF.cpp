@@ -189,7 +189,7 @@ void TRecEditF::FormHide() {
     part->SetChangeFlags(kChangedAll);
   }
   if (EditStartCopy) {
-    ChangeHub().NotifyPartReplace(EditStartCopy.get(), part, -1, nullptr);
+    PartChangeReports().NotifyPartReplace(EditStartCopy.get(), part, -1, nullptr);
     EditStartCopy.reset();
   }
 }

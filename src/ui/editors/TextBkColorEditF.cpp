@@ -265,7 +265,7 @@ void TTextBkColorEditF::OkBtnClick() {
   if (!self) return;
   target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   data->Save(nullptr);
-  if (self) ChangeHub().NotifyPartReplace(before.get(), target, -1, nullptr);
+  if (self) PartChangeReports().NotifyPartReplace(before.get(), target, -1, nullptr);
 }
 
 bool TTextBkColorEditF::PreviewScale(int width, int height, double& scale, int& imageWidth, int& imageHeight) {

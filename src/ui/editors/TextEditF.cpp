@@ -28,7 +28,7 @@ TCharFormat EditorDefaultFormat() {
 }
 
 TObj* ShownBoard() {
-  if (TObj* board = EngineHost().ShownBoard()) return board;
+  if (TObj* board = BoardPresenter().ShownBoard()) return board;
   return TmExeDM ? TmExeDM->BoardPart : nullptr;
 }
 
@@ -88,7 +88,7 @@ void TTextEditF::SetTargetPart(TObj* part) {
   // All the editing of one part between two target changes is one change;
   // without a before state there is nothing to report.
   if (old && TargetSnapshot && EditedSinceSnapshot)
-    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), old, -1, nullptr);
+    PartChangeReports().NotifyPartReplace(TargetSnapshot.get(), old, -1, nullptr);
   TargetSnapshot.reset();
   if (part) TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
   EditedSinceSnapshot = false;
@@ -147,7 +147,7 @@ void TTextEditF::RichEditChange() {
         // The change event fires once: SetText fired it when the text differs.
         if (self && old == text) part->FireEvent(TChangeCode::Text);
         Busy = false;
-        if (self) ChangeHub().NotifyChange(part, TChangeCode::Text, nullptr, TOldValue(old), -1);
+        if (self) PartChangeReports().NotifyChange(part, TChangeCode::Text, nullptr, TOldValue(old), -1);
         if (self && !text.empty() && !TargetPart) CreateNewPart();
       }
       RelayoutPending = true;
@@ -164,7 +164,7 @@ void TTextEditF::RichEditChange() {
 void TTextEditF::PostRelayout() {
   if (!RelayoutPending || RelayoutQueued) return;
   RelayoutQueued = true;
-  EngineHost().PostCommand(TCommandValue(SecondEditor ? 1 : 0), CurrentPart(), TCommandCode::LoadTextEditor);
+  EngineCommandQueue().PostCommand(TCommandValue(SecondEditor ? 1 : 0), CurrentPart(), TCommandCode::LoadTextEditor);
 }
 
 void TTextEditF::CreateNewPart() {
@@ -173,7 +173,7 @@ void TTextEditF::CreateNewPart() {
   TObjRef made = TObj::CreateCopy(board, DefaultPart.get(), true, -1);
   if (!made) return;
   TargetPart = made;
-  const TEngineHost& host = EngineHost();
+  const TBoardWindowMapping& host = BoardWindowMapping();
   double px = 0, py = 0;
   bool onToolButton = false;
   if (TmExeDM) {
@@ -194,7 +194,7 @@ void TTextEditF::CreateNewPart() {
   // with what it holds now as its before state.
   TargetSnapshot.reset();
   if (SimMainF) SimMainF->SelectPart(made.Get());
-  if (made) ChangeHub().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
+  if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
   if (made) TargetSnapshot.reset(TObj::CreateCopy(nullptr, made.Get(), false, -1));
   EditedSinceSnapshot = false;
 }
@@ -226,7 +226,7 @@ void TTextEditF::ApplyTextPartChange() {
   data->MarkChanged(nullptr);
   if (!self) return;
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
   PostRelayout();
   data->Save(nullptr);
 }
@@ -237,8 +237,8 @@ void TTextEditF::CloseEditStep(bool report) {
   if (!part || !board || !board->Contains(part) || StandardAttrMode) return;
   TObjRef self = part;
   if (report && TargetSnapshot && EditedSinceSnapshot)
-    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
-  ChangeHub().MarkUndoStep();
+    PartChangeReports().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
+  RunStepReports().MarkUndoStep();
   if (!self) return;
   TargetSnapshot.reset(TObj::CreateCopy(nullptr, part, false, -1));
   EditedSinceSnapshot = false;
@@ -290,7 +290,7 @@ void TTextEditF::FormHide() {
   // What was edited since the last report is one change, so that undo takes
   // back formatting as well as text.
   if (inBoard && TargetSnapshot && EditedSinceSnapshot && !StandardAttrMode)
-    ChangeHub().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
+    PartChangeReports().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
   DefaultPart.reset();
   TargetSnapshot.reset();
   if (inBoard && RunInProgress) {
@@ -334,7 +334,7 @@ bool TTextEditF::Visible() const { return shown_; }
 
 void TTextEditF::OKBtnClick() {
   if (this == Shared.get()) {
-    EngineHost().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextAndClose);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextAndClose);
     return;
   }
   RichEditChange();

@@ -101,7 +101,7 @@ void TTextEditF::ApplayMagBtnClick() {
   part->SetAngle(angle);
   EditedSinceSnapshot = true;
   LoadPartText();
-  EngineHost().SetPending();
+  BoardPresenter().SetPending();
 }
 
 // ---- Clearing the attributes ----

@@ -373,7 +373,7 @@ void TSoundEditF::OkBtnClick() {
     const double rate = Format.SamplesPerSec == 0 ? 1 : Format.SamplesPerSec;
     part->Parent->SetPageTime(part->Parent->CurPage, static_cast<int>(std::trunc(Frames / rate * 1000)));
   }
-  ChangeHub().NotifyPartReplace(before.get(), part, -1, nullptr);
+  PartChangeReports().NotifyPartReplace(before.get(), part, -1, nullptr);
   before.reset();
   SetProgressTitle("", false);
   OkPressed = true;

@@ -31,7 +31,7 @@ void TTmDialogF::WindowModeBtnClick(TWindowModeButton button) {
   TTmExeDM& engine = *TmExeDM;
   switch (button) {
     case TWindowModeButton::NormalWindow:
-      engine.ChosenWindowMode = EngineHost().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode;
+      engine.ChosenWindowMode = WindowState().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode;
       engine.ChosenPageMode = kWhiteBoard;
       break;
     case TWindowModeButton::TopMostWindow:
@@ -44,13 +44,13 @@ void TTmDialogF::WindowModeBtnClick(TWindowModeButton button) {
 }
 
 void ShowCommandDialog(TTmExeDM& engine) {
-  TEngineHost& host = EngineHost();
-  host.EndAutoPageShow();
+  WindowActions().EndAutoPageShow();
   TmDialogF().ShowModal();
-  if ((SimMainF && SimMainF->StopRequested) || host.Closing()) return;
-  if (host.WindowMode() == -1 && engine.IsZoomed()) engine.ZoomToWholeBoard();
+  if ((SimMainF && SimMainF->StopRequested) || WindowState().Closing()) return;
+  if (WindowState().WindowMode() == -1 && engine.IsZoomed()) engine.ZoomToWholeBoard();
   if (engine.ChosenWindowMode != -1)
-    host.PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);
-  if (engine.ChosenPageMode != -1) host.PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
+    EngineCommandQueue().PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);
+  if (engine.ChosenPageMode != -1)
+    EngineCommandQueue().PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
   engine.ChosenWindowMode = engine.ChosenPageMode = -1;
 }

@@ -130,8 +130,8 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
   TObjRef result;
   const auto insert = [&](TObj* source, TObj* into, int placement) {
     if (SimMainF) SimMainF->SelectPart(nullptr);
-    EngineHost().ClearTransparencyOptions();
-    result = EngineHost().InsertObjects(source, into, placement);
+    WindowActions().ClearTransparencyOptions();
+    result = WindowActions().InsertObjects(source, into, placement);
   };
   using A = TEditAction;
   TObj* parent = target->Parent;
@@ -186,7 +186,7 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
     case A::InputOn:
     case A::InputOff:
       for (TObjRef& p : PartsActedOn(board, target))
-        if (p) EngineHost().ApplyEditPanelAction(p.Get(), choice);
+        if (p) WindowActions().ApplyEditPanelAction(p.Get(), choice);
       break;
     // Colours, information, animation, saving, search, connectors and the
     // clipboard come with their windows.
@@ -197,7 +197,7 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
   } else if (SimMainF && SimMainF->SelectedPart && boardRef && !board->Contains(SimMainF->SelectedPart)) {
     SimMainF->SelectPart(nullptr);
   }
-  EngineHost().SetPartsChanged();
+  BoardPresenter().SetPartsChanged();
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
   if (BusyDepth == 1) {
     TBusyLowered lowered(BusyDepth);
-    EngineHost().RunPendingCommands();
+    EngineCommandQueue().RunPendingCommands();
   }
   // The commands that ran may have taken the part or the board away.
   if (!targetRef || !boardRef || engine.BoardPart != board) return;
@@ -267,7 +267,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   if (!targetRef) return;
   engine.SaveCurrentDrawData();
   if (TObj* edit = panel.EditPart ? panel.EditPart.Get() : panel.MediaPart.Get()) {
-    EngineHost().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
+    EngineCommandQueue().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
     return;
   }
   const int choice = panel.Choice;
@@ -283,7 +283,7 @@ void RunPresetEditAction(TTmExeDM& engine, int action) {
   TObjRef targetRef = target, boardRef = board;
   if (BusyDepth == 1) {
     TBusyLowered lowered(BusyDepth);
-    EngineHost().RunPendingCommands();
+    EngineCommandQueue().RunPendingCommands();
   }
   if (!targetRef || !boardRef || engine.BoardPart != board) return;
   engine.SaveCurrentDrawData();

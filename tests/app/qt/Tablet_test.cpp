@@ -263,6 +263,31 @@ TEST_F(Tablet, APinchUnderFivePercentLeavesTheZoom) {
   }
 }
 
+// A pen that touches down while two fingers zoom the board cuts the pinch
+// short: the view the fingers reached is applied at once, and the title
+// follows it.
+TEST_F(Tablet, APinchCutShortByThePenLeavesTheViewTheFingersReached) {
+  dm().PinchZoom = 1;
+  std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+  QPointingDevice* screen = device.get();
+  QTest::touchEvent(view.get(), screen).press(0, QPoint(220, 240), view.get());
+  QTest::touchEvent(view.get(), screen).stationary(0).press(1, QPoint(420, 240), view.get());
+  ASSERT_EQ(StylusDM->InputSource, kSourceGesture);
+  QTest::touchEvent(view.get(), screen).stationary(0).move(1, QPoint(480, 240), view.get());
+  QTest::touchEvent(view.get(), screen).stationary(0).move(1, QPoint(540, 240), view.get());
+  const TRect reached = dm().ViewMovePending ? dm().PendingViewRect : dm().ViewRect;
+  ASSERT_NE(reached, dm().FrontImage->Bounds) << "the fingers zoomed";
+  form().ViewChanged = false;
+
+  TabletEvent(QEvent::TabletPress, *pen, {100, 100}, 0.5, Qt::LeftButton);
+  EXPECT_NE(StylusDM->InputSource, kSourceGesture);
+  EXPECT_FALSE(dm().ViewMovePending);
+  EXPECT_EQ(dm().ViewRect, reached);
+  EXPECT_NE(dm().ZoomCaptured, 0);
+  EXPECT_TRUE(form().ViewChanged) << "the title follows the view";
+  TabletEvent(QEvent::TabletRelease, *pen, {100, 100}, 0.5, Qt::NoButton);
+}
+
 // Typing over a table of the running board: the key goes to the cell under
 // the pointer, character and all.
 TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {

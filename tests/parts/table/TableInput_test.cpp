@@ -11,12 +11,12 @@
 #include "core/Clock.h"
 #include "parts/table/TableFixture.h"
 #include "platform/VirtualKeys.h"
-#include "script/run/RunLoopHost.h"
+#include "support/NeutralRunLoopHost.h"
 
 namespace {
 
 // The main window's press and release clocks, and the keyboard requests.
-class TClockHost : public TRunLoopHost {
+class TClockHost : public TNeutralRunLoopHost {
  public:
   int PressTime() const override { return Press; }
   int ReleaseTime() const override { return Release; }
