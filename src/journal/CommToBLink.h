@@ -54,6 +54,7 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void BeforePartInfoChange(TObj* part, TObj* source) override;
   void AfterPartInfoChange(TObj* part, TObj* source) override;
   void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) override;
+  void NotifyPartRename(const std::string& oldName, TObj* part, TObj* source) override;
 
   // The statement runner's reports: a variable changed by an immediate store
   // (its whole value) or by a delayed store (the elements it marked).

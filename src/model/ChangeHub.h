@@ -22,8 +22,9 @@ using TOldValue =
 // is the part or journal on whose behalf a change is made, none for the local
 // user; the hub never sends a replayed change back where it came from.
 //
-// The reports do nothing here: the hub (TCommToBLinkF) overrides them, and
-// tests watch them through a double of their own.
+// The reports do nothing here, but for those every hub must answer itself:
+// the hub (TCommToBLinkF) overrides them, and tests watch them through a
+// double of their own.
 class TChangeHub {
  public:
   TChangeHub() = default;
@@ -51,6 +52,9 @@ class TChangeHub {
   // Around changes of a part's information (its children's controls, modes).
   virtual void BeforePartInfoChange(TObj* part, TObj* source) {}
   virtual void AfterPartInfoChange(TObj* part, TObj* source) {}
+  // A part got a new name; oldName is the one it had. Undo gives the old
+  // name back.
+  virtual void NotifyPartRename(const std::string& oldName, TObj* part, TObj* source) = 0;
   // A part was created (old none), deleted (new none) or replaced (both);
   // page -1 when the change concerns the whole part.
   virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {}

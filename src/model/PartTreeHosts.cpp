@@ -40,7 +40,22 @@ TProgramHost& ProgramHost() { return RegisteredOr(Program); }
 TRunEngineHost& RunEngineHost() { return RegisteredOr(RunEngine); }
 TBoardHost& BoardHost() { return RegisteredOr(Board); }
 TShareHost& ShareHost() { return RegisteredOr(Share); }
-TChangeHub& ChangeHub() { return RegisteredOr(Hub); }
+
+namespace {
+
+// The hub of a part tree that no program registered one for: nothing is
+// journalled.
+class TNoChangeHub final : public TChangeHub {
+ public:
+  void NotifyPartRename(const std::string&, TObj*, TObj*) override {}
+};
+
+}  // namespace
+
+TChangeHub& ChangeHub() {
+  static TChangeHub* const neutral = new TNoChangeHub;
+  return Hub ? *Hub : *neutral;
+}
 
 void SetProgramHost(TProgramHost* host) { Program = host; }
 void SetRunEngineHost(TRunEngineHost* host) { RunEngine = host; }
