@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
@@ -53,6 +54,14 @@ constexpr std::uint16_t kBackdropAddsPage = 0x08;
 bool IsBlockingCode(TCommandCode code) { return kBlockingCodes[static_cast<std::size_t>(CodeNumber(code))]; }
 
 bool SameValue(const TCommandValue& a, const TCommandValue& b) { return a.Part == b.Part && a.Number == b.Number; }
+
+// The part takes the name (made unique); undo and sharing learn the old one.
+void RenamePart(TObj& part, const std::string& name) {
+  const std::string old = part.Name;
+  const TObjRef alive = &part;
+  if (part.Rename(name, false) != 0 || !alive || part.Name == old) return;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartRename(old, &part, nullptr);
+}
 
 }  // namespace
 
@@ -298,7 +307,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       Close();
       break;
     case C::RenamePart:
-      if (inBoard(argumentPart)) argumentPart->Rename(item.Text, false);
+      if (inBoard(argumentPart)) RenamePart(*argumentPart, item.Text);
       break;
     case C::ExitByAutoSaveMode:
       ExitByAutoSaveMode();

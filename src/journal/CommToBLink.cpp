@@ -182,6 +182,13 @@ void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::st
   if (code != TChangeCode::PosZToNet) TakeSplitOnChange(source);
 }
 
+void TCommToBLinkF::NotifyPartRename(const std::string& oldName, TObj* part, TObj* source) {
+  ClearRecordButtonLink(part);
+  CountEdit(source);
+  ShareUnlessFromPeer(part, source);
+  if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoRename(oldName, part, JournalHost().StepCount());
+}
+
 void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string&, TVFile&, TObj* source) {
   ShareUnlessFromPeer(part, source);
 }

@@ -57,6 +57,7 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source) override;
   void ForgetPart(TObj* part) override;
   void ForgetPartInUndo(TObj* part) override;
+  void NotifyPartRename(const std::string& oldName, TObj* part, TObj* source) override;
 
   // The statement runner's reports: a variable changed by an immediate store
   // (its whole value) or by a delayed store (the elements it marked).

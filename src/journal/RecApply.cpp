@@ -189,11 +189,7 @@ void TRecObjData::ApplyStep(bool usePageIds) {
 void TRecObjData::ApplyDrawingDiff(int page, TRecArrayData& diff) {
   TDrawLayerView layer;
   if (!RunInProgress || page < 0 || !JournalHost().PageLayer(page, layer)) return;
-  // A snapshot of another size is of no use to this layer any more.
-  if (!Snapshot.Block.empty() && (Snapshot.Width != layer.Width || Snapshot.Height != layer.Height)) Snapshot = {};
-  std::uint8_t* marks = Snapshot.Block.empty()
-                            ? nullptr
-                            : Snapshot.Block.data() + static_cast<std::size_t>(Snapshot.Width) * (Snapshot.Height + 2);
+  std::uint8_t* marks = ResizeDrawSnapshot(layer.Width, layer.Height) ? SnapshotMarks() : nullptr;
   TRect touched;
   if (!CopyDrawingDiff(diff, layer, marks, touched) || touched.IsEmpty()) return;
   JournalHost().LayerRestored(page, touched);

@@ -307,11 +307,11 @@ void TRecObjData::CaptureDrawing(const TRect& layerRect, int page, TObj* source)
   if (!Capturing || !scope || scope->Parent || page != scope->CurPage || Snapshot.Block.empty()) return;
   if (source && source->Kind != kKindRecord && scope->Contains(source)) return;
   TDrawLayerView layer;
-  if (!JournalHost().PageLayer(page, layer) || layer.Width != Snapshot.Width || layer.Height != Snapshot.Height) return;
+  if (!JournalHost().PageLayer(page, layer) || !ResizeDrawSnapshot(layer.Width, layer.Height)) return;
   auto diff = std::make_unique<TRecArrayData>();
   if (!BuildDrawingDiff(*diff, layer, layer.Colour, layerRect)) return;
   // The recorded pixels go back to the snapshot's when the recording ends.
-  std::uint8_t* marks = Snapshot.Block.data() + static_cast<std::size_t>(Snapshot.Width) * (Snapshot.Height + 2);
+  std::uint8_t* marks = SnapshotMarks();
   const TRect r = IntersectRects(layerRect, {0, 0, layer.Width, layer.Height});
   for (std::int32_t y = r.top; y < r.bottom; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * layer.Width;

@@ -1,10 +1,9 @@
 // The record part's states and what moves it between them: the click cycle,
-// automatic playback, waiting, the end of a recording with its start state,
-// and the drawing snapshot that recorded strokes return to.
+// automatic playback, waiting and the end of a recording with its start
+// state.
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <ctime>
 
 #include "journal/CommToBLink.h"
@@ -299,41 +298,4 @@ void TRecObjData::StopRecording() {
   RecordScope = TObjRef();
   if (SimMainF && Part->AnimRunning) SimMainF->StopPartAnimation(Part, nullptr);
   if (Part->Root == BoardHost().ShownBoard()) PartChangeReports().NotifyPartReplace(Part, Part, -1, nullptr);
-}
-
-void TRecObjData::TakeDrawSnapshot(TObj* root) {
-  TDrawLayerView layer;
-  if (!root || !JournalHost().PageLayer(root->CurPage, layer) || layer.Width <= 0 || layer.Height <= 0) return;
-  const std::size_t plane = static_cast<std::size_t>(layer.Width) * static_cast<std::size_t>(layer.Height + 2);
-  Snapshot.Width = layer.Width;
-  Snapshot.Height = layer.Height;
-  Snapshot.Page = root->CurPage;
-  Snapshot.Block.assign(plane * 2 + 4, 0);
-  std::memcpy(Snapshot.Block.data(), layer.Colour, static_cast<std::size_t>(layer.Width) * layer.Height);
-}
-
-void TRecObjData::RestoreDrawSnapshot() {
-  if (Snapshot.Block.empty()) return;
-  TDrawLayerView layer;
-  const bool fits = JournalHost().PageLayer(Snapshot.Page, layer) && layer.Width == Snapshot.Width &&
-                    layer.Height == Snapshot.Height;
-  if (fits) {
-    const std::size_t plane = static_cast<std::size_t>(layer.Width) * static_cast<std::size_t>(layer.Height + 2);
-    const std::uint8_t* colour = Snapshot.Block.data();
-    const std::uint8_t* changed = colour + plane;
-    TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (std::int32_t y = 0; y < layer.Height; ++y)
-      for (std::int32_t x = 0; x < layer.Width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * layer.Width + x;
-        if (!changed[at]) continue;
-        layer.Colour[at] = colour[at];
-        if (layer.Changed) layer.Changed[at] |= 1;
-        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
-      }
-    if (box.left < box.right) {
-      JournalHost().LayerRestored(Snapshot.Page, box);
-      if (CommToBLinkF) ForwardLayerChange(*CommToBLinkF, Snapshot.Page, box, Capturing ? nullptr : Part);
-    }
-  }
-  Snapshot = {};
 }

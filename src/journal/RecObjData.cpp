@@ -263,7 +263,7 @@ void TRecObjData::InsertUndoEntry(std::int32_t reference, std::uint32_t codeWord
 
 void TRecObjData::CaptureForUndo(TObj* part, TChangeCode code, const TOldValue& oldValue, std::int64_t step) {
   if (part && part->Root == Part) return;
-  if (!part || !IsUndoableCode(code)) return;
+  if (!part || CaptureContentForUndo(part, code, oldValue, step) || !IsUndoableCode(code)) return;
   TOldValue value = oldValue;
   // Scales are kept as sizes in pixels, which undo divides back.
   if (code == TChangeCode::ScaleX || code == TChangeCode::ScaleY) {
@@ -276,9 +276,12 @@ void TRecObjData::CaptureForUndo(TObj* part, TChangeCode code, const TOldValue& 
   if (numeric && !std::holds_alternative<double>(value) && !std::holds_alternative<std::int32_t>(value)) return;
   if (!numeric && !std::holds_alternative<std::string>(value)) return;
   const std::optional<std::uint32_t> word = MakeUndoValue(value);
-  if (!word) return;
+  if (word) InsertPartUndo(part, code, *word, step);
+}
+
+void TRecObjData::InsertPartUndo(TObj* part, TChangeCode code, std::uint32_t value, std::int64_t step) {
   const std::int32_t pageId = part->Parent ? part->Parent->GetPageId(part->Parent->CurPage) : kNoPageId;
-  InsertUndoEntry(UndoReference(part), CodeWord(CodeNumber(code), pageId), *word, step);
+  InsertUndoEntry(UndoReference(part), CodeWord(CodeNumber(code), pageId), value, step);
 }
 
 void TRecObjData::UndoDrawing(int page, std::int32_t pageId, const TRect& region, std::int64_t step) {

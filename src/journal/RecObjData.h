@@ -65,8 +65,17 @@ class TRecObjData : public TTypeData {
   // The drawing layer of the root's current page, as the reference that
   // recorded strokes are taken back to.
   void TakeDrawSnapshot(TObj* root);
-  // Puts the snapshot's pixels back where the recording changed them.
+  // Puts the snapshot's pixels back where the recording changed them, and
+  // into the later snapshots of the page, then drops the snapshot
+  // (RecSnapshot.cpp).
   void RestoreDrawSnapshot();
+  // Resamples the snapshot to the layer's size when the board's size made
+  // the layer another (bilinear in 1/16 steps; a pixel is marked when one of
+  // the four it samples is); false without a snapshot.
+  bool ResizeDrawSnapshot(std::int32_t width, std::int32_t height);
+  // The snapshot's marks of the pixels the recording changed; none without
+  // a snapshot.
+  std::uint8_t* SnapshotMarks();
   // The play length in ms: every wait by its size and every entry's delay,
   // 10 ms a step. An empty journal is first compiled from the text.
   int GetRecordLengthMs() override;
@@ -207,6 +216,8 @@ class TRecObjData : public TTypeData {
   struct TSnapshot {
     std::int32_t Width = 0, Height = 0, Page = -1;
     std::vector<std::uint8_t> Block;
+    // When it was taken, in milliseconds of the day.
+    std::int32_t Ms = 0;
   } Snapshot;
   std::array<double, 4> StartView{};
   bool ViewRecorded = false;
@@ -344,6 +355,9 @@ class TRecObjData : public TTypeData {
   // A part created (old none), deleted (new none) or replaced: the entry
   // holds what undo brings back.
   void UndoPartReplace(TObj* oldPart, TObj* newPart, int page, std::int64_t step);
+  // A rename: the entry names the part by its new path and keeps the name
+  // it had (UndoContent.cpp).
+  void UndoRename(const std::string& otherName, TObj* part, std::int64_t step);
   // A part's picture of its page, its connectors, its states on its
   // parent's pages, its information (UndoBulkParts.cpp): the entry holds the
   // state from before the change. Nothing for a picture undo cannot put
@@ -439,6 +453,14 @@ class TRecObjData : public TTypeData {
   void InsertUndoEntry(std::int32_t reference, std::uint32_t codeWord, std::uint32_t value, std::int64_t step);
   bool SwapAttributeValue(TObj* part, int code, std::uint32_t value);
   bool ApplyUndoAttribute(TObj* part, int code, std::size_t i);
+  // The undo of a table's cells, a page position and a rename
+  // (UndoContent.cpp): capture, false for another code; and the appliers,
+  // which exchange the entry's value with the part's present one.
+  bool CaptureContentForUndo(TObj* part, TChangeCode code, const TOldValue& oldValue, std::int64_t step);
+  void InsertPartUndo(TObj* part, TChangeCode code, std::uint32_t value, std::int64_t step);
+  bool SwapUndoCells(TObj* part, std::size_t i);
+  bool SwapUndoPage(TObj* part, TChangeCode code, std::size_t i);
+  bool SwapUndoRename(TObj* root, std::size_t i);
   bool SwapEntryDrawing(std::size_t i);
   bool SwapPartReplace(std::size_t i);
   // Entries of codes 91, 93, 104 and 105: their datum and the part's state
@@ -447,4 +469,7 @@ class TRecObjData : public TTypeData {
   void InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum,
                        std::int64_t step);
   void RemoveEntries(std::size_t from, std::size_t to);
+  // The pixels a restore put back, into the snapshots of the same page that
+  // other record parts took later.
+  void PassRestoredPixelsOn(const TRect& box);
 };

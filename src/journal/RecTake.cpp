@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
@@ -17,6 +19,7 @@
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
+#include "parts/ImageObjData.h"
 #include "platform/ClockSource.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
@@ -91,6 +94,18 @@ void LinkCopies(TObj& board, TObj& record) {
   }
 }
 
+// An image board's picture of the page becomes the record's current frame,
+// so that a take shows the board it was drawn on; a board of any other kind
+// has no picture of its own.
+void CopyBoardPicture(TObj& board, int page, TObj& record) {
+  if (board.Kind != kKindImage && board.Kind != kKindImageCompressed) return;
+  auto* from = board.GetTypeData<TImageObjData>();
+  auto* to = record.GetTypeData<TImageObjData>();
+  if (!from || !to || page < 0 || page >= board.PageCount()) return;
+  std::unique_ptr<TImg> picture = from->FramePicture(page);
+  if (picture && picture->HasPixels()) to->SetFrameImage(record.CurPage, picture.get(), nullptr);
+}
+
 // The names of the record's own variables before the take's copies.
 std::vector<std::string> OwnVariableNames(const TObj& part) {
   std::vector<std::string> names;
@@ -156,6 +171,7 @@ void TCommToBLinkF::StartRecordTake() {
   const int p = record->CurPage;
   host.StoreDrawLayer(*record, p);
   const std::string name = TakeName(*board, *record, p);
+  CopyBoardPicture(*board, board->CurPage, *record);
   const std::vector<std::string> before = OwnVariableNames(*record);
   if (TStateList* states = board->StatesOf(board->CurPage)) {
     std::vector<TObjRef> parts;
@@ -185,7 +201,7 @@ void TCommToBLinkF::StartRecordTake() {
   host.UpdateRecordButton(host.RecordClock());
 }
 
-void TCommToBLinkF::EndRecordTake(TObj*, int) {
+void TCommToBLinkF::EndRecordTake(TObj* board, int page) {
   TObj* record = BoardRecord;
   TObj* take = TakePart;
   if (!record || !take) return;
@@ -199,6 +215,7 @@ void TCommToBLinkF::EndRecordTake(TObj*, int) {
   }
   host.ComposePageImage(TakePage, record);
   take->SetZOrder(-1, kTakeOnTop, nullptr);
+  if (board) CopyBoardPicture(*board, page, *record);
   const int steps = std::max(host.RecordClock() - TakeStartClock, kShortestTakeSteps);
   record->SetPageTime(record->CurPage, steps * kStepMs);
 }

@@ -262,7 +262,13 @@ bool TRecObjData::ApplyUndoAttribute(TObj* part, int code, std::size_t i) {
     part->NotifyTextChange(source, std::move(replaced));
     return true;
   }
-  return false;
+  switch (static_cast<TChangeCode>(code)) {
+    case TChangeCode::Data: return SwapUndoCells(part, i);
+    case TChangeCode::PageUidFraction:
+    case TChangeCode::PageUid: return SwapUndoPage(part, static_cast<TChangeCode>(code), i);
+    case TChangeCode::RecChangeObjName: return SwapUndoRename(part, i);
+    default: return false;
+  }
 }
 
 bool TRecObjData::SwapEntryDrawing(std::size_t i) {

@@ -36,6 +36,9 @@ class TPartChangeReports {
   virtual void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) = 0;
   // A named stream of the part (its path + suffix) changed its content.
   virtual void NotifyPartStreamChange(TObj* part, const std::string& suffix, TVFile& stream, TObj* source) = 0;
+  // A part got a new name; oldName is the one it had. Undo gives the old
+  // name back.
+  virtual void NotifyPartRename(const std::string& oldName, TObj* part, TObj* source) = 0;
   // A part was created (old none), deleted (new none) or replaced (both);
   // page -1 when the change concerns the whole part.
   virtual void NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) = 0;

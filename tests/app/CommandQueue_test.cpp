@@ -9,6 +9,9 @@
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "journal/CommToBLink.h"
+#include "journal/UndoHistory.h"
+#include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -136,6 +139,19 @@ TEST_F(CommandQueue, CommandsOnPartsThatLeftTheBoardDoNothing) {
   main.ProcessPending();
   EXPECT_EQ(stray->Name, "stray");
   EXPECT_TRUE(main.CommandQueue.empty());
+}
+
+TEST_F(CommandQueue, ARenameThroughTheQueueIsReportedAndUndone) {
+  TRecordingBoardHost shown;
+  shown.Shown = board.get();
+  TCommToBLinkF hub;
+  SetChangeHub(&hub);
+  main.PostCommandText(nullptr, part, "renamed", TCommandCode::RenamePart);
+  main.ProcessPending();
+  ASSERT_EQ(part->Name, "renamed");
+  hub.RequestUndo();
+  UndoHistoryOf(&hub)->RunPendingUndo();
+  EXPECT_EQ(part->Name, "part");
 }
 
 TEST_F(CommandQueue, SelectingAndDeselectingThroughTheQueue) {

@@ -21,6 +21,7 @@
 #include "model/ObjPageState.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
+#include "platform/ClockSource.h"
 #include "script/run/SimMain.h"
 #include "support/NeutralJournalHost.h"
 
@@ -30,8 +31,8 @@ using C = TChangeCode;
 
 std::int32_t Small(int n) { return static_cast<std::int32_t>(ValueWord(TValueKind::SmallInt, static_cast<std::uint32_t>(n + 65536))); }
 
-// The step counter, the shown board's view and page 0's drawing layer of
-// 8 x 4 pixels.
+// The step counter, the shown board's view and page 0's drawing layer,
+// 8 x 4 pixels unless a test resizes it.
 class TStepHost : public TNeutralJournalHost {
  public:
   TStepHost() { SetJournalHost(this); }
@@ -39,7 +40,7 @@ class TStepHost : public TNeutralJournalHost {
   std::int64_t StepCount() const override { return Step; }
   bool PageLayer(int page, TDrawLayerView& layer) override {
     if (page != 0) return false;
-    layer = {Colour.data(), Changed.data(), 8, 4};
+    layer = {Colour.data(), Changed.data(), Width, Height};
     return true;
   }
   bool ViewFractions(std::array<double, 4>& view) const override {
@@ -60,6 +61,7 @@ class TStepHost : public TNeutralJournalHost {
   std::vector<TDrawn> Drawn;
   std::int64_t Step = 0;
   std::array<double, 4> View{0, 0, 1, 1};
+  std::int32_t Width = 8, Height = 4;
   std::vector<std::uint8_t> Colour = std::vector<std::uint8_t>(32, 0);
   std::vector<std::uint8_t> Changed = std::vector<std::uint8_t>(32 + 16, 0);
 };
@@ -574,6 +576,78 @@ TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
   RunInProgress = false;
 }
 
+TEST_F(RecordPart, StrokesLeaveTheBoardWhoseSizeChangedWhileRecording) {
+  RunInProgress = true;
+  host.Colour[6] = 0xD5;  // drawn before the recording
+  const std::vector<std::uint8_t> before = host.Colour;
+  rec->SetPagePosition(1);  // waiting, with the layer's snapshot
+  host.Step = 3;
+  for (int at : {17, 18}) {
+    host.Colour[at] = 0xC0;
+    host.Changed[at] = 1;
+  }
+  hub.NotifyDrawingChange(0, nullptr, nullptr, false);
+  ASSERT_EQ(data->State, TRecObjData::TRecState::Recording);
+  // The board doubles its size: its drawing grows with it.
+  auto doubled = [](const std::vector<std::uint8_t>& plane) {
+    std::vector<std::uint8_t> out(16 * 10, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) out[y * 16 + x] = plane[(y / 2) * 8 + x / 2];
+    return out;
+  };
+  const std::vector<std::uint8_t> grown = doubled(host.Colour), expected = doubled(before);
+  ASSERT_NE(grown, expected);
+  host.Colour = grown;
+  host.Changed.assign(16 * 10, 0);
+  host.Width = 16;
+  host.Height = 8;
+  host.Step = 8;
+  data->StopRecording();
+  // The stroke belongs to the record part; what was drawn before stays.
+  EXPECT_EQ(host.Colour, expected);
+  RunInProgress = false;
+}
+
+// Two recordings overlap: the first ends while the second still records.
+// The second one's snapshot holds the first one's stroke; once the first
+// takes its stroke off, the second must not bring it back where it drew
+// over it.
+TEST_F(RecordPart, RestoredPixelsReachTheLaterSnapshotOfAnOverlappingRecording) {
+  RunInProgress = true;
+  int ms = 1000;
+  SetClockSource([&ms] { return ms; });
+  TObj* later = new TObj(&board, "later", kKindRecord, 0);
+  if (later->PageCount() < 2) later->InsertPage(1, "PLAY", 43);
+  TRecObjData* second = later->GetTypeData<TRecObjData>();
+  second->Script = "-";
+  auto draw = [this](std::initializer_list<int> pixels, std::uint8_t colour) {
+    for (int at : pixels) {
+      host.Colour[at] = colour;
+      host.Changed[at] = 1;
+    }
+    hub.NotifyDrawingChange(0, nullptr, nullptr, false);
+    std::fill(host.Changed.begin(), host.Changed.end(), 0);
+  };
+  rec->SetPagePosition(1);
+  host.Step = 3;
+  draw({9}, 0xC0);  // the first recording's stroke
+  ms = 2000;
+  later->SetPagePosition(1);  // its snapshot holds the stroke
+  host.Step = 5;
+  draw({9, 10}, 0xE0);  // drawn over it while both record
+  ASSERT_EQ(data->State, TRecObjData::TRecState::Recording);
+  ASSERT_EQ(second->State, TRecObjData::TRecState::Recording);
+  host.Step = 8;
+  data->StopRecording();
+  EXPECT_EQ(host.Colour[9], 0);
+  EXPECT_EQ(host.Colour[10], 0);
+  host.Step = 9;
+  second->StopRecording();
+  EXPECT_EQ(host.Colour, std::vector<std::uint8_t>(32, 0));
+  SetClockSource({});
+  RunInProgress = false;
+}
+
 // ---- The hub's routing ----
 
 TEST_F(RecordPart, HubHandsEachChangeToUndoAndTheRecorders) {
@@ -654,4 +728,24 @@ TEST_F(RecordPart, TwoPlayingPartsDrawTwoPointers) {
   hub.DrawPlaybackPointers(image, {-1000, -1000, 1000, 1000});
   // Each copy is centred on its own point and shows the recorded shape.
   EXPECT_EQ(host.Drawn, (std::vector<TStepHost::TDrawn>{{"$Pointerr1", 100 - 24, 50 + 24, 2}, {"$Pointerr2", -200 - 24, 50 + 24, 2}}));
+}
+
+TEST(DrawSnapshot, ResizingBlendsByAlphaAndMarksWhatAMarkedPixelReaches) {
+  TObj part{nullptr, "rec", kKindRecord, 0};
+  TRecObjData* data = part.GetTypeData<TRecObjData>();
+  ASSERT_NE(data, nullptr);
+  // Two pixels, opaque black and opaque white; the black one is marked.
+  data->Snapshot.Width = 2;
+  data->Snapshot.Height = 1;
+  data->Snapshot.Block.assign(2 * 3 * 2 + 4, 0);
+  data->Snapshot.Block[0] = 0xC0;
+  data->Snapshot.Block[1] = 0xFF;
+  data->Snapshot.Block[6] = 1;
+  ASSERT_TRUE(data->ResizeDrawSnapshot(4, 1));
+  const std::uint8_t* colour = data->Snapshot.Block.data();
+  const std::uint8_t* marks = data->SnapshotMarks();
+  // Halfway between black and white: every level 2 of 3.
+  EXPECT_EQ(std::vector<std::uint8_t>(colour, colour + 4), (std::vector<std::uint8_t>{0xC0, 0xEA, 0xFF, 0xFF}));
+  EXPECT_EQ(std::vector<std::uint8_t>(marks, marks + 4), (std::vector<std::uint8_t>{1, 1, 0, 0}));
+  EXPECT_EQ(data->Snapshot.Block.size(), std::size_t{4 * 3 * 2 + 4});
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
@@ -23,6 +24,7 @@
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
+#include "parts/ImageObjData.h"
 #include "platform/ClockSource.h"
 #include "script/Prog.h"
 #include "storage/FileM.h"
@@ -114,6 +116,33 @@ class TakeFixture : public testing::Test {
   TObj* a;
   TObj* b;
 };
+
+// A picture whose visible pixels all have one colour, in a shape the seed
+// gives: such pictures pass the compact image form of a saved record unchanged.
+TImg Pattern(int w, int h, std::uint32_t colour, int seed) {
+  TImg img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.Pixels[y * w + x] = (x * 5 + y * 3 + seed) % 3 == 0 ? colour : 0;
+  return img;
+}
+
+// What an image part's frame shows; fully transparent pixels count as 0.
+std::vector<std::uint32_t> Shows(TObj& part, int frame) {
+  auto* data = part.GetTypeData<TImageObjData>();
+  const std::unique_ptr<TImg> picture = data ? data->FramePicture(frame) : nullptr;
+  if (!picture || !picture->HasPixels()) return {};
+  std::vector<std::uint32_t> pixels;
+  for (std::int64_t i = 0; i < std::int64_t{picture->Width} * picture->Height; ++i)
+    pixels.push_back(picture->Pixels[i] >> 24 == 0 ? 0 : picture->Pixels[i]);
+  return pixels;
+}
+
+std::vector<std::uint32_t> PixelsOf(const TImg& img) {
+  std::vector<std::uint32_t> pixels;
+  for (std::int64_t i = 0; i < std::int64_t{img.Width} * img.Height; ++i)
+    pixels.push_back(img.Pixels[i] >> 24 == 0 ? 0 : img.Pixels[i]);
+  return pixels;
+}
 
 }  // namespace
 
@@ -435,4 +464,55 @@ TEST_F(TakeFixture, CopyVariableValuesExceptSkipsTheListedNamesOnly) {
   EXPECT_EQ(x->Values.Reals.at(0), 7);  // names without case
   EXPECT_EQ(y->Values.Reals.at(0), 0);  // skipped
   EXPECT_EQ(z->Values.Reals.at(0), 3);  // the source has none
+}
+
+// A board that is a picture: each take carries the picture of the page it
+// began on, replaced by the picture of the page it ended on, and the saved
+// record shows them.
+TEST_F(TakeFixture, TakesOfAPictureBoardCarryThePictureIntoTheSavedRecord) {
+  TTempDir dir;
+  host.Folder = dir.Path;
+  host.BoardPath = "picture.png";
+  board = std::make_unique<TObj>(nullptr, "picture", kKindImage, 0);
+  engine.Root = board.get();
+  shown.Shown = board.get();
+  board->SetSize(12, 8, nullptr);
+  board->InsertPage(1, "", -1);
+  auto* frames = board->GetTypeData<TImageObjData>();
+  ASSERT_NE(frames, nullptr);
+  TImg first = Pattern(12, 8, 0xFF2040C0, 0);
+  TImg second = Pattern(12, 8, 0xFFC04020, 1);
+  TImg third = Pattern(12, 8, 0xFF30A050, 2);
+  frames->SetFrameImage(0, &first, nullptr);
+  frames->SetFrameImage(1, &second, nullptr);
+  TObj* part = new TObj(board.get(), "part", kKindControl, 0);
+
+  Start();
+  Ticks(1);
+  EXPECT_EQ(Shows(*Record(), 0), PixelsOf(first));  // the picture the take began on
+  MoveX(part, 5);
+  Ticks(10);
+  // The page turn ends the take: it closes on the new page's picture.
+  board->SetPagePositionQuiet(1);
+  board->CurPage = 1;
+  hub.NotifyPageSwitch(board.get());
+  EXPECT_EQ(Shows(*Record(), 0), PixelsOf(second));
+  Ticks(1);
+  ASSERT_EQ(hub.Takes.size(), 2u);
+  EXPECT_EQ(Shows(*Record(), 1), PixelsOf(second));
+  // The page's picture changes while the take records: the take ends on it.
+  frames->SetFrameImage(1, &third, nullptr);
+  MoveX(part, 9);
+  Ticks(10);
+  hub.FinishRecordSession();
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(files[0].string());
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(reopened->PageCount(), 2);
+  EXPECT_EQ(Shows(*reopened, 0), PixelsOf(second));
+  EXPECT_EQ(Shows(*reopened, 1), PixelsOf(third));
 }

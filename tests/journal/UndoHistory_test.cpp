@@ -12,6 +12,7 @@
 #include "journal/RecObjData.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "parts/table/TableObjData.h"
 #include "storage/FileM.h"
 #include "support/NeutralJournalHost.h"
 
@@ -401,4 +402,107 @@ TEST_F(UndoHistory, DraggingFromTheButtonMovesFromWhereThePressBegan) {
   history().DragJump(1);
   history().RunPendingUndo();
   EXPECT_EQ(a->X, 2);
+}
+
+// A table's cells: a typed cell is one step, and a bar dragged over several
+// engine steps between two presses is one step as well.
+TEST_F(UndoHistory, TableCellsTypedOrDraggedUndoOneStepAtATime) {
+  TObj* table = new TObj(&board, "T", kKindTable, 0);
+  auto* data = table->GetTypeData<TTableObjData>();
+  ASSERT_NE(data, nullptr);
+  data->SetTableSize(2, 2, false);
+  auto cell = [&](int column, int row) {
+    const std::size_t rows = data->DataCells()->size() / 2;
+    return data->DataCells()->at(static_cast<std::size_t>(column) * rows + static_cast<std::size_t>(row));
+  };
+  hub.ClearUndoHistory();
+  hub.MarkUndoStep();
+  host.Step = 1;
+  data->SetCellText(0, 0, "12");
+  EXPECT_TRUE(host.CanUndo);
+  hub.MarkUndoStep();
+  for (int step = 2; step <= 4; ++step) {
+    host.Step = step;
+    data->SetCellText(1, 1, std::to_string(step * 10));
+  }
+  hub.MarkUndoStep();
+  Undo();
+  EXPECT_EQ(cell(0, 0), "12");
+  EXPECT_EQ(cell(1, 1), "");
+  Undo();
+  EXPECT_EQ(cell(0, 0), "");
+  EXPECT_FALSE(host.CanUndo);
+  Redo();
+  Redo();
+  EXPECT_EQ(cell(0, 0), "12");
+  EXPECT_EQ(cell(1, 1), "40");
+}
+
+TEST_F(UndoHistory, TableResizedKeepsItsNewGridOnUndo) {
+  TObj* table = new TObj(&board, "T", kKindTable, 0);
+  auto* data = table->GetTypeData<TTableObjData>();
+  ASSERT_NE(data, nullptr);
+  data->SetTableSize(2, 2, false);
+  hub.ClearUndoHistory();
+  host.Step = 1;
+  data->SetTableSize(3, 3, true);
+  // The old cells belong to another grid: nothing to put back.
+  EXPECT_TRUE(journal().Journal.empty());
+}
+
+// A part turned to another page turns back, its target page with it; so
+// does the board's own page, reported as a plain page position. The entries
+// name pages by their ids.
+TEST_F(UndoHistory, PageTurnsUndoAndRedo) {
+  TObj* book = Make("P");
+  book->InsertPage(1, "", -1);
+  book->InsertPage(2, "", -1);
+  board.InsertPage(1, "", -1);
+  hub.MarkUndoStep();
+  host.Step = 1;
+  book->SetPagePositionFrom(nullptr, 2, 2);
+  EXPECT_TRUE(host.CanUndo);
+  hub.MarkUndoStep();
+  host.Step = 2;
+  board.SetPagePositionQuiet(1);
+  hub.NotifyChange(&board, TChangeCode::PagePos, nullptr, 0.0, -1);
+  hub.MarkUndoStep();
+  Undo();
+  EXPECT_EQ(board.PagePos, 0);
+  EXPECT_EQ(book->PagePos, 2);
+  Undo();
+  EXPECT_EQ(book->PagePos, 0);
+  EXPECT_EQ(book->TargetPage, -1);
+  Redo();
+  EXPECT_EQ(book->PagePos, 2);
+  EXPECT_EQ(book->TargetPage, 2);
+  Redo();
+  EXPECT_EQ(board.PagePos, 1);
+}
+
+TEST_F(UndoHistory, PagesTurnedByAnAnimationAreNoUndoStep) {
+  TObj* book = Make("P");
+  book->InsertPage(1, "", -1);
+  book->AnimRunning = 1;
+  host.Step = 1;
+  book->SetPagePositionFrom(nullptr, -1, 1);
+  EXPECT_TRUE(journal().Journal.empty());
+}
+
+TEST_F(UndoHistory, RenameIsUndoneAndRedone) {
+  TObj* holder = Make("H");
+  TObj* a = new TObj(holder, "A", kKindControl, 0);
+  hub.MarkUndoStep();
+  host.Step = 1;
+  ASSERT_EQ(a->Rename("B", false), 0);
+  hub.NotifyPartRename("A", a, nullptr);
+  EXPECT_TRUE(host.CanUndo);
+  hub.MarkUndoStep();
+  Undo();
+  EXPECT_EQ(a->Name, "A");
+  EXPECT_EQ(holder->FindChild("A"), a);
+  // The replay is no new change: redo is still there.
+  EXPECT_TRUE(host.CanRedo);
+  Redo();
+  EXPECT_EQ(a->Name, "B");
 }

@@ -90,6 +90,10 @@ class THubDouble : public TNeutralChangeHub {
  public:
   THubDouble() : Previous(ChangeHub()) { SetChangeHub(this); }
   ~THubDouble() override { SetChangeHub(&Previous); }
+  void NotifyPartRename(const std::string& oldName, TObj* part, TObj*) override {
+    Renames.push_back(oldName + ">" + part->Name);
+  }
+  std::vector<std::string> Renames;
 
  private:
   TChangeHub& Previous;

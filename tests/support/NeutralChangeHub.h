@@ -14,6 +14,7 @@ class TNeutralChangeHub : public TChangeHub {
   void NotifyTextChange(TObj*, TChangeCode, const std::string&, TObj*, int, const std::string&) override {}
   void NotifyChangeToRecorders(TObj*, TChangeCode, TObj*) override {}
   void NotifyPartStreamChange(TObj*, const std::string&, TVFile&, TObj*) override {}
+  void NotifyPartRename(const std::string&, TObj*, TObj*) override {}
   void NotifyPartReplace(TObj*, TObj*, int, TObj*) override {}
   void BeforeConnectorChange(TObj*, TObj*) override {}
   void AfterConnectorChange(TObj*, TObj*) override {}
