@@ -1,6 +1,9 @@
 # Two commands for a fresh Debian 12 machine:
 #   make run    install what is missing, build a release build and start the board
 #   make test   install what is missing, build with the sanitizers and run every test
+# Installing (a release build):
+#   make install [PREFIX=/usr/local] [DESTDIR=staging folder]
+#               the program, its assets, a desktop entry and its icon
 # And for developers:
 #   make bench  build the benchmarks (bench/) and run them
 #   make fuzz   build the libFuzzer targets with clang (fuzz/); run one with
@@ -8,7 +11,7 @@
 
 # What building and running the board needs; `make run` installs only these.
 RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
-  qt6-base-dev qt6-multimedia-dev libgl-dev \
+  qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n \
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
   libfluidsynth-dev timgm6mb-soundfont \
@@ -53,6 +56,10 @@ release: deps
 
 run: release
 	./build/release/src/tarmola
+
+PREFIX ?= /usr/local
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 test: dev-deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
