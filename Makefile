@@ -1,20 +1,27 @@
 # Two commands for a fresh Debian 12 machine:
 #   make run    install what is missing, build a release build and start the board
 #   make test   install what is missing, build with the sanitizers and run every test
+# Installing (a release build):
+#   make install [PREFIX=/usr/local] [DESTDIR=staging folder]
+#               the program, its assets, a desktop entry and its icon
 # And for developers:
 #   make bench  build the benchmarks (bench/) and run them
 #   make fuzz   build the libFuzzer targets with clang (fuzz/); run one with
 #               build/fuzz/fuzz/fuzz_NAME fuzz/corpus/NAME
 
-PACKAGES := cmake ninja-build g++ clang ccache pkg-config \
-  qt6-base-dev qt6-multimedia-dev libgl-dev \
+# What building and running the board needs; `make run` installs only these.
+RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
+  qt6-base-dev qt6-multimedia-dev libgl-dev qt6-translations-l10n \
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
-  libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libclang-rt-14-dev \
-  liblua5.4-dev libcairo2-dev \
   libfluidsynth-dev timgm6mb-soundfont \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
-  xdg-utils libxcb1-dev xvfb xdotool
+  xdg-utils libxcb1-dev
+# The tests' X server and their yardsticks, the benchmarks' peers and the
+# fuzzing toolchain; `make test`, `make bench` and `make fuzz` add these.
+DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool \
+  libbenchmark-dev libpixman-1-dev liblua5.4-dev libcairo2-dev \
+  clang libclang-rt-14-dev
 
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -24,16 +31,24 @@ export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test bench fuzz deps release
+.PHONY: run test bench fuzz deps dev-deps release install
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do \
+# Installs those of the packages listed in its argument that are missing.
+define install_missing
+	@missing=$$(for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  $(SUDO) apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(RUN_PACKAGES))
+
+dev-deps: deps
+	$(call install_missing,$(DEV_PACKAGES))
 
 release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF
@@ -42,20 +57,24 @@ release: deps
 run: release
 	./build/release/src/tarmola
 
-test: deps
+PREFIX ?= /usr/local
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+test: dev-deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-	  -DTARMOLA_SANITIZE=ON
+	  -DTARMOLA_SANITIZE=ON -DTARMOLA_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: deps
+bench: dev-deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF -DTARMOLA_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	for b in build/bench/bench/bench_*; do echo "== $$b"; $$b; done 2>&1 | tee build/bench/bench.log
 	bench/goals_table.sh build/bench/bench.log
 
-fuzz: deps
+fuzz: dev-deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTARMOLA_FUZZ=ON -DTARMOLA_SANITIZE=ON -DTARMOLA_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS)

@@ -1,7 +1,10 @@
 #include "core/CursorDM.h"
 
+#include <filesystem>
+
 #include "core/ArtPicture.h"
 #include "core/Img.h"
+#include "platform/PosixFile.h"
 #include "platform/ScreenCursors.h"
 
 TCursorDM* CursorDM = nullptr;
@@ -39,7 +42,12 @@ TCursorDM::~TCursorDM() {
   if (CursorDM == this) CursorDM = nullptr;
 }
 
-std::string TCursorDM::DefaultArtFolder() { return TARMOLA_ASSETS_DIR; }
+std::string TCursorDM::DefaultArtFolder() { return ArtFolderOf(ProgramFilePath()); }
+
+std::string TCursorDM::ArtFolderOf(const std::string& programPath) {
+  const std::filesystem::path prefix = std::filesystem::path(programPath).parent_path().parent_path();
+  return (prefix / "share" / "tarmola" / "assets").string();
+}
 
 void TCursorDM::RegisterCursors() const {
   for (int i = 0; i < kCursorCount; ++i) {

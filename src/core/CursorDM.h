@@ -24,8 +24,13 @@ class TCursorDM {
   TCursorDM(const TCursorDM&) = delete;
   TCursorDM& operator=(const TCursorDM&) = delete;
 
-  // The program's assets folder.
+  // The program's assets folder, found from where the running program lies.
   static std::string DefaultArtFolder();
+  // The assets folder of a program at programPath: <prefix>/bin/tarmola finds
+  // <prefix>/share/tarmola/assets. The install puts them there and the build
+  // tree links the same place to the sources' assets, so an installed or
+  // moved installation and the build tree all find their artwork.
+  static std::string ArtFolderOf(const std::string& programPath);
 
   static constexpr int FirstCursorId = kFirstCursorId;
   static constexpr int EndCursorId = kEndCursorId;

@@ -55,8 +55,7 @@ void WriteAll(int fd, const std::uint8_t* data, std::size_t count, off_t at) {
 
 std::vector<std::uint8_t> WavHeader(const TAudioFormat& format, std::uint64_t dataBytes) {
   const std::uint32_t data = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataBytes, 0xFFFFFFFFu - 36));
-  std::vector<std::uint8_t> h;
-  h.insert(h.end(), {'R', 'I', 'F', 'F'});
+  std::vector<std::uint8_t> h = {'R', 'I', 'F', 'F'};
   AppendLe32(h, 36 + data);
   h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   AppendLe32(h, 16);

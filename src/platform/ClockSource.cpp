@@ -72,7 +72,7 @@ std::tm LocalDateTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  if (const TClockSource& source = CurrentSource()) {
+  if (CurrentSource()) {
     // The source's midnights move the date on, as the real clock's do.
     const std::int64_t steady = ReadSteadyClock();
     const int ms = static_cast<int>(steady % kDay);

@@ -35,17 +35,17 @@ inline void PutLe64(std::uint8_t* p, std::uint64_t v) {
 inline void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   std::uint8_t b[2];
   PutLe16(b, v);
-  out.insert(out.end(), b, b + 2);
+  for (const std::uint8_t byte : b) out.push_back(byte);
 }
 
 inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   std::uint8_t b[4];
   PutLe32(b, v);
-  out.insert(out.end(), b, b + 4);
+  for (const std::uint8_t byte : b) out.push_back(byte);
 }
 
 inline void AppendLe64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   std::uint8_t b[8];
   PutLe64(b, v);
-  out.insert(out.end(), b, b + 8);
+  for (const std::uint8_t byte : b) out.push_back(byte);
 }

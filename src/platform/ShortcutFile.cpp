@@ -201,7 +201,10 @@ bool CreateShortcutFile(const TShortcutFile& record, const std::string& fileName
     // Each argument on its own, quoted where the launcher would read it
     // otherwise: "*" and "?" name new boards and the board list here, and a
     // shell would expand them.
-    for (const std::string& argument : SplitArguments(record.Arguments)) exec += " " + QuoteArgument(argument);
+    for (const std::string& argument : SplitArguments(record.Arguments)) {
+      exec += ' ';
+      exec += QuoteArgument(argument);
+    }
     own.push_back("Exec=" + EscapeValue(exec));
     own.push_back("Terminal=false");
   } else {

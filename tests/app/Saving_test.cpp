@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "AppFixture.h"
 #include "documents/LastSaveFileName.h"
@@ -14,6 +14,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Whether a name has the given form, in which d stands for any digit.
+bool HasForm(const std::string& name, const std::string& form) {
+  if (name.size() != form.size()) return false;
+  for (std::size_t i = 0; i < form.size(); ++i)
+    if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != form[i]) return false;
+  return true;
+}
 
 class Saving : public AppTest {
  protected:
@@ -48,7 +56,7 @@ TEST_F(Saving, ANewBoardIsNamedByTheTeacherWithTheTimeProposed) {
   EXPECT_EQ(asked.title, "保存");
   EXPECT_EQ(asked.folder, folder.Path);
   EXPECT_TRUE(asked.confirmOverwrite);
-  EXPECT_TRUE(std::regex_match(asked.fileName, std::regex("Tm [0-9]{4}_[0-9]{6}\\.jpeg"))) << asked.fileName;
+  EXPECT_TRUE(HasForm(asked.fileName, "Tm dddd_dddddd.jpeg")) << asked.fileName;
   EXPECT_EQ(main.DocumentPath, chosen);
   EXPECT_EQ(ReadLastSaveFileName(), chosen);
   EXPECT_TRUE(IsJpegBoard(chosen));

@@ -598,7 +598,9 @@ TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
     dm.Stroke.RunInkTail(100, 100, static_cast<std::uint32_t>(clock.Now() - c.sinceLastSample));
     EXPECT_EQ(dm.Stroke.StrokePoints.size() - before, 2u * c.points) << c.energy;
     // The tail runs on in the direction of the last movement.
-    if (c.points > 0 && c.sinceLastSample == 0) EXPECT_EQ(dm.Stroke.StrokePoints[dm.Stroke.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
+    if (c.points > 0 && c.sinceLastSample == 0) {
+      EXPECT_EQ(dm.Stroke.StrokePoints[dm.Stroke.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
+    }
     dm.PointerUp(100, 100, 0, nullptr);
   }
 }
@@ -911,9 +913,13 @@ TEST_F(PointerTest, MagnifierZoomsIntoTheDraggedBoxAtMostTenfold) {
     EXPECT_GE(dm.ViewRect.left, 0);
     EXPECT_LE(dm.ViewRect.right, 1000);
     EXPECT_LE(dm.ViewRect.bottom, 600);
-    if (c.right) EXPECT_EQ(dm.ViewRect.right, c.right);
+    if (c.right) {
+      EXPECT_EQ(dm.ViewRect.right, c.right);
+    }
     // The dragged box's centre stays in the middle unless the view was moved.
-    if (!c.right) EXPECT_NEAR((dm.ViewRect.left + dm.ViewRect.right) / 2.0, (c.from.first + c.to.first) / 2, 2);
+    if (!c.right) {
+      EXPECT_NEAR((dm.ViewRect.left + dm.ViewRect.right) / 2.0, (c.from.first + c.to.first) / 2, 2);
+    }
     EXPECT_EQ(dm.CurrentTool, Tool::Magnifier);
   }
 }

@@ -251,7 +251,9 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
   for (ToolButtonCode code : {ToolButtonCode::PageNumber, ToolButtonCode::PageDown}) {
     const TRect shown = IntersectRects(dm.ButtonRects[static_cast<std::size_t>(dm.FindButtonSlot(code))],
                                        dm.FrontImage->Bounds);
-    if (!shown.IsEmpty()) EXPECT_EQ(UniteRects(dm.DirtyRect, shown), dm.DirtyRect) << CodeNumber(code);
+    if (!shown.IsEmpty()) {
+      EXPECT_EQ(UniteRects(dm.DirtyRect, shown), dm.DirtyRect) << CodeNumber(code);
+    }
   }
   EXPECT_EQ(dm.DirtyRectValid, 1);
   TurnTo(0);

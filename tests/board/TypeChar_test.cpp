@@ -139,7 +139,9 @@ TEST_F(TypeCharTest, TheTemplateIsAVisibleSingleTextPartOfThePage) {
     c.spoil(candidate);
     TObj* model = dm.GetTextTemplatePart(board);
     EXPECT_EQ(model == candidate, c.taken);
-    if (!c.taken) EXPECT_EQ(model, dm.TextTemplatePart.get());
+    if (!c.taken) {
+      EXPECT_EQ(model, dm.TextTemplatePart.get());
+    }
     candidate->DeleteFromPage(-1, nullptr);
   }
 }

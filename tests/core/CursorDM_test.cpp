@@ -261,3 +261,25 @@ TEST(ArtPicture, OnlyAPngOfTheAskedSizeIsDecoded) {
 }
 
 }  // namespace
+
+TEST(ArtFolder, AProgramFindsItsAssetsUnderTheShareFolderBesideItsOwnFolder) {
+  const struct {
+    const char* program;
+    const char* folder;
+  } cases[] = {
+      {"/usr/bin/tarmola", "/usr/share/tarmola/assets"},
+      {"/tmp/x/usr/bin/tarmola", "/tmp/x/usr/share/tarmola/assets"},
+      {"/home/t/tarmola/build/test/src/tarmola", "/home/t/tarmola/build/test/share/tarmola/assets"},
+      {"/opt/タルモラ/bin/tarmola", "/opt/タルモラ/share/tarmola/assets"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TCursorDM::ArtFolderOf(c.program), c.folder) << c.program;
+}
+
+// The install test runs this from a copy of the program in an installed tree.
+TEST(ArtFolder, TheRunningProgramsFolderHoldsEveryCursorTheIconsAndTheHelp) {
+  const std::string folder = TCursorDM::DefaultArtFolder();
+  for (const TCursorArt& art : kCursorArt)
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/cursors/" + art.Name + ".png")) << folder << " " << art.Name;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/icons/share.png")) << folder;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/help/index.html")) << folder;
+}

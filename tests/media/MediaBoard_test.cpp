@@ -84,7 +84,9 @@ TEST_F(MediaBoard, SoundAndMidiPartsSurviveASaveAndPlay) {
   midi->X = 150;
   midi->MouseModes = 1;
 
-  if (const char* trial = std::getenv("TARMOLA_MEDIA_TRIAL_BOARD")) ASSERT_EQ(board->SaveBoard(trial, false, -1), 0);
+  if (const char* trial = std::getenv("TARMOLA_MEDIA_TRIAL_BOARD")) {
+    ASSERT_EQ(board->SaveBoard(trial, false, -1), 0);
+  }
   const std::string path = dir.File("media.bhn");
   ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
   board.reset();

@@ -290,9 +290,10 @@ TEST(ConnectorLinks, StayMutualThroughAnySequence) {
     }
     ASSERT_TRUE(LinksAreMutual(refs)) << "step " << step;
     for (const TObjRef& r : refs)
-      if (TObj* p = r.Get())
+      if (TObj* p = r.Get()) {
         for (auto& c : p->Connectors)
           for (TConnector* l : c->Links) ASSERT_NE(l->Owner, p) << "a link inside one part";
+      }
   }
   // Deleting parts takes their connectors out of the others' lists.
   delete t.parts[1];

@@ -109,7 +109,9 @@ inline void ExpectSamePart(const TObj& x, const TObj& y) {
       EXPECT_EQ(vx.ForeignValue->Owner->GetPath(), vy.ForeignValue->Owner->GetPath());
     }
     ASSERT_EQ(bool(vx.Referenced), bool(vy.Referenced));
-    if (vx.Referenced) EXPECT_EQ(vx.Referenced->GetPath(), vy.Referenced->GetPath());
+    if (vx.Referenced) {
+      EXPECT_EQ(vx.Referenced->GetPath(), vy.Referenced->GetPath());
+    }
   }
 
   ASSERT_EQ(x.Equations.size(), y.Equations.size());

@@ -134,7 +134,9 @@ TEST_F(PicturePaint, NothingOutsideTheClip) {
         for (int x = -40; x < 40; ++x) {
           const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
           const std::uint32_t pixel = GetImagePixel(*target, x, y);
-          if (!inside) EXPECT_EQ(pixel, 0xFF202020u) << x << "," << y;
+          if (!inside) {
+            EXPECT_EQ(pixel, 0xFF202020u) << x << "," << y;
+          }
           changed += inside && pixel != 0xFF202020u;
         }
       EXPECT_GT(changed, 0);

@@ -80,7 +80,9 @@ TEST(TextBoard, SavedAndOpenedAgainItShowsTheSamePage) {
   AddTexts(*board);
   const TImg before = Page(*board);
 
-  if (const char* trial = std::getenv("TARMOLA_TEXT_TRIAL_BOARD")) ASSERT_EQ(board->SaveBoard(trial, false, -1), 0);
+  if (const char* trial = std::getenv("TARMOLA_TEXT_TRIAL_BOARD")) {
+    ASSERT_EQ(board->SaveBoard(trial, false, -1), 0);
+  }
   const std::string path = dir.File("texts.bhn");
   ASSERT_EQ(board->SaveBoard(path, false, -1), 0);
   board.reset();

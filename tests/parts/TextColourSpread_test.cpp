@@ -63,7 +63,9 @@ TEST(TextColourSpread, TextOfOneColourIsLeftAsItIs) {
   SpreadColoursIntoTransparency(image);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
-      if ((x != 3 || y != 3) && (x != 20 || y != 20)) ASSERT_EQ(At(image, x, y), 0u) << x << "," << y;
+      if ((x != 3 || y != 3) && (x != 20 || y != 20)) {
+        ASSERT_EQ(At(image, x, y), 0u) << x << "," << y;
+      }
 }
 
 // Dots and strokes of text in several colours and alphas, on pictures whose

@@ -67,8 +67,12 @@ TEST(TextFrame, RoundedCornersClearBeyondTheArc) {
   for (int y = -40; y < -30; ++y)
     for (int x = -40; x < -30; ++x) {
       const double d2 = (x + 30.0) * (x + 30.0) + (y + 30.0) * (y + 30.0);
-      if (d2 > 121) EXPECT_EQ(At(image, x, y), 0u) << x << "," << y;
-      if (d2 < 36) EXPECT_EQ(At(image, x, y), 0xFFFFFFFFu) << x << "," << y;
+      if (d2 > 121) {
+        EXPECT_EQ(At(image, x, y), 0u) << x << "," << y;
+      }
+      if (d2 < 36) {
+        EXPECT_EQ(At(image, x, y), 0xFFFFFFFFu) << x << "," << y;
+      }
     }
   // On the arc the line's colour, between the corners the straight line.
   EXPECT_EQ(At(image, -40, 0), kC1);

@@ -106,7 +106,9 @@ TEST_F(TextLayout, ACharacterAdvancesAQuarterOfItsMagnifiedWidthLessOne) {
     for (int x = 0; x < 300; ++x) ASSERT_EQ(At(two, x, y), At(one, x, y) | At(one, x - step, y)) << x << "," << y;
   // For this face the magnified width is four times the plain one.
   const int w = TTextObjDataF::Face(Points(50), 66, false)->Advance('A');
-  if (w4 == 4 * w) EXPECT_EQ(step, w - 1);
+  if (w4 == 4 * w) {
+    EXPECT_EQ(step, w - 1);
+  }
 }
 
 TEST_F(TextLayout, MeasuringCountsLinesUpToTheLastNonEmptyOne) {

@@ -79,7 +79,9 @@ TEST(TextPartRecord, ReadsTheFieldsAndWritesTheSameBytes) {
       EXPECT_EQ(s.Page0Decoration->ShadowColor, 110u);
       EXPECT_EQ(s.Page0Decoration->CornerRadius, 11);
     }
-    if (s.OtherPagesDecoration) EXPECT_EQ(s.OtherPagesDecoration->CornerRadius, 22);
+    if (s.OtherPagesDecoration) {
+      EXPECT_EQ(s.OtherPagesDecoration->CornerRadius, 22);
+    }
 
     TVFile& written = streams.New();
     WriteTextPartRecord(written, s);

@@ -25,8 +25,9 @@ TEST(Iconv, TextGoesIntoTheSystemCodePageAndBack) {
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(Utf8ToCp932(c.text), c.cp932) << c.name;
-    if (c.cp932.find('?') == std::string::npos && std::string(c.name) != "cut")
+    if (c.cp932.find('?') == std::string::npos && std::string(c.name) != "cut") {
       EXPECT_EQ(ConvertToUtf8(TTextEncoding::ShiftJis, c.cp932.data(), c.cp932.size()), c.text) << c.name;
+    }
   }
 }
 
@@ -46,7 +47,9 @@ TEST(Iconv, LosslessSaysWhetherTheTextCameThroughWhole) {
     bool lossless = true;
     EXPECT_EQ(Utf8ToCp932(c.utf8, &lossless), c.stored) << c.utf8;
     EXPECT_EQ(lossless, c.lossless) << c.utf8;
-    if (c.lossless) EXPECT_EQ(ConvertToUtf8(TTextEncoding::ShiftJis, c.stored.data(), c.stored.size()), c.utf8);
+    if (c.lossless) {
+      EXPECT_EQ(ConvertToUtf8(TTextEncoding::ShiftJis, c.stored.data(), c.stored.size()), c.utf8);
+    }
   }
 }
 

@@ -156,5 +156,7 @@ TEST_F(CompileDriver, BrokenOffCompileIsAFailure) {
   // Nothing half-built stays behind: no code, no statement registered.
   EXPECT_TRUE(part->Code.empty());
   for (const TVariableEntry& entry : part->Variables)
-    if (entry.Value) EXPECT_TRUE(entry.Value->Dependants.empty());
+    if (entry.Value) {
+      EXPECT_TRUE(entry.Value->Dependants.empty());
+    }
 }

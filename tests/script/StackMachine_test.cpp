@@ -294,14 +294,18 @@ TEST_P(StackOverflow, IsOfferedToTheErrorStatementsOnceAndNothingDeeperStarts) {
     EXPECT_EQ(Exec.StackHeight(), StartHeight);
     EXPECT_EQ(Exec.RunNesting, 0);
     EXPECT_EQ(Exec.ChangedCount, 0);
-    if (handler != THandler::None) EXPECT_EQ(Count(Handler, kSysError), round);
+    if (handler != THandler::None) {
+      EXPECT_EQ(Count(Handler, kSysError), round);
+    }
     EXPECT_EQ(Reports(), handler == THandler::Clears ? 0 : round);
   }
   if (handler == THandler::Records) {
     EXPECT_EQ(Var(Seen).Values.Texts[0], "6:計算スタックオーバーフローエラー");
     EXPECT_EQ(Count(Deeper, kCauseVariable), 0);
   }
-  if (handler == THandler::Clears) EXPECT_FALSE(Prog.ErrorFlag);
+  if (handler == THandler::Clears) {
+    EXPECT_FALSE(Prog.ErrorFlag);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Machine, StackOverflow,

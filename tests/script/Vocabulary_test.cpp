@@ -62,7 +62,9 @@ TEST(Vocabulary, IndexesFollowTheSortedTable) {
   const auto& tokens = V().Tokens();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     EXPECT_EQ(tokens[i].Index, static_cast<int>(i));
-    if (i > 0) EXPECT_LE(CompareNoCase(tokens[i - 1].Text, tokens[i].Text), 0);
+    if (i > 0) {
+      EXPECT_LE(CompareNoCase(tokens[i - 1].Text, tokens[i].Text), 0);
+    }
   }
   EXPECT_EQ(V().Entry(kClassRange).Opcode, kOpRange);
   EXPECT_EQ(V().Entry(kClassPlus).Precedence, 5);

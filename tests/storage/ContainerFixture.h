@@ -84,7 +84,7 @@ struct TImageEntry {
   std::string NameBytes;         // as stored
   std::optional<std::int32_t> NameLength;  // stored length; default: the byte count
   std::vector<std::pair<std::uint32_t, std::uint32_t>> Extents;
-  std::optional<std::int32_t> ListSize;  // stored extent-list size; default: 8 per extent
+  std::optional<std::int32_t> ListSize{};  // stored extent-list size; default: 8 per extent
 };
 
 inline TBytes BuildImage(const std::vector<TImageEntry>& entries, const char* tag = "Brisolune 021000",

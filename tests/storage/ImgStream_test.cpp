@@ -182,7 +182,9 @@ TEST_F(ImgStream, FormChoice) {
     ASSERT_GE(bytes.size(), 7u) << c.what;
     EXPECT_EQ(bytes[3], c.kind) << c.what;
     EXPECT_EQ(bytes[2], c.kind == 'q' ? 75 : 100) << c.what;
-    if (c.kind == 'r') EXPECT_EQ(TBytes(bytes.begin() + 4, bytes.begin() + 7), c.colour) << c.what;
+    if (c.kind == 'r') {
+      EXPECT_EQ(TBytes(bytes.begin() + 4, bytes.begin() + 7), c.colour) << c.what;
+    }
   }
 }
 

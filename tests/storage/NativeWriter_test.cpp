@@ -357,7 +357,9 @@ TEST_F(TWriterTest, StreamsFromTheTempFileAndTheCacheAreSavedByteForByte) {
     TPFile file(saved);
     ASSERT_EQ(OpenStatus, 0);
     for (const auto& [name, bytes] : model) EXPECT_EQ(ReadStream(file, name), bytes) << name;
-    if (saved == path) ASSERT_EQ(file.SaveNative(again, false), 0);
+    if (saved == path) {
+      ASSERT_EQ(file.SaveNative(again, false), 0);
+    }
   }
   EXPECT_TRUE(MessageTexts().empty());
 }

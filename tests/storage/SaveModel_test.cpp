@@ -173,7 +173,9 @@ long RunSave(const std::string& path, TSaveKind kind, long killAfter) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  if (killAfter < 0) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (killAfter < 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   close(ready[0]);
   close(ready[1]);
   return took;

@@ -357,9 +357,15 @@ TEST_F(TStreamTest, SharedStreamsBehaveAsCopies) {
         break;
     }
     for (const std::string& n : names) ASSERT_EQ(ReadStream(file, n), model[n]) << "step " << step << " stream " << n;
-    if (step == 200) ASSERT_EQ(file.SaveInPlace(), 0);
-    if (step == 400) ASSERT_EQ(file.SaveNative(Dir.File("shared2.brd"), true), 0);
-    if (step == 200 || step == 400) ASSERT_EQ(ReadAllStreams(file), model) << "saved at step " << step;
+    if (step == 200) {
+      ASSERT_EQ(file.SaveInPlace(), 0);
+    }
+    if (step == 400) {
+      ASSERT_EQ(file.SaveNative(Dir.File("shared2.brd"), true), 0);
+    }
+    if (step == 200 || step == 400) {
+      ASSERT_EQ(ReadAllStreams(file), model) << "saved at step " << step;
+    }
   }
   ASSERT_EQ(file.SaveNative(Dir.File("shared3.brd"), false), 0);
   TPFile saved(Dir.File("shared3.brd"));

@@ -283,7 +283,7 @@ TEST_F(SoundEdit, ConversionsAverageOrInterpolate) {
 }
 
 TEST_F(SoundEdit, AChosenFormatConvertsTheSoundAndSelectsItWhole) {
-  Fill(Pcm(std::vector<std::int16_t>(4410, 800)), kStereo16 & ~0xFFFFFF | 22050);
+  Fill(Pcm(std::vector<std::int16_t>(4410, 800)), (kStereo16 & ~0xFFFFFF) | 22050);
   Open();
   EXPECT_EQ(editor.FormatIndex, 10);
   Select(1, 2);

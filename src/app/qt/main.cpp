@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QByteArray>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 #include <string>
@@ -37,6 +40,11 @@ int main(int argc, char** argv) {
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
+  // Qt's own dialogs (files, colours) speak the desktop's language; the
+  // board's own texts are Japanese whatever it is.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   // The window's close decides whether the program ends (a board may be
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
