@@ -7,6 +7,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/StarArguments.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
@@ -33,7 +34,6 @@ namespace {
 // The name the editing program itself runs under; any other name is a
 // packaged board.
 constexpr const char* kProgramName = "tarmola";
-constexpr int kMaxBoardSide = 10000;
 // A picture larger than this, or with this many pages, is not made the board.
 constexpr int kMaxPictureSide = 8192;
 constexpr int kMaxPicturePages = 1000;
@@ -107,40 +107,6 @@ std::unique_ptr<TObj> OpenPictureFile(const std::string& path, const std::string
   part->DefaultPageTime = 1000;
   if (part->TypeData) part->TypeData->ReceivePicture(picture, nullptr);
   return part;
-}
-
-// The "*****" argument: width, height and the name after them. A side
-// outside 1..10000 is brought into it; a side of 0 or less (or none) leaves
-// the monitor size.
-struct TStarArguments {
-  int Width = 0;
-  int Height = 0;
-  std::string Name;
-  bool HasName = false;
-};
-
-TStarArguments ReadStarArguments(const std::string& commandLine) {
-  TStarArguments result;
-  const std::size_t at = commandLine.find("***** ");
-  if (at == std::string::npos) return result;
-  std::string rest = commandLine.substr(at + 6);
-  auto takeWord = [&rest]() {
-    const std::size_t blank = rest.find(' ');
-    std::string word = rest.substr(0, blank);
-    rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
-    return word;
-  };
-  auto number = [](const std::string& word) {
-    const long long v = std::strtoll(word.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(v, -1, kMaxBoardSide + 1LL));
-  };
-  result.Width = number(takeWord());
-  result.Height = number(takeWord());
-  if (!rest.empty()) {
-    result.Name = rest;
-    result.HasName = true;
-  }
-  return result;
 }
 
 }  // namespace

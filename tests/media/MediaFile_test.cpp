@@ -1,0 +1,48 @@
+// Media files read through the decoder library.
+#include "media/MediaFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+void PutLittle(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A mono 16-bit WAV file of frames samples at rate.
+std::string Wav(std::uint32_t rate, std::uint32_t frames) {
+  std::string wav = "RIFF";
+  PutLittle(wav, 36 + frames * 2, 4);
+  wav += "WAVEfmt ";
+  PutLittle(wav, 16, 4);
+  PutLittle(wav, 1, 2);  // PCM
+  PutLittle(wav, 1, 2);
+  PutLittle(wav, rate, 4);
+  PutLittle(wav, rate * 2, 4);
+  PutLittle(wav, 2, 2);
+  PutLittle(wav, 16, 2);
+  wav += "data";
+  PutLittle(wav, frames * 2, 4);
+  for (std::uint32_t i = 0; i < frames; ++i) PutLittle(wav, (i * 300) & 0xFFFF, 2);
+  return wav;
+}
+
+TEST(MediaFile, ASoundFileOpensWithItsFormatAndLength) {
+  TTempDir dir;
+  std::ofstream(dir.File("a.wav"), std::ios::binary) << Wav(8000, 4000);
+  TMediaFile media;
+  ASSERT_TRUE(media.Open(dir.File("a.wav")));
+  EXPECT_TRUE(media.Info().Sound);
+  EXPECT_FALSE(media.Info().Video);
+  EXPECT_EQ(media.Info().Audio.SamplesPerSec, 8000u);
+  EXPECT_EQ(media.Info().Audio.Channels, 1);
+  EXPECT_NEAR(media.Info().Length(), 0.5, 0.01);
+}
+
+}  // namespace
