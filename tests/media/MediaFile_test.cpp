@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -43,6 +47,22 @@ TEST(MediaFile, ASoundFileOpensWithItsFormatAndLength) {
   EXPECT_EQ(media.Info().Audio.SamplesPerSec, 8000u);
   EXPECT_EQ(media.Info().Audio.Channels, 1);
   EXPECT_NEAR(media.Info().Length(), 0.5, 0.01);
+}
+
+// A playlist is no media of its own: it names other files, and a live one
+// (no end mark) waits for more of them without end. It is refused at once.
+TEST(MediaFile, APlaylistIsRefusedAtOnce) {
+  TTempDir dir;
+  std::ofstream(dir.File("a.wav"), std::ios::binary) << Wav(8000, 4000);
+  std::ofstream(dir.File("live.m3u8")) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\na.wav\n";
+  // Opened beside the test, which does not wait for it without end.
+  const auto opened = std::make_shared<std::atomic<int>>(-1);
+  std::thread([opened, path = dir.File("live.m3u8")] {
+    TMediaFile media;
+    *opened = media.Open(path) ? 1 : 0;
+  }).detach();
+  ASSERT_TRUE(WaitUntil([&] { return *opened >= 0; })) << "opening the playlist did not end";
+  EXPECT_EQ(*opened, 0);
 }
 
 }  // namespace
