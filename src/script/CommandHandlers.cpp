@@ -5,6 +5,8 @@
 
 namespace {
 
+// The codes the queue's cases run. Not among them: those no case takes, and
+// the command dialog, whose case waits in the queue for the dialog's window.
 constexpr std::array<bool, 256> kHandled = [] {
   using C = TCommandCode;
   std::array<bool, 256> table{};
