@@ -1,4 +1,5 @@
-// Refuses #include lines in src/ that reach a higher layer.
+// Refuses #include lines in src/ that reach a higher layer, whether they
+// name the file in quotes or in angle brackets.
 //
 //   check_layers LAYERS_FILE SRC_DIR
 //
@@ -110,16 +111,24 @@ std::string Joined(const std::vector<std::string>& parts) {
   return out;
 }
 
-// The quoted name of an #include line, empty for any other line.
-std::string IncludedName(const std::string& line) {
+// The name an #include line names, in quotes or in angle brackets, and
+// which form it used; an empty name for any other line.
+struct TIncluded {
+  std::string Name;
+  bool Angled = false;
+};
+
+TIncluded IncludedName(const std::string& line) {
   std::size_t at = line.find_first_not_of(" \t");
   if (at == std::string::npos || line[at] != '#') return {};
   at = line.find_first_not_of(" \t", at + 1);
   if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
   at = line.find_first_not_of(" \t", at + 7);
-  if (at == std::string::npos || line[at] != '"') return {};
-  const auto end = line.find('"', at + 1);
-  return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<')) return {};
+  const bool angled = line[at] == '<';
+  const auto end = line.find(angled ? '>' : '"', at + 1);
+  if (end == std::string::npos) return {};
+  return {line.substr(at + 1, end - at - 1), angled};
 }
 
 bool IsSource(const fs::path& path) {
@@ -160,9 +169,14 @@ int main(int argc, char** argv) {
     int lineNo = 0;
     for (std::string line; std::getline(in, line);) {
       ++lineNo;
-      std::vector<std::string> target = SplitPath(IncludedName(line));
-      // Names without a folder, or outside src/, are not layered.
+      const TIncluded included = IncludedName(line);
+      std::vector<std::string> target = SplitPath(included.Name);
+      // Names without a folder, or outside src/, are not layered. The
+      // compiler looks for an angle-bracket name in src/ before the system
+      // folders, so it is ours when src/ holds it; otherwise it is a system
+      // header that shares a folder name with a layer (<net/if.h>).
       if (target.size() < 2 || !fs::is_directory(root / target.front())) continue;
+      if (included.Angled && !fs::is_regular_file(root / included.Name)) continue;
       target.pop_back();
       const std::string place = file.string() + ":" + std::to_string(lineNo);
       const std::optional<int> theirs = LayerOf(*layers, target);

@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/CommandHandlers.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ChangeObjF.h"
@@ -144,6 +145,7 @@ void TMainForRunF::ProcessPending() {
 }
 
 void TMainForRunF::ExecuteCommand(TEventData& item) {
+  if (!CommandHasHandler(item.Code)) return;
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
   const auto inBoard = [board](TObj* part) { return board && part && board->Contains(part); };
   TObj* argumentPart = item.Argument.Part.Get();
@@ -380,9 +382,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     }
-    // The dialogs, editors, panels, tools, file operations and window modes
-    // that the other codes run come with their modules; the hooks, SaveMovie
-    // and the codes without a name do nothing.
+    // The codes without a handler do not come here.
     default:
       break;
   }

@@ -7,6 +7,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/StarArguments.h"
 #include "app/StartPicture.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
@@ -32,7 +33,6 @@ namespace {
 // The name the editing program itself runs under; any other name is a
 // packaged board.
 constexpr const char* kProgramName = "tarmola";
-constexpr int kMaxBoardSide = 10000;
 // The header byte whose flag marks a board packaged as a player.
 constexpr int kPlayerBuildByte = ContainerFormat::kFlagsField + 3;
 constexpr std::uint8_t kPlayerBuildFlag = 0x08;
@@ -83,40 +83,6 @@ std::unique_ptr<TObj> OpenBoardFile(const std::string& path) {
   }
   if (root && root->Kind == 0) root.reset();
   return root;
-}
-
-// The "*****" argument: width, height and the name after them. A side
-// outside 1..10000 is brought into it; a side of 0 or less (or none) leaves
-// the monitor size.
-struct TStarArguments {
-  int Width = 0;
-  int Height = 0;
-  std::string Name;
-  bool HasName = false;
-};
-
-TStarArguments ReadStarArguments(const std::string& commandLine) {
-  TStarArguments result;
-  const std::size_t at = commandLine.find("***** ");
-  if (at == std::string::npos) return result;
-  std::string rest = commandLine.substr(at + 6);
-  auto takeWord = [&rest]() {
-    const std::size_t blank = rest.find(' ');
-    std::string word = rest.substr(0, blank);
-    rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
-    return word;
-  };
-  auto number = [](const std::string& word) {
-    const long long v = std::strtoll(word.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long long>(v, -1, kMaxBoardSide + 1LL));
-  };
-  result.Width = number(takeWord());
-  result.Height = number(takeWord());
-  if (!rest.empty()) {
-    result.Name = rest;
-    result.HasName = true;
-  }
-  return result;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // part it acts on, and one item per page of that part.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
+#include "script/CommandHandlers.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -34,6 +36,17 @@ std::string TextEditCaption(const TObj* part, const TObj* board) {
   }
   return "ﾃｷｽﾄ作成・編集(&E)";
 }
+
+// The items that post a command for the main window to run, with it (what
+// TTmExeDM::MenuItemClick posts for them).
+constexpr std::pair<TMenuItemId, TCommandCode> kPostingItems[] = {
+    {M::TmDialog, TCommandCode::ShowCommandDialog},  {M::PageDialog, TCommandCode::TogglePageList},
+    {M::TextEdit, TCommandCode::ShowPartEditor},     {M::Cut, TCommandCode::CopyToClipboard},
+    {M::Copy, TCommandCode::CopyToClipboard},        {M::Paste, TCommandCode::PasteFromClipboard},
+    {M::Anim, TCommandCode::ShowAnimEditor},         {M::Save, TCommandCode::Save},
+    {M::ColorEdit, TCommandCode::ShowColorDialog},   {M::ConnectorEdit, TCommandCode::EditConnector},
+    {M::ResizeUsedRect, TCommandCode::ShowSizeDialog},
+};
 
 // The three fixed items and the separator stay; the page items follow.
 constexpr std::size_t kFixedPageItems = 4;
@@ -92,6 +105,10 @@ void TTmExeDM::TmPopupMenuPopup() {
   item(M::Paste).Enabled = std::any_of(formats.begin(), formats.end(), PastableFormat);
   item(M::Undo).Enabled = (SnapshotValid & 1) != 0;
   item(M::ColorEdit).Enabled = ColourEditable(p, BoardPart, WindowState().EditorMode());
+  // An item whose command the window cannot run yet shows so.
+  for (const auto& [id, code] : kPostingItems)
+    if (!CommandHasHandler(code))
+      if (TMenuItem* posting = FindMenuItem(m, id)) posting->Enabled = false;
 
   // The page items.
   TMenuItem& pages = item(M::SelectPage);

@@ -13,6 +13,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/Img.h"
@@ -47,6 +49,23 @@ AVCodecContext* OpenDecoder(const AVStream* stream) {
     return nullptr;
   }
   return context;
+}
+
+// The demuxers that may read the file: all but those of playlists and
+// session descriptions, which are no media of their own but name other files
+// or addresses (and a live playlist waits for more of them without end).
+const std::string& ReadableFormats() {
+  static const std::string formats = [] {
+    const std::set<std::string> refused = {"hls", "concat", "imf", "dash", "sdp", "rtsp", "sap"};
+    std::string names;
+    void* at = nullptr;
+    while (const AVInputFormat* format = av_demuxer_iterate(&at)) {
+      if (!format->name || refused.count(format->name)) continue;
+      names += (names.empty() ? "" : ",") + std::string(format->name);
+    }
+    return names;
+  }();
+  return formats;
 }
 
 }  // namespace
@@ -115,7 +134,11 @@ bool TMediaFile::Open(const std::string& path) {
   state_ = std::make_unique<TState>();
   TState& s = *state_;
   if (!s.packet || !s.shown || !s.ahead || !s.sound) return false;
-  if (avformat_open_input(&s.format, path.c_str(), nullptr, nullptr) < 0) return false;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", ReadableFormats().c_str(), 0);
+  const int opened = avformat_open_input(&s.format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) return false;
   if (avformat_find_stream_info(s.format, nullptr) < 0) return false;
   for (unsigned i = 0; i < s.format->nb_streams; ++i) {
     const AVStream* stream = s.format->streams[i];

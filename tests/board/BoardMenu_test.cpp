@@ -5,6 +5,7 @@
 
 #include "board/EngineFixture.h"
 #include "platform/VirtualKeys.h"
+#include "script/CommandHandlers.h"
 #include "script/run/SimMain.h"
 #include "support/FakeClock.h"
 
@@ -165,7 +166,8 @@ TEST_F(BoardMenuTest, PasteIsOfferedForTextPicturesAndFileLists) {
     desktop.clipboard.clear();
     if (*c.type) desktop.clipboard[c.type] = "x";
     dm.TmPopupMenuPopup();
-    EXPECT_EQ(Item("PasteMItem").Enabled, c.enabled) << c.type;
+    // Offered once the window can paste at all.
+    EXPECT_EQ(Item("PasteMItem").Enabled, c.enabled && CommandHasHandler(TCommandCode::PasteFromClipboard)) << c.type;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/Settings.h"
 #include "storage/FileM.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -50,10 +51,19 @@ struct TPty {
     }
     return bytes;
   }
+  // What the device end has received once count bytes came (the line
+  // discipline carries them over on its own time), or when the wait ended.
+  std::vector<std::uint8_t> Read(std::size_t count) const {
+    std::vector<std::uint8_t> bytes;
+    WaitUntil([&] {
+      const std::vector<std::uint8_t> more = ReadAll();
+      bytes.insert(bytes.end(), more.begin(), more.end());
+      return bytes.size() >= count;
+    });
+    return bytes;
+  }
   void Send(const std::vector<std::uint8_t>& bytes) const {
     ASSERT_EQ(write(Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    // Let the line discipline carry them over.
-    usleep(20000);
   }
   int Master = -1;
   int Slave = -1;
@@ -83,6 +93,15 @@ class SerialLink : public ::testing::Test {
   void Send(TObj* part, const std::string& text) {
     part->Text = text;
     link.SendByte(part);
+  }
+  // Polls the link until the part's data list is as expected: what the
+  // device sent reaches the link when the line discipline passes it on.
+  void PollUntil(TObj* part, const std::vector<std::string>& lines) {
+    WaitUntil([&] {
+      link.Poll();
+      return part->DataLines == lines;
+    });
+    EXPECT_EQ(part->DataLines, lines);
   }
 
   TTempDir dir;
@@ -165,7 +184,7 @@ TEST_F(SerialLink, TextsBecomeBytes) {
   link.Open(part, pty.Path + ":9600");
   for (const char* text : {"65", "300", "x", "0", "-1", " 7abc"}) Send(part, text);
   link.Poll();
-  EXPECT_EQ(pty.ReadAll(), (std::vector<std::uint8_t>{0x41, 0x2C, 0x00, 0x00, 0x07}));
+  EXPECT_EQ(pty.Read(5), (std::vector<std::uint8_t>{0x41, 0x2C, 0x00, 0x00, 0x07}));
   EXPECT_TRUE(Data(part).SendBuffer.empty());
 }
 
@@ -173,11 +192,9 @@ TEST_F(SerialLink, ReceivedBytesWaitInTheDataList) {
   TObj* part = NewPart("a");
   link.Open(part, "COM3");
   pty.Send({1, 2, 3});
-  link.Poll();
-  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"3", "1", "2", "3"}));
+  PollUntil(part, {"3", "1", "2", "3"});
   pty.Send({200});
-  link.Poll();
-  EXPECT_EQ(part->DataLines, (std::vector<std::string>{"4", "1", "2", "3", "200"}));
+  PollUntil(part, {"4", "1", "2", "3", "200"});
 }
 
 TEST_F(SerialLink, LineZeroCountsTheValuesKept) {
@@ -211,10 +228,11 @@ TEST_F(SerialLink, OverfullSendBufferIsDiscarded) {
 
   Data(part).SendBuffer.assign(65536, 0x55);
   std::size_t received = 0;
-  for (int round = 0; round < 1000 && received < 65536; ++round) {
+  WaitUntil([&] {
     link.Poll();
     received += pty.ReadAll().size();
-  }
+    return received >= 65536;
+  });
   EXPECT_EQ(received, 65536u);
   EXPECT_TRUE(Data(part).SendBuffer.empty());
 }
@@ -244,8 +262,8 @@ TEST_F(SerialLink, TwoPortsWithOneSpeedOpenTwoDevices) {
   EXPECT_NE(Data(a).SerialHandle, Data(b).SerialHandle);
   Send(b, "66");
   link.Poll();
+  EXPECT_EQ(second.Read(1), std::vector<std::uint8_t>{0x42});
   EXPECT_TRUE(pty.ReadAll().empty());
-  EXPECT_EQ(second.ReadAll(), std::vector<std::uint8_t>{0x42});
 }
 
 TEST_F(SerialLink, SharedDeviceStaysOpenUntilTheLastPartLeaves) {
@@ -262,18 +280,16 @@ TEST_F(SerialLink, SharedDeviceStaysOpenUntilTheLastPartLeaves) {
   Send(b, "2");
   link.Poll();
   link.Poll();
-  EXPECT_EQ(pty.ReadAll(), (std::vector<std::uint8_t>{1, 2}));
+  EXPECT_EQ(pty.Read(2), (std::vector<std::uint8_t>{1, 2}));
   pty.Send({9});
-  link.Poll();
-  EXPECT_EQ(a->DataLines, (std::vector<std::string>{"1", "9"}));
+  PollUntil(a, {"1", "9"});
   EXPECT_EQ(b->DataLines, std::vector<std::string>{""});
 
   link.Close(a);
   EXPECT_TRUE(IsOpenDescriptor(handle));
   // The part left receives now.
   pty.Send({8});
-  link.Poll();
-  EXPECT_EQ(b->DataLines, (std::vector<std::string>{"1", "8"}));
+  PollUntil(b, {"1", "8"});
   link.Close(b);
   EXPECT_FALSE(IsOpenDescriptor(handle));
   EXPECT_TRUE(link.Devices.empty());

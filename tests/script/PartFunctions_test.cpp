@@ -6,11 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "storage/FileM.h"
 #include "support/NeutralPartTreeHosts.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -321,11 +320,14 @@ class LoadFunction : public PartFunctions {
     PartFunctions::TearDown();
   }
   void Touch(const std::string& name) { std::ofstream(dir.File(name)) << "x"; }
+  // Ticks until the launch queue is worked off (a launch runs on its own
+  // thread).
   void PumpLaunches() {
-    for (int i = 0; i < 200 && shell.Calls.empty(); ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
+      if (!files.TimerWorkPending()) return true;
       files.FileTimerTimer();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+      return false;
+    }));
   }
 };
 

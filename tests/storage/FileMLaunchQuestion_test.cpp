@@ -5,10 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -33,12 +32,13 @@ class LaunchQuestion : public testing::Test {
  protected:
   void SetUp() override { InstallShell(&Shell); }
   void TearDown() override { InstallShell(nullptr); }
-  // Ticks until the queue is worked off.
+  // Ticks until the queue is worked off (a launch runs on its own thread).
   void Drain() {
-    for (int i = 0; i < 400 && Files.TimerWorkPending(); ++i) {
+    EXPECT_TRUE(WaitUntil([&] {
+      if (!Files.TimerWorkPending()) return true;
       Files.FileTimerTimer();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+      return false;
+    }));
   }
   std::string Program(const std::string& name) {
     const std::string path = Dir.File(name);

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/Shell.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -100,11 +99,11 @@ TEST_F(DesktopShell, StartsAProgramWithSplitArguments) {
   chmod(program.c_str(), 0700);
   EXPECT_EQ(CurrentShell().Open(program, R"(one "two words" three\"q)"), TShellResult::Opened);
   std::string got;
-  for (int i = 0; i < 500 && got.empty(); ++i) {
+  WaitUntil([&] {
     std::ifstream in(out);
     std::getline(in, got);
-    if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !got.empty();
+  });
   EXPECT_EQ(got, "[one][two words][three\"q]");
 }
 

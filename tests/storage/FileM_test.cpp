@@ -21,6 +21,7 @@
 #include "storage/PFile.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -189,12 +190,11 @@ class TRecordingShell final : public TShell {
 
 // Ticks until the condition holds (the worker runs on its own thread).
 bool TickUntil(TFileM& fileM, const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
+  return WaitUntil([&] {
     if (done()) return true;
     fileM.FileTimerTimer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done();
+    return false;
+  });
 }
 
 TEST(FileM, LaunchesRunOneAfterAnotherInQueueOrder) {

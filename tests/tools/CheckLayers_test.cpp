@@ -46,12 +46,13 @@ TRun Check(const TTempDir& dir, const std::string& layers, const std::map<std::s
   return run;
 }
 
-// A tree that keeps every rule: downward and sideways includes, a qt folder
-// including its plain classes and a higher plain layer, system headers, a
+// A tree that keeps every rule: downward and sideways includes in either
+// form, a qt folder including its plain classes and a higher plain layer,
+// system headers (one in a folder named like a layer's, as <net/if.h> is), a
 // folder matched through "*", and names that are not folders of src/.
 const std::map<std::string, std::string> kCleanTree = {
-    {"platform/File.h", "#pragma once\n#include <vector>\n"},
-    {"core/Img.h", "#pragma once\n#include \"platform/File.h\"\n#include \"core/Rect.h\"\n"},
+    {"platform/File.h", "#pragma once\n#include <vector>\n#include <app/if.h>\n"},
+    {"core/Img.h", "#pragma once\n#include \"platform/File.h\"\n#include <core/Rect.h>\n"},
     {"core/Rect.h", "#pragma once\n"},
     {"script/run/Sim.cpp", "#include \"script/Prog.h\"\n#  include \"core/Img.h\"\n#include \"Local.h\"\n"},
     {"script/Prog.h", "#include \"gtest/gtest.h\"\n// #include <app/Main.h>\n"},
@@ -82,6 +83,11 @@ TEST(CheckLayers, EachUpwardIncludeIsListedWithItsPlace) {
        "/src/app/Main.h:1: #include \"app/qt/Window.h\": app may not include qt\n"},
       {"script/run/Sim.cpp", "  #  include \"app/Main.h\"  // the run engine\n",
        "/src/script/run/Sim.cpp:1: #  include \"app/Main.h\"  // the run engine: script may not include app\n"},
+      // Angle brackets name our files as well as quotes do.
+      {"core/Rect.h", "#pragma once\n#include <script/Prog.h>\n",
+       "/src/core/Rect.h:2: #include <script/Prog.h>: core may not include script\n"},
+      {"app/Main.h", "#include<app/qt/Window.h>\n",
+       "/src/app/Main.h:1: #include<app/qt/Window.h>: app may not include qt\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);

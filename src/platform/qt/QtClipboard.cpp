@@ -21,9 +21,10 @@ const QMimeData* ClipboardData() {
   return clipboard ? clipboard->mimeData() : nullptr;
 }
 
-// The first picture among the offered image types whose header gives a sane
-// size: another program's bytes are measured before anything is decoded.
-QImage ForeignImage(const QMimeData& data) {
+}  // namespace
+
+// Another program's bytes are measured before anything is decoded.
+QImage ForeignClipboardImage(const QMimeData& data) {
   for (const QString& format : data.formats()) {
     if (!format.startsWith(QLatin1String("image/"))) continue;
     QByteArray bytes = data.data(format);
@@ -37,8 +38,6 @@ QImage ForeignImage(const QMimeData& data) {
   }
   return {};
 }
-
-}  // namespace
 
 std::vector<std::string> QtClipboardFormats() {
   std::vector<std::string> formats;
@@ -67,7 +66,7 @@ bool ReadQtClipboardImage(TImg& image) {
   if (!data) return false;
   // Our own picture is held as an image already; another program's arrives
   // as encoded bytes.
-  const QImage picture = data == gOwnContent ? qvariant_cast<QImage>(data->imageData()) : ForeignImage(*data);
+  const QImage picture = data == gOwnContent ? qvariant_cast<QImage>(data->imageData()) : ForeignClipboardImage(*data);
   return CopyIntoPicture(picture, image);
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <QImage>
 #include <string>
 #include <vector>
 
 #include "platform/Desktop.h"
+
+class QMimeData;
 
 // The desktop's clipboard through QClipboard (TDesktop's clipboard calls).
 std::vector<std::string> QtClipboardFormats();
 bool ReadQtClipboard(const std::string& mimeType, std::string& bytes);
 bool ReadQtClipboardImage(TImg& image);
 void WriteQtClipboard(const TClipboardContent& content);
+
+// The picture another program offers among its image types: the first
+// whose header gives a sane size, decoded; a null image when none does.
+QImage ForeignClipboardImage(const QMimeData& data);

@@ -24,6 +24,7 @@
 #include "script/run/SimMain.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -162,17 +163,18 @@ TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothin
   // The window's first paints after it was shown and placed are done, with
   // the passes of the run loop that the test runs itself.
   TPaintRecorder paints(view);
+  // Settled is a pass, and 50 ms of the window's events after it, that
+  // paint nothing.
   const auto settle = [&] {
-    for (int i = 0; i < 20; ++i) {
+    return WaitUntil([&] {
       paints.Regions.clear();
       view.CheckTick();
       form.ProcessPending();
       QTest::qWait(50);
-      if (paints.Regions.empty()) return;
-    }
+      return paints.Regions.empty();
+    });
   };
-  settle();
-  ASSERT_TRUE(paints.Regions.empty());
+  ASSERT_TRUE(settle());
 
   // No tick runs between the events and the paints: the window shows the
   // ink as the events' handling ends, and only around it.
@@ -191,7 +193,7 @@ TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothin
   EXPECT_NE(shot.pixel(250, 240), shot.pixel(250, 100)) << "the stroke is on the board";
 
   // Nothing changes: the periodic checks and the passes repaint nothing.
-  settle();
+  ASSERT_TRUE(settle());
   for (int i = 0; i < 5; ++i) {
     view.CheckTick();
     form.ProcessPending();

@@ -2,7 +2,6 @@
 // ends by the same path as a close request, against an Xvfb the test program
 // starts (support/x11/main.cpp).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "script/run/SimMain.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "support/x11/X11Session.h"
 
 namespace {
@@ -30,16 +30,13 @@ class ClosedWindow : public testing::Test {
     setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
   }
 
-  // Lets the application handle events until done says so or a second passed.
+  // Lets the application handle events until done says so or the wait ends.
   template <typename Done>
   static bool ProcessUntil(Done done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 1000) {
+    return WaitUntil([&] {
       QApplication::processEvents();
-      QTest::qWait(10);
-    }
-    return done();
+      return done();
+    });
   }
 
   TTempDir home;

@@ -13,6 +13,7 @@
 
 #include "core/Img.h"
 #include "platform/qt/QtDesktop.h"
+#include "support/WaitUntil.h"
 #include "support/x11/X11Session.h"
 
 namespace {
@@ -43,7 +44,33 @@ class X11Desktop : public testing::Test {
     return window;
   }
 
+  // Grabs rect until the window shown in it has reached the screen (the
+  // server shows it once the application has painted it) or the wait ends.
+  TScreenGrab GrabWhenShown(const TDesktopRect& rect, TImg& grabbed, int x, int y) {
+    TScreenGrab grab;
+    WaitUntil([&] {
+      QApplication::processEvents();
+      grab = desktop->GrabScreen(rect, grabbed);
+      return grab.ok && x < grabbed.Width && y < grabbed.Height &&
+             grabbed.Pixels[y * grabbed.Width + x] == 0xFFFF0000u;
+    });
+    return grab;
+  }
+
   std::unique_ptr<TQtDesktop> desktop;
+};
+
+// Notes when a window has been handed a mouse button's release.
+class TReleaseSeen final : public QObject {
+ public:
+  explicit TReleaseSeen(QWidget& window) { window.installEventFilter(this); }
+  bool Seen = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) Seen = true;
+    return QObject::eventFilter(watched, event);
+  }
 };
 
 TEST_F(X11Desktop, ButtonHeldOnTheServerReadsDown) {
@@ -60,21 +87,24 @@ TEST_F(X11Desktop, ButtonHeldOnTheServerReadsDown) {
 
 TEST_F(X11Desktop, ClickOnOwnWindowIsPressedSinceOnceAfterTheRelease) {
   const auto window = Window({100, 100, 200, 150}, Qt::white);
+  const TReleaseSeen release(*window);
   XDoTool("mousemove 150 150");
   desktop->MouseButtons();
   XDoTool("mousedown 1");
   XDoTool("mouseup 1");
   // The press reached the application's window between the readings.
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitUntil([&] {
+    QApplication::processEvents();
+    return release.Seen;
+  }));
   EXPECT_EQ(desktop->MouseButtons().left, (TMouseButtonState{false, true}));
   EXPECT_EQ(desktop->MouseButtons().left, TMouseButtonState{});
 }
 
 TEST_F(X11Desktop, GrabOverARedWindowIsRed) {
   const auto window = Window({100, 100, 200, 150}, Qt::red);
-  QTest::qWait(50);
   TImg grabbed(1, 1);
-  const TScreenGrab grab = desktop->GrabScreen({120, 110, 280, 240}, grabbed);
+  const TScreenGrab grab = GrabWhenShown({120, 110, 280, 240}, grabbed, 0, 0);
   ASSERT_TRUE(grab.ok) << grab.failure;
   ASSERT_EQ(grabbed.Width, 160);
   ASSERT_EQ(grabbed.Height, 130);
@@ -84,9 +114,8 @@ TEST_F(X11Desktop, GrabOverARedWindowIsRed) {
 
 TEST_F(X11Desktop, GrabPastTheScreenEdgeIsBlackThere) {
   const auto window = Window({1180, 700, 100, 100}, Qt::red);
-  QTest::qWait(50);
   TImg grabbed(1, 1);
-  ASSERT_TRUE(desktop->GrabScreen({1270, 790, 1290, 810}, grabbed).ok);
+  ASSERT_TRUE(GrabWhenShown({1270, 790, 1290, 810}, grabbed, 9, 9).ok);
   ASSERT_EQ(grabbed.Width, 20);
   const auto at = [&grabbed](int x, int y) { return grabbed.Pixels[y * grabbed.Width + x]; };
   EXPECT_EQ(at(9, 9), 0xFFFF0000u);

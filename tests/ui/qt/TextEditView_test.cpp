@@ -3,6 +3,7 @@
 
 #include "ui/editors/qt/TextEditView.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "board/EngineFixture.h"
 #include "parts/PartKinds.h"
 #include "parts/TextObjData.h"
+#include "support/WaitUntil.h"
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
@@ -149,7 +151,11 @@ TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
   ASSERT_TRUE(form.FormShow());
   TTextBkColorEditView view(form, nullptr);
   view.show();
-  QTest::qWait(300);
+  // The preview is drawn by a timer once the form has shown.
+  WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return !view.Preview()->pixmap().isNull();
+  });
   const QPixmap shown = view.Preview()->pixmap();
   ASSERT_FALSE(shown.isNull());
   EXPECT_NEAR(shown.width(), 200, 2);

@@ -1,0 +1,30 @@
+#include "script/CommandHandlers.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+// The codes the queue's cases run. Not among them: those no case takes, and
+// the command dialog, whose case waits in the queue for the dialog's window.
+constexpr std::array<bool, 256> kHandled = [] {
+  using C = TCommandCode;
+  std::array<bool, 256> table{};
+  for (C code : {C::InsertOrEditPart, C::ShowTextEditor, C::ColorDialogHook, C::ShowColorDialog, C::ShowAnimEditor,
+                 C::Save, C::PopupMenu, C::CloseWindow, C::EndDragOut, C::EditEffect, C::EditTextBackground,
+                 C::LoadTextEditor, C::RenamePart, C::ExitByAutoSaveMode, C::PrintBoard, C::ShowToolButtons,
+                 C::ShowHelp, C::OpenToolPanel, C::ApplyMenuChange, C::ShowSizeDialog, C::OpenAndAddFiles,
+                 C::ApplyMagnification, C::SetWindowMode, C::ShowPartEditor, C::EditConnector, C::CutClosedStroke,
+                 C::SplitPartsAlongLine, C::StopRecording, C::DrawToFront, C::DrawToBack, C::PlaceChildren,
+                 C::DeleteFromPage, C::TurnPageBySwipe, C::NextPage, C::InsertAtDropPoint, C::ReplacePart,
+                 C::AddHidingPage, C::DeleteShownPage, C::ReplacePageImage, C::AddPage, C::RecordPartHook,
+                 C::RecompileAround, C::RunButtonCommand, C::SetPageBackdrop, C::EditTextPart, C::ReselectPart,
+                 C::ApplyTextAndClose, C::ReplaceBoard, C::CarryPartToNextPage, C::AddNamedTextPart,
+                 C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose})
+    table[static_cast<std::size_t>(CodeNumber(code))] = true;
+  return table;
+}();
+
+}  // namespace
+
+bool CommandHasHandler(TCommandCode code) { return kHandled[static_cast<std::size_t>(CodeNumber(code))]; }

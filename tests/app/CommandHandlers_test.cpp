@@ -1,0 +1,210 @@
+// Every command that a menu item, a button, a key or a statement can post
+// has a handler in the main window, but for those listed below with the work
+// that builds them; a menu item whose command has none is shown disabled.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/AppFixture.h"
+#include "app/ProgramHosts.h"
+#include "board/BoardMenu.h"
+#include "platform/VirtualKeys.h"
+#include "script/CommandHandlers.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+
+namespace {
+
+using C = TCommandCode;
+
+// The codes that are posted and not run yet, each with the open issue that
+// builds its handler. An issue that lands takes its codes off; the list ends
+// empty.
+const std::map<TCommandCode, std::string> kAwaitingHandlers = {
+    // issue 47: things arriving and leaving
+    {C::CopyToClipboard, "issue 47: things arriving and leaving"},
+    {C::PasteFromClipboard, "issue 47: things arriving and leaving"},
+    // issue 49: parts and pages
+    {C::TogglePageList, "issue 49: parts and pages"},
+    // issue 50: commands, tool buttons and settings
+    {C::ShowCommandDialog, "issue 50: commands, tool buttons and settings"},
+};
+
+class CommandHandlers : public AppTest {
+ protected:
+  CommandHandlers() {
+    board = Board(784, 561);
+    main.FormResize();
+    main.ProcessPending();
+    main.CommandQueue.clear();
+  }
+
+  // The part that sources act on; the walk deletes it on its way, and a new
+  // one stands in.
+  TObj* Part() {
+    if (!part) {
+      part = new TObj(board, "P", kKindText, 0);
+      part->Width = 100, part->Height = 40;
+    }
+    return part.Get();
+  }
+
+  // Notes what the source posted, under its name, and drops it unrun.
+  void Collect(const std::string& source) {
+    for (const TEventData& item : main.CommandQueue) Posted[item.Code].insert(source);
+    main.CommandQueue.clear();
+    main.InputBlocked = false;
+  }
+
+  // Every item of the board menu, with nothing and with a part selected,
+  // chosen as though it were enabled.
+  void ChooseEveryMenuItem() {
+    for (const bool withPart : {false, true}) {
+      sim.SelectPart(withPart ? Part() : nullptr);
+      dm.TmPopupMenuPopup();
+      std::function<void(const TMenuItem&)> choose = [&](const TMenuItem& item) {
+        for (const TMenuItem& child : item.Children) choose(child);
+        if (!item.Children.empty() || item.Id == TMenuItemId::Separator) return;
+        TMenuItem enabled = item;
+        enabled.Enabled = true;
+        dm.MenuItemClick(enabled);
+        Collect("menu item " + item.Name);
+      };
+      const TMenuItem menu = dm.TmPopupMenu;
+      choose(menu);
+    }
+    sim.SelectPart(nullptr);
+  }
+
+  // Every key down and up, and every character, alone and with the
+  // modifiers.
+  void PressEveryKey() {
+    const int kModifiers[] = {0, kShiftKey, kCtrlKey, kCtrlKey | kShiftKey, kAltKey};
+    for (const int modifiers : kModifiers) {
+      const auto shift = static_cast<std::uint16_t>(modifiers);
+      for (int code = 1; code < 256; ++code) {
+        // The quit and window keys are the desktop's.
+        if ((shift & kAltKey) && code == kVkF4) continue;
+        int key = code;
+        main.FormKeyDown(key, shift);
+        key = code;
+        main.FormKeyUp(key, shift);
+        Collect("key " + std::to_string(code) + " with modifiers " + std::to_string(shift));
+      }
+    }
+    for (char32_t character = 1; character < 128; ++character) {
+      char32_t key = character;
+      main.FormKeyPress(key);
+      Collect("character " + std::to_string(static_cast<int>(character)));
+    }
+  }
+
+  // Every button of the tool bar, clicked, and clicked again.
+  void ClickEveryToolButton() {
+    for (int number = 0; number < CodeNumber(ToolButtonCode::None); ++number) {
+      if (dm.FindButtonSlot(static_cast<ToolButtonCode>(number)) < 0) continue;
+      for (int click = 0; click < 2; ++click) {
+        dm.PointerDown(number, 0, 256, nullptr);
+        dm.PointerUp(number, 0, 256, nullptr);
+      }
+      Collect("tool button " + std::to_string(number));
+    }
+  }
+
+  // Every quick button of every kind, over the selected part.
+  void PressEveryQuickButton() {
+    for (int kind = 1; kind <= static_cast<int>(TQuickKind::Dialog); ++kind) {
+      for (int index = 0; index < TTmExeDM::kMaxQuickButtons; ++index) {
+        sim.SelectPart(Part());
+        dm.QuickButtons.Kind = static_cast<TQuickKind>(kind);
+        dm.QuickButtons.Count = 6;
+        dm.QuickButtons.PressedIndex = index;
+        dm.ReleaseQuickButton();
+        Collect("quick button " + std::to_string(index) + " of kind " + std::to_string(kind));
+      }
+    }
+    sim.SelectPart(nullptr);
+  }
+
+  // Statements that name parts which do not exist yet.
+  void CompileStatements() {
+    TPrintF print;
+    TProgF prog;
+    for (const char* source : {"y = B@apples;", "y = ..C@pears;"}) {
+      Part()->Source = source;
+      prog.CompilePart(Part(), false);
+      Collect(std::string("statement ") + source);
+    }
+  }
+
+  // The part kinds and the hosts of the lower layers, as in the program.
+  TProgramHosts hosts;
+  TObj* board = nullptr;
+  TObjRef part;
+  std::map<TCommandCode, std::set<std::string>> Posted;
+};
+
+TEST_F(CommandHandlers, EveryPostedCommandHasAHandlerOrIsListedWithItsWork) {
+  ChooseEveryMenuItem();
+  PressEveryKey();
+  ClickEveryToolButton();
+  PressEveryQuickButton();
+  CompileStatements();
+  // The walk reached the sources it names.
+  ASSERT_TRUE(Posted.count(C::Save));
+  ASSERT_TRUE(Posted.count(C::AddNamedTextPart));
+  for (const auto& [code, sources] : Posted) {
+    if (CommandHasHandler(code)) continue;
+    EXPECT_TRUE(kAwaitingHandlers.count(code))
+        << "command " << CodeNumber(code) << " has no handler; posted by " << *sources.begin() << " and "
+        << sources.size() - 1 << " more";
+  }
+  // A listed code that has found its handler, or that nothing posts any more,
+  // leaves the list.
+  for (const auto& [code, work] : kAwaitingHandlers) {
+    EXPECT_FALSE(CommandHasHandler(code)) << CodeNumber(code) << " runs now: take it off the list (" << work << ")";
+    EXPECT_TRUE(Posted.count(code)) << CodeNumber(code) << " is posted by nothing walked here (" << work << ")";
+  }
+}
+
+TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
+  for (const bool withPart : {false, true}) {
+    sim.SelectPart(withPart ? Part() : nullptr);
+    dm.TmPopupMenuPopup();
+    std::function<void(const TMenuItem&)> check = [&](const TMenuItem& item) {
+      for (const TMenuItem& child : item.Children) check(child);
+      if (!item.Children.empty() || item.Id == TMenuItemId::Separator || !item.Enabled) return;
+      TMenuItem chosen = item;
+      dm.MenuItemClick(chosen);
+      for (const TEventData& posted : main.CommandQueue)
+        EXPECT_TRUE(CommandHasHandler(posted.Code))
+            << item.Name << " is enabled and posts " << CodeNumber(posted.Code) << ", which nothing runs";
+      main.CommandQueue.clear();
+      main.InputBlocked = false;
+    };
+    const TMenuItem menu = dm.TmPopupMenu;
+    check(menu);
+  }
+  // Those with a handler stay live.
+  dm.TmPopupMenuPopup();
+  EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Save)->Enabled);
+  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Copy)->Enabled);
+}
+
+TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {
+  // The command dialog, posted by Esc, its button and its menu item, has no
+  // window yet: its panel is not run, and what follows runs.
+  main.PostCommand(nullptr, nullptr, C::ShowCommandDialog);
+  main.PostCommand(nullptr, nullptr, C::ShowToolButtons);
+  dm.ShowToolButtons(false, false);
+  main.ProcessPending();
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(desktop.panels().empty());
+}
+
+}  // namespace
