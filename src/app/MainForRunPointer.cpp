@@ -430,7 +430,6 @@ void TMainForRunF::FormMouseUp(TPointerSender sender, TMouseButton button, std::
 void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std::uint16_t shift, TPenSample sample,
                                 std::int32_t x, std::int32_t y) {
   try {
-    const bool left = button == TMouseButton::Left;
     if (sender != TPointerSender::Window) shift = SavedShift;
 
     if (PendingDoubleClick && !(shift & kDoubleClick)) {

@@ -254,7 +254,9 @@ TEST_F(HitTest, AnArrowTapSelectsThePartUnderItWhenNothingIsSelected) {
     main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     EXPECT_EQ(sim.SelectedPart, c.selects ? part : nullptr);
     EXPECT_DOUBLE_EQ(part->X, 0) << "a tap moves nothing";
-    if (c.selects) EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part) << "the part's own quick buttons open";
+    if (c.selects) {
+      EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part) << "the part's own quick buttons open";
+    }
   }
   // A tap beside the part drops the selection again.
   dm.HideQuickButtons();
