@@ -201,7 +201,14 @@ void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
   if (!FrontImage) return;
   const TRect clipped = IntersectRects(rect, FrontImage->Bounds);
   if (clipped.IsEmpty()) return;
-  DirtyRect = DirtyRectValid ? UniteRects(DirtyRect, clipped) : clipped;
+  if (!DirtyRectValid || DirtyRect.IsEmpty()) {
+    DirtyRect = clipped;
+  } else {
+    DirtyRect.left = std::min(DirtyRect.left, clipped.left);
+    DirtyRect.top = std::min(DirtyRect.top, clipped.top);
+    DirtyRect.right = std::max(DirtyRect.right, clipped.right);
+    DirtyRect.bottom = std::max(DirtyRect.bottom, clipped.bottom);
+  }
   DirtyRectValid = 1;
   BoardPresenter().SetPending();
 }
