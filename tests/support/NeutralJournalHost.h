@@ -1,28 +1,9 @@
 #pragma once
 
-// The neutral journal host of the tests: no step counter, no drawing layer,
-// no view. A test's own host derives from it and answers what the test
-// watches.
+// The tests' neutral hosts are the program's own hosts of a process
+// without that module; a test's own host derives from one and answers what
+// the test watches.
 
-#include <array>
-#include <cstdint>
+#include "journal/NoBoardJournal.h"
 
-#include "journal/JournalHost.h"
-
-class TNeutralJournalHost : public TJournalHost {
- public:
-  std::int64_t StepCount() const override { return 0; }
-  bool PageLayer(int page, TDrawLayerView& layer) override { return false; }
-  const std::uint8_t* LayerBeforeChange(int page, std::int32_t width, std::int32_t height) override { return nullptr; }
-  TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override {
-    return {0, 0, layer.Width, layer.Height};
-  }
-  void LayerRestored(int page, const TRect& layerRect) override {}
-  void SetUndoRedoState(bool canUndo, bool canRedo) override {}
-  bool ViewFractions(std::array<double, 4>& view) const override { return false; }
-  void ShowViewFractions(const std::array<double, 4>& view, TObj* source) override {}
-  void InvalidateView(const TRect& rect) override {}
-  TRect PointerViewRect(TObj& pointer, std::int32_t x, std::int32_t y) override { return {0, 0, 0, 0}; }
-  void DrawPointerPart(TImg& image, const TRect& clip, TObj& pointer, std::int32_t x, std::int32_t y,
-                       int page) override {}
-};
+using TNeutralJournalHost = TNoBoardJournal;
