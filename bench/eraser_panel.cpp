@@ -40,7 +40,7 @@ struct TErasedBoard {
     root->Width = kWidth, root->Height = kHeight;
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
-    main.ClientW = kWidth, main.ClientH = kHeight;
+    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
     TImg picture(kWidth, kHeight);
     picture.Pixels[std::int64_t{kWidth} * kHeight - 1] = 0xFF000000;
     root->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);

@@ -95,8 +95,8 @@ struct TShownBoard {
     // A started board: painting is on and the run takes its idle passes.
     main.PaintState = 0;
     main.RunActive = true;
-    main.ClientW = kWidth, main.ClientH = kHeight;
-    main.BoardOriginX = -kWidth / 2, main.BoardOriginY = -kHeight / 2;
+    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
+    main.Viewport.BoardOriginX = -kWidth / 2, main.Viewport.BoardOriginY = -kHeight / 2;
     sim.StartRun(root.get());
     sim.SimMainLoopTimerTimer();
     main.ProcessPending();

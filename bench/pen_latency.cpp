@@ -149,7 +149,7 @@ bool OffTheParts(QPointF at) {
   if (!MainForRunF) return true;
   THitZone zone = THitZone::None;
   TMainForRunF& form = *MainForRunF;
-  const double x = at.x() + form.BoardOriginX, y = at.y() + form.BoardOriginY;
+  const auto [x, y] = form.Viewport.ClientToImage(at.x(), at.y());
   // A pen's press takes a part whose box holds the point, as well.
   const TObj* boxed = form.HitTestVisibleParts(x, y, false);
   return !form.HitTestParts(x, y, zone) && (!boxed || boxed == form.ShownBoard);

@@ -38,8 +38,8 @@ struct TBoard {
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
-    main.ClientW = width, main.ClientH = height;
-    main.BoardOriginX = -width / 2, main.BoardOriginY = -height / 2;
+    main.Viewport.ClientW = width, main.Viewport.ClientH = height;
+    main.Viewport.BoardOriginX = -width / 2, main.Viewport.BoardOriginY = -height / 2;
     main.ShownBoard = root.get();
     dm.FrontImage->Fill(0xFFFFFFFF);
     dm.SetDefaultButtonLayout();

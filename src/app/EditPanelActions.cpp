@@ -198,13 +198,13 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
   PanelFlags = 0;
   if (TmExeDM) TmExeDM->HideQuickButtons();
   if (kind != 0) DropPoint = CursorInClient();
-  DropPoint.x = std::clamp(DropPoint.x, 0, std::max(ClientW, 0));
-  DropPoint.y = std::clamp(DropPoint.y, 0, std::max(ClientH, 0));
+  DropPoint.x = std::clamp(DropPoint.x, 0, std::max(Viewport.ClientW, 0));
+  DropPoint.y = std::clamp(DropPoint.y, 0, std::max(Viewport.ClientH, 0));
   if (TmExeDM && TmExeDM->ToolButtonAt(DropPoint.x, DropPoint.y) != ToolButtonCode::None) {
     const TRect& slot = TmExeDM->ButtonRects[1];
     const int w = slot.right - slot.left, h = slot.bottom - slot.top;
-    DropPoint.x = std::clamp(DropPoint.x, w, std::max(w, ClientW - w));
-    DropPoint.y = std::clamp(DropPoint.y, h, std::max(h, ClientH - h));
+    DropPoint.x = std::clamp(DropPoint.x, w, std::max(w, Viewport.ClientW - w));
+    DropPoint.y = std::clamp(DropPoint.y, h, std::max(h, Viewport.ClientH - h));
   }
   TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
   DropTarget = kind == 0 && selected ? selected : board;

@@ -296,10 +296,7 @@ void TMainForRunF::PlaceAtPoint(TObj* part, TPlacement code, TIntPoint point) {
   TObj* parent = part->Parent;
   if (!parent) return;
   TObjRef self = part;
-  const double scaleX = BoardScaleX != 0 && std::isfinite(BoardScaleX) ? BoardScaleX : 1;
-  const double scaleY = BoardScaleY != 0 && std::isfinite(BoardScaleY) ? BoardScaleY : 1;
-  double bx = (static_cast<double>(point.x) + BoardOriginX) / scaleX;
-  double by = (static_cast<double>(point.y) + BoardOriginY) / scaleY;
+  auto [bx, by] = Viewport.ClientToBoardDown(point.x, point.y);
   if (parent == parent->Root) {
     const TRect bounds = part->CalcBounds(parent, 1, 1, nullptr);
     const double bw = bounds.right - bounds.left, bh = bounds.bottom - bounds.top;

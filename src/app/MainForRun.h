@@ -16,6 +16,7 @@
 #include "board/CommandValue.h"
 #include "board/PenSample.h"
 #include "board/ShownPartItem.h"
+#include "core/BoardViewport.h"
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
@@ -123,23 +124,11 @@ class TMainForRunF {
   // 2 while no board runs (nothing is painted), 1 background colour only,
   // 0 normal.
   int PaintState = 2;
-  // The size of the board's area in the window ("client pixels" of the
-  // handlers): the largest rectangle of the board's shape the client area
-  // holds, centred in it at BoardArea; the rest shows the backdrop.
-  std::int32_t ClientW = 1;
-  std::int32_t ClientH = 1;
-  TRect BoardArea{0, 0, 1, 1};
+  // The board's area in the window ("client pixels" of the handlers), the
+  // zoom and the mapping of client pixels to the board.
+  TBoardViewport Viewport;
   bool ViewChanged = false;
   bool PointerRefresh = false;
-  bool ZoomActive = false;
-  double ZoomFactorX = 1;
-  double ZoomFactorY = 1;
-  // Client pixels to board units: ((x + BoardOriginX) / BoardScaleX,
-  // -(y + BoardOriginY) / BoardScaleY).
-  double BoardScaleX = 1;
-  double BoardScaleY = 1;
-  std::int32_t BoardOriginX = 0;
-  std::int32_t BoardOriginY = 0;
   int Volume = 100;
   int Speed = 100;
   // The record clock: engine steps of the record button's recording, -1
@@ -343,8 +332,6 @@ class TMainForRunF {
   std::vector<TRect> DirtyRects;
   TRect PendingRepaintRect;
   TRect FrameRepaintRect;
-  // Centre of the engine's view while zoomed (front-image pixels).
-  TIntPoint ViewCentre;
   // Tool parts, painted by the engine over the board.
   std::vector<TShownPartItem> ToolPartList;
 

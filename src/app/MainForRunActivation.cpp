@@ -3,7 +3,6 @@
 // check of the run loop.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "app/MainForRun.h"
@@ -47,15 +46,15 @@ void TMainForRunF::FormResize() {
   // A client area of no size keeps the last usable one.
   if (width <= 0) return;
   if (height <= 0) {
-    ClientW = width;
-    ClientH = 1;
+    Viewport.ClientW = width;
+    Viewport.ClientH = 1;
     return;
   }
-  BoardArea = FitBoardArea(width, height);
-  ClientW = BoardArea.Width();
-  ClientH = BoardArea.Height();
-  View->SetBoardArea(BoardArea, BackdropColour());
-  if (TmExeDM) TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, ClientW, ClientH);
+  Viewport.BoardArea = FitBoardArea(width, height);
+  Viewport.ClientW = Viewport.BoardArea.Width();
+  Viewport.ClientH = Viewport.BoardArea.Height();
+  View->SetBoardArea(Viewport.BoardArea, BackdropColour());
+  if (TmExeDM) TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, Viewport.ClientW, Viewport.ClientH);
   UpdateBoardScale();
   PointerRefresh = true;
   if (!View->Borderless()) {
@@ -70,24 +69,7 @@ void TMainForRunF::FormResize() {
 
 void TMainForRunF::UpdateBoardScale() {
   if (!BoardRoot) return;
-  const double w = BoardRoot->Width;
-  const double h = BoardRoot->Height;
-  const int cw = ClientW;
-  const int ch = ClientH;
-  // A board of no size maps one unit to one pixel rather than dividing by 0.
-  BoardScaleX = w > 0 ? cw / w : 1.0;
-  BoardScaleY = h > 0 ? ch / h : 1.0;
-  BoardOriginX = -(cw / 2);
-  BoardOriginY = -(ch / 2);
-  if (ZoomActive && TmExeDM) {
-    BoardScaleX *= ZoomFactorX;
-    BoardScaleY *= ZoomFactorY;
-    const TRect& v = TmExeDM->ViewRect;
-    BoardOriginX = static_cast<std::int32_t>(
-        std::floor((static_cast<double>(v.left) + v.right - cw) * ZoomFactorX * 0.5 - cw * 0.5 + 0.5));
-    BoardOriginY = static_cast<std::int32_t>(
-        std::floor((static_cast<double>(v.top) + v.bottom - ch) * ZoomFactorY * 0.5 - ch * 0.5 + 0.5));
-  }
+  Viewport.FitBoard(BoardRoot->Width, BoardRoot->Height, TmExeDM ? &TmExeDM->ViewRect : nullptr);
 }
 
 void TMainForRunF::MouseCheckTimerTimer() {

@@ -187,7 +187,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       AddNamedTextPart(argumentPart, item.Text);
       break;
     case C::ShowDialogQuickButtons:
-      if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, ClientW / 2.0, ClientH);
+      if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, Viewport.ClientW / 2.0, Viewport.ClientH);
       break;
     case C::ShowCommandDialog:
       if (TmExeDM) ShowCommandDialog(*TmExeDM);

@@ -336,7 +336,7 @@ void TMainForRunF::EndBoardSession() {
     EditorMode = true;
     RunTimeExe = false;
     PlayOnly = false;
-    ZoomActive = false;
+    Viewport.ZoomActive = false;
     PaintState = 2;
     Volume = 100;
     Speed = 100;

@@ -19,16 +19,10 @@ bool TMainForRunEngineHost::PlayOnly() const { return Main.PlayOnly; }
 bool TMainForRunEngineHost::ListBoardMode() const { return Main.ListBoardMode; }
 bool TMainForRunEngineHost::TransparentBoard() const { return Main.TransparentBoard; }
 std::int32_t TMainForRunEngineHost::WindowMode() const { return Main.WindowMode; }
-bool TMainForRunEngineHost::ZoomActive() const { return Main.ZoomActive; }
-std::int32_t TMainForRunEngineHost::ClientW() const { return Main.ClientW; }
-std::int32_t TMainForRunEngineHost::ClientH() const { return Main.ClientH; }
+const TBoardViewport& TMainForRunEngineHost::Viewport() const { return Main.Viewport; }
 std::uint8_t TMainForRunEngineHost::ButtonsDown() const { return Main.ButtonsDown; }
 TObj* TMainForRunEngineHost::ShownBoard() const { return Main.ShownBoard; }
 TObj* TMainForRunEngineHost::BoardCameraPart() const { return Main.BoardCameraPart; }
-double TMainForRunEngineHost::BoardScaleX() const { return Main.BoardScaleX; }
-double TMainForRunEngineHost::BoardScaleY() const { return Main.BoardScaleY; }
-std::int32_t TMainForRunEngineHost::BoardOriginX() const { return Main.BoardOriginX; }
-std::int32_t TMainForRunEngineHost::BoardOriginY() const { return Main.BoardOriginY; }
 TIntPoint TMainForRunEngineHost::ClientToScreen(std::int32_t x, std::int32_t y) const {
   if (!Main.View) return {x, y};
   const TIntPoint origin = Main.View->BoardScreenOrigin();
@@ -75,7 +69,7 @@ bool TMainForRunEngineHost::Dragged() const { return Main.Dragged; }
 
 bool TMainForRunEngineHost::PointerOverWindow(std::int32_t& x, std::int32_t& y) const {
   const TIntPoint& p = Main.LastPoint;
-  if (p.x < 0 || p.y < 0 || p.x >= Main.ClientW || p.y >= Main.ClientH) return false;
+  if (p.x < 0 || p.y < 0 || p.x >= Main.Viewport.ClientW || p.y >= Main.Viewport.ClientH) return false;
   x = p.x;
   y = p.y;
   return true;

@@ -18,16 +18,10 @@ class TMainForRunEngineHost final : public TEngineHost {
   bool ListBoardMode() const override;
   bool TransparentBoard() const override;
   std::int32_t WindowMode() const override;
-  bool ZoomActive() const override;
-  std::int32_t ClientW() const override;
-  std::int32_t ClientH() const override;
+  const TBoardViewport& Viewport() const override;
   std::uint8_t ButtonsDown() const override;
   TObj* ShownBoard() const override;
   TObj* BoardCameraPart() const override;
-  double BoardScaleX() const override;
-  double BoardScaleY() const override;
-  std::int32_t BoardOriginX() const override;
-  std::int32_t BoardOriginY() const override;
   TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override;
   const std::vector<TShownPartItem>& ToolPartList() const override;
   TRect GetUsableClientRect() override;

@@ -79,7 +79,7 @@ class TWorkList {
       TObj* child = state->Child;
       if (!child || std::find(Known.begin(), Known.end(), child) != Known.end()) continue;
       TWorkItem item{child, {}};
-      child->CalcBounds(Form.ShownBoard, Form.BoardScaleX, Form.BoardScaleY, &item.Transform);
+      child->CalcBounds(Form.ShownBoard, Form.Viewport.BoardScaleX, Form.Viewport.BoardScaleY, &item.Transform);
       Items.push_back(item);
       AddNewChildren(child, depth + 1);
     }
@@ -177,8 +177,8 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
     const double f = ZoomFactor();
     const int m = static_cast<int>(8 * f);
     if (TmExeDM && TmExeDM->FrontImage && TmExeDM->IsZoomed()) {
-      const double cx = x - BoardOriginX, cy = y - BoardOriginY;
-      if (!(cx > 0 && cy > 0 && cx < ClientW && cy < ClientH)) return nullptr;
+      const auto [cx, cy] = Viewport.ImageToClient(x, y);
+      if (!(cx > 0 && cy > 0 && cx < Viewport.ClientW && cy < Viewport.ClientH)) return nullptr;
     }
     TObj* selected = Selection();
     TObj* result = nullptr;
@@ -230,7 +230,7 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
         value = kScoreOpaque;
       } else if (candidate->MouseModes == 0 && !IsDraggable(candidate)) {
         // Parts that cannot react to the pointer are only hit by their box.
-      } else if (OpaqueNear(part, item, ShownBoard, BoardScaleX, BoardScaleY, x, y, m, scratch)) {
+      } else if (OpaqueNear(part, item, ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY, x, y, m, scratch)) {
         value = kScoreOpaque;
       }
       const bool related = result && (part == result || IsDescendantOf(result, part));
@@ -335,7 +335,8 @@ bool TMainForRunF::IsPointOnSelectedPart(std::int32_t x, std::int32_t y) {
   for (auto it = DrawList.rbegin(); it != DrawList.rend(); ++it) {
     if (it->Part.Get() != selected) continue;
     double px = 0, py = 0;
-    ToLocal(it->Transform, static_cast<double>(x) + BoardOriginX, static_cast<double>(y) + BoardOriginY, px, py);
+    const TViewPoint at = Viewport.ClientToImage(x, y);
+    ToLocal(it->Transform, at.x, at.y, px, py);
     return selected->HitTest(ShownBoard, px, py, kSelectionReach, it->Transform);
   }
   return false;

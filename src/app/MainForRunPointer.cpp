@@ -66,11 +66,11 @@ namespace {
 bool Editing(const TMainForRunF& f) { return f.EditorMode && !f.PlayOnly; }
 
 bool Inside(const TMainForRunF& f, std::int32_t x, std::int32_t y) {
-  return x >= 1 && y >= 1 && x < f.ClientW && y < f.ClientH;
+  return x >= 1 && y >= 1 && x < f.Viewport.ClientW && y < f.Viewport.ClientH;
 }
 
 bool InsideStrictly(const TMainForRunF& f, const TIntPoint& p) {
-  return p.x > 0 && p.y > 0 && p.x < f.ClientW && p.y < f.ClientH;
+  return p.x > 0 && p.y > 0 && p.x < f.Viewport.ClientW && p.y < f.Viewport.ClientH;
 }
 
 // The whole client pixel of a sample's position (0 for one that is not a
@@ -128,7 +128,9 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
   const std::int32_t x = Whole(sample.X), y = Whole(sample.Y);
   // Nothing can be pressed far off the window: such a report is not the
   // pointer's, and would start a stroke from nowhere.
-  if (x < -kPressReach || y < -kPressReach || x >= ClientW + kPressReach || y >= ClientH + kPressReach) return;
+  if (x < -kPressReach || y < -kPressReach || x >= Viewport.ClientW + kPressReach ||
+      y >= Viewport.ClientH + kPressReach)
+    return;
   try {
     if (sender == TPointerSender::Window) {
       SavedShift = shift;
@@ -149,8 +151,9 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     HintMessage(TMyHintWindow::TMessage::ButtonDown);
     // The record button's first take begins with the first press on the
     // board; a press on a tool button is the button's own.
+    const TIntPoint pixel = Viewport.ClientToImagePixel(x, y);
     if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting() &&
-        (!TmExeDM || TmExeDM->ToolButtonAt(x + BoardOriginX, y + BoardOriginY) == ToolButtonCode::None))
+        (!TmExeDM || TmExeDM->ToolButtonAt(pixel.x, pixel.y) == ToolButtonCode::None))
       CommToBLinkF->BeginRecordingNow();
 
     const bool left = button == TMouseButton::Left;
@@ -199,7 +202,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
       PressScreenPoint = {bounds.left + x, bounds.top + y};
     }
 
-    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    const auto [bx, by] = Viewport.ClientToImage(x, y);
     if (Editing(*this)) {
       HitPart = HitTestParts(bx, by, HitZone);
       if (TmExeDM) TmExeDM->CloseKeyboardOnOutsidePress(HitPart.Get());
@@ -236,10 +239,11 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
 
     PressPart = HitPart;
     if (SimMainF) {
-      const std::int32_t px = BoardPixel(x, BoardOriginX), py = BoardPixel(y, BoardOriginY);
-      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, BoardScaleX, BoardScaleY, nullptr);
-      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, BoardScaleX,
-                            BoardScaleY, nullptr);
+      const std::int32_t px = BoardPixel(x, Viewport.BoardOriginX), py = BoardPixel(y, Viewport.BoardOriginY);
+      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY,
+                             nullptr);
+      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift,
+                            Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
     }
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
@@ -332,7 +336,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       return;
     }
 
-    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    const auto [bx, by] = Viewport.ClientToImage(x, y);
     if (Editing(*this) && TmExeDM) {
       TTmExeDM& dm = *TmExeDM;
       if (ButtonsDown == 0) {
@@ -348,7 +352,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       if (ButtonsDown != 0 && Dragged && !HitPart && dm.CurrentTool == ToolButtonCode::Arrow &&
           (dm.PointerMode == TPointerMode::None || dm.PointerMode == TPointerMode::PageTurn)) {
         const bool fullWindow = View && (View->Maximized() || View->Borderless());
-        const bool atEdge = x <= 0 || y <= 0 || x >= ClientW - 1 || y >= ClientH - 1;
+        const bool atEdge = x <= 0 || y <= 0 || x >= Viewport.ClientW - 1 || y >= Viewport.ClientH - 1;
         if ((fullWindow && !Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) || (!fullWindow && atEdge)) {
           dm.PostPendingGesture(false);
           skipTools = true;
@@ -369,15 +373,15 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       ShowEngineCursor();
       if (taken) {
         if (sender != TPointerSender::None)
-          SimMainF->TrackPointer(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
-                                 BoardScaleX, BoardScaleY, nullptr);
+          SimMainF->TrackPointer(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY),
+                                 HitPart.Get(), ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
         UpdateWindowHint();
         return;
       }
     }
 
     if ((ButtonsDown & 1) != 0) {
-      SimMainF->PointerDrag(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr);
+      SimMainF->PointerDrag(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr);
       if (PenContacts.size() >= 2) return;
       if (!Editing(*this) && View && View->Borderless() && !View->Maximized() && !SimMainF->ActivePointer()->DragTarget) {
         WindowDragging = true;
@@ -392,8 +396,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
-    SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, HitZone,
-                           BoardScaleX, BoardScaleY, nullptr);
+    SimMainF->PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
+                           ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
     UpdateWindowHint();
   } catch (...) {
     ResetInputState();
@@ -456,7 +460,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
     if (!(ButtonsDown & bit)) return;
     ButtonsDown = static_cast<std::uint8_t>(ButtonsDown & ~bit);
 
-    const double bx = static_cast<double>(x) + BoardOriginX, by = static_cast<double>(y) + BoardOriginY;
+    const auto [bx, by] = Viewport.ClientToImage(x, y);
     TObj* hitBelow = HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseTime - PressTime) <= kClickMs;
     const bool quickButtonsShown = TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None;
@@ -497,8 +501,8 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         if (released) {
           HitPart = HitTestParts(bx, by, HitZone);
           if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
-            SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
-                                ButtonIndex(button), nullptr);
+            SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr,
+                                ShownBoard, Dragged, ButtonIndex(button), nullptr);
           dm.PointerHover(x, y, HitPart.Get(), HitZone);
           dm.PointerMove(sample.Holding(ButtonsDown), HitPart.Get());
           WindowDragging = WindowDragMoved = false;
@@ -545,10 +549,8 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
     if (button != TMouseButton::Right) {
       if (ListBoardMode && Dragged) {
         THitZone zone = THitZone::None;
-        PostCommand(nullptr,
-                    HitTestParts(static_cast<double>(PressPoint.x) + BoardOriginX,
-                                 static_cast<double>(PressPoint.y) + BoardOriginY, zone),
-                    TCommandCode::PopupMenu);
+        const TViewPoint press = Viewport.ClientToImage(PressPoint.x, PressPoint.y);
+        PostCommand(nullptr, HitTestParts(press.x, press.y, zone), TCommandCode::PopupMenu);
       }
       TObj* selected = Selection();
       const bool arrow = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow;
@@ -574,12 +576,12 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         }
       }
       if (SimMainF)
-        SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
-                            ButtonIndex(button), nullptr);
+        SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
+                            ShownBoard, Dragged, ButtonIndex(button), nullptr);
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
       if (SimMainF)
-        SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), target.Get(), ShownBoard,
-                               HitZone, BoardScaleX, BoardScaleY, nullptr);
+        SimMainF->PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), target.Get(),
+                               ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
       if (TObj* now = Selection(); now && tapped && now->Contains(tapped))
@@ -589,8 +591,8 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
     }
     // A right or middle release ends what the run engine holds as well.
     if (button == TMouseButton::Right && SimMainF)
-      SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
-                          ButtonIndex(button), nullptr);
+      SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
+                          ShownBoard, Dragged, ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
 
@@ -646,8 +648,10 @@ void TMainForRunF::FormMouseLeave() {
   // Contacts still down are lifted where they were last.
   if (SimMainF)
     for (auto& state : PenStates)
-      if (state && state->Pressed)
-        SimMainF->HandlePenContact(state.get(), kPenEventUp, state->PenX - BoardOriginX, state->PenY - BoardOriginY);
+      if (state && state->Pressed) {
+        const TViewPoint at = Viewport.ImageToClient(state->PenX, state->PenY);
+        SimMainF->HandlePenContact(state.get(), kPenEventUp, at.x, at.y);
+      }
   PenStates.clear();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();

@@ -14,9 +14,9 @@
 #include "script/run/SimMain.h"
 
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
-  if (ClientW < 1 || ClientH < 1 || !image.HasPixels()) return;
-  if (!ScreenImage || ScreenImage->Width != ClientW || ScreenImage->Height != ClientH) {
-    ScreenImage = std::make_unique<TImg>(TRect{0, 0, ClientW, ClientH});
+  if (Viewport.ClientW < 1 || Viewport.ClientH < 1 || !image.HasPixels()) return;
+  if (!ScreenImage || ScreenImage->Width != Viewport.ClientW || ScreenImage->Height != Viewport.ClientH) {
+    ScreenImage = std::make_unique<TImg>(TRect{0, 0, Viewport.ClientW, Viewport.ClientH});
     if (!ScreenImage->HasPixels()) {
       ScreenImage.reset();
       return;

@@ -22,8 +22,6 @@ constexpr int kSelectionMarginChanged = 51;
 
 TRect Grown(const TRect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-TRect Shifted(const TRect& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
-
 bool Meet(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsEmpty(); }
 
 TObj* CarriedPart() { return TmExeDM ? TmExeDM->CarriedPart.Get() : nullptr; }
@@ -76,19 +74,20 @@ void TMainForRunF::BeginDrawListPass() {
   // The view of the engine decides how parts map to the window: a changed
   // zoom redraws every part at its new place.
   const TImg* front = TmExeDM ? TmExeDM->FrontImage.get() : nullptr;
-  const bool wasZoomed = ZoomActive;
-  const double oldX = ZoomFactorX, oldY = ZoomFactorY;
-  const TIntPoint oldCentre = ViewCentre;
+  TBoardViewport& v = Viewport;
+  const bool wasZoomed = v.ZoomActive;
+  const double oldX = v.ZoomFactorX, oldY = v.ZoomFactorY;
+  const TIntPoint oldCentre = v.ViewCentre;
   const TRect view = TmExeDM ? TmExeDM->ViewRect : TRect{};
-  ZoomActive = EditorMode && front && view.Width() > 0 && view.Height() > 0 &&
-               (view.Width() != front->Width || view.Height() != front->Height);
-  if (ZoomActive) {
-    ZoomFactorX = static_cast<double>(front->Width) / view.Width();
-    ZoomFactorY = static_cast<double>(front->Height) / view.Height();
-    ViewCentre = {(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+  v.ZoomActive = EditorMode && front && view.Width() > 0 && view.Height() > 0 &&
+                 (view.Width() != front->Width || view.Height() != front->Height);
+  if (v.ZoomActive) {
+    v.ZoomFactorX = static_cast<double>(front->Width) / view.Width();
+    v.ZoomFactorY = static_cast<double>(front->Height) / view.Height();
+    v.ViewCentre = {(view.left + view.right) / 2, (view.top + view.bottom) / 2};
   }
-  if (ZoomActive != wasZoomed ||
-      (ZoomActive && (ZoomFactorX != oldX || ZoomFactorY != oldY || ViewCentre.x != oldCentre.x || ViewCentre.y != oldCentre.y))) {
+  if (v.ZoomActive != wasZoomed || (v.ZoomActive && (v.ZoomFactorX != oldX || v.ZoomFactorY != oldY ||
+                                                     v.ViewCentre.x != oldCentre.x || v.ViewCentre.y != oldCentre.y))) {
     UpdateBoardScale();
     if (ShownBoard) ShownBoard->SetChangeFlags(kChangedAll);
   }
@@ -124,13 +123,13 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
 TShownPartItem TMainForRunF::MakeDrawItem(TObj* part, int selectionMargin) const {
   TShownPartItem item;
   item.Part = part;
-  item.Bounds = part->CalcBounds(ShownBoard, BoardScaleX, BoardScaleY, &item.Transform);
+  item.Bounds = part->CalcBounds(ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY, &item.Transform);
   if (SimMainF && SimMainF->SelectedPart == part) item.Bounds = Grown(item.Bounds, selectionMargin);
   // Connector dots show while a pen snaps to the grid or the grid is on.
   if (!part->Connectors.empty() && TmExeDM && (TmExeDM->GetPenGridSpacing() != 0 || TmExeDM->GridOn)) {
     const TPartTransform& m = item.Transform;
     for (const auto& connector : part->Connectors) {
-      const int r = static_cast<int>(connector->Radius * (BoardScaleX + BoardScaleY) / 2);
+      const int r = static_cast<int>(connector->Radius * (Viewport.BoardScaleX + Viewport.BoardScaleY) / 2);
       const int x = static_cast<int>(std::floor(m.fa * connector->X + m.fb * connector->Y + m.fc + 0.5));
       const int y = static_cast<int>(std::floor(m.fd * connector->X + m.fe * connector->Y + m.ff + 0.5));
       item.Bounds = UniteRects(item.Bounds, TRect{x - r, y - r, x + r + 1, y + r + 1});
@@ -178,7 +177,7 @@ void TMainForRunF::FlushDrawListPass() {
       merged = UniteRects(merged, DirtyRects[j]);
       DirtyRects[j] = {};
     }
-    RepaintBoardRect(Shifted(merged, -BoardOriginX, -BoardOriginY));
+    RepaintBoardRect(Viewport.ImageToClient(merged));
   }
   DirtyRects.clear();
 }
@@ -195,14 +194,13 @@ void TMainForRunF::ClearChangedFlags() {
 
 void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (!ShownBoard || PaintState == 2) return;
-  const TRect client{0, 0, ClientW, ClientH};
-  TRect area = IntersectRects(rect, client);
+  TRect area = IntersectRects(rect, Viewport.ClientRect());
   if (area.IsEmpty()) return;
   area = Grown(area, 1);
-  const TRect board = Shifted(area, BoardOriginX, BoardOriginY);
+  const TRect board = Viewport.ClientToImage(area);
   TImg img(board, BackdropColour());
   if (PaintState == 0) {
-    ShownBoard->PrepareBackgroundPart(ShownBoard, img, BoardScaleX, BoardScaleY, ShownBoard->CurPage);
+    ShownBoard->PrepareBackgroundPart(ShownBoard, img, Viewport.BoardScaleX, Viewport.BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();
     TObj* carried = CarriedPart();
     for (const TShownPartItem& item : DrawList) {
@@ -213,17 +211,18 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
         continue;
       }
       if (part->Kind == kKindControl || Meet(item.Bounds, board))
-        part->DrawPart(img, board, item.Transform, ShownBoard, BoardScaleX, BoardScaleY);
+        part->DrawPart(img, board, item.Transform, ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY);
       PumpDuringBusyLoop();
     }
     TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
     if (selected && selected != ShownBoard) {
       int handleWidth = 0, handleHeight = 0;
-      FrameRepaintRect = UniteRects(
-          FrameRepaintRect, selected->GetEditFrameRect(nullptr, ShownBoard, BoardScaleX, BoardScaleY, handleWidth, handleHeight));
+      FrameRepaintRect =
+          UniteRects(FrameRepaintRect, selected->GetEditFrameRect(nullptr, ShownBoard, Viewport.BoardScaleX,
+                                                                  Viewport.BoardScaleY, handleWidth, handleHeight));
     }
   }
-  if (TmExeDM) TmExeDM->ResizeBoard(&img, area, ClientW, ClientH);
+  if (TmExeDM) TmExeDM->ResizeBoard(&img, area, Viewport.ClientW, Viewport.ClientH);
   // What is under the pointer may have changed with the picture: hover and
   // cursor are worked out again where the pointer was last seen.
   if (PointerRefresh) {

@@ -93,7 +93,7 @@ void TMainForRunF::FormCreate() {
   WindowMode = -1;
   BackdropKind = 0;
   CatchPixel = 0x01000000;
-  BoardScaleX = BoardScaleY = 1.0;
+  Viewport.BoardScaleX = Viewport.BoardScaleY = 1.0;
   WorkPending = false;
   const std::size_t slash = ExePath.rfind('/');
   if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
@@ -392,7 +392,7 @@ void TMainForRunF::StartTimerTimer() {
   if (View) {
     FormResize();
   } else {
-    TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, ClientW, ClientH);
+    TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, Viewport.ClientW, Viewport.ClientH);
     UpdateBoardScale();
   }
   const auto& fraction = TmExeDM->ViewFraction;
@@ -421,8 +421,8 @@ void TMainForRunF::StartTimerTimer() {
 void TMainForRunF::PlaceStartWindow() {
   if (!View) {
     // Nothing to place: the client area is the board.
-    ClientW = std::max(1, ShownBoard->Width);
-    ClientH = std::max(1, ShownBoard->Height);
+    Viewport.ClientW = std::max(1, ShownBoard->Width);
+    Viewport.ClientH = std::max(1, ShownBoard->Height);
     return;
   }
   TRect work;

@@ -74,14 +74,10 @@ std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
   return MainForRunF ? &MainForRunF->PenStates : nullptr;
 }
 
-void TMainFormRunLoopHost::DisplayScales(double& x, double& y) const {
-  x = MainForRunF ? MainForRunF->BoardScaleX : 1;
-  y = MainForRunF ? MainForRunF->BoardScaleY : 1;
-}
-
-void TMainFormRunLoopHost::BoardOffset(std::int32_t& x, std::int32_t& y) const {
-  x = MainForRunF ? MainForRunF->BoardOriginX : 0;
-  y = MainForRunF ? MainForRunF->BoardOriginY : 0;
+const TBoardViewport& TMainFormRunLoopHost::Viewport() const {
+  // Scale 1 and origin 0 while no window exists.
+  static const TBoardViewport unshown;
+  return MainForRunF ? MainForRunF->Viewport : unshown;
 }
 
 TObj* TMainFormRunLoopHost::HitTestParts(double x, double y, THitZone& zone, TObj* moving) {

@@ -24,8 +24,7 @@ class TMainFormRunLoopHost final : public TRunLoopHost {
   void DrawSoftKeyboard(TObj* part, int code) override;
 
   std::vector<std::unique_ptr<TPointerState>>* PenStates() override;
-  void DisplayScales(double& x, double& y) const override;
-  void BoardOffset(std::int32_t& x, std::int32_t& y) const override;
+  const TBoardViewport& Viewport() const override;
   TObj* HitTestParts(double x, double y, THitZone& zone, TObj* moving) override;
   TObj* FindDropTargetPart(TObj* part, double x, double y) override;
   bool LeftButtonHeld() const override;

@@ -92,14 +92,16 @@ bool TRecordTakeHost::RecordPointer() const { return TmExeDM && TmExeDM->RecordP
 bool TRecordTakeHost::PointerOnBoard(std::int32_t& x, std::int32_t& y) const {
   if (!TmExeDM || !TmExeDM->FrontImage) return false;
   const TIntPoint cursor = Main.CursorInClient();
-  const std::int32_t cx = cursor.x - Main.BoardArea.left, cy = cursor.y - Main.BoardArea.top;
-  if (cx < 0 || cy < 0 || cx > Main.ClientW || cy > Main.ClientH || Main.BoardScaleX == 0 || Main.BoardScaleY == 0) {
+  const std::int32_t cx = cursor.x - Main.Viewport.BoardArea.left, cy = cursor.y - Main.Viewport.BoardArea.top;
+  const TBoardViewport& view = Main.Viewport;
+  if (cx < 0 || cy < 0 || cx > view.ClientW || cy > view.ClientH || !view.HasScale()) {
     x = y = kPointerOutside;
     return true;
   }
   // As the pointer handlers map client pixels to board units.
-  x = static_cast<std::int32_t>(std::clamp((cx + Main.BoardOriginX) / Main.BoardScaleX, -1e9, 1e9));
-  y = static_cast<std::int32_t>(std::clamp(-(cy + Main.BoardOriginY) / Main.BoardScaleY, -1e9, 1e9));
+  const TViewPoint at = view.ClientToBoard(cx, cy);
+  x = static_cast<std::int32_t>(std::clamp(at.x, -1e9, 1e9));
+  y = static_cast<std::int32_t>(std::clamp(at.y, -1e9, 1e9));
   return true;
 }
 

@@ -47,7 +47,8 @@ void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y
     if (!(events & kPenEventDown)) return;
     states.push_back(std::make_unique<TPointerState>());
     state = states.back().get();
-    InitPointerState(*state, cursor, MainForRunF->ShownBoard, MainForRunF->BoardScaleX, MainForRunF->BoardScaleY);
+    InitPointerState(*state, cursor, MainForRunF->ShownBoard, MainForRunF->Viewport.BoardScaleX,
+                     MainForRunF->Viewport.BoardScaleY);
   }
   SimMainF->HandlePenContact(state, events, x, y);
 }

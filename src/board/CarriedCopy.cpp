@@ -15,8 +15,9 @@ bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
   TObj* root = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
   if (!root || !root->IsAncestorOf(part)) return false;
   TPartTransform t;
-  part->GetBounds(root, BoardWindowMapping().BoardScaleX(), &t);
-  const double bx = x + BoardWindowMapping().BoardOriginX(), by = y + BoardWindowMapping().BoardOriginY();
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  part->GetBounds(root, view.BoardScaleX, &t);
+  const auto [bx, by] = view.ClientToImage(x, y);
   return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
 }
 
@@ -45,10 +46,9 @@ void TTmExeDM::StartCarryingCopy() {
 
 void TTmExeDM::FollowWithCarriedCopy(double x, double y) {
   TObj* copy = CarriedCopy.Get();
-  const TBoardWindowMapping& host = BoardWindowMapping();
-  if (!copy || host.BoardScaleX() == 0 || host.BoardScaleY() == 0) return;
-  double qx = (x + host.BoardOriginX()) / host.BoardScaleX();
-  double qy = (y + host.BoardOriginY()) / host.BoardScaleY();
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  if (!copy || !view.HasScale()) return;
+  auto [qx, qy] = view.ClientToBoardDown(x, y);
   if (copy->Parent == BoardPart) {
     qx = std::clamp(qx, -BoardPart->Width / 2.0, BoardPart->Width / 2.0);
     qy = std::clamp(qy, -BoardPart->Height / 2.0, BoardPart->Height / 2.0);

@@ -68,14 +68,11 @@ void TTmExeDM::EditTextPart(std::int32_t penValue) {
     if (!part) return;
 
     // Where the last stroke was, in the parent's units.
-    const TBoardWindowMapping& host = BoardWindowMapping();
-    const double sx = host.BoardScaleX() != 0 ? host.BoardScaleX() : 1;
-    const double sy = host.BoardScaleY() != 0 ? host.BoardScaleY() : 1;
-    const double cx = (LastStrokeRect.left + LastStrokeRect.right) / 2.0;
-    const double cy = (LastStrokeRect.top + LastStrokeRect.bottom) / 2.0;
+    const TViewPoint at = BoardWindowMapping().Viewport().ClientToBoardDown(
+        (LastStrokeRect.left + LastStrokeRect.right) / 2.0, (LastStrokeRect.top + LastStrokeRect.bottom) / 2.0);
     const double w = 0.4 * board->Width, h = 0.4 * board->Height;
-    const double bx = std::clamp((cx + host.BoardOriginX()) / sx, -w, w);
-    const double by = std::clamp((cy + host.BoardOriginY()) / sy, -h, h);
+    const double bx = std::clamp(at.x, -w, w);
+    const double by = std::clamp(at.y, -h, h);
     part->SetX(bx);
     if (part) part->SetY(-by);
     if (part) part->SetMouseDragMode(part->Parent == BoardPart ? 4 : 0, nullptr);

@@ -16,9 +16,9 @@ TRect TEngineFigureHost::ViewImageRect() const {
 }
 
 TObj* TEngineFigureHost::PartAt(double x, double y) {
-  const TBoardWindowMapping& view = BoardWindowMapping();
+  const TViewPoint at = BoardWindowMapping().Viewport().ClientToImage(x, y);
   THitZone zone = THitZone::None;
-  return PartHitTest().HitTestParts(x + view.BoardOriginX(), y + view.BoardOriginY(), zone);
+  return PartHitTest().HitTestParts(at.x, at.y, zone);
 }
 
 void TEngineFigureHost::SetJoiningConnector(TConnector* connector) {

@@ -6,6 +6,7 @@
 
 #include "board/CommandValue.h"
 #include "board/ShownPartItem.h"
+#include "core/BoardViewport.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
 #include "model/HitZone.h"
@@ -46,19 +47,13 @@ class TBoardPresenter {
   virtual void SetPartsChanged() = 0;
 };
 
-// How the window maps its client pixels to the board: ((x + BoardOriginX) /
-// BoardScaleX, -(y + BoardOriginY) / BoardScaleY).
+// How the window maps its client pixels to the board.
 class TBoardWindowMapping {
  public:
   virtual ~TBoardWindowMapping() = default;
-  virtual bool ZoomActive() const = 0;
-  // The client area's size.
-  virtual std::int32_t ClientW() const = 0;
-  virtual std::int32_t ClientH() const = 0;
-  virtual double BoardScaleX() const = 0;
-  virtual double BoardScaleY() const = 0;
-  virtual std::int32_t BoardOriginX() const = 0;
-  virtual std::int32_t BoardOriginY() const = 0;
+  // The board's area in the window, the zoom and the mapping, as the window
+  // keeps them now.
+  virtual const TBoardViewport& Viewport() const = 0;
   // The area the board may use (client pixels).
   virtual TRect GetUsableClientRect() = 0;
   // A client pixel's place on the screen.

@@ -53,9 +53,7 @@ void TTmExeDM::ShapeFigure(double x, double y, double dx, double dy) {
 
   // The pointer in board units (y upwards), unsnapped and snapped, and the
   // press, relative to the figure.
-  const TBoardWindowMapping& host = BoardWindowMapping();
-  const double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
-  const double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
+  const auto [bx, by] = BoardWindowMapping().Viewport().ClientToBoard(x, y);
   if (!std::isfinite(bx) || !std::isfinite(by)) return;
   double gx = std::floor(bx + 0.5), gy = std::floor(by + 0.5);
   if (const int g = GetPenGridSpacing(); g > 0) {

@@ -137,14 +137,13 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   const std::uint32_t background = BoardColour(BoardPart);
 
   ComposeDrawData(*FrontImage, a);
-  const std::int32_t ox = BoardWindowMapping().BoardOriginX();
-  const std::int32_t oy = BoardWindowMapping().BoardOriginY();
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
   if (TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr; selected && selected != BoardPart) {
     const TRect bounds = FrontImage->Bounds;
-    FrontImage->Bounds = {bounds.left + ox, bounds.top + oy, bounds.right + ox, bounds.bottom + oy};
+    FrontImage->Bounds = view.ClientToImage(bounds);
     int handleWidth = 0, handleHeight = 0;
-    const double bsx = BoardWindowMapping().BoardScaleX(), bsy = BoardWindowMapping().BoardScaleY();
-    selected->GetEditFrameRect(FrontImage.get(), BoardPart, bsx, bsy, handleWidth, handleHeight);
+    selected->GetEditFrameRect(FrontImage.get(), BoardPart, view.BoardScaleX, view.BoardScaleY, handleWidth,
+                               handleHeight);
     FrontImage->Bounds = bounds;
   }
 

@@ -23,13 +23,7 @@ class TNoWindowHost : public TEngineHost {
   void RebuildListPage() override {}
   void SetPartsChanged() override {}
 
-  bool ZoomActive() const override { return false; }
-  std::int32_t ClientW() const override { return 1; }
-  std::int32_t ClientH() const override { return 1; }
-  double BoardScaleX() const override { return 1; }
-  double BoardScaleY() const override { return 1; }
-  std::int32_t BoardOriginX() const override { return 0; }
-  std::int32_t BoardOriginY() const override { return 0; }
+  const TBoardViewport& Viewport() const override { return NoViewport; }
   TRect GetUsableClientRect() override { return {}; }
   TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override { return {x, y}; }
 
@@ -83,4 +77,5 @@ class TNoWindowHost : public TEngineHost {
 
  private:
   const std::vector<TShownPartItem> NoToolParts;
+  const TBoardViewport NoViewport;
 };

@@ -89,9 +89,10 @@ void TTmExeDM::PaintGrid(TImg& t, const TRect& area, int k) const {
   const double sX = static_cast<double>(BoardPart->Width) / BoardWidth;
   const double sY = static_cast<double>(BoardPart->Height) / BoardHeight;
   if (!(sX > 0) || !(sY > 0)) return;
-  const bool zoomActive = BoardWindowMapping().ZoomActive();
-  const double clientW = BoardWindowMapping().ClientW();
-  const double clientH = BoardWindowMapping().ClientH();
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  const bool zoomActive = view.ZoomActive;
+  const double clientW = view.ClientW;
+  const double clientH = view.ClientH;
   const double zx = ViewRect.Width() > 0 ? clientW / ViewRect.Width() : 1;
   const double zy = ViewRect.Height() > 0 ? clientH / ViewRect.Height() : 1;
   const bool scaled = DrawWidth != BoardWidth || DrawHeight != BoardHeight ||

@@ -260,11 +260,11 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
 }
 
 void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connectors) {
-  const double sx = BoardWindowMapping().BoardScaleX(), sy = BoardWindowMapping().BoardScaleY();
-  const std::int32_t ox = BoardWindowMapping().BoardOriginX(), oy = BoardWindowMapping().BoardOriginY();
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  const double sx = view.BoardScaleX, sy = view.BoardScaleY;
   // Parts draw in board coordinates: the image's bounds move by the board
   // origin for the call.
-  const TRect shifted{area.left + ox, area.top + oy, area.right + ox, area.bottom + oy};
+  const TRect shifted = view.ClientToImage(area);
   t.Bounds = shifted;
   std::vector<TObj*> pageParts;
   const int page = BoardPart->CurPage;

@@ -8,8 +8,9 @@
 TRect TTmExeDM::PartScreenRect(TObj* part, bool centred) const {
   if (!part) return {};
   const TBoardWindowMapping& host = BoardWindowMapping();
-  const TRect bounds = part->CalcBounds(BoardPart, host.BoardScaleX(), host.BoardScaleY(), nullptr);
-  const TIntPoint corner = host.ClientToScreen(bounds.left - host.BoardOriginX(), bounds.top - host.BoardOriginY());
+  const TBoardViewport& view = host.Viewport();
+  const TRect bounds = view.ImageToClient(part->CalcBounds(BoardPart, view.BoardScaleX, view.BoardScaleY, nullptr));
+  const TIntPoint corner = host.ClientToScreen(bounds.left, bounds.top);
   const TRect screen{corner.x, corner.y, corner.x + bounds.Width(), corner.y + bounds.Height()};
   const auto* text = part->Kind == kKindText ? part->GetTypeData<TTextObjData>() : nullptr;
   if (!centred || (text && text->Vertical == 0)) return screen;

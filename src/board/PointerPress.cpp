@@ -395,9 +395,7 @@ void TTmExeDM::StartFigure(double x, double y) {
   const std::size_t slot = PenSlotIndex(CurrentTool);
   const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
   const int size = SizeIndex(PenSize[slot]);
-  const TBoardWindowMapping& host = BoardWindowMapping();
-  double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
-  double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
+  auto [bx, by] = BoardWindowMapping().Viewport().ClientToBoard(x, y);
   if (const int g = GetPenGridSpacing(); g > 0) {
     bx = std::floor(bx / g + 0.5) * g;
     by = std::floor(by / g + 0.5) * g;

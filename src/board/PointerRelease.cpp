@@ -71,8 +71,8 @@ TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
   const ToolButtonCode tool = CurrentTool;
   CurrentTool = ToolButtonCode::Arrow;
   THitZone zone = THitZone::None;
-  TObj* found = PartHitTest().HitTestParts(x + BoardWindowMapping().BoardOriginX(),
-                                           y + BoardWindowMapping().BoardOriginY(), zone);
+  const TViewPoint at = BoardWindowMapping().Viewport().ClientToImage(x, y);
+  TObj* found = PartHitTest().HitTestParts(at.x, at.y, zone);
   CurrentTool = tool;
   return found;
 }

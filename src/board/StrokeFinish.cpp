@@ -66,9 +66,9 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
     if (Moved && h > w) packed |= 0x40000000u;
     TObj* target = PressPart.Get();
     if (BoardPresenter().ShownBoard()) {
-      const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0 + BoardWindowMapping().BoardOriginX();
-      const double cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0 + BoardWindowMapping().BoardOriginY();
-      target = PartHitTest().HitTestVisibleParts(cx, cy, true);
+      const TViewPoint centre = BoardWindowMapping().Viewport().ClientToImage(
+          (StrokeBounds.left + StrokeBounds.right) / 2.0, (StrokeBounds.top + StrokeBounds.bottom) / 2.0);
+      target = PartHitTest().HitTestVisibleParts(centre.x, centre.y, true);
       if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
     }
     Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);

@@ -154,8 +154,8 @@ void TTmExeDM::FinishBucket(double x, double y, int now) {
     BrushTarget.clear();
     const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0, cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0;
     // A click into a figure fills the figure.
-    TObj* hit = PartHitTest().HitTestVisibleParts(cx + BoardWindowMapping().BoardOriginX(),
-                                                  cy + BoardWindowMapping().BoardOriginY(), false);
+    const TViewPoint at = BoardWindowMapping().Viewport().ClientToImage(cx, cy);
+    TObj* hit = PartHitTest().HitTestVisibleParts(at.x, at.y, false);
     const TPointD c = BoardToPlane(WindowToBoard(cx, cy));
     const auto px = static_cast<std::int64_t>(std::floor(c.x)), py = static_cast<std::int64_t>(std::floor(c.y));
     const bool overInk =
@@ -357,8 +357,8 @@ bool TTmExeDM::FinishFigure(double x, double y, int now, bool& endRelease) {
 
   bool closed = false;
   std::vector<TFigurePoint>& points = data->Points;
-  const double scale =
-      (std::abs(BoardWindowMapping().BoardScaleX()) + std::abs(BoardWindowMapping().BoardScaleY())) / 2;
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  const double scale = (std::abs(view.BoardScaleX) + std::abs(view.BoardScaleY)) / 2;
   if (points.size() >= 3) {
     const TFigurePoint p = points.back(), q = points[points.size() - 2];
     const double sdx = (p.X - q.X) * scale, sdy = (p.Y - q.Y) * scale;

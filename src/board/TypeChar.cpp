@@ -51,7 +51,6 @@ double Divided(double scale, double by) { return by != 0 && std::isfinite(by) ? 
 }  // namespace
 
 void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
-  const TBoardWindowMapping& view = BoardWindowMapping();
   if (!BoardEdited() || !part) return;
   // A key during a press takes the stroke back; the release then drops the
   // selection.
@@ -101,16 +100,14 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   if (made) ProgramHost().RecompileReferrers(made.Get());
   if (!made) return;
 
-  std::int32_t cx = view.ClientW() / 2, cy = view.ClientH() / 2;
+  const TBoardViewport& view = BoardWindowMapping().Viewport();
+  std::int32_t cx = view.ClientW / 2, cy = view.ClientH / 2;
   std::int32_t px = 0, py = 0;
   if (WindowPointer().PointerOverWindow(px, py)) {
     cx = px;
     cy = py;
   }
-  const double sx = view.BoardScaleX() != 0 ? view.BoardScaleX() : 1;
-  const double sy = view.BoardScaleY() != 0 ? view.BoardScaleY() : 1;
-  double bx = (static_cast<double>(cx) + view.BoardOriginX()) / sx;
-  double by = (static_cast<double>(cy) + view.BoardOriginY()) / sy;
+  auto [bx, by] = view.ClientToBoardDown(cx, cy);
   const double m = IsOnToolButton(cx, cy) ? 0.8 : 1.0;
   const double w = m * board->Width / 2, h = m * board->Height / 2;
   bx = std::clamp(bx, -w, w);

@@ -27,17 +27,17 @@ TEST_F(Activation, TheBoardScaleAndOriginFollowTheClientAreaAndTheZoom) {
   };
   Board(800, 600);
   for (const TCase& c : cases) {
-    main.ClientW = c.cw;
-    main.ClientH = c.ch;
-    main.ZoomActive = c.zoom;
-    main.ZoomFactorX = c.zx;
-    main.ZoomFactorY = c.zy;
+    main.Viewport.ClientW = c.cw;
+    main.Viewport.ClientH = c.ch;
+    main.Viewport.ZoomActive = c.zoom;
+    main.Viewport.ZoomFactorX = c.zx;
+    main.Viewport.ZoomFactorY = c.zy;
     dm.ViewRect = c.view;
     main.UpdateBoardScale();
-    EXPECT_DOUBLE_EQ(main.BoardScaleX, c.scaleX) << c.name;
-    EXPECT_DOUBLE_EQ(main.BoardScaleY, c.scaleY) << c.name;
-    EXPECT_EQ(main.BoardOriginX, c.originX) << c.name;
-    EXPECT_EQ(main.BoardOriginY, c.originY) << c.name;
+    EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, c.scaleX) << c.name;
+    EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleY, c.scaleY) << c.name;
+    EXPECT_EQ(main.Viewport.BoardOriginX, c.originX) << c.name;
+    EXPECT_EQ(main.Viewport.BoardOriginY, c.originY) << c.name;
   }
 }
 
@@ -46,9 +46,9 @@ TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
   view.Rect = {0, 0, 416, 339};
   board->ChangeFlags = 0;
   main.FormResize();
-  EXPECT_EQ(main.ClientW, 400);
-  EXPECT_EQ(main.ClientH, 300);
-  EXPECT_DOUBLE_EQ(main.BoardScaleX, 0.5);
+  EXPECT_EQ(main.Viewport.ClientW, 400);
+  EXPECT_EQ(main.Viewport.ClientH, 300);
+  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, 0.5);
   EXPECT_TRUE(main.PointerRefresh);
   EXPECT_EQ(board->ChangeFlags & 0x03, 0x03);
   EXPECT_TRUE(main.WorkPending);
@@ -66,11 +66,11 @@ TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
   // An empty client area never becomes the stored size.
   view.Rect = {0, 0, 416, 39};
   main.FormResize();
-  EXPECT_EQ(main.ClientW, 400);
-  EXPECT_EQ(main.ClientH, 1);
+  EXPECT_EQ(main.Viewport.ClientW, 400);
+  EXPECT_EQ(main.Viewport.ClientH, 1);
   view.Rect = {0, 0, 16, 339};
   main.FormResize();
-  EXPECT_EQ(main.ClientW, 400);
+  EXPECT_EQ(main.Viewport.ClientW, 400);
 }
 
 TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropAround) {
@@ -79,11 +79,11 @@ TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropA
   // A client area of 800 x 900: the board takes 800 x 450 in its middle.
   view.Rect = {0, 0, 800 + TFakeWindowView::kFrameW, 900 + TFakeWindowView::kFrameH};
   main.FormResize();
-  EXPECT_EQ(main.ClientW, 800);
-  EXPECT_EQ(main.ClientH, 450);
+  EXPECT_EQ(main.Viewport.ClientW, 800);
+  EXPECT_EQ(main.Viewport.ClientH, 450);
   EXPECT_EQ(view.BoardArea, (TRect{0, 225, 800, 675}));
   EXPECT_EQ(view.BackdropColour, 0xFFFFFFFFu);
-  EXPECT_DOUBLE_EQ(main.BoardScaleX, main.BoardScaleY);
+  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, main.Viewport.BoardScaleY);
   EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 800, 450}));
   EXPECT_EQ(dm.BoardWidth, 800);
   EXPECT_EQ(dm.BoardHeight, 450);
@@ -139,14 +139,14 @@ TEST_F(Activation, ThePeriodicCheckFollowsTheUsableArea) {
   view.Rect = {0, 0, 416, 339};
   main.MouseCheckTimerTimer();
   EXPECT_EQ(main.UsableRect, (TRect{0, 0, 400, 300}));
-  EXPECT_EQ(main.ClientW, 400);
+  EXPECT_EQ(main.Viewport.ClientW, 400);
   main.RunActive = false;
   view.Rect = {0, 0, 816, 639};
   main.MouseCheckTimerTimer();
-  EXPECT_EQ(main.ClientW, 400);
+  EXPECT_EQ(main.Viewport.ClientW, 400);
   main.RunActive = true;
   main.MouseCheckTimerTimer();
-  EXPECT_EQ(main.ClientW, 800);
+  EXPECT_EQ(main.Viewport.ClientW, 800);
   EXPECT_FALSE(main.PeriodicCheckBusy);
 }
 

@@ -64,8 +64,8 @@ TEST_F(CommandCodes, TheDialogQuickButtonIsOfferedWhereToolsHavePopUps) {
   dm.OptionFlags |= 0x40;
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Dialog);
-  EXPECT_EQ(dm.QuickButtons.Anchor.x, main.ClientW / 2.0);
-  EXPECT_EQ(dm.QuickButtons.Anchor.y, main.ClientH);
+  EXPECT_EQ(dm.QuickButtons.Anchor.x, main.Viewport.ClientW / 2.0);
+  EXPECT_EQ(dm.QuickButtons.Anchor.y, main.Viewport.ClientH);
 }
 
 TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
@@ -117,7 +117,7 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   EXPECT_EQ(main.DocumentPath, loose->GetPFile()->FileName);
   // The window shows the new board at its own shape.
-  EXPECT_EQ(main.ClientW * 240, main.ClientH * 320);
+  EXPECT_EQ(main.Viewport.ClientW * 240, main.Viewport.ClientH * 320);
 
   // A part of the board itself is no loose board: nothing happens.
   TObj* child = new TObj(loose, "child", kKindText, 0);

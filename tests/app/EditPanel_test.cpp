@@ -16,8 +16,8 @@ class EditPanel : public AppTest {
  protected:
   EditPanel() {
     board = Board(400, 300);
-    main.BoardScaleX = main.BoardScaleY = 1;
-    main.BoardOriginX = -200, main.BoardOriginY = -150;
+    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
+    main.Viewport.BoardOriginX = -200, main.Viewport.BoardOriginY = -150;
   }
   TObj* Child(TObj* parent, int kind, const char* name) {
     auto* part = new TObj(parent, name, kind, -1);
@@ -159,7 +159,7 @@ TEST_F(EditPanel, BusyCounterComesBackAfterTheQueueRan) {
 
 TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {
   view.Rect = {0, 0, 400, 300};
-  main.ClientW = 400, main.ClientH = 300;
+  main.Viewport.ClientW = 400, main.Viewport.ClientH = 300;
   desktop.cursorPos = {250, 100};
   dm.OptionFlags &= ~0x40;
   auto free = std::make_unique<TObj>(nullptr, "pasted", kKindImage, 0);
@@ -175,7 +175,7 @@ TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {
 
 TEST_F(EditPanel, ObjectOfferedOverALeftToolButtonEndsAButtonWidthInside) {
   view.Rect = {0, 0, 400, 300};
-  main.ClientW = 400, main.ClientH = 300;
+  main.Viewport.ClientW = 400, main.Viewport.ClientH = 300;
   dm.ButtonCount = 2;
   dm.ButtonRects[0] = {0, 100, 40, 140};
   dm.ButtonRects[1] = {0, 140, 40, 180};

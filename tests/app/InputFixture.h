@@ -22,10 +22,10 @@ class InputTest : public AppTest {
     Board(kWidth, kHeight);
     dm.HighResolutionDrawing = 0;
     dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
-    main.ClientW = kWidth;
-    main.ClientH = kHeight;
-    main.BoardOriginX = -kWidth / 2;
-    main.BoardOriginY = -kHeight / 2;
+    main.Viewport.ClientW = kWidth;
+    main.Viewport.ClientH = kHeight;
+    main.Viewport.BoardOriginX = -kWidth / 2;
+    main.Viewport.BoardOriginY = -kHeight / 2;
     main.EditorMode = true;
     main.PlayOnly = false;
     dm.ButtonCount = 0;

@@ -25,8 +25,8 @@ class InsertObjects : public AppTest {
   InsertObjects() {
     board = Board(400, 300);
     // Client pixels are board units, the origin at the board's centre.
-    main.BoardScaleX = main.BoardScaleY = 1;
-    main.BoardOriginX = -200, main.BoardOriginY = -150;
+    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
+    main.Viewport.BoardOriginX = -200, main.Viewport.BoardOriginY = -150;
   }
   // A free part of a kind and size, as read from a file.
   std::unique_ptr<TObj> Free(int kind, int w, int h) {

@@ -93,22 +93,22 @@ TEST_F(Presentation, TheWheelZoomsAroundThePointerAtTheNextPass) {
   main.ProcessPending();
   const int once = dm.ViewRect.Width();
   EXPECT_LT(once, kWidth);
-  EXPECT_TRUE(main.ZoomActive);
+  EXPECT_TRUE(main.Viewport.ZoomActive);
   // A step from a zoomed view waits for the idle pass.
   ASSERT_TRUE(main.FormMouseWheelUp(0, 200, 150));
   EXPECT_EQ(dm.ViewRect.Width(), once);
   main.ProcessPending();
   EXPECT_LT(dm.ViewRect.Width(), once);
   EXPECT_TRUE(main.ViewChanged);
-  EXPECT_GT(main.BoardScaleX, 1.0) << "parts follow the view";
+  EXPECT_GT(main.Viewport.BoardScaleX, 1.0) << "parts follow the view";
   // Back out: the whole board again.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(main.FormMouseWheelDown(0, 200, 150));
     main.ProcessPending();
   }
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, kWidth, kHeight}));
-  EXPECT_FALSE(main.ZoomActive);
-  EXPECT_DOUBLE_EQ(main.BoardScaleX, 1.0);
+  EXPECT_FALSE(main.Viewport.ZoomActive);
+  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, 1.0);
 }
 
 TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {

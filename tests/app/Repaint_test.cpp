@@ -55,8 +55,8 @@ class Repaint : public ::testing::Test {
     main.PaintState = 0;
     board->Width = kWidth, board->Height = kHeight;
     main.ShownBoard = board;
-    main.ClientW = kWidth, main.ClientH = kHeight;
-    main.BoardOriginX = -kWidth / 2, main.BoardOriginY = -kHeight / 2;
+    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
+    main.Viewport.BoardOriginX = -kWidth / 2, main.Viewport.BoardOriginY = -kHeight / 2;
     part->Width = part->Height = 40;
     PartColours[part] = kRed;
     dm.AttachBoard(board);

@@ -368,8 +368,8 @@ TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
   main.FormResize();
   main.ProcessPending();
   const auto press = [&](double bx, double by) {
-    const int x = static_cast<int>(std::lround(bx * main.BoardScaleX - main.BoardOriginX));
-    const int y = static_cast<int>(std::lround(-by * main.BoardScaleY - main.BoardOriginY));
+    const TViewPoint at = main.Viewport.BoardToClient(bx, by);
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
     main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     const TMode mode = dm.SoftKeyboardMode;
     main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);

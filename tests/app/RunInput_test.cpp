@@ -628,8 +628,8 @@ TEST_F(RunLesson, TheWindowsPressAndDragCarryThePartAndItsJoinedPart) {
   main.FormResize();
   main.ProcessPending();
   // The green part's centre (-200, -100) in client pixels.
-  const int x = static_cast<int>(std::lround(-200 * main.BoardScaleX - main.BoardOriginX));
-  const int y = static_cast<int>(std::lround(100 * main.BoardScaleY - main.BoardOriginY));
+  const TViewPoint centre = main.Viewport.BoardToClient(-200, -100);
+  const int x = static_cast<int>(std::lround(centre.x)), y = static_cast<int>(std::lround(centre.y));
   main.FormMouseMove(TPointerSender::Window, 0, x, y);
   main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
   for (int step = 1; step <= 10; ++step) {
@@ -638,7 +638,7 @@ TEST_F(RunLesson, TheWindowsPressAndDragCarryThePartAndItsJoinedPart) {
   }
   main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x + 100, y);
   // 100 pixels of the window at its display scale.
-  const double travel = 100 / main.BoardScaleX;
+  const double travel = 100 / main.Viewport.BoardScaleX;
   EXPECT_NEAR(dragged->X, -200 + travel, 1e-9);
   EXPECT_NEAR(joined->X, -140 + travel, 1e-9);
   EXPECT_DOUBLE_EQ(dragged->Y, -100);

@@ -278,8 +278,8 @@ TEST_F(StartUp, NewBoardWithoutArguments) {
   EXPECT_EQ(form.ApplicationTitle, "新規作成 - タルモラ");
   EXPECT_EQ(form.Caption, "ﾌｧｲﾙ名なし (0/1) ");
   ASSERT_NE(TmExeDM->FrontImage, nullptr);
-  EXPECT_EQ(TmExeDM->FrontImage->Width, form.ClientW);
-  EXPECT_EQ(TmExeDM->FrontImage->Height, form.ClientH);
+  EXPECT_EQ(TmExeDM->FrontImage->Width, form.Viewport.ClientW);
+  EXPECT_EQ(TmExeDM->FrontImage->Height, form.Viewport.ClientH);
   EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
   EXPECT_TRUE(SimMainF->RunStarted) << "the board runs";
   EXPECT_EQ(MessagePumpGuardCount(), 0);
@@ -321,8 +321,8 @@ TEST_F(StartUp, OpensTheBoardNamedOnTheCommandLine) {
   EXPECT_EQ(form.ApplicationTitle, "lesson.bhn - タルモラ");
   EXPECT_EQ(form.Caption, "lesson.bhn (0/2) ");
   // An editable board of 640 x 480 starts with that client size.
-  EXPECT_EQ(form.ClientW, 640);
-  EXPECT_EQ(form.ClientH, 480);
+  EXPECT_EQ(form.Viewport.ClientW, 640);
+  EXPECT_EQ(form.Viewport.ClientH, 480);
   // The window is centred on the work area of its screen.
   const int w = 640 + TFakeWindowView::kFrameW, h = 480 + TFakeWindowView::kFrameH;
   EXPECT_EQ(view->Bounds(), (TRect{(1920 - w) / 2, (1040 - h) / 2, (1920 - w) / 2 + w, (1040 - h) / 2 + h}));

@@ -186,8 +186,8 @@ namespace {
 // The scissors frame every part of the page; nothing else changes.
 TEST_F(Overlays, TheScissorsFrameThePartsOfThePage) {
   TObj* board = Plain(200, 150);
-  main.BoardScaleX = main.BoardScaleY = 1;
-  main.BoardOriginX = main.BoardOriginY = 0;
+  main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
+  main.Viewport.BoardOriginX = main.Viewport.BoardOriginY = 0;
   auto* part = new TObj(board, "Part", kKindImage, -1);
   part->Width = 40;
   part->Height = 30;

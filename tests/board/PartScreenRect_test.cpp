@@ -12,9 +12,9 @@ class PartScreenRectTest : public EngineTest {
   PartScreenRectTest() {
     board = Attached(800, 600);
     main.ShownBoard = board;
-    main.BoardScaleX = main.BoardScaleY = 2;
-    main.BoardOriginX = -400;
-    main.BoardOriginY = -300;
+    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 2;
+    main.Viewport.BoardOriginX = -400;
+    main.Viewport.BoardOriginY = -300;
     main.ScreenOrigin = {50, 70};
   }
   // An 80 x 40 part whose centre is 100 right of and 100 above the board's.

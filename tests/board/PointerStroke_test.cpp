@@ -638,8 +638,8 @@ class SelectedPartTest : public PointerTest {
   TObj* SelectMiddlePart() {
     TObj* board = Board(400, 300, true);
     main.ShownBoard = board;
-    main.BoardOriginX = -200;
-    main.BoardOriginY = -150;
+    main.Viewport.BoardOriginX = -200;
+    main.Viewport.BoardOriginY = -150;
     TObj* part = new TObj(board, "Part", kKindImage, 0);
     part->Width = part->Height = 100;
     sim.SelectedPart = part;

@@ -22,10 +22,7 @@ struct TTestWindow {
   bool EditorMode = true;
   std::uint8_t ButtonsDown = 0;
   TObj* ShownBoard = nullptr;
-  double BoardScaleX = 1;
-  double BoardScaleY = 1;
-  std::int32_t BoardOriginX = 0;
-  std::int32_t BoardOriginY = 0;
+  TBoardViewport Viewport;
   // Where the client pixel (0, 0) lies on the screen.
   TIntPoint ScreenOrigin;
   bool PlayOnly = false;
@@ -40,8 +37,6 @@ struct TTestWindow {
   bool PointerOver = false;
   std::int32_t PointerX = 0;
   std::int32_t PointerY = 0;
-  std::int32_t ClientW = 1;
-  std::int32_t ClientH = 1;
   int HintLevel = 0;
   bool PartInfoVisible = false;
   int PartInfoToggles = 0;
@@ -72,10 +67,7 @@ class TTestEngineHost final : public TNeutralEngineHost {
   bool EditorMode() const override { return Window.EditorMode; }
   std::uint8_t ButtonsDown() const override { return Window.ButtonsDown; }
   TObj* ShownBoard() const override { return Window.ShownBoard; }
-  double BoardScaleX() const override { return Window.BoardScaleX; }
-  double BoardScaleY() const override { return Window.BoardScaleY; }
-  std::int32_t BoardOriginX() const override { return Window.BoardOriginX; }
-  std::int32_t BoardOriginY() const override { return Window.BoardOriginY; }
+  const TBoardViewport& Viewport() const override { return Window.Viewport; }
   TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override {
     return {Window.ScreenOrigin.x + x, Window.ScreenOrigin.y + y};
   }
@@ -90,8 +82,6 @@ class TTestEngineHost final : public TNeutralEngineHost {
   TObj* HitTestVisibleParts(double, double, bool) override { return Window.VisiblePartHit; }
   int PressTime() const override { return Window.PressTime; }
   int ReleaseTime() const override { return Window.ReleaseTime; }
-  std::int32_t ClientW() const override { return Window.ClientW; }
-  std::int32_t ClientH() const override { return Window.ClientH; }
   bool PointerOverWindow(std::int32_t& x, std::int32_t& y) const override {
     x = Window.PointerX;
     y = Window.PointerY;

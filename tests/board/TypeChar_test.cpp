@@ -18,10 +18,10 @@ class TypeCharTest : public EngineTest {
   TypeCharTest() {
     board = Attached(800, 600);
     main.ShownBoard = board;
-    main.BoardOriginX = -400;
-    main.BoardOriginY = -300;
-    main.ClientW = 800;
-    main.ClientH = 600;
+    main.Viewport.BoardOriginX = -400;
+    main.Viewport.BoardOriginY = -300;
+    main.Viewport.ClientW = 800;
+    main.Viewport.ClientH = 600;
   }
   TObj* TextPart(TObj* parent, const std::string& text) {
     TObj* part = new TObj(parent, "T", kKindText, parent->CurPage);

@@ -33,8 +33,8 @@ class TextEditTest : public EngineTest {
   TextEditTest() {
     board = Attached(800, 600);
     main.ShownBoard = board;
-    main.BoardOriginX = -400;
-    main.BoardOriginY = -300;
+    main.Viewport.BoardOriginX = -400;
+    main.Viewport.BoardOriginY = -300;
   }
   ~TextEditTest() override { FreeTextEditors(); }
   TObj* TextPart(const std::string& name, const std::string& text) {

@@ -43,8 +43,7 @@ class TNoWindowRunLoop : public TRunLoopHost {
   int ChooseSizeCursor(const TObj* part, const TObj* frame, THitZone zone, int mode) const override { return 0; }
   bool OwnCursorSwitch() const override { return false; }
 
-  void DisplayScales(double& x, double& y) const override { x = y = 1; }
-  void BoardOffset(std::int32_t& x, std::int32_t& y) const override { x = y = 0; }
+  const TBoardViewport& Viewport() const override { return NoViewport; }
   double ZoomToFactor(double factor, std::int32_t x, std::int32_t y, double dx, double dy) override { return 1; }
   TRect ViewRect() const override { return {}; }
   void ViewChanged() override {}
@@ -61,4 +60,7 @@ class TNoWindowRunLoop : public TRunLoopHost {
   TLayerAccess PageLayer() override { return {}; }
   void LayerChanged(const TRect& rect) override {}
   void RedrawPageDrawing() override {}
+
+ private:
+  const TBoardViewport NoViewport;
 };

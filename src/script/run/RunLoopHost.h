@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BoardViewport.h"
 #include "core/Rect.h"
 #include "model/HitZone.h"
 
@@ -125,10 +126,9 @@ class TRunPointerCursor {
 class TRunView {
  public:
   virtual ~TRunView() = default;
-  // Board-image pixels per board unit, and the board-image pixel of the
-  // window's top-left corner.
-  virtual void DisplayScales(double& x, double& y) const = 0;
-  virtual void BoardOffset(std::int32_t& x, std::int32_t& y) const = 0;
+  // The window's mapping: board-image pixels per board unit (its scales)
+  // and the board-image pixel of the window's top-left corner (its origin).
+  virtual const TBoardViewport& Viewport() const = 0;
   // The view: the zoom factor (factor -1 asks it), keeping board point
   // (dx, dy), units from the board's centre, under board-image point (x, y).
   virtual double ZoomToFactor(double factor, std::int32_t x, std::int32_t y, double dx, double dy) = 0;

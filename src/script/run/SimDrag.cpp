@@ -605,10 +605,9 @@ void TSimMainF::AutoJoinConnector(TConnector* connector) {
   // The part under the connector, at the level of the connector's part.
   TObj* under = nullptr;
   if (TObj* root = owner->Root; root && parent) {
-    double sx = 1, sy = 1;
-    RunView().DisplayScales(sx, sy);
+    const TBoardViewport& view = RunView().Viewport();
     TPartTransform map;
-    owner->CalcBounds(root, sx, sy, &map);
+    owner->CalcBounds(root, view.BoardScaleX, view.BoardScaleY, &map);
     const double px = map.fa * connector->X + map.fb * connector->Y + map.fc;
     const double py = map.fd * connector->X + map.fe * connector->Y + map.ff;
     THitZone zone = THitZone::None;

@@ -52,9 +52,12 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
   if (!state || !std::isfinite(x) || !std::isfinite(y)) return;
   TPointerState& s = *state;
   s.PenEvents = events;
-  RunView().BoardOffset(s.OffsetX, s.OffsetY);
-  s.PenX = s.OffsetX + std::clamp(x, -kFar, kFar);
-  s.PenY = s.OffsetY + std::clamp(y, -kFar, kFar);
+  const TBoardViewport& view = RunView().Viewport();
+  s.OffsetX = view.BoardOriginX;
+  s.OffsetY = view.BoardOriginY;
+  const TViewPoint pen = view.ClientToImage(std::clamp(x, -kFar, kFar), std::clamp(y, -kFar, kFar));
+  s.PenX = pen.x;
+  s.PenY = pen.y;
   const auto px = static_cast<std::int32_t>(std::lround(s.PenX));
   const auto py = static_cast<std::int32_t>(std::lround(s.PenY));
   THitZone zone = THitZone::None;
@@ -126,8 +129,7 @@ void TSimMainF::HandlePenContact(TPointerState* state, std::int32_t events, doub
     return;
   }
 
-  double sx = 1, sy = 1;
-  RunView().DisplayScales(sx, sy);
+  const double sx = view.BoardScaleX, sy = view.BoardScaleY;
   TObj* frame = s.FrameObject.Get();
   if (down) {
     s.Pressed = true;
@@ -180,10 +182,9 @@ void TSimMainF::StartGestureSnapshot(TPointerState* state) {
     s.SnapY = s.PenY - s.OffsetY;
     p.SnapX = p.PenX - p.OffsetX;
     p.SnapY = p.PenY - p.OffsetY;
-    double dsx = 1, dsy = 1;
-    RunView().DisplayScales(dsx, dsy);
-    s.StartX = (s.SnapX + p.SnapX) / 2 / dsx;
-    s.StartNegY = (s.SnapY + p.SnapY) / 2 / dsy;
+    const TBoardViewport& view = RunView().Viewport();
+    s.StartX = (s.SnapX + p.SnapX) / 2 / view.BoardScaleX;
+    s.StartNegY = (s.SnapY + p.SnapY) / 2 / view.BoardScaleY;
     return;
   }
   if (target == s.FrameObject.Get()) return;
@@ -215,8 +216,8 @@ void TSimMainF::ApplyGesture(TPointerState* state) {
   }
   TObjRef self = target;
   target->Parent->CalcBounds(s.FrameObject.Get(), s.ScaleX, s.ScaleY, &s.ParentMap);
-  std::int32_t ox = 0, oy = 0;
-  RunView().BoardOffset(ox, oy);
+  const TBoardViewport& view = RunView().Viewport();
+  const std::int32_t ox = view.BoardOriginX, oy = view.BoardOriginY;
   double ax = 0, ay = 0, bx = 0, by = 0;
   ToLocal(s.ParentMap, s.PenX - s.OffsetX + ox, s.PenY - s.OffsetY + oy, ax, ay);
   ToLocal(s.ParentMap, p.PenX - p.OffsetX + ox, p.PenY - p.OffsetY + oy, bx, by);

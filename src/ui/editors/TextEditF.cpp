@@ -173,7 +173,6 @@ void TTextEditF::CreateNewPart() {
   TObjRef made = TObj::CreateCopy(board, DefaultPart.get(), true, -1);
   if (!made) return;
   TargetPart = made;
-  const TBoardWindowMapping& host = BoardWindowMapping();
   double px = 0, py = 0;
   bool onToolButton = false;
   if (TmExeDM) {
@@ -181,12 +180,11 @@ void TTextEditF::CreateNewPart() {
     py = std::trunc(TmExeDM->ReleasePoint.y);
     onToolButton = TmExeDM->IsOnToolButton(px, py);
   }
-  const double sx = host.BoardScaleX() != 0 ? host.BoardScaleX() : 1;
-  const double sy = host.BoardScaleY() != 0 ? host.BoardScaleY() : 1;
+  const TViewPoint at = BoardWindowMapping().Viewport().ClientToBoardDown(px, py);
   const double k = onToolButton ? 0.8 : 1.0;
   const double w = k * board->Width / 2, h = k * board->Height / 2;
-  const double x = std::clamp((px + host.BoardOriginX()) / sx, -w, w);
-  const double y = std::clamp((py + host.BoardOriginY()) / sy, -h, h);
+  const double x = std::clamp(at.x, -w, w);
+  const double y = std::clamp(at.y, -h, h);
   made->SetX(x);
   if (made) made->SetY(-y);
   if (!made) return;

@@ -107,9 +107,9 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
 
   // A resize scales the board to the new client area.
   view.resize(900, 600);
-  EXPECT_EQ(form.ClientW, 900);
+  EXPECT_EQ(form.Viewport.ClientW, 900);
   EXPECT_EQ(TmExeDM->FrontImage->Width, 900);
-  EXPECT_DOUBLE_EQ(form.BoardScaleX, 3.0);
+  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, 3.0);
   desktop.SetMainForm(nullptr);
 }
 
@@ -122,9 +122,9 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   // Twice as high as the board's shape allows: the board is 600 x 400 with
   // 250 pixels of backdrop above and below.
   view.resize(600, 900);
-  ASSERT_EQ(form.ClientW, 600);
-  ASSERT_EQ(form.ClientH, 400);
-  EXPECT_DOUBLE_EQ(form.BoardScaleX, form.BoardScaleY);
+  ASSERT_EQ(form.Viewport.ClientW, 600);
+  ASSERT_EQ(form.Viewport.ClientH, 400);
+  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, form.Viewport.BoardScaleY);
   form.ProcessPending();
   TImg& image = *TmExeDM->FrontImage;
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;

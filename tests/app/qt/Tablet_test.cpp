@@ -137,7 +137,7 @@ TEST_F(Tablet, TheBoardIsReadyForPenInput) {
   ASSERT_EQ(form().PaintState, 0);
   ASSERT_TRUE(form().EditorMode);
   ASSERT_NE(StylusDM, nullptr);
-  EXPECT_EQ(form().ClientW, dm().BoardWidth);
+  EXPECT_EQ(form().Viewport.ClientW, dm().BoardWidth);
 }
 
 TEST_F(Tablet, PressureScalesTheWidth) {
@@ -216,8 +216,8 @@ TEST_F(Tablet, TwoFingersOnAPartMoveScaleAndTurnIt) {
   board->ApplyPagePosition(0, nullptr);
   // Client pixels of a board point.
   const auto at = [](double x, double y) {
-    return QPoint(static_cast<int>(std::lround(x * form().BoardScaleX - form().BoardOriginX)),
-                  static_cast<int>(std::lround(-y * form().BoardScaleY - form().BoardOriginY)));
+    const TViewPoint client = form().Viewport.BoardToClient(x, y);
+    return QPoint(static_cast<int>(std::lround(client.x)), static_cast<int>(std::lround(client.y)));
   };
   std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
   QPointingDevice* screen = device.get();
@@ -299,8 +299,8 @@ TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {
   table.Cells = {"60", "85"};
   board->ApplyPagePosition(0, nullptr);
   // The upper cell's centre in client pixels.
-  const QPoint at(static_cast<int>(std::lround(-form().BoardOriginX)),
-                  static_cast<int>(std::lround(-25 * form().BoardScaleY - form().BoardOriginY)));
+  const TViewPoint centre = form().Viewport.BoardToClient(0, 25);
+  const QPoint at(static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y)));
   MouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::MouseEventNotSynthesized);
   for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_Return, "\r"}}) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
