@@ -216,11 +216,13 @@ void TSimMainF::ApplyGesture(TPointerState* state) {
   }
   TObjRef self = target;
   target->Parent->CalcBounds(s.FrameObject.Get(), s.ScaleX, s.ScaleY, &s.ParentMap);
+  // Each contact's client point where the board shows now.
   const TBoardViewport& view = RunView().Viewport();
-  const std::int32_t ox = view.BoardOriginX, oy = view.BoardOriginY;
+  const TViewPoint a = view.ClientToImage(s.PenX - s.OffsetX, s.PenY - s.OffsetY);
+  const TViewPoint b = view.ClientToImage(p.PenX - p.OffsetX, p.PenY - p.OffsetY);
   double ax = 0, ay = 0, bx = 0, by = 0;
-  ToLocal(s.ParentMap, s.PenX - s.OffsetX + ox, s.PenY - s.OffsetY + oy, ax, ay);
-  ToLocal(s.ParentMap, p.PenX - p.OffsetX + ox, p.PenY - p.OffsetY + oy, bx, by);
+  ToLocal(s.ParentMap, a.x, a.y, ax, ay);
+  ToLocal(s.ParentMap, b.x, b.y, bx, by);
   double ratio = 1, scaleX = s.StartScaleX, scaleY = s.StartScaleY, angle = s.StartNegAngle;
   if (&p != &s) {
     const double d0 = std::hypot(p.SnapX - s.SnapX, p.SnapY - s.SnapY);
