@@ -54,7 +54,7 @@ TErasedBoard& Board() {
 }
 
 void BM_EraserPanelButtonStates(benchmark::State& state) {
-  TErasedBoard& board = Board();
+  Board();  // the panel's button states follow the board the engine shows
   TTmExePanelF panel;
   for (auto _ : state) {
     panel.ClearChoice();
