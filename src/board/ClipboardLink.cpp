@@ -39,8 +39,8 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// A URI with a scheme ("letters:" then something), no blanks or control
-// characters, of a size a link part keeps.
+// A URI with a scheme ("letters:" then something), in UTF-8 without blanks
+// or control characters, of a size a link part keeps.
 bool IsLink(std::string_view text) {
   if (text.empty() || text.size() > kMaxLinkBytes) return false;
   const std::size_t colon = text.find(':');
@@ -50,7 +50,8 @@ bool IsLink(std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
   }
-  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }) &&
+         IsValidUtf8(text);
 }
 
 bool IsFileUri(std::string_view text) {
@@ -67,7 +68,7 @@ std::string LinkOfMozUrl(std::string_view bytes) {
   std::string_view line = text;
   line = line.substr(0, line.find('\n'));
   line = Trimmed(line);
-  return IsLink(line) && IsValidUtf8(line) ? std::string(line) : std::string();
+  return IsLink(line) ? std::string(line) : std::string();
 }
 
 std::string SingleLinkOfUriList(std::string_view bytes) {

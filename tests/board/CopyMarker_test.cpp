@@ -73,6 +73,7 @@ TEST(ClipboardLink, LinksComeFromTheFirstLineOrTheOnlyUri) {
   EXPECT_EQ(SingleLinkOfUriList("https://a/\r\nhttps://b/\r\n"), "");
   EXPECT_EQ(SingleLinkOfUriList("file:///tmp/a.png\r\n"), "");
   EXPECT_EQ(SingleLinkOfUriList("FILE:///tmp/a.png"), "");
+  EXPECT_EQ(SingleLinkOfUriList("https://e\xB9\xB9xample.org/"), "");  // not UTF-8
   EXPECT_EQ(SingleLinkOfUriList(std::string(9000, 'a').insert(0, "http://")), "");
 }
 
