@@ -19,7 +19,7 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
   xdg-utils libxcb1-dev
 # The tests' X server and their yardsticks, the benchmarks' peers and the
 # fuzzing toolchain; `make test`, `make bench` and `make fuzz` add these.
-DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool \
+DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xclip \
   libbenchmark-dev libpixman-1-dev liblua5.4-dev libcairo2-dev \
   clang libclang-rt-14-dev
 

@@ -668,6 +668,17 @@ class TMainForRunF {
   // Where the open-and-add dialog opens: the folder of the file chosen last.
   std::string AddFilesFolder;
 
+  // ---- Clipboard (MainForRunClipboard.cpp) ----
+
+  // Commands 48 and 25 on the shown board.
+  void CopyToClipboard(TMenuItemId item);
+  void PasteFromClipboard(bool fromMenu);
+  // The clip object of the window an instance id names: this window's own
+  // for its own id, else one fetched from the other instance (the caller's).
+  TObj* PullObjectFromWindow(std::uint32_t instance);
+  // The private copy of the last part copied to the clipboard.
+  std::unique_ptr<TObj> ClipObject;
+
   // ---- Command line (CommandLine.cpp) ----
 
   // Picks the document and the settings file from the command line: quoted

@@ -249,6 +249,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowTextEditor:
       if (TmExeDM) ShowTextEditor(*TmExeDM);
       break;
+    case C::CopyToClipboard:
+      CopyToClipboard(MenuItemFromNumber(item.Argument.Number));
+      break;
+    case C::PasteFromClipboard:
+      PasteFromClipboard(item.Argument.Number != 0);
+      break;
     case C::LoadTextEditor:
       ApplyTextEditorChange(item.Data.Number);
       break;

@@ -295,6 +295,7 @@ bool TMainForRunF::FormCloseQuery() {
 }
 
 bool TMainForRunF::FormClose() {
+  ClipObject.reset();
   EndBoard();
   const bool free = CloseAction == 2;
   if (View) View->SetCaption("");

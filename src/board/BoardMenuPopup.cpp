@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "board/CopyMarker.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -15,11 +16,12 @@ namespace {
 
 using M = TMenuItemId;
 
-// The clipboard formats pasting takes: text, pictures (bitmaps, device
-// independent bitmaps and metafiles all arrive as images), and file lists.
+// The clipboard formats pasting takes: file lists, links, pictures (our own
+// copies by their marker; metafiles arrive as images too) and texts.
 bool PastableFormat(const std::string& type) {
-  return type.starts_with("text/plain") || type == "text/uri-list" || type.starts_with("image/") ||
-         type == kClipboardImageType;
+  return type.starts_with("text/plain") || type == "text/rtf" || type == "text/uri-list" ||
+         type == "text/x-moz-url" || type.starts_with("image/") || type == kClipboardImageType ||
+         type == kCopyMarkerType;
 }
 
 bool IsCameraPart(const TObj* part) {

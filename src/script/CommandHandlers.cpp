@@ -20,7 +20,8 @@ constexpr std::array<bool, 256> kHandled = [] {
                  C::AddHidingPage, C::DeleteShownPage, C::ReplacePageImage, C::AddPage, C::RecordPartHook,
                  C::RecompileAround, C::RunButtonCommand, C::SetPageBackdrop, C::EditTextPart, C::ReselectPart,
                  C::ApplyTextAndClose, C::ReplaceBoard, C::CarryPartToNextPage, C::AddNamedTextPart,
-                 C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose})
+                 C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose,
+                 C::CopyToClipboard, C::PasteFromClipboard})
     table[static_cast<std::size_t>(CodeNumber(code))] = true;
   return table;
 }();

@@ -25,9 +25,6 @@ using C = TCommandCode;
 // builds its handler. An issue that lands takes its codes off; the list ends
 // empty.
 const std::map<TCommandCode, std::string> kAwaitingHandlers = {
-    // issue 47: things arriving and leaving
-    {C::CopyToClipboard, "issue 47: things arriving and leaving"},
-    {C::PasteFromClipboard, "issue 47: things arriving and leaving"},
     // issue 49: parts and pages
     {C::TogglePageList, "issue 49: parts and pages"},
     // issue 50: commands, tool buttons and settings
@@ -192,7 +189,8 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
   // Those with a handler stay live.
   dm.TmPopupMenuPopup();
   EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Save)->Enabled);
-  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Copy)->Enabled);
+  EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Copy)->Enabled);
+  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::PageDialog)->Enabled);
 }
 
 TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {

@@ -4,8 +4,27 @@
 
 #include <algorithm>
 
+#include "core/DecodedImage.h"
 #include "core/Messages.h"
+#include "core/Png.h"
 #include "core/Progress.h"
+
+namespace {
+
+// A picture put on the clipboard as PNG bytes, decoded as a desktop would.
+bool ReadPngPicture(const std::map<std::string, std::string>& clipboard, TImg& image) {
+  const auto png = clipboard.find("image/png");
+  TDecodedImage decoded;
+  if (png == clipboard.end() ||
+      !DecodePng(reinterpret_cast<const std::uint8_t*>(png->second.data()), png->second.size(), decoded))
+    return false;
+  image.ResizeCanvas(decoded.Width, decoded.Height);
+  if (!image.HasPixels()) return false;
+  std::copy(decoded.Pixels.begin(), decoded.Pixels.end(), image.Pixels);
+  return true;
+}
+
+}  // namespace
 
 TRecordingDesktop::TRecordingDesktop() { InstallDesktop(this); }
 
@@ -137,7 +156,7 @@ int TRecordingDesktop::RunPanel(TPanel& panel) {
 std::vector<std::string> TRecordingDesktop::ClipboardFormats() {
   std::vector<std::string> formats;
   for (const auto& [type, bytes] : clipboard) formats.push_back(type);
-  if (clipboardImage) formats.push_back(kClipboardImageType);
+  if (clipboardImage || clipboard.count("image/png")) formats.push_back(kClipboardImageType);
   return formats;
 }
 
@@ -151,7 +170,8 @@ bool TRecordingDesktop::ReadClipboard(const std::string& mimeType, std::string& 
 
 bool TRecordingDesktop::ReadClipboardImage(TImg& image) {
   clipboardReads.push_back("image");
-  if (!clipboardImage || !clipboardImage->HasPixels()) return false;
+  if (!clipboardImage) return ReadPngPicture(clipboard, image);
+  if (!clipboardImage->HasPixels()) return false;
   image.ResizeCanvas(clipboardImage->Width, clipboardImage->Height);
   if (!image.HasPixels()) return false;
   std::copy_n(clipboardImage->Pixels, int64_t{image.Width} * image.Height, image.Pixels);

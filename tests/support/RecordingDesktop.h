@@ -81,7 +81,8 @@ class TRecordingDesktop : public TDesktop {
   // The class of every panel run, in order.
   const std::vector<std::type_index>& panels() const { return panels_; }
 
-  // The clipboard: bytes by MIME type and a picture; every read and write.
+  // The clipboard: bytes by MIME type and a picture (else the "image/png"
+  // bytes decoded); every read and write.
   std::map<std::string, std::string> clipboard;
   std::unique_ptr<TImg> clipboardImage;
   std::vector<std::string> clipboardReads;  // the types read ("image" for the picture)

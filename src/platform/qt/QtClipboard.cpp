@@ -64,10 +64,10 @@ bool ReadQtClipboard(const std::string& mimeType, std::string& bytes) {
 bool ReadQtClipboardImage(TImg& image) {
   const QMimeData* data = ClipboardData();
   if (!data) return false;
-  // Our own picture is held as an image already; another program's arrives
-  // as encoded bytes.
-  const QImage picture = data == gOwnContent ? qvariant_cast<QImage>(data->imageData()) : ForeignClipboardImage(*data);
-  return CopyIntoPicture(picture, image);
+  // Our own picture may be held as an image already; another program's, and
+  // our own encoded one, arrive as bytes.
+  const QImage own = data == gOwnContent ? qvariant_cast<QImage>(data->imageData()) : QImage();
+  return CopyIntoPicture(own.isNull() ? ForeignClipboardImage(*data) : own, image);
 }
 
 void WriteQtClipboard(const TClipboardContent& content) {
