@@ -116,7 +116,7 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
   if (RunInProgress && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
-  DiscardFigureInProgress();
+  Figure.Discard();
   CurrentTool = code;
   if (IsPenSlot(code)) {
     LastPenSlot = code;
@@ -132,21 +132,10 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
 
 void TTmExeDM::SelectTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  DiscardFigureInProgress();
+  Figure.Discard();
   SetButtonDown(CurrentTool, -1);
   SetButtonDown(code, 1);
   SetCurrentTool(code);
-}
-
-void TTmExeDM::DiscardFigureInProgress() {
-  static bool discarding = false;
-  if (discarding) return;
-  TObj* figure = FigureInProgress.Get();
-  FigureInProgress = TObjRef();
-  if (!figure) return;
-  discarding = true;
-  figure->DeleteFromPage(-1, nullptr);
-  discarding = false;
 }
 
 void TTmExeDM::UpdateGrid() {
@@ -235,15 +224,8 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
   }
 
   if (PressState == 2) {
-    if (TObj* figure = FigureInProgress.Get()) {
-      auto* data = figure->GetTypeData<TDrawObjData>();
-      if (data && data->Points.size() > 1) {
-        data->SetPoint(-2, TPointFlag::Delete, 0, 0);
-        if (FigurePointIndex > 0) --FigurePointIndex;
-      } else {
-        if (PressPart == figure) PressPart = TObjRef();
-        DiscardFigureInProgress();
-      }
+    if (Figure.FigureInProgress) {
+      Figure.TakeBackPoint();
       return true;
     }
     if (IsOnToolButton(x, y) || tool == ToolButtonCode::Magnifier || tool == ToolButtonCode::Scissors ||
@@ -312,7 +294,7 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
       }
     } else if (code == CurrentTool) {
       if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
-      DiscardFigureInProgress();
+      Figure.Discard();
       PointerMode =
           (OptionFlags & 0x20) || FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;
       SetButtonDown(code, 0);
@@ -351,7 +333,6 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
 // The snapshot, the pointer mode and the brush of a press with the current
 // tool (no bar button taken).
 void TTmExeDM::StartToolStroke(const TPenSample& sample) {
-  const double x = sample.X, y = sample.Y;
   const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
   const bool hiRes = HighResolutionDrawing != 0;
@@ -379,80 +360,13 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
   const TPenKind kind = CurrentPenKind();
   const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
   const bool bucket = kind == TPenKind::Bucket;
-  if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) StartFigure(x, y);
+  if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) Figure.Press(sample);
   if (IsPenMode(PointerMode) && bucket && size < 2) {
     ClearBrushTarget();
     PointerMode = TPointerMode::Scissors;
   }
   if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors)
     Stroke.PressToolPlane(hiRes);
-}
-
-// A figure part started by the figure pen or a bucket of size 2 or more, at
-// the pressed point in board units (snapped to the pen's grid).
-void TTmExeDM::StartFigure(double x, double y) {
-  if (!BoardPart) return;
-  const std::size_t slot = PenSlotIndex(CurrentTool);
-  const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
-  const int size = SizeIndex(PenSize[slot]);
-  const TBoardWindowMapping& host = BoardWindowMapping();
-  double bx = (x + host.BoardOriginX()) / host.BoardScaleX();
-  double by = -(y + host.BoardOriginY()) / host.BoardScaleY();
-  if (const int g = GetPenGridSpacing(); g > 0) {
-    bx = std::floor(bx / g + 0.5) * g;
-    by = std::floor(by / g + 0.5) * g;
-  } else {
-    bx = std::floor(bx + 0.5);
-    by = std::floor(by + 0.5);
-  }
-  FigureOrigin = {bx, by};
-  if (FigureInProgress) return;
-
-  if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
-  // Every part the engine makes is shown and movable.
-  TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
-  figure->RunFlags |= kRunShown;
-  figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
-  const std::uint32_t colour = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
-  // A figure drawn inside a figure of the same colour takes its pen and
-  // paint: its own are kept but not shown.
-  TDrawObjData* parentFigure =
-      BoardPart->Kind == kKindFigure ? BoardPart->GetTypeData<TDrawObjData>() : nullptr;
-  auto sameColour = [colour](TObj* tool) {
-    if (!tool) return false;
-    if (const auto* pen = tool->GetTypeData<TPenObjData>()) return pen->Color == colour;
-    if (const auto* paint = tool->GetTypeData<TPaintObjData>()) return paint->Color == colour;
-    return false;
-  };
-  TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
-  pen->ScaleX = pen->ScaleY = bucket || (size & 1) ? 0.21875 : 0.09375;
-  if (auto* data = pen->GetTypeData<TPenObjData>()) {
-    data->Color = colour;
-    data->Save();
-  }
-  if (!parentFigure || !sameColour(parentFigure->FindPen())) pen->RunFlags |= kRunShown;
-  if (bucket) {
-    TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
-    if (auto* data = paint->GetTypeData<TPaintObjData>()) {
-      data->Color = colour;
-      data->Save();
-    }
-    if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= kRunShown;
-    // An odd bucket size is translucent.
-    if (size & 1) paint->Alpha = pen->Alpha = 170;
-  }
-  figure->X = bx;
-  figure->Y = by;
-  // Its state on the page holds where it stands (no events yet).
-  figure->ApplyX(false, nullptr);
-  figure->ApplyY(false, nullptr);
-  if (auto* data = figure->GetTypeData<TDrawObjData>()) {
-    data->RefreshTools();
-    data->SetPoint(0, TPointFlag::Line, 0, 0);
-  }
-  figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
-  FigureInProgress = figure;
-  FigurePointIndex = 0;
 }
 
 void TTmExeDM::ClearBrushTarget() {

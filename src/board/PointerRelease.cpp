@@ -148,7 +148,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
       HideQuickButtons();
     } else {
       // A figure being drawn point by point ends with the button's action.
-      DiscardFigureInProgress();
+      Figure.Discard();
       ReleaseQuickButton();
       result = true;
       PressState = 0;
@@ -156,10 +156,9 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     }
   }
 
-  if (FigureInProgress) {
-    bool endRelease = false;
-    FinishFigure(x, y, now, endRelease);
-    if (endRelease) return EndPress(true);
+  if (Figure.FigureInProgress) {
+    Figure.Release(sample);
+    if (Figure.EndsRelease) return EndPress(true);
   }
 
   // Tool strokes into the brush plane leave at least a small closed loop.
@@ -175,7 +174,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
       StepPageBack();
       return EndPress(true);
     }
-    if (!FigureInProgress && !(OptionFlags & 0x10)) {
+    if (!Figure.FigureInProgress && !(OptionFlags & 0x10)) {
       const bool hadSelection = selected != nullptr;
       TObj* target = PartUnderAsArrow(x, y);
       if (SimMainF && target) SimMainF->SelectPart(target);

@@ -49,7 +49,7 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   PointerPart = part;
   const double dx = x - PressPoint.x, dy = y - PressPoint.y;
 
-  if (PressState == 1 && !FigureInProgress) {
+  if (PressState == 1 && !Figure.FigureInProgress) {
     const std::int64_t d2 = SquaredDistance(dx, dy);
     if (d2 >= 1024) Moved = true;
     if (d2 >= 4096) MovedFar = true;
@@ -57,8 +57,8 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     Swipe.Move(sample);
   }
 
-  if (FigureInProgress) {
-    ShapeFigure(x, y, dx, dy);
+  if (Figure.FigureInProgress) {
+    Figure.Move(sample);
     return true;
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.

@@ -11,9 +11,11 @@
 #include "board/ButtonArt.h"
 #include "board/ClearAction.h"
 #include "board/PenSample.h"
+#include "board/PointD.h"
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
+#include "board/gestures/FigureGesture.h"
 #include "board/gestures/StrokeGesture.h"
 #include "board/gestures/SwipeGesture.h"
 #include "core/Img.h"
@@ -363,10 +365,7 @@ class TTmExeDM : public BoardConfig {
 
   // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, QuickButtonState.cpp) ----
 
-  struct TPointD {
-    double x = 0;
-    double y = 0;
-  };
+  using TPointD = ::TPointD;
 
   // Press on the board while it is edited (the sample's buttons 1, 2, 4
   // or-ed, or 256 for a press a function key synthesised, its x then
@@ -393,7 +392,6 @@ class TTmExeDM : public BoardConfig {
   // Tools.
   void SetCurrentTool(ToolButtonCode code);
   void SelectTool(ToolButtonCode code);
-  void DiscardFigureInProgress();
   // The current pen slot's kind; None when no pen slot is current.
   TPenKind CurrentPenKind() const;
   // Drawn width of a tool in drawing-plane pixels.
@@ -441,6 +439,8 @@ class TTmExeDM : public BoardConfig {
   TStrokeGesture Stroke{*this};
   // The arrow's page-turn swipe.
   TSwipeGesture Swipe{*this};
+  // The figure pen's figure in progress.
+  TFigureGesture Figure{*this};
 
   // Press state.
   int PressState = 0;
@@ -468,10 +468,6 @@ class TTmExeDM : public BoardConfig {
   TRect StrokeBounds;
   // The line rectangle of the last folded stroke (plane pixels x 10).
   TRect FoldedLineRect;
-  TObjRef FigureInProgress;
-  int FigurePointIndex = 0;
-  // Board units, grid-snapped.
-  TPointD FigureOrigin;
   bool EraserRestoreMarker = false;
   bool ZoomedPressMarker = false;
   // The quick-button kind this release closed (0 none).
@@ -489,14 +485,6 @@ class TTmExeDM : public BoardConfig {
 
   // Steps of the press, move and release.
   void StartToolStroke(const TPenSample& sample);
-  void StartFigure(double x, double y);
-  // The figure pen shapes the figure in progress (ToolEndings.cpp and
-  // FigureShaping.cpp hold the endings and the shaping).
-  void ShapeFigure(double x, double y, double dx, double dy);
-  // The figure in progress at the release: true when it was finished or
-  // kept; endRelease: nothing else of the release runs.
-  bool FinishFigure(double x, double y, int now, bool& endRelease);
-  void CompleteFigure(TObj& figure, TDrawObjData& data);
   void FinishMagnifier(double x, double y);
   void FinishScissors(double x, double y);
   void FinishBucket(double x, double y, int now);
