@@ -113,12 +113,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     PageNumberDrag = -1;
   }
 
-  if (TObj* copy = CarriedCopy.Get()) {
-    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
-    CarriedCopy = CarriedSource = TObjRef();
-    CarriedOnPages = false;
-  }
-  if (PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
+  PartDrag.Release(given.At(x, y));
 
   // A bar command button is current only while it is held.
   if (CurrentTool >= ToolButtonCode::New && QuickButtons.PressedIndex < 0) {

@@ -69,22 +69,14 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
   if (PointerMode == TPointerMode::Eraser && SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
-    PointerMode = TPointerMode::PartDrag;
+    PartDrag.Press(sample);
     RestoreDrawSnapshot();
-    WindowCursor = "CURDEFDLG";
     SetButtonDown(ToolButtonCode::Eraser, 0);
   }
   switch (PointerMode) {
     case TPointerMode::PartDrag:
-      if (SelectedPart()) {
-        if (IsOnSelectedPart(x, y, 28))
-          WindowCursor = "CURDEFDLG";
-        else
-          StartCarryingCopy();
-      }
-      break;
     case TPointerMode::CarriedCopy:
-      FollowWithCarriedCopy(x, y);
+      PartDrag.Move(sample);
       break;
     case TPointerMode::PageUpButton:
     case TPointerMode::PageNumberButton:

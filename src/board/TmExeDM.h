@@ -16,6 +16,7 @@
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
 #include "board/gestures/FigureGesture.h"
+#include "board/gestures/PartDragGesture.h"
 #include "board/gestures/StrokeGesture.h"
 #include "board/gestures/SwipeGesture.h"
 #include "core/Img.h"
@@ -441,6 +442,8 @@ class TTmExeDM : public BoardConfig {
   TSwipeGesture Swipe{*this};
   // The figure pen's figure in progress.
   TFigureGesture Figure{*this};
+  // The selected part dragged, and the copy carried out of it.
+  TPartDragGesture PartDrag{*this};
 
   // Press state.
   int PressState = 0;
@@ -519,13 +522,6 @@ class TTmExeDM : public BoardConfig {
   // Whether the pointer (window pixels) is on the selected part as drawn,
   // with a margin in pixels.
   bool IsOnSelectedPart(double x, double y, int margin) const;
-  void StartCarryingCopy();
-  void FollowWithCarriedCopy(double x, double y);
-  // The copy carried out of the selected part, the part it came from, and
-  // whether the release places it on every page of its parent.
-  TObjRef CarriedCopy;
-  TObjRef CarriedSource;
-  bool CarriedOnPages = false;
 
   // The grid last applied (style -1: none), to notice changes.
   int GridStyleShown = -1;

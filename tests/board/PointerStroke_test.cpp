@@ -675,13 +675,13 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
   ASSERT_EQ(board->Children.size(), before + 1);
-  TObj* copy = dm.CarriedCopy.Get();
+  TObj* copy = dm.PartDrag.CarriedCopy.Get();
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, part);
   EXPECT_DOUBLE_EQ(copy->X, -180);
   EXPECT_DOUBLE_EQ(copy->Y, 0);
   dm.PointerUp(20, 150, 0, nullptr);
-  EXPECT_FALSE(dm.CarriedCopy);
+  EXPECT_FALSE(dm.PartDrag.CarriedCopy);
   ASSERT_FALSE(main.CommandQueue.empty());
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::JoinCarriedConnectors);
   EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);

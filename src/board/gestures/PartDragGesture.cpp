@@ -1,5 +1,7 @@
-// The selected part under the pointer, and the copy the arrow or a drag of
-// the selected part carries out of it.
+// The selected part under the pointer, and the drag of the selected part
+// with the copy it carries out of it.
+#include "board/gestures/PartDragGesture.h"
+
 #include <algorithm>
 
 #include "board/EngineHost.h"
@@ -20,15 +22,53 @@ bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
   return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
 }
 
-void TTmExeDM::StartCarryingCopy() {
-  TObj* source = SimMainF ? SimMainF->SelectedPart : nullptr;
-  if (!source || !BoardPart) return;
-  const int page = BoardPart->CurPage;
-  TObj* copy = TObj::CreateCopy(BoardPart, source, true, page);
+namespace {
+
+TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+
+void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
+  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
+}
+
+}  // namespace
+
+void TPartDragGesture::Press(const TPenSample&) {
+  Engine.PointerMode = TPointerMode::PartDrag;
+  Engine.WindowCursor = "CURDEFDLG";
+}
+
+void TPartDragGesture::Move(const TPenSample& sample) {
+  TTmExeDM& e = Engine;
+  if (e.PointerMode == TPointerMode::CarriedCopy) {
+    FollowWithCarriedCopy(sample.X, sample.Y);
+  } else if (e.PointerMode == TPointerMode::PartDrag && SelectedPart()) {
+    if (e.IsOnSelectedPart(sample.X, sample.Y, 28))
+      e.WindowCursor = "CURDEFDLG";
+    else
+      StartCarryingCopy();
+  }
+}
+
+void TPartDragGesture::Release(const TPenSample&) {
+  if (TObj* copy = CarriedCopy.Get()) {
+    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
+    CarriedCopy = CarriedSource = TObjRef();
+    CarriedOnPages = false;
+  }
+  if (Engine.PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
+}
+
+void TPartDragGesture::StartCarryingCopy() {
+  TTmExeDM& e = Engine;
+  TObj* source = SelectedPart();
+  if (!source || !e.BoardPart) return;
+  TObj* board = e.BoardPart;
+  const int page = board->CurPage;
+  TObj* copy = TObj::CreateCopy(board, source, true, page);
   if (!copy) return;
   // Out of its frame, the copy keeps the look the source has on the board.
   TObjRef kept = copy;
-  KeepAppearanceOnReparent(copy, source);
+  e.KeepAppearanceOnReparent(copy, source);
   if (!kept) return;
   const int mode = copy->GetMouseMode();
   if (mode == 9 || mode == 5 || mode == 10 || mode == 6) copy->SetMouseMode(0, nullptr);
@@ -40,18 +80,18 @@ void TTmExeDM::StartCarryingCopy() {
   CarriedCopy = copy;
   CarriedSource = source;
   CarriedOnPages = false;
-  PointerMode = TPointerMode::CarriedCopy;
+  e.PointerMode = TPointerMode::CarriedCopy;
 }
 
-void TTmExeDM::FollowWithCarriedCopy(double x, double y) {
+void TPartDragGesture::FollowWithCarriedCopy(double x, double y) {
   TObj* copy = CarriedCopy.Get();
   const TBoardWindowMapping& host = BoardWindowMapping();
   if (!copy || host.BoardScaleX() == 0 || host.BoardScaleY() == 0) return;
   double qx = (x + host.BoardOriginX()) / host.BoardScaleX();
   double qy = (y + host.BoardOriginY()) / host.BoardScaleY();
-  if (copy->Parent == BoardPart) {
-    qx = std::clamp(qx, -BoardPart->Width / 2.0, BoardPart->Width / 2.0);
-    qy = std::clamp(qy, -BoardPart->Height / 2.0, BoardPart->Height / 2.0);
+  if (const TObj* board = Engine.BoardPart; copy->Parent == board) {
+    qx = std::clamp(qx, -board->Width / 2.0, board->Width / 2.0);
+    qy = std::clamp(qy, -board->Height / 2.0, board->Height / 2.0);
   }
   const double oldX = copy->X, oldY = copy->Y;
   copy->SetX(qx);
