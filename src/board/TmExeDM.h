@@ -15,10 +15,12 @@
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
+#include "board/gestures/ButtonGesture.h"
 #include "board/gestures/FigureGesture.h"
 #include "board/gestures/PartDragGesture.h"
 #include "board/gestures/StrokeGesture.h"
 #include "board/gestures/SwipeGesture.h"
+#include "board/gestures/ToolPlaneGesture.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
@@ -364,7 +366,7 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, QuickButtonState.cpp) ----
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, the gestures, QuickButtonState.cpp) ----
 
   using TPointD = ::TPointD;
 
@@ -410,9 +412,6 @@ class TTmExeDM : public BoardConfig {
   // none does, the bar is hidden or the selected part covers the point.
   ToolButtonCode ToolButtonAt(double x, double y) const;
 
-  // Fills FillRect (window pixels) with the current pen's colour.
-  void FillRectWithPen();
-  void CancelPageNumberDrag();
   void PostPendingGesture(bool forced);
   // Command 46: ends a page turn by an arrow swipe.
   void TurnPageBySwipe(bool forced);
@@ -444,6 +443,10 @@ class TTmExeDM : public BoardConfig {
   TFigureGesture Figure{*this};
   // The selected part dragged, and the copy carried out of it.
   TPartDragGesture PartDrag{*this};
+  // A press on the tool-button bar.
+  TButtonGesture Bar{*this};
+  // The magnifier, scissors and bucket strokes into the tool plane.
+  TToolPlaneGesture ToolPlane{*this};
 
   // Press state.
   int PressState = 0;
@@ -460,60 +463,34 @@ class TTmExeDM : public BoardConfig {
   bool NoTurnBack = false;
   bool BothButtons = false;
   TRect ViewRectAtPress;
-  ToolButtonCode PressedButtonCode = ToolButtonCode::None;
   TObjRef PressPart;
   TObjRef PressSelection;
   TObjRef PointerPart;
-  // Page-number drag: -1 none, else the page it started from, and its target.
-  int PageNumberDrag = -1;
-  int PageNumberTarget = -1;
   // Window pixels touched by the stroke's centre line.
   TRect StrokeBounds;
   // The line rectangle of the last folded stroke (plane pixels x 10).
   TRect FoldedLineRect;
-  bool EraserRestoreMarker = false;
-  bool ZoomedPressMarker = false;
   // The quick-button kind this release closed (0 none).
   TQuickKind ClosedQuickKind = TQuickKind::None;
   // Drawing change not yet reported to the change hub (window pixels), and
   // the run engine's step when it was started.
   TRect DrawingDirtyRect;
   std::uint32_t DirtyStamp = 0;
-  // Window pixels filled by FillRectWithPen.
-  TRect FillRect;
   // Colour of the current pen for overlays.
   std::uint32_t PenARGB = 0;
 
   bool FunctionKeyPress = false;
 
-  // Steps of the press, move and release.
+  // The snapshot, the pointer mode and the gesture of a press with the
+  // current tool.
   void StartToolStroke(const TPenSample& sample);
-  void FinishMagnifier(double x, double y);
-  void FinishScissors(double x, double y);
-  void FinishBucket(double x, double y, int now);
-  // The bucket's click fill of the drawing at a window point.
-  void FillDrawingAt(double x, double y, std::uint32_t penColour, bool translucent);
-  // The whole board drawn apart at the front image's size.
-  std::unique_ptr<TImg> RenderWholeBoard() const;
-  // The stroke's press and release points lie together (a loop).
-  bool StrokeIsClosed() const;
-  // No pixel of the stroke in BrushTarget lies far from the line from the
-  // press to the release (farther while zoomed when scaled).
-  bool StrokeIsStraight(bool scaled) const;
-  TRect WindowRectToBoard(const TRect& rect) const;
   // While set, the bucket reads the board's colours here instead of the
   // front image.
   const TImg* FillBoardImage = nullptr;
-  // Makes BrushTarget (when missing) and clears it.
-  void ClearBrushTarget();
-  void StartPageNumberDrag();
-  void DragHeldButton(double dx, double dy);
-  void PanView(double x, double y);
   void CollectDrawingChange(const TRect& area);
   // Reports the collected drawing change; false when there was none.
   bool ReportDrawingDirtyRect();
   void StepPageBack();
-  void SecondClickOnTool();
   bool EndPress(bool result);
   TIntPoint OutsideCorner(const TRect& planeBounds) const;
   bool FillOutsideOfStroke(const TRect& planeBounds);

@@ -699,10 +699,10 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
     EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
-    EXPECT_EQ(dm.PageNumberTarget, target);
+    EXPECT_EQ(dm.Bar.PageNumberTarget, target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
-    EXPECT_EQ(dm.PageNumberDrag, -1);
+    EXPECT_EQ(dm.Bar.PageNumberDrag, -1);
   }
 }
 
