@@ -2,13 +2,10 @@
 // and the secondary click, the ending of the gesture the press started, and
 // the clean-up of the press state.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
-#include "journal/CommToBLink.h"
-#include "journal/RecTakeHost.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 
@@ -24,17 +21,6 @@ void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argumen
 
 }  // namespace
 
-void TTmExeDM::PressRecordButton() {
-  if (RecTakeHost().RecordClock() < 0) {
-    RecTakeHost().StartRecording();
-  } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
-    CommToBLinkF->BeginRecordingNow();
-  } else {
-    UpdateRecordButton(-2, true);
-    Post(TCommandCode::StopRecording);
-  }
-}
-
 ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
   // The selected part lies over the bar where it covers it.
   if (!ToolButtonsVisible || IsOnSelectedPart(x, y, 0)) return ToolButtonCode::None;
@@ -46,38 +32,26 @@ ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
   return ToolButtonCode::None;
 }
 
-// The board goes one page back (a secondary click on the page-down button,
-// the page-up button).
-void TTmExeDM::StepPageBack() {
-  if (!BoardPart) return;
-  if (BoardPart->AnimRunning) {
-    BoardPart->AnimRunning = 0;
-    BoardPart->SetPagePosition(std::max(0.0, std::ceil(BoardPart->PagePos) - 1));
-  } else if (BoardPart->PagePos > 0) {
-    BoardPart->SetPagePosition(std::max(0.0, std::ceil(BoardPart->PagePos) - 1));
-  }
-}
+namespace {
 
 // The part a secondary click selects: with the arrow the part the pointer
 // rests on as the parts see it, else (and with other tools) the part the
 // arrow would take there.
-TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
+TObj* PartUnderAsArrow(TTmExeDM& e, double x, double y) {
   TObj* shown = BoardPresenter().ShownBoard();
   if (!shown) return nullptr;
-  if (CurrentTool == ToolButtonCode::Arrow && SimMainF) {
+  if (e.CurrentTool == ToolButtonCode::Arrow && SimMainF) {
     TObj* hovered = SimMainF->ActivePointer()->HoveredPart.Get();
     if (hovered && hovered != shown && shown->Contains(hovered)) return hovered;
   }
-  const ToolButtonCode tool = CurrentTool;
-  CurrentTool = ToolButtonCode::Arrow;
+  const ToolButtonCode tool = e.CurrentTool;
+  e.CurrentTool = ToolButtonCode::Arrow;
   THitZone zone = THitZone::None;
   TObj* found = PartHitTest().HitTestParts(x + BoardWindowMapping().BoardOriginX(),
                                            y + BoardWindowMapping().BoardOriginY(), zone);
-  CurrentTool = tool;
+  e.CurrentTool = tool;
   return found;
 }
-
-namespace {
 
 // A press on a quick button ends with the button's action (a figure being
 // drawn point by point ends there); a press elsewhere closes them. True when
@@ -104,12 +78,12 @@ bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
   if (e.PressState != 2 || (e.PointerMode != TPointerMode::None && e.PointerMode != TPointerMode::PartDrag))
     return false;
   if (e.ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
-    e.StepPageBack();
+    e.Bar.StepPageBack();
     return true;
   }
   if (!e.Figure.FigureInProgress && !(e.OptionFlags & 0x10)) {
     const bool hadSelection = selected != nullptr;
-    TObj* target = e.PartUnderAsArrow(x, y);
+    TObj* target = PartUnderAsArrow(e, x, y);
     if (SimMainF && target) SimMainF->SelectPart(target);
     if (hadSelection || !target) Post(TCommandCode::PopupMenu);
     if (!SelectedPart()) e.ShowQuickButtons(TQuickKind::Page, x, y);

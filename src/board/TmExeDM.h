@@ -388,9 +388,6 @@ class TTmExeDM : public BoardConfig {
     return PointerMove(TPenSample::Now(x, y, buttons), part);
   }
   bool PointerUp(double x, double y, int flags, TObj* part) { return PointerUp(TPenSample::Now(x, y, flags), part); }
-  // The part a secondary click at a window point selects (none when no board
-  // is shown to search).
-  TObj* PartUnderAsArrow(double x, double y);
 
   // Tools.
   void SetCurrentTool(ToolButtonCode code);
@@ -490,7 +487,6 @@ class TTmExeDM : public BoardConfig {
   void CollectDrawingChange(const TRect& area);
   // Reports the collected drawing change; false when there was none.
   bool ReportDrawingDirtyRect();
-  void StepPageBack();
   bool EndPress(bool result);
   TIntPoint OutsideCorner(const TRect& planeBounds) const;
   bool FillOutsideOfStroke(const TRect& planeBounds);
@@ -712,9 +708,6 @@ class TTmExeDM : public BoardConfig {
   void DrawButtonImage(TImg& target, int index, bool pressed) const;
   // time in 1/100 s, -1 idle, -2 just started.
   void UpdateRecordButton(int time, bool repaint);
-  // A click on the record button: starts a recording, begins its waiting
-  // first take, or ends it.
-  void PressRecordButton();
   void RedrawZoomButton();
   // refresh: only when the zoomed state differs from the one last rendered.
   void RenderZoomButton(bool refresh);

@@ -8,6 +8,7 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
+#include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
@@ -173,7 +174,7 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
     e.PointerMode = TPointerMode::Handled;
   } else if (e.IsButtonDown(ToolButtonCode::Record)) {
     // A dragged button places a record part instead.
-    if (!e.MovedFar) e.PressRecordButton();
+    if (!e.MovedFar) PressRecordButton();
     e.PointerMode = TPointerMode::Handled;
   }
   const TPointerMode mode = e.PointerMode;
@@ -184,7 +185,7 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
   if (code == ToolButtonCode::None || (key && e.FindButtonSlot(code) < 0)) return false;
   if (code == ToolButtonCode::PageUp && !PageDragElsewhere &&
       (mode == TPointerMode::PageUpButton || mode == TPointerMode::PageUpDragged))
-    e.StepPageBack();
+    StepPageBack();
   if (code == ToolButtonCode::PageNumber)
     Post((e.OptionFlags & 0x20) ? TCommandCode::NextPage : TCommandCode::TogglePageList);
   if (code == ToolButtonCode::PageDown && !PageDragElsewhere &&
@@ -209,6 +210,30 @@ void TButtonGesture::ShowCurrentToolPressed() {
       e.InvalidateBoardRect(e.ButtonRects[slot]);
       e.InvalidateBoardRect(e.ButtonRectsAlt[slot]);
     }
+  }
+}
+
+// The board goes one page back (a secondary click on the page-down button,
+// the page-up button).
+void TButtonGesture::StepPageBack() {
+  TObj* board = Engine.BoardPart;
+  if (!board) return;
+  if (board->AnimRunning) {
+    board->AnimRunning = 0;
+    board->SetPagePosition(std::max(0.0, std::ceil(board->PagePos) - 1));
+  } else if (board->PagePos > 0) {
+    board->SetPagePosition(std::max(0.0, std::ceil(board->PagePos) - 1));
+  }
+}
+
+void TButtonGesture::PressRecordButton() {
+  if (RecTakeHost().RecordClock() < 0) {
+    RecTakeHost().StartRecording();
+  } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
+    CommToBLinkF->BeginRecordingNow();
+  } else {
+    Engine.UpdateRecordButton(-2, true);
+    Post(TCommandCode::StopRecording);
   }
 }
 

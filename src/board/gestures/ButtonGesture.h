@@ -39,6 +39,9 @@ class TButtonGesture : public TGesture {
   void KeepMagnifierOfZoomedPress();
   // The page-number drag stops where it is.
   void CancelPageNumberDrag();
+  // The board goes one page back (the page-up button, a secondary click on
+  // the page-down button).
+  void StepPageBack();
 
   // The bar button the press took.
   ToolButtonCode PressedButtonCode = ToolButtonCode::None;
@@ -59,6 +62,9 @@ class TButtonGesture : public TGesture {
   void DragHeldButton(double dx, double dy);
   // A second click on the current tool's button opens its panel or clears.
   void SecondClickOnTool();
+  // A click on the record button: starts a recording, begins its waiting
+  // first take, or ends it.
+  void PressRecordButton();
 
   TTmExeDM& Engine;
 };
