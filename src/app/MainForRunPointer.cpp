@@ -622,7 +622,7 @@ void TMainForRunF::CancelStaleLeftPress() {
   TObjRef selected = Selection();
   if (TmExeDM) {
     TmExeDM->PostPendingGesture(false);
-    TmExeDM->CancelPageNumberDrag();
+    TmExeDM->Bar.CancelPageNumberDrag();
   }
   Dragged = true;
   if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;

@@ -43,7 +43,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
     DrawingHover = 0;
     return;
   }
-  if (FigureInProgress) {
+  if (Figure.FigureInProgress) {
     PartHover = DrawingHover = 0;
     return;
   }

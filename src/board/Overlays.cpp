@@ -290,10 +290,10 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
         frame(part, 11, -12);
         break;
       }
-  if (FigureInProgress) {
+  if (Figure.FigureInProgress) {
     TPartTransform transform;
-    const TRect bounds = FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
-    drawPart(FigureInProgress.Get(), bounds, transform);
+    const TRect bounds = Figure.FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
+    drawPart(Figure.FigureInProgress.Get(), bounds, transform);
   }
   for (const TShownPartItem& item : BoardPresenter().ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);

@@ -13,6 +13,9 @@ enum class TPenDevice : std::uint8_t { Mouse, Pen, Touch };
 // the board sees held (1 primary, 2 secondary, 4 middle), or 256 for a
 // press a function key makes up, X then carrying the tool-button code.
 struct TPenSample {
+  // The buttons of a press or release a function key makes up.
+  static constexpr std::int32_t kFunctionKeyButtons = 256;
+
   // Window client pixels, with the fractions a pen or a finger reports.
   double X = 0;
   double Y = 0;

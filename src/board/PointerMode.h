@@ -35,6 +35,14 @@ enum class TPointerMode : std::int8_t {
   CarriedCopy = 106,    // a copy of the selected part carried out of it
 };
 
+// A press on the tool-button bar, held or dragged.
+constexpr bool IsButtonMode(TPointerMode mode) {
+  return mode >= TPointerMode::DialogButton && mode <= TPointerMode::ButtonAction;
+}
+// The selected part dragged, its copy carried, or its selection dropped.
+constexpr bool IsPartDragMode(TPointerMode mode) {
+  return mode == TPointerMode::PartDrag || mode == TPointerMode::DropSelection || mode == TPointerMode::CarriedCopy;
+}
 // The pen slots' strokes.
 constexpr bool IsPenMode(TPointerMode mode) { return mode >= TPointerMode::Pen0 && mode <= TPointerMode::Pen4; }
 // Strokes that draw into the page's drawing: the eraser's and the pens'.

@@ -3,14 +3,10 @@
 // and the operations that change the current tool.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "parts/DrawObjData.h"
-#include "parts/PaintObjData.h"
-#include "parts/PenObjData.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -116,7 +112,7 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
   if (RunInProgress && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
-  DiscardFigureInProgress();
+  Figure.Discard();
   CurrentTool = code;
   if (IsPenSlot(code)) {
     LastPenSlot = code;
@@ -132,21 +128,10 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
 
 void TTmExeDM::SelectTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  DiscardFigureInProgress();
+  Figure.Discard();
   SetButtonDown(CurrentTool, -1);
   SetButtonDown(code, 1);
   SetCurrentTool(code);
-}
-
-void TTmExeDM::DiscardFigureInProgress() {
-  static bool discarding = false;
-  if (discarding) return;
-  TObj* figure = FigureInProgress.Get();
-  FigureInProgress = TObjRef();
-  if (!figure) return;
-  discarding = true;
-  figure->DeleteFromPage(-1, nullptr);
-  discarding = false;
 }
 
 void TTmExeDM::UpdateGrid() {
@@ -180,181 +165,121 @@ bool TTmExeDM::IsOnToolButton(double x, double y) const { return ToolButtonAt(x,
 
 // ---- The press ----
 
+namespace {
+
+// What every press keeps of the moment it came.
+void KeepPressState(TTmExeDM& e, const TPenSample& sample, TObj* part, TObj* selected) {
+  e.CursorAtPress = e.WindowCursor;
+  e.PressOverDrawing = e.DrawingHover != 0;
+  e.PressPoint = {sample.X, sample.Y};
+  e.Swipe.PagePosAtPress = e.Swipe.PageDragPos = e.BoardPart ? e.BoardPart->PagePos : 0;
+  e.ViewRectAtPress = e.ViewRect;
+  const ToolButtonCode tool = e.CurrentTool;
+  if (tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4) e.PreviousTool = tool;
+  e.PressPart = part;
+  e.Bar.PageNumberDrag = -1;
+  e.Stroke.PressureSign = IsPenSlot(tool) && (e.PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
+  e.PressSelection = selected;
+}
+
+// A secondary press off the bar swaps a pen for the eraser and back (the
+// tool current at the press: tool).
+void SwapPenAndEraser(TTmExeDM& e, ToolButtonCode tool, bool selected, const TPenSample& sample, TObj* part) {
+  if (e.IsOnToolButton(sample.X, sample.Y) || tool == ToolButtonCode::Magnifier || tool == ToolButtonCode::Scissors ||
+      tool == ToolButtonCode::Arrow)
+    return;
+  if (tool == ToolButtonCode::Eraser && !selected) {
+    e.SetButtonDown(ToolButtonCode::Eraser, 0);
+    e.SetButtonDown(e.LastPenSlot, 1);
+    e.SetCurrentTool(e.LastPenSlot);
+  } else {
+    e.SetButtonDown(tool, -1);
+    e.SetCurrentTool(ToolButtonCode::Eraser);
+    e.SetButtonDown(ToolButtonCode::Eraser, 1);
+  }
+  if (tool != e.CurrentTool) {
+    e.InvalidateToolButton(tool);
+    e.InvalidateToolButton(e.CurrentTool);
+  }
+  e.UpdateToolCursor(true, part);
+  e.UpdateCutterTint();
+}
+
+}  // namespace
+
 bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
-  double x = given.X, y = given.Y;
-  int buttons = given.Buttons;
-  if (!BoardEdited() || !FrontImage || !SanePointerPosition(x, y)) return false;
+  if (!BoardEdited() || !FrontImage || !SanePointerPosition(given.X, given.Y)) return false;
   TObj* selected = SelectedPart();
 
   if (CurrentTool == ToolButtonCode::Scissors && selected) {
-    PressQuickButtonAt(x, y);
-    if (buttons & 2) PressState |= 2;
-    if (!IsOnToolButton(x, y)) return false;
+    PressQuickButtonAt(given.X, given.Y);
+    if (given.Buttons & 2) PressState |= 2;
+    if (!IsOnToolButton(given.X, given.Y)) return false;
   }
+  Stroke.ResetInkDynamics(static_cast<int>(given.X), static_cast<int>(given.Y), given.Time);
 
-  const auto now = static_cast<int>(given.Time);
-  Stroke.ResetInkDynamics(static_cast<int>(x), static_cast<int>(y), given.Time);
-
-  // A function key asks for a button by its code.
-  std::optional<ToolButtonCode> requestedCode;
-  if (buttons == 256) {
-    buttons = 1;
-    requestedCode = ToolButtonCodeFromNumber(static_cast<std::int32_t>(x));
-    x = LastPointerPos.x;
-    y = LastPointerPos.y;
-    PointerMode = TPointerMode::None;
-  }
-
-  CursorAtPress = WindowCursor;
-  PressOverDrawing = DrawingHover != 0;
-  PressPoint = {x, y};
-  Swipe.PagePosAtPress = Swipe.PageDragPos = BoardPart ? BoardPart->PagePos : 0;
-  ViewRectAtPress = ViewRect;
-  if (CurrentTool >= ToolButtonCode::Scissors && CurrentTool <= ToolButtonCode::Pen4) PreviousTool = CurrentTool;
-  PressPart = part;
-  PageNumberDrag = -1;
+  // A function key asks for a button by its code; its press stands at the
+  // last position. The sample is otherwise the device's.
+  const bool functionKey = given.Buttons == TPenSample::kFunctionKeyButtons;
+  if (functionKey) PointerMode = TPointerMode::None;
+  const TPenSample sample = functionKey ? given.At(LastPointerPos.x, LastPointerPos.y) : given;
+  const int buttons = functionKey ? 1 : given.Buttons;
   const ToolButtonCode tool = CurrentTool;
-  Stroke.PressureSign = IsPenSlot(tool) && (PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
-  PressSelection = selected;
-
-  // The sample is the device's; a function key's press stands at the last
-  // position.
-  const TPenSample sample = given.At(x, y);
+  KeepPressState(*this, sample, part, selected);
   bool result = PointerMove(sample.Holding(PressState), part);
 
   PressState = buttons;
-  PressTime = now;
+  PressTime = static_cast<int>(given.Time);
   Moved = MovedFar = false;
   NoTurnBack = true;
   Swipe.Press(sample);
-  EraserRestoreMarker = ZoomedPressMarker = false;
-  BothButtons = false;
-  if ((buttons & 3) == 3) {
-    BothButtons = true;
-    PressState = 4;
-  }
+  Bar.EraserRestoreMarker = Bar.ZoomedPressMarker = false;
+  BothButtons = (buttons & 3) == 3;
+  if (BothButtons) PressState = 4;
 
   if (PressState == 2) {
-    if (TObj* figure = FigureInProgress.Get()) {
-      auto* data = figure->GetTypeData<TDrawObjData>();
-      if (data && data->Points.size() > 1) {
-        data->SetPoint(-2, TPointFlag::Delete, 0, 0);
-        if (FigurePointIndex > 0) --FigurePointIndex;
-      } else {
-        if (PressPart == figure) PressPart = TObjRef();
-        DiscardFigureInProgress();
-      }
-      return true;
-    }
-    if (IsOnToolButton(x, y) || tool == ToolButtonCode::Magnifier || tool == ToolButtonCode::Scissors ||
-        tool == ToolButtonCode::Arrow)
-      return true;
-    if (tool == ToolButtonCode::Eraser && !selected) {
-      SetButtonDown(ToolButtonCode::Eraser, 0);
-      SetButtonDown(LastPenSlot, 1);
-      SetCurrentTool(LastPenSlot);
-    } else {
-      SetButtonDown(tool, -1);
-      SetCurrentTool(ToolButtonCode::Eraser);
-      SetButtonDown(ToolButtonCode::Eraser, 1);
-    }
-    if (tool != CurrentTool) {
-      InvalidateToolButton(tool);
-      InvalidateToolButton(CurrentTool);
-    }
-    UpdateToolCursor(true, part);
-    UpdateCutterTint();
+    if (Figure.FigureInProgress)
+      Figure.TakeBackPoint();
+    else
+      SwapPenAndEraser(*this, tool, selected != nullptr, sample, part);
     return true;
   }
-
   if (PressState & 4) {
     SelectNextPenSlot();
     UpdateCutterTint();
     UpdateToolCursor(true, part);
     return true;
   }
-
   if (PointerMode != TPointerMode::None) {
-    LastPoint = WindowToBoard(x, y);
+    LastPoint = WindowToBoard(sample.X, sample.Y);
     return true;
   }
 
-  PressQuickButtonAt(x, y);
-
-  // The tool-button bar.
-  int slot = -1;
-  if (requestedCode) {
-    slot = FindButtonSlot(*requestedCode);
-  } else {
-    const ToolButtonCode code = ToolButtonAt(x, y);
-    if (code != ToolButtonCode::None) slot = FindButtonSlot(code);
-  }
-  if (slot >= 0) {
-    result = true;
-    const ToolButtonCode code = SlotCode(slot);
-    PressedButtonCode = code;
-    if (code == ToolButtonCode::Record) {
-      SetButtonDown(code, 1);
-      PointerMode = TPointerMode::RecordButton;
-    } else if (code == ToolButtonCode::Dialog) {
-      SetButtonDown(code, 1);
-      PointerMode = TPointerMode::DialogButton;
-    } else if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) {
-      SetButtonDown(code, 1);
-      PointerMode = PageButtonMode(code);
-    } else if (code == ToolButtonCode::Undo || code == ToolButtonCode::Redo) {
-      if (code == ToolButtonCode::Undo ? UndoAvailable : RedoAvailable) {
-        SetButtonDown(code, 1);
-        SetCurrentTool(code);
-        PointerMode = TPointerMode::OtherButton;
-      } else {
-        PointerMode = TPointerMode::Handled;
-      }
-    } else if (code == CurrentTool) {
-      if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
-      DiscardFigureInProgress();
-      PointerMode =
-          (OptionFlags & 0x20) || FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;
-      SetButtonDown(code, 0);
-      if (code == ToolButtonCode::Eraser && (SnapshotValid & 1)) EraserRestoreMarker = true;
-      if (code >= ToolButtonCode::Scissors && IsZoomed()) ZoomedPressMarker = true;
-    } else {
-      SetButtonDown(CurrentTool, 0);
-      if (code == ToolButtonCode::Eraser && EraserClearMode == 2) {
-        ClearPageDrawingIfAny();
-      } else {
-        SetCurrentTool(code);
-        SetButtonDown(code, 1);
-      }
-      PointerMode = TPointerMode::OtherButton;
-    }
-    InvalidateToolButton(code);
-    InvalidateToolButton(CurrentTool);
-  }
+  PressQuickButtonAt(sample.X, sample.Y);
+  // The tool-button bar: a function key's press names its button.
+  Bar.Press(given);
+  if (PointerMode != TPointerMode::None) result = true;
 
   if (IsPenSlot(CurrentTool)) {
     const auto rgb = static_cast<std::uint32_t>(PenColor[PenSlotIndex(CurrentTool)]) & 0xFFFFFF;
     PenARGB = rgb | (CurrentPenKind() == TPenKind::Marker ? 0x80000000u : 0xFF000000u);
   }
-
   if (PointerMode == TPointerMode::None) StartToolStroke(sample);
 
-  StrokeBounds = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x),
-                  static_cast<std::int32_t>(y)};
-  LastPoint = WindowToBoard(x, y);
+  const auto ix = static_cast<std::int32_t>(sample.X), iy = static_cast<std::int32_t>(sample.Y);
+  StrokeBounds = {ix, iy, ix, iy};
+  LastPoint = WindowToBoard(sample.X, sample.Y);
   std::swap(Stroke.StrokePoints, Stroke.LinePoints);
   Stroke.StrokePoints.clear();
   PointerMove(sample.Holding(PressState), part);
   return result;
 }
 
-// The snapshot, the pointer mode and the brush of a press with the current
+// The snapshot, the pointer mode and the gesture of a press with the current
 // tool (no bar button taken).
 void TTmExeDM::StartToolStroke(const TPenSample& sample) {
-  const double x = sample.X, y = sample.Y;
   const ToolButtonCode tool = CurrentTool;
   const bool selected = SelectedPart() != nullptr;
-  const bool hiRes = HighResolutionDrawing != 0;
 
   // An eraser stroke on the plain board keeps no snapshot; over a part or
   // over ink the stroke may still be taken back.
@@ -364,99 +289,17 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
     SaveDrawSnapshot();
     std::fill(Stroke.StrokeTrace.begin(), Stroke.StrokeTrace.end(), std::uint8_t{0});
   }
-
-  if (tool == ToolButtonCode::Scissors) {
-    ClearBrushTarget();
-    PointerMode = TPointerMode::Scissors;
-  } else if (tool == ToolButtonCode::Magnifier) {
-    if (!IsZoomed()) ClearBrushTarget();
-    PointerMode = TPointerMode::Magnifier;
-  } else if (tool != ToolButtonCode::Arrow) {
-    PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
-  }
-
-  if (IsStrokeMode(PointerMode)) Stroke.Press(sample);
-  const TPenKind kind = CurrentPenKind();
-  const int size = IsPenSlot(tool) ? SizeIndex(PenSize[PenSlotIndex(tool)]) : 0;
-  const bool bucket = kind == TPenKind::Bucket;
-  if (IsPenMode(PointerMode) && (kind == TPenKind::FigurePen || (bucket && size >= 2))) StartFigure(x, y);
-  if (IsPenMode(PointerMode) && bucket && size < 2) {
-    ClearBrushTarget();
-    PointerMode = TPointerMode::Scissors;
-  }
-  if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors)
-    Stroke.PressToolPlane(hiRes);
-}
-
-// A figure part started by the figure pen or a bucket of size 2 or more, at
-// the pressed point in board units (snapped to the pen's grid).
-void TTmExeDM::StartFigure(double x, double y) {
-  if (!BoardPart) return;
-  const std::size_t slot = PenSlotIndex(CurrentTool);
-  const bool bucket = SlotPenKind(slot) == TPenKind::Bucket;
-  const int size = SizeIndex(PenSize[slot]);
-  auto [bx, by] = BoardWindowMapping().Viewport().ClientToBoard(x, y);
-  if (const int g = GetPenGridSpacing(); g > 0) {
-    bx = std::floor(bx / g + 0.5) * g;
-    by = std::floor(by / g + 0.5) * g;
-  } else {
-    bx = std::floor(bx + 0.5);
-    by = std::floor(by + 0.5);
-  }
-  FigureOrigin = {bx, by};
-  if (FigureInProgress) return;
-
-  if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
-  // Every part the engine makes is shown and movable.
-  TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
-  figure->RunFlags |= kRunShown;
-  figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
-  const std::uint32_t colour = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
-  // A figure drawn inside a figure of the same colour takes its pen and
-  // paint: its own are kept but not shown.
-  TDrawObjData* parentFigure =
-      BoardPart->Kind == kKindFigure ? BoardPart->GetTypeData<TDrawObjData>() : nullptr;
-  auto sameColour = [colour](TObj* tool) {
-    if (!tool) return false;
-    if (const auto* pen = tool->GetTypeData<TPenObjData>()) return pen->Color == colour;
-    if (const auto* paint = tool->GetTypeData<TPaintObjData>()) return paint->Color == colour;
-    return false;
-  };
-  TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
-  pen->ScaleX = pen->ScaleY = bucket || (size & 1) ? 0.21875 : 0.09375;
-  if (auto* data = pen->GetTypeData<TPenObjData>()) {
-    data->Color = colour;
-    data->Save();
-  }
-  if (!parentFigure || !sameColour(parentFigure->FindPen())) pen->RunFlags |= kRunShown;
-  if (bucket) {
-    TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
-    if (auto* data = paint->GetTypeData<TPaintObjData>()) {
-      data->Color = colour;
-      data->Save();
-    }
-    if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= kRunShown;
-    // An odd bucket size is translucent.
-    if (size & 1) paint->Alpha = pen->Alpha = 170;
-  }
-  figure->X = bx;
-  figure->Y = by;
-  // Its state on the page holds where it stands (no events yet).
-  figure->ApplyX(false, nullptr);
-  figure->ApplyY(false, nullptr);
-  if (auto* data = figure->GetTypeData<TDrawObjData>()) {
-    data->RefreshTools();
-    data->SetPoint(0, TPointFlag::Line, 0, 0);
-  }
-  figure->SetChangeFlags(figure->ChangeFlags | kChangedAll);
-  FigureInProgress = figure;
-  FigurePointIndex = 0;
-}
-
-void TTmExeDM::ClearBrushTarget() {
-  if (DrawWidth <= 0 || DrawHeight <= 0) {
-    BrushTarget.clear();
+  if (tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Magnifier) {
+    ToolPlane.Press(sample);
     return;
   }
-  BrushTarget.assign(2 * static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth) + 4, 0);
+  if (tool != ToolButtonCode::Arrow) PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
+  if (IsStrokeMode(PointerMode)) Stroke.Press(sample);
+  if (!IsPenMode(PointerMode)) return;
+  // The figure pen and the bucket draw with gestures of their own.
+  const TPenKind kind = CurrentPenKind();
+  const bool bucket = kind == TPenKind::Bucket;
+  const int size = SizeIndex(PenSize[PenSlotIndex(tool)]);
+  if (kind == TPenKind::FigurePen || (bucket && size >= 2)) Figure.Press(sample);
+  if (bucket && size < 2) ToolPlane.Press(sample);
 }

@@ -81,8 +81,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
       if (w > 0) {
         IsFoldedStraightStroke();
         RestoreDrawSnapshot();
-        FillRect = StrokeBounds;
-        FillRectWithPen();
+        ToolPlane.FillRectWithPen(StrokeBounds);
       }
       return;
     }

@@ -11,11 +11,16 @@
 #include "board/ButtonArt.h"
 #include "board/ClearAction.h"
 #include "board/PenSample.h"
+#include "board/PointD.h"
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
+#include "board/gestures/ButtonGesture.h"
+#include "board/gestures/FigureGesture.h"
+#include "board/gestures/PartDragGesture.h"
 #include "board/gestures/StrokeGesture.h"
 #include "board/gestures/SwipeGesture.h"
+#include "board/gestures/ToolPlaneGesture.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
@@ -361,12 +366,9 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, CarriedCopy.cpp, QuickButtonState.cpp) ----
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, the gestures, QuickButtonState.cpp) ----
 
-  struct TPointD {
-    double x = 0;
-    double y = 0;
-  };
+  using TPointD = ::TPointD;
 
   // Press on the board while it is edited (the sample's buttons 1, 2, 4
   // or-ed, or 256 for a press a function key synthesised, its x then
@@ -386,14 +388,10 @@ class TTmExeDM : public BoardConfig {
     return PointerMove(TPenSample::Now(x, y, buttons), part);
   }
   bool PointerUp(double x, double y, int flags, TObj* part) { return PointerUp(TPenSample::Now(x, y, flags), part); }
-  // The part a secondary click at a window point selects (none when no board
-  // is shown to search).
-  TObj* PartUnderAsArrow(double x, double y);
 
   // Tools.
   void SetCurrentTool(ToolButtonCode code);
   void SelectTool(ToolButtonCode code);
-  void DiscardFigureInProgress();
   // The current pen slot's kind; None when no pen slot is current.
   TPenKind CurrentPenKind() const;
   // Drawn width of a tool in drawing-plane pixels.
@@ -411,9 +409,6 @@ class TTmExeDM : public BoardConfig {
   // none does, the bar is hidden or the selected part covers the point.
   ToolButtonCode ToolButtonAt(double x, double y) const;
 
-  // Fills FillRect (window pixels) with the current pen's colour.
-  void FillRectWithPen();
-  void CancelPageNumberDrag();
   void PostPendingGesture(bool forced);
   // Command 46: ends a page turn by an arrow swipe.
   void TurnPageBySwipe(bool forced);
@@ -441,6 +436,14 @@ class TTmExeDM : public BoardConfig {
   TStrokeGesture Stroke{*this};
   // The arrow's page-turn swipe.
   TSwipeGesture Swipe{*this};
+  // The figure pen's figure in progress.
+  TFigureGesture Figure{*this};
+  // The selected part dragged, and the copy carried out of it.
+  TPartDragGesture PartDrag{*this};
+  // A press on the tool-button bar.
+  TButtonGesture Bar{*this};
+  // The magnifier, scissors and bucket strokes into the tool plane.
+  TToolPlaneGesture ToolPlane{*this};
 
   // Press state.
   int PressState = 0;
@@ -457,72 +460,33 @@ class TTmExeDM : public BoardConfig {
   bool NoTurnBack = false;
   bool BothButtons = false;
   TRect ViewRectAtPress;
-  ToolButtonCode PressedButtonCode = ToolButtonCode::None;
   TObjRef PressPart;
   TObjRef PressSelection;
   TObjRef PointerPart;
-  // Page-number drag: -1 none, else the page it started from, and its target.
-  int PageNumberDrag = -1;
-  int PageNumberTarget = -1;
   // Window pixels touched by the stroke's centre line.
   TRect StrokeBounds;
   // The line rectangle of the last folded stroke (plane pixels x 10).
   TRect FoldedLineRect;
-  TObjRef FigureInProgress;
-  int FigurePointIndex = 0;
-  // Board units, grid-snapped.
-  TPointD FigureOrigin;
-  bool EraserRestoreMarker = false;
-  bool ZoomedPressMarker = false;
   // The quick-button kind this release closed (0 none).
   TQuickKind ClosedQuickKind = TQuickKind::None;
   // Drawing change not yet reported to the change hub (window pixels), and
   // the run engine's step when it was started.
   TRect DrawingDirtyRect;
   std::uint32_t DirtyStamp = 0;
-  // Window pixels filled by FillRectWithPen.
-  TRect FillRect;
   // Colour of the current pen for overlays.
   std::uint32_t PenARGB = 0;
 
   bool FunctionKeyPress = false;
 
-  // Steps of the press, move and release.
+  // The snapshot, the pointer mode and the gesture of a press with the
+  // current tool.
   void StartToolStroke(const TPenSample& sample);
-  void StartFigure(double x, double y);
-  // The figure pen shapes the figure in progress (ToolEndings.cpp and
-  // FigureShaping.cpp hold the endings and the shaping).
-  void ShapeFigure(double x, double y, double dx, double dy);
-  // The figure in progress at the release: true when it was finished or
-  // kept; endRelease: nothing else of the release runs.
-  bool FinishFigure(double x, double y, int now, bool& endRelease);
-  void CompleteFigure(TObj& figure, TDrawObjData& data);
-  void FinishMagnifier(double x, double y);
-  void FinishScissors(double x, double y);
-  void FinishBucket(double x, double y, int now);
-  // The bucket's click fill of the drawing at a window point.
-  void FillDrawingAt(double x, double y, std::uint32_t penColour, bool translucent);
-  // The whole board drawn apart at the front image's size.
-  std::unique_ptr<TImg> RenderWholeBoard() const;
-  // The stroke's press and release points lie together (a loop).
-  bool StrokeIsClosed() const;
-  // No pixel of the stroke in BrushTarget lies far from the line from the
-  // press to the release (farther while zoomed when scaled).
-  bool StrokeIsStraight(bool scaled) const;
-  TRect WindowRectToBoard(const TRect& rect) const;
   // While set, the bucket reads the board's colours here instead of the
   // front image.
   const TImg* FillBoardImage = nullptr;
-  // Makes BrushTarget (when missing) and clears it.
-  void ClearBrushTarget();
-  void StartPageNumberDrag();
-  void DragHeldButton(double dx, double dy);
-  void PanView(double x, double y);
   void CollectDrawingChange(const TRect& area);
   // Reports the collected drawing change; false when there was none.
   bool ReportDrawingDirtyRect();
-  void StepPageBack();
-  void SecondClickOnTool();
   bool EndPress(bool result);
   TIntPoint OutsideCorner(const TRect& planeBounds) const;
   bool FillOutsideOfStroke(const TRect& planeBounds);
@@ -531,13 +495,6 @@ class TTmExeDM : public BoardConfig {
   // Whether the pointer (window pixels) is on the selected part as drawn,
   // with a margin in pixels.
   bool IsOnSelectedPart(double x, double y, int margin) const;
-  void StartCarryingCopy();
-  void FollowWithCarriedCopy(double x, double y);
-  // The copy carried out of the selected part, the part it came from, and
-  // whether the release places it on every page of its parent.
-  TObjRef CarriedCopy;
-  TObjRef CarriedSource;
-  bool CarriedOnPages = false;
 
   // The grid last applied (style -1: none), to notice changes.
   int GridStyleShown = -1;
@@ -751,9 +708,6 @@ class TTmExeDM : public BoardConfig {
   void DrawButtonImage(TImg& target, int index, bool pressed) const;
   // time in 1/100 s, -1 idle, -2 just started.
   void UpdateRecordButton(int time, bool repaint);
-  // A click on the record button: starts a recording, begins its waiting
-  // first take, or ends it.
-  void PressRecordButton();
   void RedrawZoomButton();
   // refresh: only when the zoomed state differs from the one last rendered.
   void RenderZoomButton(bool refresh);

@@ -173,7 +173,7 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   Choose(Tool::Pen0);
   Pen(Tool::Pen0, 6, 2, kRed);  // figure pen
   dm.PointerDown(100, 100, 1, nullptr);
-  TObj* figure = dm.FigureInProgress.Get();
+  TObj* figure = dm.Figure.FigureInProgress.Get();
   ASSERT_NE(figure, nullptr);
   EXPECT_EQ(figure->Kind, kKindFigure);
   ASSERT_EQ(figure->Children.size(), 1u);
@@ -190,11 +190,11 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   // Three points placed: a right click removes the third.
   data->SetPoint(1, TPointFlag::Line, 10, 10);
   data->SetPoint(2, TPointFlag::Line, 20, 10);
-  dm.FigurePointIndex = 2;
+  dm.Figure.FigurePointIndex = 2;
   dm.PointerDown(150, 150, 2, nullptr);
-  EXPECT_EQ(dm.FigurePointIndex, 1);
+  EXPECT_EQ(dm.Figure.FigurePointIndex, 1);
   EXPECT_EQ(data->Points.size(), 2u);
-  EXPECT_EQ(dm.FigureInProgress.Get(), figure);
+  EXPECT_EQ(dm.Figure.FigureInProgress.Get(), figure);
   dm.PressState = 0;
   dm.PointerDown(150, 150, 2, nullptr);
   EXPECT_EQ(data->Points.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   // One point left: the figure goes.
   const std::size_t before = board->Children.size();
   dm.PointerDown(150, 150, 2, nullptr);
-  EXPECT_FALSE(dm.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.FigureInProgress);
   EXPECT_EQ(board->Children.size(), before - 1);
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
 }
@@ -675,13 +675,13 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
   ASSERT_EQ(board->Children.size(), before + 1);
-  TObj* copy = dm.CarriedCopy.Get();
+  TObj* copy = dm.PartDrag.CarriedCopy.Get();
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, part);
   EXPECT_DOUBLE_EQ(copy->X, -180);
   EXPECT_DOUBLE_EQ(copy->Y, 0);
   dm.PointerUp(20, 150, 0, nullptr);
-  EXPECT_FALSE(dm.CarriedCopy);
+  EXPECT_FALSE(dm.PartDrag.CarriedCopy);
   ASSERT_FALSE(main.CommandQueue.empty());
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::JoinCarriedConnectors);
   EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
@@ -699,10 +699,10 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
     EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
-    EXPECT_EQ(dm.PageNumberTarget, target);
+    EXPECT_EQ(dm.Bar.PageNumberTarget, target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
-    EXPECT_EQ(dm.PageNumberDrag, -1);
+    EXPECT_EQ(dm.Bar.PageNumberDrag, -1);
   }
 }
 
@@ -1058,7 +1058,7 @@ TEST_F(PointerTest, FigurePenDragMakesALineInTheSlotsColourAndWidth) {
   Pen(Tool::Pen0, 6, 1, 0x0000FF);  // figure pen, a line, thick
   Choose(Tool::Pen0);
   Stroke(Path({{100, 100}, {200, 120}, {300, 100}}));
-  EXPECT_FALSE(dm.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.FigureInProgress);
   ASSERT_FALSE(board->Children.empty());
   TObj* figure = board->Children.back();
   ASSERT_EQ(figure->Kind, kKindFigure);
@@ -1074,7 +1074,7 @@ TEST_F(PointerTest, FigurePenDragMakesALineInTheSlotsColourAndWidth) {
   const std::size_t before = board->Children.size();
   Stroke({{50, 250}});
   EXPECT_EQ(board->Children.size(), before);
-  EXPECT_FALSE(dm.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.FigureInProgress);
 }
 
 TEST_F(PointerTest, PointByPointFigureClosesOnASecondClick) {
@@ -1083,12 +1083,12 @@ TEST_F(PointerTest, PointByPointFigureClosesOnASecondClick) {
   Choose(Tool::Pen0);
   for (auto [x, y] : {std::pair{100.0, 100.0}, {200.0, 100.0}, {150.0, 200.0}}) {
     Stroke({{x, y}});
-    ASSERT_TRUE(dm.FigureInProgress);
+    ASSERT_TRUE(dm.Figure.FigureInProgress);
     clock.Advance(1000);
   }
-  TObj* figure = dm.FigureInProgress.Get();
+  TObj* figure = dm.Figure.FigureInProgress.Get();
   Stroke({{150, 200}});  // the last point again, quickly
-  EXPECT_FALSE(dm.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.FigureInProgress);
   auto* data = figure->GetTypeData<TDrawObjData>();
   ASSERT_EQ(data->Points.size(), 3u);
   EXPECT_EQ(sim.SelectedPart, figure);

@@ -281,7 +281,7 @@ TEST_F(ToolPanelTest, TheFigurePenBucketAndTextPenReachThePartsTheyMake) {
     Slot(Tool::Pen3, 1, 1, 0xFF0000, 0);
     Choose(Tool::Pen3);
     // As the click on the tool's button that opens the panel does.
-    dm.DiscardFigureInProgress();
+    dm.Figure.Discard();
     Answer([&c](TTmExePanelF& panel) {
       for (TPenButton click : c.clicks) panel.PenTypeBtnClick(click);
       panel.PenOKBtnClick();

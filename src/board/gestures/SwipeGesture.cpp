@@ -48,21 +48,21 @@ void TSwipeGesture::Move(const TPenSample& sample) {
   }
   const ToolButtonCode tool = e.CurrentTool;
   if (e.PointerMode == TPointerMode::None && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
-    Track(x, y, x - e.PressPoint.x, y - e.PressPoint.y);
+    Track(sample);
   if (e.PointerMode == TPointerMode::PageTurn) Follow(x, y);
 }
 
 // A drag of a third of the board width within 33.75 degrees of the
 // horizontal starts a page turn.
-void TSwipeGesture::Track(double x, double y, double dx, double dy) {
+void TSwipeGesture::Track(const TPenSample& sample) {
   TTmExeDM& e = Engine;
+  const double x = sample.X, y = sample.Y, dx = x - e.PressPoint.x, dy = y - e.PressPoint.y;
   const int c = e.BoardWidth / 3;
   // A part the run engine holds is being moved or sized by its frame: the
   // arrow leaves it alone.
   const bool held = SimMainF && SimMainF->ActivePointer()->DragTarget;
   if (SelectedPart() && !held && !e.IsOnQuickButton(x, y) && e.IsOnSelectedPart(x, y, 24)) {
-    e.PointerMode = TPointerMode::PartDrag;
-    e.WindowCursor = "CURDEFDLG";
+    e.PartDrag.Press(sample);
     SwipeState = 1;
   }
   if (!e.ArrowDragPaging) SwipeState = 1;

@@ -38,7 +38,7 @@ class TSwipeGesture : public TGesture {
 
  private:
   // Recognises the swipe while nothing else took the press.
-  void Track(double x, double y, double dx, double dy);
+  void Track(const TPenSample& sample);
   // The page position the turn shows for the pointer.
   void Follow(double x, double y);
 
