@@ -50,16 +50,14 @@ void BM_Transformed(benchmark::State& state, bool nearest) {
   TPictures& p = Pictures();
   TImg destination(p.destination);
   const auto map = InverseMap();
-  const bool saved = NearestSampling;
-  NearestSampling = nearest;
+  const TSampling sampling = nearest ? TSampling::Nearest : TSampling::Smooth;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(destination.Pixels, p.destination.Pixels, size_t(kWidth) * kHeight * 4);
     state.ResumeTiming();
-    p.source.DrawTransformedTo(destination, destination.Bounds, map, 255, 0, 0);
+    p.source.DrawTransformedTo(destination, destination.Bounds, map, 255, 0, 0, sampling);
     benchmark::DoNotOptimize(destination.Pixels[0]);
   }
-  NearestSampling = saved;
   SetPixelRate(state, double(kWidth) * kHeight);
 }
 

@@ -289,8 +289,6 @@ void TMainForRunF::BuildListPage(int page) {
   TObj* root = BoardRoot.get();
   if (!ListsCollected || !root || page < 0 || page >= root->PageCount()) return;
   if (const TStateList* states = root->StatesOf(page); states && !states->empty()) return;
-  const bool nearest = NearestSampling;
-  NearestSampling = false;
   if (root->PageCount() > 1)
     for (const TButtonSpec& spec : kPageButtons) BuildButton(root, page, spec);
   BuildButton(root, page, kEndButton);
@@ -326,7 +324,6 @@ void TMainForRunF::BuildListPage(int page) {
                      place.Row, boardPicture);
     }
   }
-  NearestSampling = nearest;
   root->SetChangeFlags(root->ChangeFlags | kChangedAll);
   ViewChanged = true;
 }

@@ -83,6 +83,10 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
   TmExeDM->InvalidateBoardRect({0, 0, board->Width, board->Height});
 }
 
+// The main window composes no picture of a see-through page yet: a take
+// made on one keeps the drawn page without the desktop behind it.
+void TRecordTakeHost::ComposePageImage(int page, TObj* record) {}
+
 bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
 
 bool TRecordTakeHost::RecordSound() const { return !TmExeDM || TmExeDM->RecordSound != 0; }

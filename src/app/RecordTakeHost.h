@@ -19,6 +19,7 @@ class TRecordTakeHost : public TRecTakeHost {
   bool PointerButtonHeld() const override;
   void StoreDrawLayer(TObj& record, int page) override;
   void RestoreTakeDrawing(TObj& record, int takePage, int boardPage) override;
+  void ComposePageImage(int page, TObj* record) override;
   bool FinishPanelWanted() const override;
   bool RecordSound() const override;
   bool RecordPointer() const override;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/Rect.h"
+#include "core/Sampling.h"
 
 class TVFile;
 
@@ -68,7 +69,7 @@ class TImg {
   // (x = m0 X + m1 Y + tx, y = m2 X + m3 Y + ty); ox and oy add to tx and ty.
   void DrawTransformedTo(TImg& destination, const TRect& rect,
                          std::span<const double, 6> transform, int opacity,
-                         double ox, double oy) const;
+                         double ox, double oy, TSampling sampling = TSampling::Smooth) const;
 
   // Replaces the picture by a bilinear resampling of the new size.
   void Rescale(int32_t width, int32_t height);
@@ -80,10 +81,6 @@ class TImg {
   void AllocateRect(const TRect& rect, bool cleared);
   bool AllocationFailed = false;
 };
-
-// When true, DrawTransformedTo samples by nearest neighbour whatever the
-// matrix. Drawing code sets it around a draw and restores it afterwards.
-extern bool NearestSampling;
 
 void FillImageRect(TImg& image, const TRect& rect, uint32_t value);
 void FillImageDiamond(TImg& image, const TRect& rect, uint32_t value);
@@ -101,7 +98,7 @@ uint32_t GetImagePixel(const TImg& image, int32_t x, int32_t y, int64_t* index =
 
 void DrawImageTransformed(const TImg& source, TImg& destination, const TRect& rect,
                           std::span<const double, 6> transform, int opacity,
-                          double ox, double oy);
+                          double ox, double oy, TSampling sampling = TSampling::Smooth);
 // Box reduction: each destination pixel is the rounded average of the source
 // pixels that fall on it. The destination is at most as large as the source.
 void DownscaleAverageTo(const TImg& source, TImg& destination);

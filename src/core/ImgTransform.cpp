@@ -7,8 +7,6 @@
 #include "core/ImgComposeRow.h"
 #include "core/ImgSampleRow.h"
 
-bool NearestSampling = false;
-
 namespace {
 
 constexpr int64_t kOne = 32768;  // transform positions are in 1/32768 pixel
@@ -78,7 +76,7 @@ uint32_t TImg::SampleBilinearClamped(int32_t x, int32_t y) const {
 
 void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
                              std::span<const double, 6> transform, int opacity, double ox,
-                             double oy) const {
+                             double oy, TSampling sampling) const {
   if (!Pixels || !destination.Pixels || opacity <= 0) return;
   opacity = std::min(opacity, 255);
   const TRect& db = destination.Bounds;
@@ -91,8 +89,9 @@ void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
       !ToFixed((oy + transform[5] - Bounds.top) * kOne, false, t)) {
     return;
   }
-  const bool nearest = NearestSampling || ((h == 0 || l == 0) && std::abs(h) + std::abs(l) == kOne &&
-                                           (m == 0 || o == 0) && std::abs(m) + std::abs(o) == kOne);
+  const bool wholePixels = (h == 0 || l == 0) && std::abs(h) + std::abs(l) == kOne && (m == 0 || o == 0) &&
+                           std::abs(m) + std::abs(o) == kOne;
+  const bool nearest = sampling == TSampling::Nearest || wholePixels;
   // Positions drawn: [0, size) on the nearest path, [-1, size) pixel on the bilinear one.
   const int64_t low = nearest ? 0 : -kOne;
   const int64_t limitX = int64_t{Width} * kOne;
@@ -149,8 +148,8 @@ void TImg::DrawTransformedTo(TImg& destination, const TRect& rect,
 
 void DrawImageTransformed(const TImg& source, TImg& destination, const TRect& rect,
                           std::span<const double, 6> transform, int opacity, double ox,
-                          double oy) {
-  source.DrawTransformedTo(destination, rect, transform, opacity, ox, oy);
+                          double oy, TSampling sampling) {
+  source.DrawTransformedTo(destination, rect, transform, opacity, ox, oy, sampling);
 }
 
 void TImg::Rescale(int32_t width, int32_t height) {

@@ -1,10 +1,11 @@
 #include "journal/RecTakeHost.h"
+#include "journal/NoBoardJournal.h"
 
 namespace {
-TRecTakeHost DefaultHost;
-TRecTakeHost* Host = &DefaultHost;
+TNoWindowRecTake NoWindow;
+TRecTakeHost* Host = &NoWindow;
 }  // namespace
 
 TRecTakeHost& RecTakeHost() { return *Host; }
 
-void SetRecTakeHost(TRecTakeHost* host) { Host = host ? host : &DefaultHost; }
+void SetRecTakeHost(TRecTakeHost* host) { Host = host ? host : &NoWindow; }

@@ -635,8 +635,10 @@ class TObj final : public TPFileRoot {
   // The part at a page position repeated over rect in a grid of its box size.
   void DrawTiled(TImg& img, const TRect& rect, double position);
   // Through m (X = m0 x + m1 y + m2, Y = m3 x + m4 y + m5): a scaling, or a
-  // quarter turn when m0 is 0. ancestor none: the part itself.
-  void DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6>& m, double position);
+  // quarter turn when m0 is 0, its pictures sampled as sampling says.
+  // ancestor none: the part itself.
+  void DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6>& m, double position,
+                       TSampling sampling);
   // Only the part itself (its shown parts are left out).
   void DrawSelf(TObj* ancestor, TImg& img, double position, double sx, double sy);
   // Everything shown in the part except the ancestor's own picture, without a backdrop.

@@ -88,7 +88,8 @@ void TObj::DrawTiled(TImg& img, const TRect& rect, double position) {
   }
 }
 
-void TObj::DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6>& m, double position) {
+void TObj::DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6>& m, double position,
+                           TSampling sampling) {
   if (!ancestor) ancestor = this;
   if (position < 0) position = PagePos;
   TBoundsGuard bounds(img);
@@ -104,6 +105,7 @@ void TObj::DrawTransformed(TObj* ancestor, TImg& img, const std::array<double, 6
   PrepareBackgroundPart(ancestor, img, sx, sy, PageIndexOf(position));
   CollectDrawList(ancestor, position, sx, sy, pass.List);
   for (TDrawItem& item : pass.List) {
+    item.Transform.Sampling = sampling;
     if (quarterTurn) {
       // X comes from y and Y from x; translations and bounds stay.
       TPartTransform& t = item.Transform;

@@ -37,14 +37,10 @@ bool ReadIconStream(const TObj& part, const char* suffix, TImg& img) {
   return true;
 }
 
-// Restores NearestSampling and the icon target on every exit.
+// Restores the icon target on every exit.
 struct TIconScope {
-  bool Nearest = NearestSampling;
   TImg* Target = IconTarget;
-  ~TIconScope() {
-    NearestSampling = Nearest;
-    IconTarget = Target;
-  }
+  ~TIconScope() { IconTarget = Target; }
 };
 
 }  // namespace
@@ -88,7 +84,6 @@ void TObj::DrawFitted(TImg& img, int page) {
 
 void TObj::RenderIcon(TImg& img, bool all) {
   TIconScope scope;
-  NearestSampling = false;
   const TRect extent = GetBounds(this, 1, nullptr);
   const int side = std::max(extent.Width(), extent.Height());
   const double s = side > 0 ? static_cast<double>(img.Width) / side : 1;

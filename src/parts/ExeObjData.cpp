@@ -116,8 +116,6 @@ TRect TExeObjData::GetContentRect() {
 
 void TExeObjData::BakeTransform(const TPartTransform& transform, int newWidth, int newHeight) {
   if (newWidth <= 0 || newHeight <= 0 || !PictureStream) return;
-  const bool nearest = NearestSampling;
-  NearestSampling = false;
   CommitEditImage();
   const std::unique_ptr<TImg> picture = LoadImage(Box());
   TImg baked(CentredBox(newWidth, newHeight));
@@ -126,7 +124,6 @@ void TExeObjData::BakeTransform(const TPartTransform& transform, int newWidth, i
   picture->DrawTransformedTo(baked, baked.Bounds, map, 255, 0, 0);
   SaveCompressed(baked, PictureStream.get(), Quality);
   FreeDrawCache();
-  NearestSampling = nearest;
 }
 
 void TExeObjData::StoreContent(int quality, std::vector<std::string>& names) {

@@ -124,8 +124,6 @@ void TImageObjData::BakeTransform(const TPartTransform& transform, int newWidth,
   if (newWidth <= 0 || newHeight <= 0) return;
   // A pending edit would otherwise cover the baked frames at the old size.
   CommitEditImage();
-  const bool nearest = NearestSampling;
-  NearestSampling = false;
   const TRect old = Box();
   const TRect box = CentredBox(newWidth, newHeight);
   const std::array<double, 6> map = {transform.ia, transform.ib, transform.ic,
@@ -143,7 +141,6 @@ void TImageObjData::BakeTransform(const TPartTransform& transform, int newWidth,
     WriteRawArea(baked, &frame, false);
   }
   FlushFrameCache(-1);
-  NearestSampling = nearest;
   FreeCurrentImage();
 }
 

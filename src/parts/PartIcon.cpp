@@ -28,5 +28,5 @@ void MarkIconReduced(TImg& icon) {
 
 void DrawIconImage(const TImg& icon, TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {
   const std::array<double, 6> map{transform.ia, transform.ib, transform.ic, transform.id, transform.ie, transform.if_};
-  icon.DrawTransformedTo(target, clip, map, opacity, 0, 0);
+  icon.DrawTransformedTo(target, clip, map, opacity, 0, 0, transform.Sampling);
 }

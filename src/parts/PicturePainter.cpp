@@ -107,5 +107,5 @@ void DrawPlacedPicture(const TImg& source, std::int32_t originX, std::int32_t or
   const std::array<double, 6> map = {transform.ia, transform.ib, transform.ic,
                                      transform.id, transform.ie, transform.if_};
   source.DrawTransformedTo(target, placement.Target, map, opacity, width * 0.5 - originX + source.Bounds.left,
-                           height * 0.5 - originY + source.Bounds.top);
+                           height * 0.5 - originY + source.Bounds.top, transform.Sampling);
 }

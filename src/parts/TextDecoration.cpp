@@ -332,7 +332,7 @@ int TTextObjData::DrawDecoration(TImg& target, const TRect& clip, const TPartTra
     image.DrawTo(target, onto, opacity);
   } else {
     const std::array<double, 6> map = {m.ia, m.ib, m.ic, m.id, m.ie, m.if_};
-    DrawImageTransformed(image, target, onto, map, opacity, 0, 0);
+    DrawImageTransformed(image, target, onto, map, opacity, 0, 0, m.Sampling);
   }
   return textOpacity();
 }

@@ -189,5 +189,5 @@ void TTextObjData::PaintMagnified(TImg& target, const TRect& clip, const TPartTr
   if (!PlacePicture(IntersectRects(clip, target.Bounds), m, big.Width, big.Height, placement)) return;
   ApplyPageTransition(*Part, big);
   const std::array<double, 6> map = {m.ia, m.ib, m.ic, m.id, m.ie, m.if_};
-  big.DrawTransformedTo(target, placement.Target, map, opacity, w * sx / 2, h * sy / 2);
+  big.DrawTransformedTo(target, placement.Target, map, opacity, w * sx / 2, h * sy / 2, m.Sampling);
 }

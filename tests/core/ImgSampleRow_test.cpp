@@ -145,7 +145,7 @@ TEST(ImgSampleRow, InteriorKernelsMatchTheSampler) {
 // Transformed drawing computed pixel by pixel from its definition: fixed-point
 // coefficients, positions in 128 bits, the sampler and the plain over rule.
 void ReferenceDraw(const TImg& source, TImg& destination, const TRect& rect,
-                   const std::array<double, 6>& map, int opacity, double ox, double oy) {
+                   const std::array<double, 6>& map, int opacity, double ox, double oy, TSampling sampling) {
   if (opacity <= 0) return;
   opacity = std::min(opacity, 255);
   constexpr double kOne = 32768;
@@ -154,7 +154,7 @@ void ReferenceDraw(const TImg& source, TImg& destination, const TRect& rect,
   const int64_t m = coefficient(map[3]), o = coefficient(map[4]);
   const auto r = static_cast<int64_t>(std::trunc((ox + map[2] - source.Bounds.left) * kOne));
   const auto t = static_cast<int64_t>(std::trunc((oy + map[5] - source.Bounds.top) * kOne));
-  const bool nearest = NearestSampling ||
+  const bool nearest = sampling == TSampling::Nearest ||
                        ((h == 0 || l == 0) && std::abs(h) + std::abs(l) == 32768 &&
                         (m == 0 || o == 0) && std::abs(m) + std::abs(o) == 32768);
   const int128 limitX = int128{source.Width} * 32768;
@@ -219,11 +219,9 @@ void ExpectDrawnLikeTheReference(const TDrawCase& c, std::mt19937& random) {
   auto adjusted = map;
   adjusted[2] -= ox;
   adjusted[5] -= oy;
-  const bool saved = NearestSampling;
-  NearestSampling = c.nearestFlag;
-  source.DrawTransformedTo(destination, rect, adjusted, c.opacity, ox, oy);
-  ReferenceDraw(source, expected, rect, adjusted, c.opacity, ox, oy);
-  NearestSampling = saved;
+  const TSampling sampling = c.nearestFlag ? TSampling::Nearest : TSampling::Smooth;
+  source.DrawTransformedTo(destination, rect, adjusted, c.opacity, ox, oy, sampling);
+  ReferenceDraw(source, expected, rect, adjusted, c.opacity, ox, oy, sampling);
   EXPECT_EQ(Picture(destination), Picture(expected)) << c.name;
 }
 

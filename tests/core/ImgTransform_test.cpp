@@ -17,13 +17,6 @@ std::vector<uint32_t> Picture(const TImg& image) {
 
 constexpr double kIdentity[6] = {1, 0, 0, 0, 1, 0};
 
-// Restores the flag whatever a test does with it.
-struct TNearestScope {
-  explicit TNearestScope(bool value) : saved(NearestSampling) { NearestSampling = value; }
-  ~TNearestScope() { NearestSampling = saved; }
-  bool saved;
-};
-
 TEST(ImgSample, BilinearEdgeRule) {
   TImg image(TRect{0, 0, 3, 2});
   image.Fill(0xFF204060);
@@ -200,7 +193,7 @@ TEST(ImgTransform, EnlargementBlendsThroughTheBilinearPath) {
                                                          0xFF800080, 0xFF0000FF}));
 }
 
-TEST(ImgTransform, NearestSamplingRotationHoldsOnlySourceColours) {
+TEST(ImgTransform, NearestRotationHoldsOnlySourceColours) {
   std::mt19937 random(11);
   const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
   TImg source(16, 16);
@@ -212,17 +205,14 @@ TEST(ImgTransform, NearestSamplingRotationHoldsOnlySourceColours) {
     for (uint32_t p : Picture(image)) found.insert(p);
     return found;
   };
-  {
-    TNearestScope nearest(true);
-    TImg destination(24, 24);
-    source.DrawTransformedTo(destination, destination.Bounds, rotate, 255, 0, 0);
-    std::set<uint32_t> allowed(std::begin(colours), std::end(colours));
-    allowed.insert(0);
-    const auto found = coloursOf(destination);
-    EXPECT_GT(found.size(), 4u);  // the picture was drawn
-    for (uint32_t p : found) EXPECT_TRUE(allowed.count(p)) << std::hex << p;
-  }
-  // Without the flag the same rotation interpolates.
+  TImg destination(24, 24);
+  source.DrawTransformedTo(destination, destination.Bounds, rotate, 255, 0, 0, TSampling::Nearest);
+  std::set<uint32_t> allowed(std::begin(colours), std::end(colours));
+  allowed.insert(0);
+  const auto found = coloursOf(destination);
+  EXPECT_GT(found.size(), 4u);  // the picture was drawn
+  for (uint32_t p : found) EXPECT_TRUE(allowed.count(p)) << std::hex << p;
+  // Smooth sampling, the default, interpolates the same rotation.
   TImg blended(24, 24);
   source.DrawTransformedTo(blended, blended.Bounds, rotate, 255, 0, 0);
   EXPECT_GT(coloursOf(blended).size(), 20u);
@@ -235,10 +225,7 @@ TEST(ImgTransform, StrongReductionAndFarOffsetsStayExact) {
   for (int i = 0; i < 400001; ++i) source.Pixels[i] = 0xFF000000u + i;
   TImg destination(TRect{0, 0, 5, 1});
   const double reduce[6] = {100000, 0, 0, 0, 1, 0};
-  {
-    TNearestScope nearest(true);
-    source.DrawTransformedTo(destination, destination.Bounds, reduce, 255, 0.5, 0);
-  }
+  source.DrawTransformedTo(destination, destination.Bounds, reduce, 255, 0.5, 0, TSampling::Nearest);
   EXPECT_EQ(Picture(destination),
             (std::vector<uint32_t>{0xFF000000, 0xFF000000u + 100000, 0xFF000000u + 200000,
                                    0xFF000000u + 300000, 0xFF000000u + 400000}));

@@ -179,7 +179,7 @@ TEST_F(RecordPart, ChangesMadeByRecordedStatementsAndTheClockAreNotRecorded) {
 
 TEST_F(RecordPart, PointerNeverStartsARecording) {
   // The setting "ｶｰｿﾙも記録する" on.
-  class TPointerSetting : public TRecTakeHost {
+  class TPointerSetting : public TNeutralRecTakeHost {
    public:
     TPointerSetting() { SetRecTakeHost(this); }
     ~TPointerSetting() override { SetRecTakeHost(nullptr); }

@@ -26,6 +26,7 @@
 #include "platform/AudioDevice.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
+#include "support/NeutralJournalHost.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class TFakeInput : public TAudioInput {
   int Polls = 0;
 };
 
-class TSettingsHost : public TRecTakeHost {
+class TSettingsHost : public TNeutralRecTakeHost {
  public:
   TSettingsHost() { SetRecTakeHost(this); }
   ~TSettingsHost() override { SetRecTakeHost(nullptr); }

@@ -29,6 +29,7 @@
 #include "script/Prog.h"
 #include "storage/FileM.h"
 #include "support/TempDir.h"
+#include "support/NeutralJournalHost.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,7 @@ using S = TRecObjData::TRecState;
 
 // The main window as the takes see it: its clock, its held buttons, its
 // settings and the finishing panel, which answers Choice.
-class TFakeTakeHost : public TRecTakeHost {
+class TFakeTakeHost : public TNeutralRecTakeHost {
  public:
   TFakeTakeHost() { SetRecTakeHost(this); }
   ~TFakeTakeHost() override { SetRecTakeHost(nullptr); }

@@ -25,6 +25,7 @@
 #include "storage/FileM.h"
 #include "parts/ImageObjData.h"
 #include "script/Prog.h"
+#include "support/NeutralJournalHost.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::int32_t Small(int n) { return static_cast<std::int32_t>(ValueWord(TValueKin
 
 // The main window's pointer over the board and its cursor kind, and the
 // setting "ｶｰｿﾙも記録する".
-class TPointerHost : public TRecTakeHost {
+class TPointerHost : public TNeutralRecTakeHost {
  public:
   TPointerHost() { SetRecTakeHost(this); }
   ~TPointerHost() override { SetRecTakeHost(nullptr); }

@@ -31,6 +31,22 @@ std::uint32_t StreamSize(TObj* part, const char* suffix) {
   return static_cast<std::uint32_t>(TVFile(file, name).Size());
 }
 
+// Red or blue pixels of a red and blue picture, and other visible ones: the
+// mixed colours of smoothing.
+struct TColourCount {
+  int Own = 0, Other = 0;
+};
+TColourCount CountColours(const TImg& image) {
+  TColourCount count;
+  for (std::int64_t i = 0; i < std::int64_t{image.Width} * image.Height; ++i) {
+    if (image.Pixels[i] == kRed || image.Pixels[i] == kBlue)
+      ++count.Own;
+    else if (image.Pixels[i] != 0)
+      ++count.Other;
+  }
+  return count;
+}
+
 void PutStream(TObj* part, const char* suffix, const std::vector<std::uint8_t>& bytes) {
   TVFile stream(part->GetPFile(), part->GetPath() + suffix);
   stream.Clear();
@@ -214,11 +230,47 @@ TEST_F(ObjThumbnails, TransformedDrawingScalesOrTurns) {
   };
   for (const TCase& c : cases) {
     TImg img(64, 64);
-    part->DrawTransformed(nullptr, img, c.m, -1);
+    part->DrawTransformed(nullptr, img, c.m, -1, TSampling::Smooth);
     EXPECT_EQ(GetImagePixel(img, c.bx, c.by), kBlue);
     EXPECT_EQ(GetImagePixel(img, c.rx, c.ry), kRed);
     EXPECT_EQ(img.Bounds, (TRect{-32, -32, 32, 32}));
   }
+}
+
+TEST_F(ObjThumbnails, TransformedDrawingSamplesItsPicturesAsAsked) {
+  // Single red and blue pixels: smoothing shows as a third colour.
+  TObj* part = pictures.Add(root.get(), "part", kKindImage, 20, 20,
+                            [](int i, int j) { return (i + j) % 2 ? kBlue : kRed; });
+  const struct {
+    double scale;
+    TSampling sampling;
+    bool own;  // only the part's own colours are drawn
+  } cases[] = {
+      {0.7, TSampling::Nearest, true},
+      {1.6, TSampling::Nearest, true},
+      {0.7, TSampling::Smooth, false},
+      {1.6, TSampling::Smooth, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    TImg img(48, 48);
+    part->DrawTransformed(nullptr, img, {c.scale, 0, 0, 0, c.scale, 0}, -1, c.sampling);
+    const TColourCount count = CountColours(img);
+    EXPECT_GT(count.Own + count.Other, 100);  // the part was drawn
+    if (c.own)
+      EXPECT_EQ(count.Other, 0);
+    else
+      EXPECT_GT(count.Other, count.Own);
+  }
+}
+
+TEST_F(ObjThumbnails, IconOfAPictureIsSmoothed) {
+  TObj* part = pictures.Add(root.get(), "part", kKindImage, 48, 48,
+                            [](int i, int j) { return (i + j) % 2 ? kBlue : kRed; });
+  TImg icon(32, 32);
+  part->DrawIcon(icon, false);
+  const TColourCount count = CountColours(icon);
+  EXPECT_GT(count.Other, count.Own);
 }
 
 TEST_F(ObjThumbnails, SelfExceptAndUpTo) {

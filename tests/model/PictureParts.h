@@ -51,7 +51,7 @@ class TPictureParts {
     const TImg* picture = PictureOf(&part);
     if (!picture) return;
     const std::array<double, 6> inverse{m.ia, m.ib, m.ic, m.id, m.ie, m.if_};
-    picture->DrawTransformedTo(target, rect, inverse, opacity, 0, 0);
+    picture->DrawTransformedTo(target, rect, inverse, opacity, 0, 0, m.Sampling);
   }
 
   TPartPainter PreviousPainter = nullptr;

@@ -201,7 +201,6 @@ TEST_F(ExePicture, BakeTurnsThePicture) {
       else
         EXPECT_EQ(pixel >> 24, 0u) << x << "," << y;
     }
-  EXPECT_FALSE(NearestSampling);
 }
 
 }  // namespace

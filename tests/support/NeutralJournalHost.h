@@ -7,3 +7,4 @@
 #include "journal/NoBoardJournal.h"
 
 using TNeutralJournalHost = TNoBoardJournal;
+using TNeutralRecTakeHost = TNoWindowRecTake;

@@ -59,8 +59,7 @@ void TTableObjData::DrawMarkerPart(TObj* part, TImg& image, std::int64_t left, s
   const std::array<double, 6> m = Horizontal
                                       ? std::array<double, 6>{0, static_cast<double>(cw) / h, -cx, -(static_cast<double>(ch) / w), 0, -cy}
                                       : std::array<double, 6>{static_cast<double>(cw) / w, 0, -cx, 0, static_cast<double>(ch) / h, -cy};
-  const bool nearest = NearestSampling;
-  NearestSampling = std::fabs(static_cast<double>(cw) / w) <= 1 && std::fabs(static_cast<double>(ch) / h) <= 1;
-  part->DrawTransformed(nullptr, image, m, position);
-  NearestSampling = nearest;
+  // A marker drawn no larger than its part keeps the part's own pixels.
+  const bool reduced = std::fabs(static_cast<double>(cw) / w) <= 1 && std::fabs(static_cast<double>(ch) / h) <= 1;
+  part->DrawTransformed(nullptr, image, m, position, reduced ? TSampling::Nearest : TSampling::Smooth);
 }

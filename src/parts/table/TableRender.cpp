@@ -206,13 +206,11 @@ void TTableObjData::DrawPartInRect(TObj* part, TImg& image, std::int64_t left, s
   if (part->Width <= 0 || part->Height <= 0) return;
   const double sx = static_cast<double>(right - left + 1) / part->Width;
   const double sy = static_cast<double>(bottom - top + 1) / part->Height;
-  const bool nearest = NearestSampling;
-  NearestSampling = sx <= 1 && sy <= 1;
   // The drawing's origin moves to the rectangle's centre.
   const std::array<double, 6> m = {sx, 0, -static_cast<double>(left + right) / 2, 0, sy,
                                    -static_cast<double>(top + bottom) / 2};
-  part->DrawTransformed(nullptr, image, m, position);
-  NearestSampling = nearest;
+  // A part drawn no larger than itself keeps its own pixels.
+  part->DrawTransformed(nullptr, image, m, position, sx <= 1 && sy <= 1 ? TSampling::Nearest : TSampling::Smooth);
 }
 
 bool TTableObjData::HitTestInputItem(std::int32_t x, std::int32_t y, bool force) {

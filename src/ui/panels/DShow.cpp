@@ -55,12 +55,9 @@ void DrawScaled(const TImg& frame, TImg& target) {
   const double sx = static_cast<double>(frame.Width) / target.Width;
   const double sy = static_cast<double>(frame.Height) / target.Height;
   const std::array<double, 6> m{sx, 0, 0, 0, sy, 0};
-  const bool nearest = NearestSampling;
-  NearestSampling = false;
   // A destination pixel's top-left corner maps to the source point it shows.
   frame.DrawTransformedTo(target, target.Bounds, m, 255, frame.Bounds.left - target.Bounds.left * sx,
                           frame.Bounds.top - target.Bounds.top * sy);
-  NearestSampling = nearest;
 }
 
 }  // namespace

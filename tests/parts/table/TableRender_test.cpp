@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -141,6 +142,82 @@ TEST_F(TableRender, BackgroundsAndWallsByType) {
     EXPECT_EQ(Pixel(image, 0, 0), b.at0);
     EXPECT_EQ(Pixel(image, 159, 99), b.at1);
     CompareWithGolden(image, "fill_" + std::to_string(b.type));
+  }
+}
+
+// Pictures drawn no larger than their part keep the part's own pixels; drawn
+// larger, they are smoothed. The part is a checker of single red and blue
+// pixels, so that any smoothing shows as a third colour.
+TEST_F(TableRender, PartsDrawnNoLargerKeepTheirPixelsAndLargerOnesAreSmoothed) {
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+  const auto checkered = [&](const char* name, int w, int h) {
+    TObj* picture = new TObj(part, name, kKindImage, 0);
+    picture->Width = w, picture->Height = h;
+    TImg checker(w, h);
+    for (int i = 0; i < w * h; ++i) checker.Pixels[i] = (i / w + i % w) % 2 ? kBlue : kRed;
+    picture->TypeData->SetFrameImage(0, &checker, nullptr);
+    return picture;
+  };
+  // Red, blue and other visible pixels of rows [0, rows) of the image.
+  const auto colours = [](const TImg& image, int rows) {
+    std::array<int, 2> counts{};
+    for (int i = 0; i < image.Width * rows; ++i) {
+      const std::uint32_t p = image.Pixels[i];
+      if (p == kRed || p == kBlue)
+        ++counts[0];
+      else if (p >> 24 != 0)
+        ++counts[1];
+    }
+    return counts;
+  };
+  TTableObjData& t = Table();
+  TObj* mark = checkered("mark", 16, 16);
+  const struct {
+    const char* name;
+    std::int64_t left, top, right, bottom;
+    bool own;
+  } markers[] = {
+      {"marker_reduced", 4, 4, 15, 15, true},
+      {"marker_enlarged", 2, 2, 29, 29, false},
+  };
+  for (const auto& c : markers) {
+    SCOPED_TRACE(c.name);
+    TImg image(CentredBox(32, 32));
+    t.DrawMarkerPart(mark, image, c.left, c.top, c.right, c.bottom, -1, true);
+    const auto [own, other] = colours(image, 32);
+    EXPECT_GT(own + other, 100);  // the part was drawn
+    if (c.own)
+      EXPECT_EQ(other, 0);
+    else
+      EXPECT_GT(other, own);
+    CompareWithGolden(image, std::string("sampling_") + c.name);
+  }
+
+  // The background picture stretched over the 160 x 100 box; the top 20
+  // rows lie above the chart.
+  t.Settings.leftoff = t.Settings.rightoff = t.Settings.topoff = t.Settings.bottomoff = 40;
+  t.ResetOffsets();
+  t.Settings.backtype = static_cast<std::int8_t>(TBackgroundType::Picture);
+  const struct {
+    const char* name;
+    int w, h;
+    bool own;
+  } backgrounds[] = {
+      {"background_reduced", 240, 150, true},
+      {"background_enlarged", 100, 60, false},
+  };
+  for (const auto& c : backgrounds) {
+    SCOPED_TRACE(c.name);
+    t.Settings.backname = c.name;
+    checkered(c.name, c.w, c.h);
+    const TImg image = Rendered();
+    const auto [own, other] = colours(image, 20);
+    EXPECT_EQ(own + other, 160 * 20);
+    if (c.own)
+      EXPECT_EQ(other, 0);
+    else
+      EXPECT_GT(other, own);
+    CompareWithGolden(image, std::string("sampling_") + c.name);
   }
 }
 
