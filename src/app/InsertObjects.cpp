@@ -17,6 +17,7 @@
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "script/CommandCode.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -202,22 +203,22 @@ TObj* TMainForRunF::InsertObjects(TObj* part, TObj* target, int placement, TIntP
   TObj* shown = result ? result.Get() : source.Get();
   switch (code) {
     case P::OpenEditPanel:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       if (shown) PostCommand(shown, kOpenEditPanel, TCommandCode::InsertOrEditPart);
       break;
     case P::OpenKindEditor:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       PostCommand(nullptr, nullptr, TCommandCode::ShowPartEditor);
       break;
     case P::OpenAnimEditor:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
       break;
     case P::AddCentred:
-      if (result && SimMainF) SimMainF->SelectPart(result.Get());
+      if (result) SelectPart(result.Get());
       break;
     case P::PlaceChildren:
-      if (result && SimMainF) SimMainF->SelectPart(result.Get());
+      if (result) SelectPart(result.Get());
       if (result && TmExeDM) TmExeDM->PopUpQuickButtons(result.Get(), LastPoint.x, LastPoint.y);
       break;
     default: break;

@@ -17,6 +17,7 @@
 #include "model/Obj.h"
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -165,7 +166,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowToolButtons:
       if (TmExeDM) {
         TmExeDM->ShowToolButtons(true, false);
-        TmExeDM->UpdateToolCursor(false, SimMainF ? SimMainF->SelectedPart : nullptr);
+        TmExeDM->UpdateToolCursor(false, SelectedPart());
       }
       break;
     case C::CutClosedStroke:
@@ -225,24 +226,24 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         InsertObjects(dataPart, argumentPart, PlacementNumber(TPlacement::AddChild), DropPoint);
       break;
     case C::ReplacePart:
-      if (SimMainF && SimMainF->SelectedPart && inBoard(argumentPart))
-        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(TPlacement::ReplacePart),
+      if (SelectedPart() && inBoard(argumentPart))
+        InsertObjects(argumentPart, SelectedPart(), PlacementNumber(TPlacement::ReplacePart),
                       CursorInClient());
       break;
     case C::AddHidingPage:
-      if (SimMainF && SimMainF->SelectedPart)
-        InsertObjects(SimMainF->SelectedPart, nullptr, PlacementNumber(TPlacement::AddHidingPage), CursorInClient());
+      if (SelectedPart())
+        InsertObjects(SelectedPart(), nullptr, PlacementNumber(TPlacement::AddHidingPage), CursorInClient());
       break;
     case C::ReplacePageImage:
     case C::AddPage: {
-      if (!SimMainF || !SimMainF->SelectedPart) break;
+      if (!SelectedPart()) break;
       const TPlacement code = item.Code == C::AddPage ? TPlacement::AddAsClickPage : TPlacement::ReplaceImage;
       if (inBoard(argumentPart)) {
-        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+        InsertObjects(argumentPart, SelectedPart(), PlacementNumber(code), CursorInClient());
       } else {
         // A plain picture part stands in for what is not on the board.
         std::unique_ptr<TObj> picture = std::make_unique<TObj>(nullptr, "Image", kKindImage, 0);
-        InsertObjects(picture.get(), SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+        InsertObjects(picture.get(), SelectedPart(), PlacementNumber(code), CursorInClient());
       }
       break;
     }
@@ -324,7 +325,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
       break;
     case C::StopRecording:
-      if (SimMainF) SimMainF->SelectPart(nullptr);
+      SelectPart(nullptr);
       StopRecording();
       break;
     case C::DeleteFromPage:
@@ -334,7 +335,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (TmExeDM) TmExeDM->TurnPageBySwipe(item.Argument.Number != 0);
       break;
     case C::DeleteShownPage:
-      if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectedPart->DeletePage(SimMainF->SelectedPart->CurPage, nullptr);
+      if (SelectedPart()) SelectedPart()->DeletePage(SelectedPart()->CurPage, nullptr);
       break;
     case C::RecordPartHook:
     case C::RecompileAround:
@@ -355,12 +356,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::ReselectPart:
       if (inBoard(dataPart) && SimMainF) {
-        SimMainF->SelectPart(dataPart);
+        SelectPart(dataPart);
         // The point comes packed as y x 65536 + x.
         const std::int32_t packed = item.Argument.Number;
         const double x = packed == -1 ? LastPoint.x : packed % 65536;
         const double y = packed == -1 ? LastPoint.y : packed / 65536;
-        if (TmExeDM && SimMainF->SelectedPart == dataPart) TmExeDM->PopUpQuickButtons(dataPart, x, y);
+        if (TmExeDM && SelectedPart() == dataPart) TmExeDM->PopUpQuickButtons(dataPart, x, y);
       }
       break;
     case C::OpenToolPanel:
@@ -377,7 +378,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         if (CommToBLinkF) CommToBLinkF->RequestRedo();
       } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
-      } else if (const auto preset = PresetEditAction(button, SimMainF && SimMainF->SelectedPart)) {
+      } else if (const auto preset = PresetEditAction(button, SelectedPart())) {
         RunPresetEditAction(*TmExeDM, *preset);
       }
       break;

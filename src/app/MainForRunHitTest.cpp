@@ -16,6 +16,7 @@
 #include "model/ObjPageState.h"
 #include "parts/ToolObjData.h"
 #include "parts/table/TableObjData.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct TWorkItem {
   TPartTransform Transform;
 };
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 bool IsDraggable(const TObj* part) {
   const int mode = part->MouseFlags & 0x0F;

@@ -12,6 +12,7 @@
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool Editing(const TMainForRunF& f) { return f.EditorMode && !f.PlayOnly; }
 
 bool IsArrow(int key) { return key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown; }
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 // The children of a part on its current page, in stacking order.
 std::vector<TObj*> PageParts(const TObj* part) {
@@ -147,7 +148,7 @@ void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {
       if (!back && found + 1 != parts.end()) next = *(found + 1);
     }
   }
-  SimMainF->SelectPart(next);
+  SelectPart(next);
   PointerRefresh = true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr std::int64_t kDragDistance2 = 1024;
 
 std::int64_t Distance2(std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; }
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 bool IsDraggable(const TObj* part) {
   const int mode = part->MouseFlags & 0x0F;
@@ -488,7 +489,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
           TObj* hit = HitPart.Get();
           if (!hit || !hit->Parent || !SimMainF) return;
           if (swapBack) dm.RestoreDrawSnapshot();
-          SimMainF->SelectPart(hit);
+          SelectPart(hit);
           PointerRefresh = true;
         };
 
@@ -505,7 +506,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
           if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
           const ToolButtonCode tool = dm.CurrentTool;
           if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
-            SimMainF->SelectPart(hitBelow);
+            SelectPart(hitBelow);
             PointerRefresh = true;
             popUp(Selection());
           } else if (selectOnRelease && HitPart && Dragged) {
@@ -557,7 +558,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         bool scissorsStep = false;
         if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
           TmExeDM->SelectTool(ToolButtonCode::Arrow);
-          if (SimMainF) SimMainF->SelectPart(nullptr);
+          SelectPart(nullptr);
           scissorsStep = true;
         }
         // A tap on the selection alone keeps it: its buttons open below.
@@ -569,7 +570,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
                                 !operated(previous.Get(), previousZone) && Editing(*this);
         if (((selected && !keepSelection && (tapped || !HitPart || HitPart == selected)) || arrowPicks) &&
             !scissorsStep && SimMainF) {
-          SimMainF->SelectPart(tapped);
+          SelectPart(tapped);
           PointerRefresh = true;
         }
       }
@@ -630,7 +631,7 @@ void TMainForRunF::CancelStaleLeftPress() {
     if (TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
   }
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
-  if (SimMainF) SimMainF->SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
+  SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
 }
 
 // ---- Enter and leave ----

@@ -11,7 +11,6 @@
 #include "core/CursorIds.h"
 #include "core/Messages.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/SimMain.h"
 
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (ClientW < 1 || ClientH < 1 || !image.HasPixels()) return;

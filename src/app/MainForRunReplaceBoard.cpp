@@ -7,6 +7,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
 
@@ -14,7 +15,7 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   if (!board) return;
   if (board->Kind != kKindImage && board->Kind != kKindImageCompressed) board->ConvertToType(kKindImage, nullptr);
   if (SimMainF) {
-    SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     SimMainF->SimMainLoopTimerEnabled = false;
     SimMainF->RequestStop();
     // The old board stays open until it is freed below.

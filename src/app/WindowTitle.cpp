@@ -8,6 +8,7 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::string PageIndicator(const TObj& part) {
 void TMainForRunF::UpdateCaption() {
   TObj* root = BoardRoot.get();
   if (!root) return;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   const TObj* subject = selected ? selected : root;
   if (subject->Pages.empty()) return;
 

@@ -9,6 +9,7 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "script/CommandHandlers.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool TTmExeDM::ColourEditable(const TObj* part, const TObj* board, bool editor) 
 }
 
 TObj* TTmExeDM::MenuTargetPart() const {
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   if (selected && BoardPart && selected != BoardPart && BoardPart->Contains(selected)) return selected;
   return BoardPart;
 }

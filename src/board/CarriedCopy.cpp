@@ -7,10 +7,10 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
-  TObj* part = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* part = SelectedPart();
   if (!part) return false;
   TObj* root = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
   if (!root || !root->IsAncestorOf(part)) return false;
@@ -21,7 +21,7 @@ bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
 }
 
 void TTmExeDM::StartCarryingCopy() {
-  TObj* source = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* source = SelectedPart();
   if (!source || !BoardPart) return;
   const int page = BoardPart->CurPage;
   TObj* copy = TObj::CreateCopy(BoardPart, source, true, page);

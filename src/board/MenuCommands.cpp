@@ -8,6 +8,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "platform/VirtualKeys.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -42,7 +43,7 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
   if (!item.Enabled) return;
   TWindowActions& host = WindowActions();
   TObj* target = MenuTargetPart();
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   switch (item.Id) {
     case M::ZeroPage:
       if (target) target->SetPagePositionFrom(nullptr, -1, 0);
@@ -162,7 +163,7 @@ void TTmExeDM::GridMItemClick() {
 void TTmExeDM::ToggleToolButtons() {
   const bool show = !ToolButtonsVisible;
   ShowToolButtons(show, true);
-  UpdateToolCursor(true, SimMainF ? SimMainF->SelectedPart : nullptr);
+  UpdateToolCursor(true, SelectedPart());
   if (show) ToolButtonsActiveTime = MillisecondsOfDay();
 }
 

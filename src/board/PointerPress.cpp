@@ -11,13 +11,13 @@
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 }  // namespace
 
@@ -120,9 +120,9 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   CurrentTool = code;
   if (IsPenSlot(code)) {
     LastPenSlot = code;
-    if (SimMainF) SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
   } else if (code == ToolButtonCode::Scissors && SimMainF) {
-    SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
   }
   if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();
@@ -311,7 +311,7 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
         PointerMode = TPointerMode::Handled;
       }
     } else if (code == CurrentTool) {
-      if (IsPenSlot(code) && selected && SimMainF) SimMainF->SelectPart(nullptr);
+      if (IsPenSlot(code) && selected) SelectPart(nullptr);
       DiscardFigureInProgress();
       PointerMode =
           (OptionFlags & 0x20) || FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;

@@ -10,13 +10,13 @@
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -118,7 +118,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }
-  if (PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
+  if (PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
 
   // A bar command button is current only while it is held.
   if (CurrentTool >= ToolButtonCode::New && QuickButtons.PressedIndex < 0) {
@@ -178,7 +178,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     if (!FigureInProgress && !(OptionFlags & 0x10)) {
       const bool hadSelection = selected != nullptr;
       TObj* target = PartUnderAsArrow(x, y);
-      if (SimMainF && target) SimMainF->SelectPart(target);
+      if (target) SelectPart(target);
       if (hadSelection || !target) Post(TCommandCode::PopupMenu);
       if (!SelectedPart()) ShowQuickButtons(TQuickKind::Page, x, y);
       return EndPress(true);

@@ -7,13 +7,13 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
 using enum TQuickKind;
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -175,14 +175,14 @@ void TTmExeDM::ActOnSelectedPart(int index, int count, const TPointD& anchor) {
     Post(TCommandCode::PlaceChildren, part, part->Parent);
   } else if (index == layerButton) {
     WindowActions().ClearTransparencyOptions();
-    if (SimMainF) SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     if (!Movable(part)) {
       Post(TCommandCode::DrawToBack, part, part->Parent);
     } else if (part->IsTopmost()) {
       Post(TCommandCode::DrawToFront, part, part->Parent);
     } else {
       part->SetZOrder(-1, kTopOfPage, nullptr);
-      if (SimMainF) SimMainF->SelectPart(part);
+      SelectPart(part);
     }
   } else if (index == count - 1) {
     part->DeleteFromPage(part->Parent->CurPage, nullptr);

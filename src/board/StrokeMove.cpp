@@ -9,13 +9,13 @@
 #include "journal/CommToBLink.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // Squared distance, truncated as the thresholds compare it.
 std::int64_t SquaredDistance(double dx, double dy) { return static_cast<std::int64_t>(dx * dx + dy * dy); }

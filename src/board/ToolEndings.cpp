@@ -13,11 +13,11 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -111,7 +111,7 @@ void TTmExeDM::FinishScissors(double x, double y) {
         SetButtonDown(ToolButtonCode::Arrow, 1);
         SetCurrentTool(ToolButtonCode::Arrow);
       } else if (SimMainF) {
-        SimMainF->SelectPart(pressed);
+        SelectPart(pressed);
       }
       SaveDrawSnapshot();
       ShowQuickButtons(TQuickKind::Part, x, y);
@@ -332,7 +332,7 @@ bool TTmExeDM::FinishFigure(double x, double y, int now, bool& endRelease) {
   if (size / 2 != 3) {
     if (!Moved && lasted <= kLongPress) {
       DiscardFigureInProgress();
-      if (SimMainF) SimMainF->SelectPart(nullptr);
+      SelectPart(nullptr);
       return false;
     }
     data->StraightenStroke();
@@ -402,7 +402,7 @@ bool TTmExeDM::FinishFigure(double x, double y, int now, bool& endRelease) {
   FigurePointIndex = 0;
   if (points.size() >= 2) {
     CompleteFigure(*figure, *data);
-    if (SimMainF) SimMainF->SelectPart(figure);
+    SelectPart(figure);
   } else {
     Post(TCommandCode::DeleteFromPage, figure, -1);
   }

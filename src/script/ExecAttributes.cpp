@@ -10,6 +10,7 @@
 #include "script/ExecDM.h"
 #include "script/Prog.h"
 #include "model/ValData.h"
+#include "script/RunSelection.h"
 #include "script/Vocabulary.h"
 #include "script/run/SimMain.h"
 
@@ -44,7 +45,7 @@ void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
     case kSysNameNumber: into.SetInteger(part->GetNameNumber()); break;
     case kSysPageName: into.SetText(part->GetPageName(part->CurPage)); break;
     case kSysMouseSelect:
-      into.SetInteger(RunInProgress && SimMainF && SimMainF->SelectedPart == part ? 1 : 0);
+      into.SetInteger(RunInProgress && SelectedPart() == part ? 1 : 0);
       break;
     case kSysKeyDown:
       into.SetText(SimMainF && SimMainF->KeyDownPart == part ? SimMainF->KeyDownText : std::string("-1"));
@@ -143,9 +144,9 @@ bool TExecDM::AssignAttribute(TObj* part, int id, const TSlot& value) {
     case kSysMouseSelect:
       if (!RunInProgress || !SimMainF) return false;
       if (number == 0)
-        SimMainF->SelectPart(nullptr);
+        SelectPart(nullptr);
       else if (part->Parent)
-        SimMainF->SelectPart(part);
+        SelectPart(part);
       return true;
     case kSysKeyDown: return false;
     case kSysError:

@@ -7,11 +7,11 @@
 
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // Squared distance, truncated as the thresholds compare it.
 std::int64_t SquaredDistance(double dx, double dy) { return static_cast<std::int64_t>(dx * dx + dy * dy); }

@@ -9,6 +9,7 @@
 #include "model/HitZone.h"
 #include "model/ObjRef.h"
 #include "model/PartTreeHosts.h"
+#include "script/RunSelection.h"
 #include "script/run/PointerState.h"
 
 // The run engine's step: recorded steps, animation page times and sound
@@ -74,7 +75,7 @@ enum class TTickPace {
 // operations), SimDraw.cpp (@Draw), SimOffline.cpp (stepping for export),
 // SimPointer.cpp, SimClick.cpp, SimDrag.cpp, SimDragLink.cpp and SimJoin.cpp
 // (pointer input), SimPen.cpp (pen contacts and gestures), SimKeys.cpp (keys).
-class TSimMainF {
+class TSimMainF final : public TRunSelection {
  public:
   static constexpr std::size_t kDrawSlots = 10;
   static constexpr std::size_t kDelayedSlots = 65535;
@@ -172,9 +173,9 @@ class TSimMainF {
 
   // ---- Selection and deferred operations (SimSelection.cpp) ----
 
-  void SelectPart(TObj* part);
-  // Selects the part and turns its ancestors to a page that shows it.
-  void SelectAndRevealPart(TObj* part);
+  TObj* GetSelectedPart() const override { return SelectedPart; }
+  void SelectPart(TObj* part) override;
+  void SelectAndRevealPart(TObj* part) override;
   void SetWindowActive(bool active) { WindowActive = active; }
   // Drops every reference the engine keeps to the part (it is being freed).
   void ForgetPartInEngine(TObj* part);

@@ -10,6 +10,7 @@
 #include "model/TextEditorHook.h"
 #include "parts/TextObjData.h"
 #include "script/CommandCode.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -193,7 +194,7 @@ void TTextEditF::CreateNewPart() {
   // The edits before this one were the default part's: the new part starts
   // with what it holds now as its before state.
   TargetSnapshot.reset();
-  if (SimMainF) SimMainF->SelectPart(made.Get());
+  SelectPart(made.Get());
   if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
   if (made) TargetSnapshot.reset(TObj::CreateCopy(nullptr, made.Get(), false, -1));
   EditedSinceSnapshot = false;
@@ -295,7 +296,7 @@ void TTextEditF::FormHide() {
   TargetSnapshot.reset();
   if (inBoard && RunInProgress) {
     TObjRef self = part;
-    if (SimMainF) SimMainF->SelectPart(part);
+    SelectPart(part);
     if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
     // An empty text part is never left behind.
     if (self && Blank(part->Text) && part->Kind == kKindText && part->Parent) {
@@ -351,7 +352,7 @@ void TTextEditF::CommitAndCalculate() {
     RichEditChange();
     TObj* part = TargetPart.Get();
     if (part && SimMainF) {
-      SimMainF->SelectPart(part);
+      SelectPart(part);
       if (TargetPart) SimMainF->MakeCalculationFromText(part);
     }
   }
@@ -457,7 +458,7 @@ void ShowTextEditor(TTmExeDM& engine) {
   editor.Show();
   if (!text) return;
   TObjRef self = part;
-  if (SimMainF) SimMainF->SelectPart(part);
+  SelectPart(part);
   if (self) engine.PopUpQuickButtons(part, engine.PointerX, engine.PointerY);
 }
 

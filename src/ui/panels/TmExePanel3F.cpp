@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -129,7 +130,7 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
   TObjRef targetRef = target, boardRef = board;
   TObjRef result;
   const auto insert = [&](TObj* source, TObj* into, int placement) {
-    if (SimMainF) SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     WindowActions().ClearTransparencyOptions();
     result = WindowActions().InsertObjects(source, into, placement);
   };
@@ -193,9 +194,9 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
     default: break;
   }
   if (result && (result->MouseFlags & 0x0F) != kDragFixed && SimMainF) {
-    SimMainF->SelectPart(result.Get());
-  } else if (SimMainF && SimMainF->SelectedPart && boardRef && !board->Contains(SimMainF->SelectedPart)) {
-    SimMainF->SelectPart(nullptr);
+    SelectPart(result.Get());
+  } else if (SelectedPart() && boardRef && !board->Contains(SelectedPart())) {
+    SelectPart(nullptr);
   }
   BoardPresenter().SetPartsChanged();
 }
@@ -251,7 +252,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   TTmExePanel3F& panel = TmExePanel3F();
   TObj* target = part ? part : board;
   TObjRef targetRef = target, boardRef = board;
-  if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
+  SelectPart(target == board ? nullptr : target);
   if (BusyDepth == 1) {
     TBusyLowered lowered(BusyDepth);
     EngineCommandQueue().RunPendingCommands();
@@ -278,7 +279,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
 void RunPresetEditAction(TTmExeDM& engine, int action) {
   TObj* board = engine.BoardPart;
   if (!board) return;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   TObj* target = selected && board->Contains(selected) ? selected : board;
   TObjRef targetRef = target, boardRef = board;
   if (BusyDepth == 1) {
