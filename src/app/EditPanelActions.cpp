@@ -16,7 +16,6 @@
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 #include "storage/ImgRawStream.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -239,7 +238,7 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
     TransparencyOptions = PanelFlags;
     TObj* placed = InsertObjects(DraggedPart.Get(), DropTarget.Get(), code, DropPoint);
     TransparencyOptions = 0;
-    if (EditorMode && SimMainF) {
+    if (EditorMode) {
       if (placed)
         SelectPart(placed);
       else if (DropTarget && DropTarget != board)
@@ -251,7 +250,7 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
   WorkPending = true;
   if (kind != 0)
     DraggedPart = nullptr;
-  else if (SimMainF)
+  else
     SelectPart(nullptr);
 }
 

@@ -23,7 +23,7 @@
 #include "model/ObjRef.h"
 #include "platform/WindowMarker.h"
 #include "script/CommandCode.h"
-#include "script/run/PointerState.h"
+#include "script/PointerState.h"
 
 class TNetF;
 struct TFileDialogAnswer;

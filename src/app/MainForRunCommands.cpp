@@ -15,8 +15,10 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ChangeObjF.h"
@@ -103,7 +105,7 @@ void TMainForRunF::ResetInputState() {
 }
 
 void TMainForRunF::RunPending() {
-  if (RunLive) ProcessPending();
+  if (RunLive()) ProcessPending();
 }
 
 bool TMainForRunF::PassHeld() const {
@@ -112,7 +114,7 @@ bool TMainForRunF::PassHeld() const {
 }
 
 bool TMainForRunF::TickHeldBack() const {
-  return ProgressRestoreCount() != 0 || (SimMainF && SimMainF->OfflineStepping);
+  return ProgressRestoreCount() != 0 || (RunControl().IsOfflineStepping());
 }
 
 void TMainForRunF::ProcessPending() {
@@ -156,8 +158,8 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::Save:
       if (argumentPart) {
         if (inBoard(argumentPart)) SaveAs(item.Data.Number, argumentPart);
-      } else if (!SaveOverwrite().empty() && item.Data.Number != 0 && SimMainF) {
-        SimMainF->RequestStop();
+      } else if (!SaveOverwrite().empty() && item.Data.Number != 0) {
+        RunControl().RequestStop();
       }
       break;
     case C::EndDragOut:
@@ -355,7 +357,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     case C::ReselectPart:
-      if (inBoard(dataPart) && SimMainF) {
+      if (inBoard(dataPart)) {
         SelectPart(dataPart);
         // The point comes packed as y x 65536 + x.
         const std::int32_t packed = item.Argument.Number;

@@ -16,8 +16,8 @@
 #include "model/ObjPageState.h"
 #include "parts/ToolObjData.h"
 #include "parts/table/TableObjData.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -255,7 +255,7 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
       }
     }
     zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
-    if (SimMainF && SimMainF->RunStarted && result != selected) zone = THitZone::Body;
+    if (RunControl().IsRunStarted() && result != selected) zone = THitZone::Body;
     return result;
   } catch (...) {
     zone = THitZone::None;

@@ -12,6 +12,7 @@
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
@@ -70,8 +71,8 @@ void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
     else
       Speed -= Speed <= 10 ? 1 : step;
     Speed = std::clamp(Speed, 0, 500);
-    if (SimMainF && Speed != SimMainF->ConfiguredRunSpeed) {
-      SimMainF->SetSpeed(Speed, nullptr);
+    if (Speed != RunControl().GetConfiguredRunSpeed()) {
+      RunControl().SetSpeed(Speed, nullptr);
       if (CommToBLinkF && BoardRoot) CommToBLinkF->NotifyChange(BoardRoot.get(), kChangeSpeed, nullptr, {}, -1);
     }
   }
@@ -110,7 +111,7 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
     return;
   }
   if (key == kVkPause) {
-    if (SimMainF) SimMainF->TogglePause();
+    RunControl().TogglePause();
     key = 0;
     return;
   }

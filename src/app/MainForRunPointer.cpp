@@ -16,8 +16,10 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -236,12 +238,10 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPart = HitPart;
-    if (SimMainF) {
-      const std::int32_t px = BoardPixel(x, BoardOriginX), py = BoardPixel(y, BoardOriginY);
-      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, BoardScaleX, BoardScaleY, nullptr);
-      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, BoardScaleX,
-                            BoardScaleY, nullptr);
-    }
+    const std::int32_t px = BoardPixel(x, BoardOriginX), py = BoardPixel(y, BoardOriginY);
+    RunPointer().PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, BoardScaleX, BoardScaleY, nullptr);
+    RunPointer().PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, BoardScaleX,
+                             BoardScaleY, nullptr);
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
@@ -253,7 +253,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         (!HitPart || button == TMouseButton::Right)) {
       // The press moves the window, not a part.
       WindowDragging = true;
-      if (SimMainF) SimMainF->CancelDrag(nullptr);
+      RunPointer().CancelDrag(nullptr);
     }
   } catch (...) {
     ResetInputState();
@@ -302,7 +302,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
     MoveTime = MillisecondsOfDay();
     if (sender == TPointerSender::Window) HintMessage(TMyHintWindow::TMessage::MouseMove);
     if (!Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) LeftClient = true;
-    if (!SimMainF || !SimMainF->RunStarted) return;
+    if (!RunControl().IsRunStarted()) return;
 
     if (sender != TPointerSender::None) {
       RealMoveSeen = true;
@@ -370,20 +370,21 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       ShowEngineCursor();
       if (taken) {
         if (sender != TPointerSender::None)
-          SimMainF->TrackPointer(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
-                                 BoardScaleX, BoardScaleY, nullptr);
+          RunPointer().TrackPointer(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                                    BoardScaleX, BoardScaleY, nullptr);
         UpdateWindowHint();
         return;
       }
     }
 
     if ((ButtonsDown & 1) != 0) {
-      SimMainF->PointerDrag(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr);
+      RunPointer().PointerDrag(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr);
       if (PenContacts.size() >= 2) return;
-      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() && !SimMainF->ActivePointer()->DragTarget) {
+      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() &&
+          !RunPointer().ActivePointer()->DragTarget) {
         WindowDragging = true;
         WindowDragMoved = false;
-        SimMainF->CancelDrag(nullptr);
+        RunPointer().CancelDrag(nullptr);
       }
       return;
     }
@@ -393,8 +394,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
-    SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, HitZone,
-                           BoardScaleX, BoardScaleY, nullptr);
+    RunPointer().PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                              HitZone, BoardScaleX, BoardScaleY, nullptr);
     UpdateWindowHint();
   } catch (...) {
     ResetInputState();
@@ -487,7 +488,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
 
         const auto selectHit = [&](bool swapBack) {
           TObj* hit = HitPart.Get();
-          if (!hit || !hit->Parent || !SimMainF) return;
+          if (!hit || !hit->Parent) return;
           if (swapBack) dm.RestoreDrawSnapshot();
           SelectPart(hit);
           PointerRefresh = true;
@@ -497,9 +498,9 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         ShowEngineCursor();
         if (released) {
           HitPart = HitTestParts(bx, by, HitZone);
-          if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
-            SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard, Dragged,
-                                ButtonIndex(button), nullptr);
+          if (RunPointer().ActivePointer()->HeldButtons != 0)
+            RunPointer().PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), nullptr, ShownBoard,
+                                   Dragged, ButtonIndex(button), nullptr);
           dm.PointerHover(x, y, HitPart.Get(), HitZone);
           dm.PointerMove(sample.Holding(ButtonsDown), HitPart.Get());
           WindowDragging = WindowDragMoved = false;
@@ -569,18 +570,16 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         const bool arrowPicks = !selected && arrow && tapped && !operated(tapped, HitZone) &&
                                 !operated(previous.Get(), previousZone) && Editing(*this);
         if (((selected && !keepSelection && (tapped || !HitPart || HitPart == selected)) || arrowPicks) &&
-            !scissorsStep && SimMainF) {
+            !scissorsStep) {
           SelectPart(tapped);
           PointerRefresh = true;
         }
       }
-      if (SimMainF)
-        SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
-                            ButtonIndex(button), nullptr);
+      RunPointer().PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                             Dragged, ButtonIndex(button), nullptr);
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
-      if (SimMainF)
-        SimMainF->PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), target.Get(), ShownBoard,
-                               HitZone, BoardScaleX, BoardScaleY, nullptr);
+      RunPointer().PointerMoved(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), target.Get(), ShownBoard,
+                                HitZone, BoardScaleX, BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
       if (TObj* now = Selection(); now && tapped && now->Contains(tapped))
@@ -589,9 +588,9 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         popUp(tapped);
     }
     // A right or middle release ends what the run engine holds as well.
-    if (button == TMouseButton::Right && SimMainF)
-      SimMainF->PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard, Dragged,
-                          ButtonIndex(button), nullptr);
+    if (button == TMouseButton::Right)
+      RunPointer().PointerUp(BoardPixel(x, BoardOriginX), BoardPixel(y, BoardOriginY), HitPart.Get(), ShownBoard,
+                             Dragged, ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
 
@@ -645,10 +644,9 @@ void TMainForRunF::FormMouseLeave() {
   CancelHint();
   if (StylusDM) StylusDM->NoticeMouseLeave();
   // Contacts still down are lifted where they were last.
-  if (SimMainF)
-    for (auto& state : PenStates)
-      if (state && state->Pressed)
-        SimMainF->HandlePenContact(state.get(), kPenEventUp, state->PenX - BoardOriginX, state->PenY - BoardOriginY);
+  for (auto& state : PenStates)
+    if (state && state->Pressed)
+      RunPointer().HandlePenContact(state.get(), kPenEventUp, state->PenX - BoardOriginX, state->PenY - BoardOriginY);
   PenStates.clear();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();

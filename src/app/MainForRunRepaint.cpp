@@ -13,6 +13,7 @@
 #include "model/RenderPass.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
+#include "model/RunState.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -115,7 +116,7 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
   for (const auto& state : *states) children.push_back(state->Child);
   for (TObj* child : children) {
     // Local parts clipped to their parent show only in it, below the top level.
-    const bool visible = (carried && child->Contains(carried)) || !RunLive || !(child->Local && child->Clip) ||
+    const bool visible = (carried && child->Contains(carried)) || !RunLive() || !(child->Local && child->Clip) ||
                          child->Parent == ShownBoard || child == carried || (selected && child->Parent == selected);
     if (visible) position = MarkPartTree(child, changed, position);
   }

@@ -8,8 +8,8 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void TMainForRunF::UpdateCaption() {
 
   if (Volume != -1) {
     if (Volume != 100) caption += "音量Ctrl↓[" + std::to_string(Volume) + "%] ";
-    if (SimMainF && SimMainF->IsRunPaused())
+    if (RunControl().IsRunPaused())
       caption += "[Pause] ";
     else if (Speed != -1 && Speed != 100)
       caption += "速度Ctrl←[" + std::to_string(Speed) + "%] ";

@@ -9,8 +9,8 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "script/CommandHandlers.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void TTmExeDM::TmPopupMenuPopup() {
   TMenuItem& m = TmPopupMenu;
   const auto item = [&m](TMenuItemId id) -> TMenuItem& { return *FindMenuItem(m, id); };
   if (WindowState().RunTimeExe()) item(M::Save).Enabled = false;
-  item(M::SimPause).Checked = SimMainF && SimMainF->IsRunPaused();
+  item(M::SimPause).Checked = RunControl().IsRunPaused();
 
   TObj* p = MenuTargetPart();
   if (!p) return;

@@ -11,7 +11,6 @@
 #include "model/PartTreeHosts.h"
 #include "parts/TextObjData.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "platform/VirtualKeys.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
@@ -49,7 +51,7 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
       if (target) target->SetPagePositionFrom(nullptr, -1, 0);
       break;
     case M::PrvPage:
-      if (target && SimMainF) SimMainF->StepPartPage(target, -1, nullptr);
+      if (target) PartAnimation().StepPartPage(target, -1, nullptr);
       break;
     case M::NextPage: NextPageMItemClick(); break;
     case M::Page: PageMenuItemClick(item.Tag); break;
@@ -77,7 +79,7 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
     case M::Anim: Post(TCommandCode::ShowAnimEditor); break;
     case M::Grid: GridMItemClick(); break;
     case M::SimPause:
-      if (SimMainF) SimMainF->TogglePause();
+      RunControl().TogglePause();
       break;
     case M::ToolBtn: ToggleToolButtons(); break;
     case M::HintWin: HintWinMItemClick(); break;
@@ -126,7 +128,7 @@ void TTmExeDM::NextPageMItemClick() {
   TObj* part = MenuTargetPart();
   if (!part || part->PageCount() == 0) return;
   if (part->PagePos < part->PageCount() - 1) {
-    if (SimMainF) SimMainF->StepPartPage(part, 1, nullptr);
+    PartAnimation().StepPartPage(part, 1, nullptr);
     return;
   }
   if (!WindowState().EditorMode()) return;
@@ -139,9 +141,9 @@ void TTmExeDM::NextPageMItemClick() {
 }
 
 void TTmExeDM::PageDialogMItemClick() {
-  if (BoardPart && BoardPart->AnimRunning && SimMainF) {
+  if (BoardPart && BoardPart->AnimRunning) {
     TObjRef board = BoardPart;
-    SimMainF->StopPartAnimation(BoardPart, nullptr);
+    PartAnimation().StopPartAnimation(BoardPart, nullptr);
     if (board) BoardPart->SetPagePosition(BoardPart->CurPage);
   }
   Post(TCommandCode::TogglePageList);

@@ -8,16 +8,17 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
+#include "script/PartAnimation.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
 
 }  // namespace
 
@@ -115,13 +116,13 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
 
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
+  if (RunInProgress() && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
   DiscardFigureInProgress();
   CurrentTool = code;
   if (IsPenSlot(code)) {
     LastPenSlot = code;
     SelectPart(nullptr);
-  } else if (code == ToolButtonCode::Scissors && SimMainF) {
+  } else if (code == ToolButtonCode::Scissors) {
     SelectPart(nullptr);
   }
   if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
@@ -408,7 +409,7 @@ void TTmExeDM::StartFigure(double x, double y) {
   FigureOrigin = {bx, by};
   if (FigureInProgress) return;
 
-  if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
+  PartAnimation().StopPartAnimation(BoardPart, nullptr);
   // Every part the engine makes is shown and movable.
   TObj* figure = new TObj(BoardPart, "Draw", kKindFigure, BoardPart->CurPage);
   figure->RunFlags |= kRunShown;

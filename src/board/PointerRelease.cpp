@@ -10,13 +10,15 @@
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -64,8 +66,8 @@ void TTmExeDM::StepPageBack() {
 TObj* TTmExeDM::PartUnderAsArrow(double x, double y) {
   TObj* shown = BoardPresenter().ShownBoard();
   if (!shown) return nullptr;
-  if (CurrentTool == ToolButtonCode::Arrow && SimMainF) {
-    TObj* hovered = SimMainF->ActivePointer()->HoveredPart.Get();
+  if (CurrentTool == ToolButtonCode::Arrow) {
+    TObj* hovered = RunPointer().ActivePointer()->HoveredPart.Get();
     if (hovered && hovered != shown && shown->Contains(hovered)) return hovered;
   }
   const ToolButtonCode tool = CurrentTool;
@@ -134,7 +136,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
 
   const TPenSample sample = given.At(x, y);
   bool result = PointerMove(sample.Holding(PressState), part);
-  if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
+  if (ReportDrawingDirtyRect()) DirtyStamp = RunControl().GetStepCount();
 
   if (PressState == 0) {
     PointerMode = TPointerMode::None;

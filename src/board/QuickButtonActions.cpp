@@ -7,13 +7,12 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/PartAnimation.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
 using enum TQuickKind;
-
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -109,7 +108,7 @@ void TTmExeDM::ReleaseQuickButton() {
       break;
     case Cut:
       RemoveLastStroke();
-      if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
+      PartAnimation().StopPartAnimation(BoardPart, nullptr);
       Post(TCommandCode::CutClosedStroke, nullptr, 1);
       break;
     case FoldedLine:
@@ -122,7 +121,7 @@ void TTmExeDM::ReleaseQuickButton() {
           Stroke.LinePoints.push_back(1);
       }
       RemoveLastStroke();
-      if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
+      PartAnimation().StopPartAnimation(BoardPart, nullptr);
       Post(TCommandCode::CutClosedStroke, nullptr, 2);
       if (SnapshotValid & 1) SaveFullDrawSnapshot();
       break;

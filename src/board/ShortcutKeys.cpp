@@ -6,7 +6,6 @@
 #include "model/Obj.h"
 #include "platform/VirtualKeys.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
     return true;
   }
   if (key == kVkF2 && !ctrl && !alt) {
-    if (!selected && SimMainF) {
+    if (!selected) {
       TObj* under = part && BoardPart && BoardPart->Contains(part) ? part : BoardPart;
       SelectPart(under);
       selected = under;

@@ -9,13 +9,13 @@
 #include "journal/CommToBLink.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "script/RunControl.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
 
 // Squared distance, truncated as the thresholds compare it.
 std::int64_t SquaredDistance(double dx, double dy) { return static_cast<std::int64_t>(dx * dx + dy * dy); }
@@ -174,7 +174,7 @@ void TTmExeDM::PanView(double x, double y) {
 // Merges a changed rectangle into the one waiting for the change hub: the
 // hub hears about one merged rectangle per run step while segments overlap.
 void TTmExeDM::CollectDrawingChange(const TRect& area) {
-  const std::uint32_t step = SimMainF ? SimMainF->StepCount : 0;
+  const std::uint32_t step = RunControl().GetStepCount();
   if (DrawingDirtyRect.IsEmpty()) {
     DrawingDirtyRect = area;
     DirtyStamp = step;

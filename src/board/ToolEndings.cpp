@@ -13,11 +13,10 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
+#include "script/PartAnimation.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
-
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -110,7 +109,7 @@ void TTmExeDM::FinishScissors(double x, double y) {
         SetButtonDown(ToolButtonCode::Scissors, 0);
         SetButtonDown(ToolButtonCode::Arrow, 1);
         SetCurrentTool(ToolButtonCode::Arrow);
-      } else if (SimMainF) {
+      } else {
         SelectPart(pressed);
       }
       SaveDrawSnapshot();
@@ -124,7 +123,7 @@ void TTmExeDM::FinishScissors(double x, double y) {
     CutMask.clear();
     return;
   }
-  if (SimMainF && BoardPart) SimMainF->StopPartAnimation(BoardPart, nullptr);
+  if (BoardPart) PartAnimation().StopPartAnimation(BoardPart, nullptr);
   if (closed)
     Post(TCommandCode::CutClosedStroke, nullptr, 0);
   else if (straight)

@@ -1,10 +1,5 @@
 #include "script/RunSelection.h"
 
-TObj* SelectedPart() {
-  const TRunSelection* selection = RunSelection();
-  return selection ? selection->GetSelectedPart() : nullptr;
-}
+TObj* SelectedPart() { return RunSelection().GetSelectedPart(); }
 
-void SelectPart(TObj* part) {
-  if (TRunSelection* selection = RunSelection()) selection->SelectPart(part);
-}
+void SelectPart(TObj* part) { RunSelection().SelectPart(part); }

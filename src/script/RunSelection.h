@@ -14,10 +14,9 @@ class TRunSelection {
   virtual void SelectAndRevealPart(TObj* part) = 0;
 };
 
-// The run engine's selection; null while no run engine exists.
-TRunSelection* RunSelection();
+// The run engine's selection; while none exists, nothing is selected.
+TRunSelection& RunSelection();
 
-// The selected part; none while no run engine exists.
+// RunSelection().GetSelectedPart() and RunSelection().SelectPart(part).
 TObj* SelectedPart();
-// Changes the selection; nothing while no run engine exists.
 void SelectPart(TObj* part);

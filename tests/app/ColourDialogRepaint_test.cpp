@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "parts/ImageObjData.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ class ColourDialogRepaint : public InputTest {
   }
   ~ColourDialogRepaint() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    TestRunState().InProgress = false;
+    TestRunState().Live = false;
   }
 
   // What the window shows at the part's centre (the board's centre).

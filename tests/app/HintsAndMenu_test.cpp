@@ -8,6 +8,7 @@
 #include "board/BoardMenu.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ class HintsAndMenu : public InputTest {
   }
   ~HintsAndMenu() override {
     main.Popups = nullptr;
-    RunInProgress = false;
+    TestRunState().InProgress = false;
   }
   // The hint CalcHintRect lays out at level for the hint, or none.
   std::optional<std::vector<std::string>> Shown(int level, const std::string& hint) {
@@ -229,7 +230,7 @@ TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
 }
 
 TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   main.LastPoint = {300, 100};
   for (char32_t c : std::u32string(U"Hello")) {
     char32_t key = c;

@@ -10,6 +10,7 @@
 
 #include "app/AppFixture.h"
 #include "support/FakeClock.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ class PageTurn : public AppTest {
   }
   ~PageTurn() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    TestRunState().InProgress = false;
+    TestRunState().Live = false;
   }
 
   TRect Button(ToolButtonCode code) const {

@@ -8,6 +8,7 @@
 #include "board/EngineFixture.h"
 #include "model/ModelDoubles.h"
 #include "parts/TextObjData.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -167,9 +168,9 @@ TEST_F(TextEditTest, HidingDuringARunDeletesABlankPart) {
   editor.SetTargetPart(part);
   editor.Show();
   TObjRef ref = part;
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   editor.Close();
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   EXPECT_FALSE(ref);
   EXPECT_FALSE(editor.TargetPart);
 }

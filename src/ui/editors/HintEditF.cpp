@@ -33,8 +33,7 @@ bool FollowMessageLine(TObj* board, bool editable, const std::string& line) {
   window.SetTargetPart(part);
   window.Visible = true;
   window.RefreshPartInfo();
-  if (TRunSelection* selection = RunSelection(); selection && selection->GetSelectedPart() != part)
-    selection->SelectAndRevealPart(part);
+  if (SelectedPart() != part) RunSelection().SelectAndRevealPart(part);
   window.ShowEquationPosition(lineNumber);
   return true;
 }

@@ -7,9 +7,11 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "model/TextEditorHook.h"
 #include "parts/TextObjData.h"
 #include "script/CommandCode.h"
+#include "script/PartAnimation.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
@@ -294,7 +296,7 @@ void TTextEditF::FormHide() {
     PartChangeReports().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
   DefaultPart.reset();
   TargetSnapshot.reset();
-  if (inBoard && RunInProgress) {
+  if (inBoard && RunInProgress()) {
     TObjRef self = part;
     SelectPart(part);
     if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
@@ -351,7 +353,7 @@ void TTextEditF::CommitAndCalculate() {
   if (!StandardAttrMode && TargetPart) {
     RichEditChange();
     TObj* part = TargetPart.Get();
-    if (part && SimMainF) {
+    if (part) {
       SelectPart(part);
       if (TargetPart) SimMainF->MakeCalculationFromText(part);
     }
@@ -394,7 +396,7 @@ bool TTextEditF::TurnBoardPage(bool down, bool shift) {
   if (down) {
     if (position < last) {
       if (!shift) {
-        if (SimMainF) SimMainF->StepPartPage(board, 1, nullptr);
+        PartAnimation().StepPartPage(board, 1, nullptr);
       } else {
         board->SetPagePositionFrom(nullptr, -1, std::min(std::trunc(position + kLongStep), double(last)));
       }
@@ -403,7 +405,7 @@ bool TTextEditF::TurnBoardPage(bool down, bool shift) {
     }
   } else if (position > 0) {
     if (!shift) {
-      if (SimMainF) SimMainF->StepPartPage(board, -1, nullptr);
+      PartAnimation().StepPartPage(board, -1, nullptr);
     } else {
       board->SetPagePositionFrom(nullptr, -1, std::max(std::trunc(position - kLongStep), 0.0));
     }

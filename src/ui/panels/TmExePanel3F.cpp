@@ -10,8 +10,9 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
 #include "script/RunSelection.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ TObj* Duplicate(TObj* target) {
   if (c) copy->SetX(target->X + kDuplicateOffset);
   if (c) copy->SetY(target->Y - kDuplicateOffset);
   if (c && (copy->MouseFlags & 0x0F) == kDragFixed) copy->SetMouseDragMode(kDragMove, nullptr);
-  if (c && SimMainF) {
-    SimMainF->ResetPartTree(copy);
-    SimMainF->ChangePartPage(copy, copy->CurPage);
-    SimMainF->ShowPart(copy);
+  if (c) {
+    PartVisibility().ResetPartTree(copy);
+    PartAnimation().ChangePartPage(copy, copy->CurPage);
+    PartVisibility().ShowPart(copy);
   }
   if (c && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, -1, nullptr);
   return c.Get();
@@ -193,7 +194,7 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
     // clipboard come with their windows.
     default: break;
   }
-  if (result && (result->MouseFlags & 0x0F) != kDragFixed && SimMainF) {
+  if (result && (result->MouseFlags & 0x0F) != kDragFixed) {
     SelectPart(result.Get());
   } else if (SelectedPart() && boardRef && !board->Contains(SelectedPart())) {
     SelectPart(nullptr);
