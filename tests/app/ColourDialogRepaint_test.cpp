@@ -9,7 +9,6 @@
 #include "core/Messages.h"
 #include "parts/ImageObjData.h"
 #include "ui/editors/ColorEditDialogF.h"
-#include "support/TestRunState.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ class ColourDialogRepaint : public InputTest {
   }
   ~ColourDialogRepaint() override {
     sim.StopRun(true, true);
-    TestRunState().InProgress = false;
-    TestRunState().Live = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   // What the window shows at the part's centre (the board's centre).

@@ -11,7 +11,6 @@
 #include "app/AppFixture.h"
 #include "core/Messages.h"
 #include "support/FakeClock.h"
-#include "support/TestRunState.h"
 #include "storage/PFile.h"
 
 namespace {
@@ -125,8 +124,8 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   Run(nullptr, child, TCommandCode::ReplaceBoard);
   EXPECT_EQ(main.BoardRoot.get(), loose);
   sim.StopRun(true, true);
-  TestRunState().InProgress = false;
-  TestRunState().Live = false;
+  sim.RunInProgress = false;
+  sim.RunLive = false;
 }
 
 TEST_F(CommandCodes, AFoldedLineBecomesAFigureByItsCommand) {

@@ -8,7 +8,6 @@
 #include "board/BoardMenu.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
-#include "support/TestRunState.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ class HintsAndMenu : public InputTest {
   }
   ~HintsAndMenu() override {
     main.Popups = nullptr;
-    TestRunState().InProgress = false;
+    sim.RunInProgress = false;
   }
   // The hint CalcHintRect lays out at level for the hint, or none.
   std::optional<std::vector<std::string>> Shown(int level, const std::string& hint) {
@@ -230,7 +229,7 @@ TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
 }
 
 TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
-  TestRunState().InProgress = true;
+  sim.RunInProgress = true;
   main.LastPoint = {300, 100};
   for (char32_t c : std::u32string(U"Hello")) {
     char32_t key = c;

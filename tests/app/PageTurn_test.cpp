@@ -10,7 +10,6 @@
 
 #include "app/AppFixture.h"
 #include "support/FakeClock.h"
-#include "support/TestRunState.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ class PageTurn : public AppTest {
   }
   ~PageTurn() override {
     sim.StopRun(true, true);
-    TestRunState().InProgress = false;
-    TestRunState().Live = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   TRect Button(ToolButtonCode code) const {

@@ -8,7 +8,6 @@
 #include "board/EngineFixture.h"
 #include "model/ModelDoubles.h"
 #include "parts/TextObjData.h"
-#include "support/TestRunState.h"
 
 namespace {
 
@@ -168,9 +167,9 @@ TEST_F(TextEditTest, HidingDuringARunDeletesABlankPart) {
   editor.SetTargetPart(part);
   editor.Show();
   TObjRef ref = part;
-  TestRunState().InProgress = true;
+  sim.RunInProgress = true;
   editor.Close();
-  TestRunState().InProgress = false;
+  sim.RunInProgress = false;
   EXPECT_FALSE(ref);
   EXPECT_FALSE(editor.TargetPart);
 }
