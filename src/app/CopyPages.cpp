@@ -16,7 +16,8 @@
 #include "model/DrawImages.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -151,7 +152,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
         copy = TObj::CreateCopy(target, child, true, index);
         if (!copy) continue;
         copies[child] = copy;
-        if (SimMainF) SimMainF->ResetPartTree(copy);
+        PartVisibility().ResetPartTree(copy);
       }
       TakeScaled(StateOnParentPage(copy, index), state, sx, sy);
     }
@@ -164,7 +165,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
   }
   if (!targetRef) return added;
   target->FirePageCountEvent();
-  if (targetRef && SimMainF) SimMainF->ShowPart(target);
+  if (targetRef) PartVisibility().ShowPart(target);
   if (targetRef) target->UpdateConnectorsOnPage(nullptr);
   if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   return added;
@@ -278,7 +279,7 @@ TObj* TMainForRunF::AddAsPages(TObj* source, TObj* target, TPlacement code) {
     if (targetRef && clicks) target->SetMouseParentMode(0, nullptr);
   }
   if (!targetRef) return nullptr;
-  if (SimMainF) SimMainF->ChangePartPage(target, target->CurPage);
+  PartAnimation().ChangePartPage(target, target->CurPage);
   if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   return nullptr;
 }

@@ -13,7 +13,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
+#include "script/PartVisibility.h"
 #include "storage/ImgRawStream.h"
 
 namespace {
@@ -148,12 +148,10 @@ void TMainForRunF::RemoveShownChildren(TObj* part) {
   std::vector<TObjRef> shown;
   if (TStateList* list = part->StatesOf(part->CurPage))
     for (auto& state : *list) shown.emplace_back(state->Child);
-  if (SimMainF) {
-    for (TObjRef& child : shown)
-      if (child && child->Kind == kKindRecord) SimMainF->HidePart(child.Get());
-    for (TObjRef& child : shown)
-      if (child) SimMainF->HidePart(child.Get());
-  }
+  for (TObjRef& child : shown)
+    if (child && child->Kind == kKindRecord) PartVisibility().HidePart(child.Get());
+  for (TObjRef& child : shown)
+    if (child) PartVisibility().HidePart(child.Get());
   for (auto it = shown.rbegin(); it != shown.rend(); ++it)
     if (*it) (*it)->DeleteFromPage(-2, nullptr);
 }

@@ -15,7 +15,7 @@
 #include "parts/ImageObjData.h"
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "storage/ImgRawStream.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -93,7 +93,7 @@ int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
     if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   };
   const auto select = [&] {
-    if (self && SimMainF) SimMainF->SelectPart(part);
+    if (self) SelectPart(part);
   };
   using C = TPanelChoice;
   switch (static_cast<C>(action)) {
@@ -167,7 +167,7 @@ void TMainForRunF::DeleteOffered(int action) {
     if (part == board) {
       if (TmExeDM) TmExeDM->DeleteCurrentPage();
     } else if (part->Parent) {
-      if (SimMainF && SimMainF->SelectedPart == part) SimMainF->SelectPart(nullptr);
+      if (SelectedPart() == part) SelectPart(nullptr);
       part->DeleteFromPage(-2, nullptr);
     }
     return;
@@ -206,7 +206,7 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
     DropPoint.x = std::clamp(DropPoint.x, w, std::max(w, Viewport.ClientW - w));
     DropPoint.y = std::clamp(DropPoint.y, h, std::max(h, Viewport.ClientH - h));
   }
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   DropTarget = kind == 0 && selected ? selected : board;
   bool asking = !(kind == 1 && paste) || (TmExeDM && (TmExeDM->OptionFlags & kAskOnPaste));
   TTmExePanel3F& panel = TmExePanel3F();
@@ -231,18 +231,18 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
         choice == static_cast<int>(TPanelChoice::RemoveFromPage))
       return;
     if (TmExeDM) TmExeDM->SettingsChanged();
-    if (DraggedPart && board->Contains(DraggedPart.Get()) && SimMainF) SimMainF->SelectPart(DraggedPart.Get());
+    if (DraggedPart && board->Contains(DraggedPart.Get())) SelectPart(DraggedPart.Get());
     return;
   }
   if (DraggedPart) {
     TransparencyOptions = PanelFlags;
     TObj* placed = InsertObjects(DraggedPart.Get(), DropTarget.Get(), code, DropPoint);
     TransparencyOptions = 0;
-    if (EditorMode && SimMainF) {
+    if (EditorMode) {
       if (placed)
-        SimMainF->SelectPart(placed);
+        SelectPart(placed);
       else if (DropTarget && DropTarget != board)
-        SimMainF->SelectPart(DropTarget.Get());
+        SelectPart(DropTarget.Get());
     }
   }
   PlacementCode = -1;
@@ -250,8 +250,8 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
   WorkPending = true;
   if (kind != 0)
     DraggedPart = nullptr;
-  else if (SimMainF)
-    SimMainF->SelectPart(nullptr);
+  else
+    SelectPart(nullptr);
 }
 
 void TMainForRunF::MakePartTransparent(TObj* part) {

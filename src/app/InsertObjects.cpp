@@ -17,7 +17,9 @@
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "script/CommandCode.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -153,11 +155,9 @@ void TMainForRunF::UpdatePlacedPart(TObj* part) {
   if (!part) return;
   const double kept = part->PagePos;
   const int keptTarget = part->TargetPage;
-  if (SimMainF) {
-    SimMainF->ResetPartTree(part);
-    SimMainF->ChangePartPage(part, static_cast<int>(std::floor(part->PagePos)));
-    SimMainF->ShowPart(part);
-  }
+  PartVisibility().ResetPartTree(part);
+  PartAnimation().ChangePartPage(part, static_cast<int>(std::floor(part->PagePos)));
+  PartVisibility().ShowPart(part);
   if (part->PagePos != kept || part->TargetPage != keptTarget) part->SetPagePositionFrom(nullptr, keptTarget, kept);
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
@@ -202,22 +202,22 @@ TObj* TMainForRunF::InsertObjects(TObj* part, TObj* target, int placement, TIntP
   TObj* shown = result ? result.Get() : source.Get();
   switch (code) {
     case P::OpenEditPanel:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       if (shown) PostCommand(shown, kOpenEditPanel, TCommandCode::InsertOrEditPart);
       break;
     case P::OpenKindEditor:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       PostCommand(nullptr, nullptr, TCommandCode::ShowPartEditor);
       break;
     case P::OpenAnimEditor:
-      if (shown && SimMainF) SimMainF->SelectPart(shown);
+      if (shown) SelectPart(shown);
       PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
       break;
     case P::AddCentred:
-      if (result && SimMainF) SimMainF->SelectPart(result.Get());
+      if (result) SelectPart(result.Get());
       break;
     case P::PlaceChildren:
-      if (result && SimMainF) SimMainF->SelectPart(result.Get());
+      if (result) SelectPart(result.Get());
       if (result && TmExeDM) TmExeDM->PopUpQuickButtons(result.Get(), LastPoint.x, LastPoint.y);
       break;
     default: break;
@@ -364,7 +364,7 @@ void TMainForRunF::StackAsBackground(TObj* part) {
 
 TObj* TMainForRunF::ReplacePart(TObj* source, TObj* target) {
   if (!target->Parent || source == target) return nullptr;
-  if (SimMainF) SimMainF->HidePart(target);
+  PartVisibility().HidePart(target);
   TObjRef sourceRef = source;
   TObjRef made = target->ReplaceWith(source, true, nullptr);
   if (!made) return nullptr;
@@ -440,14 +440,14 @@ void TMainForRunF::DuplicatePage(TObj* part) {
   TmExeDM->InsertPage(part, true, true, false);
   if (!self) return;
   part->SetMouseMode(kClickPages, nullptr);
-  if (self && SimMainF) SimMainF->ChangePartPage(part, part->CurPage);
+  if (self) PartAnimation().ChangePartPage(part, part->CurPage);
   if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
 }
 
 void TMainForRunF::AddEmptyPage(TObj* target) {
   TObjRef self = target;
   if (TmExeDM && target == ShownBoard) TmExeDM->InsertPage(target, false, true, false);
-  if (self && SimMainF) SimMainF->ChangePartPage(target, target->CurPage);
+  if (self) PartAnimation().ChangePartPage(target, target->CurPage);
   if (self) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
 }
 
@@ -478,7 +478,7 @@ TObj* TMainForRunF::AddOnNewPage(TObj* source, TObj* target) {
     if (placed && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, placed.Get(), -1, nullptr);
   }
   if (placed && TransparencyOptions != 0) MakePartTransparent(placed.Get());
-  if (targetRef && SimMainF) SimMainF->ChangePartPage(target, target->CurPage);
+  if (targetRef) PartAnimation().ChangePartPage(target, target->CurPage);
   if (targetRef) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
   return placed.Get();
 }

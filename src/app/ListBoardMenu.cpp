@@ -21,7 +21,8 @@
 #include "platform/Desktop.h"
 #include "platform/ShortcutFile.h"
 #include "platform/Trash.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
 #include "storage/FileM.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +121,7 @@ void TMainForRunF::OpenInThisWindow(const std::string& path) {
   } else {
     DocumentPath = path;
   }
-  if (SimMainF) SimMainF->RequestStop();
+  RunControl().RequestStop();
 }
 
 void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
@@ -133,7 +134,7 @@ void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
     } else if (part->Name == "透明なボード") {
       target = "**";
     } else if (part->Name == "設定の変更") {
-      if (SimMainF) SimMainF->StopPartAnimation(part, nullptr);
+      PartAnimation().StopPartAnimation(part, nullptr);
       part->SetPagePosition(0);
       PostListSettingsCommand();
       return;

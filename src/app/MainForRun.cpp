@@ -3,7 +3,7 @@
 
 #include "model/Obj.h"
 #include "net/Net.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 TMainForRunF* MainForRunF = nullptr;
 
@@ -35,5 +35,5 @@ TMainForRunF::~TMainForRunF() {
 // part, the run engine's selection exists already.
 void TMainForRunF::ForgetPartReferences(TObj* part, TObj*, int, TObj*) {
   if (!part) return;
-  if (SimMainF && SimMainF->SelectedPart && part->IsAncestorOf(SimMainF->SelectedPart)) SimMainF->SelectPart(nullptr);
+  if (SelectedPart() && part->IsAncestorOf(SelectedPart())) SelectPart(nullptr);
 }

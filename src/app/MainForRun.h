@@ -24,7 +24,7 @@
 #include "model/ObjRef.h"
 #include "platform/WindowMarker.h"
 #include "script/CommandCode.h"
-#include "script/run/PointerState.h"
+#include "script/PointerState.h"
 
 class TNetF;
 struct TFileDialogAnswer;

@@ -15,8 +15,11 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -102,7 +105,7 @@ void TMainForRunF::ResetInputState() {
 }
 
 void TMainForRunF::RunPending() {
-  if (RunLive) ProcessPending();
+  if (RunLive()) ProcessPending();
 }
 
 bool TMainForRunF::PassHeld() const {
@@ -111,7 +114,7 @@ bool TMainForRunF::PassHeld() const {
 }
 
 bool TMainForRunF::TickHeldBack() const {
-  return ProgressRestoreCount() != 0 || (SimMainF && SimMainF->OfflineStepping);
+  return ProgressRestoreCount() != 0 || (RunControl().IsOfflineStepping());
 }
 
 void TMainForRunF::ProcessPending() {
@@ -155,8 +158,8 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::Save:
       if (argumentPart) {
         if (inBoard(argumentPart)) SaveAs(item.Data.Number, argumentPart);
-      } else if (!SaveOverwrite().empty() && item.Data.Number != 0 && SimMainF) {
-        SimMainF->RequestStop();
+      } else if (!SaveOverwrite().empty() && item.Data.Number != 0) {
+        RunControl().RequestStop();
       }
       break;
     case C::EndDragOut:
@@ -165,7 +168,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowToolButtons:
       if (TmExeDM) {
         TmExeDM->ShowToolButtons(true, false);
-        TmExeDM->UpdateToolCursor(false, SimMainF ? SimMainF->SelectedPart : nullptr);
+        TmExeDM->UpdateToolCursor(false, SelectedPart());
       }
       break;
     case C::CutClosedStroke:
@@ -225,24 +228,24 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         InsertObjects(dataPart, argumentPart, PlacementNumber(TPlacement::AddChild), DropPoint);
       break;
     case C::ReplacePart:
-      if (SimMainF && SimMainF->SelectedPart && inBoard(argumentPart))
-        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(TPlacement::ReplacePart),
+      if (SelectedPart() && inBoard(argumentPart))
+        InsertObjects(argumentPart, SelectedPart(), PlacementNumber(TPlacement::ReplacePart),
                       CursorInClient());
       break;
     case C::AddHidingPage:
-      if (SimMainF && SimMainF->SelectedPart)
-        InsertObjects(SimMainF->SelectedPart, nullptr, PlacementNumber(TPlacement::AddHidingPage), CursorInClient());
+      if (SelectedPart())
+        InsertObjects(SelectedPart(), nullptr, PlacementNumber(TPlacement::AddHidingPage), CursorInClient());
       break;
     case C::ReplacePageImage:
     case C::AddPage: {
-      if (!SimMainF || !SimMainF->SelectedPart) break;
+      if (!SelectedPart()) break;
       const TPlacement code = item.Code == C::AddPage ? TPlacement::AddAsClickPage : TPlacement::ReplaceImage;
       if (inBoard(argumentPart)) {
-        InsertObjects(argumentPart, SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+        InsertObjects(argumentPart, SelectedPart(), PlacementNumber(code), CursorInClient());
       } else {
         // A plain picture part stands in for what is not on the board.
         std::unique_ptr<TObj> picture = std::make_unique<TObj>(nullptr, "Image", kKindImage, 0);
-        InsertObjects(picture.get(), SimMainF->SelectedPart, PlacementNumber(code), CursorInClient());
+        InsertObjects(picture.get(), SelectedPart(), PlacementNumber(code), CursorInClient());
       }
       break;
     }
@@ -330,7 +333,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
       break;
     case C::StopRecording:
-      if (SimMainF) SimMainF->SelectPart(nullptr);
+      SelectPart(nullptr);
       StopRecording();
       break;
     case C::DeleteFromPage:
@@ -340,7 +343,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (TmExeDM) TmExeDM->TurnPageBySwipe(item.Argument.Number != 0);
       break;
     case C::DeleteShownPage:
-      if (SimMainF && SimMainF->SelectedPart) SimMainF->SelectedPart->DeletePage(SimMainF->SelectedPart->CurPage, nullptr);
+      if (SelectedPart()) SelectedPart()->DeletePage(SelectedPart()->CurPage, nullptr);
       break;
     case C::RecordPartHook:
     case C::RecompileAround:
@@ -360,13 +363,13 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     case C::ReselectPart:
-      if (inBoard(dataPart) && SimMainF) {
-        SimMainF->SelectPart(dataPart);
+      if (inBoard(dataPart)) {
+        SelectPart(dataPart);
         // The point comes packed as y x 65536 + x.
         const std::int32_t packed = item.Argument.Number;
         const double x = packed == -1 ? LastPoint.x : packed % 65536;
         const double y = packed == -1 ? LastPoint.y : packed / 65536;
-        if (TmExeDM && SimMainF->SelectedPart == dataPart) TmExeDM->PopUpQuickButtons(dataPart, x, y);
+        if (TmExeDM && SelectedPart() == dataPart) TmExeDM->PopUpQuickButtons(dataPart, x, y);
       }
       break;
     case C::OpenToolPanel:
@@ -383,7 +386,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         if (CommToBLinkF) CommToBLinkF->RequestRedo();
       } else if (const auto action = ClearActionOfButton(button)) {
         TmExeDM->ClearDrawing(*action);
-      } else if (const auto preset = PresetEditAction(button, SimMainF && SimMainF->SelectedPart)) {
+      } else if (const auto preset = PresetEditAction(button, SelectedPart())) {
         RunPresetEditAction(*TmExeDM, *preset);
       }
       break;

@@ -24,7 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/UniqueFile.h"
 #include "platform/UserFolders.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "storage/PFile.h"
 
 namespace fs = std::filesystem;
@@ -226,7 +226,7 @@ bool TMainForRunF::SaveNamed() {
 }
 
 void TMainForRunF::EndBoard() {
-  if (SimMainF) SimMainF->RequestStop();
+  RunControl().RequestStop();
 }
 
 bool TMainForRunF::BoardChangedSinceSave() const {

@@ -11,7 +11,6 @@
 #include "model/Obj.h"
 #include "platform/GlyphRenderer.h"
 #include "platform/MonoBitmap.h"
-#include "script/run/SimMain.h"
 
 namespace {
 

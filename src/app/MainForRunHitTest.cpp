@@ -16,7 +16,8 @@
 #include "model/ObjPageState.h"
 #include "parts/ToolObjData.h"
 #include "parts/table/TableObjData.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct TWorkItem {
   TPartTransform Transform;
 };
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 bool IsDraggable(const TObj* part) {
   const int mode = part->MouseFlags & 0x0F;
@@ -254,7 +255,7 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
       }
     }
     zone = FrameZone(result, resultItem->Transform, resultX, resultY, HandleSizeX, HandleSizeY);
-    if (SimMainF && SimMainF->RunStarted && result != selected) zone = THitZone::Body;
+    if (RunControl().IsRunStarted() && result != selected) zone = THitZone::Body;
     return result;
   } catch (...) {
     zone = THitZone::None;

@@ -12,6 +12,8 @@
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -28,7 +30,7 @@ bool Editing(const TMainForRunF& f) { return f.EditorMode && !f.PlayOnly; }
 
 bool IsArrow(int key) { return key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown; }
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 // The children of a part on its current page, in stacking order.
 std::vector<TObj*> PageParts(const TObj* part) {
@@ -69,8 +71,8 @@ void TMainForRunF::FormKeyDown(int& key, std::uint16_t shift) {
     else
       Speed -= Speed <= 10 ? 1 : step;
     Speed = std::clamp(Speed, 0, 500);
-    if (SimMainF && Speed != SimMainF->ConfiguredRunSpeed) {
-      SimMainF->SetSpeed(Speed, nullptr);
+    if (Speed != RunControl().GetConfiguredRunSpeed()) {
+      RunControl().SetSpeed(Speed, nullptr);
       if (CommToBLinkF && BoardRoot) CommToBLinkF->NotifyChange(BoardRoot.get(), kChangeSpeed, nullptr, {}, -1);
     }
   }
@@ -109,7 +111,7 @@ void TMainForRunF::HandleKeyDown(int& key, std::uint16_t shift, int source) {
     return;
   }
   if (key == kVkPause) {
-    if (SimMainF) SimMainF->TogglePause();
+    RunControl().TogglePause();
     key = 0;
     return;
   }
@@ -147,7 +149,7 @@ void TMainForRunF::HandleKeyUp(int& key, std::uint16_t shift, int source) {
       if (!back && found + 1 != parts.end()) next = *(found + 1);
     }
   }
-  SimMainF->SelectPart(next);
+  SelectPart(next);
   PointerRefresh = true;
 }
 

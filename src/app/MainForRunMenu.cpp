@@ -9,7 +9,6 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 #include "ui/panels/TmDialogF.h"
 
 namespace {

@@ -16,7 +16,10 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ constexpr std::int64_t kDragDistance2 = 1024;
 
 std::int64_t Distance2(std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; }
 
-TObj* Selection() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
+TObj* Selection() { return SelectedPart(); }
 
 bool IsDraggable(const TObj* part) {
   const int mode = part->MouseFlags & 0x0F;
@@ -238,13 +241,10 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
 
     PressPart = HitPart;
-    if (SimMainF) {
-      const std::int32_t px = BoardPixel(x, Viewport.BoardOriginX), py = BoardPixel(y, Viewport.BoardOriginY);
-      SimMainF->PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY,
-                             nullptr);
-      SimMainF->PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift,
-                            Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
-    }
+    const std::int32_t px = BoardPixel(x, Viewport.BoardOriginX), py = BoardPixel(y, Viewport.BoardOriginY);
+    RunPointer().PointerMoved(px, py, HitPart.Get(), ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
+    RunPointer().PointerDown(px, py, HitPart.Get(), ShownBoard, HitZone, ButtonIndex(button), shift, Viewport.BoardScaleX,
+                             Viewport.BoardScaleY, nullptr);
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = HitPart.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && HitZone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
@@ -256,7 +256,7 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
         (!HitPart || button == TMouseButton::Right)) {
       // The press moves the window, not a part.
       WindowDragging = true;
-      if (SimMainF) SimMainF->CancelDrag(nullptr);
+      RunPointer().CancelDrag(nullptr);
     }
   } catch (...) {
     ResetInputState();
@@ -305,7 +305,7 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
     MoveTime = MillisecondsOfDay();
     if (sender == TPointerSender::Window) HintMessage(TMyHintWindow::TMessage::MouseMove);
     if (!Inside(*this, x, y) && InsideStrictly(*this, PressPoint)) LeftClient = true;
-    if (!SimMainF || !SimMainF->RunStarted) return;
+    if (!RunControl().IsRunStarted()) return;
 
     if (sender != TPointerSender::None) {
       RealMoveSeen = true;
@@ -373,20 +373,21 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       ShowEngineCursor();
       if (taken) {
         if (sender != TPointerSender::None)
-          SimMainF->TrackPointer(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY),
-                                 HitPart.Get(), ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
+          RunPointer().TrackPointer(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(), ShownBoard,
+                                    Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
         UpdateWindowHint();
         return;
       }
     }
 
     if ((ButtonsDown & 1) != 0) {
-      SimMainF->PointerDrag(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr);
+      RunPointer().PointerDrag(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr);
       if (PenContacts.size() >= 2) return;
-      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() && !SimMainF->ActivePointer()->DragTarget) {
+      if (!Editing(*this) && View && View->Borderless() && !View->Maximized() &&
+          !RunPointer().ActivePointer()->DragTarget) {
         WindowDragging = true;
         WindowDragMoved = false;
-        SimMainF->CancelDrag(nullptr);
+        RunPointer().CancelDrag(nullptr);
       }
       return;
     }
@@ -396,8 +397,8 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       TObj* selected = Selection();
       if (hit && hit != selected && !IsChildOf(hit, selected) && !TakesMouse(hit)) HitPart = TObjRef();
     }
-    SimMainF->PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
-                           ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
+    RunPointer().PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(), ShownBoard,
+                              HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
     UpdateWindowHint();
   } catch (...) {
     ResetInputState();
@@ -490,9 +491,9 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
 
         const auto selectHit = [&](bool swapBack) {
           TObj* hit = HitPart.Get();
-          if (!hit || !hit->Parent || !SimMainF) return;
+          if (!hit || !hit->Parent) return;
           if (swapBack) dm.RestoreDrawSnapshot();
-          SimMainF->SelectPart(hit);
+          SelectPart(hit);
           PointerRefresh = true;
         };
 
@@ -500,16 +501,16 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         ShowEngineCursor();
         if (released) {
           HitPart = HitTestParts(bx, by, HitZone);
-          if (SimMainF && SimMainF->ActivePointer()->HeldButtons != 0)
-            SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr,
-                                ShownBoard, Dragged, ButtonIndex(button), nullptr);
+          if (RunPointer().ActivePointer()->HeldButtons != 0)
+            RunPointer().PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), nullptr, ShownBoard,
+                                   Dragged, ButtonIndex(button), nullptr);
           dm.PointerHover(x, y, HitPart.Get(), HitZone);
           dm.PointerMove(sample.Holding(ButtonsDown), HitPart.Get());
           WindowDragging = WindowDragMoved = false;
           if (!Selection()) HitPart = ClimbToDraggable(HitPart.Get());
           const ToolButtonCode tool = dm.CurrentTool;
           if (selectOnRelease && hitBelow && hitBelow->Parent && !Dragged && quick) {
-            SimMainF->SelectPart(hitBelow);
+            SelectPart(hitBelow);
             PointerRefresh = true;
             popUp(Selection());
           } else if (selectOnRelease && HitPart && Dragged) {
@@ -559,7 +560,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         bool scissorsStep = false;
         if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
           TmExeDM->SelectTool(ToolButtonCode::Arrow);
-          if (SimMainF) SimMainF->SelectPart(nullptr);
+          SelectPart(nullptr);
           scissorsStep = true;
         }
         // A tap on the selection alone keeps it: its buttons open below.
@@ -570,18 +571,16 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         const bool arrowPicks = !selected && arrow && tapped && !operated(tapped, HitZone) &&
                                 !operated(previous.Get(), previousZone) && Editing(*this);
         if (((selected && !keepSelection && (tapped || !HitPart || HitPart == selected)) || arrowPicks) &&
-            !scissorsStep && SimMainF) {
-          SimMainF->SelectPart(tapped);
+            !scissorsStep) {
+          SelectPart(tapped);
           PointerRefresh = true;
         }
       }
-      if (SimMainF)
-        SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
-                            ShownBoard, Dragged, ButtonIndex(button), nullptr);
+      RunPointer().PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(), ShownBoard,
+                             Dragged, ButtonIndex(button), nullptr);
       target = RealMoveSeen ? HitTestParts(bx, by, HitZone) : nullptr;
-      if (SimMainF)
-        SimMainF->PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), target.Get(),
-                               ShownBoard, HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
+      RunPointer().PointerMoved(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), target.Get(), ShownBoard,
+                                HitZone, Viewport.BoardScaleX, Viewport.BoardScaleY, nullptr);
       // The tapped part's quick buttons, unless the tap operated it.
       TObj* tapped = target.Get();
       if (TObj* now = Selection(); now && tapped && now->Contains(tapped))
@@ -590,9 +589,9 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
         popUp(tapped);
     }
     // A right or middle release ends what the run engine holds as well.
-    if (button == TMouseButton::Right && SimMainF)
-      SimMainF->PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(),
-                          ShownBoard, Dragged, ButtonIndex(button), nullptr);
+    if (button == TMouseButton::Right)
+      RunPointer().PointerUp(BoardPixel(x, Viewport.BoardOriginX), BoardPixel(y, Viewport.BoardOriginY), HitPart.Get(), ShownBoard,
+                             Dragged, ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
 
@@ -632,7 +631,7 @@ void TMainForRunF::CancelStaleLeftPress() {
     if (TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
   }
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
-  if (SimMainF) SimMainF->SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
+  SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);
 }
 
 // ---- Enter and leave ----
@@ -646,12 +645,11 @@ void TMainForRunF::FormMouseLeave() {
   CancelHint();
   if (StylusDM) StylusDM->NoticeMouseLeave();
   // Contacts still down are lifted where they were last.
-  if (SimMainF)
-    for (auto& state : PenStates)
-      if (state && state->Pressed) {
-        const TViewPoint at = Viewport.ImageToClient(state->PenX, state->PenY);
-        SimMainF->HandlePenContact(state.get(), kPenEventUp, at.x, at.y);
-      }
+  for (auto& state : PenStates)
+    if (state && state->Pressed) {
+      const TViewPoint at = Viewport.ImageToClient(state->PenX, state->PenY);
+      RunPointer().HandlePenContact(state.get(), kPenEventUp, at.x, at.y);
+    }
   PenStates.clear();
   PenContacts.clear();
   if (ButtonsDown & 1) CancelStaleLeftPress();

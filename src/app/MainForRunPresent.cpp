@@ -11,7 +11,7 @@
 #include "core/CursorIds.h"
 #include "core/Messages.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/SimMain.h"
+#include "model/RunState.h"
 
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (Viewport.ClientW < 1 || Viewport.ClientH < 1 || !image.HasPixels()) return;
@@ -33,7 +33,7 @@ void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
 }
 
 void TMainForRunF::PresentInput() {
-  if (!WorkPending || !RunLive || !CommandQueue.empty()) return;
+  if (!WorkPending || !RunLive() || !CommandQueue.empty()) return;
   // While the run loop's tick is held back (the progress window giving the
   // window back, an export stepping the board frame by frame) its pass does
   // not run, and the input's must not run ahead of it either.

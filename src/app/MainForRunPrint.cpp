@@ -5,10 +5,10 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 void TMainForRunF::PrintMItemClick() {
-  if (SimMainF) SimMainF->SelectPart(BoardRoot.get());
+  SelectPart(BoardRoot.get());
   ExecutingCommands = false;
   PostCommand(nullptr, nullptr, TCommandCode::PrintBoard);
 }

@@ -9,10 +9,12 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
-#include "script/run/SimMain.h"
+#include "model/RunState.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -105,7 +107,7 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
   position = UpdateDrawItem(part, changed, position);
   const TStateList* states = part->StatesOf(part->CurPage);
   if (!states) return position;
-  const TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  const TObj* selected = SelectedPart();
   // Walk a copy: nothing here should change the page, but a damaged tree
   // must not take the walk out of its list.
   std::vector<TObj*> children;
@@ -113,7 +115,7 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
   for (const auto& state : *states) children.push_back(state->Child);
   for (TObj* child : children) {
     // Local parts clipped to their parent show only in it, below the top level.
-    const bool visible = (carried && child->Contains(carried)) || !RunLive || !(child->Local && child->Clip) ||
+    const bool visible = (carried && child->Contains(carried)) || !RunLive() || !(child->Local && child->Clip) ||
                          child->Parent == ShownBoard || child == carried || (selected && child->Parent == selected);
     if (visible) position = MarkPartTree(child, changed, position);
   }
@@ -124,7 +126,7 @@ TShownPartItem TMainForRunF::MakeDrawItem(TObj* part, int selectionMargin) const
   TShownPartItem item;
   item.Part = part;
   item.Bounds = part->CalcBounds(ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY, &item.Transform);
-  if (SimMainF && SimMainF->SelectedPart == part) item.Bounds = Grown(item.Bounds, selectionMargin);
+  if (SelectedPart() == part) item.Bounds = Grown(item.Bounds, selectionMargin);
   // Connector dots show while a pen snaps to the grid or the grid is on.
   if (!part->Connectors.empty() && TmExeDM && (TmExeDM->GetPenGridSpacing() != 0 || TmExeDM->GridOn)) {
     const TPartTransform& m = item.Transform;
@@ -214,7 +216,7 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
         part->DrawPart(img, board, item.Transform, ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY);
       PumpDuringBusyLoop();
     }
-    TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+    TObj* selected = SelectedPart();
     if (selected && selected != ShownBoard) {
       int handleWidth = 0, handleHeight = 0;
       FrameRepaintRect =

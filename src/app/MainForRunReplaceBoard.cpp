@@ -7,6 +7,9 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
 
@@ -14,11 +17,11 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   if (!board) return;
   if (board->Kind != kKindImage && board->Kind != kKindImageCompressed) board->ConvertToType(kKindImage, nullptr);
   if (SimMainF) {
-    SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     SimMainF->SimMainLoopTimerEnabled = false;
-    SimMainF->RequestStop();
+    RunControl().RequestStop();
     // The old board stays open until it is freed below.
-    SimMainF->StopRun(false, true);
+    RunControl().StopRun(false, true);
   }
   RunActive = false;
 
@@ -36,8 +39,8 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
     TmExeDM->BoardSizeWidth = BoardRoot->Width;
     TmExeDM->BoardSizeHeight = BoardRoot->Height;
   }
-  if (SimMainF) SimMainF->StartRun(BoardRoot.get());
-  RunActive = RunLive;
+  RunControl().StartRun(BoardRoot.get());
+  RunActive = RunLive();
 
   if (restoreWindow && View && !View->Borderless()) {
     View->ShowNormal();

@@ -16,9 +16,10 @@
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
 #include "net/Net.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "platform/Settings.h"
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
@@ -405,9 +406,9 @@ void TMainForRunF::StartTimerTimer() {
   }
   // Another board: nothing of the last one can be undone on it.
   if (CommToBLinkF) CommToBLinkF->ClearUndoHistory();
-  if (SimMainF) SimMainF->StartRun(BoardRoot.get());
+  RunControl().StartRun(BoardRoot.get());
   // Pointer and key input are taken from the moment the run starts.
-  RunActive = RunLive;
+  RunActive = RunLive();
   // The end of the previous board held the message pump; the new run needs it.
   while (MessagePumpGuardCount() > 0) UnblockMessagePump();
   if (TmExeDM->PageListState & 256) PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);

@@ -9,6 +9,7 @@
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "script/PointerState.h"
 
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 
 // The run engine's main loop in the program: the main form (`MainForRunF`)
 // and the board engine (`TmExeDM`).

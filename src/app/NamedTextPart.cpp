@@ -8,9 +8,10 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/TextObjData.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
 #include "script/Prog.h"
 #include "script/Values.h"
-#include "script/run/SimMain.h"
 
 void TMainForRunF::AddNamedTextPart(TObj* parent, const std::string& name) {
   if (!parent || !BoardRoot || !BoardRoot->Contains(parent)) return;
@@ -33,10 +34,8 @@ void TMainForRunF::AddNamedTextPart(TObj* parent, const std::string& name) {
   TObjRef parentRef = parent;
   if (ProgF) ProgF->CompileTree(parent, false);
   if (!made || !parentRef) return;
-  if (SimMainF) {
-    SimMainF->ResetPartTree(made.Get());
-    if (made) SimMainF->ChangePartPage(made.Get(), static_cast<int>(made->PagePos));
-    if (made) SimMainF->ShowPart(made.Get());
-  }
+  PartVisibility().ResetPartTree(made.Get());
+  if (made) PartAnimation().ChangePartPage(made.Get(), static_cast<int>(made->PagePos));
+  if (made) PartVisibility().ShowPart(made.Get());
   if (made && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
 }

@@ -11,7 +11,7 @@
 #include "documents/SaveNames.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +59,7 @@ void TMainForRunF::OpenFilesToAdd() {
     const std::vector<std::string> kept = ExistingOnly({answer.paths[0]});
     if (kept.empty()) return;
     DocumentPath = kept[0];
-    if (SimMainF) SimMainF->RequestStop();
+    RunControl().RequestStop();
     return;
   }
   if (IsPowerPoint(answer.paths[0])) {

@@ -9,7 +9,7 @@
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool TMainForRunF::ApplyPageSwitches(TObj* board, int& result) {
   if (found.Speed) {
     const int old = Speed;
     Speed = *found.Speed;
-    if (SimMainF) SimMainF->SetSpeed(Speed, nullptr);
+    RunControl().SetSpeed(Speed, nullptr);
     if (board) PartChangeReports().NotifyChange(board, TChangeCode::SimSpeed, nullptr, old, 0);
   }
   if (found.Volume) Volume = *found.Volume;

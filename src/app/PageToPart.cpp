@@ -10,7 +10,6 @@
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "parts/PartKinds.h"
 #include "script/PartFunctionHost.h"
 #include "script/ScriptProgramHost.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
 
 struct TProgramHosts::TPrevious {

@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "script/RunControl.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
@@ -120,7 +121,7 @@ int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks&
   panel.Title = title;
   panel.RecordChecks.KeepSound = checks.KeepSound;
   // No engine step, take split or hub tick while the panel is open.
-  const bool stepping = SimMainF && SimMainF->OfflineStepping;
+  const bool stepping = RunControl().IsOfflineStepping();
   if (SimMainF) SimMainF->OfflineStepping = true;
   {
     TMessagePumpBlock blocked;

@@ -12,7 +12,7 @@
 #include "core/CursorDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "storage/FileM.h"
 
 namespace {
@@ -54,7 +54,7 @@ TMenuItem TMainForRunF::RunTimePopupMenu() const {
   items[0].Checked = View && View->Maximized();
   items[1].Checked = View && !View->Borderless();
   items[2].Checked = SemiTransparent;
-  items[3].Checked = SimMainF && SimMainF->IsRunPaused();
+  items[3].Checked = RunControl().IsRunPaused();
   items[5].Enabled = Volume < 100;
   items[6].Enabled = Volume > 0;
   items[8].Enabled = Speed > 0;
@@ -70,7 +70,7 @@ void TMainForRunF::PopupRunTimeMenu() {
   if (name == "FullScreenMItem") FullScreenMItemClick();
   else if (name == "DispBoarderMItem") DispBoarderMItemClick();
   else if (name == "DispTrMItem") DispTrMItemClick();
-  else if (name == "PauseMItem" && SimMainF) SimMainF->SetPauseState(true);
+  else if (name == "PauseMItem") RunControl().SetPauseState(true);
   else if (name == "Zoom100MItem" && TmExeDM) TmExeDM->ZoomToWholeBoard();
   else if ((name == "ZoomUpMItem" || name == "ZoomDownMItem") && TmExeDM)
     TmExeDM->ZoomStep(name == "ZoomUpMItem", LastPoint.x, LastPoint.y, false);

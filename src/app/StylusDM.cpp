@@ -10,7 +10,9 @@
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
-#include "script/run/SimMain.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
 
 TStylusDM* StylusDM = nullptr;
 
@@ -37,7 +39,7 @@ TPenContact* ContactOf(std::int64_t cursor) {
 // A contact of a two-finger gesture, handed to the run engine with a
 // pointer state of its own (made at its first event).
 void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y) {
-  if (!MainForRunF || !SimMainF || !SimMainF->RunStarted) return;
+  if (!MainForRunF || !RunControl().IsRunStarted()) return;
   auto& states = MainForRunF->PenStates;
   auto found = std::find_if(states.begin(), states.end(), [cursor](const auto& s) { return s && s->PointerId == cursor; });
   TPointerState* state = nullptr;
@@ -50,7 +52,7 @@ void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y
     InitPointerState(*state, cursor, MainForRunF->ShownBoard, MainForRunF->Viewport.BoardScaleX,
                      MainForRunF->Viewport.BoardScaleY);
   }
-  SimMainF->HandlePenContact(state, events, x, y);
+  RunPointer().HandlePenContact(state, events, x, y);
 }
 
 }  // namespace
@@ -219,9 +221,9 @@ void TStylusDM::CancelPenPress() {
 void TStylusDM::EndTwoContact(bool finish) {
   if (MainForRunF) {
     // A gesture cut short settles its part and the view where they are.
-    if (finish && SimMainF)
+    if (finish)
       for (auto& state : MainForRunF->PenStates)
-        if (state && state->Pressed) SimMainF->EndPenContact(state.get());
+        if (state && state->Pressed) RunPointer().EndPenContact(state.get());
     MainForRunF->PenStates.clear();
     MainForRunF->PenContacts.clear();
   }

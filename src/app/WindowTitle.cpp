@@ -8,7 +8,8 @@
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string PageIndicator(const TObj& part) {
 void TMainForRunF::UpdateCaption() {
   TObj* root = BoardRoot.get();
   if (!root) return;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   const TObj* subject = selected ? selected : root;
   if (subject->Pages.empty()) return;
 
@@ -82,7 +83,7 @@ void TMainForRunF::UpdateCaption() {
 
   if (Volume != -1) {
     if (Volume != 100) caption += "音量Ctrl↓[" + std::to_string(Volume) + "%] ";
-    if (SimMainF && SimMainF->IsRunPaused())
+    if (RunControl().IsRunPaused())
       caption += "[Pause] ";
     else if (Speed != -1 && Speed != 100)
       caption += "速度Ctrl←[" + std::to_string(Speed) + "%] ";

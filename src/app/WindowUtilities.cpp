@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "storage/PFile.h"
 
 bool TMainForRunF::EnsureFolder(const std::string& path, bool quiet) {
@@ -48,7 +48,7 @@ void TMainForRunF::SaveAVIFileMItemClick() { PostCommand(nullptr, nullptr, TComm
 
 void TMainForRunF::ReleaseMemoryCaches() {
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(false);
-  TObj* running = SimMainF && SimMainF->RunRoot ? SimMainF->RunRoot->Root : nullptr;
+  TObj* running = RunControl().GetRunRoot() ? RunControl().GetRunRoot()->Root : nullptr;
   if (running && running->GetPFile()) running->GetPFile()->FlushCache();
   if (BoardRoot && BoardRoot.get() != running && BoardRoot->GetPFile()) BoardRoot->GetPFile()->FlushCache();
 }

@@ -10,7 +10,8 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "script/CommandHandlers.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ bool TTmExeDM::ColourEditable(const TObj* part, const TObj* board, bool editor) 
 }
 
 TObj* TTmExeDM::MenuTargetPart() const {
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   if (selected && BoardPart && selected != BoardPart && BoardPart->Contains(selected)) return selected;
   return BoardPart;
 }
@@ -87,7 +88,7 @@ void TTmExeDM::TmPopupMenuPopup() {
   TMenuItem& m = TmPopupMenu;
   const auto item = [&m](TMenuItemId id) -> TMenuItem& { return *FindMenuItem(m, id); };
   if (WindowState().RunTimeExe()) item(M::Save).Enabled = false;
-  item(M::SimPause).Checked = SimMainF && SimMainF->IsRunPaused();
+  item(M::SimPause).Checked = RunControl().IsRunPaused();
 
   TObj* p = MenuTargetPart();
   if (!p) return;

@@ -17,7 +17,7 @@
 #include "model/DrawImages.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 
@@ -62,7 +62,7 @@ void CopyToClipboard(TTmExeDM& engine, TMenuItemId item, TClipboardHost& host) {
   if (!board) return;
   // The drawing goes into the board first, so that a page copy holds it.
   engine.SaveCurrentDrawData();
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   std::unique_ptr<TObj> page;
   TObjRef q = selected && (selected == board || board->Contains(selected)) ? selected : nullptr;
   if (!q) {
@@ -88,7 +88,7 @@ void CopyToClipboard(TTmExeDM& engine, TMenuItemId item, TClipboardHost& host) {
 
   if (item == TMenuItemId::Cut && q && q->Parent) {
     TObj* parent = q->Parent;
-    if (SimMainF && SimMainF->SelectedPart == q.Get()) SimMainF->SelectPart(nullptr);
+    if (SelectedPart() == q.Get()) SelectPart(nullptr);
     q->DeleteFromPage(static_cast<int>(std::floor(parent->PagePos)), nullptr);
   }
 }

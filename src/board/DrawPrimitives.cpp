@@ -7,7 +7,7 @@
 #include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 namespace {
 
@@ -326,7 +326,7 @@ void TTmExeDM::PlotLinePoint(std::int32_t x, std::int32_t y, bool first) {
   std::uint8_t* changed = target ? target + ChangedPlaneOffset : nullptr;
   // A board exported offline draws into its scaled page plane, which keeps
   // no changed flags.
-  if (SimMainF && SimMainF->OfflineStepping && BoardPart) {
+  if (RunControl().IsOfflineStepping() && BoardPart) {
     std::int32_t pw = 0, ph = 0;
     DrawPlaneSize(pw, ph);
     target = GetScaledPageDrawData(BoardPart, pw, ph, BoardPart->CurPage);

@@ -10,7 +10,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/TextObjData.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void DressAsPen(TObj* part, std::int32_t value) {
 
 void TTmExeDM::EditTextPart(std::int32_t penValue) {
   if (PressState != 0 || !BoardPart) return;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   TObjRef part;
   if (selected && (selected->Kind == kKindControl || selected->Kind == kKindText || selected->Kind == kKindTable)) {
     part = selected;

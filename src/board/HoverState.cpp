@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 
@@ -52,7 +52,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
     PartHover = DrawingHover = 0;
     return true;
   };
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   const bool zoomed = ViewRect != FrontImage->Bounds;
   const std::int64_t iw = FrontImage->Width, ih = FrontImage->Height;
   const std::int64_t vw = ViewRect.Width(), vh = ViewRect.Height();
@@ -138,7 +138,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
 
   ComposeDrawData(*FrontImage, a);
   const TBoardViewport& view = BoardWindowMapping().Viewport();
-  if (TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr; selected && selected != BoardPart) {
+  if (TObj* selected = SelectedPart(); selected && selected != BoardPart) {
     const TRect bounds = FrontImage->Bounds;
     FrontImage->Bounds = view.ClientToImage(bounds);
     int handleWidth = 0, handleHeight = 0;

@@ -6,9 +6,9 @@
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
-std::int64_t TJournalBoardHost::StepCount() const { return SimMainF ? SimMainF->StepCount : 0; }
+std::int64_t TJournalBoardHost::StepCount() const { return RunControl().GetStepCount(); }
 
 bool TJournalBoardHost::PageLayer(int page, TDrawLayerView& layer) {
   if (!Engine.BoardPart) return false;

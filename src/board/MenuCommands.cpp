@@ -8,6 +8,9 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "platform/VirtualKeys.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -42,13 +45,13 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
   if (!item.Enabled) return;
   TWindowActions& host = WindowActions();
   TObj* target = MenuTargetPart();
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   switch (item.Id) {
     case M::ZeroPage:
       if (target) target->SetPagePositionFrom(nullptr, -1, 0);
       break;
     case M::PrvPage:
-      if (target && SimMainF) SimMainF->StepPartPage(target, -1, nullptr);
+      if (target) PartAnimation().StepPartPage(target, -1, nullptr);
       break;
     case M::NextPage: NextPageMItemClick(); break;
     case M::Page: PageMenuItemClick(item.Tag); break;
@@ -76,7 +79,7 @@ void TTmExeDM::MenuItemClick(const TMenuItem& item) {
     case M::Anim: Post(TCommandCode::ShowAnimEditor); break;
     case M::Grid: GridMItemClick(); break;
     case M::SimPause:
-      if (SimMainF) SimMainF->TogglePause();
+      RunControl().TogglePause();
       break;
     case M::ToolBtn: ToggleToolButtons(); break;
     case M::HintWin: HintWinMItemClick(); break;
@@ -125,7 +128,7 @@ void TTmExeDM::NextPageMItemClick() {
   TObj* part = MenuTargetPart();
   if (!part || part->PageCount() == 0) return;
   if (part->PagePos < part->PageCount() - 1) {
-    if (SimMainF) SimMainF->StepPartPage(part, 1, nullptr);
+    PartAnimation().StepPartPage(part, 1, nullptr);
     return;
   }
   if (!WindowState().EditorMode()) return;
@@ -138,9 +141,9 @@ void TTmExeDM::NextPageMItemClick() {
 }
 
 void TTmExeDM::PageDialogMItemClick() {
-  if (BoardPart && BoardPart->AnimRunning && SimMainF) {
+  if (BoardPart && BoardPart->AnimRunning) {
     TObjRef board = BoardPart;
-    SimMainF->StopPartAnimation(BoardPart, nullptr);
+    PartAnimation().StopPartAnimation(BoardPart, nullptr);
     if (board) BoardPart->SetPagePosition(BoardPart->CurPage);
   }
   Post(TCommandCode::TogglePageList);
@@ -162,7 +165,7 @@ void TTmExeDM::GridMItemClick() {
 void TTmExeDM::ToggleToolButtons() {
   const bool show = !ToolButtonsVisible;
   ShowToolButtons(show, true);
-  UpdateToolCursor(true, SimMainF ? SimMainF->SelectedPart : nullptr);
+  UpdateToolCursor(true, SelectedPart());
   if (show) ToolButtonsActiveTime = MillisecondsOfDay();
 }
 

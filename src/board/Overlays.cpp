@@ -16,7 +16,7 @@
 #include "model/Obj.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -299,9 +299,9 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
   if (!turning && CutterTint != 0)
     for (TObj* part : pageParts) frame(part, 5, -4);
-  if (!turning && SimMainF && SimMainF->SelectedPart && SimMainF->SelectedPart != BoardPart) {
+  if (!turning && SelectedPart() && SelectedPart() != BoardPart) {
     int handleWidth = 0, handleHeight = 0;
-    SimMainF->SelectedPart->GetEditFrameRect(&t, BoardPart, sx, sy, handleWidth, handleHeight);
+    SelectedPart()->GetEditFrameRect(&t, BoardPart, sx, sy, handleWidth, handleHeight);
   }
   if (connectors)
     for (TObj* part : pageParts) {

@@ -13,7 +13,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -151,7 +151,7 @@ void TTmExeDM::NextPage() {
   if (!BoardPart || CurrentDesktop().MainFormDisabled()) return;
   const int page = BoardPart->CurPage;
   if (page < BoardPart->PageCount() - 1) {
-    if (SimMainF) SimMainF->StepPartPage(BoardPart, 1, nullptr);
+    PartAnimation().StepPartPage(BoardPart, 1, nullptr);
     return;
   }
   InsertPage(BoardPart, false, true, (NetOptionBits & kNewPageWithoutBackground) == 0);

@@ -7,13 +7,12 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/RunState.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 }  // namespace
 
@@ -111,14 +110,14 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
 
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   if (code == CurrentTool || !BoardEdited()) return;
-  if (RunInProgress && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
+  if (RunInProgress() && !WindowState().ListBoardMode()) StartTool = CodeNumber(code);
   Figure.Discard();
   CurrentTool = code;
   if (IsPenSlot(code)) {
     LastPenSlot = code;
-    if (SimMainF) SimMainF->SelectPart(nullptr);
-  } else if (code == ToolButtonCode::Scissors && SimMainF) {
-    SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
+  } else if (code == ToolButtonCode::Scissors) {
+    SelectPart(nullptr);
   }
   if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
   UpdateCutterTint();

@@ -7,13 +7,15 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -40,8 +42,8 @@ namespace {
 TObj* PartUnderAsArrow(TTmExeDM& e, double x, double y) {
   TObj* shown = BoardPresenter().ShownBoard();
   if (!shown) return nullptr;
-  if (e.CurrentTool == ToolButtonCode::Arrow && SimMainF) {
-    TObj* hovered = SimMainF->ActivePointer()->HoveredPart.Get();
+  if (e.CurrentTool == ToolButtonCode::Arrow) {
+    TObj* hovered = RunPointer().ActivePointer()->HoveredPart.Get();
     if (hovered && hovered != shown && shown->Contains(hovered)) return hovered;
   }
   const ToolButtonCode tool = e.CurrentTool;
@@ -84,7 +86,7 @@ bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
   if (!e.Figure.FigureInProgress && !(e.OptionFlags & 0x10)) {
     const bool hadSelection = selected != nullptr;
     TObj* target = PartUnderAsArrow(e, x, y);
-    if (SimMainF && target) SimMainF->SelectPart(target);
+    if (target) SelectPart(target);
     if (hadSelection || !target) Post(TCommandCode::PopupMenu);
     if (!SelectedPart()) e.ShowQuickButtons(TQuickKind::Page, x, y);
     return true;
@@ -125,7 +127,7 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
   if (Bar.ReleaseCommandButton()) return true;
 
   bool result = PointerMove(sample.Holding(PressState), part);
-  if (ReportDrawingDirtyRect() && SimMainF) DirtyStamp = SimMainF->StepCount;
+  if (ReportDrawingDirtyRect()) DirtyStamp = RunControl().GetStepCount();
   if (PressState == 0) {
     PointerMode = TPointerMode::None;
     return result;

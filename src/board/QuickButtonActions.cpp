@@ -7,13 +7,12 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 using enum TQuickKind;
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -109,7 +108,7 @@ void TTmExeDM::ReleaseQuickButton() {
       break;
     case Cut:
       RemoveLastStroke();
-      if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
+      PartAnimation().StopPartAnimation(BoardPart, nullptr);
       Post(TCommandCode::CutClosedStroke, nullptr, 1);
       break;
     case FoldedLine:
@@ -122,7 +121,7 @@ void TTmExeDM::ReleaseQuickButton() {
           Stroke.LinePoints.push_back(1);
       }
       RemoveLastStroke();
-      if (SimMainF) SimMainF->StopPartAnimation(BoardPart, nullptr);
+      PartAnimation().StopPartAnimation(BoardPart, nullptr);
       Post(TCommandCode::CutClosedStroke, nullptr, 2);
       if (SnapshotValid & 1) SaveFullDrawSnapshot();
       break;
@@ -175,14 +174,14 @@ void TTmExeDM::ActOnSelectedPart(int index, int count, const TPointD& anchor) {
     Post(TCommandCode::PlaceChildren, part, part->Parent);
   } else if (index == layerButton) {
     WindowActions().ClearTransparencyOptions();
-    if (SimMainF) SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     if (!Movable(part)) {
       Post(TCommandCode::DrawToBack, part, part->Parent);
     } else if (part->IsTopmost()) {
       Post(TCommandCode::DrawToFront, part, part->Parent);
     } else {
       part->SetZOrder(-1, kTopOfPage, nullptr);
-      if (SimMainF) SimMainF->SelectPart(part);
+      SelectPart(part);
     }
   } else if (index == count - 1) {
     part->DeleteFromPage(part->Parent->CurPage, nullptr);

@@ -5,13 +5,11 @@
 #include "board/ToolButtonFace.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 using enum TQuickKind;
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 bool Movable(const TObj* part) {
   const int mode = part->MouseFlags & 0x0F;

@@ -7,13 +7,11 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 using enum TQuickKind;
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // A window-pixel value as an integer truncated toward zero; the pointer
 // positions the engine takes keep it well within 32 bits.

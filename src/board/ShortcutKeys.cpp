@@ -5,7 +5,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "platform/VirtualKeys.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
   if (FunctionKeyPress) return false;
   const bool ctrl = (shift & kCtrlKey) != 0, alt = (shift & kAltKey) != 0, shifted = (shift & kShiftKey) != 0;
   TWindowActions& host = WindowActions();
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   if (key == kVkF1) {
     if (ctrl)
       HintWinMItemClick();
@@ -65,9 +65,9 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
     return true;
   }
   if (key == kVkF2 && !ctrl && !alt) {
-    if (!selected && SimMainF) {
+    if (!selected) {
       TObj* under = part && BoardPart && BoardPart->Contains(part) ? part : BoardPart;
-      SimMainF->SelectPart(under);
+      SelectPart(under);
       selected = under;
     }
     host.TogglePartInfoWindow(selected);
@@ -131,7 +131,7 @@ bool TTmExeDM::HandleFunctionKey(int key, std::uint16_t shift, int source, TObj*
   if (source >= 4) return false;
   const bool ctrl = (shift & kCtrlKey) != 0, alt = (shift & kAltKey) != 0;
   if (key == kVkDelete && !ctrl && !alt) {
-    Post(TCommandCode::InsertOrEditPart, SimMainF ? SimMainF->SelectedPart : nullptr, kEditPanelDelete);
+    Post(TCommandCode::InsertOrEditPart, SelectedPart(), kEditPanelDelete);
     return false;
   }
   if (ctrl || alt) return false;
@@ -141,7 +141,7 @@ bool TTmExeDM::HandleFunctionKey(int key, std::uint16_t shift, int source, TObj*
   // The pointer is looked at again where it is, as if it had moved.
   TWindowActions& host = WindowActions();
   host.RefreshPointer(shift);
-  UpdateToolCursor(true, SimMainF ? SimMainF->SelectedPart : nullptr);
+  UpdateToolCursor(true, SelectedPart());
   host.ActivateWindow();
   host.SetCatchEmptyArea(CurrentTool != ToolButtonCode::Arrow);
   return true;
@@ -153,7 +153,7 @@ bool TTmExeDM::DoMenuCommand(char32_t character, int source) {
     return true;
   }
   if (source > 3) return false;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   switch (character) {
     case kCtrlF:
       WindowActions().ToggleFindWindow(false);

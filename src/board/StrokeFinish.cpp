@@ -11,7 +11,7 @@
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
 #include "parts/PenObjData.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
       const TViewPoint centre = BoardWindowMapping().Viewport().ClientToImage(
           (StrokeBounds.left + StrokeBounds.right) / 2.0, (StrokeBounds.top + StrokeBounds.bottom) / 2.0);
       target = PartHitTest().HitTestVisibleParts(centre.x, centre.y, true);
-      if (target && !Moved && SimMainF) SimMainF->SelectPart(target);
+      if (target && !Moved) SelectPart(target);
     }
     Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);
     return;

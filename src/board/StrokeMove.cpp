@@ -8,13 +8,13 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "model/PartTreeHosts.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
 
 namespace {
 
 bool BoardEdited() { return WindowState().EditorMode() && EditToolsOn; }
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // Squared distance, truncated as the thresholds compare it.
 std::int64_t SquaredDistance(double dx, double dy) { return static_cast<std::int64_t>(dx * dx + dy * dy); }
@@ -94,7 +94,7 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
 // Merges a changed rectangle into the one waiting for the change hub: the
 // hub hears about one merged rectangle per run step while segments overlap.
 void TTmExeDM::CollectDrawingChange(const TRect& area) {
-  const std::uint32_t step = SimMainF ? SimMainF->StepCount : 0;
+  const std::uint32_t step = RunControl().GetStepCount();
   if (DrawingDirtyRect.IsEmpty()) {
     DrawingDirtyRect = area;
     DirtyStamp = step;

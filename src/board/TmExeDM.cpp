@@ -9,7 +9,7 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "storage/VFile.h"
 
 TTmExeDM* TmExeDM = nullptr;
@@ -81,7 +81,7 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
     if (const TObjPageState* state = carried->GetPageState(pageLeft); state && SameState(*state, CarriedState))
       takeBack = carried;
 
-  TObj* top = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* top = SelectedPart();
   while (top && top->Parent != BoardPart) top = top->Parent;
   const int page = BoardPart->CurPage;
   if (top && page >= 0 && page < BoardPart->PageCount()) {

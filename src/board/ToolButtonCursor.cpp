@@ -8,12 +8,12 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   if (!FrontImage) return false;
   const std::int32_t x = PointerX, y = PointerY;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   const bool zoomed = ViewRect != FrontImage->Bounds;
   const bool pressed = WindowPointer().ButtonsDown() != 0;
   const bool onBoard = x >= 0 && y >= 0 && x < FrontImage->Width && y < FrontImage->Height;

@@ -5,7 +5,7 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t x, st
         hint = "ﾍﾟﾝで囲んだ場合は切り取りや削除ﾎﾞﾀﾝ、描画がない部分のｸﾘｯｸはﾍﾟﾝの切替えﾎﾞﾀﾝを表示します。";
       break;
   }
-  if (part && SimMainF && part == SimMainF->SelectedPart)
+  if (part && part == SelectedPart())
     hint = "選択枠をﾄﾞﾗｯｸﾞで拡大や回転、選択枠の外から中を通って外にﾄﾞﾗｯｸﾞで部品の複写が出来ます。ﾍﾟｰｼﾞを変えて選択解除"
            "で別ﾍﾟｰｼﾞに複写が出来ます。";
 

@@ -8,7 +8,7 @@
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ void TTmExeDM::CheckToolButtonsIdle() {
   const bool onBoard =
       PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
   // A pointer resting on the board hides its cursor.
-  if (AutoHideCursor && !(SimMainF && SimMainF->SelectedPart) && onBoard && !pressed &&
+  if (AutoHideCursor && !(SelectedPart()) && onBoard && !pressed &&
       MillisecondsBetween(now, PointerMoveTime) > 1000)
     WindowCursor = "CURHIDE";
 

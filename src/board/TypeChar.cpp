@@ -12,7 +12,7 @@
 #include "parts/TextObjData.h"
 #include "platform/Utf8.h"
 #include "platform/VirtualKeys.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
       return;
     part->SetText(text);
     if (self) part->NotifyTextChange(nullptr, old);
-    if (self && SimMainF && SimMainF->SelectedPart != part) SimMainF->SelectPart(part);
+    if (self && SelectedPart() != part) SelectPart(part);
     return;
   }
   if (character < 33) return;
@@ -126,16 +126,16 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   if (auto* data = made->GetTypeData<TTextObjData>()) data->Save(nullptr);
   if (made && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), board->CurPage, nullptr);
   if (made) made->NotifyTextChange(nullptr, old);
-  if (made && SimMainF) SimMainF->SelectPart(made.Get());
+  if (made) SelectPart(made.Get());
   BoardPresenter().SetPartsChanged();
 }
 
 void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   TObj* parent = asChild && selected ? selected : BoardPresenter().ShownBoard();
   if (!parent) return;
   TObjRef parentRef = parent;
-  if (SimMainF) SimMainF->SelectPart(nullptr);
+  SelectPart(nullptr);
   if (MessagePumpGuardCount() == 1) {
     // The waiting commands run first, outside this caller's guard, which
     // holds again whatever they do.

@@ -16,9 +16,13 @@
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
-#include "model/ProgramFormat.h"
 #include "model/PartTreeHosts.h"
+#include "model/ProgramFormat.h"
+#include "model/RunState.h"
 #include "model/ValData.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -188,7 +192,7 @@ void TRecObjData::ApplyStep(bool usePageIds) {
 
 void TRecObjData::ApplyDrawingDiff(int page, TRecArrayData& diff) {
   TDrawLayerView layer;
-  if (!RunInProgress || page < 0 || !JournalHost().PageLayer(page, layer)) return;
+  if (!RunInProgress() || page < 0 || !JournalHost().PageLayer(page, layer)) return;
   std::uint8_t* marks = ResizeDrawSnapshot(layer.Width, layer.Height) ? SnapshotMarks() : nullptr;
   TRect touched;
   if (!CopyDrawingDiff(diff, layer, marks, touched) || touched.IsEmpty()) return;
@@ -237,11 +241,11 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       if (!number) return;
       const int click = static_cast<int>(*number);
       if (click == 1 || click == 2) {
-        if (SimMainF) SimMainF->ClickPart(part, click == 1 ? kReplayedClick : kReplayedHold, Part, nullptr);
+        RunPointer().ClickPart(part, click == 1 ? kReplayedClick : kReplayedHold, Part, nullptr);
         return;
       }
       TRecObjData* record = Of(part);
-      TObj* root = SimMainF ? SimMainF->RunRoot : nullptr;
+      TObj* root = RunControl().GetRunRoot();
       if (!record || !root || !root->ContainsOnCurrentPage(part)) return;
       if (click == kClickRecorded && record->State != TRecState::Recorded) {
         record->StopPlayback();
@@ -263,10 +267,10 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
     case C::KeyPress:
     case C::KeyUp: return;
     case C::Goto: {
-      if (!number || !SimMainF) return;
+      if (!number) return;
       if (receiving && !part->Parent) return;
       PartChangeReports().NotifyChange(part, C::PagePos, Part, part->PagePos, -1);
-      SimMainF->SetTargetPage(part, *number);
+      PartAnimation().SetTargetPage(part, *number);
       PartChangeReports().NotifyChange(part, C::Goto, Part, TOldValue(), -1);
       return;
     }
@@ -278,9 +282,9 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
         const std::size_t comma2 = comma == std::string::npos ? comma : text->find(',', comma + 1);
         const int loops = comma == std::string::npos ? 0 : static_cast<int>(std::atol(text->c_str() + comma + 1));
         const int wait = comma2 == std::string::npos ? 0 : static_cast<int>(std::atol(text->c_str() + comma2 + 1));
-        SimMainF->StartPartAnimation(part, loops, wait, Part);
+        PartAnimation().StartPartAnimation(part, loops, wait, Part);
       } else {
-        SimMainF->StopPartAnimation(part, Part);
+        PartAnimation().StopPartAnimation(part, Part);
       }
       return;
     }
@@ -372,7 +376,7 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       if (KindOfWord(value) == TValueKind::TwoDoubles && IndexOfWord(value) + 2 <= static_cast<std::uint32_t>(ValueCount))
         target = part->FindPageById(static_cast<int>(Values[IndexOfWord(value) + 1]));
       if (part->PagePos == position && part->TargetPage == target) return;
-      if (SimMainF) SimMainF->StopPageMove(part);
+      PartAnimation().StopPageMove(part);
       const double old = part->PagePos;
       part->SetPagePositionQuiet(position);
       part->TargetPage = target;
@@ -383,9 +387,9 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
       if (TRecArrayData* datum = BulkOf(value)) datum->ApplyConnectors(part->Root, source, false);
       return;
     case C::SimSpeed:
-      if (number && SimMainF)
-        SimMainF->SetSpeed(static_cast<std::int32_t>(std::clamp(std::trunc(*number), double{kMinSpeed}, double{kMaxSpeed})),
-                           Part);
+      if (number)
+        RunControl().SetSpeed(
+            static_cast<std::int32_t>(std::clamp(std::trunc(*number), double{kMinSpeed}, double{kMaxSpeed})), Part);
       return;
     default: return;
   }

@@ -17,7 +17,7 @@
 #include "model/ObjPageState.h"
 #include "model/ValData.h"
 #include "platform/ClockSource.h"
-#include "script/run/RunServices.h"
+#include "script/RunServices.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
 #include "platform/ClockSource.h"
+#include "script/PartAnimation.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -296,6 +297,6 @@ void TRecObjData::StopRecording() {
   Values.resize(static_cast<std::size_t>(ValueCount));
   // The take's references now name the parts from its own board.
   RecordScope = TObjRef();
-  if (SimMainF && Part->AnimRunning) SimMainF->StopPartAnimation(Part, nullptr);
+  if (Part->AnimRunning) PartAnimation().StopPartAnimation(Part, nullptr);
   if (Part->Root == BoardHost().ShownBoard()) PartChangeReports().NotifyPartReplace(Part, Part, -1, nullptr);
 }

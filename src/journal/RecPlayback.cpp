@@ -17,6 +17,7 @@
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
 #include "script/Prog.h"
+#include "script/RunControl.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -47,10 +48,10 @@ bool OnRunRoot(const TObj* part) {
   return part->Root && part->Root == run;
 }
 
-bool OfflineStepping() { return SimMainF && SimMainF->OfflineStepping; }
+bool OfflineStepping() { return RunControl().IsOfflineStepping(); }
 
 int PlaybackSpeed(const TObj* part) {
-  if (SimMainF && SimMainF->RunPaused && !SimMainF->OfflineStepping) return 0;
+  if (RunControl().IsRunPaused() && !RunControl().IsOfflineStepping()) return 0;
   return SpeedOfAngle(part->Angle);
 }
 

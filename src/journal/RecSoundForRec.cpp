@@ -14,6 +14,7 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
@@ -215,7 +216,7 @@ void TRecSoundForRecF::FreeSlot(TSlot& slot) {
 }
 
 void TRecSoundForRecF::Pump() {
-  if (!RunInProgress || Pumping) return;
+  if (!RunInProgress() || Pumping) return;
   Pumping = true;
   LastPump = MillisecondsOfDay();
   ProcessPending(TAudioInput::kBuffers);
@@ -226,7 +227,7 @@ void TRecSoundForRecF::RecSoundForRecTimerTimer() {
   if (TimerEnabled && MillisecondsBetween(MillisecondsOfDay(), LastPump) > kWatchdogGapMs) Pump();
 }
 
-bool TRecSoundForRecF::WatchdogNeeded() const { return TimerEnabled && !Ignore && RunInProgress; }
+bool TRecSoundForRecF::WatchdogNeeded() const { return TimerEnabled && !Ignore && RunInProgress(); }
 
 void TRecSoundForRecF::ProcessPending(int limit) {
   TAudioInput* device = Device.get();

@@ -18,6 +18,7 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "script/Prog.h"
 
 namespace {
@@ -131,7 +132,7 @@ void TCommToBLinkF::FinishRecordSession() {
   bool panelShown = false;
   if (!TakeRecording) {
     host.ComposePageImage(TakePage, record);
-  } else if (RunInProgress && host.FinishPanelWanted()) {
+  } else if (RunInProgress() && host.FinishPanelWanted()) {
     panelShown = true;
     const std::string title = TakeFinishTitle(host.RecordClock(), record->PageCount());
     host.SetRecordClock(0);

@@ -13,7 +13,7 @@
 #include "model/PartTreeHosts.h"
 #include "model/TypeData.h"
 #include "parts/table/TableObjData.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ bool TRecObjData::SwapUndoPage(TObj* part, TChangeCode code, std::size_t i) {
   const int target = withTarget ? static_cast<int>(PositionOfIdValue(*part, Values[slot + 1])) : part->TargetPage;
   Values[slot] = PageIdValue(*part, part->PagePos);
   if (withTarget) Values[slot + 1] = TargetIdValue(*part, part->TargetPage);
-  if (SimMainF) SimMainF->StopPageMove(part);
+  PartAnimation().StopPageMove(part);
   const double oldPosition = part->PagePos;
   const int oldTarget = part->TargetPage;
   part->SetPagePositionQuiet(position);

@@ -4,6 +4,7 @@
 #include "media/sound/MidiM.h"
 #include "media/sound/WaveM.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "script/run/RunMediaHost.h"
 
 namespace {
@@ -29,14 +30,12 @@ void RunMixer() {
   if (WaveM) WaveM->WaveTimerTimer();
 }
 
-bool IsRunLive() { return RunLive; }
-
 }  // namespace
 
 TMediaModules::TMediaModules() : wave_(std::make_unique<TWaveM>()) {
   SetRunMediaHost(&RunHost);
   AddBusyLoopPump(RunMixer);
-  SetBusyLoopYieldTest(IsRunLive);
+  SetBusyLoopYieldTest(RunLive);
 }
 
 TMediaModules::~TMediaModules() {

@@ -9,6 +9,7 @@
 #include "core/TextRules.h"
 #include "model/EquationData.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "model/ValData.h"
 #include "platform/PosixFile.h"
 #include "storage/FileM.h"
@@ -77,7 +78,7 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
 TObj::~TObj() {
   // References read as none from here on, also inside the reports below.
   *Life = nullptr;
-  if (RunInProgress) JournalForgetting().ForgetPart(this);
+  if (RunInProgress()) JournalForgetting().ForgetPart(this);
   RunEngineHost().ForgetPartInEngine(this);
 
   // Connectors leave their partners' link lists as they go.
@@ -247,7 +248,7 @@ std::string TObj::GetBoardFolder() const {
 
 int TObj::GetEffectiveAlpha(const TObj* ancestor) const {
   std::int64_t a = 255;
-  if (!RunInProgress) {
+  if (!RunInProgress()) {
     for (const TObj* node = this; node && node != ancestor; node = node->Parent) {
       const bool penOrPaint = node->Kind == kKindPen || node->Kind == kKindPaint;
       if (node->Local && !penOrPaint && !(node->Clip && node->Parent == ancestor)) a /= 2;

@@ -6,6 +6,7 @@
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
   // 9. A one-page executable part acts on every application, but only for the
   // local user during a run: an undo, a record part, live sharing or a board
   // being opened must not start a program.
-  if (Kind == kKindExe && count == 1 && !source && RunInProgress) {
+  if (Kind == kKindExe && count == 1 && !source && RunInProgress()) {
     if (TypeData) TypeData->OnPageChange(source);
     if (!self) return;
   }

@@ -6,6 +6,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -284,7 +285,7 @@ void TObj::DeletePage(int page, TObj* source) {
   }
 
   // 9. In a run the page controls follow the new page count.
-  if (RunInProgress) {
+  if (RunInProgress()) {
     UpdatePageControls(false, false, source);
     if (!self) return;
   }

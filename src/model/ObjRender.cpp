@@ -12,6 +12,7 @@
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
+#include "model/RunState.h"
 #include "storage/DrawData.h"
 
 namespace {
@@ -157,7 +158,7 @@ void TObj::DrawPartForHitTest(TImg& img, const TRect& clip, const TPartTransform
 
 void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& transform, TObj* ancestor, double sx,
                             double sy, int opacity) {
-  if (RunInProgress && Kind == kKindControl) return;
+  if (RunInProgress() && Kind == kKindControl) return;
   TRect r = IntersectRects(clip, img.Bounds);
   if (r.IsEmpty()) return;
 
@@ -169,7 +170,7 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
 
   TPartTransform box;
   const TRect parentBounds = Parent->CalcBounds(ancestor, sx, sy, &box);
-  if (RunInProgress) {
+  if (RunInProgress()) {
     r = IntersectRects(r, parentBounds);
     if (r.IsEmpty()) return;
   }
@@ -192,7 +193,7 @@ void TObj::PaintWithOpacity(TImg& img, const TRect& clip, const TPartTransform& 
       if (u > hw || u < -hw || v > hh || v < -hh) {
         // While editing the outside stays visible, faintly, so that it can be
         // found and moved back.
-        *pixel = RunInProgress ? 0 : (*pixel & 0x00FFFFFFu) | (((*pixel >> 24) / 2) << 24);
+        *pixel = RunInProgress() ? 0 : (*pixel & 0x00FFFFFFu) | (((*pixel >> 24) / 2) << 24);
       }
     }
   }

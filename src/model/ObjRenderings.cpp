@@ -12,6 +12,7 @@
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
+#include "model/RunState.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void TObj::DrawExcept(TObj* ancestor, TImg& img, double position, double sx, dou
     bool Saved = SharpText;
     ~TSharpGuard() { SharpText = Saved; }
   } sharp;
-  if (RunInProgress) SharpText = true;
+  if (RunInProgress()) SharpText = true;
   for (const TDrawItem& item : pass.List) {
     if (item.Part == ancestor) continue;
     const TRect r = IntersectRects(item.Bounds, img.Bounds);

@@ -5,6 +5,7 @@
 
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void RecompileFailedParts(TObj* root) {
 TObj* TObj::ReplaceWith(TObj* other, bool keepPlacement, TObj* source) {
   if (!Parent || other == this) return this;
   TObjRef self = this;
-  if (RunInProgress && (RunFlags & kRunShown)) RunEngineHost().HidePart(this);
+  if (RunInProgress() && (RunFlags & kRunShown)) RunEngineHost().HidePart(this);
   if (!self || !Parent) return self.Get();
   if ((!source || source == ChangeHub().UndoPart)) RecordPartControl().SplitRecordTake(this, true);
   if (!self || !Parent) return self.Get();

@@ -4,8 +4,6 @@
 #include "model/EquationData.h"
 #include "model/Obj.h"
 
-bool RunInProgress = false;
-bool RunLive = false;
 bool EditToolsOn = true;
 
 // Registered hosts; none registered: the process has no such module. Plain

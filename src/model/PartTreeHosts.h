@@ -182,12 +182,6 @@ TJournalForgetting& JournalForgetting();
 TRecordPartControl& RecordPartControl();
 TRunStepReports& RunStepReports();
 
-// True from the start of a board run to its end; read by the renderers, the
-// savers and the part tree.
-extern bool RunInProgress;
-// True while a run takes pointer input: set at the start of a run, cleared
-// first thing when it stops and when the main window ends the board.
-extern bool RunLive;
 // True when the open board may be edited with the board tools (it is not a
 // player build).
 extern bool EditToolsOn;

@@ -9,7 +9,6 @@
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
 #include "parts/USBCommF.h"
-#include "script/run/SimMain.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
 #include "storage/PFile.h"

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "parts/ExeObjData.h"
 #include "parts/LaunchHost.h"
 #include "parts/USBCommF.h"
@@ -163,7 +164,7 @@ void TExeObjData::Run() {
         const std::string target = Part->GetVariableText("_CommandLine$");
         if (!target.empty() && target[0] != '*' && !TrimText(target).empty()) {
           // Outside a run the action ends without marking the part.
-          if (!RunInProgress) return;
+          if (!RunInProgress()) return;
           const TObjRef self = Part;
           OpenTarget(target, Part->GetVariableText("_CommandArg$"));
           if (!self) return;

@@ -17,7 +17,9 @@
 #include "model/ObjPageState.h"
 #include "model/ObjRef.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "parts/ImageObjData.h"
+#include "script/PartAnimation.h"
 #include "script/run/SimMain.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
@@ -187,7 +189,7 @@ int LoadAnimatedImage(TObj* part, const std::string& fileName) {
   if (!self) return 0;
   if (count > 1) {
     part->SetMouseMode(kClickPlaysAnimation, nullptr);
-    if (RunInProgress && SimMainF) SimMainF->StartPartAnimation(part, -1, 0, nullptr);
+    if (RunInProgress()) PartAnimation().StartPartAnimation(part, -1, 0, nullptr);
   }
   if (!self) return 0;
   if (part->Width != width || part->Height != height) FitStaged(*part, pages, width, height);

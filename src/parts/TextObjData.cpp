@@ -11,6 +11,7 @@
 #include "core/NumberText.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "model/TextEditorHook.h"
 #include "parts/TextLayout.h"
 #include "platform/Desktop.h"
@@ -162,7 +163,7 @@ void TTextObjData::SetText(const std::string& text, int size, TObj* changer) {
   if (text == PlainText && size <= 0) return;
   const std::string cleaned = CleanText(text);
   PlainText = cleaned;
-  if (RunInProgress) {
+  if (RunInProgress()) {
     PendingChange = true;
     PendingSize = size;
     PendingColor = kNoPendingColor;

@@ -11,7 +11,7 @@
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "platform/SerialPort.h"
-#include "script/run/RunServices.h"
+#include "script/RunServices.h"
 
 TUSBCommF* USBCommF = nullptr;
 

@@ -7,7 +7,7 @@
 #include "model/Obj.h"
 #include "script/Prog.h"
 #include "script/PrintF.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 namespace {
 
@@ -122,7 +122,7 @@ void TProgF::AddRecordPartWarning(TObj* recordPart, const std::string& text, int
 }
 
 void TProgF::ReportRunTimeError(TExecDM*, TObj* part, int code, const std::string& message) {
-  if (!part && SimMainF) part = SimMainF->RunRoot;
+  if (!part) part = RunControl().GetRunRoot();
   const TObjRef about(part);
   ErrorPart = about;
   ErrorText = std::to_string(code) + ":" + message;

@@ -7,11 +7,16 @@
 #include "model/DataList.h"
 #include "model/PartTreeHosts.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
 #include "script/ExecDM.h"
+#include "script/PointerState.h"
 #include "script/Prog.h"
 #include "model/ValData.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
+#include "script/RunSelection.h"
+#include "script/RunStatements.h"
 #include "script/Vocabulary.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -44,35 +49,35 @@ void TExecDM::LoadAttribute(TObj* part, int id, TSlot& into) {
     case kSysNameNumber: into.SetInteger(part->GetNameNumber()); break;
     case kSysPageName: into.SetText(part->GetPageName(part->CurPage)); break;
     case kSysMouseSelect:
-      into.SetInteger(RunInProgress && SimMainF && SimMainF->SelectedPart == part ? 1 : 0);
+      into.SetInteger(RunInProgress() && SelectedPart() == part ? 1 : 0);
       break;
     case kSysKeyDown:
-      into.SetText(SimMainF && SimMainF->KeyDownPart == part ? SimMainF->KeyDownText : std::string("-1"));
+      into.SetText(RunStatements().KeyDownTextOf(part));
       break;
     case kSysKeyPress:
-      into.SetText(SimMainF && SimMainF->KeyPressPart == part ? SimMainF->KeyPressText : std::string("-1"));
+      into.SetText(RunStatements().KeyPressTextOf(part));
       break;
     case kSysKeyUp:
-      into.SetText(SimMainF && SimMainF->KeyUpPart == part ? SimMainF->KeyUpText : std::string("-1"));
+      into.SetText(RunStatements().KeyUpTextOf(part));
       break;
     case kSysMouseDown:
     case kSysMouseClick: {
-      const TPointerState* s = RunInProgress && SimMainF ? SimMainF->ActivePointer() : nullptr;
+      const TPointerState* s = RunInProgress() ? RunPointer().ActivePointer() : nullptr;
       const bool ours = s && s->HoveredPart == part;
       into.SetInteger(!ours ? 0 : id == kSysMouseDown ? s->MouseDownValue : s->MouseClickValue);
       break;
     }
     case kSysMouseDrag: {
-      const TPointerState* s = RunInProgress && SimMainF ? SimMainF->ActivePointer() : nullptr;
+      const TPointerState* s = RunInProgress() ? RunPointer().ActivePointer() : nullptr;
       into.SetInteger(s && s->DragTarget == part ? 1 : 0);
       break;
     }
-    case kSysMouseOver: into.SetInteger(RunInProgress && (part->RunFlags & 0x40) ? 1 : 0); break;
+    case kSysMouseOver: into.SetInteger(RunInProgress() && (part->RunFlags & 0x40) ? 1 : 0); break;
     case kSysMouseX:
-    case kSysMouseY: into.SetReal(SimMainF ? SimMainF->PointerCoordInPart(part, id == kSysMouseY) : 0); break;
-    case kSysSimStart: into.SetInteger(SimMainF && SimMainF->RunStarted ? 1 : 0); break;
+    case kSysMouseY: into.SetReal(RunStatements().PointerCoordInPart(part, id == kSysMouseY)); break;
+    case kSysSimStart: into.SetInteger(RunControl().IsRunStarted() ? 1 : 0); break;
     case kSysSimTime:
-      into.SetInteger(RunInProgress && SimMainF ? static_cast<std::int32_t>(SimMainF->StepCount & 0x7FFFFFFF) : 0);
+      into.SetInteger(RunInProgress() ? static_cast<std::int32_t>(RunControl().GetStepCount() & 0x7FFFFFFF) : 0);
       break;
     case kSysNowTime:
     case kSysNowDate: into.SetInteger(ClockAttributeValue(id)); break;
@@ -141,11 +146,11 @@ bool TExecDM::AssignAttribute(TObj* part, int id, const TSlot& value) {
       return true;
     }
     case kSysMouseSelect:
-      if (!RunInProgress || !SimMainF) return false;
+      if (!RunInProgress()) return false;
       if (number == 0)
-        SimMainF->SelectPart(nullptr);
+        SelectPart(nullptr);
       else if (part->Parent)
-        SimMainF->SelectPart(part);
+        SelectPart(part);
       return true;
     case kSysKeyDown: return false;
     case kSysError:

@@ -10,10 +10,10 @@
 #include "script/PrintF.h"
 #include "script/Prog.h"
 #include "script/Ranges.h"
+#include "script/RunStatements.h"
 #include "script/ValueChangeHost.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
-#include "script/run/SimMain.h"
 
 TExecDM* ExecDM = nullptr;
 
@@ -151,7 +151,7 @@ void TExecDM::Run(TObj* part, int statement, TObj* sourceObject, int cause) {
       SetWord1(Statement, static_cast<std::uint32_t>(CurrentPart->Code[Statement + 1]) & kLengthMask);
     ClearChangedMarks(c0);
   };
-  if (SimMainF && SimMainF->TraceOn && !(static_cast<std::uint32_t>(part->Code[statement + 1]) & kRunningBit))
+  if (RunStatements().IsTraceOn() && !(static_cast<std::uint32_t>(part->Code[statement + 1]) & kRunningBit))
     TraceStart(part, statement, sourceObject, sourceVariable, cause);
   try {
     Execute(h, c0, w1, began);
@@ -739,7 +739,6 @@ void TExecDM::ExecuteOther(std::uint32_t op) {
   }
 }
 
-
 // Opcode 44, the end of an if condition statement.
 bool TExecDM::EndCondition(int h, int c0, std::uint32_t& w1) {
   const int conditionPc = Pc;
@@ -804,7 +803,7 @@ void TExecDM::FlushChanges(int first) {
       if (TValueChangeHost* host = ValueChangeHost()) host->NotifyArrayValueChange(variable, source);
       if (!variable->Pending) {
         variable->Pending = true;
-        if (SimMainF) SimMainF->QueueDelayedVariable(variable);
+        RunStatements().QueueDelayedVariable(variable);
       }
     }
     if (variable->ChangeFlags & kChangeImmediate) {

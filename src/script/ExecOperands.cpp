@@ -14,7 +14,6 @@
 #include "script/Prog.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
-#include "script/run/SimMain.h"
 
 // A subscript as the element access reads it.
 struct TSubscript {

@@ -15,14 +15,16 @@
 #include "model/Obj.h"
 #include "model/PartTransform.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "platform/FileShare.h"
 #include "platform/PosixFile.h"
 #include "platform/SafeFile.h"
 #include "script/Code.h"
 #include "script/ExecDM.h"
+#include "script/PartAnimation.h"
 #include "script/PartFunctionHost.h"
-#include "script/run/RunServices.h"
-#include "script/run/SimMain.h"
+#include "script/RunServices.h"
+#include "script/RunStatements.h"
 #include "storage/FileM.h"
 
 namespace {
@@ -191,14 +193,14 @@ void TExecDM::SetAttribute(TObj* part, const std::string& name, int index, const
       break;
     case TSetting::DispAnim:
       part->DispAnim = n != 0;
-      if (SimMainF) SimMainF->StartOrStopAnimation(part, CurrentPart);
+      PartAnimation().StartOrStopAnimation(part, CurrentPart);
       break;
     case TSetting::AnimCount:
       part->SetRepeatCount(n);
       break;
     case TSetting::LoopAnim:
       part->LoopAnim = n != 0;
-      if (SimMainF) SimMainF->StartOrStopAnimation(part, CurrentPart);
+      PartAnimation().StartOrStopAnimation(part, CurrentPart);
       break;
     case TSetting::AnimMinWaitTime:
       part->AnimMinWait = Wait16(v);
@@ -396,7 +398,7 @@ void TExecDM::GetImagePixel() {
     py = ClampToInt32(-std::floor(y - part->Height / 2));
   }
   const std::uint32_t pixel = host.PartPixel(part, px, py);
-  if (!RunInProgress && RepetitionIndex + 1 >= RepeatCount) host.FreePixelCache(part);
+  if (!RunInProgress() && RepetitionIndex + 1 >= RepeatCount) host.FreePixelCache(part);
   std::uint32_t result = pixel;
   if (channel >= 0 && channel <= 3) result = (pixel >> (24 - 8 * channel)) & 0xFF;
   else if (channel != 4 && channel != 5) result = 0;
@@ -465,7 +467,7 @@ void TExecDM::QueueDraw(bool withMode) {
   const double y = RealOf(PopValue());
   const double x = RealOf(PopValue());
   TObj* part = ReferencedPart(reference);
-  if (part && SimMainF) SimMainF->QueueDraw(part, x, y, mode, CurrentPart);
+  if (part) RunStatements().QueueDraw(part, x, y, mode, CurrentPart);
   PushInteger(0);
 }
 
@@ -475,20 +477,20 @@ void TExecDM::RunAnimation(int arguments) {
   if (arguments == 2) wait = RealOf(PopValue());
   if (arguments >= 1) count = RealOf(PopValue());
   TObj* part = ReferencedPart(reference);
-  if (part && RunInProgress && SimMainF) {
+  if (part && RunInProgress()) {
     const int loops = arguments == 0 ? part->AnimCount : ClampToInt32(count);
     // Any negative wait lets the engine draw it between the part's limits.
     const int ms = arguments == 2 ? std::max(ClampToInt32(std::floor(wait * 1000 + 0.5)), -1) : -1;
-    SimMainF->StartPartAnimation(part, loops, ms, part);
+    PartAnimation().StartPartAnimation(part, loops, ms, part);
   }
   PushInteger(0);
 }
 
 void TExecDM::StopAnimation() {
   TObj* part = ReferencedPart(Operand());
-  if (part && RunInProgress && SimMainF) {
-    if (part->PageMoveRunning) SimMainF->StopPageMove(part);
-    SimMainF->StopPartAnimation(part, CurrentPart);
+  if (part && RunInProgress()) {
+    if (part->PageMoveRunning) PartAnimation().StopPageMove(part);
+    PartAnimation().StopPartAnimation(part, CurrentPart);
   }
   PushInteger(0);
 }
@@ -499,10 +501,10 @@ void TExecDM::GotoPage(bool from) {
   double start = 0;
   if (from) start = RealOf(PopValue());
   TObj* part = ReferencedPart(reference);
-  if (part && RunInProgress && SimMainF && std::isfinite(page)) {
+  if (part && RunInProgress() && std::isfinite(page)) {
     if (from && std::isfinite(start)) part->SetPagePosition(start);
     PartChangeReports().NotifyChange(part, TChangeCode::PagePos, CurrentPart, part->PagePos, -1);
-    SimMainF->SetTargetPage(part, page);
+    PartAnimation().SetTargetPage(part, page);
   }
   PushInteger(0);
 }

@@ -11,9 +11,9 @@
 #include "script/ExecDM.h"
 #include "script/Lexer.h"
 #include "script/PrintF.h"
+#include "script/RunControl.h"
 #include "script/Vocabulary.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/SimMain.h"
+#include "script/RunLoopHost.h"
 
 namespace {
 
@@ -100,16 +100,16 @@ void TExecDM::ExecRunControl(int opcode) {
       break;
     }
     case kOpSimStop:
-      if (SimMainF && !SimMainF->IsRunPaused()) {
+      if (!RunControl().IsRunPaused()) {
         PrintRunLine("Pause by SimStop()");
-        SimMainF->TogglePause();
+        RunControl().TogglePause();
       }
       PushInteger(0);
       return;
     case kOpSimStart:
-      if (SimMainF && SimMainF->IsRunPaused()) {
+      if (RunControl().IsRunPaused()) {
         PrintRunLine("Start by SimStart()");
-        SimMainF->TogglePause();
+        RunControl().TogglePause();
       }
       PushInteger(0);
       return;
@@ -185,7 +185,7 @@ void TExecDM::DrawLine(int arguments) {
   }
   double x1 = LineX, y1 = LineY, width = LineWidth;
   TObj* part = CurrentPart;
-  TObj* shown = SimMainF && SimMainF->RunRoot ? SimMainF->RunRoot : part ? part->Root : nullptr;
+  TObj* shown = RunControl().GetRunRoot() ? RunControl().GetRunRoot() : part ? part->Root : nullptr;
   if (part && part->Parent && part->Parent != part->Root && shown) {
     // The parent's frame (y up) onto the shown page's.
     TPartTransform t;

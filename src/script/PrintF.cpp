@@ -9,12 +9,13 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "platform/Desktop.h"
 #include "platform/Iconv.h"
 #include "platform/SafeFile.h"
+#include "script/RunControl.h"
 #include "script/Values.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/SimMain.h"
+#include "script/RunLoopHost.h"
 #include "storage/FileM.h"
 
 TPrintF* PrintF = nullptr;
@@ -72,7 +73,7 @@ void TPrintF::Flush() {
       view.Changed();
       return;
     }
-    view.ShowWindow(RunInProgress);
+    view.ShowWindow(RunInProgress());
   }
   for (std::size_t n = 0; n < kLinesPerTick && !MemoFull && !Queue.empty() && Memo.size() < kMaxMemoLines; ++n) {
     Memo.push_back(std::move(Queue.front()));
@@ -99,18 +100,18 @@ void TPrintF::ClearMItemClick() {
 }
 
 void TPrintF::ResetBtnClick() {
-  if (SimMainF && SimMainF->RunStarted && SimMainF->RunRoot) {
+  if (RunControl().IsRunStarted() && RunControl().GetRunRoot()) {
     AddLine("ﾘｾｯﾄ動作(ｱﾆﾒｰｼｮﾝ停止と@SimTime=0と実行再開）を行います。");
-    TObj* root = SimMainF->RunRoot;
-    SimMainF->StopRun(true, true);
-    SimMainF->StartRun(root);
+    TObj* root = RunControl().GetRunRoot();
+    RunControl().StopRun(true, true);
+    RunControl().StartRun(root);
   } else {
     AddLine("ﾘｾｯﾄ動作は、実行中以外は出来ません。");
   }
 }
 
 void TPrintF::PauseMItemClick() {
-  if (SimMainF) SimMainF->TogglePause();
+  RunControl().TogglePause();
 }
 
 int TPrintF::ShowSpeed(int speed) {
@@ -129,7 +130,7 @@ void TPrintF::ApplySpeedText(const std::string& text) {
   long long value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), 1000000LL);
   const int speed = ShowSpeed(static_cast<int>(negative ? -value : value));
-  if (SimMainF && speed != SimMainF->RunSpeed) SimMainF->SetSpeed(speed, nullptr);
+  if (speed != RunControl().GetRunSpeed()) RunControl().SetSpeed(speed, nullptr);
 }
 
 bool TPrintF::ParseFollowLine(const std::string& line, std::string& path, int& lineNumber) {

@@ -11,15 +11,16 @@
 
 #include "core/Clock.h"
 #include "model/Obj.h"
+#include "model/RunState.h"
 #include "script/Code.h"
 #include "model/EquationData.h"
 #include "script/ExecDM.h"
 #include "script/Prog.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
+#include "script/RunStatements.h"
 #include "model/ValData.h"
 
 namespace {
-
 
 // A part whose name, or an ancestor's, begins with "*" registers no triggers.
 bool IsSilent(const TObj* part) {
@@ -93,7 +94,7 @@ std::size_t InsertInTreeOrder(List& list, typename List::value_type entry, TTree
 
 // The running board's clock lists index its root's event table: they follow
 // every entry put in or taken out while the board runs.
-bool ClockListsFollow(const TObj* holder) { return RunInProgress && SimMainF && holder == SimMainF->RunRoot; }
+bool ClockListsFollow(const TObj* holder) { return RunInProgress() && holder == RunControl().GetRunRoot(); }
 
 // Takes the part's entries out of the holder's event table.
 void RemoveEntriesOf(TObj* holder, const TObj* part) {
@@ -101,7 +102,7 @@ void RemoveEntriesOf(TObj* holder, const TObj* part) {
   const bool follow = ClockListsFollow(holder);
   for (std::size_t i = table.size(); i-- > 0;) {
     if (table[i].Handler != part) continue;
-    if (follow) SimMainF->RemoveEventEntry(static_cast<int>(i));
+    if (follow) RunStatements().RemoveEventEntry(static_cast<int>(i));
     table.erase(table.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -253,7 +254,7 @@ void TProgF::RegisterTriggers(const std::vector<int>& reads, TObj* part, int pos
     TObj* holder = id >= kSysMouseX && id <= kSysNowDate ? bound->Root : bound;
     const std::size_t at = InsertInTreeOrder(holder->EventTable, TEventEntry{id, TObjRef(part), position}, order,
                                              [](const TEventEntry& e) { return e.Handler.Get(); });
-    if (ClockListsFollow(holder)) SimMainF->InsertEventEntry(static_cast<int>(at), id);
+    if (ClockListsFollow(holder)) RunStatements().InsertEventEntry(static_cast<int>(at), id);
   }
 }
 

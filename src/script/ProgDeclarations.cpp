@@ -10,8 +10,8 @@
 #include "script/Code.h"
 #include "model/ValData.h"
 #include "script/Prog.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
+#include "script/RunLoopHost.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TBinding TProgF::FindReferencedTarget(int relation, TObj* part, const std::strin
         return {value, nullptr};
       }
       const bool placement = (attributeId >= kSysX && attributeId <= kSysScaleX) || attributeId == kSysScaleY;
-      if (placement && SimMainF && parent == SimMainF->RunRoot) {
+      if (placement && parent == RunControl().GetRunRoot()) {
         attributeId = 0;
         return {AddImplicitVariable(parent, variableName), nullptr};
       }

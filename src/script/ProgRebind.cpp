@@ -12,7 +12,7 @@
 #include "model/ValData.h"
 #include "script/Code.h"
 #include "script/Prog.h"
-#include "script/run/SimMain.h"
+#include "script/RunStatements.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void TProgF::RebindReferrers(TObj* part) {
   std::vector<TValData*> referenced;
   for (const TVariableEntry& entry : part->Variables) {
     if (KeyRelation(entry.Key) == kRelationOwn && entry.Value) {
-      if (SimMainF) SimMainF->ForgetVariable(entry.Value.get());
+      RunStatements().ForgetVariable(entry.Value.get());
       for (const auto& [reader, statement] : entry.Value->Dependants)
         if (TObj* d = reader.Get(); d && d != part && !d->Variables.empty()) Queue(readers, d);
     } else if (KeyAttributeId(entry.Key) == 0 && entry.ForeignValue) {

@@ -36,8 +36,8 @@ class ColourDialogRepaint : public InputTest {
   }
   ~ColourDialogRepaint() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   // What the window shows at the part's centre (the board's centre).

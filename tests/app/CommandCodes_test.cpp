@@ -113,7 +113,7 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   EXPECT_EQ(loose->Kind, kKindImage);
   EXPECT_EQ(dm.BoardPart, loose);
   EXPECT_EQ(sim.RunRoot, loose);
-  EXPECT_TRUE(RunInProgress);
+  EXPECT_TRUE(RunInProgress());
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   EXPECT_EQ(main.DocumentPath, loose->GetPFile()->FileName);
   // The window shows the new board at its own shape.
@@ -124,8 +124,8 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   Run(nullptr, child, TCommandCode::ReplaceBoard);
   EXPECT_EQ(main.BoardRoot.get(), loose);
   sim.StopRun(true, true);
-  RunInProgress = false;
-  RunLive = false;
+  sim.RunInProgress = false;
+  sim.RunLive = false;
 }
 
 TEST_F(CommandCodes, AFoldedLineBecomesAFigureByItsCommand) {

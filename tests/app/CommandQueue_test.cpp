@@ -44,8 +44,8 @@ class CommandQueue : public ::testing::Test {
   ~CommandQueue() override {
     ResetMessagePumpGuard();
     BusyDepth = 0;
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   TRecordingDesktop desktop;

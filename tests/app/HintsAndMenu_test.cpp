@@ -48,7 +48,7 @@ class HintsAndMenu : public InputTest {
   }
   ~HintsAndMenu() override {
     main.Popups = nullptr;
-    RunInProgress = false;
+    sim.RunInProgress = false;
   }
   // The hint CalcHintRect lays out at level for the hint, or none.
   std::optional<std::vector<std::string>> Shown(int level, const std::string& hint) {
@@ -229,7 +229,7 @@ TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
 }
 
 TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
-  RunInProgress = true;
+  sim.RunInProgress = true;
   main.LastPoint = {300, 100};
   for (char32_t c : std::u32string(U"Hello")) {
     char32_t key = c;

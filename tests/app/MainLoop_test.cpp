@@ -41,8 +41,8 @@ class MainLoop : public ::testing::Test {
   ~MainLoop() override {
     ResetMessagePumpGuard();
     BusyDepth = 0;
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   // Starts a run and lets the first tick restart the step clock.
@@ -166,7 +166,7 @@ TEST_F(MainLoop, SimTimeStatementsRunOncePerStepAndStartStatementsAtBothEnds) {
   sim.TogglePause();
   sim.StopRun(true, true);
   EXPECT_EQ(exec.Count(26), 2);
-  EXPECT_FALSE(RunInProgress);
+  EXPECT_FALSE(RunInProgress());
 }
 
 TEST_F(MainLoop, AStopRequestEndsTheRunAtTheNextFreeTick) {
@@ -177,11 +177,11 @@ TEST_F(MainLoop, AStopRequestEndsTheRunAtTheNextFreeTick) {
   sim.RequestStop();
   BusyDepth = 1;
   Ticks(1, 10);
-  EXPECT_TRUE(RunInProgress);
+  EXPECT_TRUE(RunInProgress());
   BusyDepth = 0;
   Ticks(1, 10);
-  EXPECT_FALSE(RunInProgress);
-  EXPECT_FALSE(RunLive);
+  EXPECT_FALSE(RunInProgress());
+  EXPECT_FALSE(RunLive());
   EXPECT_FALSE(sim.SimMainLoopTimerEnabled);
   EXPECT_EQ(main.CloseAction, 2) << "the board ended and the window closes";
   EXPECT_EQ(MessagePumpGuardCount(), 1) << "held until the next board starts";

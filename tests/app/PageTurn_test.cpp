@@ -29,8 +29,8 @@ class PageTurn : public AppTest {
   }
   ~PageTurn() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
   }
 
   TRect Button(ToolButtonCode code) const {

@@ -137,8 +137,8 @@ TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointer
 // input event's handler, with the run live as in a started board.
 class InputPresentation : public Presentation {
  protected:
-  InputPresentation() { RunLive = true; }
-  ~InputPresentation() override { RunLive = false; }
+  InputPresentation() { sim.RunLive = true; }
+  ~InputPresentation() override { sim.RunLive = false; }
 
   // One move of the window's left-button drag, presented as the view does.
   void Move(int x, int y) {

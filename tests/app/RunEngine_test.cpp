@@ -100,7 +100,7 @@ TEST_F(RunEngine, OfflineSteppingRunsTheStepsOfItsTimeAndPutsTheRunBack) {
   EXPECT_EQ(sim.StepCount, 42u);
   EXPECT_EQ(sim.RunSpeed, 300);
   EXPECT_TRUE(sim.RunPaused);
-  EXPECT_TRUE(RunInProgress);
+  EXPECT_TRUE(RunInProgress());
   ASSERT_EQ(sim.MovingParts.size(), 1u);
   EXPECT_EQ(sim.MovingParts[0].Get(), part);
   sim.EndOffline();

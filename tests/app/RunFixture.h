@@ -76,8 +76,8 @@ class RunInput : public AppTest {
   }
   ~RunInput() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
     SetRunLoopHost(nullptr);
     SetProgramHost(nullptr);
   }

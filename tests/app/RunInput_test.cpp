@@ -421,7 +421,7 @@ TEST_F(RunInput, ThePartTreeLearnsWhereThePointerIsInAPart) {
   ASSERT_TRUE(engine.PointerCoordInPart(part, x, y));
   EXPECT_NEAR(x, 10, 1e-9);
   EXPECT_NEAR(y, -5, 1e-9);
-  RunInProgress = false;
+  sim.RunInProgress = false;
   EXPECT_FALSE(engine.PointerCoordInPart(part, x, y));
 }
 
@@ -501,8 +501,8 @@ class RunLesson : public AppTest {
   }
   ~RunLesson() override {
     sim.StopRun(true, true);
-    RunInProgress = false;
-    RunLive = false;
+    sim.RunInProgress = false;
+    sim.RunLive = false;
     SetRunLoopHost(nullptr);
   }
 

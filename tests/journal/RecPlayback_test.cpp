@@ -24,6 +24,7 @@
 #include "platform/ClockSource.h"
 #include "script/run/SimMain.h"
 #include "support/NeutralJournalHost.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -556,7 +557,7 @@ TEST_F(RecordPart, ZoomedRecordingStartsFromTheStartingView) {
 }
 
 TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   rec->SetPagePosition(1);  // waiting, with the layer's snapshot
   host.Step = 3;
   host.Colour[9] = 0xC0;
@@ -573,11 +574,11 @@ TEST_F(RecordPart, DrawingIsTakenOffTheBoardAndComesBackWhenPlayed) {
   EXPECT_EQ(host.Colour[9], 0xC0);
   data->StopPlayback();
   EXPECT_EQ(host.Colour[9], 0);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }
 
 TEST_F(RecordPart, StrokesLeaveTheBoardWhoseSizeChangedWhileRecording) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   host.Colour[6] = 0xD5;  // drawn before the recording
   const std::vector<std::uint8_t> before = host.Colour;
   rec->SetPagePosition(1);  // waiting, with the layer's snapshot
@@ -605,7 +606,7 @@ TEST_F(RecordPart, StrokesLeaveTheBoardWhoseSizeChangedWhileRecording) {
   data->StopRecording();
   // The stroke belongs to the record part; what was drawn before stays.
   EXPECT_EQ(host.Colour, expected);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }
 
 // Two recordings overlap: the first ends while the second still records.
@@ -613,7 +614,7 @@ TEST_F(RecordPart, StrokesLeaveTheBoardWhoseSizeChangedWhileRecording) {
 // takes its stroke off, the second must not bring it back where it drew
 // over it.
 TEST_F(RecordPart, RestoredPixelsReachTheLaterSnapshotOfAnOverlappingRecording) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   int ms = 1000;
   SetClockSource([&ms] { return ms; });
   TObj* later = new TObj(&board, "later", kKindRecord, 0);
@@ -645,7 +646,7 @@ TEST_F(RecordPart, RestoredPixelsReachTheLaterSnapshotOfAnOverlappingRecording) 
   second->StopRecording();
   EXPECT_EQ(host.Colour, std::vector<std::uint8_t>(32, 0));
   SetClockSource({});
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }
 
 // ---- The hub's routing ----
@@ -685,13 +686,13 @@ TEST_F(RecordPart, HubHandsEachChangeToUndoAndTheRecorders) {
 }
 
 TEST_F(RecordPart, DrawingReportWithoutChangedPixelsRecordsNothing) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   rec->SetPagePosition(1);
   host.Colour[9] = 0xC0;  // changed, but not flagged
   hub.NotifyDrawingChange(0, nullptr, nullptr, false);
   EXPECT_TRUE(data->Journal.empty());
   EXPECT_EQ(data->State, TRecObjData::TRecState::Waiting);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }
 
 TEST(PackedPoint, EveryCoordinateAndTheShapeMarkerRoundTrip) {

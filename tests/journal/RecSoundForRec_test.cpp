@@ -27,6 +27,7 @@
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 #include "support/NeutralJournalHost.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -113,14 +114,14 @@ class Microphone : public testing::Test {
       Input = input.get();
       return input;
     });
-    RunInProgress = true;
+    TestRunState().InProgress = true;
     engine.Root = &board;
     a = new TObj(&board, "a", kKindControl, 0);
     rec = MakeRecordPart("rec");
     rec2 = MakeRecordPart("rec2");
   }
   ~Microphone() override {
-    RunInProgress = false;
+    TestRunState().InProgress = false;
     SetAudioInputFactory(previous_);
   }
 
@@ -373,10 +374,10 @@ TEST_F(Microphone, PumpsOnlyWhileABoardRuns) {
   Click(rec);
   Click(rec);
   Feed(2 * kBuffer);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   mic.Pump();
   EXPECT_FALSE(Input->NextBuffer().empty());
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   mic.Pump();
   EXPECT_TRUE(Input->NextBuffer().empty());
 }

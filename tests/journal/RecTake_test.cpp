@@ -30,6 +30,7 @@
 #include "storage/FileM.h"
 #include "support/TempDir.h"
 #include "support/NeutralJournalHost.h"
+#include "support/TestRunState.h"
 
 namespace fs = std::filesystem;
 
@@ -300,7 +301,7 @@ TEST(TakeFinishTitle, LengthRoundsUpToWholeSeconds) {
 }
 
 TEST_F(TakeFixture, ThreeTakesOfAPageArePlaced96PixelsApart) {
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   host.Panel = true;
   host.Choice = 6;  // "ｸﾘｯｸ"
   Start();
@@ -316,7 +317,7 @@ TEST_F(TakeFixture, ThreeTakesOfAPageArePlaced96PixelsApart) {
   ASSERT_EQ(hub.Takes.size(), 3u);
   host.Clock = 5941;
   hub.FinishRecordSession();
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   ASSERT_EQ(host.Titles.size(), 1u);
   EXPECT_EQ(host.Titles[0], "記録終了 - 3ﾍﾟｰｼﾞ 約 1 分 0 秒");
   std::vector<double> xs;

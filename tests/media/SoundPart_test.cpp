@@ -110,8 +110,8 @@ TEST_F(SoundPart, FadingThePartChangesTheSoundAhead) {
 // sound that does not loop plays on at page 0.
 TEST_F(SoundPart, ALoopingPartStaysOnPlayAndStopsOnPageZero) {
   Fill(20000);
-  RunLive = true;
-  RunInProgress = true;
+  engine.RunLive = true;
+  engine.RunInProgress = true;
   part->ScaleX = -1;
   part->AnimRunning = 1;
   part->SetPagePosition(1);
@@ -128,8 +128,8 @@ TEST_F(SoundPart, ALoopingPartStaysOnPlayAndStopsOnPageZero) {
   part->SetPagePosition(0);
   ASSERT_NE(data->Player, nullptr);
   EXPECT_TRUE(data->Player->Playing);
-  RunLive = false;
-  RunInProgress = false;
+  engine.RunLive = false;
+  engine.RunInProgress = false;
 }
 
 // Every arrival on a playing page starts the sound from its beginning.

@@ -11,6 +11,7 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class ObjRender : public ::testing::Test {
   }
   void TearDown() override {
     SetPartPainter(Previous);
-    RunInProgress = false;
+    TestRunState().InProgress = false;
     PartColours.clear();
   }
 
@@ -206,13 +207,13 @@ TEST_F(ObjRender, ClipPartOutsideItsParentIsFaintWhileEditingAndGoneWhileRunning
   a->Clip = 1;
   a->X = 10;  // covers x 5..14, the parent x -10..10
   for (bool running : {false, true}) {
-    RunInProgress = running;
+    TestRunState().InProgress = running;
     const TImg img = Render(-1);
     EXPECT_EQ(GetImagePixel(img, 7, 0), kGreen) << running;
     EXPECT_EQ(GetImagePixel(img, 13, 0), running ? 0u : 0x7F00FF00u) << running;
   }
   // Drawn as its own ancestor, the part is not clipped.
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   TImg img(64, 64);
   a->Draw(a, img, -1, 1, 1);
   EXPECT_EQ(GetImagePixel(img, -5, 0), kGreen);
@@ -308,7 +309,7 @@ TEST_F(ObjRender, ControlPartsPaintNothingInEitherMode) {
   TObj* control = new TObj(root.get(), "control", kKindControl, 0);
   PartColours[control] = kRed;
   for (bool running : {false, true}) {
-    RunInProgress = running;
+    TestRunState().InProgress = running;
     PaintCalls = 0;
     const TImg img = Render(-1);
     EXPECT_EQ(GetImagePixel(img, 0, 0), 0u);

@@ -7,6 +7,7 @@
 #include "model/ModelDoubles.h"
 #include "model/EquationData.h"
 #include "model/ValData.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(ObjTree, ReferencesReadNoneOnceThePartIsGone) {
 TEST(ObjTree, DestroyingALargeTreeWithVariablesAndEquationsIsClean) {
   TRecordingRunEngine engine;
   TRecordingHub hub;
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   {
     auto root = std::make_unique<TObj>(nullptr, "Board", kKindControl, 0);
     int made = 1;
@@ -179,7 +180,7 @@ TEST(ObjTree, DestroyingALargeTreeWithVariablesAndEquationsIsClean) {
     EXPECT_EQ(root->Children.size(), 100u);
     EXPECT_EQ(root->Children.back()->Name, "G99");
   }
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   EXPECT_EQ(engine.Selected, nullptr);
   EXPECT_EQ(engine.Root, nullptr);
 }
@@ -221,7 +222,7 @@ TEST(ObjTree, EffectiveAlphaWhileEditing) {
 TEST(ObjTree, EffectiveAlphaWhileRunning) {
   TRecordingRunEngine engine;
   TRecordingBoardHost board;
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   TObj root(nullptr, "r", kKindControl, 0);
   TObj* part = new TObj(&root, "a", kKindText, 0);
   part->Alpha = 200;
@@ -233,7 +234,7 @@ TEST(ObjTree, EffectiveAlphaWhileRunning) {
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 0);
   board.ShowsLocalParts = true;
   EXPECT_EQ(part->GetEffectiveAlpha(nullptr), 127 * 200 / 255);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }
 
 TEST(ObjTree, NameNumber) {

@@ -112,7 +112,7 @@ class ExeRun : public ::testing::Test {
     part = new TObj(&board, "Launch", kKindExe, 0);
     data = part->GetTypeData<TExeObjData>();
   }
-  void TearDown() override { RunInProgress = false; }
+  void TearDown() override { sim.RunInProgress = false; }
 
   void Script(const std::string& source, int pages) {
     while (part->PageCount() < pages) part->InsertPage(part->PageCount(), "", -1);
@@ -157,7 +157,7 @@ TEST_F(ExeRun, PreparingTheRunTakesTheModeFromTheScript) {
 
 TEST_F(ExeRun, TwoPageLauncherOpensOnReturningToItsFirstPage) {
   Script("_CommandLine$ = \"/nowhere/t.txt\"; _CommandArg$ = \"-a\";", 2);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   OnPage(1);
   EXPECT_TRUE(desktop.boxes().empty());
   desktop.Press("はい(&Y)");
@@ -170,7 +170,7 @@ TEST_F(ExeRun, TwoPageLauncherOpensOnReturningToItsFirstPage) {
 
 TEST_F(ExeRun, TcpServerPartStillOpensItsTarget) {
   Script("_CommandLine$ = \"/nowhere/t.txt\"; _TCPServer$ = \"srv\";", 1);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   desktop.Press("はい(&Y)");
   OnPage(0);
   EXPECT_EQ(Queue().size(), 2u);
@@ -182,7 +182,7 @@ TEST_F(ExeRun, OnePageLauncherOpensOnlyWhileRunning) {
   OnPage(0);
   EXPECT_TRUE(desktop.boxes().empty());
   EXPECT_EQ(part->ChangeFlags, 0);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   desktop.Press("いいえ(&N)");
   OnPage(0);
   EXPECT_EQ(desktop.boxes().size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(ExeRun, OnePageLauncherOpensOnlyWhileRunning) {
 }
 
 TEST_F(ExeRun, StarAndBlankTargetsOpenNothing) {
-  RunInProgress = true;
+  sim.RunInProgress = true;
   for (const char* source : {"_CommandLine$ = \"*x\";", "_CommandLine$ = \"   \";", ""}) {
     Script(source, 1);
     OnPage(0);
@@ -203,7 +203,7 @@ TEST_F(ExeRun, StarAndBlankTargetsOpenNothing) {
 TEST_F(ExeRun, YesToAllHoldsForTheRun) {
   Script("_CommandLine$ = \"/nowhere/a.txt\";", 1);
   sim.StartRun(&board);
-  ASSERT_TRUE(RunInProgress);
+  ASSERT_TRUE(RunInProgress());
   desktop.Press("すべてはい(&A)");
   OnPage(0);
   Script("_CommandLine$ = \"/nowhere/b.txt\";", 1);
@@ -235,7 +235,7 @@ TEST_F(ExeRun, AProgramIsAskedAboutOncePerLaunch) {
   std::ofstream(program) << "#!/bin/sh\nexit 0\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   Script("_CommandLine$ = \"" + program + "\";", 1);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   // Yes, then yes to all: each launch gets the part's question and no other.
   for (const char* answer : {"はい(&Y)", "すべてはい(&A)"}) {
     desktop.Press(answer);
@@ -258,7 +258,7 @@ TEST_F(ExeRun, AProgramIsAskedAboutOncePerLaunch) {
 TEST_F(ExeRun, PartOfAnotherBoardOpensNothing) {
   Script("_CommandLine$ = \"/nowhere/a.txt\";", 1);
   host.Shown = nullptr;
-  RunInProgress = true;
+  sim.RunInProgress = true;
   OnPage(0);
   EXPECT_TRUE(desktop.boxes().empty());
 }
@@ -267,7 +267,7 @@ TEST_F(ExeRun, RelativeTargetResolvedAgainstTheBoardFolder) {
   Touch(dir.File("pic.png"));
   board.GetPFile()->FileName = dir.File("board.jpeg");
   Script("_CommandLine$ = \"docs\\\\pic.png\";", 1);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   desktop.Press("はい(&Y)");
   OnPage(0);
   EXPECT_EQ(Queue(), (std::vector<std::string>{dir.File("pic.png"), ""}));
@@ -283,7 +283,7 @@ class TListHost : public TLaunchHost {
 TEST_F(ExeRun, ListBoardOpensBoardsItself) {
   TListHost list;
   SetLaunchHost(&list);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   for (const char* source : {"_CommandLine$ = \"?\";", "_CommandLine$ = \"/b/x.JPEG\";"}) {
     Script(source, 1);
     OnPage(0);
@@ -302,7 +302,7 @@ TEST_F(ExeRun, LauncherFromAFileOpensIt) {
   Touch(path);
   CreateExePartForFile(*data, path, "");
   compiler.CompilePart(part, true);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   desktop.Press("はい(&Y)");
   OnPage(1);
   OnPage(0);

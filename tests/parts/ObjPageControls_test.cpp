@@ -12,6 +12,7 @@
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -138,11 +139,11 @@ TEST_F(ObjPageControls, OnePageLeftRemovesTheControlsForGood) {
 
 TEST_F(ObjPageControls, DeletingAPageInARunRefreshesTheControls) {
   part->UpdatePageControls(true, false, nullptr);
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   part->DeletePage(2, nullptr);
   EXPECT_EQ(StateXs(part->FindChild("$PageSlider")), (std::vector<double>{-104, 168}));
   part->DeletePage(1, nullptr);
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   EXPECT_TRUE(part->Children.empty());
   EXPECT_EQ(part->GetMouseMode(), 0);
 }

@@ -8,6 +8,7 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/TextObjData.h"
+#include "support/TestRunState.h"
 
 TEST(ObjPageState, SetterFiresOnlyOnChangeAndNotifierReports) {
   TRecordingExec exec;
@@ -43,10 +44,10 @@ TEST(ObjPageState, OnePageExecutableActsOnlyForTheLocalUserDuringARun) {
     bool acts;
   } cases[] = {{true, nullptr, true}, {true, &remote, false}, {false, nullptr, false}, {false, &remote, false}};
   for (const Case& c : cases) {
-    RunInProgress = c.running;
+    TestRunState().InProgress = c.running;
     exe->ChangeFlags = 0;
     exe->ApplyPagePosition(0, c.source);
     EXPECT_EQ(exe->ChangeFlags != 0, c.acts) << c.running << " " << (c.source != nullptr);
   }
-  RunInProgress = false;
+  TestRunState().InProgress = false;
 }

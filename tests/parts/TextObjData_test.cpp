@@ -29,6 +29,7 @@
 #include "storage/ImgRawStream.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ TEST_F(TextPart, SavingAnUnchangedPartLeavesItsRecordUntouched) {
 TEST_F(TextPart, WhileTheBoardRunsATextShowsAtOnceAndReachesTheRecordAtTheNextSave) {
   data->SetText("before", 0, nullptr);
   const std::vector<std::uint8_t> record = Stream("!0");
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   part->SetText("after");
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   EXPECT_EQ(Stream("!0"), record);
   EXPECT_EQ(data->GetText(), "after");
   const TImg shown = PaintOf(*part, Shift(*part), part->Width, part->Height);
@@ -499,9 +500,9 @@ TEST(TextMagnification, IsAtMostFourAndKeepsSidesWithin7372) {
 
 TEST_F(TextPart, ATransferRendersAPendingChangeFirst) {
   data->SetText("sent", 0, nullptr);
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   part->SetText("changed");
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   ASSERT_TRUE(data->NeedsRender);
   const std::vector<std::uint8_t> before = Stream("!1");
   part->BuildTransferImage(0);

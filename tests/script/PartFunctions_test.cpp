@@ -72,7 +72,7 @@ class PartFunctions : public CompiledPart {
   }
   void TearDown() override {
     SetPartFunctionHost(nullptr);
-    RunInProgress = false;
+    sim.RunInProgress = false;
   }
   void RunSource(const std::string& source) {
     ASSERT_TRUE(Compile(source)) << Messages();
@@ -251,7 +251,7 @@ TEST(SampleDisc, ModesChannelsAndRounding) {
 TEST_F(PartFunctions, RunWaitsInWholeMillisecondsOnlyWhileTheBoardRuns) {
   RunSource("a = @Run(2, 0.0005);");
   EXPECT_EQ(part->AnimRunning, 0);
-  RunInProgress = true;
+  sim.RunInProgress = true;
   RunSource("a = @Run(2, 0.0005);");
   EXPECT_EQ(part->AnimRunning, 1);
   EXPECT_EQ(part->AnimCountLeft, 2);

@@ -4,7 +4,7 @@
 
 #include "model/Obj.h"
 #include "script/PrintF.h"
-#include "script/run/RunServices.h"
+#include "script/RunServices.h"
 #include "script/run/SimMain.h"
 
 namespace {

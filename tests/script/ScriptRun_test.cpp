@@ -351,7 +351,7 @@ namespace {
 // runs, the key texts only for the part whose key statement runs.
 TEST_F(ScriptRun, RunValuesComeFromTheEngineOnlyWhileTheBoardRuns) {
   sim.StepCount = 37;
-  RunInProgress = true;
+  sim.RunInProgress = true;
   RunSource("t = @simtime;");
   EXPECT_EQ(Real("t"), 37);
   sim.KeyDownText = "A";
@@ -361,7 +361,7 @@ TEST_F(ScriptRun, RunValuesComeFromTheEngineOnlyWhileTheBoardRuns) {
   sim.KeyDownPart = nullptr;
   RunSource("string j; j = @keydown;");
   EXPECT_EQ(Text("j"), "-1");
-  RunInProgress = false;
+  sim.RunInProgress = false;
   RunSource("u = @simtime;");
   EXPECT_EQ(Real("u"), 0);
 }
@@ -418,7 +418,7 @@ namespace {
 // statements follow the entries the compiler puts into the root's table
 // and takes out of it.
 TEST_F(ScriptRun, ClockStatementsCompiledDuringARunJoinAndLeaveTheEnginesLists) {
-  RunInProgress = true;
+  sim.RunInProgress = true;
   sim.RunRoot = &root;
   RunSource("x = @mousex; t = @simtime; n = @nowtime;");
   ASSERT_EQ(sim.SimTimeEntries.size(), 1u);
@@ -432,7 +432,7 @@ TEST_F(ScriptRun, ClockStatementsCompiledDuringARunJoinAndLeaveTheEnginesLists) 
   RunSource("u = 1;");
   EXPECT_TRUE(sim.NowTimeEntries.empty());
   sim.RunRoot = nullptr;
-  RunInProgress = false;
+  sim.RunInProgress = false;
 }
 
 }  // namespace

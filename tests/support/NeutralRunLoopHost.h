@@ -4,6 +4,6 @@
 // without that module; a test's own host derives from one and answers what
 // the test watches.
 
-#include "script/run/NoWindowRunLoop.h"
+#include "script/NoWindowRunLoop.h"
 
 using TNeutralRunLoopHost = TNoWindowRunLoop;

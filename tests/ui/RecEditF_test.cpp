@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/Prog.h"
+#include "support/TestRunState.h"
 
 namespace {
 
@@ -157,9 +158,9 @@ TEST_F(RecEdit, ClosingAnEmptiedRecordDuringARunStopsIt) {
   form.FormShow();
   form.MemoText = "";
   form.RecMemoExit();
-  RunInProgress = true;
+  TestRunState().InProgress = true;
   form.FormHide();
-  RunInProgress = false;
+  TestRunState().InProgress = false;
   EXPECT_EQ(data->State, TRecObjData::TRecState::Empty);
   EXPECT_EQ(form.EditStartCopy, nullptr);
 }

@@ -167,9 +167,9 @@ TEST_F(TextEditTest, HidingDuringARunDeletesABlankPart) {
   editor.SetTargetPart(part);
   editor.Show();
   TObjRef ref = part;
-  RunInProgress = true;
+  sim.RunInProgress = true;
   editor.Close();
-  RunInProgress = false;
+  sim.RunInProgress = false;
   EXPECT_FALSE(ref);
   EXPECT_FALSE(editor.TargetPart);
 }

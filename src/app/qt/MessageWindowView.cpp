@@ -16,6 +16,7 @@
 
 #include "app/MainForRun.h"
 #include "model/Obj.h"
+#include "script/RunControl.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/HintEditF.h"
 
@@ -124,7 +125,7 @@ void TMessageWindowView::Changed() {
   for (; ShownLines < Print.Memo.size(); ++ShownLines) Memo->appendPlainText(Text(Print.Memo[ShownLines]));
   if (!Speed->lineEdit()->hasFocus() && Speed->currentText() != Text(Print.SpeedText))
     Speed->setEditText(Text(Print.SpeedText));
-  Pause->setChecked(SimMainF && SimMainF->IsRunPaused());
+  Pause->setChecked(RunControl().IsRunPaused());
   if (Timer.interval() != Print.TimerInterval) Timer.setInterval(Print.TimerInterval);
   const bool run = Print.TimerEnabled || isVisible();
   if (run && !Timer.isActive()) Timer.start();
@@ -133,7 +134,7 @@ void TMessageWindowView::Changed() {
 
 void TMessageWindowView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (SimMainF) Print.ShowSpeed(SimMainF->RunSpeed);
+  Print.ShowSpeed(RunControl().GetRunSpeed());
   Print.TimerEnabled = true;
   Changed();
 }

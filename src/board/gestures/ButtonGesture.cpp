@@ -11,11 +11,10 @@
 #include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -55,7 +54,7 @@ void TButtonGesture::Press(const TPenSample& sample) {
       e.PointerMode = TPointerMode::Handled;
     }
   } else if (code == e.CurrentTool) {
-    if (IsPenSlot(code) && e.PressSelection && SimMainF) SimMainF->SelectPart(nullptr);
+    if (IsPenSlot(code) && e.PressSelection) SelectPart(nullptr);
     e.Figure.Discard();
     e.PointerMode =
         (e.OptionFlags & 0x20) || e.FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;

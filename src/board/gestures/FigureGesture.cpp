@@ -17,7 +17,8 @@
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void TFigureGesture::Press(const TPenSample& sample) {
   FigureOrigin = {bx, by};
   if (FigureInProgress) return;
 
-  if (SimMainF) SimMainF->StopPartAnimation(board, nullptr);
+  PartAnimation().StopPartAnimation(board, nullptr);
   // Every part the engine makes is shown and movable.
   TObj* figure = new TObj(board, "Draw", kKindFigure, board->CurPage);
   figure->RunFlags |= kRunShown;
@@ -283,7 +284,7 @@ void TFigureGesture::Release(const TPenSample& sample) {
   if (size / 2 != 3) {
     if (!e.Moved && lasted <= kLongPress) {
       Discard();
-      if (SimMainF) SimMainF->SelectPart(nullptr);
+      SelectPart(nullptr);
       return;
     }
     data->StraightenStroke();
@@ -318,7 +319,7 @@ void TFigureGesture::Release(const TPenSample& sample) {
   FigurePointIndex = 0;
   if (points.size() >= 2) {
     Complete(*figure, *data);
-    if (SimMainF) SimMainF->SelectPart(figure);
+    SelectPart(figure);
   } else {
     Post(TCommandCode::DeleteFromPage, figure, -1);
   }

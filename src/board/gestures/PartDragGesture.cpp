@@ -9,10 +9,10 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
-  TObj* part = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* part = SelectedPart();
   if (!part) return false;
   TObj* root = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
   if (!root || !root->IsAncestorOf(part)) return false;
@@ -25,7 +25,6 @@ bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
 
 namespace {
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -56,7 +55,7 @@ void TPartDragGesture::Release(const TPenSample&) {
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }
-  if (Engine.PointerMode == TPointerMode::DropSelection && SimMainF) SimMainF->SelectPart(nullptr);
+  if (Engine.PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
 }
 
 void TPartDragGesture::StartCarryingCopy() {

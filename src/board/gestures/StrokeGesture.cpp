@@ -8,11 +8,9 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // A board-sized double as an int32 without undefined conversion.
 std::int32_t ClampToInt(double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); }
@@ -224,13 +222,13 @@ void TStrokeGesture::Release(const TPenSample& sample) {
   if (e.PointerMode == TPointerMode::Eraser) {
     // An eraser click on nothing offers the arrow and the pen.
     const bool click = !e.Moved && MillisecondsBetween(now, e.PressTime) < 751;
-    if (!e.Moved && SelectedPart()) SimMainF->SelectPart(nullptr);
+    if (!e.Moved && SelectedPart()) SelectPart(nullptr);
     if (!SelectedPart() && click && e.ClosedQuickKind == TQuickKind::None &&
         e.CurrentTool == ToolButtonCode::Eraser && !EngineHost().Dragged())
       e.ShowQuickButtons(TQuickKind::ToolTap, x, y);
     return;
   }
-  if (SelectedPart()) SimMainF->SelectPart(nullptr);
+  if (SelectedPart()) SelectPart(nullptr);
   const double dx = x - e.PressPoint.x, dy = y - e.PressPoint.y;
   e.FinishPenStroke(x, y, now, e.ClosedQuickKind, static_cast<std::int64_t>(dx * dx + dy * dy));
 }

@@ -7,11 +7,11 @@
 
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/PointerState.h"
+#include "script/RunPointer.h"
+#include "script/RunSelection.h"
 
 namespace {
-
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 // Squared distance, truncated as the thresholds compare it.
 std::int64_t SquaredDistance(double dx, double dy) { return static_cast<std::int64_t>(dx * dx + dy * dy); }
@@ -60,7 +60,7 @@ void TSwipeGesture::Track(const TPenSample& sample) {
   const int c = e.BoardWidth / 3;
   // A part the run engine holds is being moved or sized by its frame: the
   // arrow leaves it alone.
-  const bool held = SimMainF && SimMainF->ActivePointer()->DragTarget;
+  const bool held = RunPointer().ActivePointer()->DragTarget.Get() != nullptr;
   if (SelectedPart() && !held && !e.IsOnQuickButton(x, y) && e.IsOnSelectedPart(x, y, 24)) {
     e.PartDrag.Press(sample);
     SwipeState = 1;

@@ -14,11 +14,11 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/RunSelection.h"
 
 namespace {
 
-TObj* SelectedPart() { return SimMainF ? SimMainF->SelectedPart : nullptr; }
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
@@ -150,8 +150,8 @@ void TToolPlaneGesture::FinishScissors(double x, double y) {
         e.SetButtonDown(ToolButtonCode::Scissors, 0);
         e.SetButtonDown(ToolButtonCode::Arrow, 1);
         e.SetCurrentTool(ToolButtonCode::Arrow);
-      } else if (SimMainF) {
-        SimMainF->SelectPart(pressed);
+      } else {
+        SelectPart(pressed);
       }
       e.SaveDrawSnapshot();
       e.ShowQuickButtons(TQuickKind::Part, x, y);
@@ -164,7 +164,7 @@ void TToolPlaneGesture::FinishScissors(double x, double y) {
     e.CutMask.clear();
     return;
   }
-  if (SimMainF && e.BoardPart) SimMainF->StopPartAnimation(e.BoardPart, nullptr);
+  if (e.BoardPart) PartAnimation().StopPartAnimation(e.BoardPart, nullptr);
   if (closed)
     Post(TCommandCode::CutClosedStroke, nullptr, 0);
   else if (straight)

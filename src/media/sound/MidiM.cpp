@@ -9,7 +9,7 @@
 #include "media/sound/WaveData.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 TMidiM* MidiM2 = nullptr;
 
@@ -27,7 +27,7 @@ std::unique_ptr<TMidiM>& Module() {
   return module;
 }
 
-int RunSpeed() { return SimMainF ? SimMainF->RunSpeed : 100; }
+int RunSpeed() { return RunControl().GetRunSpeed(); }
 
 }  // namespace
 

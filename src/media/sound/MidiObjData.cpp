@@ -9,6 +9,9 @@
 #include "media/sound/WaveData.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
 #include "script/run/SimMain.h"
 #include "storage/VFile.h"
 
@@ -18,7 +21,7 @@ constexpr int kMidiIcon = 11;
 constexpr int kUnit = 4096;
 constexpr double kStayOnPage = 0.9999999999;
 
-bool Offline() { return SimMainF && SimMainF->OfflineStepping; }
+bool Offline() { return RunControl().IsOfflineStepping(); }
 bool MediaSuspended() { return SimMainF && SimMainF->SuspendMedia; }
 
 }  // namespace
@@ -109,8 +112,8 @@ void TMidiObjData::OnPageChange(TObj*) {
   const bool repeats = Part->ScaleX < 0;
   if (Part->CurPage >= 1) {
     if (!(Part->RunFlags & kRunShown)) return;
-    if (RunLive && repeats && SimMainF) {
-      SimMainF->StopPartAnimation(Part, nullptr);
+    if (RunLive() && repeats) {
+      PartAnimation().StopPartAnimation(Part, nullptr);
       Part->SetPagePosition(Part->CurPage + kStayOnPage);
     }
     Restart = true;

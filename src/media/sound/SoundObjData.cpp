@@ -9,6 +9,8 @@
 #include "media/sound/WaveM.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
+#include "script/PartAnimation.h"
 #include "script/run/SimMain.h"
 #include "storage/VFile.h"
 
@@ -102,8 +104,8 @@ void TSoundObjData::UpdatePlayback() {
 
 void TSoundObjData::OnPageChange(TObj*) {
   if (Part->CurPage >= 1) {
-    if (RunLive && Part->ScaleX < 0 && SimMainF) {
-      SimMainF->StopPartAnimation(Part, nullptr);
+    if (RunLive() && Part->ScaleX < 0) {
+      PartAnimation().StopPartAnimation(Part, nullptr);
       Part->SetPagePosition(Part->CurPage + kStayOnPage);
     }
     Restart = true;

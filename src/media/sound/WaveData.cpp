@@ -11,7 +11,7 @@
 #include "media/sound/WaveM.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -32,7 +32,7 @@ int Wrap(int block) { return block & (TWaveM::kBlocks - 1); }
 
 std::int16_t Saturate(std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
 
-int RunSpeed() { return SimMainF ? SimMainF->RunSpeed : 100; }
+int RunSpeed() { return RunControl().GetRunSpeed(); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include "core/Clock.h"
 #include "core/Messages.h"
 #include "media/sound/WaveData.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "storage/VFile.h"
 
 TWaveM* WaveM = nullptr;
@@ -92,7 +92,7 @@ void TWaveM::OpenOutput(bool report) {
   Slots.fill(nullptr);
   std::fill(Ring.begin(), Ring.end(), 0);
   // Exporters pull blocks themselves.
-  if (SimMainF && SimMainF->OfflineStepping) return;
+  if (RunControl().IsOfflineStepping()) return;
   ModuleTimerEnabled = true;
   if (Device) return;
   Device = OpenAudioOutput(TAudioFormat{44100, 2, 16});

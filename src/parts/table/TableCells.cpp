@@ -7,9 +7,9 @@
 #include "model/PartTreeHosts.h"
 #include "parts/table/TableObjData.h"
 #include "parts/table/TableText.h"
-#include "script/run/RunServices.h"
+#include "script/RunControl.h"
+#include "script/RunServices.h"
 #include "script/Values.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void TTableObjData::SelectCell(std::int32_t row, std::int32_t column) {
 
 void TTableObjData::OnDataChanged(TObj* source, int formatStep) {
   if (BoardHost().ShortCalcButtons() && HasPushButton() && LeadingDecimal(GetCellText(0, 0)) >= 1)
-    PressTime = SimMainF ? SimMainF->StepCount : 0;
+    PressTime = RunControl().GetStepCount();
   if (formatStep && DispItems.size() == 1 && DispItems.front().Kind() == TDisplayKind::Table &&
       FormatShowsNoDigits(DispItems.front().yscalefmt))
     return;

@@ -13,7 +13,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/table/TableChartMath.h"
 #include "parts/table/TableObjData.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

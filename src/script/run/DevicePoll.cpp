@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/Messages.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 
 namespace {
 TDevicePoller* RegisteredPoller = nullptr;

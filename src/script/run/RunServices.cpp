@@ -1,4 +1,4 @@
-#include "script/run/RunServices.h"
+#include "script/RunServices.h"
 
 #include "model/Obj.h"
 #include "script/PrintF.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/Obj.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

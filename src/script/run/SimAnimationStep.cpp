@@ -5,7 +5,7 @@
 
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/RunServices.h"
+#include "script/RunLoopHost.h"
+#include "script/RunServices.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 #include "script/run/ToolDrag.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/RunServices.h"
+#include "script/RunLoopHost.h"
+#include "script/RunServices.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "model/TypeData.h"
 #include "platform/VirtualKeys.h"
 #include "script/ExecDM.h"
-#include "script/run/RunLoopHost.h"
-#include "script/run/RunServices.h"
+#include "script/RunLoopHost.h"
+#include "script/RunServices.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -137,7 +137,7 @@ namespace {
 // The table under the active pointer that may take a key, with the pointer
 // in its frame.
 TObj* TableUnderPointer(TSimMainF& engine, TObj* target, double& lx, double& ly) {
-  if (!RunInProgress) return nullptr;
+  if (!engine.RunInProgress) return nullptr;
   const TPointerState& s = *engine.ActivePointer();
   TObj* hovered = s.HoveredPart.Get();
   if (!hovered || hovered->Kind != kKindTable || !hovered->TypeData) return nullptr;

@@ -31,6 +31,7 @@ bool IsOwnVariable(const TVariableEntry& entry) { return ((entry.Key >> 20) & 0x
 
 TSimMainF::TSimMainF() {
   SimMainF = this;
+  SetRunState(this);
   LastStepClock = MillisecondsOfDay();
   LastPollClock = LastStepClock;
   LastNowCheckClock = LastStepClock;
@@ -42,9 +43,8 @@ TSimMainF::TSimMainF() {
 TSimMainF::~TSimMainF() {
   if (SimMainF != this) return;
   SimMainF = nullptr;
-  // No engine, no run: a run engine made later starts from rest.
-  RunInProgress = false;
-  RunLive = false;
+  // No engine, no run.
+  SetRunState(nullptr);
 }
 
 // ---- Registry of delayed values ----

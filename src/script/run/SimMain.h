@@ -9,7 +9,14 @@
 #include "model/HitZone.h"
 #include "model/ObjRef.h"
 #include "model/PartTreeHosts.h"
-#include "script/run/PointerState.h"
+#include "model/RunState.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
+#include "script/PointerState.h"
+#include "script/RunControl.h"
+#include "script/RunPointer.h"
+#include "script/RunSelection.h"
+#include "script/RunStatements.h"
 
 // The run engine's step: recorded steps, animation page times and sound
 // starts all count in steps of this many milliseconds.
@@ -74,7 +81,13 @@ enum class TTickPace {
 // operations), SimDraw.cpp (@Draw), SimOffline.cpp (stepping for export),
 // SimPointer.cpp, SimClick.cpp, SimDrag.cpp, SimDragLink.cpp and SimJoin.cpp
 // (pointer input), SimPen.cpp (pen contacts and gestures), SimKeys.cpp (keys).
-class TSimMainF {
+class TSimMainF final : public TRunSelection,
+                        public TRunControl,
+                        public TPartAnimation,
+                        public TPartVisibility,
+                        public TRunPointer,
+                        public TRunStatements,
+                        public TRunState {
  public:
   static constexpr std::size_t kDrawSlots = 10;
   static constexpr std::size_t kDelayedSlots = 65535;
@@ -88,11 +101,11 @@ class TSimMainF {
 
   // Registering is idempotent for a variable already in its slot; a full
   // registry reuses its first empty slot.
-  void QueueDelayedVariable(TValData* variable);
+  void QueueDelayedVariable(TValData* variable) override;
   // The variable is being destroyed.
   void CancelDelayedVariable(TValData* variable);
   // The same, found by scanning the slots.
-  void ForgetVariable(TValData* variable);
+  void ForgetVariable(TValData* variable) override;
   // The registry from the pending variables of the running tree.
   void RebuildDelayedRegistry();
   // Once per engine step: commits every registered variable and runs the
@@ -100,20 +113,20 @@ class TSimMainF {
   void CommitDelayedVariables();
   // The entry at index of the run root's event table is being removed, or
   // one with the cause is being inserted there.
-  void RemoveEventEntry(int index);
-  void InsertEventEntry(int index, int cause);
+  void RemoveEventEntry(int index) override;
+  void InsertEventEntry(int index, int cause) override;
   void RebuildClockEventLists();
 
   // ---- Run and main loop (SimMainLoop.cpp) ----
 
   // Starts running the board of the part's root; nothing while a run is in
   // progress.
-  void StartRun(TObj* part);
+  void StartRun(TObj* part) override;
   // The next tick that is not held back ends the run.
-  void RequestStop();
+  void RequestStop() override;
   // Ends the run at once. keepTimer leaves the loop running and the message
   // pump open (a restart in place follows); keepBoard leaves the board open.
-  void StopRun(bool keepTimer, bool keepBoard);
+  void StopRun(bool keepTimer, bool keepBoard) override;
   // The 10 ms tick of the main loop.
   void SimMainLoopTimerTimer();
   // How often ticks are needed now; asked again whenever anything may have
@@ -123,10 +136,10 @@ class TSimMainF {
   void Step();
   // toggle inverts the pause; the step clock restarts at the next tick in
   // either case.
-  void SetPauseState(bool toggle);
-  void TogglePause() { SetPauseState(true); }
-  bool IsRunPaused() const { return RunPaused; }
-  void SetSpeed(std::int32_t speed, TObj* source);
+  void SetPauseState(bool toggle) override;
+  void TogglePause() override { SetPauseState(true); }
+  bool IsRunPaused() const override { return RunPaused; }
+  void SetSpeed(std::int32_t speed, TObj* source) override;
   // The step the clock has reached although Step has not run it yet.
   std::uint32_t GetCurrentStep() const;
   // After a run: the part and its descendants lose their run state (shown,
@@ -137,32 +150,32 @@ class TSimMainF {
 
   // Prepares a tree for a run: moving parts registered, run flags cleared,
   // auto-run animations started.
-  void ResetPartTree(TObj* part);
+  void ResetPartTree(TObj* part) override;
   // The part and the children on its current page become visible: event 4
   // twice, media and show-time animations start.
-  void ShowPart(TObj* part);
+  void ShowPart(TObj* part) override;
   // The part and the shown children on its current page become invisible.
-  void HidePart(TObj* part);
+  void HidePart(TObj* part) override;
   // Shown without media or animations (journal replays).
   void MarkPartShown(TObj* part);
   // The part turned from oldPage to another page.
-  void ChangePartPage(TObj* part, int oldPage);
+  void ChangePartPage(TObj* part, int oldPage) override;
   // Whether two pages of the part place their common children alike.
   bool PagesLookAlike(TObj* part, int a, int b) const;
 
   // ---- Animations and page moves (SimAnimation.cpp, SimAnimationStep.cpp) ----
 
   // loops -1: the part's repeat count; wait -1: a random wait.
-  void StartPartAnimation(TObj* part, int loops, int wait, TObj* source);
-  void StopPartAnimation(TObj* part, TObj* source);
+  void StartPartAnimation(TObj* part, int loops, int wait, TObj* source) override;
+  void StopPartAnimation(TObj* part, TObj* source) override;
   // After @Set changed the part's animation switches.
-  void StartOrStopAnimation(TObj* part, TObj* source);
+  void StartOrStopAnimation(TObj* part, TObj* source) override;
   // A scripted page move toward the position (at once outside a run).
-  void SetTargetPage(TObj* part, double target);
-  void StopPageMove(TObj* part);
+  void SetTargetPage(TObj* part, double target) override;
+  void StopPageMove(TObj* part) override;
   void TurnPageAnimated(TObj* part, int fromPage, int toPage, TObj* source);
   // The next-page (direction 1 or more) or previous-page action.
-  void StepPartPage(TObj* part, int direction, TObj* source);
+  void StepPartPage(TObj* part, int direction, TObj* source) override;
   // Once per unpaused step: page moves and animations advance.
   void AnimateStep();
   // True when the animation has ended.
@@ -172,9 +185,9 @@ class TSimMainF {
 
   // ---- Selection and deferred operations (SimSelection.cpp) ----
 
-  void SelectPart(TObj* part);
-  // Selects the part and turns its ancestors to a page that shows it.
-  void SelectAndRevealPart(TObj* part);
+  TObj* GetSelectedPart() const override { return SelectedPart; }
+  void SelectPart(TObj* part) override;
+  void SelectAndRevealPart(TObj* part) override;
   void SetWindowActive(bool active) { WindowActive = active; }
   // Drops every reference the engine keeps to the part (it is being freed).
   void ForgetPartInEngine(TObj* part);
@@ -191,7 +204,7 @@ class TSimMainF {
 
   // ---- @Draw (SimDraw.cpp) ----
 
-  void QueueDraw(TObj* part, double x, double y, std::int32_t strength, TObj* source);
+  void QueueDraw(TObj* part, double x, double y, std::int32_t strength, TObj* source) override;
   void DrawQueued(std::size_t slot);
 
   // ---- Offline stepping for export (SimOffline.cpp) ----
@@ -204,38 +217,38 @@ class TSimMainF {
 
   // state none: the active pointer, which also takes frame, hit code and scales.
   void TrackPointer(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame, double scaleX, double scaleY,
-                    TPointerState* state);
+                    TPointerState* state) override;
   void PointerMoved(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame, THitZone hitCode, double scaleX,
-                    double scaleY, TPointerState* state);
+                    double scaleY, TPointerState* state) override;
   void PointerHover(TObj* part, bool inside);
   // button 0 left, 1 right, 2 middle; shift bit 0x40 the second press of a
   // double click.
   void PointerDown(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame, THitZone hitCode, int button,
-                   std::uint16_t shift, double scaleX, double scaleY, TPointerState* state);
-  void PointerUp(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame, bool moved, int button, TPointerState* state);
+                   std::uint16_t shift, double scaleX, double scaleY, TPointerState* state) override;
+  void PointerUp(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame, bool moved, int button, TPointerState* state) override;
   // duration < 0: a replayed click, which takes the part's own modes.
-  void ClickPart(TObj* part, std::int32_t duration, TObj* source, TPointerState* state);
+  void ClickPart(TObj* part, std::int32_t duration, TObj* source, TPointerState* state) override;
   void EndDrag(TObj* newTarget, TPointerState* state);
-  void CancelDrag(TPointerState* state);
+  void CancelDrag(TPointerState* state) override;
   // The active pointer in the part's own frame, y pointing up.
-  double PointerCoordInPart(const TObj* part, bool wantY) const;
+  double PointerCoordInPart(const TObj* part, bool wantY) const override;
 
   // ---- Dragging (SimDrag.cpp, SimDragLink.cpp, SimJoin.cpp) ----
 
-  void PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state);
+  void PointerDrag(std::int32_t x, std::int32_t y, TPointerState* state) override;
   // Joins one connector of a moved part to the part under it.
   void AutoJoinConnector(TConnector* connector);
 
   // ---- Pen contacts and gestures (SimPen.cpp) ----
 
   // The first contact not in a gesture, else the mouse.
-  TPointerState* ActivePointer();
+  TPointerState* ActivePointer() override;
   const TPointerState* ActivePointer() const;
-  void HandlePenContact(TPointerState* state, std::int32_t events, double x, double y);
+  void HandlePenContact(TPointerState* state, std::int32_t events, double x, double y) override;
   void StartGestureSnapshot(TPointerState* state);
   void ApplyGesture(TPointerState* state);
   void ApplyViewGesture(TPointerState* state);
-  void EndPenContact(TPointerState* state);
+  void EndPenContact(TPointerState* state) override;
   double PagePathPosition(TObj* part, double position, int targetPage, double gx0, double gy0, double px,
                           double py) const;
 
@@ -251,7 +264,32 @@ class TSimMainF {
   void KeyPress(TObj* part, char32_t& key);
   void KeyUp(TObj* part, int& key);
 
+  // ---- The faces' queries of the state below ----
+
+  TObj* GetRunRoot() const override { return RunRoot; }
+  bool IsRunStarted() const override { return RunStarted; }
+  bool IsStopRequested() const override { return StopRequested; }
+  std::uint32_t GetStepCount() const override { return StepCount; }
+  std::int32_t GetRunSpeed() const override { return RunSpeed; }
+  std::int32_t GetConfiguredRunSpeed() const override { return ConfiguredRunSpeed; }
+  bool IsOfflineStepping() const override { return OfflineStepping; }
+  bool IsTraceOn() const override { return TraceOn; }
+  std::string KeyDownTextOf(const TObj* part) const override { return KeyDownPart == part ? KeyDownText : "-1"; }
+  std::string KeyPressTextOf(const TObj* part) const override { return KeyPressPart == part ? KeyPressText : "-1"; }
+  std::string KeyUpTextOf(const TObj* part) const override { return KeyUpPart == part ? KeyUpText : "-1"; }
+
+  bool IsRunInProgress() const override { return RunInProgress; }
+  bool IsRunLive() const override { return RunLive; }
+
   // ---- State ----
+
+  // From StartRun until StopRun has run the end-of-run statements and
+  // dropped the selection.
+  bool RunInProgress = false;
+  // The main window routes pointer moves to parts, and the long-loop pump
+  // yields, only while this is set: from StartRun (and the end of offline
+  // stepping) until StopRun begins.
+  bool RunLive = false;
 
   // The application runs SimMainLoopTimerTimer every 10 ms while this is set.
   bool SimMainLoopTimerEnabled = false;

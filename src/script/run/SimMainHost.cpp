@@ -49,7 +49,7 @@ bool TSimMainHost::GetExportView(double view[4]) const {
 }
 
 bool TSimMainHost::PointerCoordInPart(const TObj* part, double& x, double& y) const {
-  if (!SimMainF || !part || !RunInProgress || !SimMainF->ActivePointer()->FrameObject) return false;
+  if (!SimMainF || !part || !RunInProgress() || !SimMainF->ActivePointer()->FrameObject) return false;
   x = SimMainF->PointerCoordInPart(part, false);
   y = SimMainF->PointerCoordInPart(part, true);
   return true;

@@ -13,9 +13,9 @@
 #include "model/TypeData.h"
 #include "platform/ClockSource.h"
 #include "script/run/DevicePoll.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/RunMediaHost.h"
-#include "script/run/RunServices.h"
+#include "script/RunServices.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 

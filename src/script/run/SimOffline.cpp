@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "model/Obj.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 void TSimMainF::BeginOffline(TObj* part, double startPosition) {

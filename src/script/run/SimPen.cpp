@@ -9,7 +9,7 @@
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
 #include "script/ExecDM.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/TypeData.h"
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "journal/CommToBLink.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -24,7 +24,7 @@ TConnectorEditF& ConnectorEditF() {
 
 void EditConnector(TObj* part) {
   if (!part) return;
-  if (SimMainF) SimMainF->SelectPart(nullptr);
+  SelectPart(nullptr);
   TObjRef self = part;
   if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(part, nullptr);
   TConnectorEditF& editor = ConnectorEditF();

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "script/PrintF.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 
 namespace {
 std::unique_ptr<THintEditF> Instance;
@@ -33,7 +33,7 @@ bool FollowMessageLine(TObj* board, bool editable, const std::string& line) {
   window.SetTargetPart(part);
   window.Visible = true;
   window.RefreshPartInfo();
-  if (SimMainF && SimMainF->SelectedPart != part) SimMainF->SelectAndRevealPart(part);
+  if (SelectedPart() != part) RunSelection().SelectAndRevealPart(part);
   window.ShowEquationPosition(lineNumber);
   return true;
 }

@@ -4,7 +4,7 @@
 
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunSelection.h"
 #include "ui/panels/MediaParts.h"
 
 namespace {
@@ -27,7 +27,7 @@ TCaptureImageF& CaptureImageF() {
 }
 
 void ShowPartEditor(TTmExeDM& engine, TObj* part) {
-  if (!part && SimMainF) part = SimMainF->SelectedPart;
+  if (!part) part = SelectedPart();
   if (part && part != engine.BoardPart) {
     if (part->Kind == kKindSound) {
       RunSoundEditor(part, false);

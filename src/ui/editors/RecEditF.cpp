@@ -10,6 +10,7 @@
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "platform/ClockSource.h"
 
 namespace {
@@ -181,7 +182,7 @@ void TRecEditF::FormHide() {
     return;
   }
   part->SetAngle(AngleOfSpeed(SetSpeedText(SetSpeedText(LeadingInteger(SpeedText, 0)))));
-  if (RunInProgress) {
+  if (RunInProgress()) {
     if (Trimmed(journal->Script).empty() && journal->State != TRecObjData::TRecState::Empty) {
       journal->Stop(false);
       journal->State = TRecObjData::TRecState::Empty;

@@ -10,6 +10,7 @@
 #include "model/Obj.h"
 #include "model/PartTransform.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "parts/TextObjData.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool TTextBkColorEditF::FormShow() {
   OtherPagesRecord = data->OtherPagesDecoration.get();
   Caption = "ﾃｷｽﾄ枠・背景 - " + target->Name;
   BkTypeItems = {"なし", "指定色で塗る"};
-  if (!RunInProgress || !RunEngineHost().RunRoot() || RunEngineHost().RunRoot()->Contains(target))
+  if (!RunInProgress() || !RunEngineHost().RunRoot() || RunEngineHost().RunRoot()->Contains(target))
     for (TObj* child : target->Children) BkTypeItems.push_back(child->Name);
   PageSelect = 0;
   const TTextBkColorData& r = *Page0Record;

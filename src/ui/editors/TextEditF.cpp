@@ -7,9 +7,12 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
 #include "model/TextEditorHook.h"
 #include "parts/TextObjData.h"
 #include "script/CommandCode.h"
+#include "script/PartAnimation.h"
+#include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -191,7 +194,7 @@ void TTextEditF::CreateNewPart() {
   // The edits before this one were the default part's: the new part starts
   // with what it holds now as its before state.
   TargetSnapshot.reset();
-  if (SimMainF) SimMainF->SelectPart(made.Get());
+  SelectPart(made.Get());
   if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
   if (made) TargetSnapshot.reset(TObj::CreateCopy(nullptr, made.Get(), false, -1));
   EditedSinceSnapshot = false;
@@ -291,9 +294,9 @@ void TTextEditF::FormHide() {
     PartChangeReports().NotifyPartReplace(TargetSnapshot.get(), part, -1, nullptr);
   DefaultPart.reset();
   TargetSnapshot.reset();
-  if (inBoard && RunInProgress) {
+  if (inBoard && RunInProgress()) {
     TObjRef self = part;
-    if (SimMainF) SimMainF->SelectPart(part);
+    SelectPart(part);
     if (self) part->SetChangeFlags(part->ChangeFlags | kChangedAll);
     // An empty text part is never left behind.
     if (self && Blank(part->Text) && part->Kind == kKindText && part->Parent) {
@@ -348,8 +351,8 @@ void TTextEditF::CommitAndCalculate() {
   if (!StandardAttrMode && TargetPart) {
     RichEditChange();
     TObj* part = TargetPart.Get();
-    if (part && SimMainF) {
-      SimMainF->SelectPart(part);
+    if (part) {
+      SelectPart(part);
       if (TargetPart) SimMainF->MakeCalculationFromText(part);
     }
   }
@@ -391,7 +394,7 @@ bool TTextEditF::TurnBoardPage(bool down, bool shift) {
   if (down) {
     if (position < last) {
       if (!shift) {
-        if (SimMainF) SimMainF->StepPartPage(board, 1, nullptr);
+        PartAnimation().StepPartPage(board, 1, nullptr);
       } else {
         board->SetPagePositionFrom(nullptr, -1, std::min(std::trunc(position + kLongStep), double(last)));
       }
@@ -400,7 +403,7 @@ bool TTextEditF::TurnBoardPage(bool down, bool shift) {
     }
   } else if (position > 0) {
     if (!shift) {
-      if (SimMainF) SimMainF->StepPartPage(board, -1, nullptr);
+      PartAnimation().StepPartPage(board, -1, nullptr);
     } else {
       board->SetPagePositionFrom(nullptr, -1, std::max(std::trunc(position - kLongStep), 0.0));
     }
@@ -455,7 +458,7 @@ void ShowTextEditor(TTmExeDM& engine) {
   editor.Show();
   if (!text) return;
   TObjRef self = part;
-  if (SimMainF) SimMainF->SelectPart(part);
+  SelectPart(part);
   if (self) engine.PopUpQuickButtons(part, engine.PointerX, engine.PointerY);
 }
 

@@ -17,6 +17,8 @@
 #include "model/Obj.h"
 #include "model/RenderPass.h"
 #include "platform/SafeFile.h"
+#include "script/PartAnimation.h"
+#include "script/RunControl.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
@@ -404,7 +406,7 @@ void TSaveImageF::OKBtnClick() {
     OwnedCopy = TObj::CreateCopy(nullptr, Subject, false, -1);
     if (OwnedCopy) Subject = OwnedCopy;
   }
-  if (SimMainF && SimMainF->RunRoot && Subject->AnimRunning) SimMainF->StopPartAnimation(Subject, nullptr);
+  if (RunControl().GetRunRoot() && Subject->AnimRunning) PartAnimation().StopPartAnimation(Subject, nullptr);
   std::vector<TObj*> hidden;
   if (HideMedia) HideMediaParts(Subject, hidden);
 

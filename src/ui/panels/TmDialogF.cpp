@@ -5,7 +5,7 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void TTmDialogF::WindowModeBtnClick(TWindowModeButton button) {
 void ShowCommandDialog(TTmExeDM& engine) {
   WindowActions().EndAutoPageShow();
   TmDialogF().ShowModal();
-  if ((SimMainF && SimMainF->StopRequested) || WindowState().Closing()) return;
+  if ((RunControl().IsStopRequested()) || WindowState().Closing()) return;
   if (WindowState().WindowMode() == -1 && engine.IsZoomed()) engine.ZoomToWholeBoard();
   if (engine.ChosenWindowMode != -1)
     EngineCommandQueue().PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);

@@ -10,7 +10,9 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
-#include "script/run/SimMain.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
+#include "script/RunSelection.h"
 
 namespace {
 
@@ -88,10 +90,10 @@ TObj* Duplicate(TObj* target) {
   if (c) copy->SetX(target->X + kDuplicateOffset);
   if (c) copy->SetY(target->Y - kDuplicateOffset);
   if (c && (copy->MouseFlags & 0x0F) == kDragFixed) copy->SetMouseDragMode(kDragMove, nullptr);
-  if (c && SimMainF) {
-    SimMainF->ResetPartTree(copy);
-    SimMainF->ChangePartPage(copy, copy->CurPage);
-    SimMainF->ShowPart(copy);
+  if (c) {
+    PartVisibility().ResetPartTree(copy);
+    PartAnimation().ChangePartPage(copy, copy->CurPage);
+    PartVisibility().ShowPart(copy);
   }
   if (c && CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, -1, nullptr);
   return c.Get();
@@ -129,7 +131,7 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
   TObjRef targetRef = target, boardRef = board;
   TObjRef result;
   const auto insert = [&](TObj* source, TObj* into, int placement) {
-    if (SimMainF) SimMainF->SelectPart(nullptr);
+    SelectPart(nullptr);
     WindowActions().ClearTransparencyOptions();
     result = WindowActions().InsertObjects(source, into, placement);
   };
@@ -192,10 +194,10 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
     // clipboard come with their windows.
     default: break;
   }
-  if (result && (result->MouseFlags & 0x0F) != kDragFixed && SimMainF) {
-    SimMainF->SelectPart(result.Get());
-  } else if (SimMainF && SimMainF->SelectedPart && boardRef && !board->Contains(SimMainF->SelectedPart)) {
-    SimMainF->SelectPart(nullptr);
+  if (result && (result->MouseFlags & 0x0F) != kDragFixed) {
+    SelectPart(result.Get());
+  } else if (SelectedPart() && boardRef && !board->Contains(SelectedPart())) {
+    SelectPart(nullptr);
   }
   BoardPresenter().SetPartsChanged();
 }
@@ -251,7 +253,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   TTmExePanel3F& panel = TmExePanel3F();
   TObj* target = part ? part : board;
   TObjRef targetRef = target, boardRef = board;
-  if (SimMainF) SimMainF->SelectPart(target == board ? nullptr : target);
+  SelectPart(target == board ? nullptr : target);
   if (BusyDepth == 1) {
     TBusyLowered lowered(BusyDepth);
     EngineCommandQueue().RunPendingCommands();
@@ -278,7 +280,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
 void RunPresetEditAction(TTmExeDM& engine, int action) {
   TObj* board = engine.BoardPart;
   if (!board) return;
-  TObj* selected = SimMainF ? SimMainF->SelectedPart : nullptr;
+  TObj* selected = SelectedPart();
   TObj* target = selected && board->Contains(selected) ? selected : board;
   TObjRef targetRef = target, boardRef = board;
   if (BusyDepth == 1) {

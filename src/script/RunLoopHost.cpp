@@ -1,5 +1,5 @@
-#include "script/run/RunLoopHost.h"
-#include "script/run/NoWindowRunLoop.h"
+#include "script/RunLoopHost.h"
+#include "script/NoWindowRunLoop.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // The hosts a process without that module answers with: registered until
 // the program registers its own, and the neutral doubles tests derive from.
 
-#include "script/run/RunLoopHost.h"
+#include "script/RunLoopHost.h"
 
 // The run engine in a process without a window: nothing is shown, no
 // pointer is known, the board is played at scale 1 and has no drawing layer.

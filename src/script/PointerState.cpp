@@ -1,4 +1,4 @@
-#include "script/run/PointerState.h"
+#include "script/PointerState.h"
 
 #include <cmath>
 
