@@ -7,6 +7,7 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 #include "script/RunSelection.h"
 
