@@ -22,6 +22,7 @@
 #include "core/Rect.h"
 #include "model/HitZone.h"
 #include "model/ObjRef.h"
+#include "platform/FamilyLink.h"
 #include "platform/WindowMarker.h"
 #include "script/CommandCode.h"
 #include "script/PointerState.h"
@@ -769,6 +770,30 @@ class TMainForRunF {
   std::string Caption;
   // Linked-editing key of another instance's part; empty when none.
   std::string EditLinkKey;
+
+  // ---- Other instances of the program (FamilyMessages.cpp) ----
+
+  // Listens for the requests of the other instances; nothing without a
+  // runtime folder.
+  void OpenFamilyListener();
+  // Answers one request waiting on FamilyListener (its handle is readable).
+  void ServeFamilyRequest();
+  // The reply to a request of the instance sender.
+  std::uint32_t HandleFamilyRequest(const TFamilyRequest& request, std::uint32_t sender);
+  // The clip object of the instance with this id, as a new detached part
+  // the caller owns (a copy of ClipObject for the own id); null when there
+  // is none or the peer refuses.
+  TObj* PullObjectFromWindow(std::uint32_t instanceId);
+  // Asks every other borderless instance to minimize.
+  void MinimizeFamilyWindows();
+  // The exchange file of instance id inside folder.
+  static std::string ExchangeFilePath(const std::string& folder, std::uint32_t id);
+
+  TFamilyListener FamilyListener;
+  // The last text another program sent to be kept; nothing else reads it.
+  std::string LastFamilyText;
+  // The object of the last board copy.
+  std::unique_ptr<TObj> ClipObject;
 
   // ---- Temporary folder (TempFolder.cpp) ----
 

@@ -102,7 +102,8 @@ void TMainForRunF::FormCreate() {
   PrepareTempFolder();
   if (!NetF) NetForm = std::make_unique<TNetF>();
   ReleaseWindowMarker(WindowMarker);
-  CreateWindowMarker(WindowMarker);
+  CreateWindowMarker(WindowMarker, TempFolder);
+  OpenFamilyListener();
   EditLinkKey.clear();
   if (!StartTimerArmed) {
     StartTimerArmed = true;

@@ -129,6 +129,7 @@ void TMainForRunF::SetWindowMode(int mode) {
 
   if (mode == 2) {
     View->SetBorderless(true);
+    MinimizeFamilyWindows();
     View->SetBounds(monitor);
     // The transparent board itself (the see-through window) is switched by
     // the flag; zooming back to the whole board belongs to the zoom view.

@@ -39,6 +39,7 @@ class TMainWindowView {
   // Brings the window to the top of the windows of its kind.
   virtual void Raise() = 0;
   virtual bool Minimized() = 0;
+  virtual void Minimize() = 0;
   virtual bool Maximized() = 0;
   // Leaves the maximized (or minimized) state for the normal one.
   virtual void ShowNormal() = 0;

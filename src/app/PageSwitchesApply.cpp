@@ -41,6 +41,7 @@ bool TMainForRunF::ApplyPageSwitches(TObj* board, int& result) {
     if (n == 0) WindowPlacement = 0;
     if (n == 1 || n == 2) WindowPlacement = 2;
     if (View && n >= 0 && n <= 2) View->SetBorderless(n == 2);
+    if (View && n == 2) MinimizeFamilyWindows();
   }
   if (found.Shuffle && board && TmExeDM && TmExeDM->BoardPart == board) TmExeDM->ShufflePagesFrom(*found.Shuffle + 1);
   return found.PageList.has_value() || found.Param.has_value();

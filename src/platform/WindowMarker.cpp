@@ -8,18 +8,35 @@
 #include <cerrno>
 #include <cstdlib>
 
-bool CreateWindowMarker(TWindowMarker& marker) {
-  marker = {};
+std::string WindowMarkerFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return false;
+  if (!runtime || runtime[0] != '/') return {};
   const std::string folder = std::string(runtime) + "/tarmola";
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-  const std::string path = folder + "/window-" + std::to_string(getpid()) + ".lock";
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+  return folder;
+}
+
+std::string WindowMarkerPath(const std::string& folder, unsigned id) {
+  return folder + "/window-" + std::to_string(id) + ".lock";
+}
+
+bool CreateWindowMarker(TWindowMarker& marker, const std::string& tempFolder) {
+  marker = {};
+  const std::string folder = WindowMarkerFolder();
+  if (folder.empty()) return false;
+  const std::string path = WindowMarkerPath(folder, static_cast<unsigned>(getpid()));
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  // A marker left by a process of the same id that has gone holds its text.
+  if (ftruncate(fd, 0) != 0 ||
+      write(fd, tempFolder.data(), tempFolder.size()) != static_cast<ssize_t>(tempFolder.size())) {
+    unlink(path.c_str());
     close(fd);
     return false;
   }

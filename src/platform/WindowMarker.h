@@ -11,7 +11,13 @@ struct TWindowMarker {
 };
 
 // False (and an empty marker) when no runtime folder is set or the file
-// cannot be made and locked; the program runs on without one.
-bool CreateWindowMarker(TWindowMarker& marker);
+// cannot be made and locked; the program runs on without one. The file holds
+// the instance's temporary folder, where its exchange files are written.
+bool CreateWindowMarker(TWindowMarker& marker, const std::string& tempFolder);
+// The folder of the markers, made private to the user when missing; empty
+// when it cannot be used.
+std::string WindowMarkerFolder();
+// The marker file of the instance with this id inside folder.
+std::string WindowMarkerPath(const std::string& folder, unsigned id);
 // Releases the lock and removes the file; nothing for an empty marker.
 void ReleaseWindowMarker(TWindowMarker& marker);

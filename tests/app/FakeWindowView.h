@@ -39,9 +39,10 @@ class TFakeWindowView : public TMainWindowView {
   void SetStayOnTop(bool on) override { OnTop = on; }
   void SetOpacity(int alpha) override { Opacity = alpha; }
   void Raise() override { ++Raises; }
-  bool Minimized() override { return false; }
+  bool Minimized() override { return IsMinimized; }
+  void Minimize() override { IsMinimized = true; }
   bool Maximized() override { return IsMaximized; }
-  void ShowNormal() override { IsMaximized = false; }
+  void ShowNormal() override { IsMaximized = IsMinimized = false; }
   bool HasSizeBoxes() override { return SizeBoxes; }
   void SetSizeBoxes(bool on) override { SizeBoxes = on; }
   void SetCaption(const std::string& caption) override { Caption = caption; }
@@ -64,6 +65,7 @@ class TFakeWindowView : public TMainWindowView {
   bool OnTop = false;
   int Opacity = 255;
   bool IsMaximized = false;
+  bool IsMinimized = false;
   bool SizeBoxes = true;
   bool Closed = false;
   int Raises = 0;

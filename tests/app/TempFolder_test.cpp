@@ -87,7 +87,7 @@ TEST(WindowMarker, LockedFileInTheRuntimeFolder) {
   const std::string savedValue = saved ? saved : "";
   setenv("XDG_RUNTIME_DIR", runtime.Path.c_str(), 1);
   TWindowMarker marker;
-  ASSERT_TRUE(CreateWindowMarker(marker));
+  ASSERT_TRUE(CreateWindowMarker(marker, "/tmp"));
   EXPECT_EQ(marker.Path, runtime.Path + "/tarmola/window-" + std::to_string(getpid()) + ".lock");
   struct stat st;
   ASSERT_EQ(stat((runtime.Path + "/tarmola").c_str(), &st), 0);
@@ -103,7 +103,7 @@ TEST(WindowMarker, LockedFileInTheRuntimeFolder) {
   EXPECT_EQ(marker.Handle, -1);
 
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_FALSE(CreateWindowMarker(marker));
+  EXPECT_FALSE(CreateWindowMarker(marker, "/tmp"));
   EXPECT_EQ(marker.Handle, -1);
   if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
 }

@@ -85,6 +85,7 @@ void TQtMainWindowView::SetOpacity(int alpha) { Window.setWindowOpacity(std::cla
 
 void TQtMainWindowView::Raise() { Window.raise(); }
 bool TQtMainWindowView::Minimized() { return Window.isMinimized(); }
+void TQtMainWindowView::Minimize() { Window.showMinimized(); }
 bool TQtMainWindowView::Maximized() { return Window.isMaximized(); }
 void TQtMainWindowView::ShowNormal() {
   if (Window.isMaximized() || Window.isMinimized()) Window.showNormal();

@@ -24,6 +24,7 @@ class TQtMainWindowView : public TMainWindowView {
   void SetOpacity(int alpha) override;
   void Raise() override;
   bool Minimized() override;
+  void Minimize() override;
   bool Maximized() override;
   void ShowNormal() override;
   bool HasSizeBoxes() override;

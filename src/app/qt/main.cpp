@@ -10,6 +10,7 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/qt/ClosedWindowWatch.h"
+#include "app/qt/FamilyWatch.h"
 #include "app/qt/MainView.h"
 #include "app/qt/MessageWindowView.h"
 #include "app/qt/PopupViews.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     TMessageWindowView messages(*PrintF, *MainForRunF);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
+    TFamilyWatch familyWatch(*MainForRunF);
     TRunLoopTimer runLoop;
     window.show();
     result = app.exec();

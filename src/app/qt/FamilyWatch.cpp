@@ -1,0 +1,12 @@
+#include "app/qt/FamilyWatch.h"
+
+#include <QSocketNotifier>
+
+#include "app/MainForRun.h"
+
+TFamilyWatch::TFamilyWatch(TMainForRunF& main) {
+  const int handle = main.FamilyListener.Handle();
+  if (handle < 0) return;
+  Notifier = new QSocketNotifier(handle, QSocketNotifier::Read, this);
+  connect(Notifier, &QSocketNotifier::activated, this, [&main] { main.ServeFamilyRequest(); });
+}
