@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -8,7 +6,7 @@
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/RunControl.h"
 #include "ui/panels/OpenPanels.h"
 
 namespace {
@@ -17,8 +15,6 @@ namespace {
 enum class TFamilyQuery : std::uint32_t { Status = 1, StopRun = 0x707, KeepText = 0x710 };
 // MinimizeApp's first integer.
 enum class TMinimizeAsk : std::uint32_t { Ping = 0, Minimize = 1 };
-
-std::uint32_t OwnInstanceId() { return static_cast<std::uint32_t>(getpid()); }
 
 // Whether path is exactly the exchange file named for us inside the
 // temporary folder of the asking instance: any other path would let a local
@@ -83,7 +79,7 @@ std::uint32_t TMainForRunF::HandleFamilyRequest(const TFamilyRequest& request, s
         case TFamilyQuery::Status:
           return PlayOnly ? ReplyPlayer : ReplyEditor;
         case TFamilyQuery::StopRun:
-          if (RunActive && ShownBoard && SimMainF) SimMainF->RequestStop();
+          if (RunActive && ShownBoard) RunControl().RequestStop();
           return 0;
         case TFamilyQuery::KeepText:
           LastFamilyText = request.Text;

@@ -674,11 +674,6 @@ class TMainForRunF {
   // Commands 48 and 25 on the shown board.
   void CopyToClipboard(TMenuItemId item);
   void PasteFromClipboard(bool fromMenu);
-  // The clip object of the window an instance id names: this window's own
-  // for its own id, else one fetched from the other instance (the caller's).
-  TObj* PullObjectFromWindow(std::uint32_t instance);
-  // The private copy of the last part copied to the clipboard.
-  std::unique_ptr<TObj> ClipObject;
 
   // ---- Command line (CommandLine.cpp) ----
 
@@ -792,7 +787,7 @@ class TMainForRunF {
   TFamilyListener FamilyListener;
   // The last text another program sent to be kept; nothing else reads it.
   std::string LastFamilyText;
-  // The object of the last board copy.
+  // The private copy of the last part copied to the clipboard.
   std::unique_ptr<TObj> ClipObject;
 
   // ---- Temporary folder (TempFolder.cpp) ----

@@ -1,7 +1,6 @@
 // Copy and paste on the board, with the main window as the engine's host:
 // it keeps the clip object, takes pasted files and runs the insert dialog.
 
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -14,16 +13,9 @@
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "platform/FamilyLink.h"
 
 namespace {
-
-// The id this instance's copies carry.
-std::uint32_t OwnInstanceId() { return static_cast<std::uint32_t>(::getpid()); }
-
-// The clip object of another running instance. The exchange between
-// instances is not built yet: no other window answers, and its marked
-// picture pastes as an image part.
-TObj* PullObjectFromPeer(std::uint32_t) { return nullptr; }
 
 class TWindowClipboardHost final : public TClipboardHost {
  public:
@@ -56,9 +48,4 @@ void TMainForRunF::PasteFromClipboard(bool fromMenu) {
   if (!TmExeDM) return;
   TWindowClipboardHost host(*this);
   ::PasteFromClipboard(*TmExeDM, fromMenu, host);
-}
-
-TObj* TMainForRunF::PullObjectFromWindow(std::uint32_t instance) {
-  if (instance == OwnInstanceId()) return ClipObject.get();
-  return PullObjectFromPeer(instance);
 }

@@ -122,6 +122,8 @@ std::string FamilySocketPath(std::uint32_t id) {
   return folder + "/window-" + std::to_string(id) + ".sock";
 }
 
+std::uint32_t OwnInstanceId() { return static_cast<std::uint32_t>(::getpid()); }
+
 bool IsOwnProgramWindow(std::uint32_t id) {
   const std::string folder = WindowMarkerFolder();
   if (folder.empty()) return false;

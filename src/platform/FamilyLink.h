@@ -51,6 +51,8 @@ bool DecodeFamilyRequest(const std::uint8_t* data, std::size_t size, TFamilyRequ
 std::string FamilySocketPath(std::uint32_t id);
 // Whether a live instance of the program holds the window marker of this id.
 bool IsOwnProgramWindow(std::uint32_t id);
+// The id this instance answers to and its copies carry (its process id).
+std::uint32_t OwnInstanceId();
 // The ids of the markers in the folder whose lock is held, the own included.
 std::vector<std::uint32_t> FamilyInstanceIds();
 // The temporary folder the instance of this id wrote into its marker; empty
