@@ -82,5 +82,5 @@ class TNoWindowHost : public TEngineHost {
   void ResetStylusMark() override {}
 
  private:
-  const std::vector<TShownPartItem> NoToolParts;
+  const std::vector<TShownPartItem> NoToolParts{};
 };
