@@ -4,6 +4,7 @@
 # Installing (a release build):
 #   make install [PREFIX=/usr/local] [DESTDIR=staging folder]
 #               the program, its assets, a desktop entry and its icon
+#   WERROR=ON   with `release` or `install`: any warning fails the build (CI)
 # And for developers:
 #   make bench  build the benchmarks (bench/) and run them
 #   make fuzz   build the libFuzzer targets with clang (fuzz/); run one with
@@ -30,6 +31,11 @@ export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
 # the clone, and the folder a debug build ran in is left out of the key.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The tests are compiled with a precompiled header, which the cache serves
+# only when told that its macros and time stamps may be taken as they are
+# (tests/CMakeLists.txt tells it too, for builds not started here).
+export CCACHE_SLOPPINESS := pch_defines,time_macros
+WERROR ?= OFF
 
 .PHONY: run test bench fuzz deps dev-deps release install
 
@@ -51,7 +57,7 @@ dev-deps: deps
 	$(call install_missing,$(DEV_PACKAGES))
 
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARMOLA_TESTS=OFF -DTARMOLA_WERROR=$(WERROR)
 	cmake --build build/release -j $(JOBS) --target tarmola
 
 run: release

@@ -76,6 +76,6 @@ class TNoWindowHost : public TEngineHost {
   void ResetStylusMark() override {}
 
  private:
-  const std::vector<TShownPartItem> NoToolParts;
-  const TBoardViewport NoViewport;
+  const std::vector<TShownPartItem> NoToolParts{};
+  const TBoardViewport NoViewport{};
 };

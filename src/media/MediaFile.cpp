@@ -82,6 +82,16 @@ struct TMediaFile::TState {
   AVFrame* shown = av_frame_alloc();
   AVFrame* ahead = av_frame_alloc();
   AVFrame* sound = av_frame_alloc();
+  // The scaler's output. Its vector code stores whole blocks of pixels, past
+  // the last pixel of a row and so past the end of a picture of the exact
+  // size: it scales into this padded buffer, and the rows are copied out.
+  AVFrame* scaled = av_frame_alloc();
+  // What the resampler was set up for: it reads a frame by these, so a
+  // frame of another sample format, rate or channel count (a stream may
+  // change them midway) sets it up again rather than being read past its planes.
+  int soundFormat = AV_SAMPLE_FMT_NONE;
+  int soundRate = 0;
+  int soundChannels = 0;
   double shownTime = 0;
   double aheadTime = 0;
   bool haveShown = false;
@@ -96,6 +106,7 @@ struct TMediaFile::TState {
     av_frame_free(&shown);
     av_frame_free(&ahead);
     av_frame_free(&sound);
+    av_frame_free(&scaled);
     av_packet_free(&packet);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
@@ -119,6 +130,34 @@ struct TMediaFile::TState {
     }
   }
 
+  // The resampler from sound of this format, rate and layout to the PCM
+  // handed out.
+  bool FitResampler(int format, int rate, const AVChannelLayout& layout, const TWaveFormat& pcm) {
+    if (swr && format == soundFormat && rate == soundRate && layout.nb_channels == soundChannels) return true;
+    swr_free(&swr);
+    soundFormat = AV_SAMPLE_FMT_NONE;
+    if (format < 0 || rate <= 0 || rate > kLargestRate || layout.nb_channels <= 0) return false;
+    AVChannelLayout in{};
+    if (av_channel_layout_copy(&in, &layout) < 0 || in.order == AV_CHANNEL_ORDER_UNSPEC) {
+      av_channel_layout_uninit(&in);
+      av_channel_layout_default(&in, layout.nb_channels);
+    }
+    AVChannelLayout out{};
+    av_channel_layout_default(&out, pcm.Channels);
+    const int made = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, static_cast<int>(pcm.SamplesPerSec), &in,
+                                         static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    av_channel_layout_uninit(&out);
+    if (made < 0 || swr_init(swr) < 0) {
+      swr_free(&swr);
+      return false;
+    }
+    soundFormat = format;
+    soundRate = rate;
+    soundChannels = layout.nb_channels;
+    return true;
+  }
+
   double FrameTime(const AVFrame* frame, int index) const {
     return Seconds(frame->best_effort_timestamp, format->streams[index]->time_base);
   }
@@ -133,7 +172,7 @@ bool TMediaFile::Open(const std::string& path) {
   info_ = {};
   state_ = std::make_unique<TState>();
   TState& s = *state_;
-  if (!s.packet || !s.shown || !s.ahead || !s.sound) return false;
+  if (!s.packet || !s.shown || !s.ahead || !s.sound || !s.scaled) return false;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "format_whitelist", ReadableFormats().c_str(), 0);
   const int opened = avformat_open_input(&s.format, path.c_str(), nullptr, &options);
@@ -214,11 +253,22 @@ bool TMediaFile::FrameAt(double t, TImg& image) {
   s.sws = sws_getCachedContext(s.sws, s.shown->width, s.shown->height, static_cast<AVPixelFormat>(s.shown->format),
                                info_.Width, info_.Height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!s.sws) return false;
-  std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(image.Pixels), nullptr, nullptr, nullptr};
-  const int strides[4] = {info_.Width * 4, 0, 0, 0};
-  sws_scale(s.sws, s.shown->data, s.shown->linesize, 0, s.shown->height, planes, strides);
+  AVFrame* out = s.scaled;
+  if (out->width != info_.Width || out->height != info_.Height || !out->data[0]) {
+    av_frame_unref(out);
+    out->format = AV_PIX_FMT_BGRA;
+    out->width = info_.Width;
+    out->height = info_.Height;
+    // Rows of whole 64-byte blocks, and the library's own padding after the last.
+    if (av_frame_get_buffer(out, 64) < 0) return false;
+  }
+  sws_scale(s.sws, s.shown->data, s.shown->linesize, 0, s.shown->height, out->data, out->linesize);
   // BGRA bytes are the 0xAARRGGBB words of the image; the movie is opaque.
-  for (std::int64_t i = 0, n = std::int64_t{info_.Width} * info_.Height; i < n; ++i) image.Pixels[i] |= 0xFF000000u;
+  for (int y = 0; y < info_.Height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(out->data[0] + std::ptrdiff_t{y} * out->linesize[0]);
+    std::uint32_t* to = image.Pixels + std::int64_t{y} * info_.Width;
+    for (int x = 0; x < info_.Width; ++x) to[x] = row[x] | 0xFF000000u;
+  }
   return true;
 }
 
@@ -228,23 +278,7 @@ bool TMediaFile::ReadSound(double from, double to, TVFile& out, const std::funct
   const TWaveFormat& a = info_.Audio;
   const int channels = a.Channels;
   const int rate = static_cast<int>(a.SamplesPerSec);
-  if (!s.swr) {
-    AVChannelLayout in{};
-    if (av_channel_layout_copy(&in, &s.audio->ch_layout) < 0 || in.order == AV_CHANNEL_ORDER_UNSPEC) {
-      av_channel_layout_uninit(&in);
-      av_channel_layout_default(&in, s.audio->ch_layout.nb_channels);
-    }
-    AVChannelLayout outLayout{};
-    av_channel_layout_default(&outLayout, channels);
-    const int made = swr_alloc_set_opts2(&s.swr, &outLayout, AV_SAMPLE_FMT_S16, rate, &in, s.audio->sample_fmt,
-                                         s.audio->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&outLayout);
-    if (made < 0 || swr_init(s.swr) < 0) {
-      swr_free(&s.swr);
-      return false;
-    }
-  }
+  if (!s.swr && !s.FitResampler(s.audio->sample_fmt, s.audio->sample_rate, s.audio->ch_layout, a)) return false;
   Rewind(from);
   std::vector<std::uint8_t> pcm;
   const std::int64_t frameBytes = 2 * channels;
@@ -257,7 +291,8 @@ bool TMediaFile::ReadSound(double from, double to, TVFile& out, const std::funct
     const double t0 = std::isfinite(stamp) ? stamp : clock;
     const int samples = s.sound->nb_samples;
     if (samples <= 0) continue;
-    clock = t0 + static_cast<double>(samples) / rate;
+    if (!s.FitResampler(s.sound->format, s.sound->sample_rate, s.sound->ch_layout, a)) continue;
+    clock = t0 + static_cast<double>(samples) / s.sound->sample_rate;
     const int room = swr_get_out_samples(s.swr, samples);
     if (room <= 0) continue;
     pcm.resize(static_cast<std::size_t>(room) * static_cast<std::size_t>(frameBytes));
@@ -266,8 +301,9 @@ bool TMediaFile::ReadSound(double from, double to, TVFile& out, const std::funct
     if (made <= 0) continue;
     // Only the frames from from to to.
     std::int64_t first = 0, last = made;
-    if (t0 < from) first = std::min<std::int64_t>(made, static_cast<std::int64_t>((from - t0) * rate));
-    if (clock > to) last = std::max<std::int64_t>(first, static_cast<std::int64_t>((to - t0) * rate));
+    // Bounded in floating point first: a far time stamp is no integer.
+    if (t0 < from) first = static_cast<std::int64_t>(std::min<double>(made, (from - t0) * rate));
+    if (clock > to) last = static_cast<std::int64_t>(std::clamp<double>((to - t0) * rate, first, made));
     const std::int64_t bytes = (last - first) * frameBytes;
     if (bytes > 0) {
       if (out.Size() + bytes > kMostSoundBytes) break;

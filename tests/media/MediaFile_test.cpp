@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "core/Img.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -47,6 +48,39 @@ TEST(MediaFile, ASoundFileOpensWithItsFormatAndLength) {
   EXPECT_EQ(media.Info().Audio.SamplesPerSec, 8000u);
   EXPECT_EQ(media.Info().Audio.Channels, 1);
   EXPECT_NEAR(media.Info().Length(), 0.5, 0.01);
+}
+
+// A 4 x 4 movie of raw 4:2:0 frames, one level of grey each.
+std::string GreyMovie(int frames) {
+  std::string movie = "YUV4MPEG2 W4 H4 F25:1 Ip A1:1 C420jpeg\n";
+  for (int f = 0; f < frames; ++f) {
+    movie += "FRAME\n";
+    movie += std::string(16, static_cast<char>(60 + 40 * f));
+    movie += std::string(8, static_cast<char>(128));
+  }
+  return movie;
+}
+
+// The decoder library's scaler stores blocks of pixels past the end of a
+// narrow row: a frame fills the picture, and neither the image's spare rows
+// nor anything after them.
+TEST(MediaFile, AFrameFillsItsPictureAndNothingAfterIt) {
+  TTempDir dir;
+  std::ofstream(dir.File("grey.y4m"), std::ios::binary) << GreyMovie(2);
+  TMediaFile media;
+  ASSERT_TRUE(media.Open(dir.File("grey.y4m")));
+  ASSERT_TRUE(media.Info().Video);
+  ASSERT_EQ(media.Info().Width, 4);
+  ASSERT_EQ(media.Info().Height, 4);
+  TImg frame(TRect{0, 0, 4, 4});
+  ASSERT_TRUE(frame.HasPixels());
+  for (const double t : {0.0, 0.04}) {
+    ASSERT_TRUE(media.FrameAt(t, frame));
+    const std::uint32_t first = frame.Pixels[0];
+    EXPECT_EQ(first >> 24, 0xFFu) << "opaque";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(frame.Pixels[i], first) << "pixel " << i << " at " << t;
+    for (int i = 16; i < 24; ++i) EXPECT_EQ(frame.Pixels[i], 0u) << "spare pixel " << i - 16 << " at " << t;
+  }
 }
 
 // A playlist is no media of its own: it names other files, and a live one

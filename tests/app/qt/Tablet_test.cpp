@@ -278,6 +278,10 @@ TEST_F(Tablet, APinchCutShortByThePenLeavesTheViewTheFingersReached) {
   const TRect reached = dm().ViewMovePending ? dm().PendingViewRect : dm().ViewRect;
   ASSERT_NE(reached, dm().FrontImage->Bounds) << "the fingers zoomed";
   form().ViewChanged = false;
+  // The press lets the event loop run, and on a busy machine the periodic
+  // check may come due in it and take the mark at once (updating the title):
+  // it is held off until the mark has been seen.
+  form().PeriodicCheckBusy = true;
 
   TabletEvent(QEvent::TabletPress, *pen, {100, 100}, 0.5, Qt::LeftButton);
   EXPECT_NE(StylusDM->InputSource, kSourceGesture);
@@ -285,6 +289,7 @@ TEST_F(Tablet, APinchCutShortByThePenLeavesTheViewTheFingersReached) {
   EXPECT_EQ(dm().ViewRect, reached);
   EXPECT_NE(dm().ZoomCaptured, 0);
   EXPECT_TRUE(form().ViewChanged) << "the title follows the view";
+  form().PeriodicCheckBusy = false;
   TabletEvent(QEvent::TabletRelease, *pen, {100, 100}, 0.5, Qt::NoButton);
 }
 
