@@ -32,8 +32,7 @@ export CCACHE_DIR ?= $(HOME)/.cache/tarmola-ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 # The tests are compiled with a precompiled header, which the cache serves
-# only when told that its macros and time stamps may be taken as they are
-# (tests/CMakeLists.txt tells it too, for builds not started here).
+# only when told that its macros and time stamps may be taken as they are.
 export CCACHE_SLOPPINESS := pch_defines,time_macros
 WERROR ?= OFF
 
