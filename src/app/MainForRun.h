@@ -660,6 +660,9 @@ class TMainForRunF {
   // The paths that still exist wait for command 11; nothing is posted when
   // none does.
   void PostFileList(const std::vector<std::string>& paths);
+  // A drop carrying another instance's exchange file, as the text the drag
+  // offered under kExchangeMimeType; false when nothing was taken.
+  bool TakeExchangeDrop(const std::string& exchange, TIntPoint at);
 
   std::vector<std::string> PendingDropFiles;
   std::int32_t PlacementCode = 0;
