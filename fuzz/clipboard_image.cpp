@@ -1,7 +1,8 @@
 // Fuzz target for pictures that another program offers on the clipboard:
 // the first byte picks the image type it is offered under (the rest are the
 // picture's bytes), and whatever they are, what is taken is a picture of a
-// sane size or nothing.
+// sane size or nothing, and the copy marker in its alpha reads without a
+// fault.
 #include <QByteArray>
 #include <QMimeData>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "board/CopyMarker.h"
 #include "core/DecodedImage.h"
 #include "core/Img.h"
 #include "platform/qt/QtClipboard.h"
@@ -24,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TImg picture(1, 1);
   if (!CopyIntoPicture(ForeignClipboardImage(offered), picture)) return 0;
   if (!IsSanePictureSize(picture.Width, picture.Height) || !picture.HasPixels()) std::abort();
+  InstanceOfPictureMarker(picture);
   return 0;
 }
