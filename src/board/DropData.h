@@ -21,8 +21,8 @@ struct TDropData {
   std::vector<std::string> Items;
   // The title a browser gives its link, or empty.
   std::string Title;
-  // The dropped picture, with Bounds (0, 0, Width, Height); without pixels
-  // unless Items holds "*2" alone.
+  // The dropped picture, with Bounds (0, 0, Width, Height); it has pixels
+  // exactly when Items is the lone "*2".
   TImg Picture{0, 0};
   // The text of our own exchange type (ExchangeMime.h), or empty.
   std::string Exchange;
