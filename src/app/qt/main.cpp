@@ -18,6 +18,7 @@
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtMetafileRenderer.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
+  TQtMetafileRenderer metafiles;
   InstallQtAudio();
   RegisterPanelsViews();
   RegisterSoundViews();
