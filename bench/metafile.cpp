@@ -5,7 +5,8 @@
 // 1600 x 1200 raster, keyed and stored as the part's compact raster and pixel
 // cache; against Qt SVG drawing the same SVG text, ready made, into the same
 // raster in the same run. The ratio is the cost of the conversion, the child
-// process and the part's streams on top of the drawing itself.
+// processes and the part's streams on top of the drawing itself; the
+// conversion alone is timed as well.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "parts/MetafileReader.h"
 #include "parts/PartKinds.h"
 #include "parts/WMFObjData.h"
+#include "platform/MetafileConverter.h"
 #include "platform/MetafileSvg.h"
 #include "platform/qt/QtMetafileRenderer.h"
 #include "storage/FileM.h"
@@ -110,6 +112,12 @@ void BM_QtSvg(benchmark::State& state) {
   SetPixelRate(state, double{kW} * kH);
 }
 
+void BM_Convert(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = SceneMetafile(Shapes());
+  TMetafileConverter converter;
+  for (auto _ : state) benchmark::DoNotOptimize(converter.ToSvg(bytes, TMetafileKind::Enhanced));
+}
+
 void BM_RenderPart(benchmark::State& state) {
   TFileM fileM{64};
   TQtMetafileRenderer metafiles;
@@ -128,6 +136,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   benchmark::RegisterBenchmark("Illustration/300-shapes-1600x1200", BM_RenderPart)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Conversion/300-shapes", BM_Convert)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("QtSvg/300-shapes-1600x1200", BM_QtSvg)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;

@@ -13,9 +13,6 @@ extern "C" {
 
 namespace {
 
-// Longer than any sane picture takes; a library that runs past it is stuck.
-constexpr std::chrono::milliseconds kConversionTime{5000};
-constexpr std::size_t kMaxSvgBytes = std::size_t{64} << 20;
 // The older form's own size is taken at the screen's resolution.
 constexpr double kScreenDpi = 96;
 
@@ -75,7 +72,7 @@ std::string WindowsToSvg(std::span<const std::uint8_t> bytes) {
 std::optional<std::string> MetafileToSvg(std::span<const std::uint8_t> bytes, TMetafileKind kind) {
   if (kind == TMetafileKind::None || bytes.empty()) return std::nullopt;
   std::optional<std::string> svg = OutputOfChild(
-      [&] { return kind == TMetafileKind::Enhanced ? EnhancedToSvg(bytes) : WindowsToSvg(bytes); }, kConversionTime,
+      [&] { return kind == TMetafileKind::Enhanced ? EnhancedToSvg(bytes) : WindowsToSvg(bytes); }, std::chrono::milliseconds(kConversionMilliseconds),
       kMaxSvgBytes);
   if (!svg || svg->empty()) return std::nullopt;
   return svg;

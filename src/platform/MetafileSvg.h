@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,3 +15,9 @@ enum class TMetafileKind : std::uint8_t { None, Windows, Enhanced };
 // with a time limit (ChildOutput.h): bytes that crash or hang them, or that
 // they cannot read, give nothing.
 std::optional<std::string> MetafileToSvg(std::span<const std::uint8_t> bytes, TMetafileKind kind);
+
+// The longest SVG text taken from the libraries, and the time one conversion
+// may take: longer than any sane picture needs, so a library that runs past
+// it is stuck.
+constexpr std::size_t kMaxSvgBytes = std::size_t{64} << 20;
+constexpr int kConversionMilliseconds = 5000;

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   // them would draw every stroke twice.
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTabletEvents, false);
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
+  // Before the application: its converter forks a helper, as small as the
+  // process is now.
+  TQtMetafileRenderer metafiles;
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
   // Qt's own dialogs (files, colours) speak the desktop's language; the
@@ -51,7 +54,6 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
-  TQtMetafileRenderer metafiles;
   InstallQtAudio();
   RegisterPanelsViews();
   RegisterSoundViews();
