@@ -1,13 +1,18 @@
 // An illustration as the program renders it when it is loaded or its box
 // changes: an enhanced metafile of 300 shapes (filled ellipses, filled
-// five-pointed stars with an outline, and polylines six pixels wide) played
-// into a 1600 x 1200 raster, against cairo filling and stroking the same
-// shapes without antialiasing in the same run. Then the whole rendering of
-// the part (play, transparency key, compact raster and pixel cache), timed
-// alone.
+// five-pointed stars with an outline, and polylines six pixels wide) turned
+// into SVG by the metafile library in a child process, drawn by Qt SVG into a
+// 1600 x 1200 raster, keyed and stored as the part's compact raster and pixel
+// cache; against Qt SVG drawing the same SVG text, ready made, into the same
+// raster in the same run. The ratio is the cost of the conversion, the child
+// processes and the part's streams on top of the drawing itself; the
+// conversion alone is timed as well.
 #include <benchmark/benchmark.h>
 
-#include <cairo.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include <cmath>
 #include <memory>
@@ -17,10 +22,12 @@
 #include "BenchSupport.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/MetafilePlayer.h"
 #include "parts/MetafileReader.h"
 #include "parts/PartKinds.h"
 #include "parts/WMFObjData.h"
+#include "platform/MetafileConverter.h"
+#include "platform/MetafileSvg.h"
+#include "platform/qt/QtMetafileRenderer.h"
 #include "storage/FileM.h"
 
 namespace {
@@ -85,65 +92,35 @@ std::vector<std::uint8_t> SceneMetafile(const std::vector<TShape>& shapes) {
   return e.Bytes(0, 0, kW * 10, kH * 10);
 }
 
-void CairoColour(cairo_t* cr, std::uint32_t rgb) {
-  cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
-
-void BM_Play(benchmark::State& state) {
+void BM_QtSvg(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = SceneMetafile(Shapes());
-  const TMetafileInfo info = ReadMetafileInfo(bytes);
-  TImg image(TRect{0, 0, kW, kH});
+  const std::optional<std::string> svg = MetafileToSvg(bytes, TMetafileKind::Enhanced);
+  if (!svg) {
+    state.SkipWithError("the metafile library made no SVG");
+    return;
+  }
+  QSvgRenderer renderer(QByteArray::fromStdString(*svg));
+  QImage canvas(kW, kH, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    image.Fill(0xFF00FFFFu);
-    PlayMetafile(bytes, info, image);
-    benchmark::DoNotOptimize(image.Pixels[kW * kH / 2]);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    renderer.render(&painter, QRectF(0, 0, kW, kH));
+    painter.end();
+    benchmark::DoNotOptimize(canvas.constBits()[0]);
   }
   SetPixelRate(state, double{kW} * kH);
 }
 
-void BM_Cairo(benchmark::State& state) {
-  const std::vector<TShape> shapes = Shapes();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (auto _ : state) {
-    cairo_set_source_rgb(cr, 0, 1, 1);
-    cairo_paint(cr);
-    for (const TShape& s : shapes) {
-      CairoColour(cr, s.Rgb);
-      if (s.Kind == TShape::Ellipse) {
-        cairo_save(cr);
-        cairo_translate(cr, (s.Xy[0] + s.Xy[2]) / 2, (s.Xy[1] + s.Xy[3]) / 2);
-        cairo_scale(cr, (s.Xy[2] - s.Xy[0]) / 2, (s.Xy[3] - s.Xy[1]) / 2);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
-        cairo_fill(cr);
-        continue;
-      }
-      cairo_move_to(cr, s.Xy[0], s.Xy[1]);
-      for (std::size_t i = 2; i + 1 < s.Xy.size(); i += 2) cairo_line_to(cr, s.Xy[i], s.Xy[i + 1]);
-      if (s.Kind == TShape::Star) {
-        cairo_close_path(cr);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_line_width(cr, 1);
-      } else {
-        cairo_set_line_width(cr, 6);
-      }
-      cairo_stroke(cr);
-    }
-    cairo_surface_flush(surface);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  SetPixelRate(state, double{kW} * kH);
+void BM_Convert(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = SceneMetafile(Shapes());
+  TMetafileConverter converter;
+  for (auto _ : state) benchmark::DoNotOptimize(converter.ToSvg(bytes, TMetafileKind::Enhanced));
 }
 
 void BM_RenderPart(benchmark::State& state) {
   TFileM fileM{64};
+  TQtMetafileRenderer metafiles;
   RegisterPartKinds();
   auto root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
   TObj* part = new TObj(root.get(), "W", kKindIllustration, 0);
@@ -156,13 +133,16 @@ void BM_RenderPart(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("Metafile/300-shapes-1600x1200", BM_Play)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Cairo/300-shapes-1600x1200", BM_Cairo)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("IllustrationRender/1600x1200", BM_RenderPart)->Unit(benchmark::kMillisecond);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::RegisterBenchmark("Illustration/300-shapes-1600x1200", BM_RenderPart)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Conversion/300-shapes", BM_Convert)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("QtSvg/300-shapes-1600x1200", BM_QtSvg)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSpeedups("metafile playing relative to cairo (above 1 is faster):", "Metafile", "Cairo");
+  reporter.PrintSpeedups("illustration rendering relative to Qt SVG on a ready SVG (above 1 is faster):",
+                         "Illustration", "QtSvg");
   benchmark::Shutdown();
   return 0;
 }

@@ -31,7 +31,6 @@ constexpr int kDragModeMask = 0x0F;
 // A marker text is "BRIS" and at most ten digits; anything longer is not ours.
 constexpr std::size_t kMaxMarkerBytes = 64;
 constexpr std::size_t kMaxListBytes = 1 << 20;
-constexpr const char* kMetafileTypes[] = {"image/emf", "image/x-emf", "image/wmf", "image/x-wmf"};
 
 // The part a paste made and who owns it: the paste (a loose part), the board
 // (a text part made in it), or the window (its clip object).
@@ -155,7 +154,7 @@ TObjRef TextPart(TTmExeDM& engine) {
 }
 
 std::unique_ptr<TObj> MetafilePart(const TOffer& offer) {
-  if (std::none_of(std::begin(kMetafileTypes), std::end(kMetafileTypes),
+  if (std::none_of(std::begin(TWMFObjData::kClipboardTypes), std::end(TWMFObjData::kClipboardTypes),
                    [&](const char* type) { return offer.Has(type); }))
     return nullptr;
   std::unique_ptr<TObj> part = LoosePart("Picture", kKindIllustration);

@@ -5,12 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "platform/MetafileSvg.h"
+
 // Windows metafiles as they arrive in files and from the clipboard: the
 // enhanced form, and the older form with or without its placeable header.
 // Every size, count and offset is checked against the bytes before use; a
 // record that does not fit ends the walk.
-
-enum class TMetafileKind : std::uint8_t { None, Windows, Enhanced };
 
 // The parameters of one record: bytes after its type and size.
 class TRecordParams {

@@ -7,11 +7,11 @@
 #include "model/ObjRef.h"
 #include "model/PageEffectHost.h"
 #include "model/PartTreeHosts.h"
-#include "parts/MetafilePlayer.h"
 #include "parts/MetafileReader.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
 #include "platform/Desktop.h"
+#include "platform/MetafileRenderer.h"
 #include "platform/SafeFile.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
@@ -19,11 +19,10 @@
 
 namespace {
 
-// The clipboard types a metafile may come in, the enhanced form first.
-constexpr const char* kClipboardMetafileTypes[] = {"image/x-emf", "image/emf", "image/x-wmf", "image/wmf"};
 // Keys are searched from 1 to this; past it the key is this.
 constexpr std::uint32_t kLastKey = 300;
-constexpr std::uint32_t kKeyWithoutPalette = 0xFFFF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 void Mirror(TImg& image, bool horizontal, bool vertical) {
   const std::int64_t w = image.Width, h = image.Height;
@@ -55,7 +54,7 @@ bool TWMFObjData::LoadMetafile(const std::string& fileName, int width, int heigh
   std::vector<std::uint8_t> bytes;
   if (fileName.empty()) {
     TDesktop& desktop = CurrentDesktop();
-    for (const char* type : kClipboardMetafileTypes) {
+    for (const char* type : kClipboardTypes) {
       std::string text;
       if (!desktop.ReadClipboard(type, text) || text.empty() ||
           static_cast<std::int64_t>(text.size()) > kMaxMetafileBytes)
@@ -93,8 +92,8 @@ bool TWMFObjData::LoadMetafileBytes(std::span<const std::uint8_t> bytes, int wid
   return true;
 }
 
-std::uint32_t TWMFObjData::TransparencyKey(bool hasPalette, const std::vector<std::uint32_t>& palette) {
-  if (!hasPalette) return kKeyWithoutPalette;
+std::uint32_t TWMFObjData::TransparentColour(bool hasPalette, const std::vector<std::uint32_t>& palette) {
+  if (!hasPalette) return kWhite;
   for (std::uint32_t key = 1; key < kLastKey; ++key)
     if (std::none_of(palette.begin(), palette.end(), [key](std::uint32_t c) { return (c & 0xFFFF) == key; }))
       return key;
@@ -111,18 +110,19 @@ void TWMFObjData::RenderRaster() {
   TVFile metafile(file, StreamName("!0"));
   const std::vector<std::uint8_t> bytes = ReadWholeStream(metafile);
   const TMetafileInfo info = ReadMetafileInfo(bytes);
-  const std::uint32_t key = TransparencyKey(info.HasPalette, info.Palette);
+  const std::uint32_t key = TransparentColour(info.HasPalette, info.Palette);
 
   TImg image(TRect{0, 0, w, h});
   if (!image.HasPixels()) return;
-  // The ground is the key colour: red 0, green and blue the key's bytes.
-  image.Fill(0xFF000000u | key);
-  PlayMetafile(bytes, info, image);
+  // What the metafile does not paint stays transparent, as does all of a
+  // metafile that cannot be drawn.
+  image.Fill(0);
+  if (info.Kind != TMetafileKind::None) CurrentMetafileRenderer().Render(bytes, info.Kind, w, h, image);
   if (MirrorHorizontal || MirrorVertical) Mirror(image, MirrorHorizontal, MirrorVertical);
   const std::int64_t count = std::int64_t{w} * h;
   for (std::int64_t i = 0; i < count; ++i) {
     std::uint32_t& p = image.Pixels[i];
-    p = (p & 0xFFFF) == key ? 0 : p | 0xFF000000u;
+    p = (p & kOpaque) == 0 || (p & ~kOpaque) == key ? 0 : p | kOpaque;
   }
   TVFile compact(file, StreamName("!1"));
   compact.Clear();

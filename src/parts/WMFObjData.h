@@ -16,7 +16,8 @@ class TVFile;
 // kept as the metafile's bytes in "!0" and played into a raster of the
 // part's box only when its look changes: "!1" holds that raster in the
 // compact picture format, "!2" as raw pixels (the cache every paint reads).
-// White, or the colour picked as the transparency key, becomes transparent;
+// What the metafile leaves unpainted is transparent, and so is white (with
+// a palette, a colour no palette entry has instead);
 // the raster can be mirrored either way (bits 0x10 and 0x20 of the part's
 // KindOption).
 class TWMFObjData : public TTypeData {
@@ -47,10 +48,11 @@ class TWMFObjData : public TTypeData {
   // change came from there.
   void MarkChanged(TObj* changer);
 
-  // The transparency key of a palette (0x00RRGGBB entries): the smallest
-  // number from 1 to 299 that is no entry's green x 256 + blue, 300 when
-  // each is taken; 0xFFFF without a palette.
-  static std::uint32_t TransparencyKey(bool hasPalette, const std::vector<std::uint32_t>& palette);
+  // The colour (0x00RRGGBB) that turns transparent where the metafile paints
+  // it: white without a palette; with one (0x00RRGGBB entries), red 0 and
+  // green x 256 + blue the smallest number from 1 to 299 that is no entry's
+  // green x 256 + blue, 300 when each is taken.
+  static std::uint32_t TransparentColour(bool hasPalette, const std::vector<std::uint32_t>& palette);
 
   // ---- Requests of the part object ----
 
@@ -73,6 +75,8 @@ class TWMFObjData : public TTypeData {
   // KindOption bits of the mirroring.
   static constexpr std::uint16_t kMirrorHorizontal = 0x10;
   static constexpr std::uint16_t kMirrorVertical = 0x20;
+  // The clipboard types a metafile may come in, the enhanced form first.
+  static constexpr const char* kClipboardTypes[] = {"image/x-emf", "image/emf", "image/x-wmf", "image/wmf"};
   // Metafiles larger than this are not read.
   static constexpr std::int64_t kMaxMetafileBytes = std::int64_t{64} << 20;
 

@@ -21,6 +21,7 @@
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "platform/UriList.h"
+#include "support/UemfMetafiles.h"
 
 namespace {
 
@@ -206,6 +207,9 @@ TEST_F(Clipboard, AForeignPicturePastesAsAnOpaqueImagePart) {
 TEST_F(Clipboard, TheFirstContentInOrderIsPasted) {
   const std::string file = folder.File("photo.png");
   std::ofstream(file) << "x";
+  const std::vector<std::uint8_t> emf = UemfEnhanced(40, 20, {{0, 0, 20, 20, 0xFF0000}});
+  const std::vector<std::uint8_t> wmf = UemfWindows(true, 40, 20, {{0, 0, 20, 20, 0xFF0000}});
+  const std::string enhanced(emf.begin(), emf.end()), windows(wmf.begin(), wmf.end());
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> formats;
@@ -218,6 +222,11 @@ TEST_F(Clipboard, TheFirstContentInOrderIsPasted) {
       {"a single web URI", {{"text/uri-list", "https://example.org/b\r\n"}}, false, kKindExe, "Link"},
       {"a picture over a text", {{"text/plain", "hello"}}, true, kKindImage, "Image"},
       {"a text", {{"text/plain", "hello"}}, false, kKindText, "Text"},
+      {"a picture over a metafile", {{"image/emf", enhanced}}, true, kKindImage, "Image"},
+      {"an enhanced metafile", {{"image/emf", enhanced}}, false, kKindIllustration, "Picture"},
+      {"an enhanced metafile by its older name", {{"image/x-emf", enhanced}}, false, kKindIllustration, "Picture"},
+      {"a placeable metafile", {{"image/wmf", windows}}, false, kKindIllustration, "Picture"},
+      {"a metafile type holding no metafile", {{"image/emf", "not a metafile"}}, false, 0, ""},
       {"a file that is gone", {{"text/uri-list", MakeUriList({folder.File("gone.png")})}}, false, 0, ""},
       {"nothing pastable", {{"application/x-other", "??"}}, false, 0, ""},
   };

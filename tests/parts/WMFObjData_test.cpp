@@ -1,5 +1,6 @@
-// Illustration parts: loading a metafile into a box, the transparency key,
-// mirroring, the raster streams through storing and painting, and bakes.
+// Illustration parts: loading a metafile into a box, what turns transparent,
+// mirroring, the raster streams through storing and painting, and bakes. A
+// stub stands in for the renderer (the real one is tried in qt/).
 
 #include "parts/WMFObjData.h"
 
@@ -16,6 +17,7 @@
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
+#include "support/StubMetafileRenderer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -49,54 +51,60 @@ class WMFObjDataTest : public ::testing::Test {
   }
 
   TFileM fileM{64};
+  TStubMetafileRenderer renderer;
   std::unique_ptr<TObj> root;
   TObj* part = nullptr;
   TWMFObjData* data = nullptr;
 };
 
-TEST(TransparencyKey, IsTheFirstNumberNoPaletteEntryTakes) {
+TEST(TransparentColour, IsWhiteOrTheFirstNumberNoPaletteEntryTakes) {
   std::vector<std::uint32_t> all;
   for (std::uint32_t k = 1; k < 300; ++k) all.push_back(0xAB0000 | k);
   const struct {
     bool hasPalette;
     std::vector<std::uint32_t> palette;
-    std::uint32_t key;
+    std::uint32_t colour;
   } cases[] = {
-      {false, {}, 0xFFFF},
+      {false, {}, 0xFFFFFF},
       {true, {}, 1},
       // Red plays no part: green x 256 + blue of 0x000001 and 0xFF0002 are 1 and 2.
       {true, {0x000001, 0xFF0002}, 3},
       {true, {0x000101}, 1},
       {true, all, 300},
   };
-  for (const auto& c : cases) EXPECT_EQ(TWMFObjData::TransparencyKey(c.hasPalette, c.palette), c.key);
+  for (const auto& c : cases) EXPECT_EQ(TWMFObjData::TransparentColour(c.hasPalette, c.palette), c.colour);
 }
 
-TEST_F(WMFObjDataTest, WithoutAPaletteWhiteGoesWithTheGround) {
-  TWmfBytes w;
-  w.Pen(kNullPen, 0, 0).Select(0);
-  FilledRect(w, 1, 0xFFFFFF, 0, 0, 100, 100);
-  FilledRect(w, 2, 0x000000, 25, 25, 75, 75);
-  FilledRect(w, 3, 0x00FFFF, 0, 0, 10, 10);  // cyan: green and blue 255 as well
-  ASSERT_TRUE(data->LoadMetafileBytes(w.Bytes(true, 0, 0, 100, 100), 20, 20));
+TEST_F(WMFObjDataTest, UnpaintedPixelsAndTheTransparentColourGoEveryOtherColourStays) {
+  const std::vector<std::uint8_t> plain = LeftHalfRed();
+  TWmfBytes keyed;
+  keyed.Palette({0x000001, 0x000002});
+  const std::vector<std::uint8_t> withPalette = keyed.Bytes(true, 0, 0, 100, 100);
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& bytes;
+    std::uint32_t painted, shown;
+  } cases[] = {
+      {"white", plain, 0xFFFFFFFFu, 0},
+      {"cyan", plain, 0xFF00FFFFu, 0xFF00FFFFu},
+      {"pale", plain, 0xFFF0FFFFu, 0xFFF0FFFFu},
+      {"half covered", plain, 0x80123456u, 0xFF123456u},
+      {"palette's white", withPalette, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"palette's key", withPalette, 0xFF000003u, 0},
+      {"palette entry", withPalette, 0xFF000001u, 0xFF000001u},
+  };
+  for (const auto& c : cases) {
+    renderer.Left = c.painted;
+    ASSERT_TRUE(data->LoadMetafileBytes(c.bytes, 10, 4)) << c.name;
+    const std::unique_ptr<TImg> image = data->GetImage();
+    EXPECT_EQ(Pixel(*image, 2, 2), c.shown) << c.name;
+    EXPECT_EQ(Pixel(*image, 7, 2), 0u) << c.name << ": unpainted";
+  }
+  // A metafile the renderer cannot draw shows nothing.
+  renderer.Fails = true;
+  ASSERT_TRUE(data->LoadMetafileBytes(plain, 10, 4));
   const std::unique_ptr<TImg> image = data->GetImage();
-  ASSERT_EQ(image->Width, 20);
-  EXPECT_EQ(Pixel(*image, 10, 10), 0xFF000000u);
-  EXPECT_EQ(Pixel(*image, 1, 18), 0u) << "white";
-  EXPECT_EQ(Pixel(*image, 1, 1), 0u) << "cyan";
-}
-
-TEST_F(WMFObjDataTest, APaletteMovesTheKeyOffItsEntries) {
-  TWmfBytes w;
-  w.Palette({0x000001, 0x000002}).Pen(kNullPen, 0, 0).Select(1);
-  FilledRect(w, 2, 0xFFFFFF, 0, 0, 50, 100);
-  FilledRect(w, 3, 0x000003, 50, 0, 100, 50);
-  FilledRect(w, 4, 0x000001, 50, 50, 100, 100);
-  ASSERT_TRUE(data->LoadMetafileBytes(w.Bytes(true, 0, 0, 100, 100), 10, 10));
-  const std::unique_ptr<TImg> image = data->GetImage();
-  EXPECT_EQ(Pixel(*image, 2, 5), 0xFFFFFFFFu) << "white stays";
-  EXPECT_EQ(Pixel(*image, 7, 2), 0u) << "the key 3 goes";
-  EXPECT_EQ(Pixel(*image, 7, 7), 0xFF000001u) << "an entry's colour stays";
+  EXPECT_EQ(Pixel(*image, 2, 2), 0u);
 }
 
 TEST_F(WMFObjDataTest, TheBoxIsCutToTheLargestSideOrTakesTheMetafilesOwnSize) {
@@ -109,6 +117,9 @@ TEST_F(WMFObjDataTest, TheBoxIsCutToTheLargestSideOrTakesTheMetafilesOwnSize) {
     EXPECT_EQ(part->Width, c.boxWidth) << c.width << " x " << c.height;
     EXPECT_EQ(part->Height, c.boxHeight) << c.width << " x " << c.height;
     EXPECT_EQ(StreamSize("!2"), std::int64_t{c.boxWidth} * c.boxHeight * 4);
+    EXPECT_EQ(renderer.LastWidth, c.boxWidth);
+    EXPECT_EQ(renderer.LastHeight, c.boxHeight);
+    EXPECT_EQ(renderer.LastKind, TMetafileKind::Windows);
   }
   EXPECT_EQ(StreamBytes(*root->GetPFile(), part->GetPath() + "!0"), bytes);
   // An own size past the largest side, or of nothing, is cut as well.
@@ -176,9 +187,11 @@ TEST_F(WMFObjDataTest, AfterAStoreThePaintRebuildsTheCacheFromTheCompactRaster) 
   EXPECT_GT(StreamSize("!1"), 0);
   // Playing the metafile now would draw nothing.
   PutBytes(*root->GetPFile(), part->GetPath() + "!0", {1, 2, 3});
+  const int played = renderer.Calls;
   TImg target(TRect{-4, -2, 4, 2});
   target.Fill(0);
   data->Paint(target, target.Bounds, TPartTransform{}, 255);
+  EXPECT_EQ(renderer.Calls, played);
   EXPECT_EQ(StreamSize("!2"), 8 * 4 * 4);
   EXPECT_EQ(Pixel(target, 1, 1), kRed);
   EXPECT_EQ(Pixel(target, 6, 1), 0u);

@@ -15,6 +15,7 @@
 #include "parts/TextObjData.h"
 #include "parts/WMFObjData.h"
 #include "parts/table/TableObjData.h"
+#include "support/StubMetafileRenderer.h"
 
 namespace {
 
@@ -599,6 +600,8 @@ class ColorDialogIllustrationTest : public EngineTest {
     main.ShownBoard = board;
     part = new TObj(board, "W", kKindIllustration, 0);
     part->InsertPage(1, "", -1);
+    renderer.Left = 0xFFFF0000u;
+    renderer.Right = 0xFF0000FFu;
     TWmfBytes w;
     w.Pen(5, 0, 0).Select(0).Brush(0, 0xFF0000).Select(1).Rectangle(0, 0, 50, 50);
     w.Brush(0, 0x0000FF).Select(2).Rectangle(50, 0, 100, 50);
@@ -609,6 +612,7 @@ class ColorDialogIllustrationTest : public EngineTest {
     const std::unique_ptr<TImg> image = illustration->GetImage();
     return {image->Pixels, image->Pixels + 32};
   }
+  TStubMetafileRenderer renderer;
   TObj* board = nullptr;
   TObj* part = nullptr;
   TWMFObjData* illustration = nullptr;

@@ -18,6 +18,7 @@
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtMetafileRenderer.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   // them would draw every stroke twice.
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTabletEvents, false);
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
+  // Before the application: its converter forks a helper, as small as the
+  // process is now.
+  TQtMetafileRenderer metafiles;
   QApplication app(argc, argv);
   QApplication::setApplicationName("tarmola");
   // Qt's own dialogs (files, colours) speak the desktop's language; the

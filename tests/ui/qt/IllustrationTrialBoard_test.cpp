@@ -17,7 +17,9 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/MetafileBytes.h"
+#include "parts/PartKinds.h"
 #include "parts/WMFObjData.h"
+#include "platform/qt/QtMetafileRenderer.h"
 #include "storage/FileM.h"
 #include "support/TempDir.h"
 
@@ -47,7 +49,9 @@ std::vector<std::uint8_t> Scene() {
 }
 
 TEST(IllustrationTrialBoard, TheSceneComesBackFromTheFileWithItsGroundTransparent) {
+  RegisterPartKinds();
   TFileM files;
+  TQtMetafileRenderer renderer;
   TTempDir folder;
   std::unique_ptr<TObj> board = NewTrialBoard("イラストの例", kBoardW, kBoardH);
   TObj* part = new TObj(board.get(), "Picture", kKindIllustration, 0);
