@@ -2,6 +2,7 @@
 
 #include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
+#include "app/MainFormCommandDialogHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "board/EngineFigureHost.h"
@@ -16,6 +17,7 @@
 #include "script/ScriptProgramHost.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
+#include "ui/panels/CommandDialogHost.h"
 
 struct TProgramHosts::TPrevious {
   TProgramHost& Program = ProgramHost();
@@ -26,6 +28,7 @@ struct TProgramHosts::TPrevious {
   TPartFunctionHost& PartFunctions = PartFunctionHost();
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
+  TCommandDialogHost& CommandDialog = CommandDialogHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -37,7 +40,8 @@ TProgramHosts::TProgramHosts()
       RunLoop(std::make_unique<TMainFormRunLoopHost>()),
       PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
       Launch(std::make_unique<TMainFormLaunchHost>()),
-      Figures(std::make_unique<TEngineFigureHost>()) {
+      Figures(std::make_unique<TEngineFigureHost>()),
+      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -49,9 +53,11 @@ TProgramHosts::TProgramHosts()
   SetPartFunctionHost(PartFunctions.get());
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
+  SetCommandDialogHost(CommandDialog.get());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);
   SetPartFunctionHost(&Previous->PartFunctions);

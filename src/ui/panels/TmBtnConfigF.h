@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardConfig.h"
+#include "board/ToolButtonCode.h"
+#include "ui/panels/Panel.h"
+
+class TImg;
+class TTmExeDM;
+
+// The tool-button form: the catalogue's faces and the runner of every
+// button code (the bar's buttons, button parts, statements' "Tool"), and the
+// layout dialog that chooses the bar's buttons. One for the whole process
+// (TmBtnConfigF()).
+class TTmBtnConfigF : public TPanel {
+ public:
+  TTmBtnConfigF();
+  ~TTmBtnConfigF() override;
+
+  // ---- Catalogue and runner ----
+
+  // FaceImage (50 x 50) and FaceCaption for a code of the catalogue; any
+  // other code leaves both as they were.
+  void LoadButtonFace(ToolButtonCode code);
+  // Runs the command of a code: the same as its dialog or panel button, a
+  // tool, a page move or a queued command. Codes outside the catalogue run
+  // nothing.
+  void RunButtonCommand(ToolButtonCode code);
+  // Command 85: the code of the id, when there is one.
+  void RunQueuedButtonCommand(const std::string& id);
+  // The eraser and the pen slots: selected and their panel asked for; the
+  // page number: the page list. Other ids do nothing.
+  void RunButtonCommandById(const std::string& id);
+  // A pen slot's kind ("type n [options]"), a tool's size, a pen slot's
+  // palette colour, from statements; values read as the integer they start
+  // with, and held to their tables.
+  void SetPenTypeById(const std::string& id, const std::string& value);
+  void SetToolSizeById(const std::string& id, const std::string& value);
+  void SetToolColorById(const std::string& id, const std::string& value);
+
+  std::unique_ptr<TImg> FaceImage;
+  std::string FaceCaption;
+
+ private:
+  // The slot's values changed: the bar shows them.
+  static void SlotChanged(TTmExeDM& engine);
+};
+
+TTmBtnConfigF& TmBtnConfigF();
