@@ -11,6 +11,10 @@
 // ("Tool") and button parts name a code by, and the caption the layout
 // dialog and the bar's hints show. Codes 66 and 67 (undo, redo) have no id.
 
+// What a dialog button dragged out of its dialog carries: its code as
+// decimal text, private to this program.
+inline constexpr const char* kButtonCodeMimeType = "application/x-tarmola-button-code";
+
 // The code of an id, compared without regard to letter case; None when no
 // code has the id.
 ToolButtonCode ButtonCodeOfId(std::string_view id);
