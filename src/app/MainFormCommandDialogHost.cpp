@@ -1,6 +1,7 @@
 #include "app/MainFormCommandDialogHost.h"
 
 #include "app/MainForRun.h"
+#include "app/MainWindowView.h"
 #include "storage/FileM.h"
 
 std::string TMainFormCommandDialogHost::DocumentPath() const {
@@ -28,4 +29,17 @@ void TMainFormCommandDialogHost::OpenInNewInstance(const std::string& path) {
 
 void TMainFormCommandDialogHost::AddFiles(const std::vector<std::string>& paths) {
   if (MainForRunF) MainForRunF->PostFileList(paths);
+}
+
+std::vector<TRect> TMainFormCommandDialogHost::MonitorBounds() const {
+  std::vector<TRect> bounds;
+  if (MainForRunF && MainForRunF->View)
+    for (const TMonitor& monitor : MainForRunF->View->Monitors()) bounds.push_back(monitor.Bounds);
+  return bounds;
+}
+
+void TMainFormCommandDialogHost::BoardResized() {
+  if (!MainForRunF) return;
+  MainForRunF->FitWindowToBoard();
+  MainForRunF->FormResize();
 }

@@ -11,6 +11,8 @@ class TMainFormCommandDialogHost final : public TCommandDialogHost {
   bool PresentationRunning() const override;
   void PostCommandText(TCommandCode code, const std::string& text) override;
   void SetPresentationFile(const std::string& path) override;
+  std::vector<TRect> MonitorBounds() const override;
+  void BoardResized() override;
   void OpenInNewInstance(const std::string& path) override;
   void AddFiles(const std::vector<std::string>& paths) override;
 };

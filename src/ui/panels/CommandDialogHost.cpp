@@ -9,6 +9,8 @@ class TAbsentWindow final : public TCommandDialogHost {
   bool PresentationRunning() const override { return false; }
   void PostCommandText(TCommandCode, const std::string&) override {}
   void SetPresentationFile(const std::string&) override {}
+  std::vector<TRect> MonitorBounds() const override { return {}; }
+  void BoardResized() override {}
   void OpenInNewInstance(const std::string&) override {}
   void AddFiles(const std::vector<std::string>&) override {}
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rect.h"
 #include "script/CommandCode.h"
 
 // What the command dialog and the button runner ask of the main window that
@@ -22,6 +23,10 @@ class TCommandDialogHost {
   virtual void PostCommandText(TCommandCode code, const std::string& text) = 0;
   // The presentation a file background shows.
   virtual void SetPresentationFile(const std::string& path) = 0;
+  // The monitors' whole rectangles, the first the main one.
+  virtual std::vector<TRect> MonitorBounds() const = 0;
+  // The board took a new size: the window fits it.
+  virtual void BoardResized() = 0;
   // Opens the file in another instance of the program.
   virtual void OpenInNewInstance(const std::string& path) = 0;
   // Adds the files to the board as a drop of them would.

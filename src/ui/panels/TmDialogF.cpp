@@ -14,6 +14,7 @@
 #include "script/RunSelection.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
+#include "ui/panels/TmExeDialogF.h"
 
 namespace {
 
@@ -196,10 +197,8 @@ void TTmDialogF::FormShow(int now) {
                      B::PageBackFile, B::SaveAs, B::Send, B::Config})
       Enabled[Index(button)] = false;
   }
-  // Sharing's connection panel and the settings are not part of this
-  // program yet.
+  // Sharing's connection panel is not part of this program yet.
   Enabled[Index(B::SendToNet)] = false;
-  Enabled[Index(B::Config)] = false;
   Down[Index(B::GridDisp)] = engine.GridOn != 0;
   const int hints = WindowSettings().HintLevel();
   Down[Index(B::HintDisp)] = hints >= kFirstHintLevel && hints <= kLastHintLevel;
@@ -262,6 +261,10 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
       WindowActions().PrintMItemClick();
       break;
     case B::Config:
+      if (!exe) {
+        Hidden = true;
+        ShowSettingsDialog();
+      }
       break;
     case B::Exit: Exit(); return;
     case B::GridDisp: GridDisp(); return;
