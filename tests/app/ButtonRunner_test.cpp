@@ -168,4 +168,33 @@ TEST_F(ButtonRunner, TheBarsQueueCommandRunsTheLayoutsCommands) {
   EXPECT_TRUE(main.CommandQueue.empty());
 }
 
+TEST_F(ButtonRunner, ThePageNumberFaceIsABlackZeroOnTransparent) {
+  runner.LoadButtonFace(C::PageNumber);
+  ASSERT_TRUE(runner.FaceImage && runner.FaceImage->HasPixels());
+  const TImg& face = *runner.FaceImage;
+  EXPECT_EQ(runner.FaceCaption, "ページ番号ボタン");
+  int black = 0, other = 0;
+  for (int i = 0; i < face.Width * face.Height; ++i) {
+    if (face.Pixels[i] == 0xFF000000)
+      ++black;
+    else if (face.Pixels[i] != 0)
+      ++other;
+  }
+  EXPECT_GT(black, 50);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(face.Pixels[0], 0u);
+  // A code outside the catalogue keeps the last face and caption.
+  const std::vector<std::uint32_t> kept(face.Pixels, face.Pixels + face.Width * face.Height);
+  runner.LoadButtonFace(C::None);
+  EXPECT_EQ(runner.FaceCaption, "ページ番号ボタン");
+  EXPECT_EQ(std::vector<std::uint32_t>(face.Pixels, face.Pixels + face.Width * face.Height), kept);
+  // Every command has a face with something to see.
+  for (int number = 0; number < CodeNumber(C::None); ++number) {
+    runner.LoadButtonFace(static_cast<C>(number));
+    const TImg& f = *runner.FaceImage;
+    EXPECT_TRUE(std::any_of(f.Pixels, f.Pixels + f.Width * f.Height, [](std::uint32_t p) { return p >> 24; }))
+        << number;
+  }
+}
+
 }  // namespace
