@@ -46,9 +46,51 @@ class TTmBtnConfigF : public TPanel {
   std::unique_ptr<TImg> FaceImage;
   std::string FaceCaption;
 
+  // ---- The layout dialog ----
+
+  // The bar's slots being edited, in order (at most 32), and the key
+  // strings that go with them.
+  std::vector<ToolButtonCode> Slots;
+  std::vector<TKeyString> KeyStrings;
+  bool KeyStringsOn = false;
+  // The code whose key string the memo holds (-1 none), and the memo.
+  int KeyStringCode = -1;
+  std::string KeyStringText;
+  // The selected slot and catalogue item (-1 none).
+  int SelectedSlot = -1;
+  int SelectedCode = -1;
+  // What the buttons allow now.
+  bool AddEnabled = false;
+  bool DelEnabled = false;
+  bool MoveUpEnabled = false;
+  bool MoveDownEnabled = false;
+  bool CloseRequested = false;
+
+  // Fills the dialog from the configuration: the count held to 32, codes
+  // that are no button and blank key strings left out.
+  void StartTimerTimer();
+  void UpdateButtons();
+  void BtnListBoxClick(int code);
+  void DispBtnListBoxClick(int slot);
+  void AddBtnClick();
+  void DelBtnClick();
+  void MoveUpBtnClick();
+  void MoveDownBtnClick();
+  // "標準に戻す": the default slots, no key strings.
+  void Button1Click();
+  void KeyStrCBoxClick(bool checked);
+  // Stores the memo for the current code, then shows the key string of
+  // code (-1: keep the current one).
+  void SwitchKeyString(int code);
+  void OKBtnClick();
+  void CancelBtnClick() { CloseRequested = true; }
+
  private:
   // The slot's values changed: the bar shows them.
   static void SlotChanged(TTmExeDM& engine);
 };
 
 TTmBtnConfigF& TmBtnConfigF();
+
+// The layout dialog shown modally from the settings.
+void ShowButtonLayoutDialog();

@@ -17,6 +17,7 @@
 #include "platform/Desktop.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/SettingControls.h"
+#include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
 
 namespace {
@@ -141,6 +142,9 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);
   auto* buttons = new QHBoxLayout;
+  auto* layoutButton = new QPushButton("ボタン配置");
+  basic->addRow(layoutButton);
+  connect(layoutButton, &QPushButton::clicked, this, [] { ShowButtonLayoutDialog(); });
   auto* reset = new QPushButton("標準に戻す");
   auto* ok = new QPushButton("OK");
   auto* cancel = new QPushButton("ｷｬﾝｾﾙ");

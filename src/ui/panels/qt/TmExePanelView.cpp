@@ -19,6 +19,7 @@
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/qt/ButtonLayoutView.h"
 #include "ui/panels/qt/TmDialogView.h"
 #include "ui/panels/qt/TmExeDialogView.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
@@ -402,4 +403,5 @@ void RegisterPanelsViews() {
   RegisterSaveImageView();
   RegisterCommandDialogView();
   RegisterSettingsDialogView();
+  RegisterButtonLayoutView();
 }
