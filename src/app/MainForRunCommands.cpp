@@ -29,6 +29,7 @@
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
+#include "ui/panels/SendBoard.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
@@ -388,6 +389,17 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     }
+    case C::MailBoard:
+      if (TmExeDM && board) {
+        TSendRequest request;
+        request.Engine = TmExeDM;
+        request.Board = board;
+        request.DocumentPath = DocumentPath;
+        request.MailFolder = DataFolder + "/メール送信用";
+        request.Stamp = LocalMailStamp();
+        SendBoard(request);
+      }
+      break;
     case C::RunQueuedButtonCommand:
       TmBtnConfigF().RunQueuedButtonCommand(item.Text);
       break;
