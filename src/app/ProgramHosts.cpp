@@ -5,6 +5,7 @@
 #include "app/MainFormCommandDialogHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
+#include "board/ButtonLayoutHost.h"
 #include "board/EngineFigureHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
@@ -18,6 +19,7 @@
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
 #include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/TmBtnConfigF.h"
 
 struct TProgramHosts::TPrevious {
   TProgramHost& Program = ProgramHost();
@@ -29,6 +31,7 @@ struct TProgramHosts::TPrevious {
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
   TCommandDialogHost& CommandDialog = CommandDialogHost();
+  TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -54,9 +57,11 @@ TProgramHosts::TProgramHosts()
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
   SetCommandDialogHost(CommandDialog.get());
+  SetButtonLayoutHost(&TmBtnConfigF());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetButtonLayoutHost(&Previous->ButtonLayout);
   SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);

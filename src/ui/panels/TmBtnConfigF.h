@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/BoardConfig.h"
+#include "board/ButtonLayoutHost.h"
 #include "board/ToolButtonCode.h"
 #include "ui/panels/Panel.h"
 
@@ -17,7 +18,7 @@ class TTmExeDM;
 // button code (the bar's buttons, button parts, statements' "Tool"), and the
 // layout dialog that chooses the bar's buttons. One for the whole process
 // (TmBtnConfigF()).
-class TTmBtnConfigF : public TPanel {
+class TTmBtnConfigF : public TPanel, public TButtonLayoutHost {
  public:
   TTmBtnConfigF();
   ~TTmBtnConfigF() override;
@@ -45,6 +46,15 @@ class TTmBtnConfigF : public TPanel {
 
   std::unique_ptr<TImg> FaceImage;
   std::string FaceCaption;
+
+  // ---- Button parts ----
+
+  bool CommandFace(ToolButtonCode code, TImg& face) override;
+  // A push-button part "Btn" on the board's current page, its face as the
+  // child image "BtnImg", its statements running the code through "Tool";
+  // the point (client pixels) is kept 24 pixels inside the window and the
+  // part inside the board.
+  void MakeButtonPart(ToolButtonCode code, double x, double y, const TImg* face) override;
 
   // ---- The layout dialog ----
 
@@ -91,6 +101,10 @@ class TTmBtnConfigF : public TPanel {
 };
 
 TTmBtnConfigF& TmBtnConfigF();
+
+// The statements of a button part for the code, with the pen or eraser
+// slot's values from the configuration.
+std::string ButtonPartScript(ToolButtonCode code, const BoardConfig& config);
 
 // The layout dialog shown modally from the settings.
 void ShowButtonLayoutDialog();
