@@ -7,6 +7,8 @@
 
 namespace {
 
+using C = ToolButtonCode;
+
 struct TCatalogueEntry {
   const char* Id;  // "" for none
   const char* Caption;
@@ -114,6 +116,15 @@ constexpr std::array<TPenKind, 11> kKindOfType{
 };
 
 }  // namespace
+
+bool IsDroppableButtonCode(ToolButtonCode code) {
+  const int n = CodeNumber(code);
+  return (n >= CodeNumber(C::New) && n <= CodeNumber(C::Config)) ||
+         (n >= CodeNumber(C::NewBoard) && n <= CodeNumber(C::NewRec)) ||
+         (n >= CodeNumber(C::CutDrawData) && n <= CodeNumber(C::CutPageData)) ||
+         (n >= CodeNumber(C::ClearDraw) && n <= CodeNumber(C::ExchangeDrawAndImage)) || code == C::ClearPage ||
+         code == C::ClearUndo || code == C::AddQaPage;
+}
 
 ToolButtonCode ButtonCodeOfId(std::string_view id) {
   if (id.empty()) return ToolButtonCode::None;

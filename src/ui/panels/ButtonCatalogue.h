@@ -15,6 +15,10 @@
 // decimal text, private to this program.
 inline constexpr const char* kButtonCodeMimeType = "application/x-tarmola-button-code";
 
+// Whether a dialog or panel offers a button of the code for dragging onto
+// the board (help and the bar's own tools are not among them).
+bool IsDroppableButtonCode(ToolButtonCode code);
+
 // The code of an id, compared without regard to letter case; None when no
 // code has the id.
 ToolButtonCode ButtonCodeOfId(std::string_view id);

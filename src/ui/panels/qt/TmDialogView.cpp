@@ -115,8 +115,11 @@ void TTmDialogView::showEvent(QShowEvent* event) {
   QPoint at = QCursor::pos() - QPoint(width() / 3, height() / 4);
   if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
     const QRect area = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - frameGeometry().width())));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - frameGeometry().height())));
+    // The frame's edges are not known before the window is first shown.
+    const int w = std::max(frameGeometry().width(), sizeHint().width()) + 8;
+    const int h = std::max(frameGeometry().height(), sizeHint().height()) + 32;
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - w)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - h)));
   }
   move(at);
   Button(B::Save)->setFocus();
