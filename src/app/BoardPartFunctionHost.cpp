@@ -1,11 +1,15 @@
 #include "app/BoardPartFunctionHost.h"
 
+#include <algorithm>
+
+#include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "parts/table/TableObjData.h"
 #include "script/Values.h"
+#include "ui/panels/TmBtnConfigF.h"
 
 namespace {
 
@@ -61,7 +65,26 @@ void TBoardPartFunctionHost::ToolCommand(const std::string& value) {
   std::string text(TrimText(value));
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const std::string first = text.substr(0, text.find(' '));
-  if (first == "show" || first == "hide") TmExeDM->ShowToolButtons(first == "show", false);
-  TmExeDM->RefreshToolButtons();
+  // The first word names the button (or shows or hides the bar), the
+  // second what to do with it, the rest its value.
+  const std::size_t firstEnd = std::min(text.find(' '), text.size());
+  const std::string first = text.substr(0, firstEnd);
+  std::string rest(TrimText(text.substr(firstEnd)));
+  const std::size_t secondEnd = std::min(rest.find(' '), rest.size());
+  const std::string second = rest.substr(0, secondEnd);
+  rest = std::string(TrimText(rest.substr(secondEnd)));
+  TTmBtnConfigF& buttons = TmBtnConfigF();
+  if (first == "show" || first == "hide")
+    TmExeDM->ShowToolButtons(first == "show", false);
+  else if (second == "show")
+    buttons.RunButtonCommandById(first);
+  else if (second == "type")
+    buttons.SetPenTypeById(first, rest);
+  else if (second == "size")
+    buttons.SetToolSizeById(first, rest);
+  else if (second == "color")
+    buttons.SetToolColorById(first, rest);
+  else if (MainForRunF)
+    MainForRunF->PostCommandText(nullptr, nullptr, first, TCommandCode::RunQueuedButtonCommand);
+  if (TmExeDM) TmExeDM->RefreshToolButtons();
 }

@@ -24,6 +24,7 @@
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
 #include "storage/FileM.h"
+#include "ui/panels/TmExeDialogF.h"
 
 namespace fs = std::filesystem;
 
@@ -264,7 +265,7 @@ void TMainForRunF::RunListSettingsCommand() {
     DocumentPath.clear();
     if (TmExeDM) TmExeDM->LoadSettingsFile(SettingsPath, false);
   }
-  // The settings dialog itself comes with the settings panel.
+  ShowSettingsDialog();
   const std::string folder = ListSettingsFolder(ListSettingsFile(SettingsPath, DataFolder), DataFolder);
   std::vector<std::string> now = CollectListEntries(folder, ".tms");
   std::vector<std::string> shown = ListSettingsFiles;

@@ -10,7 +10,6 @@
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "app/Placement.h"
-#include "board/ClearAction.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -30,6 +29,8 @@
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
+#include "ui/panels/SendBoard.h"
+#include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -376,21 +377,32 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       if (TmExeDM) OpenToolPanel(*TmExeDM);
       break;
     case C::RunButtonCommand: {
-      // Undo, redo and the clear commands; the layout's other commands come
-      // with its runner.
+      // Undo and redo go straight to the change hub; the others through the
+      // button runner.
       const ToolButtonCode button = ToolButtonCodeFromNumber(item.Argument.Number);
-      if (!TmExeDM) break;
       if (button == ToolButtonCode::Undo) {
         if (CommToBLinkF) CommToBLinkF->RequestUndo();
       } else if (button == ToolButtonCode::Redo) {
         if (CommToBLinkF) CommToBLinkF->RequestRedo();
-      } else if (const auto action = ClearActionOfButton(button)) {
-        TmExeDM->ClearDrawing(*action);
-      } else if (const auto preset = PresetEditAction(button, SelectedPart())) {
-        RunPresetEditAction(*TmExeDM, *preset);
+      } else {
+        TmBtnConfigF().RunButtonCommand(button);
       }
       break;
     }
+    case C::MailBoard:
+      if (TmExeDM && board) {
+        TSendRequest request;
+        request.Engine = TmExeDM;
+        request.Board = board;
+        request.DocumentPath = DocumentPath;
+        request.MailFolder = DataFolder + "/メール送信用";
+        request.Stamp = LocalMailStamp();
+        SendBoard(request);
+      }
+      break;
+    case C::RunQueuedButtonCommand:
+      TmBtnConfigF().RunQueuedButtonCommand(item.Text);
+      break;
     // The codes without a handler do not come here.
     default:
       break;

@@ -2,8 +2,10 @@
 
 #include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
+#include "app/MainFormCommandDialogHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
+#include "board/ButtonLayoutHost.h"
 #include "board/EngineFigureHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
@@ -16,6 +18,8 @@
 #include "script/ScriptProgramHost.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
+#include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/TmBtnConfigF.h"
 
 struct TProgramHosts::TPrevious {
   TProgramHost& Program = ProgramHost();
@@ -26,6 +30,8 @@ struct TProgramHosts::TPrevious {
   TPartFunctionHost& PartFunctions = PartFunctionHost();
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
+  TCommandDialogHost& CommandDialog = CommandDialogHost();
+  TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -37,7 +43,8 @@ TProgramHosts::TProgramHosts()
       RunLoop(std::make_unique<TMainFormRunLoopHost>()),
       PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
       Launch(std::make_unique<TMainFormLaunchHost>()),
-      Figures(std::make_unique<TEngineFigureHost>()) {
+      Figures(std::make_unique<TEngineFigureHost>()),
+      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -49,9 +56,13 @@ TProgramHosts::TProgramHosts()
   SetPartFunctionHost(PartFunctions.get());
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
+  SetCommandDialogHost(CommandDialog.get());
+  SetButtonLayoutHost(&TmBtnConfigF());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetButtonLayoutHost(&Previous->ButtonLayout);
+  SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);
   SetPartFunctionHost(&Previous->PartFunctions);

@@ -10,6 +10,7 @@ class TMainFormRunLoopHost;
 class TBoardPartFunctionHost;
 class TMainFormLaunchHost;
 class TEngineFigureHost;
+class TMainFormCommandDialogHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
@@ -37,4 +38,5 @@ class TProgramHosts {
   std::unique_ptr<TBoardPartFunctionHost> PartFunctions;
   std::unique_ptr<TMainFormLaunchHost> Launch;
   std::unique_ptr<TEngineFigureHost> Figures;
+  std::unique_ptr<TMainFormCommandDialogHost> CommandDialog;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "board/ButtonLayoutHost.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
@@ -210,10 +211,11 @@ void TTmExeDM::RenderToolButtons() {
         break;
       }
       default:
-        // The glyphs of the layout dialog's commands are not drawn by the
-        // engine; such a slot shows an empty face.
+        // The layout's commands show the faces of their dialog buttons,
+        // pressed a little down and right.
         normal->Fill(0);
         pressed->Fill(0);
+        if (ButtonLayoutHost().CommandFace(code, *normal)) ShiftFace(*normal, *pressed, 2, 2);
         break;
     }
     RaiseToFloor(*normal);

@@ -5,12 +5,11 @@
 
 namespace {
 
-// The codes the queue's cases run. Not among them: those no case takes, and
-// the command dialog, whose case waits in the queue for the dialog's window.
+// The codes the queue's cases run. Not among them: those no case takes.
 constexpr std::array<bool, 256> kHandled = [] {
   using C = TCommandCode;
   std::array<bool, 256> table{};
-  for (C code : {C::InsertOrEditPart, C::ShowTextEditor, C::ColorDialogHook, C::ShowColorDialog, C::ShowAnimEditor,
+  for (C code : {C::ShowCommandDialog, C::RunQueuedButtonCommand, C::MailBoard, C::InsertOrEditPart, C::ShowTextEditor, C::ColorDialogHook, C::ShowColorDialog, C::ShowAnimEditor,
                  C::Save, C::PopupMenu, C::CloseWindow, C::EndDragOut, C::EditEffect, C::EditTextBackground,
                  C::LoadTextEditor, C::RenamePart, C::ExitByAutoSaveMode, C::PrintBoard, C::ShowToolButtons,
                  C::ShowHelp, C::OpenToolPanel, C::ApplyMenuChange, C::ShowSizeDialog, C::OpenAndAddFiles,

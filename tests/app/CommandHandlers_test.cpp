@@ -27,8 +27,6 @@ using C = TCommandCode;
 const std::map<TCommandCode, std::string> kAwaitingHandlers = {
     // issue 49: parts and pages
     {C::TogglePageList, "issue 49: parts and pages"},
-    // issue 50: commands, tool buttons and settings
-    {C::ShowCommandDialog, "issue 50: commands, tool buttons and settings"},
 };
 
 class CommandHandlers : public AppTest {
@@ -194,9 +192,9 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
 }
 
 TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {
-  // The command dialog, posted by Esc, its button and its menu item, has no
-  // window yet: its panel is not run, and what follows runs.
-  main.PostCommand(nullptr, nullptr, C::ShowCommandDialog);
+  // The page list, posted by its button and its menu item, has no window
+  // yet: nothing of it is run, and what follows runs.
+  main.PostCommand(nullptr, nullptr, C::TogglePageList);
   main.PostCommand(nullptr, nullptr, C::ShowToolButtons);
   dm.ShowToolButtons(false, false);
   main.ProcessPending();

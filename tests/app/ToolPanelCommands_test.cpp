@@ -33,8 +33,8 @@ TEST_F(ToolPanelCommands, TheClearCommandsOfTheButtonLayoutRunTheirActions) {
   main.ProcessPending();
   EXPECT_FALSE(dm.UndoAvailable);
   EXPECT_TRUE(InkedAt(150, 100));
-  // Another command of the layout leaves the page alone.
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::NewPage), TCommandCode::RunButtonCommand);
+  // Another command of the layout leaves the page's drawing alone.
+  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Grid), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   EXPECT_TRUE(InkedAt(150, 100));
   main.PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearDraw), TCommandCode::RunButtonCommand);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "board/ButtonLayoutHost.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
@@ -18,6 +19,17 @@ namespace {
 
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
+}
+
+// A button let go off the bar becomes a button part where it was let go;
+// let go on the bar, it stays a button.
+void MakeButtonPart(TTmExeDM& e, ToolButtonCode code) {
+  if (e.ToolButtonAt(static_cast<std::int32_t>(e.ReleasePoint.x), static_cast<std::int32_t>(e.ReleasePoint.y)) !=
+      ToolButtonCode::None)
+    return;
+  const int slot = e.FindButtonSlot(code);
+  const TImg* face = slot >= 0 ? e.ButtonFaces[static_cast<std::size_t>(2 * slot)].get() : nullptr;
+  ButtonLayoutHost().MakeButtonPart(code, e.ReleasePoint.x, e.ReleasePoint.y, face);
 }
 
 }  // namespace
@@ -157,7 +169,10 @@ bool TButtonGesture::ReleaseCommandButton() {
   TTmExeDM& e = Engine;
   if (e.CurrentTool < ToolButtonCode::New || e.QuickButtons.PressedIndex >= 0) return false;
   const ToolButtonCode code = e.CurrentTool;
-  if (!e.MovedFar) Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
+  if (!e.MovedFar)
+    Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
+  else
+    MakeButtonPart(e, code);
   e.SetButtonDown(code, 0);
   e.CurrentTool = e.PreviousTool;
   e.SetButtonDown(e.CurrentTool, 1);
@@ -263,7 +278,10 @@ void TButtonGesture::SecondClickOnTool() {
                            (pressed >= PageUp && pressed <= PageDown) || pressed == Undo || pressed == Redo;
   // A button dragged onto the board becomes a button part there, and opens
   // nothing.
-  if (e.MovedFar && !fixedButton) return;
+  if (e.MovedFar && !fixedButton) {
+    MakeButtonPart(e, pressed);
+    return;
+  }
   if (pressed == Magnifier) {
     if (e.MovedFar) {
       e.GridOn = e.GridOn ? 0 : 1;

@@ -19,6 +19,9 @@
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/qt/ButtonLayoutView.h"
+#include "ui/panels/qt/TmDialogView.h"
+#include "ui/panels/qt/TmExeDialogView.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
 
 namespace {
@@ -398,4 +401,7 @@ void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
   RegisterEditPanelView();
   RegisterSaveImageView();
+  RegisterCommandDialogView();
+  RegisterSettingsDialogView();
+  RegisterButtonLayoutView();
 }

@@ -1,0 +1,216 @@
+#include "ui/panels/SendBoard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "board/TmExeDM.h"
+#include "core/Img.h"
+#include "core/ImgFiles.h"
+#include "core/Messages.h"
+#include "model/Obj.h"
+#include "platform/Shell.h"
+#include "script/Values.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Option bits: all pages (clear: the current page), no description in the
+// body.
+constexpr std::uint16_t kAllPages = 0x1;
+constexpr std::uint16_t kNoDescription = 0x80;
+// Attachment kinds.
+constexpr int kJpegImage = 2;
+constexpr int kPngImage = 5;
+constexpr int kLargestFreeNumber = 9999;
+
+std::string Extension(int kind) {
+  switch (kind) {
+    case 1:
+    case kJpegImage: return ".jpg";
+    case kPngImage: return ".png";
+    default: return ".jpeg";
+  }
+}
+
+std::string Format(const char* format, int a, int b, int c, int d, int e, int f = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b, c, d, e, f);
+  return text;
+}
+
+// The addresses and quality of the board's configuration as a JPEG board
+// attachment carries them; what they were comes back on every way out.
+class TMailConfigScope {
+ public:
+  TMailConfigScope(TTmExeDM& engine, int level)
+      : Engine(engine),
+        MailTo(engine.MailTo),
+        ReplyTo(engine.MailReplyTo),
+        QualityOn(engine.JpegQualityOn),
+        QualityStep(engine.JpegQualityStep) {
+    const std::string reply(TrimText(engine.MailReplyTo));
+    if (reply.empty()) {
+      engine.MailTo.clear();
+      engine.MailReplyTo.clear();
+    } else {
+      engine.MailTo = engine.MailReplyTo;
+      engine.MailReplyTo = MailTo;
+    }
+    engine.JpegQualityOn = 1;
+    engine.JpegQualityStep = 10 - std::clamp(level, 0, 10);
+    engine.WriteBoardConfig();
+  }
+  ~TMailConfigScope() {
+    Engine.MailTo = MailTo;
+    Engine.MailReplyTo = ReplyTo;
+    Engine.JpegQualityOn = QualityOn;
+    Engine.JpegQualityStep = QualityStep;
+    Engine.WriteBoardConfig();
+  }
+  TMailConfigScope(const TMailConfigScope&) = delete;
+  TMailConfigScope& operator=(const TMailConfigScope&) = delete;
+
+ private:
+  TTmExeDM& Engine;
+  std::string MailTo;
+  std::string ReplyTo;
+  std::uint8_t QualityOn;
+  std::int32_t QualityStep;
+};
+
+bool SavePicture(TObj* board, const std::string& path, bool png, bool transparent, int level) {
+  TImg image(board->Width, board->Height);
+  if (!image.HasPixels()) return false;
+  image.Fill(png && transparent ? 0 : 0xFFFFFFFF);
+  board->DrawFitted(image, board->CurPage);
+  return png ? SavePngFile(image, path, transparent) : SaveImageAsJpegFile(image, path, std::min(100, 50 + 5 * level));
+}
+
+bool SaveJpegBoard(TTmExeDM& engine, TObj* board, const std::string& path) {
+  TMailConfigScope scope(engine, engine.MailQuality);
+  if ((engine.OptionFlags & kAllPages) || board->PageCount() <= 1) return board->SaveAsJpeg(path) == 0;
+  std::unique_ptr<TObj> page = board->ExtractPage(board->CurPage);
+  return page && page->SaveAsJpeg(path) == 0;
+}
+
+bool IsMailAddress(const std::string& recipient) {
+  const std::string trimmed(TrimText(recipient));
+  return trimmed.empty() || trimmed.find('@') != std::string::npos;
+}
+
+// The folder of the attachment opened for attaching by hand.
+void ShowAttachmentFolder(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  if (CurrentShell().Open(folder, "") != TShellResult::Opened)
+    ShowInfoMessage(folder + "\rの起動に失敗しました。");
+}
+
+}  // namespace
+
+TMailStamp LocalMailStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+std::string MailSubject(const std::string& name, const TMailStamp& s) {
+  return "[Board] " + name + " " + Format("%04d/%02d/%02d %02d:%02d:%02d", s.Year, s.Month, s.Day, s.Hour, s.Minute,
+                                          s.Second);
+}
+
+std::string PercentEncodeMailtoText(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+                            b == '.' || b == '_' || b == '~';
+    if (unreserved) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string MailtoUrl(const std::string& recipient, const std::string& subject, const std::string& body) {
+  std::string to = PercentEncodeMailtoText(std::string(TrimText(recipient)));
+  // An address keeps its "@" and a list its commas.
+  for (const auto& [encoded, plain] : {std::pair{"%40", "@"}, std::pair{"%2C", ","}})
+    for (std::size_t at = to.find(encoded); at != std::string::npos; at = to.find(encoded, at + 1))
+      to.replace(at, 3, plain);
+  return "mailto:" + to + "?subject=" + PercentEncodeMailtoText(subject) + "&body=" + PercentEncodeMailtoText(body);
+}
+
+std::string MakeMailAttachment(const TSendRequest& request) {
+  if (!request.Engine || !request.Board) return {};
+  TTmExeDM& engine = *request.Engine;
+  TObj* board = request.Board;
+  const int kind = engine.MailFileType >= 0 && engine.MailFileType <= kPngImage ? engine.MailFileType : 0;
+  const TMailStamp& s = request.Stamp;
+  const std::string name = request.DocumentPath.empty()
+                               ? board->Name + Format(" %02d%02d_%02d%02d%02d", s.Month, s.Day, s.Hour, s.Minute, s.Second)
+                               : fs::path(request.DocumentPath).stem().string();
+  const std::string extension = Extension(kind);
+  std::string path = (fs::path(request.MailFolder) / (name + extension)).string();
+  std::error_code error;
+  for (int n = 1; fs::exists(path, error); ++n) {
+    if (n > kLargestFreeNumber) {
+      ShowInfoMessage("ﾌｧｲﾙの保存に失敗しました。\nメール送信用ﾌｫﾙﾀﾞ内にﾌｧｲﾙが作れません。");
+      return {};
+    }
+    path = (fs::path(request.MailFolder) / (name + "_" + std::to_string(n) + extension)).string();
+  }
+  SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
+  engine.SaveAllDrawData();
+  bool saved = false;
+  if (kind == kJpegImage || kind == kPngImage)
+    saved = SavePicture(board, path, kind == kPngImage, engine.MailPngTransparent != 0, engine.MailQuality);
+  else
+    // The GIF kinds are written as the JPEG board too: the animated writer
+    // of the image export is not reached from here.
+    saved = SaveJpegBoard(engine, board, path);
+  SetProgressTitle("", false);
+  if (!saved) {
+    ShowInfoMessage("ﾌｧｲﾙの保存に失敗しました。\n" + path);
+    return {};
+  }
+  return path;
+}
+
+bool SendBoard(const TSendRequest& request) {
+  if (!request.Engine || !request.Board) return false;
+  TTmExeDM& engine = *request.Engine;
+  const std::string recipient = engine.MailTo;
+  const std::string attachment = MakeMailAttachment(request);
+  if (attachment.empty()) return false;
+  if (!IsMailAddress(recipient)) {
+    std::string question = "メールの宛先にメールアドレス以外が設定されています。\n宛先の設定をURLやﾌｧｲﾙとして開きます。\n\n";
+    for (std::size_t at = 0; at < recipient.size(); at += 50) question += recipient.substr(at, 50) + "\n";
+    question += "\nを開いてよろしいですか？";
+    if (!AskYesCancel(question)) return false;
+    if (CurrentShell().Open(std::string(TrimText(recipient)), "") == TShellResult::Opened) return true;
+    ShowInfoMessage(recipient + "\nの起動に失敗しました。\nﾌｫﾙﾀﾞを開きますので、手動で添付ﾌｧｲﾙの追加を行って下さい。");
+    ShowAttachmentFolder(attachment);
+    return false;
+  }
+  std::string to(TrimText(recipient));
+  if (to.empty()) to = ";";
+  const std::string name =
+      request.DocumentPath.empty() ? request.Board->Name : fs::path(request.DocumentPath).stem().string();
+  std::string body = "\r\n" + request.Board->GetPageTextSummary();
+  if (!(engine.OptionFlags & kNoDescription)) body += engine.MailText;
+  const std::string url = MailtoUrl(to, MailSubject(name, request.Stamp), body);
+  const bool opened = CurrentShell().Open(url, "") == TShellResult::Opened;
+  if (!opened) ShowInfoMessage("mailto:の起動に失敗しました。");
+  ShowAttachmentFolder(attachment);
+  return opened;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TTmExeDM;
+
+// The settings dialog's controls, as data: each shows one setting of the
+// engine's configuration through a conversion and writes it back through
+// the inverse one. The view makes a widget of each.
+enum class TControlKind : std::uint8_t { Check, Choice, Text, Number };
+
+// The tabs, in order.
+enum class TSettingsTab : std::uint8_t { Basic, Options, Folders, Files, Mail, Sharing };
+
+struct TSettingValue {
+  bool Checked = false;
+  int Index = 0;
+  std::string Text;
+  bool operator==(const TSettingValue&) const = default;
+};
+
+struct TSettingControl {
+  const char* Name;
+  TSettingsTab Tab;
+  TControlKind Kind;
+  const char* Caption;
+  std::vector<std::string> Items;  // a choice's items
+  int MaxLength = 0;               // a text's, 0 none
+  // The engine's setting as the control shows it, and the control written
+  // back; Store leaves a value the control cannot hold unchanged.
+  TSettingValue (*Show)(const TTmExeDM& engine);
+  void (*Store)(TTmExeDM& engine, const TSettingValue& value);
+};
+
+// Every control of the dialog but the size and monitor boxes, the wheel
+// boxes and the window-mode and background boxes, which the dialog
+// handles itself.
+const std::vector<TSettingControl>& SettingControls();
+const char* SettingsTabCaption(TSettingsTab tab);

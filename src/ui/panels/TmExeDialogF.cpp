@@ -1,0 +1,287 @@
+#include "ui/panels/TmExeDialogF.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "board/EngineHost.h"
+#include "board/TmExeDM.h"
+#include "core/Messages.h"
+#include "journal/CommToBLink.h"
+#include "model/DrawImages.h"
+#include "model/Obj.h"
+#include "script/RunSelection.h"
+#include "storage/VFile.h"
+#include "ui/panels/CommandDialogHost.h"
+
+namespace {
+
+std::unique_ptr<TTmExeDialogF> Instance;
+
+// Window modes of the window-mode box's items, and the page backgrounds of
+// the background box's.
+constexpr int kWindowModes[] = {0, 4, 2};
+constexpr int kPageBackModes[] = {0, 1, 3, 2};
+// Wheel modes: zoom, neither, page.
+constexpr int kWheelZooms = 0;
+constexpr int kWheelNothing = 1;
+constexpr int kWheelPages = 2;
+// The aspect question's band.
+constexpr double kAspectLow = 0.99;
+constexpr double kAspectHigh = 1.01;
+constexpr const char* kAspectQuestion =
+    "新しいサイズと現在のサイズの縦横比率がちがいます。\r余白を追加して縦横比率を同じにしますか？\rいいえを選ぶと拡大縮"
+    "小します。";
+
+std::string FileTitle(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool SameFolderPrefix(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.size() < folder.size()) return false;
+  for (std::size_t i = 0; i < folder.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(folder[i])))
+      return false;
+  return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
+}
+
+void ReadBoardEntry(TTmExeDM& engine) {
+  if (!engine.BoardPart || !engine.BoardPart->GetPFile()) return;
+  TVFile stream(engine.BoardPart->GetPFile(), kConfigStream);
+  engine.ReadBoardConfig(stream);
+}
+
+}  // namespace
+
+TTmExeDialogF& TmExeDialogF() {
+  if (!Instance) Instance = std::make_unique<TTmExeDialogF>();
+  return *Instance;
+}
+
+void ShowSettingsDialog() {
+  TTmExeDialogF& dialog = TmExeDialogF();
+  dialog.FormShow();
+  dialog.ShowModal();
+  dialog.FormHide();
+}
+
+int TTmExeDialogF::ControlIndex(const char* name) {
+  const auto& controls = SettingControls();
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    if (std::strcmp(controls[i].Name, name) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+bool TTmExeDialogF::ListBoard() const { return WindowState().ListBoardMode(); }
+
+void TTmExeDialogF::FormShow() {
+  OkPressed = CloseRequested = false;
+  if (!TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  WindowModeAtShow = WindowState().WindowMode();
+  engine.ChosenWindowMode = -1;
+  if (engine.BoardPart) {
+    TargetWidth = engine.BoardPart->Width;
+    TargetHeight = engine.BoardPart->Height;
+  }
+  PageBackModeAtShow = engine.BackdropMode;
+  if (!ListBoard() && engine.BoardPart)
+    engine.BackdropMode = engine.BoardPart->GetPageBackground(engine.BoardPart->CurPage);
+  MonitorAtShow = engine.OutputMonitor;
+  const std::string settings = WindowSettings().SettingsPath();
+  engine.StartMode = StartModeAtShow = engine.ReadStartMode(settings);
+  // The restore point.
+  engine.WriteBoardConfig();
+  engine.SettingsModified = 0;
+  ShowConfig();
+}
+
+void TTmExeDialogF::ShowConfig() {
+  if (!TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  Filling = true;
+  Title = "設定 - " + FileTitle(WindowSettings().SettingsPath()) + (engine.SettingsModified ? " *" : "");
+  std::vector<TMonitorSize> monitors;
+  for (const TRect& bounds : CommandDialogHost().MonitorBounds())
+    monitors.push_back({bounds.right - bounds.left, bounds.bottom - bounds.top});
+  Sizes = BoardSizeList(monitors, TargetWidth, TargetHeight);
+  SizeIndex = Sizes.Selected;
+  Monitors = {"自動"};
+  for (std::size_t i = 0; i < monitors.size(); ++i) Monitors.push_back(std::to_string(i + 1));
+  MonitorIndex = engine.OutputMonitor >= 0 && engine.OutputMonitor < static_cast<int>(Monitors.size())
+                     ? engine.OutputMonitor
+                     : 0;
+  const int mode = WindowState().WindowMode();
+  WindowModeIndex = mode == 2 ? 2 : mode == 4 ? 1 : 0;
+  const int back = engine.BackdropMode;
+  PageBackIndex = back == 2 ? 3 : back == 3 ? 2 : back == 1 ? 1 : 0;
+  WheelZoom = engine.WheelMode == kWheelZooms;
+  WheelPages = engine.WheelMode != kWheelZooms && engine.WheelMode != kWheelNothing;
+  if (WheelPages) engine.WheelMode = kWheelPages;
+  Values.clear();
+  for (const TSettingControl& control : SettingControls()) Values.push_back(control.Show(engine));
+  // A stored eraser action no item offers is reset when shown.
+  if (engine.EraserClearMode < 0 || engine.EraserClearMode > 2) engine.EraserClearMode = 0;
+  Filling = false;
+}
+
+void TTmExeDialogF::UpdateData(int) {
+  if (Filling || !TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  engine.SettingsModified = 1;
+  if (Title.size() < 2 || Title.compare(Title.size() - 2, 2, " *") != 0) Title += " *";
+  const auto& controls = SettingControls();
+  for (std::size_t i = 0; i < controls.size() && i < Values.size(); ++i) controls[i].Store(engine, Values[i]);
+  if (MonitorIndex >= 0 && MonitorIndex < static_cast<int>(Monitors.size())) engine.OutputMonitor = MonitorIndex;
+  if (WindowModeIndex >= 0 && WindowModeIndex < 3) engine.ChosenWindowMode = kWindowModes[WindowModeIndex];
+}
+
+void TTmExeDialogF::PageBackModeChanged() {
+  if (Filling || !TmExeDM) return;
+  UpdateData(-1);
+  if (PageBackIndex < 0 || PageBackIndex > 3) return;
+  TmExeDM->ChosenPageMode = TmExeDM->BackdropMode = kPageBackModes[PageBackIndex];
+}
+
+void TTmExeDialogF::TmSizeCBoxSelect(int index) {
+  UpdateData(-1);
+  if (Filling || index < 0 || index >= static_cast<int>(Sizes.Items.size())) return;
+  SizeIndex = index;
+  std::int32_t width = 0, height = 0;
+  if (!ReadBoardSize(Sizes.Items[static_cast<std::size_t>(index)], width, height)) return;
+  TargetWidth = width;
+  TargetHeight = height;
+  FullScreenMonitor = index < Sizes.MonitorCount ? index + 1 : 0;
+}
+
+void TTmExeDialogF::WhellChangePageCBoxClick(bool checked) {
+  if (Filling || !TmExeDM) return;
+  WheelPages = checked;
+  if (checked) WheelZoom = false;
+  TmExeDM->WheelMode = checked ? kWheelPages : WheelZoom ? kWheelZooms : kWheelNothing;
+  UpdateData(-1);
+}
+
+void TTmExeDialogF::WhellChangeZoomCBoxClick(bool checked) {
+  if (Filling || !TmExeDM) return;
+  WheelZoom = checked;
+  if (checked) WheelPages = false;
+  TmExeDM->WheelMode = checked ? kWheelZooms : WheelPages ? kWheelPages : kWheelNothing;
+  UpdateData(-1);
+}
+
+void TTmExeDialogF::FolderChosen(int control, const std::string& path, const std::string& dataFolder,
+                                 const std::string& desktopFolder) {
+  if (control < 0 || control >= static_cast<int>(Values.size())) return;
+  std::string text = path;
+  std::string data = dataFolder;
+  while (data.size() > 1 && data.back() == '/') data.pop_back();
+  if (SameFolderPrefix(path, data)) {
+    std::string rest = path.substr(std::min(path.size(), data.size()));
+    if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+    text = ".\\" + rest;
+  }
+  if (!desktopFolder.empty() && SameFolderPrefix(path, desktopFolder) &&
+      path.size() <= desktopFolder.size() + 1)
+    text.clear();
+  Values[static_cast<std::size_t>(control)].Text = text;
+  UpdateData(control);
+}
+
+bool TTmExeDialogF::OKBtnClick() {
+  if (!TmExeDM) return true;
+  TTmExeDM& engine = *TmExeDM;
+  OkPressed = true;
+  if (ListBoard()) {
+    engine.ApplyBoardConfig();
+    engine.WriteBoardConfig();
+    engine.SaveSettingsFile(WindowSettings().SettingsPath());
+    CloseRequested = true;
+    return true;
+  }
+  TObj* board = engine.BoardPart;
+  const bool resize =
+      board && (TargetWidth != board->Width || TargetHeight != board->Height || engine.OutputMonitor != MonitorAtShow);
+  if (resize && board->Width > 0 && board->Height > 0 && TargetWidth > 0 && TargetHeight > 0) {
+    const double rx = static_cast<double>(TargetWidth) / board->Width;
+    const double ry = static_cast<double>(TargetHeight) / board->Height;
+    bool margins = false;
+    if (rx / ry >= kAspectHigh || rx / ry < kAspectLow) {
+      const int answer = AskYesNoCancel(kAspectQuestion);
+      if (answer != kModalYes && answer != kModalNo) {
+        // Nothing applied: the dialog stays open.
+        OkPressed = false;
+        return false;
+      }
+      margins = answer == kModalYes;
+    }
+    SetProgressTitle("設定変更中", false);
+    SelectPart(nullptr);
+    // The drawing layers go into the board's streams and are read again
+    // at the new size.
+    engine.FreeDrawDataCaches(false);
+    if (margins) ConvertDrawDataToImages(board, nullptr, -1);
+    const double s = margins ? std::min(rx, ry) : 0;
+    const double oldX = board->GetLocalScaleX(), oldY = board->GetLocalScaleY();
+    board->SetScaleX(margins ? s : rx);
+    board->SetScaleY(margins ? s : ry);
+    board->NotifyScaleXChange(nullptr, oldX);
+    board->NotifyScaleYChange(nullptr, oldY);
+    if (CommToBLinkF) CommToBLinkF->NotifyTextChange(board, TChangeCode::SendApplyMag, "1", nullptr, -1, "");
+    board->BakeTransform(true, nullptr);
+    if (margins) {
+      if (board->Width != TargetWidth || board->Height != TargetHeight)
+        board->SetSize(TargetWidth, TargetHeight, nullptr);
+      ConvertDrawImagesToDrawData(board, board);
+    }
+    engine.FreeDrawDataCaches(true);
+  } else {
+    SetProgressTitle("設定変更中", false);
+    SelectPart(nullptr);
+  }
+  engine.ApplyBoardConfig();
+  engine.WriteBoardConfig();
+  const std::string settings = WindowSettings().SettingsPath();
+  if (engine.StartMode != StartModeAtShow) engine.WriteStartMode(settings, engine.StartMode);
+  engine.ShowToolButtons(engine.ToolDisplay != 1, true);
+  WindowSettings().SetHintLevel(engine.HintMode);
+  WindowSettings().TakeBoardSwitches(engine.HideRunErrors != 0, engine.ShowCalcErrors != 0,
+                                     engine.NoSpaceKeyPaging != 0, engine.HintMode);
+  if (!WindowState().TransparentBoard()) engine.RefreshToolButtons();
+  engine.UpdateGrid();
+  if (resize) CommandDialogHost().BoardResized();
+  engine.SetCurrentTool(engine.StartToolCode());
+  SetProgressTitle("", false);
+  CloseRequested = true;
+  return true;
+}
+
+void TTmExeDialogF::FormHide() {
+  if (!TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  if (WindowState().WindowMode() == WindowModeAtShow && engine.ChosenWindowMode == WindowModeAtShow)
+    engine.ChosenWindowMode = -1;
+  if (engine.BackdropMode == PageBackModeAtShow) engine.ChosenPageMode = -1;
+  if (!OkPressed) engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  if (!ListBoard()) engine.BackdropMode = PageBackModeAtShow;
+  // After Cancel the block written at show comes back; after OK, what OK
+  // wrote.
+  ReadBoardEntry(engine);
+  engine.PlaceToolButtons();
+  if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
+}
+
+void TTmExeDialogF::ResetConfigBtnClick() {
+  if (!TmExeDM) return;
+  TTmExeDM& engine = *TmExeDM;
+  const std::int32_t startMode = engine.StartMode;
+  engine.ResetBoardConfig(false, 0);
+  engine.StartMode = startMode;
+  engine.SettingsModified = 1;
+  ShowConfig();
+  engine.PlaceToolButtons();
+  if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/panels/BoardSizeList.h"
+#include "ui/panels/Panel.h"
+#include "ui/panels/SettingControls.h"
+
+class TTmExeDM;
+
+// The settings dialog: edits the engine's configuration live, each change
+// of a control going straight into the engine (UpdateData). Showing writes
+// the configuration into the board as the restore point; closing without OK
+// reads it back. OK applies the settings and resizes the board when its
+// size changed. One for the whole process (TmExeDialogF()).
+class TTmExeDialogF : public TPanel {
+ public:
+  // ---- What the view shows and edits ----
+
+  // The controls of SettingControls(), in its order.
+  std::vector<TSettingValue> Values;
+  // The size box and the monitor box ("自動", then one number a monitor).
+  TBoardSizeList Sizes;
+  int SizeIndex = 0;
+  std::vector<std::string> Monitors;
+  int MonitorIndex = 0;
+  // "標準ｳｨﾝﾄﾞｳ表示", "前面ｳｨﾝﾄﾞｳ表示", "全画面表示"; "白板背景", "透明背景",
+  // "カメラ背景", "ファイル背景".
+  int WindowModeIndex = 0;
+  int PageBackIndex = 0;
+  // The two wheel boxes.
+  bool WheelPages = false;
+  bool WheelZoom = false;
+  std::string Title;
+  // The dialog asked to close; the view ends its modal loop.
+  bool CloseRequested = false;
+
+  // ---- State ----
+
+  bool OkPressed = false;
+  std::int32_t MonitorAtShow = 0;
+  std::int32_t StartModeAtShow = 0;
+  std::int32_t WindowModeAtShow = 0;
+  std::int32_t PageBackModeAtShow = 0;
+  // The size the board takes on OK.
+  std::int32_t TargetWidth = 0;
+  std::int32_t TargetHeight = 0;
+  std::int32_t FullScreenMonitor = 0;
+  // Set while the controls are filled: the change handlers do nothing.
+  bool Filling = false;
+
+  // ---- Handlers ----
+
+  // Takes the restore point and fills the controls.
+  void FormShow();
+  // Fills every control from the engine.
+  void ShowConfig();
+  // A control changed (index into SettingControls(), or -1 for the dialog's
+  // own boxes): every control goes into the engine.
+  void UpdateData(int control);
+  void PageBackModeChanged();
+  void TmSizeCBoxSelect(int index);
+  void WhellChangePageCBoxClick(bool checked);
+  void WhellChangeZoomCBoxClick(bool checked);
+  // A folder chosen for a folder edit: inside the data folder it is kept
+  // relative (".\" and the rest), the desktop as an empty text.
+  void FolderChosen(int control, const std::string& path, const std::string& dataFolder,
+                    const std::string& desktopFolder);
+  // OK: false when the user cancelled the aspect question (the dialog stays
+  // open).
+  bool OKBtnClick();
+  void CancelBtnClick() { CloseRequested = true; }
+  // Closing, after OK or not.
+  void FormHide();
+  // "標準に戻す": the standard settings, the board size and start mode kept.
+  void ResetConfigBtnClick();
+
+  static int ControlIndex(const char* name);
+
+ private:
+  bool ListBoard() const;
+  void ResizeBoard(TTmExeDM& engine);
+};
+
+TTmExeDialogF& TmExeDialogF();
+
+// Shows the settings dialog modally: taken, shown, and closed with its
+// restore or its new settings.
+void ShowSettingsDialog();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TTmExeDialogF;
+
+// The view of the settings dialog: one tab a group of settings, a widget
+// for each control of the dialog's table, and OK, "ｷｬﾝｾﾙ" and "標準に戻す".
+// Every change goes to the dialog's UpdateData at once.
+class TTmExeDialogView : public QDialog {
+  Q_OBJECT
+
+ public:
+  TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner);
+
+  // The widget of a control of the table, for tests.
+  QWidget* Control(int index) const { return controls_[static_cast<std::size_t>(index)]; }
+  QComboBox* SizeBox() const { return size_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void reject() override;
+
+ private:
+  void Fill();
+  void Changed(int index);
+  void ChooseFolder(int index);
+  void CloseIfAsked();
+
+  TTmExeDialogF& dialog_;
+  std::vector<QWidget*> controls_;
+  QComboBox* size_ = nullptr;
+  QComboBox* monitor_ = nullptr;
+  QComboBox* windowMode_ = nullptr;
+  QComboBox* pageBack_ = nullptr;
+  QCheckBox* wheelPages_ = nullptr;
+  QCheckBox* wheelZoom_ = nullptr;
+  bool filling_ = false;
+};
+
+void RegisterSettingsDialogView();

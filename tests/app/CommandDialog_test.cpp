@@ -1,0 +1,151 @@
+// The command dialog: its buttons' commands and requests, its drag-release,
+// its closing by the pointer and the exit choices.
+
+#include <gtest/gtest.h>
+
+#include "app/AppFixture.h"
+#include "app/ProgramHosts.h"
+#include "net/Net.h"
+#include "ui/panels/TmDialogF.h"
+
+namespace {
+
+using B = TDialogButton;
+using Q = TCommandCode;
+
+class CommandDialog : public AppTest {
+ protected:
+  CommandDialog() {
+    board = Board(400, 300);
+    main.FormResize();
+    main.ProcessPending();
+    main.CommandQueue.clear();
+    dialog.FormShow(kShownAt);
+  }
+  std::vector<Q> Queued() {
+    std::vector<Q> codes;
+    for (const TEventData& item : main.CommandQueue) codes.push_back(item.Code);
+    main.CommandQueue.clear();
+    return codes;
+  }
+  static constexpr int kShownAt = 10'000;
+  const TDesktopRect bounds{100, 100, 357, 394};
+
+  TProgramHosts hosts;
+  TObj* board = nullptr;
+  TTmDialogF& dialog = TmDialogF();
+};
+
+TEST_F(CommandDialog, NewQueuesTheNewButtonByIdAndStaysOpenUntilItRuns) {
+  dialog.Click(B::New, true);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, Q::RunQueuedButtonCommand);
+  EXPECT_EQ(main.CommandQueue.front().Text, "New");
+  EXPECT_FALSE(dialog.CloseRequested);
+  // When the queue runs it, the adding goes on and the dialog closes.
+  main.ProcessPending();
+  EXPECT_TRUE(dialog.CloseRequested);
+  EXPECT_EQ(Queued(), std::vector<Q>{Q::OpenAndAddFiles});
+}
+
+TEST_F(CommandDialog, ADragLetGoOutsideRunsNothingAndInsideRunsTheButton) {
+  dialog.BtnEndDrag(B::Save, 257, 10, 257, 294);
+  EXPECT_TRUE(dialog.CloseRequested);
+  EXPECT_TRUE(Queued().empty());
+  dialog.FormShow(kShownAt);
+  dialog.BtnEndDrag(B::Save, 0, 293, 257, 294);
+  EXPECT_TRUE(dialog.CloseRequested);
+  EXPECT_EQ(Queued(), std::vector<Q>{Q::Save});
+}
+
+TEST_F(CommandDialog, ThePointerClosesItOnlyAfterEnteringAndAfter750Ms) {
+  const TDesktopPoint inside{200, 200}, near{340 + 32, 200}, far{357 + 32, 200};
+  // Too early: nothing counts, not even the pointer inside.
+  dialog.DialogMouseCheckTimerTimer(inside, bounds, kShownAt + 700);
+  dialog.DialogMouseCheckTimerTimer(far, bounds, kShownAt + 720);
+  EXPECT_FALSE(dialog.PointerEntered);
+  EXPECT_FALSE(dialog.CloseRequested);
+  // Never entered: a pointer far away and a right press do not close it.
+  desktop.mouseButtons.right.down = true;
+  dialog.DialogMouseCheckTimerTimer(far, bounds, kShownAt + 800);
+  EXPECT_FALSE(dialog.CloseRequested);
+  desktop.mouseButtons.right.down = false;
+  // Entered, then within the margin, then beyond it.
+  dialog.DialogMouseCheckTimerTimer(inside, bounds, kShownAt + 900);
+  EXPECT_TRUE(dialog.PointerEntered);
+  dialog.DialogMouseCheckTimerTimer(near, bounds, kShownAt + 1000);
+  EXPECT_FALSE(dialog.CloseRequested);
+  dialog.DialogMouseCheckTimerTimer(far, bounds, kShownAt + 1100);
+  EXPECT_TRUE(dialog.CloseRequested);
+}
+
+TEST_F(CommandDialog, ARightPressAfterEnteringClosesIt) {
+  dialog.DialogMouseCheckTimerTimer({200, 200}, bounds, kShownAt + 800);
+  desktop.mouseButtons.right.pressedSince = true;
+  dialog.DialogMouseCheckTimerTimer({200, 200}, bounds, kShownAt + 900);
+  EXPECT_TRUE(dialog.CloseRequested);
+}
+
+TEST_F(CommandDialog, AJoinedBoardMayChooseOnlyTheFileBackground) {
+  TNetF net;
+  NetF = &net;
+  net.State = 8;
+  dialog.FormShow(kShownAt);
+  NetF = nullptr;
+  EXPECT_FALSE(dialog.IsEnabled(B::PageBackTm));
+  EXPECT_FALSE(dialog.IsEnabled(B::PageBackPC));
+  EXPECT_FALSE(dialog.IsEnabled(B::PageBackCamera));
+  EXPECT_TRUE(dialog.IsEnabled(B::PageBackFile));
+  EXPECT_EQ(dialog.GroupCaption, "ネットワーク接続中は接続先背景を表示");
+}
+
+TEST_F(CommandDialog, WindowButtonsLeaveRequests) {
+  const struct {
+    B button;
+    int windowMode;
+    int window;
+    int page;
+  } cases[] = {{B::NormalWindow, 2, 0, 0}, {B::NormalWindow, 0, 7, 0}, {B::TopMostWindow, 0, 4, 0},
+               {B::FullScreen, 0, 2, -1},  {B::PageBackPC, 0, -1, 1}, {B::PageBackTm, 2, -1, 0}};
+  for (const auto& c : cases) {
+    main.WindowMode = c.windowMode;
+    dialog.FormShow(kShownAt);
+    dialog.Click(c.button, true);
+    EXPECT_EQ(dm.ChosenWindowMode, c.window) << static_cast<int>(c.button) << " from " << c.windowMode;
+    EXPECT_EQ(dm.ChosenPageMode, c.page) << static_cast<int>(c.button) << " from " << c.windowMode;
+    EXPECT_TRUE(dialog.CloseRequested);
+  }
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(CommandDialog, ExitAsksOrLeavesItToTheExitCommandByTheAutoSaveMode) {
+  const struct {
+    int mode;
+    bool named;
+    bool asks;
+  } cases[] = {{0, false, true}, {0, true, true},  {1, false, false}, {1, true, true},
+               {2, false, false}, {2, true, false}, {3, false, false}, {3, true, false}};
+  for (const auto& c : cases) {
+    dm.AutoSaveMode = c.mode;
+    main.DocumentPath = c.named ? folder.File("named.tmj") : "";
+    const std::size_t boxes = desktop.boxes().size();
+    dialog.FormShow(kShownAt);
+    if (c.asks) desktop.Press("キャンセル");
+    dialog.Click(B::Exit, true);
+    const std::vector<Q> queued = Queued();
+    EXPECT_EQ(desktop.boxes().size() - boxes, c.asks ? 1u : 0u) << c.mode << " " << c.named;
+    EXPECT_EQ(queued, c.asks ? std::vector<Q>{} : std::vector<Q>{Q::ExitByAutoSaveMode}) << c.mode << " " << c.named;
+    EXPECT_TRUE(dialog.CloseRequested);
+  }
+}
+
+TEST_F(CommandDialog, SavingTheBoardOnExitEndsItAfterTheSave) {
+  dm.AutoSaveMode = 0;
+  desktop.Press("はい(&Y)");
+  dialog.Click(B::Exit, true);
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, Q::Save);
+  EXPECT_NE(main.CommandQueue.front().Data.Number, 0);
+}
+
+}  // namespace

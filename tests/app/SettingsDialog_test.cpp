@@ -1,0 +1,227 @@
+// The settings dialog: live edits with a restore point, the conversions of
+// its controls, and OK resizing the board.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppFixture.h"
+#include "app/ProgramHosts.h"
+#include "storage/VFile.h"
+#include "ui/panels/TmExeDialogF.h"
+
+namespace {
+
+class SettingsDialog : public AppTest {
+ protected:
+  SettingsDialog() {
+    board = Board(400, 300);
+    main.SettingsPath = folder.File("board.tms");
+    main.FormResize();
+    main.ProcessPending();
+    main.CommandQueue.clear();
+  }
+  TSettingValue& Value(const char* name) {
+    const int index = TTmExeDialogF::ControlIndex(name);
+    EXPECT_GE(index, 0) << name;
+    return dialog.Values.at(static_cast<std::size_t>(index));
+  }
+  void Edit(const char* name, const std::function<void(TSettingValue&)>& change) {
+    change(Value(name));
+    dialog.UpdateData(TTmExeDialogF::ControlIndex(name));
+  }
+  std::vector<std::uint8_t> ConfigBytes() {
+    TVFile stream(board->GetPFile(), kConfigStream);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
+    stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    return bytes;
+  }
+  // A pen dot on the current page's layer, and how many inked pixels the
+  // page holds.
+  void Ink(int x, int y) {
+    dm.SelectPageDrawData();
+    for (int dy = 0; dy < 4; ++dy)
+      for (int dx = 0; dx < 4; ++dx) {
+        const std::int64_t at = std::int64_t{y + dy} * dm.DrawWidth + x + dx;
+        dm.DrawBuffer[at] = 0xC0;
+        dm.DrawBuffer[at + dm.ChangedPlaneOffset] = 1;
+      }
+    dm.DrawingChanged = 1;
+    dm.SaveAllDrawData();
+  }
+  int Inked() {
+    dm.SelectPageDrawData();
+    int count = 0;
+    for (std::int64_t i = 0; i < std::int64_t{dm.DrawWidth} * dm.DrawHeight; ++i) count += dm.DrawBuffer[i] >= 64;
+    return count;
+  }
+
+  TProgramHosts hosts;
+  TObj* board = nullptr;
+  TTmExeDialogF& dialog = TmExeDialogF();
+};
+
+TEST_F(SettingsDialog, CancelAfterEditsLeavesTheConfigurationAsAtShow) {
+  dm.NetOptionBits = 0x81;
+  dialog.FormShow();
+  const BoardConfig before = dm;
+  const std::vector<std::uint8_t> atShow = ConfigBytes();
+  Edit("ToolPosComboBox", [](TSettingValue& v) { v.Index = 3; });
+  Edit("UsePinchZoomCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+  Edit("MailToAddressEdit", [](TSettingValue& v) { v.Text = "teacher@example.org"; });
+  Edit("SkipFileDragDialogCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+  dialog.WindowModeIndex = 2;
+  dialog.UpdateData(-1);
+  dialog.WhellChangePageCBoxClick(true);
+  // Changed in the engine while the dialog is open.
+  EXPECT_EQ(dm.ToolBarPosition, 3);
+  EXPECT_EQ(dm.MailTo, "teacher@example.org");
+  EXPECT_EQ(dm.ChosenWindowMode, 2);
+  // Another dialog opened from this one changes the layout too.
+  dm.ButtonCount = 3;
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_TRUE(static_cast<const BoardConfig&>(dm) == before);
+  EXPECT_EQ(ConfigBytes(), atShow);
+  EXPECT_EQ(dm.ChosenWindowMode, -1);
+  EXPECT_EQ(dm.ChosenPageMode, -1);
+}
+
+TEST_F(SettingsDialog, OnlyTheOptionBitsTheDialogShowsChange) {
+  dm.NetOptionBits = 0x1 | 0x2 | 0x80 | 0x20;
+  dialog.FormShow();
+  Edit("SkipFileDragDialogCBox", [](TSettingValue& v) { v.Checked = true; });
+  Edit("ShowPasteDialogCBox", [](TSettingValue& v) { v.Checked = true; });
+  EXPECT_EQ(dm.NetOptionBits, 0x1 | 0x2 | 0x80 | 0x40);
+  dm.OptionFlags = 0x8001;
+  dialog.ShowConfig();
+  Edit("ToolPopUpBtnCBox", [](TSettingValue& v) { v.Checked = true; });
+  EXPECT_EQ(dm.OptionFlags, 0x8041);
+}
+
+TEST_F(SettingsDialog, ControlsShowStoredValuesTheirListsLack) {
+  dm.ToolTransparency = 100;
+  dm.HintMode = 9;
+  dm.HintDelay = 600;
+  dm.StartTool = 42;
+  dialog.FormShow();
+  EXPECT_EQ(Value("ToolNotSelectTrRateComboBox").Index, 4);  // "128"
+  EXPECT_EQ(Value("HintDispComboBox").Index, 0);
+  EXPECT_EQ(Value("HintDispTimeCBox").Index, 2);
+  EXPECT_EQ(Value("StartToolBtnCBox").Index, 2);
+  // An edit elsewhere keeps the level no item shows.
+  Edit("UsePinchZoomCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+  EXPECT_EQ(dm.HintMode, 9);
+  EXPECT_EQ(dm.ToolTransparency, 128);
+  Edit("HintDispComboBox", [](TSettingValue& v) { v.Index = 2; });
+  EXPECT_EQ(dm.HintMode, 2);
+  Edit("HintDispTimeCBox", [](TSettingValue& v) { v.Index = 5; });
+  EXPECT_EQ(dm.HintDelay, 2000);
+}
+
+TEST_F(SettingsDialog, PortsOutsideTheirRangeAreNotTaken) {
+  dialog.FormShow();
+  const struct {
+    const char* text;
+    std::int32_t port;
+  } cases[] = {{"8080", 8080}, {"0", 8080}, {"-5", 8080}, {"70000", 8080}, {"abc", 8080}, {"65535", 65535}, {"1", 1}};
+  for (const auto& c : cases) {
+    Edit("NetPortNo2Edit", [&](TSettingValue& v) { v.Text = c.text; });
+    EXPECT_EQ(dm.SharePorts[2], c.port) << c.text;
+  }
+}
+
+TEST_F(SettingsDialog, FoldersInsideTheDataFolderAreKeptRelative) {
+  dialog.FormShow();
+  const int edit = TTmExeDialogF::ControlIndex("RecFileFolderEdit");
+  dialog.FolderChosen(edit, "/home/t/Documents/Data/records/2024", "/home/t/Documents/Data", "/home/t/Desktop");
+  EXPECT_EQ(dm.RecordFolder, ".\\records/2024");
+  dialog.FolderChosen(edit, "/home/t/desktop/", "/home/t/Documents/Data", "/home/t/Desktop");
+  EXPECT_EQ(dm.RecordFolder, "");
+  dialog.FolderChosen(edit, "/home/t/Documents/DataOther", "/home/t/Documents/Data", "/home/t/Desktop");
+  EXPECT_EQ(dm.RecordFolder, "/home/t/Documents/DataOther");
+}
+
+TEST_F(SettingsDialog, ASizeOfTheSameAspectScalesTheBoardWithoutAQuestion) {
+  Ink(100, 100);
+  dialog.FormShow();
+  dialog.TargetWidth = 800;
+  dialog.TargetHeight = 600;
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_EQ(board->Width, 800);
+  EXPECT_EQ(board->Height, 600);
+  EXPECT_GT(Inked(), 0);
+}
+
+TEST_F(SettingsDialog, YesToTheAspectQuestionPadsAndKeepsTheDrawing) {
+  Ink(380, 280);
+  const int before = Inked();
+  dialog.FormShow();
+  dialog.TargetWidth = 800;
+  dialog.TargetHeight = 400;
+  desktop.Press("はい(&Y)");
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(board->Width, 800);
+  EXPECT_EQ(board->Height, 400);
+  // Scaled by the smaller ratio (4 / 3): the dot grows, it does not go.
+  EXPECT_GT(Inked(), before);
+}
+
+TEST_F(SettingsDialog, CancelToTheAspectQuestionKeepsTheDialogOpenWithNothingApplied) {
+  dialog.FormShow();
+  dialog.TargetWidth = 800;
+  dialog.TargetHeight = 400;
+  desktop.Press("キャンセル");
+  EXPECT_FALSE(dialog.OKBtnClick());
+  EXPECT_FALSE(dialog.OkPressed);
+  EXPECT_FALSE(dialog.CloseRequested);
+  EXPECT_EQ(board->Width, 400);
+}
+
+TEST_F(SettingsDialog, MonitorTwosFullScreenSizeSelectsItsItem) {
+  board->Width = 1280;
+  board->Height = 1024;
+  dialog.FormShow();
+  ASSERT_EQ(dialog.Sizes.Items.size(), 19u);
+  EXPECT_EQ(dialog.Sizes.Items[1], "1280x1024 (全画面2)");
+  EXPECT_EQ(dialog.SizeIndex, 1);
+  EXPECT_EQ(dialog.Sizes.Items.back(), "1280x1024 (ｶｽﾀﾑ設定)");
+  dialog.TmSizeCBoxSelect(1);
+  EXPECT_EQ(dialog.FullScreenMonitor, 2);
+  dialog.TmSizeCBoxSelect(5);
+  EXPECT_EQ(dialog.FullScreenMonitor, 0);
+  EXPECT_EQ(dialog.TargetWidth, 1024);
+  EXPECT_EQ(dialog.TargetHeight, 768);
+}
+
+TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoard) {
+  main.ListBoardMode = true;
+  dialog.FormShow();
+  dialog.TargetWidth = 800;
+  dialog.TargetHeight = 600;
+  Edit("ToolPosComboBox", [](TSettingValue& v) { v.Index = 5; });
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(board->Width, 400);
+  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath));
+  dm.ToolBarPosition = 0;
+  dm.LoadSettingsFile(main.SettingsPath, false);
+  EXPECT_EQ(dm.ToolBarPosition, 5);
+}
+
+TEST_F(SettingsDialog, TheWheelBoxesExcludeEachOther) {
+  dialog.FormShow();
+  dialog.WhellChangePageCBoxClick(true);
+  EXPECT_EQ(dm.WheelMode, 2);
+  dialog.WhellChangeZoomCBoxClick(true);
+  EXPECT_EQ(dm.WheelMode, 0);
+  EXPECT_FALSE(dialog.WheelPages);
+  dialog.WhellChangeZoomCBoxClick(false);
+  EXPECT_EQ(dm.WheelMode, 1);
+}
+
+}  // namespace
