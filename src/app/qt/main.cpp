@@ -18,6 +18,8 @@
 #include "app/qt/RunLoopTimer.h"
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
+#include "platform/qt/QtPrintDevice.h"
+#include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   TQtDesktop desktop;
   InstallQtAudio();
   RegisterPanelsViews();
+  RegisterPrinterView();
+  InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
   int result = 0;
