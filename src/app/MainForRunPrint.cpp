@@ -1,11 +1,12 @@
-// The print request and the print command. The print dialog comes with the
-// media module; until it exists no printer can be offered.
+// The print request and the print command.
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
+#include "media/print/PrintDevice.h"
 #include "model/Obj.h"
 #include "script/RunSelection.h"
+#include "ui/panels/PrinterF.h"
 
 void TMainForRunF::PrintMItemClick() {
   SelectPart(BoardRoot.get());
@@ -21,5 +22,12 @@ void TMainForRunF::PrintBoard() {
   SetProgressTitle("印刷準備中", false);
   UpdateProgress("", -1);
   SetProgressTitle("", false);
-  ShowErrorMessage("プリンタが見つかりません。");
+  if (!PrintDevice() || !BoardRoot) {
+    ShowErrorMessage("プリンタが見つかりません。");
+    return;
+  }
+  TObj* selected = SelectedPart();
+  TPrinterF dialog;
+  dialog.Part = selected && BoardRoot->Contains(selected) ? selected : BoardRoot.get();
+  dialog.ShowModal();
 }

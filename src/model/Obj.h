@@ -629,6 +629,8 @@ class TObj final : public TPFileRoot {
   // The part at a page (negative: its current page) fitted into img, whose
   // bounds are the drawing rectangle; a board root adds the page's drawing.
   void DrawFitted(TImg& img, int page);
+  // The part at a page stretched over the whole of img, the drawing too.
+  void DrawStretched(TImg& img, int page);
   // The part at its current state at (sx, sy), enlarged to the run engine's
   // export view when that is on.
   void DrawForExport(TImg& img, double sx, double sy);
@@ -736,6 +738,10 @@ class TObj final : public TPFileRoot {
  private:
   friend class TObjRef;
   TObj();  // the blank node
+
+  // The part at a page at scale (sx, sy) into img; the board's drawing goes
+  // over the layer rectangle.
+  void DrawScaled(TImg& img, int page, double sx, double sy, const TRect& layer);
 
   // Attribute write-back shared by the appliers.
   enum class TStateField { X, Y, ScaleX, ScaleY, Angle, PagePos };

@@ -46,38 +46,48 @@ struct TIconScope {
 }  // namespace
 
 void TObj::DrawFitted(TImg& img, int page) {
-  const bool pending = BoardHost().WorkPending();
-  if (page < 0) page = PageIndexOf(PagePos);
   const TRect extent = GetBounds(this, 1, nullptr);
   const double w = extent.Width(), h = extent.Height();
   // A part without extent has nothing to fit: the thumbnail stays empty.
-  if (w > 0 && h > 0) {
-    const double s = h > w ? img.Height / h : img.Width / w;
-    {
-      TBusyScope busy;
-      TRenderPass pass(true);
-      PrepareBackgroundPart(this, img, s, s, page);
-      CollectDrawList(this, page, s, s, pass.List);
-      for (const TDrawItem& item : pass.List) {
-        const TRect r = IntersectRects(item.Bounds, img.Bounds);
-        if (!r.IsEmpty()) item.Part->DrawPart(img, r, item.Transform, this, s, s);
-      }
+  if (w <= 0 || h <= 0) return;
+  const double s = h > w ? img.Height / h : img.Width / w;
+  // The page's drawing covers the board: the fitted board's rectangle.
+  const std::int32_t iw = img.Width;
+  TRect layer;
+  if (h > w) {
+    const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
+    layer = {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
+  } else {
+    const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
+    layer = {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
+  }
+  DrawScaled(img, page, s, s, layer);
+}
+
+void TObj::DrawStretched(TImg& img, int page) {
+  const TRect extent = GetBounds(this, 1, nullptr);
+  const double w = extent.Width(), h = extent.Height();
+  if (w <= 0 || h <= 0) return;
+  DrawScaled(img, page, img.Width / w, img.Height / h, img.Bounds);
+}
+
+void TObj::DrawScaled(TImg& img, int page, double sx, double sy, const TRect& layer) {
+  const bool pending = BoardHost().WorkPending();
+  if (page < 0) page = PageIndexOf(PagePos);
+  {
+    TBusyScope busy;
+    TRenderPass pass(true);
+    PrepareBackgroundPart(this, img, sx, sy, page);
+    CollectDrawList(this, page, sx, sy, pass.List);
+    for (const TDrawItem& item : pass.List) {
+      const TRect r = IntersectRects(item.Bounds, img.Bounds);
+      if (!r.IsEmpty()) item.Part->DrawPart(img, r, item.Transform, this, sx, sy);
     }
-    if (EditToolsOn && !Parent && GetPFile()) {
-      // The page's drawing covers the board: the fitted board's rectangle.
-      const std::int32_t iw = img.Width;
-      TRect layer;
-      if (h > w) {
-        const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
-        layer = {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
-      } else {
-        const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
-        layer = {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
-      }
-      TImg drawing(layer);
-      DecodeDrawDataToImage(*GetPFile(), drawing, page);
-      drawing.DrawTo(img, layer, 255);
-    }
+  }
+  if (EditToolsOn && !Parent && GetPFile()) {
+    TImg drawing(layer);
+    DecodeDrawDataToImage(*GetPFile(), drawing, page);
+    drawing.DrawTo(img, layer, 255);
   }
   BoardHost().SetWorkPending(pending);
 }

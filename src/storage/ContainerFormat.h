@@ -22,6 +22,11 @@ constexpr int kSettings3Field = 2324;
 // The image export's settings word, then its saved width and height and the
 // board's width and height when they were stored (five int32 values).
 constexpr int kImageExportField = 2568;
+// How the board was last printed: type, copies, size mode (byte), reverse
+// order (byte at +10), margins left, right, top, bottom; then at the second
+// field the range start (or -1, -2), its end, page numbers and text size.
+constexpr int kPrintField = 2288;
+constexpr int kPrintRangeField = 2552;
 // The hint font size byte and the board's password (at most 31 bytes of the
 // system code page, zero-terminated).
 constexpr int kHintFontSizeField = 2297;

@@ -19,6 +19,8 @@
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
+#include "platform/qt/QtPrintDevice.h"
+#include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
   TQtDesktop desktop;
   InstallQtAudio();
   RegisterPanelsViews();
+  RegisterPrinterView();
+  InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
   int result = 0;

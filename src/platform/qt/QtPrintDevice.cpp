@@ -1,0 +1,138 @@
+#include "platform/qt/QtPrintDevice.h"
+
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QStringList>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Img.h"
+#include "platform/UserFolders.h"
+#include "platform/qt/QtPictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A PDF needs no more than the sheets are drawn at.
+constexpr int kPdfDotsPerInch = 192;
+
+// A file name without the characters file systems refuse.
+std::string FileNameOf(const std::string& title) {
+  std::string name;
+  for (const char c : title) name += (c == '/' || c == '\\' || c == ':' || c == '\0') ? '_' : c;
+  return name.empty() ? "print" : name;
+}
+
+}  // namespace
+
+TQtPrintDevice::TQtPrintDevice(std::string pdfPath) : fixedPdfPath_(std::move(pdfPath)) { ChoosePrinter(0); }
+
+TQtPrintDevice::~TQtPrintDevice() {
+  if (painter_) painter_->end();
+  std::error_code error;
+  if (!partPath_.empty()) fs::remove(partPath_, error);
+}
+
+bool TQtPrintDevice::ToPdf() const { return printer_->outputFormat() == QPrinter::PdfFormat; }
+
+void TQtPrintDevice::ChoosePrinter(int index) {
+  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+  if (printers.isEmpty() || !fixedPdfPath_.empty()) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(kPdfDotsPerInch);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    printerIndex_ = 0;
+    return;
+  }
+  printerIndex_ = index % printers.size();
+  printer_ = std::make_unique<QPrinter>(printers[printerIndex_], QPrinter::HighResolution);
+}
+
+std::string TQtPrintDevice::Name() {
+  if (!ToPdf()) return printer_->printerName().toStdString();
+  const QString chosen = printer_->outputFileName();
+  return "PDF " + (!fixedPdfPath_.empty() ? fixedPdfPath_
+                   : !chosen.isEmpty()   ? chosen.toStdString()
+                                         : UserDocumentsFolder() + "/");
+}
+
+bool TQtPrintDevice::PaperSize(int& widthMm, int& heightMm) {
+  const QRectF area = printer_->pageLayout().paintRect(QPageLayout::Millimeter);
+  if (area.width() <= 0 || area.height() <= 0) return false;
+  widthMm = static_cast<int>(area.width()), heightMm = static_cast<int>(area.height());
+  return true;
+}
+
+void TQtPrintDevice::SetLandscape(bool landscape) {
+  printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+bool TQtPrintDevice::SelectNext() {
+  const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+  if (printers.size() < 2 || ToPdf()) return false;
+  ChoosePrinter(printerIndex_ + 1);
+  return true;
+}
+
+bool TQtPrintDevice::Setup(int& copies) {
+  printer_->setCopyCount(copies);
+  QPrintDialog dialog(printer_.get());
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  copies = printer_->copyCount();
+  return true;
+}
+
+bool TQtPrintDevice::PixelSize(int& width, int& height) {
+  const QRect area = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  width = area.width(), height = area.height();
+  return width > 0 && height > 0;
+}
+
+bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
+  printer_->setDocName(QString::fromStdString(title));
+  printer_->setCopyCount(copies);
+  pdfPath_.clear(), partPath_.clear();
+  if (ToPdf()) {
+    // A PDF chosen in the printer's own dialog keeps its name.
+    const QString chosen = printer_->outputFileName();
+    pdfPath_ = !fixedPdfPath_.empty() ? fixedPdfPath_
+               : !chosen.isEmpty()   ? chosen.toStdString()
+                                     : UserDocumentsFolder() + "/" + FileNameOf(title) + ".pdf";
+    partPath_ = pdfPath_ + ".part";
+    printer_->setOutputFileName(QString::fromStdString(partPath_));
+  }
+  painter_ = std::make_unique<QPainter>();
+  if (!painter_->begin(printer_.get())) {
+    painter_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool TQtPrintDevice::NewPage() { return painter_ && printer_->newPage(); }
+
+void TQtPrintDevice::DrawBand(const TImg& band, int top, int height) {
+  if (!painter_ || !band.HasPixels()) return;
+  const QRect area = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  painter_->drawImage(QRect(0, top, area.width(), height), QImageOfPicture(band));
+}
+
+bool TQtPrintDevice::EndDocument() {
+  if (!painter_) return false;
+  const bool ended = painter_->end();
+  painter_.reset();
+  if (partPath_.empty()) return ended;
+  std::error_code error;
+  if (ended) fs::rename(partPath_, pdfPath_, error);
+  if (!ended || error) fs::remove(partPath_, error);
+  partPath_.clear();
+  // The next job goes where this one went.
+  printer_->setOutputFileName(QString::fromStdString(pdfPath_));
+  return ended && !error;
+}
+
+void InstallQtPrintDevice() { InstallPrintDevice(std::make_unique<TQtPrintDevice>()); }
