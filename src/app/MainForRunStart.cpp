@@ -378,6 +378,13 @@ void TMainForRunF::StartTimerTimer() {
   }
   ShownBoard = BoardRoot.get();
   UpdateCaption();
+  if (!AskBoardPassword()) {
+    // Without the password nothing of the board runs or shows.
+    Closing = true;
+    CloseAction = 2;
+    QuitRequested = true;
+    return;
+  }
   ButtonsDown = 0;
   PlaceStartWindow();
   UpdateBoardScale();

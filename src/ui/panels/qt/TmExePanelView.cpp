@@ -20,6 +20,7 @@
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/qt/InputDlgView.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
 
 namespace {
@@ -393,4 +394,5 @@ void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
   RegisterEditPanelView();
   RegisterSaveImageView();
+  RegisterInputDlgView();
 }
