@@ -30,6 +30,7 @@
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
+#include "ui/panels/PageSelect.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -276,6 +277,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ColorDialogHook:
     case C::ShowColorDialog:
       if (TmExeDM) ShowColorDialog(*TmExeDM);
+      break;
+    case C::TogglePageList:
+      PageSelectF().Toggle();
       break;
     case C::ShowAnimEditor:
       if (TmExeDM) ShowAnimEditor(*TmExeDM);

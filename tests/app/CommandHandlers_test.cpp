@@ -25,8 +25,6 @@ using C = TCommandCode;
 // builds its handler. An issue that lands takes its codes off; the list ends
 // empty.
 const std::map<TCommandCode, std::string> kAwaitingHandlers = {
-    // issue 49: parts and pages
-    {C::TogglePageList, "issue 49: parts and pages"},
     // issue 50: commands, tool buttons and settings
     {C::ShowCommandDialog, "issue 50: commands, tool buttons and settings"},
 };
@@ -190,7 +188,8 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
   dm.TmPopupMenuPopup();
   EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Save)->Enabled);
   EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Copy)->Enabled);
-  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::PageDialog)->Enabled);
+  EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::PageDialog)->Enabled);
+  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::TmDialog)->Enabled);
 }
 
 TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {

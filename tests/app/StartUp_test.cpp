@@ -486,8 +486,10 @@ TEST_F(StartUp, ARememberedPasswordOfThisComputerOpensWithoutAsking) {
   Start(path);
   EXPECT_TRUE(desktop.panels().empty());
   EXPECT_TRUE(SimMainF->RunStarted);
+}
 
-  // Remembered on another computer it does not count.
+TEST_F(StartUp, APasswordRememberedOnAnotherComputerDoesNotCount) {
+  const std::string path = SaveLockedBoard(home, "locked.bhn");
   std::ofstream(home.File("locked_Password.txt"), std::ios::binary) << PasswordFileText("k3y", "elsewhere");
   AnswerPassword(desktop, {});
   EXPECT_TRUE(Start(path).QuitRequested);
