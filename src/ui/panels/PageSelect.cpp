@@ -155,15 +155,6 @@ void TPageSelectF::PartChanged(TObj* part, int page) {
   MarkWherePartShows(part);
 }
 
-void TPageSelectF::PartRemovedFromPage(TObj* part, int page) {
-  TObj* board = Board();
-  if (part && board && part->Parent == board && page != -1) {
-    if (page >= 0) InvalidatePage(page);
-    return;
-  }
-  MarkWherePartShows(part);
-}
-
 void TPageSelectF::PartTextChanged(TObj* part) {
   if (part && part == Board())
     InvalidatePage(-1);

@@ -92,7 +92,6 @@ class TPageSelectF : public TPageListMarks {
   // Marks page (all pages when negative).
   void InvalidatePage(int page) override;
   void PartChanged(TObj* part, int page) override;
-  void PartRemovedFromPage(TObj* part, int page);
   void PartTextChanged(TObj* part) override;
   // The board's page position: the whole window is painted again.
   void PartAttributeChanged(TObj* part, TChangeCode code) override;
