@@ -68,19 +68,6 @@ bool OnAnotherPage(const TObj* part) {
 
 bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageCompressed; }
 
-bool ColoursEditable(const TObj* part) {
-  switch (part->Kind) {
-    case kKindFigure:
-    case kKindControl:
-    case kKindRecord:
-    case kKindText:
-    case kKindSound:
-    case kKindMidi:
-    case kKindTable: return true;
-    default: return part->IsBitmapPart();
-  }
-}
-
 struct TEditorCaption {
   const char* Caption;
   const char* Hint;
@@ -198,7 +185,8 @@ void TTmExePanel3F::SetupEditButtons() {
     const TEditorCaption editor = EditorCaption(target);
     at(B::EditTextOrSound).Caption = editor.Caption;
     at(B::EditTextOrSound).Hint = editor.Hint;
-    at(B::ColorEdit).Enabled = ColoursEditable(target);
+    // The same parts as the board menu's colour item.
+    at(B::ColorEdit).Enabled = TTmExeDM::ColourEditable(target, board, true);
     return;
   }
 

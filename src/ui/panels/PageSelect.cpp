@@ -6,8 +6,10 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/Clock.h"
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
+#include "model/FittedDrawing.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/PartAnimation.h"
@@ -32,12 +34,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
 constexpr std::uint32_t kGrey = 0xFFE0E0E0;
-
-int Elapsed(int now, int since) {
-  constexpr int kDay = 86400000;
-  const int d = now - since;
-  return d < -kDay / 2 ? d + kDay : d;
-}
 
 TRect Grow(const TRect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
@@ -76,16 +72,9 @@ void DrawPage(TObj& board, TImg& img, int page) {
   EditToolsOn = false;
   board.DrawFitted(img, page);
   EditToolsOn = kept;
-  const double w = std::max(board.Width, 1), h = std::max(board.Height, 1);
-  const int iw = img.Width;
-  TRect layer;
-  if (h > w) {
-    const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
-    layer = {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
-  } else {
-    const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
-    layer = {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
-  }
+  const TRect extent = board.GetBounds(&board, 1, nullptr);
+  if (extent.IsEmpty()) return;
+  const TRect layer = FittedDrawingRect(extent.Width(), extent.Height(), img.Width);
   TImg drawing(layer);
   ComposeDrawLayer(drawing, TmExeDM->DrawBuffer, TmExeDM->DrawWidth, TmExeDM->DrawHeight);
   drawing.DrawTo(img, layer, 255);
@@ -365,8 +354,8 @@ void TPageSelectF::UpdateThumbnails(bool buttonHeld, int lastRelease, int now) {
   if (!UpdatePending || !Visible) return;
   if (UpdateNow) {
     UpdateNow = false;
-  } else if (buttonHeld || (LastUpdated != -1 && Elapsed(now, lastRelease) >= 0 &&
-                            Elapsed(now, lastRelease) < kReleaseQuietMs)) {
+  } else if (buttonHeld || (LastUpdated != -1 && MillisecondsBetween(now, lastRelease) >= 0 &&
+                            MillisecondsBetween(now, lastRelease) < kReleaseQuietMs)) {
     return;
   }
   if (LastUpdated == -1) {
