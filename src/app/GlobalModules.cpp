@@ -23,6 +23,7 @@
 #include "storage/FileM.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/TextEditF.h"
+#include "ui/panels/PageSelect.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
     // The kinds and hosts are known before the main form may open a board.
@@ -65,6 +66,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
   SetValueChangeHost(CommToBLink.get());
+  SetPageListMarks(&PageSelectF());
 }
 
 TGlobalModules::~TGlobalModules() {
@@ -79,6 +81,7 @@ TGlobalModules::~TGlobalModules() {
     MainForRun->ShownBoard = nullptr;
     MainForRun->BoardRoot.reset();
   }
+  SetPageListMarks(nullptr);
   SetChangeHub(PreviousHub);
   SetValueChangeHost(nullptr);
   SetJournalHost(nullptr);

@@ -725,6 +725,12 @@ class TMainForRunF {
   // than 24 bits; false when the user chose to fix the display (the
   // program then ends).
   bool CheckColourDepth(int depth);
+  // The password a board's header keeps (CP932 in the file, UTF-8 here).
+  std::string BoardPassword() const;
+  // A board that asks for its password: true once it was given (or need not
+  // be: the "/P" switch's text, or a password remembered on this computer);
+  // false when the user cancelled (the program then ends).
+  bool AskBoardPassword();
   // Places and sizes the window for the board that starts.
   void PlaceStartWindow();
 

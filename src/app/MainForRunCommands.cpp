@@ -29,6 +29,7 @@
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/OpenToolPanel.h"
+#include "ui/panels/PageSelect.h"
 #include "ui/panels/SendBoard.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmDialogF.h"
@@ -277,6 +278,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ColorDialogHook:
     case C::ShowColorDialog:
       if (TmExeDM) ShowColorDialog(*TmExeDM);
+      break;
+    case C::TogglePageList:
+      PageSelectF().Toggle();
       break;
     case C::ShowAnimEditor:
       if (TmExeDM) ShowAnimEditor(*TmExeDM);

@@ -12,6 +12,7 @@
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "storage/PFile.h"
+#include "ui/panels/PageSelect.h"
 
 void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow) {
   if (!board) return;
@@ -33,6 +34,7 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   // The drawing layers of the old board are dropped with it, never written
   // into the new one.
   if (TmExeDM) TmExeDM->AttachBoard(BoardRoot.get());
+  PageSelectF().ClearThumbnails();
   DrawList.clear();
   FormResize();
   if (TmExeDM) {

@@ -28,6 +28,7 @@
 #include "storage/PFile.h"
 #include "storage/UnusableFile.h"
 #include "storage/VFile.h"
+#include "ui/panels/PageSelect.h"
 
 namespace {
 
@@ -377,7 +378,15 @@ void TMainForRunF::StartTimerTimer() {
     ApplyPageSwitches(BoardRoot.get(), PageLoopSwitch);
   }
   ShownBoard = BoardRoot.get();
+  PageSelectF().ClearThumbnails();
   UpdateCaption();
+  if (!AskBoardPassword()) {
+    // Without the password nothing of the board runs or shows.
+    Closing = true;
+    CloseAction = 2;
+    QuitRequested = true;
+    return;
+  }
   ButtonsDown = 0;
   PlaceStartWindow();
   UpdateBoardScale();

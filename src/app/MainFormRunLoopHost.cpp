@@ -6,10 +6,12 @@
 #include "board/BoardMenu.h"
 #include "board/CursorChoice.h"
 #include "board/TmExeDM.h"
+#include "core/Clock.h"
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "script/PointerState.h"
+#include "ui/panels/PageSelect.h"
 
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
 
@@ -30,6 +32,9 @@ void TMainFormRunLoopHost::ResetInputState() {
 void TMainFormRunLoopHost::RunPendingWork() {
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
+  // Last: at most one thumbnail of the page list.
+  if (MainForRunF)
+    PageSelectF().UpdateThumbnails(MainForRunF->ButtonsDown != 0, MainForRunF->ReleaseTime, MillisecondsOfDay());
 }
 
 bool TMainFormRunLoopHost::PendingWork() const {

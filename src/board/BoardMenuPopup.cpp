@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "board/ClipboardCommands.h"
 #include "board/CopyMarker.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -16,14 +17,6 @@
 namespace {
 
 using M = TMenuItemId;
-
-// The clipboard formats pasting takes: file lists, links, pictures (our own
-// copies by their marker; metafiles arrive as images too) and texts.
-bool PastableFormat(const std::string& type) {
-  return type.starts_with("text/plain") || type == "text/rtf" || type == "text/uri-list" ||
-         type == "text/x-moz-url" || type.starts_with("image/") || type == kClipboardImageType ||
-         type == kCopyMarkerType;
-}
 
 bool IsCameraPart(const TObj* part) {
   return part->Kind == kKindExe && part->TypeData && part->TypeData->IsCameraDevice();
@@ -78,6 +71,18 @@ bool TTmExeDM::ColourEditable(const TObj* part, const TObj* board, bool editor) 
   }
 }
 
+bool ClipboardHasPasteable() {
+  // The formats pasting takes: file lists, links, pictures (our own copies
+  // by their marker; metafiles arrive as images too) and texts.
+  const auto pastable = [](const std::string& type) {
+    return type.starts_with("text/plain") || type == "text/rtf" || type == "text/uri-list" ||
+           type == "text/x-moz-url" || type.starts_with("image/") || type == kClipboardImageType ||
+           type == kCopyMarkerType;
+  };
+  const std::vector<std::string> formats = CurrentDesktop().ClipboardFormats();
+  return std::any_of(formats.begin(), formats.end(), pastable);
+}
+
 TObj* TTmExeDM::MenuTargetPart() const {
   TObj* selected = SelectedPart();
   if (selected && BoardPart && selected != BoardPart && BoardPart->Contains(selected)) return selected;
@@ -104,8 +109,7 @@ void TTmExeDM::TmPopupMenuPopup() {
   item(M::Grid).Checked = GridOn != 0;
   item(M::HintWin).Checked = WindowSettings().HintLevel() >= 1 && WindowSettings().HintLevel() <= 7;
 
-  const std::vector<std::string> formats = CurrentDesktop().ClipboardFormats();
-  item(M::Paste).Enabled = std::any_of(formats.begin(), formats.end(), PastableFormat);
+  item(M::Paste).Enabled = ClipboardHasPasteable();
   item(M::Undo).Enabled = (SnapshotValid & 1) != 0;
   item(M::ColorEdit).Enabled = ColourEditable(p, BoardPart, WindowState().EditorMode());
   // An item whose command the window cannot run yet shows so.

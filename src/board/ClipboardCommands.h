@@ -16,3 +16,6 @@ void CopyToClipboard(TTmExeDM& engine, TMenuItemId item, TClipboardHost& host);
 // becomes a part offered in the insert dialog. Nothing while a pointer
 // gesture is pending, nor for a clipboard holding none of them.
 void PasteFromClipboard(TTmExeDM& engine, bool fromMenu, TClipboardHost& host);
+
+// The clipboard holds something that pasting takes.
+bool ClipboardHasPasteable();

@@ -41,11 +41,13 @@ std::string MakeMachinePasswordCode(const std::string& text, const std::string& 
   return code;
 }
 
-std::string MakeMachinePasswordCode(const std::string& text) {
+std::string ComputerName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof name - 1) != 0) name[0] = 0;
-  return MakeMachinePasswordCode(text, name);
+  return name;
 }
+
+std::string MakeMachinePasswordCode(const std::string& text) { return MakeMachinePasswordCode(text, ComputerName()); }
 
 std::array<int, 40> SetRichEditTabStops(int widthOf40Letters, int pixelsPerInch) {
   if (pixelsPerInch <= 0) pixelsPerInch = kStandardDpi;

@@ -15,6 +15,8 @@ pid_t GetProcessIdOfHandle(pid_t handle);
 // computer; an empty text counts as "*".
 std::string MakeMachinePasswordCode(const std::string& text);
 std::string MakeMachinePasswordCode(const std::string& text, const std::string& computerName);
+// This computer's name (its host name; empty when it cannot be read).
+std::string ComputerName();
 
 // Tab stops of a rich edit, in points: one every two letter widths, from the
 // measured pixel width of forty letters "A" and the font's pixels per inch.

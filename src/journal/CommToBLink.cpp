@@ -4,6 +4,7 @@
 #include <map>
 
 #include "journal/JournalHost.h"
+#include "journal/PageListMarks.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
@@ -118,6 +119,7 @@ void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boar
 }
 
 void TCommToBLinkF::NotifyDrawingChange(int page, const TRect* rect, TObj* source, bool) {
+  if (TPageListMarks* marks = PageListMarks(); marks && page >= 0) marks->InvalidatePage(page);
   TDrawLayerView layer;
   if (page < 0 || !JournalHost().PageLayer(page, layer) || !layer.Changed) {
     CountEdit(source);
@@ -162,6 +164,7 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
 }
 
 void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
+  if (TPageListMarks* marks = PageListMarks()) marks->PartAttributeChanged(part, code);
   if (code == TChangeCode::Text && part && part->Kind == kKindText) ClearRecordButtonLink(part);
   if (IsContentChange(code)) CountEdit(source);
   // Record and executable parts turn their own pages on every board.
@@ -190,6 +193,7 @@ void TCommToBLinkF::NotifyPartRename(const std::string& oldName, TObj* part, TOb
 }
 
 void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string&, TVFile&, TObj* source) {
+  if (TPageListMarks* marks = PageListMarks()) marks->PartTextChanged(part);
   ShareUnlessFromPeer(part, source);
 }
 
@@ -207,7 +211,8 @@ void TCommToBLinkF::AfterConnectorChange(TObj* part, TObj* source) {
 // deleting pages are not undone.
 void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
 
-void TCommToBLinkF::AfterPageOrderChange(TObj* part, int, int, TObj* source) {
+void TCommToBLinkF::AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) {
+  if (TPageListMarks* marks = PageListMarks()) marks->PageOrderChanged(part, firstId, secondId);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
   BoardHost().RebuildListPage();
@@ -218,6 +223,7 @@ void TCommToBLinkF::BeforeParentChildChange(TObj* part, TObj* source) {
 }
 
 void TCommToBLinkF::AfterParentChildChange(TObj* part, TObj* source) {
+  if (TPageListMarks* marks = PageListMarks()) marks->PartChanged(part, -1);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
 }
@@ -233,6 +239,7 @@ void TCommToBLinkF::AfterPartInfoChange(TObj* part, TObj* source) {
 }
 
 void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
+  if (TPageListMarks* marks = PageListMarks()) marks->PartReplaced(oldPart, newPart);
   ClearRecordButtonLink(oldPart);
   ClearRecordButtonLink(newPart);
   CountEdit(source);
@@ -305,3 +312,10 @@ void TCommToBLinkF::RequestRedo() {
   --PendingUndoSteps;
   if (TUndoHistory* history = UndoHistoryOf(this)) history->RequestRedo();
 }
+
+namespace {
+TPageListMarks* gPageListMarks = nullptr;
+}  // namespace
+
+void SetPageListMarks(TPageListMarks* marks) { gPageListMarks = marks; }
+TPageListMarks* PageListMarks() { return gPageListMarks; }

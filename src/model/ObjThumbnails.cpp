@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Img.h"
+#include "model/FittedDrawing.h"
 #include "model/Obj.h"
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
@@ -45,6 +46,15 @@ struct TIconScope {
 
 }  // namespace
 
+TRect FittedDrawingRect(double w, double h, std::int32_t iw) {
+  if (h > w) {
+    const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
+    return {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
+  }
+  const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
+  return {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
+}
+
 void TObj::DrawFitted(TImg& img, int page) {
   const TRect extent = GetBounds(this, 1, nullptr);
   const double w = extent.Width(), h = extent.Height();
@@ -52,16 +62,7 @@ void TObj::DrawFitted(TImg& img, int page) {
   if (w <= 0 || h <= 0) return;
   const double s = h > w ? img.Height / h : img.Width / w;
   // The page's drawing covers the board: the fitted board's rectangle.
-  const std::int32_t iw = img.Width;
-  TRect layer;
-  if (h > w) {
-    const auto side = static_cast<std::int32_t>(std::floor(iw * w / h + 0.5));
-    layer = {-(side / 2), -(iw / 2), -(side / 2) + side, -(iw / 2) + iw};
-  } else {
-    const auto side = static_cast<std::int32_t>(std::floor(iw * h / w + 0.5));
-    layer = {-(iw / 2), -(side / 2), -(iw / 2) + iw, -(side / 2) + side};
-  }
-  DrawScaled(img, page, s, s, layer);
+  DrawScaled(img, page, s, s, FittedDrawingRect(w, h, img.Width));
 }
 
 void TObj::DrawStretched(TImg& img, int page) {

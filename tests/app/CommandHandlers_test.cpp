@@ -25,8 +25,6 @@ using C = TCommandCode;
 // builds its handler. An issue that lands takes its codes off; the list ends
 // empty.
 const std::map<TCommandCode, std::string> kAwaitingHandlers = {
-    // issue 49: parts and pages
-    {C::TogglePageList, "issue 49: parts and pages"},
 };
 
 class CommandHandlers : public AppTest {
@@ -188,13 +186,16 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
   dm.TmPopupMenuPopup();
   EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Save)->Enabled);
   EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::Copy)->Enabled);
-  EXPECT_FALSE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::PageDialog)->Enabled);
+  EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::PageDialog)->Enabled);
+  EXPECT_TRUE(FindMenuItem(dm.TmPopupMenu, TMenuItemId::TmDialog)->Enabled);
 }
 
 TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {
-  // The page list, posted by its button and its menu item, has no window
-  // yet: nothing of it is run, and what follows runs.
-  main.PostCommand(nullptr, nullptr, C::TogglePageList);
+  // A number no case takes: nothing of it is run, and what follows runs.
+  int unhandled = 1;
+  while (unhandled < 255 && CommandHasHandler(static_cast<C>(unhandled))) ++unhandled;
+  ASSERT_FALSE(CommandHasHandler(static_cast<C>(unhandled)));
+  main.PostCommand(nullptr, nullptr, static_cast<C>(unhandled));
   main.PostCommand(nullptr, nullptr, C::ShowToolButtons);
   dm.ShowToolButtons(false, false);
   main.ProcessPending();

@@ -21,6 +21,8 @@
 #include "core/Jpeg.h"
 #include "core/Png.h"
 #include "core/Messages.h"
+#include "core/SmallServices.h"
+#include "platform/Iconv.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "storage/ContainerFormat.h"
@@ -35,6 +37,7 @@
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/panels/InputDlg.h"
 
 namespace {
 
@@ -405,6 +408,92 @@ TEST_F(StartUp, LowColourDepthAsks) {
   for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
   EXPECT_TRUE(form.QuitRequested);
   EXPECT_EQ(form.PaintState, 2);
+}
+
+namespace {
+
+// A native board whose header asks for the password "k3y".
+std::string SaveLockedBoard(TTempDir& home, const std::string& name) {
+  TFileM fileM{64};
+  TObj root(nullptr, "board", 1, -1);
+  root.Width = 640;
+  root.Height = 480;
+  TVFile stream(root.GetPFile(), "/");
+  stream.Clear();
+  stream.WriteInt(root.NumberObjects(0));
+  root.WriteTree(stream);
+  auto& header = root.GetPFile()->Header;
+  header[ContainerFormat::kFlagsField + 3] |= 0x01;  // bit 24
+  const std::string password = "k3y";
+  std::copy(password.begin(), password.end(), header.begin() + ContainerFormat::kPasswordField);
+  const std::string path = home.File(name);
+  EXPECT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+  return path;
+}
+
+// The password panel answered as typed: each text entered and OK pressed,
+// then cancelled unless the last one was right.
+void AnswerPassword(TRecordingDesktop& desktop, std::vector<std::string> typed, bool remember = false) {
+  desktop.AnswerPanel<TInputDlgF>([typed, remember](TInputDlgF& dialog) {
+    dialog.FormShow();
+    dialog.SavePasswordChecked = remember;
+    dialog.MachineName = "classroom-7";
+    for (const std::string& text : typed) {
+      dialog.MaskEdit1Change(text);
+      dialog.PasswordOkBtnClick();
+      if (dialog.CloseRequested) return 1;
+    }
+    dialog.CancleBtnClick();
+    return 2;
+  });
+}
+
+}  // namespace
+
+TEST_F(StartUp, AWrongBoardPasswordOpensNothing) {
+  const std::string path = SaveLockedBoard(home, "locked.bhn");
+  AnswerPassword(desktop, {"key", "K3Y"});
+  TMainForRunF& form = Start(path);
+  EXPECT_EQ(desktop.panels().size(), 1u);
+  EXPECT_TRUE(form.QuitRequested);
+  EXPECT_FALSE(SimMainF->RunStarted);
+  EXPECT_TRUE(form.PasswordRequired);
+}
+
+TEST_F(StartUp, TheRightBoardPasswordOpensTheBoardAndCanBeRemembered) {
+  const std::string path = SaveLockedBoard(home, "locked.bhn");
+  AnswerPassword(desktop, {"k3", "k3y"}, true);
+  TMainForRunF& form = Start(path);
+  ASSERT_EQ(desktop.panels().size(), 1u);
+  EXPECT_FALSE(form.QuitRequested);
+  EXPECT_TRUE(SimMainF->RunStarted);
+  EXPECT_FALSE(form.PasswordRequired);
+
+  // The file beside the board: three CR LF lines in CP932, the host name,
+  // and never the password itself.
+  const std::string remembered = Contents(home.File("locked_Password.txt"));
+  const std::string expected = Utf8ToCp932("このファイルはパスワード保存で作成されたテキストファイルです。\r\n"
+                                           "コンピュータ名：classroom-7\r\n"
+                                           "パスワードデータ：" +
+                                           MakeMachinePasswordCode("k3y", "classroom-7") + "\r\n");
+  EXPECT_EQ(remembered, expected);
+  EXPECT_EQ(remembered.find("k3y"), std::string::npos);
+}
+
+TEST_F(StartUp, ARememberedPasswordOfThisComputerOpensWithoutAsking) {
+  const std::string path = SaveLockedBoard(home, "locked.bhn");
+  std::ofstream(home.File("locked_Password.txt"), std::ios::binary) << PasswordFileText("k3y", ComputerName());
+  Start(path);
+  EXPECT_TRUE(desktop.panels().empty());
+  EXPECT_TRUE(SimMainF->RunStarted);
+}
+
+TEST_F(StartUp, APasswordRememberedOnAnotherComputerDoesNotCount) {
+  const std::string path = SaveLockedBoard(home, "locked.bhn");
+  std::ofstream(home.File("locked_Password.txt"), std::ios::binary) << PasswordFileText("k3y", "elsewhere");
+  AnswerPassword(desktop, {});
+  EXPECT_TRUE(Start(path).QuitRequested);
+  EXPECT_EQ(desktop.panels().size(), 1u);
 }
 
 TEST_F(StartUp, ShortcutToASettingsFileActsAsTheSettingsFile) {

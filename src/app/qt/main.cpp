@@ -24,6 +24,7 @@
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
 #include "ui/panels/qt/TmExePanelView.h"
+#include "ui/panels/qt/PageSelectView.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     TQtPopupViews popups(window, *MainForRunF);
     MainForRunF->Popups = &popups;
     TMessageWindowView messages(*PrintF, *MainForRunF);
+    TPageSelectView pageList(PageSelectF(), window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);

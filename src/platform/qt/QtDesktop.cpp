@@ -22,7 +22,7 @@
 #include "core/Img.h"
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
-#include "platform/qt/InputDlg.h"
+#include "platform/qt/ValueEntryDialog.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/ProgressView.h"
 #include "platform/qt/QtClipboard.h"
@@ -131,7 +131,7 @@ int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
 }
 
 TInputTextAnswer TQtDesktop::RunInputText(const TInputTextRequest& request) {
-  TInputDlgF dialog(mainForm_);
+  TValueEntryDialog dialog(mainForm_);
   dialog.Value = QString::fromStdString(request.initialValue);
   dialog.Prepare(QString::fromStdString(request.caption), QString::fromStdString(request.prompt));
   dialog.adjustSize();

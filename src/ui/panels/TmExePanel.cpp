@@ -1,12 +1,10 @@
 #include "ui/panels/TmExePanel.h"
 
-#include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "storage/ImgRawStream.h"
+#include "platform/PopupMouseCheck.h"
+#include "ui/panels/PageLayers.h"
 
 namespace {
 
@@ -27,7 +25,6 @@ bool IsThinKind(std::int32_t number) { return Is(number, Kind::Pen) || Is(number
 bool IsStraightKind(std::int32_t number) {
   return Is(number, Kind::StraightLine) || Is(number, Kind::StraightMarker);
 }
-bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageCompressed; }
 int LineWidthBits(std::int32_t options) { return (options & kLineWidthMask) >> 8; }
 
 // The pen kind each kind button gives on a first click.
@@ -104,24 +101,9 @@ void TTmExePanelF::FormShow() {
 }
 
 void TTmExePanelF::CheckLayers() {
-  FrontEmpty = !TmExeDM || TmExeDM->DrawingIsEmpty();
-  BackgroundEmpty = true;
-  TObj* root = BoardRoot.Get();
-  if (!root) return;
-  if (IsImageKind(root->Kind))
-    if (TImageObjData* image = root->GetTypeData<TImageObjData>())
-      if (TVFile* frame = image->GetFramePixels(root->CurPage, false)) {
-        TImg picture(root->Width, root->Height);
-        if (picture.HasPixels()) {
-          ReadRawArea(picture, frame, picture.Bounds);
-          BackgroundEmpty = AllBytesZero(reinterpret_cast<const std::uint8_t*>(picture.Pixels),
-                                         std::int64_t{picture.Width} * picture.Height * 4);
-        }
-      }
-  // Parts in the background layer count as background.
-  if (const TStateList* states = root->StatesOf(root->CurPage))
-    for (const auto& state : *states)
-      if (state->Child && (state->Child->MouseFlags & 0x0F) > 4) BackgroundEmpty = false;
+  const TPageLayers layers = CheckPageLayers(BoardRoot.Get());
+  FrontEmpty = layers.FrontEmpty;
+  BackgroundEmpty = layers.BackgroundEmpty;
 }
 
 // ---- Kind, size and option ----
@@ -347,20 +329,5 @@ void TTmExePanelF::CloseBtnClick() {
 }
 
 void TTmExePanelF::DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesktopRect& bounds, int now) {
-  if (MillisecondsBetween(now, ShownAt) < 750) return;
-  const TMouseButtons buttons = CurrentDesktop().MouseButtons();
-  const bool inside =
-      cursor.x >= bounds.left && cursor.x < bounds.right && cursor.y >= bounds.top && cursor.y < bounds.bottom;
-  // A right press before the pointer came in does not count.
-  bool rightClick = buttons.right.down;
-  if (!PointerEntered) {
-    if (!inside) return;
-    PointerEntered = true;
-  } else {
-    rightClick = rightClick || buttons.right.pressedSince;
-  }
-  if (buttons.left.down || buttons.left.pressedSince) return;
-  const bool farOutside = cursor.x < bounds.left - 32 || cursor.x >= bounds.right + 32 ||
-                          cursor.y < bounds.top - 32 || cursor.y >= bounds.bottom + 32;
-  if (farOutside || rightClick) Close();
+  if (PopupMouseCheckCloses(ShownAt, PointerEntered, cursor, bounds, now)) Close();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/BoardMenu.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -13,34 +14,13 @@
 #include "script/PartAnimation.h"
 #include "script/PartVisibility.h"
 #include "script/RunSelection.h"
+#include "ui/editors/ColorEditDialogF.h"
+#include "ui/panels/AnimEditF.h"
+#include "ui/panels/EditAction.h"
 
 namespace {
 
 std::unique_ptr<TTmExePanel3F> Instance;
-
-// Action codes of the panel (Mode 6).
-enum class TEditAction : int {
-  DeletePage = 1,
-  DrawPartsToFront = 2,
-  DrawPartsToBackground = 3,
-  CopyPage = 4,
-  PageToPart = 5,
-  NewPage = 6,
-  DeletePart = 7,
-  DrawToFrontAndDelete = 8,
-  DrawToParentAndDelete = 9,
-  Duplicate = 10,
-  PlaceChildren = 11,
-  ShowOnNextPage = 12,
-  DeleteFromAllPages = 13,
-  ShowOnAllPages = 14,
-  Movable = 18,
-  Fixed = 19,
-  ApplyScale = 20,
-  InputOn = 24,
-  InputOff = 25,
-  ConvertToImage = 108,
-};
 
 // Placement codes the actions insert with.
 constexpr int kPlaceDrawFront = 102;
@@ -50,6 +30,10 @@ constexpr int kPlaceFlatten = 108;
 constexpr int kPlacePageToPart = 110;
 constexpr int kPlaceChildren = 111;
 constexpr int kDragFixed = 0;
+// The save command's kind for a part saved as a board file; the paste
+// command's flag of a paste asked for from a menu.
+constexpr int kSaveAsPart = 1;
+constexpr int kPasteAsFromMenu = 1;
 constexpr int kDragMove = 4;
 // A duplicate lands this far right and down of its part (board units).
 constexpr double kDuplicateOffset = 8;
@@ -190,8 +174,24 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
       for (TObjRef& p : PartsActedOn(board, target))
         if (p) WindowActions().ApplyEditPanelAction(p.Get(), choice);
       break;
-    // Colours, information, animation, saving, search, connectors and the
-    // clipboard come with their windows.
+    // The windows open on the selected part, which the target is.
+    case A::EditColours: ShowColorDialog(engine); break;
+    case A::PartInformation:
+      if (WindowActions().PartInfoVisible()) WindowActions().TogglePartInfoWindow(target);
+      if (targetRef) WindowActions().TogglePartInfoWindow(target);
+      break;
+    case A::Animation: ShowAnimEditor(engine); break;
+    case A::SavePart:
+      if (!WindowState().RunTimeExe()) EngineCommandQueue().PostCommand(kSaveAsPart, target, TCommandCode::Save);
+      break;
+    case A::FindParts: WindowActions().ToggleFindWindow(true); break;
+    case A::EditConnectors: EngineCommandQueue().PostCommand(nullptr, target, TCommandCode::EditConnector); break;
+    case A::CopyToClipboard:
+      EngineCommandQueue().PostCommand(nullptr, MenuItemNumber(TMenuItemId::Copy), TCommandCode::CopyToClipboard);
+      break;
+    case A::PasteFromClipboard:
+      EngineCommandQueue().PostCommand(nullptr, kPasteAsFromMenu, TCommandCode::PasteFromClipboard);
+      break;
     default: break;
   }
   if (result && (result->MouseFlags & 0x0F) != kDragFixed) {
@@ -205,8 +205,6 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
 }  // namespace
 
 std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
-  using A = TEditAction;
-  const auto button = [](A code, const char* caption) { return TPanelButton{static_cast<int>(code), caption}; };
   if (Mode == 8) {
     // The picture-only buttons of the finishing panel carry symbols.
     return {{1, "動画"},   {2, "保存"},     {3, "GIF"},      {0, "▶"},      {4, "残す"},
@@ -218,28 +216,7 @@ std::vector<TPanelButton> TTmExePanel3F::Buttons() const {
             {102, "前面に描画して削除"}, {115, "ページとして追加"}, {122, "背景に設定"},
             {112, "隠すページ追加"},     {117, "同じページ"},       {-1, "キャンセル"}};
   }
-  TObj* part = TargetPart.Get();
-  const bool board = !part || !part->Parent;
-  if (board)
-    return {button(A::DeletePage, "ページ削除"),          button(A::DrawPartsToFront, "部品を前面に描画"),
-            button(A::DrawPartsToBackground, "部品を背景に描画"), button(A::CopyPage, "ページ複写"),
-            button(A::PageToPart, "ﾍﾟｰｼﾞを部品に変換"),     button(A::NewPage, "新ページ"),
-            button(A::Movable, "(移動)"),                  button(A::Fixed, "(固定)"),
-            button(A::ApplyScale, "(適用)"),               button(A::InputOn, "(有効) "),
-            button(A::InputOff, "(無効)"),                 {0, "キャンセル"}};
-  const bool onBoard = !part->Parent->Parent;
-  return {button(A::DeletePart, "部品削除"),
-          button(A::DrawToFrontAndDelete, "前面に描画して削除"),
-          button(A::DrawToParentAndDelete, onBoard ? "背景に描画して削除" : "部品に描画して削除"),
-          button(A::Duplicate, "部品複写"),
-          button(A::PlaceChildren, "部品配置"),
-          button(A::ShowOnNextPage, "次ページ"),
-          button(A::Movable, "移動"),
-          button(A::Fixed, "固定"),
-          button(A::ApplyScale, "適用"),
-          button(A::InputOn, "有効"),
-          button(A::InputOff, "無効"),
-          {0, "キャンセル"}};
+  return {};
 }
 
 TTmExePanel3F& TmExePanel3F() {

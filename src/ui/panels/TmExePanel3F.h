@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,25 @@ class TTmExeDM;
 struct TPanelButton {
   int Code;
   std::string Caption;
+};
+
+// The buttons of the part and board edit panel (Mode 6), in the order the
+// panel shows them.
+enum class TEditButton : std::uint8_t {
+  Delete, Dup, DrawFrontAndDelete, DrawBackAndDelete, PutObj, DrawObjToObj, DupToNextPage, DragMove, Click,
+  ApplyMag, DeleteFromAllPage, DupToAllPage, ColorEdit, ObjInfo, AnimConfig, SaveBhn, FindObj, ConnectorEdit,
+  Copy, Paste, EditTextOrSound, Close,
+};
+constexpr std::size_t kEditButtonCount = static_cast<std::size_t>(TEditButton::Close) + 1;
+
+// One button of the edit panel as it is shown: the action code it leaves in
+// Choice, its caption, hint and state.
+struct TEditButtonState {
+  int Code = 0;
+  std::string Caption;
+  std::string Hint;
+  bool Enabled = true;
+  bool Visible = true;
 };
 
 // The edit panel for a part or the board: it offers the part commands and
@@ -53,8 +74,44 @@ class TTmExePanel3F : public TPanel {
   std::string Title;
   TTakeFinishChecks RecordChecks;
 
-  // The buttons the present mode offers, in order.
+  // The buttons the present mode offers, in order (Modes 7 and 8).
   std::vector<TPanelButton> Buttons() const;
+
+  // ---- Mode 6: the part and board edit panel ----
+
+  // The board shown when the panel opened, and whether its current page's
+  // front drawing and background are empty.
+  TObjRef BoardRoot;
+  bool FrontEmpty = true;
+  bool BackgroundEmpty = true;
+  // The mouse check (PopupMouseCheck.h).
+  bool PointerEntered = false;
+  int ShownAt = 0;
+  // The panel asked to close; the view ends its modal loop.
+  bool CloseRequested = false;
+  // The window caption and the buttons, as SetupEditButtons leaves them.
+  std::string Caption;
+  std::array<TEditButtonState, kEditButtonCount> EditButtons;
+  const TEditButtonState& Button(TEditButton button) const {
+    return EditButtons[static_cast<std::size_t>(button)];
+  }
+
+  // The panel is shown: sets up the buttons and arms the mouse check.
+  void FormShow();
+  // The codes, captions, hints and enabled states for TargetPart, or for the
+  // board when TargetPart is none or the board itself.
+  void SetupEditButtons();
+  // An action button: its code becomes the choice and the panel closes.
+  void EditDialogBtnClick(TEditButton button);
+  // The editor button: the part's editor opens after the panel; no choice.
+  void EditTextOrSoundBtnClick();
+  // Every 100 ms while shown: the pointer and the window's frame (screen
+  // pixels); leaving or a right click closes with no choice.
+  void DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesktopRect& frame, int now);
+  // The button that takes the focus at show.
+  TEditButton FocusButton() const;
+  // Where the window goes relative to the pointer, for its size.
+  TDesktopPoint PlacementOffset(int width, int height) const;
 };
 
 TTmExePanel3F& TmExePanel3F();

@@ -18,7 +18,7 @@
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
-#include "platform/qt/InputDlg.h"
+#include "platform/qt/ValueEntryDialog.h"
 #include "platform/qt/ProgressView.h"
 #include "support/qt/WhenModalOpens.h"
 
@@ -145,7 +145,7 @@ TEST(QtDesktop, AFileDialogStandsAboveTheStayOnTopWindowThatAskedForIt) {
 TEST(QtDesktop, InputDialogOkEnterAndCancel) {
   TQtDesktop desktop;
   QString prompt;
-  WhenModalOpens<TInputDlgF>([&](TInputDlgF& dialog) {
+  WhenModalOpens<TValueEntryDialog>([&](TValueEntryDialog& dialog) {
     prompt = dialog.Memo1()->toPlainText();
     EXPECT_EQ(dialog.NewValEdit()->selectedText(), "p1");
     dialog.NewValEdit()->setText("新名");
@@ -154,13 +154,13 @@ TEST(QtDesktop, InputDialogOkEnterAndCancel) {
   EXPECT_EQ(InputTextDialog("名前", "p1", kInputRename), "新名");
   EXPECT_EQ(prompt, "名前を変更または確認してOKﾎﾞﾀﾝを押して下さい。");
 
-  WhenModalOpens<TInputDlgF>([](TInputDlgF& dialog) {
+  WhenModalOpens<TValueEntryDialog>([](TValueEntryDialog& dialog) {
     dialog.NewValEdit()->setText("打鍵");
     QTest::keyClick(dialog.NewValEdit(), Qt::Key_Return);
   });
   EXPECT_EQ(InputTextDialog("名前", "p1", kInputRename), "\r打鍵");
 
-  WhenModalOpens<TInputDlgF>([](TInputDlgF& dialog) {
+  WhenModalOpens<TValueEntryDialog>([](TValueEntryDialog& dialog) {
     dialog.NewValEdit()->setText("捨てる");
     QTest::keyClick(&dialog, Qt::Key_Escape);
   });

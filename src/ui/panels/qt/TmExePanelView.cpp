@@ -18,10 +18,12 @@
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/PopupMouseCheckTimer.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/qt/ButtonLayoutView.h"
 #include "ui/panels/qt/TmDialogView.h"
 #include "ui/panels/qt/TmExeDialogView.h"
+#include "ui/panels/qt/InputDlgView.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
 
 namespace {
@@ -189,8 +191,13 @@ TTmExePanelView::TTmExePanelView(TTmExePanelF& panel, QWidget* owner)
   (eraser ? penPage_ : erasePage_)->hide();
   shown->move(0, 0);
   setFixedSize(shown->size());
-  mouseCheck_.setInterval(100);
-  connect(&mouseCheck_, &QTimer::timeout, this, &TTmExePanelView::MouseCheck);
+  mouseCheck_ = new TPopupMouseCheckTimer(
+      *this,
+      [this](TDesktopPoint cursor, const TDesktopRect& frame) {
+        panel_.DialogMouseCheckTimerTimer(cursor, frame, MillisecondsOfDay());
+        return panel_.CloseRequested;
+      },
+      [this] { CloseIfAsked(); });
 }
 
 void TTmExePanelView::BuildPenPage() {
@@ -294,11 +301,11 @@ void TTmExePanelView::showEvent(QShowEvent* event) {
   panel_.FormShow();
   Refresh();
   (panel_.Mode == TTmExePanelF::kEraserMode ? cancel_ : penClose_)->setFocus();
-  mouseCheck_.start();
+  mouseCheck_->Start();
 }
 
 void TTmExePanelView::hideEvent(QHideEvent* event) {
-  mouseCheck_.stop();
+  mouseCheck_->Stop();
   QDialog::hideEvent(event);
 }
 
@@ -379,22 +386,11 @@ void TTmExePanelView::Refresh() {
 
 void TTmExePanelView::CloseIfAsked() {
   if (panel_.CloseRequested) {
-    mouseCheck_.stop();
+    mouseCheck_->Stop();
     done(kModalOk);
     return;
   }
   Refresh();
-}
-
-void TTmExePanelView::MouseCheck() {
-  if (!isVisible() || !isEnabled()) return;
-  const QPoint cursor = QCursor::pos();
-  const QRect frame = frameGeometry();
-  panel_.DialogMouseCheckTimerTimer({cursor.x(), cursor.y()},
-                                    {frame.left(), frame.top(), frame.left() + frame.width(),
-                                     frame.top() + frame.height()},
-                                    MillisecondsOfDay());
-  if (panel_.CloseRequested) CloseIfAsked();
 }
 
 void RegisterPanelsViews() {
@@ -404,4 +400,5 @@ void RegisterPanelsViews() {
   RegisterCommandDialogView();
   RegisterSettingsDialogView();
   RegisterButtonLayoutView();
+  RegisterInputDlgView();
 }

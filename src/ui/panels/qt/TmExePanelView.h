@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
 #include <array>
 
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TPopupMouseCheckTimer;
 class TTmExePanelF;
 
 // The view of the pen and eraser panel: a stay-on-top window showing the pen
@@ -54,7 +54,6 @@ class TTmExePanelView : public QDialog {
   void Refresh();
   // After every handler: ends the modal loop when the panel asked to close.
   void CloseIfAsked();
-  void MouseCheck();
 
   TTmExePanelF& panel_;
   QWidget* penPage_;
@@ -70,7 +69,7 @@ class TTmExePanelView : public QDialog {
   std::array<QToolButton*, 10> eraseSize_{};
   std::array<QPushButton*, 5> clear_{};
   QPushButton* cancel_ = nullptr;
-  QTimer mouseCheck_;
+  TPopupMouseCheckTimer* mouseCheck_;
 };
 
 // Registers the views of the panels of this folder with the desktop.

@@ -10,11 +10,11 @@ class QPushButton;
 // The input dialog in its value-entry mode: a read-only prompt, the edit and
 // OK / ｷｬﾝｾﾙ. OK confirms (Accepted), Enter in the edit takes the text without
 // confirming, Cancel (or Escape) keeps the initial value.
-class TInputDlgF : public QDialog {
+class TValueEntryDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TInputDlgF(QWidget* owner = nullptr);
+  explicit TValueEntryDialog(QWidget* owner = nullptr);
 
   // The value: the initial text before the dialog, the result after it.
   QString Value;

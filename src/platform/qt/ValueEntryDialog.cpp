@@ -1,4 +1,4 @@
-#include "platform/qt/InputDlg.h"
+#include "platform/qt/ValueEntryDialog.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TInputDlgF::TInputDlgF(QWidget* owner)
+TValueEntryDialog::TValueEntryDialog(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       memo_(new QPlainTextEdit(this)),
@@ -40,42 +40,42 @@ TInputDlgF::TInputDlgF(QWidget* owner)
   layout->addLayout(buttons);
   setFixedWidth(320);
 
-  connect(edit_, &QLineEdit::returnPressed, this, &TInputDlgF::NewValEditEnter);
-  connect(ok_, &QPushButton::clicked, this, &TInputDlgF::OKBtnClick);
-  connect(cancel_, &QPushButton::clicked, this, &TInputDlgF::CancelBtnClick);
+  connect(edit_, &QLineEdit::returnPressed, this, &TValueEntryDialog::NewValEditEnter);
+  connect(ok_, &QPushButton::clicked, this, &TValueEntryDialog::OKBtnClick);
+  connect(cancel_, &QPushButton::clicked, this, &TValueEntryDialog::CancelBtnClick);
 }
 
-void TInputDlgF::Prepare(const QString& caption, const QString& prompt) {
+void TValueEntryDialog::Prepare(const QString& caption, const QString& prompt) {
   setWindowTitle(caption);
   memo_->setPlainText(prompt);
   edit_->setText(Value);
   edit_->selectAll();
 }
 
-void TInputDlgF::FormShow() {
+void TValueEntryDialog::FormShow() {
   Accepted = false;
   edit_->setFocus();
 }
 
-void TInputDlgF::NewValEditEnter() {
+void TValueEntryDialog::NewValEditEnter() {
   Value = edit_->text();
   done(QDialog::Accepted);
 }
 
-void TInputDlgF::OKBtnClick() {
+void TValueEntryDialog::OKBtnClick() {
   Accepted = true;
   Value = edit_->text();
   done(QDialog::Accepted);
 }
 
-void TInputDlgF::CancelBtnClick() {
+void TValueEntryDialog::CancelBtnClick() {
   edit_->setText(Value);
   done(QDialog::Rejected);
 }
 
-void TInputDlgF::showEvent(QShowEvent* event) {
+void TValueEntryDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormShow();
 }
 
-void TInputDlgF::reject() { CancelBtnClick(); }
+void TValueEntryDialog::reject() { CancelBtnClick(); }

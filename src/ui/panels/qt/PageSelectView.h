@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/panels/PageSelect.h"
+
+class TMainView;
+
+// The page list's window: a stay-on-top tool window whose strip shows what
+// TPageSelectF composes, with the button panel below. Pointer, wheel and
+// keys go to the page list's handlers and the main window's; it registers
+// itself as the list's window while it lives.
+class TPageSelectView : public QWidget, public TPageListWindow {
+ public:
+  TPageSelectView(TPageSelectF& list, QWidget& mainWindow);
+  ~TPageSelectView() override;
+
+  void ShowWindow(const TRect& bounds) override;
+  void HideWindow() override;
+  void RepaintRect(const TRect& rect) override;
+  void SetTitle(const std::string& title) override;
+  std::vector<TRect> MonitorRects() override;
+  TRect MainWindowRect() override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Laid();
+
+  TPageSelectF& list_;
+  QWidget& main_;
+  QWidget* strip_;
+  QWidget* buttons_;
+};
