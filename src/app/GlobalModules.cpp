@@ -23,6 +23,7 @@
 #include "storage/FileM.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/TextEditF.h"
+#include "ui/panels/NewPartMakers.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
     // The kinds and hosts are known before the main form may open a board.
@@ -65,9 +66,11 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
   SetValueChangeHost(CommToBLink.get());
+  InstallNewPartForms();
 }
 
 TGlobalModules::~TGlobalModules() {
+  UninstallNewPartForms();
   FreeTextEditors();
   SetColourSamples(nullptr);
   // The board goes while the modules it calls on its way out still exist.

@@ -32,6 +32,7 @@
 #include "ui/panels/OpenToolPanel.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
+#include "ui/panels/TmNewF.h"
 
 namespace {
 
@@ -388,6 +389,10 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         TmExeDM->ClearDrawing(*action);
       } else if (const auto preset = PresetEditAction(button, SelectedPart())) {
         RunPresetEditAction(*TmExeDM, *preset);
+      } else if (button == ToolButtonCode::New) {
+        ShowNewDialog();
+      } else {
+        RunNewDialogButton(button);
       }
       break;
     }

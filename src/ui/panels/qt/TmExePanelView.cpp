@@ -20,6 +20,7 @@
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
+#include "ui/panels/qt/TmNewFView.h"
 
 namespace {
 
@@ -398,4 +399,5 @@ void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
   RegisterEditPanelView();
   RegisterSaveImageView();
+  RegisterNewDialogView();
 }
