@@ -32,6 +32,7 @@
 #include "ui/panels/OpenToolPanel.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
+#include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmNewF.h"
 
 namespace {
@@ -391,6 +392,8 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         RunPresetEditAction(*TmExeDM, *preset);
       } else if (button == ToolButtonCode::New) {
         ShowNewDialog();
+      } else if (button == ToolButtonCode::SaveAs) {
+        AskSaveAsKind(DocumentPath);
       } else {
         RunNewDialogButton(button);
       }

@@ -1,12 +1,10 @@
 #include "ui/panels/TmExePanel.h"
 
-#include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "storage/ImgRawStream.h"
+#include "ui/panels/LayerContent.h"
 
 namespace {
 
@@ -27,7 +25,6 @@ bool IsThinKind(std::int32_t number) { return Is(number, Kind::Pen) || Is(number
 bool IsStraightKind(std::int32_t number) {
   return Is(number, Kind::StraightLine) || Is(number, Kind::StraightMarker);
 }
-bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageCompressed; }
 int LineWidthBits(std::int32_t options) { return (options & kLineWidthMask) >> 8; }
 
 // The pen kind each kind button gives on a first click.
@@ -104,24 +101,9 @@ void TTmExePanelF::FormShow() {
 }
 
 void TTmExePanelF::CheckLayers() {
-  FrontEmpty = !TmExeDM || TmExeDM->DrawingIsEmpty();
-  BackgroundEmpty = true;
-  TObj* root = BoardRoot.Get();
-  if (!root) return;
-  if (IsImageKind(root->Kind))
-    if (TImageObjData* image = root->GetTypeData<TImageObjData>())
-      if (TVFile* frame = image->GetFramePixels(root->CurPage, false)) {
-        TImg picture(root->Width, root->Height);
-        if (picture.HasPixels()) {
-          ReadRawArea(picture, frame, picture.Bounds);
-          BackgroundEmpty = AllBytesZero(reinterpret_cast<const std::uint8_t*>(picture.Pixels),
-                                         std::int64_t{picture.Width} * picture.Height * 4);
-        }
-      }
-  // Parts in the background layer count as background.
-  if (const TStateList* states = root->StatesOf(root->CurPage))
-    for (const auto& state : *states)
-      if (state->Child && (state->Child->MouseFlags & 0x0F) > 4) BackgroundEmpty = false;
+  const TLayerContent content = CheckLayerContent(BoardRoot.Get());
+  FrontEmpty = content.FrontEmpty;
+  BackgroundEmpty = content.BackgroundEmpty;
 }
 
 // ---- Kind, size and option ----

@@ -20,6 +20,7 @@
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
+#include "ui/panels/qt/TmExePanel2View.h"
 #include "ui/panels/qt/TmNewFView.h"
 
 namespace {
@@ -400,4 +401,5 @@ void RegisterPanelsViews() {
   RegisterEditPanelView();
   RegisterSaveImageView();
   RegisterNewDialogView();
+  RegisterEditorPanelsView();
 }
