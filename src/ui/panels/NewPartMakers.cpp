@@ -15,6 +15,8 @@ namespace {
 // user choose: a few empty columns and rows.
 constexpr int kTableColumns = 4;
 constexpr int kTableRows = 5;
+constexpr int kCellWidth = 64;
+constexpr int kCellHeight = 28;
 
 class TPanelNewPartForms final : public TNewPartForms {
  public:
@@ -24,7 +26,8 @@ class TPanelNewPartForms final : public TNewPartForms {
     TObjRef made = new TObj(parent, "Table", kKindTable, parent->CurPage);
     if (!made) return nullptr;
     made->RunFlags |= kRunShown;
-    if (auto* table = made->GetTypeData<TTableObjData>()) table->SetTableSize(kTableColumns, kTableRows, false);
+    made->SetSize(kTableColumns * kCellWidth, kTableRows * kCellHeight, nullptr);
+    if (auto* table = made ? made->GetTypeData<TTableObjData>() : nullptr) table->SetTableSize(kTableColumns, kTableRows, false);
     if (made) ProgramHost().CompilePart(made.Get(), true);
     if (made) made->SetMouseDragMode(kDragMovable, nullptr);
     return made.Get();

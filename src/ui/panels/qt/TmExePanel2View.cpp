@@ -50,6 +50,8 @@ TTmExePanel2View::TTmExePanel2View(TTmExePanel2F& panel, QWidget* owner) : QDial
     case M::SaveSettings: BuildSave(); break;
     default: BuildChoices(); break;
   }
+  // Wide enough for the caption.
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 12 * fontMetrics().height());
   adjustSize();
   const QPoint offset = panel_.Mode == static_cast<int>(M::Exit)     ? QPoint(0, 25)
                         : panel_.Mode == static_cast<int>(M::Cutter) ? QPoint(0, 50)
