@@ -20,6 +20,7 @@
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
+#include "ui/panels/qt/DropPanelView.h"
 #include "ui/panels/qt/TmExePanel2View.h"
 #include "ui/panels/qt/TmNewFView.h"
 
@@ -402,4 +403,6 @@ void RegisterPanelsViews() {
   RegisterSaveImageView();
   RegisterNewDialogView();
   RegisterEditorPanelsView();
+  // After the edit panel's own view: the drop and new-board modes have theirs.
+  RegisterEditPanelForms();
 }
