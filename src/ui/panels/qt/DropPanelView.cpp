@@ -107,6 +107,7 @@ void TDropPanelView::BuildNewBoard() {
   layout->addWidget(ok);
   layout->addWidget(cancel);
   buttons_ = {ok, cancel};
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height());
 }
 
 void TDropPanelView::CloseIfAsked() {
