@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,11 +12,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/MainForRun.h"
-#include "app/qt/KeyCodes.h"
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/panels/qt/DialogKeys.h"
 #include "ui/panels/TmExePanel2F.h"
 
 namespace {
@@ -221,14 +219,7 @@ void TTmExePanel2View::reject() {
 }
 
 void TTmExePanel2View::keyPressEvent(QKeyEvent* event) {
-  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
-    if (key == 0) {
-      event->accept();
-      return;
-    }
-  }
+  if (ForwardKeyToBoard(event)) return;
   QDialog::keyPressEvent(event);
 }
 

@@ -1,18 +1,16 @@
 #include "ui/panels/qt/TmNewFView.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/MainForRun.h"
-#include "app/qt/KeyCodes.h"
 #include "core/CursorDM.h"
 #include "platform/FontAliases.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/panels/qt/DialogKeys.h"
 #include "ui/panels/TmNewF.h"
 
 namespace {
@@ -89,14 +87,7 @@ void TTmNewFView::CloseIfAsked() {
 }
 
 void TTmNewFView::keyPressEvent(QKeyEvent* event) {
-  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
-    if (key == 0) {
-      event->accept();
-      return;
-    }
-  }
+  if (ForwardKeyToBoard(event)) return;
   QDialog::keyPressEvent(event);
 }
 
