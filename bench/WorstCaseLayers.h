@@ -4,8 +4,12 @@
 // whose page has an empty drawing and a background whose only ink is its
 // last pixel: a check of what the page holds scans both to the end.
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
@@ -34,3 +38,17 @@ struct TWorstCaseLayers {
   }
   std::size_t PlaneBytes() const { return static_cast<std::size_t>(dm.DrawWidth) * dm.DrawHeight; }
 };
+
+// The yardstick: one memcpy of the drawing plane and of a picture of the
+// board's size.
+inline void TimeCopyOfLayers(benchmark::State& state, TWorstCaseLayers& board) {
+  const std::size_t pictureBytes = static_cast<std::size_t>(board.root->Width) * board.root->Height * 4;
+  const std::vector<std::uint8_t> picture(pictureBytes, 1);
+  std::vector<std::uint8_t> target(board.PlaneBytes() + pictureBytes);
+  for (auto _ : state) {
+    std::memcpy(target.data(), board.dm.DrawBuffer, board.PlaneBytes());
+    std::memcpy(target.data() + board.PlaneBytes(), picture.data(), pictureBytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+}

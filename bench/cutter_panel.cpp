@@ -10,8 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "BenchSupport.h"
 #include "ProgramStart.h"
@@ -43,18 +41,7 @@ void BM_ShowCutterPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowCutterPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CopyPlaneAndPicture(benchmark::State& state) {
-  TWorstCaseLayers& board = Board();
-  const std::size_t pictureBytes = std::size_t{kWidth} * kHeight * 4;
-  const std::vector<std::uint8_t> picture(pictureBytes, 1);
-  std::vector<std::uint8_t> target(board.PlaneBytes() + pictureBytes);
-  for (auto _ : state) {
-    std::memcpy(target.data(), board.dm.DrawBuffer, board.PlaneBytes());
-    std::memcpy(target.data() + board.PlaneBytes(), picture.data(), pictureBytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, Board()); }
 BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

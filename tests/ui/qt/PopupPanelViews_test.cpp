@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel2F.h"
+#include "ui/panels/TmExePanel3F.h"
 #include "ui/panels/TmNewF.h"
+#include "ui/panels/qt/DropPanelView.h"
 #include "ui/panels/qt/TmExePanel2View.h"
+#include "ui/panels/qt/TmExePanel3FView.h"
+#include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/TmNewFView.h"
 
 namespace {
@@ -56,6 +61,21 @@ TEST(PopupPanelViews, TheCutterPanelShowsWithoutABoard) {
   ASSERT_EQ(view.ChoiceButtons().size(), 4u);
   EXPECT_TRUE(view.ChoiceButtons()[0]->isEnabled());
   EXPECT_FALSE(view.ChoiceButtons()[1]->isEnabled());
+}
+
+TEST(PopupPanelViews, TheEditPanelFormShowsItsDropAndNewBoardModesInTheirOwnView) {
+  RegisterPanelsViews();
+  TTmExePanel3F panel;
+  for (const int mode : {6, 7, 8, 9}) {
+    SCOPED_TRACE(mode);
+    panel.ClearChoice();
+    panel.Mode = mode;
+    const std::unique_ptr<QDialog> view = MakePanelView(panel, nullptr);
+    ASSERT_NE(view, nullptr);
+    const bool own = mode == 7 || mode == 9;
+    EXPECT_EQ(dynamic_cast<TDropPanelView*>(view.get()) != nullptr, own);
+    EXPECT_EQ(dynamic_cast<TTmExePanel3FView*>(view.get()) != nullptr, !own);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,6 @@ class TDropPanelView : public QDialog {
   std::vector<QPushButton*> buttons_;
 };
 
-// Registers the edit panel form's views: these two modes here, the others
-// in the edit panel's own view.
+// Registers the edit panel form's views: this one for these two modes, the
+// edit panel's own for the others.
 void RegisterEditPanelForms();

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ModalResult.h"
-#include "platform/qt/PanelViews.h"
 #include "ui/panels/TmExePanel3F.h"
 
 TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDialog(owner), panel_(panel) {
@@ -21,16 +20,6 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
       done(kModalOk);
     });
     layout->addWidget(button);
-  }
-  if (panel_.Mode == 7) {
-    auto* background = new QCheckBox(QString::fromUtf8("背景色を透明"), this);
-    auto* outside = new QCheckBox(QString::fromUtf8("外側を透明"), this);
-    background->setChecked(panel_.TransparentBackground);
-    outside->setChecked(panel_.TransparentOutside);
-    connect(background, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentBackground = on; });
-    connect(outside, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentOutside = on; });
-    layout->addWidget(background);
-    layout->addWidget(outside);
   }
   if (panel_.Mode == 8) {
     setWindowTitle(QString::fromStdString(panel_.Title));
@@ -52,5 +41,3 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
   // At the pointer, as the panel is asked for.
   move(QCursor::pos() - QPoint(width() / 3, 20));
 }
-
-void RegisterEditPanelView() { RegisterPanelView<TTmExePanel3F, TTmExePanel3FView>(); }

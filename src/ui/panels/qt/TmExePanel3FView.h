@@ -4,9 +4,9 @@
 
 class TTmExePanel3F;
 
-// The view of the edit panel: a button per action the panel offers, and in
-// the drop panel the two check boxes of the transparency pass. A button
-// leaves its code in the panel's Choice and closes the window.
+// The view of the edit panel: a button per action the panel offers, and at
+// the end of a recording its check boxes. A button leaves its code in the
+// panel's Choice and closes the window.
 class TTmExePanel3FView : public QDialog {
   Q_OBJECT
 
@@ -16,5 +16,3 @@ class TTmExePanel3FView : public QDialog {
  private:
   TTmExePanel3F& panel_;
 };
-
-void RegisterEditPanelView();

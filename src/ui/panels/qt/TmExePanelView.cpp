@@ -388,10 +388,8 @@ void TTmExePanelView::MouseCheck() {
 
 void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
-  RegisterEditPanelView();
   RegisterSaveImageView();
   RegisterNewDialogView();
   RegisterEditorPanelsView();
-  // After the edit panel's own view: the drop and new-board modes have theirs.
   RegisterEditPanelForms();
 }
