@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/EngineFixture.h"
+#include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/Shell.h"
 #include "ui/editors/ChangeObjF.h"
@@ -72,6 +73,14 @@ TEST_F(DropPanel, AnOutsideFileOnAPartIsAddedAsAChildReplacesItOrBecomesAClickPa
   EXPECT_EQ(Choose("ページ追加 (ｸﾘｯｸ有)"), 125);
   EXPECT_TRUE(panel.Drop.CheckBoxesShown);
   EXPECT_FALSE(panel.Drop.Internal);
+
+  // Both pictures: the source's and, for a part as target, the target's.
+  ASSERT_NE(panel.Drop.SourcePicture, nullptr);
+  EXPECT_EQ(panel.Drop.SourcePicture->Width, kDropPictureSide);
+  ASSERT_NE(panel.Drop.TargetPicture, nullptr);
+  EXPECT_EQ(panel.Drop.TargetHint.rfind("追加・置換え先 Target\n", 0), 0u);
+  Offer(board, outside.get());
+  EXPECT_EQ(panel.Drop.TargetPicture, nullptr);
 
   // A source of several pages goes in as pages.
   outside->Pages.push_back(TPageEntry{});

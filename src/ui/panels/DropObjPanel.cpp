@@ -7,6 +7,7 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/Img.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "platform/PosixFile.h"
@@ -127,6 +128,15 @@ void CountAddition(TTmExePanel3F& panel, bool child) {
   panel.Choice = -1;
 }
 
+// The part fitted into a square picture on white.
+std::shared_ptr<TImg> PictureOf(TObj* part) {
+  auto picture = std::make_shared<TImg>(kDropPictureSide, kDropPictureSide);
+  if (!picture->HasPixels()) return nullptr;
+  picture->Fill(0xFFFFFFFF);
+  part->DrawFitted(*picture, -1);
+  return picture;
+}
+
 }  // namespace
 
 void SetupDropButtons(TTmExePanel3F& panel) {
@@ -226,6 +236,16 @@ void SetupDropButtons(TTmExePanel3F& panel) {
   }
   b.push_back({"DropObjCanclelBtn", -1, "", "", true, TDropRole::Close});
   SetDropCloseButton(drop, internal);
+
+  // The pictures. The page's drawing is written back first when the source
+  // is this window's own.
+  if (internal && TmExeDM) TmExeDM->SaveCurrentDrawData();
+  drop.SourcePicture = PictureOf(source);
+  if (!targetIsBoard && target != source) {
+    drop.TargetPicture = PictureOf(target);
+    drop.TargetHint = "追加・置換え先 " + target->Name + "\n" + target->Memo +
+                      " この部品に追加等が行われます。置換え先は選択中枠内へのﾄﾞﾗｯｸﾞで指定出来ます。";
+  }
 
   // The caption.
   if (sourceIsBoard && targetIsBoard)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/panels/BoardSizeList.h"
 
+class TImg;
 class TTmExePanel3F;
 
 // How a button of the drop and add panel acts when clicked.
@@ -36,7 +38,15 @@ struct TDropPanel {
   // panel.
   bool Internal = false;
   int RepeatCount = 2;
+  // What is added, on white, for "次ページに追加"; where it goes, when that
+  // is a part other than the board and the source, with its hint.
+  std::shared_ptr<TImg> SourcePicture;
+  std::shared_ptr<TImg> TargetPicture;
+  std::string TargetHint;
 };
+
+// The pictures of the drop and add panel are this many pixels square.
+constexpr int kDropPictureSide = 100;
 
 // The new-board panel (Mode 9): the size list and "現在の内容を全て消して、置換える".
 struct TNewBoardPanel {

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Img.h"
 #include "platform/ModalResult.h"
+#include "platform/qt/QtPictures.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/DropObjPanel.h"
 #include "ui/panels/TmExePanel3F.h"
@@ -39,6 +41,12 @@ void TDropPanelView::BuildDrop() {
   SetupDropButtons(panel_);
   setWindowTitle(Text(panel_.Drop.Caption));
   auto* layout = new QVBoxLayout(this);
+  if (panel_.Drop.TargetPicture) {
+    auto* target = new QLabel(this);
+    target->setPixmap(QPixmap::fromImage(QImageOfPicture(*panel_.Drop.TargetPicture)));
+    target->setToolTip(Text(panel_.Drop.TargetHint));
+    layout->addWidget(target);
+  }
   auto* grid = new QGridLayout();
   layout->addLayout(grid);
   for (std::size_t i = 0; i < panel_.Drop.Buttons.size(); ++i) {
@@ -49,6 +57,11 @@ void TDropPanelView::BuildDrop() {
       Refresh();
       CloseIfAsked();
     });
+    if (panel_.Drop.Buttons[i].Role == TDropRole::NextPage && panel_.Drop.SourcePicture) {
+      button->setIcon(QPixmap::fromImage(QImageOfPicture(*panel_.Drop.SourcePicture)));
+      button->setIconSize(QSize(kDropPictureSide, kDropPictureSide));
+      button->setMinimumHeight(kDropPictureSide + 8);
+    }
     const int n = static_cast<int>(i);
     grid->addWidget(button, n / kColumns, n % kColumns);
     buttons_.push_back(button);
