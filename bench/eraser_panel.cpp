@@ -8,19 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <vector>
 
 #include "BenchSupport.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
-#include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
+#include "WorstCaseLayers.h"
 #include "ui/panels/TmExePanel.h"
 
 namespace {
@@ -28,28 +19,8 @@ namespace {
 constexpr int kWidth = 3840;
 constexpr int kHeight = 2160;
 
-struct TErasedBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
-  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-
-  TErasedBoard() {
-    root->Width = kWidth, root->Height = kHeight;
-    dm.AttachBoard(root.get());
-    dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
-    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
-    TImg picture(kWidth, kHeight);
-    picture.Pixels[std::int64_t{kWidth} * kHeight - 1] = 0xFF000000;
-    root->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
-  }
-  std::size_t PlaneBytes() const { return static_cast<std::size_t>(dm.DrawWidth) * dm.DrawHeight; }
-};
-
-TErasedBoard& Board() {
-  static TErasedBoard board;
+TWorstCaseLayers& Board() {
+  static TWorstCaseLayers board(kWidth, kHeight);
   return board;
 }
 
@@ -66,18 +37,7 @@ void BM_EraserPanelButtonStates(benchmark::State& state) {
 }
 BENCHMARK(BM_EraserPanelButtonStates)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CopyPlaneAndPicture(benchmark::State& state) {
-  TErasedBoard& board = Board();
-  const std::size_t pictureBytes = std::size_t{kWidth} * kHeight * 4;
-  const std::vector<std::uint8_t> picture(pictureBytes, 1);
-  std::vector<std::uint8_t> target(board.PlaneBytes() + pictureBytes);
-  for (auto _ : state) {
-    std::memcpy(target.data(), board.dm.DrawBuffer, board.PlaneBytes());
-    std::memcpy(target.data() + board.PlaneBytes(), picture.data(), pictureBytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::ClobberMemory();
-  }
-}
+void BM_CopyPlaneAndPicture(benchmark::State& state) { TimeCopyOfLayers(state, Board()); }
 BENCHMARK(BM_CopyPlaneAndPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,11 @@
 //                           transparent pen, figure pen, bucket)
 //   arrow1.png … arrow4.png 40 x 32, the connector mode's size glyphs: thin
 //                           and thick single arrows, thin and thick double
+//   new*.png, paste.png, addqapage.png
+//                           44 x 36, the new and add dialog's buttons, named
+//                           by the id of the tool-button command they stand
+//                           for (newboard, newfile, paste, newcapture,
+//                           newtext, newsound, newtable, addqapage, newrec)
 //   <id>.png                50 x 50, the clear and page buttons, named by the
 //                           id of the tool-button command they stand for
 //                           (cleardraw, clearpage, clearimage,
@@ -219,6 +224,77 @@ Picture Button(const std::string& id) {
   return k;
 }
 
+// ---- The new and add dialog's buttons, 44 x 36 ----
+
+void SmallSheet(Picture& k, double x0, double y0, double x1, double y1) {
+  k.Fill(Poly({{x0, y0}, {x1 - 5, y0}, {x1, y0 + 5}, {x1, y1}, {x0, y1}}), kWhite);
+  k.Fill(Frame(x0, y0, x1, y1, 1.1), kDark);
+}
+
+Picture NewButton(const std::string& id) {
+  Picture k(44, 36);
+  if (id == "newboard") {
+    SmallSheet(k, 8, 2, 32, 34);
+    k.Fill(Capsule({33, 14}, {33, 30}, 2.6), kGreen);
+    k.Fill(Capsule({25, 22}, {41, 22}, 2.6), kGreen);
+  } else if (id == "newfile") {
+    // A folder.
+    k.Fill(Poly({{4, 8}, {16, 8}, {19, 11}, {40, 11}, {40, 31}, {4, 31}}), 0xFFF0C040);
+    k.Fill(Poly({{4, 15}, {40, 15}, {40, 31}, {4, 31}}), 0xFFF8D868);
+    k.Fill(Frame(4, 11, 40, 31, 1.1), kDark);
+  } else if (id == "paste") {
+    // A clipboard with a sheet on it.
+    k.Fill(Rect(9, 5, 35, 34), 0xFFB07840);
+    k.Fill(Frame(9, 5, 35, 34, 1.1), kDark);
+    k.Fill(Rect(16, 2, 28, 8), kGrey);
+    k.Fill(Rect(13, 11, 31, 31), kWhite);
+    for (double y : {16.0, 21.0, 26.0}) k.Fill(Rect(16, y, 28, y + 1.5), kBlue);
+  } else if (id == "newcapture") {
+    // A screen with the area being taken.
+    k.Fill(Rect(3, 3, 41, 27), 0xFFA8D8F8);
+    k.Fill(Frame(3, 3, 41, 27, 1.5), kDark);
+    k.Fill(Rect(17, 27, 27, 32), kGrey);
+    k.Fill(Rect(11, 31, 33, 34), kDark);
+    k.Fill(And(Frame(10, 8, 32, 22, 1.3), [](P p) { return std::fmod(p.x + p.y, 4.0) < 2.4; }), kRed);
+  } else if (id == "newtext") {
+    // A framed letter T.
+    k.Fill(Frame(6, 3, 38, 33, 1.1), kGrey);
+    k.Fill(Rect(12, 7, 32, 11), kBlack);
+    k.Fill(Rect(20, 7, 24, 29), kBlack);
+  } else if (id == "newsound") {
+    // A speaker and its waves.
+    k.Fill(Rect(5, 13, 11, 23), kDark);
+    k.Fill(Poly({{11, 13}, {20, 5}, {20, 31}, {11, 23}}), kDark);
+    k.Fill(Arc({20, 18}, 6, 8, -50, 50), kBlue);
+    k.Fill(Arc({20, 18}, 11, 13, -50, 50), kBlue);
+    k.Fill(Arc({20, 18}, 16, 18, -50, 50), kBlue);
+  } else if (id == "newtable") {
+    // A table beside a bar graph.
+    k.Fill(Rect(3, 6, 23, 30), kWhite);
+    for (double x : {3.0, 10.0, 16.0, 22.0}) k.Fill(Rect(x, 6, x + 1, 30), kDark);
+    for (double y : {6.0, 12.0, 18.0, 24.0, 29.0}) k.Fill(Rect(3, y, 23, y + 1), kDark);
+    k.Fill(Rect(27, 18, 31, 30), kRed);
+    k.Fill(Rect(33, 10, 37, 30), kBlue);
+    k.Fill(Rect(26, 29, 41, 30.5), kDark);
+  } else if (id == "addqapage") {
+    // A page whose answer is hidden.
+    SmallSheet(k, 8, 2, 36, 34);
+    k.Fill(Rect(12, 8, 31, 10), kBlue);
+    k.Fill(Rect(12, 14, 20, 16), kBlue);
+    k.Fill(Rect(22, 12, 32, 19), kGrey);
+    k.Fill(Rect(12, 24, 31, 26), kBlue);
+  } else if (id == "newrec") {
+    // The record button's red dot on a strip of frames.
+    k.Fill(Rect(2, 8, 42, 28), kDark);
+    for (double x = 4; x < 41; x += 6) {
+      k.Fill(Rect(x, 10, x + 3, 12), kWhite);
+      k.Fill(Rect(x, 24, x + 3, 26), kWhite);
+    }
+    k.Fill(Disc({22, 18}, 6), kRed);
+  }
+  return k;
+}
+
 bool WritePng(const std::string& path, const Picture& k) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -245,6 +321,9 @@ int main(int argc, char** argv) {
   for (const char* id : {"cleardraw", "clearpage", "clearimage", "exchangedrawandimage", "clearundo", "newpage",
                          "samepage", "deletepage", "sendpagetonet"})
     out.emplace_back(id, Button(id));
+  for (const char* id : {"newboard", "newfile", "paste", "newcapture", "newtext", "newsound", "newtable", "addqapage",
+                         "newrec"})
+    out.emplace_back(id, NewButton(id));
   for (const auto& [name, picture] : out)
     if (!WritePng(folder + name + ".png", picture)) {
       std::fprintf(stderr, "cannot write %s%s.png\n", folder.c_str(), name.c_str());

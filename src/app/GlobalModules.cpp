@@ -23,6 +23,7 @@
 #include "storage/FileM.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/TextEditF.h"
+#include "ui/panels/NewPartMakers.h"
 #include "ui/panels/PageSelect.h"
 
 TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& commandLine)
@@ -67,9 +68,11 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetChangeHub(CommToBLink.get());
   SetValueChangeHost(CommToBLink.get());
   SetPageListMarks(&PageSelectF());
+  InstallNewPartForms();
 }
 
 TGlobalModules::~TGlobalModules() {
+  UninstallNewPartForms();
   FreeTextEditors();
   SetColourSamples(nullptr);
   // The board goes while the modules it calls on its way out still exist.

@@ -28,12 +28,15 @@
 #include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/TextEditF.h"
 #include "ui/panels/AnimEditF.h"
+#include "ui/panels/DropObjPanel.h"
 #include "ui/panels/OpenToolPanel.h"
 #include "ui/panels/PageSelect.h"
 #include "ui/panels/SendBoard.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
+#include "ui/panels/TmExePanel2F.h"
+#include "ui/panels/TmNewF.h"
 
 namespace {
 
@@ -194,6 +197,14 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowDialogQuickButtons:
       if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, Viewport.ClientW / 2.0, Viewport.ClientH);
       break;
+    case C::ShowEditPanel: {
+      // The new-board panel, with the sizes of the monitors.
+      std::vector<TBoardSize> monitors;
+      if (View)
+        for (const TMonitor& m : View->Monitors()) monitors.push_back({m.Bounds.Width(), m.Bounds.Height()});
+      ShowNewBoardPanel(monitors);
+      break;
+    }
     case C::ShowCommandDialog:
       if (TmExeDM) ShowCommandDialog(*TmExeDM);
       if (StayOnTop) KeepOnTop();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "board/EngineHost.h"
+#include "board/NewParts.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -146,8 +147,19 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
     EngineCommandQueue().RunPendingCommands();
   }
   if (!parentRef) return;
-  // The other kinds are made by their editors and capture forms.
-  if (kind != TNewPartKind::Text) return;
+  if (kind != TNewPartKind::Text) {
+    switch (kind) {
+      case TNewPartKind::Sound: AddNewSoundPart(parent, SoundFormat); break;
+      case TNewPartKind::ScreenRecording:
+      case TNewPartKind::ScreenCapture: AddCapturedPart(parent); break;
+      case TNewPartKind::Table: AddNewTablePart(parent); break;
+      case TNewPartKind::Record: AddNewRecordPart(parent); break;
+      case TNewPartKind::Text: break;
+    }
+    WindowActions().ActivateWindow();
+    BoardPresenter().SetPartsChanged();
+    return;
+  }
 
   TObj* model = GetTextTemplatePart(parent);
   TObjRef made;

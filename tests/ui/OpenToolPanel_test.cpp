@@ -7,6 +7,8 @@
 #include "parts/ImageObjData.h"
 #include "support/FakeClock.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/TmExePanel2F.h"
+#include "platform/ModalResult.h"
 
 namespace {
 
@@ -151,11 +153,38 @@ TEST_F(ToolPanelTest, TheUndoClearTakesAwayUndoAndRedo) {
 }
 
 TEST_F(ToolPanelTest, OtherToolsOpenNoPanel) {
-  for (Tool tool : {Tool::Arrow, Tool::Magnifier, Tool::Scissors}) {
+  for (Tool tool : {Tool::Arrow, Tool::Magnifier}) {
     Choose(tool);
     OpenToolPanel(dm);
   }
   EXPECT_TRUE(desktop.panels().empty());
+}
+
+TEST_F(ToolPanelTest, TheScissorsPanelMakesThePageAPartAtThePointerOrCapturesTheScreen) {
+  main.ShownBoard = board;
+  new TObj(board, "P", kKindText, 0);
+  Choose(Tool::Scissors);
+  const auto choose = [&](std::size_t button) {
+    desktop.AnswerPanel<TTmExePanel2F>([button](TTmExePanel2F& panel) {
+      panel.FormShow();
+      panel.ButtonClick(button);
+      return kModalOk;
+    });
+    OpenToolPanel(dm);
+  };
+  choose(3);
+  ASSERT_EQ(main.Insertions.size(), 1u);
+  EXPECT_EQ(main.Insertions[0].Part, board);
+  EXPECT_EQ(main.Insertions[0].Target, board);
+  EXPECT_EQ(main.Insertions[0].Placement, 110);
+
+  // Without a registered capture form nothing is captured, and nothing else happens.
+  const std::size_t parts = board->Children.size();
+  choose(0);
+  EXPECT_EQ(board->Children.size(), parts);
+  EXPECT_EQ(main.Insertions.size(), 1u);
+  ASSERT_EQ(desktop.panels().size(), 2u);
+  EXPECT_EQ(desktop.panels()[1], typeid(TTmExePanel2F));
 }
 
 // The eraser panel's buttons by what the page holds.

@@ -1,6 +1,9 @@
 #include "ui/panels/BoardSizeList.h"
 
-#include "ui/panels/ButtonCatalogue.h"
+#include <charconv>
+
+#include "platform/ModalResult.h"
+#include "ui/editors/ChangeObjF.h"
 
 namespace {
 
@@ -10,43 +13,44 @@ constexpr const char* kPresets[] = {
     "891x630 (横用紙)",  "1181x840 (横用紙)", "1485x1050 (横用紙)", "1782x1260 (横用紙)",
     "630x891 (縦用紙)",  "840x1181 (縦用紙)", "1050x1485 (縦用紙)", "1260x1782 (縦用紙)",
 };
+constexpr const char* kCustomSuffix = " (ｶｽﾀﾑ設定)";
 
-std::string SizeText(std::int32_t width, std::int32_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
+std::string SizeText(TBoardSize size) { return std::to_string(size.Width) + "x" + std::to_string(size.Height); }
 
 }  // namespace
 
-std::string CustomBoardSizeItem(std::int32_t width, std::int32_t height) {
-  return SizeText(width, height) + " (ｶｽﾀﾑ設定)";
+std::vector<std::string> BoardSizeItems(const std::vector<TBoardSize>& monitors, TBoardSize current) {
+  std::vector<std::string> items;
+  for (std::size_t n = 0; n < monitors.size(); ++n)
+    items.push_back(SizeText(monitors[n]) + (n == 0 ? " (全画面)" : " (全画面" + std::to_string(n + 1) + ")"));
+  for (const char* preset : kPresets) items.emplace_back(preset);
+  items.push_back(SizeText(current) + kCustomSuffix);
+  return items;
 }
 
-TBoardSizeList BoardSizeList(const std::vector<TMonitorSize>& monitors, std::int32_t width, std::int32_t height) {
-  TBoardSizeList list;
-  list.MonitorCount = static_cast<int>(monitors.size());
-  for (std::size_t i = 0; i < monitors.size(); ++i)
-    list.Items.push_back(SizeText(monitors[i].Width, monitors[i].Height) +
-                         (i == 0 ? std::string(" (全画面)") : " (全画面" + std::to_string(i + 1) + ")"));
-  for (const char* preset : kPresets) list.Items.emplace_back(preset);
-  list.Items.push_back(CustomBoardSizeItem(width, height));
-  list.Selected = static_cast<int>(list.Items.size()) - 1;
-  // The size followed by a blank, or the whole item, so that 320x240 does
-  // not match 320x2400.
-  const std::string size = SizeText(width, height);
-  for (int i = 0; i < list.Selected; ++i) {
-    const std::string& item = list.Items[static_cast<std::size_t>(i)];
-    if (item.compare(0, size.size(), size) == 0 && (item.size() == size.size() || item[size.size()] == ' ')) {
-      list.Selected = i;
-      break;
-    }
-  }
-  return list;
+int SelectedBoardSizeItem(const std::vector<std::string>& items, TBoardSize current) {
+  if (items.empty()) return -1;
+  const int custom = static_cast<int>(items.size()) - 1;
+  // The size is compared, not the text's start: "640x48" is no "640x480".
+  for (int i = 0; i < custom; ++i)
+    if (ParseBoardSize(items[static_cast<std::size_t>(i)]) == current) return i;
+  return custom;
 }
 
-bool ReadBoardSize(const std::string& item, std::int32_t& width, std::int32_t& height) {
+std::optional<TBoardSize> ParseBoardSize(const std::string& item) {
+  TBoardSize size;
+  const char* end = item.data() + item.size();
+  const auto width = std::from_chars(item.data(), end, size.Width);
   const std::size_t x = item.find('x');
-  if (x == std::string::npos) return false;
-  width = LeadingInteger(item);
-  height = LeadingInteger(std::string_view(item).substr(x + 1));
-  return width > 0 && height > 0;
+  if (width.ec != std::errc() || x == std::string::npos) return std::nullopt;
+  const auto height = std::from_chars(item.data() + x + 1, end, size.Height);
+  if (height.ec != std::errc()) return std::nullopt;
+  return size;
+}
+
+std::optional<std::string> AskCustomBoardSize(TObj* board) {
+  if (!board) return std::nullopt;
+  TChangeObjF dialog(TChangeObjF::TMode::Size, board);
+  if (dialog.ShowModal() != kModalOk) return std::nullopt;
+  return SizeText({dialog.Rect.Width(), dialog.Rect.Height()}) + kCustomSuffix;
 }

@@ -1,27 +1,27 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The board sizes the settings offer: one full-screen size per monitor, the
-// sixteen fixed sizes, and the custom entry (the current size) last.
-struct TBoardSizeList {
-  std::vector<std::string> Items;
-  // The item of the current size: the first that begins with it, else the
-  // custom entry.
-  int Selected = 0;
-  int MonitorCount = 0;
+class TObj;
+
+struct TBoardSize {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TBoardSize&) const = default;
 };
 
-struct TMonitorSize {
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-};
-
-TBoardSizeList BoardSizeList(const std::vector<TMonitorSize>& monitors, std::int32_t width, std::int32_t height);
-// The size an item names: the integer it starts with and the one after its
-// first "x"; false when either is missing or not above 0.
-bool ReadBoardSize(const std::string& item, std::int32_t& width, std::int32_t& height);
-// The custom entry for a size.
-std::string CustomBoardSizeItem(std::int32_t width, std::int32_t height);
+// The board sizes offered for a new board and in the settings: each
+// monitor's full screen, the sixteen presets, and last the custom entry,
+// which repeats the current size.
+std::vector<std::string> BoardSizeItems(const std::vector<TBoardSize>& monitors, TBoardSize current);
+// The entry of the current size: the first whose width and height are the
+// current ones, else the custom entry.
+int SelectedBoardSizeItem(const std::vector<std::string>& items, TBoardSize current);
+// An entry's size: the number at its start and the number after its first
+// "x"; none when either is missing.
+std::optional<TBoardSize> ParseBoardSize(const std::string& item);
+// The custom entry chosen: the size dialog on the board part; when it is
+// confirmed, the new text of the entry.
+std::optional<std::string> AskCustomBoardSize(TObj* board);

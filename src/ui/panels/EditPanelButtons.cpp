@@ -10,7 +10,7 @@
 #include "model/Obj.h"
 #include "platform/PopupMouseCheck.h"
 #include "ui/panels/EditAction.h"
-#include "ui/panels/PageLayers.h"
+#include "ui/panels/LayerContent.h"
 #include "ui/panels/TmExePanel3F.h"
 
 namespace {
@@ -219,7 +219,7 @@ void TTmExePanel3F::SetupEditButtons() {
   at(B::DupToAllPage).Enabled = false;
   at(B::ApplyMag).Enabled = survey.Scaled > 0;
   if (!survey.HasParts) {
-    const TPageLayers layers = CheckPageLayers(board);
+    const TLayerContent layers = CheckLayerContent(board);
     FrontEmpty = layers.FrontEmpty;
     BackgroundEmpty = layers.BackgroundEmpty;
     at(B::PutObj).Enabled = !(FrontEmpty && BackgroundEmpty);

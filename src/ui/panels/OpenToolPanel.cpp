@@ -1,13 +1,19 @@
 #include "ui/panels/OpenToolPanel.h"
 
 #include "board/ClearAction.h"
+#include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Colors.h"
+#include "model/Obj.h"
+#include "script/RunSelection.h"
 #include "ui/panels/TmExePanel.h"
+#include "ui/panels/TmExePanel2F.h"
 
 namespace {
 
 constexpr std::int32_t kLineWidthMask = 0xFF00;
+constexpr int kPlacePageToPart = 110;
+constexpr std::uint8_t kRepaintFlags = 0x73;
 
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
@@ -21,12 +27,33 @@ void StorePenChoice(TTmExeDM& engine, std::size_t slot, const TTmExePanelF& pane
     engine.PenOptions[slot] = panel.PenOptions;
 }
 
+// The scissors' panel: a screen capture, or the page made a part at the
+// pointer. The drawing and background conversions come with the engine's
+// cluster conversion.
+void RunCutterPanel(TTmExeDM& engine) {
+  using R = TPanel2Result;
+  const std::int32_t choice = TmExePanel2().Ask(TPanel2Mode::Cutter);
+  if (choice == ResultNumber(R::CaptureScreen)) {
+    engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenRecording, true);
+  } else if (choice == ResultNumber(R::PageToPart) && engine.BoardPart) {
+    TObj* board = engine.BoardPart;
+    engine.SaveCurrentDrawData();
+    SelectPart(nullptr);
+    TObjRef made = WindowActions().InsertObjects(board, board, kPlacePageToPart);
+    if (made) SelectPart(made.Get());
+    if (engine.BoardPart) engine.BoardPart->SetChangeFlags(engine.BoardPart->ChangeFlags | kRepaintFlags);
+  }
+}
+
 }  // namespace
 
 void OpenToolPanel(TTmExeDM& engine) {
   const ToolButtonCode tool = engine.CurrentTool;
   const bool eraser = tool == ToolButtonCode::Eraser;
-  // The scissors' panel comes with the editor pop-up panels.
+  if (tool == ToolButtonCode::Scissors) {
+    RunCutterPanel(engine);
+    return;
+  }
   if (!eraser && !IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
 

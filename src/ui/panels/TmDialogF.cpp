@@ -15,6 +15,8 @@
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
+#include "ui/panels/TmExePanel2F.h"
+#include "ui/panels/TmNewF.h"
 
 namespace {
 
@@ -248,10 +250,10 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
       EngineCommandQueue().PostCommand(nullptr, 0, TCommandCode::Save);
       break;
     case B::SaveAs:
-      // Without the save-type panel, saving under another name starts from
-      // the board's own kind.
-      if (!exe && engine && engine->BoardPart)
-        EngineCommandQueue().PostCommand(0, engine->BoardPart, TCommandCode::Save);
+      if (!exe) {
+        Hidden = true;
+        AskSaveAsKind(CommandDialogHost().DocumentPath());
+      }
       break;
     case B::Send:
       if (!exe) EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::MailBoard);
@@ -295,7 +297,7 @@ void TTmDialogF::New(bool fromDialog) {
     return;
   }
   Hidden = true;
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::OpenAndAddFiles);
+  ShowNewDialog();
   Close();
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -104,11 +105,12 @@ void TTmExeDialogF::ShowConfig() {
   TTmExeDM& engine = *TmExeDM;
   Filling = true;
   Title = "設定 - " + FileTitle(WindowSettings().SettingsPath()) + (engine.SettingsModified ? " *" : "");
-  std::vector<TMonitorSize> monitors;
+  std::vector<TBoardSize> monitors;
   for (const TRect& bounds : CommandDialogHost().MonitorBounds())
     monitors.push_back({bounds.right - bounds.left, bounds.bottom - bounds.top});
-  Sizes = BoardSizeList(monitors, TargetWidth, TargetHeight);
-  SizeIndex = Sizes.Selected;
+  Sizes.Items = BoardSizeItems(monitors, {TargetWidth, TargetHeight});
+  Sizes.MonitorCount = static_cast<int>(monitors.size());
+  SizeIndex = SelectedBoardSizeItem(Sizes.Items, {TargetWidth, TargetHeight});
   Monitors = {"自動"};
   for (std::size_t i = 0; i < monitors.size(); ++i) Monitors.push_back(std::to_string(i + 1));
   MonitorIndex = engine.OutputMonitor >= 0 && engine.OutputMonitor < static_cast<int>(Monitors.size())
@@ -150,10 +152,10 @@ void TTmExeDialogF::TmSizeCBoxSelect(int index) {
   UpdateData(-1);
   if (Filling || index < 0 || index >= static_cast<int>(Sizes.Items.size())) return;
   SizeIndex = index;
-  std::int32_t width = 0, height = 0;
-  if (!ReadBoardSize(Sizes.Items[static_cast<std::size_t>(index)], width, height)) return;
-  TargetWidth = width;
-  TargetHeight = height;
+  const std::optional<TBoardSize> size = ParseBoardSize(Sizes.Items[static_cast<std::size_t>(index)]);
+  if (!size) return;
+  TargetWidth = size->Width;
+  TargetHeight = size->Height;
   FullScreenMonitor = index < Sizes.MonitorCount ? index + 1 : 0;
 }
 

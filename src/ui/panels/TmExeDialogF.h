@@ -22,7 +22,11 @@ class TTmExeDialogF : public TPanel {
   // The controls of SettingControls(), in its order.
   std::vector<TSettingValue> Values;
   // The size box and the monitor box ("自動", then one number a monitor).
-  TBoardSizeList Sizes;
+  // The board sizes offered; the monitors' full screens come first.
+  struct TSizeChoices {
+    std::vector<std::string> Items;
+    int MonitorCount = 0;
+  } Sizes;
   int SizeIndex = 0;
   std::vector<std::string> Monitors;
   int MonitorIndex = 0;

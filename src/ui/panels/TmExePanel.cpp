@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "model/Obj.h"
 #include "platform/PopupMouseCheck.h"
-#include "ui/panels/PageLayers.h"
+#include "ui/panels/LayerContent.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void TTmExePanelF::FormShow() {
 }
 
 void TTmExePanelF::CheckLayers() {
-  const TPageLayers layers = CheckPageLayers(BoardRoot.Get());
+  const TLayerContent layers = CheckLayerContent(BoardRoot.Get());
   FrontEmpty = layers.FrontEmpty;
   BackgroundEmpty = layers.BackgroundEmpty;
 }

@@ -10,6 +10,7 @@
 #include "journal/RecTakeHost.h"
 #include "platform/Desktop.h"
 #include "model/ObjRef.h"
+#include "ui/panels/DropObjPanel.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
@@ -53,7 +54,7 @@ class TTmExePanel3F : public TPanel {
     MediaPart = nullptr;
   }
   // 6 a part or the board, 7 the drop and add panel, 8 the end of the
-  // record button's recording.
+  // record button's recording, 9 a new board.
   int Mode = 6;
   int Choice = -1;
   // How the panel was asked for (6: the focus value; 7: the kind of object offered).
@@ -73,6 +74,11 @@ class TTmExePanel3F : public TPanel {
   // Mode 8: the window title and the check boxes.
   std::string Title;
   TTakeFinishChecks RecordChecks;
+  // Mode 7: the drop and add panel; Mode 9: the new-board panel. A button
+  // that ends the panel sets CloseRequested.
+  TDropPanel Drop;
+  TNewBoardPanel NewBoard;
+  bool CloseRequested = false;
 
   // The buttons the present mode offers, in order (Modes 7 and 8).
   std::vector<TPanelButton> Buttons() const;

@@ -13,7 +13,6 @@
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/FormPlacement.h"
-#include "platform/qt/PanelViews.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -44,16 +43,6 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
       done(kModalOk);
     });
     layout->addWidget(button);
-  }
-  if (panel_.Mode == 7) {
-    auto* background = new QCheckBox(QString::fromUtf8("背景色を透明"), this);
-    auto* outside = new QCheckBox(QString::fromUtf8("外側を透明"), this);
-    background->setChecked(panel_.TransparentBackground);
-    outside->setChecked(panel_.TransparentOutside);
-    connect(background, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentBackground = on; });
-    connect(outside, &QCheckBox::toggled, this, [this](bool on) { panel_.TransparentOutside = on; });
-    layout->addWidget(background);
-    layout->addWidget(outside);
   }
   if (panel_.Mode == 8) {
     setWindowTitle(QString::fromStdString(panel_.Title));
@@ -147,5 +136,3 @@ void TTmExePanel3FView::keyPressEvent(QKeyEvent* event) {
   }
   QDialog::keyPressEvent(event);
 }
-
-void RegisterEditPanelView() { RegisterPanelView<TTmExePanel3F, TTmExePanel3FView>(); }

@@ -9,8 +9,8 @@ class TTmExePanel3F;
 // The view of the edit panel. Mode 6: the editor button over a grid of the
 // part or board commands as the panel sets them up (captions, hints,
 // enabled), closed by a button, by leaving it or by a right click. Other
-// modes: a button per action the panel offers, and in the drop panel the two
-// check boxes of the transparency pass. A button leaves its code in the
+// modes: a button per action the panel offers, and at the end of a recording
+// its check boxes. A button leaves its code in the
 // panel's Choice and closes the window.
 class TTmExePanel3FView : public QDialog {
   Q_OBJECT
@@ -30,5 +30,3 @@ class TTmExePanel3FView : public QDialog {
   TPopupMouseCheckTimer* mouseCheck_ = nullptr;
   QWidget* focus_ = nullptr;
 };
-
-void RegisterEditPanelView();

@@ -3,7 +3,6 @@
 #include "core/CursorDM.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -13,18 +12,20 @@
 #include <QToolButton>
 #include <functional>
 
-#include "app/MainForRun.h"
-#include "app/qt/KeyCodes.h"
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
+#include "ui/panels/qt/DialogKeys.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/qt/ButtonLayoutView.h"
 #include "ui/panels/qt/TmDialogView.h"
 #include "ui/panels/qt/TmExeDialogView.h"
 #include "ui/panels/qt/InputDlgView.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
+#include "ui/panels/qt/DropPanelView.h"
+#include "ui/panels/qt/TmExePanel2View.h"
+#include "ui/panels/qt/TmNewFView.h"
 
 namespace {
 
@@ -318,16 +319,7 @@ void TTmExePanelView::reject() {
 }
 
 void TTmExePanelView::keyPressEvent(QKeyEvent* event) {
-  int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(
-        key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
-    // The board took the key.
-    if (key == 0) {
-      event->accept();
-      return;
-    }
-  }
+  if (ForwardKeyToBoard(event)) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -395,10 +387,12 @@ void TTmExePanelView::CloseIfAsked() {
 
 void RegisterPanelsViews() {
   RegisterPanelView<TTmExePanelF, TTmExePanelView>();
-  RegisterEditPanelView();
   RegisterSaveImageView();
   RegisterCommandDialogView();
   RegisterSettingsDialogView();
   RegisterButtonLayoutView();
   RegisterInputDlgView();
+  RegisterNewDialogView();
+  RegisterEditorPanelsView();
+  RegisterEditPanelForms();
 }

@@ -1,0 +1,123 @@
+// The new parts of the new and add dialog besides text: a sound part opened
+// in the waveform editor, a screen capture, a table or graph, a record part.
+#include "board/NewParts.h"
+
+#include <memory>
+
+#include "board/EngineHost.h"
+#include "board/NewPartForms.h"
+#include "journal/CommToBLink.h"
+#include "media/sound/SoundObjData.h"
+#include "model/Connector.h"
+#include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "script/PartAnimation.h"
+#include "script/PartVisibility.h"
+#include "script/RunSelection.h"
+
+namespace {
+
+constexpr int kDragMovable = 4;
+constexpr int kMouseModePlay = 3;
+constexpr double kConnectorRadius = 10;
+constexpr const char* kSoundMemo = "ｸﾘｯｸでｻｳﾝﾄﾞを再生します。";
+constexpr const char* kRecordMemo =
+    "記録部品は部品操作や描画を記録します。ｸﾘｯｸで記録待ち,開始,終了,再生,停止に切り替わります。\n\n";
+constexpr const char* kRecordStatement = "Out;\r\n";
+constexpr const char* kRecordOutput = "Out";
+
+void AddConnector(TObj* part, std::int8_t kind, double x) {
+  auto c = std::make_unique<TConnector>();
+  c->Kind = kind;
+  c->Owner = part;
+  c->X = x;
+  c->Y = 0;
+  c->Radius = kConnectorRadius;
+  part->Connectors.push_back(std::move(c));
+}
+
+// The new part is told to the change hub and readied for the run.
+void Announce(TObj* part) {
+  TObjRef alive = part;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, part, -1, nullptr);
+  if (!alive) return;
+  PartVisibility().ResetPartTree(part);
+  if (alive) PartAnimation().ChangePartPage(part, part->CurPage);
+  if (alive) PartVisibility().ShowPart(part);
+}
+
+// A part of the kind at the middle of parent, shown, compiled, movable.
+TObj* NewPartAtMiddle(TObj* parent, const char* name, std::int8_t kind) {
+  TObjRef made = new TObj(parent, name, kind, parent->CurPage);
+  if (!made) return nullptr;
+  made->RunFlags |= kRunShown;
+  made->SetX(0);
+  if (made) made->SetY(0);
+  return made.Get();
+}
+
+}  // namespace
+
+TObj* AddNewSoundPart(TObj* parent, int soundFormat) {
+  TObjRef made = NewPartAtMiddle(parent, "Sound", kKindSound);
+  if (!made) return nullptr;
+  made->Memo = kSoundMemo;
+  ProgramHost().CompilePart(made.Get(), true);
+  if (made) ProgramHost().RecompileReferrers(made.Get());
+  if (!made) return nullptr;
+  made->SetPagePositionQuiet(0);
+  made->SetMouseMode(kMouseModePlay, nullptr);
+  if (made) made->SetMouseDragMode(kDragMovable, nullptr);
+  if (auto* sound = made ? made->GetTypeData<TSoundObjData>() : nullptr) sound->ImportWaveFile("", soundFormat);
+  if (!made) return nullptr;
+  AddConnector(made.Get(), kConnectorFixedInput, 0);
+  Announce(made.Get());
+  if (!made) return nullptr;
+  SelectPart(made.Get());
+  NewPartForms().EditNewSound(made.Get());
+  return made.Get();
+}
+
+TObj* AddCapturedPart(TObj* parent) {
+  TObjRef made = NewPartForms().CaptureScreen(parent);
+  if (!made) return nullptr;
+  made->SetMouseDragMode(kDragMovable, nullptr);
+  // A capture larger than its parent shrinks to fit it.
+  if (made && parent->Width > 0 && made->Width > parent->Width) made->SetScaleX(static_cast<double>(parent->Width) / made->Width);
+  if (made && parent->Height > 0 && made->Height > parent->Height) made->SetScaleY(static_cast<double>(parent->Height) / made->Height);
+  if (made && made->PageCount() >= 2) made->BuildPageControls(true, false, nullptr);
+  if (!made) return nullptr;
+  Announce(made.Get());
+  if (made) SelectPart(made.Get());
+  return made.Get();
+}
+
+TObj* AddNewTablePart(TObj* parent) {
+  TObjRef made = NewPartForms().MakeTable(parent);
+  if (!made) return nullptr;
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
+  if (made) SelectPart(made.Get());
+  return made.Get();
+}
+
+TObj* AddNewRecordPart(TObj* parent) {
+  TObjRef made = NewPartAtMiddle(parent, "Rec", kKindRecord);
+  if (!made) return nullptr;
+  made->Memo = kRecordMemo;
+  // Plays by itself when shown, as the waveform editor's "自動実行" sets it.
+  made->DispAnim = 1;
+  made->AutoZeroPage = 1;
+  made->SetScaleY(-1.0);
+  if (made) made->SetMouseDragMode(kDragMovable, nullptr);
+  if (!made) return nullptr;
+  made->Source = kRecordStatement;
+  ProgramHost().CompilePart(made.Get(), true);
+  if (!made) return nullptr;
+  const double half = made->Width / 2;
+  AddConnector(made.Get(), kConnectorFixedInput, -half);
+  AddConnector(made.Get(), kConnectorJoinFixed, half);
+  made->Connectors.back()->BindVariableByName(kRecordOutput);
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
+  if (made) SelectPart(made.Get());
+  return made.Get();
+}

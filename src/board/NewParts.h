@@ -1,0 +1,10 @@
+#pragma once
+
+class TObj;
+
+// The non-text kinds of TTmExeDM::AddNewPart, each under parent; the part
+// made (reported and selected), or none.
+TObj* AddNewSoundPart(TObj* parent, int soundFormat);
+TObj* AddCapturedPart(TObj* parent);
+TObj* AddNewTablePart(TObj* parent);
+TObj* AddNewRecordPart(TObj* parent);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+class QPushButton;
+class TTmExePanel3F;
+
+// The views of the edit panel form's drop and add panel (Mode 7) and
+// new-board panel (Mode 9): the buttons and boxes the panel's fields
+// describe; every click goes to the panel's handler, and the window closes
+// when the panel asks.
+class TDropPanelView : public QDialog {
+  Q_OBJECT
+
+ public:
+  TDropPanelView(TTmExePanel3F& panel, QWidget* owner);
+
+  const std::vector<QPushButton*>& Buttons() const { return buttons_; }
+
+ protected:
+  void reject() override;
+
+ private:
+  void BuildDrop();
+  void BuildNewBoard();
+  void Refresh();
+  void CloseIfAsked();
+
+  TTmExePanel3F& panel_;
+  std::vector<QPushButton*> buttons_;
+};
+
+// Registers the edit panel form's views: this one for these two modes, the
+// edit panel's own for the others.
+void RegisterEditPanelForms();
