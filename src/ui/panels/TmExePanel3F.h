@@ -75,7 +75,8 @@ class TTmExePanel3F : public TPanel {
   std::string Title;
   TTakeFinishChecks RecordChecks;
   // Mode 7: the drop and add panel; Mode 9: the new-board panel. A button
-  // that ends the panel sets CloseRequested.
+  // that ends the panel, or the mouse check, sets CloseRequested; the view
+  // then ends its modal loop.
   TDropPanel Drop;
   TNewBoardPanel NewBoard;
   bool CloseRequested = false;
@@ -93,8 +94,6 @@ class TTmExePanel3F : public TPanel {
   // The mouse check (PopupMouseCheck.h).
   bool PointerEntered = false;
   int ShownAt = 0;
-  // The panel asked to close; the view ends its modal loop.
-  bool CloseRequested = false;
   // The window caption and the buttons, as SetupEditButtons leaves them.
   std::string Caption;
   std::array<TEditButtonState, kEditButtonCount> EditButtons;
