@@ -7,6 +7,7 @@
 #include "board/EngineFigureHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
+#include "model/PageEffectHost.h"
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
 #include "parts/FigureHost.h"
@@ -16,6 +17,7 @@
 #include "script/ScriptProgramHost.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
+#include "ui/editors/AnimEffectDM.h"
 
 struct TProgramHosts::TPrevious {
   TProgramHost& Program = ProgramHost();
@@ -26,6 +28,7 @@ struct TProgramHosts::TPrevious {
   TPartFunctionHost& PartFunctions = PartFunctionHost();
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
+  TPageEffectHost& PageEffects = PageEffectHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -49,9 +52,11 @@ TProgramHosts::TProgramHosts()
   SetPartFunctionHost(PartFunctions.get());
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
+  SetPageEffectHost(&AnimEffectDM());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetPageEffectHost(&Previous->PageEffects);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);
   SetPartFunctionHost(&Previous->PartFunctions);
