@@ -20,6 +20,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
+#include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 
 namespace {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   RegisterPanelsViews();
   RegisterSoundViews();
   RegisterEditorViews();
+  RegisterAnimEditView();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
