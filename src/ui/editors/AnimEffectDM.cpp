@@ -75,7 +75,7 @@ void TAnimEffectDM::ApplyEffect(TImg& target, TImg* source, std::uint32_t word, 
   int effectClass = static_cast<int>((word >> 16) & 0xFF);
   int variant = static_cast<int>((word >> 8) & 0xFF);
   if (effectClass == 0 || !(d > kNoProgress) || !target.HasPixels()) return;
-  if (source && !SameShape(target, *source)) source = nullptr;
+  if (source && (source == &target || !SameShape(target, *source))) source = nullptr;
   if (d >= kDone) {
     if (part && part->PageCount() == 1 && effectClass != 1)
       target.Fill(0);

@@ -45,6 +45,33 @@ void TakeNewWhere(TImg& target, const TImg& source, TTake take) {
   }
 }
 
+// The separable shapes: a pixel takes the new picture when its column's
+// test and its row's test hold (both) or when either holds. Runs of columns
+// are copied whole.
+template <class TColumn, class TRow>
+void TakeNewByLines(TImg& target, const TImg& source, TColumn column, TRow rowTest, bool both) {
+  const TFrame f = FrameOf(target);
+  std::vector<std::pair<int, int>> runs;  // [first, end) of the columns whose test holds
+  for (int c = 0; c < target.Width; ++c) {
+    if (!column(f.Left + c)) continue;
+    if (!runs.empty() && runs.back().second == c)
+      runs.back().second = c + 1;
+    else
+      runs.emplace_back(c, c + 1);
+  }
+  for (int r = 0; r < target.Height; ++r) {
+    const bool inRow = rowTest(f.Top + r);
+    if (both && !inRow) continue;
+    uint32_t* to = target.Pixels + int64_t{r} * target.Width;
+    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
+    if (!both && inRow) {
+      std::memcpy(to, from, size_t(target.Width) * 4);
+      continue;
+    }
+    for (const auto& [a, b] : runs) std::memcpy(to + a, from + a, size_t(b - a) * 4);
+  }
+}
+
 // A picture read at a shift: the pixel of area position (x, y) comes from
 // the plane's (x - Dx, y - Dy), where the plane covers that point.
 struct TShifted {
@@ -53,12 +80,14 @@ struct TShifted {
   TRect Rect;  // area coordinates, inside the area
   int Dx = 0;
   int Dy = 0;
+  bool IsTarget = false;  // the target's own pixels, read before overwritten
 };
 
 // The picture of image at the shift (dx, dy). Pixels outside the image's
 // bounds are read from its raw stream when it has one; holder keeps what was
-// read (or the copy of a target about to be overwritten).
-TShifted ShiftedPicture(const TImg& image, int dx, int dy, bool copy, std::optional<TImg>& holder) {
+// read. Otherwise the plane is the image's own pixels (isTarget: those of the
+// target being drawn).
+TShifted ShiftedPicture(const TImg& image, int dx, int dy, bool isTarget, std::optional<TImg>& holder) {
   TShifted plane;
   plane.Dx = dx;
   plane.Dy = dy;
@@ -72,9 +101,8 @@ TShifted ShiftedPicture(const TImg& image, int dx, int dy, bool copy, std::optio
     holder.emplace(rect);
     ReadRawArea(*holder, image.RawStream, image.Area);
     pixels = &*holder;
-  } else if (copy) {
-    holder.emplace(image);
-    pixels = &*holder;
+  } else {
+    plane.IsTarget = isTarget;
   }
   if (!pixels->HasPixels()) return plane;
   const TRect inArea = IntersectRects(pixels->Bounds, image.Area);
@@ -103,17 +131,31 @@ const uint32_t* PlaneSpan(const TShifted& p, int y, int left, int right, int& a,
 }
 
 // Each target pixel takes first where it covers, else second where it
-// covers, else keeps its value. Neither plane may share the target's pixels.
+// covers, else keeps its value. A plane of the target's own pixels is read a
+// row ahead of the writing: the rows go in the order that reaches each row
+// it reads before the row is overwritten.
 void Compose(TImg& target, const TShifted& first, const TShifted& second) {
   const TFrame f = FrameOf(target);
   const int left = f.Left;
   const int right = f.Left + target.Width;
-  for (int r = 0; r < target.Height; ++r) {
+  const TShifted* own = first.IsTarget ? &first : second.IsTarget ? &second : nullptr;
+  const bool upwards = own && own->Dy > 0;
+  std::vector<uint32_t> ownRow(own ? static_cast<size_t>(target.Width) : 0);
+  for (int k = 0; k < target.Height; ++k) {
+    const int r = upwards ? target.Height - 1 - k : k;
     const int y = f.Top + r;
     uint32_t* row = target.Pixels + int64_t{r} * target.Width;
     int fa = 0, fb = 0, sa = 0, sb = 0;
     const uint32_t* fp = PlaneSpan(first, y, left, right, fa, fb);
     const uint32_t* sp = PlaneSpan(second, y, left, right, sa, sb);
+    if (own) {
+      const uint32_t*& ownSpan = own == &first ? fp : sp;
+      const int a = own == &first ? fa : sa, b = own == &first ? fb : sb;
+      if (ownSpan) {
+        std::memcpy(ownRow.data(), ownSpan, size_t(b - a) * 4);
+        ownSpan = ownRow.data();
+      }
+    }
     auto copySecond = [&](int a, int b) {
       if (sp && a < b) std::memcpy(row + (a - left), sp + (a - sa), size_t(b - a) * 4);
     };
@@ -162,22 +204,23 @@ void ApplySlideAway(TImg& target, const TImg& source, int variant, double d) {
 void ApplyWipe(TImg& target, const TImg& source, TWipe variant, double d) {
   const TFrame f = FrameOf(target);
   const int W = f.W, H = f.H, fx = Trunc(W * d), fy = Trunc(H * d);
+  auto none = [](int) { return false; };
   switch (variant) {
-    case TWipe::FromRight: TakeNewWhere(target, source, [&](int x, int) { return x > W - fx; }); break;
-    case TWipe::FromLeft: TakeNewWhere(target, source, [&](int x, int) { return x < fx; }); break;
-    case TWipe::FromBottom: TakeNewWhere(target, source, [&](int, int y) { return y > H - fy; }); break;
-    case TWipe::FromTop: TakeNewWhere(target, source, [&](int, int y) { return y < fy; }); break;
+    case TWipe::FromRight: TakeNewByLines(target, source, [&](int x) { return x > W - fx; }, none, false); break;
+    case TWipe::FromLeft: TakeNewByLines(target, source, [&](int x) { return x < fx; }, none, false); break;
+    case TWipe::FromBottom: TakeNewByLines(target, source, none, [&](int y) { return y > H - fy; }, false); break;
+    case TWipe::FromTop: TakeNewByLines(target, source, none, [&](int y) { return y < fy; }, false); break;
     case TWipe::CentreToSides:
-      TakeNewWhere(target, source, [&](int x, int) { return std::abs(x - W / 2) < fx / 2; });
+      TakeNewByLines(target, source, [&](int x) { return std::abs(x - W / 2) < fx / 2; }, none, false);
       break;
     case TWipe::SidesToCentre:
-      TakeNewWhere(target, source, [&](int x, int) { return std::abs(x - W / 2) >= (W - fx) / 2; });
+      TakeNewByLines(target, source, [&](int x) { return std::abs(x - W / 2) >= (W - fx) / 2; }, none, false);
       break;
     case TWipe::MiddleToEdges:
-      TakeNewWhere(target, source, [&](int, int y) { return std::abs(y - H / 2) < fy / 2; });
+      TakeNewByLines(target, source, none, [&](int y) { return std::abs(y - H / 2) < fy / 2; }, false);
       break;
     case TWipe::EdgesToMiddle:
-      TakeNewWhere(target, source, [&](int, int y) { return std::abs(y - H / 2) >= (H - fy) / 2; });
+      TakeNewByLines(target, source, none, [&](int y) { return std::abs(y - H / 2) >= (H - fy) / 2; }, false);
       break;
   }
 }
@@ -252,20 +295,12 @@ void ApplyShapeWipe(TImg& target, const TImg& source, TShapeWipe variant, double
   auto insideX = [&](int x) { return std::abs(x - W / 2) < fx / 2; };
   auto insideY = [&](int y) { return std::abs(y - H / 2) < fy / 2; };
   switch (variant) {
-    case TShapeWipe::SquareFromOutside:
-      TakeNewWhere(target, source, [&](int x, int y) { return outsideX(x) || outsideY(y); });
-      break;
-    case TShapeWipe::SquareFromInside:
-      TakeNewWhere(target, source, [&](int x, int y) { return insideX(x) && insideY(y); });
-      break;
+    case TShapeWipe::SquareFromOutside: TakeNewByLines(target, source, outsideX, outsideY, false); break;
+    case TShapeWipe::SquareFromInside: TakeNewByLines(target, source, insideX, insideY, true); break;
     case TShapeWipe::CircleFromOutside: ApplyCircle(target, source, d, false); break;
     case TShapeWipe::CircleFromInside: ApplyCircle(target, source, d, true); break;
-    case TShapeWipe::CrossFromOutside:
-      TakeNewWhere(target, source, [&](int x, int y) { return outsideX(x) && outsideY(y); });
-      break;
-    case TShapeWipe::CrossFromInside:
-      TakeNewWhere(target, source, [&](int x, int y) { return insideX(x) || insideY(y); });
-      break;
+    case TShapeWipe::CrossFromOutside: TakeNewByLines(target, source, outsideX, outsideY, true); break;
+    case TShapeWipe::CrossFromInside: TakeNewByLines(target, source, insideX, insideY, false); break;
     case TShapeWipe::Clockwise: ApplyClock(target, source, d, true); break;
     case TShapeWipe::Anticlockwise: ApplyClock(target, source, 1 - d, false); break;
   }
@@ -288,6 +323,14 @@ void ApplyBlend(TImg& target, const TImg& source, double d) {
   const int64_t count = int64_t{target.Width} * target.Height;
   for (int64_t i = 0; i < count; ++i) {
     const uint32_t old = target.Pixels[i], fresh = source.Pixels[i];
+    if ((old & fresh) >> 24 == 0xFF) {
+      // Both opaque: the weights share the factor 255, the division is by 256.
+      uint32_t result = 0xFF000000;
+      for (int shift = 0; shift < 24; shift += 8)
+        result |= (((256 - o) * ((old >> shift) & 0xFF) + o * ((fresh >> shift) & 0xFF)) >> 8) << shift;
+      target.Pixels[i] = result;
+      continue;
+    }
     const uint32_t F = o * (fresh >> 24), G = (256 - o) * (old >> 24), S = F + G;
     uint32_t result = (S / 256) << 24;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -317,11 +360,23 @@ void ApplyDissolve(TImg& target, const TImg& source, int block, double d) {
     for (int retry = 0; retry < 10 && marked[size_t{Y} * columns + X]; ++retry) draw(X, Y);
     marked[size_t{Y} * columns + X] = 1;
   }
-  TakeNewWhere(target, source, [&](int x, int y) {
-    if (x < 0 || y < 0) return false;
-    const auto X = static_cast<uint32_t>(x / block), Y = static_cast<uint32_t>(y / block);
-    return X < columns && Y < rows && marked[size_t{Y} * columns + X] != 0;
-  });
+  // Each column's block, or columns when it lies outside the grid.
+  std::vector<uint32_t> blockOf(static_cast<size_t>(target.Width));
+  for (int c = 0; c < target.Width; ++c) {
+    const int x = f.Left + c;
+    blockOf[static_cast<size_t>(c)] = x < 0 ? columns : std::min(static_cast<uint32_t>(x / block), columns);
+  }
+  for (int r = 0; r < target.Height; ++r) {
+    const int y = f.Top + r;
+    if (y < 0 || static_cast<uint32_t>(y / block) >= rows) continue;
+    const uint8_t* line = marked.data() + size_t{static_cast<uint32_t>(y / block)} * columns;
+    uint32_t* to = target.Pixels + int64_t{r} * target.Width;
+    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
+    for (int c = 0; c < target.Width; ++c) {
+      const uint32_t X = blockOf[static_cast<size_t>(c)];
+      if (X < columns && line[X]) to[c] = from[c];
+    }
+  }
 }
 
 }  // namespace
