@@ -238,6 +238,19 @@ TEST_F(AnimEdit, PartThatLeftTheBoardIsDropped) {
   EXPECT_EQ(editor.Caption, "ｱﾆﾒｰｼｮﾝ設定 -");
 }
 
+TEST_F(AnimEdit, JumpListReachesTheStoredPage) {
+  board->SetPageName(0, "top");
+  part->JumpPage = 2;
+  const std::vector<std::string> items = editor.JumpPageItems();
+  ASSERT_EQ(items.size(), 10u);
+  EXPECT_EQ(items[0], "-7:ｸﾘｯｸで移動しない");
+  EXPECT_EQ(items[7], "0:top");
+  EXPECT_EQ(items[9], "(2):");
+  editor.JumpPageIndex = 4;
+  editor.CBoxClick(TAnimControl::JumpPage);
+  EXPECT_EQ(part->JumpPage, -3);
+}
+
 TEST_F(AnimEdit, DeletingEveryPageKeepsOne) {
   part->MouseModes = 0x21;
   Select(0, 2);

@@ -39,7 +39,7 @@ const char* const kLoopCountNames[kLoopItems] = {"連続", "１回", "２回", "
                                                  "８回", "９回", "10回", "11回", "12回", "13回", "14回", "15回"};
 const char* const kJumpNames[kJumpOffset] = {"-7:ｸﾘｯｸで移動しない", "-6:ｱﾆﾒ効果なしで前", "-5:ｱﾆﾒ効果なしで次",
                                              "-4:前ﾍﾟｰｼﾞ(先頭まで)", "-3:次ﾍﾟｰｼﾞ(最後まで)", "-2:ひとつ前のﾍﾟｰｼﾞ",
-                                             "-1:ひとつ後のﾍﾟｰｼﾞ"};
+                                             "-1:ひとつ次のﾍﾟｰｼﾞ"};
 
 std::string Seconds(int ms) {
   char text[32];
@@ -86,7 +86,6 @@ void ShowAnimEditor(TTmExeDM& engine) {
   editor.SetTargetPart(engine.MenuTargetPart());
   editor.RefreshEditor(true);
   editor.ShowModal();
-  editor.FormHide();
 }
 
 void TAnimEditF::SetTargetPart(TObj* part) {
@@ -139,6 +138,7 @@ void TAnimEditF::RefreshEditor(bool force) {
   RunSettingsEnabled = !control;
   ParentActionsEnabled = part->Parent && part->Parent->Kind != kKindControl;
   RunStatusChecked = part->AnimRunning != 0;
+  PauseDown = RunControl().IsRunPaused();
   StartAnimChecked = part->DispAnim != 0;
   AutoAnimChecked = part->LoopAnim != 0;
   if (Shows(TAnimControl::LoopCount, force)) ShowLoopCount(*part, force);
@@ -149,16 +149,7 @@ void TAnimEditF::RefreshEditor(bool force) {
   if (Shows(TAnimControl::MouseDrag, force)) MouseDragIndex = part->MouseFlags & kMouseDragBits;
   if (Shows(TAnimControl::AnimType, force)) AnimTypeIndex = std::min(part->MouseModes & 0x0F, 5);
   if (Shows(TAnimControl::NextPageAtCursor, force)) NextPageAtCursorChecked = (part->MouseFlags & kStepOnPassOver) != 0;
-  if (Shows(TAnimControl::JumpPage, force)) {
-    const int value = part->JumpPage;
-    JumpPageIndex = std::max(value, -kJumpOffset) + kJumpOffset;
-    if (value < 0) {
-      JumpPageText = kJumpNames[JumpPageIndex];
-    } else {
-      JumpPageText = std::to_string(value) + ":";
-      if (part->Parent && value < part->Parent->PageCount()) JumpPageText += part->Parent->GetPageName(value);
-    }
-  }
+  if (Shows(TAnimControl::JumpPage, force)) JumpPageIndex = std::max<int>(part->JumpPage, -kJumpOffset) + kJumpOffset;
   // A mode out of range is shown as none; the refresh writes nothing.
   ModeChecked = part->AnimMode >= 1 && part->AnimMode <= 3 ? part->AnimMode : 0;
   AutoZeroPageChecked = part->AutoZeroPage != 0;
@@ -274,7 +265,9 @@ void TAnimEditF::CBoxClick(TAnimControl sender) {
       part->MouseFlags = static_cast<std::uint8_t>(NextPageAtCursorChecked ? part->MouseFlags | kStepOnPassOver
                                                                            : part->MouseFlags & ~kStepOnPassOver);
       break;
-    case C::JumpPage: part->JumpPage = static_cast<std::int16_t>(std::clamp(JumpPageIndex, 0, 1000 + kJumpOffset) - kJumpOffset); break;
+    case C::JumpPage:
+      part->JumpPage = static_cast<std::int16_t>(std::clamp(JumpPageIndex, 0, 1000 + kJumpOffset) - kJumpOffset);
+      break;
     case C::EffectTime: SetEffectWord((word & ~0xFFu) | std::uint32_t(std::clamp(EffectTimePosition, 0, 16))); break;
     case C::AnimEffect: {
       const int effectClass = std::clamp(EffectClassIndex, 0, 5);
@@ -667,7 +660,28 @@ void TAnimEditF::AnimTimerTimer() {
   InPreview = false;
 }
 
+void TAnimEditF::PauseBtnClick() {
+  RunControl().TogglePause();
+  PauseDown = RunControl().IsRunPaused();
+}
+
+std::vector<std::string> TAnimEditF::JumpPageItems() {
+  std::vector<std::string> items(std::begin(kJumpNames), std::end(kJumpNames));
+  TObj* part = Target();
+  if (!part) return items;
+  const TObj* parent = part->Parent;
+  const int pages = parent ? parent->PageCount() : 1;
+  const int count = std::max(pages, std::min<int>(part->JumpPage, 1000) + 1);
+  for (int i = 0; i < count; ++i)
+    items.push_back(parent && i < pages ? std::to_string(i) + ":" + parent->GetPageName(i)
+                                        : "(" + std::to_string(i) + "):");
+  return items;
+}
+
 void TAnimEditF::FormHide() {
+  // The run does not stay paused behind a closed editor.
+  if (PauseDown && RunControl().IsRunPaused()) RunControl().TogglePause();
+  PauseDown = false;
   TargetPart = TObjRef();
   Focus = TAnimControl::None;
 }

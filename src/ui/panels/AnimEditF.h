@@ -84,6 +84,11 @@ class TAnimEditF : public TPanel {
   void DeleteSelectedPages();
   // toPrevious: "前へ", else "後へ".
   void MoveBtnClick(bool toPrevious);
+  // "一時停止": pauses or resumes the run.
+  void PauseBtnClick();
+  // The jump list as it opens: the seven special targets, then the parent's
+  // pages (at least up to the current value, at most 1000).
+  std::vector<std::string> JumpPageItems();
   // The 200 ms preview tick.
   void AnimTimerTimer();
   void FormHide();
@@ -98,6 +103,7 @@ class TAnimEditF : public TPanel {
   bool StartAnimChecked = false;
   bool AutoAnimChecked = false;
   bool RunStatusChecked = false;
+  bool PauseDown = false;
   bool AutoZeroPageChecked = false;
   bool IntPageChecked = false;
   bool NextPageAtCursorChecked = false;
@@ -119,7 +125,6 @@ class TAnimEditF : public TPanel {
   int MouseDragIndex = 0;
   int AnimTypeIndex = 0;
   int ParentAnimTypeIndex = 0;
-  std::string JumpPageText;
   int JumpPageIndex = 0;  // the stored value + 7
   int EffectTimePosition = 0;
   int EffectClassIndex = 0;

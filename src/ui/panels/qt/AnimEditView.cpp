@@ -169,6 +169,14 @@ TAnimEditView::TAnimEditView(TAnimEditF& form, QWidget* owner)
     });
     buttons->addWidget(push);
   };
+  pause_ = new QPushButton(Text("一時停止"), this);
+  pause_->setCheckable(true);
+  pause_->setAutoDefault(false);
+  connect(pause_, &QPushButton::clicked, this, [this] {
+    form_.PauseBtnClick();
+    Sync();
+  });
+  buttons->addWidget(pause_);
   button("新規", [this] { form_.AddNewPageBtnClick(); });
   button("複写", [this] { form_.AddSamePageBtnClick(); });
   button("削除", [this] { form_.DeletePageBtnClick(); });
@@ -299,6 +307,7 @@ bool TAnimEditView::eventFilter(QObject* watched, QEvent* event) {
 
 void TAnimEditView::hideEvent(QHideEvent* event) {
   timer_->stop();
+  form_.FormHide();
   QDialog::hideEvent(event);
 }
 
@@ -349,9 +358,7 @@ void TAnimEditView::Sync() {
   mouseDrag_->setCurrentIndex(form_.MouseDragIndex);
   animType_->setCurrentIndex(form_.AnimTypeIndex);
   parentAnimType_->setCurrentIndex(form_.ParentAnimTypeIndex);
-  jumpPage_->clear();
-  for (int i = 0; i < form_.JumpPageIndex; ++i) jumpPage_->addItem(QString::number(i - 7));
-  jumpPage_->addItem(Text(form_.JumpPageText));
+  FillIfDifferent(jumpPage_, form_.JumpPageItems());
   jumpPage_->setCurrentIndex(form_.JumpPageIndex);
   nextAtCursor_->setChecked(form_.NextPageAtCursorChecked);
   effectTime_->setValue(form_.EffectTimePosition);
@@ -360,6 +367,7 @@ void TAnimEditView::Sync() {
   FillIfDifferent(animParam_, form_.ParamItems);
   animParam_->setCurrentIndex(form_.ParamIndex);
   runStatus_->setChecked(form_.RunStatusChecked);
+  pause_->setChecked(form_.PauseDown);
   if (const TImg* picture = form_.Preview.get(); picture && picture->HasPixels()) {
     const QImage image(reinterpret_cast<const uchar*>(picture->Pixels), picture->Width, picture->Height,
                        picture->Width * 4, QImage::Format_ARGB32);

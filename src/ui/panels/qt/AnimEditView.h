@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
@@ -66,6 +67,7 @@ class TAnimEditView : public QDialog {
   QComboBox* animEffect_ = nullptr;
   QComboBox* animParam_ = nullptr;
   QCheckBox* runStatus_ = nullptr;
+  QPushButton* pause_ = nullptr;
   QTimer* timer_ = nullptr;
 };
 
