@@ -296,6 +296,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ShowAnimEditor:
       if (TmExeDM) ShowAnimEditor(*TmExeDM);
       break;
+    case C::DeleteSelectedPageTimes:
+      AnimEditF().DeleteSelectedPages();
+      break;
     case C::PopupMenu:
       PopupBoardMenu(argumentPart);
       break;

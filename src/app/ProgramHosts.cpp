@@ -9,6 +9,7 @@
 #include "board/EngineFigureHost.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
+#include "model/PageEffectHost.h"
 #include "model/PartTreeHosts.h"
 #include "net/NetShareHost.h"
 #include "parts/FigureHost.h"
@@ -18,6 +19,7 @@
 #include "script/ScriptProgramHost.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
+#include "ui/editors/AnimEffectDM.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -32,6 +34,7 @@ struct TProgramHosts::TPrevious {
   TFigureBoardHost& Figures = FigureBoardHost();
   TCommandDialogHost& CommandDialog = CommandDialogHost();
   TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
+  TPageEffectHost& PageEffects = PageEffectHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -58,9 +61,11 @@ TProgramHosts::TProgramHosts()
   SetFigureBoardHost(Figures.get());
   SetCommandDialogHost(CommandDialog.get());
   SetButtonLayoutHost(&TmBtnConfigF());
+  SetPageEffectHost(&AnimEffectDM());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetPageEffectHost(&Previous->PageEffects);
   SetButtonLayoutHost(&Previous->ButtonLayout);
   SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);

@@ -15,7 +15,8 @@ class TMainFormCommandDialogHost;
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
 // (compiler and stack machine, run engine, main form and engine, sharing),
-// of the run loop and of figures built on the board. They answer for the
+// of the run loop, of figures built on the board and of page-transition
+// effects (`AnimEffectDM`). They answer for the
 // process's modules (`ProgF`, `SimMainF`, `MainForRunF`, `TmExeDM`, `NetF`)
 // while those exist. The hosts stay registered for the object's life; the
 // ones before come back after it. The change hub is a module of its own and

@@ -710,6 +710,9 @@ class TObj final : public TPFileRoot {
   std::uint16_t AnimMaxWait = 0;
   std::int32_t TargetPage = -1;
   std::uint32_t DefaultPageEffect = 0x40000;
+  // The random transition the effect module chose for this part while its
+  // progress keeps one direction; never stored, 0 in a new or copied part.
+  std::uint32_t RandomEffectChoice = 0;
   double MoveStartPos = 0;
   double MoveTargetPos = -1.0;
 

@@ -6,6 +6,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/PageEffectHost.h"
 #include "parts/ImageObjData.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
@@ -31,6 +32,20 @@ bool SamePixels(const TImg& a, const TImg& b) {
   return std::memcmp(a.Pixels, b.Pixels, static_cast<std::size_t>(a.Width) * static_cast<std::size_t>(a.Height) * 4) == 0;
 }
 
+// During a page transition the same piece of the next page's frame comes in
+// over the current one with the page's effect.
+void BringInNextFrame(TImageObjData& image, TObj& part, TImg& piece) {
+  constexpr double kNoProgress = 1e-10;
+  if (part.PagePos - part.CurPage <= kNoProgress || part.GetActivePageEffect() == 0) return;
+  const double d = part.GetBlendFactor();
+  if (d <= kNoProgress) return;
+  TVFile* next = image.GetFramePixels(part.GetNextPage(), false);
+  if (!next) return;
+  TImg incoming(piece.Bounds);
+  ReadRawStreamOver(incoming, next, piece.Area);
+  PageEffectHost().ApplyEffect(piece, &incoming, part.GetPageEffect(), d, &part);
+}
+
 }  // namespace
 
 void TImageObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) {
@@ -53,13 +68,14 @@ void TImageObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
   }
   TVFile* pixels = GetFramePixels(owner->CurPage, false);
   if (!pixels) return;
-  if (pixels->Size() <= 4 && (ReadOneColour(*pixels) >> 24) == 0) return;
+  if (pixels->Size() <= 4 && (ReadOneColour(*pixels) >> 24) == 0 && owner->GetActivePageEffect() == 0) return;
   // Only the pixels the paint reaches are read, into a picture kept from the
   // last paint: every pixel is read over, and a fresh one would be cleared
   // first for nothing.
   TScratchLayer::TLoan loan(TScratchLayer::ForThread(), placement.Source, TScratchLayer::TClearing::Uncleared);
   TImg& piece = loan.Image();
   ReadRawStreamOver(piece, pixels, TRect{0, 0, w, h});
+  BringInNextFrame(*this, *owner, piece);
   DrawPlacedPicture(piece, placement.Source.left, placement.Source.top, target, placement, transform, opacity, w, h);
 }
 

@@ -23,6 +23,7 @@
 #include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
+#include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
+  RegisterAnimEditView();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
