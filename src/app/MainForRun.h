@@ -703,6 +703,15 @@ class TMainForRunF {
   std::unique_ptr<TObj> PartFromUrl(const std::string& url);
   // The data folder in the desktop's file manager.
   void OpenDataFolder();
+  // Steps of command 11 (DropAtPosition.cpp, DropPageList.cpp): the part a
+  // link, text or picture item makes; a settings file or presentation
+  // dropped (true: the drop ends); the items put in with the placement
+  // code; the copies on the page list's page; the drop's state cleared.
+  std::unique_ptr<TObj> PartFromSpecialItem(const std::string& item);
+  bool DropSettingsOrPresentation();
+  void InsertDroppedItems(int code, int n);
+  void DropOnPageList();
+  void EndDrop();
 
   // The object made from the first pending drop item, waiting to be inserted.
   std::unique_ptr<TObj> PendingObject;

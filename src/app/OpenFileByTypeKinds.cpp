@@ -91,6 +91,13 @@ bool PasswordGiven(const std::string& path, const std::string& password) {
 
 }  // namespace
 
+bool IsPowerPointFile(const std::string& path) {
+  const std::string ext = LowerExtensionOf(path);
+  for (const char* known : {".ppt", ".pptx", ".pptm", ".pot", ".potx", ".potm", ".pps", ".ppsx", ".ppsm"})
+    if (ext == known) return true;
+  return false;
+}
+
 std::string PartNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 bool IsPageImageKey(const std::string& key) {

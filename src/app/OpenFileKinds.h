@@ -11,6 +11,8 @@ class TObj;
 // Each answers none when the file gives no such part; failed is set where the
 // user has been told and nothing else may be tried.
 
+// A presentation of the kinds shown as a page background.
+bool IsPowerPointFile(const std::string& path);
 // The file name without folder and extension.
 std::string PartNameOf(const std::string& path);
 // Whether the lower-case extension is one of the picture kinds read page by page.
