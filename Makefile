@@ -17,7 +17,7 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
   libfluidsynth-dev timgm6mb-soundfont \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
-  xdg-utils libxcb1-dev
+  xdg-utils libxcb1-dev libcurl4-openssl-dev
 # The tests' X server and their yardsticks, the benchmarks' peers and the
 # fuzzing toolchain; `make test`, `make bench` and `make fuzz` add these.
 DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xclip \

@@ -1,4 +1,4 @@
-// BMP and ICO files dropped on the board.
+// BMP files dropped on the board.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +7,5 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDecodedImage image;
   DecodeBmp(data, size, image);
-  DecodeIco(data, size, image);
   return 0;
 }

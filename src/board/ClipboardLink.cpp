@@ -54,6 +54,11 @@ bool IsLink(std::string_view text) {
          IsValidUtf8(text);
 }
 
+// The bytes as UTF-8 text: UTF-16 when they hold NULs, as browsers write it.
+std::string MozUrlText(std::string_view bytes) {
+  return bytes.find('\0') != std::string_view::npos ? Utf16LeToUtf8(bytes) : std::string(bytes);
+}
+
 bool IsFileUri(std::string_view text) {
   constexpr std::string_view kFile = "file:";
   return text.size() >= kFile.size() && std::equal(kFile.begin(), kFile.end(), text.begin(), [](char a, char b) {
@@ -64,11 +69,21 @@ bool IsFileUri(std::string_view text) {
 }  // namespace
 
 std::string LinkOfMozUrl(std::string_view bytes) {
-  const std::string text = bytes.find('\0') != std::string_view::npos ? Utf16LeToUtf8(bytes) : std::string(bytes);
-  std::string_view line = text;
-  line = line.substr(0, line.find('\n'));
-  line = Trimmed(line);
+  const std::string text = MozUrlText(bytes);
+  const std::string_view line = Trimmed(std::string_view(text).substr(0, text.find('\n')));
   return IsLink(line) ? std::string(line) : std::string();
+}
+
+std::string TitleOfMozUrl(std::string_view bytes) {
+  const std::string text = MozUrlText(bytes);
+  const std::size_t end = text.find('\n');
+  if (end == std::string::npos) return {};
+  std::string_view title = std::string_view(text).substr(end + 1);
+  title = Trimmed(title.substr(0, title.find('\n')));
+  const bool control = std::any_of(title.begin(), title.end(), [](char c) {
+    return static_cast<unsigned char>(c) < ' ' || c == '\x7F';
+  });
+  return title.size() <= kMaxLinkBytes && !control && IsValidUtf8(title) ? std::string(title) : std::string();
 }
 
 std::string SingleLinkOfUriList(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #include "core/Bmp.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -210,40 +211,34 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t 
   return out;
 }
 
-bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
-  out = TDecodedImage{};
-  if (!data || size < 6 || GetLe16(data) != 0 || (GetLe16(data + 2) != 1 && GetLe16(data + 2) != 2)) return false;
-  const size_t count = GetLe16(data + 4);
-  if (count == 0 || count * 16 > size - 6) return false;
-  size_t best = 0;
-  uint64_t bestArea = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* entry = data + 6 + 16 * i;
-    const uint64_t w = entry[0] ? entry[0] : 256, h = entry[1] ? entry[1] : 256;
-    if (w * h > bestArea) {
-      bestArea = w * h;
-      best = i;
-    }
-  }
-  const uint8_t* entry = data + 6 + 16 * best;
-  const uint32_t length = GetLe32(entry + 8);
-  const uint32_t offset = GetLe32(entry + 12);
-  if (offset > size || length > size - offset || length < 12) return false;
-  const uint8_t* body = data + offset;
-  if (length >= 8 && std::memcmp(body, "\x89PNG", 4) == 0) return DecodePng(body, length, out);
+namespace {
+
+struct TIconEntry {
+  uint64_t Area = 0;
+  int Bits = 0;
+  uint32_t Length = 0;
+  uint32_t Offset = 0;
+};
+
+// One entry's picture: a PNG file, or a bitmap without file header whose
+// height counts the AND mask below the colour rows.
+bool DecodeIconEntry(const uint8_t* data, size_t size, const TIconEntry& entry, TDecodedImage& out) {
+  if (entry.Offset > size || entry.Length > size - entry.Offset || entry.Length < 12) return false;
+  const uint8_t* body = data + entry.Offset;
+  if (std::memcmp(body, "\x89PNG", 4) == 0) return DecodePng(body, entry.Length, out);
 
   TDibLayout layout;
   size_t end = 0;
-  if (!DecodeDib(body, length, 0, 0, 2, out, layout, end)) {
-    out = TDecodedImage{};
-    return false;
-  }
-  const bool ownAlpha = layout.Bits == 32;
+  if (!DecodeDib(body, entry.Length, 0, 0, 2, out, layout, end)) return false;
+  // A 32-bit entry whose alpha is 0 throughout was written for the mask
+  // alone (as old editors did): its alpha bytes mean nothing.
+  const bool ownAlpha =
+      layout.Bits == 32 && std::any_of(out.Pixels.begin(), out.Pixels.end(), [](uint32_t p) { return p >> 24 != 0; });
   if (!ownAlpha)
     for (uint32_t& p : out.Pixels) p |= 0xFF000000u;
   // The mask follows the colour rows; an icon without one is taken as opaque.
   const size_t maskRow = static_cast<size_t>((layout.Width + 31) / 32 * 4);
-  if (maskRow * static_cast<size_t>(layout.Height) > length - end) return true;
+  if (maskRow * static_cast<size_t>(layout.Height) > entry.Length - end) return true;
   for (int32_t row = 0; row < layout.Height; ++row) {
     const uint8_t* mask = body + end + maskRow * static_cast<size_t>(row);
     const int32_t y = layout.TopDown ? row : layout.Height - 1 - row;
@@ -252,6 +247,33 @@ bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
       if ((mask[x >> 3] >> (7 - (x & 7))) & 1) dst[x] &= 0x00FFFFFFu;
   }
   return true;
+}
+
+}  // namespace
+
+bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out) {
+  out = TDecodedImage{};
+  if (!data || size < 6 || GetLe16(data) != 0 || (GetLe16(data + 2) != 1 && GetLe16(data + 2) != 2)) return false;
+  const size_t count = GetLe16(data + 4);
+  if (count == 0 || count * 16 > size - 6) return false;
+  std::vector<TIconEntry> entries(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* e = data + 6 + 16 * i;
+    const uint64_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
+    entries[i] = {w * h, GetLe16(e + 6), GetLe32(e + 8), GetLe32(e + 12)};
+  }
+  // The largest picture, of the most colours among equals; when it is
+  // damaged, the next one that reads.
+  std::stable_sort(entries.begin(), entries.end(), [](const TIconEntry& a, const TIconEntry& b) {
+    return a.Area != b.Area ? a.Area > b.Area : a.Bits > b.Bits;
+  });
+  // A few tries: a file of thousands of damaged entries costs no more.
+  constexpr size_t kMaxTries = 8;
+  for (size_t i = 0; i < entries.size() && i < kMaxTries; ++i) {
+    if (DecodeIconEntry(data, size, entries[i], out)) return true;
+    out = TDecodedImage{};
+  }
+  return false;
 }
 
 std::vector<uint8_t> MakeIconFile(std::span<const uint8_t, 2176> iconBits) {

@@ -21,9 +21,11 @@ std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int32_t width, int32_t he
 // to four bytes), as every viewer reads it. stride counts pixels.
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int32_t width, int32_t height, int32_t stride);
 
-// Reads the largest picture of an ICO file (bitmap or PNG entries); pixels
+// Reads the largest picture of an ICO file (bitmap or PNG entries; of the
+// most colours among equals; the next that reads when it is damaged); pixels
 // under a set bit of the icon's mask get alpha 0, the others the picture's
-// own alpha in 32-bit entries and 255 in the smaller depths.
+// own alpha in 32-bit entries and 255 in the smaller depths and in 32-bit
+// entries whose alpha is 0 throughout.
 bool DecodeIco(const uint8_t* data, size_t size, TDecodedImage& out);
 
 // An ICO file holding the 32 x 32, 256-colour icon whose body (colour table,

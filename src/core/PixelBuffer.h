@@ -9,3 +9,10 @@ class TImg;
 // allocation with its memory-release retry and message. False when the
 // allocation failed; the image then has no buffer.
 bool ReplacePixelBuffer(TImg& image, int32_t width, int32_t height);
+
+struct TDecodedImage;
+
+// Gives the image the decoded picture's size and pixels, with Bounds and Area
+// (0, 0, Width, Height). False when memory cannot be had; the image is then
+// left as it was.
+bool TakeDecodedPicture(TImg& image, const TDecodedImage& picture);
