@@ -23,6 +23,7 @@
 #include "platform/Desktop.h"
 #include "script/Prog.h"
 #include "storage/ContainerFormat.h"
+#include "storage/IcoReader.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
 std::unique_ptr<TObj> MakeIconPart(const std::string& path, const std::string& name, bool& failed) {
   TImg picture(1, 1);
   const bool bitmap = FileStart(path, 2) == "BM" && ReadBitmapAsIcon(picture, path);
-  if (!bitmap) {
+  if (!bitmap && !ReadIcoFile(path, picture)) {
     ShowErrorMessage("ICOﾌｧｲﾙ\r" + path + kReadError);
     failed = true;
     return nullptr;
