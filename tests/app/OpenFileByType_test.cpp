@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,12 @@ class OpenFileByType : public AppTest {
     }
     return path;
   }
+  // A 32 x 32 icon file.
+  std::string Icon(const std::string& name) {
+    std::array<std::uint8_t, 2176> bits{};
+    const std::vector<std::uint8_t> ico = MakeIconFile(bits);
+    return Write(name, std::string(ico.begin(), ico.end()));
+  }
   // A mono 8-bit PCM wave of n samples.
   std::string Wave(const std::string& name, int n) {
     std::string b = "RIFF";
@@ -127,6 +134,7 @@ TEST_F(OpenFileByType, EachKindOfFileBecomesItsPart) {
   const std::vector<Case> cases = {
       {"a picture", Picture("photo.png", 40, 30, red), kKindImage, 40, 30, 1},
       {"a JPEG picture that is no board", Picture("snap.jpeg", 24, 16, red), kKindImage, 24, 16, 1},
+      {"an icon", Icon("app.ico"), kKindImage, 32, 32, 1},
       {"a table of 3 x 5", Write("grid.csv", "1,2,3\n4,5,6\n7,8,9\n1,2,3\n4,5,6\n"), kKindTable, 300, 156, 1},
       {"a text", Write("notes.txt", "hello board"), kKindText, 0, 0, 1},
       {"a program that holds no board", Write("tool.exe", "MZ not a board"), kKindExe, 0, 0, 0},
