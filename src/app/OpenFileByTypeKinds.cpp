@@ -83,6 +83,7 @@ bool PasswordRemembered(const std::string& boardPath, const std::string& passwor
 }
 
 bool PasswordGiven(const std::string& path, const std::string& password) {
+  const TBusyPause pause;
   TInputTextRequest request;
   request.caption = "ﾊﾟｽﾜｰﾄﾞ入力 - " + FileNameOf(path);
   request.prompt = "ﾊﾟｽﾜｰﾄﾞ";
@@ -91,6 +92,10 @@ bool PasswordGiven(const std::string& path, const std::string& password) {
 }
 
 }  // namespace
+
+TBusyPause::TBusyPause() { SetBusyCursor(nullptr, false); }
+
+TBusyPause::~TBusyPause() { SetBusyCursor(nullptr, true); }
 
 bool IsPowerPointFile(const std::string& path) {
   const std::string ext = LowerExtensionOf(path);

@@ -59,9 +59,11 @@ int TMainForRunF::CollectSerialImages(const std::string& path, std::vector<std::
   for (std::size_t i : order) sorted.push_back(found[i]);
 
   bool all = SerialImageAnswer >= 2;
-  if (SerialImageAnswer == 0)
+  if (SerialImageAnswer == 0) {
+    const TBusyPause pause;
     all = AskYesNo("フォルダ内に連番画像が見つかりました。\r\r[ " + FileNameOf(sorted[0]) + " , " +
                    FileNameOf(sorted[1]) + " ... ]\r\r連番画像をまとめて読み込みますか？\rいいえを選ぶと１枚だけを読み込みます。");
+  }
   if (!all) return alone();
   list = std::move(sorted);
   return 1;

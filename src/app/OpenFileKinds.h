@@ -11,6 +11,16 @@ class TObj;
 // Each answers none when the file gives no such part; failed is set where the
 // user has been told and nothing else may be tried.
 
+// The busy cursor's mouse capture let go while a question is asked during
+// an open, so that the question's buttons take clicks; back afterwards.
+class TBusyPause {
+ public:
+  TBusyPause();
+  ~TBusyPause();
+  TBusyPause(const TBusyPause&) = delete;
+  TBusyPause& operator=(const TBusyPause&) = delete;
+};
+
 // A presentation of the kinds shown as a page background.
 bool IsPowerPointFile(const std::string& path);
 // The file name without folder and extension.

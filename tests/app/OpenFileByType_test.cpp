@@ -229,7 +229,11 @@ TEST_F(OpenFileByType, SerialPicturesBecomePagesSortedByLengthThenText) {
   Picture("a3.jpg", 20, 10, 0xFF000000);  // another kind: left out
   Picture("b4.png", 20, 10, 0xFF000000);  // another name: left out
   desktop.Press(kYes);
+  // The busy cursor holds no capture while the question waits for a click.
+  bool captured = true;
+  desktop.DuringNextBox([&] { captured = desktop.HasMouseCapture(); });
   TObj* part = Load(first, 1);
+  EXPECT_FALSE(captured);
   ASSERT_NE(part, nullptr);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_NE(desktop.boxes()[0].text.find("[ a1.png , a2.png ... ]"), std::string::npos);
