@@ -42,15 +42,6 @@ std::string ShortcutTarget(const std::string& path) {
   return ReadShortcutFile(shortcut, path) ? shortcut.Path : std::string();
 }
 
-std::string QuotedArgument(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::unique_ptr<TObj> TMainForRunF::PartFromSpecialItem(const std::string& item) {

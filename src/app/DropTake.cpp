@@ -1,6 +1,8 @@
 // Things dropped on a window wait in the pending drop list for command 11;
 // where they land is read when the command runs.
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 

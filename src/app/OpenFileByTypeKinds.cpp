@@ -39,8 +39,6 @@ constexpr int kPasswordFlagShift = 24;
 // At most this much of the remember file is read.
 constexpr std::size_t kRememberFileLimit = 8191;
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 std::unique_ptr<TObj> NewPart(const std::string& name, int kind) {
   return std::make_unique<TObj>(nullptr, name, kind, -1);
 }
@@ -102,6 +100,17 @@ bool IsPowerPointFile(const std::string& path) {
   for (const char* known : {".ppt", ".pptx", ".pptm", ".pot", ".potx", ".potm", ".pps", ".ppsx", ".ppsm"})
     if (ext == known) return true;
   return false;
+}
+
+std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string QuotedArgument(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
 }
 
 std::string PartNameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }

@@ -23,8 +23,6 @@ bool SerialPrefix(const std::string& stem, std::string& prefix) {
   return end < stem.size();
 }
 
-std::string FileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 }  // namespace
 
 int TMainForRunF::CollectSerialImages(const std::string& path, std::vector<std::string>& list) {

@@ -23,6 +23,10 @@ class TBusyPause {
 
 // A presentation of the kinds shown as a page background.
 bool IsPowerPointFile(const std::string& path);
+// The file name with its extension, without folder.
+std::string FileNameOf(const std::string& path);
+// The text as one command-line argument between double quotes.
+std::string QuotedArgument(const std::string& text);
 // The file name without folder and extension.
 std::string PartNameOf(const std::string& path);
 // Whether the lower-case extension is one of the picture kinds read page by page.
