@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/OpenFileKinds.h"
 #include "app/PopupViews.h"
 #include "board/BoardMenu.h"
 #include "board/TmExeDM.h"
@@ -47,15 +48,6 @@ bool IsTile(const TObj* part) {
 }
 
 std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
-
-std::string QuotedArgument(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 TMenuItem Entry(const char* name, const char* caption, bool enabled) {
   TMenuItem item;

@@ -36,6 +36,9 @@ class TMainWindowView;
 class TPopupViews;
 struct tm;
 
+// The window a drop arrived on: command 11's data.
+enum class TDropWindow : std::int32_t { Main = 0, PageList = 1 };
+
 // One deferred command: run by the idle pass of the main loop, never inside
 // the handler that posted it.
 struct TEventData {
@@ -671,6 +674,59 @@ class TMainForRunF {
   std::string PresentationFile;
   // Where the open-and-add dialog opens: the folder of the file chosen last.
   std::string AddFilesFolder;
+
+  // ---- Opening a file by its kind and drops (OpenFileByType*.cpp, Drop*.cpp) ----
+
+  // The file as what its kind makes (a board, a picture, a table, a sound, a
+  // launcher, ...). loadOnly: kept as PendingObject, nothing inserted; the
+  // answer is 2 when a movie or sound import made it, else 1. Otherwise the
+  // object (PendingObject when path is empty and one is set) goes into target
+  // with the placement code at the client point; 0. serial 1 offers the
+  // serial-numbered pictures beside a picture as pages.
+  int OpenFileByType(const std::string& path, TObj* target, int placement, TIntPoint at, bool loadOnly, int serial);
+  // The pictures to load for path: the serial-numbered ones beside it when
+  // there are several and the user wants them (answer 1), else path alone (0).
+  int CollectSerialImages(const std::string& path, std::vector<std::string>& list);
+  // Command 11: the pending drop list onto the window it was dropped on.
+  void DropAtPosition(TDropWindow window, bool ask);
+  // Files dropped on a window (or pasted): they wait for command 11; on the
+  // file-list board the last one opens as the next board.
+  void TakeDroppedFiles(const std::vector<std::string>& paths, TDropWindow window);
+  // A drop of another program: its items ("*1" links, "*2" texts, "*2" with
+  // a picture), its title and picture wait for command 11.
+  void TakeOleDrop(const std::vector<std::string>& files, const std::vector<std::string>& items,
+                   const std::string& title, std::unique_ptr<TImg> picture);
+  // Where a drop on the window lands: point, target and page.
+  void LocateDropPoint(TDropWindow window);
+  // A web link as an image part fetched into the temporary folder; none when
+  // the link is no picture this program fetches.
+  std::unique_ptr<TObj> PartFromUrl(const std::string& url);
+  // The data folder in the desktop's file manager.
+  void OpenDataFolder();
+  // Steps of command 11 (DropAtPosition.cpp, DropPageList.cpp): the part a
+  // link, text or picture item makes; a settings file or presentation
+  // dropped (true: the drop ends); the items put in with the placement
+  // code; the copies on the page list's page; the drop's state cleared.
+  std::unique_ptr<TObj> PartFromSpecialItem(const std::string& item);
+  bool DropSettingsOrPresentation();
+  void InsertDroppedItems(int code, int n);
+  void DropOnPageList();
+  void EndDrop();
+
+  // The object made from the first pending drop item, waiting to be inserted.
+  std::unique_ptr<TObj> PendingObject;
+  // The serial-picture question's remembered answer: 0 ask, 1 one picture,
+  // 2 or more all.
+  int SerialImageAnswer = 0;
+  // The title that came with the last drop of another program.
+  std::string DropTitle;
+  // The picture that came with it (the "*2" item without text).
+  std::unique_ptr<TImg> DropPicture;
+  // The page a drop on the page list lands on (negative: none).
+  int DropPage = -1;
+  // The point of the last drop on a window, client pixels; negative x: take
+  // the pointer.
+  TIntPoint DropCursor{-1, -1};
 
   // ---- Clipboard (MainForRunClipboard.cpp) ----
 

@@ -308,6 +308,11 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::OpenAndAddFiles:
       OpenFilesToAdd();
       break;
+    case C::DropAtPosition:
+      DropAtPosition(item.Data.Number == static_cast<std::int32_t>(TDropWindow::PageList) ? TDropWindow::PageList
+                                                                                         : TDropWindow::Main,
+                     false);
+      break;
     case C::ShowHelp:
       ShowHelp();
       break;

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/OpenFileKinds.h"
 #include "core/Messages.h"
 #include "documents/SaveNames.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "script/RunControl.h"
+#include "storage/FileM.h"
+#include "board/TmExeDM.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +27,6 @@ constexpr char kAddFilter[] =
     "*.ppsx;*.ppsm|全てのﾌｧｲﾙ (*.*)|*.*";
 // The page background kind of a presentation file.
 constexpr int kFileBackdrop = 2;
-
-bool IsPowerPoint(const std::string& path) {
-  const std::string ext = LowerExtensionOf(path);
-  for (const char* known : {".ppt", ".pptx", ".pptm", ".pot", ".potx", ".potm", ".pps", ".ppsx", ".ppsm"})
-    if (ext == known) return true;
-  return false;
-}
 
 std::vector<std::string> ExistingOnly(const std::vector<std::string>& paths) {
   std::vector<std::string> kept;
@@ -62,7 +58,7 @@ void TMainForRunF::OpenFilesToAdd() {
     RunControl().RequestStop();
     return;
   }
-  if (IsPowerPoint(answer.paths[0])) {
+  if (IsPowerPointFile(answer.paths[0])) {
     TObj* board = BoardRoot.get();
     if (board && board->CurPage != board->PageCount() - 1) board->SetPagePositionFrom(nullptr, -1, board->PageCount() - 1);
     PresentationFile = answer.paths[0];
@@ -75,9 +71,21 @@ void TMainForRunF::OpenFilesToAdd() {
 void TMainForRunF::PostFileList(const std::vector<std::string>& paths) {
   PlacementCode = 0;
   PanelFlags = 0;
-  PendingDropFiles = ExistingOnly(paths);
-  if (PendingDropFiles.empty()) return;
-  PostCommand(nullptr, nullptr, TCommandCode::DropAtPosition);
+  const std::vector<std::string> kept = ExistingOnly(paths);
+  if (kept.empty()) return;
+  TakeDroppedFiles(kept, TDropWindow::Main);
+  CurrentDesktop().SetScreenCursor(kCursorDefault);
+  SetProgressTitle("", false);
+  ProcessMessagesGuarded();
+}
+
+void TMainForRunF::OpenDataFolder() {
+  if (RunTimeExe) return;
+  const std::string folder = ResolveFolderSetting(TmExeDM ? TmExeDM->OpenFolder : std::string(".\\"));
+  SetProgressTitle("フォルダを開いています。", false);
+  UpdateProgress("", -50);
+  // The file "*" asks for a file manager window on the folder.
+  if (FileM) FileM->QueueFileLaunch("*", folder);
   CurrentDesktop().SetScreenCursor(kCursorDefault);
   SetProgressTitle("", false);
   ProcessMessagesGuarded();

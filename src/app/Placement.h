@@ -28,6 +28,7 @@ enum class TPlacement : int {
   AddAllAsClickPages = 126,
   AddChild = 128,
   NewPage = 129,
+  ReplaceBoard = 130,
   AddOnNewPartPage = 131,
   AddCentred = 134,
   AddClearHidingPage = 135,

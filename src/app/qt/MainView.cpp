@@ -22,6 +22,7 @@ TMainView::TMainView(TMainForRunF& form)
   // Hover moves of mouse and pen reach the board too; touches come as touches, not as a
   // mouse the system makes up.
   setMouseTracking(true);
+  setAcceptDrops(true);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_TabletTracking);
   // The pen leaving the tablet's range is told to the application only.

@@ -27,7 +27,8 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-TObj* MakeMediaPart(const std::string& path) {
+TObj* MakeMediaPart(const std::string& path, bool* imported) {
+  if (imported) *imported = false;
   const std::string ext = LowerExtension(path);
   if (ext == ".wav") {
     auto part = std::make_unique<TObj>(nullptr, BaseName(path), kKindSound, -1);
@@ -42,6 +43,7 @@ TObj* MakeMediaPart(const std::string& path) {
   TDShowF import;
   std::unique_ptr<TObj> part(import.Import(path, nullptr, false));
   if (import.ClosedWithoutImport) part.reset();
+  if (imported) *imported = part != nullptr;
   return part.release();
 }
 

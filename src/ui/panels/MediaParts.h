@@ -11,8 +11,9 @@ class TObj;
 // else what the media-file import makes of it (its dialog shows). None when
 // nothing could be made (the caller then makes an executable part that opens
 // the file) or the import was closed without importing. The part is a board
-// of its own for the caller to insert; the caller owns it.
-TObj* MakeMediaPart(const std::string& path);
+// of its own for the caller to insert; the caller owns it. imported (when
+// given) tells whether the media-file import made it.
+TObj* MakeMediaPart(const std::string& path, bool* imported = nullptr);
 
 // Opens the waveform editor on a sound part; for a new part it starts with
 // the recording dialog, and the part is deleted when the editor is not

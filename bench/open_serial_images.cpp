@@ -1,0 +1,143 @@
+// Opening 20 serial-numbered 1920 x 1080 JPEG files as one image part of 20
+// pages through the main window's OpenFileByType (the files read from disk,
+// the frames stored in the part's container), against decoding the same
+// files with plain libjpeg-turbo in the same run.
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchPictures.h"
+#include "BenchSupport.h"
+#include "ProgramStart.h"
+#include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
+#include "board/TmExeDM.h"
+#include "core/Img.h"
+#include "core/ImgFiles.h"
+#include "journal/CommToBLink.h"
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+
+namespace {
+
+constexpr int kFiles = 20;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A scratch folder for the files, removed at the end.
+struct TFolder {
+  std::string Path;
+  TFolder() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/serialXXXXXX";
+    if (mkdtemp(pattern.data())) Path = pattern;
+  }
+  ~TFolder() {
+    std::error_code error;
+    if (!Path.empty()) std::filesystem::remove_all(Path, error);
+  }
+  std::string File(const std::string& name) const { return Path + "/" + name; }
+};
+
+struct TWindow {
+  TFolder folder;
+  std::vector<std::string> files;
+  TFileM fileM{64};
+  TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
+  TCommToBLinkF hub;
+  TSimMainF sim;
+  TTmExeDM dm;
+
+  TWindow() {
+    for (int i = 1; i <= kFiles; ++i) {
+      TImg picture(kWidth, kHeight);
+      FillMixed(picture, static_cast<std::uint32_t>(i));
+      files.push_back(folder.File("slide" + std::to_string(i) + ".jpg"));
+      SaveImageAsJpegFile(picture, files.back(), 85);
+    }
+    // The serial question answered "all" once, as the user would.
+    main.SerialImageAnswer = 2;
+  }
+};
+
+TWindow& Window() {
+  static TWindow window;
+  return window;
+}
+
+void PlainDecodeFile(const std::string& path, std::vector<std::uint32_t>& pixels) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  jpeg_decompress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), bytes.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&info);
+  pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + info.output_scanline * info.output_width);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+void BM_OpenSerialImages(benchmark::State& state) {
+  TWindow& w = Window();
+  for (auto _ : state) {
+    w.main.OpenFileByType(w.files[0], nullptr, 0, {0, 0}, true, 1);
+    if (!w.main.PendingObject || w.main.PendingObject->PageCount() != kFiles) {
+      state.SkipWithError("the serial pictures did not open as one part");
+      break;
+    }
+    benchmark::DoNotOptimize(w.main.PendingObject.get());
+    state.PauseTiming();
+    w.main.PendingObject.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenSerialImages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibjpegDecodeFiles(benchmark::State& state) {
+  TWindow& w = Window();
+  std::vector<std::uint32_t> pixels;
+  for (auto _ : state)
+    for (const std::string& path : w.files) {
+      PlainDecodeFile(path, pixels);
+      benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_LibjpegDecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitializeRepeated(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ours = reporter.Time("BM_OpenSerialImages/real_time");
+  const auto peer = reporter.Time("BM_LibjpegDecodeFiles/real_time");
+  if (ours && peer && *peer > 0) {
+    const double ratio = *ours / *peer;
+    std::printf("\n%d serial %d x %d JPEGs as one image part: %.1f ms, %.2f x decoding them with libjpeg-turbo\n",
+                kFiles, kWidth, kHeight, *ours, ratio);
+    PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.5 x libjpeg-turbo decoding",
+              Figure(*ours, 1, "ms"), "libjpeg-turbo decode " + Figure(*peer, 1, "ms"), ratio, ratio < 1.5);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,51 @@
+// Drops on the main window: the drop's data decoded into the pending drop
+// list, which command 11 takes up.
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <memory>
+
+#include "app/MainForRun.h"
+#include "app/qt/DropMimeParts.h"
+#include "app/qt/MainView.h"
+#include "board/DropData.h"
+
+void TMainView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->source() || Form.AcceptDrops)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TMainView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() || Form.AcceptDrops)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TMainView::dropEvent(QDropEvent* event) {
+  // A part dragged out of this window and let go over it: its drag ends it.
+  if (event->source()) {
+    event->acceptProposedAction();
+    return;
+  }
+  if (!Form.AcceptDrops || !event->mimeData()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  TDropData data = DecodeDropData(DropMimeParts(*event->mimeData()));
+  const QPointF at = OnBoard(event->position());
+  const TIntPoint point{static_cast<std::int32_t>(at.x()), static_cast<std::int32_t>(at.y())};
+  if (!data.Exchange.empty() && Form.TakeExchangeDrop(data.Exchange, point)) return;
+  if (data.Files.empty() && data.Items.empty()) return;
+  std::unique_ptr<TImg> picture;
+  if (data.Picture.HasPixels()) picture = std::make_unique<TImg>(data.Picture);
+  Form.DropCursor = point;
+  Form.TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture));
+  activateWindow();
+}

@@ -1,0 +1,94 @@
+// Drops on the main window reach the pending drop list and command 11.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QCoreApplication>
+
+#include <optional>
+#include <string>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/qt/MainView.h"
+#include "core/Img.h"
+#include "core/ImgFiles.h"
+#include "platform/qt/QtDesktop.h"
+#include "script/CommandCode.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class MainViewDrop : public ::testing::Test {
+ protected:
+  MainViewDrop() {
+    if (const char* h = getenv("HOME")) savedHome = h;
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+  }
+  ~MainViewDrop() override {
+    if (savedHome)
+      setenv("HOME", savedHome->c_str(), 1);
+    else
+      unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  static int Queued(const TMainForRunF& form, TCommandCode code) {
+    int n = 0;
+    for (const TEventData& item : form.CommandQueue) n += item.Code == code;
+    return n;
+  }
+  static void DropOn(QWidget& view, const QMimeData& data, QPoint at) {
+    // As the desktop delivers a drag: it enters the window, then drops.
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &event);
+    EXPECT_TRUE(event.isAccepted());
+  }
+
+  TTempDir home;
+  std::optional<std::string> savedHome;
+};
+
+TEST_F(MainViewDrop, FilesLinksAndTextsWaitForTheDropCommand) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  desktop.SetMainForm(&view);
+  view.show();
+  for (int tick = 0; tick < 3; ++tick) view.StartTick();
+  TMainForRunF& form = *MainForRunF;
+  form.CommandQueue.clear();
+  ASSERT_TRUE(view.acceptDrops());
+
+  TImg picture(4, 4);
+  picture.Fill(0xFF00FF00);
+  const std::string file = home.File("photo.png");
+  ASSERT_TRUE(SavePngFile(picture, file, true));
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  DropOn(view, files, {40, 30});
+  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{file});
+  EXPECT_EQ(Queued(form, TCommandCode::DropAtPosition), 1);
+
+  QMimeData link;
+  link.setData("text/x-moz-url", QString("http://example.com/a.png\nA picture").toUtf8());
+  DropOn(view, link, {40, 30});
+  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{"*1http://example.com/a.png"});
+  EXPECT_EQ(form.DropTitle, "A picture");
+
+  QMimeData text;
+  text.setText("hello");
+  DropOn(view, text, {40, 30});
+  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{"*2hello"});
+  EXPECT_EQ(Queued(form, TCommandCode::DropAtPosition), 3);
+  desktop.SetMainForm(nullptr);
+}
+
+}  // namespace
