@@ -198,7 +198,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
   TImg previous(width, height);
   if (!picture.HasPixels() || !previous.HasPixels()) return false;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> indices(count);
+  std::vector<std::uint32_t> area;  // the changed rectangle's pixels, row by row
   TCompressColorF quantizer;
 
   TExportRestore restore{*this, Subject, {}, {}};
@@ -311,15 +311,17 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
           if (changed.Empty()) changed = {0, 0, 1, 1};
         }
         std::copy(picture.Pixels, picture.Pixels + count, previous.Pixels);
-        MapImageToIndices(quantizer, width, height, picture.Pixels, indices.data(), transparent);
-        pendingRect = changed;
-        pendingData.clear();
-        pendingData.reserve(static_cast<std::size_t>(changed.Right - changed.Left) *
-                            static_cast<std::size_t>(changed.Bottom - changed.Top));
+        // Only the rectangle is written, so only it is mapped: a small
+        // change costs its own size, not the picture's.
+        const std::int32_t w = changed.Right - changed.Left, h = changed.Bottom - changed.Top;
+        area.clear();
         for (std::int32_t y = changed.Top; y < changed.Bottom; ++y) {
-          const auto row = indices.begin() + static_cast<std::ptrdiff_t>(y) * width;
-          pendingData.insert(pendingData.end(), row + changed.Left, row + changed.Right);
+          const std::uint32_t* row = picture.Pixels + static_cast<std::size_t>(y) * width;
+          area.insert(area.end(), row + changed.Left, row + changed.Right);
         }
+        pendingRect = changed;
+        pendingData.assign(area.size(), 0);
+        MapImageToIndices(quantizer, w, h, area.data(), pendingData.data(), transparent);
         framesTaken = true;
         pendingStamp = t10;
       }
