@@ -71,6 +71,18 @@ std::string ForceExtension(const std::string& chosen, const std::string& ext) {
   return path;
 }
 
+// The export dialog on its image panel (pictures, a still GIF) or its movie
+// panel (an animation); true when it wrote its files.
+bool ShowExportDialog(TMainForRunF& main, const std::string& path, TObj* part, bool moviePanel) {
+  if (TmExeDM && main.EditorMode) TmExeDM->SaveAllDrawData();
+  TSaveImageF dialog;
+  dialog.MoviePanel = moviePanel;
+  dialog.FileName = path;
+  dialog.Subject = part;
+  main.ExecuteDialog([&] { return dialog.ShowModal() == kModalOk; });
+  return dialog.Saved;
+}
+
 }  // namespace
 
 std::string TMainForRunF::SaveDialogTypeChange(const std::string& filter, int filterIndex) {
@@ -203,6 +215,8 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     SetProgressTitle("", false);
   } else if (kind == 2) {
     written = ExportPictures(path, part);
+  } else if (kind == 7 && ext == ".gif") {
+    written = ShowExportDialog(*this, path, part, true);
   } else if (kind == 3) {
     TPFile* file = BoardRoot->GetPFile();
     const bool player = file && (file->Header[kPlayerBuildByte] & kPlayerBuildFlag);
@@ -221,12 +235,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
 }
 
 bool TMainForRunF::ExportPictures(const std::string& path, TObj* part) {
-  if (TmExeDM && EditorMode) TmExeDM->SaveAllDrawData();
-  TSaveImageF dialog;
-  dialog.FileName = path;
-  dialog.Subject = part;
-  ExecuteDialog([&] { return dialog.ShowModal() == kModalOk; });
-  return dialog.Saved;
+  return ShowExportDialog(*this, path, part, false);
 }
 
 int TMainForRunF::SaveAsRunTimeExe(const std::string& chosen) {

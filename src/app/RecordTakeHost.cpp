@@ -15,6 +15,7 @@
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
+#include "ui/panels/SaveImageF.h"
 #include "ui/panels/TmExePanel3F.h"
 
 namespace {
@@ -141,6 +142,16 @@ std::string TRecordTakeHost::RecordFolder() const {
 bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOptionBits & kNoDatedFolder); }
 
 std::string TRecordTakeHost::BoardFilePath() const { return Main.DocumentPath; }
+
+bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
+  // The export's own settings start as a new board's clip: whole, full size,
+  // opaque, 10 frames a second, endless.
+  TSaveImageF exporter;
+  exporter.Subject = &record;
+  const bool written = exporter.SaveAnimatedGif(path, true, record.Width, record.Height);
+  if (!written) ShowErrorMessage("ﾌｧｲﾙ保存ｴﾗｰが発生しました。 " + path);
+  return written && !exporter.ExportFailed;
+}
 
 void TRecordTakeHost::OpenSaved(const std::string& path) {
   if (FileM) FileM->QueueFileLaunch(path, "");

@@ -30,6 +30,7 @@ class TRecordTakeHost : public TRecTakeHost {
   std::string RecordFolder() const override;
   bool DatedFolder() const override;
   std::string BoardFilePath() const override;
+  bool ExportTakeAsGif(TObj& record, const std::string& path) override;
   void OpenSaved(const std::string& path) override;
   void Say(const std::string& text) override;
 

@@ -53,6 +53,7 @@ class TNoWindowRecTake : public TRecTakeHost {
   std::string RecordFolder() const override { return "."; }
   bool DatedFolder() const override { return true; }
   std::string BoardFilePath() const override { return {}; }
+  bool ExportTakeAsGif(TObj& record, const std::string& path) override { return false; }
   void OpenSaved(const std::string& path) override {}
   void Say(const std::string& text) override {}
 

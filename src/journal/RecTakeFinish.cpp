@@ -238,8 +238,16 @@ void TCommToBLinkF::SaveBoardRecord(int choiceValue, bool panelShown) {
   const std::string folder = RecordFolderFor(host.RecordFolder(), host.DatedFolder(), BoardRecordStart);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (choice == TFinishChoice::Movie || choice == TFinishChoice::Gif) {
-    host.Say("動画とGIFの書き出しはまだできません。記録ファイルとして保存します。");
+  if (choice == TFinishChoice::Gif) {
+    // Nothing the export plays is recorded again.
+    TakePart = nullptr;
+    BoardRecord = nullptr;
+    const std::string path = RecordFilePath(folder, host.BoardFilePath(), BoardRecordStart, ".gif");
+    if (host.ExportTakeAsGif(*record, path) && panelShown) host.OpenSaved(folder);
+    return;
+  }
+  if (choice == TFinishChoice::Movie) {
+    host.Say("動画の書き出しはまだできません。記録ファイルとして保存します。");
     choice = TFinishChoice::Save;
   }
   const std::string path = RecordFilePath(folder, host.BoardFilePath(), BoardRecordStart, ".tmr");

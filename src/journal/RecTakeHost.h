@@ -70,6 +70,9 @@ class TRecTakeHost {
   virtual bool DatedFolder() const = 0;
   // The open board file's path (only its name is used).
   virtual std::string BoardFilePath() const = 0;
+  // Writes the board record as an animated GIF at path, at its own size, 10
+  // frames a second and repeating; false when no file was written.
+  virtual bool ExportTakeAsGif(TObj& record, const std::string& path) = 0;
   // Opens a saved record file or its folder through the launch queue.
   virtual void OpenSaved(const std::string& path) = 0;
   // A short message for the user.

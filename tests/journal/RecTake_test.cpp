@@ -56,6 +56,11 @@ class TFakeTakeHost : public TNeutralRecTakeHost {
   std::string RecordFolder() const override { return Folder; }
   std::string BoardFilePath() const override { return BoardPath; }
   void OpenSaved(const std::string& path) override { Opened.push_back(path); }
+  bool ExportTakeAsGif(TObj& record, const std::string& path) override {
+    Exported.push_back(path);
+    ExportedPages = record.PageCount();
+    return true;
+  }
 
   int Clock = -1;
   int Stops = 0;
@@ -66,6 +71,8 @@ class TFakeTakeHost : public TNeutralRecTakeHost {
   std::string BoardPath;
   std::vector<std::string> Titles;
   std::vector<std::string> Opened;
+  std::vector<std::string> Exported;
+  int ExportedPages = 0;
 };
 
 class TakeFixture : public testing::Test {
@@ -401,6 +408,34 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
       EXPECT_FALSE(journal->IsJournalEmpty()) << child->Name;
     }
   EXPECT_EQ(takes, 2);
+}
+
+TEST_F(TakeFixture, TheGifButtonExportsTheTakesAndOpensTheirFolder) {
+  TTempDir dir;
+  host.Folder = dir.Path;
+  host.BoardPath = "/somewhere/lesson.tmb";
+  TestRunState().InProgress = true;
+  host.Panel = true;
+  host.Choice = 3;  // "GIF"
+  Start();
+  Ticks(1);
+  MoveX(a, 40);
+  Ticks(20);
+  Structural();
+  Ticks(1);
+  MoveX(b, 70);
+  Ticks(20);
+  hub.FinishRecordSession();
+  TestRunState().InProgress = false;
+  ASSERT_EQ(host.Exported.size(), 1u);
+  EXPECT_EQ(fs::path(host.Exported[0]).extension(), ".gif");
+  EXPECT_EQ(fs::path(host.Exported[0]).stem().string().rfind("lesson_", 0), 0u);
+  EXPECT_EQ(host.ExportedPages, 2);
+  // No record file instead.
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path)) EXPECT_NE(entry.path().extension(), ".tmr");
+  ASSERT_EQ(host.Opened.size(), 1u);
+  EXPECT_EQ(fs::path(host.Opened[0]), fs::path(host.Exported[0]).parent_path());
+  EXPECT_EQ(hub.BoardRecord, nullptr);
 }
 
 TEST_F(TakeFixture, RecordEndedBeforeItsFirstActionIsSavedWithASecondLongPage) {

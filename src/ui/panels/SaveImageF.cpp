@@ -79,6 +79,16 @@ void RemoveIfThere(const std::string& path) {
   fs::remove(path, error);
 }
 
+// Opens the folder of a finished export; true when the progress reported a
+// cancel meanwhile (the folder opens all the same).
+bool OpenFolder(const std::string& folder) {
+  const bool cancelled = UpdateProgress("フォルダを開いています。", 95);
+  std::error_code error;
+  const std::string dot = folder + "/.";
+  if (FileM) FileM->QueueFileLaunch(fs::is_directory(dot, error) ? dot : folder, "");
+  return cancelled;
+}
+
 }  // namespace
 
 TImageExportSettings TImageExportSettings::Read(const TObj& subject) {
@@ -384,7 +394,11 @@ void TSaveImageF::OKBtnClick() {
   if (!Subject) return;
   Saved = true;
   StoreSettings();
+  ExportFailed = false;
   bool failed = false;
+  // The copy an export works on lives until the dialog closes; the subject
+  // is again the caller's when the handler ends.
+  TObj* const entrySubject = Subject;
   std::uint32_t background = ContainerFormat::kDefaultColor;
   if (const TPFile* file = Subject->GetPFile())
     background = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
@@ -411,10 +425,10 @@ void TSaveImageF::OKBtnClick() {
   if (HideMedia) HideMediaParts(Subject, hidden);
 
   if (ImageKind == TImageExportKind::StillGif) {
-    // Still GIF pictures are written by the GIF export, which this version
-    // does not have yet.
-    ShowErrorMessage(kSaveError + FileName + "\r静止画像GIFの保存はこの版では出来ません。");
-    failed = true;
+    if (!SaveAnimatedGif(FileName, false, width, height)) {
+      ShowErrorMessage(kSaveError + FileName);
+      failed = true;
+    }
   } else {
     const int pages = std::max(1, Subject->PageCount());
     const int first = several ? 0 : std::clamp(PageIndexOf(Subject->PagePos), 0, pages - 1);
@@ -453,14 +467,83 @@ void TSaveImageF::OKBtnClick() {
     }
   }
   for (TObj* part : hidden) part->Hidden = false;
-  if (!failed && OpenAfterSave) {
-    if (UpdateProgress("フォルダを開いています。", 95)) failed = true;
-    std::error_code error;
-    const std::string dot = folder + "/.";
-    if (FileM) FileM->QueueFileLaunch(fs::is_directory(dot, error) ? dot : folder, "");
+  if (!failed && !ExportFailed && OpenAfterSave) {
+    if (OpenFolder(folder)) failed = true;
   }
   SetProgressTitle("", false);
-  if (failed) Saved = false;
+  Subject = entrySubject;
+  if (failed || ExportFailed) Saved = false;
+}
+
+void TSaveImageF::OKBtn2Click() {
+  if (!Subject) return;
+  Saved = true;
+  StoreSettings();
+  ExportFailed = false;
+  bool failed = false;
+  // The copy an export works on lives until the dialog closes; the subject
+  // is again the caller's when the handler ends.
+  TObj* const entrySubject = Subject;
+  const fs::path chosen(FileName);
+  const std::string folder = chosen.has_parent_path() ? chosen.parent_path().string() : ".";
+  FileName = (chosen.parent_path() / chosen.stem()).string();
+  int width = IntOf(SaveSizeW2), height = IntOf(SaveSizeH2);
+  if (width < 1 || height < 1) width = Subject->Width, height = Subject->Height;
+
+  const int pages = Subject->PageCount();
+  int first = 0, last = pages - 1;
+  if (PageRange == TExportPageRange::Shown) {
+    first = last = PageIndexOf(Subject->PagePos);
+  } else if (PageRange == TExportPageRange::Range) {
+    first = std::max(IntOf(StartPageNo), 0);
+    last = std::min(IntOf(EndPageNo), pages - 1);
+    if (last < first) first = last;
+  }
+  // A range that keeps no page is the whole board.
+  if (first < 0 || last < first) first = 0, last = pages - 1;
+  const bool partial = first != 0 || last != pages - 1;
+
+  SetProgressTitle("画像ﾌｧｲﾙ保存中 - " + Subject->Name, true);
+  UpdateProgress("", -1);
+  if (Subject->Parent || MovieKind == TMovieExportKind::Record || partial) {
+    ReleaseCopy();
+    OwnedCopy = TObj::CreateCopy(nullptr, Subject, false, -1);
+    if (OwnedCopy) {
+      for (int page = OwnedCopy->PageCount() - 1; page > last; --page) OwnedCopy->DeletePage(page, nullptr);
+      for (int page = first - 1; page >= 0; --page) OwnedCopy->DeletePage(page, nullptr);
+      Subject = OwnedCopy;
+    }
+  }
+  if (RunControl().GetRunRoot() && Subject->AnimRunning) PartAnimation().StopPartAnimation(Subject, nullptr);
+  std::vector<std::int32_t> times;
+  Subject->GetPageTimesForExport(times);
+
+  switch (MovieKind) {
+    case TMovieExportKind::AnimatedGif:
+      FileName += ".gif";
+      if (!SaveAnimatedGif(FileName, true, width, height)) {
+        ShowErrorMessage(kSaveError + FileName);
+        failed = true;
+      }
+      break;
+    case TMovieExportKind::Record:
+      FileName += ".tmr";
+      SetProgressTitle("ﾌｧｲﾙ保存中 - " + FileName, false);
+      failed = Subject->SaveBoard(FileName, true, 100) != 0;
+      SetProgressTitle("", false);
+      break;
+    case TMovieExportKind::Movie:
+      ShowErrorMessage(kSaveError + FileName + "\r動画の保存はこの版では出来ません。");
+      failed = true;
+      break;
+  }
+  Subject->RestorePageTimes(times);
+  if (!failed && !ExportFailed && OpenAfterSave2) {
+    if (OpenFolder(folder)) failed = true;
+  }
+  SetProgressTitle("", false);
+  Subject = entrySubject;
+  if (failed || ExportFailed) Saved = false;
 }
 
 void TSaveImageF::FormClose() { ReleaseCopy(); }

@@ -61,12 +61,33 @@ class TSaveImageF : public TPanel {
   // four 4:3-relative sizes.
   static std::vector<std::string> SizeItemsFor(int width, int height);
 
+  // Writes the subject as a GIF file (".gif" added to a name without
+  // extension): a still picture of the shown page, or its pages played
+  // offline from time 0 with a frame on each change. The target is replaced
+  // only by a complete file; false when it could not be written. A cancel
+  // ends the animation early, complete, and sets ExportFailed.
+  bool SaveAnimatedGif(const std::string& fileName, bool animated, int width, int height);
+  // Signature, screen descriptor, global colour table and, for an animation
+  // not shown only once, the loop extension.
+  static std::vector<std::uint8_t> GifHeader(const std::uint8_t* palette, int paletteSize, int width, int height,
+                                             bool animated, std::uint16_t loops);
+  // Semi-transparent pixels become clear or stay by an ordered pattern, as
+  // a GIF pixel is either.
+  static void DitherAlpha(TImg& picture);
+  // The loop box's text as the file's loop count: its leading number.
+  static std::uint16_t LoopCountOf(const std::string& text);
+  // The movie panel's OK.
+  void OKBtn2Click();
+  // Hands the owned copy to the run engine to delete when it may.
+  void ReleaseCopy();
+
   bool MoviePanel = false;
   std::string FileName;
   TObj* Subject = nullptr;
   TObj* OwnedCopy = nullptr;
   bool LongJpegExtension = false;
   bool Saved = false;
+  bool ExportFailed = false;
   std::string Caption;
 
   // ---- The image panel ----
@@ -105,5 +126,4 @@ class TSaveImageF : public TPanel {
   // Writes one page (and its mask, or removes a stale one); false on failure.
   bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
                  bool masks);
-  void ReleaseCopy();
 };

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,4 +83,56 @@ TEST(SaveImageView, OpensOnTheNamesKindAndWritesWhatIsTicked) {
   EXPECT_TRUE(fs::exists(dir.File("page.bmp")));
   EXPECT_TRUE(fs::exists(dir.File("page_M.bmp")));
   EXPECT_FALSE(fs::exists(dir.File("page.png")));
+}
+
+TEST(SaveImageView, TheMoviePanelWritesTheAnimationAsTicked) {
+  RegisterPartKinds();
+  TRecordingDesktop desktop;
+  TFileM files{64};
+  TTempDir dir;
+  auto board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+  board->Width = 40;
+  board->Height = 30;
+  TImg red(40, 30);
+  red.Fill(0xFFFF0000u);
+  board->GetTypeData<TImageObjData>()->SetFrameImage(0, &red, nullptr);
+  board->SetPageTime(0, 2000);
+
+  TSaveImageF form;
+  form.Subject = board.get();
+  form.FileName = dir.File("clip.gif");
+  form.MoviePanel = true;
+  TSaveImageView view(form, nullptr);
+  EXPECT_EQ(view.windowTitle(), QString::fromUtf8("保存 clip.gif"));
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QRadioButton* gif = Find<QRadioButton>(view, "ｱﾆﾒｰｼｮﾝGIFﾌｧｲﾙ (*.gif)　[最大999ﾌﾚｰﾑ]");
+  ASSERT_NE(gif, nullptr);
+  EXPECT_TRUE(gif->isChecked());
+  QSpinBox* fps = view.findChild<QSpinBox*>();
+  ASSERT_NE(fps, nullptr);
+  EXPECT_TRUE(fps->isEnabled());
+  fps->setValue(4);
+  Find<QCheckBox>(view, "保存後にフォルダを開く")->setChecked(false);
+
+  // The record file has no frame rate.
+  QRadioButton* record = Find<QRadioButton>(view, "記録ﾌｧｲﾙ (*.tmr) [専用ﾌﾟﾚｰﾔｰで再生]");
+  ASSERT_NE(record, nullptr);
+  QTest::mouseClick(record, Qt::LeftButton, {}, QPoint(8, record->height() / 2));
+  EXPECT_FALSE(fps->isEnabled());
+  QTest::mouseClick(gif, Qt::LeftButton, {}, QPoint(8, gif->height() / 2));
+  EXPECT_TRUE(fps->isEnabled());
+  QTest::mouseClick(Find<QPushButton>(view, "OK"), Qt::LeftButton);
+
+  EXPECT_TRUE(form.Saved);
+  int error = 0;
+  GifFileType* file = DGifOpenFileName(dir.File("clip.gif").c_str(), &error);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(DGifSlurp(file), GIF_OK);
+  ASSERT_EQ(file->ImageCount, 1);
+  GraphicsControlBlock control{};
+  DGifSavedExtensionToGCB(file, 0, &control);
+  // 2000 ms on a grid of 250 ms.
+  EXPECT_EQ(control.DelayTime, 200);
+  DGifCloseFile(file, &error);
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "platform/ModalResult.h"
@@ -30,11 +31,22 @@ const struct {
               {TImageExportKind::Icon, "256色ｱｲｺﾝﾌｧｲﾙ (*.ico) [ｻｲｽﾞ 32x32]"},
               {TImageExportKind::Png, "PNG画像ﾌｧｲﾙ(*.png)"}};
 
+const struct {
+  TMovieExportKind Kind;
+  const char* Caption;
+} kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.wmv)"},
+                   {TMovieExportKind::AnimatedGif, "ｱﾆﾒｰｼｮﾝGIFﾌｧｲﾙ (*.gif)　[最大999ﾌﾚｰﾑ]"},
+                   {TMovieExportKind::Record, "記録ﾌｧｲﾙ (*.tmr) [専用ﾌﾟﾚｰﾔｰで再生]"}};
+
 }  // namespace
 
 TSaveImageView::TSaveImageView(TSaveImageF& form, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint), form_(form) {
   form_.FormShow();
+  if (form_.MoviePanel) {
+    BuildMoviePanel();
+    return;
+  }
   auto* layout = new QVBoxLayout(this);
 
   auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
@@ -175,6 +187,148 @@ void TSaveImageView::ShowEnabling() {
   mask_->setEnabled(form_.ImageAndMaskEnabled);
   width_->setEnabled(form_.SizeEnabled);
   height_->setEnabled(form_.SizeEnabled);
+}
+
+void TSaveImageView::BuildMoviePanel() {
+  auto* layout = new QVBoxLayout(this);
+  auto* kindBox = new QGroupBox(QString::fromUtf8("保存ﾌｧｲﾙ形式"), this);
+  auto* kindLayout = new QVBoxLayout(kindBox);
+  movieKinds_ = new QButtonGroup(this);
+  for (const auto& kind : kMovieKinds) {
+    auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
+    movieKinds_->addButton(button, static_cast<int>(kind.Kind));
+    kindLayout->addWidget(button);
+  }
+  layout->addWidget(kindBox);
+
+  auto* sizeBox = new QGroupBox(QString::fromUtf8("画像サイズ"), this);
+  auto* sizeLayout = new QHBoxLayout(sizeBox);
+  width_ = new QLineEdit(sizeBox);
+  height_ = new QLineEdit(sizeBox);
+  sizes_ = new QComboBox(sizeBox);
+  sizeLayout->addWidget(width_);
+  sizeLayout->addWidget(new QLabel(QString::fromUtf8("X"), sizeBox));
+  sizeLayout->addWidget(height_);
+  sizeLayout->addWidget(sizes_);
+  layout->addWidget(sizeBox);
+
+  auto* rangeBox = new QGroupBox(QString::fromUtf8("ページ範囲"), this);
+  auto* rangeLayout = new QGridLayout(rangeBox);
+  range_ = new QButtonGroup(this);
+  const std::pair<TExportPageRange, const char*> ranges[] = {{TExportPageRange::All, "全ページが対象"},
+                                                            {TExportPageRange::Shown, "表示中の１ページが対象"},
+                                                            {TExportPageRange::Range, "ページ範囲を指定"}};
+  int row = 0;
+  for (const auto& [value, caption] : ranges) {
+    auto* button = new QRadioButton(QString::fromUtf8(caption), rangeBox);
+    range_->addButton(button, static_cast<int>(value));
+    rangeLayout->addWidget(button, row++, 0, 1, 3);
+  }
+  startPage_ = new QLineEdit(rangeBox);
+  endPage_ = new QLineEdit(rangeBox);
+  rangeLayout->addWidget(startPage_, row, 0);
+  rangeLayout->addWidget(new QLabel(QString::fromUtf8("～"), rangeBox), row, 1);
+  rangeLayout->addWidget(endPage_, row, 2);
+  layout->addWidget(rangeBox);
+
+  auto* gifBox = new QGroupBox(QString::fromUtf8("透明有効、ﾌﾚｰﾑ数/秒"), this);
+  auto* gifLayout = new QGridLayout(gifBox);
+  gifTransparent_ = new QCheckBox(QString::fromUtf8("透過GIFﾌｧｲﾙ(GIFファイルの透明有効)"), gifBox);
+  fps_ = new QSpinBox(gifBox);
+  fps_->setRange(1, 255);
+  loops_ = new QComboBox(gifBox);
+  loops_->setEditable(true);
+  loops_->addItem(QString::fromUtf8("0 (連続)"));
+  for (int n = 1; n <= 10; ++n) loops_->addItem(QString::number(n));
+  gifLayout->addWidget(gifTransparent_, 0, 0, 1, 4);
+  gifLayout->addWidget(fps_, 1, 0);
+  gifLayout->addWidget(new QLabel(QString::fromUtf8("ﾌﾚｰﾑ数/秒"), gifBox), 1, 1);
+  gifLayout->addWidget(loops_, 1, 2);
+  gifLayout->addWidget(new QLabel(QString::fromUtf8("回数"), gifBox), 1, 3);
+  layout->addWidget(gifBox);
+
+  openAfter_ = new QCheckBox(QString::fromUtf8("保存後にフォルダを開く"), this);
+  layout->addWidget(openAfter_);
+  auto* buttons = new QHBoxLayout();
+  auto* standard = new QPushButton(QString::fromUtf8("標準に戻す"), this);
+  auto* ok = new QPushButton(QString::fromUtf8("OK"), this);
+  auto* cancel = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+  ok->setToolTip(QString::fromUtf8("OKﾎﾞﾀﾝ"));
+  cancel->setToolTip(QString::fromUtf8("ｷｬﾝｾﾙﾎﾞﾀﾝ"));
+  ok->setDefault(true);
+  buttons->addWidget(standard);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+
+  ShowMovieFields();
+  connect(movieKinds_, &QButtonGroup::idClicked, this, [this](int) {
+    TakeMovieFields();
+    form_.FileTypeRBtnClick();
+    ShowMovieEnabling();
+  });
+  connect(sizes_, &QComboBox::activated, this, [this](int item) {
+    TakeMovieFields();
+    form_.SizeIndex2 = item;
+    form_.SizeSelectCBoxClick(item);
+    ShowMovieFields();
+  });
+  connect(standard, &QPushButton::clicked, this, [this] {
+    form_.SetDefaultBtnClick();
+    ShowMovieFields();
+  });
+  connect(ok, &QPushButton::clicked, this, [this] {
+    TakeMovieFields();
+    form_.OKBtn2Click();
+    done(kModalOk);
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(this, &QDialog::finished, this, [this](int) { form_.FormClose(); });
+}
+
+void TSaveImageView::ShowMovieFields() {
+  if (QAbstractButton* button = movieKinds_->button(static_cast<int>(form_.MovieKind))) button->setChecked(true);
+  if (QAbstractButton* button = range_->button(static_cast<int>(form_.PageRange))) button->setChecked(true);
+  width_->setText(Text(form_.SaveSizeW2));
+  height_->setText(Text(form_.SaveSizeH2));
+  {
+    const QSignalBlocker block(sizes_);
+    sizes_->clear();
+    for (const std::string& item : form_.SizeItems) sizes_->addItem(Text(item));
+    sizes_->setCurrentIndex(form_.SizeIndex2);
+  }
+  startPage_->setText(Text(form_.StartPageNo));
+  endPage_->setText(Text(form_.EndPageNo));
+  gifTransparent_->setChecked(form_.GifTransparent2);
+  fps_->setValue(form_.Fps);
+  loops_->setEditText(Text(form_.LoopCount));
+  openAfter_->setChecked(form_.OpenAfterSave2);
+  ShowMovieEnabling();
+}
+
+void TSaveImageView::TakeMovieFields() {
+  form_.MovieKind = static_cast<TMovieExportKind>(movieKinds_->checkedId());
+  form_.PageRange = static_cast<TExportPageRange>(range_->checkedId());
+  form_.SaveSizeW2 = width_->text().toStdString();
+  form_.SaveSizeH2 = height_->text().toStdString();
+  form_.StartPageNo = startPage_->text().toStdString();
+  form_.EndPageNo = endPage_->text().toStdString();
+  form_.GifTransparent2 = gifTransparent_->isChecked();
+  form_.Fps = fps_->value();
+  form_.LoopCount = loops_->currentText().toStdString();
+  form_.OpenAfterSave2 = openAfter_->isChecked();
+}
+
+void TSaveImageView::ShowMovieEnabling() {
+  setWindowTitle(Text(form_.Caption));
+  const bool gif = form_.GifTransparentEnabled;
+  gifTransparent_->setEnabled(gif);
+  fps_->setEnabled(gif);
+  loops_->setEnabled(gif);
+  const bool sized = form_.MovieKind != TMovieExportKind::Record;
+  width_->setEnabled(sized);
+  height_->setEnabled(sized);
 }
 
 void RegisterSaveImageView() { RegisterPanelView<TSaveImageF, TSaveImageView>(); }

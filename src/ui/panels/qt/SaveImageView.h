@@ -8,12 +8,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QSpinBox;
 class TSaveImageF;
 
-// The image panel of the picture export: the file kind, the size, the
-// transparency, pages and masks, the JPEG compression and the two options.
-// It shows the dialog's fields and writes the user's choices back before
-// calling its handlers.
+// The picture export's window. Its image panel: the file kind, the size, the
+// transparency, pages and masks, the JPEG compression and the two options;
+// its movie panel: the movie kind, the size, the page range, the animation's
+// transparency, frames a second and loops. It shows the dialog's fields and
+// writes the user's choices back before calling its handlers.
 class TSaveImageView : public QDialog {
   Q_OBJECT
 
@@ -24,6 +26,10 @@ class TSaveImageView : public QDialog {
   void ShowFields();
   void TakeFields();
   void ShowEnabling();
+  void BuildMoviePanel();
+  void ShowMovieFields();
+  void TakeMovieFields();
+  void ShowMovieEnabling();
 
   TSaveImageF& form_;
   QButtonGroup* kinds_ = nullptr;
@@ -39,6 +45,13 @@ class TSaveImageView : public QDialog {
   QLabel* compLow_ = nullptr;
   QCheckBox* hideMedia_ = nullptr;
   QCheckBox* openAfter_ = nullptr;
+
+  QButtonGroup* movieKinds_ = nullptr;
+  QButtonGroup* range_ = nullptr;
+  QLineEdit* startPage_ = nullptr;
+  QLineEdit* endPage_ = nullptr;
+  QSpinBox* fps_ = nullptr;
+  QComboBox* loops_ = nullptr;
 };
 
 void RegisterSaveImageView();

@@ -1,0 +1,145 @@
+// Saving a board as an animated GIF: a 1024 x 768 picture board of 101 pages,
+// each page a moving square over stripes, played offline at 10 frames a
+// second so that every frame after the first is a changed rectangle, and
+// written to a real file. Peer: giflib encoding the same index frames (taken
+// from the exported file before timing) into a file of its own, the LZW
+// and file work any GIF writer pays, without rendering, comparing or
+// colour mapping.
+
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+#include "script/ExecDM.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+#include "ui/panels/SaveImageF.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kChangedFrames = 100;
+constexpr int kSquare = 96;
+
+std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+struct TExportWorld {
+  TFileM files{64};
+  TProgF compiler;
+  TExecDM exec;
+  TPrintF print;
+  TSimMainF sim;
+  std::unique_ptr<TObj> board;
+
+  TExportWorld() {
+    RegisterPartKinds();
+    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+    board->Width = kWidth;
+    board->Height = kHeight;
+    for (int page = 1; page <= kChangedFrames; ++page) board->InsertPage(page, "", -1);
+    auto* data = board->GetTypeData<TImageObjData>();
+    TImg picture(kWidth, kHeight);
+    for (int page = 0; page <= kChangedFrames; ++page) {
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>(((x / 16 + y / 16) & 1) ? 0xE0E0F0 : 0x304060);
+      const int left = (page * 9) % (kWidth - kSquare), top = (page * 7) % (kHeight - kSquare);
+      for (int y = top; y < top + kSquare; ++y)
+        for (int x = left; x < left + kSquare; ++x) picture.Pixels[y * kWidth + x] = 0xFFD02020u + static_cast<std::uint32_t>(page);
+      data->SetFrameImage(page, &picture, nullptr);
+      board->SetPageTime(page, 100);
+    }
+  }
+
+  bool Export(const std::string& path) {
+    TSaveImageF dialog;
+    dialog.Subject = board.get();
+    dialog.Fps = 10;
+    return dialog.SaveAnimatedGif(path, true, kWidth, kHeight);
+  }
+};
+
+TExportWorld& World() {
+  static TExportWorld world;
+  return world;
+}
+
+void BM_SaveAnimatedGif(benchmark::State& state) {
+  const std::string path = TempFile("tarmola_bench_export.gif");
+  for (auto _ : state) {
+    if (!World().Export(path)) {
+      state.SkipWithError("the export wrote no file");
+      break;
+    }
+  }
+}
+
+void BM_GiflibEncodeSameFrames(benchmark::State& state) {
+  const std::string source = TempFile("tarmola_bench_export_source.gif");
+  if (!World().Export(source)) {
+    state.SkipWithError("the export wrote no file");
+    return;
+  }
+  int error = 0;
+  GifFileType* in = DGifOpenFileName(source.c_str(), &error);
+  if (!in || DGifSlurp(in) != GIF_OK) {
+    state.SkipWithError("giflib could not read the export");
+    if (in) DGifCloseFile(in, &error);
+    return;
+  }
+  if (in->ImageCount != kChangedFrames + 1) state.SkipWithError("the export has another number of frames");
+  const std::string path = TempFile("tarmola_bench_export_peer.gif");
+  for (auto _ : state) {
+    GifFileType* out = EGifOpenFileName(path.c_str(), false, &error);
+    if (!out) {
+      state.SkipWithError("giflib could not create its file");
+      break;
+    }
+    EGifSetGifVersion(out, true);
+    EGifPutScreenDesc(out, in->SWidth, in->SHeight, in->SColorResolution, 0, in->SColorMap);
+    for (int i = 0; i < in->ImageCount; ++i) {
+      const SavedImage& image = in->SavedImages[i];
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(in, i, &control);
+      GifByteType extension[4];
+      const std::size_t length = EGifGCBToExtension(&control, extension);
+      EGifPutExtension(out, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+      const GifImageDesc& d = image.ImageDesc;
+      EGifPutImageDesc(out, d.Left, d.Top, d.Width, d.Height, false, nullptr);
+      for (int row = 0; row < d.Height; ++row) EGifPutLine(out, image.RasterBits + static_cast<std::size_t>(row) * d.Width, d.Width);
+    }
+    EGifCloseFile(out, &error);
+  }
+  DGifCloseFile(in, &error);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SaveAnimatedGif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibEncodeSameFrames)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  InitializeRepeated(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ours = reporter.Time("BM_SaveAnimatedGif"), peer = reporter.Time("BM_GiflibEncodeSameFrames");
+  if (ours && peer && *peer > 0)
+    std::printf("animated GIF of a 1024 x 768 board, 100 changed frames: %.1f ms, giflib encoding the same frames "
+                "%.1f ms, ratio %.2f\n",
+                *ours, *peer, *ours / *peer);
+  benchmark::Shutdown();
+  return 0;
+}
