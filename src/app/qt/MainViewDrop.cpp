@@ -9,25 +9,31 @@
 #include <memory>
 
 #include "app/MainForRun.h"
+#include "app/qt/ButtonDrop.h"
 #include "app/qt/DropMimeParts.h"
 #include "app/qt/MainView.h"
 #include "board/DropData.h"
 
 void TMainView::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->source() || Form.AcceptDrops)
+  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TMainView::dragMoveEvent(QDragMoveEvent* event) {
-  if (event->source() || Form.AcceptDrops)
+  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TMainView::dropEvent(QDropEvent* event) {
+  // A dialog button let go over the board becomes a button part.
+  if (event->mimeData() && DropButton(*event->mimeData(), event->position())) {
+    event->acceptProposedAction();
+    return;
+  }
   // A part dragged out of this window and let go over it: its drag ends it.
   if (event->source()) {
     event->acceptProposedAction();
