@@ -22,25 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why a started instance did not run, as the user is told.
-std::string LaunchFailure(TShellResult result) {
-  switch (result) {
-    case TShellResult::OutOfResources:
-      return "システムに､ メモリまたはリソースが足りません。";
-    case TShellResult::FileNotFound:
-      return "指定されたファイルが見つかりませんでした。";
-    case TShellResult::PathNotFound:
-      return "指定されたパスが見つかりませんでした。";
-    case TShellResult::BadExecutable:
-      return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
-    case TShellResult::NoAssociation:
-      return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
-    case TShellResult::Opened:
-      break;
-  }
-  return {};
-}
-
 // A fresh name for a part given away for editing.
 std::string NewEditLinkPath(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
@@ -116,8 +97,8 @@ void TMainForRunF::OpenInNewInstance(TObj* part, const std::string& arguments) {
            std::to_string(OwnInstanceId()) + " \"" + path + "\"";
   }
   const TShellResult result = CurrentShell().Open(ExePath, line);
-  const std::string reason = LaunchFailure(result);
-  if (!reason.empty()) ShowErrorMessage("子プロセスの起動に失敗しました。\n" + reason);
+  if (const char* reason = ShellFailureReason(result))
+    ShowErrorMessage(std::string("子プロセスの起動に失敗しました。\n") + reason);
 }
 
 bool TMainForRunF::SendEditLinkBack() {

@@ -29,6 +29,7 @@ enum class TPlacement : int {
   AddChild = 128,
   NewPage = 129,
   AddOnNewPartPage = 131,
+  EditInNewInstance = 133,  // handled by the caller: nothing is placed
   AddCentred = 134,
   AddClearHidingPage = 135,
   OpenAnimEditor = 136,

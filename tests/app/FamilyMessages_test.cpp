@@ -20,6 +20,7 @@
 
 #include "app/AppFixture.h"
 #include "app/ExchangeFile.h"
+#include "app/Placement.h"
 #include "platform/FamilyLink.h"
 #include "platform/InstanceFolder.h"
 #include "platform/Shell.h"
@@ -322,7 +323,6 @@ TEST_F(FamilyTest, FamilyQueries) {
   EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
 }
 
-}  // namespace
 
 // ---- Parts dropped by another instance ----
 
@@ -561,3 +561,17 @@ TEST_F(LinkedEditTest, AFailedStartSaysWhy) {
   EXPECT_NE(desktop.boxes().back().text.find("子プロセスの起動に失敗しました。"), std::string::npos);
   EXPECT_NE(desktop.boxes().back().text.find("指定されたファイルが見つかりませんでした。"), std::string::npos);
 }
+
+TEST_F(LinkedEditTest, TheEditPanelsChoiceToEditInANewWindowStartsTheLinkedEdit) {
+  desktop.AnswerPanel<TTmExePanel3F>([](TTmExePanel3F& panel) {
+    panel.Choice = PlacementNumber(TPlacement::EditInNewInstance);
+    return 1;
+  });
+  const std::size_t children = group->Children.size();
+  main.AskInsertObject(part, 0);
+  EXPECT_TRUE(shell.Arguments.starts_with("/EditLink*" + EncodeEditLinkKey(key) + ":")) << shell.Arguments;
+  // Nothing was placed.
+  EXPECT_EQ(group->Children.size(), children);
+}
+
+}  // namespace
