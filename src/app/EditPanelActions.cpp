@@ -234,6 +234,10 @@ void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
     if (DraggedPart && board->Contains(DraggedPart.Get())) SelectPart(DraggedPart.Get());
     return;
   }
+  if (code == PlacementNumber(TPlacement::EditInNewInstance)) {
+    OpenInNewInstance(DraggedPart.Get(), "");
+    return;
+  }
   if (DraggedPart) {
     TransparencyOptions = PanelFlags;
     TObj* placed = InsertObjects(DraggedPart.Get(), DropTarget.Get(), code, DropPoint);

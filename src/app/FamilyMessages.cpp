@@ -1,13 +1,11 @@
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
-#include <system_error>
+#include <string>
 
+#include "app/ExchangeFile.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
-#include "ui/panels/OpenPanels.h"
 
 namespace {
 
@@ -16,42 +14,7 @@ enum class TFamilyQuery : std::uint32_t { Status = 1, StopRun = 0x707, KeepText 
 // MinimizeApp's first integer.
 enum class TMinimizeAsk : std::uint32_t { Ping = 0, Minimize = 1 };
 
-// Whether path is exactly the exchange file named for us inside the
-// temporary folder of the asking instance: any other path would let a local
-// process make us write over a file of its choosing.
-bool IsExchangeFileFor(const std::string& path, std::uint32_t asker) {
-  const std::string folder = FamilyTempFolder(asker);
-  if (folder.empty() || path.empty()) return false;
-  const std::filesystem::path given(path);
-  if (!given.is_absolute()) return false;
-  for (const auto& part : given)
-    if (part == "..") return false;
-  std::error_code ec;
-  const std::filesystem::path folderReal = std::filesystem::canonical(folder, ec);
-  if (ec) return false;
-  const std::filesystem::path parentReal = std::filesystem::canonical(given.parent_path(), ec);
-  if (ec || parentReal != folderReal) return false;
-  return given.filename() == std::filesystem::path(TMainForRunF::ExchangeFilePath(folder, OwnInstanceId())).filename();
-}
-
-// Null for a file that does not open as a board (the opener then answers a
-// blank root of kind 0).
-std::unique_ptr<TObj> OpenExchangeFile(const std::string& path) {
-  std::unique_ptr<TObj> object;
-  try {
-    object = TObj::OpenBoard(path);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  if (object && object->Kind == 0) object.reset();
-  return object;
-}
-
 }  // namespace
-
-std::string TMainForRunF::ExchangeFilePath(const std::string& folder, std::uint32_t id) {
-  return folder + "/tarmola-clip-" + std::to_string(id) + ".bhn";
-}
 
 // Opened once: the window's event loop watches the handle it got first.
 void TMainForRunF::OpenFamilyListener() {
@@ -87,15 +50,15 @@ std::uint32_t TMainForRunF::HandleFamilyRequest(const TFamilyRequest& request, s
       }
       return 0;
     case TFamilyMessage::SaveClipObjToFile:
-      if (!ClipObject || !IsExchangeFileFor(request.Text, sender)) return 0;
+      if (!ClipObject || !IsExchangeFileOf(request.Text, sender, ClipExchangeName(OwnInstanceId()))) return 0;
       // The clip object is a detached tree: saved as a board of its own.
       return ClipObject->SaveTreeAs(request.Text, nullptr) == 0 ? ReplyAccepted : 0;
     case TFamilyMessage::DropObjToWindow:
       if (!BoardRoot || !AcceptDrops) return 0;
-      // Only the query is answered: a part dropped by another instance is not
-      // taken yet, which the sender sees as a refusal.
-      if (request.WParam != 0 || request.LParam != 0 || !request.Text.empty()) return 0;
-      return OpenPanelCount() > 0 || ExecutingCommands ? 0 : ReplyMayDrop;
+      if (request.WParam == 0 && request.LParam == 0 && request.Text.empty())
+        return MayTakeDrop() ? ReplyMayDrop : 0;
+      if (request.Text.find(kEditLinkMark) != std::string::npos) return ReceiveEditLink(request.Text) ? ReplyAccepted : 0;
+      return TakePeerDrop(request.Text, sender) ? ReplyAccepted : 0;
     case TFamilyMessage::MinimizeApp:
       switch (static_cast<TMinimizeAsk>(request.WParam)) {
         case TMinimizeAsk::Ping:
@@ -114,7 +77,7 @@ std::uint32_t TMainForRunF::HandleFamilyRequest(const TFamilyRequest& request, s
 TObj* TMainForRunF::PullObjectFromWindow(std::uint32_t instanceId) {
   if (instanceId == OwnInstanceId()) return ClipObject ? TObj::CreateCopy(nullptr, ClipObject.get(), true, -1) : nullptr;
   if (TempFolder.empty() || !IsOwnProgramWindow(instanceId)) return nullptr;
-  const std::string path = ExchangeFilePath(TempFolder, instanceId);
+  const std::string path = TempFolder + "/" + ClipExchangeName(instanceId);
   TFamilyRequest request;
   request.Kind = TFamilyMessage::SaveClipObjToFile;
   request.Text = path;

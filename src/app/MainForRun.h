@@ -34,6 +34,7 @@ class TStylusDM;
 class TObj;
 class TMainWindowView;
 class TPopupViews;
+class TPartDragView;
 struct tm;
 
 // The window a drop arrived on: command 11's data.
@@ -846,14 +847,58 @@ class TMainForRunF {
   TObj* PullObjectFromWindow(std::uint32_t instanceId);
   // Asks every other borderless instance to minimize.
   void MinimizeFamilyWindows();
-  // The exchange file of instance id inside folder.
-  static std::string ExchangeFilePath(const std::string& folder, std::uint32_t id);
 
   TFamilyListener FamilyListener;
   // The last text another program sent to be kept; nothing else reads it.
   std::string LastFamilyText;
   // The private copy of the last part copied to the clipboard.
   std::unique_ptr<TObj> ClipObject;
+
+  // ---- Parts dragged between windows and edited in another instance
+  // (ExchangeDrop.cpp, DragOut.cpp, LinkedEditing.cpp) ----
+
+  // Whether a part dropped by another instance would be taken now: a board
+  // that takes drops, no panel open, no queued command running.
+  bool MayTakeDrop() const;
+  // The part in the exchange file that instance sender wrote for a drag; it
+  // waits in PeerDropPart for command 12. False when nothing was taken.
+  bool TakePeerDrop(const std::string& path, std::uint32_t sender);
+  // Command 12: the part from another instance offered at the pointer.
+  void DropObjectFromPeer();
+  // Command 56: the part (the shown board for its page) dragged out of the
+  // window until released; true when the drag ran.
+  bool DragPartOut(TObj* part);
+  // Command 13: a drag out released over this window.
+  void DragOutEnd();
+  // The dragged part as a JPEG board in the mail folder of the data folder,
+  // named after it and the time; the path, or empty when not written.
+  std::string WriteDraggedJpeg(TObj* part, const std::string& path);
+  std::string DraggedJpegPath(TObj* part) const;
+  // The dragged part as this instance's drag exchange file; the path, or
+  // empty.
+  std::string WriteDragExchange(TObj* part);
+  // Starts another instance of the program with the arguments; with a part,
+  // the part is written to a file of its own that the instance edits and
+  // gives back ("/EditLink*" arguments).
+  void OpenInNewInstance(TObj* part, const std::string& arguments);
+  // The save of a board opened for linked editing: written to its file and
+  // handed back to the instance that started this one. False when nothing
+  // was sent.
+  bool SendEditLinkBack();
+  // An edited part coming back ("EditLink*" key "*" file): it replaces the
+  // part of that key. False when nothing was replaced.
+  bool ReceiveEditLink(const std::string& text);
+
+  // The part another instance dropped, until command 12 places it.
+  std::unique_ptr<TObj> PeerDropPart;
+  // The part being dragged out of the window, and whether a drag out runs.
+  TObjRef DragOutPart;
+  bool DragSource = false;
+  bool DuringOleDrag = false;
+  // The desktop's drag; none in tests that need none.
+  TPartDragView* PartDrag = nullptr;
+  // The instance that started this one for linked editing; 0 when none.
+  std::uint32_t EditLinkWindow = 0;
 
   // ---- Temporary folder (TempFolder.cpp) ----
 

@@ -167,8 +167,15 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         RunControl().RequestStop();
       }
       break;
+    case C::DropObjectFromPeer:
+      DropObjectFromPeer();
+      break;
     case C::EndDragOut:
+      DragOutEnd();
       if (View && View->Borderless()) CloseOtherForms();
+      break;
+    case C::DragPartOut:
+      if (inBoard(argumentPart) || argumentPart == board) DragPartOut(argumentPart);
       break;
     case C::ShowToolButtons:
       if (TmExeDM) {

@@ -181,6 +181,8 @@ std::string TMainForRunF::SaveOverwrite() {
     // its edits go.
     if (!RunTimeExe) DocumentPath = path;
     MarkBoardSaved();
+    // A board opened to edit another instance's part gives it back.
+    if (!EditLinkKey.empty()) SendEditLinkBack();
   } else {
     RemoveReservedFile(reserved);
   }

@@ -103,6 +103,43 @@ std::int32_t BoardPixel(std::int32_t v, std::int32_t origin) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} + origin, -kFarPointer, kFarPointer));
 }
 
+// A left drag that reached the window's edge takes the part it holds (or
+// the shown board) out of the window: the run engine lets go of it and the
+// desktop's drag runs from the queue (command 56).
+void StartDragOutAtEdge(TMainForRunF& f, std::int32_t x, std::int32_t y) {
+  TPointerState* pointer = RunPointer().ActivePointer();
+  TObj* held = pointer ? pointer->DragTarget.Get() : nullptr;
+  const bool fullWindow = f.View && (f.View->Maximized() || f.View->Borderless());
+  if (fullWindow && !Inside(f, x, y)) {
+    if (InsideStrictly(f, f.PressPoint)) f.LeftClient = true;
+  } else if (x <= 0 || y <= 0 || x >= f.Viewport.ClientW - 1 || y >= f.Viewport.ClientH - 1) {
+    f.LeftClient = true;
+  }
+  // The board itself leaves only by an arrow drag, and only while arrow drags
+  // may turn pages.
+  if (!held || held == held->Root) {
+    if (!TmExeDM || TmExeDM->CurrentTool != ToolButtonCode::Arrow || !TmExeDM->ArrowDragPaging)
+      f.LeftClient = false;
+  }
+  if (!f.LeftClient) return;
+  f.DragOutPart = held ? held : f.ShownBoard;
+  RunPointer().CancelDrag(nullptr);
+  if (TmExeDM) TmExeDM->SaveAllDrawData();
+  RunPointer().PointerUp(BoardPixel(x, f.Viewport.BoardOriginX), BoardPixel(y, f.Viewport.BoardOriginY), f.HitPart.Get(),
+                         f.ShownBoard, f.Dragged, 0, nullptr);
+  if (f.DragOutDisabled || f.ListBoardMode) {
+    f.DragOutPart = nullptr;
+    f.LeftClient = false;
+    return;
+  }
+  // Set before the release, which then leaves the part where it is.
+  f.DragSource = true;
+  f.FormMouseUp(TPointerSender::RunEngine, TMouseButton::Left, f.SavedShift, f.LastPoint.x, f.LastPoint.y);
+  if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
+  f.DragSource = true;
+  f.PostCommand(nullptr, f.DragOutPart.Get(), TCommandCode::DragPartOut);
+}
+
 int ButtonIndex(TMouseButton button) {
   return button == TMouseButton::Left ? 0 : button == TMouseButton::Right ? 1 : 2;
 }
@@ -322,6 +359,9 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
         Distance2(std::int64_t{x} - PressPoint.x, std::int64_t{y} - PressPoint.y) >= kDragDistance2)
       Dragged = true;
 
+    // While a part is dragged out the desktop's drag has the pointer.
+    if (DragSource) return;
+
     if (WindowDragging) {
       if (!View) return;
       const TRect bounds = View->Bounds();
@@ -388,7 +428,9 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
         WindowDragging = true;
         WindowDragMoved = false;
         RunPointer().CancelDrag(nullptr);
+        return;
       }
+      StartDragOutAtEdge(*this, x, y);
       return;
     }
     if (!Editing(*this) && ButtonsDown == 0) {

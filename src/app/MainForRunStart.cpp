@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ExchangeFile.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "app/StarArguments.h"
@@ -169,10 +170,7 @@ void TMainForRunF::StartTimerTimer() {
     RemoveTempFolder();
     return;
   }
-  if (const std::size_t at = CommandLine.find("/EditLink*"); at != std::string::npos) {
-    const std::string rest = CommandLine.substr(at + 10);
-    EditLinkKey = rest.substr(0, rest.find(':'));
-  }
+  ReadEditLinkArgument(CommandLine, EditLinkKey, EditLinkWindow);
 
   const std::string documents = UserDocumentsFolder();
   // A settings file named beside a document applies to that document, which

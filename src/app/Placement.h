@@ -30,6 +30,7 @@ enum class TPlacement : int {
   NewPage = 129,
   ReplaceBoard = 130,
   AddOnNewPartPage = 131,
+  EditInNewInstance = 133,  // handled by the caller: nothing is placed
   AddCentred = 134,
   AddClearHidingPage = 135,
   OpenAnimEditor = 136,

@@ -125,24 +125,6 @@ class TDesktopShell final : public TShell {
 TDesktopShell DesktopShell;
 std::atomic<TShell*> Installed{nullptr};
 
-const char* Reason(TShellResult result) {
-  switch (result) {
-    case TShellResult::OutOfResources:
-      return "システムに､ メモリまたはリソースが足りません。";
-    case TShellResult::FileNotFound:
-      return "指定されたファイルが見つかりませんでした。";
-    case TShellResult::PathNotFound:
-      return "指定されたパスが見つかりませんでした。";
-    case TShellResult::BadExecutable:
-      return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
-    case TShellResult::NoAssociation:
-      return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
-    case TShellResult::Opened:
-      break;
-  }
-  return nullptr;
-}
-
 bool EndsWithNoCase(const std::string& text, const char* tail) {
   std::size_t n = std::char_traits<char>::length(tail);
   if (text.size() < n) return false;
@@ -162,6 +144,24 @@ std::string Trimmed(const std::string& text) {
 }
 
 }  // namespace
+
+const char* ShellFailureReason(TShellResult result) {
+  switch (result) {
+    case TShellResult::OutOfResources:
+      return "システムに､ メモリまたはリソースが足りません。";
+    case TShellResult::FileNotFound:
+      return "指定されたファイルが見つかりませんでした。";
+    case TShellResult::PathNotFound:
+      return "指定されたパスが見つかりませんでした。";
+    case TShellResult::BadExecutable:
+      return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
+    case TShellResult::NoAssociation:
+      return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
+    case TShellResult::Opened:
+      break;
+  }
+  return nullptr;
+}
 
 bool StartsProgram(const std::string& file) {
   if (file.empty() || file == "*") return false;
@@ -189,7 +189,7 @@ std::string OpenWithShellText(const std::string& file, const std::string& argume
   }
   TShellResult result = file == "*" ? CurrentShell().Open(passed, {})
                                     : CurrentShell().Open(file, passed);
-  const char* reason = Reason(result);
+  const char* reason = ShellFailureReason(result);
   if (!reason) return {};
   return std::string("子プロセスの起動に失敗しました。\r\n") + reason + "\r\r" + "ﾌｧｲﾙ名 : " + file +
          "\r" + "引数   : " + arguments;

@@ -30,6 +30,10 @@ TShell& CurrentShell();
 // Only while no launch runs.
 TShell* InstallShell(TShell* shell);
 
+// Why the desktop could not open something, as the user is told; null for
+// a result that is no failure.
+const char* ShellFailureReason(TShellResult result);
+
 // Whether opening the file starts a program of its own: an executable file
 // the shell starts (a binary or a script with "#!"), or a desktop launcher
 // (".desktop"), which runs whatever command it names.

@@ -11,7 +11,8 @@ constexpr std::array<bool, 256> kHandled = [] {
   std::array<bool, 256> table{};
   for (C code : {C::ShowCommandDialog, C::RunQueuedButtonCommand, C::MailBoard, C::InsertOrEditPart,
                  C::ShowTextEditor, C::ColorDialogHook, C::ShowColorDialog, C::ShowAnimEditor, C::TogglePageList,
-                 C::Save, C::PopupMenu, C::CloseWindow, C::EndDragOut, C::EditEffect, C::EditTextBackground,
+                 C::Save, C::PopupMenu, C::CloseWindow, C::DropObjectFromPeer, C::EndDragOut, C::DragPartOut,
+                 C::EditEffect, C::EditTextBackground,
                  C::LoadTextEditor, C::RenamePart, C::ExitByAutoSaveMode, C::PrintBoard, C::ShowToolButtons,
                  C::ShowHelp, C::OpenToolPanel, C::ApplyMenuChange, C::ShowSizeDialog, C::OpenAndAddFiles,
                  C::ApplyMagnification, C::SetWindowMode, C::ShowPartEditor, C::EditConnector, C::CutClosedStroke,

@@ -19,11 +19,15 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "app/ExchangeFile.h"
+#include "app/Placement.h"
 #include "platform/FamilyLink.h"
 #include "platform/InstanceFolder.h"
+#include "platform/Shell.h"
 #include "platform/WindowMarker.h"
 #include "support/WaitUntil.h"
 #include "ui/panels/Panel.h"
+#include "ui/panels/TmExePanel3F.h"
 
 namespace {
 
@@ -200,7 +204,7 @@ TEST_F(FamilyTest, NothingToSaveIsNotAccepted) {
   StartPeer([] {});
   TFamilyRequest request;
   request.Kind = TFamilyMessage::SaveClipObjToFile;
-  request.Text = TMainForRunF::ExchangeFilePath(main.TempFolder, PeerId());
+  request.Text = main.TempFolder + "/" + ClipExchangeName(PeerId());
   EXPECT_EQ(SendFamilyRequest(PeerId(), request), 0u);
   EXPECT_EQ(main.PullObjectFromWindow(PeerId()), nullptr);
 }
@@ -317,6 +321,257 @@ TEST_F(FamilyTest, FamilyQueries) {
   request.Kind = TFamilyMessage::MinimizeApp;
   request.WParam = 5;
   EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
+}
+
+
+// ---- Parts dropped by another instance ----
+
+class PeerDropTest : public FamilyTest {
+ protected:
+  PeerDropTest() {
+    board = Board(400, 300);
+    main.AcceptDrops = true;
+  }
+  // What the peer's drag leaves: its part in its own temporary folder under
+  // its drag name.
+  std::string PeerDragFile() {
+    const std::string path = FamilyTempFolder(PeerId()) + "/" + DragExchangeName(PeerId());
+    std::unique_ptr<TObj> part = ScriptedPart();
+    EXPECT_EQ(part->SaveTreeAs(path, nullptr), 0);
+    // The part was made on a board of its own; the drop lands on this one.
+    board = Board(400, 300);
+    return path;
+  }
+  void ChooseAddAsPart() {
+    desktop.AnswerPanel<TTmExePanel3F>([](TTmExePanel3F& panel) {
+      panel.Choice = 0;
+      return 1;
+    });
+  }
+  TObj* board = nullptr;
+};
+
+TEST_F(PeerDropTest, ADraggedPartArrivesWithItsNameAndScriptThroughCommand12) {
+  StartPeer([] {});
+  const std::string path = PeerDragFile();
+  ASSERT_TRUE(main.TakeExchangeDrop(ExchangeDropText(PeerId(), path), {10, 10}));
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DropObjectFromPeer);
+  // The file may go as soon as the drop returned: the part was read.
+  fs::remove(path);
+  ChooseAddAsPart();
+  main.ProcessPending();
+  TObj* arrived = board->FindChild("Cat");
+  ASSERT_NE(arrived, nullptr);
+  EXPECT_EQ(arrived->Source, "x = x + 1");
+  EXPECT_EQ(main.PeerDropPart, nullptr);
+}
+
+TEST_F(PeerDropTest, OnlyThePeersOwnDragFileIsTaken) {
+  StartPeer([] {});
+  const std::string good = PeerDragFile();
+  const std::string peerFolder = FamilyTempFolder(PeerId());
+  const std::string own = main.TempFolder;
+  const std::string elsewhere = fs::path(own).parent_path().string() + "/elsewhere";
+  fs::create_directory(elsewhere);
+  fs::create_directory_symlink(elsewhere, own + "/link");
+  { std::ofstream(peerFolder + "/junk.bhn") << "no board"; }
+  { std::ofstream(peerFolder + "/" + DragExchangeName(1)) << "no board"; }
+  const std::string name = DragExchangeName(PeerId());
+  fs::copy_file(good, elsewhere + "/" + name);
+  const struct {
+    const char* why;
+    std::string text;
+  } refused[] = {
+      {"not a drop text", good},
+      {"no id", "\n" + good},
+      {"id not a number", "12x\n" + good},
+      {"id too large", "99999999999\n" + good},
+      {"own id", ExchangeDropText(OwnInstanceId(), good)},
+      {"another instance's name", ExchangeDropText(PeerId(), peerFolder + "/" + DragExchangeName(1))},
+      {"not in the sender's folder", ExchangeDropText(PeerId(), own + "/" + name)},
+      {"through \"..\"", ExchangeDropText(PeerId(), peerFolder + "/../" + fs::path(peerFolder).filename().string() +
+                                                        "/" + name)},
+      {"relative", ExchangeDropText(PeerId(), name)},
+      {"through a link elsewhere", ExchangeDropText(PeerId(), own + "/link/" + name)},
+      {"gone instance", ExchangeDropText(999999, good)},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(main.TakeExchangeDrop(c.text, {})) << c.why;
+    EXPECT_TRUE(main.CommandQueue.empty()) << c.why;
+    EXPECT_EQ(main.PeerDropPart, nullptr) << c.why;
+  }
+  // Through the instance message, the sender is the connection's process.
+  TFamilyRequest drop;
+  drop.Kind = TFamilyMessage::DropObjToWindow;
+  drop.Text = good;
+  EXPECT_EQ(main.HandleFamilyRequest(drop, OwnInstanceId()), 0u);
+  EXPECT_EQ(main.HandleFamilyRequest(drop, PeerId()), ReplyAccepted);
+  // A file in the right place that holds no board is not taken either.
+  { std::ofstream(good, std::ios::trunc) << "no board"; }
+  main.CommandQueue.clear();
+  main.PeerDropPart.reset();
+  EXPECT_FALSE(main.TakeExchangeDrop(ExchangeDropText(PeerId(), good), {}));
+  EXPECT_EQ(main.HandleFamilyRequest(drop, PeerId()), 0u);
+}
+
+TEST_F(PeerDropTest, ADropWhileAPanelIsOpenOrWithoutDropsIsRefused) {
+  StartPeer([] {});
+  const std::string text = ExchangeDropText(PeerId(), PeerDragFile());
+  bool inPanel = true;
+  desktop.AnswerPanel<TProbePanel>([&](TProbePanel&) {
+    inPanel = main.TakeExchangeDrop(text, {});
+    return 1;
+  });
+  TProbePanel panel;
+  panel.ShowModal();
+  EXPECT_FALSE(inPanel);
+  main.AcceptDrops = false;
+  EXPECT_FALSE(main.TakeExchangeDrop(text, {}));
+  EXPECT_TRUE(main.CommandQueue.empty());
+  // A panel that opened between the drop and its command: the part goes.
+  main.AcceptDrops = true;
+  ASSERT_TRUE(main.TakeExchangeDrop(text, {}));
+  desktop.AnswerPanel<TProbePanel>([&](TProbePanel&) {
+    main.DropObjectFromPeer();
+    return 1;
+  });
+  panel.ShowModal();
+  EXPECT_EQ(main.PeerDropPart, nullptr);
+  EXPECT_EQ(board->FindChild("Cat"), nullptr);
+}
+
+// ---- Linked editing ----
+
+// Records the program started instead of starting it.
+class TRecordingShell final : public TShell {
+ public:
+  TShellResult Open(const std::string& file, const std::string& arguments) override {
+    File = file;
+    Arguments = arguments;
+    return Result;
+  }
+  std::string File;
+  std::string Arguments;
+  TShellResult Result = TShellResult::Opened;
+};
+
+class LinkedEditTest : public FamilyTest {
+ protected:
+  LinkedEditTest() {
+    board = Board(400, 300);
+    main.AcceptDrops = true;
+    main.ExePath = "/opt/tarmola/tarmola";
+    group = new TObj(board, "Farm yard", kKindImage, -1);
+    group->Width = 200;
+    group->Height = 100;
+    part = new TObj(group, "Cat*1", kKindImage, -1);
+    part->Width = 40;
+    part->Height = 30;
+    part->Source = "x = x + 1";
+    part->SetX(25);
+    // The names as the board keeps them (some characters are not kept).
+    key = part->GetPathBelowRoot();
+    InstallShell(&shell);
+  }
+  ~LinkedEditTest() override { InstallShell(nullptr); }
+
+  // The instance the shell would start: a copy of this process that takes
+  // the command line, opens the file, edits the part's script and saves.
+  void EditInSecondProcess(const std::string& script) {
+    const std::vector<std::string> words = SplitArguments(shell.Arguments);
+    ASSERT_EQ(words.size(), 2u) << shell.Arguments;
+    const std::string file = words[1];
+    peer = fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+      if (!ReadEditLinkArgument("tarmola " + shell.Arguments, main.EditLinkKey, main.EditLinkWindow)) _exit(4);
+      std::unique_ptr<TObj> opened = TObj::OpenBoard(file);
+      if (!opened || opened->Kind == 0) _exit(2);
+      dm.AttachBoard(opened.get());
+      main.ShownBoard = opened.get();
+      main.BoardRoot = std::move(opened);
+      main.DocumentPath = file;
+      main.BoardRoot->Source = script;
+      _exit(main.SaveOverwrite().empty() ? 3 : 0);
+    }
+  }
+  // Serves this instance's requests until the editing process ended.
+  int ServeUntilEditorEnds() {
+    int status = 0;
+    const bool ended = WaitUntil([&] {
+      main.ServeFamilyRequest();
+      return waitpid(peer, &status, WNOHANG) == peer;
+    });
+    if (!ended) return -1;
+    peer = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TRecordingShell shell;
+  TObj* board = nullptr;
+  TObj* group = nullptr;
+  TObj* part = nullptr;
+  std::string key;
+};
+
+TEST_F(LinkedEditTest, APartEditedInASecondProcessComesBackIntoTheFirst) {
+  main.OpenInNewInstance(part, "");
+  EXPECT_EQ(shell.File, main.ExePath);
+  ASSERT_TRUE(shell.Arguments.starts_with("/EditLink*")) << shell.Arguments;
+  EditInSecondProcess("x = x + 2");
+  EXPECT_EQ(ServeUntilEditorEnds(), 0);
+  TObj* back = board->FindChild(key);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Source, "x = x + 2");
+  EXPECT_EQ(back->X, 25);
+  EXPECT_EQ(back->Parent, group);
+}
+
+TEST_F(LinkedEditTest, APartDeletedMeanwhileIsIgnored) {
+  main.OpenInNewInstance(part, "");
+  part->DeleteFromPage(-1, nullptr);
+  const std::size_t children = group->Children.size();
+  EditInSecondProcess("x = x + 2");
+  EXPECT_EQ(ServeUntilEditorEnds(), 0);
+  EXPECT_EQ(board->FindChild(key), nullptr);
+  EXPECT_EQ(group->Children.size(), children);
+}
+
+TEST_F(LinkedEditTest, OnlyAFileThisInstanceGaveAwayComesBack) {
+  main.OpenInNewInstance(part, "");
+  const std::string given = SplitArguments(shell.Arguments).at(1);
+  const std::string outside = fs::path(main.TempFolder).parent_path().string() + "/" + fs::path(given).filename().string();
+  fs::copy_file(given, outside);
+  const std::string sent = EncodeEditLinkKey(key);
+  for (const std::string& path : {outside, main.TempFolder + "/../" + fs::path(main.TempFolder).filename().string() +
+                                               "/" + fs::path(given).filename().string(),
+                                  main.TempFolder + "/tarmola-clip-1.bhn"}) {
+    EXPECT_FALSE(main.ReceiveEditLink(std::string("EditLink*") + sent + "*" + path)) << path;
+  }
+  EXPECT_FALSE(main.ReceiveEditLink("EditLink*" + sent));
+  EXPECT_TRUE(main.ReceiveEditLink("EditLink*" + sent + "*" + given));
+}
+
+TEST_F(LinkedEditTest, AFailedStartSaysWhy) {
+  shell.Result = TShellResult::FileNotFound;
+  main.OpenInNewInstance(nullptr, "\"/tmp/x.bhn\"");
+  EXPECT_EQ(shell.Arguments, "\"/tmp/x.bhn\"");
+  ASSERT_FALSE(desktop.boxes().empty());
+  EXPECT_NE(desktop.boxes().back().text.find("子プロセスの起動に失敗しました。"), std::string::npos);
+  EXPECT_NE(desktop.boxes().back().text.find("指定されたファイルが見つかりませんでした。"), std::string::npos);
+}
+
+TEST_F(LinkedEditTest, TheEditPanelsChoiceToEditInANewWindowStartsTheLinkedEdit) {
+  desktop.AnswerPanel<TTmExePanel3F>([](TTmExePanel3F& panel) {
+    panel.Choice = PlacementNumber(TPlacement::EditInNewInstance);
+    return 1;
+  });
+  const std::size_t children = group->Children.size();
+  main.AskInsertObject(part, 0);
+  EXPECT_TRUE(shell.Arguments.starts_with("/EditLink*" + EncodeEditLinkKey(key) + ":")) << shell.Arguments;
+  // Nothing was placed.
+  EXPECT_EQ(group->Children.size(), children);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/qt/FamilyWatch.h"
 #include "app/qt/MainView.h"
 #include "app/qt/MessageWindowView.h"
+#include "app/qt/PartDrag.h"
 #include "app/qt/PopupViews.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
@@ -78,9 +79,12 @@ int main(int argc, char** argv) {
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);
+    TQtPartDrag partDrag(window);
+    MainForRunF->PartDrag = &partDrag;
     TRunLoopTimer runLoop;
     window.show();
     result = app.exec();
+    MainForRunF->PartDrag = nullptr;
     MainForRunF->Popups = nullptr;
     desktop.SetMainForm(nullptr);
   }

@@ -1,0 +1,47 @@
+// A part of a running board dragged to the window's edge leaves it by the
+// desktop's drag, queued as command 56.
+
+#include <gtest/gtest.h>
+
+#include "app/InputFixture.h"
+#include "script/PointerState.h"
+#include "script/RunPointer.h"
+
+namespace {
+
+using DragOutStart = InputTest;
+
+TEST_F(DragOutStart, APartCarriedToTheEdgeLeavesUnlessTheBoardForbidsIt) {
+  for (const bool forbidden : {false, true}) {
+    main.EditorMode = false;
+    main.DragOutDisabled = forbidden;
+    main.CommandQueue.clear();
+    main.DragSource = false;
+    auto* part = new TObj(main.BoardRoot.get(), forbidden ? "Dog" : "Cat", kKindImage, -1);
+    part->Width = 40;
+    part->Height = 30;
+    part->MouseFlags = 4;
+    main.ProcessPending();
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    ASSERT_EQ(RunPointer().ActivePointer()->DragTarget.Get(), part) << forbidden;
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 300, 150);
+    EXPECT_TRUE(main.CommandQueue.empty()) << "inside the window nothing leaves";
+    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, kWidth - 1, 150);
+    if (forbidden) {
+      EXPECT_TRUE(main.CommandQueue.empty());
+      EXPECT_FALSE(main.DragSource);
+      main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, kWidth - 1, 150);
+      continue;
+    }
+    ASSERT_EQ(main.CommandQueue.size(), 1u);
+    EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DragPartOut);
+    EXPECT_EQ(main.CommandQueue.front().Argument.Part.Get(), part);
+    EXPECT_TRUE(main.DragSource);
+    // The run engine let go of the part, and the drag holds the pointer.
+    EXPECT_EQ(RunPointer().ActivePointer()->DragTarget.Get(), nullptr);
+    EXPECT_EQ(main.ButtonsDown, 0);
+    main.DragSource = false;
+  }
+}
+
+}  // namespace

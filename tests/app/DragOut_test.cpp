@@ -1,0 +1,158 @@
+// A part dragged out of the window, against a desktop drag that the test
+// plays: what each kind of target receives, and how the drag ends.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/AppFixture.h"
+#include "app/ExchangeFile.h"
+#include "app/StampedName.h"
+#include "app/PartDragView.h"
+#include "platform/FamilyLink.h"
+#include "platform/InstanceFolder.h"
+#include "script/RunSelection.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Plays the desktop's drag: the target asks for what it takes, then the
+// drag ends as the test says.
+class TPlayedDrag final : public TPartDragView {
+ public:
+  TPartDragEnd RunPartDrag(std::shared_ptr<TPartDragOffer> offer) override {
+    ++Runs;
+    if (Target) Target(*offer);
+    return End;
+  }
+  std::function<void(TPartDragOffer&)> Target;
+  TPartDragEnd End = TPartDragEnd::Cancelled;
+  int Runs = 0;
+};
+
+class DragOut : public AppTest {
+ protected:
+  DragOut() {
+    board = Board(400, 300);
+    part = new TObj(board, "Cat", kKindImage, -1);
+    part->Width = 40;
+    part->Height = 30;
+    part->Source = "x = x + 1";
+    main.TempFolder = MakeInstanceFolder(temps.Path, main.TempFolderLock);
+    main.PartDrag = &drag;
+    main.DragSource = true;
+  }
+  ~DragOut() override { main.RemoveTempFolder(); }
+
+  std::string MailFolder() const { return folder.Path + "/メール送信用"; }
+  std::vector<fs::path> MailFiles() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(MailFolder(), ec)) files.push_back(entry.path());
+    return files;
+  }
+
+  TTempDir temps;
+  TPlayedDrag drag;
+  TObj* board = nullptr;
+  TObj* part = nullptr;
+};
+
+TEST_F(DragOut, AnotherProgramGetsTheNamedJpegBoardThatReopens) {
+  std::string given;
+  drag.Target = [&](TPartDragOffer& offer) { given = offer.BoardFile(); };
+  drag.End = TPartDragEnd::Elsewhere;
+  ASSERT_TRUE(main.DragPartOut(part));
+  const std::vector<fs::path> files = MailFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].string(), given);
+  EXPECT_TRUE(IsStampedJpegName(files[0].filename().string(), "Cat"))
+      << files[0];
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(given);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->Source, "x = x + 1");
+  EXPECT_EQ(reopened->Width, 40);
+  // The part also stays on the board; nothing more is queued.
+  EXPECT_TRUE(board->Contains(part));
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_FALSE(main.DragSource);
+}
+
+TEST_F(DragOut, TheBoardLeavesAsItsCurrentPageUnderTheDocumentsName) {
+  main.DocumentPath = folder.File("Lesson 3.bhn");
+  std::string given;
+  drag.Target = [&](TPartDragOffer& offer) { given = offer.BoardFile(); };
+  drag.End = TPartDragEnd::Elsewhere;
+  ASSERT_TRUE(main.DragPartOut(board));
+  EXPECT_TRUE(IsStampedJpegName(fs::path(given).filename().string(), "Lesson 3"));
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(given);
+  ASSERT_TRUE(reopened);
+  EXPECT_NE(reopened->FindChild("Cat"), nullptr);
+}
+
+TEST_F(DragOut, EscapeWritesNothingAndQueuesNothing) {
+  drag.End = TPartDragEnd::Cancelled;
+  ASSERT_TRUE(main.DragPartOut(part));
+  EXPECT_EQ(drag.Runs, 1);
+  EXPECT_TRUE(MailFiles().empty());
+  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_FALSE(main.DragSource);
+  EXPECT_EQ(main.DragOutPart.Get(), nullptr);
+}
+
+TEST_F(DragOut, AReleaseOverTheOwnWindowEndsThroughCommand13) {
+  drag.End = TPartDragEnd::OwnWindow;
+  ASSERT_TRUE(main.DragPartOut(part));
+  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::EndDragOut);
+  EXPECT_TRUE(MailFiles().empty());
+  main.ProcessPending();
+  EXPECT_EQ(SelectedPart(), part);
+  EXPECT_FALSE(main.DragSource);
+  EXPECT_EQ(main.DragOutPart.Get(), nullptr);
+  EXPECT_EQ(board->FindChild("Cat"), part);
+}
+
+TEST_F(DragOut, APartDeletedBeforeCommand13IsForgotten) {
+  drag.End = TPartDragEnd::OwnWindow;
+  ASSERT_TRUE(main.DragPartOut(part));
+  part->DeleteFromPage(-1, nullptr);
+  main.ProcessPending();
+  EXPECT_EQ(SelectedPart(), nullptr);
+  EXPECT_FALSE(main.DragSource);
+}
+
+TEST_F(DragOut, AnotherInstanceGetsAnExchangeFileThatLastsAsLongAsTheDrag) {
+  std::string text;
+  bool existedDuringDrag = false;
+  drag.Target = [&](TPartDragOffer& offer) {
+    text = offer.ExchangeText();
+    std::uint32_t sender = 0;
+    std::string path;
+    existedDuringDrag = ReadExchangeDropText(text, sender, path) && sender == OwnInstanceId() && fs::exists(path);
+    std::unique_ptr<TObj> taken = OpenExchangeFile(path);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Source, "x = x + 1");
+  };
+  drag.End = TPartDragEnd::Elsewhere;
+  ASSERT_TRUE(main.DragPartOut(part));
+  EXPECT_TRUE(existedDuringDrag) << text;
+  EXPECT_FALSE(fs::exists(main.TempFolder + "/" + DragExchangeName(OwnInstanceId())));
+  // The exchange alone writes no JPEG board.
+  EXPECT_TRUE(MailFiles().empty());
+}
+
+TEST_F(DragOut, NoDragForAPartOffTheBoardOrWithoutADesktopDrag) {
+  std::unique_ptr<TObj> loose(TObj::CreateCopy(nullptr, part, false, -1));
+  EXPECT_FALSE(main.DragPartOut(loose.get()));
+  main.PartDrag = nullptr;
+  EXPECT_FALSE(main.DragPartOut(part));
+  EXPECT_EQ(drag.Runs, 0);
+  EXPECT_FALSE(main.DragSource);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// A part dragged out of the real window with the desktop's drag, against an
+// X server the test program starts: another program receives the JPEG board
+// file, Escape cancels, and a release over the own window comes back
+// through the queue.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/StampedName.h"
+#include "app/qt/MainView.h"
+#include "app/qt/PartDrag.h"
+#include "model/Obj.h"
+#include "platform/qt/QtDesktop.h"
+#include "support/TempDir.h"
+#include "support/WaitUntil.h"
+#include "support/x11/X11Session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Takes the program's own drags, as the main window does.
+class TDropSpot : public QWidget {
+ public:
+  explicit TDropSpot(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+  void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+  void dropEvent(QDropEvent* event) override { event->acceptProposedAction(); }
+};
+
+void Xdotool(const std::string& arguments) {
+  ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+}
+
+class PartDrag : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+    modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "***** 300 200 Pic");
+    view = std::make_unique<TMainView>(*MainForRunF);
+    desktop.SetMainForm(view.get());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    for (int tick = 0; tick < 3; ++tick) view->StartTick();
+    ASSERT_NE(MainForRunF->BoardRoot, nullptr);
+    // The start placed the window for its board; the test puts it where its
+    // pointer moves go.
+    view->setGeometry(0, 0, 300, 300);
+    ASSERT_TRUE(WaitUntil([&] {
+      QApplication::processEvents();
+      return view->mapToGlobal(QPoint(0, 0)) == QPoint(0, 0) && view->width() == 300;
+    })) << view->mapToGlobal(QPoint(0, 0)).x() << "," << view->mapToGlobal(QPoint(0, 0)).y();
+    MainForRunF->DataFolder = home.Path;
+    drag = std::make_unique<TQtPartDrag>(*view);
+    MainForRunF->PartDrag = drag.get();
+    part = new TObj(MainForRunF->BoardRoot.get(), "Cat", kKindImage, -1);
+    part->Width = 40;
+    part->Height = 30;
+    part->Source = "x = x + 1";
+  }
+  void TearDown() override {
+    if (MainForRunF) MainForRunF->PartDrag = nullptr;
+    desktop.SetMainForm(nullptr);
+    drag.reset();
+    view.reset();
+    modules.reset();
+  }
+
+  // Drags the part from the window's middle: the pointer goes down there,
+  // and once the drag runs, each later pass of its loop takes the next
+  // step (a move, a key, the release).
+  void DragWithSteps(std::vector<std::string> steps) {
+    Xdotool("mousemove 150 150 mousedown 1");
+    // The drag starts from a press the application has seen.
+    ASSERT_TRUE(WaitUntil([] {
+      QApplication::processEvents();
+      return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+    }));
+    std::size_t next = 0;
+    int idle = 0;
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+      if (next < steps.size()) {
+        Xdotool(steps[next++]);
+      } else if (++idle == 300) {
+        // A drag that never ended fails the test rather than holding it.
+        ADD_FAILURE() << "the drag did not end";
+        Xdotool("key Escape mouseup 1");
+      }
+    });
+    stepper.start(30);
+    MainForRunF->DragSource = true;
+    EXPECT_TRUE(MainForRunF->DragPartOut(part));
+    stepper.stop();
+    Xdotool("mouseup 1");
+  }
+  // Eight moves from the window's middle to (x, y).
+  static std::vector<std::string> MovesTo(int x, int y) {
+    std::vector<std::string> moves;
+    for (int i = 1; i <= 8; ++i)
+      moves.push_back("mousemove " + std::to_string(150 + (x - 150) * i / 8) + " " +
+                      std::to_string(150 + (y - 150) * i / 8));
+    return moves;
+  }
+  std::vector<fs::path> MailFiles() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home.Path + "/メール送信用", ec)) files.push_back(entry.path());
+    return files;
+  }
+
+  TTempDir home;
+  TQtDesktop desktop;
+  std::unique_ptr<TGlobalModules> modules;
+  std::unique_ptr<TMainView> view;
+  std::unique_ptr<TQtPartDrag> drag;
+  TObj* part = nullptr;
+};
+
+TEST_F(PartDrag, AnotherProgramReceivesTheJpegBoardThatReopens) {
+  const std::string out = home.File("received.txt");
+  QProcess receiver;
+  receiver.start(DROP_RECEIVER_PROGRAM, {"drop receiver", QString::fromStdString(out)});
+  ASSERT_TRUE(receiver.waitForStarted());
+  ASSERT_TRUE(WaitUntil([] { return std::system("xdotool search --onlyvisible --name 'drop receiver' >/dev/null") == 0; }));
+  std::vector<std::string> steps = MovesTo(650, 250);
+  // More moves inside the receiver while it answers the drag.
+  for (int i = 0; i < 30; ++i) steps.push_back("mousemove " + std::to_string(620 + i) + " 250");
+  steps.push_back("mouseup 1");
+  DragWithSteps(steps);
+  // The receiver reads the file list from this program while it takes the
+  // drop: the loop runs meanwhile.
+  ASSERT_TRUE(WaitUntil([&] {
+    QApplication::processEvents();
+    return fs::exists(out);
+  }));
+  std::string path;
+  std::getline(std::ifstream(out), path);
+  EXPECT_TRUE(IsStampedJpegName(fs::path(path).filename().string(), "Cat")) << path;
+  EXPECT_EQ(fs::path(path).parent_path(), fs::path(home.Path + "/メール送信用"));
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->Source, "x = x + 1");
+  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  receiver.waitForFinished(10000);
+}
+
+TEST_F(PartDrag, EscapeCancelsTheDrag) {
+  std::vector<std::string> steps = MovesTo(250, 250);
+  steps.push_back("key Escape");
+  DragWithSteps(steps);
+  EXPECT_TRUE(MailFiles().empty());
+  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_FALSE(MainForRunF->DragSource);
+}
+
+TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
+  TDropSpot spot(view.get());
+  spot.setGeometry(0, 0, 300, 300);
+  spot.show();
+  std::vector<std::string> steps = MovesTo(100, 80);
+  steps.push_back("mouseup 1");
+  DragWithSteps(steps);
+  ASSERT_EQ(MainForRunF->CommandQueue.size(), 1u);
+  EXPECT_EQ(MainForRunF->CommandQueue.front().Code, TCommandCode::EndDragOut);
+  EXPECT_TRUE(MailFiles().empty());
+}
+
+}  // namespace
