@@ -37,7 +37,7 @@ void TMainForRunF::TakeDroppedFiles(const std::vector<std::string>& paths, TDrop
 }
 
 void TMainForRunF::TakeOleDrop(const std::vector<std::string>& files, const std::vector<std::string>& items,
-                               const std::string& title, std::unique_ptr<TImg> picture) {
+                               const std::string& title, std::unique_ptr<TImg> picture, TDropWindow window) {
   std::vector<std::string> all = files;
   all.insert(all.end(), items.begin(), items.end());
   const bool hasPictureItem = std::find(all.begin(), all.end(), kPictureItem) != all.end();
@@ -46,7 +46,7 @@ void TMainForRunF::TakeOleDrop(const std::vector<std::string>& files, const std:
   DropPicture = picture && picture->HasPixels() ? std::move(picture) : nullptr;
   // The list board opens files only.
   if (ListBoardMode && files.empty()) return;
-  TakeDroppedFiles(ListBoardMode ? files : all, TDropWindow::Main);
+  TakeDroppedFiles(ListBoardMode ? files : all, window);
 }
 
 void TMainForRunF::LocateDropPoint(TDropWindow window) {

@@ -696,7 +696,8 @@ class TMainForRunF {
   // A drop of another program: its items ("*1" links, "*2" texts, "*2" with
   // a picture), its title and picture wait for command 11.
   void TakeOleDrop(const std::vector<std::string>& files, const std::vector<std::string>& items,
-                   const std::string& title, std::unique_ptr<TImg> picture);
+                   const std::string& title, std::unique_ptr<TImg> picture,
+                   TDropWindow window = TDropWindow::Main);
   // Where a drop on the window lands: point, target and page.
   void LocateDropPoint(TDropWindow window);
   // A web link as an image part fetched into the temporary folder; none when

@@ -7,6 +7,7 @@
 #include "app/ProgramHosts.h"
 #include "net/Net.h"
 #include "ui/panels/TmDialogF.h"
+#include "ui/panels/TmNewF.h"
 
 namespace {
 
@@ -42,10 +43,12 @@ TEST_F(CommandDialog, NewQueuesTheNewButtonByIdAndStaysOpenUntilItRuns) {
   EXPECT_EQ(main.CommandQueue.front().Code, Q::RunQueuedButtonCommand);
   EXPECT_EQ(main.CommandQueue.front().Text, "New");
   EXPECT_FALSE(dialog.CloseRequested);
-  // When the queue runs it, the adding goes on and the dialog closes.
+  // When the queue runs it, the new and add dialog opens and this one closes.
   main.ProcessPending();
   EXPECT_TRUE(dialog.CloseRequested);
-  EXPECT_EQ(Queued(), std::vector<Q>{Q::OpenAndAddFiles});
+  EXPECT_TRUE(Queued().empty());
+  ASSERT_FALSE(desktop.panels().empty());
+  EXPECT_EQ(desktop.panels().back(), typeid(TTmNewF));
 }
 
 TEST_F(CommandDialog, ADragLetGoOutsideRunsNothingAndInsideRunsTheButton) {

@@ -21,6 +21,7 @@
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel3F.h"
+#include "ui/panels/TmNewF.h"
 
 namespace {
 
@@ -158,6 +159,8 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
     engine.ClearDrawing(*clear);
   } else if (const auto preset = PresetEditAction(code, selected != nullptr)) {
     RunPresetEditAction(engine, *preset);
+  } else if (RunNewDialogButton(code)) {
+    // The new and add dialog's buttons, run without showing it.
   } else {
     switch (code) {
       case C::Record: PressRecordButton(engine); break;
@@ -186,13 +189,6 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
         else
           Post(TCommandCode::TogglePageList);
         break;
-      case C::Paste: Post(TCommandCode::PasteFromClipboard, nullptr, 0); break;
-      case C::NewFile: Post(TCommandCode::OpenAndAddFiles); break;
-      case C::NewCapture: engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenCapture, false); break;
-      case C::NewText: engine.AddNewPart(TTmExeDM::TNewPartKind::Text, false); break;
-      case C::NewSound: engine.AddNewPart(TTmExeDM::TNewPartKind::Sound, false); break;
-      case C::NewTable: engine.AddNewPart(TTmExeDM::TNewPartKind::Table, false); break;
-      case C::NewRec: engine.AddNewPart(TTmExeDM::TNewPartKind::Record, false); break;
       case C::CaptureImage: engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenRecording, true); break;
       case C::CutPageData:
         // The whole page, whatever is selected.
@@ -243,9 +239,8 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
                                          nullptr, -1, "");
         break;
       default:
-        // New board, teaching page, camera picture, drawing or background to
-        // a part, saving a part: their dialogs are not part of this program
-        // yet.
+        // Camera picture, drawing or background to a part, saving a part:
+        // their dialogs are not part of this program yet.
         break;
     }
   }

@@ -1,10 +1,14 @@
 #include "ui/panels/qt/PageSelectView.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -12,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include "app/MainForRun.h"
+#include "app/qt/DropMimeParts.h"
 #include "app/qt/KeyCodes.h"
+#include "board/DropData.h"
 #include "core/Img.h"
 #include "platform/qt/FormPlacement.h"
 
@@ -83,6 +89,7 @@ TPageSelectView::TPageSelectView(TPageSelectF& list, QWidget& mainWindow)
     : QWidget(&mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint), list_(list), main_(mainWindow) {
   setWindowTitle("ページ一覧");
   setMinimumSize(kMinimumWidth, kMinimumHeight);
+  setAcceptDrops(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -174,4 +181,41 @@ void TPageSelectView::keyPressEvent(QKeyEvent* event) {
   if (key != 0 && MainForRunF)
     MainForRunF->ForwardDialogKeyDown(key, false, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
   QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// Drops come from other programs; a drag of our own is not a drop here.
+bool TakesDrop(const QDropEvent& event) {
+  return !event.source() && event.mimeData() && MainForRunF && MainForRunF->AcceptDrops;
+}
+
+}  // namespace
+
+void TPageSelectView::dragEnterEvent(QDragEnterEvent* event) {
+  if (TakesDrop(*event)) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TPageSelectView::dragMoveEvent(QDragMoveEvent* event) {
+  if (TakesDrop(*event)) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TPageSelectView::dropEvent(QDropEvent* event) {
+  if (!TakesDrop(*event)) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  TDropData data = DecodeDropData(DropMimeParts(*event->mimeData()));
+  if (data.Files.empty() && data.Items.empty()) return;
+  // The page under the point, and the point on it in board units.
+  const QPoint at = strip_->mapFrom(this, event->position().toPoint());
+  int x = at.x(), y = at.y();
+  MainForRunF->DropPage = list_.PageAtPoint(x, y);
+  MainForRunF->DropPoint = {x, y};
+  std::unique_ptr<TImg> picture;
+  if (data.Picture.HasPixels()) picture = std::make_unique<TImg>(data.Picture);
+  MainForRunF->TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture), TDropWindow::PageList);
 }
