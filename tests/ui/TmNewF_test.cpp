@@ -9,6 +9,7 @@
 #include "media/sound/WaveM.h"
 #include "model/Connector.h"
 #include "platform/ModalResult.h"
+#include "script/CommandHandlers.h"
 #include "script/RunSelection.h"
 #include "ui/panels/NewPartMakers.h"
 #include "ui/panels/SoundEdit.h"
@@ -185,3 +186,10 @@ TEST_F(NewDialog, TheRunnersCodesReachTheButtonsWithTheChildBoxOff) {
 }
 
 }  // namespace
+
+// A button whose command nothing runs is shown disabled.
+TEST_F(NewDialog, TheTeachingPageButtonIsOfferedOnlyWhenItsCommandRuns) {
+  TTmNewF dialog;
+  dialog.FormShow();
+  EXPECT_EQ(dialog.QAPageEnabled, CommandHasHandler(TCommandCode::ShowActionPage));
+}

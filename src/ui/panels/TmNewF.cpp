@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "platform/Desktop.h"
 #include "platform/Shell.h"
+#include "script/CommandHandlers.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -83,6 +84,8 @@ void TTmNewF::FormShow() {
   ChildEnabled = SelectedPart() != nullptr;
   ChildChecked = false;
   PasteEnabled = ClipboardHasData();
+  // The teaching-page button acts only where the generator it opens runs.
+  QAPageEnabled = CommandHasHandler(TCommandCode::ShowActionPage);
 }
 
 void TTmNewF::Click(TNewButton button) {

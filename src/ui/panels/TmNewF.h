@@ -48,6 +48,7 @@ class TTmNewF : public TPanel {
   bool ChildChecked = false;
   // The paste button: enabled while the clipboard holds something to paste.
   bool PasteEnabled = false;
+  bool QAPageEnabled = false;
   // Set by every button: the view closes the dialog.
   bool CloseRequested = false;
 

@@ -60,6 +60,7 @@ TTmNewFView::TTmNewFView(TTmNewF& dialog, QWidget* owner) : QDialog(owner), dial
     buttons_[static_cast<std::size_t>(i)] = button;
   }
   buttons_[static_cast<std::size_t>(TNewButton::Paste)]->setEnabled(dialog_.PasteEnabled);
+  buttons_[static_cast<std::size_t>(TNewButton::QAPage)]->setEnabled(dialog_.QAPageEnabled);
   const int bottom = kGap + 3 * (kButtonH + kGap);
   child_ = new QCheckBox(Text(TTmNewF::kChildCaption), this);
   child_->setFont(BoldFont());
