@@ -20,12 +20,12 @@
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
-#include "platform/ModalResult.h"
 #include "platform/Settings.h"
 #include "platform/UniqueFile.h"
 #include "platform/UserFolders.h"
 #include "script/RunControl.h"
 #include "storage/PFile.h"
+#include "ui/panels/TmExePanel2F.h"
 
 namespace fs = std::filesystem;
 
@@ -263,15 +263,15 @@ void TMainForRunF::ExitByAutoSaveMode() {
     EndBoard();
     return;
   }
-  switch (AskYesNoCancel("現在の内容をファイルに保存してから終了しますか？")) {
-    case kModalYes:
+  switch (AskExitMode(DocumentPath)) {
+    case TPanel2Result::SaveAndExit:
       // Without a file dialog of its own here, an unnamed board takes the
       // exit command's dated name.
       if (!SaveNamed()) return;
       Closing = true;
       EndBoard();
       return;
-    case kModalNo:
+    case TPanel2Result::ExitWithoutSaving:
       Closing = true;
       EndBoard();
       return;

@@ -6,6 +6,7 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "net/Net.h"
+#include "app/ExitPanelAnswer.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmNewF.h"
 
@@ -131,24 +132,46 @@ TEST_F(CommandDialog, ExitAsksOrLeavesItToTheExitCommandByTheAutoSaveMode) {
   for (const auto& c : cases) {
     dm.AutoSaveMode = c.mode;
     main.DocumentPath = c.named ? folder.File("named.tmj") : "";
-    const std::size_t boxes = desktop.boxes().size();
+    const std::size_t panels = desktop.panels().size();
     dialog.FormShow(kShownAt);
-    if (c.asks) desktop.Press("キャンセル");
+    if (c.asks) AnswerExitPanel(desktop, TPanel2Result::None);
     dialog.Click(B::Exit, true);
     const std::vector<Q> queued = Queued();
-    EXPECT_EQ(desktop.boxes().size() - boxes, c.asks ? 1u : 0u) << c.mode << " " << c.named;
+    EXPECT_EQ(desktop.panels().size() - panels, c.asks ? 1u : 0u) << c.mode << " " << c.named;
+    EXPECT_TRUE(desktop.boxes().empty());
     EXPECT_EQ(queued, c.asks ? std::vector<Q>{} : std::vector<Q>{Q::ExitByAutoSaveMode}) << c.mode << " " << c.named;
     EXPECT_TRUE(dialog.CloseRequested);
   }
 }
 
-TEST_F(CommandDialog, SavingTheBoardOnExitEndsItAfterTheSave) {
+TEST_F(CommandDialog, TheExitPanelsChoicesSaveThenEndQuitOrStay) {
   dm.AutoSaveMode = 0;
-  desktop.Press("はい(&Y)");
-  dialog.Click(B::Exit, true);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, Q::Save);
-  EXPECT_NE(main.CommandQueue.front().Data.Number, 0);
+  main.DocumentPath = folder.File("named.tmj");
+  struct TCase {
+    TPanel2Result choice;
+    std::vector<Q> queued;
+    bool stopped;
+  };
+  const TCase cases[] = {{TPanel2Result::SaveAndExit, {Q::Save}, false},
+                         {TPanel2Result::ExitWithoutSaving, {}, true},
+                         {TPanel2Result::None, {}, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ResultNumber(c.choice));
+    sim.StopRequested = false;
+    dialog.FormShow(kShownAt);
+    std::string path;
+    AnswerExitPanel(desktop, c.choice, &path);
+    dialog.Click(B::Exit, true);
+    EXPECT_EQ(path, main.DocumentPath);
+    const std::vector<TEventData> items(main.CommandQueue.begin(), main.CommandQueue.end());
+    EXPECT_EQ(Queued(), c.queued);
+    // Data not 0: the board ends once the save succeeded.
+    if (!items.empty()) {
+      EXPECT_NE(items.front().Data.Number, 0);
+    }
+    EXPECT_EQ(sim.StopRequested, c.stopped);
+    EXPECT_TRUE(dialog.CloseRequested);
+  }
 }
 
 }  // namespace

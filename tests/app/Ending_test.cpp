@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "app/ExitPanelAnswer.h"
 #include "board/ClearAction.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
@@ -110,13 +111,13 @@ TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
   struct TCase {
     int mode;
     const char* name;
-    const char* press;  // the answer to the exit question, when it asks
+    bool asks;  // the exit panel asks, answered with save and exit
     TForm form;
   };
   const TCase cases[] = {
-      {1, "lesson.bhn", nullptr, kNative},    {2, "lesson2.bhn", nullptr, kNative},
-      {2, "record.tmr", nullptr, kNative},    {0, "asked.bhn", "はい(&Y)", kNative},
-      {2, "lesson.jpeg", nullptr, kJpeg},     {1, "PHOTO.JPG", nullptr, kJpeg},
+      {1, "lesson.bhn", false, kNative},      {2, "lesson2.bhn", false, kNative},
+      {2, "record.tmr", false, kNative},    {0, "asked.bhn", true, kNative},
+      {2, "lesson.jpeg", false, kJpeg},       {1, "PHOTO.JPG", false, kJpeg},
   };
   for (const TCase& c : cases) {
     Edit();
@@ -125,10 +126,10 @@ TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
     dm.AutoSaveMode = c.mode;
     const std::string path = folder.File(c.name);
     main.DocumentPath = path;
-    const std::size_t boxes = desktop.boxes().size();
-    if (c.press) desktop.Press(c.press);
+    const std::size_t panels = desktop.panels().size();
+    if (c.asks) AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
     main.ExitByAutoSaveMode();
-    EXPECT_EQ(desktop.boxes().size(), boxes + (c.press ? 1 : 0)) << c.name;
+    EXPECT_EQ(desktop.panels().size(), panels + (c.asks ? 1 : 0)) << c.name;
     EXPECT_EQ(main.DocumentPath, path);
     ExpectEnded(true);
     std::ifstream file(path, std::ios::binary);
@@ -234,33 +235,38 @@ TEST_F(ExitCommand, QuitWithoutSavingWritesNothing) {
   ExpectEnded(true);
 }
 
-TEST_F(ExitCommand, AskingLetsTheUserSaveQuitOrStay) {
+TEST_F(ExitCommand, TheExitPanelLetsTheUserSaveQuitOrStay) {
+  using R = TPanel2Result;
   struct TCase {
     int mode;
     const char* path;
-    const char* press;
+    R choice;
     bool saved;
     bool ended;
   };
   const TCase cases[] = {
-      {0, "a.jpeg", "はい(&Y)", true, true},   {0, "b.jpeg", "いいえ(&N)", false, true},
-      {0, "c.jpeg", "キャンセル", false, false}, {2, "", "キャンセル", false, false},
-      {2, "", "はい(&Y)", true, true},
+      {0, "a.jpeg", R::SaveAndExit, true, true}, {0, "b.jpeg", R::ExitWithoutSaving, false, true},
+      {0, "c.jpeg", R::None, false, false},      {2, "", R::None, false, false},
+      {2, "", R::SaveAndExit, true, true},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + c.path + std::to_string(ResultNumber(c.choice)));
     Edit();
     main.Closing = false;
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
     main.DocumentPath = *c.path ? folder.File(c.path) : "";
-    const std::size_t boxes = desktop.boxes().size();
-    desktop.Press(c.press);
+    const std::size_t panels = desktop.panels().size();
+    std::string shownFor = "unset";
+    AnswerExitPanel(desktop, c.choice, &shownFor);
     main.ExitByAutoSaveMode();
-    EXPECT_EQ(desktop.boxes().size(), boxes + 1) << c.mode << c.press;
+    EXPECT_EQ(desktop.panels().size(), panels + 1);
+    EXPECT_TRUE(desktop.boxes().empty());
+    EXPECT_EQ(shownFor, *c.path ? folder.File(c.path) : "");
     if (*c.path) {
-      EXPECT_EQ(fs::exists(folder.File(c.path)), c.saved) << c.path;
+      EXPECT_EQ(fs::exists(folder.File(c.path)), c.saved);
     } else {
-      EXPECT_EQ(SavedToday().size(), c.saved ? 1u : 0u) << c.press;
+      EXPECT_EQ(SavedToday().size(), c.saved ? 1u : 0u);
     }
     ExpectEnded(c.ended);
   }
@@ -497,25 +503,25 @@ TEST_F(ExitCommand, ClearActionsAreChanges) {
 TEST_F(ExitCommand, OnlyChangesSinceTheLastSaveAreAskedAbout) {
   dm.AutoSaveMode = 0;
   main.DocumentPath = folder.File("lesson.jpeg");
-  desktop.Press("はい(&Y)");
+  AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
   main.ExitByAutoSaveMode();
-  ASSERT_EQ(desktop.boxes().size(), 1u);
+  ASSERT_EQ(desktop.panels().size(), 1u);
   ASSERT_TRUE(fs::exists(folder.File("lesson.jpeg")));
   const auto written = fs::last_write_time(folder.File("lesson.jpeg"));
   // Saved: the next close has nothing to ask.
   main.Closing = false;
   sim.StopRequested = false;
   main.ExitByAutoSaveMode();
-  EXPECT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.panels().size(), 1u);
   EXPECT_EQ(fs::last_write_time(folder.File("lesson.jpeg")), written);
   ExpectEnded(true);
   // A new page is a change again.
   main.Closing = false;
   sim.StopRequested = false;
   dm.InsertPage(nullptr, false, true, false);
-  desktop.Press("キャンセル");
+  AnswerExitPanel(desktop, TPanel2Result::None);
   main.ExitByAutoSaveMode();
-  EXPECT_EQ(desktop.boxes().size(), 2u);
+  EXPECT_EQ(desktop.panels().size(), 2u);
   ExpectEnded(false);
 }
 

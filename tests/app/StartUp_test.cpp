@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ExitPanelAnswer.h"
 #include "app/FakeWindowView.h"
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
@@ -631,7 +632,7 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
     EXPECT_TRUE(SimMainF->RunStarted);
     // A page added and closed with the default answer: saved elsewhere.
     TmExeDM->InsertPage(nullptr, false, true, false);
-    desktop.Press("はい(&Y)");
+    AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
     form.ExitByAutoSaveMode();
     EXPECT_TRUE(form.Closing);
     EXPECT_FALSE(form.DocumentPath.empty());
@@ -690,13 +691,13 @@ TEST_F(StartUp, ABoardReadWithErrorsSaysSoOnceAndIsNeverSavedOverItsFile) {
     EXPECT_EQ(form.BoardRoot->PageCount(), 2);
     // Saved with the default answer: the damaged file stays as it was.
     TmExeDM->InsertPage(nullptr, false, true, false);
-    desktop.Press("はい(&Y)");
+    AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
     form.ExitByAutoSaveMode();
     EXPECT_TRUE(form.Closing);
     EXPECT_EQ(Contents(path), damaged);
     EXPECT_EQ(form.DocumentPath, aside);
     // No second message came with the save.
-    EXPECT_EQ(desktop.boxes().size(), boxes + 2);
+    EXPECT_EQ(desktop.boxes().size(), boxes + 1);
     // A native board holds the file it was saved to: it is read once closed.
     view.reset();
     modules.reset();
@@ -896,7 +897,7 @@ TEST_F(StartUp, APictureCutShortOpensAndSaysItIsIncomplete) {
   // Saving never writes over it.
   EXPECT_EQ(form.DocumentPath, "");
   TmExeDM->InsertPage(nullptr, false, true, false);
-  desktop.Press("はい(&Y)");
+  AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
   form.ExitByAutoSaveMode();
   EXPECT_NE(form.DocumentPath, path);
   EXPECT_EQ(Contents(path), before);

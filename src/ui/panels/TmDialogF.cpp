@@ -56,7 +56,6 @@ constexpr const char* kOpenFilter =
 constexpr const char* kExeNotice =
     "現在、単一ﾌｧｲﾙで動作可能な実行形式Exeﾌｧｲﾙとして動作中です。\r実行形式では、別名保存や設定、ﾍﾙﾌﾟ表示等の機能は"
     "使用出来ません。";
-constexpr const char* kAskExit = "現在の内容をファイルに保存してから終了しますか？";
 
 std::unique_ptr<TTmDialogF> Instance;
 
@@ -317,12 +316,12 @@ void TTmDialogF::Exit() {
     return;
   }
   Hidden = true;
-  switch (AskYesNoCancel(kAskExit)) {
-    case kModalYes:
+  switch (AskExitMode(CommandDialogHost().DocumentPath())) {
+    case TPanel2Result::SaveAndExit:
       // Data not 0: the board ends once the save succeeded.
       EngineCommandQueue().PostCommand(1, nullptr, TCommandCode::Save);
       break;
-    case kModalNo: RunControl().RequestStop(); break;
+    case TPanel2Result::ExitWithoutSaving: RunControl().RequestStop(); break;
     default: break;
   }
   Close();

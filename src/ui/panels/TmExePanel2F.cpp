@@ -327,3 +327,13 @@ void AskSaveAsKind(const std::string& documentPath) {
   TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
   if (board) EngineCommandQueue().PostCommand(kind, board->Root, TCommandCode::Save);
 }
+
+TPanel2Result AskExitMode(const std::string& documentPath) {
+  TTmExePanel2F& panel = TmExePanel2();
+  panel.DocumentPath = documentPath;
+  switch (panel.Ask(TPanel2Mode::Exit)) {
+    case ResultNumber(TPanel2Result::SaveAndExit): return TPanel2Result::SaveAndExit;
+    case ResultNumber(TPanel2Result::ExitWithoutSaving): return TPanel2Result::ExitWithoutSaving;
+    default: return TPanel2Result::None;
+  }
+}

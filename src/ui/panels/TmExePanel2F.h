@@ -152,3 +152,8 @@ TTmExePanel2F& TmExePanel2();
 // The command dialog's save-as: the save type panel, and the save-as of the
 // board in the chosen kind posted to the queue.
 void AskSaveAsKind(const std::string& documentPath);
+
+// The exit question of the command dialog's exit button and of the exit
+// command: the exit panel for the document; SaveAndExit, ExitWithoutSaving
+// or None when cancelled.
+TPanel2Result AskExitMode(const std::string& documentPath);
