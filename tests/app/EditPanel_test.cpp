@@ -219,4 +219,31 @@ TEST_F(EditPanel, CopyButtonDuplicatesTheSelectedPartWithoutThePanel) {
   EXPECT_DOUBLE_EQ(sim.SelectedPart->X, 18);
 }
 
+TEST_F(EditPanel, SaveButtonSavesTheSelectedPartOrTheBoardAsABoardFile) {
+  TObj* part = Child(board, kKindImage, "図形");
+  part->Width = 40, part->Height = 30;
+  struct TCase {
+    TObj* selected;
+    const char* file;
+    const char* title;
+    int width;
+  };
+  const TCase cases[] = {{part, "part.jpeg", "部品保存", 40}, {nullptr, "board.jpeg", "別名保存", board->Width}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    sim.SelectPart(c.selected);
+    const std::string target = folder.File(c.file);
+    desktop.AnswerFiles({target});
+    main.PostCommand(nullptr, CodeNumber(ToolButtonCode::SaveObj), TCommandCode::RunButtonCommand);
+    main.ProcessPending();
+    main.ProcessPending();
+    ASSERT_FALSE(desktop.fileDialogs().empty());
+    EXPECT_EQ(desktop.fileDialogs().back().title.rfind(c.title, 0), 0u) << desktop.fileDialogs().back().title;
+    std::unique_ptr<TObj> reopened = TObj::OpenBoard(target);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Width, c.width);
+    EXPECT_TRUE(desktop.panels().empty());
+  }
+}
+
 }  // namespace

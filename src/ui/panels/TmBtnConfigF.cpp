@@ -239,8 +239,8 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
                                          nullptr, -1, "");
         break;
       default:
-        // Camera picture, drawing or background to a part, saving a part:
-        // their dialogs are not part of this program yet.
+        // Camera picture, drawing or background to a part: their dialogs
+        // are not part of this program yet.
         break;
     }
   }

@@ -279,6 +279,7 @@ std::optional<int> PresetEditAction(ToolButtonCode button, bool partSelected) {
     case B::DeleteFromAllPage: return action(A::DeleteFromAllPages);
     case B::CopyToAllPage: return action(A::ShowOnAllPages);
     case B::ApplyMag: return action(A::ApplyScale);
+    case B::SaveObj: return action(A::SavePart);
     default: return std::nullopt;
   }
 }
