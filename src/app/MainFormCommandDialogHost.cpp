@@ -2,6 +2,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/StylusDM.h"
 #include "storage/FileM.h"
 
 std::string TMainFormCommandDialogHost::DocumentPath() const {
@@ -42,4 +43,8 @@ void TMainFormCommandDialogHost::BoardResized() {
   if (!MainForRunF) return;
   MainForRunF->FitWindowToBoard();
   MainForRunF->FormResize();
+}
+
+void TMainFormCommandDialogHost::ApplyStylusSettings(bool useStylus) {
+  if (StylusDM && StylusDM->RtsEnabled != useStylus) StylusDM->EnableRealTimeStylus(useStylus);
 }

@@ -7,8 +7,12 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/StylusDM.h"
+#include "platform/ModalResult.h"
 #include "storage/VFile.h"
+#include "ui/editors/ChangeObjF.h"
 #include "ui/panels/TmExeDialogF.h"
+#include "ui/panels/TmExePanel2F.h"
 
 namespace {
 
@@ -54,6 +58,20 @@ class SettingsDialog : public AppTest {
     int count = 0;
     for (std::int64_t i = 0; i < std::int64_t{dm.DrawWidth} * dm.DrawHeight; ++i) count += dm.DrawBuffer[i] >= 64;
     return count;
+  }
+
+  // The next editor pop-up panel: shown, edited as its view would, then
+  // its OK handler (none: cancelled).
+  void AnswerPanel2(TPanel2Mode mode, std::function<void(TTmExePanel2F&)> edit,
+                    void (TTmExePanel2F::*ok)()) {
+    desktop.AnswerPanel<TTmExePanel2F>([=](TTmExePanel2F& panel) {
+      EXPECT_EQ(panel.Mode, static_cast<int>(mode));
+      panel.FormShow();
+      edit(panel);
+      if (!ok) return kModalCancel;
+      (panel.*ok)();
+      return kModalOk;
+    });
   }
 
   TProgramHosts hosts;
@@ -222,6 +240,108 @@ TEST_F(SettingsDialog, TheWheelBoxesExcludeEachOther) {
   EXPECT_FALSE(dialog.WheelPages);
   dialog.WhellChangeZoomCBoxClick(false);
   EXPECT_EQ(dm.WheelMode, 1);
+}
+
+TEST_F(SettingsDialog, SubDialogEditsShowAtOnceAndCancelTakesThemBack) {
+  dialog.FormShow();
+  const BoardConfig before = dm;
+  const std::vector<std::uint8_t> atShow = ConfigBytes();
+  AnswerPanel2(
+      TPanel2Mode::Grid, [](TTmExePanel2F& p) { p.GridRows[1].SpacingText = "15"; }, &TTmExePanel2F::GridOkClick);
+  dialog.GridBtnClick();
+  EXPECT_EQ(dm.GridStyles[0].Spacing, 15);
+  AnswerPanel2(
+      TPanel2Mode::MailMemo, [](TTmExePanel2F& p) { p.MemoText = "授業の記録です。\n& 次回"; },
+      &TTmExePanel2F::MemoOkClick);
+  dialog.MailDocEditBtnClick();
+  EXPECT_EQ(dm.MailText, "授業の記録です。\n& 次回");
+  EXPECT_EQ(Value("MailTextMemo").Text, dm.MailText);
+  EXPECT_EQ(dialog.Title.substr(dialog.Title.size() - 2), " *");
+  // A cancelled description panel leaves the text as it was.
+  AnswerPanel2(TPanel2Mode::MailMemo, [](TTmExePanel2F& p) { p.MemoText = "x"; }, nullptr);
+  dialog.MailDocEditBtnClick();
+  EXPECT_EQ(Value("MailTextMemo").Text, "授業の記録です。\n& 次回");
+  // Resetting to the standard settings through the load panel.
+  dm.ToolBarPosition = 3;
+  AnswerPanel2(
+      TPanel2Mode::LoadSettings,
+      [](TTmExePanel2F& p) {
+        p.LoadChoice = TLoadChoice::ResetStandard;
+        p.UpdateSizeAndColor = false;
+      },
+      &TTmExePanel2F::LoadConfigOkClick);
+  dialog.ReadConfigBtnClick();
+  EXPECT_EQ(dm.ToolBarPosition, 11);
+  EXPECT_EQ(Value("ToolPosComboBox").Index, 11);
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_TRUE(static_cast<const BoardConfig&>(dm) == static_cast<const BoardConfig&>(before));
+  EXPECT_EQ(ConfigBytes(), atShow);
+}
+
+TEST_F(SettingsDialog, SettingsFilesAreWrittenAndReadThroughTheirPanels) {
+  dialog.FormShow();
+  Edit("ToolPosComboBox", [](TSettingValue& v) { v.Index = 5; });
+  const std::string file = folder.File("mine.tms");
+  desktop.AnswerFiles({file});
+  AnswerPanel2(
+      TPanel2Mode::SaveSettings, [](TTmExePanel2F& p) { p.SaveToDefault = false; }, &TTmExePanel2F::SaveConfigOkClick);
+  dialog.WriteConfigBtnClick();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(dialog.Title.rfind("設定 - mine", 0), 0u) << dialog.Title;
+
+  Edit("ToolPosComboBox", [](TSettingValue& v) { v.Index = 1; });
+  desktop.AnswerFiles({file});
+  AnswerPanel2(
+      TPanel2Mode::LoadSettings,
+      [](TTmExePanel2F& p) {
+        p.LoadChoice = TLoadChoice::FromFile;
+        p.UpdateSizeAndColor = false;
+      },
+      &TTmExePanel2F::LoadConfigOkClick);
+  dialog.ReadConfigBtnClick();
+  EXPECT_EQ(dm.ToolBarPosition, 5);
+  EXPECT_EQ(Value("ToolPosComboBox").Index, 5);
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(dm.ToolBarPosition, 5);
+}
+
+TEST_F(SettingsDialog, TheCustomSizeEntryAsksForItsSizeAndCancelKeepsTheLastOne) {
+  dialog.FormShow();
+  const int custom = static_cast<int>(dialog.Sizes.Items.size()) - 1;
+  ASSERT_EQ(dialog.Sizes.Items.back(), "400x300 (ｶｽﾀﾑ設定)");
+  desktop.AnswerPanel<TChangeObjF>([](TChangeObjF& size) {
+    size.Rect = {0, 0, 1000, 700};
+    return kModalOk;
+  });
+  dialog.TmSizeCBoxSelect(custom);
+  EXPECT_EQ(dialog.Sizes.Items.back(), "1000x700 (ｶｽﾀﾑ設定)");
+  EXPECT_EQ(dialog.TargetWidth, 1000);
+  EXPECT_EQ(dialog.TargetHeight, 700);
+  dialog.TmSizeCBoxSelect(5);
+  desktop.AnswerPanel<TChangeObjF>([](TChangeObjF& size) {
+    size.Rect = {0, 0, 10, 10};
+    return kModalCancel;
+  });
+  dialog.TmSizeCBoxSelect(custom);
+  EXPECT_EQ(dialog.Sizes.Items.back(), "1000x700 (ｶｽﾀﾑ設定)");
+  EXPECT_EQ(dialog.TargetWidth, 1000);
+  EXPECT_EQ(dialog.TargetHeight, 700);
+  EXPECT_EQ(dialog.FullScreenMonitor, 0);
+}
+
+TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {
+  TStylusDM stylus;
+  stylus.EnableRealTimeStylus(true);
+  ASSERT_TRUE(stylus.RtsEnabled);
+  for (const bool on : {false, true}) {
+    dialog.FormShow();
+    Edit("UseStylusCBox", [on](TSettingValue& v) { v.Checked = on; });
+    EXPECT_TRUE(dialog.OKBtnClick());
+    dialog.FormHide();
+    EXPECT_EQ(stylus.RtsEnabled, on);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ class TCommandDialogHost {
   virtual void OpenInNewInstance(const std::string& path) = 0;
   // Adds the files to the board as a drop of them would.
   virtual void AddFiles(const std::vector<std::string>& paths) = 0;
+  // The settings changed whether pen and touch input is taken: the tablet
+  // module follows.
+  virtual void ApplyStylusSettings(bool useStylus) = 0;
 };
 
 void SetCommandDialogHost(TCommandDialogHost* host);

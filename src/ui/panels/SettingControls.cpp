@@ -351,7 +351,7 @@ const std::vector<TSettingControl>& SettingControls() {
                  ShowText<&B::MailReplyTo>, StoreText<&B::MailReplyTo>});
     c.push_back({"MailDescTextCBox", T::Mail, K::Check, "本文に添付ﾌｧｲﾙの説明文を追加", {}, 0,
                  ShowBit<&B::OptionFlags, 0x80, true>, StoreBit<&B::OptionFlags, 0x80, true>});
-    c.push_back({"MailTextMemo", T::Mail, K::Text, "【 添付ファイルの説明 】", {}, 0, ShowText<&B::MailText>,
+    c.push_back({"MailTextMemo", T::Mail, K::Memo, "【 添付ファイルの説明 】", {}, 0, ShowText<&B::MailText>,
                  StoreText<&B::MailText>});
     c.push_back({"NotUseMAPICBox", T::Mail, K::Check, "MAPI（ﾏｯﾋﾟ）を使わずに添付ﾌｧｲﾙを手動で追加する。", {}, 0,
                  ShowBit<&B::OptionFlags, 0x2>, StoreBit<&B::OptionFlags, 0x2>});

@@ -8,8 +8,9 @@ class TTmExeDM;
 
 // The settings dialog's controls, as data: each shows one setting of the
 // engine's configuration through a conversion and writes it back through
-// the inverse one. The view makes a widget of each.
-enum class TControlKind : std::uint8_t { Check, Choice, Text, Number };
+// the inverse one. The view makes a widget of each. A memo is read-only:
+// its own edit button changes it.
+enum class TControlKind : std::uint8_t { Check, Choice, Text, Number, Memo };
 
 // The tabs, in order.
 enum class TSettingsTab : std::uint8_t { Basic, Options, Folders, Files, Mail, Sharing };

@@ -15,6 +15,7 @@
 #include "script/RunSelection.h"
 #include "storage/VFile.h"
 #include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/TmExePanel2F.h"
 
 namespace {
 
@@ -47,6 +48,10 @@ bool SameFolderPrefix(const std::string& path, const std::string& folder) {
     if (std::tolower(static_cast<unsigned char>(path[i])) != std::tolower(static_cast<unsigned char>(folder[i])))
       return false;
   return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
+}
+
+void InvalidateBoard(TTmExeDM& engine) {
+  if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
 }
 
 void ReadBoardEntry(TTmExeDM& engine) {
@@ -152,6 +157,13 @@ void TTmExeDialogF::TmSizeCBoxSelect(int index) {
   UpdateData(-1);
   if (Filling || index < 0 || index >= static_cast<int>(Sizes.Items.size())) return;
   SizeIndex = index;
+  if (index + 1 == static_cast<int>(Sizes.Items.size())) {
+    // The custom entry asks for its size; a cancelled entry keeps the last
+    // one.
+    Filling = true;
+    if (const auto custom = AskCustomBoardSize(TmExeDM ? TmExeDM->BoardPart : nullptr)) Sizes.Items.back() = *custom;
+    Filling = false;
+  }
   const std::optional<TBoardSize> size = ParseBoardSize(Sizes.Items[static_cast<std::size_t>(index)]);
   if (!size) return;
   TargetWidth = size->Width;
@@ -255,6 +267,7 @@ bool TTmExeDialogF::OKBtnClick() {
   if (!WindowState().TransparentBoard()) engine.RefreshToolButtons();
   engine.UpdateGrid();
   if (resize) CommandDialogHost().BoardResized();
+  CommandDialogHost().ApplyStylusSettings(engine.UseStylus != 0);
   engine.SetCurrentTool(engine.StartToolCode());
   SetProgressTitle("", false);
   CloseRequested = true;
@@ -273,7 +286,7 @@ void TTmExeDialogF::FormHide() {
   // wrote.
   ReadBoardEntry(engine);
   engine.PlaceToolButtons();
-  if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
+  InvalidateBoard(engine);
 }
 
 void TTmExeDialogF::ResetConfigBtnClick() {
@@ -285,5 +298,37 @@ void TTmExeDialogF::ResetConfigBtnClick() {
   engine.SettingsModified = 1;
   ShowConfig();
   engine.PlaceToolButtons();
-  if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
+  InvalidateBoard(engine);
+}
+
+void TTmExeDialogF::ReadConfigBtnClick() {
+  if (!TmExeDM) return;
+  TmExePanel2().Ask(TPanel2Mode::LoadSettings);
+  ShowConfig();
+  UpdateData(-1);
+  InvalidateBoard(*TmExeDM);
+}
+
+void TTmExeDialogF::WriteConfigBtnClick() {
+  if (!TmExeDM) return;
+  TmExePanel2().Ask(TPanel2Mode::SaveSettings);
+  // The title names the file written.
+  ShowConfig();
+}
+
+void TTmExeDialogF::MailDocEditBtnClick() {
+  if (!TmExeDM) return;
+  TmExePanel2().Ask(TPanel2Mode::MailMemo);
+  const int memo = ControlIndex("MailTextMemo");
+  if (memo < 0 || memo >= static_cast<int>(Values.size())) return;
+  TSettingValue& shown = Values[static_cast<std::size_t>(memo)];
+  if (shown.Text == TmExeDM->MailText) return;
+  shown.Text = TmExeDM->MailText;
+  UpdateData(memo);
+}
+
+void TTmExeDialogF::GridBtnClick() {
+  if (!TmExeDM) return;
+  TmExePanel2().Ask(TPanel2Mode::Grid);
+  InvalidateBoard(*TmExeDM);
 }

@@ -80,6 +80,14 @@ class TTmExeDialogF : public TPanel {
   void FormHide();
   // "標準に戻す": the standard settings, the board size and start mode kept.
   void ResetConfigBtnClick();
+  // The buttons that open the editor pop-up panels: "読込" (load or reset
+  // settings), "保存" (save settings), "説明文の編集" (the mail description)
+  // and "ｸﾞﾘｯﾄﾞ・枠" (grid and frames). Their edits stay until the dialog
+  // closes: Cancel restores them with the rest.
+  void ReadConfigBtnClick();
+  void WriteConfigBtnClick();
+  void MailDocEditBtnClick();
+  void GridBtnClick();
 
   static int ControlIndex(const char* name);
 

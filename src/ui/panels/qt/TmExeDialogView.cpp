@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -101,6 +102,17 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
         widget = box;
         break;
       }
+      case TControlKind::Memo: {
+        auto* memo = new QPlainTextEdit;
+        memo->setReadOnly(true);
+        memo->setMaximumHeight(6 * memo->fontMetrics().height());
+        auto* edit = new QPushButton("説明文の編集");
+        connect(edit, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.MailDocEditBtnClick(); }); });
+        form->addRow(Text(control.Caption), memo);
+        form->addRow(edit);
+        widget = memo;
+        break;
+      }
       case TControlKind::Text:
       case TControlKind::Number: {
         auto* edit = new QLineEdit;
@@ -143,12 +155,24 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   layout->addWidget(tabs);
   auto* buttons = new QHBoxLayout;
   auto* layoutButton = new QPushButton("ボタン配置");
-  basic->addRow(layoutButton);
-  connect(layoutButton, &QPushButton::clicked, this, [] { ShowButtonLayoutDialog(); });
+  auto* gridButton = new QPushButton("ｸﾞﾘｯﾄﾞ・枠");
+  auto* subDialogs = new QHBoxLayout;
+  subDialogs->addWidget(layoutButton);
+  subDialogs->addWidget(gridButton);
+  subDialogs->addStretch();
+  basic->addRow(subDialogs);
+  connect(layoutButton, &QPushButton::clicked, this, [this] { RunSubDialog([] { ShowButtonLayoutDialog(); }); });
+  connect(gridButton, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.GridBtnClick(); }); });
+  auto* write = new QPushButton("保存");
+  auto* read = new QPushButton("読込");
+  connect(write, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.WriteConfigBtnClick(); }); });
+  connect(read, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.ReadConfigBtnClick(); }); });
   auto* reset = new QPushButton("標準に戻す");
   auto* ok = new QPushButton("OK");
   auto* cancel = new QPushButton("ｷｬﾝｾﾙ");
   ok->setDefault(true);
+  buttons->addWidget(write);
+  buttons->addWidget(read);
   buttons->addWidget(reset);
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -164,6 +188,11 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   });
   connect(cancel, &QPushButton::clicked, this, &TTmExeDialogView::reject);
   resize(560, 560);
+}
+
+void TTmExeDialogView::RunSubDialog(const std::function<void()>& run) {
+  run();
+  Fill();
 }
 
 void TTmExeDialogView::showEvent(QShowEvent* event) {
@@ -214,6 +243,7 @@ void TTmExeDialogView::Fill() {
     if (auto* box = qobject_cast<QCheckBox*>(controls_[i])) box->setChecked(value.Checked);
     if (auto* box = qobject_cast<QComboBox*>(controls_[i])) box->setCurrentIndex(value.Index);
     if (auto* edit = qobject_cast<QLineEdit*>(controls_[i])) edit->setText(Text(value.Text));
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(controls_[i])) memo->setPlainText(Text(value.Text));
   }
   filling_ = false;
 }

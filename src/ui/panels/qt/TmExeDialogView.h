@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -31,6 +32,9 @@ class TTmExeDialogView : public QDialog {
   void Changed(int index);
   void ChooseFolder(int index);
   void CloseIfAsked();
+  // Runs the dialog of a sub-button; the settings it changed are shown
+  // afterwards.
+  void RunSubDialog(const std::function<void()>& run);
 
   TTmExeDialogF& dialog_;
   std::vector<QWidget*> controls_;
