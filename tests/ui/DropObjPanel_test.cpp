@@ -9,6 +9,7 @@
 #include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/Shell.h"
+#include "support/FakeClock.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -114,6 +115,42 @@ TEST_F(DropPanel, RepeatAddsAgainOnEveryClickRenumberingTheAddButtonAndStaysOpen
   }
   // Once something was added, the close button is the internal one.
   EXPECT_TRUE(panel.Drop.Internal);
+}
+
+TEST_F(DropPanel, OnlyADropFromThisBoardClosesWhenThePointerLeaves) {
+  TObj* other = new TObj(board, "Other", kKindImage, 0);
+  const struct {
+    const char* what;
+    bool internal;
+    bool addedAgain;
+    bool closes;
+  } cases[] = {{"a file from outside", false, false, false},
+               {"a file from outside, added again", false, true, true},
+               {"a part of the board", true, false, true}};
+  const TDesktopRect frame{100, 100, 300, 250};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFakeClock clock;
+    main.CommandQueue.clear();
+    panel.CloseRequested = false;
+    Offer(target, c.internal ? other : outside.get());
+    if (c.addedAgain) DropButtonClick(panel, Button("連続"));
+    panel.DialogMouseCheckTimerTimer({150, 150}, frame, clock.Now() + 800);
+    EXPECT_FALSE(panel.CloseRequested);
+    panel.DialogMouseCheckTimerTimer({400, 150}, frame, clock.Now() + 900);
+    EXPECT_EQ(panel.CloseRequested, c.closes);
+    EXPECT_EQ(panel.Choice, -1);
+  }
+  // The new-board panel waits for its own buttons.
+  TFakeClock clock;
+  panel.ClearChoice();
+  panel.Mode = 9;
+  SetupNewBoardPanel(panel);
+  panel.CloseRequested = false;
+  panel.PointerEntered = false;
+  panel.DialogMouseCheckTimerTimer({150, 150}, frame, clock.Now() + 800);
+  panel.DialogMouseCheckTimerTimer({400, 150}, frame, clock.Now() + 900);
+  EXPECT_FALSE(panel.CloseRequested);
 }
 
 TEST_F(DropPanel, PickingTheBoardOffersItsPageAsAPartOnlyWhenThePageHoldsSomething) {

@@ -7,6 +7,7 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/Clock.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
@@ -142,6 +143,9 @@ std::shared_ptr<TImg> PictureOf(TObj* part) {
 void SetupDropButtons(TTmExePanel3F& panel) {
   TDropPanel& drop = panel.Drop;
   drop = TDropPanel{};
+  // The mouse check of an internal drop counts from here.
+  panel.PointerEntered = false;
+  panel.ShownAt = MillisecondsOfDay();
   TObj* board = BoardPresenter().ShownBoard();
   if (!panel.DropTarget) panel.DropTarget = board;
   if (!panel.DropSource) panel.DropSource = board;

@@ -32,6 +32,9 @@ bool IsFixed(const TObj* part) { return (((part->MouseFlags & 0x0F) - 1) & 4) !=
 bool IsScaled(const TObj* part) { return part->GetLocalScaleX() != 1 || part->GetLocalScaleY() != 1; }
 // A control part at least half opaque catches the pointer.
 constexpr int kOperableControlAlpha = 128;
+// The form's modes: the edit panel and the drop and add panel.
+constexpr int kEditPanelMode = 6;
+constexpr int kDropPanelMode = 7;
 bool HasOperation(const TObj* part) {
   if (part->GetMouseMode() != 0) return true;
   if (part->Kind == kKindControl && part->Alpha >= kOperableControlAlpha) return true;
@@ -248,6 +251,10 @@ void TTmExePanel3F::EditTextOrSoundBtnClick() {
 }
 
 void TTmExePanel3F::DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesktopRect& frame, int now) {
+  // The drop panel closes by the pointer only for a drop from this board:
+  // a file dragged in from outside waits for its own close button. The
+  // record-end and new-board panels never do.
+  if (Mode == kDropPanelMode ? !Drop.Internal : Mode != kEditPanelMode) return;
   if (PopupMouseCheckCloses(ShownAt, PointerEntered, cursor, frame, now)) {
     Choice = -1;
     CloseRequested = true;

@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Clock.h"
 #include "core/Img.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/PopupMouseCheckTimer.h"
 #include "ui/panels/DropObjPanel.h"
 #include "ui/panels/TmExePanel3F.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
@@ -80,6 +82,13 @@ void TDropPanelView::BuildDrop() {
       button->setFocus();
       break;
     }
+  mouseCheck_ = new TPopupMouseCheckTimer(
+      *this,
+      [this](TDesktopPoint cursor, const TDesktopRect& frame) {
+        panel_.DialogMouseCheckTimerTimer(cursor, frame, MillisecondsOfDay());
+        return panel_.CloseRequested;
+      },
+      [this] { done(kModalCancel); });
   setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height());
 }
 
@@ -90,6 +99,19 @@ void TDropPanelView::Refresh() {
     buttons_[i]->setToolTip(Text(b.Hint));
     buttons_[i]->setEnabled(b.Enabled);
   }
+  // A drop from this board, or one added again from here, may close by the
+  // pointer.
+  if (mouseCheck_ && isVisible() && panel_.Drop.Internal) mouseCheck_->Start();
+}
+
+void TDropPanelView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (mouseCheck_ && panel_.Drop.Internal) mouseCheck_->Start();
+}
+
+void TDropPanelView::hideEvent(QHideEvent* event) {
+  if (mouseCheck_) mouseCheck_->Stop();
+  QDialog::hideEvent(event);
 }
 
 void TDropPanelView::BuildNewBoard() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 class QPushButton;
+class TPopupMouseCheckTimer;
 class TTmExePanel3F;
 
 // The views of the edit panel form's drop and add panel (Mode 7) and
@@ -20,6 +21,8 @@ class TDropPanelView : public QDialog {
 
  protected:
   void reject() override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void BuildDrop();
@@ -29,6 +32,8 @@ class TDropPanelView : public QDialog {
 
   TTmExePanel3F& panel_;
   std::vector<QPushButton*> buttons_;
+  // The drop panel's pointer check (none for the new-board panel).
+  TPopupMouseCheckTimer* mouseCheck_ = nullptr;
 };
 
 // Registers the edit panel form's views: this one for these two modes, the
