@@ -244,6 +244,20 @@ TObj* TMainForRunF::HitTestParts(double x, double y, THitZone& zone, TObj* below
     }
     if (!result || !resultItem) return nullptr;
 
+    // The face of a push button is a picture inside it without a click
+    // action of its own: a press on it is the button's, and a drag moves
+    // the whole button.
+    if (result != selected && result->MouseModes == 0 && result->Parent &&
+        result->Parent->Kind == kKindTable && result->Parent->MouseModes != 0 && result->Parent != ShownBoard) {
+      for (const TWorkItem& item : work.Items)
+        if (item.Part == result->Parent) {
+          result = item.Part;
+          resultItem = &item;
+          ToLocal(item.Transform, x, y, resultX, resultY);
+          break;
+        }
+    }
+
     if (result->Kind == kKindTable && !selected) {
       if (TTableObjData* table = result->GetTypeData<TTableObjData>()) {
         // On a table that takes input only its input items catch the pointer.
