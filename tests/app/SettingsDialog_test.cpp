@@ -11,6 +11,7 @@
 #include "platform/ModalResult.h"
 #include "storage/VFile.h"
 #include "ui/editors/ChangeObjF.h"
+#include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExeDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
 
@@ -329,6 +330,34 @@ TEST_F(SettingsDialog, TheCustomSizeEntryAsksForItsSizeAndCancelKeepsTheLastOne)
   EXPECT_EQ(dialog.TargetWidth, 1000);
   EXPECT_EQ(dialog.TargetHeight, 700);
   EXPECT_EQ(dialog.FullScreenMonitor, 0);
+}
+
+TEST_F(SettingsDialog, TheTestRecordingSetsTheFormatOnlyOnOkAndLeavesNoPart) {
+  constexpr int kStereo16 = 0x2200AC44;  // 44100 Hz, 16 bits, stereo
+  constexpr int kStereo16Item = 11;
+  dialog.FormShow();
+  const int before = dm.SoundFormat;
+  const std::size_t parts = board->StatesOf(board->CurPage) ? board->StatesOf(board->CurPage)->size() : 0;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    std::string editedPart;
+    desktop.AnswerPanel<TSoundEditF>([&](TSoundEditF& editor) {
+      editedPart = editor.Target ? editor.Target->Name : "";
+      editor.SoundTypeComboBoxChange(kStereo16Item);
+      if (!ok) return kModalCancel;
+      editor.OkBtnClick();
+      return kModalOk;
+    });
+    dialog.TestRecBtnClick();
+    EXPECT_EQ(editedPart, "Sound");
+    EXPECT_EQ(dm.SoundFormat, ok ? kStereo16 : before);
+    const TStateList* states = board->StatesOf(board->CurPage);
+    EXPECT_EQ(states ? states->size() : 0, parts);
+  }
+  // Cancelling the settings takes the format back too.
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_EQ(dm.SoundFormat, before);
 }
 
 TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {

@@ -10,11 +10,14 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
+#include "media/sound/SoundObjData.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "script/RunSelection.h"
 #include "storage/VFile.h"
 #include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExePanel2F.h"
 
 namespace {
@@ -32,6 +35,12 @@ constexpr int kWheelPages = 2;
 // The aspect question's band.
 constexpr double kAspectLow = 0.99;
 constexpr double kAspectHigh = 1.01;
+// The test recording's part: shown, and taking clicks and drags as the
+// record button's sound parts do.
+constexpr std::uint8_t kShownFlag = 0x10;
+constexpr std::uint8_t kTestSoundMouseModes = 3;
+constexpr std::uint8_t kTestSoundMouseFlags = 4;
+constexpr const char* kTestSoundMemo = "ｸﾘｯｸでｻｳﾝﾄﾞを再生します。";
 constexpr const char* kAspectQuestion =
     "新しいサイズと現在のサイズの縦横比率がちがいます。\r余白を追加して縦横比率を同じにしますか？\rいいえを選ぶと拡大縮"
     "小します。";
@@ -331,4 +340,28 @@ void TTmExeDialogF::GridBtnClick() {
   if (!TmExeDM) return;
   TmExePanel2().Ask(TPanel2Mode::Grid);
   InvalidateBoard(*TmExeDM);
+}
+
+void TTmExeDialogF::TestRecBtnClick() {
+  TObj* board = BoardPresenter().ShownBoard();
+  if (!TmExeDM || !board) return;
+  TSoundEditF editor;
+  TObjRef part = new TObj(board, "Sound", kKindSound, board->CurPage);
+  part->RunFlags |= kShownFlag;
+  part->Memo = kTestSoundMemo;
+  ProgramHost().CompilePart(part.Get(), true);
+  if (part) ProgramHost().RecompileReferrers(part.Get());
+  if (!part) return;
+  part->SetPagePositionQuiet(0);
+  part->X = part->Y = 0;
+  part->MouseModes = kTestSoundMouseModes;
+  part->MouseFlags = kTestSoundMouseFlags;
+  if (auto* sound = part->GetTypeData<TSoundObjData>()) sound->ImportWaveFile("", TmExeDM->SoundFormat);
+  editor.SetTarget(part.Get());
+  editor.Execute();
+  // The editor keeps its target only when OK closed it.
+  if (part && editor.Target)
+    if (auto* sound = part->GetTypeData<TSoundObjData>()) TmExeDM->SoundFormat = sound->GetFormatCode();
+  // The test recording is not kept.
+  if (part) part->DeleteFromPage(-1, nullptr);
 }

@@ -88,6 +88,10 @@ class TTmExeDialogF : public TPanel {
   void WriteConfigBtnClick();
   void MailDocEditBtnClick();
   void GridBtnClick();
+  // "録音設定": a test recording in the sound editor on a sound part made for
+  // it and deleted afterwards; the format the editor ends with OK on becomes
+  // the recording format.
+  void TestRecBtnClick();
 
   static int ControlIndex(const char* name);
 
