@@ -27,7 +27,7 @@
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
-#include "ui/tables/qt/AddTableObjView.h"
+#include "ui/tables/qt/TableViews.h"
 
 namespace {
 

@@ -196,12 +196,12 @@ void TAddTableObjF::AddGraphLimits(TObj* graph) {
   auto* table = graph->GetTypeData<TTableObjData>();
   const double half = graph->Height / 2;
   if (MinLabelChecked) {
-    if (TObj* limit = AddLimitTable(graph, "Min", "YMin", "0", -half)) limit->RunFlags |= kRunShown;
+    AddLimitTable(graph, "Min", "YMin", "0", -half);
   } else if (table) {
     table->SetAttribute("YMin", -1, "0", true);
   }
   if (!keep) return;
-  if (TObj* limit = AddLimitTable(graph, "Max", "YMax", "1", half)) limit->RunFlags |= kRunShown;
+  AddLimitTable(graph, "Max", "YMax", "1", half);
 }
 
 void TAddTableObjF::FitToBoard(TObj* part, TObj* board) {

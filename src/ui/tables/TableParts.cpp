@@ -60,6 +60,7 @@ std::pair<double, double> GraphLimitRange(const std::vector<std::string>& cells)
 TObj* AddLimitTable(TObj* graph, const std::string& name, const std::string& attribute, const std::string& cell,
                     double y) {
   TObjRef limit = new TObj(graph, name, kKindTable, graph->CurPage);
+  limit->RunFlags |= kRunShown;
   auto* table = limit->GetTypeData<TTableObjData>();
   if (!table) return limit.Get();
   table->SetTableSize(1, 1, false);

@@ -182,4 +182,4 @@ void TAddTableObjView::CloseIfAsked() {
   if (dialog_.CloseRequested) done(dialog_.CreatedPart ? kModalOk : kModalCancel);
 }
 
-void RegisterTableDialogViews() { RegisterPanelView<TAddTableObjF, TAddTableObjView>(); }
+void RegisterAddTableView() { RegisterPanelView<TAddTableObjF, TAddTableObjView>(); }

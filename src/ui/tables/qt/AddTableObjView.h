@@ -43,4 +43,4 @@ class TAddTableObjView : public QDialog {
   bool syncing_ = false;
 };
 
-void RegisterTableDialogViews();
+void RegisterAddTableView();
