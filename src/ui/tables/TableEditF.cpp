@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "board/EngineHost.h"
-#include "core/Messages.h"
 #include "core/NumberText.h"
 #include "model/ChangeCode.h"
 #include "model/Obj.h"
@@ -15,6 +14,7 @@
 #include "platform/Desktop.h"
 #include "script/RunSelection.h"
 #include "storage/FileM.h"
+#include "ui/tables/TableConfigF.h"
 #include "ui/tables/TableParts.h"
 
 namespace {
@@ -34,18 +34,6 @@ int DecimalOrZero(const std::string& text) {
   const auto [at, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && at == end ? value : 0;
 }
-
-// Lowers the busy counter for a call and puts it back on every way out.
-class TBusyLowered {
- public:
-  TBusyLowered() : Kept(BusyDepth) { BusyDepth = Kept - 1; }
-  ~TBusyLowered() { BusyDepth = Kept; }
-  TBusyLowered(const TBusyLowered&) = delete;
-  TBusyLowered& operator=(const TBusyLowered&) = delete;
-
- private:
-  int Kept;
-};
 
 // The first table part placed on the part's current page, in the order of
 // that page's states.
@@ -197,12 +185,6 @@ void TTableEditF::ApplyGrid() {
   TableData->ResetOffsets();
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   LetBoardFollow();
-}
-
-void TTableEditF::LetBoardFollow() {
-  if (BusyDepth < 1) return;
-  TBusyLowered lowered;
-  EngineCommandQueue().RunPendingCommands();
 }
 
 void TTableEditF::RefillGridCells() {
@@ -400,6 +382,13 @@ void TTableEditF::ChartTypeBtnClick(TQuickChart chart) {
   if (!part) return;
   Refresh(true);
   LetBoardFollow();
+}
+
+void TTableEditF::ConfigBtnClick() {
+  ApplyGrid();
+  if (!HasTable()) return;
+  RunTableConfig(EditPart.Get());
+  Refresh(true);
 }
 
 void TTableEditF::CreateLimitTables() {

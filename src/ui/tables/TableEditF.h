@@ -86,6 +86,8 @@ class TTableEditF : public TPanel {
   void ReadBtnClick();
   void WriteBtnClick();
   void ChartTypeBtnClick(TQuickChart chart);
+  // The display-settings dialog over the part, then the grid again.
+  void ConfigBtnClick();
 
   // Replaces the random source of "0～99" (tests seed it).
   std::mt19937 Random{std::random_device{}()};
@@ -96,8 +98,6 @@ class TTableEditF : public TPanel {
   void ReportSnapshot();
   // Cells of the grid from the part's cells read with the grid's row count.
   void RefillGridCells();
-  // The board shows the change now, under the modal dialog.
-  static void LetBoardFollow();
   bool HasTable() const;
   void SetGridRows(int rows);
   void CreateLimitTables();

@@ -29,3 +29,7 @@ TObj* AddLimitTable(TObj* graph, const std::string& name, const std::string& att
 
 // Deletes every child of part named "Max" or "Min", last first.
 void DeleteLimitTables(TObj* part);
+
+// The board shows a dialog's change now: the queued work runs with the busy
+// counter lowered by one for the call.
+void LetBoardFollow();
