@@ -50,9 +50,9 @@ std::vector<std::string> TTableConfigF::WithChildNames(std::vector<std::string> 
 }
 
 int TTableConfigF::Execute() {
-  FormShow();
+  // The view shows and hides the dialog (it gives the font list first).
   const int result = ShowModal();
-  FormHide();
+  if (Shown) FormHide();
   if (TableData && TargetPart) {
     TableData->OnDataChanged(nullptr, 0);
     TableData->ResetOffsets();

@@ -106,8 +106,8 @@ class TTableConfigF : public TPanel {
   double PreviewFactor = 1.0;
 
   // ---- Handlers ----
-  // Runs the dialog; afterwards the part is re-rendered and the board
-  // follows.
+  // Runs the dialog, which its view shows (FormShow) and hides (FormHide);
+  // afterwards the part is re-rendered and the board follows.
   int Execute();
   void FormShow();
   void FormHide();

@@ -52,6 +52,13 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   setMinimumSize(500, 200);
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
+  auto* config = new QPushButton(Text("設定"), this);
+  config->setToolTip(Text("表ｸﾞﾗﾌ設定"));
+  connect(config, &QPushButton::clicked, this, [this] {
+    editor_.ConfigBtnClick();
+    ShowEditor();
+  });
+  bar->addWidget(config);
   auto* read = new QPushButton(Text("読込"), this);
   read->setToolTip(Text("表データを開く"));
   auto* write = new QPushButton(Text("保存"), this);
