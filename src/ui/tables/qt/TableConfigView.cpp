@@ -57,7 +57,8 @@ constexpr const char* kKindCaptions[] = {"表", "折れ線", "面", "棒", "円"
 TTableConfigView::TTableConfigView(TTableConfigF& dialog, QWidget* owner) : QDialog(owner), dialog_(dialog) {
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
   setWindowTitle(Text(dialog_.Caption));
-  setMinimumSize(625, 425);
+  // At least the form's 625 x 425; the item panel's rows need more.
+  setMinimumSize(900, 640);
   dialog_.FontNames = FontFamilies();
   dialog_.FormShow();
 
@@ -100,6 +101,8 @@ TTableConfigView::TTableConfigView(TTableConfigF& dialog, QWidget* owner) : QDia
     row->addWidget(button);
   }
   add_ = buttons_[1];
+  right->addLayout(row);
+  row = new QHBoxLayout;
   row->addStretch();
   auto* ok = new QPushButton(Text("OK"), this);
   auto* cancel = new QPushButton(Text("ｷｬﾝｾﾙ"), this);
