@@ -1,5 +1,6 @@
 #include "ui/tables/DialogControls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -27,3 +28,5 @@ int LeadingNumber(const std::string& text) {
   }
   return static_cast<int>(negative ? -value : value);
 }
+
+int TypedNumber(const TNumberControl& edit) { return std::clamp(LeadingNumber(edit.Text), edit.Min, edit.Max); }

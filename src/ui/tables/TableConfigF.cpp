@@ -27,9 +27,6 @@ int IndexOf(const std::vector<std::string>& items, const std::string& text) {
   return it == items.end() ? -1 : static_cast<int>(it - items.begin());
 }
 
-// The value typed into an edit, held to its arrows' range.
-int Typed(const TNumberControl& edit) { return std::clamp(LeadingNumber(edit.Text), edit.Min, edit.Max); }
-
 }  // namespace
 
 TTableConfigF::TTableConfigF() {
@@ -144,14 +141,14 @@ void TTableConfigF::WriteSettings() {
   TTableSettings& s = TableData->Settings;
   if (FontCBox.Index != ShownFontIndex && FontCBox.Index >= 0 && FontCBox.Index < static_cast<int>(FontCBox.Items.size()))
     s.fontname = FitFieldText(FontCBox.Items[static_cast<std::size_t>(FontCBox.Index)], kNameWidth, TFieldText::SystemCodePage);
-  s.fontsize = static_cast<float>(Typed(FontSizeEdit));
+  s.fontsize = static_cast<float>(TypedNumber(FontSizeEdit));
   s.fontcolor = FontColor1CBox.Colour;
   s.bold = BoldTextCBox.Checked;
   s.italic = ItalicTextCBox.Checked;
-  s.leftoff = Typed(OffEdits[0]);
-  s.topoff = Typed(OffEdits[1]);
-  s.rightoff = Typed(OffEdits[2]);
-  s.bottomoff = Typed(OffEdits[3]);
+  s.leftoff = TypedNumber(OffEdits[0]);
+  s.topoff = TypedNumber(OffEdits[1]);
+  s.rightoff = TypedNumber(OffEdits[2]);
+  s.bottomoff = TypedNumber(OffEdits[3]);
   // A name that no longer names a child stays until the user picks another.
   if (BkTypeCBox.Index != ShownBackIndex && BkTypeCBox.Index >= 0 && BkTypeCBox.Index < static_cast<int>(BkTypeCBox.Items.size())) {
     s.backtype = static_cast<std::int8_t>(std::min(BkTypeCBox.Index, 127));
@@ -168,7 +165,7 @@ void TTableConfigF::WriteSettings() {
   for (std::size_t i = 0; i < kGridLineCount; ++i) {
     if (LineTypeCBoxes[i].Index >= 0) *types[i] = static_cast<std::int8_t>(LineTypeCBoxes[i].Index);
     *colours[i] = LineColorCBoxes[i].Colour;
-    *widths[i] = static_cast<std::int8_t>(Typed(LineWidthEdits[i]));
+    *widths[i] = static_cast<std::int8_t>(TypedNumber(LineWidthEdits[i]));
   }
   if (HSubLineCountCBox.Index >= 0) s.hsublinecount = static_cast<std::int8_t>(HSubLineCountCBox.Index);
   if (VSubLineCountCBox.Index >= 0) s.vsublinecount = static_cast<std::int8_t>(VSubLineCountCBox.Index);

@@ -45,8 +45,6 @@ int ShownIndex(std::int64_t value, const TChoiceControl& list) {
   return value >= 0 && value < static_cast<std::int64_t>(list.Items.size()) ? static_cast<int>(value) : 0;
 }
 
-int Typed(const TNumberControl& edit) { return std::clamp(LeadingNumber(edit.Text), edit.Min, edit.Max); }
-
 // The entry for a kind-and-name pair: the fixed entries by number, the rest
 // by the name (the first entry when no child has it).
 int NamedIndex(int type, const std::string& name, int fixed, const TChoiceControl& list) {
@@ -55,23 +53,67 @@ int NamedIndex(int type, const std::string& name, int fixed, const TChoiceContro
   return it == list.Items.end() ? 0 : static_cast<int>(it - list.Items.begin());
 }
 
-void ShowScale(TScaleControls& c, const std::string& title, std::int8_t titleSize, const std::string& min,
-               const std::string& max, const std::string& inc, const std::string& format, std::int8_t align,
-               std::int8_t start, std::int8_t end, std::int8_t axis, std::uint8_t inner, std::uint8_t hideScale,
-               std::uint8_t hideLattice) {
-  c.Title.Text = title;
-  c.TitleSize.Text = std::to_string(titleSize);
-  c.Min.Text = min;
-  c.Max.Text = max;
-  c.Inc.Text = inc;
-  c.Format.Text = format;
-  c.Align.Index = align >= 0 && align < static_cast<int>(c.Align.Items.size()) ? align : -1;
-  c.DispSPos.Text = std::to_string(start);
-  c.DispEPos.Text = std::to_string(end);
-  c.DispAxisPos.Text = std::to_string(axis);
-  c.Inner.Checked = inner != 0;
-  c.HideScale.Checked = hideScale != 0;
-  c.HideLattice.Checked = hideLattice != 0;
+// The fields of one axis of an item.
+struct TScaleFields {
+  std::string& Title;
+  std::int8_t& TitleSize;
+  std::string& Min;
+  std::string& Max;
+  std::string& Inc;
+  std::string& Format;
+  std::int8_t& Align;
+  std::int8_t& Start;
+  std::int8_t& End;
+  std::int8_t& Axis;
+  std::uint8_t& Inner;
+  std::uint8_t& HideScale;
+  std::uint8_t& HideLattice;
+};
+
+TScaleFields XFields(TTableDispItem& i) {
+  return {i.xtitle, i.xtitlesize, i.xmin, i.xmax, i.xinc, i.xscalefmt, i.xscalealign,
+          i.xdispspos, i.xdispepos, i.xdispaxispos, i.xinnerscale, i.xhidescale, i.xhidelattice};
+}
+
+TScaleFields YFields(TTableDispItem& i) {
+  return {i.ytitle, i.ytitlesize, i.ymin, i.ymax, i.yinc, i.yscalefmt, i.yscalealign,
+          i.ydispspos, i.ydispepos, i.ydispaxispos, i.yinnerscale, i.yhidescale, i.yhidelattice};
+}
+
+void ShowScale(TScaleControls& c, const TScaleFields& f) {
+  c.Title.Text = f.Title;
+  c.TitleSize.Text = std::to_string(f.TitleSize);
+  c.Min.Text = f.Min;
+  c.Max.Text = f.Max;
+  c.Inc.Text = f.Inc;
+  c.Format.Text = f.Format;
+  c.Align.Index = f.Align >= 0 && f.Align < static_cast<int>(c.Align.Items.size()) ? f.Align : -1;
+  c.DispSPos.Text = std::to_string(f.Start);
+  c.DispEPos.Text = std::to_string(f.End);
+  c.DispAxisPos.Text = std::to_string(f.Axis);
+  c.Inner.Checked = f.Inner != 0;
+  c.HideScale.Checked = f.HideScale != 0;
+  c.HideLattice.Checked = f.HideLattice != 0;
+}
+
+void WriteScale(const TScaleControls& c, const TScaleFields& f) {
+  const auto text = [](const TTextControl& edit, int width) {
+    return FitFieldText(edit.Text, width, TFieldText::SystemCodePage);
+  };
+  const auto byte = [](const TNumberControl& edit) { return static_cast<std::int8_t>(TypedNumber(edit)); };
+  f.Title = text(c.Title, kTitleWidth);
+  f.TitleSize = byte(c.TitleSize);
+  f.Min = text(c.Min, kLimitWidth);
+  f.Max = text(c.Max, kLimitWidth);
+  f.Inc = text(c.Inc, kLimitWidth);
+  f.Format = text(c.Format, kTitleWidth);
+  if (c.Align.Index >= 0) f.Align = static_cast<std::int8_t>(c.Align.Index);
+  f.Start = byte(c.DispSPos);
+  f.End = byte(c.DispEPos);
+  f.Axis = byte(c.DispAxisPos);
+  f.Inner = c.Inner.Checked;
+  f.HideScale = c.HideScale.Checked;
+  f.HideLattice = c.HideLattice.Checked;
 }
 
 }  // namespace
@@ -178,10 +220,8 @@ void TTableConfigF::ShowItem(TTableDispItem& item) {
   StackCheckBox.Checked = item.stack != 0;
   HorzDispCheckBox.Checked = item.horzdisp != 0;
   InputEnable2CheckBox.Checked = item.inputenablemode != 0;
-  ShowScale(XScale, item.xtitle, item.xtitlesize, item.xmin, item.xmax, item.xinc, item.xscalefmt, item.xscalealign,
-            item.xdispspos, item.xdispepos, item.xdispaxispos, item.xinnerscale, item.xhidescale, item.xhidelattice);
-  ShowScale(YScale, item.ytitle, item.ytitlesize, item.ymin, item.ymax, item.yinc, item.yscalefmt, item.yscalealign,
-            item.ydispspos, item.ydispepos, item.ydispaxispos, item.yinnerscale, item.yhidescale, item.yhidelattice);
+  ShowScale(XScale, XFields(item));
+  ShowScale(YScale, YFields(item));
   SetKindEnabled(kind);
 }
 
@@ -207,7 +247,7 @@ void TTableConfigF::WriteItem(TTableDispItem& item) {
   if (LineComboBox.Index >= 0) item.linetype = static_cast<std::int8_t>(LineComboBox.Index);
   item.linecolors = LineColorSCBox.Colour;
   item.linecolore = LineColorECBox.Colour;
-  item.linewidth = Typed(LineWidthEdit);
+  item.linewidth = TypedNumber(LineWidthEdit);
   if (ImageComboBox.Index != ShownImageIndex && ImageComboBox.Index >= 0 &&
       ImageComboBox.Index < static_cast<int>(ImageComboBox.Items.size())) {
     item.imgtype = static_cast<std::int8_t>(std::min(ImageComboBox.Index, 127));
@@ -215,45 +255,19 @@ void TTableConfigF::WriteItem(TTableDispItem& item) {
   }
   item.imgcolors = ImgColorSCBox.Colour;
   item.imgcolore = ImgColorECBox.Colour;
-  item.imgsize = Typed(ImageSizeEdit);
+  item.imgsize = TypedNumber(ImageSizeEdit);
   item.changecolor1 = ChangeColor1CheckBox.Checked;
   item.changecolor2 = ChangeColor2CheckBox.Checked;
   item.stack = StackCheckBox.Checked;
   item.horzdisp = HorzDispCheckBox.Checked;
   item.inputenablemode = InputEnable2CheckBox.Checked ? 1 : 0;
 
-  const auto text = [](const TTextControl& edit, int width) { return FitFieldText(edit.Text, width, TFieldText::SystemCodePage); };
-  const auto byte = [](const TNumberControl& edit) { return static_cast<std::int8_t>(Typed(edit)); };
-  item.xtitle = text(XScale.Title, kTitleWidth);
-  item.xtitlesize = byte(XScale.TitleSize);
-  item.xmin = text(XScale.Min, kLimitWidth);
-  item.xmax = text(XScale.Max, kLimitWidth);
-  item.xinc = text(XScale.Inc, kLimitWidth);
-  item.xscalefmt = text(XScale.Format, kTitleWidth);
-  if (XScale.Align.Index >= 0) item.xscalealign = static_cast<std::int8_t>(XScale.Align.Index);
-  item.xdispspos = byte(XScale.DispSPos);
-  item.xdispepos = byte(XScale.DispEPos);
-  item.xdispaxispos = byte(XScale.DispAxisPos);
-  item.xinnerscale = XScale.Inner.Checked;
-  item.xhidescale = XScale.HideScale.Checked;
-  item.xhidelattice = XScale.HideLattice.Checked;
-  item.ytitle = text(YScale.Title, kTitleWidth);
-  item.ytitlesize = byte(YScale.TitleSize);
-  item.ymin = text(YScale.Min, kLimitWidth);
-  item.ymax = text(YScale.Max, kLimitWidth);
-  item.yinc = text(YScale.Inc, kLimitWidth);
-  item.yscalefmt = text(YScale.Format, kTitleWidth);
-  if (YScale.Align.Index >= 0) item.yscalealign = static_cast<std::int8_t>(YScale.Align.Index);
-  item.ydispspos = byte(YScale.DispSPos);
-  item.ydispepos = byte(YScale.DispEPos);
-  item.ydispaxispos = byte(YScale.DispAxisPos);
-  item.yinnerscale = YScale.Inner.Checked;
-  item.yhidescale = YScale.HideScale.Checked;
+  WriteScale(XScale, XFields(item));
+  WriteScale(YScale, YFields(item));
   const int kind = static_cast<int>(item.disptype);
   const bool chart = kind <= kLastDisplayKind && !ShowsCells(kind) && item.Kind() != TDisplayKind::Pie;
   if ((item.xhidescale == 0 || item.yhidescale == 0) && chart) {
     if (item.xdispspos == 0 && item.xdispepos == 100) item.xdispspos = kNarrowStart, item.xdispepos = kNarrowEnd;
     if (item.ydispspos == 0 && item.ydispepos == 100) item.ydispspos = kNarrowStart, item.ydispepos = kNarrowEnd;
   }
-  item.yhidelattice = YScale.HideLattice.Checked;
 }
