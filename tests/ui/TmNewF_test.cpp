@@ -13,6 +13,7 @@
 #include "script/RunSelection.h"
 #include "ui/panels/NewPartMakers.h"
 #include "ui/panels/SoundEdit.h"
+#include "ui/tables/AddTableObjF.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ class NewDialog : public EngineTest {
     InstallNewPartForms();
   }
   ~NewDialog() override { UninstallNewPartForms(); }
+
+  // The next table dialog makes an empty table of its first cell.
+  void AnswerTableDialog() {
+    desktop.AnswerPanel<TAddTableObjF>([](TAddTableObjF& tables) {
+      tables.FormShow();
+      tables.TableObjBtnClick(TTableKindButton::EmptyTable);
+      return kModalOk;
+    });
+  }
 
   // The children of parent that are not among before.
   static std::vector<TObj*> NewChildren(TObj* parent, const std::vector<TObj*>& before) {
@@ -48,6 +58,7 @@ TEST_F(NewDialog, EachPartButtonMakesItsKindAtTheMiddleOfTheBoard) {
                          TCase{TNewButton::Rec, kKindRecord}, TCase{TNewButton::RecImg, kKindImage}}) {
     SCOPED_TRACE(static_cast<int>(c.button));
     const std::vector<TObj*> before = board->Children;
+    if (c.button == TNewButton::Table) AnswerTableDialog();
     TTmNewF dialog;
     dialog.FormShow();
     dialog.Click(c.button);
@@ -119,6 +130,7 @@ TEST_F(NewDialog, TheChildBoxFollowsTheSelectionAndPutsTheNewPartInsideIt) {
   EXPECT_TRUE(dialog.ChildEnabled);
   EXPECT_FALSE(dialog.ChildChecked);  // unchecked at every showing
   dialog.ChildChecked = true;
+  AnswerTableDialog();
   dialog.Click(TNewButton::Table);
   ASSERT_EQ(holder->Children.size(), 1u);
   EXPECT_EQ(holder->Children[0]->Kind, kKindTable);
@@ -155,6 +167,7 @@ TEST_F(NewDialog, ADragLetGoOutsideClosesWithoutAddingAndInsideRunsTheButton) {
   EXPECT_TRUE(dialog.CloseRequested);
   EXPECT_EQ(board->Children.size(), before);
   TTmNewF again;
+  AnswerTableDialog();
   again.BtnEndDrag(TNewButton::Table, true);
   EXPECT_EQ(board->Children.size(), before + 1);
 }
@@ -162,6 +175,7 @@ TEST_F(NewDialog, ADragLetGoOutsideClosesWithoutAddingAndInsideRunsTheButton) {
 TEST_F(NewDialog, TheRunnersCodesReachTheButtonsWithTheChildBoxOff) {
   TObj* holder = new TObj(board, "Holder", kKindControl, 0);
   SelectPart(holder);
+  AnswerTableDialog();
   EXPECT_TRUE(RunNewDialogButton(ToolButtonCode::NewTable));
   EXPECT_TRUE(holder->Children.empty());
   const std::vector<TObj*> made = NewChildren(board, {holder});

@@ -27,6 +27,7 @@
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
+#include "ui/tables/qt/TableViews.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   RegisterSoundViews();
   RegisterEditorViews();
   RegisterAnimEditView();
+  RegisterTableDialogViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

@@ -6,6 +6,7 @@
 #include "model/Obj.h"
 #include "script/RunSelection.h"
 #include "ui/panels/MediaParts.h"
+#include "ui/tables/TableEditF.h"
 
 namespace {
 std::unique_ptr<TRecEditF> Records;
@@ -47,7 +48,7 @@ void ShowPartEditor(TTmExeDM& engine, TObj* part) {
       TTableEditF editor(part);
       editor.Width = engine.TableEditorWidth;
       editor.Height = engine.TableEditorHeight;
-      editor.ShowModal();
+      editor.Execute();
       engine.TableEditorWidth = editor.Width;
       engine.TableEditorHeight = editor.Height;
       return;

@@ -23,15 +23,6 @@ class TCaptureImageF : public TPanel {
 };
 TCaptureImageF& CaptureImageF();
 
-// The table editor, made for each call at the size kept between uses.
-class TTableEditF : public TPanel {
- public:
-  explicit TTableEditF(TObj* part) : TargetPart(part) {}
-  TObjRef TargetPart;
-  std::int32_t Width = 400;
-  std::int32_t Height = 300;
-};
-
 // Command 34: the part's editor (the argument, else the selected part); a
 // text part, another part or the board goes to the text editor.
 void ShowPartEditor(TTmExeDM& engine, TObj* part);

@@ -14,7 +14,7 @@
 #include "platform/PosixFile.h"
 #include "platform/Shell.h"
 #include "core/Messages.h"
-#include "ui/editors/PartEditors.h"
+#include "ui/tables/TableConfigF.h"
 #include "ui/panels/LayerContent.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -298,7 +298,7 @@ void DropButtonClick(TTmExePanel3F& panel, std::size_t index) {
   int code = button.Code;
   if (code == kCodeTableSettings && source && source->Kind == kKindTable) {
     // The table's settings open at once; nothing is added.
-    if (TmExeDM) ShowPartEditor(*TmExeDM, source);
+    RunTableConfig(source);
     panel.Choice = -1;
     panel.CloseRequested = true;
     return;

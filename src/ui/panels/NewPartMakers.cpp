@@ -5,33 +5,17 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
 #include "ui/panels/MediaParts.h"
+#include "ui/tables/AddTableObjF.h"
 
 namespace {
-
-// The table a new table part starts with, until the table dialog lets the
-// user choose: a few empty columns and rows.
-constexpr int kTableColumns = 4;
-constexpr int kTableRows = 5;
-constexpr int kCellWidth = 64;
-constexpr int kCellHeight = 28;
 
 class TPanelNewPartForms final : public TNewPartForms {
  public:
   void EditNewSound(TObj* part) override { RunSoundEditor(part, true); }
 
-  TObj* MakeTable(TObj* parent) override {
-    TObjRef made = new TObj(parent, "Table", kKindTable, parent->CurPage);
-    if (!made) return nullptr;
-    made->RunFlags |= kRunShown;
-    made->SetSize(kTableColumns * kCellWidth, kTableRows * kCellHeight, nullptr);
-    if (auto* table = made ? made->GetTypeData<TTableObjData>() : nullptr) table->SetTableSize(kTableColumns, kTableRows, false);
-    if (made) ProgramHost().CompilePart(made.Get(), true);
-    if (made) made->SetMouseDragMode(kDragMovable, nullptr);
-    return made.Get();
-  }
+  TObj* MakeTable(TObj* parent) override { return RunAddTableDialog(parent); }
 
   // The whole work area of the board's monitor: the area form that lets the
   // user drag a rectangle first is the capture form's.
@@ -54,8 +38,6 @@ class TPanelNewPartForms final : public TNewPartForms {
     return made.Get();
   }
 
- private:
-  static constexpr int kDragMovable = 4;
 };
 
 TPanelNewPartForms Forms;

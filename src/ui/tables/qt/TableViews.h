@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the views of the table dialogs with the desktop.
+void RegisterTableDialogViews();

@@ -1,0 +1,97 @@
+// The table data editor's window: typing and leaving a cell reach the part,
+// the counts, Enter and the pop-up rules show in the grid, the quick chart
+// buttons, and closing reports one replacement.
+
+#include "ui/tables/qt/TableEditView.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "platform/ModalResult.h"
+#include "script/RunSelection.h"
+#include "ui/TableDialogFixture.h"
+
+namespace {
+
+class TableEditView : public TableDialogTest {
+ protected:
+  TObj* MakeTable(int columns, int rows, std::vector<std::string> cells) {
+    TObj* holder = Holder(1024, 768);
+    TObj* part = new TObj(holder, "T", kKindTable, 0);
+    Table(part).SetTableSize(columns, rows, false);
+    Table(part).Cells = std::move(cells);
+    SelectPart(part);
+    return part;
+  }
+  static QString Shown(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+  }
+};
+
+TEST_F(TableEditView, TypedCellsReachThePartWhenLeftAndCountsReflowTheGrid) {
+  TObj* part = MakeTable(2, 3, {"a", "b", "c", "d", "e", "f"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  TTableEditView view(editor, nullptr);
+  view.show();
+  QTableWidget* grid = view.Grid();
+  EXPECT_EQ(view.windowTitle(), QString::fromUtf8("表ｸﾞﾗﾌ - T [2][3]:6"));
+  EXPECT_EQ(grid->columnCount(), 2);
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("D1"));
+  EXPECT_EQ(Shown(grid, 2, 1), QStringLiteral("f"));
+
+  grid->setCurrentCell(0, 0);
+  grid->item(0, 0)->setText(QStringLiteral("typed"));
+  EXPECT_EQ(Table(part).Cells[0], "a");
+  grid->setCurrentCell(1, 0);
+  EXPECT_EQ(Table(part).Cells[0], "typed");
+
+  view.RowCount()->selectAll();
+  QTest::keyClicks(view.RowCount(), "2");
+  QTest::keyClick(view.RowCount(), Qt::Key_Return);
+  EXPECT_EQ(Table(part).RowCount, 2);
+  EXPECT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(Shown(grid, 0, 1), QStringLiteral("c"));
+  // The arrows step through the editor.
+  view.ColCount()->stepUp();
+  EXPECT_EQ(Table(part).ColCount, 3);
+  EXPECT_EQ(grid->columnCount(), 3);
+
+  grid->setFocus();
+  grid->setCurrentCell(1, 2);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(grid->currentRow(), 0);
+  EXPECT_EQ(grid->currentColumn(), 2);
+
+  view.PickFill(TFillRule::ZeroToN);
+  EXPECT_EQ(Shown(grid, 1, 1), QStringLiteral("4"));
+  EXPECT_EQ(Table(part).Cells[3], "4");
+
+  QTest::mouseClick(view.CloseButton(), Qt::LeftButton);
+  EXPECT_EQ(view.result(), kModalOk);
+  editor.FormHide();
+  ASSERT_EQ(hub.Replacements.size(), 1u);
+  EXPECT_EQ(hub.Replacements[0].New, part);
+}
+
+TEST_F(TableEditView, AQuickGraphButtonMakesTheLimitTablesAndAMovedColumnTakesItsData) {
+  TObj* part = MakeTable(2, 2, {"1", "2", "30", "4"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  TTableEditView view(editor, nullptr);
+  view.show();
+  view.Grid()->horizontalHeader()->moveSection(0, 1);
+  EXPECT_EQ(Table(part).Cells, (std::vector<std::string>{"30", "4", "1", "2"}));
+  EXPECT_EQ(Shown(view.Grid(), 0, 0), QStringLiteral("30"));
+  QTest::mouseClick(view.ChartButton(TQuickChart::Bar), Qt::LeftButton);
+  EXPECT_EQ(Table(part).DispItems.at(0).Kind(), TDisplayKind::Bar);
+  ASSERT_NE(Child(part, "Max"), nullptr);
+  EXPECT_EQ(Table(Child(part, "Max")).Cells.at(0), "30");
+}
+
+}  // namespace
