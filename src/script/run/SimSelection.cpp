@@ -12,6 +12,7 @@
 #include "script/ExecDM.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMain.h"
+#include "script/run/TextCalculationHost.h"
 
 namespace {
 
@@ -178,5 +179,7 @@ void TSimMainF::CollectPartTextLines(TObj* part, std::vector<std::string>& lines
       }
 }
 
-// Turning a text into calculation parts comes with the teaching parts.
-void TSimMainF::MakeCalculationFromText(TObj*) {}
+void TSimMainF::MakeCalculationFromText(TObj* part) {
+  if (!RunInProgress || !part || part->Kind != kKindText || !RunRoot || !RunRoot->Contains(part)) return;
+  if (TTextCalculationHost* host = TextCalculationHost()) host->TurnTextIntoCalculation(part);
+}
