@@ -306,3 +306,33 @@ TEST_F(TextCalculation, OneUndoBringsTheTextBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextCalculation, EditingAButtonsProgramLineRewritesItsStatementsWithoutNewParts) {
+  TObj* button = Calculate("Start\r\nn = n + 1");
+  TObj* program = nullptr;
+  for (TObj* child : button->Children)
+    if (child->Name != "Label") program = child;
+  ASSERT_NE(program, nullptr);
+  EXPECT_EQ(program->GetTypeData<TTextObjData>()->GetText(), "n = n + 1");
+  const std::size_t parts = board->Children.size(), labels = button->Children.size();
+
+  program->GetTypeData<TTextObjData>()->SetText("n = n + 2", 24, nullptr);
+  sim.MakeCalculationFromText(program);
+  EXPECT_EQ(button->Source, "@@Start,@d=1;\r\n@@Start,@d=0;\r\nif(@d){\r\n@@n = @@n + 2;\r\n}\r\n");
+  EXPECT_EQ(board->Children.size(), parts);
+  EXPECT_EQ(button->Children.size(), labels);
+  EXPECT_EQ(program->Kind, kKindText);
+}
+
+TEST_F(TextCalculation, TwoFormulaLinesMakeASquareCheckBoxWithoutFace) {
+  TObj* box = Calculate("a = 1\r\nb = a + 1");
+  ASSERT_EQ(box->Kind, kKindTable);
+  EXPECT_EQ(Table(box).GetDisplayKind(), TDisplayKind::CheckBox);
+  EXPECT_EQ(box->Width, box->Height);
+  EXPECT_EQ(Child(box, "Label"), nullptr);
+  EXPECT_EQ(box->Source, "if(@d){\r\n@@a = 1\r\n,@@b = @@a + 1;\r\n}\r\n");
+}
+
+}  // namespace
