@@ -11,6 +11,7 @@
 #include "model/TypeData.h"
 #include "script/ExecDM.h"
 #include "script/RunLoopHost.h"
+#include "script/run/CardData.h"
 #include "script/run/SimMain.h"
 #include "script/run/TextCalculationHost.h"
 
@@ -88,7 +89,7 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   if (OfflineRoot == part) OfflineRoot = nullptr;
   std::erase(LooseConnectorParts, TObjRef(part));
   std::erase(PressedButtonParts, TObjRef(part));
-  std::erase(CardList, TObjRef(part));
+  std::erase_if(CardList, [part](const std::unique_ptr<TCardData>& card) { return !card->CardPart || card->CardPart == part; });
   std::erase_if(DeferredPartOps, [part](const TDeferredPartOp& op) { return op.Part == part || op.Data == part; });
   for (std::size_t slot = 0; slot < DrawQueueCount;) {
     if (DrawQueue[slot].Part == part) {
