@@ -8,6 +8,7 @@
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
 #include "parts/table/TableObjData.h"
+#include "script/run/SimMain.h"
 #include "script/Values.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -54,11 +55,14 @@ void TBoardPartFunctionHost::FreePixelCache(TObj* part) {
   if (TExeObjData* exe = ExeOf(part)) exe->FreeDrawCache();
 }
 
-// The run engine has no quiz cards and no page messages: "card" and
-// "message" of @Set change nothing.
-void TBoardPartFunctionHost::CardCommand(TObj*, const std::string&, TObj*) {}
+void TBoardPartFunctionHost::CardCommand(TObj* part, const std::string& value, TObj* source) {
+  if (SimMainF) SimMainF->CardCommand(part, value, source);
+}
 
-void TBoardPartFunctionHost::PageMessage(TObj*, const std::string&) {}
+// Runs from the queue, after the statement that sent it.
+void TBoardPartFunctionHost::PageMessage(TObj* part, const std::string& value) {
+  if (MainForRunF) MainForRunF->PostCommandText(nullptr, part, value, TCommandCode::RunButtonText);
+}
 
 void TBoardPartFunctionHost::ToolCommand(const std::string& value) {
   if (!TmExeDM) return;

@@ -189,6 +189,9 @@ class TMainForRunF {
   // Gives the part a text child named and showing name, unless the part has
   // left the board or already has a child of that name.
   void AddNamedTextPart(TObj* parent, const std::string& name);
+  // Command 84: the message a statement sent to a part; a "Quit" closes the
+  // window once however often it is sent.
+  void RunPartMessage(TObj* part, const std::string& text);
   // Clears the mark the tablet packets read; the engine resets it whenever
   // it changes tools.
   void ResetStylusMark() { StylusMark = 0; }

@@ -201,6 +201,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::AddNamedTextPart:
       AddNamedTextPart(argumentPart, item.Text);
       break;
+    case C::RunButtonText:
+      if (inBoard(argumentPart) || argumentPart == board) RunPartMessage(argumentPart, item.Text);
+      break;
     case C::ShowDialogQuickButtons:
       if (TmExeDM) TmExeDM->ShowQuickButtons(TQuickKind::Dialog, Viewport.ClientW / 2.0, Viewport.ClientH);
       break;

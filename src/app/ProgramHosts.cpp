@@ -7,6 +7,7 @@
 #include "app/MainFormRunLoopHost.h"
 #include "board/ButtonLayoutHost.h"
 #include "board/EngineFigureHost.h"
+#include "board/TextToCalculation.h"
 #include "journal/JournalKinds.h"
 #include "media/MediaKinds.h"
 #include "model/PageEffectHost.h"
@@ -35,6 +36,7 @@ struct TProgramHosts::TPrevious {
   TCommandDialogHost& CommandDialog = CommandDialogHost();
   TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
   TPageEffectHost& PageEffects = PageEffectHost();
+  TTextCalculationHost* TextCalculation = TextCalculationHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -62,9 +64,11 @@ TProgramHosts::TProgramHosts()
   SetCommandDialogHost(CommandDialog.get());
   SetButtonLayoutHost(&TmBtnConfigF());
   SetPageEffectHost(&AnimEffectDM());
+  SetTextCalculationHost(&TextToCalculation());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetTextCalculationHost(Previous->TextCalculation);
   SetPageEffectHost(&Previous->PageEffects);
   SetButtonLayoutHost(&Previous->ButtonLayout);
   SetCommandDialogHost(&Previous->CommandDialog);

@@ -60,6 +60,7 @@ class TNoRunEngine : public TRunEngineHost {
   bool PointerCoordInPart(const TObj* part, double& x, double& y) const override { return false; }
   void QueueDelayedVariable(TValData* variable) override {}
   void CancelDelayedVariable(TValData* variable) override {}
+  void StoreCardResults() override {}
 };
 
 // No main window and no board engine: no board is shown.

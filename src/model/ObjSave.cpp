@@ -241,6 +241,7 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
     return 1;
   }
   part.RefreshRecordParts(false);
+  RunEngineHost().StoreCardResults();
   const int quality = SaveQuality(*file);
   const bool own = form == TJpegForm::Current && !path.empty() && SameFile(path, file->FileName);
   if (!own && !TargetWritable(path)) return 1;
@@ -293,6 +294,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
     return 1;
   }
   RefreshRecordParts(false);
+  RunEngineHost().StoreCardResults();
   const std::string target = path.empty() ? file->FileName : path;
   if (!SameFile(target, file->FileName)) fast = false;
   if (IsReadOnlyFile(target)) {
@@ -338,6 +340,7 @@ int TObj::SaveAsExe(const std::string& path) {
     return 1;
   }
   RefreshRecordParts(false);
+  RunEngineHost().StoreCardResults();
   const int quality = SaveQuality(*file);
   if (!TargetWritable(path)) return 1;
 
@@ -368,6 +371,7 @@ int TObj::SaveAsOldJpeg(const std::string& path) { return SaveJpegBoard(*this, p
 
 int TObj::SaveCopyAs(const std::string& path) {
   RefreshRecordParts(false);
+  RunEngineHost().StoreCardResults();
   std::unique_ptr<TObj> copy(CreateCopy(nullptr, this, true, -1));
   // Statements the copy's compile ran may have taken it away.
   if (!copy || !copy->GetPFile()) {

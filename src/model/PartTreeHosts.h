@@ -90,6 +90,8 @@ class TRunEngineHost {
   // The registry of delayed ("#=") values.
   virtual void QueueDelayedVariable(TValData* variable) = 0;
   virtual void CancelDelayedVariable(TValData* variable) = 0;
+  // Before a board is saved: the quiz cards' answers into their grading tables.
+  virtual void StoreCardResults() = 0;
 };
 
 // The main window and the board engine that show the board.

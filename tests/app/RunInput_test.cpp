@@ -399,7 +399,8 @@ TEST_F(RunInput, StoppingTheRunLeavesNoPartInTheEnginesLists) {
   part->MouseFlags = 1;
   Press(part, PixelX(0), PixelY(0));
   sim.PressedButtonParts.emplace_back(part);
-  sim.CardList.emplace_back(part);
+  sim.CardCommand(part, "shuffle", nullptr);
+  ASSERT_FALSE(sim.CardList.empty());
   sim.StopRun(true, true);
   EXPECT_FALSE(sim.MousePointer.HoveredPart);
   EXPECT_FALSE(sim.MousePointer.DragTarget);

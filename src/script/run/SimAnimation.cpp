@@ -8,6 +8,7 @@
 
 #include "model/Obj.h"
 #include "script/RunLoopHost.h"
+#include "script/run/CardData.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -196,5 +197,16 @@ void TSimMainF::AnimateStep() {
     }
     // The walk stays where a part left the list.
     if (i < MovingParts.size() && MovingParts[i] == part) ++i;
+  }
+  // A card's step may run statements that add or drop cards.
+  for (std::size_t i = 0; i < CardList.size();) {
+    TCardData* card = CardList[i].get();
+    const bool done = card->Step();
+    if (i < CardList.size() && CardList[i].get() == card) {
+      if (done)
+        CardList.erase(CardList.begin() + static_cast<std::ptrdiff_t>(i));
+      else
+        ++i;
+    }
   }
 }

@@ -10,6 +10,7 @@
 #include "model/TypeData.h"
 #include "script/RunLoopHost.h"
 #include "script/RunServices.h"
+#include "script/run/CardData.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -229,6 +230,9 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
         if (old && target) MoveParentToLinkPage(link, page, nullptr);
       }
     }
+    // A card box let go settles on its target or goes back.
+    for (std::size_t i = 0; old && i < CardList.size(); ++i)
+      if (CardList[i]->CardPart == old->Parent) CardList[i]->RunCommand("move0,0", old.Get());
   }
   if (old && RunRoot && RunRoot->Contains(old.Get()))
     old->FireEvent(kCauseMouseDrag);

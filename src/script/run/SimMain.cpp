@@ -11,6 +11,7 @@
 #include "model/ValData.h"
 #include "script/Builtins.h"
 #include "script/ExecDM.h"
+#include "script/run/CardData.h"
 
 TSimMainF* SimMainF = nullptr;
 

@@ -26,6 +26,7 @@ class TConnector;
 class TImg;
 class TObj;
 class TValData;
+class TCardData;
 
 // One part operation waiting for the main loop: a holder equal to the run
 // engine itself marks a part that is about to be deleted.
@@ -202,6 +203,20 @@ class TSimMainF final : public TRunSelection,
   // board menu's calculate item).
   void MakeCalculationFromText(TObj* part);
 
+  // ---- Quiz cards and part messages (SimCards.cpp) ----
+
+  // "card" of @Set: the command for the part's card, sent by source.
+  void CardCommand(TObj* part, const std::string& command, TObj* source);
+  // Before a board is saved: the wrong boxes' places into the grading tables.
+  void StoreCardResults();
+  // Targets named after the boxes' keys show their key as their text.
+  void PrepareAnswerTargets(TObj* card);
+  // What a part message leaves to the main window.
+  enum class TPartMessageAction { None, Send, Quit };
+  // "message" of @Set, run from the main window's queue: page steps, page
+  // numbers, and the sending and closing the window does.
+  TPartMessageAction PartMessage(TObj* part, const std::string& text);
+
   // ---- @Draw (SimDraw.cpp) ----
 
   void QueueDraw(TObj* part, double x, double y, std::int32_t strength, TObj* source) override;
@@ -356,7 +371,7 @@ class TSimMainF final : public TRunSelection,
   // Table parts showing a pressed push button.
   std::vector<TObjRef> PressedButtonParts;
   // Quiz cards with running motions.
-  std::vector<TObjRef> CardList;
+  std::vector<std::unique_ptr<TCardData>> CardList;
   bool WindowActive = true;
   bool TraceStatements = false;
 

@@ -62,3 +62,7 @@ void TSimMainHost::QueueDelayedVariable(TValData* variable) {
 void TSimMainHost::CancelDelayedVariable(TValData* variable) {
   if (SimMainF) SimMainF->CancelDelayedVariable(variable);
 }
+
+void TSimMainHost::StoreCardResults() {
+  if (SimMainF) SimMainF->StoreCardResults();
+}

@@ -21,4 +21,5 @@ class TSimMainHost final : public TRunEngineHost {
   bool PointerCoordInPart(const TObj* part, double& x, double& y) const override;
   void QueueDelayedVariable(TValData* variable) override;
   void CancelDelayedVariable(TValData* variable) override;
+  void StoreCardResults() override;
 };

@@ -16,6 +16,7 @@
 #include "script/RunLoopHost.h"
 #include "script/run/RunMediaHost.h"
 #include "script/RunServices.h"
+#include "script/run/CardData.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 

@@ -11,7 +11,9 @@
 #include "model/TypeData.h"
 #include "script/ExecDM.h"
 #include "script/RunLoopHost.h"
+#include "script/run/CardData.h"
 #include "script/run/SimMain.h"
+#include "script/run/TextCalculationHost.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ void TSimMainF::ForgetPartInEngine(TObj* part) {
   if (OfflineRoot == part) OfflineRoot = nullptr;
   std::erase(LooseConnectorParts, TObjRef(part));
   std::erase(PressedButtonParts, TObjRef(part));
-  std::erase(CardList, TObjRef(part));
+  std::erase_if(CardList, [part](const std::unique_ptr<TCardData>& card) { return !card->CardPart || card->CardPart == part; });
   std::erase_if(DeferredPartOps, [part](const TDeferredPartOp& op) { return op.Part == part || op.Data == part; });
   for (std::size_t slot = 0; slot < DrawQueueCount;) {
     if (DrawQueue[slot].Part == part) {
@@ -178,5 +180,7 @@ void TSimMainF::CollectPartTextLines(TObj* part, std::vector<std::string>& lines
       }
 }
 
-// Turning a text into calculation parts comes with the teaching parts.
-void TSimMainF::MakeCalculationFromText(TObj*) {}
+void TSimMainF::MakeCalculationFromText(TObj* part) {
+  if (!RunInProgress || !part || part->Kind != kKindText || !RunRoot || !RunRoot->Contains(part)) return;
+  if (TTextCalculationHost* host = TextCalculationHost()) host->TurnTextIntoCalculation(part);
+}

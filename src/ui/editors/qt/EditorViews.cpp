@@ -1,6 +1,7 @@
 #include "ui/editors/qt/EditorViews.h"
 
 #include "ui/editors/qt/ColorEditDialogView.h"
+#include "ui/editors/qt/ConnectorEditView.h"
 #include "ui/editors/qt/EffectEditView.h"
 #include "ui/editors/qt/RecEditView.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
@@ -12,4 +13,5 @@ void RegisterEditorViews() {
   RegisterTextEditorViews();
   RegisterTextBkColorEditView();
   RegisterEffectEditView();
+  RegisterConnectorEditView();
 }

@@ -1,0 +1,21 @@
+// The part messages a statement sends with "message" of @Set.
+#include <algorithm>
+
+#include "app/MainForRun.h"
+#include "script/run/SimMain.h"
+
+void TMainForRunF::RunPartMessage(TObj* part, const std::string& text) {
+  if (!SimMainF) return;
+  switch (SimMainF->PartMessage(part, text)) {
+    case TSimMainF::TPartMessageAction::Quit:
+      if (std::none_of(CommandQueue.begin(), CommandQueue.end(),
+                       [](const TEventData& item) { return item.Code == TCommandCode::CloseWindow; }))
+        PostCommand(nullptr, nullptr, TCommandCode::CloseWindow);
+      break;
+    case TSimMainF::TPartMessageAction::Send:
+      // Sending a page from a button comes with sending between boards.
+      break;
+    case TSimMainF::TPartMessageAction::None:
+      break;
+  }
+}
