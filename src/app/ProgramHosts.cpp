@@ -3,6 +3,7 @@
 #include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
 #include "app/MainFormCommandDialogHost.h"
+#include "app/MainFormHintEditHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "board/ButtonLayoutHost.h"
@@ -20,6 +21,7 @@
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
 #include "ui/editors/AnimEffectDM.h"
+#include "ui/editors/HintEditHost.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -33,6 +35,7 @@ struct TProgramHosts::TPrevious {
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
   TCommandDialogHost& CommandDialog = CommandDialogHost();
+  THintEditHost& HintEdit = HintEditHost();
   TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
   TPageEffectHost& PageEffects = PageEffectHost();
 };
@@ -47,7 +50,8 @@ TProgramHosts::TProgramHosts()
       PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
       Launch(std::make_unique<TMainFormLaunchHost>()),
       Figures(std::make_unique<TEngineFigureHost>()),
-      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()) {
+      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()),
+      HintEdit(std::make_unique<TMainFormHintEditHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -60,6 +64,7 @@ TProgramHosts::TProgramHosts()
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
   SetCommandDialogHost(CommandDialog.get());
+  SetHintEditHost(HintEdit.get());
   SetButtonLayoutHost(&TmBtnConfigF());
   SetPageEffectHost(&AnimEffectDM());
 }
@@ -67,6 +72,7 @@ TProgramHosts::TProgramHosts()
 TProgramHosts::~TProgramHosts() {
   SetPageEffectHost(&Previous->PageEffects);
   SetButtonLayoutHost(&Previous->ButtonLayout);
+  SetHintEditHost(&Previous->HintEdit);
   SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);
