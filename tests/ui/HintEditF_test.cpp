@@ -140,7 +140,7 @@ TEST_F(HintEdit, PageBoxTurnsAndNamesPages) {
   EXPECT_EQ(part->CurPage, 2);
   EXPECT_EQ(part->GetPageName(2), "Intro");
   ASSERT_EQ(hub.Changes.size(), 2u);
-  EXPECT_EQ(hub.Changes[0].first, TChangeCode::PagePosTarget);
+  EXPECT_EQ(hub.Changes[0].first, TChangeCode::PageUid);
   EXPECT_EQ((std::get<std::array<double, 2>>(hub.Changes[0].second)[0]), 0.0);
   EXPECT_EQ(hub.Changes[1].first, TChangeCode::PageName);
   EXPECT_EQ(std::get<std::string>(hub.Changes[1].second), "");
