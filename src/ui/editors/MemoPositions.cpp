@@ -51,10 +51,9 @@ std::size_t OffsetOfCaret(std::string_view memo, int caret) {
   while (at < memo.size()) {
     std::size_t next = at;
     const char32_t c = NextCodePoint(memo, next);
-    if (c != '\r') {
-      if (position >= caret) break;
-      position += UnitsOf(c);
-    }
+    // Stops before a CR too, so that a line break is never split.
+    if (position >= caret) break;
+    if (c != '\r') position += UnitsOf(c);
     at = next;
   }
   return at;
