@@ -316,6 +316,7 @@ void THintEditView::ShowWindow(bool nearCursor) {
   if (nearCursor) PlaceFormNearCursor(*this);
   show();
   raise();
+  Changed();
   const int total = splitter_->height();
   if (total > size.MessageHeight) splitter_->setSizes({total - size.MessageHeight, size.MessageHeight});
   timer_.start();
