@@ -27,6 +27,7 @@
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
+#include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
 
 namespace {
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     TMessageWindowView messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
     THintEditView partInfo(HintEditF(), &window);
+    TFindObjView partSearch(FindObjF(), &window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);
