@@ -86,6 +86,7 @@ void TFindObjView::ShowWindow() {
   PlaceFormNearCursor(*this);
   show();
   raise();
+  activateWindow();
   keyword_->setFocus();
   timer_.start();
 }
