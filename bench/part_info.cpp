@@ -26,15 +26,6 @@ constexpr int kVariables = 1000;
 constexpr int kParts = 10000;
 constexpr double kRefreshPeriodMs = 200;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_part_info";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 struct TRefreshBoard {
   TRefreshBoard() {
     sim.RunStarted = true;
@@ -60,7 +51,6 @@ struct TRefreshBoard {
 };
 
 void Refresh(benchmark::State& state, bool changeEveryValue) {
-  App();
   TRefreshBoard board;
   THintEditView view(board.form, nullptr);
   board.form.Show(false);
@@ -122,6 +112,9 @@ void BM_CountingWalk(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int appArgc = 1;
+  QApplication app(appArgc, argv);
   benchmark::RegisterBenchmark("RefreshUnchanged", BM_RefreshUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("RefreshAllChanged", BM_RefreshAllChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("KeywordSearch", BM_KeywordSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
