@@ -331,6 +331,13 @@ TEST_F(HintEdit, ShowEquationPositionSelectsToTheLineEnd) {
   EXPECT_EQ(window.EquSelection.Length, 0);
 }
 
+TEST_F(HintEdit, TheIconOpensTheEditPanelForThePart) {
+  window.IconImgPaintBoxClick();
+  EXPECT_EQ(sim.SelectedPart, part);
+  ASSERT_FALSE(host.Posted.empty());
+  EXPECT_EQ(host.Posted.back().first, TCommandCode::InsertOrEditPart);
+}
+
 TEST_F(HintEdit, StoredSizeIsCutToTheWorkArea) {
   TTmExeDM dm;
   dm.InfoWindowSize = (3000 << 16) + 2000;

@@ -7,6 +7,7 @@
 #include "platform/Utf8.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "script/Values.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ constexpr std::size_t kHistoryKept = 20;
 
 constexpr const char* kTitles[kFindColumnCount] = {"", "ﾃｷｽﾄ(@T)", "親部品名", "部品名", "種類", "部品ﾒﾓ", "関係式"};
 
-std::string Trimmed(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return text.substr(begin, end - begin);
-}
+std::string Trimmed(const std::string& text) { return std::string(TrimText(text)); }
 
 char32_t LowerLetter(char32_t c) {
   if (c >= U'A' && c <= U'Z') return c + 32;

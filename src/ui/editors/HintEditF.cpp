@@ -15,6 +15,7 @@
 #include "script/Prog.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "script/Values.h"
 #include "ui/editors/HintEditHost.h"
 #include "ui/editors/HintMessageList.h"
 
@@ -30,6 +31,8 @@ constexpr int kDefaultMessageHeight = 110;
 constexpr std::uint8_t kChangedInfo = 0x73;
 // Change flag that asks for the icon to be drawn again.
 constexpr std::uint8_t kIconChanged = 0x20;
+// The argument of command 1 that opens the edit panel rather than inserting.
+constexpr std::int32_t kEditPanelArgument = 4;
 
 std::string TrimRight(const std::string& text) {
   std::size_t end = text.size();
@@ -37,11 +40,7 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, end);
 }
 
-std::string Trim(const std::string& text) {
-  std::size_t begin = 0;
-  while (begin < text.size() && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  return TrimRight(text.substr(begin));
-}
+std::string Trim(const std::string& text) { return std::string(TrimText(text)); }
 
 int Depth(const TObj* part) {
   int depth = 0;
@@ -107,10 +106,10 @@ void THintEditF::SetTargetPart(TObj* part) {
   TObj* root = HeldRoot();
   if (!part || (root && !root->Contains(part))) part = root ? root : BoardHost().ShownBoard();
   if (part == TargetPart.Get()) return;
-  if (HeldPart()) {
-    StorePartMemo();
-    EquMemoExit();
-  }
+  // What the window holds goes into the part shown before; the refresh
+  // below belongs to the new part.
+  StorePartMemo();
+  StoreEquMemo();
   TargetPart = part;
   ObjMemoText = part ? part->Memo : std::string();
   EquMemoText = part ? MemoTextOf(part->Source) : std::string();
@@ -128,6 +127,7 @@ void THintEditF::RefreshPartInfo() {
   ObjMemoText = part->Memo;
   EquMemoText = MemoTextOf(part->Source);
   KindLabel = part->Parent ? part->GetKindName() : "ﾎﾞｰﾄﾞ";
+  IconChanged = true;
   LockChkBox = part->Lock != 0;
   LocalChkBox = part->Local != 0;
   ClipChkBox = part->Clip != 0;
@@ -157,7 +157,10 @@ void THintEditF::UpdateDispTimerTimer() {
     return;
   }
   Busy = true;
-  if (part->ChangeFlags & kIconChanged) part->ChangeFlags &= static_cast<std::uint8_t>(~kIconChanged);
+  if (part->ChangeFlags & kIconChanged) {
+    part->ChangeFlags &= static_cast<std::uint8_t>(~kIconChanged);
+    IconChanged = true;
+  }
   KindLabel = part->Parent ? part->GetKindName() : "ﾎﾞｰﾄﾞ";
   LockChkBox = part->Lock != 0;
   LocalChkBox = part->Local != 0;
@@ -400,6 +403,13 @@ void THintEditF::ChangeMItemClick(THintMenuEntry entry) {
   RefreshPartInfo();
 }
 
+void THintEditF::IconImgPaintBoxClick() {
+  TObj* part = HeldPart();
+  if (!part) return;
+  SelectPart(part);
+  EngineCommandQueue().PostCommand(part, kEditPanelArgument, TCommandCode::InsertOrEditPart);
+}
+
 // ---- Statement memo ----
 
 void THintEditF::PostBuild(TObj* part) {
@@ -416,11 +426,16 @@ void THintEditF::StoreAndBuild(TObj* part, bool build) {
   ChangeHub().AfterPartInfoChange(part, nullptr);
 }
 
-void THintEditF::EquMemoExit() {
+void THintEditF::StoreEquMemo() {
   TObj* part = HeldPart();
   if (!part) return;
   EquMemoText = TrimRight(EquMemoText);
   if (EquMemoText != part->Source) StoreAndBuild(part, Trim(EquMemoText) != Trim(part->Source));
+}
+
+void THintEditF::EquMemoExit() {
+  if (!HeldPart()) return;
+  StoreEquMemo();
   RefreshPartInfo();
 }
 
@@ -450,9 +465,9 @@ void THintEditF::EquResetMItemClick() {
 }
 
 void THintEditF::ShowEquationPosition(TObj* part, int line, int column) {
-  if (part != TargetPart.Get() && HeldPart()) {
+  if (part != TargetPart.Get()) {
     StorePartMemo();
-    EquMemoExit();
+    StoreEquMemo();
   }
   if (!part || !HeldPart()) return;
   SetTargetPart(part);

@@ -109,6 +109,9 @@ class THintEditF : public TPanel {
   void SaveToFileMItemClick(bool fromQueue);
   void LoadFromFileMItemClick(bool fromQueue);
 
+  // A click on the part's icon: the edit panel for the part.
+  void IconImgPaintBoxClick();
+
   // ---- Message list ----
   // A click, Space or Enter on a line.
   void GoToSelectedLine(int index);
@@ -124,6 +127,8 @@ class THintEditF : public TPanel {
   // ---- The controls ----
   std::string Caption = "部品情報";
   std::string KindLabel;
+  // The icon is to be drawn again.
+  bool IconChanged = false;
   bool LockChkBox = false, LocalChkBox = false, ClipChkBox = false;
   bool LayerEnabled = false;
   std::vector<std::pair<std::string, TObjRef>> NameEntries;
@@ -158,6 +163,8 @@ class THintEditF : public TPanel {
   // Stores the memo text into the part between the change hub's reports and
   // posts its build.
   void StoreAndBuild(TObj* part, bool build);
+  // The leaving step without the refresh that follows it.
+  void StoreEquMemo();
   void PostBuild(TObj* part);
   void StepText(THintBox box, double value);
 };

@@ -1,6 +1,7 @@
 #include "ui/editors/MemoPositions.h"
 
 #include "platform/Utf8.h"
+#include "script/Values.h"
 
 namespace {
 
@@ -9,13 +10,6 @@ bool IsWordCharacter(char32_t c) {
 }
 
 int UnitsOf(char32_t c) { return c > 0xFFFF ? 2 : 1; }
-
-std::string Trimmed(std::string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return std::string(text.substr(begin, end - begin));
-}
 
 }  // namespace
 
@@ -93,7 +87,7 @@ std::string WordAtCaret(std::string_view memo, TMemoSelection selection) {
   if (selection.Length > 0) {
     const std::size_t begin = OffsetOfCaret(memo, selection.Start);
     const std::size_t end = OffsetOfCaret(memo, selection.Start + selection.Length);
-    return Trimmed(memo.substr(begin, end - begin));
+    return std::string(TrimText(memo.substr(begin, end - begin)));
   }
   const std::u32string text = Utf8ToCodePoints(memo);
   // Code point index of the caret (CR takes no caret position).

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/Img.h"
+#include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
 #include "script/PrintF.h"
 #include "ui/editors/qt/FindView.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int kRefreshInterval = 200;
+constexpr int kIconSize = 38;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -157,6 +160,7 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   // Last: the filters see the controls' events only once all of them exist.
   equMemo_->installEventFilter(this);
   objMemo_->installEventFilter(this);
+  icon_->installEventFilter(this);
   name_->lineEdit()->installEventFilter(this);
   page_->lineEdit()->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
@@ -168,6 +172,7 @@ THintEditView::~THintEditView() {
   form_.Window = nullptr;
   equMemo_->removeEventFilter(this);
   objMemo_->removeEventFilter(this);
+  icon_->removeEventFilter(this);
   name_->lineEdit()->removeEventFilter(this);
   page_->lineEdit()->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
@@ -179,8 +184,11 @@ QWidget* THintEditView::BuildLeftPanel() {
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setVerticalSpacing(2);
+  icon_ = new QLabel(panel);
+  icon_->setFixedSize(kIconSize, kIconSize);
+  grid->addWidget(icon_, 0, 0);
   kind_ = new QLabel(panel);
-  grid->addWidget(kind_, 0, 0, 1, 3);
+  grid->addWidget(kind_, 0, 1, 1, 2);
   name_ = new QComboBox(panel);
   name_->setEditable(true);
   name_->setInsertPolicy(QComboBox::NoInsert);
@@ -344,6 +352,7 @@ void THintEditView::Changed() {
   filling_ = true;
   setWindowTitle(Text(form_.Caption));
   kind_->setText(Text(form_.KindLabel));
+  if (form_.IconChanged) DrawIcon();
   if (!name_->view()->isVisible()) {
     std::vector<std::string> names;
     for (const auto& [text, part] : form_.NameEntries) names.push_back(text);
@@ -377,6 +386,21 @@ void THintEditView::Changed() {
   }
   FillMessages();
   filling_ = false;
+}
+
+void THintEditView::DrawIcon() {
+  form_.IconChanged = false;
+  TObj* part = form_.HeldPart();
+  TImg image(kIconSize, kIconSize);
+  if (!part || !image.HasPixels()) {
+    icon_->clear();
+    return;
+  }
+  image.Fill(0xFFFFFFFFu);
+  part->DrawIcon(image, false);
+  const QImage picture(reinterpret_cast<const uchar*>(image.Pixels), image.Width, image.Height,
+                       static_cast<qsizetype>(image.Width) * 4, QImage::Format_ARGB32);
+  icon_->setPixmap(QPixmap::fromImage(picture.copy()));
 }
 
 void THintEditView::FillMessages() {
@@ -486,6 +510,10 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
       return MemoKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress);
+    return false;
+  }
+  if (watched == icon_) {
+    if (type == QEvent::MouseButtonRelease) form_.IconImgPaintBoxClick();
     return false;
   }
   if (watched == objMemo_) {

@@ -49,7 +49,10 @@ class THintEditView final : public QWidget, public THintEditWindow {
   bool MemoKey(QKeyEvent* key, bool press);
   void OpenFind();
 
+  void DrawIcon();
+
   THintEditF& form_;
+  QLabel* icon_ = nullptr;
   QLabel* kind_ = nullptr;
   QComboBox* name_ = nullptr;
   QComboBox* page_ = nullptr;
