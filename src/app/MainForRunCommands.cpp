@@ -24,6 +24,7 @@
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/ConnectorEditF.h"
 #include "ui/editors/EffectEditF.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/editors/PartEditors.h"
 #include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/TextEditF.h"
@@ -395,6 +396,14 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         for (TObj* child : children)
           if (argumentPart->Contains(child)) ProgF->CompilePart(child, false);
       }
+      // The build's messages and the values it left show at once.
+      if (HintEditF().Visible) HintEditF().RefreshPartInfo();
+      break;
+    case C::SavePartInfoText:
+      HintEditF().SaveToFileMItemClick(true);
+      break;
+    case C::LoadPartInfoText:
+      HintEditF().LoadFromFileMItemClick(true);
       break;
     case C::ReselectPart:
       if (inBoard(dataPart)) {

@@ -3,6 +3,7 @@
 #include "app/BoardPartFunctionHost.h"
 #include "app/MainFormBoardHost.h"
 #include "app/MainFormCommandDialogHost.h"
+#include "app/MainFormHintEditHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
 #include "board/ButtonLayoutHost.h"
@@ -21,6 +22,7 @@
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
 #include "ui/editors/AnimEffectDM.h"
+#include "ui/editors/HintEditHost.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -34,6 +36,7 @@ struct TProgramHosts::TPrevious {
   TLaunchHost& Launch = LaunchHost();
   TFigureBoardHost& Figures = FigureBoardHost();
   TCommandDialogHost& CommandDialog = CommandDialogHost();
+  THintEditHost& HintEdit = HintEditHost();
   TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
   TPageEffectHost& PageEffects = PageEffectHost();
   TTextCalculationHost* TextCalculation = TextCalculationHost();
@@ -49,7 +52,8 @@ TProgramHosts::TProgramHosts()
       PartFunctions(std::make_unique<TBoardPartFunctionHost>()),
       Launch(std::make_unique<TMainFormLaunchHost>()),
       Figures(std::make_unique<TEngineFigureHost>()),
-      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()) {
+      CommandDialog(std::make_unique<TMainFormCommandDialogHost>()),
+      HintEdit(std::make_unique<TMainFormHintEditHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -62,6 +66,7 @@ TProgramHosts::TProgramHosts()
   SetLaunchHost(Launch.get());
   SetFigureBoardHost(Figures.get());
   SetCommandDialogHost(CommandDialog.get());
+  SetHintEditHost(HintEdit.get());
   SetButtonLayoutHost(&TmBtnConfigF());
   SetPageEffectHost(&AnimEffectDM());
   SetTextCalculationHost(&TextToCalculation());
@@ -71,6 +76,7 @@ TProgramHosts::~TProgramHosts() {
   SetTextCalculationHost(Previous->TextCalculation);
   SetPageEffectHost(&Previous->PageEffects);
   SetButtonLayoutHost(&Previous->ButtonLayout);
+  SetHintEditHost(&Previous->HintEdit);
   SetCommandDialogHost(&Previous->CommandDialog);
   SetFigureBoardHost(&Previous->Figures);
   SetLaunchHost(&Previous->Launch);

@@ -11,6 +11,7 @@ class TBoardPartFunctionHost;
 class TMainFormLaunchHost;
 class TEngineFigureHost;
 class TMainFormCommandDialogHost;
+class TMainFormHintEditHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
@@ -40,4 +41,5 @@ class TProgramHosts {
   std::unique_ptr<TMainFormLaunchHost> Launch;
   std::unique_ptr<TEngineFigureHost> Figures;
   std::unique_ptr<TMainFormCommandDialogHost> CommandDialog;
+  std::unique_ptr<TMainFormHintEditHost> HintEdit;
 };

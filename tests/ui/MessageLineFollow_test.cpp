@@ -12,7 +12,10 @@ namespace {
 TEST(MessageLineFollow, ATraceLineSelectsItsPartAtItsStatementLine) {
   TSimMainF sim;
   TObj root(nullptr, "board", kKindControl, 0);
+  sim.RunStarted = true;
+  sim.RunRoot = &root;
   TObj* ball = new TObj(&root, "Ball", kKindControl, 0);
+  ball->Source = "a = 1;\r\nb = 2;\r\nc = 3;";
   new TObj(&root, "Other", kKindControl, 0);
   THintEditF& window = HintEditF();
   window.Visible = false;
@@ -20,12 +23,15 @@ TEST(MessageLineFollow, ATraceLineSelectsItsPartAtItsStatementLine) {
   EXPECT_TRUE(FollowMessageLine(&root, true, "|-|-" + ball->GetPath() + "(3) x = y * 2; << 変数 y による実行"));
   EXPECT_EQ(window.TargetPart.Get(), ball);
   EXPECT_TRUE(window.Visible);
-  EXPECT_EQ(window.EquationLine, 3);
+  // The memo selects the third line.
+  EXPECT_EQ(window.EquSelection.Start, 14);
+  EXPECT_EQ(window.EquSelection.Length, 6);
   EXPECT_EQ(sim.SelectedPart, ball);
 
   // A message of a part leads to the part at line 0.
+  window.EquSelection = {};
   EXPECT_TRUE(FollowMessageLine(&root, true, ball->GetPath() + " >> ゼロ除算エラー"));
-  EXPECT_EQ(window.EquationLine, 0);
+  EXPECT_EQ(window.EquSelection.Length, 0);
 
   // A play-only board, or a path naming no part: nothing changes.
   window.Visible = false;
@@ -34,6 +40,8 @@ TEST(MessageLineFollow, ATraceLineSelectsItsPartAtItsStatementLine) {
   EXPECT_FALSE(window.Visible);
   EXPECT_EQ(window.TargetPart.Get(), ball);
   EXPECT_EQ(sim.SelectedPart, ball);
+  window.Visible = false;
+  sim.RunStarted = false;
   window.SetTargetPart(nullptr);
 }
 

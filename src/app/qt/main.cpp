@@ -28,6 +28,8 @@
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
 #include "ui/tables/qt/TableViews.h"
+#include "ui/editors/qt/FindObjView.h"
+#include "ui/editors/qt/HintEditView.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     MainForRunF->Popups = &popups;
     TMessageWindowView messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
+    THintEditView partInfo(HintEditF(), &window);
+    TFindObjView partSearch(FindObjF(), &window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);

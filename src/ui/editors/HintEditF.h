@@ -1,25 +1,172 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/ObjRef.h"
+#include "ui/editors/HintAttributeBoxes.h"
+#include "ui/editors/MemoPositions.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
 
-// The part information window: the part's statements, attributes and
-// messages, beside the board. One for the whole process (HintEditF()).
+// What the part information window shows on the screen: the view registers
+// itself and is told when the window's fields changed.
+class THintEditWindow {
+ public:
+  virtual ~THintEditWindow() = default;
+  // nearCursor: placed near the pointer (a user's request), else where it was.
+  virtual void ShowWindow(bool nearCursor) = 0;
+  virtual void HideWindow() = 0;
+  // The fields changed: the controls follow (each only where it differs).
+  virtual void Changed() = 0;
+};
+
+// The window's size as stored with the board, cut to the work area.
+struct THintWindowSize {
+  int Width = 0;
+  int Height = 0;
+  int MessageHeight = 0;
+};
+
+// The part information window: the shown part's kind, name, pages, flags,
+// attributes and memo, its statements with their build, and the messages and
+// variables under them. One for the whole process (HintEditF()).
+//
+// The controls' contents are plain fields here: the view shows them, writes
+// what the user typed back into them and calls the handlers.
 class THintEditF : public TPanel {
  public:
-  void SetTargetPart(TObj* part) { TargetPart = part; }
-  // Shows the target part's information again.
-  void RefreshPartInfo() { ++Refreshes; }
-  // Puts the caret at the start of the statement line (1 is the first).
-  void ShowEquationPosition(int line) { EquationLine = line; }
+  // The part the window shows: a part outside the held board, or none,
+  // becomes the board root. Stores what the window holds for the part shown
+  // before (its memo, its statements with their build).
+  void SetTargetPart(TObj* part);
+  // The shown part, only while a board is held and the part lies in it.
+  TObj* HeldPart() const;
+  // The board root of the held board, or none.
+  static TObj* HeldRoot();
+
+  void Show(bool nearCursor);
+  void Hide();
+  // Every field from the shown part (the board root when it left the board).
+  void RefreshPartInfo();
+  // The 200 ms refresh: what the user is typing into stays as it is.
+  void UpdateDispTimerTimer();
+  void RefreshPartNameList(bool keepTyping);
+  void RefreshPageList(bool keepFocused);
+  void RefreshAttributeEdits(bool keepFocused);
+  // The message and variable list and the caption.
+  void RefreshMessageList();
+
+  // ---- Window ----
+  // The stored size limited to the work area; a message height of 32 or
+  // less, or leaving under 32 pixels of the client, becomes 110.
+  THintWindowSize FormShow(int workWidth, int workHeight, int clientHeight) const;
+  // The user resized the window or moved the splitter: kept with the board.
+  void FormResize(int width, int height);
+  void SplitterMoved(int messageHeight);
+
+  // ---- Flags, name, pages, memo ----
+  enum class TFlag { Lock, Local, Clip };
+  void ChkBoxClick(TFlag flag, bool checked);
+  // The part memo's text changed (reported) / is stored quietly.
+  void ObjMemoChange();
+  void StorePartMemo();
+  // Enter in the name box: sanitised, made unique and sent as a rename.
+  void ObjNameCBoxEnter();
+  void ObjNameCBoxSelect(int index);
+  // Enter in the page box: "n", "n:name" or "name".
+  void PageCBoxEnter();
+  void PageCBoxSelect(int index);
+
+  // ---- Attribute boxes ----
+  void ApplyEditValue(THintBox box, const std::string& text);
+  // Up or Down in a box (key: Ctrl and Shift count) or on its up-down.
+  void StepBox(THintBox box, bool up, bool key, bool ctrl, bool shift);
+  void ChangeMItemClick(THintMenuEntry entry);
+  std::string BoxText(THintBox box) const { return BoxTexts[static_cast<std::size_t>(box)]; }
+
+  // ---- Statement memo ----
+  // Leaving the memo: stores a changed text, building it unless only blanks
+  // at its ends changed.
+  void EquMemoExit();
+  // Ctrl+Enter: on the press (answers whether the key is taken), and on the
+  // release the text is stored and built, changed or not.
+  bool EquMemoCtrlEnterPress();
+  void EquMemoKeyRelease();
+  // "再実行": stores and builds whether the text changed or not.
+  void ExecMItemClick();
+  // "構築時に戻す": the memo as last stored.
+  void EquResetMItemClick();
+  // Shows the part with the memo selecting from (line, column) to the end of
+  // that line; line 0 or below only shows the part.
+  void ShowEquationPosition(TObj* part, int line, int column);
+  std::string GetWordAtCaret() const;
+  // fromQueue false (menu, key): posts the command that comes back with true.
+  void SaveToFileMItemClick(bool fromQueue);
+  void LoadFromFileMItemClick(bool fromQueue);
+
+  // A click on the part's icon: the edit panel for the part.
+  void IconImgPaintBoxClick();
+
+  // ---- Message list ----
+  // A click, Space or Enter on a line.
+  void GoToSelectedLine(int index);
+
   TObjRef TargetPart;
   bool Visible = false;
-  int Refreshes = 0;
-  int EquationLine = 0;
+  bool RadianDisplay = false;
+  bool PendingBuild = false;
+  bool Busy = false;
+  std::string PendingListSelection;
+  std::string RenameText;
+
+  // ---- The controls ----
+  std::string Caption = "部品情報";
+  std::string KindLabel;
+  // The icon is to be drawn again.
+  bool IconChanged = false;
+  bool LockChkBox = false, LocalChkBox = false, ClipChkBox = false;
+  bool LayerEnabled = false;
+  std::vector<std::pair<std::string, TObjRef>> NameEntries;
+  int NameIndex = -1;
+  std::string NameText;
+  std::vector<std::string> PageEntries;
+  std::string PageText;
+  std::array<std::string, kHintBoxCount> BoxTexts{};
+  std::string ObjMemoText;
+  // The statement memo's text as stored (CR LF) and its caret selection.
+  std::string EquMemoText;
+  TMemoSelection EquSelection;
+  // Set when the window moved the memo's selection; the view takes it.
+  bool EquSelectionMoved = false;
+  // Lines of the message list with their tags.
+  std::vector<std::pair<std::string, std::uint32_t>> MessageLines;
+  // Counts the changes of MessageLines: the view refills only on a change.
+  int MessageListVersion = 0;
+
+  // What has the focus or an open list, as the view tells it.
+  int FocusedBox = -1;
+  bool NameBoxFocused = false, NameListOpen = false;
+  bool PageBoxFocused = false, PageListOpen = false;
+  bool MessageListFocused = false;
+
+  THintEditWindow* Window = nullptr;
+
+ private:
+  // The run engine's selection the window last followed.
+  TObjRef LastSelection;
+  void Changed();
+  // Stores the memo text into the part between the change hub's reports and
+  // posts its build.
+  void StoreAndBuild(TObj* part, bool build);
+  // The leaving step without the refresh that follows it.
+  void StoreEquMemo();
+  void PostBuild(TObj* part);
+  void StepText(THintBox box, double value);
 };
 
 THintEditF& HintEditF();

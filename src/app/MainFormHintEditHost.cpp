@@ -1,0 +1,12 @@
+#include "app/MainFormHintEditHost.h"
+
+#include "app/MainForRun.h"
+
+void TMainFormHintEditHost::PostCommandText(TCommandValue data, TCommandValue argument, const std::string& text,
+                                            TCommandCode code) {
+  if (MainForRunF) MainForRunF->PostCommandText(std::move(data), std::move(argument), text, code);
+}
+
+void TMainFormHintEditHost::UpdateCaption() {
+  if (MainForRunF) MainForRunF->UpdateCaption();
+}

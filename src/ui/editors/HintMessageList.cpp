@@ -1,0 +1,147 @@
+#include "ui/editors/HintMessageList.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/Obj.h"
+#include "model/ProgramFormat.h"
+#include "script/CompileMessages.h"
+#include "script/Prog.h"
+#include "script/RunSelection.h"
+#include "ui/editors/HintEditF.h"
+
+namespace {
+
+// The system attributes whose readers the list shows.
+constexpr int kFirstAttribute = 1;
+constexpr int kLastAttribute = 42;
+
+using TLine = std::pair<std::string, std::uint32_t>;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+void SortByText(std::vector<TLine>& lines) {
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TLine& a, const TLine& b) { return Lower(a.first.substr(2)) < Lower(b.first.substr(2)); });
+}
+
+int AttributeIdOf(std::uint32_t key) { return static_cast<int>((key >> kKeyIdShift) & kKeyIdMask); }
+
+// The name a variable line is about: the markers blanked, cut before "=",
+// "[" and "<", trimmed.
+std::string VariableNameOf(const std::string& line) {
+  std::string name = line.substr(std::min<std::size_t>(2, line.size()));
+  for (const char stop : {'=', '[', '<'})
+    if (const std::size_t at = name.find(stop); at != std::string::npos) name.resize(at);
+  const std::size_t begin = name.find_first_not_of(' ');
+  const std::size_t end = name.find_last_not_of(' ');
+  return begin == std::string::npos ? std::string() : name.substr(begin, end - begin + 1);
+}
+
+// Character offset of a caret position in the memo, as the position
+// services of the compiler count (the CR of CR LF included).
+int SourceCharacters(const std::string& memo, int caret) {
+  return CharacterCount(std::string_view(memo).substr(0, OffsetOfCaret(memo, caret)));
+}
+
+}  // namespace
+
+std::vector<TLine> BuildMessageLines(TObj& part) {
+  std::vector<TLine> lines;
+  const std::vector<TCompileMessage>& errors = part.Root->CompileErrors;
+  if (errors.empty()) {
+    lines.emplace_back(kNoErrorsLine, 0);
+  } else {
+    const std::string time = ProgF ? ProgF->CompileTime : std::string();
+    lines.emplace_back("--エラーが " + std::to_string(errors.size()) + " あります " + time + "-- (Ctrl+Enterで構築と実行)", 0);
+    for (const TCompileMessage& message : errors) lines.emplace_back(message.Line, 0);
+  }
+  if (!ProgF) return lines;
+  std::vector<TLine> variables, conditions;
+  std::vector<bool> referenced(kLastAttribute + 1, false);
+  for (std::size_t i = 0; i < part.Variables.size(); ++i) {
+    const TVariableEntry& entry = part.Variables[i];
+    if (entry.Name.empty()) continue;
+    const int id = AttributeIdOf(entry.Key);
+    if (id >= kFirstAttribute && id <= kLastAttribute) referenced[static_cast<std::size_t>(id)] = true;
+    const std::string text = ProgF->GetValStr(entry.Name, entry.Key, entry.Referenced.Get(), entry.Variable());
+    const bool assigned = (entry.Key & kKeyAssigned) != 0;
+    const auto tag = static_cast<std::uint32_t>(i * 2) | kLineNotWatched | (assigned ? kLineAssigned : 0);
+    if (!text.empty() && text[0] == '(')
+      conditions.emplace_back("if" + text, tag);
+    else
+      variables.emplace_back(std::string(" ") + (assigned ? "=" : " ") + text, tag);
+  }
+  for (int id = kFirstAttribute; id <= kLastAttribute; ++id) {
+    if (referenced[static_cast<std::size_t>(id)]) continue;
+    const std::string name = ProgF->ReferencedAttributeName(&part, id);
+    if (name.empty()) continue;
+    const auto key = static_cast<std::uint32_t>(id) << kKeyIdShift;
+    variables.emplace_back("  " + ProgF->GetValStr(name, key, &part, nullptr),
+                           (kLineAttribute + static_cast<std::uint32_t>(id)) | kLineNotWatched);
+  }
+  SortByText(variables);
+  SortByText(conditions);
+  lines.insert(lines.end(), variables.begin(), variables.end());
+  lines.insert(lines.end(), conditions.begin(), conditions.end());
+  return lines;
+}
+
+void THintEditF::GoToSelectedLine(int index) {
+  TObj* part = HeldPart();
+  if (!part || MessageLines.empty()) return;
+  if (index < 0 || index >= static_cast<int>(MessageLines.size())) index = 0;
+  const std::string& text = MessageLines[static_cast<std::size_t>(index)].first;
+  const int messages = static_cast<int>(part->Root->CompileErrors.size());
+  EquSelectionMoved = true;
+  if (index == 0) {
+    EquSelection.Length = 0;
+    Changed();
+    return;
+  }
+  if (index <= messages) {
+    TObj* owner = part->Root->CompileErrors[static_cast<std::size_t>(index - 1)].Part.Get();
+    const std::size_t open = text.find('(');
+    if (!owner || open == std::string::npos) return;
+    const int line = std::atoi(text.c_str() + open + 1);
+    const std::size_t comma = text.find(',', open);
+    const int column = comma == std::string::npos ? 1 : std::atoi(text.c_str() + comma + 1);
+    if (owner != part) {
+      // The window follows the message's part; its next full refresh comes
+      // back to this line.
+      PendingListSelection = "0" + std::to_string(index);
+      RunSelection().SelectAndRevealPart(owner);
+      SetTargetPart(owner);
+      return;
+    }
+    TMemoSelection at = LineSelection(EquMemoText, line, column);
+    if (at.Length < 0) at = {};
+    at.Length = ProgF ? ProgF->TokenLengthAt(part, SourceCharacters(EquMemoText, at.Start)) : 0;
+    EquSelection = at;
+    Changed();
+    return;
+  }
+  int position = -1, length = 0;
+  if (text.compare(0, 3, "if(") == 0) {
+    int above = 0;
+    for (int i = 0; i < index; ++i)
+      if (MessageLines[static_cast<std::size_t>(i)].first.compare(0, 3, "if(") == 0) ++above;
+    if (ProgF) position = ProgF->FindIfHead(part, above, length);
+  } else if (text.find('=') != std::string::npos && ProgF) {
+    const int caret = SourceCharacters(EquMemoText, EquSelection.Start + EquSelection.Length);
+    position = ProgF->FindNameOccurrence(part, VariableNameOf(text), caret, length);
+  }
+  if (position < 0) {
+    EquSelection = {};
+  } else {
+    TMemoSelection at = LineSelection(EquMemoText, position / 65536, position % 65536);
+    if (at.Length < 0) at = {};
+    at.Length = length;
+    EquSelection = at;
+  }
+  Changed();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TObj;
+
+// Tags of the message and variable list's lines: the low 16 bits the index
+// of the variable-list entry (0xFF00 + id for an attribute others read).
+constexpr std::uint32_t kLineNotWatched = 0x10000;
+constexpr std::uint32_t kLineWatched = 0x20000;
+constexpr std::uint32_t kLineAssigned = 0x40000;
+constexpr std::uint32_t kLineAttribute = 0xFF00;
+
+// The list under the statement memo: the board's compile messages under a
+// header that counts them, then the part's variables and the attributes
+// others read of it, sorted, then the conditions of its if statements.
+std::vector<std::pair<std::string, std::uint32_t>> BuildMessageLines(TObj& part);
+
+// The header of a board without compile messages.
+inline constexpr const char* kNoErrorsLine = "--文法エラーはありません -- (Ctrl+Enterで構築と実行)";

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <array>
+
+#include "ui/editors/HintEditF.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+
+// The part information window on the screen: a stay-on-top tool window over
+// the window's object (`THintEditF`), with the name and page boxes, the
+// flags, the attribute boxes and their menus, the part memo, the statement
+// memo and the message list. It ticks the 200 ms refresh while it shows.
+class THintEditView final : public QWidget, public THintEditWindow {
+ public:
+  THintEditView(THintEditF& form, QWidget* owner);
+  ~THintEditView() override;
+
+  void ShowWindow(bool nearCursor) override;
+  void HideWindow() override;
+  void Changed() override;
+
+  QPlainTextEdit* StatementMemo() const { return equMemo_; }
+  QListWidget* MessageList() const { return messages_; }
+  QLineEdit* Box(THintBox box) const { return boxes_[static_cast<std::size_t>(box)]; }
+  QComboBox* NameBox() const { return name_; }
+  QComboBox* PageBox() const { return page_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* BuildLeftPanel();
+  QMenu* BuildBoxMenu(THintBox box);
+  // The memo's text and caret into the form.
+  void TakeMemo();
+  void FillMessages();
+  bool BoxKey(THintBox box, QKeyEvent* key);
+  bool MemoKey(QKeyEvent* key, bool press);
+  void OpenFind();
+
+  void DrawIcon();
+
+  THintEditF& form_;
+  QLabel* icon_ = nullptr;
+  QLabel* kind_ = nullptr;
+  QComboBox* name_ = nullptr;
+  QComboBox* page_ = nullptr;
+  std::array<QCheckBox*, 3> flags_{};
+  std::array<QLineEdit*, kHintBoxCount> boxes_{};
+  QPlainTextEdit* objMemo_ = nullptr;
+  QPlainTextEdit* equMemo_ = nullptr;
+  QListWidget* messages_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QMenu* memoMenu_ = nullptr;
+  QTimer timer_;
+  int shownListVersion_ = -1;
+  bool filling_ = false;
+};

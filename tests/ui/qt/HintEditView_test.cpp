@@ -1,0 +1,134 @@
+// The part information window on the screen: Ctrl+Enter in the statement
+// memo, the message list left alone by a refresh that changes nothing, the
+// attribute boxes' keys, and the find dialog over the memo.
+
+#include "ui/editors/qt/HintEditView.h"
+
+#include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <vector>
+
+#include "model/Obj.h"
+#include "script/run/SimMain.h"
+#include "support/NeutralEngineHost.h"
+#include "ui/editors/qt/FindView.h"
+
+namespace {
+
+class TPostingHost : public TNeutralEngineHost {
+ public:
+  void PostCommand(TCommandValue, TCommandValue, TCommandCode code) override { Posted.push_back(code); }
+  std::vector<TCommandCode> Posted;
+};
+
+class HintEditViewTest : public testing::Test {
+ protected:
+  HintEditViewTest() {
+    SetEngineHost(&host);
+    sim.RunStarted = true;
+    sim.RunRoot = &root;
+    part = new TObj(&root, "Ball", kKindControl, 0);
+    part->Width = 40;
+    part->Height = 20;
+    form.Visible = true;
+    form.SetTargetPart(part);
+  }
+  ~HintEditViewTest() override { SetEngineHost(nullptr); }
+
+  TPostingHost host;
+  TSimMainF sim;
+  TObj root{nullptr, "board", kKindControl, 0};
+  TObj* part;
+  THintEditF form;
+};
+
+TEST_F(HintEditViewTest, CtrlEnterBuildsOnceAndInsertsNoLineBreak) {
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  QPlainTextEdit* memo = view.StatementMemo();
+  memo->setFocus();
+  QTest::keyClicks(memo, "x = 5;");
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), "x = 5;");
+  EXPECT_EQ(part->Source, "x = 5;");
+  EXPECT_EQ(std::count(host.Posted.begin(), host.Posted.end(), TCommandCode::RecompileAround), 1);
+  // A plain Enter still breaks the line.
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(memo->toPlainText(), "x = 5;\n");
+}
+
+TEST_F(HintEditViewTest, ARefreshWithTheSameLinesLeavesTheListAlone) {
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  QListWidget* list = view.MessageList();
+  ASSERT_GT(list->count(), 0);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("--文法エラーはありません -- (Ctrl+Enterで構築と実行)"));
+  EXPECT_EQ(list->item(0)->foreground().color(), QColor(0, 128, 0));
+  QListWidgetItem* first = list->item(0);
+  int touched = 0;
+  QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] { ++touched; });
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, [&] { ++touched; });
+  QObject::connect(list->model(), &QAbstractItemModel::rowsRemoved, [&] { ++touched; });
+  form.UpdateDispTimerTimer();
+  form.RefreshPartInfo();
+  EXPECT_EQ(touched, 0);
+  EXPECT_EQ(list->item(0), first);
+  // A compile message changes the list: red under its header.
+  root.CompileErrors.push_back({"** ｴﾗｰ ** board/Ball (1,3) \"=\" << x >>", part});
+  form.RefreshPartInfo();
+  EXPECT_GT(touched, 0);
+  ASSERT_GE(list->count(), 2);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QString::fromUtf8("--エラーが 1 あります ")));
+  EXPECT_EQ(list->item(1)->foreground().color(), QColor(255, 0, 0));
+}
+
+TEST_F(HintEditViewTest, BoxKeysApplyAndStep) {
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  QLineEdit* angle = view.Box(THintBox::Angle);
+  angle->setFocus();
+  angle->selectAll();
+  QTest::keyClicks(angle, "45");
+  QTest::keyClick(angle, Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(part->Angle, std::numbers::pi / 4);
+  EXPECT_EQ(angle->text(), "  45.0");
+  QLineEdit* x = view.Box(THintBox::PosX);
+  x->setFocus();
+  x->setText("12.5");
+  QTest::keyClick(x, Qt::Key_Up);
+  EXPECT_DOUBLE_EQ(part->X, 14);
+  EXPECT_EQ(x->text(), "   14.0");
+  // Shift: steps of ten, from 14 rounded to 10 first.
+  QTest::keyClick(x, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(part->X, 0);
+}
+
+TEST_F(HintEditViewTest, FindFoldsLetterCaseButNotWidths) {
+  QPlainTextEdit memo;
+  memo.setPlainText(QString::fromUtf8("ＡＢ ab AB"));
+  TPlainTextFindTarget target(memo);
+  int length = 0;
+  EXPECT_EQ(target.Find("AB", 0, length), 3);
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(target.Find("ab", 4, length), 6);
+  EXPECT_EQ(target.Find("ｂ", 0, length), 1);
+  EXPECT_EQ(target.Find("ab", 7, length), -1);
+  // Replacements go through the edit's undo.
+  TFindF find;
+  TFindView dialog(find, memo, nullptr);
+  find.FindText = "ab";
+  find.ReplaceText = "x";
+  find.FindBtnClick(TFindF::TAction::ReplaceAll);
+  EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("ＡＢ x x"));
+  memo.undo();
+  EXPECT_NE(memo.toPlainText(), QString::fromUtf8("ＡＢ x x"));
+}
+
+}  // namespace
