@@ -61,6 +61,10 @@ int Receive(int fd, std::uint8_t* buffer, int size) {
   if (ready <= 0 || !buffer) return ready;
   const int n = static_cast<int>(recv(fd, buffer, static_cast<std::size_t>(std::clamp(size, 0, kSockChunk)), 0));
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+  // A readable socket that yields nothing has been closed by its peer: a
+  // board whose peer was killed notices at once instead of after the idle
+  // limit.
+  if (n == 0 && size > 0) return -1;
   return n;
 }
 

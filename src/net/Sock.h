@@ -27,8 +27,9 @@ bool SockClientIsOpen();
 // no error is pending (a refused connect also reports writable).
 bool SockClientIsConnected();
 void SockClientClose();
-// -1 without a socket or on error; 0 when nothing is there (or the peer closed
-// in order); otherwise the bytes read. Without a buffer, 1 while data wait.
+// -1 without a socket, on error or once the peer has closed its end; 0 when
+// nothing is there; otherwise the bytes read. Without a buffer, 1 while data
+// (or the peer's close) wait.
 int SockClientRecv(std::uint8_t* buffer, int size);
 // -1 without a socket; a failing send closes the client socket.
 int SockClientSend(const std::uint8_t* data, int length);
