@@ -17,6 +17,13 @@
 TNetF* NetF = nullptr;
 
 namespace {
+TNetBoardView* RegisteredView = nullptr;
+}  // namespace
+
+void SetNetBoardView(TNetBoardView* view) { RegisteredView = view; }
+TNetBoardView* NetView() { return RegisteredView; }
+
+namespace {
 
 constexpr int kPortAttempts = 6;
 constexpr int kPortRetryMs = 1000;
@@ -58,7 +65,7 @@ void TNetF::DropJournalParts() {
 }
 
 void TNetF::RebuildHostRecord() {
-  const TShareSettings settings = View ? View->Settings() : TShareSettings{};
+  const TShareSettings settings = NetView() ? NetView()->Settings() : TShareSettings{};
   HostRecord.Build(OwnHost.Address, OwnHost.Name, settings.LinkName, settings.ListLinkName);
 }
 
@@ -77,10 +84,10 @@ void TNetF::StartForBoard(TObj* board) {
   HostRecord = THostRecord{};
   RebuildHostRecord();
   EnsureJournalParts();
-  if (!View) return;
-  const TShareSettings settings = View->Settings();
-  const std::string markerPath = ShareMarkerPath(View->BoardFilePath(), View->DataFolder());
-  if (View->MarkerJoinAllowed()) {
+  if (!NetView()) return;
+  const TShareSettings settings = NetView()->Settings();
+  const std::string markerPath = ShareMarkerPath(NetView()->BoardFilePath(), NetView()->DataFolder());
+  if (NetView()->MarkerJoinAllowed()) {
     JoinedMarkerPath = markerPath;
     if (const std::optional<THostRecord> marker = ReadShareMarkerFile(markerPath)) {
       HostRecord = *marker;
@@ -164,7 +171,7 @@ void TNetF::StepServerStart() {
         ++PortTryIndex;
         if (PortTryIndex < kPortAttempts) {
           PortTryTime = now;
-          const std::array<int, 4> ports = View ? View->Settings().Ports : TShareSettings{}.Ports;
+          const std::array<int, 4> ports = NetView() ? NetView()->Settings().Ports : TShareSettings{}.Ports;
           SharePort = ports[static_cast<std::size_t>(PortTryIndex < 3 ? 0 : PortTryIndex - 2)];
           SockCloseIfOpen(ServingDatagramSocket);
           ServingDatagramSocket = SockUdpOpen(SharePort);
@@ -172,7 +179,7 @@ void TNetF::StepServerStart() {
           if (!SockServerIsOpen()) PortTryTime = now;
         } else {
           State = TShareState::Failed;
-          if (!View || !View->QuietPortSearch()) {
+          if (!NetView() || !NetView()->QuietPortSearch()) {
             PrintPartMessage(nullptr, "ネットワークのポート番号の空きが見つかりません。");
             PrintPartMessage(nullptr, "ネットワーク共有の開始に失敗しました。");
           }
@@ -321,7 +328,7 @@ std::uint32_t TNetF::GetShareStatus() {
   }
   if (Links.Warning) {
     const int now = ReadClockSource();
-    const int limit = 2000 * std::max(1, View ? View->Settings().CheckSeconds : 10);
+    const int limit = 2000 * std::max(1, NetView() ? NetView()->Settings().CheckSeconds : 10);
     bool still = false;
     if (State == TShareState::Joined) still = ElapsedMs(LastReceiveTime, now) > limit;
     if (State == TShareState::Reconnecting) still = true;
@@ -342,14 +349,14 @@ void TNetF::AddChangedPart(TObj* part) {
 }
 
 void TNetF::SuspendRemoteUpdates() {
-  if (!View || RemoteUpdatesPaused || View->Settings().PauseAfterAction == 0) return;
+  if (!NetView() || RemoteUpdatesPaused || NetView()->Settings().PauseAfterAction == 0) return;
   RemoteUpdatesPaused = true;
-  View->PageFollowChanged();
+  NetView()->PageFollowChanged();
 }
 
 void TNetF::ResumeRemoteUpdates() {
   if (!RemoteUpdatesPaused) return;
   RemoteUpdatesPaused = false;
   PageToFollow = -1;
-  if (View) View->PageFollowChanged();
+  if (NetView()) NetView()->PageFollowChanged();
 }

@@ -45,8 +45,6 @@ class TNetF {
   TNetF(const TNetF&) = delete;
   TNetF& operator=(const TNetF&) = delete;
 
-  void SetView(TNetBoardView* view) { View = view; }
-
   // ---- The controller (Net.cpp) ----
 
   // The board is open: join through its share marker, join the configured
@@ -182,10 +180,14 @@ class TNetF {
   void ReportUnknownKind(int kind);
   void QueueTextCommand(const std::string& text, TNetClientData* connection);
 
-  TNetBoardView* View = nullptr;
   bool InServerPump = false;
   // The host told this board to leave; it does once the reading is done.
   bool PendingLeave = false;
 };
 
 extern TNetF* NetF;
+
+// The board engine and main window as live sharing sees them; none while no
+// window exists (sharing then uses the default settings and touches no view).
+void SetNetBoardView(TNetBoardView* view);
+TNetBoardView* NetView();

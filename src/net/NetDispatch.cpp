@@ -62,7 +62,7 @@ bool TNetF::DispatchServerMessage(TNetClientData& connection, const TNetBuffer& 
   switch (FrameKind(HeaderOf(m))) {
     case static_cast<int>(TNetKind::Control): return false;
     case static_cast<int>(TNetKind::NewConnection): {
-      if (View) View->WriteConfigStream();
+      if (NetView()) NetView()->WriteConfigStream();
       connection.EnqueueQuiet(std::make_shared<const std::vector<std::uint8_t>>(BuildWholeBoard(connection.ClientNumber)));
       // Only now may the connection's queue go, the board first among what
       // was queued after the connection came.
@@ -131,18 +131,18 @@ void TNetF::HandleTextCommand(TNetClientData& connection, const std::string& lin
 }
 
 std::string TNetF::ZoomLine() const {
-  if (!View) return "+zoom=0,0,1,1,100";
-  const std::array<int, 2> size = View->BoardImageSize();
-  const std::array<int, 4> r = View->ViewRect();
+  if (!NetView()) return "+zoom=0,0,1,1,100";
+  const std::array<int, 2> size = NetView()->BoardImageSize();
+  const std::array<int, 4> r = NetView()->ViewRect();
   const double w = size[0] > 0 ? size[0] : 1, h = size[1] > 0 ? size[1] : 1;
   char text[160];
   std::snprintf(text, sizeof text, "+zoom=%.15g,%.15g,%.15g,%.15g,%d", r[0] / w, r[1] / h, r[2] / w, r[3] / h,
-                View->RunSpeed());
+                NetView()->RunSpeed());
   return text;
 }
 
 void TNetF::ApplyViewLine(const std::string& text) {
-  if (!View) return;
+  if (!NetView()) return;
   std::array<double, 5> v{};
   int count = 0;
   const char* at = text.c_str() + 6;  // after "+zoom="
@@ -158,15 +158,15 @@ void TNetF::ApplyViewLine(const std::string& text) {
     at = end + 1;
   }
   if (count < 4) return;
-  if (count == 5 && v[4] >= 1 && v[4] <= 99999) View->SetRunSpeed(static_cast<int>(v[4]));
+  if (count == 5 && v[4] >= 1 && v[4] <= 99999) NetView()->SetRunSpeed(static_cast<int>(v[4]));
   if (RemoteUpdatesPaused) return;
   // Fractions outside the board are no view of it.
   for (int i = 0; i < 4; ++i)
     if (v[static_cast<std::size_t>(i)] < -16 || v[static_cast<std::size_t>(i)] > 16) return;
-  const std::array<int, 2> size = View->BoardImageSize();
+  const std::array<int, 2> size = NetView()->BoardImageSize();
   const std::array<int, 4> rect{static_cast<int>(std::floor(size[0] * v[0] + 0.5)),
                                 static_cast<int>(std::floor(size[1] * v[1] + 0.5)),
                                 static_cast<int>(std::floor(size[0] * v[2] + 0.5)),
                                 static_cast<int>(std::floor(size[1] * v[3] + 0.5))};
-  if (rect != View->ViewRect()) View->SetViewRect(rect);
+  if (rect != NetView()->ViewRect()) NetView()->SetViewRect(rect);
 }

@@ -34,7 +34,7 @@ void TNetF::PumpServer() {
   ReceiveDatagrams();
   if (State != TShareState::Serving) return;
   const int now = ReadClockSource();
-  Links.CheckSeconds = std::max(1, View ? View->Settings().CheckSeconds : 10);
+  Links.CheckSeconds = std::max(1, NetView() ? NetView()->Settings().CheckSeconds : 10);
   for (std::size_t i = 0; i < Links.Slots.size(); ++i) {
     const std::shared_ptr<TNetClientData> c = Links.Slots[i];
     if (!c) continue;
@@ -112,8 +112,8 @@ void TNetF::ReceiveDatagrams() {
                          std::find(query->KnownOctets.begin(), query->KnownOctets.end(), own) != query->KnownOctets.end();
       if (known) continue;
       THostRecord answer = HostRecord;
-      if (View) {
-        const std::array<int, 2> size = View->BoardImageSize();
+      if (NetView()) {
+        const std::array<int, 2> size = NetView()->BoardImageSize();
         answer.SetSize(size[0], size[1]);
       }
       answer.SetPort(SharePort);
@@ -172,13 +172,13 @@ void TNetF::PumpClient() {
 }
 
 void TNetF::FollowPage() {
-  if (!View) return;
+  if (!NetView()) return;
   if (RemoteUpdatesPaused) {
-    const int p = View->Settings().PauseAfterAction;
-    if (p == 0 || (p > 0 && !View->PointerHeld() &&
-                   ElapsedMs(View->LastPointerAction(), ReadClockSource()) >= p * 1000)) {
+    const int p = NetView()->Settings().PauseAfterAction;
+    if (p == 0 || (p > 0 && !NetView()->PointerHeld() &&
+                   ElapsedMs(NetView()->LastPointerAction(), ReadClockSource()) >= p * 1000)) {
       RemoteUpdatesPaused = false;
-      View->PageFollowChanged();
+      NetView()->PageFollowChanged();
     }
     return;
   }
@@ -236,7 +236,7 @@ void TNetF::SendLoop() {
 void TNetF::ClientReceive() {
   if (!SockClientIsOpen()) return;
   const int now = ReadClockSource();
-  const TShareSettings settings = View ? View->Settings() : TShareSettings{};
+  const TShareSettings settings = NetView() ? NetView()->Settings() : TShareSettings{};
   const int t = std::max(1, settings.CheckSeconds);
   if (ElapsedMs(LastKeepAliveTime, now) > t * 1000) {
     LastKeepAliveTime = now;
@@ -303,6 +303,6 @@ void TNetF::StepIndicator() {
   const std::uint32_t status = GetShareStatus();
   if (status != LastStatus) {
     LastStatus = status;
-    if (View) View->StatusChanged();
+    if (NetView()) NetView()->StatusChanged();
   }
 }

@@ -79,13 +79,14 @@ bool TNetF::ApplyWholeBoard(const std::vector<std::uint8_t>& message) {
     in.Seek(0);
     if (!scratch->ReadShareTree(in)) return false;
   }
-  if (View) View->BeforeBoardReceive();
+  EnsureJournalParts();
+  if (NetView()) NetView()->BeforeBoardReceive();
   Board->ClearContents();
   Board->Pages.clear();
   for (TObj* journal : {SendJournalPart.get(), ReceiveJournalPart.get()})
     if (TRecObjData* data = TRecObjData::Of(journal)) data->ClearJournalOnBoardReceive();
   Board->PFile = std::make_unique<TPFile>(std::string());
-  if (View) View->WriteConfigStream();
+  if (NetView()) NetView()->WriteConfigStream();
   Participant = static_cast<int>(view->ClientNumber & 0x7FF);
   WriteStream(Board->GetPFile(), "/", view->Tree);
   {
@@ -93,7 +94,7 @@ bool TNetF::ApplyWholeBoard(const std::vector<std::uint8_t>& message) {
     in.Seek(0);
     Board->ReadShareTree(in);
   }
-  if (View) View->AfterBoardReceive();
+  if (NetView()) NetView()->AfterBoardReceive();
   // The data streams, in the order that shows the current page soonest.
   std::vector<std::string> first, rest;
   Board->ListDataStreams(first, rest);
@@ -119,7 +120,7 @@ bool TNetF::ApplyWholeBoard(const std::vector<std::uint8_t>& message) {
 void TNetF::SendSections(const std::string& name, TNetClientData& connection) {
   if (!Board) return;
   TPFile* file = Board->GetPFile();
-  const std::array<int, 2> size = View ? View->BoardImageSize() : std::array<int, 2>{0, 0};
+  const std::array<int, 2> size = NetView() ? NetView()->BoardImageSize() : std::array<int, 2>{0, 0};
   const std::size_t bang = name.find('!');
   if (bang != std::string::npos) {
     const std::string path = name.substr(0, bang);
@@ -138,7 +139,7 @@ void TNetF::SendSections(const std::string& name, TNetClientData& connection) {
   if (StartsWith(name, kDrawPrefix)) {
     const std::optional<int> page = DrawPage(name, Board);
     if (!page) return;
-    if (View) View->WriteDrawingStream(*page);
+    if (NetView()) NetView()->WriteDrawingStream(*page);
     connection.Enqueue(MakeSection(static_cast<std::uint32_t>(size[0]) & 0x00FFFFFF, size[1], name,
                                    StreamBytes(file, name)));
     return;
@@ -176,9 +177,9 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
   if (bang != std::string::npos) {
     if (ChangedStreams.size() < kMaxChangedStreams) ChangedStreams.push_back(name);
   } else if (name == kConfigName) {
-    if (View) View->ConfigStreamReceived();
+    if (NetView()) NetView()->ConfigStreamReceived();
   } else if (StartsWith(name, kDrawPrefix)) {
-    if (const std::optional<int> page = DrawPage(name, Board); page && View) View->DrawingStreamReceived(*page);
+    if (const std::optional<int> page = DrawPage(name, Board); page && NetView()) NetView()->DrawingStreamReceived(*page);
   }
 }
 
@@ -187,6 +188,7 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
 bool TNetF::ApplyJournalLines() {
   std::vector<TReceivedLine> lines = std::move(ReceivedLines);
   ReceivedLines.clear();
+  EnsureJournalParts();
   TRecObjData* journal = TRecObjData::Of(ReceiveJournalPart.get());
   if (!journal || !Board) return false;
   bool failed = false;
