@@ -18,6 +18,7 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "support/FakeClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -258,6 +259,48 @@ TEST(NetView, ZoomLinesMapFractionsToTheBoardImage) {
   view.View = {0, 0, 1024, 768};
   view.Speed = 100;
   EXPECT_EQ(net.ZoomLine(), "+zoom=0,0,1,1,100");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetFollow, APressPausesFollowingForTheSetSeconds) {
+  TFakeClock clock;
+  TTestNetView view;
+  TNetF net;
+  view.Share.PauseAfterAction = 3;
+  net.RemoteUpdatesPaused = false;
+  // The user presses on the board.
+  view.Held = true;
+  view.LastAction = clock.Now();
+  net.SuspendRemoteUpdates();
+  EXPECT_TRUE(net.RemoteUpdatesPaused);
+  view.Held = false;
+  clock.Advance(2000);
+  net.PumpClient();
+  net.ApplyViewLine("+zoom=0.25,0.25,0.75,0.75");
+  EXPECT_EQ(view.View, (std::array<int, 4>{0, 0, 1024, 768}));
+  clock.Advance(1000);
+  net.PumpClient();
+  EXPECT_FALSE(net.RemoteUpdatesPaused);
+  net.ApplyViewLine("+zoom=0.25,0.25,0.75,0.75");
+  EXPECT_EQ(view.View, (std::array<int, 4>{256, 192, 768, 576}));
+  // A button still held keeps the pause whatever the time.
+  net.SuspendRemoteUpdates();
+  view.Held = true;
+  clock.Advance(10000);
+  net.PumpClient();
+  EXPECT_TRUE(net.RemoteUpdatesPaused);
+}
+
+TEST(NetFollow, WithNoPauseSetAPressNeverPauses) {
+  TTestNetView view;
+  TNetF net;
+  view.Share.PauseAfterAction = 0;
+  net.RemoteUpdatesPaused = false;
+  net.SuspendRemoteUpdates();
+  EXPECT_FALSE(net.RemoteUpdatesPaused);
 }
 
 }  // namespace
