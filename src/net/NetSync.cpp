@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "journal/RecArrayData.h"
 #include "journal/RecObjData.h"
@@ -192,8 +193,11 @@ bool TNetF::ApplyJournalLines() {
   TRecObjData* journal = TRecObjData::Of(ReceiveJournalPart.get());
   if (!journal || !Board) return false;
   bool failed = false;
-  TProgF local;
-  TProgF& lexer = ProgF ? *ProgF : local;
+  // The program's compiler when there is one: a compiler made here would take
+  // the program's place as the one the rest of the program uses.
+  std::optional<TProgF> own;
+  if (!ProgF) own.emplace();
+  TProgF& lexer = *ProgF;
   for (TReceivedLine& line : lines) {
     const std::string& text = line.Text;
     if (StartsWith(text, "+tm=")) {

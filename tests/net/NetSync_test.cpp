@@ -233,6 +233,8 @@ TEST_F(NetSync, AJournalLineFromTheServingBoardReachesThePeerAndApplies) {
   joiner.DispatchClientMessage(line);
   ASSERT_EQ(joiner.ReceivedLines.size(), 1u);
   EXPECT_FALSE(joiner.ApplyJournalLines());
+  // The program's compiler read the line and is still the program's.
+  EXPECT_EQ(ProgF, &prog);
 
   ASSERT_NE(joined.FindByPath("board/a"), nullptr);
   EXPECT_EQ(joined.FindByPath("board/a")->X, 42);
