@@ -344,7 +344,8 @@ std::uint32_t TNetF::GetShareStatus() {
 
 void TNetF::AddChangedPart(TObj* part) {
   if (!part || State == TShareState::Idle) return;
-  if (std::none_of(ChangedParts.begin(), ChangedParts.end(), [part](const TObjRef& listed) { return listed.Get() == part; }))
+  const auto listed = [part](const TObjRef& ref) { return ref.Get() == part; };
+  if (std::none_of(ChangedParts.begin(), ChangedParts.end(), listed))
     ChangedParts.emplace_back(part);
 }
 

@@ -212,7 +212,8 @@ void TNetF::ForwardJournal() {
         }
       }
     }
-    journal->Journal.erase(journal->Journal.begin(), journal->Journal.begin() + std::min<std::ptrdiff_t>(3, static_cast<std::ptrdiff_t>(journal->Journal.size())));
+    std::vector<std::int32_t>& entries = journal->Journal;
+    entries.erase(entries.begin(), entries.begin() + std::min<std::ptrdiff_t>(3, std::ssize(entries)));
   }
   journal->ClearJournal();
 }
@@ -251,7 +252,8 @@ void TNetF::ClientReceive() {
     const TReadStep step = ClientReader.Step(source);
     if (step == TReadStep::Waiting) break;
     if (step == TReadStep::Failed || step == TReadStep::Refused) {
-      if (step == TReadStep::Refused) PrintPartMessage(Board, "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
+      if (step == TReadStep::Refused)
+        PrintPartMessage(Board, "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
       ClientReader.Reset();
       SockClientClose();
       break;

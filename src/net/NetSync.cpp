@@ -28,7 +28,9 @@ std::vector<std::uint8_t> StreamBytes(TPFile* file, const std::string& name) {
   TVFile stream(file, name);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int32_t>(stream.Size(), 0)));
   stream.Seek(0);
-  if (!bytes.empty()) bytes.resize(static_cast<std::size_t>(std::max(stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size())), 0)));
+  if (bytes.empty()) return bytes;
+  const std::int32_t read = stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
   return bytes;
 }
 
