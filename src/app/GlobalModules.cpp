@@ -4,6 +4,7 @@
 #include "app/MainForRunEngineHost.h"
 #include "app/ProgramHosts.h"
 #include "app/RecordTakeHost.h"
+#include "app/ShareViewHost.h"
 #include "board/JournalBoardHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
@@ -15,6 +16,7 @@
 #include "media/MediaModules.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "net/Net.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -64,6 +66,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetJournalHost(JournalHostImpl.get());
   RecordTakes = std::make_unique<TRecordTakeHost>(*MainForRun);
   SetRecTakeHost(RecordTakes.get());
+  ShareView = std::make_unique<TShareViewHost>(*MainForRun);
+  SetNetBoardView(ShareView.get());
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
   SetValueChangeHost(CommToBLink.get());
@@ -75,6 +79,11 @@ TGlobalModules::~TGlobalModules() {
   UninstallNewPartForms();
   FreeTextEditors();
   SetColourSamples(nullptr);
+  // Sharing ends before the board it shares goes.
+  if (NetF) {
+    NetF->StopSharing();
+    NetF->Board = nullptr;
+  }
   // The board goes while the modules it calls on its way out still exist.
   if (TmExe) {
     TmExe->FreeDrawDataCaches(true);
@@ -89,6 +98,8 @@ TGlobalModules::~TGlobalModules() {
   SetValueChangeHost(nullptr);
   SetJournalHost(nullptr);
   SetRecTakeHost(nullptr);
+  SetNetBoardView(nullptr);
+  ShareView.reset();
   RecordTakes.reset();
   JournalHostImpl.reset();
   RecSoundForRec.reset();

@@ -18,6 +18,7 @@ class TCommToBLinkF;
 class TRecSoundForRecF;
 class TJournalBoardHost;
 class TRecordTakeHost;
+class TShareViewHost;
 class TProgramHosts;
 class TChangeHub;
 
@@ -54,6 +55,8 @@ class TGlobalModules {
   std::unique_ptr<TRecSoundForRecF> RecSoundForRec;
   std::unique_ptr<TJournalBoardHost> JournalHostImpl;
   std::unique_ptr<TRecordTakeHost> RecordTakes;
+  // The main window as live sharing sees it, registered while it lives.
+  std::unique_ptr<TShareViewHost> ShareView;
   // The change hub registered before the module's own, registered again
   // when it goes.
   TChangeHub* PreviousHub = nullptr;

@@ -18,6 +18,7 @@
 #include "journal/CommToBLink.h"
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
 #include "platform/Settings.h"
@@ -322,6 +323,7 @@ bool TMainForRunF::FormClose() {
 }
 
 void TMainForRunF::EndBoardSession() {
+  if (NetF) NetF->StopSharing();
   if (ListBoardMode && !DocumentPath.empty()) {
     ListBoardMode = false;
     if (BoardRoot) {

@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "script/PointerState.h"
 #include "script/RunControl.h"
 #include "script/RunPointer.h"
@@ -189,6 +190,8 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     }
     LeftClient = false;
     HintMessage(TMyHintWindow::TMessage::ButtonDown);
+    // The user acts on this board: it stops following its peers a while.
+    if (NetF) NetF->SuspendRemoteUpdates();
     // The record button's first take begins with the first press on the
     // board; a press on a tool button is the button's own.
     const TIntPoint pixel = Viewport.ClientToImagePixel(x, y);

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/RunState.h"
+#include "net/Net.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
@@ -57,4 +58,5 @@ void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   SetPending();
   // The board handed over is the one to compare later edits with.
   MarkBoardSaved();
+  if (NetF) NetF->RestartForBoard(BoardRoot.get());
 }

@@ -425,6 +425,7 @@ void TMainForRunF::StartTimerTimer() {
   // What the start made of the file (a converted root, a picture as the
   // background) is no edit of the user's.
   MarkBoardSaved();
+  if (NetF && BoardRoot) NetF->StartForBoard(BoardRoot.get());
 }
 
 void TMainForRunF::PlaceStartWindow() {

@@ -10,6 +10,7 @@
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "script/PointerState.h"
 #include "ui/panels/PageSelect.h"
 
@@ -30,6 +31,11 @@ void TMainFormRunLoopHost::ResetInputState() {
 // The undo or redo the user asked for runs here, once per tick, never inside
 // the handler that asked.
 void TMainFormRunLoopHost::RunPendingWork() {
+  // Live sharing moves its traffic once a tick while a board is open.
+  if (NetF && MainForRunF && MainForRunF->BoardRoot) {
+    NetF->PumpServer();
+    NetF->PumpClient();
+  }
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
   // Last: at most one thumbnail of the page list.
@@ -39,7 +45,8 @@ void TMainFormRunLoopHost::RunPendingWork() {
 
 bool TMainFormRunLoopHost::PendingWork() const {
   const TUndoHistory* history = UndoHistory();
-  return (MainForRunF && MainForRunF->WorkPending) || (history && history->UndoPending());
+  return (MainForRunF && MainForRunF->WorkPending) || (history && history->UndoPending()) ||
+         (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
 }
 
 void TMainFormRunLoopHost::CloseMainWindow() {

@@ -96,6 +96,13 @@ void ShareUnlessFromPeer(TObj* part, const TObj* source) {
   if (part && (!source || source != ShareHost().ShareSource())) ShareHost().AddChangedPart(part);
 }
 
+// The journal that gathers a change for live sharing: only a local change (or
+// undo's) of the shown board, so that what a peer sent never goes back.
+TRecObjData* ShareJournalFor(const TCommToBLinkF& hub, const TObj* part, const TObj* source) {
+  if (!part || !hub.IsLocalChange(source) || part->Root != BoardHost().ShownBoard()) return nullptr;
+  return TRecObjData::Of(hub.ShareJournal.Get());
+}
+
 // A local change of the board being edited goes into the hub's undo history.
 TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TObj* source) {
   TUndoHistory* history = UndoHistoryOf(hub);
@@ -115,6 +122,8 @@ void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boar
   for (const TObjRef& slot : std::vector<TObjRef>(RecordingParts)) {
     if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureZoom(fractions, source);
   }
+  TObj* board = BoardHost().ShownBoard();
+  if (TRecObjData* share = ShareJournalFor(*this, board, source)) share->CaptureZoomForShare(board, fractions);
   BoardHost().RebuildListPage();
 }
 
@@ -157,30 +166,39 @@ void ForwardLayerChange(TCommToBLinkF& hub, int page, const TRect& layerRect, TO
   for (const TObjRef& slot : std::vector<TObjRef>(hub.RecordingParts)) {
     if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureDrawing(r, page, source);
   }
+  TObj* shown = BoardHost().ShownBoard();
+  if (TRecObjData* share = ShareJournalFor(hub, shown, source)) share->CaptureDrawingForShare(shown, r, page);
   for (std::int32_t y = r.top; y < r.bottom; ++y) {
     std::uint8_t* row = layer.Changed + static_cast<std::int64_t>(y) * layer.Width;
     for (std::int32_t x = r.left; x < r.right; ++x) row[x] &= 0xF0;
   }
 }
 
-void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int) {
+void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, const TOldValue& oldValue, int page) {
   if (TPageListMarks* marks = PageListMarks()) marks->PartAttributeChanged(part, code);
   if (code == TChangeCode::Text && part && part->Kind == kKindText) ClearRecordButtonLink(part);
   if (IsContentChange(code)) CountEdit(source);
   // Record and executable parts turn their own pages on every board.
   const bool ownPages = part && code == TChangeCode::PagePos && (part->Kind == kKindRecord || part->Kind == kKindExe);
   if (!ownPages) ShareLocalChange(*this, part, source);
+  // Record and executable parts show their own pages on every board; the
+  // clock's events are each board's own.
+  const bool clock = code >= TChangeCode::SimStart && code <= TChangeCode::NowDate;
+  if (!ownPages && !clock) {
+    if (TRecObjData* share = ShareJournalFor(*this, part, source)) share->CaptureForShare(part, code, page);
+  }
   if (TRecObjData* undo = UndoJournalFor(this, part, source))
     undo->CaptureForUndo(part, code, oldValue, JournalHost().StepCount());
   TakeStartOnChange(source);
   CaptureForRecorders(part, code, source);
 }
 
-void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::string&, TObj* source, int,
+void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::string&, TObj* source, int page,
                                      const std::string&) {
   ClearRecordButtonLink(part);
   CountEdit(source);
   ShareLocalChange(*this, part, source);
+  if (TRecObjData* share = ShareJournalFor(*this, part, source)) share->CaptureForShare(part, code, page);
   // The stacking order is no structural change.
   if (code != TChangeCode::PosZToNet) TakeSplitOnChange(source);
 }

@@ -70,6 +70,10 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   // save. Turning pages, the view, the speed and the pointer are no edits.
   std::uint64_t LocalEdits = 0;
 
+  // The hidden record part whose journal gathers the local changes of the
+  // shown board for live sharing; none while nothing is shared.
+  TObjRef ShareJournal;
+
   // Closes the current undo step: what comes next is undone on its own.
   void MarkUndoStep() override;
   // Asks for one undo or one redo, replayed by the main loop's next tick.

@@ -187,8 +187,17 @@ class TRecObjData : public TTypeData {
   // line is dropped.
   void ParseShareCommand(const std::string& text, TTokenList& tokens, const std::vector<int>& positions,
                          TRecArrayData* datum);
+  // Rebuilds the journal from the line as ParseShareCommand does and applies
+  // it to the shown board with this record part as the source of every
+  // change; the datum is the journal's own while it applies. False when the
+  // line was dropped.
+  bool ApplyShareCommand(const std::string& text, TTokenList& tokens, const std::vector<int>& positions,
+                         std::unique_ptr<TRecArrayData> datum);
   // Empties the journal, its side tables and both reference lists.
   void ClearJournal();
+  // The same when a whole board arrives: nothing of the old board's entries
+  // or references may be applied to the new one.
+  void ClearJournalOnBoardReceive();
 
   std::vector<TRecReference> PartRefs;
   std::vector<TRecReference> VarRefs;
@@ -277,6 +286,11 @@ class TRecObjData : public TTypeData {
   void CaptureForShare(TObj* part, TChangeCode code, int page);
   // Appends a sharing entry of the variable (no page id).
   void CaptureForShare(TValData& variable, TVariableEntryCode code);
+  // Appends a sharing entry of the changed pixels of the page's layer in the
+  // rectangle (layer pixels) of the board, with the page's id.
+  void CaptureDrawingForShare(TObj* board, const TRect& layerRect, int page);
+  // Appends a sharing entry of the view as four fractions of the board.
+  void CaptureZoomForShare(TObj* board, const std::array<double, 4>& view);
   // A variable's value as its entry of the code holds it: the whole value
   // (a datum of every element for more than one, else the number or text),
   // or the elements its pending marks name with their pending values; none

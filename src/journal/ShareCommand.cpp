@@ -1,6 +1,8 @@
 // Sharing command lines: one journal entry as a line of the record text,
 // after the block of its datum when it has one.
 
+#include "journal/DrawingDiff.h"
+#include "journal/JournalHost.h"
 #include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTextReader.h"
@@ -15,6 +17,34 @@ void TRecObjData::ClearJournal() {
   BulkLoaded = 0;
   PartRefs.clear();
   VarRefs.clear();
+}
+
+void TRecObjData::ClearJournalOnBoardReceive() {
+  ClearJournal();
+  Counter(kReadIndex) = 0;
+}
+
+void TRecObjData::CaptureDrawingForShare(TObj* board, const TRect& layerRect, int page) {
+  TDrawLayerView layer;
+  if (!board || page < 0 || page >= board->PageCount() || !JournalHost().PageLayer(page, layer)) return;
+  auto diff = std::make_unique<TRecArrayData>();
+  if (!BuildDrawingDiff(*diff, layer, layer.Colour, layerRect)) return;
+  const std::uint32_t word = AddBulk(std::move(diff));
+  const std::int32_t entry[3] = {AddPartRef(board),
+                                 static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::DrawingDiff),
+                                                                    board->GetPageId(page))),
+                                 static_cast<std::int32_t>(word)};
+  Journal.insert(Journal.end(), entry, entry + 3);
+}
+
+void TRecObjData::CaptureZoomForShare(TObj* board, const std::array<double, 4>& view) {
+  if (!board) return;
+  const std::int32_t first = PushValue(view[0]);
+  for (int i = 1; i < 4; ++i) PushValue(view[static_cast<std::size_t>(i)]);
+  const std::int32_t entry[3] = {
+      AddPartRef(board), static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::CommToBZoomData), kNoPageId)),
+      static_cast<std::int32_t>(ValueWord(TValueKind::FourDoubles, static_cast<std::uint32_t>(first)))};
+  Journal.insert(Journal.end(), entry, entry + 3);
 }
 
 std::uint32_t TRecObjData::WriteShareCommand(std::vector<std::uint8_t>& out) {
@@ -47,4 +77,16 @@ void TRecObjData::ParseShareCommand(const std::string& text, TTokenList& tokens,
   if (!root) return;
   TRecTextReader reader(*this, text, tokens, positions, TRecTextReader::TMode::Share, root, datum != nullptr);
   if (!reader.Read()) Journal.clear();
+}
+
+bool TRecObjData::ApplyShareCommand(const std::string& text, TTokenList& tokens, const std::vector<int>& positions,
+                                    std::unique_ptr<TRecArrayData> datum) {
+  ParseShareCommand(text, tokens, positions, datum.get());
+  if (Journal.empty()) return false;
+  // The line's values name the datum that came with it as datum 0.
+  if (datum) BulkData.insert(BulkData.begin(), std::move(datum));
+  Counter(kReadIndex) = 0;
+  ApplyStep(true);
+  ClearJournal();
+  return true;
 }

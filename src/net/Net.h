@@ -1,13 +1,43 @@
 #pragma once
 
+#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "model/ObjRef.h"
+#include "net/HostRecord.h"
+#include "net/NetBoardView.h"
+#include "net/NetClientData.h"
+#include "net/NetFrame.h"
+#include "net/Sock.h"
 
 class TObj;
+class TRecArrayData;
 
-// Live sharing between boards. One instance for the whole process (`NetF`,
-// null while none exists).
+// The sharing states with their stored numbers.
+enum class TShareState : std::uint8_t {
+  Idle = 0,
+  Failed = 1,
+  Start = 2,
+  PortSearch = 3,
+  Serving = 4,
+  Connect = 5,
+  Connecting = 6,
+  Reconnecting = 7,
+  Joined = 8,
+  JoinedAfterHandOver = 9,
+};
+
+// A received journal line with its datum, waiting for the pump.
+struct TReceivedLine {
+  std::string Text;
+  std::unique_ptr<TRecArrayData> Datum;
+};
+
+// Live sharing between boards: one board serves its board on the LAN, others
+// join it and stay equal. One instance for the whole process (`NetF`, null
+// while none exists); everything runs from the main loop's ticks.
 class TNetF {
  public:
   TNetF();
@@ -15,16 +45,66 @@ class TNetF {
   TNetF(const TNetF&) = delete;
   TNetF& operator=(const TNetF&) = delete;
 
+  // ---- The controller (Net.cpp) ----
+
+  // The board is open: join through its share marker, join the configured
+  // address, or serve, as the settings say.
+  void StartForBoard(TObj* board);
+  // Another board became the shown one: serving restarts, joining ends.
+  void RestartForBoard(TObj* board);
+  void StartServing();
+  void ConnectToHost(const THostRecord& record);
+  void StopSharing();
+  // One step of the start machine.
+  void StepServerStart();
+  // Bits 0-15 the code, 16 no connection, 20 listening, 8-11 and 12-15 the
+  // send and receive phases.
+  std::uint32_t GetShareStatus();
+  bool IsServing() const { return State == TShareState::Serving; }
   // Joined to a shared board (states 8 and 9).
-  bool IsClient() const { return State == 8 || State == 9; }
+  bool IsClient() const { return State == TShareState::Joined || State == TShareState::JoinedAfterHandOver; }
+
+  // ---- The pumps (NetPumps.cpp) ----
+
+  // Early in the main loop's tick: accepts, reads and relays the joined
+  // boards' messages and dispatches them.
+  void PumpServer();
+  // Later in the tick: the start machine, forwarding this board's changes,
+  // the joined board's connection, and applying what arrived.
+  void PumpClient();
   // Lists the part among those whose data is to be sent, once, while
   // something is shared: with nothing shared no one would ever take the
   // list, and a long lesson would only grow it.
   void AddChangedPart(TObj* part);
 
-  int State = 0;
+  // ---- Messages (NetDispatch.cpp) ----
+
+  // True when the connection has served its purpose and goes.
+  bool DispatchServerMessage(TNetClientData& connection, const TNetBuffer& message);
+  void DispatchClientMessage(const TNetBuffer& message);
+  void HandleTextCommand(TNetClientData& connection, const std::string& line);
+
+  // ---- Board synchronisation (NetSync.cpp) ----
+
+  std::vector<std::uint8_t> BuildWholeBoard(int clientNumber);
+  // False, with the board unchanged, for a message whose tree does not read.
+  bool ApplyWholeBoard(const std::vector<std::uint8_t>& message);
+  void SendSections(const std::string& name, TNetClientData& connection);
+  void ReceiveSection(const std::vector<std::uint8_t>& message, bool fromConnection);
+  // True when a line could not be read.
+  bool ApplyJournalLines();
+  // The view line "+zoom=x0,y0,x1,y1[,s]".
+  void ApplyViewLine(const std::string& text);
+  std::string ZoomLine() const;
+
+  // ---- Following the peers ----
+
+  void SuspendRemoteUpdates();
+  void ResumeRemoteUpdates();
+
+  TShareState State = TShareState::Idle;
   // This board's number among the boards sharing one board; 0 on the host
-  // and while nothing is shared. New page ids are taken from its thousand.
+  // and while nothing is shared.
   int Participant = 0;
   // The journal part through which remote changes are applied; it is the
   // source of every change that sharing makes to the board.
@@ -33,6 +113,81 @@ class TNetF {
   std::vector<TObjRef> ChangedParts;
   // A set-top box is connected.
   bool SetTopBoxMark = false;
+
+  // The host record: this board's own while serving, the joined board's
+  // while joining.
+  THostRecord HostRecord;
+  int SharePort = -1;
+  int PortTryIndex = 0;
+  int PortTryTime = 0;
+  int ConnectStartTime = 0;
+  bool ConnectGuard = false;
+  std::string ConnectHost;
+  int ConnectPort = 0;
+  TLocalHost OwnHost;
+
+  // The joined board's connection to its host.
+  TFrameReader ClientReader;
+  std::deque<TNetBuffer> Outgoing;
+  std::size_t OutgoingPosition = 0;
+  int LastReceiveTime = 0;
+  int LastKeepAliveTime = 0;
+
+  // The serving board's connections.
+  TNetLinks Links;
+
+  std::vector<TReceivedLine> ReceivedLines;
+  std::vector<TNetBuffer> ReceivedSections;
+  std::vector<std::string> ChangedStreams;
+  // The last requested section while it has not arrived.
+  std::string ReceivingSection;
+  std::vector<std::string> RequestedSections;
+
+  bool PeersPresent = false;
+  bool RemoteUpdatesPaused = true;
+  int PageToFollow = -1;
+
+  int ServingDatagramSocket = -1;
+  int MarkerHandle = -1;
+  std::string JoinedMarkerPath;
+  std::string ServedMarkerPath;
+
+  int ReceivePhase = 0, SendPhase = 0;
+  int LastIndicatorTime = 0;
+  std::uint32_t LastStatus = 0;
+
+  TObj* Board = nullptr;
+  std::unique_ptr<TObj> SendJournalPart;
+  std::unique_ptr<TObj> ReceiveJournalPart;
+
+ private:
+  void EnsureJournalParts();
+  void DropJournalParts();
+  void RebuildHostRecord();
+  void ReleaseServedMarker();
+  void ClientDrain(bool untilClosed);
+  void ServerDrain();
+  void QueueToHost(const TNetBuffer& message);
+  void ForwardJournal();
+  void SendLoop();
+  void ClientReceive();
+  void AcceptClients();
+  void ReceiveDatagrams();
+  void ApplyTail();
+  void StepIndicator();
+  void DropConnection(std::size_t slot);
+  void FollowPage();
+  void ReportUnknownKind(int kind);
+  void QueueTextCommand(const std::string& text, TNetClientData* connection);
+
+  bool InServerPump = false;
+  // The host told this board to leave; it does once the reading is done.
+  bool PendingLeave = false;
 };
 
 extern TNetF* NetF;
+
+// The board engine and main window as live sharing sees them; none while no
+// window exists (sharing then uses the default settings and touches no view).
+void SetNetBoardView(TNetBoardView* view);
+TNetBoardView* NetView();

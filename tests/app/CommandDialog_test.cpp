@@ -93,7 +93,7 @@ TEST_F(CommandDialog, ARightPressAfterEnteringClosesIt) {
 TEST_F(CommandDialog, AJoinedBoardMayChooseOnlyTheFileBackground) {
   TNetF net;
   NetF = &net;
-  net.State = 8;
+  net.State = TShareState::Joined;
   dialog.FormShow(kShownAt);
   NetF = nullptr;
   EXPECT_FALSE(dialog.IsEnabled(B::PageBackTm));

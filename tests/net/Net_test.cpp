@@ -16,7 +16,7 @@ TEST(Net, AChangedPartIsListedOnceForSending) {
   // Nothing shared: nothing is gathered for sending.
   host.AddChangedPart(a);
   EXPECT_TRUE(net.ChangedParts.empty());
-  net.State = 8;
+  net.State = TShareState::Joined;
   host.AddChangedPart(a);
   host.AddChangedPart(b);
   host.AddChangedPart(a);

@@ -1,0 +1,133 @@
+#include "app/ShareViewHost.h"
+
+#include <algorithm>
+
+#include "app/MainForRun.h"
+#include "board/TmDrawDataCache.h"
+#include "board/TmExeDM.h"
+#include "model/Obj.h"
+#include "model/RunState.h"
+#include "net/Net.h"
+#include "core/Messages.h"
+#include "script/RunControl.h"
+#include "script/RunSelection.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
+
+TShareSettings TShareViewHost::Settings() const {
+  TShareSettings s;
+  if (!TmExeDM) return s;
+  s.AutoServe = TmExeDM->AutoStartNetServer != 0;
+  s.AutoConnect = TmExeDM->AutoStartNetConnect != 0;
+  s.PauseAfterAction = TmExeDM->UpdatePause;
+  s.Ports = {TmExeDM->SharePorts[0], TmExeDM->SharePorts[1], TmExeDM->SharePorts[2], TmExeDM->SharePorts[3]};
+  s.LinkName = TmExeDM->LinkName;
+  s.ListLinkName = TmExeDM->DispLinkInList != 0;
+  s.CreateMarker = TmExeDM->CreateShareMarker != 0;
+  s.AutoReconnect = TmExeDM->AutoReconnect != 0;
+  s.CheckSeconds = std::max(1, TmExeDM->TimeoutCheckSeconds);
+  return s;
+}
+
+std::string TShareViewHost::BoardFilePath() const { return Main.DocumentPath; }
+
+std::string TShareViewHost::DataFolder() const { return Main.DataFolder; }
+
+bool TShareViewHost::MarkerJoinAllowed() const { return true; }
+
+bool TShareViewHost::QuietPortSearch() const { return false; }
+
+void TShareViewHost::BeforeBoardReceive() {
+  SelectPart(nullptr);
+  RunControl().RequestStop();
+  RunControl().StopRun(false, true);
+  Main.RunActive = false;
+  // The old board's drawings are never written into the received one.
+  if (TmExeDM) TmExeDM->FreeDrawDataCaches(true);
+}
+
+void TShareViewHost::AfterBoardReceive() {
+  TObj* board = Main.BoardRoot.get();
+  if (!board) return;
+  Main.ShownBoard = board;
+  if (TmExeDM) TmExeDM->AttachBoard(board);
+  Main.FormResize();
+  RunControl().StartRun(board);
+  Main.RunActive = RunLive();
+  while (MessagePumpGuardCount() > 0) UnblockMessagePump();
+  board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  Main.SetPending();
+  // The received board is the host's: nothing of it is this board's edit.
+  Main.MarkBoardSaved();
+}
+
+void TShareViewHost::WriteConfigStream() {
+  if (TmExeDM) TmExeDM->WriteBoardConfig();
+}
+
+void TShareViewHost::ConfigStreamReceived() {
+  TObj* board = Main.BoardRoot.get();
+  if (!TmExeDM || !board) return;
+  TmExeDM->AttachBoard(board);
+  Main.FormResize();
+  board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  Main.SetPending();
+}
+
+void TShareViewHost::WriteDrawingStream(int page) {
+  TObj* board = Main.BoardRoot.get();
+  if (!TmExeDM || !board || !board->GetPFile()) return;
+  if (page == board->CurPage) TmExeDM->SaveCurrentDrawData();
+  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
+  if (!layer) return;
+  TVFile stream(board->GetPFile(), "DrawData." + std::to_string(page));
+  layer->WriteTo(stream);
+}
+
+void TShareViewHost::DrawingStreamReceived(int page) {
+  TObj* board = Main.BoardRoot.get();
+  if (!TmExeDM || !board) return;
+  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
+  if (!layer) return;
+  std::int32_t width = 0, height = 0;
+  TmExeDM->DrawPlaneSize(width, height);
+  layer->Load(width, height);
+  if (page != board->CurPage) return;
+  TmExeDM->SelectPageDrawData();
+  board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  Main.SetPending();
+}
+
+std::array<int, 2> TShareViewHost::BoardImageSize() const {
+  if (!TmExeDM || !TmExeDM->FrontImage) return {0, 0};
+  return {TmExeDM->FrontImage->Width, TmExeDM->FrontImage->Height};
+}
+
+std::array<int, 4> TShareViewHost::ViewRect() const {
+  if (!TmExeDM) return {0, 0, 0, 0};
+  const TRect& r = TmExeDM->ViewRect;
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+void TShareViewHost::SetViewRect(const std::array<int, 4>& view) {
+  if (!TmExeDM) return;
+  TmExeDM->ViewRect = {view[0], view[1], view[2], view[3]};
+  TmExeDM->UpdateZoomState();
+  if (TObj* board = Main.ShownBoard) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  Main.SetPending();
+}
+
+int TShareViewHost::RunSpeed() const { return RunControl().GetRunSpeed(); }
+
+void TShareViewHost::SetRunSpeed(int percent) { RunControl().SetSpeed(percent, NetF ? NetF->ShareSource : nullptr); }
+
+bool TShareViewHost::PointerHeld() const { return Main.ButtonsDown != 0; }
+
+int TShareViewHost::LastPointerAction() const { return std::max(Main.PressTime, Main.ReleaseTime); }
+
+void TShareViewHost::StatusChanged() {
+  if (TObj* board = Main.ShownBoard) board->SetChangeFlags(board->ChangeFlags | kChangedScreen);
+  Main.SetPending();
+}
+
+void TShareViewHost::PageFollowChanged() { Main.SetPending(); }

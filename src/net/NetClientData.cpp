@@ -1,0 +1,124 @@
+#include "net/NetClientData.h"
+
+#include <algorithm>
+
+#include "net/Sock.h"
+
+namespace {
+
+constexpr int kDayMs = 86400000;
+// A socket error counts as this much silence, so the idle check acts sooner.
+constexpr int kErrorSilenceMs = 180000;
+
+}  // namespace
+
+int ElapsedMs(int then, int now) { return ((now - then) % kDayMs + kDayMs) % kDayMs; }
+
+TNetClientData::TNetClientData(int socket, std::string peerAddress, int peerPort, int now)
+    : Socket(socket), LastReceive(now), PeerAddress(std::move(peerAddress)), PeerPort(peerPort) {}
+
+TNetClientData::~TNetClientData() { SockCloseIfOpen(Socket); }
+
+void TNetClientData::EnqueueQuiet(const TNetBuffer& message) {
+  if (!message) return;
+  if (QueuedBytes + message->size() > kQueueLimit) {
+    // The peer has stopped reading; holding more would only exhaust memory.
+    Active = false;
+    Fault = "送信待ちのデータが多すぎるため切断しました。";
+    return;
+  }
+  Queue.push_back(message);
+  QueuedBytes += message->size();
+}
+
+void TNetClientData::Enqueue(const TNetBuffer& message) {
+  EnqueueQuiet(message);
+  if (OutputState != -1) OutputState = 1;
+}
+
+void TNetClientData::ReleaseQueue() {
+  // The message being written stays, so that the peer never gets half of one.
+  const bool writing = WritePosition > 0 && !Queue.empty();
+  while (Queue.size() > (writing ? 1u : 0u)) {
+    QueuedBytes -= Queue.back()->size();
+    Queue.pop_back();
+  }
+}
+
+void TNetClientData::AddRequestedSection(const std::string& name) {
+  if (RequestedSections.size() >= kRequestLimit) return;
+  if (std::find(RequestedSections.begin(), RequestedSections.end(), name) == RequestedSections.end())
+    RequestedSections.push_back(name);
+}
+
+void TNetClientData::ReadAndRelay(TNetLinks& links, int now) {
+  if (WholeBoardMarker == -1) {
+    // A message of kind 3 says the connection is new: it gets the board.
+    links.Received.push_back({weak_from_this(), MakeEmpty(TNetKind::NewConnection)});
+    WholeBoardMarker = 0;
+  }
+  const TFrameReader::TSource source = [this](std::uint8_t* buffer, int size) {
+    return SockRecv(Socket, buffer, size);
+  };
+  while (Active) {
+    const bool header = Reader.ReadingHeader();
+    const TReadStep step = Reader.Step(source);
+    if (step == TReadStep::Waiting) break;
+    if (step == TReadStep::Failed) {
+      LastReceive = (now - kErrorSilenceMs + 86400000) % 86400000;
+      break;
+    }
+    if (step == TReadStep::Refused) {
+      Active = false;
+      Fault = "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。";
+      break;
+    }
+    links.ReceivedFlag = true;
+    if (header) LastReceive = now;
+    if (step != TReadStep::Message) continue;
+    const TNetBuffer message = Reader.TakeMessage();
+    const std::uint32_t head = HeaderOf(*message);
+    const int kind = FrameKind(head);
+    const bool relayJournal = (head & 0x80000000u) != 0;
+    const bool relaySection = kind == static_cast<int>(TNetKind::Section) && message->size() > 8 &&
+                              ((*message)[7] & 0x80) != 0;
+    if (relayJournal || relaySection) {
+      for (const auto& other : links.Slots)
+        if (other && other.get() != this) other->Enqueue(message);
+    } else if (kind == static_cast<int>(TNetKind::Control) && message->size() == 5 && ControlLetter(*message) == 'O') {
+      Enqueue(MakeControl('K'));
+      continue;
+    }
+    links.Received.push_back({weak_from_this(), message});
+  }
+  // Silence longer than 2N: a second connection from the same address means
+  // this one is a stale copy; otherwise the user is warned.
+  if (ElapsedMs(LastReceive, now) > 2 * links.CheckSeconds * 1000) {
+    const bool replaced = std::any_of(links.Slots.begin(), links.Slots.end(), [this](const auto& other) {
+      return other && other.get() != this && other->PeerAddress == PeerAddress;
+    });
+    if (replaced)
+      Active = false;
+    else
+      links.Warning = true;
+  }
+}
+
+int TNetClientData::Flush(TNetLinks& links) {
+  for (;;) {
+    if (OutputState < 1 || !Active) return OutputState;
+    while (!Queue.empty() && WritePosition < Queue.front()->size()) {
+      const std::vector<std::uint8_t>& head = *Queue.front();
+      const int n = SockSend(Socket, head.data() + WritePosition, static_cast<int>(head.size() - WritePosition));
+      if (n < 1) return n;
+      links.SentFlag = true;
+      WritePosition += static_cast<std::size_t>(n);
+    }
+    if (!Queue.empty()) {
+      QueuedBytes -= Queue.front()->size();
+      Queue.pop_front();
+    }
+    WritePosition = 0;
+    if (Queue.empty()) OutputState = 0;
+  }
+}

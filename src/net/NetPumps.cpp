@@ -1,0 +1,310 @@
+// The two pumps of live sharing, run on every tick of the main loop.
+
+#include <algorithm>
+
+#include "journal/RecArrayData.h"
+#include "journal/RecObjData.h"
+#include "model/Obj.h"
+#include "net/Net.h"
+#include "net/Sock.h"
+#include "platform/ClockSource.h"
+#include "platform/LittleEndian.h"
+#include "script/RunServices.h"
+
+namespace {
+
+// Client numbers fill bits 20-30 of a journal message's information word.
+constexpr int kMaxClientNumber = 2047;
+constexpr int kDatagramsPerCall = 256;
+constexpr int kDatagramBuffer = 4096;
+constexpr int kIndicatorMs = 200;
+
+}  // namespace
+
+// ---- The server pump ----
+
+void TNetF::PumpServer() {
+  if (InServerPump) return;
+  InServerPump = true;
+  struct TRelease {
+    bool& Flag;
+    ~TRelease() { Flag = false; }
+  } release{InServerPump};
+  AcceptClients();
+  ReceiveDatagrams();
+  if (State != TShareState::Serving) return;
+  const int now = ReadClockSource();
+  Links.CheckSeconds = std::max(1, NetView() ? NetView()->Settings().CheckSeconds : 10);
+  for (std::size_t i = 0; i < Links.Slots.size(); ++i) {
+    const std::shared_ptr<TNetClientData> c = Links.Slots[i];
+    if (!c) continue;
+    if (c->Active) c->ReadAndRelay(Links, now);
+    if (!c->Active) DropConnection(i);
+  }
+  for (std::size_t i = 0; i < Links.Slots.size(); ++i)
+    if (Links.Slots[i]) Links.Slots[i]->Flush(Links);
+  while (!Links.Received.empty() && State == TShareState::Serving) {
+    TReceivedMessage entry = std::move(Links.Received.front());
+    Links.Received.pop_front();
+    const std::shared_ptr<TNetClientData> c = entry.Connection.lock();
+    if (!c || !c->Active || !entry.Message) continue;
+    if (FrameKind(HeaderOf(*entry.Message)) == static_cast<int>(TNetKind::Section)) {
+      ReceiveSection(*entry.Message, true);
+      continue;
+    }
+    if (DispatchServerMessage(*c, entry.Message)) {
+      const auto it = std::find(Links.Slots.begin(), Links.Slots.end(), c);
+      if (it != Links.Slots.end()) DropConnection(static_cast<std::size_t>(it - Links.Slots.begin()));
+    }
+  }
+  for (const auto& c : std::vector<std::shared_ptr<TNetClientData>>(Links.Slots)) {
+    if (!c) continue;
+    const std::vector<std::string> names = std::move(c->RequestedSections);
+    c->RequestedSections.clear();
+    for (const std::string& name : names) SendSections(name, *c);
+  }
+}
+
+void TNetF::DropConnection(std::size_t slot) {
+  if (slot >= Links.Slots.size() || !Links.Slots[slot]) return;
+  if (!Links.Slots[slot]->Fault.empty())
+    PrintPartMessage(Board, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
+  Links.Slots[slot].reset();
+  PeersPresent = std::any_of(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+}
+
+void TNetF::AcceptClients() {
+  const int fd = SockServerAccept();
+  if (fd < 0) return;
+  if (State != TShareState::Serving && State != TShareState::JoinedAfterHandOver) {
+    SockClose(fd);
+    return;
+  }
+  const auto empty = std::find(Links.Slots.begin(), Links.Slots.end(), nullptr);
+  const std::size_t slot = static_cast<std::size_t>(empty - Links.Slots.begin());
+  if (static_cast<int>(slot) + 1 > kMaxClientNumber) {
+    // A further number would not fit the journal messages' client field.
+    SockClose(fd);
+    return;
+  }
+  auto c = std::make_shared<TNetClientData>(fd, SockLastAcceptedAddress(), SharePort, ReadClockSource());
+  c->ClientNumber = static_cast<int>(slot) + 1;
+  if (empty == Links.Slots.end())
+    Links.Slots.push_back(c);
+  else
+    *empty = c;
+  PeersPresent = true;
+}
+
+void TNetF::ReceiveDatagrams() {
+  if (ServingDatagramSocket < 0) return;
+  std::vector<std::uint8_t> buffer(kDatagramBuffer);
+  for (int i = 0; i < kDatagramsPerCall; ++i) {
+    TSockSender sender;
+    const int n = SockUdpRecvFrom(ServingDatagramSocket, buffer.data(), kDatagramBuffer, &sender);
+    if (n < 0) break;
+    if (n >= kDatagramBuffer - 1 || n == 0 || buffer[0] == 'B') continue;
+    const std::span<const std::uint8_t> datagram(buffer.data(), static_cast<std::size_t>(n));
+    if (const std::optional<TServerQuery> query = ParseServerQuery(datagram)) {
+      if (State != TShareState::Serving) continue;
+      const auto own = static_cast<std::uint8_t>(OwnHost.Octets[3]);
+      const bool known = query->SharePort == SharePort &&
+                         std::find(query->KnownOctets.begin(), query->KnownOctets.end(), own) != query->KnownOctets.end();
+      if (known) continue;
+      THostRecord answer = HostRecord;
+      if (NetView()) {
+        const std::array<int, 2> size = NetView()->BoardImageSize();
+        answer.SetSize(size[0], size[1]);
+      }
+      answer.SetPort(SharePort);
+      answer.SetAddress(sender.Address);
+      answer.Seal();
+      SockUdpSendTo(ServingDatagramSocket, sender.Address, query->ReplyPort, answer.Bytes.data(),
+                    static_cast<int>(answer.Bytes.size()));
+    } else if (const std::optional<std::string> probe = ParseSelfProbe(datagram)) {
+      if (!probe->empty() || OwnHost.Numeric != 0) continue;
+      OwnHost.Numeric = sender.Address;
+      OwnHost.Address = SockAddressText(sender.Address);
+      const std::uint32_t host = GetLe32(reinterpret_cast<const std::uint8_t*>(&sender.Address));
+      OwnHost.Octets = {static_cast<int>(host & 255), static_cast<int>((host >> 8) & 255),
+                        static_cast<int>((host >> 16) & 255), static_cast<int>(host >> 24)};
+    }
+  }
+}
+
+// ---- The client pump ----
+
+void TNetF::PumpClient() {
+  FollowPage();
+  switch (State) {
+    case TShareState::Start:
+    case TShareState::PortSearch:
+    case TShareState::Connect:
+    case TShareState::Connecting:
+    case TShareState::Reconnecting: StepServerStart(); break;
+    case TShareState::Serving: ForwardJournal(); break;
+    case TShareState::Joined:
+    case TShareState::JoinedAfterHandOver:
+      if (!SockClientIsOpen()) {
+        // The host went: the board joins it again.
+        const THostRecord host = HostRecord;
+        const std::string address = ConnectHost;
+        const int port = ConnectPort;
+        THostRecord again = host;
+        again.SetAddressText(address);
+        again.SetPort(port);
+        ConnectToHost(again);
+        Links.Warning = true;
+        break;
+      }
+      ForwardJournal();
+      SendLoop();
+      ClientReceive();
+      break;
+    default: break;
+  }
+  if (PendingLeave) {
+    PendingLeave = false;
+    StopSharing();
+  }
+  ApplyTail();
+  StepIndicator();
+}
+
+void TNetF::FollowPage() {
+  if (!NetView()) return;
+  if (RemoteUpdatesPaused) {
+    const int p = NetView()->Settings().PauseAfterAction;
+    if (p == 0 || (p > 0 && !NetView()->PointerHeld() &&
+                   ElapsedMs(NetView()->LastPointerAction(), ReadClockSource()) >= p * 1000)) {
+      RemoteUpdatesPaused = false;
+      NetView()->PageFollowChanged();
+    }
+    return;
+  }
+  if (PageToFollow >= 0 && Board && PageToFollow < Board->PageCount() && PageToFollow != Board->CurPage)
+    Board->SetPagePositionFrom(Board, PageToFollow, PageToFollow);
+  PageToFollow = -1;
+}
+
+void TNetF::QueueToHost(const TNetBuffer& message) {
+  if (message) Outgoing.push_back(message);
+}
+
+void TNetF::ForwardJournal() {
+  TRecObjData* journal = TRecObjData::Of(SendJournalPart.get());
+  if (!journal) return;
+  while (!journal->IsJournalEmpty()) {
+    const bool serving = State == TShareState::Serving;
+    if (serving ? !Links.Slots.empty() : (IsClient() && Participant != 0)) {
+      std::vector<std::uint8_t> body;
+      const std::uint32_t word = journal->WriteShareCommand(body);
+      // An entry that cannot be written is dropped, never sent with a
+      // meaningless word.
+      if (!body.empty()) {
+        const TNetBuffer message =
+            MakeJournal(word | static_cast<std::uint32_t>(serving ? 0 : Participant) << 20, body);
+        if (serving) {
+          for (const auto& c : Links.Slots)
+            if (c) c->Enqueue(message);
+        } else {
+          QueueToHost(message);
+        }
+      }
+    }
+    std::vector<std::int32_t>& entries = journal->Journal;
+    entries.erase(entries.begin(), entries.begin() + std::min<std::ptrdiff_t>(3, std::ssize(entries)));
+  }
+  journal->ClearJournal();
+}
+
+void TNetF::SendLoop() {
+  while (!Outgoing.empty()) {
+    const std::vector<std::uint8_t>& head = *Outgoing.front();
+    if (OutgoingPosition < head.size()) {
+      const int n = SockClientSend(head.data() + OutgoingPosition, static_cast<int>(head.size() - OutgoingPosition));
+      if (n <= 0) return;
+      Links.SentFlag = true;
+      OutgoingPosition += static_cast<std::size_t>(n);
+    }
+    if (OutgoingPosition >= head.size()) {
+      Outgoing.pop_front();
+      OutgoingPosition = 0;
+    }
+  }
+}
+
+void TNetF::ClientReceive() {
+  if (!SockClientIsOpen()) return;
+  const int now = ReadClockSource();
+  const TShareSettings settings = NetView() ? NetView()->Settings() : TShareSettings{};
+  const int t = std::max(1, settings.CheckSeconds);
+  if (ElapsedMs(LastKeepAliveTime, now) > t * 1000) {
+    LastKeepAliveTime = now;
+    QueueToHost(MakeControl('O'));
+  }
+  if (settings.AutoReconnect && ElapsedMs(LastReceiveTime, now) > t * 3000) {
+    SockClientClose();
+    return;
+  }
+  const TFrameReader::TSource source = [](std::uint8_t* buffer, int size) { return SockClientRecv(buffer, size); };
+  while (SockClientIsOpen() && !PendingLeave) {
+    const TReadStep step = ClientReader.Step(source);
+    if (step == TReadStep::Waiting) break;
+    if (step == TReadStep::Failed || step == TReadStep::Refused) {
+      if (step == TReadStep::Refused)
+        PrintPartMessage(Board, "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
+      ClientReader.Reset();
+      SockClientClose();
+      break;
+    }
+    Links.ReceivedFlag = true;
+    LastReceiveTime = now;
+    if (step != TReadStep::Message) continue;
+    const TNetBuffer message = ClientReader.TakeMessage();
+    if (FrameKind(HeaderOf(*message)) == static_cast<int>(TNetKind::Section))
+      ReceivedSections.push_back(message);
+    else
+      DispatchClientMessage(message);
+  }
+}
+
+void TNetF::ApplyTail() {
+  if (!ReceivedLines.empty()) ApplyJournalLines();
+  std::vector<TNetBuffer> sections = std::move(ReceivedSections);
+  ReceivedSections.clear();
+  for (const TNetBuffer& s : sections) ReceiveSection(*s, false);
+  if (!ChangedStreams.empty() && Board) {
+    std::vector<std::pair<std::string, TObjRef>> requests;
+    for (const std::string& name : ChangedStreams) {
+      TObj* part = Board->FindByPath(name.substr(0, name.find('!')));
+      if (part) requests.emplace_back(name, TObjRef(part));
+    }
+    ChangedStreams.clear();
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (TObj* part = requests[i].second.Get()) part->ReloadTypeData(requests[i].first, requests);
+  }
+  // The pictures of changed text-like parts are not sent yet: the list is
+  // emptied so that it never grows.
+  ChangedParts.clear();
+}
+
+void TNetF::StepIndicator() {
+  const int now = ReadClockSource();
+  if (ElapsedMs(LastIndicatorTime, now) < kIndicatorMs) return;
+  LastIndicatorTime = now;
+  auto advance = [](int& phase, bool& flag) {
+    if (flag)
+      phase = phase % 3 + 1;
+    else if (phase != 0)
+      phase = phase == 3 ? 0 : phase + 1;
+    flag = false;
+  };
+  advance(ReceivePhase, Links.ReceivedFlag);
+  advance(SendPhase, Links.SentFlag);
+  const std::uint32_t status = GetShareStatus();
+  if (status != LastStatus) {
+    LastStatus = status;
+    if (NetView()) NetView()->StatusChanged();
+  }
+}

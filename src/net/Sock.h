@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The sockets of live sharing: IPv4 only, every socket non-blocking, and every
+// read or write preceded by a readiness test with a zero time-out, so that no
+// call ever waits. -1 stands for no socket. Text addresses are dotted IPv4
+// (never looked up by name); numeric addresses are in network byte order;
+// ports are in host order.
+//
+// The process keeps one client socket (the joined board's connection to the
+// serving board) and one listening socket; every other socket belongs to its
+// caller. Failures come back only as results: -1 for an error or no socket,
+// 0 for nothing ready, an empty text for an address that cannot be read.
+
+// A stream call moves at most this many bytes; callers loop over more.
+inline constexpr int kSockChunk = 65536;
+
+// ---- The client socket ----
+void SockClientConnect(const std::string& host, int port);
+void SockClientAdopt(int socket);
+std::string SockClientPeerAddress();
+bool SockClientIsOpen();
+// A non-blocking connect counts as done only when the socket is writable and
+// no error is pending (a refused connect also reports writable).
+bool SockClientIsConnected();
+void SockClientClose();
+// -1 without a socket, on error or once the peer has closed its end; 0 when
+// nothing is there; otherwise the bytes read. Without a buffer, 1 while data
+// (or the peer's close) wait.
+int SockClientRecv(std::uint8_t* buffer, int size);
+// -1 without a socket; a failing send closes the client socket.
+int SockClientSend(const std::uint8_t* data, int length);
+
+// ---- The listening socket ----
+// 0 when listening; SockServerIsOpen tells whether it worked.
+int SockServerListen(int port);
+int SockServerClose();
+bool SockServerIsOpen();
+int SockServerPort();
+// A new non-blocking socket, or -1 when none is pending.
+int SockServerAccept();
+std::string SockLastAcceptedAddress();
+
+// ---- Sockets of the caller ----
+int SockConnect(const std::string& host, int port);
+// 1 when writable with no pending error, else 0.
+int SockIsWritable(int socket);
+int SockRecv(int socket, std::uint8_t* buffer, int size);
+// As SockClientSend, but the socket stays open on a failure.
+int SockSend(int socket, const std::uint8_t* data, int length);
+void SockClose(int socket);
+void SockCloseIfOpen(int socket);
+std::string SockLocalAddress(int socket);
+std::string SockPeerAddress(int socket);
+int SockLocalPort(int socket);
+
+// ---- Datagrams ----
+// Port -1 means the listening port (-1 when not listening).
+int SockUdpOpen(int port);
+int SockUdpOpenBroadcast();
+int SockUdpSendTo(int socket, std::uint32_t address, int port, const std::uint8_t* data, int length);
+// Without an address text the datagram goes to 255.255.255.255.
+int SockUdpSendToText(int socket, int port, const std::uint8_t* data, int length, const char* address);
+struct TSockSender {
+  std::uint32_t Address = 0;  // network byte order
+  int Port = 0;
+};
+// -1 when nothing is pending or on error; 1 when a datagram waits and no
+// buffer is given (it stays queued); otherwise the datagram's size.
+int SockUdpRecvFrom(int socket, std::uint8_t* buffer, int size, TSockSender* sender);
+// Sets the receive buffer (unless size is -1) and answers the size granted.
+int SockUdpReceiveBuffer(int socket, int size);
+
+// ---- This computer ----
+struct TLocalHost {
+  std::string Name;
+  std::string Address;  // dotted text; empty when no address was found
+  std::uint32_t Numeric = 0;  // network byte order
+  std::array<int, 4> Octets{};
+};
+// The host name and the first interface that is up, not loopback, with an
+// IPv4 address (the host name itself resolves to a loopback address on many
+// systems). 0 when an address was found.
+int SockGetLocalHost(TLocalHost& out);
+
+// Dotted text of a numeric address, and back (0 for text that is no address).
+std::string SockAddressText(std::uint32_t address);
+std::uint32_t SockAddressOf(const std::string& text);

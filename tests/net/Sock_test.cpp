@@ -1,0 +1,133 @@
+// The sockets of live sharing over real loopback connections.
+
+#include "net/Sock.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "FreePort.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+// A listening socket of the process and one connection accepted on it.
+class SockPair : public testing::Test {
+ protected:
+  void SetUp() override {
+    port = FreePort();
+    ASSERT_EQ(SockServerListen(port), 0);
+    ASSERT_TRUE(SockServerIsOpen());
+    SockClientConnect("127.0.0.1", port);
+    ASSERT_TRUE(SockClientIsOpen());
+    ASSERT_TRUE(WaitUntil([&] { return (accepted = SockServerAccept()) >= 0; }));
+    ASSERT_TRUE(WaitUntil([] { return SockClientIsConnected(); }));
+  }
+  void TearDown() override {
+    SockClientClose();
+    SockClose(accepted);
+    SockServerClose();
+  }
+  int port = -1;
+  int accepted = -1;
+};
+
+TEST_F(SockPair, ReadsOnlyWhatIsThereAndNeverWaits) {
+  EXPECT_EQ(SockLastAcceptedAddress(), "127.0.0.1");
+  EXPECT_EQ(SockClientPeerAddress(), "127.0.0.1");
+  std::uint8_t buffer[8] = {7, 7, 7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(SockClientRecv(buffer, 8), 0);
+  EXPECT_EQ(buffer[0], 7);
+  const std::uint8_t hello[3] = {'a', 'b', 'c'};
+  ASSERT_EQ(SockSend(accepted, hello, 3), 3);
+  ASSERT_TRUE(WaitUntil([] { return SockClientRecv(nullptr, 0) == 1; }));
+  EXPECT_EQ(SockClientRecv(buffer, 8), 3);
+  EXPECT_EQ(buffer[2], 'c');
+}
+
+TEST_F(SockPair, OneStreamCallMovesAtMostOneChunk) {
+  const std::vector<std::uint8_t> big(200000, 1);
+  ASSERT_TRUE(WaitUntil([&] { return SockIsWritable(accepted) == 1; }));
+  const int sent = SockSend(accepted, big.data(), static_cast<int>(big.size()));
+  EXPECT_GT(sent, 0);
+  EXPECT_LE(sent, kSockChunk);
+}
+
+TEST_F(SockPair, AFailingSendClosesOnlyTheClientSocket) {
+  // The peer goes away with unread data, so the kernel resets the connection
+  // and the next sends fail.
+  const std::uint8_t junk[4] = {1, 2, 3, 4};
+  ASSERT_EQ(SockClientSend(junk, 4), 4);
+  const int other = SockConnect("127.0.0.1", port);
+  int otherAccepted = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (otherAccepted = SockServerAccept()) >= 0; }));
+  ASSERT_EQ(SockSend(other, junk, 4), 4);
+  SockClose(accepted);
+  accepted = -1;
+  SockClose(otherAccepted);
+  std::vector<std::uint8_t> block(1000, 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    SockClientSend(block.data(), 1000);
+    return !SockClientIsOpen();
+  }));
+  int result = 0;
+  EXPECT_TRUE(WaitUntil([&] { return (result = SockSend(other, block.data(), 1000)) < 0; }));
+  EXPECT_EQ(result, -1);
+  EXPECT_GE(SockIsWritable(other), 0);  // still the caller's to close
+  SockClose(other);
+}
+
+TEST(Sock, APortHeldElsewhereIsNotListenedOnButRemembered) {
+  const int port = FreePort();
+  const int other = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(other, 1), 0);
+  SockServerListen(port);
+  EXPECT_FALSE(SockServerIsOpen());
+  EXPECT_EQ(SockServerPort(), port);
+  close(other);
+}
+
+TEST(Sock, ARefusedConnectNeverCountsAsConnected) {
+  const int port = FreePort();  // nothing listens there
+  SockClientConnect("127.0.0.1", port);
+  // Linux reports a refused connect as writable; the pending error decides.
+  for (int i = 0; i < 50; ++i) EXPECT_FALSE(SockClientIsConnected());
+  SockClientClose();
+  EXPECT_FALSE(SockClientIsOpen());
+}
+
+TEST(Sock, DatagramsProbeWithoutBeingTaken) {
+  EXPECT_EQ(SockUdpOpen(-1), -1);  // not listening
+  const int port = FreePort();
+  const int receiver = SockUdpOpen(port);
+  ASSERT_GE(receiver, 0);
+  EXPECT_EQ(SockUdpRecvFrom(receiver, nullptr, 0, nullptr), -1);
+  const int sender = SockUdpOpenBroadcast();
+  ASSERT_GE(sender, 0);
+  const std::uint8_t text[5] = {'h', 'e', 'l', 'l', 'o'};
+  ASSERT_EQ(SockUdpSendToText(sender, port, text, 5, "127.0.0.1"), 5);
+  ASSERT_TRUE(WaitUntil([&] { return SockUdpRecvFrom(receiver, nullptr, 0, nullptr) == 1; }));
+  EXPECT_EQ(SockUdpRecvFrom(receiver, nullptr, 0, nullptr), 1);  // still there
+  std::uint8_t buffer[16] = {};
+  TSockSender from;
+  EXPECT_EQ(SockUdpRecvFrom(receiver, buffer, 16, &from), 5);
+  EXPECT_EQ(SockAddressText(from.Address), "127.0.0.1");
+  EXPECT_EQ(from.Port, SockLocalPort(sender));
+  EXPECT_EQ(SockUdpRecvFrom(receiver, nullptr, 0, nullptr), -1);
+  // The granted receive buffer is read back: Linux doubles and caps it.
+  EXPECT_GT(SockUdpReceiveBuffer(receiver, 4000000), 0);
+  SockClose(sender);
+  SockClose(receiver);
+}
+
+TEST(Sock, AddressTextsRoundTrip) {
+  EXPECT_EQ(SockAddressText(SockAddressOf("192.168.1.20")), "192.168.1.20");
+  EXPECT_EQ(SockAddressOf("not an address"), 0u);
+  EXPECT_EQ(SockAddressOf("host.example"), 0u);  // never a name look-up
+}
+
+}  // namespace
