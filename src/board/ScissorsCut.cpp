@@ -9,6 +9,7 @@
 
 #include "board/EngineHost.h"
 #include "board/LayerPixel.h"
+#include "board/ScanFill.h"
 #include "board/TmExeDM.h"
 #include "board/cut/CutPixels.h"
 #include "board/cut/CutJob.h"
@@ -31,9 +32,43 @@ constexpr std::uint8_t kInkedByte = 64;
 constexpr std::uint8_t kDragMovable = 4;
 
 
+// Whether the path passes within two plane pixels of (x, y).
+bool NearPath(const TTmExeDM& e, const std::vector<std::uint8_t>& mask, std::int64_t x, std::int64_t y) {
+  for (std::int64_t v = std::max<std::int64_t>(y - 2, 0); v <= std::min<std::int64_t>(y + 2, e.DrawHeight - 1); ++v)
+    for (std::int64_t u = std::max<std::int64_t>(x - 2, 0); u <= std::min<std::int64_t>(x + 2, e.DrawWidth - 1); ++u)
+      if (mask[static_cast<std::size_t>(v * e.DrawWidth + u)] != 0) return true;
+  return false;
+}
+
+// A loop counts as closed when it ends near its start, but its path may
+// leave that gap open: a straight segment from the press to the last point
+// closes it, so that the enclosure fill cannot run inside through it. Only
+// free bytes are written; a mask of another kind is left as it is.
+void CloseStrokeGap(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
+  const TPointD a = e.BoardToPlane(e.WindowToBoard(e.PressPoint.x, e.PressPoint.y));
+  const TPointD b = e.BoardToPlane(e.WindowToBoard(e.LastPointerPos.x, e.LastPointerPos.y));
+  const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
+  const auto onPlane = [&](const TPointD& p) { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
+  if (!onPlane(a) || !onPlane(b)) return;
+  if (!NearPath(e, mask, static_cast<std::int64_t>(a.x), static_cast<std::int64_t>(a.y)) ||
+      !NearPath(e, mask, static_cast<std::int64_t>(b.x), static_cast<std::int64_t>(b.y)))
+    return;
+  const double steps = std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+  for (double i = 0; i <= steps; ++i) {
+    const double t = steps > 0 ? i / steps : 0;
+    const auto x = static_cast<std::int64_t>(a.x + (b.x - a.x) * t), y = static_cast<std::int64_t>(a.y + (b.y - a.y) * t);
+    for (std::int64_t v = std::max<std::int64_t>(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
+      for (std::int64_t u = std::max<std::int64_t>(x - 1, 0); u <= std::min(x + 1, w - 1); ++u)
+        if (std::uint8_t& byte = mask[static_cast<std::size_t>(v * w + u)]; byte == 0) byte = kCutInsideRect;
+  }
+}
+
 // The region of a freehand cut: everything the enclosure fill reaches from
-// outside the path's rows becomes outside (both low bits set).
+// outside the path's rows becomes outside (both low bits set). Every byte
+// the brush wrote, its soft edge too, stops the fill: a path whose core
+// thins between two dabs must not let the outside in.
 void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
+  CloseStrokeGap(e, mask);
   const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
   std::int64_t t = -1, b = -1;
   for (std::int64_t y = 0; y + 1 < h; ++y)
@@ -52,7 +87,7 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
     fillRows(0, h - 1);
     return;
   }
-  const std::int32_t seedColumn = e.CutRect.left <= 0 ? static_cast<std::int32_t>(w - 1) : 0;
+  const std::int64_t seedColumn = e.CutRect.left <= 0 ? w - 1 : 0;
   std::int64_t seedRow = e.CutRect.top <= 0 ? h - 1 : 0;
   if (seedRow == 0) {
     if (t - 2 >= 0) seedRow = t - 2;
@@ -63,7 +98,10 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
     fillRows(0, t - 3);
     fillRows(b + 3, h - 1);
   }
-  e.FillEnclosure(mask, seedColumn, static_cast<std::int32_t>(seedRow));
+  std::uint8_t* m = mask.data();
+  const auto free = [&](std::int64_t x, std::int64_t y) { return m[y * w + x] == 0; };
+  ScanFill(w, h, seedColumn, seedRow, free, free, [&](std::int64_t x, std::int64_t y) { m[y * w + x] = kCutOutsideRect; },
+           [](std::int64_t, std::int64_t, std::int64_t) {});
 }
 
 // The region of a rectangle cut: CutRect through the zoom, on the plane.
