@@ -9,6 +9,7 @@
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
+#include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"

@@ -67,7 +67,7 @@ TEST(ExtractCutPiece, TakesTheInsideOutOfTheSourceAndWidensANarrowPieceTo16) {
   // A 3 x 3 inside at plane pixels 18..20: centred -2..0.
   const std::vector<std::uint8_t> bytes = SquareMask(40, 18, 21);
   const TCutMask mask{bytes.data(), 40, 40};
-  std::unique_ptr<TImg> piece = ExtractCutPiece(mask, source, 1, 1, true, 0xFFFFFF);
+  std::unique_ptr<TImg> piece = ExtractCutPiece(mask, source, 1, 1, true, 0xFFFFFF, source.Bounds);
   ASSERT_NE(piece, nullptr);
   EXPECT_GE(piece->Width, 16);
   EXPECT_GE(piece->Height, 16);
@@ -79,7 +79,7 @@ TEST(ExtractCutPiece, TakesTheInsideOutOfTheSourceAndWidensANarrowPieceTo16) {
   EXPECT_EQ(GetImagePixel(*piece, -5, -1), 0x00FFFFFFu);
   // Nothing opaque inside: no piece.
   TImg empty({-20, -20, 20, 20});
-  EXPECT_EQ(ExtractCutPiece(mask, empty, 1, 1, true, 0xFFFFFF), nullptr);
+  EXPECT_EQ(ExtractCutPiece(mask, empty, 1, 1, true, 0xFFFFFF, empty.Bounds), nullptr);
 }
 
 TEST(EraseCutFromImage, LeavesARimTwoPixelsWideInsideTheCut) {

@@ -102,7 +102,7 @@ void TCutJob::CutBackground() {
   Board->DrawSelf(Board, *Compose, Board->PagePos, Scale, Scale);
   // The screen under a see-through board would be drawn in here; no screen
   // copy is taken while the board cannot be see-through.
-  std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour);
+  std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour, Compose->Bounds);
   const bool punch = piece && !HidingPart && !Tap && PartShown(*Board) && IsImageKind(Board->Kind);
   AddPiece(std::move(piece));
   TImageObjData* data = punch && board ? Board->GetTypeData<TImageObjData>() : nullptr;
@@ -185,7 +185,10 @@ void TCutJob::CutCandidates() {
       continue;
     }
     part->Draw(Board, *Compose, -1, Scale, Scale);
-    std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour);
+    // Only where the part was drawn can the piece hold anything.
+    TRect drawn = part->GetUnionBounds(Board, Scale, Scale, false);
+    drawn = {drawn.left - 2, drawn.top - 2, drawn.right + 2, drawn.bottom + 2};
+    std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour, drawn);
     if (!piece) continue;
     AddPiece(std::move(piece));
     const int drag = PartDragMode(*part);
@@ -203,7 +206,7 @@ void TCutJob::AddDrawing(TImg& drawing) {
                                 static_cast<double>(drawing.Height) / a.Height, 0};
   DrawImageTransformed(drawing, a, a.Bounds, m, 255, 0, 0);
   a.Bounds = keptA, drawing.Bounds = keptD;
-  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, kPaperColour));
+  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, kPaperColour, a.Bounds));
 }
 
 TRect TCutJob::PiecesUnion() {

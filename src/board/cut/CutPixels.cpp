@@ -43,27 +43,32 @@ TRect CutMaskBounds(const TCutMask& mask) {
 }
 
 std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY, bool trim,
-                                      std::uint32_t boardColour) {
+                                      std::uint32_t boardColour, const TRect& area) {
   if (!mask.Bytes || !source.HasPixels() || mask.Width <= 0 || mask.Height <= 0) return nullptr;
   const double steps[2] = {stepX, stepY};
   std::int64_t fixed[2];
   if (!FixedCoefficients(steps, 2, 1024, fixed)) return nullptr;
   const std::int64_t fx = fixed[0], fy = fixed[1];
-  TImg q(source);
-  if (!q.HasPixels()) return nullptr;
   const TRect& b = source.Bounds;
+  const TRect a = IntersectRects(area, b);
+  if (a.IsEmpty()) return nullptr;
+  // The piece's pixels: those of area inside the cut; off the plane a pixel
+  // stays in both.
+  TImg q(a);
+  if (!q.HasPixels()) return nullptr;
   const std::int64_t w = mask.Width, h = mask.Height;
-  for (std::int64_t y = b.top; y < b.bottom; ++y) {
+  for (std::int64_t y = a.top; y < a.bottom; ++y) {
     const std::int64_t r = y * fy / 1024 + h / 2;
-    if (r < 0 || r >= h) continue;
-    const std::int64_t row = (y - b.top) * source.Width;
-    for (std::int64_t x = b.left; x < b.right; ++x) {
+    std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
+    std::uint32_t* to = q.Pixels + (y - a.top) * q.Width - a.left;
+    for (std::int64_t x = a.left; x < a.right; ++x) {
       const std::int64_t c = x * fx / 1024 + w / 2;
-      if (c < 0 || c >= w) continue;
-      if (mask.Outside(c, r))
-        q.Pixels[row + x - b.left] = 0;
-      else
-        source.Pixels[row + x - b.left] = 0;
+      if (r < 0 || r >= h || c < 0 || c >= w) {
+        to[x] = from[x];
+      } else if (!mask.Outside(c, r)) {
+        to[x] = from[x];
+        from[x] = 0;
+      }
     }
   }
   TRect box = GetOpaqueBounds(q);
@@ -82,7 +87,7 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
   const std::uint32_t blank = boardColour & 0xFFFFFF;
   for (std::int64_t y = box.top; y < box.bottom; ++y)
     for (std::int64_t x = box.left; x < box.right; ++x) {
-      const std::uint32_t p = q.Pixels[(y - b.top) * q.Width + (x - b.left)];
+      const std::uint32_t p = GetImagePixel(q, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
       piece->Pixels[(y - box.top) * piece->Width + (x - box.left)] = (p >> 24) == 0 ? blank : p;
     }
   return piece;

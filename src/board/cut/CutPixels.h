@@ -45,9 +45,11 @@ TRect CutMaskBounds(const TCutMask& mask);
 // piece keeps the source's bounds. A piece narrower or lower than 16 pixels
 // widens within the source. Its transparent pixels take the board colour
 // (0x00RRGGBB) with alpha 0. None when no opaque pixel is inside or the steps
-// are not finite.
+// are not finite. Only the pixels within area (source coordinates) are
+// looked at: the caller knows that nothing was drawn beyond it since the
+// last piece.
 std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY, bool trim,
-                                      std::uint32_t boardColour);
+                                      std::uint32_t boardColour, const TRect& area);
 
 // Makes the inside of the cut, shrunk by two plane pixels, transparent in
 // image, a picture whose pixels map through the record's forward
