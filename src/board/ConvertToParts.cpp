@@ -20,11 +20,6 @@ namespace {
 constexpr std::uint8_t kDragMovable = 4;
 constexpr std::uint8_t kChangedEverything = 0x73;
 
-std::uint32_t LayerColour(std::uint8_t c) {
-  return static_cast<std::uint32_t>(LayerAlpha(c) * 85) << 24 | static_cast<std::uint32_t>(LayerLevel(c, 0) * 85) << 16 |
-         static_cast<std::uint32_t>(LayerLevel(c, 1) * 85) << 8 | static_cast<std::uint32_t>(LayerLevel(c, 2) * 85);
-}
-
 // The box (right and bottom inclusive) of the pixels in area that belong to
 // the cluster taken in grid and that pass has; left above right when none.
 template <class Has>
@@ -100,7 +95,7 @@ void TTmExeDM::ConvertDrawingToPart(bool movable) {
         const std::int64_t at = static_cast<std::int64_t>(y) * w + x;
         if (!grid.Taken(x, y) || LayerAlpha(DrawBuffer[at]) == 0) continue;
         picture.Pixels[static_cast<std::int64_t>(y - box.top) * picture.Width + (x - box.left)] =
-            LayerColour(DrawBuffer[at]);
+            LayerArgb(DrawBuffer[at]);
         DrawBuffer[at] = 0;
         changed[at] = 1;
       }
@@ -135,10 +130,8 @@ void TTmExeDM::ConvertBackgroundToPart() {
   const TImg old(background);
 
   // The background parts become part of the picture that is converted.
-  std::vector<TObjRef> backgroundParts;
-  if (const TStateList* states = board->StatesOf(page))
-    for (const auto& state : *states)
-      if (state->Child && PartDragMode(*state->Child) > 5) backgroundParts.emplace_back(state->Child);
+  std::vector<TObjRef> backgroundParts = PageChildren(board);
+  std::erase_if(backgroundParts, [](const TObjRef& ref) { return !ref || PartDragMode(*ref.Get()) <= 5; });
   for (const TObjRef& ref : backgroundParts) {
     TObj* part = ref.Get();
     if (!part) continue;

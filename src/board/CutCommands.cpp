@@ -89,11 +89,6 @@ void TTmExeDM::MaxPartScaleInRegion(TObj* part, double sx, double sy, const std:
       if (std::isfinite(y)) maxY = std::max(maxY, y);
     }
   }
-  const TStateList* states = part->StatesOf(part->CurPage);
-  if (!states) return;
-  std::vector<TObjRef> children;
-  for (const auto& state : *states)
-    if (state->Child) children.emplace_back(state->Child);
-  for (const TObjRef& child : children)
+  for (const TObjRef& child : PageChildren(part))
     if (TObj* c = child.Get()) MaxPartScaleInRegion(c, sx, sy, mask, region, maxX, maxY);
 }

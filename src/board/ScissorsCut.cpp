@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "board/EngineHost.h"
-#include "board/LayerPixel.h"
 #include "board/ScanFill.h"
 #include "board/TmExeDM.h"
 #include "board/cut/CutPixels.h"
@@ -137,9 +136,7 @@ std::unique_ptr<TImg> TakeDrawing(TTmExeDM& e, const TCutMask& m, const TRect& b
       if (m.Outside(x, y)) continue;
       std::uint8_t& c = e.DrawBuffer[y * w + x];
       if (c < kInkedByte) continue;
-      d->Pixels[(y - bounds.top) * d->Width + (x - bounds.left)] =
-          static_cast<std::uint32_t>(LayerAlpha(c) * 85) << 24 | static_cast<std::uint32_t>(LayerLevel(c, 0) * 85) << 16 |
-          static_cast<std::uint32_t>(LayerLevel(c, 1) * 85) << 8 | static_cast<std::uint32_t>(LayerLevel(c, 2) * 85);
+      d->Pixels[(y - bounds.top) * d->Width + (x - bounds.left)] = LayerArgb(c);
       bool edge = false;
       for (std::int64_t v = std::max<std::int64_t>(y - 1, 0); v <= std::min<std::int64_t>(y + 1, m.Height - 1) && !edge; ++v)
         for (std::int64_t u = std::max<std::int64_t>(x - 1, 0); u <= std::min<std::int64_t>(x + 1, m.Width - 1); ++u)

@@ -61,14 +61,6 @@ struct TSplitPart {
   bool Crossed = false;
 };
 
-std::vector<TObjRef> PageChildren(TObj* board) {
-  std::vector<TObjRef> parts;
-  if (const TStateList* states = board->StatesOf(board->CurPage))
-    for (const auto& state : *states)
-      if (state->Child) parts.emplace_back(state->Child);
-  return parts;
-}
-
 // The opaque box of an image (right and bottom exclusive) and a copy of it.
 std::unique_ptr<TImg> Cropped(const TImg& image, const TRect& box) {
   auto out = std::make_unique<TImg>(box);
@@ -330,10 +322,7 @@ bool TTmExeDM::SplitPageAlongLine(const std::vector<std::uint8_t>& mask) {
       DrawBuffer[at] = 0;
       changed[at] = 1;
       if (LayerAlpha(c) == 0) continue;
-      sides[0].Drawing->Pixels[at] = static_cast<std::uint32_t>(LayerAlpha(c) * 85) << 24 |
-                                     static_cast<std::uint32_t>(LayerLevel(c, 0) * 85) << 16 |
-                                     static_cast<std::uint32_t>(LayerLevel(c, 1) * 85) << 8 |
-                                     static_cast<std::uint32_t>(LayerLevel(c, 2) * 85);
+      sides[0].Drawing->Pixels[at] = LayerArgb(c);
     }
   DrawingChanged = 1;
   for (std::int64_t y = 0; y < h; ++y)

@@ -39,6 +39,14 @@ std::unique_ptr<TImg> RenderAlone(TObj* part) {
 
 }  // namespace
 
+std::vector<TObjRef> PageChildren(const TObj* part) {
+  std::vector<TObjRef> children;
+  if (const TStateList* states = part->StatesOf(part->CurPage))
+    for (const auto& state : *states)
+      if (state->Child) children.emplace_back(state->Child);
+  return children;
+}
+
 bool PartShown(const TObj& part) { return (part.RunFlags & kRunShown) != 0; }
 int PartDragMode(const TObj& part) { return part.MouseFlags & 0x0F; }
 bool MovableDragMode(int mode) { return mode >= 1 && mode <= 5; }
@@ -55,12 +63,7 @@ TScissorsHit PartMeetsCut(const TCutMask& mask, const TRect& rect, TObj* part, c
 TCutJob::~TCutJob() { delete Inherited; }
 
 void TCutJob::FindCandidates() {
-  const TStateList* states = Board->StatesOf(Board->CurPage);
-  if (!states) return;
-  std::vector<TObjRef> parts;
-  for (const auto& state : *states)
-    if (state->Child) parts.emplace_back(state->Child);
-  for (const TObjRef& ref : parts) {
+  for (const TObjRef& ref : PageChildren(Board)) {
     TObj* part = ref.Get();
     if (!part) continue;
     TPartTransform record;
@@ -135,13 +138,9 @@ void TCutJob::PunchHole(TObj* part) {
   if (!IsImageKind(part->Kind)) part->ConvertToType(kKindImage, nullptr);
   if (!alive) return;
   // The rendering holds the children: they leave the part's page.
-  if (const TStateList* states = part->StatesOf(part->CurPage)) {
-    std::vector<TObjRef> children;
-    for (const auto& state : *states)
-      if (state->Child) children.emplace_back(state->Child);
-    for (auto it = children.rbegin(); it != children.rend() && alive; ++it)
-      if (TObj* child = it->Get()) child->DeleteFromPage(part->CurPage, nullptr);
-  }
+  const std::vector<TObjRef> children = PageChildren(part);
+  for (auto it = children.rbegin(); it != children.rend() && alive; ++it)
+    if (TObj* child = it->Get()) child->DeleteFromPage(part->CurPage, nullptr);
   if (!alive) return;
   TPartTransform record;
   part->CalcBounds(Board, 1, 1, &record);

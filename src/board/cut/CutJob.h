@@ -21,6 +21,9 @@ class TObj;
 TScissorsHit PartMeetsCut(const TCutMask& mask, const TRect& rect, TObj* part, const TPartTransform& record,
                           std::int64_t* count);
 
+// The children on the part's current page, in page order.
+std::vector<TObjRef> PageChildren(const TObj* part);
+
 // The part is shown (not hidden by the run).
 bool PartShown(const TObj& part);
 // Its mouse-drag mode: 0 fixed, 1-5 movable, 6 and up background kinds.

@@ -32,6 +32,12 @@ inline constexpr std::uint8_t kCutOutsideBorder = 195;
 inline constexpr std::uint8_t kCutInsideRect = 192;
 inline constexpr std::uint8_t kCutOutsideRect = 3;
 
+// A drawing-layer byte as a 0xAARRGGBB colour (each level times 85).
+inline std::uint32_t LayerArgb(std::uint8_t c) {
+  const auto level = [c](int shift) { return static_cast<std::uint32_t>((c >> shift) & 3) * 85; };
+  return level(6) << 24 | level(0) << 16 | level(2) << 8 | level(4);
+}
+
 // How a part meets the cut.
 enum class TScissorsHit : std::int32_t { None = 0, CutInsidePart = 1, PartInsideCut = 2, Overlap = 3 };
 

@@ -35,14 +35,6 @@ class TAlphaHold {
   std::vector<std::pair<TObjRef, std::int32_t>> Kept;
 };
 
-std::vector<TObj*> PageParts(TObj* board) {
-  std::vector<TObj*> parts;
-  if (const TStateList* states = board->StatesOf(board->CurPage))
-    for (const auto& state : *states)
-      if (state->Child) parts.push_back(state->Child);
-  return parts;
-}
-
 std::uint32_t Mix(std::uint32_t under, std::uint32_t colour, int weight) {
   std::uint32_t out = 0xFF000000;
   for (int shift = 0; shift < 24; shift += 8) {
@@ -81,8 +73,8 @@ void MakeHidingPart(TTmExeDM& e, TObj& part, const TCutMask& mask, const TCutJob
     TAlphaHold hold;
     hold.Clear(&part);
     if (!wholePage)
-      for (TObj* p : PageParts(board))
-        if (p != &part && !MovableDragMode(PartDragMode(*p))) hold.Clear(p);
+      for (const TObjRef& ref : PageChildren(board))
+        if (TObj* p = ref.Get(); p && p != &part && !MovableDragMode(PartDragMode(*p))) hold.Clear(p);
     silhouettes = std::make_unique<TImg>(o);
     board->DrawExcept(board, *silhouettes, -1, s, s);
   }
@@ -91,8 +83,9 @@ void MakeHidingPart(TTmExeDM& e, TObj& part, const TCutMask& mask, const TCutJob
     // The new part holds what was cut; the page under it is shown without it.
     TAlphaHold hold;
     hold.Clear(&part);
-    for (TObj* p : PageParts(board))
-      if (p != &part && PartShown(*p) && (wholePage || MovableDragMode(PartDragMode(*p)))) hold.Clear(p);
+    for (const TObjRef& ref : PageChildren(board))
+      if (TObj* p = ref.Get(); p && p != &part && PartShown(*p) && (wholePage || MovableDragMode(PartDragMode(*p))))
+        hold.Clear(p);
     board->DrawChildren(board, under, s, s);
   }
   if (!alive) return;
