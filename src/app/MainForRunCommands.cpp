@@ -185,8 +185,14 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       }
       break;
     case C::CutClosedStroke:
-      // The cuts of the other arguments come with the scissors.
-      if (item.Argument.Number == 2 && TmExeDM) TmExeDM->FoldedLineToFigure();
+    case C::CutOpenStroke:
+      if (!TmExeDM) break;
+      if (item.Code == C::CutClosedStroke)
+        TmExeDM->CutClosedStroke(item.Argument.Number);
+      else
+        TmExeDM->CutOpenStroke(item.Argument.Number);
+      // The next step is offered for what the cut selected.
+      if (TmExeDM && SelectedPart()) TmExeDM->PopUpQuickButtons(SelectedPart(), LastPoint.x, LastPoint.y);
       break;
     case C::NextPage:
       if (TmExeDM) TmExeDM->NextPage();
@@ -365,6 +371,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       SetWindowMode(item.Argument.Number);
       break;
     case C::SplitPartsAlongLine:
+      if (TmExeDM) TmExeDM->SplitPartsAlongLine();
       if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
       break;
     case C::StopRecording:

@@ -511,6 +511,40 @@ class TTmExeDM : public BoardConfig {
   std::int32_t CutMaskHeight = 0;
   TRect CutRect;
 
+  // ---- Scissors cuts, splits and conversions into parts (ScissorsCut.cpp, ScissorsCutParts.cpp,
+  // CutCommands.cpp, SplitAlongLine.cpp, ConvertToParts.cpp, board/cut/) ----
+
+  // The region of a cut: the area the stroke in CutMask encloses, or the
+  // rectangle CutRect spans.
+  enum class TCutRegion : std::int32_t { Freehand = 0, Rectangle = 1 };
+  // Cuts the region out of the current page into one new image part. The
+  // mask is taken out of the engine and freed on every way out. True when a
+  // part was made or, in the tap case (freehand without either flag), a part
+  // was selected.
+  bool CutWithScissors(TCutRegion region, bool removeSources, bool hidingPart);
+  // Commands 36 (arguments 0, 1 and 3) and 37 by their argument.
+  void CutClosedStroke(int argument);
+  void CutOpenStroke(int argument);
+  // Puts the kept stroke back on the page and cuts the rectangle around it.
+  void CutKeptStroke();
+  // The largest pixel density (output pixels per board unit, at the plane
+  // scales sx and sy) of part and its shown children where the cut's mask
+  // touches them inside region (centred plane pixels) raises maxX and maxY.
+  void MaxPartScaleInRegion(TObj* part, double sx, double sy, const std::vector<std::uint8_t>& mask,
+                            const TRect& region, double& maxX, double& maxY);
+  // Command 38: splits the movable parts the straight stroke in CutMask
+  // crosses, or the page when it crosses none. True when a part was crossed.
+  bool SplitPartsAlongLine();
+  // The page becomes at most two image parts, one on each side of the line;
+  // the mask stays its caller's.
+  bool SplitPageAlongLine(const std::vector<std::uint8_t>& mask);
+  // One image part for each cluster of the current page's drawing, which is
+  // cleared; movable parts take drag mode 4, others stay fixed.
+  void ConvertDrawingToPart(bool movable);
+  // One image part for each cluster of the page's background picture and
+  // background parts; the picture becomes transparent.
+  void ConvertBackgroundToPart();
+
   // ---- On-screen keyboard of a table part (SoftKeyboard.cpp) ----
 
   enum class TSoftKeyboardMode : std::uint8_t { Closed = 0, NumericPad = 3, Kana = 4 };

@@ -980,6 +980,32 @@ TEST_F(PointerTest, ScissorsStrokesPostTheirCut) {
   }
 }
 
+TEST_F(PointerTest, AScissorsLoopAroundADrawnCircleCutsItOffThePage) {
+  for (const bool highResolution : {false, true}) {
+    SCOPED_TRACE(highResolution ? "high resolution" : "board resolution");
+    TObj* board = Board(400, 300, highResolution);
+    SelectPart(nullptr);
+    dm.HideQuickButtons();
+    Choose(Tool::Pen0);
+    std::vector<std::pair<double, double>> circle;
+    for (int i = 0; i <= 64; ++i)
+      circle.push_back({200 + 30 * std::cos(i * 0.0982), 150 + 30 * std::sin(i * 0.0982)});
+    Stroke(circle);
+    ASSERT_GT(InkedPixels(), 0);
+    Choose(Tool::Scissors);
+    main.CommandQueue.clear();
+    std::vector<std::pair<double, double>> loop;
+    for (int i = 0; i <= 40; ++i) loop.push_back({200 + 70 * std::cos(i * 0.1571), 150 + 70 * std::sin(i * 0.1571)});
+    Stroke(loop);
+    ASSERT_FALSE(main.CommandQueue.empty());
+    ASSERT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
+    dm.CutClosedStroke(main.CommandQueue.back().Argument.Number);
+    EXPECT_EQ(InkedPixels(), 0);
+    ASSERT_EQ(board->Children.size(), 1u);
+    EXPECT_LT(board->Children[0]->Width * board->Children[0]->ScaleX, 80);
+  }
+}
+
 class BucketTest : public PointerTest {
  protected:
   void SetUp() override {

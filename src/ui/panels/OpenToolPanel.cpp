@@ -27,14 +27,17 @@ void StorePenChoice(TTmExeDM& engine, std::size_t slot, const TTmExePanelF& pane
     engine.PenOptions[slot] = panel.PenOptions;
 }
 
-// The scissors' panel: a screen capture, or the page made a part at the
-// pointer. The drawing and background conversions come with the engine's
-// cluster conversion.
+// The scissors' panel: a screen capture, the drawing or the background
+// turned into parts, or the page made a part at the pointer.
 void RunCutterPanel(TTmExeDM& engine) {
   using R = TPanel2Result;
   const std::int32_t choice = TmExePanel2().Ask(TPanel2Mode::Cutter);
   if (choice == ResultNumber(R::CaptureScreen)) {
     engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenRecording, true);
+  } else if (choice == ResultNumber(R::DrawingToPart)) {
+    engine.ConvertDrawingToPart(true);
+  } else if (choice == ResultNumber(R::BackgroundToPart)) {
+    engine.ConvertBackgroundToPart();
   } else if (choice == ResultNumber(R::PageToPart) && engine.BoardPart) {
     TObj* board = engine.BoardPart;
     engine.SaveCurrentDrawData();

@@ -190,6 +190,8 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
           Post(TCommandCode::TogglePageList);
         break;
       case C::CaptureImage: engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenRecording, true); break;
+      case C::CutDrawData: engine.ConvertDrawingToPart(true); break;
+      case C::CutImageData: engine.ConvertBackgroundToPart(); break;
       case C::CutPageData:
         // The whole page, whatever is selected.
         SelectPart(nullptr);

@@ -1,0 +1,112 @@
+#pragma once
+
+// One scissors cut in progress: the parts it meets, the pieces it takes and
+// the new part it builds (TTmExeDM::CutWithScissors drives the steps).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "board/TmExeDM.h"
+#include "board/cut/CutPixels.h"
+#include "core/Img.h"
+#include "core/Rect.h"
+#include "model/ObjRef.h"
+
+class TObj;
+
+// How the part meets the cut inside rect (centred plane pixels): the part is
+// rendered alone (its hidden children left out) and compared through record,
+// its transform relative to the board at the plane scales.
+TScissorsHit PartMeetsCut(const TCutMask& mask, const TRect& rect, TObj* part, const TPartTransform& record,
+                          std::int64_t* count);
+
+// The children on the part's current page, in page order.
+std::vector<TObjRef> PageChildren(const TObj* part);
+
+// The part is shown (not hidden by the run).
+bool PartShown(const TObj& part);
+// Its mouse-drag mode: 0 fixed, 1-5 movable, 6 and up background kinds.
+int PartDragMode(const TObj& part);
+bool MovableDragMode(int mode);
+
+class TCutJob {
+ public:
+  TCutJob(TTmExeDM& engine, TObj* board, const TCutMask& mask) : Engine(engine), Board(board), Mask(mask) {}
+  ~TCutJob();
+  TCutJob(const TCutJob&) = delete;
+  TCutJob& operator=(const TCutJob&) = delete;
+
+  struct TCandidate {
+    TObjRef Part;
+    TScissorsHit Hit = TScissorsHit::None;
+  };
+  // A piece cut out of the composed picture, or a part taken over whole.
+  struct TPiece {
+    std::unique_ptr<TImg> Image;
+    TObjRef Whole;
+  };
+
+  // The parts of the current page the cut meets, in page order.
+  void FindCandidates();
+  // Tap case: the first shown, movable part wholly inside the cut.
+  TObj* MovableWholePart() const;
+  bool AnyMovableCandidate() const;
+  // Fixed and background parts are left alone unless the background is cut.
+  void DropFixedCandidates();
+  // The window shows the desktop through a see-through board on this page,
+  // so the background cut takes the screen under the board.
+  bool ScreenUnderBoard() const;
+  // The board's own picture (and backdrop) in the region; the hole goes
+  // into the board's picture.
+  void CutBackground();
+  // The first candidate's statements and settings go to the new part when
+  // no candidate lies wholly inside the cut.
+  void RememberInheritedSettings();
+  // Each candidate's piece, holes punched, copies for parts shown on other
+  // pages.
+  void CutCandidates();
+  // The drawing's picture (plane pixels of the mask bounds) into the pieces.
+  void AddDrawing(TImg& drawing);
+  // The union of the pieces and whole parts (output pixels).
+  TRect PiecesUnion();
+  // The new part over Output, holding the pieces.
+  TObjRef MakePart();
+  // Connectors move from the sources to their copies and, when the sources
+  // are removed, the sources leave the page.
+  void RemoveCopiedSources();
+
+  TTmExeDM& Engine;
+  TObj* Board;
+  TCutMask Mask;
+  TTmExeDM::TCutRegion Region = TTmExeDM::TCutRegion::Freehand;
+  bool RemoveSources = false;
+  bool HidingPart = false;
+  bool Tap = false;
+  bool DrawingCut = false;
+  bool BackgroundCut = false;
+  bool Trim = false;
+  // Plane pixels, and the same centred on the board.
+  TRect MaskBounds;
+  TRect Centred;
+  // Output pixels centred on the board.
+  TRect Output;
+  // Plane pixels per board unit, output pixels per board unit, plane
+  // pixels per output pixel.
+  double PlaneX = 1;
+  double PlaneY = 1;
+  double Scale = 2;
+  double StepX = 1;
+  double StepY = 1;
+  std::vector<TCandidate> Candidates;
+  std::vector<TPiece> Pieces;
+  // Sources and their copies, alternately.
+  std::vector<TObjRef> Relinks;
+  std::unique_ptr<TImg> Compose;
+  // A detached snapshot of the part whose settings the new part takes.
+  TObj* Inherited = nullptr;
+
+ private:
+  void AddPiece(std::unique_ptr<TImg> piece);
+  void PunchHole(TObj* part);
+};

@@ -1,0 +1,210 @@
+#include "board/cut/CutPixels.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "model/PartTransform.h"
+
+namespace {
+
+// Fixed-point coefficients: a coefficient times one, truncated; false when
+// one is not finite or would not leave room for the products with
+// coordinates of 32 bits.
+bool FixedCoefficients(const double* values, int count, double one, std::int64_t* out) {
+  // A product with a coordinate of 32 bits stays below 2^61, a sum of three below 2^63.
+  constexpr double kLimit = 1073741824.0;
+  for (int i = 0; i < count; ++i) {
+    const double v = values[i] * one;
+    if (!std::isfinite(v) || std::fabs(v) > kLimit) return false;
+    out[i] = static_cast<std::int64_t>(v);
+  }
+  return true;
+}
+
+bool Opaque(std::uint32_t pixel) { return pixel > 0xFFFFFF; }
+
+}  // namespace
+
+TRect CutMaskBounds(const TCutMask& mask) {
+  TRect r{mask.Width, mask.Height, 0, 0};
+  bool any = false;
+  for (std::int64_t y = 0; y < mask.Height; ++y)
+    for (std::int64_t x = 0; x < mask.Width; ++x) {
+      if (mask.Outside(x, y)) continue;
+      any = true;
+      r.left = std::min(r.left, static_cast<std::int32_t>(x));
+      r.right = std::max(r.right, static_cast<std::int32_t>(x + 1));
+      r.top = std::min(r.top, static_cast<std::int32_t>(y));
+      r.bottom = std::max(r.bottom, static_cast<std::int32_t>(y + 1));
+    }
+  return any ? r : TRect{};
+}
+
+std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY, bool trim,
+                                      std::uint32_t boardColour, const TRect& area) {
+  if (!mask.Bytes || !source.HasPixels() || mask.Width <= 0 || mask.Height <= 0) return nullptr;
+  const double steps[2] = {stepX, stepY};
+  std::int64_t fixed[2];
+  if (!FixedCoefficients(steps, 2, 1024, fixed)) return nullptr;
+  const std::int64_t fx = fixed[0], fy = fixed[1];
+  const TRect& b = source.Bounds;
+  const TRect a = IntersectRects(area, b);
+  if (a.IsEmpty()) return nullptr;
+  // The piece's pixels: those of area inside the cut; off the plane a pixel
+  // stays in both.
+  TImg q(a);
+  if (!q.HasPixels()) return nullptr;
+  const std::int64_t w = mask.Width, h = mask.Height;
+  for (std::int64_t y = a.top; y < a.bottom; ++y) {
+    const std::int64_t r = y * fy / 1024 + h / 2;
+    std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
+    std::uint32_t* to = q.Pixels + (y - a.top) * q.Width - a.left;
+    for (std::int64_t x = a.left; x < a.right; ++x) {
+      const std::int64_t c = x * fx / 1024 + w / 2;
+      if (r < 0 || r >= h || c < 0 || c >= w) {
+        to[x] = from[x];
+      } else if (!mask.Outside(c, r)) {
+        to[x] = from[x];
+        from[x] = 0;
+      }
+    }
+  }
+  TRect box = GetOpaqueBounds(q);
+  if (box.IsEmpty()) return nullptr;
+  if (!trim) box = b;
+  for (int round = 0; round < 16 && box.Width() < 16; ++round) {
+    if (box.left > b.left) --box.left;
+    if (box.right < b.right) ++box.right;
+  }
+  for (int round = 0; round < 16 && box.Height() < 16; ++round) {
+    if (box.top > b.top) --box.top;
+    if (box.bottom < b.bottom) ++box.bottom;
+  }
+  auto piece = std::make_unique<TImg>(box);
+  if (!piece->HasPixels()) return nullptr;
+  const std::uint32_t blank = boardColour & 0xFFFFFF;
+  for (std::int64_t y = box.top; y < box.bottom; ++y)
+    for (std::int64_t x = box.left; x < box.right; ++x) {
+      const std::uint32_t p = GetImagePixel(q, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+      piece->Pixels[(y - box.top) * piece->Width + (x - box.left)] = (p >> 24) == 0 ? blank : p;
+    }
+  return piece;
+}
+
+std::unique_ptr<TImg> EraseCutFromImage(const TCutMask& mask, std::unique_ptr<TImg> image, const TRect& bounds,
+                                        const TPartTransform& record, std::int32_t boardWidth,
+                                        std::int32_t boardHeight, bool trim) {
+  if (!image || !image->HasPixels() || !mask.Bytes || boardWidth <= 0 || boardHeight <= 0) return image;
+  const double forward[6] = {record.fa, record.fb, record.fc, record.fd, record.fe, record.ff};
+  std::int64_t m[6];
+  if (!FixedCoefficients(forward, 6, 128, m)) return image;
+  const std::int64_t w = mask.Width, h = mask.Height, bw = boardWidth, bh = boardHeight;
+  const TRect mb = IntersectRects(bounds, {0, 0, mask.Width, mask.Height});
+  if (mb.IsEmpty()) return image;
+  TImg& img = *image;
+  const TRect& b = img.Bounds;
+  // A board point beyond this lies far off the plane; the products with the
+  // plane's size stay within 64 bits below it.
+  const std::int64_t far = std::numeric_limits<std::int64_t>::max() / 4 / std::max(w, h);
+  for (std::int64_t y = b.top; y < b.bottom; ++y) {
+    std::uint32_t* row = img.Pixels + (y - b.top) * img.Width;
+    for (std::int64_t x = b.left; x < b.right; ++x) {
+      const std::int64_t bx = m[0] * x + m[1] * y + m[2], by = m[3] * x + m[4] * y + m[5];
+      if (bx > far || bx < -far || by > far || by < -far) continue;
+      const std::int64_t c = (bx * w / bw + w * 64 + 64) / 128;
+      const std::int64_t r = (by * h / bh + h * 64 + 64) / 128;
+      if (c < mb.left || c >= mb.right || r < mb.top || r >= mb.bottom) continue;
+      if ((mask.Bytes[r * w + c] & 3) != 0) continue;
+      // The neighbours are looked at across the plane, not only within the
+      // bounds: at the bounds' edge the pixels beyond are outside, and the
+      // hole must stay two pixels inside there too.
+      std::uint8_t around = 0;
+      for (std::int64_t v = std::max<std::int64_t>(r - 2, 0); v <= std::min<std::int64_t>(r + 2, h - 1); ++v)
+        for (std::int64_t u = std::max<std::int64_t>(c - 2, 0); u <= std::min<std::int64_t>(c + 2, w - 1); ++u)
+          around |= mask.Bytes[v * w + u];
+      if ((around & 3) == 0) row[x - b.left] &= 0xFFFFFF;
+    }
+  }
+  if (!trim) return image;
+  const TRect opaque = GetOpaqueBounds(img);
+  if (opaque.IsEmpty()) return image;
+  auto trimmed = std::make_unique<TImg>(opaque);
+  if (!trimmed->HasPixels()) return image;
+  for (std::int64_t y = opaque.top; y < opaque.bottom; ++y)
+    std::copy_n(img.Pixels + (y - b.top) * img.Width + (opaque.left - b.left), opaque.Width(),
+                trimmed->Pixels + (y - opaque.top) * trimmed->Width);
+  return trimmed;
+}
+
+TScissorsHit ScissorsHitsPicture(const TCutMask& mask, const TRect& rect, const TImg& picture,
+                                 const TPartTransform& record, std::int64_t* count) {
+  if (count) *count = 0;
+  if (!mask.Bytes || mask.Width <= 0 || mask.Height <= 0) return TScissorsHit::None;
+  const double values[12] = {record.ia, record.ib, record.ic, record.id, record.ie, record.if_,
+                             record.fa, record.fb, record.fc, record.fd, record.fe, record.ff};
+  std::int64_t m[12];
+  if (!FixedCoefficients(values, 12, 4096, m)) return TScissorsHit::None;
+  const std::int64_t w = mask.Width, h = mask.Height;
+  const auto toPart = [&](std::int64_t x, std::int64_t y, std::int64_t& u, std::int64_t& v) {
+    u = (m[0] * x + m[1] * y + m[2]) / 4096;
+    v = (m[3] * x + m[4] * y + m[5]) / 4096;
+  };
+  const auto inPicture = [&](std::int64_t u, std::int64_t v) {
+    const TRect& b = picture.Bounds;
+    return u >= b.left && u < b.right && v >= b.top && v < b.bottom;
+  };
+  const auto at = [&](std::int64_t u, std::int64_t v) {
+    return picture.Pixels[(v - picture.Bounds.top) * picture.Width + (u - picture.Bounds.left)];
+  };
+  if (!picture.HasPixels()) return TScissorsHit::None;
+
+  // Some opaque pixel of the part lies beyond the rectangle.
+  bool partOutside = false;
+  for (std::int64_t v = picture.Bounds.top; v < picture.Bounds.bottom && !partOutside; ++v)
+    for (std::int64_t u = picture.Bounds.left; u < picture.Bounds.right; ++u) {
+      if (!Opaque(at(u, v))) continue;
+      const std::int64_t x = (m[6] * u + m[7] * v + m[8]) / 4096;
+      const std::int64_t y = (m[9] * u + m[10] * v + m[11]) / 4096;
+      if (x < rect.left - 1 || x > rect.right + 1 || y < rect.top - 1 || y > rect.bottom + 1) {
+        partOutside = true;
+        break;
+      }
+    }
+
+  std::int64_t covered = 0;
+  bool uncovered = false;
+  const TRect walk = IntersectRects(rect, {-(mask.Width / 2), -(mask.Height / 2), mask.Width - mask.Width / 2,
+                                           mask.Height - mask.Height / 2});
+  for (std::int64_t y = walk.top; y < walk.bottom; ++y)
+    for (std::int64_t x = walk.left; x < walk.right; ++x) {
+      std::int64_t u = 0, v = 0;
+      if (mask.Outside(x + w / 2, y + h / 2)) {
+        if (partOutside) continue;
+        toPart(x, y, u, v);
+        if (inPicture(u, v) && Opaque(at(u, v))) partOutside = true;
+        continue;
+      }
+      if (covered != 0 && !count && uncovered) continue;
+      toPart(x, y, u, v);
+      const bool inside = inPicture(u, v);
+      if ((covered == 0 || count) && inside && Opaque(at(u, v))) ++covered;
+      if (!uncovered && (!inside || !Opaque(at(u, v)))) uncovered = true;
+    }
+  if (!uncovered) {
+    const std::array<std::array<std::int64_t, 2>, 4> corners{{{rect.left - 2, rect.top - 2},
+                                                              {rect.right + 1, rect.top - 2},
+                                                              {rect.left - 2, rect.bottom + 1},
+                                                              {rect.right + 1, rect.bottom + 1}}};
+    for (const auto& corner : corners) {
+      std::int64_t u = 0, v = 0;
+      toPart(corner[0], corner[1], u, v);
+      if (!inPicture(u, v)) uncovered = true;
+    }
+  }
+  if (count) *count = covered;
+  if (covered == 0) return TScissorsHit::None;
+  if (!partOutside) return TScissorsHit::PartInsideCut;
+  return uncovered ? TScissorsHit::Overlap : TScissorsHit::CutInsidePart;
+}

@@ -1,0 +1,145 @@
+// The pixel work of the scissors cut on small planes: how a part meets the
+// cut, the piece taken out, the hole punched, and the block clusters.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "board/cut/BlockGrid.h"
+#include "board/cut/CutPixels.h"
+#include "model/PartTransform.h"
+
+namespace {
+
+// A plane of size x size whose inside is the square [from, to) in both
+// directions, in the cut's convention (outside bytes have both low bits).
+std::vector<std::uint8_t> SquareMask(int size, int from, int to) {
+  std::vector<std::uint8_t> m(static_cast<std::size_t>(size) * static_cast<std::size_t>(size + 2), kCutOutsideRect);
+  for (int y = from; y < to; ++y)
+    for (int x = from; x < to; ++x) m[static_cast<std::size_t>(y * size + x)] = kCutInsideRect;
+  return m;
+}
+
+TImg Opaque(const TRect& bounds, std::uint32_t colour) { return TImg(bounds, colour); }
+
+TPartTransform Identity() { return TPartTransform{}; }
+
+TEST(ScissorsHitsPicture, TellsHowAPartOfTenPixelsMeetsTheCut) {
+  // The part covers centred plane pixels -5..5; the mask is 40 x 40.
+  const TImg part = Opaque({-5, -5, 5, 5}, 0xFF0000FF);
+  struct Case {
+    const char* name;
+    int from, to;
+    TScissorsHit hit;
+  } cases[] = {
+      {"the cut inside the part", 17, 23, TScissorsHit::CutInsidePart},
+      {"the part inside the cut", 10, 30, TScissorsHit::PartInsideCut},
+      {"the cut over one corner", 20, 30, TScissorsHit::Overlap},
+      {"the cut beside the part", 27, 35, TScissorsHit::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = SquareMask(40, c.from, c.to);
+    const TCutMask mask{bytes.data(), 40, 40};
+    const TRect rect = IntersectRects({c.from - 20, c.from - 20, c.to - 20, c.to - 20}, part.Bounds);
+    std::int64_t count = -1;
+    EXPECT_EQ(ScissorsHitsPicture(mask, rect, part, Identity(), &count), c.hit);
+    EXPECT_EQ(count, std::int64_t{rect.IsEmpty() ? 0 : rect.Width()} * (rect.IsEmpty() ? 0 : rect.Height()));
+  }
+}
+
+TEST(ScissorsHitsPicture, ATransformThatIsNoNumberOrHugeMeetsNothing) {
+  const TImg part = Opaque({-5, -5, 5, 5}, 0xFF0000FF);
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 10, 30);
+  const TCutMask mask{bytes.data(), 40, 40};
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e30}) {
+    TPartTransform t;
+    t.ia = bad;
+    t.fe = bad;
+    EXPECT_EQ(ScissorsHitsPicture(mask, {-5, -5, 5, 5}, part, t, nullptr), TScissorsHit::None) << bad;
+  }
+}
+
+TEST(ExtractCutPiece, TakesTheInsideOutOfTheSourceAndWidensANarrowPieceTo16) {
+  TImg source = Opaque({-20, -20, 20, 20}, 0xFF00FF00);
+  // A 3 x 3 inside at plane pixels 18..20: centred -2..0.
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 18, 21);
+  const TCutMask mask{bytes.data(), 40, 40};
+  std::unique_ptr<TImg> piece = ExtractCutPiece(mask, source, 1, 1, true, 0xFFFFFF, source.Bounds);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_GE(piece->Width, 16);
+  EXPECT_GE(piece->Height, 16);
+  EXPECT_LE(piece->Width, 17);
+  // The taken pixels left the source; the widened edge is paper, transparent.
+  EXPECT_EQ(GetImagePixel(source, -1, -1), 0u);
+  EXPECT_EQ(GetImagePixel(source, -3, -1), 0xFF00FF00u);
+  EXPECT_EQ(GetImagePixel(*piece, -1, -1), 0xFF00FF00u);
+  EXPECT_EQ(GetImagePixel(*piece, -5, -1), 0x00FFFFFFu);
+  // Nothing opaque inside: no piece.
+  TImg empty({-20, -20, 20, 20});
+  EXPECT_EQ(ExtractCutPiece(mask, empty, 1, 1, true, 0xFFFFFF, empty.Bounds), nullptr);
+}
+
+TEST(EraseCutFromImage, LeavesARimTwoPixelsWideInsideTheCut) {
+  // Board and plane 40 x 40; the image covers the whole board.
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 10, 30);
+  const TCutMask mask{bytes.data(), 40, 40};
+  TPartTransform record;
+  record.fa = 1, record.fe = 1;
+  auto image = std::make_unique<TImg>(Opaque({-20, -20, 20, 20}, 0xFFFF0000));
+  image = EraseCutFromImage(mask, std::move(image), {10, 10, 30, 30}, record, 40, 40, false);
+  ASSERT_NE(image, nullptr);
+  for (int x = -20; x < 20; ++x) {
+    // Plane column x + 20: the hole is columns 12..27 on row 20.
+    const bool hole = x + 20 >= 12 && x + 20 < 28;
+    EXPECT_EQ(GetImagePixel(*image, x, 0) >> 24, hole ? 0u : 0xFFu) << x;
+    EXPECT_EQ(GetImagePixel(*image, x, 0) & 0xFFFFFF, 0xFF0000u);
+  }
+}
+
+TEST(EraseCutFromImage, APartFarOffTheBoardOrStronglyScaledStaysWhole) {
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 0, 40);
+  const TCutMask mask{bytes.data(), 40, 40};
+  struct Case {
+    const char* name;
+    double scale, offset;
+  } cases[] = {
+      {"three million units to the right", 1, 3.0e6},
+      {"scaled up a million times, half a million units off", 1.0e6, 5.0e5},
+      {"three million units to the left", 1, -3.0e6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPartTransform record;
+    record.fa = c.scale, record.fe = c.scale, record.fc = c.offset, record.ff = c.offset;
+    auto image = std::make_unique<TImg>(Opaque({-1000, -1000, 1000, 1000}, 0xFFFF0000));
+    image = EraseCutFromImage(mask, std::move(image), {0, 0, 40, 40}, record, 40, 40, false);
+    EXPECT_TRUE(GetOpaqueBounds(*image) == image->Bounds);
+    for (int y = -1000; y < 1000; y += 97)
+      for (int x = -1000; x < 1000; x += 89) ASSERT_EQ(GetImagePixel(*image, x, y) >> 24, 0xFFu) << x << "," << y;
+  }
+}
+
+TEST(BlockGrid, AClusterWindingThroughAWholeUltraHighDefinitionPlaneIsTakenWhole) {
+  // Columns of blocks joined alternately at the top and the bottom: one
+  // cluster of about half a million blocks in single-block spans.
+  TBlockGrid grid(3840, 2160);
+  const int w = grid.Width() - 2, h = grid.Height() - 2;
+  for (int gx = 2; gx < w; ++gx) {
+    if (gx % 2 == 0) {
+      for (int gy = 2; gy < h; ++gy) grid.Mark(gx, gy);
+    } else {
+      grid.Mark(gx, gx % 4 == 1 ? 2 : h - 1);
+    }
+  }
+  const TRect blocks = grid.FillCluster(2, 2);
+  EXPECT_EQ(blocks, (TRect{2, 2, w, h}));
+  int left = 0;
+  for (int gy = 0; gy < grid.Height(); ++gy)
+    for (int gx = 0; gx < grid.Width(); ++gx) left += grid.At(gx, gy) == TBlockGrid::kNear ? 1 : 0;
+  EXPECT_EQ(left, 0);
+}
+
+}  // namespace
