@@ -10,9 +10,24 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 struct TMovieProbe {
+  static std::uint32_t CentreOf(const AVFrame* frame) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame->width) * frame->height * 3 + 64);
+    SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                        frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
+                                        nullptr);
+    if (!scaler) return 0xFFFFFFFFu;
+    std::uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {frame->width * 3, 0, 0, 0};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    sws_freeContext(scaler);
+    const std::size_t at = (static_cast<std::size_t>(frame->height / 2) * frame->width + frame->width / 2) * 3;
+    return static_cast<std::uint32_t>(rgb[at]) << 16 | rgb[at + 1] << 8 | rgb[at + 2];
+  }
+
   bool Opened = false;
   std::string Container;
   int Streams = 0;
@@ -22,6 +37,7 @@ struct TMovieProbe {
   std::vector<std::int64_t> FrameMs;  // each video packet's time
   double AudioSeconds = 0;            // the last sound packet's end
   int DecodedFrames = 0;              // pictures the decoder gave back
+  std::vector<std::uint32_t> Centres;  // each decoded picture's centre pixel, 0xRRGGBB
 
   explicit TMovieProbe(const std::string& path) {
     AVFormatContext* input = nullptr;
@@ -59,7 +75,10 @@ struct TMovieProbe {
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     const auto drain = [&] {
-      while (avcodec_receive_frame(decoder, frame) >= 0) ++DecodedFrames;
+      while (avcodec_receive_frame(decoder, frame) >= 0) {
+        ++DecodedFrames;
+        Centres.push_back(CentreOf(frame));
+      }
     };
     while (av_read_frame(input, packet) >= 0) {
       const AVStream* stream = input->streams[packet->stream_index];

@@ -134,6 +134,8 @@ bool TMovieWriter::Fail(const std::string& what, int code) {
 }
 
 bool TMovieWriter::Open(int handle, const TMovieFormat& format) {
+  // Failures come back as Error; the libraries say nothing on their own.
+  av_log_set_level(AV_LOG_QUIET);
   State = std::make_unique<TState>();
   TState& s = *State;
   s.Handle = handle;

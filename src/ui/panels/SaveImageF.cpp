@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/RenderPass.h"
+#include "platform/ModalResult.h"
 #include "platform/SafeFile.h"
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
@@ -23,6 +24,7 @@
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/SaveAVIF.h"
 
 namespace fs = std::filesystem;
 
@@ -518,6 +520,7 @@ void TSaveImageF::OKBtn2Click() {
   std::vector<std::int32_t> times;
   Subject->GetPageTimesForExport(times);
 
+  bool ownFolder = true;
   switch (MovieKind) {
     case TMovieExportKind::AnimatedGif:
       FileName += ".gif";
@@ -532,13 +535,22 @@ void TSaveImageF::OKBtn2Click() {
       failed = Subject->SaveBoard(FileName, true, 100) != 0;
       SetProgressTitle("", false);
       break;
-    case TMovieExportKind::Movie:
-      ShowErrorMessage(kSaveError + FileName + "\r動画の保存はこの版では出来ません。");
-      failed = true;
+    case TMovieExportKind::Movie: {
+      TSaveAVIF movie;
+      movie.FileName = FileName + ".avi";
+      movie.Subject = Subject;
+      movie.PresetWidth = width;
+      movie.PresetHeight = height;
+      // The movie dialog opens the folder itself; a cancelled dialog wrote
+      // nothing and is no export.
+      failed = movie.ShowModal() != kModalOk || !movie.Saved;
+      ExportFailed = ExportFailed || movie.ExportFailed;
+      ownFolder = false;
       break;
+    }
   }
   Subject->RestorePageTimes(times);
-  if (!failed && !ExportFailed && OpenAfterSave2) {
+  if (!failed && !ExportFailed && OpenAfterSave2 && ownFolder) {
     if (OpenFolder(folder)) failed = true;
   }
   SetProgressTitle("", false);

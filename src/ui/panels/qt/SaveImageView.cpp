@@ -17,6 +17,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "ui/panels/SaveImageF.h"
+#include "ui/panels/qt/SaveAVIView.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const struct {
 const struct {
   TMovieExportKind Kind;
   const char* Caption;
-} kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.wmv)"},
+} kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.avi)"},
                    {TMovieExportKind::AnimatedGif, "ｱﾆﾒｰｼｮﾝGIFﾌｧｲﾙ (*.gif)　[最大999ﾌﾚｰﾑ]"},
                    {TMovieExportKind::Record, "記録ﾌｧｲﾙ (*.tmr) [専用ﾌﾟﾚｰﾔｰで再生]"}};
 
@@ -331,4 +332,8 @@ void TSaveImageView::ShowMovieEnabling() {
   height_->setEnabled(sized);
 }
 
-void RegisterSaveImageView() { RegisterPanelView<TSaveImageF, TSaveImageView>(); }
+void RegisterSaveImageView() {
+  RegisterPanelView<TSaveImageF, TSaveImageView>();
+  // The movie panel hands movies on to the AVI dialog.
+  RegisterSaveAVIViews();
+}
