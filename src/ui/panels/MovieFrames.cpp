@@ -37,7 +37,7 @@ TObj* MakeOfflineCopy(TObj* subject) {
 }
 
 TMovieFrames::TMovieFrames(TObj& subject, std::int32_t width, std::int32_t height, std::uint32_t background,
-                           std::int64_t totalMs, std::int64_t totalFrames, std::int32_t framesPerSecond, bool sound)
+                           std::int64_t totalMs, std::int64_t totalFrames, std::int64_t totalSamples, bool sound)
     : Subject(subject),
       Image(std::make_unique<TImg>(width, height)),
       Fill(background | 0xFF000000u),
@@ -45,8 +45,7 @@ TMovieFrames::TMovieFrames(TObj& subject, std::int32_t width, std::int32_t heigh
       ScaleY(static_cast<double>(height) / std::max(1, subject.Height)),
       TotalMs(std::max<std::int64_t>(totalMs, 1)),
       TotalFrames(totalFrames),
-      TotalSamples(static_cast<std::int64_t>(static_cast<double>(totalFrames) * 44100.0 /
-                                             std::max(framesPerSecond, 1))),
+      TotalSamples(totalSamples),
       Sound(sound) {
   if (WaveM) WaveM->ResetForExport();
   if (SimMainF) {
@@ -146,6 +145,19 @@ void TMovieFrames::AdvanceTo(std::int64_t milliseconds) {
     Subject.ChangeFlags &= static_cast<std::uint8_t>(~kChangedSinceFrame);
     Render();
   }
+}
+
+void TMovieFrames::TakeMixed(std::vector<std::int16_t>& out, bool rest) {
+  std::int64_t keep = static_cast<std::int64_t>(Mixed.size());
+  if (rest && Sound && OwedBytes > 0) {
+    keep += OwedBytes / 2;
+    MixBlock();
+    OwedBytes = 0;
+  }
+  keep = std::min<std::int64_t>(keep, static_cast<std::int64_t>(Mixed.size())) / 2 * 2;
+  out.insert(out.end(), Mixed.begin(), Mixed.begin() + static_cast<std::ptrdiff_t>(keep));
+  MixedFirst += static_cast<std::int64_t>(Mixed.size() / 2);
+  Mixed.clear();
 }
 
 void TMovieFrames::ReadVideoFrame(std::int64_t frame, std::uint8_t* buffer) {

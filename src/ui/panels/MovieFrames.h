@@ -24,7 +24,7 @@ class TMovieFrames : public TAviFrameSource {
   static constexpr int kBlockSamples = 512;           // one mixer block, stereo 16-bit
 
   TMovieFrames(TObj& subject, std::int32_t width, std::int32_t height, std::uint32_t background,
-               std::int64_t totalMs, std::int64_t totalFrames, std::int32_t framesPerSecond, bool sound);
+               std::int64_t totalMs, std::int64_t totalFrames, std::int64_t totalSamples, bool sound);
   ~TMovieFrames() override;
   TMovieFrames(const TMovieFrames&) = delete;
   TMovieFrames& operator=(const TMovieFrames&) = delete;
@@ -36,6 +36,9 @@ class TMovieFrames : public TAviFrameSource {
 
   void ReadVideoFrame(std::int64_t frame, std::uint8_t* buffer) override;
   void ReadAudioSamples(std::int64_t first, std::int64_t count, std::uint8_t* buffer) override;
+  // Moves the sound mixed so far (stereo 16-bit) to the end of out. With
+  // `rest`, the sound owed for less than a mixer block is mixed and taken too.
+  void TakeMixed(std::vector<std::int16_t>& out, bool rest);
 
   // Runs the board and mixes the sound up to `milliseconds`; redraws the
   // picture when the subject changed.

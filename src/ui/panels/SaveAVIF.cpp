@@ -275,7 +275,8 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
     desc.Width = width;
     desc.Height = height;
     desc.AudioPresent = sound;
-    TMovieFrames frames(subject, width, height, background, total, totalFrames, fps, sound);
+    const auto totalSamples = static_cast<std::int64_t>(static_cast<double>(totalFrames) * 44100.0 / fps);
+    TMovieFrames frames(subject, width, height, background, total, totalFrames, totalSamples, sound);
     if (!frames.Ready()) return false;
     desc.Source = &frames;
     const TAviStream video(TAviStreamKind::Video, desc), audio(TAviStreamKind::Audio, desc);

@@ -16,7 +16,6 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/RenderPass.h"
-#include "platform/ModalResult.h"
 #include "platform/SafeFile.h"
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
@@ -24,7 +23,7 @@
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
-#include "ui/panels/SaveAVIF.h"
+#include "ui/panels/MovieExport.h"
 
 namespace fs = std::filesystem;
 
@@ -228,7 +227,10 @@ void TSaveImageF::UpdateCaption() {
   const std::string stem = fs::path(FileName).stem().string();
   std::string ext;
   if (MoviePanel) {
-    ext = MovieKind == TMovieExportKind::AnimatedGif ? ".gif" : MovieKind == TMovieExportKind::Record ? ".tmr" : ".avi";
+    ext = MovieKind == TMovieExportKind::AnimatedGif ? ".gif"
+          : MovieKind == TMovieExportKind::Record    ? ".tmr"
+          : MoviesAsWmv()                            ? ".wmv"
+                                                     : ".avi";
   } else {
     switch (ImageKind) {
       case TImageExportKind::StillGif: ext = ".gif"; break;
@@ -535,19 +537,11 @@ void TSaveImageF::OKBtn2Click() {
       failed = Subject->SaveBoard(FileName, true, 100) != 0;
       SetProgressTitle("", false);
       break;
-    case TMovieExportKind::Movie: {
-      TSaveAVIF movie;
-      movie.FileName = FileName + ".avi";
-      movie.Subject = Subject;
-      movie.PresetWidth = width;
-      movie.PresetHeight = height;
-      // The movie dialog opens the folder itself; a cancelled dialog wrote
-      // nothing and is no export.
-      failed = movie.ShowModal() != kModalOk || !movie.Saved;
-      ExportFailed = ExportFailed || movie.ExportFailed;
+    case TMovieExportKind::Movie:
+      // The movie writers open the folder themselves.
+      failed = !ExportMovie(*Subject, FileName, width, height);
       ownFolder = false;
       break;
-    }
   }
   Subject->RestorePageTimes(times);
   if (!failed && !ExportFailed && OpenAfterSave2 && ownFolder) {

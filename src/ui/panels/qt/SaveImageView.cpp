@@ -16,6 +16,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/panels/MovieExport.h"
 #include "ui/panels/SaveImageF.h"
 #include "ui/panels/qt/SaveAVIView.h"
 
@@ -35,7 +36,7 @@ const struct {
 const struct {
   TMovieExportKind Kind;
   const char* Caption;
-} kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.avi)"},
+} kMovieKinds[] = {{TMovieExportKind::Movie, "動画ﾌｧｲﾙ(*.wmv)"},
                    {TMovieExportKind::AnimatedGif, "ｱﾆﾒｰｼｮﾝGIFﾌｧｲﾙ (*.gif)　[最大999ﾌﾚｰﾑ]"},
                    {TMovieExportKind::Record, "記録ﾌｧｲﾙ (*.tmr) [専用ﾌﾟﾚｰﾔｰで再生]"}};
 
@@ -197,6 +198,12 @@ void TSaveImageView::BuildMoviePanel() {
   movieKinds_ = new QButtonGroup(this);
   for (const auto& kind : kMovieKinds) {
     auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
+    if (kind.Kind == TMovieExportKind::Movie) {
+      // The board settings choose the movie writer.
+      const char* ext = MoviesAsWmv() ? "wmv" : "avi";
+      button->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
+      button->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
+    }
     movieKinds_->addButton(button, static_cast<int>(kind.Kind));
     kindLayout->addWidget(button);
   }
