@@ -76,7 +76,7 @@ TEST_F(WmvExport, TwoSecondsAtThirtyFramesAreSixtyFramesOnTheTenMillisecondGrid)
   EXPECT_EQ(probe.Width, 40);
   EXPECT_EQ(probe.Height, 32);
   ASSERT_EQ(probe.FrameMs.size(), 60u);
-  for (std::size_t i = 0; i < probe.FrameMs.size(); ++i) EXPECT_EQ(probe.FrameMs[i] % 10, 0) << i;
+  for (std::size_t i = 0; i < probe.FrameMs.size(); ++i) EXPECT_EQ(probe.FrameMs[i] % 10, 0) << i << " at " << probe.FrameMs[i] << " after " << (i ? probe.FrameMs[i - 1] : -1);
   EXPECT_EQ(probe.FrameMs[1], 30);
   EXPECT_EQ(probe.FrameMs[4], 130);
   EXPECT_EQ(probe.FrameMs.back(), 1960);

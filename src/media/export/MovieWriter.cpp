@@ -269,6 +269,10 @@ bool TMovieWriter::DrainAudio(bool flush) {
     const int rc = avcodec_receive_packet(s.AudioCodec, s.Packet);
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
     if (rc < 0) return Fail("audio", rc);
+    // The encoder's lead-in would start the sound before 0 and the muxer
+    // would move every picture by as much: the sound starts at 0 instead.
+    if (s.Packet->pts != AV_NOPTS_VALUE) s.Packet->pts += s.AudioCodec->initial_padding;
+    if (s.Packet->dts != AV_NOPTS_VALUE) s.Packet->dts += s.AudioCodec->initial_padding;
     av_packet_rescale_ts(s.Packet, s.AudioCodec->time_base, s.AudioStream->time_base);
     s.Packet->stream_index = s.AudioStream->index;
     const int written = av_interleaved_write_frame(s.Muxer, s.Packet);
