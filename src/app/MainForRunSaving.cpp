@@ -215,7 +215,8 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     SetProgressTitle("", false);
   } else if (kind == 2) {
     written = ExportPictures(path, part);
-  } else if (kind == 7 && ext == ".gif") {
+  } else if (kind == 7) {
+    // Movies, animations and record files: the export dialog's movie panel.
     written = ShowExportDialog(*this, path, part, true);
   } else if (kind == 3) {
     TPFile* file = BoardRoot->GetPFile();
@@ -223,9 +224,6 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     if (player) file->Header[kPlayerBuildByte] &= static_cast<std::uint8_t>(~kPlayerBuildFlag);
     written = SaveAsRunTimeExe(path) == 0;
     if (player && file) file->Header[kPlayerBuildByte] |= kPlayerBuildFlag;
-  } else {
-    // Movies and animations are written by the movie export.
-    ShowErrorMessage("ﾌｧｲﾙ " + path + " に保存出来ません。\r動画・ｱﾆﾒGIFの保存はこの版では出来ません。");
   }
   TObj* marked = kind == 3 ? BoardRoot.get() : part;
   if (self || kind == 3) marked->RefreshRecordParts(true);

@@ -1,6 +1,7 @@
 #include "app/RecordTakeHost.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
+#include "ui/panels/MovieExport.h"
 #include "ui/panels/SaveImageF.h"
 #include "ui/panels/TmExePanel3F.h"
 
@@ -151,6 +153,11 @@ bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
   const bool written = exporter.SaveAnimatedGif(path, true, record.Width, record.Height);
   if (!written) ShowErrorMessage("ﾌｧｲﾙ保存ｴﾗｰが発生しました。 " + path);
   return written && !exporter.ExportFailed;
+}
+
+bool TRecordTakeHost::ExportTakeAsMovie(TObj& record, const std::string& path) {
+  const std::filesystem::path target(path);
+  return ExportMovie(record, (target.parent_path() / target.stem()).string(), record.Width, record.Height);
 }
 
 void TRecordTakeHost::OpenSaved(const std::string& path) {

@@ -31,6 +31,7 @@ class TRecordTakeHost : public TRecTakeHost {
   bool DatedFolder() const override;
   std::string BoardFilePath() const override;
   bool ExportTakeAsGif(TObj& record, const std::string& path) override;
+  bool ExportTakeAsMovie(TObj& record, const std::string& path) override;
   void OpenSaved(const std::string& path) override;
   void Say(const std::string& text) override;
 

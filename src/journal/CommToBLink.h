@@ -109,9 +109,15 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void TickPointer();
   // Every playing part's recorded pointer, into the board image.
   void DrawPlaybackPointers(TImg& image, const TRect& clip);
+  // Every playing part's recorded pointer, into one exported frame.
+  void DrawPlaybackPointersForExport(TImg& image);
 
   std::vector<TObjRef> RecordingParts;
   std::vector<TObjRef> PlayingParts;
+  // The lists set aside while an export steps a board offline.
+  std::vector<TObjRef> SavedPlayingParts;
+  std::vector<TObjRef> SavedTakes;
+  bool ExportListsSaved = false;
   // The pointer as last handed to the recording parts (board units).
   std::int32_t LastPointerX = kPointerOutside;
   std::int32_t LastPointerY = kPointerOutside;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
@@ -12,6 +13,7 @@
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
 #include "script/ExecDM.h"
+#include "script/run/SimMain.h"
 
 namespace {
 
@@ -132,6 +134,10 @@ void TCommToBLinkF::DrawPlaybackPointers(TImg& image, const TRect& clip) {
   EachJournal(PlayingParts, [&](TRecObjData& journal) { journal.DrawPointer(image, clip); });
 }
 
+void TCommToBLinkF::DrawPlaybackPointersForExport(TImg& image) {
+  EachJournal(PlayingParts, [&](TRecObjData& journal) { journal.DrawPointerForExport(image); });
+}
+
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (!IsRecordedCode(code)) return;
   const bool scratch = IsScratchSource(source);
@@ -152,7 +158,30 @@ void TCommToBLinkF::CaptureVariableForRecorders(TValData& variable, TVariableEnt
 
 // An export steps the record parts that play as they are: no lists of its
 // own are swapped in.
-void TCommToBLinkF::ExecForAVIStartStop(bool) {}
+void TCommToBLinkF::ExecForAVIStartStop(bool start) {
+  if (start == ExportListsSaved) {
+    ShowErrorMessage("ExecForAVIStartStop");
+    return;
+  }
+  ExportListsSaved = start;
+  if (!start) {
+    // What the export played goes with its lists.
+    PlayingParts = std::move(SavedPlayingParts);
+    Takes = std::move(SavedTakes);
+    SavedPlayingParts.clear();
+    SavedTakes.clear();
+    return;
+  }
+  SavedPlayingParts = std::move(PlayingParts);
+  SavedTakes = std::move(Takes);
+  PlayingParts.clear();
+  Takes.clear();
+  if (!SimMainF) return;
+  // The engine proposes the whole board or its export area; a take's own
+  // view overrides both.
+  if (ExportUseBoardRecordView) std::copy(BoardRecordView.begin(), BoardRecordView.end(), SimMainF->ExportView);
+  SimMainF->ExportViewOn = true;
+}
 
 void TCommToBLinkF::TickPointer() {
   // Asking the window where the pointer is costs a round trip: only while

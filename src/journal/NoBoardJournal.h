@@ -54,6 +54,7 @@ class TNoWindowRecTake : public TRecTakeHost {
   bool DatedFolder() const override { return true; }
   std::string BoardFilePath() const override { return {}; }
   bool ExportTakeAsGif(TObj& record, const std::string& path) override { return false; }
+  bool ExportTakeAsMovie(TObj& record, const std::string& path) override { return false; }
   void OpenSaved(const std::string& path) override {}
   void Say(const std::string& text) override {}
 

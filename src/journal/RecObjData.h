@@ -340,6 +340,9 @@ class TRecObjData : public TTypeData {
   void ApplyPointer(std::uint32_t value);
   // Draws the recorded pointer into the board image (view pixels).
   void DrawPointer(TImg& image, const TRect& clip);
+  // Draws the recorded pointer into an exported frame (frame pixels, the
+  // frame centred on the board's origin).
+  void DrawPointerForExport(TImg& image);
   // Names of the six playing counters.
   enum TPlayCounter : std::size_t { kTickCarry, kPlayStep, kNextStep, kReadIndex, kTotalSteps, kProgress };
   std::int32_t& Counter(TPlayCounter c) { return PlayCounters[c]; }

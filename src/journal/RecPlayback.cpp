@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Img.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
@@ -355,6 +356,13 @@ void TRecObjData::ApplyPointer(std::uint32_t value) {
   PointerX = static_cast<std::int32_t>(x - std::fabs(PointerCopy->GetLocalScaleX()) * PointerCopy->Width * 0.5);
   PointerY = static_cast<std::int32_t>(std::fabs(PointerCopy->GetLocalScaleY()) * PointerCopy->Height * 0.5 + y);
   const TRect now = JournalHost().PointerViewRect(*PointerCopy, PointerX, PointerY);
+  // A board that an export steps offline draws its next frame anew.
+  TObj* root = Part ? Part->Root : nullptr;
+  if (root && SimMainF && SimMainF->IsOfflineStepping() && root == SimMainF->OfflineRoot) {
+    root->SetChangeFlags(root->ChangeFlags | kChangedSinceFrame);
+    PointerRect = now;
+    return;
+  }
   if (!PointerRect.IsEmpty()) JournalHost().InvalidateView(PointerRect);
   if (!now.IsEmpty()) JournalHost().InvalidateView(now);
   PointerRect = now;
@@ -365,4 +373,37 @@ void TRecObjData::DrawPointer(TImg& image, const TRect& clip) {
   const int pages = PointerCopy->PageCount();
   PointerShape = std::clamp(PointerShape, 0, std::max(pages - 1, 0));
   JournalHost().DrawPointerPart(image, clip, *PointerCopy, PointerX, PointerY, PointerShape);
+}
+
+void TRecObjData::DrawPointerForExport(TImg& image) {
+  TObj* root = Part ? Part->Root : nullptr;
+  if (!PointerCopy || !root || root->Width <= 0 || root->Height <= 0 || !image.HasPixels()) return;
+  const int pages = PointerCopy->PageCount();
+  PointerShape = std::clamp(PointerShape, 0, std::max(pages - 1, 0));
+  double sx = 0, sy = 0;
+  const double x1 = SimMainF ? SimMainF->ExportView[2] : 1, x0 = SimMainF ? SimMainF->ExportView[0] : 0;
+  const double y1 = SimMainF ? SimMainF->ExportView[3] : 1, y0 = SimMainF ? SimMainF->ExportView[1] : 0;
+  if (SimMainF && SimMainF->ExportViewOn && x1 > x0 && y1 > y0) {
+    // The frame shows a part of the board: the whole board would be W x H
+    // frame pixels, shifted so that the shown part's centre is the frame's.
+    const std::int64_t w = static_cast<std::int64_t>(image.Width / (x1 - x0));
+    const std::int64_t h = static_cast<std::int64_t>(image.Height / (y1 - y0));
+    const std::int64_t ox = static_cast<std::int64_t>((x1 + x0) * static_cast<double>(w) * 0.5 - static_cast<double>(w / 2));
+    const std::int64_t oy = static_cast<std::int64_t>((y1 + y0) * static_cast<double>(h) * 0.5 - static_cast<double>(h / 2));
+    sx = std::trunc(static_cast<double>(PointerX) * static_cast<double>(w) / root->Width - static_cast<double>(ox));
+    sy = std::trunc(-static_cast<double>(PointerY) * static_cast<double>(h) / root->Height - static_cast<double>(oy));
+  } else {
+    sx = std::trunc(static_cast<double>(PointerX) * image.Width / root->Width);
+    sy = std::trunc(-static_cast<double>(PointerY) * image.Height / root->Height);
+  }
+  const double w = std::fabs(PointerCopy->ScaleX) * PointerCopy->Width;
+  const double h = std::fabs(PointerCopy->ScaleY) * PointerCopy->Height;
+  const TRect r{static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(sx + w),
+                static_cast<std::int32_t>(sy + h)};
+  if (r.IsEmpty() || IntersectRects(r, image.Bounds).IsEmpty()) return;
+  TImg picture(r);
+  if (!picture.HasPixels()) return;
+  picture.Fill(0);
+  PointerCopy->DrawFitted(picture, PointerShape);
+  picture.DrawTo(image, r, 255);
 }

@@ -247,8 +247,14 @@ void TCommToBLinkF::SaveBoardRecord(int choiceValue, bool panelShown) {
     return;
   }
   if (choice == TFinishChoice::Movie) {
-    host.Say("動画の書き出しはまだできません。記録ファイルとして保存します。");
-    choice = TFinishChoice::Save;
+    TakePart = nullptr;
+    BoardRecord = nullptr;
+    const std::string path = RecordFilePath(folder, host.BoardFilePath(), BoardRecordStart, ".avi");
+    // The frames show the view the takes were recorded in.
+    ExportUseBoardRecordView = true;
+    host.ExportTakeAsMovie(*record, path);
+    ExportUseBoardRecordView = false;
+    return;
   }
   const std::string path = RecordFilePath(folder, host.BoardFilePath(), BoardRecordStart, ".tmr");
   if (!TakeRecording) record->SetPageTime(0, kUnbegunPageTimeMs);

@@ -73,6 +73,10 @@ class TRecTakeHost {
   // Writes the board record as an animated GIF at path, at its own size, 10
   // frames a second and repeating; false when no file was written.
   virtual bool ExportTakeAsGif(TObj& record, const std::string& path) = 0;
+  // Writes the board record as a movie named as path (the writer chooses
+  // the extension); the writers open the folder themselves. False when no
+  // file was written.
+  virtual bool ExportTakeAsMovie(TObj& record, const std::string& path) = 0;
   // Opens a saved record file or its folder through the launch queue.
   virtual void OpenSaved(const std::string& path) = 0;
   // A short message for the user.

@@ -61,6 +61,10 @@ class TFakeTakeHost : public TNeutralRecTakeHost {
     ExportedPages = record.PageCount();
     return true;
   }
+  bool ExportTakeAsMovie(TObj& record, const std::string& path) override {
+    ExportedView = CommToBLinkF && CommToBLinkF->ExportUseBoardRecordView;
+    return ExportTakeAsGif(record, path);
+  }
 
   int Clock = -1;
   int Stops = 0;
@@ -73,6 +77,7 @@ class TFakeTakeHost : public TNeutralRecTakeHost {
   std::vector<std::string> Opened;
   std::vector<std::string> Exported;
   int ExportedPages = 0;
+  bool ExportedView = false;
 };
 
 class TakeFixture : public testing::Test {
@@ -410,32 +415,51 @@ TEST_F(TakeFixture, RecordFileGoesIntoTheDatedFolderAndReopensWithAPagePerTake) 
   EXPECT_EQ(takes, 2);
 }
 
-TEST_F(TakeFixture, TheGifButtonExportsTheTakesAndOpensTheirFolder) {
+// Two takes of the board, finished with a button of the panel.
+class TakeExport : public TakeFixture {
+ protected:
+  void RecordTwoTakesAndFinish(int choice) {
+    host.Folder = dir.Path;
+    host.BoardPath = "/somewhere/lesson.tmb";
+    TestRunState().InProgress = true;
+    host.Panel = true;
+    host.Choice = choice;
+    Start();
+    Ticks(1);
+    MoveX(a, 40);
+    Ticks(20);
+    Structural();
+    Ticks(1);
+    MoveX(b, 70);
+    Ticks(20);
+    hub.FinishRecordSession();
+    TestRunState().InProgress = false;
+    ASSERT_EQ(host.Exported.size(), 1u);
+    EXPECT_EQ(fs::path(host.Exported[0]).stem().string().rfind("lesson_", 0), 0u);
+    EXPECT_EQ(host.ExportedPages, 2);
+    // No record file instead.
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path)) EXPECT_NE(entry.path().extension(), ".tmr");
+    EXPECT_EQ(hub.BoardRecord, nullptr);
+  }
   TTempDir dir;
-  host.Folder = dir.Path;
-  host.BoardPath = "/somewhere/lesson.tmb";
-  TestRunState().InProgress = true;
-  host.Panel = true;
-  host.Choice = 3;  // "GIF"
-  Start();
-  Ticks(1);
-  MoveX(a, 40);
-  Ticks(20);
-  Structural();
-  Ticks(1);
-  MoveX(b, 70);
-  Ticks(20);
-  hub.FinishRecordSession();
-  TestRunState().InProgress = false;
+};
+
+TEST_F(TakeExport, TheGifButtonExportsTheTakesAndOpensTheirFolder) {
+  RecordTwoTakesAndFinish(3);  // "GIF"
   ASSERT_EQ(host.Exported.size(), 1u);
   EXPECT_EQ(fs::path(host.Exported[0]).extension(), ".gif");
-  EXPECT_EQ(fs::path(host.Exported[0]).stem().string().rfind("lesson_", 0), 0u);
-  EXPECT_EQ(host.ExportedPages, 2);
-  // No record file instead.
-  for (const auto& entry : fs::recursive_directory_iterator(dir.Path)) EXPECT_NE(entry.path().extension(), ".tmr");
   ASSERT_EQ(host.Opened.size(), 1u);
   EXPECT_EQ(fs::path(host.Opened[0]), fs::path(host.Exported[0]).parent_path());
-  EXPECT_EQ(hub.BoardRecord, nullptr);
+}
+
+TEST_F(TakeExport, TheMovieButtonExportsTheTakesInTheirRecordedView) {
+  RecordTwoTakesAndFinish(1);  // "動画"
+  ASSERT_EQ(host.Exported.size(), 1u);
+  EXPECT_EQ(fs::path(host.Exported[0]).extension(), ".avi");
+  EXPECT_TRUE(host.ExportedView);
+  EXPECT_FALSE(hub.ExportUseBoardRecordView);
+  // The movie dialog opens the folder when its own box asks for it.
+  EXPECT_TRUE(host.Opened.empty());
 }
 
 TEST_F(TakeFixture, RecordEndedBeforeItsFirstActionIsSavedWithASecondLongPage) {

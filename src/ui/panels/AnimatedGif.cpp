@@ -24,7 +24,7 @@
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
-#include "storage/VFile.h"
+#include "ui/panels/MovieFrames.h"
 #include "ui/panels/SaveImageF.h"
 
 namespace {
@@ -110,25 +110,6 @@ struct TExportRestore {
   }
 };
 
-// The subject as the run engine shows it cannot step offline without the
-// screen stepping too: a parentless copy with its pages' drawing layers.
-TObj* OfflineCopyOf(TObj* subject) {
-  TObj* copy = TObj::CreateCopy(nullptr, subject, false, -1);
-  if (!copy) return nullptr;
-  TPFile* from = subject->GetPFile();
-  TPFile* to = copy->GetPFile();
-  if (from && to) {
-    for (int page = 0; page < subject->PageCount(); ++page) {
-      const std::string name = "DrawData." + std::to_string(page);
-      if (!from->Exists(name)) continue;
-      TVFile source(from, name);
-      TVFile destination(to, name);
-      source.CopyTo(destination);
-    }
-  }
-  return copy;
-}
-
 }  // namespace
 
 std::uint16_t TSaveImageF::LoopCountOf(const std::string& text) {
@@ -210,7 +191,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
     const bool shown = Subject == BoardHost().ShownBoard() || Subject == RunControl().GetRunRoot();
     if (shown) {
       ReleaseCopy();
-      OwnedCopy = OfflineCopyOf(Subject);
+      OwnedCopy = MakeOfflineCopy(Subject);
       if (!OwnedCopy) return false;
       restore.MadeCopy = true;
       Subject = OwnedCopy;

@@ -23,6 +23,7 @@
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
+#include "ui/panels/MovieExport.h"
 
 namespace fs = std::filesystem;
 
@@ -226,7 +227,10 @@ void TSaveImageF::UpdateCaption() {
   const std::string stem = fs::path(FileName).stem().string();
   std::string ext;
   if (MoviePanel) {
-    ext = MovieKind == TMovieExportKind::AnimatedGif ? ".gif" : MovieKind == TMovieExportKind::Record ? ".tmr" : ".avi";
+    ext = MovieKind == TMovieExportKind::AnimatedGif ? ".gif"
+          : MovieKind == TMovieExportKind::Record    ? ".tmr"
+          : MoviesAsWmv()                            ? ".wmv"
+                                                     : ".avi";
   } else {
     switch (ImageKind) {
       case TImageExportKind::StillGif: ext = ".gif"; break;
@@ -518,6 +522,7 @@ void TSaveImageF::OKBtn2Click() {
   std::vector<std::int32_t> times;
   Subject->GetPageTimesForExport(times);
 
+  bool ownFolder = true;
   switch (MovieKind) {
     case TMovieExportKind::AnimatedGif:
       FileName += ".gif";
@@ -533,12 +538,13 @@ void TSaveImageF::OKBtn2Click() {
       SetProgressTitle("", false);
       break;
     case TMovieExportKind::Movie:
-      ShowErrorMessage(kSaveError + FileName + "\r動画の保存はこの版では出来ません。");
-      failed = true;
+      // The movie writers open the folder themselves.
+      failed = !ExportMovie(*Subject, FileName, width, height);
+      ownFolder = false;
       break;
   }
   Subject->RestorePageTimes(times);
-  if (!failed && !ExportFailed && OpenAfterSave2) {
+  if (!failed && !ExportFailed && OpenAfterSave2 && ownFolder) {
     if (OpenFolder(folder)) failed = true;
   }
   SetProgressTitle("", false);

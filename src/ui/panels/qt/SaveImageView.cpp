@@ -16,7 +16,9 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/panels/MovieExport.h"
 #include "ui/panels/SaveImageF.h"
+#include "ui/panels/qt/SaveAVIView.h"
 
 namespace {
 
@@ -196,6 +198,12 @@ void TSaveImageView::BuildMoviePanel() {
   movieKinds_ = new QButtonGroup(this);
   for (const auto& kind : kMovieKinds) {
     auto* button = new QRadioButton(QString::fromUtf8(kind.Caption), kindBox);
+    if (kind.Kind == TMovieExportKind::Movie) {
+      // The board settings choose the movie writer.
+      const char* ext = MoviesAsWmv() ? "wmv" : "avi";
+      button->setText(QString::fromUtf8("動画ﾌｧｲﾙ(*.%1)").arg(ext));
+      button->setToolTip(QString::fromUtf8("動画ﾌｧｲﾙ (*.%1)\n動画ファイルとして保存します。").arg(ext));
+    }
     movieKinds_->addButton(button, static_cast<int>(kind.Kind));
     kindLayout->addWidget(button);
   }
@@ -331,4 +339,8 @@ void TSaveImageView::ShowMovieEnabling() {
   height_->setEnabled(sized);
 }
 
-void RegisterSaveImageView() { RegisterPanelView<TSaveImageF, TSaveImageView>(); }
+void RegisterSaveImageView() {
+  RegisterPanelView<TSaveImageF, TSaveImageView>();
+  // The movie panel hands movies on to the AVI dialog.
+  RegisterSaveAVIViews();
+}

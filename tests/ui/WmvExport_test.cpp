@@ -1,0 +1,123 @@
+// The WMV export read back with FFmpeg: frame count and times on the 10 ms
+// grid, the WMV2 and WMA2 streams, the profiles a board is offered and the
+// sizes written.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+#include "script/ExecDM.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+#include "support/MovieProbe.h"
+#include "support/RecordingDesktop.h"
+#include "support/TempDir.h"
+#include "ui/panels/SaveWMVF.h"
+
+namespace {
+
+class WmvExport : public ::testing::Test {
+ protected:
+  WmvExport() { RegisterPartKinds(); }
+
+  void MakeBoard(int pages, int ms, int width, int height) {
+    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+    board->Width = width;
+    board->Height = height;
+    for (int page = 1; page < pages; ++page) board->InsertPage(page, "", -1);
+    auto* data = board->GetTypeData<TImageObjData>();
+    for (int page = 0; page < pages; ++page) {
+      TImg image(width, height);
+      image.Fill(page % 2 ? 0xFF2040FFu : 0xFFFF8020u);
+      data->SetFrameImage(page, &image, nullptr);
+      board->SetPageTime(page, ms);
+    }
+    dialog.Subject = board.get();
+    dialog.OpenFolder = false;
+  }
+
+  std::vector<std::string> ListedNames() const {
+    std::vector<std::string> names;
+    for (const int i : dialog.Listed) names.push_back(TSaveWMVF::Profiles()[static_cast<std::size_t>(i)].Name);
+    return names;
+  }
+
+  TRecordingDesktop desktop;
+  TFileM files{64};
+  TProgF compiler;
+  TExecDM exec;
+  TPrintF print;
+  TSimMainF sim;
+  TTempDir dir;
+  std::unique_ptr<TObj> board;
+  TSaveWMVF dialog;
+};
+
+TEST_F(WmvExport, TwoSecondsAtThirtyFramesAreSixtyFramesOnTheTenMillisecondGrid) {
+  ASSERT_TRUE(dialog.ErrorText.empty()) << dialog.ErrorText;
+  MakeBoard(2, 1000, 40, 30);
+  dialog.FileName = dir.File("lesson");
+  dialog.OkBtnClick();
+  EXPECT_TRUE(dialog.ErrorText.empty()) << dialog.ErrorText;
+  const TMovieProbe probe(dir.File("lesson.wmv"));
+  ASSERT_TRUE(probe.Opened);
+  EXPECT_EQ(probe.Container, "asf");
+  EXPECT_EQ(probe.VideoCodec, AV_CODEC_ID_WMV2);
+  EXPECT_EQ(probe.AudioCodec, AV_CODEC_ID_WMAV2);
+  // The board's own size rounded up to whole blocks of 4.
+  EXPECT_EQ(probe.Width, 40);
+  EXPECT_EQ(probe.Height, 32);
+  ASSERT_EQ(probe.FrameMs.size(), 60u);
+  for (std::size_t i = 0; i < probe.FrameMs.size(); ++i) EXPECT_EQ(probe.FrameMs[i] % 10, 0) << i << " at " << probe.FrameMs[i] << " after " << (i ? probe.FrameMs[i - 1] : -1);
+  EXPECT_EQ(probe.FrameMs[1], 30);
+  EXPECT_EQ(probe.FrameMs[4], 130);
+  EXPECT_EQ(probe.FrameMs.back(), 1960);
+  EXPECT_EQ(probe.DecodedFrames, 60);
+  EXPECT_NEAR(probe.AudioSeconds, 2.0, 0.1);
+  EXPECT_FALSE(sim.IsOfflineStepping());
+}
+
+TEST_F(WmvExport, ProfilesSmallerThanTheBoardAndBelowTheirFloorAreNotListed) {
+  MakeBoard(1, 1000, 1024, 768);
+  dialog.FormShow();
+  const std::vector<std::string> names = ListedNames();
+  EXPECT_EQ(names.size(), 2u);
+  for (const std::string& name : names) EXPECT_EQ(name.find("320x240"), std::string::npos) << name;
+  ASSERT_GE(dialog.Selected, 0);
+  // The richest profile is chosen.
+  EXPECT_EQ(TSaveWMVF::Profiles()[static_cast<std::size_t>(dialog.Listed[static_cast<std::size_t>(dialog.Selected)])]
+                .Width,
+            1280);
+  EXPECT_EQ(dialog.DescriptionText.substr(0, 31), "( 1024x768 30fps,2128Kbps ,Vide");
+}
+
+TEST_F(WmvExport, AWantedSizeIsRoundedUpToWholeBlocks) {
+  MakeBoard(1, 1000, 100, 100);
+  dialog.FormShow();
+  dialog.WantedWidth = 641;
+  dialog.WantedHeight = 479;
+  std::int32_t w = 0, h = 0;
+  dialog.OutputSize(w, h);
+  EXPECT_EQ(w, 644);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(WmvExport, TenHoursAreTheLongestMovie) {
+  MakeBoard(2, 18'000'000, 16, 16);
+  board->SetPageTime(1, 18'000'001);
+  dialog.FileName = dir.File("long");
+  dialog.OkBtnClick();
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, "Total time is too long. (over 10 hours)");
+  EXPECT_TRUE(dialog.WrittenPath.empty());
+}
+
+}  // namespace
