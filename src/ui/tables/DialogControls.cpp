@@ -15,7 +15,7 @@ std::uint32_t TColourControl::EntryColour(int entry) {
   return (entry & 1 ? 0xFF0000u : 0) | (entry & 2 ? 0x00FF00u : 0) | (entry & 4 ? 0x0000FFu : 0);
 }
 
-int LeadingNumber(const std::string& text) {
+int LeadingInteger(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -29,4 +29,4 @@ int LeadingNumber(const std::string& text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-int TypedNumber(const TNumberControl& edit) { return std::clamp(LeadingNumber(edit.Text), edit.Min, edit.Max); }
+int TypedNumber(const TNumberControl& edit) { return std::clamp(LeadingInteger(edit.Text), edit.Min, edit.Max); }

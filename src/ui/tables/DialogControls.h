@@ -48,7 +48,7 @@ struct TColourControl {
 
 // The number an edit's text starts with: leading blanks, an optional sign,
 // then digits; 0 when the text starts with no number.
-int LeadingNumber(const std::string& text);
+int LeadingInteger(const std::string& text);
 
 // The number typed into an edit, held to its arrows' range.
 int TypedNumber(const TNumberControl& edit);

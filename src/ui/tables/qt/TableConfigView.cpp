@@ -167,7 +167,7 @@ QSpinBox* TTableConfigView::AddNumber(QGridLayout* grid, int row, int column, co
   grid->addWidget(spin, row, column + 1);
   shows_.push_back([spin, &control] {
     spin->setRange(control.Min, control.Max);
-    spin->setValue(LeadingNumber(control.Text));
+    spin->setValue(LeadingInteger(control.Text));
     spin->setEnabled(control.Enabled);
   });
   connect(spin, &QSpinBox::valueChanged, this, [this, &control](int value) {
