@@ -15,4 +15,5 @@ class TMainFormCommandDialogHost final : public TCommandDialogHost {
   void BoardResized() override;
   void OpenInNewInstance(const std::string& path) override;
   void AddFiles(const std::vector<std::string>& paths) override;
+  void SaveSeparateBoard(TObj* board) override;
 };

@@ -22,7 +22,8 @@ constexpr std::array<bool, 256> kHandled = [] {
                  C::RecompileAround, C::RunButtonCommand, C::SetPageBackdrop, C::EditTextPart, C::ReselectPart,
                  C::ApplyTextAndClose, C::ReplaceBoard, C::CarryPartToNextPage, C::AddNamedTextPart,
                  C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose,
-                 C::CopyToClipboard, C::PasteFromClipboard, C::ShowEditPanel, C::DropAtPosition})
+                 C::CopyToClipboard, C::PasteFromClipboard, C::ShowEditPanel, C::DropAtPosition,
+                 C::BeginAutoPageShow})
     table[static_cast<std::size_t>(CodeNumber(code))] = true;
   return table;
 }();

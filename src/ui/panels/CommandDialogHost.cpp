@@ -13,6 +13,7 @@ class TAbsentWindow final : public TCommandDialogHost {
   void BoardResized() override {}
   void OpenInNewInstance(const std::string&) override {}
   void AddFiles(const std::vector<std::string>&) override {}
+  void SaveSeparateBoard(TObj*) override {}
 };
 
 TAbsentWindow Absent;
