@@ -65,7 +65,6 @@ int main(int argc, char** argv) {
   InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
-  RegisterAnimEditView();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
@@ -76,6 +75,7 @@ int main(int argc, char** argv) {
     MainForRunF->Popups = &popups;
     TMessageWindowView messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
+    TAnimEditView animEditor(AnimEditF(), &window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);
