@@ -78,7 +78,7 @@ void TMainForRunF::EndAutoPageShow() {
   TObj* root = BoardRoot.get();
   if (root)
     for (const auto& [id, ms] : SavedShowPageTimes)
-      if (const int page = root->FindPageById(id); page >= 0) root->SetPageTime(page, ms);
+      if (const int page = root->FindPageById(id); page >= 0 && page < root->PageCount()) root->SetPageTime(page, ms);
   SavedShowPageTimes.clear();
   if (TmExeDM) {
     TmExeDM->ToolDisplay = SavedShowToolDisplay;
