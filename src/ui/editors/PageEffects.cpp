@@ -363,28 +363,42 @@ uint32_t DissolveHashY(uint32_t a) {
 
 namespace {
 
+// Both opaque: the weights share the factor 255, the division is by 256.
+// Red and blue go through one multiply each way: a channel's sum stays below
+// 65536, so the two never meet.
+inline uint32_t BlendOpaque(uint32_t old, uint32_t fresh, uint32_t o) {
+  const uint32_t redBlue = (((old & 0xFF00FF) * (256 - o) + (fresh & 0xFF00FF) * o) >> 8) & 0xFF00FF;
+  const uint32_t green = (((old & 0xFF00) * (256 - o) + (fresh & 0xFF00) * o) >> 8) & 0xFF00;
+  return 0xFF000000 | redBlue | green;
+}
+
+uint32_t BlendAny(uint32_t old, uint32_t fresh, uint32_t o) {
+  if ((old & fresh) >> 24 == 0xFF) return BlendOpaque(old, fresh, o);
+  const uint32_t F = o * (fresh >> 24), G = (256 - o) * (old >> 24), S = F + G;
+  uint32_t result = (S / 256) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t a = (old >> shift) & 0xFF, b = (fresh >> shift) & 0xFF;
+    const uint32_t channel = S > 0 ? (G * a + F * b) / S : (o * b + (256 - o) * a) / 256;
+    result |= channel << shift;
+  }
+  return result;
+}
+
 void ApplyBlend(TImg& target, const TImg& source, double d) {
   const uint32_t o = static_cast<uint32_t>(std::clamp(Trunc(256 * d), 0, 256));
-  const int64_t count = int64_t{target.Width} * target.Height;
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t old = target.Pixels[i], fresh = source.Pixels[i];
-    if ((old & fresh) >> 24 == 0xFF) {
-      // Both opaque: the weights share the factor 255, the division is by
-      // 256. Red and blue go through one multiply each way: a channel's sum
-      // stays below 65536, so the two never meet.
-      const uint32_t redBlue = (((old & 0xFF00FF) * (256 - o) + (fresh & 0xFF00FF) * o) >> 8) & 0xFF00FF;
-      const uint32_t green = (((old & 0xFF00) * (256 - o) + (fresh & 0xFF00) * o) >> 8) & 0xFF00;
-      target.Pixels[i] = 0xFF000000 | redBlue | green;
-      continue;
+  const int width = target.Width;
+  for (int r = 0; r < target.Height; ++r) {
+    uint32_t* to = target.Pixels + int64_t{r} * width;
+    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
+    // A row of opaque pixels on both sides (the usual page) goes through the
+    // short form without a test per pixel.
+    uint32_t alpha = 0xFF000000;
+    for (int c = 0; c < width; ++c) alpha &= to[c] & from[c];
+    if (alpha == 0xFF000000) {
+      for (int c = 0; c < width; ++c) to[c] = BlendOpaque(to[c], from[c], o);
+    } else {
+      for (int c = 0; c < width; ++c) to[c] = BlendAny(to[c], from[c], o);
     }
-    const uint32_t F = o * (fresh >> 24), G = (256 - o) * (old >> 24), S = F + G;
-    uint32_t result = (S / 256) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const uint32_t a = (old >> shift) & 0xFF, b = (fresh >> shift) & 0xFF;
-      const uint32_t channel = S > 0 ? (G * a + F * b) / S : (o * b + (256 - o) * a) / 256;
-      result |= channel << shift;
-    }
-    target.Pixels[i] = result;
   }
 }
 
