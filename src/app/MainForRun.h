@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/HintWinF.h"
@@ -449,6 +450,17 @@ class TMainForRunF {
   // The press started a drawing stroke: a cancelled press takes it back.
   bool DrawingPress = false;
   bool AutoPageShow = false;
+  // The automatic page show (AutoPageShow.cpp), from the engine's slide-show
+  // setting (command 73); ending it gives each page back its own time (by
+  // page id) and the tool bar its display setting.
+  void BeginAutoPageShow();
+  void EndAutoPageShow();
+  // A release on the board while the show runs: the arrow's left button
+  // turns to the next page, its right button back; the right button of
+  // another tool brings the arrow back.
+  void AutoPageShowRelease(TMouseButton button);
+  std::vector<std::pair<std::int32_t, std::int32_t>> SavedShowPageTimes;
+  std::int32_t SavedShowToolDisplay = 0;
   // Pen and touch contacts that do not drive the pointer.
   std::vector<TPenContact> PenContacts;
   // The run engine's state of each pen or touch contact.

@@ -222,6 +222,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       ShowNewBoardPanel(monitors);
       break;
     }
+    case C::BeginAutoPageShow:
+      BeginAutoPageShow();
+      break;
     case C::ShowCommandDialog:
       if (TmExeDM) ShowCommandDialog(*TmExeDM);
       if (StayOnTop) KeepOnTop();

@@ -106,5 +106,5 @@ TObj* TMainForRunEngineHost::InsertObjects(TObj* part, TObj* target, int placeme
 }
 
 void TMainForRunEngineHost::SetPartsChanged() { Main.SetPending(); }
-void TMainForRunEngineHost::EndAutoPageShow() { Main.AutoPageShow = false; }
+void TMainForRunEngineHost::EndAutoPageShow() { Main.EndAutoPageShow(); }
 void TMainForRunEngineHost::RunPendingCommands() { Main.ProcessPending(); }

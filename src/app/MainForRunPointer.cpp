@@ -639,6 +639,12 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
                              Dragged, ButtonIndex(button), nullptr);
     HitPart = target;
     WindowDragging = false;
+    if (AutoPageShow) {
+      if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
+      AutoPageShowRelease(button);
+      Dragged = false;
+      return;
+    }
 
     if (ListBoardMode && button == TMouseButton::Right) PostCommand(nullptr, target.Get(), TCommandCode::PopupMenu);
     // A click on a tile of the file-list board opens what it stands for.

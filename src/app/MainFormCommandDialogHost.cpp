@@ -32,6 +32,10 @@ void TMainFormCommandDialogHost::AddFiles(const std::vector<std::string>& paths)
   if (MainForRunF) MainForRunF->PostFileList(paths);
 }
 
+void TMainFormCommandDialogHost::SaveSeparateBoard(TObj* board) {
+  if (MainForRunF && board) MainForRunF->SaveAs(10, board);
+}
+
 std::vector<TRect> TMainFormCommandDialogHost::MonitorBounds() const {
   std::vector<TRect> bounds;
   if (MainForRunF && MainForRunF->View)

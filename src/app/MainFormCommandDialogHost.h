@@ -16,4 +16,5 @@ class TMainFormCommandDialogHost final : public TCommandDialogHost {
   void OpenInNewInstance(const std::string& path) override;
   void AddFiles(const std::vector<std::string>& paths) override;
   void ApplyStylusSettings(bool useStylus) override;
+  void SaveSeparateBoard(TObj* board) override;
 };

@@ -46,6 +46,13 @@ void TJournalBoardHost::LayerRestored(int page, const TRect& layerRect) {
 
 void TJournalBoardHost::SetUndoRedoState(bool canUndo, bool canRedo) { Engine.SetUndoRedoState(canUndo, canRedo); }
 
+void TJournalBoardHost::BeforePageDrawingsMove() { Engine.SaveAndFreeDrawDataCaches(); }
+
+void TJournalBoardHost::AfterPageDrawingsMove() {
+  Engine.SelectPageDrawData();
+  if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
+}
+
 bool TJournalBoardHost::ViewFractions(std::array<double, 4>& view) const {
   if (!Engine.BoardPart || Engine.BoardWidth <= 0 || Engine.BoardHeight <= 0) return false;
   const TRect& v = Engine.ViewRect;

@@ -17,6 +17,8 @@ class TJournalBoardHost : public TJournalHost {
   TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override;
   void LayerRestored(int page, const TRect& layerRect) override;
   void SetUndoRedoState(bool canUndo, bool canRedo) override;
+  void BeforePageDrawingsMove() override;
+  void AfterPageDrawingsMove() override;
   bool ViewFractions(std::array<double, 4>& view) const override;
   void ShowViewFractions(const std::array<double, 4>& view, TObj* source) override;
   void InvalidateView(const TRect& rect) override;

@@ -28,13 +28,7 @@ constexpr std::int32_t kNewPageWithoutBackground = 1 << 10;
 std::string Aside(int page) { return DrawDataStreamName(page) + "*"; }
 
 // The drawing under `from` takes the name `to`.
-void MoveStream(TPFile& file, const std::string& from, const std::string& to) {
-  if (from == to) return;
-  if (file.Exists(from))
-    file.RenameStream(from, to);
-  else if (file.Exists(to))
-    TVFile(&file, to).Clear();
-}
+void MoveStream(TPFile& file, const std::string& from, const std::string& to) { MoveStreamNamed(file, from, to); }
 
 void MoveDrawing(TPFile& file, int from, int to) { MoveStream(file, DrawDataStreamName(from), DrawDataStreamName(to)); }
 

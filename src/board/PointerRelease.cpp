@@ -77,7 +77,9 @@ bool ReleaseOverQuickButtons(TTmExeDM& e) {
 // the part under the pointer and opens the menu or the page buttons. True
 // when it took the release.
 bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
-  if (e.PressState != 2 || (e.PointerMode != TPointerMode::None && e.PointerMode != TPointerMode::PartDrag))
+  // During the automatic page show the secondary button turns pages back.
+  if (e.PressState != 2 || e.AutoPageShow ||
+      (e.PointerMode != TPointerMode::None && e.PointerMode != TPointerMode::PartDrag))
     return false;
   if (e.ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
     e.Bar.StepPageBack();

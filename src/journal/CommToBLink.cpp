@@ -225,9 +225,10 @@ void TCommToBLinkF::AfterConnectorChange(TObj* part, TObj* source) {
   if (part) CaptureForRecorders(part, TChangeCode::Connector, source);
 }
 
-// The undo journal has no entry for a page list: inserting, moving and
-// deleting pages are not undone.
-void TCommToBLinkF::BeforePageOrderChange(TObj*, int, int, TObj*) {}
+void TCommToBLinkF::BeforePageOrderChange(TObj* part, int firstId, int secondId, TObj* source) {
+  if (TRecObjData* undo = UndoJournalFor(this, part, source))
+    undo->UndoPageList(part, firstId, secondId, JournalHost().StepCount());
+}
 
 void TCommToBLinkF::AfterPageOrderChange(TObj* part, int firstId, int secondId, TObj* source) {
   if (TPageListMarks* marks = PageListMarks()) marks->PageOrderChanged(part, firstId, secondId);

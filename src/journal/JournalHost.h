@@ -39,6 +39,11 @@ class TJournalHost {
   virtual void LayerRestored(int page, const TRect& layerRect) = 0;
   // The undo and redo buttons.
   virtual void SetUndoRedoState(bool canUndo, bool canRedo) = 0;
+  // The board's page drawings are about to be renamed with their pages:
+  // the engine writes back and drops the ones it holds; afterwards it takes
+  // up the current page's layer again.
+  virtual void BeforePageDrawingsMove() = 0;
+  virtual void AfterPageDrawingsMove() = 0;
 
   // The shown board's view rectangle as fractions of the board (left, top,
   // right, bottom); false without a shown board.

@@ -21,6 +21,8 @@ class TNoBoardJournal : public TJournalHost {
   }
   void LayerRestored(int page, const TRect& layerRect) override {}
   void SetUndoRedoState(bool canUndo, bool canRedo) override {}
+  void BeforePageDrawingsMove() override {}
+  void AfterPageDrawingsMove() override {}
   bool ViewFractions(std::array<double, 4>& view) const override { return false; }
   void ShowViewFractions(const std::array<double, 4>& view, TObj* source) override {}
   void InvalidateView(const TRect& rect) override {}

@@ -92,6 +92,18 @@ class TRecArrayData {
   bool ApplyParentChild(TObj* root, TObj* source, bool swap);
   bool ApplyPartInfo(TObj* root, TObj* source, bool swap);
 
+  // ---- A part's page order (RecArrayPages.cpp) ----
+
+  // The part's pages in order and its page position, with the page to
+  // delete and the page to insert (kNoPageId: none) when the datum is
+  // applied; a page to insert that the part has now is kept with its
+  // content and drawing.
+  bool BuildPageList(TObj& part, int removedId, int insertedId);
+  // The part deletes or inserts the named page and puts its pages in the
+  // datum's order, their drawings going with them, on the source's behalf.
+  // swap as for the appliers above. False when the datum does not fit.
+  bool ApplyPageList(TObj* part, TObj* source, bool swap);
+
   // The stream form, appended to out; a datum without ints writes 0 only.
   void WriteTo(std::vector<std::uint8_t>& out) const;
   // Reads one datum in the stream form from bytes at pos, moving pos past it.

@@ -383,6 +383,9 @@ class TRecObjData : public TTypeData {
   void UndoConnectors(TObj* part, std::int64_t step);
   void UndoParentChild(TObj* part, std::int64_t step);
   void UndoPartInfo(TObj* part, std::int64_t step);
+  // Before a page of the part is inserted (firstId kNoPageId), deleted
+  // (secondId kNoPageId) or moved: the order to go back to.
+  void UndoPageList(TObj* part, int firstId, int secondId, std::int64_t step);
   // Whether undo can put a change of this code back.
   static bool IsUndoableCode(TChangeCode code);
 

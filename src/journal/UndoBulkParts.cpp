@@ -42,3 +42,11 @@ void TRecObjData::UndoPartInfo(TObj* part, std::int64_t step) {
   if (!datum->BuildPartInfo(*part)) return;
   InsertBulkEntry(part, TChangeCode::RecChangeObjInfo, kNoPageId, std::move(datum), step);
 }
+
+void TRecObjData::UndoPageList(TObj* part, int firstId, int secondId, std::int64_t step) {
+  if (!part) return;
+  auto datum = std::make_unique<TRecArrayData>();
+  // Undoing deletes what is inserted and puts back what is deleted.
+  if (!datum->BuildPageList(*part, secondId, firstId)) return;
+  InsertBulkEntry(part, TChangeCode::RecChangePageNoList, kNoPageId, std::move(datum), step);
+}

@@ -176,6 +176,10 @@ bool TRecObjData::SwapUndoEntry(std::size_t i) {
     case TChangeCode::RecChangeObjInfo:
     case TChangeCode::Connector:
     case TChangeCode::ParentChildData: return SwapPartDatum(i, bulk);
+    case TChangeCode::RecChangePageNoList: {
+      TRecArrayData* datum = BulkOf(static_cast<std::uint32_t>(Journal[i + 2]));
+      return datum && datum->ApplyPageList(UndoEntryPart(Journal[i]), Part, true);
+    }
     default: break;
   }
   TObj* part = UndoEntryPart(Journal[i]);

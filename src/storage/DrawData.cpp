@@ -8,6 +8,7 @@
 #include "core/DecodedImage.h"
 #include "core/Img.h"
 #include "storage/ContainerFormat.h"
+#include "storage/PFile.h"
 #include "storage/VFile.h"
 
 namespace {
@@ -93,6 +94,14 @@ void Interpolate(const std::uint8_t* layer, std::int32_t lw, std::int32_t lh, st
 }  // namespace
 
 std::string DrawDataStreamName(int page) { return "DrawData." + std::to_string(page); }
+
+void MoveStreamNamed(TPFile& file, const std::string& from, const std::string& to) {
+  if (from == to) return;
+  if (file.Exists(from))
+    file.RenameStream(from, to);
+  else if (file.Exists(to))
+    TVFile(&file, to).Clear();
+}
 
 void EncodeDrawLayer(TVFile& stream, std::int32_t width, std::int32_t height, const std::uint8_t* layer) {
   stream.Clear();

@@ -27,6 +27,9 @@ class TVFile;
 constexpr std::int32_t kMaxDrawLayerSide = 20000;
 
 std::string DrawDataStreamName(int page);
+// The stream named from takes the name to; a missing stream counts as an
+// empty one, so to is emptied.
+void MoveStreamNamed(TPFile& file, const std::string& from, const std::string& to);
 
 // Rewrites the stream from the layer; an all-empty layer leaves it empty.
 void EncodeDrawLayer(TVFile& stream, std::int32_t width, std::int32_t height, const std::uint8_t* layer);

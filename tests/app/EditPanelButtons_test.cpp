@@ -282,14 +282,22 @@ TEST_F(EditPanelButtons, PlacementFollowsTheFocusAndTheSubMode) {
 }
 
 TEST_F(EditPanelButtons, ActionsThatOpenWindows) {
+  // The animation editor's window, which stays open beside the board.
+  struct TCountingWindow : TAnimEditWindow {
+    void ShowWindow() override { ++shows; }
+    int shows = 0;
+  } animWindow;
+  SetAnimEditWindow(&animWindow);
   TObj* part = Child(board, kKindText, "t");
   Choose(15);
   RunEditPanel(dm, part, -1);
   Choose(17);
   RunEditPanel(dm, part, -1);
+  SetAnimEditWindow(nullptr);
   const std::vector<std::type_index> expected{typeid(TTmExePanel3F), typeid(TColorEditDialogF),
-                                              typeid(TTmExePanel3F), typeid(TAnimEditF)};
+                                              typeid(TTmExePanel3F)};
   EXPECT_EQ(desktop.panels(), expected);
+  EXPECT_EQ(animWindow.shows, 1);
   EXPECT_EQ(AnimEditF().TargetPart.Get(), part);
 
   HintEditF().Visible = false;

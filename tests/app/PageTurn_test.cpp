@@ -310,4 +310,62 @@ TEST_F(PageTurn, ANewCameraPageAsksForTheCamera) {
   EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::StartBoardCamera);
 }
 
+TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
+  for (int i = 0; i < 3; ++i) board->InsertPage(board->PageCount(), "", -1);
+  board->SetPageTime(1, 4321);
+  std::vector<int> before;
+  for (int i = 0; i < board->PageCount(); ++i) before.push_back(board->GetPageTime(i));
+  dm.CurrentTool = ToolButtonCode::Pen0;
+  dm.SlideShowSettings = 5;  // 2 seconds, full screen
+  main.PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
+  main.ProcessPending();
+  EXPECT_TRUE(main.AutoPageShow);
+  EXPECT_TRUE(dm.AutoPageShow);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Arrow);
+  EXPECT_EQ(main.WindowMode, 2);
+  EXPECT_NE(board->AnimRunning, 0);
+  for (int i = 0; i < board->PageCount(); ++i) EXPECT_EQ(board->GetPageTime(i), 2000) << i;
+  // A page that went during the show has no time to take back.
+  board->DeletePage(2, nullptr);
+  before.erase(before.begin() + 2);
+  // A page button ends the show.
+  ClickButton(ToolButtonCode::PageNumber);
+  main.ProcessPending();
+  EXPECT_FALSE(main.AutoPageShow);
+  EXPECT_EQ(main.WindowMode, 0);
+  EXPECT_EQ(board->AnimRunning, 0);
+  for (int i = 0; i < board->PageCount(); ++i) EXPECT_EQ(board->GetPageTime(i), before[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
+  board->InsertPage(1, "", -1);
+  dm.SlideShowSettings = 0x10000;  // the mouse buttons, in the window
+  main.PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
+  main.ProcessPending();
+  ASSERT_TRUE(main.AutoPageShow);
+  EXPECT_EQ(board->AnimRunning, 0);
+  EXPECT_NE(main.WindowMode, 2);
+  const auto release = [this](TMouseButton button) {
+    main.FormMouseDown(TPointerSender::Window, button, 0, 400, 300);
+    clock.Advance(80);
+    main.FormMouseUp(TPointerSender::Window, button, 0, 400, 300);
+    clock.Advance(20);
+    // A turn that animates lands at once.
+    const int landing = board->TargetPage >= 0 ? static_cast<int>(board->TargetPage) : board->CurPage;
+    sim.StopPageMove(board);
+    board->SetPagePosition(landing % board->PageCount());
+  };
+  struct Step {
+    TMouseButton button;
+    int page;  // after the release
+  };
+  // Past the last page and before the first the buttons do nothing.
+  const Step steps[] = {{TMouseButton::Right, 0}, {TMouseButton::Left, 1}, {TMouseButton::Left, 1},
+                        {TMouseButton::Right, 0}};
+  for (const Step& step : steps) {
+    release(step.button);
+    EXPECT_EQ(board->CurPage, step.page);
+  }
+}
+
 }  // namespace

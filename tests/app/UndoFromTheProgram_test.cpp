@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 
 #include "app/InputFixture.h"
 #include "board/JournalBoardHost.h"
 #include "journal/JournalHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "storage/DrawData.h"
+#include "storage/VFile.h"
 
 namespace {
 
@@ -65,6 +71,63 @@ TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
   Button(ToolButtonCode::Redo);
   EXPECT_TRUE(InkedAt(100, 150));
   EXPECT_FALSE(InkedAt(150, 100));
+}
+
+// Page edits of the engine taken back and brought back: each page keeps its
+// id, its parts and its drawing (compared by page id).
+TEST_F(UndoFromTheProgram, PageMovesDeletesAndAddsAreUndoneWithTheirDrawings) {
+  TObj* board = main.ShownBoard;
+  for (int i = 0; i < 3; ++i) dm.InsertPage(board, false, false, false);
+  new TObj(board, "only on page 2", kKindControl, 2);
+  // Each page's drawing: two pixels of a value its page id gives.
+  for (int i = 0; i < board->PageCount(); ++i) {
+    if (i == 1) continue;  // page 1 without drawing
+    TVFile stream(board->GetPFile(), DrawDataStreamName(i));
+    const std::uint8_t value = static_cast<std::uint8_t>(64 + board->GetPageId(i));
+    const std::uint8_t layer[] = {2, 0, 0, 0, 1, 0, 0, 0, value, value};
+    stream.Write(layer, sizeof layer);
+  }
+  hub.MarkUndoStep();
+  // The pages in order: id, the parts shown, the drawing's first byte.
+  const auto pages = [this, board] {
+    dm.SaveAndFreeDrawDataCaches();
+    std::string out;
+    for (int i = 0; i < board->PageCount(); ++i) {
+      out += std::to_string(board->GetPageId(i)) + "(";
+      for (TObj* child : board->Children)
+        if (board->ShowsAtPage(child, i)) out += child->Name;
+      std::int32_t width = 0, height = 0;
+      const std::vector<std::uint8_t> layer = DecodeDrawData(*board->GetPFile(), i, width, height);
+      out += ")" + std::to_string(layer.empty() ? 0 : layer[0]) + " ";
+    }
+    dm.SelectPageDrawData();
+    return out + "at " + std::to_string(board->CurPage);
+  };
+  struct Edit {
+    const char* name;
+    int shown;  // the page shown first
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"current page moved to the end", 0, [&] { dm.MoveCurrentPage(true, 3); }},
+      {"the page with the part deleted", 2, [&] { dm.DeleteCurrentPage(); }},
+      {"a page added after page 1", 1, [&] { dm.InsertPage(board, false, true, false); }},
+      {"pages 1-2 moved to the front", 3, [&] { dm.ApplyPageEdit(0, 1, 2, 0); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    board->SetPagePosition(edit.shown);
+    hub.MarkUndoStep();
+    const std::string before = pages();
+    edit.run();
+    hub.MarkUndoStep();
+    const std::string after = pages();
+    ASSERT_NE(before, after);
+    Button(ToolButtonCode::Undo);
+    EXPECT_EQ(pages(), before);
+    Button(ToolButtonCode::Redo);
+    EXPECT_EQ(pages(), after);
+  }
 }
 
 }  // namespace

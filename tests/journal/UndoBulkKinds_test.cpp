@@ -329,3 +329,42 @@ TEST_F(UndoBulk, LyingRecordsChangeNothing) {
   nowhere.SetPayload(TRecArrayKind::PartInfo, {}, "missing/");
   EXPECT_FALSE(nowhere.ApplyPartInfo(&board, nullptr, true));
 }
+
+namespace {
+
+// A page-list datum that lies (a text that is no list, a snapshot longer
+// than the bytes) changes nothing.
+TEST_F(UndoBulk, LyingPageListsChangeNothing) {
+  board.InsertPage(2, "", 52);
+  const auto order = [this] {
+    std::string ids;
+    for (int i = 0; i < board.PageCount(); ++i) ids += std::to_string(board.GetPageId(i)) + " ";
+    return ids;
+  };
+  const std::string before = order();
+  struct Lie {
+    const char* text;
+    std::int32_t snapshotLength;
+  };
+  const Lie lies[] = {{"", 0},          {"1,2", 0},         {"x,1048575,0,52,51", 0}, {"1048575,1048575,nan,52", 0},
+                      {"1048575,1048575,0,52,x", 0}, {"1048575,77,0,52", 0}, {"1048575,1048575,0,52", 99},
+                      {"1048575,1048575,0,52", -1}};
+  for (const Lie& lie : lies) {
+    SCOPED_TRACE(lie.text);
+    TRecArrayData datum;
+    datum.SetPayload(TRecArrayKind::PageList, {}, lie.text);
+    datum.Ints.push_back(lie.snapshotLength);
+    EXPECT_FALSE(datum.ApplyPageList(&board, nullptr, true));
+    EXPECT_EQ(order(), before);
+  }
+  // A true one puts the pages in its order.
+  TRecArrayData datum;
+  const std::string first = std::to_string(board.GetPageId(0));
+  datum.SetPayload(TRecArrayKind::PageList, {}, "1048575,1048575,52.5,52,51," + first);
+  datum.Ints.push_back(0);
+  EXPECT_TRUE(datum.ApplyPageList(&board, nullptr, false));
+  EXPECT_EQ(order(), "52 51 " + first + " ");
+  EXPECT_DOUBLE_EQ(board.PagePos, 0.5);
+}
+
+}  // namespace

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "board/EngineFixture.h"
+#include "core/Img.h"
 #include "model/Obj.h"
+#include "support/FakeClock.h"
 #include "support/NeutralChangeHub.h"
 #include "ui/panels/PageTimeText.h"
 
@@ -260,6 +263,43 @@ TEST_F(AnimEdit, DeletingEveryPageKeepsOne) {
   // Clicking to the next page needs a second page.
   EXPECT_EQ(part->MouseModes, 0x20);
   EXPECT_FALSE(editor.DeletePageEnabled);
+}
+
+TEST_F(AnimEdit, DeletingShowsItsProgressAndClosesIt) {
+  // The deletion takes long enough for its progress window to come up.
+  TFakeClock clock;
+  desktop.OnNextPump([&clock] { clock.Advance(1500); });
+  Select(0, 1);
+  editor.DeleteSelectedPages();
+  ASSERT_EQ(part->PageCount(), 1);
+  const auto& changes = desktop.progressChanges();
+  const bool shown = std::any_of(changes.begin(), changes.end(), [](const TProgressSnapshot& p) {
+    return p.visible && p.caption == "ﾍﾟｰｼﾞ削除中" && !p.cancelVisible;
+  });
+  EXPECT_TRUE(shown);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_FALSE(changes.back().visible);
+}
+
+TEST_F(AnimEdit, ThePreviewShowsThePageNumbersOnRedAndBlue) {
+  // Class 2 (a wipe) halfway: the left half turned to the second page.
+  part->PageEffects = std::vector<std::uint32_t>{0x00020100, 0x00020100, 0x00020100};
+  editor.PreviewPhase = 0.5;
+  editor.AnimTimerTimer();
+  ASSERT_NE(editor.Preview, nullptr);
+  const TImg& shown = *editor.Preview;
+  ASSERT_EQ(shown.Width, 80);
+  // White ink of a glyph in each half, over the half's own colour.
+  const auto count = [&shown](int from, int to, std::uint32_t colour) {
+    int n = 0;
+    for (int y = 0; y < shown.Height; ++y)
+      for (int x = from; x < to; ++x) n += (shown.Pixels[static_cast<std::size_t>(y) * 80 + x] | 0xFF000000) == colour;
+    return n;
+  };
+  EXPECT_GT(count(0, 40, 0xFFFFFFFF), 40);
+  EXPECT_GT(count(40, 80, 0xFFFFFFFF), 40);
+  EXPECT_EQ(shown.Pixels[0] | 0xFF000000, 0xFF0000FFu);
+  EXPECT_EQ(shown.Pixels[79 * 80 + 79] | 0xFF000000, 0xFFFF0000u);
 }
 
 // The board's pages carry their drawings by page id through moves and

@@ -8,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "ui/panels/TmExePanel.h"
 #include "ui/panels/TmExePanel2F.h"
+#include "ui/panels/TmExePanel3F.h"
 #include "platform/ModalResult.h"
 
 namespace {
@@ -335,6 +336,23 @@ TEST_F(ToolPanelTest, TheFigurePenBucketAndTextPenReachThePartsTheyMake) {
                                   [](const TPostedCommand& item) { return item.Code == TCommandCode::EditTextPart; });
     EXPECT_EQ(text, c.textCommand);
   }
+}
+
+TEST_F(ToolPanelTest, TheEditPanelWaitsWhileThePenPanelIsOnTheScreen) {
+  Choose(Tool::Pen1);
+  bool editPanelInside = true;
+  Answer([&](TTmExePanelF&) {
+    // Asked for while the pen panel shows (a queued command, a key).
+    RunEditPanel(dm, nullptr, 0);
+    editPanelInside = desktop.panels().size() > 1;
+  });
+  OpenToolPanel(dm);
+  EXPECT_FALSE(editPanelInside);
+  // Once the pen panel closed the edit panel comes again.
+  desktop.AnswerPanel<TTmExePanel3F>([](TTmExePanel3F&) { return kModalCancel; });
+  RunEditPanel(dm, nullptr, 0);
+  ASSERT_EQ(desktop.panels().size(), 2u);
+  EXPECT_EQ(desktop.panels()[1], std::type_index(typeid(TTmExePanel3F)));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDesktop.h"
+#include "ui/panels/CommandDialogHost.h"
+#include "ui/panels/InputDlg.h"
 
 namespace {
 
@@ -232,6 +234,81 @@ TEST_F(PageSelect, ASavedRectangleOffEveryMonitorIsCentredOnTheMainWindow) {
   dm.PageListRect = {2000, 100, 2600, 400};  // on the second monitor: kept
   list->Toggle();
   EXPECT_EQ(window.shownAt.back(), (TRect{2000, 100, 2600, 400}));
+}
+
+// The main window's save-as of a board made from pages: the page ids of
+// each board it was handed.
+class TSavingWindow : public TCommandDialogHost {
+ public:
+  std::string DocumentPath() const override { return {}; }
+  bool StayOnTop() const override { return false; }
+  bool PresentationRunning() const override { return false; }
+  void PostCommandText(TCommandCode, const std::string&) override {}
+  void SetPresentationFile(const std::string&) override {}
+  std::vector<TRect> MonitorBounds() const override { return {}; }
+  void BoardResized() override {}
+  void OpenInNewInstance(const std::string&) override {}
+  void AddFiles(const std::vector<std::string>&) override {}
+  void SaveSeparateBoard(TObj* saved) override { savedPages.push_back(saved->PageCount()); }
+  std::vector<int> savedPages;
+};
+
+TEST_F(PageSelect, TheEditButtonMovesDeletesOrSavesTheRangeTheDialogGives) {
+  TSavingWindow saving;
+  SetCommandDialogHost(&saving);
+  AddPages(5);  // six pages
+  board.SetPagePositionFrom(nullptr, -1, 2);
+  Show(1000, 200);
+  std::vector<int> ids;
+  for (int i = 0; i < board.PageCount(); ++i) ids.push_back(board.GetPageId(i));
+  const auto idsNow = [this] {
+    std::vector<int> now;
+    for (int i = 0; i < board.PageCount(); ++i) now.push_back(board.GetPageId(i));
+    return now;
+  };
+  // The dialog as its view drives it: shown, edits typed, a button.
+  const auto answer = [this](std::function<void(TInputDlgF&)> act) {
+    desktop.AnswerPanel<TInputDlgF>([act](TInputDlgF& dialog) {
+      EXPECT_EQ(dialog.Caption, "ページ編集");
+      EXPECT_EQ(dialog.Mode, TInputMode::PageRanges);
+      dialog.FormShow();
+      act(dialog);
+      return 1;
+    });
+  };
+
+  answer([](TInputDlgF& d) { d.CancleBtnClick(); });
+  list->PageBtnClick(TPageSelectF::TPageButton::Edit);
+  EXPECT_EQ(idsNow(), ids);
+
+  // Pages 2 and 3 (the current page starts the range) go to the front.
+  answer([](TInputDlgF& d) {
+    d.MoveEnd = "3";
+    d.MoveTo = "0";
+    d.MovePageBtnClick();
+  });
+  list->PageBtnClick(TPageSelectF::TPageButton::Edit);
+  EXPECT_EQ(idsNow(), (std::vector<int>{ids[2], ids[3], ids[0], ids[1], ids[4], ids[5]}));
+  // The marks start again from the board's pages.
+  EXPECT_TRUE(list->Thumbnails.empty());
+
+  answer([](TInputDlgF& d) {
+    d.SaveStart = "1";
+    d.SaveEnd = "99";  // held to the last page
+    d.SavePageBtnClick();
+  });
+  list->PageBtnClick(TPageSelectF::TPageButton::Edit);
+  EXPECT_EQ(saving.savedPages, std::vector<int>{5});
+  EXPECT_EQ(board.PageCount(), 6);
+
+  answer([](TInputDlgF& d) {
+    d.DeleteStart = "4";
+    d.DeleteEnd = "1";  // an end before the start deletes the start alone
+    d.DelPageBtnClick();
+  });
+  list->PageBtnClick(TPageSelectF::TPageButton::Edit);
+  EXPECT_EQ(idsNow(), (std::vector<int>{ids[2], ids[3], ids[0], ids[1], ids[5]}));
+  SetCommandDialogHost(nullptr);
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
   InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
-  RegisterAnimEditView();
   RegisterTableDialogViews();
   int result = 0;
   {
@@ -82,6 +81,7 @@ int main(int argc, char** argv) {
     TPageSelectView pageList(PageSelectF(), window);
     THintEditView partInfo(HintEditF(), &window);
     TFindObjView partSearch(FindObjF(), &window);
+    TAnimEditView animEditor(AnimEditF(), &window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);

@@ -197,6 +197,8 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
   const ToolButtonCode code =
       key ? ToolButtonCodeFromNumber(static_cast<std::int32_t>(given.X)) : e.ToolButtonAt(given.X, given.Y);
   if (code == ToolButtonCode::None || (key && e.FindButtonSlot(code) < 0)) return false;
+  // A page button takes the pages back from the automatic page show.
+  if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) WindowActions().EndAutoPageShow();
   if (code == ToolButtonCode::PageUp && !PageDragElsewhere &&
       (mode == TPointerMode::PageUpButton || mode == TPointerMode::PageUpDragged))
     StepPageBack();

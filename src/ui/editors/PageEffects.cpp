@@ -1,10 +1,11 @@
 // The pixel work of the page-transition effects: the scrolls as row copies
-// between shifted pictures, the wipes, shapes and dissolves as a per-pixel
-// choice between the old and the new picture, and the blend.
+// between shifted pictures, the wipes, shapes and dissolves as runs of each
+// row copied from the new picture, and the blend.
 
 #include "ui/editors/PageEffects.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,19 +32,6 @@ TFrame FrameOf(const TImg& target) {
 }
 
 int Trunc(double value) { return static_cast<int>(std::trunc(value)); }
-
-// Every pixel of the target for which take(x, y) holds gets the source's.
-template <class TTake>
-void TakeNewWhere(TImg& target, const TImg& source, TTake take) {
-  const TFrame f = FrameOf(target);
-  for (int r = 0; r < target.Height; ++r) {
-    const int y = f.Top + r;
-    uint32_t* to = target.Pixels + int64_t{r} * target.Width;
-    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
-    for (int c = 0; c < target.Width; ++c)
-      if (take(f.Left + c, y)) to[c] = from[c];
-  }
-}
 
 // The separable shapes: a pixel takes the new picture when its column's
 // test and its row's test hold (both) or when either holds. Runs of columns
@@ -253,12 +241,61 @@ struct TClockHand {
 
 int32_t Rise(int cy) { return static_cast<int32_t>(static_cast<uint32_t>(int64_t{-cy} * 100000)); }
 
+// Copies the source's pixels of row r into the target for the columns
+// [a, b).
+void CopySpan(TImg& target, const TImg& source, int r, int a, int b) {
+  if (a < b)
+    std::memcpy(target.Pixels + int64_t{r} * target.Width + a, source.Pixels + int64_t{r} * source.Width + a,
+                size_t(b - a) * 4);
+}
+
+// Over the columns [lo, hi) a test that changes its answer at most once:
+// the columns where it holds, copied as one run.
+template <class TTest>
+void CopyWhereMonotone(TImg& target, const TImg& source, int r, int lo, int hi, TTest test) {
+  if (lo >= hi) return;
+  const bool first = test(lo);
+  if (first == test(hi - 1)) {
+    if (first) CopySpan(target, source, r, lo, hi);
+    return;
+  }
+  // The first column whose answer differs from the first column's.
+  int a = lo + 1, b = hi - 1;
+  while (a < b) {
+    const int m = a + (b - a) / 2;
+    if (test(m) == first)
+      a = m + 1;
+    else
+      b = m;
+  }
+  if (first)
+    CopySpan(target, source, r, lo, a);
+  else
+    CopySpan(target, source, r, a, hi);
+}
+
 void ApplyClock(TImg& target, const TImg& source, double e, bool sweptTakesNew) {
   const TFrame f = FrameOf(target);
   const TClockHand hand(e);
   const int hx = f.W / 2, hy = f.H / 2;
-  TakeNewWhere(target, source,
-               [&](int x, int y) { return hand.Swept(x - hx, y - hy, Rise(y - hy)) == sweptTakesNew; });
+  // Columns left of the hand's axis, the axis and right of it: on each side
+  // rise / cx moves one way only, so the test changes at most once there.
+  const int axis = std::clamp(hx - f.Left, 0, target.Width);
+  const int axisEnd = std::clamp(hx + 1 - f.Left, 0, target.Width);
+  for (int r = 0; r < target.Height; ++r) {
+    const int cy = f.Top + r - hy;
+    const int32_t rise = Rise(cy);
+    const auto take = [&](int c) { return hand.Swept(f.Left + c - hx, cy, rise) == sweptTakesNew; };
+    if (rise == INT32_MIN) {
+      // rise / -1 wraps: no single change along the left side.
+      for (int c = 0; c < target.Width; ++c)
+        if (take(c)) CopySpan(target, source, r, c, c + 1);
+      continue;
+    }
+    CopyWhereMonotone(target, source, r, 0, axis, take);
+    CopyWhereMonotone(target, source, r, axis, axisEnd, take);
+    CopyWhereMonotone(target, source, r, axisEnd, target.Width, take);
+  }
 }
 
 // The circles' scaled distance from the centre: -1000 … 1000 across the
@@ -279,10 +316,18 @@ void ApplyCircle(TImg& target, const TImg& source, double d, bool fromInside) {
   const std::vector<int64_t> ys = CircleScale(f.Top, target.Height, f.H);
   constexpr double kCorner = 1999396;  // 1414², the corner's distance squared
   const double bound = fromInside ? kCorner * d * d : (1 - d) * (1 - d) * kCorner;
-  TakeNewWhere(target, source, [&](int x, int y) {
-    const auto sum = static_cast<double>(xs[static_cast<size_t>(x - f.Left)] + ys[static_cast<size_t>(y - f.Top)]);
-    return fromInside ? bound > sum : sum > bound;
-  });
+  // The column nearest the centre: the distances fall up to it and grow
+  // after it, so each side changes its answer at most once.
+  const int middle = static_cast<int>(std::min_element(xs.begin(), xs.end()) - xs.begin());
+  for (int r = 0; r < target.Height; ++r) {
+    const int64_t y2 = ys[static_cast<size_t>(r)];
+    const auto take = [&](int c) {
+      const auto sum = static_cast<double>(xs[static_cast<size_t>(c)] + y2);
+      return fromInside ? bound > sum : sum > bound;
+    };
+    CopyWhereMonotone(target, source, r, 0, middle, take);
+    CopyWhereMonotone(target, source, r, middle, target.Width, take);
+  }
 }
 
 }  // namespace
@@ -318,64 +363,120 @@ uint32_t DissolveHashY(uint32_t a) {
 
 namespace {
 
+// Both opaque: the weights share the factor 255, the division is by 256.
+// Red and blue go through one multiply each way: a channel's sum stays below
+// 65536, so the two never meet.
+inline uint32_t BlendOpaque(uint32_t old, uint32_t fresh, uint32_t o) {
+  const uint32_t redBlue = (((old & 0xFF00FF) * (256 - o) + (fresh & 0xFF00FF) * o) >> 8) & 0xFF00FF;
+  const uint32_t green = (((old & 0xFF00) * (256 - o) + (fresh & 0xFF00) * o) >> 8) & 0xFF00;
+  return 0xFF000000 | redBlue | green;
+}
+
+uint32_t BlendAny(uint32_t old, uint32_t fresh, uint32_t o) {
+  if ((old & fresh) >> 24 == 0xFF) return BlendOpaque(old, fresh, o);
+  const uint32_t F = o * (fresh >> 24), G = (256 - o) * (old >> 24), S = F + G;
+  uint32_t result = (S / 256) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t a = (old >> shift) & 0xFF, b = (fresh >> shift) & 0xFF;
+    const uint32_t channel = S > 0 ? (G * a + F * b) / S : (o * b + (256 - o) * a) / 256;
+    result |= channel << shift;
+  }
+  return result;
+}
+
 void ApplyBlend(TImg& target, const TImg& source, double d) {
   const uint32_t o = static_cast<uint32_t>(std::clamp(Trunc(256 * d), 0, 256));
-  const int64_t count = int64_t{target.Width} * target.Height;
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t old = target.Pixels[i], fresh = source.Pixels[i];
-    if ((old & fresh) >> 24 == 0xFF) {
-      // Both opaque: the weights share the factor 255, the division is by 256.
-      uint32_t result = 0xFF000000;
-      for (int shift = 0; shift < 24; shift += 8)
-        result |= (((256 - o) * ((old >> shift) & 0xFF) + o * ((fresh >> shift) & 0xFF)) >> 8) << shift;
-      target.Pixels[i] = result;
-      continue;
+  const int width = target.Width;
+  for (int r = 0; r < target.Height; ++r) {
+    uint32_t* to = target.Pixels + int64_t{r} * width;
+    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
+    // A row of opaque pixels on both sides (the usual page) goes through the
+    // short form without a test per pixel.
+    uint32_t alpha = 0xFF000000;
+    for (int c = 0; c < width; ++c) alpha &= to[c] & from[c];
+    if (alpha == 0xFF000000) {
+      for (int c = 0; c < width; ++c) to[c] = BlendOpaque(to[c], from[c], o);
+    } else {
+      for (int c = 0; c < width; ++c) to[c] = BlendAny(to[c], from[c], o);
     }
-    const uint32_t F = o * (fresh >> 24), G = (256 - o) * (old >> 24), S = F + G;
-    uint32_t result = (S / 256) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-      const uint32_t a = (old >> shift) & 0xFF, b = (fresh >> shift) & 0xFF;
-      const uint32_t channel = S > 0 ? (G * a + F * b) / S : (o * b + (256 - o) * a) / 256;
-      result |= channel << shift;
-    }
-    target.Pixels[i] = result;
   }
 }
+
+// The dissolve's marked blocks of one grid, drawn in the fixed order of the
+// hash: a later frame with more marks goes on from where the last one
+// stopped, a frame with fewer draws again from the start.
+struct TDissolveMarks {
+  uint32_t Columns = 0;
+  uint32_t Rows = 0;
+  int64_t Drawn = 0;
+  uint32_t Next = 12345;
+  std::vector<uint8_t> Marked;
+
+  void DrawUpTo(uint32_t columns, uint32_t rows, int64_t marks) {
+    if (columns != Columns || rows != Rows || marks < Drawn) {
+      Columns = columns;
+      Rows = rows;
+      Drawn = 0;
+      Next = 12345;
+      Marked.assign(size_t{columns} * rows, 0);
+    }
+    auto draw = [this](uint32_t& X, uint32_t& Y) {
+      X = DissolveHashX(Next) % Columns;
+      Y = DissolveHashY(Next + 1) % Rows;
+      Next += 2;
+    };
+    for (; Drawn < marks; ++Drawn) {
+      uint32_t X = 0, Y = 0;
+      draw(X, Y);
+      for (int retry = 0; retry < 10 && Marked[size_t{Y} * Columns + X]; ++retry) draw(X, Y);
+      Marked[size_t{Y} * Columns + X] = 1;
+    }
+  }
+};
 
 void ApplyDissolve(TImg& target, const TImg& source, int block, double d) {
   const TFrame f = FrameOf(target);
   if (f.W <= 0 || f.H <= 0) return;
   const uint32_t columns = static_cast<uint32_t>(f.W / block + 1), rows = static_cast<uint32_t>(f.H / block + 1);
-  std::vector<uint8_t> marked(size_t{columns} * rows, 0);
-  const auto marks = static_cast<int64_t>(std::trunc(d * columns * rows));
-  uint32_t t = 12345;
-  auto draw = [&](uint32_t& X, uint32_t& Y) {
-    X = DissolveHashX(t) % columns;
-    Y = DissolveHashY(t + 1) % rows;
-    t += 2;
+  // One per thread: exports draw frames on their own threads.
+  thread_local TDissolveMarks marks;
+  marks.DrawUpTo(columns, rows, static_cast<int64_t>(std::trunc(d * columns * rows)));
+  // The target's columns in runs of one block each: [first, end) and block.
+  struct TBlockRun {
+    int First, End;
+    uint32_t X;
   };
-  for (int64_t n = 0; n < marks; ++n) {
-    uint32_t X = 0, Y = 0;
-    draw(X, Y);
-    for (int retry = 0; retry < 10 && marked[size_t{Y} * columns + X]; ++retry) draw(X, Y);
-    marked[size_t{Y} * columns + X] = 1;
-  }
-  // Each column's block, or columns when it lies outside the grid.
-  std::vector<uint32_t> blockOf(static_cast<size_t>(target.Width));
+  std::vector<TBlockRun> blockRuns;
   for (int c = 0; c < target.Width; ++c) {
     const int x = f.Left + c;
-    blockOf[static_cast<size_t>(c)] = x < 0 ? columns : std::min(static_cast<uint32_t>(x / block), columns);
+    if (x < 0) continue;
+    const uint32_t X = static_cast<uint32_t>(x / block);
+    if (X >= columns) break;
+    if (!blockRuns.empty() && blockRuns.back().X == X)
+      blockRuns.back().End = c + 1;
+    else
+      blockRuns.push_back({c, c + 1, X});
   }
+  std::vector<std::pair<int, int>> copies;
+  uint32_t copiesFor = UINT32_MAX;
   for (int r = 0; r < target.Height; ++r) {
     const int y = f.Top + r;
     if (y < 0 || static_cast<uint32_t>(y / block) >= rows) continue;
-    const uint8_t* line = marked.data() + size_t{static_cast<uint32_t>(y / block)} * columns;
-    uint32_t* to = target.Pixels + int64_t{r} * target.Width;
-    const uint32_t* from = source.Pixels + int64_t{r} * source.Width;
-    for (int c = 0; c < target.Width; ++c) {
-      const uint32_t X = blockOf[static_cast<size_t>(c)];
-      if (X < columns && line[X]) to[c] = from[c];
+    const uint32_t Y = static_cast<uint32_t>(y / block);
+    if (Y != copiesFor) {
+      // The marked blocks of this block row, neighbours joined.
+      copies.clear();
+      const uint8_t* line = marks.Marked.data() + size_t{Y} * columns;
+      for (const TBlockRun& run : blockRuns) {
+        if (!line[run.X]) continue;
+        if (!copies.empty() && copies.back().second == run.First)
+          copies.back().second = run.End;
+        else
+          copies.emplace_back(run.First, run.End);
+      }
+      copiesFor = Y;
     }
+    for (const auto& [a, b] : copies) CopySpan(target, source, r, a, b);
   }
 }
 

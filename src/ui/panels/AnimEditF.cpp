@@ -7,7 +7,9 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "core/Glyph.h"
 #include "core/Img.h"
+#include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/CommandCode.h"
@@ -25,6 +27,11 @@ constexpr int kLoopItems = 16;  // "連続" and 1 to 15 times
 constexpr int kJumpOffset = 7;  // the jump list starts at -7
 constexpr int kStopTime = -1000;
 constexpr int kPreviewSize = 80;
+// The preview's page numbers: as high as the picture (the caption text is
+// sized at twice the picture's pixels).
+constexpr int kPreviewGlyphHeight = 2 * kPreviewSize;
+
+TAnimEditWindow* gAnimEditWindow = nullptr;
 constexpr std::uint32_t kEffectBits = 0x00FFFFFF;
 constexpr std::uint32_t kBackgroundBits = 0x0F000000;
 constexpr std::uint32_t kPerPageBit = 0x80000000;
@@ -81,11 +88,13 @@ TAnimEditF& AnimEditF() {
   return *Instance;
 }
 
+void SetAnimEditWindow(TAnimEditWindow* window) { gAnimEditWindow = window; }
+
 void ShowAnimEditor(TTmExeDM& engine) {
   TAnimEditF& editor = AnimEditF();
   editor.SetTargetPart(engine.MenuTargetPart());
   editor.RefreshEditor(true);
-  editor.ShowModal();
+  if (gAnimEditWindow) gAnimEditWindow->ShowWindow();
 }
 
 void TAnimEditF::SetTargetPart(TObj* part) {
@@ -549,7 +558,11 @@ void TAnimEditF::DeleteSelectedPages() {
   if (first == 0 && last >= count - 1) last = count - 2;
   TObjRef alive = part;
   const bool board = TmExeDM && part == TmExeDM->BoardPart;
+  // The progress pumps: the guard flag above keeps a second deletion out,
+  // and each page is looked up again after it.
+  SetProgressTitle("ﾍﾟｰｼﾞ削除中", false);
   for (int i = last; i >= first && alive; --i) {
+    UpdateProgress("", (last - i) * 100 / (last - first + 1));
     if (i >= part->PageCount()) continue;
     if (board) {
       TurnTo(*part, i);
@@ -558,6 +571,7 @@ void TAnimEditF::DeleteSelectedPages() {
       part->DeletePage(i, nullptr);
     }
   }
+  SetProgressTitle("", false);
   Deleting = false;
   if (!alive) return;
   DeletePageEnabled = part->PageCount() >= 2;
@@ -602,20 +616,16 @@ void TAnimEditF::MoveBtnClick(bool toPrevious) {
 // ---- Preview ----
 
 void TAnimEditF::DrawPreview(std::uint32_t word) {
-  // The pictures: red with a white bar for the first page, blue with two for
-  // the second.
-  auto picture = [](std::uint32_t colour, int bars) {
+  // The pictures: red with a white "０" for the first page, blue with a
+  // white "１" for the second.
+  auto picture = [](std::uint32_t colour, const char* digit) {
     auto image = std::make_unique<TImg>(kPreviewSize, kPreviewSize);
     image->Fill(colour);
-    const TRect& b = image->Bounds;
-    for (int i = 0; i < bars; ++i) {
-      const int left = b.left + kPreviewSize / 2 - 4 * bars + 8 * i;
-      FillImageRect(*image, TRect{left, b.top + 8, left + 5, b.top + 48}, 0xFFFFFFFF);
-    }
+    DrawCaptionText(*image, digit, kPreviewGlyphHeight, 0xFFFFFF, true);
     return image;
   };
-  std::unique_ptr<TImg> red = picture(0xFFFF0000, 1);
-  std::unique_ptr<TImg> blue = picture(0xFF0000FF, 2);
+  std::unique_ptr<TImg> red = picture(0xFFFF0000, "０");
+  std::unique_ptr<TImg> blue = picture(0xFF0000FF, "１");
   if (word == 0) {
     Preview = std::move(red);
     return;
@@ -628,8 +638,9 @@ void TAnimEditF::DrawPreview(std::uint32_t word) {
 }
 
 void TAnimEditF::AnimTimerTimer() {
+  // A progress window (a deletion here or elsewhere) holds the preview.
+  if (InPreview || IsProgressShown()) return;
   TObj* part = Target();
-  if (InPreview) return;
   if (!part) {
     // A part that left the board leaves the editor empty.
     if (GroupsShown) RefreshEditor(true);

@@ -163,5 +163,18 @@ class TAnimEditF : public TPanel {
 
 TAnimEditF& AnimEditF();
 
+// The editor's window on the desktop, shown beside the board and kept
+// (modeless). The Qt window registers itself at start-up; without one the
+// editor keeps its state only (tests).
+class TAnimEditWindow {
+ public:
+  virtual ~TAnimEditWindow() = default;
+  // Shows the window (near the pointer when it was hidden) and brings it
+  // to the front; it fills itself from the editor.
+  virtual void ShowWindow() = 0;
+};
+
+void SetAnimEditWindow(TAnimEditWindow* window);
+
 // Command 6: the editor on the menu's part.
 void ShowAnimEditor(TTmExeDM& engine);

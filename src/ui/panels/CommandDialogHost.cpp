@@ -14,6 +14,7 @@ class TAbsentWindow final : public TCommandDialogHost {
   void OpenInNewInstance(const std::string&) override {}
   void AddFiles(const std::vector<std::string>&) override {}
   void ApplyStylusSettings(bool) override {}
+  void SaveSeparateBoard(TObj*) override {}
 };
 
 TAbsentWindow Absent;

@@ -6,6 +6,8 @@
 #include "core/Rect.h"
 #include "script/CommandCode.h"
 
+class TObj;
+
 // What the command dialog and the button runner ask of the main window that
 // the engine's faces do not offer. The program's main window registers
 // itself; while none is registered, the absent window answers: no document,
@@ -34,6 +36,9 @@ class TCommandDialogHost {
   // The settings changed whether pen and touch input is taken: the tablet
   // module follows.
   virtual void ApplyStylusSettings(bool useStylus) = 0;
+  // The save-as of a board made apart from the one shown (a range of its
+  // pages); the caller keeps and frees it.
+  virtual void SaveSeparateBoard(TObj* board) = 0;
 };
 
 void SetCommandDialogHost(TCommandDialogHost* host);

@@ -15,6 +15,9 @@ constexpr std::int32_t kLineWidthMask = 0xFF00;
 constexpr int kPlacePageToPart = 110;
 constexpr std::uint8_t kRepaintFlags = 0x73;
 
+// The pen and eraser panels on the screen now.
+int ToolPanelShowing = 0;
+
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 void StorePenChoice(TTmExeDM& engine, std::size_t slot, const TTmExePanelF& panel) {
@@ -50,6 +53,8 @@ void RunCutterPanel(TTmExeDM& engine) {
 
 }  // namespace
 
+bool ToolPanelVisible() { return ToolPanelShowing > 0; }
+
 void OpenToolPanel(TTmExeDM& engine) {
   const ToolButtonCode tool = engine.CurrentTool;
   const bool eraser = tool == ToolButtonCode::Eraser;
@@ -67,7 +72,13 @@ void OpenToolPanel(TTmExeDM& engine) {
   panel.PenSize = engine.PenSize[slot];
   panel.PenOptions = engine.PenOptions[slot];
   panel.Colour = static_cast<std::int32_t>(SwapRedBlue(static_cast<std::uint32_t>(engine.PenColor[slot])));
-  panel.ShowModal();
+  {
+    ++ToolPanelShowing;
+    struct TShown {
+      ~TShown() { --ToolPanelShowing; }
+    } shown;
+    panel.ShowModal();
+  }
 
   if (eraser) {
     if (const auto action = ClearActionFromNumber(panel.Choice)) engine.ClearDrawing(*action);

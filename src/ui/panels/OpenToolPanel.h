@@ -9,3 +9,6 @@ class TTmExeDM;
 // panel hands back out of range. The configuration is then written into the
 // board and the tool's button drawn anew.
 void OpenToolPanel(TTmExeDM& engine);
+
+// The pen and eraser panel is on the screen (the edit panel waits).
+bool ToolPanelVisible();

@@ -16,6 +16,7 @@
 #include "script/RunSelection.h"
 #include "storage/DrawData.h"
 #include "ui/panels/AnimEditF.h"
+#include "ui/panels/EditPages.h"
 #include "ui/panels/InputDlg.h"
 
 namespace {
@@ -572,6 +573,11 @@ void TPageSelectF::PageBtnClick(TPageButton button) {
     case TPageButton::Add: TmExeDM->InsertPage(board, false, true, false); break;
     case TPageButton::Copy: TmExeDM->InsertPage(board, true, true, false); break;
     case TPageButton::Delete: TmExeDM->DeleteCurrentPage(); break;
+    case TPageButton::Edit:
+      EditPages(*TmExeDM);
+      // Pages moved or went in numbers the marks cannot follow.
+      ClearThumbnails();
+      break;
     case TPageButton::MoveBack: TmExeDM->MoveCurrentPage(false, -1); break;
     case TPageButton::MoveForward: TmExeDM->MoveCurrentPage(true, -1); break;
     case TPageButton::ToFirst: board->SetPagePositionFrom(nullptr, -1, 0); break;

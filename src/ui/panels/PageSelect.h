@@ -113,8 +113,8 @@ class TPageSelectF : public TPageListMarks {
   void FormMouseDown(int x, int y);
   void FormMouseMove(int x, int y);
   void FormMouseUp(int x, int y);
-  // The buttons: "追加", "複写", "削除", "前へ", "後へ", "先頭へ".
-  enum class TPageButton { Add, Copy, Delete, MoveBack, MoveForward, ToFirst };
+  // The buttons: "追加", "複写", "削除", "編集", "前へ", "後へ", "先頭へ".
+  enum class TPageButton { Add, Copy, Delete, Edit, MoveBack, MoveForward, ToFirst };
   void PageBtnClick(TPageButton button);
   void AnimConfigBtnClick();
   void StartSlidShowBtnClick();

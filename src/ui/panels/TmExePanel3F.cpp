@@ -17,6 +17,7 @@
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/EditAction.h"
+#include "ui/panels/OpenToolPanel.h"
 
 namespace {
 
@@ -221,7 +222,9 @@ TTmExePanel3F& TmExePanel3F() {
 
 void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   TObj* board = engine.BoardPart;
-  if (!board) return;
+  // While the pen panel's choice is open the two would take the same
+  // pointer: the edit panel does not come.
+  if (!board || ToolPanelVisible()) return;
   TTmExePanel3F& panel = TmExePanel3F();
   TObj* target = part ? part : board;
   TObjRef targetRef = target, boardRef = board;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/Img.h"
-#include "platform/qt/PanelViews.h"
+#include "platform/qt/FormPlacement.h"
 #include "ui/panels/AnimEditF.h"
 #include "ui/panels/PageTimeText.h"
 
@@ -269,10 +269,26 @@ TAnimEditView::TAnimEditView(TAnimEditF& form, QWidget* owner)
     form_.AnimTimerTimer();
     Sync();
   });
-  timer_->start();
-  form_.AnimTimerTimer();
   Sync();
   adjustSize();
+  SetAnimEditWindow(this);
+}
+
+TAnimEditView::~TAnimEditView() { SetAnimEditWindow(nullptr); }
+
+void TAnimEditView::ShowWindow() {
+  if (!isVisible()) PlaceFormNearCursor(*this);
+  Sync();
+  show();
+  raise();
+  activateWindow();
+}
+
+void TAnimEditView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  form_.AnimTimerTimer();
+  Sync();
+  timer_->start();
 }
 
 TAnimControl TAnimEditView::FocusedControl() const {
@@ -375,5 +391,3 @@ void TAnimEditView::Sync() {
   }
   syncing_ = false;
 }
-
-void RegisterAnimEditView() { RegisterPanelView<TAnimEditF, TAnimEditView>(); }

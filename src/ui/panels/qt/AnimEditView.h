@@ -14,20 +14,23 @@ class QSlider;
 class QTableWidget;
 class QTimer;
 class QGroupBox;
-class TAnimEditF;
-enum class TAnimControl : std::uint8_t;
+#include "ui/panels/AnimEditF.h"
 
 // The window of the animation editor: its widgets show the editor's fields,
 // each edit becomes one handler call, and the 200 ms timer runs the preview
-// and follows changes made elsewhere. Nothing is decided here.
-class TAnimEditView : public QDialog {
+// and follows changes made elsewhere while it shows. Nothing is decided
+// here. One is made at start-up and shown beside the board (modeless).
+class TAnimEditView : public QDialog, public TAnimEditWindow {
   Q_OBJECT
 
  public:
   TAnimEditView(TAnimEditF& form, QWidget* owner);
+  ~TAnimEditView() override;
+  void ShowWindow() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
@@ -70,5 +73,3 @@ class TAnimEditView : public QDialog {
   QPushButton* pause_ = nullptr;
   QTimer* timer_ = nullptr;
 };
-
-void RegisterAnimEditView();

@@ -108,6 +108,7 @@ TPageSelectView::TPageSelectView(TPageSelectF& list, QWidget& mainWindow)
   add("追加", [this] { list_.PageBtnClick(B::Add); });
   add("複写", [this] { list_.PageBtnClick(B::Copy); });
   add("削除", [this] { list_.PageBtnClick(B::Delete); });
+  add("編集", [this] { list_.PageBtnClick(B::Edit); });
   add("前へ", [this] { list_.PageBtnClick(B::MoveBack); });
   add("後へ", [this] { list_.PageBtnClick(B::MoveForward); });
   add("先頭へ", [this] { list_.PageBtnClick(B::ToFirst); });
