@@ -250,11 +250,15 @@ TObjRef MakeStillImagePart(TObj* parent, const TImg& picture, TDesktopPoint orig
             picture.Pixels[std::int64_t{from} * picture.Width + column] | kOpaque;
     }
   }
+  return MakeImagePart(parent, still);
+}
+
+TObjRef MakeImagePart(TObj* parent, TImg& picture) {
   TObjRef made = new TObj(parent, "Image", kKindImage, parent ? parent->CurPage : -1);
   if (!made) return {};
   made->RunFlags |= kRunShown;
-  made->SetSize(still.Width, still.Height, nullptr);
-  if (made && made->TypeData) made->TypeData->SetFrameImage(0, &still, nullptr);
+  made->SetSize(picture.Width, picture.Height, nullptr);
+  if (made && made->TypeData) made->TypeData->SetFrameImage(0, &picture, nullptr);
   if (made) ProgramHost().CompilePart(made.Get(), true);
   if (made) made->SetX(0);
   if (made) made->SetY(0);

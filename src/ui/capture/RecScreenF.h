@@ -95,3 +95,6 @@ class TRecScreenF : public TPanel {
 // copied out of picture, which shows the desktop from origin; what lies
 // beyond the picture is black.
 TObjRef MakeStillImagePart(TObj* parent, const TImg& picture, TDesktopPoint origin, const TDesktopRect& area);
+// A new image part "Image" under parent (none: a root of its own) showing
+// picture as its frame 0, at the parent's middle.
+TObjRef MakeImagePart(TObj* parent, TImg& picture);

@@ -4,6 +4,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/table/TableObjData.h"
+#include "ui/capture/RecScreenByCutterF.h"
 #include "ui/capture/RecScreenF.h"
 #include "ui/panels/MediaParts.h"
 
@@ -39,6 +40,13 @@ class TPanelNewPartForms final : public TNewPartForms {
     if (!form.GrabScreen()) return nullptr;
     form.ShowModal();
     return form.ResultPart.Get();
+  }
+
+  TObj* CutScreen(TObj* parent) override {
+    TRecScreenByCutterF cutter;
+    cutter.ParentPart = parent;
+    cutter.ShowModal();
+    return cutter.ResultPart.Get();
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/qt/X11Screen.h"
+#include "ui/capture/qt/CutterView.h"
 #include "ui/capture/qt/RecScreenView.h"
 #include "ui/capture/qt/X11Windows.h"
 
@@ -93,4 +94,5 @@ TQtCaptureWindows QtWindows;
 void InstallQtCapture() {
   SetCaptureWindows(&QtWindows);
   RegisterCaptureViews();
+  RegisterCutterView();
 }
