@@ -40,6 +40,11 @@ class TFakeRecordingSource final : public TRecordingSource {
     return {true, {}};
   }
   TRecordedPointer Pointer() override { return pointer(Elapsed()); }
+  TCursorShape PointerShape() override {
+    auto arrow = std::make_shared<TImg>(12, 20);
+    arrow->Fill(0xFF000000u);
+    return {arrow, 1, 1};
+  }
   TMouseButtons Buttons() override {
     const std::int32_t bits = buttons(Elapsed());
     TMouseButtons state;

@@ -45,6 +45,14 @@ void EvenChannel(std::span<std::uint8_t> samples, int channel, int channels, int
 
 }  // namespace
 
+namespace {
+TRecordingSource* Installed = nullptr;
+}  // namespace
+
+void SetRecordingSource(TRecordingSource* source) { Installed = source; }
+
+TRecordingSource* InstalledRecordingSource() { return Installed; }
+
 TAudioFormat RecordingSoundFormat(int soundChoice) {
   const int k = std::max(soundChoice - 1, 0);
   constexpr int kRates[] = {11025, 22050, 44100};
@@ -106,6 +114,7 @@ int TScreenRecorder::ShapeIndex(std::uint64_t shape) {
   const auto found = std::find(Shapes.begin(), Shapes.end(), shape);
   if (found != Shapes.end()) return static_cast<int>(found - Shapes.begin());
   Shapes.push_back(shape);
+  ShapePictures.push_back(shape != 0 ? source_.PointerShape() : TCursorShape{});
   return static_cast<int>(Shapes.size()) - 1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "media/capture/RecordingBuilder.h"
 #include "media/capture/RecordingSettings.h"
 #include "platform/AudioDevice.h"
 #include "platform/Desktop.h"
@@ -31,6 +32,8 @@ class TRecordingSource {
   // Copies the screen inside area into frame (area's size, 32 bits).
   virtual TScreenGrab Grab(const TDesktopRect& area, TImg& frame) = 0;
   virtual TRecordedPointer Pointer() = 0;
+  // The picture and hot spot of the pointer's shape now.
+  virtual TCursorShape PointerShape() = 0;
   virtual TMouseButtons Buttons() = 0;
   // Pressed since the previous question about that key.
   virtual bool KeyPressed(TRecordingKey key) = 0;
@@ -39,6 +42,10 @@ class TRecordingSource {
   // Lets the desktop run for the milliseconds given (0: just its events).
   virtual void Pause(int milliseconds) = 0;
 };
+
+// The program's source; none where the desktop cannot be recorded.
+void SetRecordingSource(TRecordingSource* source);
+TRecordingSource* InstalledRecordingSource();
 
 // The format of a sound choice of the settings dialog (1 to 12).
 TAudioFormat RecordingSoundFormat(int soundChoice);
@@ -65,8 +72,10 @@ class TScreenRecorder {
   // Records until a stop condition or a limit; the limit's message is shown.
   void Record();
 
-  // The pointer shapes met, in order; a record's shape index points here.
+  // The pointer shapes met, in order, with their pictures; a record's shape
+  // index points here.
   std::vector<std::uint64_t> Shapes;
+  std::vector<TCursorShape> ShapePictures;
   int Passes = 0;
   int ImageRecords = 0;
   std::int64_t BytesWritten = 0;

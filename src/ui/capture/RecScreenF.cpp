@@ -91,6 +91,9 @@ bool TRecScreenF::GrabScreen() {
   }
   WindowList = CaptureWindows().Windows();
   Area = TCaptureArea::Monitor;
+  MousePartName = RecScreenSettings().mousePartName;
+  Settings.LoadSettings(RecScreenSettings());
+  Settings.FillMouseList(MousePartName);
   AreaComboBoxChange();
   return true;
 }

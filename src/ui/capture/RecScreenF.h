@@ -8,6 +8,7 @@
 #include "core/Img.h"
 #include "media/capture/CaptureWindows.h"
 #include "model/ObjRef.h"
+#include "ui/capture/RecScreenStartF.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
@@ -78,6 +79,15 @@ class TRecScreenF : public TPanel {
   void AreaComboBoxChange();
   void GetSimpleImageBtnClick();
   void CancelBtnClick();
+  // Shows the recording settings and records when they were left with the
+  // start button; otherwise the form closes.
+  void RecScreenStartBtnClick();
+  // The recording of the selection into a new image part (RecScreenRun.cpp).
+  void OKBtnClick();
+
+  // The name of the mouse part chosen for recording, and the settings.
+  std::string MousePartName;
+  TRecScreenStartF Settings;
 
  private:
   bool GrabDesktop();

@@ -7,9 +7,12 @@
 #include <QThread>
 #include <QWidget>
 
+#include "media/capture/ScreenRecorder.h"
 #include "platform/qt/X11Screen.h"
 #include "ui/capture/qt/CutterView.h"
+#include "ui/capture/qt/RecScreenStartView.h"
 #include "ui/capture/qt/RecScreenView.h"
+#include "ui/capture/qt/X11Recording.h"
 #include "ui/capture/qt/X11Windows.h"
 
 namespace {
@@ -93,6 +96,9 @@ TQtCaptureWindows QtWindows;
 
 void InstallQtCapture() {
   SetCaptureWindows(&QtWindows);
+  static std::unique_ptr<TRecordingSource> recording = MakeX11RecordingSource();
+  SetRecordingSource(recording.get());
+  RegisterRecScreenStartView();
   RegisterCaptureViews();
   RegisterCutterView();
 }

@@ -25,6 +25,10 @@ const char* const kStillHint =
     "ﾏｳｽｶｰｿﾙの所得や、録音は行われません。透明ｳｨﾝﾄﾞｳやﾚｲﾔｰﾄﾞｳｨﾝﾄﾞｳには対応していないため、"
     "それらの画面を取り込みたい場合はPrintScreenキーでのｷｬﾌﾟﾁｬｰ等を使用下さい。";
 
+const char* const kRecordHint =
+    "録画開始ﾀﾞｲｱﾛｸﾞを表示\nマウスやカーソルの動きを含めた録画を行います。指定した画面範囲を録画開始ﾀﾞｲｱﾛｸﾞで指定した条件で"
+    "録画します。\n\n一定時間後からの録画も可能なのでメニューを開いた状態の取込にも利用可能です。";
+
 TCaptureButton ButtonOf(Qt::MouseButton button) {
   switch (button) {
     case Qt::RightButton: return TCaptureButton::Right;
@@ -53,11 +57,14 @@ TRecScreenView::TRecScreenView(TRecScreenF& form, QWidget* owner)
   area_->setToolTip(kAreaHint);
   auto* still = new QPushButton("静止画像取り込み", bar);
   still->setToolTip(kStillHint);
+  auto* record = new QPushButton("録画開始ﾀﾞｲｱﾛｸﾞを表示", bar);
+  record->setToolTip(kRecordHint);
   auto* cancel = new QPushButton("ｷｬﾝｾﾙ", bar);
-  for (QPushButton* button : {still, cancel}) button->setAutoDefault(false);
+  for (QPushButton* button : {still, record, cancel}) button->setAutoDefault(false);
   row->addWidget(label);
   row->addWidget(area_);
   row->addWidget(still);
+  row->addWidget(record);
   row->addStretch();
   row->addWidget(cancel);
   bar->setGeometry(0, 0, 900, 30);
@@ -81,6 +88,10 @@ TRecScreenView::TRecScreenView(TRecScreenF& form, QWidget* owner)
   });
   connect(ok_, &QPushButton::clicked, this, [this] {
     form_.GetSimpleImageBtnClick();
+    Refresh();
+  });
+  connect(record, &QPushButton::clicked, this, [this] {
+    form_.RecScreenStartBtnClick();
     Refresh();
   });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
