@@ -135,6 +135,8 @@ void TScreenRecorder::WriteCursor(std::int32_t time, int index, int x, int y, st
 
 bool TScreenRecorder::WriteChangedRows(std::int32_t time, const TImg& frame) {
   const int width = frame.Width, height = frame.Height;
+  if (previous_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    previous_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   const std::size_t rowPixels = static_cast<std::size_t>(width);
   auto differs = [&](int row) {
     return std::memcmp(frame.Pixels + row * rowPixels, previous_.data() + row * rowPixels,

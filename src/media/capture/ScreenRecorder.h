@@ -71,6 +71,9 @@ class TScreenRecorder {
   void WaitForStart();
   // Records until a stop condition or a limit; the limit's message is shown.
   void Record();
+  // Writes the rows of frame from the first to the last that changed since
+  // the frame before (nothing when none did); true when it wrote.
+  bool WriteChangedRows(std::int32_t time, const TImg& frame);
 
   // The pointer shapes met, in order, with their pictures; a record's shape
   // index points here.
@@ -84,7 +87,6 @@ class TScreenRecorder {
   int ShapeIndex(std::uint64_t shape);
   std::int32_t ButtonBits();
   void WriteCursor(std::int32_t time, int index, int x, int y, std::int32_t buttons);
-  bool WriteChangedRows(std::int32_t time, const TImg& frame);
   bool StopAsked(int sinceStart);
   void DrainSound(bool keep);
 
