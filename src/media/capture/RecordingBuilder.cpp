@@ -38,6 +38,7 @@ constexpr std::uint8_t kDragMoveShapeTurn = 4;
 constexpr int kFirstLargeMouse = 3;
 constexpr double kLargeMouseScale = 2.0;
 constexpr int kRunToLastPage = 3;
+constexpr std::int32_t kMillisecondsPerDay = 86400000;
 
 int PatchCounter = 0;
 
@@ -238,6 +239,9 @@ bool StoreFrameOrPatches(TObj* part, int page, const TImg& full, TImg& frame) {
   return false;
 }
 
+// Stamps are milliseconds of the day; any other number is a damaged stream.
+bool IsTimeOfDay(std::int32_t time) { return time >= 0 && time < kMillisecondsPerDay; }
+
 // One stored row of 32-bit pixels into the full picture, made opaque.
 void TakeRow(const std::uint8_t* bytes, std::uint32_t* row, int width) {
   for (int x = 0; x < width; ++x) row[x] = GetLe32(bytes + x * kCapturePixelBytes) | kOpaqueBlack;
@@ -262,6 +266,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
 
   TCaptureRecord record;
   ReadCaptureRecord(frames, record);
+  if (!IsTimeOfDay(record.time)) return;
   const int t0 = record.time;
   int current = t0;
   int shape = -1, x = -1, y = -1, buttons = 0, previousButtons = -1;
@@ -274,7 +279,9 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
   for (;;) {
     if (UpdateProgress("", static_cast<int>(size > 0 ? frames.Position * std::int64_t{100} / size : 100))) break;
     if (record.kind == TCaptureRecordKind::Cursor) {
-      const int s = record.value[0], nx = record.value[1], ny = record.value[2], nb = record.value[3];
+      // Only the three button bits have a meaning.
+      constexpr std::int32_t kButtonBits = 7;
+      const int s = record.value[0], nx = record.value[1], ny = record.value[2], nb = record.value[3] & kButtonBits;
       if (followPointer && (s != shape || nx != x || ny != y || (mouse && nb != previousButtons))) {
         shape = s, x = nx, y = ny, buttons = nb, previousButtons = nb;
         changed = true;
@@ -294,6 +301,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
     }
     TCaptureRecord next;
     ReadCaptureRecord(frames, next);
+    if (!IsTimeOfDay(next.time)) next = {TCaptureRecordKind::End, current, {}};
     if (next.kind != TCaptureRecordKind::End && next.time == current) {
       record = next;
       continue;
@@ -326,8 +334,8 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
     }
     if (mouse) {
       const double sx = mouse->GetLocalScaleX(), sy = mouse->GetLocalScaleY();
-      const double mx = (x - build.area.left) - width / 2 + sx * mouse->Width * 0.5;
-      const double my = (build.area.top - y) + height / 2 - sy * mouse->Height * 0.5;
+      const double mx = (static_cast<double>(x) - build.area.left) - width / 2 + sx * mouse->Width * 0.5;
+      const double my = (static_cast<double>(build.area.top) - y) + height / 2 - sy * mouse->Height * 0.5;
       const int pages = std::max(mouse->PageCount(), 1);
       if (buttons != mouseButtons && page > 0) {
         // A press or release falls on a page boundary of its own.

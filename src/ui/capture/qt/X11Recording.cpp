@@ -15,12 +15,6 @@
 
 namespace {
 
-struct TFreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using TReply = std::unique_ptr<Reply, TFreeReply>;
-
 // X keysyms of the keys a recording watches.
 constexpr xcb_keysym_t kEscapeSym = 0xFF1B;
 constexpr xcb_keysym_t kNumLockSym = 0xFF7F;
@@ -33,7 +27,7 @@ class TX11RecordingSource final : public TRecordingSource {
   explicit TX11RecordingSource(xcb_connection_t* connection) : connection_(connection) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     root_ = xcb_setup_roots_iterator(setup).data->root;
-    const TReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+    const TXcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
         connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
         nullptr));
     xfixes_ = version && version->major_version >= 1;
@@ -44,14 +38,14 @@ class TX11RecordingSource final : public TRecordingSource {
 
   TRecordedPointer Pointer() override {
     if (xfixes_) {
-      TReply<xcb_xfixes_get_cursor_image_reply_t> image(
+      TXcbReply<xcb_xfixes_get_cursor_image_reply_t> image(
           xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
       if (image) {
         lastImage_ = std::move(image);
         return {lastImage_->cursor_serial == 0 ? 1u : lastImage_->cursor_serial, lastImage_->x, lastImage_->y};
       }
     }
-    const TReply<xcb_query_pointer_reply_t> pointer(
+    const TXcbReply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
     return {1, pointer ? pointer->root_x : 0, pointer ? pointer->root_y : 0};
   }
@@ -84,7 +78,7 @@ class TX11RecordingSource final : public TRecordingSource {
   bool KeyPressed(TRecordingKey key) override {
     const auto code = keys_.find(key);
     if (code == keys_.end()) return false;
-    const TReply<xcb_query_keymap_reply_t> keymap(
+    const TXcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
     const bool down = keymap && (keymap->keys[code->second / 8] >> (code->second % 8) & 1);
     bool& was = wasDown_[key];
@@ -108,7 +102,7 @@ class TX11RecordingSource final : public TRecordingSource {
  private:
   void FindKeys(const xcb_setup_t* setup) {
     const int count = setup->max_keycode - setup->min_keycode + 1;
-    const TReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+    const TXcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<uint8_t>(count)),
         nullptr));
     if (!mapping || mapping->keysyms_per_keycode == 0) return;
@@ -136,7 +130,7 @@ class TX11RecordingSource final : public TRecordingSource {
   xcb_connection_t* connection_;
   xcb_window_t root_ = 0;
   bool xfixes_ = false;
-  std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, TFreeReply> lastImage_;
+  std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, TXcbFree> lastImage_;
   std::map<TRecordingKey, int> keys_;
   std::map<TRecordingKey, bool> wasDown_;
 };

@@ -3,25 +3,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
+
+#include "platform/qt/X11Screen.h"
 
 namespace {
 
-struct TFreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using TReply = std::unique_ptr<Reply, TFreeReply>;
-
-xcb_screen_t* FirstScreen(xcb_connection_t* connection) {
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  return setup ? xcb_setup_roots_iterator(setup).data : nullptr;
-}
-
 xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
-  const TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+  const TXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
@@ -29,7 +18,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name) {
 // A property's 32-bit values; empty when it is missing or of another format.
 std::vector<uint32_t> Words(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
   constexpr uint32_t kMaxWords = 65536;
-  const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  const TXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, property, type, 0, kMaxWords), nullptr));
   if (!reply || reply->format != 32) return {};
   const int length = xcb_get_property_value_length(reply.get());
@@ -40,7 +29,7 @@ std::vector<uint32_t> Words(xcb_connection_t* connection, xcb_window_t window, x
 
 std::string Text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
   constexpr uint32_t kMaxWords = 1024;
-  const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+  const TXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, property, type, 0, kMaxWords), nullptr));
   if (!reply || reply->format != 8) return {};
   const int length = xcb_get_property_value_length(reply.get());
@@ -54,7 +43,7 @@ std::vector<xcb_window_t> StackedWindows(xcb_connection_t* connection, xcb_windo
     const std::vector<uint32_t> list = Words(connection, root, Atom(connection, name), XCB_ATOM_WINDOW);
     if (!list.empty()) return std::vector<xcb_window_t>(list.begin(), list.end());
   }
-  const TReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+  const TXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
   if (!tree) return {};
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
@@ -64,7 +53,7 @@ std::vector<xcb_window_t> StackedWindows(xcb_connection_t* connection, xcb_windo
 
 std::vector<TCaptureWindow> ListX11Windows(xcb_connection_t* connection, const std::vector<std::uint64_t>& skip) {
   std::vector<TCaptureWindow> windows;
-  xcb_screen_t* screen = connection ? FirstScreen(connection) : nullptr;
+  xcb_screen_t* screen = connection ? FirstX11Screen(connection) : nullptr;
   if (!screen) return windows;
   const xcb_atom_t netName = Atom(connection, "_NET_WM_NAME");
   const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
@@ -74,15 +63,15 @@ std::vector<TCaptureWindow> ListX11Windows(xcb_connection_t* connection, const s
   for (xcb_window_t id : stacked) {
     if (std::find(skip.begin(), skip.end(), id) != skip.end()) continue;
     // A window that went away meanwhile answers nothing and is left out.
-    const TReply<xcb_get_window_attributes_reply_t> attributes(
+    const TXcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
     std::string title = Text(connection, id, netName, utf8);
     if (title.empty()) title = Text(connection, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
     if (title.empty()) continue;
-    const TReply<xcb_get_geometry_reply_t> geometry(
+    const TXcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    const TReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    const TXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr));
     if (!geometry || !origin) continue;
     TCaptureWindow window;
@@ -107,7 +96,7 @@ std::vector<TCaptureWindow> ListX11Windows(xcb_connection_t* connection, const s
 }
 
 bool ResizeX11Window(xcb_connection_t* connection, const TCaptureWindow& window, int width, int height) {
-  xcb_screen_t* screen = connection ? FirstScreen(connection) : nullptr;
+  xcb_screen_t* screen = connection ? FirstX11Screen(connection) : nullptr;
   const int clientWidth = width - (window.frame.Width() - window.client.Width());
   const int clientHeight = height - (window.frame.Height() - window.client.Height());
   if (!screen || clientWidth <= 0 || clientHeight <= 0) return false;
@@ -143,7 +132,7 @@ bool ResizeX11Window(xcb_connection_t* connection, const TCaptureWindow& window,
 
 bool X11CompositorRuns(xcb_connection_t* connection) {
   if (!connection) return false;
-  const TReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+  const TXcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, Atom(connection, "_NET_WM_CM_S0")), nullptr));
   return owner && owner->owner != XCB_WINDOW_NONE;
 }
