@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "ArtShapes.h"
+#include "ArtPicture.h"
 
 namespace {
 
@@ -52,34 +52,6 @@ constexpr uint32_t kPink = 0xFFF4A0B0;
 constexpr uint32_t kGreen = 0xFF20A040;
 constexpr uint32_t kYellow = 0xFFFFD800;
 
-// A picture: shapes painted in order, each over what is below.
-struct Picture {
-  int w, h;
-  std::vector<uint32_t> px;
-  Picture(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height, 0) {}
-
-  void Fill(const Shape& shape, uint32_t colour) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        int n = 0;
-        for (int sy = 0; sy < 4; ++sy)
-          for (int sx = 0; sx < 4; ++sx) n += shape({x + (sx + 0.5) / 4, y + (sy + 0.5) / 4});
-        if (n > 0) Over(px[static_cast<size_t>(y) * w + x], colour, n / 16.0);
-      }
-  }
-
-  static void Over(uint32_t& dst, uint32_t src, double cover) {
-    const double sa = ((src >> 24) / 255.0) * cover, da = (dst >> 24) / 255.0;
-    const double oa = sa + da * (1 - sa);
-    if (oa <= 0) return;
-    uint32_t out = static_cast<uint32_t>(std::lround(oa * 255)) << 24;
-    for (int shift : {16, 8, 0}) {
-      const double s = (src >> shift & 0xFF), d = (dst >> shift & 0xFF);
-      out |= static_cast<uint32_t>(std::lround((s * sa + d * da * (1 - sa)) / oa)) << shift;
-    }
-    dst = out;
-  }
-};
 
 // ---- Kind glyphs, 40 x 32 ----
 
@@ -295,17 +267,6 @@ Picture NewButton(const std::string& id) {
   return k;
 }
 
-bool WritePng(const std::string& path, const Picture& k) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = k.w;
-  image.height = k.h;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> bytes;
-  for (uint32_t v : k.px)
-    for (int shift : {16, 8, 0, 24}) bytes.push_back(static_cast<uint8_t>(v >> shift));
-  return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
-}
 
 }  // namespace
 

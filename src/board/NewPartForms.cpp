@@ -7,6 +7,7 @@ class TNoNewPartForms final : public TNewPartForms {
   void EditNewSound(TObj*) override {}
   TObj* MakeTable(TObj*) override { return nullptr; }
   TObj* CaptureScreen(TObj*) override { return nullptr; }
+  TObj* CutScreen(TObj*) override { return nullptr; }
 };
 
 TNoNewPartForms NoForms;

@@ -17,6 +17,8 @@ class TNewPartForms {
   // The part a screen capture made under parent, or none (cancelled, or no
   // screen to grab: the form says why).
   virtual TObj* CaptureScreen(TObj* parent) = 0;
+  // The part the screen cutter took under parent, or none.
+  virtual TObj* CutScreen(TObj* parent) = 0;
 };
 
 void SetNewPartForms(TNewPartForms* forms);

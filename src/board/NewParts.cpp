@@ -78,8 +78,8 @@ TObj* AddNewSoundPart(TObj* parent, int soundFormat) {
   return made.Get();
 }
 
-TObj* AddCapturedPart(TObj* parent) {
-  TObjRef made = NewPartForms().CaptureScreen(parent);
+TObj* AddCapturedPart(TObj* parent, bool byCutter) {
+  TObjRef made = byCutter ? NewPartForms().CutScreen(parent) : NewPartForms().CaptureScreen(parent);
   if (!made) return nullptr;
   made->SetMouseDragMode(kDragMovable, nullptr);
   // A capture larger than its parent shrinks to fit it.

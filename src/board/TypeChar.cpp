@@ -150,8 +150,8 @@ void TTmExeDM::AddNewPart(TNewPartKind kind, bool asChild) {
   if (kind != TNewPartKind::Text) {
     switch (kind) {
       case TNewPartKind::Sound: AddNewSoundPart(parent, SoundFormat); break;
-      case TNewPartKind::ScreenRecording:
-      case TNewPartKind::ScreenCapture: AddCapturedPart(parent); break;
+      case TNewPartKind::ScreenRecording: AddCapturedPart(parent, true); break;
+      case TNewPartKind::ScreenCapture: AddCapturedPart(parent, false); break;
       case TNewPartKind::Table: AddNewTablePart(parent); break;
       case TNewPartKind::Record: AddNewRecordPart(parent); break;
       case TNewPartKind::Text: break;

@@ -11,6 +11,8 @@
 #include "platform/ModalResult.h"
 #include "script/CommandHandlers.h"
 #include "script/RunSelection.h"
+#include "support/FakeCaptureWindows.h"
+#include "ui/capture/RecScreenF.h"
 #include "ui/panels/NewPartMakers.h"
 #include "ui/panels/SoundEdit.h"
 #include "ui/tables/AddTableObjF.h"
@@ -44,6 +46,7 @@ class NewDialog : public EngineTest {
   }
 
   TWaveM mixer;
+  TFakeCaptureWindows captureWindows{{0, 0, 1280, 800}};
   TObj* board = nullptr;
 };
 
@@ -57,6 +60,11 @@ TEST_F(NewDialog, EachPartButtonMakesItsKindAtTheMiddleOfTheBoard) {
   for (const TCase& c : {TCase{TNewButton::Text, kKindText}, TCase{TNewButton::Table, kKindTable},
                          TCase{TNewButton::Rec, kKindRecord}, TCase{TNewButton::RecImg, kKindImage}}) {
     SCOPED_TRACE(static_cast<int>(c.button));
+    if (c.button == TNewButton::RecImg)
+      desktop.AnswerPanel<TRecScreenF>([](TRecScreenF& form) {
+        form.GetSimpleImageBtnClick();
+        return 1;
+      });
     const std::vector<TObj*> before = board->Children;
     if (c.button == TNewButton::Table) AnswerTableDialog();
     TTmNewF dialog;

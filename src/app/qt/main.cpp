@@ -21,6 +21,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
 #include "platform/qt/QtPrintDevice.h"
+#include "ui/capture/qt/QtCapture.h"
 #include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   RegisterSoundViews();
   RegisterEditorViews();
   RegisterTableDialogViews();
+  InstallQtCapture();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

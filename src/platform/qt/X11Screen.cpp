@@ -13,17 +13,6 @@
 
 namespace {
 
-struct TFreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using TReply = std::unique_ptr<Reply, TFreeReply>;
-
-xcb_screen_t* FirstScreen(xcb_connection_t* connection) {
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  return setup ? xcb_setup_roots_iterator(setup).data : nullptr;
-}
-
 const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
   for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem; xcb_depth_next(&depths))
     for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))
@@ -45,6 +34,11 @@ bool HasReadableFormat(xcb_connection_t* connection, const xcb_screen_t& screen)
 
 }  // namespace
 
+xcb_screen_t* FirstX11Screen(xcb_connection_t* connection) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  return setup ? xcb_setup_roots_iterator(setup).data : nullptr;
+}
+
 xcb_connection_t* X11Connection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
@@ -57,9 +51,9 @@ std::string NoX11ScreenReason() {
 }
 
 bool QueryX11Buttons(xcb_connection_t* connection, bool& left, bool& right, bool& middle) {
-  const xcb_screen_t* screen = FirstScreen(connection);
+  const xcb_screen_t* screen = FirstX11Screen(connection);
   if (!screen) return false;
-  const TReply<xcb_query_pointer_reply_t> reply(
+  const TXcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr));
   if (!reply) return false;
   left = reply->mask & XCB_BUTTON_MASK_1;
@@ -69,7 +63,7 @@ bool QueryX11Buttons(xcb_connection_t* connection, bool& left, bool& right, bool
 }
 
 TScreenGrab GrabX11Screen(xcb_connection_t* connection, const TDesktopRect& rect, TImg& image) {
-  xcb_screen_t* screen = FirstScreen(connection);
+  xcb_screen_t* screen = FirstX11Screen(connection);
   if (!screen) return {false, "画面の情報を X サーバーから得られません。"};
   if (!HasReadableFormat(connection, *screen))
     return {false, "この画面の色の形式 (" + std::to_string(screen->root_depth) + " ビット) からは取り込めません。"};
@@ -88,7 +82,7 @@ TScreenGrab GrabX11Screen(xcb_connection_t* connection, const TDesktopRect& rect
   const int width = right - left;
   const int height = bottom - top;
   xcb_generic_error_t* error = nullptr;
-  const TReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+  const TXcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
       connection,
       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, static_cast<int16_t>(left),
                     static_cast<int16_t>(top), static_cast<uint16_t>(width), static_cast<uint16_t>(height),

@@ -1,10 +1,23 @@
 #pragma once
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/Desktop.h"
 
 struct xcb_connection_t;
+struct xcb_screen_t;
+
+// A reply of the X server, freed with it.
+struct TXcbFree {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using TXcbReply = std::unique_ptr<Reply, TXcbFree>;
+
+// The first screen of the server; null when the setup names none.
+xcb_screen_t* FirstX11Screen(xcb_connection_t* connection);
 
 // The X server the application shows its windows on; null when it does not
 // run on X11 (Wayland, offscreen).

@@ -1,11 +1,10 @@
 #include "ui/panels/NewPartMakers.h"
 
 #include "board/NewPartForms.h"
-#include "core/Img.h"
-#include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "platform/Desktop.h"
+#include "ui/capture/RecScreenByCutterF.h"
+#include "ui/capture/RecScreenF.h"
 #include "ui/panels/MediaParts.h"
 #include "ui/tables/AddTableObjF.h"
 
@@ -17,25 +16,21 @@ class TPanelNewPartForms final : public TNewPartForms {
 
   TObj* MakeTable(TObj* parent) override { return RunAddTableDialog(parent); }
 
-  // The whole work area of the board's monitor: the area form that lets the
-  // user drag a rectangle first is the capture form's.
+  // The capture form: the user picks an area of the desktop and takes it.
   TObj* CaptureScreen(TObj* parent) override {
-    const TDesktopRect area = CurrentDesktop().WorkArea();
-    TImg picture(1, 1);
-    const TScreenGrab grab = CurrentDesktop().GrabScreen(area, picture);
-    if (!grab.ok || !picture.HasPixels()) {
-      ShowErrorMessage(grab.failure);
-      return nullptr;
-    }
-    TObjRef made = new TObj(parent, "Image", kKindImage, parent->CurPage);
-    if (!made) return nullptr;
-    made->RunFlags |= kRunShown;
-    made->SetSize(picture.Width, picture.Height, nullptr);
-    if (made && made->TypeData) made->TypeData->SetFrameImage(0, &picture, nullptr);
-    if (made) ProgramHost().CompilePart(made.Get(), true);
-    if (made) made->SetX(0);
-    if (made) made->SetY(0);
-    return made.Get();
+    TRecScreenF form;
+    form.ParentPart = parent;
+    form.Area = TCaptureArea::Selected;
+    if (!form.GrabScreen()) return nullptr;
+    form.ShowModal();
+    return form.ResultPart.Get();
+  }
+
+  TObj* CutScreen(TObj* parent) override {
+    TRecScreenByCutterF cutter;
+    cutter.ParentPart = parent;
+    cutter.ShowModal();
+    return cutter.ResultPart.Get();
   }
 
 };

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "media/capture/RecordingBuilder.h"
+#include "media/capture/RecordingSettings.h"
+#include "platform/AudioDevice.h"
+#include "platform/Desktop.h"
+
+class TImg;
+class TVFile;
+
+// The keys a recording polls.
+enum class TRecordingKey { Escape, NumLock, PrintScreen };
+
+// The pointer as a recording sees it: its shape (0 while hidden) and where
+// it is on the screen.
+struct TRecordedPointer {
+  std::uint64_t shape = 0;
+  int x = 0;
+  int y = 0;
+};
+
+// What a screen recording reads of the desktop, and its waits. The program's
+// one works on the X11 screen; tests drive a fake one with the fake clock.
+class TRecordingSource {
+ public:
+  virtual ~TRecordingSource() = default;
+  // Copies the screen inside area into frame (area's size, 32 bits).
+  virtual TScreenGrab Grab(const TDesktopRect& area, TImg& frame) = 0;
+  virtual TRecordedPointer Pointer() = 0;
+  // The picture and hot spot of the pointer's shape now.
+  virtual TCursorShape PointerShape() = 0;
+  virtual TMouseButtons Buttons() = 0;
+  // Pressed since the previous question about that key.
+  virtual bool KeyPressed(TRecordingKey key) = 0;
+  // Free bytes where the recording's temporary data goes.
+  virtual std::int64_t FreeBytes() = 0;
+  // Lets the desktop run for the milliseconds given (0: just its events).
+  virtual void Pause(int milliseconds) = 0;
+};
+
+// The program's source; none where the desktop cannot be recorded.
+void SetRecordingSource(TRecordingSource* source);
+TRecordingSource* InstalledRecordingSource();
+
+// The format of a sound choice of the settings dialog (1 to 12).
+TAudioFormat RecordingSoundFormat(int soundChoice);
+// Takes the mean of each channel out of a buffer of samples of that format.
+void RemoveDcOffset(std::span<std::uint8_t> samples, const TAudioFormat& format);
+
+// One screen recording: the start wait and the capture loop, writing every
+// changed frame and every pointer change into the frame stream.
+class TScreenRecorder {
+ public:
+  static constexpr int kWaitLimitMs = 60000;
+  static constexpr int kDelayedStartMs = 3000;
+  static constexpr int kStopAfterMs = 60000;
+  static constexpr int kPassLimit = 2400;
+  static constexpr std::int64_t kSizeLimit = 1000000000;
+
+  TScreenRecorder(TRecordingSource& source, TVFile& frames, const TDesktopRect& area,
+                  const TRecordingSettings& settings);
+
+  // Sound from input goes, each buffer copied out and evened, into sound.
+  void AttachSound(TAudioInput* input, TVFile* sound);
+  // Waits for the start condition (or the stop key, or a minute).
+  void WaitForStart();
+  // Records until a stop condition or a limit; the limit's message is shown.
+  void Record();
+  // Writes the rows of frame from the first to the last that changed since
+  // the frame before (nothing when none did); true when it wrote.
+  bool WriteChangedRows(std::int32_t time, const TImg& frame);
+
+  // The pointer shapes met, in order, with their pictures; a record's shape
+  // index points here.
+  std::vector<std::uint64_t> Shapes;
+  std::vector<TCursorShape> ShapePictures;
+  int Passes = 0;
+  int ImageRecords = 0;
+  std::int64_t BytesWritten = 0;
+
+ private:
+  int ShapeIndex(std::uint64_t shape);
+  std::int32_t ButtonBits();
+  void WriteCursor(std::int32_t time, int index, int x, int y, std::int32_t buttons);
+  bool StopAsked(int sinceStart);
+  void DrainSound(bool keep);
+
+  TRecordingSource& source_;
+  TVFile& frames_;
+  TDesktopRect area_;
+  TRecordingSettings settings_;
+  bool pollButtons_ = false;
+  TAudioInput* input_ = nullptr;
+  TVFile* sound_ = nullptr;
+  std::vector<std::uint32_t> previous_;
+  std::int32_t lastTime_ = 0;
+};

@@ -1,0 +1,144 @@
+#include "ui/capture/qt/X11Recording.h"
+
+#include <sys/statvfs.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdlib>
+#include <map>
+
+#include "core/Img.h"
+#include "media/capture/ScreenRecorder.h"
+#include "platform/qt/X11Screen.h"
+
+namespace {
+
+// X keysyms of the keys a recording watches.
+constexpr xcb_keysym_t kEscapeSym = 0xFF1B;
+constexpr xcb_keysym_t kNumLockSym = 0xFF7F;
+constexpr xcb_keysym_t kPrintSym = 0xFF61;
+// A cursor larger than this is not believed.
+constexpr int kLargestCursor = 512;
+
+class TX11RecordingSource final : public TRecordingSource {
+ public:
+  explicit TX11RecordingSource(xcb_connection_t* connection) : connection_(connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    root_ = xcb_setup_roots_iterator(setup).data->root;
+    const TXcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    xfixes_ = version && version->major_version >= 1;
+    FindKeys(setup);
+  }
+
+  TScreenGrab Grab(const TDesktopRect& area, TImg& frame) override { return GrabX11Screen(connection_, area, frame); }
+
+  TRecordedPointer Pointer() override {
+    if (xfixes_) {
+      TXcbReply<xcb_xfixes_get_cursor_image_reply_t> image(
+          xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
+      if (image) {
+        lastImage_ = std::move(image);
+        return {lastImage_->cursor_serial == 0 ? 1u : lastImage_->cursor_serial, lastImage_->x, lastImage_->y};
+      }
+    }
+    const TXcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    return {1, pointer ? pointer->root_x : 0, pointer ? pointer->root_y : 0};
+  }
+
+  TCursorShape PointerShape() override {
+    if (lastImage_ && lastImage_->width > 0 && lastImage_->height > 0 && lastImage_->width <= kLargestCursor &&
+        lastImage_->height <= kLargestCursor &&
+        xcb_xfixes_get_cursor_image_cursor_image_length(lastImage_.get()) >=
+            int{lastImage_->width} * lastImage_->height) {
+      auto picture = std::make_shared<TImg>(lastImage_->width, lastImage_->height);
+      const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(lastImage_.get());
+      if (picture->HasPixels()) {
+        std::copy(pixels, pixels + picture->Width * picture->Height, picture->Pixels);
+        return {picture, lastImage_->xhot, lastImage_->yhot};
+      }
+    }
+    return StandardArrow();
+  }
+
+  TMouseButtons Buttons() override {
+    bool left = false, right = false, middle = false;
+    QueryX11Buttons(connection_, left, right, middle);
+    TMouseButtons buttons;
+    buttons.left.down = left;
+    buttons.right.down = right;
+    buttons.middle.down = middle;
+    return buttons;
+  }
+
+  bool KeyPressed(TRecordingKey key) override {
+    const auto code = keys_.find(key);
+    if (code == keys_.end()) return false;
+    const TXcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+    const bool down = keymap && (keymap->keys[code->second / 8] >> (code->second % 8) & 1);
+    bool& was = wasDown_[key];
+    const bool pressed = down && !was;
+    was = down;
+    return pressed;
+  }
+
+  std::int64_t FreeBytes() override {
+    const char* folder = std::getenv("TMPDIR");
+    struct statvfs info {};
+    if (statvfs(folder && *folder ? folder : "/tmp", &info) != 0) return 0;
+    return static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+  }
+
+  void Pause(int milliseconds) override {
+    QCoreApplication::processEvents();
+    QThread::msleep(static_cast<unsigned long>(milliseconds > 0 ? milliseconds : 1));
+  }
+
+ private:
+  void FindKeys(const xcb_setup_t* setup) {
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    const TXcbReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<uint8_t>(count)),
+        nullptr));
+    if (!mapping || mapping->keysyms_per_keycode == 0) return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
+    for (int i = 0; i < length; ++i) {
+      const int code = setup->min_keycode + i / mapping->keysyms_per_keycode;
+      if (syms[i] == kEscapeSym) keys_.emplace(TRecordingKey::Escape, code);
+      if (syms[i] == kNumLockSym) keys_.emplace(TRecordingKey::NumLock, code);
+      if (syms[i] == kPrintSym) keys_.emplace(TRecordingKey::PrintScreen, code);
+    }
+  }
+
+  // Where the server cannot tell the pointer's shape: a plain arrow.
+  static TCursorShape StandardArrow() {
+    constexpr int kSize = 16;
+    auto arrow = std::make_shared<TImg>(kSize, kSize);
+    arrow->Fill(0);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x <= y / 2 + y / 4 && x < kSize; ++x)
+        arrow->Pixels[y * kSize + x] = x == 0 || x == y / 2 + y / 4 || y == kSize - 1 ? 0xFF000000u : 0xFFFFFFFFu;
+    return {arrow, 0, 0};
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+  bool xfixes_ = false;
+  std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, TXcbFree> lastImage_;
+  std::map<TRecordingKey, int> keys_;
+  std::map<TRecordingKey, bool> wasDown_;
+};
+
+}  // namespace
+
+std::unique_ptr<TRecordingSource> MakeX11RecordingSource() {
+  xcb_connection_t* connection = X11Connection();
+  if (!connection) return nullptr;
+  return std::make_unique<TX11RecordingSource>(connection);
+}
