@@ -1,5 +1,6 @@
 #include "ui/editors/qt/EditorViews.h"
 
+#include "ui/editors/qt/ChangeObjView.h"
 #include "ui/editors/qt/ColorEditDialogView.h"
 #include "ui/editors/qt/EffectEditView.h"
 #include "ui/editors/qt/RecEditView.h"
@@ -12,4 +13,5 @@ void RegisterEditorViews() {
   RegisterTextEditorViews();
   RegisterTextBkColorEditView();
   RegisterEffectEditView();
+  RegisterChangeObjView();
 }
