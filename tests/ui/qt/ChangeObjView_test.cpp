@@ -19,17 +19,22 @@
 
 namespace {
 
-struct TSizedBoard {
-  TSizedBoard() { board->Width = 100, board->Height = 60; }
-  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+// The window for a custom size of a 100 x 60 board, shown.
+class ChangeObjView : public ::testing::Test {
+ protected:
+  ChangeObjView() { view.show(); }
+
+  TRecordingDesktop desktop;
+  std::unique_ptr<TObj> board = [] {
+    auto part = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+    part->Width = 100, part->Height = 60;
+    return part;
+  }();
+  TChangeObjF form{TChangeMode::BoardSize, board.get()};
+  TChangeObjView view{form, nullptr};
 };
 
-TEST(ChangeObjView, TypedSizeGoesThroughEnterToOk) {
-  TRecordingDesktop desktop;
-  TSizedBoard t;
-  TChangeObjF form(TChangeMode::BoardSize, t.board.get());
-  TChangeObjView view(form, nullptr);
-  view.show();
+TEST_F(ChangeObjView, TypedSizeGoesThroughEnterToOk) {
   EXPECT_EQ(view.windowTitle(), QString::fromUtf8("画面ｻｲｽﾞ調整"));
   EXPECT_FALSE(view.Choice(TResizeChoice::Trimmed)->isEnabled());
   EXPECT_FALSE(view.Choice(TResizeChoice::WithChildren)->isEnabled());
@@ -52,12 +57,7 @@ TEST(ChangeObjView, TypedSizeGoesThroughEnterToOk) {
   EXPECT_EQ(form.ResultRect, (TRect{-50, -30, 51, 30}));
 }
 
-TEST(ChangeObjView, ChoosingDoubledShowsItsSizeAndDisablesTheEdits) {
-  TRecordingDesktop desktop;
-  TSizedBoard t;
-  TChangeObjF form(TChangeMode::BoardSize, t.board.get());
-  TChangeObjView view(form, nullptr);
-  view.show();
+TEST_F(ChangeObjView, ChoosingDoubledShowsItsSizeAndDisablesTheEdits) {
   QTest::mouseClick(view.Choice(TResizeChoice::Doubled), Qt::LeftButton);
   EXPECT_EQ(form.Choice, TResizeChoice::Doubled);
   EXPECT_FALSE(view.WidthEdit()->isEnabled());
@@ -65,12 +65,7 @@ TEST(ChangeObjView, ChoosingDoubledShowsItsSizeAndDisablesTheEdits) {
   EXPECT_EQ(view.HeightEdit()->text(), "120");
 }
 
-TEST(ChangeObjView, EscapeLeavesNothingAccepted) {
-  TRecordingDesktop desktop;
-  TSizedBoard t;
-  TChangeObjF form(TChangeMode::BoardSize, t.board.get());
-  TChangeObjView view(form, nullptr);
-  view.show();
+TEST_F(ChangeObjView, EscapeLeavesNothingAccepted) {
   QTest::keyClicks(view.WidthEdit(), "7");
   QTest::keyClick(&view, Qt::Key_Escape);
   EXPECT_FALSE(form.Accepted);
