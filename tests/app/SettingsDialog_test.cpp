@@ -313,7 +313,10 @@ TEST_F(SettingsDialog, TheCustomSizeEntryAsksForItsSizeAndCancelKeepsTheLastOne)
   const int custom = static_cast<int>(dialog.Sizes.Items.size()) - 1;
   ASSERT_EQ(dialog.Sizes.Items.back(), "400x300 (ｶｽﾀﾑ設定)");
   desktop.AnswerPanel<TChangeObjF>([](TChangeObjF& size) {
-    size.Rect = {0, 0, 1000, 700};
+    size.FormShow();
+    size.WidthText = "1000";
+    size.HeightText = "700";
+    size.OkBtn2Click();
     return kModalOk;
   });
   dialog.TmSizeCBoxSelect(custom);
@@ -322,7 +325,9 @@ TEST_F(SettingsDialog, TheCustomSizeEntryAsksForItsSizeAndCancelKeepsTheLastOne)
   EXPECT_EQ(dialog.TargetHeight, 700);
   dialog.TmSizeCBoxSelect(5);
   desktop.AnswerPanel<TChangeObjF>([](TChangeObjF& size) {
-    size.Rect = {0, 0, 10, 10};
+    size.FormShow();
+    size.WidthText = "10";
+    size.CancelBtnClick();
     return kModalCancel;
   });
   dialog.TmSizeCBoxSelect(custom);

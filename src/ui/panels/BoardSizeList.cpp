@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "platform/ModalResult.h"
 #include "ui/editors/ChangeObjF.h"
 
 namespace {
@@ -50,7 +49,8 @@ std::optional<TBoardSize> ParseBoardSize(const std::string& item) {
 
 std::optional<std::string> AskCustomBoardSize(TObj* board) {
   if (!board) return std::nullopt;
-  TChangeObjF dialog(TChangeObjF::TMode::Size, board);
-  if (dialog.ShowModal() != kModalOk) return std::nullopt;
-  return SizeText({dialog.Rect.Width(), dialog.Rect.Height()}) + kCustomSuffix;
+  TChangeObjF dialog(TChangeMode::BoardSize, board);
+  dialog.ShowModal();
+  if (!dialog.Accepted) return std::nullopt;
+  return SizeText({dialog.ResultRect.Width(), dialog.ResultRect.Height()}) + kCustomSuffix;
 }

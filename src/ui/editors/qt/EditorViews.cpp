@@ -1,5 +1,6 @@
 #include "ui/editors/qt/EditorViews.h"
 
+#include "ui/editors/qt/ChangeObjView.h"
 #include "ui/editors/qt/ColorEditDialogView.h"
 #include "ui/editors/qt/ConnectorEditView.h"
 #include "ui/editors/qt/EffectEditView.h"
@@ -14,4 +15,5 @@ void RegisterEditorViews() {
   RegisterTextBkColorEditView();
   RegisterEffectEditView();
   RegisterConnectorEditView();
+  RegisterChangeObjView();
 }

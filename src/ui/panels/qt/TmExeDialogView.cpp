@@ -62,7 +62,10 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   basic->addRow("表示設定", windowMode_);
   basic->addRow("背景", pageBack_);
   connect(size_, &QComboBox::activated, this, [this](int index) {
-    if (!filling_) dialog_.TmSizeCBoxSelect(index);
+    if (filling_) return;
+    dialog_.TmSizeCBoxSelect(index);
+    // The custom entry's text follows the size it was just given.
+    size_->setItemText(size_->count() - 1, Text(dialog_.Sizes.Items.back()));
   });
   connect(monitor_, &QComboBox::activated, this, [this](int index) {
     if (filling_) return;
