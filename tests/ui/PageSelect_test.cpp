@@ -249,6 +249,7 @@ class TSavingWindow : public TCommandDialogHost {
   void BoardResized() override {}
   void OpenInNewInstance(const std::string&) override {}
   void AddFiles(const std::vector<std::string>&) override {}
+  void ApplyStylusSettings(bool) override {}
   void SaveSeparateBoard(TObj* saved) override { savedPages.push_back(saved->PageCount()); }
   std::vector<int> savedPages;
 };
