@@ -240,3 +240,24 @@ TEST_F(QuizCards, QuitSentTwiceClosesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuizCards, ACardWhosePartLeftTheBoardIsDroppedBeforeItsBoxesAreRead) {
+  Box("B1", "A", 100, 100);
+  sim.CardCommand(card, "step50", nullptr);
+  ASSERT_NE(Card(), nullptr);
+  ASSERT_TRUE(Card()->RecaptureNeeded);
+  // Taken out of the board but not freed: the step must not recapture it.
+  auto it = std::find(board->Children.begin(), board->Children.end(), card);
+  ASSERT_NE(it, board->Children.end());
+  board->Children.erase(it);
+  card->Parent = nullptr;
+  TCardData* stepped = Card();
+  EXPECT_TRUE(stepped->Step());
+  EXPECT_TRUE(stepped->Captured.empty());
+  card->Parent = board;
+  board->Children.push_back(card);
+}
+
+}  // namespace

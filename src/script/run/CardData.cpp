@@ -403,13 +403,16 @@ void TCardData::RunCommand(const std::string& command, TObj* caller) {
 
 bool TCardData::Step() {
   if (Engine.IsOfflineStepping()) return false;
+  // A card whose part left the running board goes before anything reads
+  // its part.
+  TObj* root = Engine.GetRunRoot();
+  if (!CardPart || !root || !root->Contains(CardPart.Get())) return true;
   if (RecaptureNeeded) {
     RecaptureNeeded = false;
     Recapture();
   }
   if (Finished) return true;
-  TObj* root = Engine.GetRunRoot();
-  if (!CardPart || !root || !root->Contains(CardPart.Get())) return true;
+  if (!CardPart || !root->Contains(CardPart.Get())) return true;
   if (!MotionsMade) return false;
 
   bool wobble = !Motions.empty() && Motions.front().Wobble;
