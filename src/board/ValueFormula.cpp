@@ -116,12 +116,6 @@ void InsertBeforeLineEnd(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::string TrimFormulaText(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 bool IsAssignmentClass(TTokenClass c) { return c == kClassAssign || c == kClassCompound; }
 
 TFormulaTokens SplitFormula(const std::string& text) {
@@ -201,7 +195,7 @@ TFormulaShape ReadFormulaShape(const TFormulaTokens& formula) {
   const std::vector<TFormulaToken>& t = formula.Tokens;
   const int n = static_cast<int>(t.size());
   if (n > 0 && t[0].Class == kClassName) {
-    shape.Target = TrimFormulaText(t[0].Text);
+    shape.Target = Trimmed(t[0].Text);
   }
   int square = 0;
   for (int k = 0; k < n; ++k) {

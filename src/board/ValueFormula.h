@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "script/Values.h"
 #include "script/Vocabulary.h"
 
 // The text work of turning a typed formula into statements: the formula is
@@ -60,5 +62,5 @@ TFormulaShape ReadFormulaShape(const TFormulaTokens& formula);
 
 bool IsAssignmentClass(TTokenClass c);
 
-// Without blanks and line breaks at either end.
-std::string TrimFormulaText(const std::string& text);
+// A copy without blanks and control characters at either end.
+inline std::string Trimmed(std::string_view text) { return std::string(TrimText(text)); }

@@ -10,6 +10,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/TextObjData.h"
 #include "parts/table/TableObjData.h"
+#include "script/CompileMessages.h"
 #include "script/Prog.h"
 #include "script/RunSelection.h"
 
@@ -22,10 +23,6 @@ constexpr const char* kErrorLabelStart = " syntax error ";
 // shows its text the right way round.
 constexpr const char* kMirrorStatement = "@mx=abs(#@mx)*(@@mx>0)?1:-1";
 constexpr const char* kInputWall = "0xffff80";
-
-int CharacterCount(const std::string& s) {
-  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -122,7 +119,7 @@ void TValueObjF::BuildFromText(TObj* p) {
       }
   } else if (const std::size_t lf = s.find('\n'); lf != std::string::npos) {
     build.PushButton = true;
-    Title = TrimFormulaText(s.substr(0, lf));
+    Title = Trimmed(s.substr(0, lf));
     code = "\r\n" + s.substr(lf + 1);
     for (const char* formulaMark : {"=", "(", ",", "/*", "//"})
       if (Title.find(formulaMark) != std::string::npos) {
@@ -144,7 +141,7 @@ void TValueObjF::BuildFromText(TObj* p) {
   build.Shape = ReadFormulaShape(tokens);
   const bool assigns = build.Shape.Assignment >= 0;
   build.InputMode = !build.Shape.Target.empty() && !assigns;
-  if (!assigns && build.PushButton) build.InputMode = !TrimFormulaText(normalized).empty();
+  if (!assigns && build.PushButton) build.InputMode = !Trimmed(normalized).empty();
   if (assigns && !build.PushButton) build.CheckBox = true;
   LoopMode = build.Shape.Loop;
   IfCount = build.Shape.IfCount;

@@ -27,7 +27,7 @@ constexpr const char* kLoopIfMessage = "繰返し内ではif文は使えませ�
 
 // The variable's name as a label shows it: without the "@@" or "@" in front.
 std::string BareName(const std::string& name) {
-  std::string bare = TrimFormulaText(name);
+  std::string bare = Trimmed(name);
   if (bare.rfind("@@", 0) == 0) return bare.substr(2);
   if (bare.rfind('@', 0) == 0) return bare.substr(1);
   return bare;
@@ -101,7 +101,7 @@ void TValueObjF::EnsureReferencedPart(TObj* parent, const std::string& name, int
       text->SetText(name, fontSize, nullptr);
       if (made) text->SetTextColor(TextColor, nullptr);
       if (made) made->SetAlpha(kOpaque);
-      if (made) made->SetText(TrimFormulaText(name));
+      if (made) made->SetText(Trimmed(name));
       if (made) text->Save(nullptr);
     }
     if (made && parent->Parent) made->SetY(fontSize);
@@ -226,7 +226,7 @@ void TValueObjF::MakeVariableField(const std::string& name) {
   TObjRef field = CreateFieldTable(name, columns, rows);
   if (!field) return;
   field->SetSize(BoxWidth, BoxHeight, nullptr);
-  if (field && !TrimFormulaText(name).empty()) AddNameLabel(field.Get(), name, kDragLabelFontSize, TextColor, nullptr);
+  if (field && !Trimmed(name).empty()) AddNameLabel(field.Get(), name, kDragLabelFontSize, TextColor, nullptr);
   if (field) CompileStatements(field.Get(), "@d = " + ref + ";\r\n", true);
   if (field) CompileStatements(field.Get(), "@d = " + ref + ";\r\n" + ref + " = @d;\r\n", true);
   if (!field) return;

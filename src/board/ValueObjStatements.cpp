@@ -41,7 +41,7 @@ void TValueObjF::WriteLoopStatements(TObj* part, const TBuild& build) {
   const std::string& limit = sections[1];
   const std::string& action = sections[2];
   std::string statements;
-  if (!TrimFormulaText(action).empty()) statements = "if(start){\r\n  " + target + "," + action + ";\r\n}\r\n";
+  if (!Trimmed(action).empty()) statements = "if(start){\r\n  " + target + "," + action + ";\r\n}\r\n";
   statements += "if(@d){\r\n  " + target + "=" + value + ",start=1;\r\n  (" + target + "<(" + limit + "))?" + target +
                 "#=" + target + "+1:\r\n  ((@mx>0)?@d=0:" + target + "#=" + value + ");\r\n}else{\r\n  start=0;\r\n}\r\n";
   part->Source = statements;
@@ -79,10 +79,10 @@ void TValueObjF::WriteStatements(TObj* part, const TBuild& build) {
     std::string statements;
     if (shape.Assignment >= 0 || code.find('(') != std::string::npos) {
       statements = "if(@d){\r\n" + code + ";\r\n}\r\n";
-    } else if (const std::string message = TrimFormulaText(EscapeQuotes(build.TypedCode)); !message.empty()) {
+    } else if (const std::string message = Trimmed(EscapeQuotes(build.TypedCode)); !message.empty()) {
       statements = "if(@d){ @@set(\"Message\",\"" + message + "\"); }\r\n";
     }
-    const std::string title = TrimFormulaText(Title);
+    const std::string title = Trimmed(Title);
     if (!title.empty() && SanitizePartName(title, false) == title) {
       // A change of the parent's variable named like the title presses the
       // button.

@@ -13,6 +13,7 @@
 #include "model/ProgramFormat.h"
 #include "script/Prog.h"
 #include "script/RunSelection.h"
+#include "script/Values.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -175,9 +176,7 @@ void TConnectorEditF::ApplyEdits() {
     y = -ReadNumber(PosText);
   }
   const std::int32_t radius = ClampToInt32(ReadNumber(SizeText));
-  std::string name = VarText;
-  name.erase(0, name.find_first_not_of(' '));
-  name.erase(name.find_last_not_of(' ') + 1);
+  const std::string name(TrimText(VarText));
   const int variable = ProgF ? ProgF->FindVariableByReference(part, name) : -1;
   const std::int8_t kind = KindOfItem(KindIndex);
   const bool bindingChanges = variable != c.VarIndex;
