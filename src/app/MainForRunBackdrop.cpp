@@ -9,11 +9,8 @@
 #include "storage/PFile.h"
 
 std::uint32_t TMainForRunF::BackdropColour() const {
-  std::uint32_t colour = ContainerFormat::kDefaultColor;
   const TObj* root = ShownBoard ? ShownBoard->Root : BoardRoot.get();
-  if (const TPFile* file = root ? root->GetPFile() : nullptr)
-    colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  return colour | 0xFF000000u;
+  return ContainerFormat::BoardColour(root ? root->GetPFile() : nullptr) | 0xFF000000u;
 }
 
 TObj* TMainForRunF::GetPageBackdrop(int page) const {

@@ -53,10 +53,7 @@ TObj* MakeShortcutLauncher(TObj* placed, const std::string& path, const std::str
   launcher->SetX(x);
   launcher->SetY(y);
   if (flags != 0) {
-    const TPFile* file = root->GetPFile();
-    const std::uint32_t paper = file ? ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField)
-                                     : ContainerFormat::kDefaultColor;
-    MakeBackgroundTransparent(picture, flags, paper & 0x00FFFFFF);
+    MakeBackgroundTransparent(picture, flags, ContainerFormat::BoardColour(root->GetPFile()));
   }
   data->AddShortcutMark(&picture);
   // The label sits under the picture.

@@ -26,10 +26,7 @@ namespace {
 constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 std::uint32_t OpaqueBoardColour(const TObj* board) {
-  std::uint32_t colour = ContainerFormat::kDefaultColor;
-  if (TPFile* file = board ? board->GetPFile() : nullptr)
-    colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  return colour | kOpaque;
+  return ContainerFormat::BoardColour(board ? board->GetPFile() : nullptr) | kOpaque;
 }
 
 // The part at scale 1 with its shown parts over the board's colour, as PNG

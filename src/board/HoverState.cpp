@@ -15,9 +15,7 @@
 namespace {
 
 std::uint32_t BoardColour(const TObj* board) {
-  std::uint32_t colour = ContainerFormat::kDefaultColor;
-  if (TPFile* file = board->GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  return colour | 0xFF000000u;
+  return ContainerFormat::BoardColour(board->GetPFile()) | 0xFF000000u;
 }
 
 // Blends a frame colour (0x00RRGGBB) at opacity f over a pixel.

@@ -195,7 +195,7 @@ void WriteConfiguration(TObj& part) {
 }
 
 std::uint32_t OpaqueBoardColour(const TPFile& file) {
-  return ContainerFormat::GetU32(file.Header.data() + ContainerFormat::kColorField) | 0xFF000000u;
+  return ContainerFormat::BoardColour(&file) | 0xFF000000u;
 }
 
 // The 32 x 32 icon at the head of the file: the current page fitted on the

@@ -141,9 +141,7 @@ bool TObj::DrawIcon(TImg& img, bool all) {
 }
 
 void TObj::DrawInfoIcon(TImg& img) {
-  std::uint32_t colour = ContainerFormat::kDefaultColor;
-  if (TPFile* file = GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  img.Fill(colour | 0xFF000000u);
+  img.Fill(ContainerFormat::BoardColour(GetPFile()) | 0xFF000000u);
   if (!Parent) return;
   if (ReadIconStream(*this, "!UserIcon", img)) return;
   RenderIcon(img, false);

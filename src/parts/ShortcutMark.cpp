@@ -49,10 +49,8 @@ void FrameAndStamp(TImg& image) {
 
 // The colour of the board the main window shows, opaque; white without one.
 std::uint32_t ShownBoardColour() {
-  std::uint32_t colour = 0xFFFFFF;
-  if (TObj* board = BoardHost().ShownBoard())
-    if (TPFile* file = board->GetPFile()) colour = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  return colour | 0xFF000000u;
+  TObj* board = BoardHost().ShownBoard();
+  return ContainerFormat::BoardColour(board ? board->GetPFile() : nullptr) | 0xFF000000u;
 }
 
 }  // namespace

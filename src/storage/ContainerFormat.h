@@ -53,6 +53,14 @@ inline void PutU32(std::uint8_t* p, std::uint32_t v) { PutLe32(p, v); }
 inline void PutI32(std::uint8_t* p, std::int32_t v) { PutLe32(p, static_cast<std::uint32_t>(v)); }
 inline void AppendI32(std::vector<std::uint8_t>& out, std::int32_t v) { AppendLe32(out, static_cast<std::uint32_t>(v)); }
 
+// The board's paper colour (0x00BBGGRR); a board without a container is white.
+inline std::uint32_t BoardColour(const TPFile* file) {
+  return file ? GetU32(file->Header.data() + kColorField) & 0x00FFFFFFu : kDefaultColor;
+}
+inline void SetBoardColour(TPFile& file, std::uint32_t colour) {
+  PutU32(file.Header.data() + kColorField, colour & 0x00FFFFFFu);
+}
+
 // Header of a new container: zero but for the settings words and the marker.
 void InitHeader(std::uint8_t* header);
 void ResetSettingsWords(std::uint8_t* header);

@@ -167,10 +167,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
   if (width > 65535 || height > 65535 || !IsSanePictureSize(width, height)) return false;
   SetProgressTitle("画像ﾌｧｲﾙ保存 - " + Subject->Name, true);
   UpdateProgress("", -1);
-  std::uint32_t background = ContainerFormat::kDefaultColor;
-  if (const TPFile* file = Subject->GetPFile())
-    background = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
-  const std::uint32_t fill = background | 0xFF000000u;
+  const std::uint32_t fill = ContainerFormat::BoardColour(Subject->GetPFile()) | 0xFF000000u;
   const bool transparent = animated ? GifTransparent2 : GifTransparent;
   const int fps = std::clamp(Fps, 1, kMaxFramesPerSecond);
   const std::uint16_t loops = LoopCountOf(LoopCount);

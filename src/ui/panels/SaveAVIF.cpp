@@ -254,9 +254,7 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
   const std::vector<TAviSegment> plan = PlanAviSegments(pageTimes, fps, UseMinMaxTime, minimum, maximum);
   const std::int64_t total = std::accumulate(pageTimes.begin(), pageTimes.end(), std::int64_t{0});
   const std::int64_t totalFrames = total * fps / 1000;
-  std::uint32_t background = ContainerFormat::kDefaultColor;
-  if (const TPFile* file = entrySubject->GetPFile())
-    background = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  const std::uint32_t background = ContainerFormat::BoardColour(entrySubject->GetPFile());
   const bool sound = ContainsSound(*entrySubject);
 
   const bool shown = entrySubject == BoardHost().ShownBoard() || entrySubject == RunControl().GetRunRoot();

@@ -403,9 +403,7 @@ void TSaveImageF::OKBtnClick() {
   // The copy an export works on lives until the dialog closes; the subject
   // is again the caller's when the handler ends.
   TObj* const entrySubject = Subject;
-  std::uint32_t background = ContainerFormat::kDefaultColor;
-  if (const TPFile* file = Subject->GetPFile())
-    background = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  const std::uint32_t background = ContainerFormat::BoardColour(Subject->GetPFile());
 
   const bool several = WritesSeveralPages(ImageKind) && AllPages;
   const bool masks = WritesSeveralPages(ImageKind) && ImageAndMask;

@@ -186,9 +186,7 @@ bool TSaveWMVF::WriteMovie(const std::string& path) {
   const std::int64_t total = std::accumulate(Subject->PageTimes->begin(), Subject->PageTimes->end(), std::int64_t{0});
   Subject->RestorePageTimes(times);
   const auto frames = static_cast<std::int64_t>(static_cast<double>(total) * 1e7 * 0.001 / static_cast<double>(d));
-  std::uint32_t background = ContainerFormat::kDefaultColor;
-  if (const TPFile* file = Subject->GetPFile())
-    background = ContainerFormat::GetU32(file->Header.data() + ContainerFormat::kColorField);
+  const std::uint32_t background = ContainerFormat::BoardColour(Subject->GetPFile());
 
   TWmvRestore restore;
   TObj* subject = Subject;
