@@ -8,6 +8,7 @@
 #include "media/sound/SoundStream.h"
 
 class TImg;
+class TMediaDecoder;
 class TVFile;
 
 // What a media file holds, as its decoder found it. Sizes, rates and
@@ -31,8 +32,9 @@ struct TMediaInfo {
   double Length() const { return Stop > Start ? Stop - Start : 0; }
 };
 
-// A movie or sound file decoded offline, faster than real time (FFmpeg).
-// Frames come in time order; the sound as plain PCM.
+// A movie or sound file decoded offline, faster than real time (FFmpeg,
+// through the codecs plug-in, opened with the first file). Frames come in
+// time order; the sound as plain PCM.
 class TMediaFile {
  public:
   TMediaFile();
@@ -41,7 +43,7 @@ class TMediaFile {
   TMediaFile& operator=(const TMediaFile&) = delete;
 
   // False when the file cannot be read as media, or holds neither video nor
-  // sound.
+  // sound, or the codecs plug-in is missing (the user has been told).
   bool Open(const std::string& path);
   const TMediaInfo& Info() const { return info_; }
 
@@ -58,7 +60,6 @@ class TMediaFile {
   bool ReadSound(double from, double to, TVFile& out, const std::function<bool(double)>& progress);
 
  private:
-  struct TState;
-  std::unique_ptr<TState> state_;
+  std::unique_ptr<TMediaDecoder> decoder_;
   TMediaInfo info_;
 };

@@ -17,7 +17,7 @@
 #include "app/qt/PopupViews.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
-#include "platform/qt/QtAudio.h"
+#include "media/sound/SoundDevicePlugin.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
 #include "platform/qt/QtPrintDevice.h"
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   TQtDesktop desktop;
-  InstallQtAudio();
+  InstallSoundDevicePlugin();
   RegisterPanelsViews();
   RegisterPrinterView();
   InstallQtPrintDevice();

@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 
-// Encodes pictures and sound into a movie file through FFmpeg: AVI with
+class TMovieEncoder;
+
+// Encodes pictures and sound into a movie file through FFmpeg (the codecs
+// plug-in, opened with the first movie): AVI with
 // Microsoft Video 1 (or uncompressed frames) and PCM, or ASF with WMV2 and
 // WMA2. The file is an open handle the caller owns (a file beside the target
 // that replaces it only when complete).
@@ -32,7 +35,8 @@ class TMovieWriter {
   TMovieWriter(const TMovieWriter&) = delete;
   TMovieWriter& operator=(const TMovieWriter&) = delete;
 
-  // Whether this FFmpeg build can write the format at all.
+  // Whether this FFmpeg build can write the format at all; false when the
+  // codecs plug-in is missing (the user has been told).
   static bool Available(const TMovieFormat& format);
   // Microsoft Video 1 codes blocks of 4 x 4 pixels.
   static bool FitsMsVideo1(std::int32_t width, std::int32_t height) {
@@ -52,10 +56,7 @@ class TMovieWriter {
   std::string Error;
 
  private:
-  struct TState;
-  std::unique_ptr<TState> State;
-  bool Fail(const std::string& what, int code);
-  bool DrainVideo(bool flush);
-  bool DrainAudio(bool flush);
-  bool SendAudioFrames(bool flush);
+  std::unique_ptr<TMovieEncoder> encoder_;
+  // Error takes the encoder's reason after each call that failed.
+  bool Answer(bool done);
 };

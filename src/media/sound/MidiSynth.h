@@ -18,7 +18,8 @@ class TMidiSynth {
   virtual void Reset() = 0;
 };
 
-// FluidSynth without an audio driver, with the General MIDI sound font of
+// FluidSynth (its plug-in, opened with the first synthesizer) without an
+// audio driver, with the General MIDI sound font of
 // the system (timgm6mb-soundfont); none, with the reason in error, when
 // the font cannot be loaded.
 std::unique_ptr<TMidiSynth> MakeFluidSynth(std::string& error);

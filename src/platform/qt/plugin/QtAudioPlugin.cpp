@@ -1,5 +1,3 @@
-#include "platform/qt/QtAudio.h"
-
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -7,7 +5,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
-#include "platform/AudioDevice.h"
+#include "media/sound/SoundDevicePlugin.h"
 
 namespace {
 
@@ -74,11 +72,11 @@ class TQtAudioOutput final : public TAudioOutput {
   std::unique_ptr<TPullDevice> device_;
 };
 
-class TQtAudioInput final : public TAudioInput {
+class TQtAudioCapture final : public TAudioCapture {
  public:
-  TQtAudioInput(const QAudioDevice& device, const TAudioFormat& format)
-      : TAudioInput(format), source_(std::make_unique<QAudioSource>(device, ToQt(format))) {}
-  ~TQtAudioInput() override {
+  TQtAudioCapture(const QAudioDevice& device, const TAudioFormat& format)
+      : source_(std::make_unique<QAudioSource>(device, ToQt(format))) {}
+  ~TQtAudioCapture() override {
     source_->stop();
     source_.reset();
   }
@@ -86,10 +84,10 @@ class TQtAudioInput final : public TAudioInput {
     io_ = source_->start();
     return io_ && source_->error() == QAudio::NoError;
   }
-  void Poll() override {
+  void TakeAll(std::vector<std::uint8_t>& bytes) override {
     if (!io_) return;
-    const QByteArray bytes = io_->readAll();
-    Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+    const QByteArray taken = io_->readAll();
+    bytes.insert(bytes.end(), taken.constBegin(), taken.constEnd());
   }
   std::uint64_t ProcessedUSecs() const override { return static_cast<std::uint64_t>(source_->processedUSecs()); }
 
@@ -98,20 +96,28 @@ class TQtAudioInput final : public TAudioInput {
   QIODevice* io_ = nullptr;
 };
 
-}  // namespace
-
-void InstallQtAudio() {
-  SetAudioOutputFactory([](const TAudioFormat& format) -> std::unique_ptr<TAudioOutput> {
+// The desktop's default devices, asked again for each output or input (the
+// user may plug in a headset while the board runs).
+class TQtAudioDevices final : public TAudioDevices {
+ public:
+  std::unique_ptr<TAudioOutput> OpenOutput(const TAudioFormat& format, bool& noDevice) override {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) return std::make_unique<TNullAudioOutput>(format);
-    if (!device.isFormatSupported(ToQt(format))) return nullptr;
+    noDevice = device.isNull();
+    if (noDevice || !device.isFormatSupported(ToQt(format))) return nullptr;
     return std::make_unique<TQtAudioOutput>(device, format);
-  });
-  SetAudioInputFactory([](const TAudioFormat& format) -> std::unique_ptr<TAudioInput> {
+  }
+  std::unique_ptr<TAudioCapture> OpenInput(const TAudioFormat& format) override {
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull() || !device.isFormatSupported(ToQt(format))) return nullptr;
-    auto input = std::make_unique<TQtAudioInput>(device, format);
-    if (!input->Start()) return nullptr;
-    return input;
-  });
+    auto capture = std::make_unique<TQtAudioCapture>(device, format);
+    if (!capture->Start()) return nullptr;
+    return capture;
+  }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) TAudioDevices* TarmolaAudioDevices() {
+  static TQtAudioDevices devices;
+  return &devices;
 }

@@ -1,0 +1,253 @@
+// From the command to the board on screen, measured from outside the
+// process as a user sees it: the program started on an X server of its own
+// (Xvfb), and an X client that watches for its window to map and for the
+// first pixels of the board at the window's centre. For a new board and for
+// a board of 10 pages; peer: a Qt hello-world window started the same way in
+// the same run (goal: within 1.5 times its first pixels). Also the shared
+// libraries each process has mapped when its first pixels show.
+// TARMOLA_START_PROGRAM names another build of the program to time instead
+// (the figures before a change, for the table of goals).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BenchBoard.h"
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+#include "ProgramStart.h"
+#include "model/Obj.h"
+#include "storage/FileM.h"
+#include "storage/VFile.h"
+#include "support/XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+constexpr int kRuns = 5;
+// The patch at the window's centre that must show the board.
+constexpr int kPatch = 16;
+constexpr double kDeadlineSeconds = 30;
+
+struct TStart {
+  double Mapped = -1;  // seconds from exec
+  double Pixels = -1;
+  int Libraries = 0;
+};
+
+double Since(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
+
+// The shared libraries the process has mapped.
+int MappedLibraries(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> files;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const std::size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string path = line.substr(slash);
+    if (path.find(".so") != std::string::npos) files.insert(path);
+  }
+  return static_cast<int>(files.size());
+}
+
+// The patch's pixels, or empty when it could not be read.
+std::vector<std::uint32_t> Patch(xcb_connection_t* x, xcb_window_t window, int cx, int cy) {
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(cx - kPatch / 2),
+                       static_cast<std::int16_t>(cy - kPatch / 2), kPatch, kPatch, ~0u),
+      nullptr);
+  std::vector<std::uint32_t> pixels;
+  if (!reply) return pixels;
+  const int length = xcb_get_image_data_length(reply);
+  if (reply->depth == 24 && length >= kPatch * kPatch * 4) {
+    const std::uint8_t* data = xcb_get_image_data(reply);
+    pixels.resize(kPatch * kPatch);
+    for (int i = 0; i < kPatch * kPatch; ++i) {
+      std::uint32_t p;
+      std::memcpy(&p, data + 4 * i, 4);
+      pixels[static_cast<std::size_t>(i)] = p & 0xFFFFFF;
+    }
+  }
+  free(reply);
+  return pixels;
+}
+
+// The first pixels of a board (or of the hello window's label): the patch
+// all of one colour, neither black (a window not yet painted) nor the grey
+// of an empty Qt window. The server's root shows a weave of black and white
+// under a window not yet painted, never one colour.
+bool ShowsContent(const std::vector<std::uint32_t>& patch) {
+  if (patch.empty()) return false;
+  const std::uint32_t first = patch.front();
+  if (first == 0 || first == 0xEFEFEF) return false;
+  return std::all_of(patch.begin(), patch.end(), [&](std::uint32_t p) { return p == first; });
+}
+
+TStart Run(xcb_connection_t* x, xcb_window_t root, std::vector<std::string> args, std::vector<std::string> env) {
+  TStart start;
+  const std::string runtime = bench_board::TempFolder() + "/run" + std::to_string(rand());
+  mkdir(runtime.c_str(), 0700);
+  // Each start is a first instance: none hands its file to one killed before.
+  env.push_back("XDG_RUNTIME_DIR=" + runtime);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const TClock::time_point begin = TClock::now();
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return start;
+  xcb_window_t window = XCB_NONE;
+  int cx = 0, cy = 0;
+  pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
+  while (Since(begin) < kDeadlineSeconds && start.Pixels < 0) {
+    if (window == XCB_NONE) poll(&fd, 1, 1);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
+      if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY && window == XCB_NONE) {
+        const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(x, xcb_get_geometry(x, map->window), nullptr);
+        if (!map->override_redirect && geometry && geometry->width >= 200 && geometry->height >= 200) {
+          window = map->window;
+          start.Mapped = Since(begin);
+          cx = geometry->x + geometry->width / 2;
+          cy = geometry->y + geometry->height / 2;
+        }
+        free(geometry);
+      }
+      free(event);
+    }
+    if (window != XCB_NONE) {
+      if (ShowsContent(Patch(x, root, cx, cy)))
+        start.Pixels = Since(begin);
+      else
+        usleep(500);
+    }
+  }
+  start.Libraries = MappedLibraries(pid);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  xcb_flush(x);
+  while (xcb_generic_event_t* event = xcb_poll_for_event(x)) free(event);
+  return start;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// A board of pages of 20 picture parts each, saved as the program saves:
+// each part's frame is raw pixels in its stream.
+std::string SavedPagesBoard(int pages) {
+  constexpr int kSide = 160;
+  constexpr int kBytes = kSide * kSide * 4;
+  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  root->Width = 1280;
+  root->Height = 720;
+  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
+  std::vector<std::uint8_t> bytes(kBytes);
+  for (int i = 0; i < kBytes; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 31 + 7);
+  for (int page = 0; page < pages; ++page)
+    for (int n = 0; n < 20; ++n) {
+      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
+      part->Width = part->Height = kSide;
+      part->X = n * 10;
+      bytes[0] = static_cast<std::uint8_t>(page + n);
+      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
+      stream.Write(bytes.data(), kBytes);
+      part->ReopenStreams();
+    }
+  const std::string path = bench_board::TempFolder() + "/pages" + std::to_string(pages) + ".tmr";
+  return root->SaveBoard(path, false, -1) == 0 ? path : std::string();
+}
+
+}  // namespace
+
+int main() {
+  TFileM files;
+  const std::string tenPages = SavedPagesBoard(10);
+  TXvfbServer server(kScreenWidth, kScreenHeight);
+  if (!server.Running()) {
+    std::printf("No X server (%s): the start-up is measured on Xvfb only.\n", server.Failure().c_str());
+    return 0;
+  }
+  xcb_connection_t* x = xcb_connect(server.Display().c_str(), nullptr);
+  if (xcb_connection_has_error(x)) return 1;
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+  const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(x);
+  const std::string folder = bench_board::TempFolder();
+  const std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+                                     "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
+                                     "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")};
+  struct TCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<TStart> starts;
+  };
+  const char* other = getenv("TARMOLA_START_PROGRAM");
+  const std::string program = other && *other ? other : TARMOLA_PROGRAM;
+  std::printf("Program timed: %s\n", program.c_str());
+  std::vector<TCase> cases{{"Qt hello window", {HELLO_PROGRAM}, {}},
+                           {"new board", {program}, {}},
+                           {"10-page board", {program, tenPages}, {}}};
+  // One warm-up of each, then the runs taken in turn.
+  for (TCase& c : cases) Run(x, root, c.args, env);
+  for (int run = 0; run < kRuns; ++run)
+    for (TCase& c : cases) c.starts.push_back(Run(x, root, c.args, env));
+  const std::string load = bench_window::MachineLoad();
+  std::printf("\nFrom exec to the window mapped and to the first pixels at its centre, on Xvfb %d x %d, "
+              "medians of %d (machine load %s):\n",
+              kScreenWidth, kScreenHeight, kRuns, load.c_str());
+  std::vector<double> pixels;
+  for (TCase& c : cases) {
+    std::vector<double> mapped, shown;
+    int libraries = 0;
+    for (const TStart& s : c.starts) {
+      mapped.push_back(s.Mapped);
+      shown.push_back(s.Pixels < 0 ? kDeadlineSeconds : s.Pixels);
+      libraries = std::max(libraries, s.Libraries);
+    }
+    pixels.push_back(Median(shown));
+    std::printf("  %-16s mapped %.3f s, first pixels %.3f s (%.3f-%.3f), %d shared libraries mapped\n", c.name,
+                Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
+                *std::max_element(shown.begin(), shown.end()), libraries);
+  }
+  for (std::size_t i = 1; i < cases.size(); ++i) {
+    const double ratio = pixels[i] / pixels[0];
+    PrintGoal(std::string("1 start: exec to first board pixels within 1.5 x a Qt hello window, ") + cases[i].name,
+              Figure(pixels[i], 3, "s") + ", load " + load, "hello window " + Figure(pixels[0], 3, "s"), ratio,
+              ratio <= 1.5);
+  }
+  xcb_disconnect(x);
+  return 0;
+}
