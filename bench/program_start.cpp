@@ -229,14 +229,20 @@ int main() {
               "medians of %d (machine load %s):\n",
               kScreenWidth, kScreenHeight, kRuns, load.c_str());
   std::vector<double> pixels;
+  std::vector<bool> allShown;
   for (TCase& c : cases) {
     std::vector<double> mapped, shown;
     int libraries = 0;
+    bool all = true;
     for (const TStart& s : c.starts) {
       mapped.push_back(s.Mapped);
       shown.push_back(s.Pixels < 0 ? kDeadlineSeconds : s.Pixels);
+      all = all && s.Pixels >= 0;
       libraries = std::max(libraries, s.Libraries);
     }
+    allShown.push_back(all);
+    if (!all) std::printf("  %s: no first pixels within %.0f s in some runs (counted as %.0f s)\n", c.name,
+                          kDeadlineSeconds, kDeadlineSeconds);
     pixels.push_back(Median(shown));
     std::printf("  %-16s mapped %.3f s, first pixels %.3f s (%.3f-%.3f), %d shared libraries mapped\n", c.name,
                 Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
@@ -246,7 +252,7 @@ int main() {
     const double ratio = pixels[i] / pixels[0];
     PrintGoal(std::string("1 start: exec to first board pixels within 1.5 x a Qt hello window, ") + cases[i].name,
               Figure(pixels[i], 3, "s") + ", load " + load, "hello window " + Figure(pixels[0], 3, "s"), ratio,
-              ratio <= 1.5);
+              allShown[0] && allShown[i] && ratio <= 1.5);
   }
   xcb_disconnect(x);
   return 0;
