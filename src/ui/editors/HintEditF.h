@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "model/ObjRef.h"
+#include "script/WatchHost.h"
 #include "ui/editors/HintAttributeBoxes.h"
 #include "ui/editors/MemoPositions.h"
+#include "ui/editors/VariableDragRecord.h"
+#include "ui/editors/WatchList.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
@@ -38,8 +41,11 @@ struct THintWindowSize {
 //
 // The controls' contents are plain fields here: the view shows them, writes
 // what the user typed back into them and calls the handlers.
-class THintEditF : public TPanel {
+class THintEditF : public TPanel, public TWatchHost {
  public:
+  THintEditF() = default;
+  ~THintEditF() override;
+
   // The part the window shows: a part outside the held board, or none,
   // becomes the board root. Stores what the window holds for the part shown
   // before (its memo, its statements with their build).
@@ -115,6 +121,16 @@ class THintEditF : public TPanel {
   // ---- Message list ----
   // A click, Space or Enter on a line.
   void GoToSelectedLine(int index);
+  // A press at the left edge of a variable, attribute or if line: the value
+  // is watched, or no longer watched.
+  void ToggleWatchOfSelectedLine(int index);
+  // Every assignment of a watched value prints the calls that made it with
+  // the value into the message window.
+  void TraceWatchedValue(const TExecDM& machine, const std::string& name, std::uint32_t key, TObj* part,
+                         TValData* variable) override;
+  // A drag starts on the line: the record says what it carries. False when
+  // the line carries no variable.
+  bool BeginVariableDrag(int index);
 
   TObjRef TargetPart;
   bool Visible = false;
@@ -153,6 +169,9 @@ class THintEditF : public TPanel {
   bool NameBoxFocused = false, NameListOpen = false;
   bool PageBoxFocused = false, PageListOpen = false;
   bool MessageListFocused = false;
+
+  TWatchList Watches;
+  TVariableDragRecord DragRecord;
 
   THintEditWindow* Window = nullptr;
 

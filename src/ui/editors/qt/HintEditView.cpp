@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -28,6 +31,10 @@ namespace {
 
 constexpr int kRefreshInterval = 200;
 constexpr int kIconSize = 38;
+// A press this close to the list's left edge toggles the line's watch.
+constexpr int kWatchEdge = 16;
+// The pointer moves this far with the button down before a line is dragged.
+constexpr int kDragDistance = 5;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -164,6 +171,7 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   name_->lineEdit()->installEventFilter(this);
   page_->lineEdit()->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
+  messages_->viewport()->installEventFilter(this);
   form_.Window = this;
 }
 
@@ -176,6 +184,7 @@ THintEditView::~THintEditView() {
   name_->lineEdit()->removeEventFilter(this);
   page_->lineEdit()->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
+  messages_->viewport()->removeEventFilter(this);
 }
 
 QWidget* THintEditView::BuildLeftPanel() {
@@ -501,8 +510,58 @@ bool THintEditView::MemoKey(QKeyEvent* key, bool press) {
   return false;
 }
 
+bool THintEditView::ListMouse(QMouseEvent* mouse) {
+  const QPoint at = mouse->position().toPoint();
+  const int row = messages_->indexAt(at).row();
+  if (mouse->type() == QEvent::MouseButtonPress) {
+    const bool leftOrMiddle = mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton;
+    listPressRow_ = mouse->button() == Qt::LeftButton ? row : -1;
+    listPress_ = at;
+    if (!leftOrMiddle) return false;
+    if (row < 0) {
+      messages_->clearSelection();
+      return false;
+    }
+    if (at.x() < kWatchEdge) {
+      messages_->setCurrentRow(row);
+      form_.ToggleWatchOfSelectedLine(row);
+    }
+    return false;
+  }
+  if (mouse->type() == QEvent::MouseButtonRelease) {
+    listPressRow_ = -1;
+    return false;
+  }
+  if (mouse->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && listPressRow_ >= 0 &&
+      (at - listPress_).manhattanLength() >= kDragDistance) {
+    const int pressed = listPressRow_;
+    listPressRow_ = -1;
+    DragVariable(pressed);
+    return true;
+  }
+  return false;
+}
+
+void THintEditView::DragVariable(int row) {
+  if (!form_.BeginVariableDrag(row)) return;
+  auto* drag = new QDrag(messages_);
+  auto* data = new QMimeData;
+  data->setData(kVariableDragMimeType, QByteArray::fromStdString(form_.DragRecord.ReferenceText));
+  drag->setMimeData(data);
+  if (QListWidgetItem* item = messages_->item(row)) {
+    const QRect line = messages_->visualItemRect(item);
+    drag->setPixmap(messages_->viewport()->grab(line));
+  }
+  drag->exec(Qt::CopyAction);
+}
+
 bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == messages_->viewport()) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)
+      return ListMouse(static_cast<QMouseEvent*>(event));
+    return false;
+  }
   if (watched == equMemo_) {
     if (type == QEvent::FocusOut) {
       TakeMemo();
