@@ -78,6 +78,11 @@ THintEditF& HintEditF() {
   return *Instance;
 }
 
+std::string PartInfoHelpTopic() {
+  if (!Instance || !Instance->Active || !Instance->Visible) return {};
+  return Instance->GetWordAtCaret();
+}
+
 TObj* THintEditF::HeldRoot() {
   TRunControl& run = RunControl();
   return run.IsRunStarted() ? run.GetRunRoot() : nullptr;

@@ -134,6 +134,9 @@ class THintEditF : public TPanel, public TWatchHost {
 
   TObjRef TargetPart;
   bool Visible = false;
+  // The window is the active one: the help looks up the word at the memo's
+  // caret.
+  bool Active = false;
   bool RadianDisplay = false;
   bool PendingBuild = false;
   bool Busy = false;
@@ -189,6 +192,9 @@ class THintEditF : public TPanel, public TWatchHost {
 };
 
 THintEditF& HintEditF();
+// The word the help opens at: the word at the statement memo's caret while
+// the part information window is the active one, else "". Makes no window.
+std::string PartInfoHelpTopic();
 // The window for the part: shown when hidden, refreshed and hidden when shown.
 void TogglePartInfoWindow(TObj* part);
 // A message-window line that names a part of the board: the window shows that

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "board/EngineHost.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
@@ -352,6 +353,22 @@ void THintEditView::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
+bool THintEditView::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) form_.Active = true;
+  if (event->type() == QEvent::WindowDeactivate) form_.Active = false;
+  return QWidget::event(event);
+}
+
+void THintEditView::keyPressEvent(QKeyEvent* event) {
+  // F1 opens the help at the word at the memo's caret.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    TakeMemo();
+    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void THintEditView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isVisible()) form_.FormResize(width(), height());
@@ -496,6 +513,10 @@ bool THintEditView::MemoKey(QKeyEvent* key, bool press) {
     }
     if (ctrl && key->key() == Qt::Key_R) {
       form_.LoadFromFileMItemClick(false);
+      return true;
+    }
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      keyPressEvent(key);
       return true;
     }
     // Insert alone would leave insert mode.
