@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/HelpAddress.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "app/PopupViews.h"
@@ -14,6 +15,7 @@
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "storage/FileM.h"
+#include "ui/editors/HintEditF.h"
 
 namespace {
 
@@ -118,6 +120,9 @@ void TMainForRunF::ShowHelp() {
     ShowErrorMessage("Helpﾌｧｲﾙ " + path + " がないため、Helpを起動出来ません。");
     return;
   }
-  if (FileM) FileM->QueueFileLaunch(path, "");
+  // From the part information window the help opens at the word at the
+  // statement memo's caret.
+  const std::string address = HelpAddress(std::filesystem::absolute(path, error).string(), PartInfoHelpTopic());
+  if (FileM) FileM->QueueFileLaunch(address, "");
   HintWin.ShowNormal();
 }

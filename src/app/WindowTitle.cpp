@@ -7,6 +7,7 @@
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
+#include "media/capture/RecordingTitle.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
@@ -92,5 +93,7 @@ void TMainForRunF::UpdateCaption() {
       caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
   }
   Caption = ListBoardMode ? "一覧 - " + caption : caption;
+  // While the screen is recorded the title says so.
+  if (!RecordingTitle().empty()) ApplicationTitle = Caption = RecordingTitle();
   if (View) View->SetCaption(Caption);
 }

@@ -8,6 +8,7 @@
 #include "script/Prog.h"
 #include "script/PrintF.h"
 #include "script/RunControl.h"
+#include "script/RunTrace.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void TProgF::AddRecordPartWarning(TObj* recordPart, const std::string& text, int
   lines.push_back({std::move(line), value});
 }
 
-void TProgF::ReportRunTimeError(TExecDM*, TObj* part, int code, const std::string& message) {
+void TProgF::ReportRunTimeError(TExecDM* context, TObj* part, int code, const std::string& message) {
   if (!part) part = RunControl().GetRunRoot();
   const TObjRef about(part);
   ErrorPart = about;
@@ -134,6 +135,8 @@ void TProgF::ReportRunTimeError(TExecDM*, TObj* part, int code, const std::strin
   ErrorFlag = true;
   if (!PrintF) return;
   PrintF->ClearForErrorDisplay();
+  // The calls that led to the failed statement, outermost first.
+  if (context) PrintRunTrace(*context, " << RunTime Err >>");
   const TObj* still = about.Get();
   PrintF->AddLine((still ? still->GetPath() : std::string()) + " >> " + message);
 }

@@ -12,6 +12,7 @@
 #include "script/Ranges.h"
 #include "script/RunStatements.h"
 #include "script/ValueChangeHost.h"
+#include "script/WatchHost.h"
 #include "model/ValData.h"
 #include "script/Vocabulary.h"
 
@@ -794,11 +795,14 @@ void TExecDM::FlushChanges(int first) {
     if (id != 0) {
       TObj* part = entry->Referenced.Get();
       if (!part && KeyRelation(entry->Key) == kRelationSelf) part = CurrentPart;
-      if (part) AnnounceAttribute(part, id);
+      if (!part) continue;
+      if (TWatchHost* watcher = WatchHost()) watcher->TraceWatchedValue(*this, entry->Name, entry->Key, part, nullptr);
+      AnnounceAttribute(part, id);
       continue;
     }
     TValData* variable = entry->Variable();
     if (!variable) continue;
+    if (TWatchHost* watcher = WatchHost()) watcher->TraceWatchedValue(*this, entry->Name, entry->Key, nullptr, variable);
     if (variable->ChangeFlags & kChangeDelayed) {
       if (TValueChangeHost* host = ValueChangeHost()) host->NotifyArrayValueChange(variable, source);
       if (!variable->Pending) {

@@ -101,7 +101,7 @@ class TProgF {
   // the changed variable, or the part whose attribute changed.
   std::string CauseText(const TObj* part, const TObj* sourcePart, const TValData* sourceVariable, int cause) const;
   // One level of a run-error trace (level 0 the outermost); levels beyond
-  // the 101st show as one "..." line.
+  // the 101st show as one "..." line. The suffix goes on the innermost level.
   struct TTraceLevel {
     TObj* Part = nullptr;
     int Statement = 0;
@@ -109,7 +109,7 @@ class TProgF {
     const TValData* SourceVariable = nullptr;
     int Cause = 0;
   };
-  std::vector<std::string> RunErrorTrace(const std::vector<TTraceLevel>& levels);
+  std::vector<std::string> RunErrorTrace(const std::vector<TTraceLevel>& levels, const std::string& suffix);
 
   // ---- The text file of all statements (ProgStatementsFile.cpp) ----
   // Asks for a file and writes the statements of the part's board into it.

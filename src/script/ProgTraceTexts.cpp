@@ -138,7 +138,7 @@ std::string TProgF::CauseText(const TObj* part, const TObj* sourcePart, const TV
   return "";
 }
 
-std::vector<std::string> TProgF::RunErrorTrace(const std::vector<TTraceLevel>& levels) {
+std::vector<std::string> TProgF::RunErrorTrace(const std::vector<TTraceLevel>& levels, const std::string& suffix) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const TTraceLevel& level = levels[i];
@@ -150,7 +150,7 @@ std::vector<std::string> TProgF::RunErrorTrace(const std::vector<TTraceLevel>& l
       break;
     }
     std::string line = indent + path + std::string(TrimText(StatementText(level.Part, level.Statement, true, "")));
-    if (i + 1 == levels.size()) line += " << RunTime Err >>";
+    if (i + 1 == levels.size()) line += suffix;
     line += CauseText(level.Part, level.SourcePart, level.SourceVariable, level.Cause);
     lines.push_back(std::move(line));
   }

@@ -9,8 +9,11 @@
 #include "app/ProgramHosts.h"
 #include "app/StylusDM.h"
 #include "platform/ModalResult.h"
+#include "storage/ContainerFormat.h"
+#include "storage/PFile.h"
 #include "storage/VFile.h"
 #include "ui/editors/ChangeObjF.h"
+#include "ui/editors/ColorEditDialogF.h"
 #include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExeDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -74,6 +77,22 @@ class SettingsDialog : public AppTest {
       return kModalOk;
     });
   }
+
+  // The colour dialog's next showing: the colour chosen and OK, or Cancel.
+  void AnswerColour(std::int32_t colour, bool ok) {
+    desktop.AnswerPanel<TColorEditDialogF>([=](TColorEditDialogF& picker) {
+      EXPECT_EQ(picker.Caption, "背景色");
+      picker.FormShow();
+      picker.SetTargetColor(colour);
+      if (!ok) {
+        picker.FormHide();
+        return kModalCancel;
+      }
+      picker.OKBtnClick();
+      return kModalOk;
+    });
+  }
+  std::uint32_t Paper() const { return ContainerFormat::BoardColour(board->GetPFile()); }
 
   TProgramHosts hosts;
   TObj* board = nullptr;
@@ -376,6 +395,50 @@ TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {
     dialog.FormHide();
     EXPECT_EQ(stylus.RtsEnabled, on);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsDialog, TheBackgroundColourShowsAtOnceAndCancelTakesItBack) {
+  dialog.FormShow();
+  EXPECT_EQ(dialog.BackColour, TTmExeDialogF::kWhite);
+  const std::vector<std::uint8_t> atShow = ConfigBytes();
+  board->ChangeFlags = 0;
+  AnswerColour(0x336699, true);
+  dialog.BkColorShapeMouseDown();
+  // The board shows it while the dialog is open, and is marked changed.
+  EXPECT_EQ(dialog.BackColour, 0x336699);
+  EXPECT_EQ(Paper(), 0x336699u);
+  EXPECT_EQ(main.BackdropColour(), 0xFF336699u);
+  EXPECT_EQ(board->ChangeFlags & 3, 3);
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_EQ(Paper(), 0xFFFFFFu);
+  EXPECT_EQ(ConfigBytes(), atShow);
+}
+
+TEST_F(SettingsDialog, TheBackgroundColourStaysAfterOkAndACancelledPickerChangesNothing) {
+  dialog.FormShow();
+  AnswerColour(0x102030, false);
+  dialog.BkColorShapeMouseDown();
+  EXPECT_EQ(Paper(), 0xFFFFFFu);
+  AnswerColour(0x102030, true);
+  dialog.BkColorShapeMouseDown();
+  ASSERT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(Paper(), 0x102030u);
+  // Shown again, the shape starts from it; "標準に戻す" makes the board white.
+  dialog.FormShow();
+  EXPECT_EQ(dialog.BackColour, 0x102030);
+  dialog.ResetConfigBtnClick();
+  EXPECT_EQ(Paper(), 0xFFFFFFu);
+  EXPECT_EQ(dialog.BackColour, TTmExeDialogF::kWhite);
+  // Cancel brings back the colour of the showing.
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_EQ(Paper(), 0x102030u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
+#include "media/capture/RecordingTitle.h"
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -128,3 +129,27 @@ TEST_F(WindowTitle, NothingWithoutABoard) {
   form.UpdateCaption();
   EXPECT_EQ(form.Caption, "before");
 }
+
+namespace {
+
+TEST_F(WindowTitle, ARecordingOfTheScreenShowsItsStateUntilItEnds) {
+  Board(2);
+  form.DocumentPath = "/home/t/b.jpeg";
+  form.UpdateCaption();
+  const std::string title = form.ApplicationTitle, caption = form.Caption;
+  {
+    TRecordingTitleShown shown("[開始待ち(PrintScreen)]");
+    form.UpdateCaption();
+    EXPECT_EQ(form.ApplicationTitle, "[開始待ち(PrintScreen)]");
+    shown.Set("[録画中]");
+    form.UpdateCaption();
+    EXPECT_EQ(form.ApplicationTitle, "[録画中]");
+    EXPECT_EQ(form.Caption, "[録画中]");
+  }
+  form.UpdateCaption();
+  EXPECT_EQ(form.ApplicationTitle, title);
+  EXPECT_EQ(form.Caption, caption);
+  EXPECT_EQ(title, "b - タルモラ");
+}
+
+}  // namespace

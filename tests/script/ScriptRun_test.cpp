@@ -96,7 +96,8 @@ TEST_F(ScriptRun, BuiltinsTable) {
   EXPECT_EQ(Text("w"), "2.50");
   EXPECT_DOUBLE_EQ(Real("l"), 3);
   EXPECT_EQ(Real("g"), 19000101);
-  EXPECT_EQ(Lines(), "root/P >> Fact関数 オーバーフロー\n");
+  // The report names the failed statement with the calls that led to it.
+  EXPECT_EQ(Lines(), "? root/P(1) f = Fact(171); << RunTime Err >> << 関係式の更新による実行\nroot/P >> Fact関数 オーバーフロー\n");
   RunSource("q = 5; q = Sqrt(-1);");
   EXPECT_EQ(Real("q"), 0);
   EXPECT_NE(Lines().find("root/P >> sqrt 定義域外エラー"), std::string::npos) << Lines();

@@ -88,7 +88,7 @@ TEST_F(TraceTexts, CausesNameTheVariableAsTheStatementWritesIt) {
 TEST_F(TraceTexts, RunErrorTraceEndsAfter101Levels) {
   ASSERT_TRUE(Compile("a = 1;")) << Messages();
   std::vector<TProgF::TTraceLevel> levels(102, TProgF::TTraceLevel{part, 0, nullptr, nullptr, kCauseCompiled});
-  const std::vector<std::string> lines = compiler.RunErrorTrace(levels);
+  const std::vector<std::string> lines = compiler.RunErrorTrace(levels, " << RunTime Err >>");
   ASSERT_EQ(lines.size(), 102u);
   EXPECT_EQ(lines[0], "? root/P(1) a = 1; << 関係式の更新による実行");
   EXPECT_EQ(lines[1], "? - root/P(1) a = 1; << 関係式の更新による実行");
@@ -96,7 +96,7 @@ TEST_F(TraceTexts, RunErrorTraceEndsAfter101Levels) {
   for (int i = 0; i < 101; ++i) dots += "- ";
   EXPECT_EQ(lines[101], dots + "root/P...");
   levels.resize(2);
-  EXPECT_EQ(compiler.RunErrorTrace(levels)[1], "? - root/P(1) a = 1; << RunTime Err >> << 関係式の更新による実行");
+  EXPECT_EQ(compiler.RunErrorTrace(levels, " << RunTime Err >>")[1], "? - root/P(1) a = 1; << RunTime Err >> << 関係式の更新による実行");
 }
 
 }  // namespace

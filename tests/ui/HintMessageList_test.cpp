@@ -9,7 +9,11 @@
 #include <string>
 
 #include "model/Obj.h"
+#include "parts/table/TableObjData.h"
+#include "script/ExecDM.h"
+#include "script/PrintF.h"
 #include "script/Prog.h"
+#include "script/WatchHost.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/HintEditF.h"
 
@@ -26,12 +30,28 @@ class HintMessageList : public testing::Test {
   }
   ~HintMessageList() override { sim.RunStarted = false; }
 
-  bool HasLine(const std::string& start) const {
-    for (const auto& [text, tag] : window.MessageLines)
-      if (text.rfind(start, 0) == 0) return true;
-    return false;
+  bool HasLine(const std::string& start) const { return LineIndex(start) >= 0; }
+  int LineIndex(const std::string& start) const {
+    for (std::size_t i = 0; i < window.MessageLines.size(); ++i)
+      if (window.MessageLines[i].first.rfind(start, 0) == 0) return static_cast<int>(i);
+    return -1;
+  }
+  // Builds the part's statements anew and runs them, as Ctrl+Enter does.
+  void Build(TObj* part, const std::string& source) {
+    part->Source = source;
+    compiler.CompilePart(part, true);
+  }
+  // The message-window lines of watched values: the assigning statement
+  // carries " ( " + the value line + " )".
+  std::vector<std::string> WatchTraces() const {
+    std::vector<std::string> found;
+    for (const std::string& line : print.Queue)
+      if (line.find(" ( ") != std::string::npos && line.find(" )") != std::string::npos) found.push_back(line);
+    return found;
   }
 
+  TPrintF print;
+  TExecDM exec;
   TProgF compiler;
   TSimMainF sim;
   TObj root{nullptr, "board", kKindControl, 0};
@@ -81,6 +101,147 @@ TEST_F(HintMessageList, AMessageOfAnotherPartOpensThatPart) {
   EXPECT_EQ(window.TargetPart.Get(), wall);
   EXPECT_EQ(sim.SelectedPart, wall);
   EXPECT_GT(window.EquSelection.Length, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintMessageList, AWatchedVariablePrintsEveryAssignmentWithItsCalls) {
+  Build(ball, "x = 5;\r\ny = x + 1;");
+  window.SetTargetPart(ball);
+  const int y = LineIndex(" =y");
+  ASSERT_GE(y, 0);
+  window.ToggleWatchOfSelectedLine(y);
+  EXPECT_EQ(window.MessageLines[static_cast<std::size_t>(y)].first.rfind("?=y", 0), 0u);
+  EXPECT_TRUE(window.MessageLines[static_cast<std::size_t>(y)].second & kLineWatched);
+  EXPECT_EQ(WatchHost(), &window);
+  // The marker survives the list being built again.
+  window.RefreshMessageList();
+  ASSERT_TRUE(HasLine("?=y"));
+  EXPECT_FALSE(HasLine("?=x"));
+
+  print.Queue.clear();
+  Build(ball, "x = 7;\r\ny = x + 1;");
+  // The run of x's statement started the run of y's: two levels, the value
+  // on the inner one, before what started it.
+  ASSERT_EQ(print.Queue.size(), 2u);
+  EXPECT_EQ(print.Queue[0], "? board/Ball(1) x = 7; << 関係式の更新による実行");
+  EXPECT_EQ(print.Queue[1], "? - board/Ball(2) y = x + 1; ( y[1] = 8. ) << 変数 x による実行");
+
+  // Clicked again: no marker, nothing printed, nobody watching.
+  window.ToggleWatchOfSelectedLine(LineIndex("?=y"));
+  EXPECT_TRUE(HasLine(" =y"));
+  EXPECT_EQ(WatchHost(), nullptr);
+  print.Queue.clear();
+  Build(ball, "x = 9;\r\ny = x + 1;");
+  EXPECT_TRUE(WatchTraces().empty());
+}
+
+TEST_F(HintMessageList, AWatchedAttributeOfThePartPrintsItsValue) {
+  Build(ball, "@x = 30;");
+  window.SetTargetPart(ball);
+  const int line = LineIndex(" =@x");
+  ASSERT_GE(line, 0) << window.MessageLines.back().first;
+  window.ToggleWatchOfSelectedLine(line);
+  EXPECT_TRUE(HasLine("?=@x"));
+  print.Queue.clear();
+  Build(ball, "@x = 40;");
+  const std::vector<std::string> traces = WatchTraces();
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0], "? board/Ball(1) @x = 40; ( @x = 40. (ｼｽﾃﾑ変数) ) << 関係式の更新による実行");
+}
+
+TEST_F(HintMessageList, WatchesEndWithTheirWindowAndTheHeaderTogglesNothing) {
+  Build(ball, "v = 1;");
+  {
+    THintEditF other;
+    other.Visible = true;
+    other.SetTargetPart(ball);
+    ASSERT_EQ(other.MessageLines.size(), 2u);
+    other.ToggleWatchOfSelectedLine(0);
+    EXPECT_EQ(other.MessageLines[0].first, kNoErrorsLine);
+    EXPECT_EQ(WatchHost(), nullptr);
+    other.ToggleWatchOfSelectedLine(1);
+    EXPECT_EQ(WatchHost(), &other);
+  }
+  // The window went: the runner tells nobody, and runs on.
+  EXPECT_EQ(WatchHost(), nullptr);
+  print.Queue.clear();
+  Build(ball, "v = 2;");
+  EXPECT_TRUE(print.Queue.empty());
+}
+
+TEST_F(HintMessageList, AWatchedPartThatLeftTheBoardIsNoLongerWatched) {
+  TObj* gone = new TObj(&root, "Gone", kKindControl, 0);
+  Build(gone, "@x = 1;");
+  window.SetTargetPart(gone);
+  window.ToggleWatchOfSelectedLine(LineIndex(" =@x"));
+  ASSERT_TRUE(HasLine("?=@x"));
+  delete gone;
+  // Another part's same attribute is not watched through the gone entry,
+  // and runs without reading the freed part.
+  Build(ball, "@x = 2;");
+  window.SetTargetPart(ball);
+  EXPECT_TRUE(HasLine(" =@x"));
+  print.Queue.clear();
+  Build(ball, "@x = 3;");
+  EXPECT_TRUE(WatchTraces().empty());
+  window.ToggleWatchOfSelectedLine(LineIndex(" =@x"));
+  EXPECT_TRUE(HasLine("?=@x"));
+}
+
+TEST_F(HintMessageList, AnAttributeShowsOnceASiblingReadsIt) {
+  window.SetTargetPart(ball);
+  EXPECT_FALSE(HasLine("  @x"));
+  Build(wall, "y = @Ball@x;");
+  window.RefreshMessageList();
+  const int line = LineIndex("  @x <@Wall> = ");
+  ASSERT_GE(line, 0) << window.MessageLines.back().first;
+  EXPECT_EQ(window.MessageLines[static_cast<std::size_t>(line)].second & 0xFF00u, kLineAttribute);
+  // It is watched like the part's own values.
+  window.ToggleWatchOfSelectedLine(line);
+  EXPECT_TRUE(HasLine("? @x <@Wall> = "));
+}
+
+TEST_F(HintMessageList, ADraggedLineCarriesWhatTheBoardBuildsFrom) {
+  Build(ball, "v = 5;\r\n@x = 3;");
+  window.SetTargetPart(ball);
+  ASSERT_TRUE(window.BeginVariableDrag(LineIndex(" =v")));
+  EXPECT_EQ(window.DragRecord.ReferenceText, "v");
+  EXPECT_EQ(window.DragRecord.Part.Get(), ball);
+  EXPECT_NE(window.DragRecord.Variable, nullptr);
+  EXPECT_EQ(window.DragRecord.AttributeId, -1);
+
+  ASSERT_TRUE(window.BeginVariableDrag(LineIndex(" =@x")));
+  EXPECT_EQ(window.DragRecord.ReferenceText, "@x");
+  EXPECT_EQ(window.DragRecord.Part.Get(), ball);
+  EXPECT_EQ(window.DragRecord.Variable, nullptr);
+  EXPECT_GT(window.DragRecord.AttributeId, 0);
+
+  // The header carries nothing.
+  EXPECT_FALSE(window.BeginVariableDrag(0));
+  EXPECT_TRUE(window.DragRecord.ReferenceText.empty());
+}
+
+TEST_F(HintMessageList, ATablesDataIsDraggedAsItsGrid) {
+  TObj* table = new TObj(&root, "T", kKindTable, 0);
+  auto* data = table->GetTypeData<TTableObjData>();
+  ASSERT_NE(data, nullptr);
+  data->SetTableSize(3, 5, true);
+  Build(wall, "s = @T@D;");
+  window.SetTargetPart(wall);
+  int line = -1;
+  for (std::size_t i = 0; i < window.MessageLines.size(); ++i)
+    if (window.MessageLines[i].first.find("@T@D") != std::string::npos) line = static_cast<int>(i);
+  ASSERT_GE(line, 0);
+  ASSERT_TRUE(window.BeginVariableDrag(line));
+  EXPECT_EQ(window.DragRecord.ReferenceText, "@D");
+  EXPECT_EQ(window.DragRecord.Part.Get(), table);
+  EXPECT_EQ(window.DragRecord.Type, TVariableDragRecord::kTableData);
+  EXPECT_EQ(window.DragRecord.DimCount, 2);
+  EXPECT_EQ(window.DragRecord.Dims[0], 3);
+  EXPECT_EQ(window.DragRecord.Dims[1], 5);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 
 #include "ui/capture/RecScreenStartF.h"
 
+#include <string>
+#include <vector>
+
 #include "board/EngineFixture.h"
 #include "media/FakeRecordingSource.h"
+#include "media/capture/RecordingTitle.h"
 #include "model/Obj.h"
 #include "support/FakeCaptureWindows.h"
 #include "ui/capture/RecScreenF.h"
@@ -103,10 +107,20 @@ TEST_F(FormRecording, ARecordingWithoutAMicrophoneWarnsAndStillGetsItsSoundPage)
   form.SetSelection({10, 10, 50, 40});
   source.picture = [](int elapsed, int x, int) { return elapsed > 120 && x < 20 ? 0xFFFFFFFFu : 0xFF000000u; };
   source.presses[TRecordingKey::Escape] = {400};
+  // The titles the program shows while the source is polled, in order.
+  std::vector<std::string> titles;
+  const auto noteTitle = [&] {
+    if (titles.empty() || titles.back() != RecordingTitle()) titles.push_back(RecordingTitle());
+  };
   int depthWhileRecording = 0;
   source.pointer = [&](int elapsed) {
     depthWhileRecording = windows.hiddenDepth;
+    noteTitle();
     return TRecordedPointer{7, 15 + elapsed / 100, 20};
+  };
+  source.buttons = [&](int) {
+    noteTitle();
+    return 0;
   };
   desktop.AnswerPanel<TRecScreenStartF>([](TRecScreenStartF& dialog) {
     dialog.Stop = TRecordingStop::Escape;
@@ -119,6 +133,8 @@ TEST_F(FormRecording, ARecordingWithoutAMicrophoneWarnsAndStillGetsItsSoundPage)
   form.RecScreenStartBtnClick();
   EXPECT_EQ(depthWhileRecording, 2);
   EXPECT_EQ(windows.hiddenDepth, 1);
+  EXPECT_EQ(titles, (std::vector<std::string>{"[開始待ち(PrintScreen)]", "[録画中]"}));
+  EXPECT_EQ(RecordingTitle(), "");
   ASSERT_TRUE(form.ResultPart);
   TObj* part = form.ResultPart.Get();
   EXPECT_EQ(part->Parent, board);

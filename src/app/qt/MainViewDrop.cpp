@@ -13,8 +13,23 @@
 #include "app/qt/DropMimeParts.h"
 #include "app/qt/MainView.h"
 #include "board/DropData.h"
+#include "ui/editors/VariableDrop.h"
+#include "ui/editors/VariableDragRecord.h"
+
+namespace {
+
+bool CarriesVariable(const QDropEvent& event) {
+  return event.mimeData() && event.mimeData()->hasFormat(kVariableDragMimeType);
+}
+
+}  // namespace
 
 void TMainView::dragEnterEvent(QDragEnterEvent* event) {
+  if (CarriesVariable(*event)) {
+    // The target is judged as the drag moves.
+    event->acceptProposedAction();
+    return;
+  }
   if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
@@ -22,6 +37,14 @@ void TMainView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainView::dragMoveEvent(QDragMoveEvent* event) {
+  if (CarriesVariable(*event)) {
+    const QPointF at = OnBoard(event->position());
+    if (VariableDropTarget(at.x(), at.y()))
+      event->acceptProposedAction();
+    else
+      event->ignore();
+    return;
+  }
   if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
@@ -29,6 +52,16 @@ void TMainView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TMainView::dropEvent(QDropEvent* event) {
+  // A variable of the part information window becomes a field showing it.
+  if (CarriesVariable(*event)) {
+    const QPointF at = OnBoard(event->position());
+    if (DropVariable(at.x(), at.y()))
+      event->acceptProposedAction();
+    else
+      event->ignore();
+    update();
+    return;
+  }
   // A dialog button let go over the board becomes a button part.
   if (event->mimeData() && DropButton(*event->mimeData(), event->position())) {
     event->acceptProposedAction();

@@ -2,6 +2,7 @@
 
 #include "core/Messages.h"
 #include "media/capture/RecordingBuilder.h"
+#include "media/capture/RecordingTitle.h"
 #include "media/capture/ScreenRecorder.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -15,6 +16,9 @@ namespace {
 
 // The windows uncovered by the hidden form repaint meanwhile.
 constexpr int kUncoverMs = 100;
+// The program's title while it waits for the start and while it records.
+constexpr const char* kWaitingTitle = "[開始待ち(PrintScreen)]";
+constexpr const char* kRecordingTitle = "[録画中]";
 
 // Sound and MIDI parts neither start nor stop while the screen is recorded.
 class TMediaSuspended {
@@ -87,8 +91,12 @@ void TRecScreenF::OKBtnClick() {
       }
       TScreenRecorder recorder(*source, frames.stream, Selection, settings);
       recorder.AttachSound(input.get(), sound ? &sound->stream : nullptr);
-      recorder.WaitForStart();
-      recorder.Record();
+      {
+        TRecordingTitleShown title(kWaitingTitle);
+        recorder.WaitForStart();
+        title.Set(kRecordingTitle);
+        recorder.Record();
+      }
       input.reset();
       build.shapes = std::move(recorder.ShapePictures);
     }

@@ -69,9 +69,18 @@ bool StartsNumeric(const std::string& text) {
 
 }  // namespace
 
+THintEditF::~THintEditF() {
+  if (WatchHost() == this) SetWatchHost(nullptr);
+}
+
 THintEditF& HintEditF() {
   if (!Instance) Instance = std::make_unique<THintEditF>();
   return *Instance;
+}
+
+std::string PartInfoHelpTopic() {
+  if (!Instance || !Instance->Active || !Instance->Visible) return {};
+  return Instance->GetWordAtCaret();
 }
 
 TObj* THintEditF::HeldRoot() {
@@ -233,7 +242,7 @@ void THintEditF::RefreshMessageList() {
   TObj* part = HeldPart();
   if (!part || !Visible) return;
   Caption = "部品情報 - " + part->GetPathBelowRoot();
-  std::vector<std::pair<std::string, std::uint32_t>> lines = BuildMessageLines(*part);
+  std::vector<std::pair<std::string, std::uint32_t>> lines = BuildMessageLines(*part, Watches);
   // The same lines leave the list as it is (no flicker).
   if (lines != MessageLines) {
     MessageLines = std::move(lines);

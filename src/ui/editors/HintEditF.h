@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "model/ObjRef.h"
+#include "script/WatchHost.h"
 #include "ui/editors/HintAttributeBoxes.h"
 #include "ui/editors/MemoPositions.h"
+#include "ui/editors/VariableDragRecord.h"
+#include "ui/editors/WatchList.h"
 #include "ui/panels/Panel.h"
 
 class TObj;
@@ -38,8 +41,11 @@ struct THintWindowSize {
 //
 // The controls' contents are plain fields here: the view shows them, writes
 // what the user typed back into them and calls the handlers.
-class THintEditF : public TPanel {
+class THintEditF : public TPanel, public TWatchHost {
  public:
+  THintEditF() = default;
+  ~THintEditF() override;
+
   // The part the window shows: a part outside the held board, or none,
   // becomes the board root. Stores what the window holds for the part shown
   // before (its memo, its statements with their build).
@@ -115,9 +121,22 @@ class THintEditF : public TPanel {
   // ---- Message list ----
   // A click, Space or Enter on a line.
   void GoToSelectedLine(int index);
+  // A press at the left edge of a variable, attribute or if line: the value
+  // is watched, or no longer watched.
+  void ToggleWatchOfSelectedLine(int index);
+  // Every assignment of a watched value prints the calls that made it with
+  // the value into the message window.
+  void TraceWatchedValue(const TExecDM& machine, const std::string& name, std::uint32_t key, TObj* part,
+                         TValData* variable) override;
+  // A drag starts on the line: the record says what it carries. False when
+  // the line carries no variable.
+  bool BeginVariableDrag(int index);
 
   TObjRef TargetPart;
   bool Visible = false;
+  // The window is the active one: the help looks up the word at the memo's
+  // caret.
+  bool Active = false;
   bool RadianDisplay = false;
   bool PendingBuild = false;
   bool Busy = false;
@@ -154,6 +173,9 @@ class THintEditF : public TPanel {
   bool PageBoxFocused = false, PageListOpen = false;
   bool MessageListFocused = false;
 
+  TWatchList Watches;
+  TVariableDragRecord DragRecord;
+
   THintEditWindow* Window = nullptr;
 
  private:
@@ -170,6 +192,9 @@ class THintEditF : public TPanel {
 };
 
 THintEditF& HintEditF();
+// The word the help opens at: the word at the statement memo's caret while
+// the part information window is the active one, else "". Makes no window.
+std::string PartInfoHelpTopic();
 // The window for the part: shown when hidden, refreshed and hidden when shown.
 void TogglePartInfoWindow(TObj* part);
 // A message-window line that names a part of the board: the window shows that

@@ -7,14 +7,23 @@
 #include "model/ProgramFormat.h"
 #include "script/CompileMessages.h"
 #include "script/Prog.h"
+#include "model/TypeData.h"
+#include "model/ValData.h"
 #include "script/RunSelection.h"
+#include "script/RunTrace.h"
 #include "ui/editors/HintEditF.h"
+#include "ui/editors/WatchList.h"
 
 namespace {
 
 // The system attributes whose readers the list shows.
 constexpr int kFirstAttribute = 1;
 constexpr int kLastAttribute = 42;
+// Attributes above this are watched without showing the marker.
+constexpr int kLastMarkedAttribute = 30;
+// The bits of a line's tag that name its entry.
+constexpr std::uint32_t kLineIndexMask = 0xFFFF;
+constexpr char kWatchMarker = '?';
 
 using TLine = std::pair<std::string, std::uint32_t>;
 
@@ -30,6 +39,44 @@ void SortByText(std::vector<TLine>& lines) {
 }
 
 int AttributeIdOf(std::uint32_t key) { return static_cast<int>((key >> kKeyIdShift) & kKeyIdMask); }
+
+// The part an attribute entry of the part's variable list names.
+TObj* AttributePart(TObj& part, const TVariableEntry& entry) {
+  TObj* bound = entry.Referenced.Get();
+  return !bound && KeyRelation(entry.Key) == kRelationSelf ? &part : bound;
+}
+
+// What a variable, attribute or if line is about: the watch pair (part and
+// id, or the variable) and, for a line of the part's variable list, its entry.
+struct TLineSubject {
+  bool Valid = false;
+  TObj* Part = nullptr;
+  int Id = 0;
+  TValData* Variable = nullptr;
+  const TVariableEntry* Entry = nullptr;
+};
+
+TLineSubject SubjectOf(TObj& part, std::uint32_t tag) {
+  TLineSubject subject;
+  if (!(tag & (kLineWatched | kLineNotWatched))) return subject;
+  const std::uint32_t low = tag & kLineIndexMask;
+  if (low > kLineAttribute && low <= kLineAttribute + kLastAttribute) {
+    subject = {true, &part, static_cast<int>(low - kLineAttribute), nullptr, nullptr};
+    return subject;
+  }
+  const std::size_t index = low / 2;
+  if (index >= part.Variables.size()) return subject;
+  const TVariableEntry& entry = part.Variables[index];
+  const int id = AttributeIdOf(entry.Key);
+  if (id != 0)
+    subject = {true, AttributePart(part, entry), id, nullptr, &entry};
+  else
+    subject = {true, nullptr, 0, entry.Variable(), &entry};
+  return subject;
+}
+
+// The "?" shows for plain variables and the attributes up to 30.
+bool ShowsMarker(int id) { return id <= kLastMarkedAttribute; }
 
 // The name a variable line is about: the markers blanked, cut before "=",
 // "[" and "<", trimmed.
@@ -50,7 +97,7 @@ int SourceCharacters(const std::string& memo, int caret) {
 
 }  // namespace
 
-std::vector<TLine> BuildMessageLines(TObj& part) {
+std::vector<TLine> BuildMessageLines(TObj& part, const TWatchList& watches) {
   std::vector<TLine> lines;
   const std::vector<TCompileMessage>& errors = part.Root->CompileErrors;
   if (errors.empty()) {
@@ -70,19 +117,23 @@ std::vector<TLine> BuildMessageLines(TObj& part) {
     if (id >= kFirstAttribute && id <= kLastAttribute) referenced[static_cast<std::size_t>(id)] = true;
     const std::string text = ProgF->GetValStr(entry.Name, entry.Key, entry.Referenced.Get(), entry.Variable());
     const bool assigned = (entry.Key & kKeyAssigned) != 0;
-    const auto tag = static_cast<std::uint32_t>(i * 2) | kLineNotWatched | (assigned ? kLineAssigned : 0);
+    const bool watched = id != 0 ? ShowsMarker(id) && watches.IsWatched(AttributePart(part, entry), id, nullptr)
+                                 : watches.IsWatched(nullptr, 0, entry.Variable());
+    const auto tag = static_cast<std::uint32_t>(i * 2) | (watched ? kLineWatched : kLineNotWatched) |
+                     (assigned ? kLineAssigned : 0);
     if (!text.empty() && text[0] == '(')
       conditions.emplace_back("if" + text, tag);
     else
-      variables.emplace_back(std::string(" ") + (assigned ? "=" : " ") + text, tag);
+      variables.emplace_back(std::string(1, watched ? kWatchMarker : ' ') + (assigned ? "=" : " ") + text, tag);
   }
   for (int id = kFirstAttribute; id <= kLastAttribute; ++id) {
     if (referenced[static_cast<std::size_t>(id)]) continue;
     const std::string name = ProgF->ReferencedAttributeName(&part, id);
     if (name.empty()) continue;
     const auto key = static_cast<std::uint32_t>(id) << kKeyIdShift;
-    variables.emplace_back("  " + ProgF->GetValStr(name, key, &part, nullptr),
-                           (kLineAttribute + static_cast<std::uint32_t>(id)) | kLineNotWatched);
+    const bool watched = ShowsMarker(id) && watches.IsWatched(&part, id, nullptr);
+    variables.emplace_back(std::string(1, watched ? kWatchMarker : ' ') + " " + ProgF->GetValStr(name, key, &part, nullptr),
+                           (kLineAttribute + static_cast<std::uint32_t>(id)) | (watched ? kLineWatched : kLineNotWatched));
   }
   SortByText(variables);
   SortByText(conditions);
@@ -144,4 +195,68 @@ void THintEditF::GoToSelectedLine(int index) {
     EquSelection = at;
   }
   Changed();
+}
+
+void THintEditF::ToggleWatchOfSelectedLine(int index) {
+  TObj* part = HeldPart();
+  if (!part || index < 0 || index >= static_cast<int>(MessageLines.size())) return;
+  auto& [text, tag] = MessageLines[static_cast<std::size_t>(index)];
+  const TLineSubject subject = SubjectOf(*part, tag);
+  if (!subject.Valid) return;
+  const bool watched = Watches.Toggle(subject.Part, subject.Id, subject.Variable);
+  if (watched)
+    SetWatchHost(this);
+  else if (Watches.Empty() && WatchHost() == this)
+    SetWatchHost(nullptr);
+  const bool marked = watched && ShowsMarker(subject.Id);
+  tag = (tag & ~(kLineWatched | kLineNotWatched)) | (marked ? kLineWatched : kLineNotWatched);
+  if (text.compare(0, 2, "if") != 0 && !text.empty()) text[0] = marked ? kWatchMarker : ' ';
+  ++MessageListVersion;
+  Changed();
+}
+
+void THintEditF::TraceWatchedValue(const TExecDM& machine, const std::string& name, std::uint32_t key, TObj* part,
+                                   TValData* variable) {
+  const int id = AttributeIdOf(key);
+  const bool watched = id == 0 ? Watches.IsWatched(nullptr, 0, variable) : Watches.IsWatched(part, id, nullptr);
+  if (!watched || !ProgF) return;
+  PrintRunTrace(machine, " ( " + ProgF->GetValStr(name, key, part, variable) + " )");
+}
+
+bool THintEditF::BeginVariableDrag(int index) {
+  TObj* part = HeldPart();
+  DragRecord = TVariableDragRecord{};
+  DragRecord.Part = part;
+  if (!part || index < 0 || index >= static_cast<int>(MessageLines.size())) return false;
+  const auto& [text, tag] = MessageLines[static_cast<std::size_t>(index)];
+  const TLineSubject subject = SubjectOf(*part, tag);
+  if (!subject.Valid || text.compare(0, 2, "if") == 0 || text.find('=') == std::string::npos) return false;
+  const std::string name = VariableNameOf(text);
+  const std::size_t at = name.rfind('@');
+  if (subject.Entry && subject.Id == 0) {
+    const TValData* variable = subject.Variable;
+    DragRecord.ReferenceText = subject.Entry->Name;
+    DragRecord.Variable = variable;
+    DragRecord.Part = variable ? variable->Owner : nullptr;
+    if (variable) {
+      DragRecord.Type = variable->Type;
+      DragRecord.DimCount = std::min(std::abs(static_cast<int>(variable->DimCount)), 4);
+      DragRecord.Dims = variable->Dims;
+    }
+  } else {
+    DragRecord.ReferenceText = at == std::string::npos ? name : name.substr(at);
+    DragRecord.AttributeId = subject.Entry ? subject.Id : TVariableDragRecord::kSystemAttribute;
+    DragRecord.Part = subject.Entry ? subject.Part : part;
+    if (DragRecord.ReferenceText == "@") DragRecord.Part = TObjRef();
+  }
+  // A table's data goes as its grid.
+  TObj* about = DragRecord.Part.Get();
+  std::int32_t columns = 0, rows = 0;
+  if (DragRecord.ReferenceText == "@D" && about && about->Kind == kKindTable && about->TypeData &&
+      about->TypeData->DataGrid(columns, rows)) {
+    DragRecord.Type = TVariableDragRecord::kTableData;
+    DragRecord.DimCount = 2;
+    DragRecord.Dims = {columns, rows, 0, 0};
+  }
+  return !DragRecord.ReferenceText.empty() && DragRecord.Part;
 }

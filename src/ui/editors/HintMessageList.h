@@ -6,6 +6,7 @@
 #include <vector>
 
 class TObj;
+class TWatchList;
 
 // Tags of the message and variable list's lines: the low 16 bits the index
 // of the variable-list entry (0xFF00 + id for an attribute others read).
@@ -16,8 +17,9 @@ constexpr std::uint32_t kLineAttribute = 0xFF00;
 
 // The list under the statement memo: the board's compile messages under a
 // header that counts them, then the part's variables and the attributes
-// others read of it, sorted, then the conditions of its if statements.
-std::vector<std::pair<std::string, std::uint32_t>> BuildMessageLines(TObj& part);
+// others read of it, sorted, then the conditions of its if statements. A
+// watched value's line starts with "?".
+std::vector<std::pair<std::string, std::uint32_t>> BuildMessageLines(TObj& part, const TWatchList& watches);
 
 // The header of a board without compile messages.
 inline constexpr const char* kNoErrorsLine = "--文法エラーはありません -- (Ctrl+Enterで構築と実行)";

@@ -15,7 +15,10 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/RunSelection.h"
+#include "storage/ContainerFormat.h"
+#include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "ui/editors/ColorEditDialogF.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -32,6 +35,8 @@ constexpr int kPageBackModes[] = {0, 1, 3, 2};
 constexpr int kWheelZooms = 0;
 constexpr int kWheelNothing = 1;
 constexpr int kWheelPages = 2;
+// What marks the board changed when its colour changed.
+constexpr std::uint8_t kBoardChanged = 3;
 // The aspect question's band.
 constexpr double kAspectLow = 0.99;
 constexpr double kAspectHigh = 1.01;
@@ -92,6 +97,20 @@ int TTmExeDialogF::ControlIndex(const char* name) {
 
 bool TTmExeDialogF::ListBoard() const { return WindowState().ListBoardMode(); }
 
+std::int32_t TTmExeDialogF::BoardBackColour() {
+  const TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  return static_cast<std::int32_t>(ContainerFormat::BoardColour(board ? board->GetPFile() : nullptr));
+}
+
+void TTmExeDialogF::SetBoardBackColour(std::int32_t colour) {
+  TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  TPFile* file = board ? board->GetPFile() : nullptr;
+  if (!file || BoardBackColour() == colour) return;
+  ContainerFormat::SetBoardColour(*file, static_cast<std::uint32_t>(colour));
+  board->SetChangeFlags(board->ChangeFlags | kBoardChanged);
+  InvalidateBoard(*TmExeDM);
+}
+
 void TTmExeDialogF::FormShow() {
   OkPressed = CloseRequested = false;
   if (!TmExeDM) return;
@@ -103,6 +122,7 @@ void TTmExeDialogF::FormShow() {
     TargetHeight = engine.BoardPart->Height;
   }
   PageBackModeAtShow = engine.BackdropMode;
+  BackColourAtShow = BoardBackColour();
   if (!ListBoard() && engine.BoardPart)
     engine.BackdropMode = engine.BoardPart->GetPageBackground(engine.BoardPart->CurPage);
   MonitorAtShow = engine.OutputMonitor;
@@ -134,6 +154,7 @@ void TTmExeDialogF::ShowConfig() {
   WindowModeIndex = mode == 2 ? 2 : mode == 4 ? 1 : 0;
   const int back = engine.BackdropMode;
   PageBackIndex = back == 2 ? 3 : back == 3 ? 2 : back == 1 ? 1 : 0;
+  BackColour = BoardBackColour();
   WheelZoom = engine.WheelMode == kWheelZooms;
   WheelPages = engine.WheelMode != kWheelZooms && engine.WheelMode != kWheelNothing;
   if (WheelPages) engine.WheelMode = kWheelPages;
@@ -194,6 +215,21 @@ void TTmExeDialogF::WhellChangeZoomCBoxClick(bool checked) {
   if (checked) WheelPages = false;
   TmExeDM->WheelMode = checked ? kWheelZooms : WheelPages ? kWheelPages : kWheelNothing;
   UpdateData(-1);
+}
+
+void TTmExeDialogF::BkColorShapeMouseDown() {
+  if (Filling || !TmExeDM) return;
+  std::int32_t colour = BackColour;
+  {
+    TColorEditDialogF picker;
+    picker.EditTargetColor(&colour, "背景色");
+    picker.ShowModal();
+  }
+  if (colour != BackColour) {
+    BackColour = colour;
+    UpdateData(-1);
+  }
+  SetBoardBackColour(BackColour);
 }
 
 void TTmExeDialogF::FolderChosen(int control, const std::string& path, const std::string& dataFolder,
@@ -289,7 +325,10 @@ void TTmExeDialogF::FormHide() {
   if (WindowState().WindowMode() == WindowModeAtShow && engine.ChosenWindowMode == WindowModeAtShow)
     engine.ChosenWindowMode = -1;
   if (engine.BackdropMode == PageBackModeAtShow) engine.ChosenPageMode = -1;
-  if (!OkPressed) engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  if (!OkPressed) {
+    engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+    SetBoardBackColour(BackColourAtShow);
+  }
   if (!ListBoard()) engine.BackdropMode = PageBackModeAtShow;
   // After Cancel the block written at show comes back; after OK, what OK
   // wrote.
@@ -305,6 +344,7 @@ void TTmExeDialogF::ResetConfigBtnClick() {
   engine.ResetBoardConfig(false, 0);
   engine.StartMode = startMode;
   engine.SettingsModified = 1;
+  SetBoardBackColour(kWhite);
   ShowConfig();
   engine.PlaceToolButtons();
   InvalidateBoard(engine);

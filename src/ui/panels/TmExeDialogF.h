@@ -17,6 +17,8 @@ class TTmExeDM;
 // size changed. One for the whole process (TmExeDialogF()).
 class TTmExeDialogF : public TPanel {
  public:
+  static constexpr std::int32_t kWhite = 0xFFFFFF;
+
   // ---- What the view shows and edits ----
 
   // The controls of SettingControls(), in its order.
@@ -34,6 +36,8 @@ class TTmExeDialogF : public TPanel {
   // "カメラ背景", "ファイル背景".
   int WindowModeIndex = 0;
   int PageBackIndex = 0;
+  // The board's background colour (0xRRGGBB) the colour shape shows.
+  std::int32_t BackColour = kWhite;
   // The two wheel boxes.
   bool WheelPages = false;
   bool WheelZoom = false;
@@ -48,6 +52,7 @@ class TTmExeDialogF : public TPanel {
   std::int32_t StartModeAtShow = 0;
   std::int32_t WindowModeAtShow = 0;
   std::int32_t PageBackModeAtShow = 0;
+  std::int32_t BackColourAtShow = kWhite;
   // The size the board takes on OK.
   std::int32_t TargetWidth = 0;
   std::int32_t TargetHeight = 0;
@@ -68,6 +73,9 @@ class TTmExeDialogF : public TPanel {
   void TmSizeCBoxSelect(int index);
   void WhellChangePageCBoxClick(bool checked);
   void WhellChangeZoomCBoxClick(bool checked);
+  // A click on the colour shape: the colour dialog "背景色" for the board's
+  // background colour, which the board shows at once.
+  void BkColorShapeMouseDown();
   // A folder chosen for a folder edit: inside the data folder it is kept
   // relative (".\" and the rest), the desktop as an empty text.
   void FolderChosen(int control, const std::string& path, const std::string& dataFolder,
@@ -97,6 +105,10 @@ class TTmExeDialogF : public TPanel {
 
  private:
   bool ListBoard() const;
+  // The background colour of the board the engine holds; setting another
+  // one marks the board changed and shows it.
+  static std::int32_t BoardBackColour();
+  static void SetBoardBackColour(std::int32_t colour);
   void ResizeBoard(TTmExeDM& engine);
 };
 

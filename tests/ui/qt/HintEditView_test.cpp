@@ -1,6 +1,7 @@
 // The part information window on the screen: Ctrl+Enter in the statement
 // memo, the message list left alone by a refresh that changes nothing, the
-// attribute boxes' keys, and the find dialog over the memo.
+// attribute boxes' keys, the find dialog over the memo, the watch toggle at
+// the list's left edge and F1.
 
 #include "ui/editors/qt/HintEditView.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "model/Obj.h"
+#include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "support/NeutralEngineHost.h"
 #include "ui/editors/qt/FindView.h"
@@ -129,6 +131,34 @@ TEST_F(HintEditViewTest, FindFoldsLetterCaseButNotWidths) {
   EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("ＡＢ x x"));
   memo.undo();
   EXPECT_NE(memo.toPlainText(), QString::fromUtf8("ＡＢ x x"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HintEditViewTest, APressAtTheLeftEdgeWatchesTheLineAndF1AsksForHelp) {
+  TProgF compiler;
+  part->Source = "x = 5;";
+  compiler.CompilePart(part, false);
+  form.RefreshPartInfo();
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  QListWidget* list = view.MessageList();
+  ASSERT_GE(list->count(), 2);
+  const QRect line = list->visualItemRect(list->item(1));
+  // A press further right only selects the line.
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, line.center() + QPoint(40, 0));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, line.center() + QPoint(40, 0));
+  EXPECT_FALSE(list->item(1)->text().startsWith('?'));
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(4, line.center().y()));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(4, line.center().y()));
+  EXPECT_TRUE(list->item(1)->text().startsWith('?')) << list->item(1)->text().toStdString();
+  EXPECT_TRUE(list->item(1)->font().bold());
+
+  host.Posted.clear();
+  QTest::keyClick(view.StatementMemo(), Qt::Key_F1);
+  EXPECT_EQ(std::count(host.Posted.begin(), host.Posted.end(), TCommandCode::ShowHelp), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -95,6 +96,16 @@ TRecScreenView::TRecScreenView(TRecScreenF& form, QWidget* owner)
     Refresh();
   });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  // The form's menu, on a right click outside the picture (a right click on
+  // the picture takes the still).
+  menu_ = new QMenu(this);
+  menu_->addAction("静止画像を取込", still, &QPushButton::click);
+  menu_->addAction("録画開始ﾀﾞｲｱﾛｸﾞを表示", record, &QPushButton::click);
+  menu_->addSeparator();
+  menu_->addAction("キャンセル", this, [this] { reject(); });
+  bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(bar, &QWidget::customContextMenuRequested, this,
+          [this, bar](const QPoint& at) { menu_->popup(bar->mapToGlobal(at)); });
   setWindowState(Qt::WindowMaximized);
   Refresh();
 }

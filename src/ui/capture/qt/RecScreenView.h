@@ -4,6 +4,7 @@
 #include <QPixmap>
 
 class QComboBox;
+class QMenu;
 class QPushButton;
 class TRecScreenF;
 
@@ -16,6 +17,8 @@ class TRecScreenView : public QDialog {
 
  public:
   TRecScreenView(TRecScreenF& form, QWidget* owner);
+  // The form's menu: "静止画像を取込", "録画開始ﾀﾞｲｱﾛｸﾞを表示", "キャンセル".
+  QMenu* Menu() const { return menu_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -32,6 +35,7 @@ class TRecScreenView : public QDialog {
   QPixmap picture_;
   QComboBox* area_ = nullptr;
   QPushButton* ok_ = nullptr;
+  QMenu* menu_ = nullptr;
 };
 
 void RegisterCaptureViews();

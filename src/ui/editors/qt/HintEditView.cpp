@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -18,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "board/EngineHost.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
@@ -28,6 +32,10 @@ namespace {
 
 constexpr int kRefreshInterval = 200;
 constexpr int kIconSize = 38;
+// A press this close to the list's left edge toggles the line's watch.
+constexpr int kWatchEdge = 16;
+// The pointer moves this far with the button down before a line is dragged.
+constexpr int kDragDistance = 5;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -164,6 +172,7 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   name_->lineEdit()->installEventFilter(this);
   page_->lineEdit()->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
+  messages_->viewport()->installEventFilter(this);
   form_.Window = this;
 }
 
@@ -176,6 +185,7 @@ THintEditView::~THintEditView() {
   name_->lineEdit()->removeEventFilter(this);
   page_->lineEdit()->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
+  messages_->viewport()->removeEventFilter(this);
 }
 
 QWidget* THintEditView::BuildLeftPanel() {
@@ -343,6 +353,22 @@ void THintEditView::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
 }
 
+bool THintEditView::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) form_.Active = true;
+  if (event->type() == QEvent::WindowDeactivate) form_.Active = false;
+  return QWidget::event(event);
+}
+
+void THintEditView::keyPressEvent(QKeyEvent* event) {
+  // F1 opens the help at the word at the memo's caret.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    TakeMemo();
+    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void THintEditView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isVisible()) form_.FormResize(width(), height());
@@ -489,6 +515,10 @@ bool THintEditView::MemoKey(QKeyEvent* key, bool press) {
       form_.LoadFromFileMItemClick(false);
       return true;
     }
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+      keyPressEvent(key);
+      return true;
+    }
     // Insert alone would leave insert mode.
     if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) return true;
     return false;
@@ -501,8 +531,58 @@ bool THintEditView::MemoKey(QKeyEvent* key, bool press) {
   return false;
 }
 
+bool THintEditView::ListMouse(QMouseEvent* mouse) {
+  const QPoint at = mouse->position().toPoint();
+  const int row = messages_->indexAt(at).row();
+  if (mouse->type() == QEvent::MouseButtonPress) {
+    const bool leftOrMiddle = mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton;
+    listPressRow_ = mouse->button() == Qt::LeftButton ? row : -1;
+    listPress_ = at;
+    if (!leftOrMiddle) return false;
+    if (row < 0) {
+      messages_->clearSelection();
+      return false;
+    }
+    if (at.x() < kWatchEdge) {
+      messages_->setCurrentRow(row);
+      form_.ToggleWatchOfSelectedLine(row);
+    }
+    return false;
+  }
+  if (mouse->type() == QEvent::MouseButtonRelease) {
+    listPressRow_ = -1;
+    return false;
+  }
+  if (mouse->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && listPressRow_ >= 0 &&
+      (at - listPress_).manhattanLength() >= kDragDistance) {
+    const int pressed = listPressRow_;
+    listPressRow_ = -1;
+    DragVariable(pressed);
+    return true;
+  }
+  return false;
+}
+
+void THintEditView::DragVariable(int row) {
+  if (!form_.BeginVariableDrag(row)) return;
+  auto* drag = new QDrag(messages_);
+  auto* data = new QMimeData;
+  data->setData(kVariableDragMimeType, QByteArray::fromStdString(form_.DragRecord.ReferenceText));
+  drag->setMimeData(data);
+  if (QListWidgetItem* item = messages_->item(row)) {
+    const QRect line = messages_->visualItemRect(item);
+    drag->setPixmap(messages_->viewport()->grab(line));
+  }
+  drag->exec(Qt::CopyAction);
+}
+
 bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == messages_->viewport()) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)
+      return ListMouse(static_cast<QMouseEvent*>(event));
+    return false;
+  }
   if (watched == equMemo_) {
     if (type == QEvent::FocusOut) {
       TakeMemo();

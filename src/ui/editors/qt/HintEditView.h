@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QSplitter;
 
@@ -38,6 +39,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* BuildLeftPanel();
@@ -48,6 +51,10 @@ class THintEditView final : public QWidget, public THintEditWindow {
   bool BoxKey(THintBox box, QKeyEvent* key);
   bool MemoKey(QKeyEvent* key, bool press);
   void OpenFind();
+  // Presses and drags on the message list: the watch toggle at its left
+  // edge, and a variable dragged out onto the board.
+  bool ListMouse(QMouseEvent* mouse);
+  void DragVariable(int row);
 
   void DrawIcon();
 
@@ -65,5 +72,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
   QMenu* memoMenu_ = nullptr;
   QTimer timer_;
   int shownListVersion_ = -1;
+  // Where the left button went down on the list, while a drag may start.
+  QPoint listPress_;
+  int listPressRow_ = -1;
   bool filling_ = false;
 };

@@ -61,6 +61,12 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   basic->addRow("モニタ", monitor_);
   basic->addRow("表示設定", windowMode_);
   basic->addRow("背景", pageBack_);
+  colour_ = new QPushButton;
+  colour_->setFixedSize(64, 22);
+  colour_->setToolTip("ボードの背景色です。クリックで変更します。");
+  basic->addRow("背景色", colour_);
+  connect(colour_, &QPushButton::clicked, this,
+          [this] { RunSubDialog([this] { dialog_.BkColorShapeMouseDown(); }); });
   connect(size_, &QComboBox::activated, this, [this](int index) {
     if (filling_) return;
     dialog_.TmSizeCBoxSelect(index);
@@ -243,6 +249,8 @@ void TTmExeDialogView::Fill() {
   monitor_->setCurrentIndex(dialog_.MonitorIndex);
   windowMode_->setCurrentIndex(dialog_.WindowModeIndex);
   pageBack_->setCurrentIndex(dialog_.PageBackIndex);
+  colour_->setStyleSheet(QString("background-color: #%1; border: 1px solid black;")
+                             .arg(static_cast<unsigned>(dialog_.BackColour) & 0xFFFFFFu, 6, 16, QChar('0')));
   wheelPages_->setChecked(dialog_.WheelPages);
   wheelZoom_->setChecked(dialog_.WheelZoom);
   for (std::size_t i = 0; i < controls_.size() && i < dialog_.Values.size(); ++i) {

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TTmExeDialogF;
 
@@ -22,6 +23,7 @@ class TTmExeDialogView : public QDialog {
   // The widget of a control of the table, for tests.
   QWidget* Control(int index) const { return controls_[static_cast<std::size_t>(index)]; }
   QComboBox* SizeBox() const { return size_; }
+  QPushButton* ColourShape() const { return colour_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,6 +44,8 @@ class TTmExeDialogView : public QDialog {
   QComboBox* monitor_ = nullptr;
   QComboBox* windowMode_ = nullptr;
   QComboBox* pageBack_ = nullptr;
+  // The board's background colour; a click opens the colour dialog.
+  QPushButton* colour_ = nullptr;
   QCheckBox* wheelPages_ = nullptr;
   QCheckBox* wheelZoom_ = nullptr;
   bool filling_ = false;
