@@ -108,6 +108,8 @@ TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
     made.Buttons = form.Buttons, made.Blanks = form.Blanks, made.Cards = form.Cards;
     return kModalOk;
   });
+  // The board runs while the teacher builds, as in the program.
+  sim.StartRun(main.ShownBoard);
   main.PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
   main.ProcessPending();
   ASSERT_EQ(built->Cards.size(), 3u);
@@ -116,13 +118,19 @@ TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
   TObj* again = Button(*built, "もう一度");
   ASSERT_TRUE(shuffle && again);
 
-  // The pupil runs the board.
+  // The pupil works it.
   main.EditorMode = false;
   Choose(Tool::Arrow);
-  sim.StartRun(main.ShownBoard);
   Run(3);
   std::vector<std::pair<double, double>> start;
   for (const TObjRef& card : built->Cards) start.emplace_back(card->X, card->Y);
+
+  // A card on another's blank goes back where it was taken from.
+  Drag(built->Cards[2].Get(), built->Blanks[0]->X, built->Blanks[0]->Y);
+  Run(110);
+  EXPECT_NEAR(built->Cards[2]->X, start[2].first, 1);
+  EXPECT_NEAR(built->Cards[2]->Y, start[2].second, 1);
+  EXPECT_EQ(built->Blanks[0]->PagePos, 0);
 
   // Each card dragged onto its blank, the topmost first (on a board this
   // narrow they overlap): the blank turns to its second page. The cards

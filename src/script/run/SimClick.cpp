@@ -234,12 +234,15 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
     }
     // A card box let go settles on its target or goes back.
     std::string key;
+    const auto running = std::find_if(CardList.begin(), CardList.end(), [&](const std::unique_ptr<TCardData>& card) {
+      return card->CardPart == old->Parent;
+    });
     if (old && old->Parent && AnswerKeyOf(old.Get(), key) &&
-        std::none_of(CardList.begin(), CardList.end(),
-                     [&](const std::unique_ptr<TCardData>& card) { return card->CardPart == old->Parent; })) {
-      // The first box let go before any command of its card starts the
-      // card, its places taken with the box where it was pressed, so that
-      // a wrong box goes back there and a right one is counted.
+        (running == CardList.end() || (*running)->Captured.empty())) {
+      // The first box let go before its card took the places of its boxes:
+      // they are taken now with this box where it was pressed (the card
+      // starts here when it runs no command yet), so that a wrong box goes
+      // back there and a right one is counted.
       const double x = part->X, y = part->Y;
       part->X = s.StartX;
       part->Y = -s.StartNegY;

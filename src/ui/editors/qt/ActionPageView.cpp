@@ -47,7 +47,8 @@ TActionPageView::TActionPageView(TActionPageF& form, QWidget* owner)
   auto* rows = new QVBoxLayout(this);
   auto* memo = new QPlainTextEdit(Text(kExplanation), this);
   memo->setReadOnly(true);
-  memo->setFixedHeight(80);
+  // The four lines of the explanation, whole.
+  memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 7 + 12);
   rows->addWidget(memo);
   shuffle_ = Box(this, rows, "穴埋めにシャッフル（並び替え）ボタンを追加する", form_.AddShuffleBtnCBox);
   twoPage_ = Box(this, rows, "答え枠を２ページにして正解で変更", form_.Use2PageAnserCBox);
