@@ -234,10 +234,11 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
     }
     // A card box let go settles on its target or goes back.
     std::string key;
+    const TObj* holder = old ? old->Parent : nullptr;
     const auto running = std::find_if(CardList.begin(), CardList.end(), [&](const std::unique_ptr<TCardData>& card) {
-      return card->CardPart == old->Parent;
+      return card->CardPart == holder;
     });
-    if (old && old->Parent && AnswerKeyOf(old.Get(), key) &&
+    if (holder && AnswerKeyOf(old.Get(), key) &&
         (running == CardList.end() || (*running)->Captured.empty())) {
       // The first box let go before its card took the places of its boxes:
       // they are taken now with this box where it was pressed (the card
