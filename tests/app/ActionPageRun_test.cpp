@@ -66,6 +66,16 @@ class ActionPageRun : public InputTest {
     const auto from = Client(part->X, part->Y), to = Client(toX, toY);
     MouseDrag(Line(from.first, from.second, to.first, to.second));
   }
+  // Three answers written with the pen, each covered by the hiding pen.
+  void WriteAndCoverThreeAnswers() {
+    for (int x : {80, 200, 320}) {
+      Choose(Tool::Pen0);
+      MouseDrag(Line(x - 20, 80, x + 20, 80));
+      Choose(Tool::Pen1);
+      MouseDrag(Loop(x - 30, 60, x + 30, 100));
+      main.ProcessPending();
+    }
+  }
   std::vector<TObj*> HidingParts() const {
     std::vector<TObj*> found;
     if (const TStateList* states = main.ShownBoard->StatesOf(main.ShownBoard->CurPage))
@@ -88,15 +98,7 @@ class ActionPageRun : public InputTest {
 };
 
 TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
-  // Three answers, each covered by the hiding pen.
-  const int columns[] = {80, 200, 320};
-  for (int x : columns) {
-    Choose(Tool::Pen0);
-    MouseDrag(Line(x - 20, 80, x + 20, 80));
-    Choose(Tool::Pen1);
-    MouseDrag(Loop(x - 30, 60, x + 30, 100));
-    main.ProcessPending();
-  }
+  WriteAndCoverThreeAnswers();
   ASSERT_EQ(HidingParts().size(), 3u);
 
   // "教材", quiz 1 with the defaults.
@@ -171,14 +173,7 @@ TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
 }
 
 TEST_F(ActionPageRun, AStepDrillsButtonsUncoverTheShareTheySay) {
-  const int columns[] = {80, 200, 320};
-  for (int x : columns) {
-    Choose(Tool::Pen0);
-    MouseDrag(Line(x - 20, 80, x + 20, 80));
-    Choose(Tool::Pen1);
-    MouseDrag(Loop(x - 30, 60, x + 30, 100));
-    main.ProcessPending();
-  }
+  WriteAndCoverThreeAnswers();
   const std::vector<TObj*> covers = HidingParts();
   ASSERT_EQ(covers.size(), 3u);
   std::vector<TObjRef> buttons;

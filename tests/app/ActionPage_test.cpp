@@ -372,6 +372,16 @@ TEST_F(ActionPage, ATurnedCoverGivesItsCardItsAngleAndAnUnturnedPicture) {
   for (int x : {3, 30, 56}) EXPECT_EQ(Pixel(shown, x, 10), kRed) << x;
 }
 
+TEST_F(ActionPage, AFullyTransparentCoverHidesItsWholeBoxAndIsFilledWhole) {
+  Cover("Q", 0, 0, 40, 20, 0u);
+  Quiz(TQuizVariant::Filled);
+  ASSERT_EQ(form.Cards.size(), 1u);
+  const TImg shown = Picture(form.Cards[0].Get(), 0);
+  for (int x : {0, 20, 39}) EXPECT_EQ(Pixel(shown, x, 10), kRed) << x;
+  const TImg blank = Picture(form.Blanks[0].Get(), 0);
+  for (int x : {0, 20, 39}) EXPECT_EQ(Pixel(blank, x, 0), kPaperPixel) << x;
+}
+
 TEST_F(ActionPage, ARowWiderThanTheBoardSpreadsTheCardsOverTheBoard) {
   board = Board(120, 300);
   Cover("Q1", -30, 50, 20, 10);

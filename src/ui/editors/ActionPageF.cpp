@@ -67,8 +67,22 @@ bool TActionPageF::InsertExercisePage() {
   return board && Engine.BoardPart == Board && Board->PageCount() > before;
 }
 
-int TActionPageF::BottomRowY(const TObj* button) const {
-  return Engine.ButtonSizeInBoardUnits() + button->Height / 2 - Board->Height / 2;
+int TActionPageF::RowWidth(const std::vector<TObjRef>& row) {
+  int total = kButtonGap;
+  for (const TObjRef& button : row)
+    if (button) total += button->Width + kButtonGap;
+  return total;
+}
+
+void TActionPageF::PlaceRow(const std::vector<TObjRef>& row, int left) {
+  const int bar = Engine.ButtonSizeInBoardUnits();
+  for (const TObjRef& button : row) {
+    if (!button) continue;
+    const int width = button->Width;
+    button->SetX(left + width / 2);
+    if (button) button->SetY(bar + button->Height / 2 - Board->Height / 2);
+    left += width + kButtonGap;
+  }
 }
 
 TObj* TActionPageF::MakeOperationButton(const std::string& label, const std::string& statements) {
@@ -129,20 +143,8 @@ void TActionPageF::Flash1BtnClick() {
     if (!board) return;
   }
   // Centred at the bottom, when the row fits the board.
-  const int W = Board->Width;
-  int total = kButtonGap;
-  for (const TObjRef& button : Buttons)
-    if (button) total += button->Width + kButtonGap;
-  if (total <= W) {
-    int left = (W - total) / 2 - W / 2;
-    for (const TObjRef& button : Buttons) {
-      if (!button) continue;
-      const int width = button->Width;
-      button->SetX(left + width / 2);
-      if (button) button->SetY(BottomRowY(button.Get()));
-      left += width + kButtonGap;
-    }
-  }
+  const int W = Board->Width, total = RowWidth(Buttons);
+  if (total <= W) PlaceRow(Buttons, (W - total) / 2 - W / 2);
   for (const TObjRef& button : Buttons)
     if (button && SimMainF) SimMainF->ShowPart(button.Get());
   ReportCreated();

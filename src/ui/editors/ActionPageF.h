@@ -72,13 +72,14 @@ class TActionPageF : public TPanel {
   std::vector<TObjRef> FindHidingParts(const char* noneMessage);
   // The exercise page after the current one, with its parts, now shown.
   bool InsertExercisePage();
-  // The y of a bottom-row button: standing on the tool bar.
-  int BottomRowY(const TObj* button) const;
+  // A row of buttons: its width with the gaps before, between and after
+  // them, and the buttons placed from left on, standing on the tool bar.
+  static int RowWidth(const std::vector<TObjRef>& row);
+  void PlaceRow(const std::vector<TObjRef>& row, int left);
   void ReportCreated();
 
   // The quiz's steps.
   void MakeQuizButtons(TObjRef& shuffle, TObjRef& answer, TObjRef& again);
-  int PlaceQuizButtons(const std::vector<TObjRef>& row);
   void MakeCard(TObj* blank);
   void FinishBlank(TObj* blank, TQuizVariant variant);
   void PlaceCards(int freeWidth, const TObj* answer);

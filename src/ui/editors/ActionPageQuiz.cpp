@@ -102,25 +102,6 @@ void TActionPageF::MakeQuizButtons(TObjRef& shuffle, TObjRef& answer, TObjRef& a
     if (*button) (*button)->SetAlpha(0);
 }
 
-int TActionPageF::PlaceQuizButtons(const std::vector<TObjRef>& row) {
-  const int W = Board->Width;
-  int total = kButtonGap;
-  for (const TObjRef& button : row)
-    if (button) total += button->Width + kButtonGap;
-  const int rest = W - total;
-  if (rest < 0) return rest;
-  // Right-aligned at the bottom.
-  int left = rest - W / 2;
-  for (const TObjRef& button : row) {
-    if (!button) continue;
-    const int width = button->Width;
-    button->SetX(left + width / 2);
-    if (button) button->SetY(BottomRowY(button.Get()));
-    left += width + kButtonGap;
-  }
-  return rest;
-}
-
 void TActionPageF::MakeCard(TObj* blank) {
   TObjRef alive = blank;
   TPartTransform transform;
@@ -274,7 +255,9 @@ void TActionPageF::BoxAnser1BtnClick(TQuizVariant variant) {
   TObjRef shuffle, answer, again;
   MakeQuizButtons(shuffle, answer, again);
   if (!board) return;
-  const int rest = PlaceQuizButtons({shuffle, answer, again});
+  // Right-aligned at the bottom, when the row fits the board.
+  const int rest = Board->Width - RowWidth({shuffle, answer, again});
+  if (rest >= 0) PlaceRow({shuffle, answer, again}, rest - Board->Width / 2);
   for (const TObjRef& button : {answer, again, shuffle})
     if (button) Buttons.push_back(button);
 
