@@ -20,6 +20,7 @@
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
+#include "ui/editors/ActionPageF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/ConnectorEditF.h"
@@ -341,6 +342,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::ShowSizeDialog:
       if (inBoard(dataPart) && TmExeDM) ShowSizeDialog(*TmExeDM, dataPart);
+      break;
+    case C::ShowActionPage:
+      if (TmExeDM) ShowActionPage(*TmExeDM);
       break;
     case C::ApplyMagnification:
       if (TmExeDM) TmExeDM->ApplyMagnification(MenuItemFromNumber(item.Argument.Number));

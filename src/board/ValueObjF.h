@@ -32,6 +32,10 @@ class TValueObjF {
   // HomePart, DimCount and Dims set): a table field showing it and taking
   // typed values. ResultPart is the field or none.
   void MakeVariableField(const std::string& name);
+  // A generated part's connector, when the board adds them to calculations:
+  // its first connector (made at the centre when it has none) takes a fixed
+  // input or output kind.
+  static void EnsureConnector(TObj* part, bool input);
 
   int BoxWidth = kFieldWidth;
   int BoxHeight = kFieldHeight;
@@ -66,7 +70,6 @@ class TValueObjF {
   void AddVariableFields(TObj* part, const std::string& target, const TFormulaTokens& tokens, double unit,
                          int fontSize);
   TObj* CreateFieldTable(const std::string& name, int columns, int rows);
-  void EnsureConnector(TObj* part, bool input);
 
   void RebuildTable(TObj* table, TBuild& build);
   void BuildBox(TObj* p, TBuild& build);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
@@ -231,6 +233,25 @@ void TSimMainF::EndDrag(TObj* newTarget, TPointerState* state) {
       }
     }
     // A card box let go settles on its target or goes back.
+    std::string key;
+    const TObj* holder = old ? old->Parent : nullptr;
+    const auto running = std::find_if(CardList.begin(), CardList.end(), [&](const std::unique_ptr<TCardData>& card) {
+      return card->CardPart == holder;
+    });
+    if (holder && AnswerKeyOf(old.Get(), key) &&
+        (running == CardList.end() || (*running)->Captured.empty())) {
+      // The first box let go before its card took the places of its boxes:
+      // they are taken now with this box where it was pressed (the card
+      // starts here when it runs no command yet), so that a wrong box goes
+      // back there and a right one is counted.
+      const double x = part->X, y = part->Y;
+      part->X = s.StartX;
+      part->Y = -s.StartNegY;
+      CardCommand(old->Parent, "move0,0", nullptr);
+      if (!old) return;
+      part->X = x;
+      part->Y = y;
+    }
     for (std::size_t i = 0; old && i < CardList.size(); ++i)
       if (CardList[i]->CardPart == old->Parent) CardList[i]->RunCommand("move0,0", old.Get());
   }

@@ -1,5 +1,6 @@
 #include "ui/editors/qt/EditorViews.h"
 
+#include "ui/editors/qt/ActionPageView.h"
 #include "ui/editors/qt/ChangeObjView.h"
 #include "ui/editors/qt/ColorEditDialogView.h"
 #include "ui/editors/qt/ConnectorEditView.h"
@@ -16,4 +17,5 @@ void RegisterEditorViews() {
   RegisterEffectEditView();
   RegisterConnectorEditView();
   RegisterChangeObjView();
+  RegisterActionPageView();
 }
