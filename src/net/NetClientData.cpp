@@ -119,6 +119,9 @@ int TNetClientData::Flush(TNetLinks& links) {
     while (!Queue.empty() && WritePosition < Queue.front()->size()) {
       const std::vector<std::uint8_t>& head = *Queue.front();
       const int n = SockSend(Socket, head.data() + WritePosition, static_cast<int>(head.size() - WritePosition));
+      // A peer that is gone takes nothing more: the pump frees the
+      // connection instead of retrying until the stop's drain gives up.
+      if (n < 0) Active = false;
       if (n < 1) return n;
       links.SentFlag = true;
       WritePosition += static_cast<std::size_t>(n);

@@ -103,10 +103,11 @@ void TNetF::DrawRemotePointers(TImg& image, const TRect& clip) {
                       centre[1] - scaled[1] / 2 + scaled[1]};
     const TRect area = IntersectRects(IntersectRects(IntersectRects(p.Drawn, clip), whole), image.Bounds);
     if (area.IsEmpty()) continue;
-    TImg picture(whole);
+    // Centred on the origin, as a part draws itself.
+    TImg picture(scaled[0], scaled[1]);
     if (!picture.HasPixels()) continue;
     picture.Fill(0);
-    p.Part->DrawFitted(picture, p.Part->CurPage);
+    p.Part->Draw(nullptr, picture, -1, 1, 1);
     const std::int64_t start =
         static_cast<std::int64_t>(area.top - whole.top) * picture.Width + (area.left - whole.left);
     picture.DrawPartTo(image, area, 255, start);
