@@ -1,6 +1,7 @@
 // The pointers of the other boards, drawn over this board's image.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/Img.h"
@@ -34,14 +35,27 @@ std::unique_ptr<TObj> BlankPointerPart() {
   return part;
 }
 
-// The pointer's centre in the board image, from board coordinates.
+// The pointer's centre in the board image, from board coordinates. A peer
+// may send any number: the arithmetic is wide and a point far off the
+// image is held where no rectangle around it can overflow.
 std::array<int, 2> ImagePoint(int x, int y, const std::array<int, 2>& image, const TObj& board) {
-  const int rw = std::max(board.Width, 1), rh = std::max(board.Height, 1);
-  return {x * image[0] / rw + image[0] / 2, -y * image[1] / rh + image[1] / 2};
+  constexpr std::int64_t kFar = 1 << 24;
+  const std::int64_t rw = std::max(board.Width, 1), rh = std::max(board.Height, 1);
+  const std::int64_t px = std::int64_t{x} * image[0] / rw + image[0] / 2;
+  const std::int64_t py = -std::int64_t{y} * image[1] / rh + image[1] / 2;
+  return {static_cast<int>(std::clamp(px, -kFar, kFar)), static_cast<int>(std::clamp(py, -kFar, kFar))};
+}
+
+// A picture from a peer may claim any size; what is drawn of it is only
+// ever the part inside the board image.
+int ScaledSide(double scale, int side) {
+  constexpr double kLargest = 1 << 20;
+  const double v = std::abs(scale) * side;
+  return v >= 0 ? static_cast<int>(std::min(v, kLargest)) : 0;
 }
 
 std::array<int, 2> ScaledSize(const TObj& part) {
-  return {static_cast<int>(std::abs(part.ScaleX) * part.Width), static_cast<int>(std::abs(part.ScaleY) * part.Height)};
+  return {ScaledSide(part.ScaleX, part.Width), ScaledSide(part.ScaleY, part.Height)};
 }
 
 }  // namespace
@@ -103,14 +117,14 @@ void TNetF::DrawRemotePointers(TImg& image, const TRect& clip) {
                       centre[1] - scaled[1] / 2 + scaled[1]};
     const TRect area = IntersectRects(IntersectRects(IntersectRects(p.Drawn, clip), whole), image.Bounds);
     if (area.IsEmpty()) continue;
-    // Centred on the origin, as a part draws itself.
-    TImg picture(scaled[0], scaled[1]);
+    // Only the area is drawn, in the part's own coordinates (its centre at
+    // the origin).
+    const int dx = whole.left + scaled[0] / 2, dy = whole.top + scaled[1] / 2;
+    TImg picture(TRect{area.left - dx, area.top - dy, area.right - dx, area.bottom - dy});
     if (!picture.HasPixels()) continue;
     picture.Fill(0);
     p.Part->Draw(nullptr, picture, -1, 1, 1);
-    const std::int64_t start =
-        static_cast<std::int64_t>(area.top - whole.top) * picture.Width + (area.left - whole.left);
-    picture.DrawPartTo(image, area, 255, start);
+    picture.DrawTo(image, area, 255);
   }
 }
 

@@ -108,6 +108,18 @@ TEST_F(NetPointers, ALineWithoutDatumOrNumbersMovesNothing) {
   EXPECT_TRUE(net.RemotePointers.empty());
 }
 
+TEST_F(NetPointers, PositionsFarOffTheBoardAreHeldOffTheImage) {
+  for (const char* line : {"@m=2147483647,-2147483648;", "@m=-2147483648,2147483647;"}) {
+    Line(line, board.CurPage);
+    const TRect drawn = net.RemotePointers[0].Drawn;
+    EXPECT_TRUE(IntersectRects(drawn, TRect{0, 0, 1024, 768}).IsEmpty()) << line;
+    TImg image(TRect{0, 0, 1024, 768});
+    image.Fill(0);
+    net.DrawRemotePointers(image, image.Bounds);
+    EXPECT_EQ(image.Pixels[0], 0u) << line;
+  }
+}
+
 TEST_F(NetPointers, AllPointersHideThreeSecondsAfterTheLastMove) {
   Line("@m=0,0;", board.CurPage);
   Line("@m=100,0;", board.CurPage, 3);
