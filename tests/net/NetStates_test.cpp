@@ -167,3 +167,19 @@ TEST_F(NetStates, SavingUnderANewNameMovesTheServedMarker) {
   net.StopSharing();
   EXPECT_NE(access(moved.c_str(), F_OK), 0);
 }
+
+TEST_F(NetStates, JoiningAtStartJoinsAnAddressOrOpensTheDialogCountingDown) {
+  view.Share.AutoConnect = true;
+  view.Share.LinkName = "room 3";
+  net.StartForBoard(&board);
+  EXPECT_EQ(net.State, TShareState::Idle);
+  EXPECT_EQ(view.DialogsOpened, std::vector<bool>{true});
+
+  view.Share.LinkName = "127.0.0.1:" + std::to_string(view.Share.Ports[2]);
+  net.StartForBoard(&board);
+  EXPECT_EQ(net.State, TShareState::Connect);
+  EXPECT_EQ(net.HostRecord.AddressText(), "127.0.0.1");
+  EXPECT_EQ(net.HostRecord.Port(), view.Share.Ports[2]);
+  EXPECT_EQ(view.DialogsOpened.size(), 1u);
+  net.StopSharing();
+}
