@@ -180,7 +180,11 @@ std::string TMainForRunF::SaveOverwrite() {
   if (result == 0) {
     // A self-running program keeps its own name; its update board is where
     // its edits go.
-    if (!RunTimeExe) DocumentPath = path;
+    if (!RunTimeExe) {
+      // A served board's share marker follows it to its new name.
+      if (NetF && path != DocumentPath) NetF->MoveShareMarker(path);
+      DocumentPath = path;
+    }
     MarkBoardSaved();
     // A board opened to edit another instance's part gives it back.
     if (!EditLinkKey.empty()) SendEditLinkBack();

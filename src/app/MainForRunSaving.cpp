@@ -18,6 +18,7 @@
 #include "documents/LastSaveFileName.h"
 #include "documents/SaveNames.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
 #include "platform/ModalResult.h"
@@ -186,6 +187,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     SetProgressTitle("", false);
     part->RestorePageTimes(times);
     if (written) {
+      if (NetF) NetF->MoveShareMarker(path);
       DocumentPath = path;
       MarkBoardSaved();
     }
@@ -203,6 +205,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
       written = part->SaveAsJpeg(path) == 0;
       if (written) {
         WriteLastSaveFileName(path);
+        if (NetF) NetF->MoveShareMarker(path);
         DocumentPath = path;
         MarkBoardSaved();
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "board/ShareIndicator.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -13,6 +14,7 @@
 #include "script/RunSelection.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "ui/share/NetLinkPanel.h"
 
 TShareSettings TShareViewHost::Settings() const {
   TShareSettings s;
@@ -126,8 +128,15 @@ bool TShareViewHost::PointerHeld() const { return Main.ButtonsDown != 0; }
 int TShareViewHost::LastPointerAction() const { return std::max(Main.PressTime, Main.ReleaseTime); }
 
 void TShareViewHost::StatusChanged() {
+  if (TmExeDM) RedrawDialogButton(*TmExeDM);
   if (TObj* board = Main.ShownBoard) board->SetChangeFlags(board->ChangeFlags | kChangedScreen);
   Main.SetPending();
 }
 
 void TShareViewHost::PageFollowChanged() { Main.SetPending(); }
+
+void TShareViewHost::InvalidateBoardArea(const TRect& rect) {
+  if (TmExeDM) TmExeDM->InvalidateBoardRect(rect);
+}
+
+void TShareViewHost::OpenConnectDialog(bool countdown) { ShowConnectDialog(countdown); }

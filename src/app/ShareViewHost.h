@@ -32,6 +32,8 @@ class TShareViewHost : public TNetBoardView {
   int LastPointerAction() const override;
   void StatusChanged() override;
   void PageFollowChanged() override;
+  void InvalidateBoardArea(const TRect& rect) override;
+  void OpenConnectDialog(bool countdown) override;
 
  private:
   TMainForRunF& Main;

@@ -12,6 +12,7 @@
 #include "board/Overlays.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
+#include "net/Net.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/Connector.h"
@@ -215,6 +216,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     const int gridStyle = ChooseGridStyle(connectors);
     PaintParts(t, area, turning, connectors && !turning);
     if (!turning && CommToBLinkF) CommToBLinkF->DrawPlaybackPointers(t, area);
+    if (!turning && NetF) NetF->DrawRemotePointers(t, area);
     if (!turning) PaintGrid(t, area, gridStyle);
     if (!turning && BrushTarget.size() >= static_cast<std::size_t>(DrawWidth) * DrawHeight) {
       for (std::int32_t y = area.top; y < area.bottom; ++y)

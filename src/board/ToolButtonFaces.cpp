@@ -7,9 +7,11 @@
 
 #include "board/ButtonLayoutHost.h"
 #include "board/EngineHost.h"
+#include "board/ShareIndicator.h"
 #include "board/TmExeDM.h"
 #include "board/ToolButtonFace.h"
 #include "core/Messages.h"
+#include "net/Net.h"
 
 namespace {
 
@@ -160,6 +162,11 @@ void TTmExeDM::RenderToolButtons() {
       case ToolButtonCode::Dialog:
         RenderAtlasFace(0, *normal);
         RenderAtlasFace(9, *pressed);
+        if (NetF) {
+          const std::uint32_t status = NetF->GetShareStatus();
+          DrawShareIndicator(*normal, status, false);
+          DrawShareIndicator(*pressed, status, true);
+        }
         break;
       case ToolButtonCode::Magnifier:
         ZoomFaceState = -1;

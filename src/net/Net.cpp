@@ -46,6 +46,7 @@ TNetF::~TNetF() {
   StopSharing();
   DropJournalParts();
   SockCloseIfOpen(ServingDatagramSocket);
+  EndDiscovery();
   if (MarkerHandle >= 0) close(MarkerHandle);
   if (NetF == this) NetF = nullptr;
 }
@@ -104,18 +105,14 @@ void TNetF::StartForBoard(TObj* board) {
       record.SetAddressText(settings.LinkName.substr(0, std::min<std::size_t>(colon, 256)));
       record.SetPort(std::atoi(settings.LinkName.c_str() + colon + 1));
       ConnectToHost(record);
+    } else {
+      // Without an address the user chooses, or the countdown does.
+      NetView()->OpenConnectDialog(true);
     }
-    // Without an address the connection dialog would choose; it is not
-    // offered at start-up here, so the board stays idle.
     return;
   }
   if (settings.AutoServe) {
-    if (settings.CreateMarker) {
-      ServedMarkerPath = markerPath;
-      MarkerHandle = CreateShareMarkerFile(markerPath, HostRecord);
-      // A marker that exists already belongs to another board: it stays.
-      if (MarkerHandle < 0) ServedMarkerPath.clear();
-    }
+    CreateShareMarker(markerPath);
     State = TShareState::Start;
   }
 }
@@ -308,6 +305,10 @@ void TNetF::StopSharing() {
   ReceivingSection.clear();
   ReceivedLines.clear();
   ReceivedSections.clear();
+  RemotePointers.clear();
+  PointerUpdateTime = 0;
+  ChangedParts.clear();
+  NextPartSendTimes.clear();
 }
 
 std::uint32_t TNetF::GetShareStatus() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rect.h"
 #include "model/ObjRef.h"
 #include "net/HostRecord.h"
 #include "net/NetBoardView.h"
@@ -12,6 +13,7 @@
 #include "net/NetFrame.h"
 #include "net/Sock.h"
 
+class TImg;
 class TObj;
 class TRecArrayData;
 
@@ -27,6 +29,39 @@ enum class TShareState : std::uint8_t {
   Reconnecting = 7,
   Joined = 8,
   JoinedAfterHandOver = 9,
+};
+
+// One entry of the server list behind the connection dialog: 'H' this
+// board, 'C' a board joined to it, 'L' the board this one joined, 'S' a
+// serving board found by discovery. Number: milliseconds since the
+// connection last received, for 'C' and 'L'.
+struct TServerEntry {
+  char Key = 'H';
+  int Number = 0;
+  THostRecord Record;
+  // The connection a 'C' entry stands for.
+  std::weak_ptr<TNetClientData> Connection;
+};
+
+// What one discovery tick did to the server list.
+enum class TDiscoveryStep : std::uint8_t {
+  Nothing = 0,
+  // The joined host answered: only its link name was taken over.
+  HostRefreshed = 1,
+  // A serving board was appended.
+  Added = 2,
+};
+
+// A peer's pointer as drawn over this board's image.
+struct TRemotePointer {
+  int ClientNumber = 0;
+  std::unique_ptr<TObj> Part;
+  // Board coordinates: origin at the centre, y upwards; 9999 hides it.
+  int X = 9999, Y = 9999;
+  // Where it was last drawn in the board image; empty when not shown.
+  TRect Drawn;
+  // The two numbers of its pointer-picture section, kept only.
+  int ImageWidthWord = 0, ImageHeightWord = 0;
 };
 
 // A received journal line with its datum, waiting for the pump.
@@ -97,6 +132,34 @@ class TNetF {
   void ApplyViewLine(const std::string& text);
   std::string ZoomLine() const;
 
+  // ---- Discovery and the server list (NetDiscovery.cpp) ----
+
+  // Refills the server list, opens the discovery sockets and sends the
+  // first query.
+  void BuildServerList();
+  // The query to each of the four share ports.
+  void BroadcastServerQuery();
+  // Reads the answers waiting on the reply socket (one 100 ms tick).
+  TDiscoveryStep CollectServerAnswers();
+  void EndDiscovery();
+  // Creates the share marker at path when the settings ask for one.
+  void CreateShareMarker(const std::string& path);
+  // The board was saved under a new name: the held marker follows it.
+  void MoveShareMarker(const std::string& newBoardPath);
+
+  // ---- Remote pointers (NetPointers.cpp) ----
+
+  // A peer's pointer moved: x, y in board coordinates and the line's datum
+  // (page id and client number of the sender).
+  void MoveRemotePointer(int x, int y, const TRecArrayData* datum);
+  void HideRemotePointers();
+  // Draws the shown pointers into the board image inside the clip.
+  void DrawRemotePointers(TImg& image, const TRect& clip);
+  // A peer's pointer picture from its command section; no data gives the
+  // blank picture back.
+  void SetRemotePointerImage(int clientNumber, int widthWord, int heightWord, const std::uint8_t* data,
+                             std::size_t length);
+
   // ---- Following the peers ----
 
   void SuspendRemoteUpdates();
@@ -111,6 +174,9 @@ class TNetF {
   TObj* ShareSource = nullptr;
   // The parts whose data is to be sent to the other boards.
   std::vector<TObjRef> ChangedParts;
+  // When a text, illustration or table part may be sent again: a part that
+  // changes fast goes out at most once per (message length / 100) ms.
+  std::vector<std::pair<TObjRef, int>> NextPartSendTimes;
   // A set-top box is connected.
   bool SetTopBoxMark = false;
 
@@ -152,6 +218,18 @@ class TNetF {
   std::string JoinedMarkerPath;
   std::string ServedMarkerPath;
 
+  // Discovery: the server list and the sockets it uses while the
+  // connection dialog is open.
+  std::vector<TServerEntry> ServerList;
+  int ReplySocket = -1;
+  int ReplyPort = 0;
+  int BroadcastSocket = -1;
+  int DiscoveryTicks = 0;
+
+  std::vector<TRemotePointer> RemotePointers;
+  // When a shown pointer last moved; 0 for none.
+  int PointerUpdateTime = 0;
+
   int ReceivePhase = 0, SendPhase = 0;
   int LastIndicatorTime = 0;
   std::uint32_t LastStatus = 0;
@@ -179,6 +257,10 @@ class TNetF {
   void FollowPage();
   void ReportUnknownKind(int kind);
   void QueueTextCommand(const std::string& text, TNetClientData* connection);
+  void SendChangedParts();
+  // The peer's pointer, made on first use; none once the list is full.
+  TRemotePointer* RemotePointerOf(int clientNumber);
+  void InvalidatePointer(TRemotePointer& pointer);
 
   bool InServerPump = false;
   // The host told this board to leave; it does once the reading is done.

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/Rect.h"
+
 // The sharing settings of the board configuration.
 struct TShareSettings {
   bool AutoServe = true;
@@ -64,4 +66,8 @@ class TNetBoardView {
   // The sharing status changed: the dialog button is drawn again.
   virtual void StatusChanged() = 0;
   virtual void PageFollowChanged() = 0;
+  // A rectangle of the board image is to be painted again.
+  virtual void InvalidateBoardArea(const TRect& rect) = 0;
+  // The connection dialog, with its automatic start when counting down.
+  virtual void OpenConnectDialog(bool countdown) = 0;
 };

@@ -7,6 +7,15 @@
 namespace {
 
 constexpr int kDayMs = 86400000;
+
+// Only part pictures and command sections pass from one joined board to the
+// others: a stream of the board itself comes from the host alone.
+bool IsRelayedSectionName(const std::vector<std::uint8_t>& message) {
+  const std::optional<TSectionView> section = ReadSection(message);
+  if (!section) return false;
+  const std::string& name = section->Name;
+  return name.rfind('?', 0) == 0 || (name.size() > 2 && name.compare(name.size() - 2, 2, "!j") == 0);
+}
 // A socket error counts as this much silence, so the idle check acts sooner.
 constexpr int kErrorSilenceMs = 180000;
 
@@ -81,7 +90,7 @@ void TNetClientData::ReadAndRelay(TNetLinks& links, int now) {
     const int kind = FrameKind(head);
     const bool relayJournal = (head & 0x80000000u) != 0;
     const bool relaySection = kind == static_cast<int>(TNetKind::Section) && message->size() > 8 &&
-                              ((*message)[7] & 0x80) != 0;
+                              ((*message)[7] & 0x80) != 0 && IsRelayedSectionName(*message);
     if (relayJournal || relaySection) {
       for (const auto& other : links.Slots)
         if (other && other.get() != this) other->Enqueue(message);
@@ -110,6 +119,9 @@ int TNetClientData::Flush(TNetLinks& links) {
     while (!Queue.empty() && WritePosition < Queue.front()->size()) {
       const std::vector<std::uint8_t>& head = *Queue.front();
       const int n = SockSend(Socket, head.data() + WritePosition, static_cast<int>(head.size() - WritePosition));
+      // A peer that is gone takes nothing more: the pump frees the
+      // connection instead of retrying until the stop's drain gives up.
+      if (n < 0) Active = false;
       if (n < 1) return n;
       links.SentFlag = true;
       WritePosition += static_cast<std::size_t>(n);

@@ -18,6 +18,10 @@ constexpr int kMaxClientNumber = 2047;
 constexpr int kDatagramsPerCall = 256;
 constexpr int kDatagramBuffer = 4096;
 constexpr int kIndicatorMs = 200;
+// Peers' pointers hide once none has moved for this long.
+constexpr int kPointerShowMs = 3000;
+// A part's next sending lies at most this far ahead.
+constexpr int kMaxPartPaceMs = 12 * 3600 * 1000;
 
 }  // namespace
 
@@ -135,6 +139,10 @@ void TNetF::ReceiveDatagrams() {
 // ---- The client pump ----
 
 void TNetF::PumpClient() {
+  if (PointerUpdateTime != 0 && ElapsedMs(PointerUpdateTime, ReadClockSource()) > kPointerShowMs) {
+    HideRemotePointers();
+    PointerUpdateTime = 0;
+  }
   FollowPage();
   switch (State) {
     case TShareState::Start:
@@ -284,9 +292,50 @@ void TNetF::ApplyTail() {
     for (std::size_t i = 0; i < requests.size(); ++i)
       if (TObj* part = requests[i].second.Get()) part->ReloadTypeData(requests[i].first, requests);
   }
-  // The pictures of changed text-like parts are not sent yet: the list is
-  // emptied so that it never grows.
-  ChangedParts.clear();
+  if (!ChangedParts.empty()) SendChangedParts();
+}
+
+void TNetF::SendChangedParts() {
+  if (!PeersPresent || !Board) return;
+  const int now = ReadClockSource();
+  std::erase_if(NextPartSendTimes, [](const auto& entry) { return entry.first.Get() == nullptr; });
+  for (std::size_t i = ChangedParts.size(); i-- > 0;) {
+    TObj* part = ChangedParts[i].Get();
+    if (!part || !Board->Contains(part)) {
+      ChangedParts.erase(ChangedParts.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    const bool paced = part->Kind == kKindText || part->Kind == kKindIllustration || part->Kind == kKindTable;
+    auto next = std::find_if(NextPartSendTimes.begin(), NextPartSendTimes.end(),
+                             [part](const auto& entry) { return entry.first.Get() == part; });
+    if (paced && next != NextPartSendTimes.end()) {
+      const int ahead = ElapsedMs(now, next->second);
+      // Still in the future: the part waits in the list.
+      if (ahead > 0 && ahead < kMaxPartPaceMs) continue;
+    }
+    std::vector<std::uint8_t> image;
+    if (paced || part->Kind == kKindExe) image = part->BuildTransferImage(0);
+    ChangedParts.erase(ChangedParts.begin() + static_cast<std::ptrdiff_t>(i));
+    if (image.empty()) continue;
+    const std::string name = part->GetPath() + "!j";
+    if (paced) {
+      const int pause = static_cast<int>(std::min<std::size_t>(name.size() + 16 + image.size(), kMaxPartPaceMs) / 100);
+      const int when = (now + pause) % 86400000;
+      if (next != NextPartSendTimes.end())
+        next->second = when;
+      else
+        NextPartSendTimes.emplace_back(TObjRef(part), when);
+    }
+    // Bit 31: the serving board relays it; bit 30: a compact transfer record.
+    const TNetBuffer message =
+        MakeSection((static_cast<std::uint32_t>(part->Width) & 0x00FFFFFF) | 0xC0000000u, part->Height, name, image);
+    if (State == TShareState::Serving) {
+      for (const auto& c : Links.Slots)
+        if (c) c->Enqueue(message);
+    } else {
+      QueueToHost(message);
+    }
+  }
 }
 
 void TNetF::StepIndicator() {

@@ -52,6 +52,27 @@ std::optional<int> DrawPage(const std::string& name, const TObj* board) {
   return page;
 }
 
+// The two integers of an "@m=x,y;" line.
+std::optional<std::array<int, 2>> PointerPosition(const std::string& text) {
+  const char* p = text.data() + 3;
+  const char* end = text.data() + text.size();
+  std::array<int, 2> at{};
+  auto [next, error] = std::from_chars(p, end, at[0]);
+  if (error != std::errc() || next == end || *next != ',') return std::nullopt;
+  auto [last, error2] = std::from_chars(next + 1, end, at[1]);
+  if (error2 != std::errc()) return std::nullopt;
+  return at;
+}
+
+// The client number after a "?PointerData." section name.
+std::optional<int> PointerDataClient(const std::string& name) {
+  constexpr std::size_t kPrefix = std::char_traits<char>::length("?PointerData.");
+  int client = 0;
+  const auto [end, error] = std::from_chars(name.data() + kPrefix, name.data() + name.size(), client);
+  if (error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return client;
+}
+
 }  // namespace
 
 // ---- The whole board ----
@@ -164,7 +185,12 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
   if (fromConnection && !partImage && !StartsWith(name, "?")) return;
   if (!ReceivingSection.empty() && (name == ReceivingSection || name == "*" + ReceivingSection))
     ReceivingSection.clear();
-  if (StartsWith(name, "?")) return;
+  if (StartsWith(name, "?")) {
+    if (StartsWith(name, "?PointerData."))
+      if (const std::optional<int> client = PointerDataClient(name))
+        SetRemotePointerImage(*client, static_cast<int>(s->WidthWord), s->Height, s->Data.data(), s->Data.size());
+    return;
+  }
   if (StartsWith(name, "*")) {
     if (TObj* part = Board->FindByPath(name.substr(1)); part && part != Board) part->DeleteFromPage(-1, ShareSource);
     return;
@@ -215,8 +241,10 @@ bool TNetF::ApplyJournalLines() {
       ApplyViewLine(text);
       continue;
     }
-    // Remote pointers are not drawn.
-    if (StartsWith(text, "@m=")) continue;
+    if (StartsWith(text, "@m=")) {
+      if (const std::optional<std::array<int, 2>> at = PointerPosition(text)) MoveRemotePointer((*at)[0], (*at)[1], line.Datum.get());
+      continue;
+    }
     const bool follows = StartsWith(text, "@p=") || StartsWith(text, "@PageUID_=") || StartsWith(text, "@PageUID=") ||
                          StartsWith(text, "@run=");
     if (follows && RemoteUpdatesPaused) continue;

@@ -241,6 +241,21 @@ TEST_F(Connections, AJournalLineIsRelayedAsOneBufferAndFreedOnce) {
   EXPECT_EQ(Drain(2), *sent);
 }
 
+TEST_F(Connections, AConnectionWhosePeerIsGoneEndsAtItsNextWrite) {
+  auto c = Add();
+  c->ReadAndRelay(links, now);
+  c->OutputState = 0;
+  close(peers[0]);
+  peers[0] = -1;
+  // The first write after the close may still be taken; a later one fails.
+  EXPECT_TRUE(WaitUntil([&] {
+    c->Enqueue(MakeText("still there?"));
+    c->Flush(links);
+    return !c->Active;
+  }));
+  EXPECT_TRUE(c->Fault.empty());
+}
+
 TEST_F(Connections, ANewConnectionSendsNothingBeforeItsBoard) {
   auto c = Add();
   c->ReadAndRelay(links, now);

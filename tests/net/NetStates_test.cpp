@@ -130,3 +130,56 @@ TEST_F(NetStates, AMarkerOfAGoneHostIsDeletedAndJoiningGoesOn) {
 }
 
 }  // namespace
+
+TEST_F(NetStates, SavingUnderANewNameMovesTheServedMarker) {
+  TTempDir folder;
+  view.Share.CreateMarker = true;
+  view.Folder = folder.Path;
+  // An unsaved board keeps its marker in the data folder.
+  net.StartForBoard(&board);
+  TickUntil(TShareState::Serving, 100);
+  ASSERT_EQ(net.State, TShareState::Serving);
+  const std::string unsaved = folder.File(".tmn");
+  ASSERT_EQ(net.ServedMarkerPath, unsaved);
+
+  net.MoveShareMarker(folder.File("lesson.jpeg"));
+  const std::string moved = folder.File("lesson.tmn");
+  EXPECT_EQ(net.ServedMarkerPath, moved);
+  EXPECT_NE(access(unsaved.c_str(), F_OK), 0);
+  const std::optional<THostRecord> record = ReadShareMarkerFile(moved);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Port(), net.SharePort);
+
+  // Another board's marker at the new name stays; so does the held one.
+  const std::string taken = folder.File("taken.tmn");
+  { std::ofstream(taken) << "someone else's"; }
+  net.MoveShareMarker(folder.File("taken.jpeg"));
+  EXPECT_EQ(net.ServedMarkerPath, moved);
+  EXPECT_TRUE(ReadShareMarkerFile(moved));
+  std::ifstream kept(taken);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "someone else's");
+  ASSERT_FALSE(print.Queue.empty());
+  EXPECT_NE(print.Queue.back().find("ﾌｧｲﾙの書き込みに失敗しました。" + taken), std::string::npos);
+
+  // Stopping removes the marker wherever it went.
+  net.StopSharing();
+  EXPECT_NE(access(moved.c_str(), F_OK), 0);
+}
+
+TEST_F(NetStates, JoiningAtStartJoinsAnAddressOrOpensTheDialogCountingDown) {
+  view.Share.AutoConnect = true;
+  view.Share.LinkName = "room 3";
+  net.StartForBoard(&board);
+  EXPECT_EQ(net.State, TShareState::Idle);
+  EXPECT_EQ(view.DialogsOpened, std::vector<bool>{true});
+
+  view.Share.LinkName = "127.0.0.1:" + std::to_string(view.Share.Ports[2]);
+  net.StartForBoard(&board);
+  EXPECT_EQ(net.State, TShareState::Connect);
+  EXPECT_EQ(net.HostRecord.AddressText(), "127.0.0.1");
+  EXPECT_EQ(net.HostRecord.Port(), view.Share.Ports[2]);
+  EXPECT_EQ(view.DialogsOpened.size(), 1u);
+  net.StopSharing();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "net/Net.h"
 #include "net/NetBoardView.h"
@@ -32,6 +33,8 @@ class TTestNetView : public TNetBoardView {
   int LastPointerAction() const override { return LastAction; }
   void StatusChanged() override {}
   void PageFollowChanged() override {}
+  void InvalidateBoardArea(const TRect& rect) override { Invalidated.push_back(rect); }
+  void OpenConnectDialog(bool countdown) override { DialogsOpened.push_back(countdown); }
 
   TShareSettings Share;
   std::string FilePath;
@@ -45,4 +48,6 @@ class TTestNetView : public TNetBoardView {
   int BoardsReceived = 0;
   int ConfigsReceived = 0;
   int LastDrawingPage = -1;
+  std::vector<TRect> Invalidated;
+  std::vector<bool> DialogsOpened;
 };

@@ -28,6 +28,7 @@
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
+#include "ui/share/qt/NetLinkPanelView.h"
 #include "ui/tables/qt/TableViews.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   RegisterSoundViews();
   RegisterEditorViews();
   RegisterTableDialogViews();
+  RegisterNetLinkPanelView();
   InstallQtCapture();
   int result = 0;
   {

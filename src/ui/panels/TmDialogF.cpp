@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/EngineHost.h"
+#include "board/ShareIndicator.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -17,6 +18,7 @@
 #include "ui/panels/TmExeDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmNewF.h"
+#include "ui/share/NetLinkPanel.h"
 
 namespace {
 
@@ -198,8 +200,6 @@ void TTmDialogF::FormShow(int now) {
                      B::PageBackFile, B::SaveAs, B::Send, B::Config})
       Enabled[Index(button)] = false;
   }
-  // Sharing's connection panel is not part of this program yet.
-  Enabled[Index(B::SendToNet)] = false;
   Down[Index(B::GridDisp)] = engine.GridOn != 0;
   const int hints = WindowSettings().HintLevel();
   Down[Index(B::HintDisp)] = hints >= kFirstHintLevel && hints <= kLastHintLevel;
@@ -275,7 +275,11 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
       return;
     case B::HideOrShowTool: HideOrShowTool(); return;
     case B::Help: Help(); return;
-    case B::SendToNet: break;
+    case B::SendToNet:
+      Hidden = true;
+      ShowConnectDialog(false);
+      if (engine) RedrawDialogButton(*engine);
+      break;
     case B::PageBackTm:
     case B::PageBackPC:
     case B::PageBackCamera:

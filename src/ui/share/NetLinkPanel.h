@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ui/panels/Panel.h"
+
+class TNetF;
+struct TServerEntry;
+
+// The connection dialog of live sharing: a grid of this board, the boards
+// joined to it, the board it joined and the serving boards discovery found;
+// a link-name box; Start and Stop acting on the selected row. The view shows
+// these fields and hands every click, edit and 100 ms tick to the handlers.
+class TNetLinkPanel : public TPanel {
+ public:
+  static constexpr int kCountdownMs = 10000;
+
+  explicit TNetLinkPanel(TNetF& net);
+  ~TNetLinkPanel() override;
+
+  // The dialog opens: caption, the server list and the first query; with
+  // the countdown, Start runs by itself after ten seconds.
+  void Open(bool countdown);
+  // The 100 ms tick: the countdown caption and the answers that arrived.
+  void Tick();
+  // The dialog closed: discovery ends.
+  void Close();
+
+  void RefreshServerGrid(bool force);
+  // A row was chosen (1 and up; row 0 is the header).
+  void ServerInfoGridClick(int row);
+  void LinkNameEditChange(const std::string& text);
+  void LinkNameEditEnter();
+  void LinkNameEditExit();
+  void StartBtnClick();
+  void StopBtnClick();
+  void CancelBtnClick() { CloseRequested = true; }
+
+  std::string Caption;
+  // Row 0 holds the headers; the rows after it the server list in order.
+  std::vector<std::array<std::string, 4>> Rows;
+  int SelectedRow = 1;
+  std::string LinkNameText;
+  bool DispLinkName = true;
+  bool DispLinkNameEnabled = true;
+  std::string StartCaption = "共有開始";
+  std::string StopCaption = "接続停止";
+  bool StartEnabled = true;
+  bool StopEnabled = true;
+  bool CountdownActive = false;
+  int CountdownStart = 0;
+  // A handler has finished with the dialog: the view closes it.
+  bool CloseRequested = false;
+
+ private:
+  // The entry of the selected row; the first entry for a row outside the
+  // list; none while the list is empty.
+  const TServerEntry* Selected() const;
+  void FillRow(std::size_t index);
+  void SetButtons();
+  int CheckSeconds() const;
+
+  TNetF& Net;
+};
+
+// Shows the connection dialog modally (the dialog button's "共有", the
+// tool button of code 72, and start-up joining without an address).
+void ShowConnectDialog(bool countdown);
