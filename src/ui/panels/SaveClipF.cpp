@@ -10,16 +10,13 @@
 #include "model/ObjPageState.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
+#include "ui/panels/MovieLines.h"
 
 namespace {
 
 // Nine int32 values: area choice, the area's left, top, right and bottom,
 // flags, size choice, output width and height.
 constexpr int kClipSettingsField = 2612;
-// The settings box "動画を縦480以下に調整" is ticked while this option bit of
-// the board configuration is clear.
-constexpr std::uint16_t kKeepMovieSizeBit = 0x200;
-constexpr int kMovieLines = 480;
 constexpr int kDefaultFps = 10;
 constexpr int kAreaEdgeMax = 9999;
 constexpr int kDragStartSquared = 400;
@@ -46,8 +43,6 @@ int NumberOf(const std::string& text) {
 TRect Normalised(int x0, int y0, int x1, int y1) {
   return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
-
-bool KeepMovieSize() { return TmExeDM && (TmExeDM->OptionFlags & kKeepMovieSizeBit) != 0; }
 
 }  // namespace
 
@@ -175,10 +170,7 @@ void TSaveClipF::UpdateControls() {
   }
   // The fixed sizes are what the user asked for; only the relative ones are
   // brought down to 480 lines.
-  if (AutoAdjust && Settings.SizeChoice <= static_cast<std::int32_t>(TClipSize::Half) && h > kMovieLines) {
-    w = w * kMovieLines / h;
-    h = kMovieLines;
-  }
+  if (AutoAdjust && Settings.SizeChoice <= static_cast<std::int32_t>(TClipSize::Half)) FitMovieLines(w, h);
   if (Settings.Fps() == 0) Settings.Flags |= static_cast<std::uint32_t>(kDefaultFps) << 8;
   SaveSizeW = std::to_string(w);
   SaveSizeH = std::to_string(h);
@@ -316,12 +308,7 @@ void TSaveClipF::Image1MouseUp(int x, int y) {
 void TSaveClipF::OKBtnClick() {
   Settings.OutWidth = std::max(NumberOf(SaveSizeW), 1);
   Settings.OutHeight = std::max(NumberOf(SaveSizeH), 1);
-  if (TmExeDM) {
-    if (AutoAdjust)
-      TmExeDM->OptionFlags = static_cast<std::uint16_t>(TmExeDM->OptionFlags & ~kKeepMovieSizeBit);
-    else
-      TmExeDM->OptionFlags = static_cast<std::uint16_t>(TmExeDM->OptionFlags | kKeepMovieSizeBit);
-  }
+  SetKeepMovieSize(!AutoAdjust);
   if (Target) Settings.Write(*Target);
   if (TmExeDM && TmExeDM->BoardPart && TmExeDM->BoardPart != Target) Settings.Write(*TmExeDM->BoardPart);
   Ok = true;
