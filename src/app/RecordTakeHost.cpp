@@ -27,6 +27,9 @@ namespace {
 constexpr std::uint16_t kNoFinishPanel = 0x800;
 constexpr std::int32_t kNoDatedFolder = 0x8;
 constexpr int kFinishPanelMode = 8;
+// The finishing panel's values that save the takes as a movie or a GIF.
+constexpr int kFinishMovie = 1;
+constexpr int kFinishGif = 3;
 
 }  // namespace
 
@@ -126,15 +129,50 @@ int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks&
   // No engine step, take split or hub tick while the panel is open.
   const bool stepping = RunControl().IsOfflineStepping();
   if (SimMainF) SimMainF->OfflineStepping = true;
+  ForgetClip();
+  int choice = -1;
   {
     TMessagePumpBlock blocked;
-    panel.ShowModal();
+    // A movie or GIF first asks for the area and size; cancelling that
+    // brings the panel back.
+    for (;;) {
+      panel.Choice = -1;
+      panel.ShowModal();
+      choice = panel.Choice;
+      if ((choice != kFinishMovie && choice != kFinishGif) || AskClip(choice == kFinishGif)) break;
+    }
   }
   if (SimMainF) SimMainF->OfflineStepping = stepping;
   checks = panel.RecordChecks;
-  const int choice = panel.Choice;
   panel.Choice = -1;
   return choice;
+}
+
+bool TRecordTakeHost::AskClip(bool gif) {
+  TSaveClipF clip;
+  clip.Target = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  clip.GifMode = gif;
+  clip.ShowModal();
+  if (!clip.Ok) return false;
+  ClipChosen = true;
+  Clip = clip.Settings;
+  // The export shows the chosen area only.
+  if (SimMainF) SimMainF->ZoomRect = Clip.Area;
+  return true;
+}
+
+std::int32_t TRecordTakeHost::ClipWidth(const TObj& record) const {
+  return ClipChosen ? Clip.OutWidth : record.Width;
+}
+
+std::int32_t TRecordTakeHost::ClipHeight(const TObj& record) const {
+  return ClipChosen ? Clip.OutHeight : record.Height;
+}
+
+void TRecordTakeHost::ForgetClip() {
+  ClipChosen = false;
+  Clip = TClipSettings();
+  if (SimMainF) SimMainF->ZoomRect = TRect{};
 }
 
 std::string TRecordTakeHost::RecordFolder() const {
@@ -146,18 +184,27 @@ bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOpt
 std::string TRecordTakeHost::BoardFilePath() const { return Main.DocumentPath; }
 
 bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
-  // The export's own settings start as a new board's clip: whole, full size,
-  // opaque, 10 frames a second, endless.
+  // Without a clip choice the export's settings are a new board's clip:
+  // whole, full size, opaque, 10 frames a second, endless.
   TSaveImageF exporter;
   exporter.Subject = &record;
-  const bool written = exporter.SaveAnimatedGif(path, true, record.Width, record.Height);
+  if (ClipChosen) {
+    exporter.GifTransparent2 = Clip.Transparent();
+    exporter.Fps = Clip.Fps();
+    exporter.LoopCount = std::to_string(Clip.LoopCount());
+  }
+  const bool written = exporter.SaveAnimatedGif(path, true, ClipWidth(record), ClipHeight(record));
+  ForgetClip();
   if (!written) ShowErrorMessage("ﾌｧｲﾙ保存ｴﾗｰが発生しました。 " + path);
   return written && !exporter.ExportFailed;
 }
 
 bool TRecordTakeHost::ExportTakeAsMovie(TObj& record, const std::string& path) {
   const std::filesystem::path target(path);
-  return ExportMovie(record, (target.parent_path() / target.stem()).string(), record.Width, record.Height);
+  const bool written =
+      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record));
+  ForgetClip();
+  return written;
 }
 
 void TRecordTakeHost::OpenSaved(const std::string& path) {

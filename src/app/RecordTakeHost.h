@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/RecTakeHost.h"
+#include "ui/panels/SaveClipF.h"
 
 class TMainForRunF;
 
@@ -36,5 +37,16 @@ class TRecordTakeHost : public TRecTakeHost {
   void Say(const std::string& text) override;
 
  private:
+  // The clip settings dialog asked before a movie or GIF of the takes;
+  // false when it was cancelled.
+  bool AskClip(bool gif);
+  // The chosen output size, or the record's own when none was chosen.
+  std::int32_t ClipWidth(const TObj& record) const;
+  std::int32_t ClipHeight(const TObj& record) const;
+  void ForgetClip();
+
   TMainForRunF& Main;
+  // What the clip settings dialog answered for the take being finished.
+  bool ClipChosen = false;
+  TClipSettings Clip;
 };

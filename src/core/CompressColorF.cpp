@@ -49,12 +49,41 @@ void TCompressColorF::Rebuild() {
   }
 }
 
+namespace {
+
+// The first index from i on whose pixel differs from value in any bit, or
+// total. Pictures are mostly runs of one colour; eight pixels are compared
+// at a time, a block the compiler turns into vector compares.
+int64_t EndOfRun(const uint32_t* pixels, int64_t i, int64_t total, uint32_t value) {
+  constexpr int64_t kBlock = 8;
+  while (i + kBlock <= total) {
+    uint32_t differ = 0;
+    for (int64_t k = 0; k < kBlock; ++k) differ |= pixels[i + k] ^ value;
+    if (differ) break;
+    i += kBlock;
+  }
+  while (i < total && pixels[i] == value) ++i;
+  return i;
+}
+
+}  // namespace
+
 void TCompressColorF::AddToHistogram(int32_t width, int32_t height, const uint32_t* pixels) {
   if (width <= 0 || height <= 0 || !pixels) return;
   int64_t previous = -1, beforePrevious = -1;
   uint32_t mask = ChannelMask();
   const int64_t total = int64_t{width} * height;
+  // Whether the pixel before masks, with the current mask, to a colour the
+  // next one would pass by: false only right after the mask widened.
+  bool repeatsPass = false;
   for (int64_t i = 0; i < total; ++i) {
+    // A pixel equal in every bit to the one before is passed by as that one
+    // was, and so is the rest of its run.
+    if (repeatsPass && pixels[i] == pixels[i - 1]) {
+      i = EndOfRun(pixels, i, total, pixels[i - 1]) - 1;
+      continue;
+    }
+    repeatsPass = true;
     const int32_t v = static_cast<int32_t>(pixels[i] & mask);
     if (v == previous || v == beforePrevious) continue;
     auto it = std::lower_bound(Colors.begin(), Colors.end(), v);
@@ -66,6 +95,7 @@ void TCompressColorF::AddToHistogram(int32_t width, int32_t height, const uint32
       while (Colors.size() > kMaxHistogram && MaskedBits < 8) {
         ++MaskedBits;
         previous = -1;
+        repeatsPass = false;
         Rebuild();
       }
       mask = ChannelMask();

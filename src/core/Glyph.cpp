@@ -115,7 +115,15 @@ void DrawGray2Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
   if (y + h > image.Height) h = image.Height - static_cast<int64_t>(y);
   for (int64_t i = std::max<int64_t>(0, -y); i < h; ++i) {
     uint32_t* row = image.Pixels + (y + i) * image.Width;
+    const uint8_t* top = bitmap.ScanLine(static_cast<int>(2 * i));
+    const uint8_t* bottom = bitmap.ScanLine(static_cast<int>(2 * i + 1));
     for (int64_t j = std::max<int64_t>(0, -x); j < w; ++j) {
+      // A text bitmap is mostly clear: four pixels whose two rows of eight
+      // bits hold no ink are passed by at once.
+      if (!inverted && (j & 3) == 0 && j + 4 <= w && (top[j / 4] | bottom[j / 4]) == 0) {
+        j += 3;
+        continue;
+      }
       const uint32_t level =
           Gray2Level(CountSetBits(bitmap, static_cast<int>(2 * i), 2, static_cast<int>(2 * j), 2), inverted);
       if (level == 0) continue;

@@ -259,7 +259,10 @@ bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t s
   if (!pixels || width <= 0 || height <= 0 || stride < width || width > 65500 || height > 65500)
     return false;
   try {
-    out.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(width) * uint64_t(height), kMaxReservedJpeg)) + kJpegChunk);
+    // Room for a picture of fine detail at full quality, so that the coder
+    // seldom has to move what it wrote.
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(uint64_t(width) * uint64_t(height) * 3, kMaxReservedJpeg)) +
+                kJpegChunk);
   } catch (const std::bad_alloc&) {
     // It grows as it goes instead.
   }

@@ -178,8 +178,10 @@ void TCommToBLinkF::ExecForAVIStartStop(bool start) {
   Takes.clear();
   if (!SimMainF) return;
   // The engine proposes the whole board or its export area; a take's own
-  // view overrides both.
-  if (ExportUseBoardRecordView) std::copy(BoardRecordView.begin(), BoardRecordView.end(), SimMainF->ExportView);
+  // zoomed view overrides both, an unzoomed one leaves the export area.
+  constexpr std::array<double, 4> kWholeBoard{0, 0, 1, 1};
+  if (ExportUseBoardRecordView && BoardRecordView != kWholeBoard)
+    std::copy(BoardRecordView.begin(), BoardRecordView.end(), SimMainF->ExportView);
   SimMainF->ExportViewOn = true;
 }
 

@@ -138,7 +138,8 @@ int EncodeCompressed(const TImg& image, int quality, std::vector<uint8_t>& out) 
     // picture is read from memory once instead of twice.
     TAlphaPlaneEncoder plane(out);
     const int32_t width = image.Width;
-    std::vector<uint8_t> jpeg;
+    // Kept for the thread's next picture: its memory is already mapped.
+    thread_local std::vector<uint8_t> jpeg;
     if (!EncodeJpeg(pixels, width, image.Height, width, quality, jpeg,
                     [&](const uint32_t* row) { plane.Add(row, static_cast<size_t>(width)); })) {
       out.clear();
@@ -159,7 +160,8 @@ int EncodeCompressed(const TImg& image, int quality, std::vector<uint8_t>& out) 
 }
 
 void SaveCompressed(TImg& image, TVFile* file, int quality) {
-  std::vector<uint8_t> block;
+  // Kept for the thread's next picture: its memory is already mapped.
+  thread_local std::vector<uint8_t> block;
   const int stored = EncodeCompressed(image, quality, block);
   if (stored < 0) return;
   file->Clear();

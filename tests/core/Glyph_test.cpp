@@ -225,3 +225,26 @@ TEST(CaptionText, BlendsOverThePictureAndRefusesBadSizes) {
 }
 
 }  // namespace
+
+TEST(Gray2Glyph, InkNextToClearSpansIsStillLaidOver) {
+  // Output pixel j reads bitmap columns 2j and 2j + 1; clear runs of four
+  // pixels are passed by, the ink around them must not be.
+  TMonoBitmap bitmap = Sized(24, 2);
+  bitmap.ScanLine(1)[1] = 0x40;  // column 9: pixel 4
+  bitmap.ScanLine(0)[2] = 0x01;  // column 23: pixel 11
+  bitmap.ScanLine(0)[0] = 0x01;  // column 7: pixel 3
+  const struct {
+    int x;
+    std::set<std::pair<int, int>> expected;
+  } cases[] = {
+      {0, {{3, 0}, {4, 0}, {11, 0}}},
+      // Starting left of the image shifts which pixels are aligned.
+      {-1, {{2, 0}, {3, 0}, {10, 0}}},
+      {1, {{4, 0}, {5, 0}}},  // pixel 11 falls off the right
+  };
+  for (const auto& c : cases) {
+    TImg image(12, 1);
+    DrawGray2Glyph(image, bitmap, 0, c.x, 0, 12, 1, false);
+    EXPECT_EQ(Visible(image), c.expected) << c.x;
+  }
+}

@@ -32,6 +32,7 @@ namespace {
 struct TDecodedFrame {
   int Left, Top, Width, Height;
   int Delay;  // hundredths of a second
+  std::uint32_t FirstColour;  // 0xRRGGBB of the frame's top-left pixel
 };
 
 struct TDecodedGif {
@@ -57,8 +58,14 @@ TDecodedGif Decode(const std::string& path) {
       const SavedImage& image = gif->SavedImages[i];
       GraphicsControlBlock control{};
       DGifSavedExtensionToGCB(gif, i, &control);
+      const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+      std::uint32_t first = 0;
+      if (map && image.RasterBits && image.RasterBits[0] < map->ColorCount) {
+        const GifColorType& c = map->Colors[image.RasterBits[0]];
+        first = static_cast<std::uint32_t>(c.Red) << 16 | static_cast<std::uint32_t>(c.Green) << 8 | c.Blue;
+      }
       result.Frames.push_back({image.ImageDesc.Left, image.ImageDesc.Top, image.ImageDesc.Width,
-                               image.ImageDesc.Height, control.DelayTime});
+                               image.ImageDesc.Height, control.DelayTime, first});
     }
   }
   DGifCloseFile(gif, &error);
@@ -297,6 +304,20 @@ TEST_F(AnimatedGif, TheMoviePanelWritesTheChosenPagesAsAnAnimation) {
   ASSERT_TRUE(gif.Ok);
   EXPECT_EQ(gif.Frames.size(), 2u);
   EXPECT_EQ(board->PageCount(), 3);
+
+  // A range that ends before it starts is its end page alone.
+  dialog.FileName = dir.File("backwards.gif");
+  dialog.FormShow();
+  dialog.OpenAfterSave2 = false;
+  dialog.PageRange = TExportPageRange::Range;
+  dialog.StartPageNo = "5";
+  dialog.EndPageNo = "2";
+  dialog.OKBtn2Click();
+  EXPECT_TRUE(dialog.Saved);
+  const TDecodedGif backwards = Decode(dir.File("backwards.gif"));
+  ASSERT_TRUE(backwards.Ok);
+  ASSERT_EQ(backwards.Frames.size(), 1u);
+  EXPECT_EQ(backwards.Frames[0].FirstColour, 0x0000FFu);
 
   // The image panel writes the shown page as a still.
   dialog.FileName = dir.File("page.gif");

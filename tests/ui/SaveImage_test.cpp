@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "model/Obj.h"
@@ -19,6 +21,7 @@
 #include "storage/PFile.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/panels/MovieLines.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +169,7 @@ TEST_F(SaveImage, EveryPageIsNumberedAfterCuttingTheOldNumberOnce) {
 
   // Masks left from an earlier export with masks go with the next one without.
   std::ofstream(dir.File("unit_001_M.bmp")) << "old";
+  board->SetPagePosition(1);
   Show("unit_7.png");
   dialog.AllPages = true;
   dialog.PngTransparent = false;
@@ -176,6 +180,73 @@ TEST_F(SaveImage, EveryPageIsNumberedAfterCuttingTheOldNumberOnce) {
   EXPECT_EQ(CentrePixel(dir.File("unit_002.png")), 0xFF0000FFu);
   EXPECT_FALSE(fs::exists(dir.File("unit_7.png")));
   EXPECT_FALSE(fs::exists(dir.File("unit_001_M.bmp")));
+  // The board shows the page it showed before.
+  EXPECT_EQ(board->PagePos, 1.0);
+}
+
+TEST_F(SaveImage, AnEmptyPageIsClearInAPngWithTheBoxElseTheBoardsColour) {
+  TObj empty(nullptr, "empty", kKindImage, -1);
+  empty.Width = 20;
+  empty.Height = 10;
+  // The paper colour as the board paints it, opaque.
+  ContainerFormat::SetBoardColour(*empty.GetPFile(), 0x00336699u);
+  dialog.Subject = &empty;
+  const struct {
+    bool Transparent;
+    std::uint32_t Pixel;
+  } cases[] = {{true, 0x00000000u}, {false, 0xFF336699u}};
+  for (const auto& c : cases) {
+    Show("empty.png");
+    dialog.PngTransparent = c.Transparent;
+    dialog.OKBtnClick();
+    ASSERT_TRUE(dialog.Saved);
+    TImg picture(1, 1);
+    ASSERT_TRUE(LoadPngFile(picture, dir.File("empty.png")));
+    const std::size_t count = static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height);
+    EXPECT_EQ(std::count(picture.Pixels, picture.Pixels + count, c.Pixel), static_cast<std::ptrdiff_t>(count))
+        << "transparent " << c.Transparent;
+  }
+}
+
+TEST_F(SaveImage, TheCompressionBarSetsTheJpegQuality) {
+  // The first value of the luminance table: libjpeg scales its base table
+  // (16 at the top left) by 5000 / quality percent below 50 and by
+  // 200 - 2 quality above.
+  const auto firstQuantiser = [](const std::vector<std::uint8_t>& bytes) -> int {
+    for (std::size_t i = 0; i + 5 < bytes.size(); ++i)
+      if (bytes[i] == 0xFF && bytes[i + 1] == 0xDB) return bytes[i + 5];
+    return -1;
+  };
+  const struct {
+    int Bar;
+    int Quantiser;
+  } cases[] = {{0, 1}, {10, 16}, {4, 6}};  // qualities 100, 50 and 80
+  for (const auto& c : cases) {
+    Show("quality.jpg");
+    dialog.CompPosition = c.Bar;
+    dialog.OKBtnClick();
+    ASSERT_TRUE(dialog.Saved);
+    EXPECT_EQ(firstQuantiser(Bytes(dir.File("quality.jpg"))), c.Quantiser) << "bar " << c.Bar;
+  }
+}
+
+TEST_F(SaveImage, TheMoviePanelProposesAtMost480LinesUnlessTheBoardKeepsMovieSizes) {
+  board->Width = 1280;
+  board->Height = 960;
+  dialog.MoviePanel = true;
+  Show("film.avi");
+  EXPECT_EQ(dialog.SaveSizeW2, "640");
+  EXPECT_EQ(dialog.SaveSizeH2, "480");
+  // The image panel keeps the board's size.
+  EXPECT_EQ(dialog.SaveSizeW, "1280");
+  TTmExeDM dm;
+  SetKeepMovieSize(true);
+  Show("film.avi");
+  EXPECT_EQ(dialog.SaveSizeW2, "1280");
+  EXPECT_EQ(dialog.SaveSizeH2, "960");
+  SetKeepMovieSize(false);
+  dialog.SetDefaultBtnClick();
+  EXPECT_EQ(dialog.SaveSizeH2, "480");
 }
 
 TEST_F(SaveImage, AJpegWithAMaskAndTheShownPageOnly) {

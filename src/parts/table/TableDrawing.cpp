@@ -29,12 +29,13 @@ bool LineTypeDraws(std::int32_t type, std::int64_t k) {
 
 namespace {
 
-// One pixel of a gradient at factor f (1/65536) from c1 to c2.
-std::uint32_t Mix(std::uint32_t c1, std::uint32_t c2, std::int64_t f) {
+// One pixel of a gradient at factor f (0 ... 65536, in 1/65536) from c1 to
+// c2. The products stay below 2^24, so 32 bits hold them.
+std::uint32_t Mix(std::uint32_t c1, std::uint32_t c2, std::uint32_t f) {
   std::uint32_t out = 0xFF000000u;
   for (int shift = 0; shift < 24; shift += 8) {
-    const std::int64_t a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
-    out |= static_cast<std::uint32_t>(((f * b + (65536 - f) * a) >> 16) & 0xFF) << shift;
+    const std::uint32_t a = (c1 >> shift) & 0xFF, b = (c2 >> shift) & 0xFF;
+    out |= (((f * b + (65536 - f) * a) >> 16) & 0xFF) << shift;
   }
   return out;
 }
@@ -54,19 +55,31 @@ void FillBackground(TImg& image, std::int64_t left, std::int64_t top, std::int64
     for (std::int64_t y = y0; y < y1; ++y) std::fill(image.Pixels + y * image.Width + x0, image.Pixels + y * image.Width + x1, Opaque(c1));
     return;
   }
-  // The factor is a part by the column plus a part by the row.
-  std::vector<std::int64_t> across(static_cast<std::size_t>(x1 - x0), 0);
+  // The factor is a part by the column plus a part by the row; x0 and y0
+  // lie inside the box, so each part is from 0 to below 65536 (or 32768).
+  const auto rowOf = [&](std::int64_t y) { return image.Pixels + y * image.Width; };
+  if (fill == TBackgroundType::FromTop) {
+    for (std::int64_t y = y0; y < y1; ++y)
+      std::fill(rowOf(y) + x0, rowOf(y) + x1, Mix(c1, c2, static_cast<std::uint32_t>(Divide((y - top) << 16, h))));
+    return;
+  }
+  std::vector<std::uint32_t> across(static_cast<std::size_t>(x1 - x0), 0);
   for (std::int64_t x = x0; x < x1; ++x) {
-    std::int64_t& f = across[static_cast<std::size_t>(x - x0)];
+    std::int64_t f = 0;
     if (fill == TBackgroundType::FromLeft) f = Divide((x - left) << 16, w);
     if (fill == TBackgroundType::FromTopLeft) f = Divide((x - left) << 15, w);
     if (fill == TBackgroundType::FromTopRight) f = Divide((w + left - x - 1) << 15, w);
+    across[static_cast<std::size_t>(x - x0)] = static_cast<std::uint32_t>(f);
+  }
+  if (fill == TBackgroundType::FromLeft) {
+    // Every row is the first one.
+    for (std::int64_t x = x0; x < x1; ++x) rowOf(y0)[x] = Mix(c1, c2, across[static_cast<std::size_t>(x - x0)]);
+    for (std::int64_t y = y0 + 1; y < y1; ++y) std::copy(rowOf(y0) + x0, rowOf(y0) + x1, rowOf(y) + x0);
+    return;
   }
   for (std::int64_t y = y0; y < y1; ++y) {
-    const std::int64_t down = fill == TBackgroundType::FromTop    ? Divide((y - top) << 16, h)
-                              : fill == TBackgroundType::FromLeft ? 0
-                                                            : Divide((y - top) << 15, h);
-    std::uint32_t* row = image.Pixels + y * image.Width;
+    const auto down = static_cast<std::uint32_t>(Divide((y - top) << 15, h));
+    std::uint32_t* row = rowOf(y);
     for (std::int64_t x = x0; x < x1; ++x) row[x] = Mix(c1, c2, across[static_cast<std::size_t>(x - x0)] + down);
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "core/Img.h"
 #include "core/NumberText.h"
@@ -14,6 +15,7 @@
 #include "model/PageEffectHost.h"
 #include "model/PartTreeHosts.h"
 #include "parts/PicturePainter.h"
+#include "parts/ScratchLayer.h"
 #include "parts/table/TableDrawing.h"
 #include "parts/table/TableObjData.h"
 #include "script/Prog.h"
@@ -74,10 +76,13 @@ void TTableObjData::RenderPending() {
 
 void TTableObjData::Render(TImg* image) {
   NeedsRender = false;
-  std::unique_ptr<TImg> own;
+  // Without a caller's picture the thread's scratch layer is drawn on: a
+  // fresh picture of a large table costs more in first touches of its
+  // memory than the drawing does.
+  std::optional<TScratchLayer::TLoan> own;
   if (!image) {
-    own = std::make_unique<TImg>(CentredBox(Part->Width, Part->Height));
-    image = own.get();
+    own.emplace(TScratchLayer::ForThread(), CentredBox(Part->Width, Part->Height));
+    image = &own->Image();
   }
   std::string failure;
   try {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -48,15 +49,41 @@ bool SamePixel(std::uint32_t a, std::uint32_t b) {
 struct TFrameRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // right and bottom exclusive
   bool Empty() const { return Right <= Left || Bottom <= Top; }
-  void Add(std::int32_t x, std::int32_t y) {
+  void Add(std::int32_t x, std::int32_t y) { AddRun(x, x + 1, y); }
+  // The pixels from x to right - 1 of row y.
+  void AddRun(std::int32_t x, std::int32_t right, std::int32_t y) {
     if (Empty()) {
-      *this = {x, y, x + 1, y + 1};
+      *this = {x, y, right, y + 1};
       return;
     }
     Left = std::min(Left, x), Top = std::min(Top, y);
-    Right = std::max(Right, x + 1), Bottom = std::max(Bottom, y + 1);
+    Right = std::max(Right, right), Bottom = std::max(Bottom, y + 1);
   }
 };
+
+// The box of the pixels that differ visibly between the two pictures, and
+// the rows that differ in any bit (those the previous picture must take to
+// become the new one). Most rows of a frame are untouched and are passed
+// over by a byte comparison; in the others only the ends are searched.
+TFrameRect VisibleChange(const TImg& now, const TImg& before, std::vector<std::uint8_t>& rowsDiffer) {
+  TFrameRect box;
+  const std::int32_t width = now.Width;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+  rowsDiffer.assign(static_cast<std::size_t>(now.Height), 0);
+  for (std::int32_t y = 0; y < now.Height; ++y) {
+    const std::uint32_t* a = now.Pixels + static_cast<std::size_t>(y) * width;
+    const std::uint32_t* b = before.Pixels + static_cast<std::size_t>(y) * width;
+    if (std::memcmp(a, b, rowBytes) == 0) continue;
+    rowsDiffer[static_cast<std::size_t>(y)] = 1;
+    std::int32_t left = 0;
+    while (left < width && SamePixel(a[left], b[left])) ++left;
+    if (left == width) continue;
+    std::int32_t right = width;
+    while (right > left && SamePixel(a[right - 1], b[right - 1])) --right;
+    box.AddRun(left, right, y);
+  }
+  return box;
+}
 
 // The GIF file under way: a file beside the target that replaces it only once
 // it is complete.
@@ -177,6 +204,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
   if (!picture.HasPixels() || !previous.HasPixels()) return false;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint32_t> area;  // the changed rectangle's pixels, row by row
+  std::vector<std::uint8_t> rowsDiffer;
   TCompressColorF quantizer;
 
   TExportRestore restore{*this, Subject, {}, {}};
@@ -273,22 +301,34 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
       Subject->ChangeFlags &= static_cast<std::uint8_t>(~kChangedSinceFrame);
       render(!animated, -1.0);
       TFrameRect changed;
-      bool same = framesTaken;
-      for (std::size_t k = 0; k < count && same; ++k) same = SamePixel(picture.Pixels[k], previous.Pixels[k]);
-      if (!same) {
+      const TFrameRect visible = framesTaken ? VisibleChange(picture, previous, rowsDiffer) : TFrameRect{};
+      if (!framesTaken || !visible.Empty()) {
         if (framesTaken) writePending(t10 - pendingStamp);
         if (!framesTaken) {
           changed = {0, 0, width, height};
-        } else {
+        } else if (transparent) {
+          // Each frame replaces the last one whole: its box holds every
+          // pixel that shows.
           for (std::int32_t y = 0; y < height; ++y) {
             const std::uint32_t* now = picture.Pixels + static_cast<std::size_t>(y) * width;
-            const std::uint32_t* before = previous.Pixels + static_cast<std::size_t>(y) * width;
             for (std::int32_t x = 0; x < width; ++x)
-              if (transparent ? (now[x] >> 24) != 0 : !SamePixel(now[x], before[x])) changed.Add(x, y);
+              if ((now[x] >> 24) != 0) changed.Add(x, y);
           }
-          if (changed.Empty()) changed = {0, 0, 1, 1};
+        } else {
+          changed = visible;
         }
-        std::copy(picture.Pixels, picture.Pixels + count, previous.Pixels);
+        if (changed.Empty()) changed = {0, 0, 1, 1};
+        // The previous picture becomes this one: only rows that differ in
+        // some bit need copying.
+        if (!framesTaken) {
+          std::copy(picture.Pixels, picture.Pixels + count, previous.Pixels);
+        } else {
+          for (std::int32_t y = 0; y < height; ++y) {
+            if (!rowsDiffer[static_cast<std::size_t>(y)]) continue;
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            std::copy(picture.Pixels + at, picture.Pixels + at + width, previous.Pixels + at);
+          }
+        }
         // Only the rectangle is written, so only it is mapped: a small
         // change costs its own size, not the picture's.
         const std::int32_t w = changed.Right - changed.Left, h = changed.Bottom - changed.Top;

@@ -24,6 +24,7 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "ui/panels/MovieExport.h"
+#include "ui/panels/MovieLines.h"
 
 namespace fs = std::filesystem;
 
@@ -180,8 +181,7 @@ void TSaveImageF::FormShow() {
   const bool keepSaved = settings.SavedWidth > 0 && settings.SavedHeight > 0 && sameBoard;
   SaveSizeW = std::to_string(keepSaved ? settings.SavedWidth : w);
   SaveSizeH = std::to_string(keepSaved ? settings.SavedHeight : h);
-  SaveSizeW2 = std::to_string(w);
-  SaveSizeH2 = std::to_string(h);
+  SetMovieSizeFields();
 
   CompPosition = static_cast<int>((word >> 4) & 0xF);
   Fps = static_cast<int>((word >> 8) & 0xFF);
@@ -278,9 +278,17 @@ void TSaveImageF::SetDefaultBtnClick() {
   if (!Subject) return;
   EndPageNo = std::to_string(Subject->PageCount() - 1);
   SizeIndex = 0;
-  SaveSizeW = SaveSizeW2 = std::to_string(Subject->Width);
-  SaveSizeH = SaveSizeH2 = std::to_string(Subject->Height);
+  SaveSizeW = std::to_string(Subject->Width);
+  SaveSizeH = std::to_string(Subject->Height);
+  SetMovieSizeFields();
   SizeIndex2 = -1;
+}
+
+void TSaveImageF::SetMovieSizeFields() {
+  std::int64_t w = Subject->Width, h = Subject->Height;
+  if (!KeepMovieSize()) FitMovieLines(w, h);
+  SaveSizeW2 = std::to_string(w);
+  SaveSizeH2 = std::to_string(h);
 }
 
 void TSaveImageF::StoreSettings() {
@@ -444,6 +452,9 @@ void TSaveImageF::OKBtnClick() {
       failed = true;
     }
     const int n = last - first + 1;
+    // Writing a page turns the subject to it; the board on screen goes back
+    // to the page it showed.
+    const double entryPage = Subject->PagePos;
     for (int i = first; !failed && i <= last; ++i) {
       const int k = i - first + 1;
       if (UpdateProgress("ﾌｧｲﾙ保存中 (" + std::to_string(k) + "/" + std::to_string(n) + ")", k * 80 / n)) {
@@ -458,6 +469,7 @@ void TSaveImageF::OKBtnClick() {
         ShowErrorMessage(kSaveError + FileName + "\r\rﾌｧｲﾙが書き込み禁止の場合は別名保存で保存下さい。");
       }
     }
+    if (!icon && Subject->PagePos != entryPage) Subject->SetPagePosition(entryPage);
     if (icon) {
       // The board file's own icon goes back into its header.
       TImg own(32, 32);

@@ -19,6 +19,7 @@
 #include "ui/panels/MovieExport.h"
 #include "ui/panels/SaveImageF.h"
 #include "ui/panels/qt/SaveAVIView.h"
+#include "ui/panels/qt/SaveClipView.h"
 
 namespace {
 
@@ -343,4 +344,6 @@ void RegisterSaveImageView() {
   RegisterPanelView<TSaveImageF, TSaveImageView>();
   // The movie panel hands movies on to the AVI dialog.
   RegisterSaveAVIViews();
+  // The takes' movie and GIF ask for their area first.
+  RegisterSaveClipView();
 }
