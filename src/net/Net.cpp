@@ -308,6 +308,9 @@ void TNetF::StopSharing() {
   ReceivingSection.clear();
   ReceivedLines.clear();
   ReceivedSections.clear();
+  // A send under way would take its next board image from whatever board
+  // comes next: it ends with the sharing of this one.
+  Transfers.clear();
 }
 
 std::uint32_t TNetF::GetShareStatus() {

@@ -344,4 +344,14 @@ TEST_F(SendTransfers, APartsSendMessageWithoutAnotherBoardStartsNothing) {
   EXPECT_EQ(desktop.boxes()[0].text, "送信先が自分自身です。\r送信をキャンセルします。");
 }
 
+TEST_F(SendTransfers, ASendUnderWayEndsWhenSharingStops) {
+  auto t = std::make_unique<TSendMessageData>("", -1, TSendState::ManyNext);
+  t->Targets = {Own(), Own()};
+  Start(std::move(t));
+  Tick(10);
+  ASSERT_EQ(net.Transfers.size(), 1u);
+  net.StopSharing();
+  EXPECT_TRUE(net.Transfers.empty());
+}
+
 }  // namespace
