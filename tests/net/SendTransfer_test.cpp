@@ -10,10 +10,10 @@
 #include <random>
 
 #include "FreePort.h"
+#include "RecordingSendHost.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
-#include "net/SendBoardHost.h"
 #include "net/SendMessages.h"
 #include "net/Sock.h"
 #include "platform/LittleEndian.h"
@@ -26,21 +26,6 @@
 #include "support/WaitUntil.h"
 
 namespace {
-
-// Records what received pages and boards would do to the window.
-class TRecordingSendHost : public TSendBoardHost {
- public:
-  TRecordingSendHost() { SetSendBoardHost(this); }
-  ~TRecordingSendHost() override { SetSendBoardHost(nullptr); }
-  void AppendBoardPages(TObj& received) override {
-    Appended.push_back(received.PageCount());
-    for (const TObj* part : received.Children) Texts.push_back(part->Text);
-  }
-  void ReplaceBoard(std::unique_ptr<TObj> received) override { Replaced.push_back(std::move(received)); }
-  std::vector<int> Appended;
-  std::vector<std::string> Texts;
-  std::vector<std::unique_ptr<TObj>> Replaced;
-};
 
 // A listening socket of the test: the other board, played by the test.
 class TScriptedPeer {

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "FreePort.h"
+#include "RecordingSendHost.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
-#include "net/SendBoardHost.h"
 #include "net/Sock.h"
 #include "net/UdpTransfer.h"
 #include "platform/LittleEndian.h"
@@ -198,16 +198,6 @@ TEST(UdpSegments, LyingFiguresAreRefused) {
   EXPECT_TRUE(cache.Receive(tiny, 0, 1).Complete);
   EXPECT_FALSE(cache.Assemble().has_value());
 }
-
-class TRecordingSendHost : public TSendBoardHost {
- public:
-  TRecordingSendHost() { SetSendBoardHost(this); }
-  ~TRecordingSendHost() override { SetSendBoardHost(nullptr); }
-  void AppendBoardPages(TObj& received) override { Appended.push_back(received.PageCount()); }
-  void ReplaceBoard(std::unique_ptr<TObj> received) override { ++Replaced; }
-  std::vector<int> Appended;
-  int Replaced = 0;
-};
 
 // A set sent to the share port of a serving board on 127.0.0.1: applied by
 // the board it names, ignored by a board on another port.
