@@ -2,6 +2,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/MainFormSendHost.h"
 #include "app/ProgramHosts.h"
 #include "app/RecordTakeHost.h"
 #include "app/ShareViewHost.h"
@@ -17,6 +18,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "net/Net.h"
+#include "net/SendBoardHost.h"
 #include "script/ExecDM.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -68,6 +70,8 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetRecTakeHost(RecordTakes.get());
   ShareView = std::make_unique<TShareViewHost>(*MainForRun);
   SetNetBoardView(ShareView.get());
+  SendHost = std::make_unique<TMainFormSendHost>(*MainForRun);
+  SetSendBoardHost(SendHost.get());
   PreviousHub = &ChangeHub();
   SetChangeHub(CommToBLink.get());
   SetValueChangeHost(CommToBLink.get());
@@ -100,6 +104,8 @@ TGlobalModules::~TGlobalModules() {
   SetRecTakeHost(nullptr);
   SetNetBoardView(nullptr);
   ShareView.reset();
+  SetSendBoardHost(nullptr);
+  SendHost.reset();
   RecordTakes.reset();
   JournalHostImpl.reset();
   RecSoundForRec.reset();

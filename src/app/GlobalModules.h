@@ -19,6 +19,7 @@ class TRecSoundForRecF;
 class TJournalBoardHost;
 class TRecordTakeHost;
 class TShareViewHost;
+class TMainFormSendHost;
 class TProgramHosts;
 class TChangeHub;
 
@@ -57,6 +58,7 @@ class TGlobalModules {
   std::unique_ptr<TRecordTakeHost> RecordTakes;
   // The main window as live sharing sees it, registered while it lives.
   std::unique_ptr<TShareViewHost> ShareView;
+  std::unique_ptr<TMainFormSendHost> SendHost;
   // The change hub registered before the module's own, registered again
   // when it goes.
   TChangeHub* PreviousHub = nullptr;

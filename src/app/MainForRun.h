@@ -223,6 +223,10 @@ class TMainForRunF {
   // as AutoSaveMode says, or kept as a copy where it would ask, before the
   // run stops.
   void OnQueryEndSession();
+  // The board is about to go without a question (the session ends, another
+  // board replaces it): edits are saved as AutoSaveMode says, or kept as a
+  // dated copy where it would ask.
+  void KeepEditedBoard();
   // Saves the board under DocumentPath; the path written, or empty.
   std::string SaveOverwrite();
   // Save-as of the part (the board root or one part) in the kind: 1 board

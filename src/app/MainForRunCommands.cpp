@@ -15,6 +15,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/RunState.h"
+#include "net/SendBoardHost.h"
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
 #include "script/RunControl.h"
@@ -203,8 +204,12 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::ReplaceBoard:
       // The loose board posted is handed over with the command.
-      if (argumentPart && !argumentPart->Parent && argumentPart != BoardRoot.get())
+      if (argumentPart && !argumentPart->Parent && argumentPart != BoardRoot.get()) {
+        // Nobody here asked for a board from another board: what was edited
+        // is kept before it goes.
+        if (item.Data.Number == kBoardFromPeer) KeepEditedBoard();
         ReplaceBoard(std::unique_ptr<TObj>(argumentPart), false);
+      }
       break;
     case C::AddNamedTextPart:
       AddNamedTextPart(argumentPart, item.Text);

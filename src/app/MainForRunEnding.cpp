@@ -368,6 +368,21 @@ void TMainForRunF::EndBoardSession() {
   if (View) View->CloseWindow();
 }
 
+void TMainForRunF::KeepEditedBoard() {
+  if (!BoardRoot || !EditorMode || PlayOnly || Closing || !BoardChangedSinceSave()) return;
+  const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+  if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
+    const bool named = !DocumentPath.empty();
+    const bool saved = (!named || TakesWholeBoard(DocumentPath)) && SaveNamed();
+    // A board its own file would not take is kept as a copy all the same.
+    if (!saved && named) KeepDatedCopy();
+  } else if (mode != 3) {
+    // Nobody can answer the exit question now: the board is kept as a copy
+    // in the folder of the day, and its own file stays as it was.
+    KeepDatedCopy();
+  }
+}
+
 void TMainForRunF::OnQueryEndSession() {
   {
     // Nobody may be there to answer: what failed is said once, in a box
@@ -375,19 +390,7 @@ void TMainForRunF::OnQueryEndSession() {
     // window), and the program ends all the same.
     TBoxesCloseThemselves unanswered(kSessionEndBoxMs);
     TOneErrorBox oneBox;
-    if (BoardRoot && EditorMode && !PlayOnly && !Closing && BoardChangedSinceSave()) {
-      const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
-      if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
-        const bool named = !DocumentPath.empty();
-        const bool saved = (!named || TakesWholeBoard(DocumentPath)) && SaveNamed();
-        // A board its own file would not take is kept as a copy all the same.
-        if (!saved && named) KeepDatedCopy();
-      } else if (mode != 3) {
-        // Nobody can answer the exit question now: the board is kept as a
-        // copy in the folder of the day, and its own file stays as it was.
-        KeepDatedCopy();
-      }
-    }
+    KeepEditedBoard();
   }
   Closing = true;
   EndBoard();

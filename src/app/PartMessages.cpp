@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "net/Net.h"
 #include "script/run/SimMain.h"
 
 void TMainForRunF::RunPartMessage(TObj* part, const std::string& text) {
@@ -13,7 +14,7 @@ void TMainForRunF::RunPartMessage(TObj* part, const std::string& text) {
         PostCommand(nullptr, nullptr, TCommandCode::CloseWindow);
       break;
     case TSimMainF::TPartMessageAction::Send:
-      // Sending a page from a button comes with sending between boards.
+      if (NetF) NetF->SendFromButton(part, text);
       break;
     case TSimMainF::TPartMessageAction::None:
       break;

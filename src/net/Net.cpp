@@ -309,6 +309,9 @@ void TNetF::StopSharing() {
   PointerUpdateTime = 0;
   ChangedParts.clear();
   NextPartSendTimes.clear();
+  // A send under way would take its next board image from whatever board
+  // comes next: it ends with the sharing of this one.
+  Transfers.clear();
 }
 
 std::uint32_t TNetF::GetShareStatus() {

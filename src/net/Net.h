@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "net/NetBoardView.h"
 #include "net/NetClientData.h"
 #include "net/NetFrame.h"
+#include "net/SendMailTh.h"
+#include "net/SendTransfer.h"
+#include "net/UdpTransfer.h"
 #include "net/Sock.h"
 
 class TImg;
@@ -164,6 +168,52 @@ class TNetF {
 
   void SuspendRemoteUpdates();
   void ResumeRemoteUpdates();
+
+  // ---- Sending between boards (SendTransfer.cpp, SendReceive.cpp, SendCommands.cpp) ----
+
+  // One step of every transfer, from the last to the first.
+  void StepTransfers();
+  void ShowSendProgress(const TSendMessageData& transfer, const std::string& text, int percent);
+  void AddProgressLine(const TSendMessageData& transfer, const std::string& text);
+  // A native container image of the shown page, or of the whole board.
+  std::vector<std::uint8_t> BuildPageImage();
+  std::vector<std::uint8_t> BuildBoardImage();
+  // The pages of a received container image after the shown page; false when
+  // it does not read.
+  bool AppendReceivedPages(std::span<const std::uint8_t> image);
+  // 'P', 'R' and 'S' from a connection; true when the connection goes.
+  bool HandleSendMessage(TNetClientData& connection, const std::vector<std::uint8_t>& message);
+  // A connect request came over the connection: this board stops serving and
+  // joins the requester over that very connection.
+  void HandOverHost(TNetClientData& requester, int clientNumber, int port);
+  // 1 plus the index of the first empty connection slot, or the count plus 1.
+  int NextClientNumber() const;
+  // Files the connection a connect request made as a connection of this board.
+  void AdoptRequestConnection(int socket, const std::string& host, int port, int clientNumber);
+
+  // A segment of a board sent over UDP by a program on the LAN.
+  void ReceiveUdpSegment(std::span<const std::uint8_t> datagram, const TSockSender& sender);
+  // The complete set of segments: its board, when it names this board.
+  void AssembleUdpSegments();
+
+  // A part's message "Send,address:port": the shown page goes to that board,
+  // with this board's own address in the part meanwhile, so that the page
+  // carries the way back. 1 when a send started, 0 when it was refused or
+  // there was no address.
+  int SendFromButton(TObj* button, const std::string& text);
+
+  // Hands the mail to the desktop's mail client on a thread of its own; a
+  // failure is told once the thread has ended.
+  void StartMail(const TMailFields& fields, TMailHandOff& way);
+
+  std::vector<std::unique_ptr<TSendMessageData>> Transfers;
+  TSendProgress SendProgress;
+  TUdpSegmentCache UdpSegments;
+  std::vector<std::unique_ptr<TSendMailTh>> MailThreads;
+  // The part whose text a reply send replaced, and its text, until the send
+  // has ended.
+  TObjRef ReplyButton;
+  std::string ReplyButtonText;
 
   TShareState State = TShareState::Idle;
   // This board's number among the boards sharing one board; 0 on the host

@@ -99,6 +99,9 @@ void TNetClientData::ReadAndRelay(TNetLinks& links, int now) {
       continue;
     }
     links.Received.push_back({weak_from_this(), message});
+    // A connect request hands this connection over: what follows it is for
+    // the board that takes the connection.
+    if (kind == static_cast<int>(TNetKind::Control) && message->size() > 15 && ControlLetter(*message) == 'C') break;
   }
   // Silence longer than 2N: a second connection from the same address means
   // this one is a stale copy; otherwise the user is warned.

@@ -60,7 +60,7 @@ void TakeJournalLine(const std::vector<std::uint8_t>& message, std::vector<TRece
 bool TNetF::DispatchServerMessage(TNetClientData& connection, const TNetBuffer& message) {
   const std::vector<std::uint8_t>& m = *message;
   switch (FrameKind(HeaderOf(m))) {
-    case static_cast<int>(TNetKind::Control): return false;
+    case static_cast<int>(TNetKind::Control): return HandleSendMessage(connection, m);
     case static_cast<int>(TNetKind::NewConnection): {
       if (NetView()) NetView()->WriteConfigStream();
       connection.EnqueueQuiet(std::make_shared<const std::vector<std::uint8_t>>(BuildWholeBoard(connection.ClientNumber)));

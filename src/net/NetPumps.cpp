@@ -34,6 +34,7 @@ void TNetF::PumpServer() {
     bool& Flag;
     ~TRelease() { Flag = false; }
   } release{InServerPump};
+  StepTransfers();
   AcceptClients();
   ReceiveDatagrams();
   if (State != TShareState::Serving) return;
@@ -103,12 +104,17 @@ void TNetF::AcceptClients() {
 void TNetF::ReceiveDatagrams() {
   if (ServingDatagramSocket < 0) return;
   std::vector<std::uint8_t> buffer(kDatagramBuffer);
+  UdpSegments.Expire(ReadClockSource());
   for (int i = 0; i < kDatagramsPerCall; ++i) {
     TSockSender sender;
     const int n = SockUdpRecvFrom(ServingDatagramSocket, buffer.data(), kDatagramBuffer, &sender);
     if (n < 0) break;
-    if (n >= kDatagramBuffer - 1 || n == 0 || buffer[0] == 'B') continue;
+    if (n >= kDatagramBuffer - 1 || n == 0) continue;
     const std::span<const std::uint8_t> datagram(buffer.data(), static_cast<std::size_t>(n));
+    if (buffer[0] == 'B') {
+      ReceiveUdpSegment(datagram, sender);
+      continue;
+    }
     if (const std::optional<TServerQuery> query = ParseServerQuery(datagram)) {
       if (State != TShareState::Serving) continue;
       const auto own = static_cast<std::uint8_t>(OwnHost.Octets[3]);

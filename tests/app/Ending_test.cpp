@@ -11,6 +11,7 @@
 #include "AppFixture.h"
 #include "app/ExitPanelAnswer.h"
 #include "board/ClearAction.h"
+#include "net/SendBoardHost.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
 
@@ -398,6 +399,31 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
       EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
     }
   }
+}
+
+// A board that another board sends in place of this one: nobody here asked
+// for it, so what was edited is kept first, as at the end of a session; a
+// new board the user asked for replaces the old one as it always did.
+TEST_F(ExitCommand, ABoardFromAnotherBoardKeepsTheEditedOneFirst) {
+  dm.AutoSaveMode = 0;
+  for (const int from : {0, kBoardFromPeer}) {
+    Edit();
+    // The replaced board's settings name the folder of the day.
+    dm.SaveFolder = folder.File("saves");
+    fs::remove_all(folder.File("saves"));
+    ASSERT_TRUE(main.BoardChangedSinceSave());
+    TObj* loose = new TObj(nullptr, "other", kKindText, -1);
+    loose->Width = 320;
+    loose->Height = 240;
+    main.PostCommand(from, loose, TCommandCode::ReplaceBoard);
+    main.ProcessPending();
+    EXPECT_EQ(main.BoardRoot.get(), loose) << from;
+    EXPECT_EQ(SavedToday().size(), from == kBoardFromPeer ? 1u : 0u) << from;
+    EXPECT_TRUE(desktop.boxes().empty());
+  }
+  sim.StopRun(true, true);
+  sim.RunInProgress = false;
+  sim.RunLive = false;
 }
 
 // A full disk at the end of the session: the save and the copy both fail,

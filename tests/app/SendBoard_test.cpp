@@ -1,15 +1,17 @@
 // Sending a board: the attachment in the mail folder and its hand-off to
-// the desktop through a mailto: URL that no text can break.
+// the desktop's mail client on the mail thread.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
+#include <algorithm>
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "net/Net.h"
 #include "platform/Shell.h"
 #include "storage/VFile.h"
+#include "support/WaitUntil.h"
 #include "ui/panels/SendBoard.h"
 
 namespace {
@@ -26,34 +28,20 @@ class TRecordingShell final : public TShell {
   TShellResult Result = TShellResult::Opened;
 };
 
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
+// Takes the mail in place of the desktop's mail client.
+class TRecordingMailWay final : public TMailHandOff {
+ public:
+  TMailResult HandOff(const TMailFields& fields, const std::string& message, int& status) override {
+    Fields = fields;
+    Message = message;
+    status = Status;
+    return Result;
   }
-  return out;
-}
-
-// The fields of a mailto: URL as a mail program reads them.
-std::map<std::string, std::string> Fields(const std::string& url) {
-  std::map<std::string, std::string> fields;
-  const std::size_t question = url.find('?');
-  fields["to"] = PercentDecode(url.substr(7, question - 7));
-  std::size_t at = question + 1;
-  while (at <= url.size()) {
-    const std::size_t end = std::min(url.find('&', at), url.size());
-    const std::string pair = url.substr(at, end - at);
-    const std::size_t equals = pair.find('=');
-    fields[pair.substr(0, equals)] = PercentDecode(pair.substr(equals + 1));
-    at = end + 1;
-  }
-  return fields;
-}
+  TMailFields Fields;
+  std::string Message;
+  TMailResult Result = TMailResult::HandedOver;
+  int Status = 0;
+};
 
 class SendBoardTest : public AppTest {
  protected:
@@ -67,41 +55,42 @@ class SendBoardTest : public AppTest {
     request.Board = board;
     request.MailFolder = mailFolder;
     request.Stamp = {2024, 1, 2, 3, 4, 5};
+    request.MailWay = &way;
     dm.MailFileType = 0;
+  }
+  // The mail thread has ended and the sharing form has told what it found.
+  void WaitForMail() {
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::all_of(net.MailThreads.begin(), net.MailThreads.end(), [](const auto& m) { return m->Ended(); });
+    }));
+    net.StepTransfers();
+    EXPECT_TRUE(net.MailThreads.empty());
   }
   ~SendBoardTest() override { InstallShell(nullptr); }
 
   TProgramHosts hosts;
   TRecordingShell shell;
+  TRecordingMailWay way;
+  TNetF net;
   TObj* board = nullptr;
   std::string mailFolder = folder.File("mail");
   TSendRequest request;
 };
 
-TEST(MailtoUrl, SubjectAndBodyComeBackWhateverTheyHold) {
-  const std::string subject = "[Board] 算数 & 理科 2024/01/02 03:04:05?x=1";
-  const std::string body = "\r\n1 + 1 = 2 & more\r\n&cc=evil@example.org\n100%";
-  const std::string url = MailtoUrl("a@example.org", subject, body);
-  // One of each field, and nothing raw that ends one.
-  EXPECT_EQ(url.find(' '), std::string::npos);
-  EXPECT_EQ(url.find('\n'), std::string::npos);
-  std::map<std::string, std::string> fields = Fields(url);
-  EXPECT_EQ(fields.size(), 3u);
-  EXPECT_EQ(fields["to"], "a@example.org");
-  EXPECT_EQ(fields["subject"], subject);
-  EXPECT_EQ(fields["body"], body);
-  EXPECT_EQ(url.substr(0, 22), "mailto:a@example.org?s");
-}
-
-TEST_F(SendBoardTest, TheSubjectNamesTheBoardAndTheTime) {
+TEST_F(SendBoardTest, TheMailClientGetsTheRecipientSubjectNoteAndAttachment) {
   dm.MailTo = "teacher@example.org";
+  dm.MailText = "Homework";
   ASSERT_TRUE(SendBoard(request));
-  ASSERT_EQ(shell.Opened.size(), 2u);
-  EXPECT_EQ(Fields(shell.Opened[0])["subject"], "[Board] Lesson 2024/01/02 03:04:05");
-  EXPECT_EQ(Fields(shell.Opened[0])["to"], "teacher@example.org");
-  // The attachment's folder is opened for attaching by hand.
-  EXPECT_EQ(shell.Opened[1], mailFolder);
-  EXPECT_TRUE(fs::exists(mailFolder + "/Lesson 0102_030405.jpeg"));
+  WaitForMail();
+  EXPECT_EQ(way.Fields.Recipient, "teacher@example.org");
+  EXPECT_EQ(way.Fields.Subject, "[Board] Lesson 2024/01/02 03:04:05");
+  EXPECT_NE(way.Fields.Note.find("Homework"), std::string::npos);
+  EXPECT_EQ(way.Fields.AttachmentPath, mailFolder + "/Lesson 0102_030405.jpeg");
+  EXPECT_TRUE(fs::exists(way.Fields.AttachmentPath));
+  EXPECT_EQ(way.Message.rfind("To: teacher@example.org\r\nSubject: [Board] Lesson 2024/01/02 03:04:05\r\n", 0), 0u);
+  EXPECT_NE(way.Message.find("filename=\"Lesson 0102_030405.jpeg\""), std::string::npos);
+  EXPECT_TRUE(shell.Opened.empty());
+  EXPECT_TRUE(desktop.boxes().empty());
 }
 
 TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {
@@ -113,10 +102,12 @@ TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {
   EXPECT_TRUE(fs::exists(second));
 }
 
-TEST_F(SendBoardTest, AnEmptyRecipientIsSentAsASemicolon) {
+TEST_F(SendBoardTest, AnEmptyRecipientLeavesItToTheMailClient) {
   dm.MailTo = "  ";
   ASSERT_TRUE(SendBoard(request));
-  EXPECT_EQ(Fields(shell.Opened.at(0))["to"], ";");
+  WaitForMail();
+  EXPECT_EQ(way.Fields.Recipient, "");
+  EXPECT_FALSE(way.Fields.AttachmentPath.empty());
 }
 
 TEST_F(SendBoardTest, ARecipientThatIsNoAddressIsOpenedOnlyAfterAsking) {
@@ -130,12 +121,24 @@ TEST_F(SendBoardTest, ARecipientThatIsNoAddressIsOpenedOnlyAfterAsking) {
   EXPECT_EQ(desktop.boxes().size(), 2u);
 }
 
+// A hand-off that fails is told once the mail thread has ended, with where
+// the attachment is.
 TEST_F(SendBoardTest, AFailedHandOffIsTold) {
   dm.MailTo = "teacher@example.org";
-  shell.Result = TShellResult::NoAssociation;
-  EXPECT_FALSE(SendBoard(request));
-  ASSERT_GE(desktop.boxes().size(), 1u);
-  EXPECT_NE(desktop.boxes()[0].text.find("mailto:の起動に失敗しました。"), std::string::npos);
+  const std::vector<std::pair<TMailResult, std::string>> cases = {
+      {TMailResult::NoMailClient, "メールソフトが見つかりません。"},
+      {TMailResult::ClientFailed, "メールソフトの起動に失敗しました。(終了コード 4)"},
+  };
+  for (const auto& [result, text] : cases) {
+    way.Result = result;
+    way.Status = 4;
+    const std::size_t before = desktop.boxes().size();
+    ASSERT_TRUE(SendBoard(request));
+    WaitForMail();
+    ASSERT_EQ(desktop.boxes().size(), before + 1);
+    EXPECT_EQ(desktop.boxes().back().text.rfind(text, 0), 0u) << desktop.boxes().back().text;
+    EXPECT_NE(desktop.boxes().back().text.find(way.Fields.AttachmentPath), std::string::npos);
+  }
 }
 
 TEST_F(SendBoardTest, TheBoardsOwnAddressesAndQualityAreBackAfterTheSave) {

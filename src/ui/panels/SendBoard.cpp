@@ -11,6 +11,7 @@
 #include "core/ImgFiles.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "net/Net.h"
 #include "platform/Shell.h"
 #include "script/Values.h"
 
@@ -123,33 +124,6 @@ std::string MailSubject(const std::string& name, const TMailStamp& s) {
                                           s.Second);
 }
 
-std::string PercentEncodeMailtoText(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-                            b == '.' || b == '_' || b == '~';
-    if (unreserved) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
-std::string MailtoUrl(const std::string& recipient, const std::string& subject, const std::string& body) {
-  std::string to = PercentEncodeMailtoText(std::string(TrimText(recipient)));
-  // An address keeps its "@" and a list its commas.
-  for (const auto& [encoded, plain] : {std::pair{"%40", "@"}, std::pair{"%2C", ","}})
-    for (std::size_t at = to.find(encoded); at != std::string::npos; at = to.find(encoded, at + 1))
-      to.replace(at, 3, plain);
-  return "mailto:" + to + "?subject=" + PercentEncodeMailtoText(subject) + "&body=" + PercentEncodeMailtoText(body);
-}
-
 std::string MakeMailAttachment(const TSendRequest& request) {
   if (!request.Engine || !request.Board) return {};
   TTmExeDM& engine = *request.Engine;
@@ -208,9 +182,14 @@ bool SendBoard(const TSendRequest& request) {
       request.DocumentPath.empty() ? request.Board->Name : fs::path(request.DocumentPath).stem().string();
   std::string body = "\r\n" + request.Board->GetPageTextSummary();
   if (!(engine.OptionFlags & kNoDescription)) body += engine.MailText;
-  const std::string url = MailtoUrl(to, MailSubject(name, request.Stamp), body);
-  const bool opened = CurrentShell().Open(url, "") == TShellResult::Opened;
-  if (!opened) ShowInfoMessage("mailto:の起動に失敗しました。");
-  ShowAttachmentFolder(attachment);
-  return opened;
+  if (!NetF) return false;
+  TMailFields fields;
+  fields.Recipient = to == ";" ? std::string() : to;
+  fields.Subject = MailSubject(name, request.Stamp);
+  fields.Note = body;
+  fields.AttachmentPath = attachment;
+  // The mail client may take its time: the board goes on meanwhile, and a
+  // failure is told once the hand-off has ended.
+  NetF->StartMail(fields, request.MailWay ? *request.MailWay : DesktopMailHandOff());
+  return true;
 }

@@ -2,13 +2,14 @@
 
 #include <string>
 
+class TMailHandOff;
 class TObj;
 class TTmExeDM;
 
 // A board or its current page sent as one attachment: written into the mail
-// folder, then handed to the desktop's mail program through a mailto: URL
-// (with the attachment's folder opened beside it for attaching), or, for a
-// recipient that is no mail address, opened by the desktop after asking.
+// folder, then handed to the desktop's mail program with the attachment on
+// the mail thread, or, for a recipient that is no mail address, opened by the
+// desktop after asking.
 
 // The local date and time the send is stamped with.
 struct TMailStamp {
@@ -23,13 +24,6 @@ TMailStamp LocalMailStamp();
 
 // "[Board] " + name + " YYYY/MM/DD hh:mm:ss".
 std::string MailSubject(const std::string& name, const TMailStamp& stamp);
-// Every byte but the unreserved characters of RFC 3986 as %XX (UTF-8), so
-// that no text can end a header field or add one.
-std::string PercentEncodeMailtoText(const std::string& text);
-// "mailto:" + recipients + "?subject=" + subject + "&body=" + body, each
-// percent-encoded (the recipients keep "@" and ",").
-std::string MailtoUrl(const std::string& recipient, const std::string& subject, const std::string& body);
-
 struct TSendRequest {
   TTmExeDM* Engine = nullptr;
   TObj* Board = nullptr;
@@ -37,6 +31,8 @@ struct TSendRequest {
   std::string DocumentPath;
   std::string MailFolder;
   TMailStamp Stamp;
+  // The way to the mail client; none: the desktop's.
+  TMailHandOff* MailWay = nullptr;
 };
 
 // Writes the attachment and answers its path, "" on failure (told to the

@@ -1,0 +1,16 @@
+#include "app/MainFormSendHost.h"
+
+#include "app/MainForRun.h"
+#include "model/Obj.h"
+
+void TMainFormSendHost::AppendBoardPages(TObj& received) {
+  if (!Main.ShownBoard) return;
+  Main.AppendBoardPages(Main.ShownBoard, &received);
+  Main.SetPending();
+}
+
+void TMainFormSendHost::ReplaceBoard(std::unique_ptr<TObj> received) {
+  if (!received) return;
+  // The command's handler takes the loose board over.
+  Main.PostCommand(kBoardFromPeer, received.release(), TCommandCode::ReplaceBoard);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+class TObj;
+
+// The data number of the replace-board command when the board came from
+// another board rather than from this one's user.
+inline constexpr int kBoardFromPeer = 1;
+
+// What sending between boards needs of the main window, which implements it
+// and registers it at start-up; without one, received boards are dropped.
+class TSendBoardHost {
+ public:
+  virtual ~TSendBoardHost() = default;
+  // The pages of a received board after the shown page, their drawing
+  // layers included.
+  virtual void AppendBoardPages(TObj& received) = 0;
+  // A received board is to take the shown board's place. It happens later,
+  // from the window's command queue, and an edited board is kept first.
+  virtual void ReplaceBoard(std::unique_ptr<TObj> received) = 0;
+};
+
+void SetSendBoardHost(TSendBoardHost* host);
+TSendBoardHost* SendBoardHost();
