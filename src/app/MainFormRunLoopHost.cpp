@@ -80,7 +80,7 @@ int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->
 int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
 
 void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
-  if (TmExeDM) TmExeDM->OpenSoftKeyboard(part, code);
+  if (TmExeDM) TmExeDM->DrawSoftKeyboard(part, code);
 }
 
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
