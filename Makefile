@@ -19,11 +19,12 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
   qt6-svg-dev libemf2svg-dev libwmf-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
   xdg-utils libxcb1-dev libxcb-xfixes0-dev libcurl4-openssl-dev
-# The tests' X server, network namespaces and yardsticks, the benchmarks' peers and the
-# fuzzing toolchain; `make test`, `make bench` and `make fuzz` add these.
+# The tests' X server, network namespaces and yardsticks, the benchmarks' peers, the
+# fuzzing toolchain and a compositing manager to try the see-through board
+# under the X server; `make test`, `make bench` and `make fuzz` add these.
 DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xclip \
   libbenchmark-dev libpixman-1-dev liblua5.4-dev libcairo2-dev \
-  clang libclang-rt-14-dev libuemf-dev iproute2
+  clang libclang-rt-14-dev libuemf-dev iproute2 xcompmgr
 
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

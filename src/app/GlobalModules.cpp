@@ -40,7 +40,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   MainForRun->FormCreate();
   CreationOrder.push_back("TMainForRunF");
   SetColourSamples(&MainForRun->PaletteColors);
-  TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->FloorPixel >> 24);
+  TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->SeeThrough.FloorPixel >> 24);
   MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
   SimMain = std::make_unique<TSimMainF>();
   CreationOrder.push_back("TSimMainF");

@@ -27,6 +27,7 @@
 #include "platform/WindowMarker.h"
 #include "script/CommandCode.h"
 #include "script/PointerState.h"
+#include "ui/seethrough/SeeThroughBoard.h"
 
 class TNetF;
 struct TFileDialogAnswer;
@@ -101,10 +102,30 @@ class TMainForRunF {
   // full screen, 4 window kept in front.
   std::int32_t WindowMode = -1;
   std::int32_t BackdropKind = 0;
-  // The darkest pixel that still catches the pointer on the transparent board.
-  std::uint32_t CatchPixel = 0x01000000;
-  // The copy of the desktop behind the board, shown on see-through pages.
-  std::unique_ptr<TImg> DesktopImage;
+  // The transparent board's picture over the desktop, the pixels that catch
+  // the pointer (CatchPixel) and the copy of the desktop behind the board.
+  TSeeThroughBoard SeeThrough;
+
+  // ---- The transparent board (MainForRunSeeThrough.cpp) ----
+
+  // The window follows TransparentBoard (which the window modes and page
+  // backdrops set): switched on, it shows the board over the desktop, or,
+  // where the desktop cannot show a see-through window, says so and stays
+  // off. While on, the desktop copy is refreshed a band a tick.
+  void SyncTransparentBoard();
+  void SetTransparentBoard(bool on);
+  // Empty pixels catch the pointer (any tool but the arrow) or let it
+  // through to the desktop.
+  void SetCatchEmptyArea(bool on);
+  // One turn of the desktop copy's refresh.
+  void RefreshDesktopBackdrop();
+  // Captures the desktop behind the window (band 0-7, or -1 the whole
+  // window) into the copy; with moveAway the program's windows leave the
+  // screen for the capture. True when the copy changed.
+  bool CaptureDesktopBehind(int band, bool moveAway);
+  // Whether the page (-1: the current one) holds a frozen backdrop picture
+  // (a part on layer 7); with remove, every such part leaves the page.
+  bool PageHasBackdropPictures(int page, bool remove);
 
   // ---- The main window's life values read by the window modes, ending and
   // activation (MainForRunEnding.cpp) ----
@@ -353,6 +374,8 @@ class TMainForRunF {
   // Puts a painted area of the board (the image's bounds, client pixels)
   // into the window's picture and has the window show it there.
   void PaintBoardImage(const TImg& image, const TRect& rect);
+  // The same into the transparent board's picture over the desktop.
+  void PaintSeeThrough(const TImg& image, const TRect& area);
   // After the handler of an input event: what it changed (a pen's segment,
   // a hover, a dragged part) is shown at once by the repaint pass the next
   // tick would run, rather than up to a tick later; the tick then finds
@@ -569,9 +592,6 @@ class TMainForRunF {
   void DeleteOffered(int action);
   // The pointer in client pixels.
   TIntPoint CursorInClient() const;
-  // Whether empty board pixels catch the pointer on a see-through board.
-  void SetCatchEmptyArea(bool on) { CatchEmptyArea = on; }
-  bool CatchEmptyArea = true;
   // Steps of InsertObjects (InsertObjects.cpp).
   TObj* AddPart(TObj* source, TObj* target, TPlacement code, TIntPoint point);
   void PlaceAtPoint(TObj* part, TPlacement code, TIntPoint point);
@@ -827,13 +847,9 @@ class TMainForRunF {
   int HintFontSize = 15;
   // The "*****" argument asked for a new board of its own size and name.
   bool FiveStarStart = false;
-  int ScreenDepth = 32;
   // How a play-only window is placed: 0 centred, 1 at its saved corner, 2
   // maximised (borderless), 3 minimised.
   int WindowPlacement = 0;
-  std::uint32_t FloorPixel = 0x02000000;
-  int AlphaThreshold = 1;
-  int AlphaFloor = 2;
   // The process should end (a refused start); read by the window.
   bool QuitRequested = false;
   // Tells the other instances that this main window runs.

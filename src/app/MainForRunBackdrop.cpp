@@ -20,7 +20,7 @@ TObj* TMainForRunF::GetPageBackdrop(int page) const {
 }
 
 bool TMainForRunF::IsSeeThroughPage(int page) {
-  if (!TmExeDM || !TmExeDM->FrontImage || !DesktopImage || !ShownBoard) return false;
+  if (!TmExeDM || !TmExeDM->FrontImage || !SeeThrough.DesktopImage || !ShownBoard) return false;
   if (page < 0) page = ShownBoard->CurPage;
   // The raw kind: a sharing client shows the desktop pages of the host too.
   BackdropKind = ShownBoard->GetPageBackgroundRaw(page);

@@ -7,10 +7,8 @@
 #include "app/PopupViews.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "core/DecodedImage.h"
+#include "core/TextMask.h"
 #include "model/Obj.h"
-#include "platform/GlyphRenderer.h"
-#include "platform/MonoBitmap.h"
 
 namespace {
 
@@ -20,7 +18,6 @@ constexpr int kHintHidePause = 30000;
 constexpr int kHintPause = 200;
 constexpr int kSmallestFont = 9;
 constexpr int kDefaultFont = 15;
-constexpr const char* kMaskFont = "ＭＳ ゴシック";
 
 }  // namespace
 
@@ -108,33 +105,8 @@ const TImg& TMainForRunF::RenderTextMask(const std::string& text, int height, in
     width = maskHeight = kBlock;
     return *TextMask;
   }
-  const TGlyphRenderer measure(kMaskFont, std::max(height, 1));
-  const int w = std::max(1, measure.TextWidth(shown));
-  const int h = std::max(1, measure.CellHeight());
-  // A text too large to draw twice its size gives an empty mask.
-  if (!IsSanePictureSize(2LL * w, 2LL * h) || 2 * w > TMonoBitmap::kMaxSide || 2 * h > TMonoBitmap::kMaxSide ||
-      2LL * height > TGlyphRenderer::kMaxHeight) {
-    TextMask = std::make_unique<TImg>(1, 1);
-    if (TextMask->HasPixels()) TextMask->Pixels[0] = 0;
-    width = maskHeight = 1;
-    return *TextMask;
-  }
-  TMonoBitmap bitmap;
-  bitmap.SetWidth(2 * w);
-  bitmap.SetHeight(2 * h);
-  const TGlyphRenderer font(kMaskFont, 2 * std::max(height, 1));
-  font.DrawText(bitmap, 0, 0, shown);
-  TextMask = std::make_unique<TImg>(w, h);
-  if (TextMask->HasPixels()) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int top = bitmap.Pixel(2 * x, 2 * y) + bitmap.Pixel(2 * x + 1, 2 * y);
-        const int bottom = bitmap.Pixel(2 * x, 2 * y + 1) + bitmap.Pixel(2 * x + 1, 2 * y + 1);
-        const auto alpha = static_cast<std::uint32_t>(((top * 255) >> 2) + ((bottom * 255) >> 2));
-        TextMask->Pixels[static_cast<std::int64_t>(y) * w + x] = alpha << 24;
-      }
-  }
-  width = w;
-  maskHeight = h;
+  TextMask = RenderTextAlphaMask(shown, height);
+  width = TextMask->Width;
+  maskHeight = TextMask->Height;
   return *TextMask;
 }

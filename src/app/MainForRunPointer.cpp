@@ -223,6 +223,9 @@ void TMainForRunF::FormMouseDown(TPointerSender sender, TMouseButton button, std
     FormMouseMove(sender, shift, sample);
     if (!WindowActive && View) View->Raise();
     if (!RunActive) return;
+    // A press on the on-screen keyboard is one of its keys: neither the
+    // tools nor the parts see it.
+    if (left && TmExeDM && TmExeDM->SoftKeyboardPress(x, y)) return;
 
     if (button == TMouseButton::Right && (ButtonsDown & 1)) {
       ButtonsDown = 0;
@@ -502,6 +505,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
     ReleaseSeen = true;
     DrawingPress = false;
     if (!RunActive) return;
+    if (TmExeDM) TmExeDM->RedrawSoftKeyboard();
     const std::uint8_t bit = ButtonBit(button);
     if (!(ButtonsDown & bit)) return;
     ButtonsDown = static_cast<std::uint8_t>(ButtonsDown & ~bit);

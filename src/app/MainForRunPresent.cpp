@@ -10,6 +10,7 @@
 #include "board/TmExeDM.h"
 #include "core/CursorIds.h"
 #include "core/Messages.h"
+#include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 
@@ -29,7 +30,30 @@ void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
     std::memcpy(ScreenImage->Pixels + std::int64_t{y} * ScreenImage->Width + area.left,
                 image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
                 static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
+  if (SeeThrough.On()) {
+    PaintSeeThrough(image, area);
+    return;
+  }
   if (View) View->UpdateRect(area);
+}
+
+void TMainForRunF::PaintSeeThrough(const TImg& image, const TRect& area) {
+  if (SeeThrough.LayeredBitmap->Width != Viewport.ClientW || SeeThrough.LayeredBitmap->Height != Viewport.ClientH) {
+    // The window changed size: a new picture, painted anew in full.
+    SeeThrough.SwitchOn(Viewport.ClientW, Viewport.ClientH);
+    if (!SeeThrough.On()) return;
+    if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
+    SetPending();
+  }
+  // On a desktop page the board's own pixels let the desktop through a
+  // little, unless a frozen picture covers the desktop.
+  const bool desktopPage = ShownBoard && ShownBoard->GetPageBackground(ShownBoard->CurPage) == 1;
+  const int maxAlpha =
+      desktopPage && !PageHasBackdropPictures(-1, false) ? TSeeThroughBoard::kSeeThroughAlpha : 255;
+  const TRect usable = UsableRect.IsEmpty() ? Viewport.ClientRect() : UsableRect;
+  if (!SeeThrough.PaintBoardImage(image, area, usable, maxAlpha) || !View) return;
+  View->UpdateRect(area);
+  if (!SeeThrough.CatchEmptyArea) View->SetPointerArea(SeeThrough.LayeredBitmap.get());
 }
 
 void TMainForRunF::PresentInput() {

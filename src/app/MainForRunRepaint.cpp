@@ -200,7 +200,10 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (area.IsEmpty()) return;
   area = Grown(area, 1);
   const TRect board = Viewport.ClientToImage(area);
-  TImg img(board, BackdropColour());
+  // Over the desktop a desktop page has no paper: what it leaves empty shows
+  // the desktop.
+  const bool desktopShows = SeeThrough.On() && ShownBoard->GetPageBackground(ShownBoard->CurPage) == 1;
+  TImg img(board, desktopShows ? 0u : BackdropColour());
   if (PaintState == 0) {
     ShownBoard->PrepareBackgroundPart(ShownBoard, img, Viewport.BoardScaleX, Viewport.BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();

@@ -95,7 +95,7 @@ void TMainForRunF::FormCreate() {
   Volume = Speed = 100;
   WindowMode = -1;
   BackdropKind = 0;
-  CatchPixel = 0x01000000;
+  SeeThrough.SetScreenDepth(32);
   Viewport.BoardScaleX = Viewport.BoardScaleY = 1.0;
   WorkPending = false;
   const std::size_t slash = ExePath.rfind('/');
@@ -135,18 +135,14 @@ void TMainForRunF::ApplyBoardHeaderFlags() {
 }
 
 bool TMainForRunF::CheckColourDepth(int depth) {
-  ScreenDepth = depth;
   // 24-bit TrueColor is the full colour of an X11 screen.
   if (depth < 24 &&
       AskYesNo("現在の画面の色数はフルカラー(32 ﾋﾞｯﾄ)以上になっていません。\r"
                "画面の色がフルカラーでない場合は、透明モードで正しい色が表示されません。\r"
                "画面の色数を [True Color (32 ﾋﾞｯﾄ)] に設定して下さい。"))
     return false;
-  const bool full = depth >= 24;
-  AlphaThreshold = full ? 1 : 4;
-  AlphaFloor = full ? 2 : 5;
-  CatchPixel = full ? 0x01000000 : 0x04000000;
-  FloorPixel = full ? 0x02000000 : 0x05000000;
+  // Without an alpha channel (32 bits) the thresholds rise.
+  SeeThrough.SetScreenDepth(depth);
   return true;
 }
 
@@ -389,7 +385,7 @@ void TMainForRunF::StartTimerTimer() {
   PlaceStartWindow();
   UpdateBoardScale();
 
-  if (!CheckColourDepth(ScreenDepth)) {
+  if (!CheckColourDepth(SeeThrough.ScreenDepth)) {
     // The user goes to fix the display: this start ends here.
     Closing = true;
     CloseAction = 2;

@@ -28,7 +28,7 @@ bool TMainFormBoardHost::EditorMode() const { return MainForRunF && MainForRunF-
 
 bool TMainFormBoardHost::TransparentBoard() const { return MainForRunF && MainForRunF->TransparentBoard; }
 
-std::uint32_t TMainFormBoardHost::CatchPixel() const { return MainForRunF ? MainForRunF->CatchPixel : 0; }
+std::uint32_t TMainFormBoardHost::CatchPixel() const { return MainForRunF ? MainForRunF->SeeThrough.CatchPixel : 0; }
 
 int TMainFormBoardHost::MainVolume() const { return MainForRunF ? MainForRunF->Volume : -1; }
 
@@ -40,7 +40,8 @@ bool TMainFormBoardHost::PaintDesktopBehind(TImg& img, int page) {
   if (!MainForRunF || !TmExeDM || TmExeDM->OffscreenRender || !TmExeDM->FrontImage) return false;
   const TImg& front = *TmExeDM->FrontImage;
   if (img.Width != front.Width || img.Height != front.Height) return false;
-  if (!MainForRunF->IsSeeThroughPage(page)) return false;
-  MainForRunF->DesktopImage->DrawTo(img, img.Bounds, 255);
+  // The window over the desktop lets the desktop itself show through.
+  if (MainForRunF->SeeThrough.On() || !MainForRunF->IsSeeThroughPage(page)) return false;
+  MainForRunF->SeeThrough.DesktopImage->DrawTo(img, img.Bounds, 255);
   return true;
 }

@@ -36,6 +36,8 @@ void TMainFormRunLoopHost::RunPendingWork() {
     NetF->PumpServer();
     NetF->PumpClient();
   }
+  // The transparent-board refresh, before the repaint that shows it.
+  if (MainForRunF && MainForRunF->BoardRoot) MainForRunF->SyncTransparentBoard();
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
   // Last: at most one thumbnail of the page list.
@@ -45,7 +47,9 @@ void TMainFormRunLoopHost::RunPendingWork() {
 
 bool TMainFormRunLoopHost::PendingWork() const {
   const TUndoHistory* history = UndoHistory();
-  return (MainForRunF && MainForRunF->WorkPending) || (history && history->UndoPending()) ||
+  // The transparent board refreshes its desktop copy every tick it is on.
+  return (MainForRunF && (MainForRunF->WorkPending || MainForRunF->TransparentBoard != MainForRunF->SeeThrough.On() ||
+                          MainForRunF->SeeThrough.On())) || (history && history->UndoPending()) ||
          (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
 }
 
@@ -80,7 +84,7 @@ int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->
 int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
 
 void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
-  if (TmExeDM) TmExeDM->OpenSoftKeyboard(part, code);
+  if (TmExeDM) TmExeDM->DrawSoftKeyboard(part, code);
 }
 
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {

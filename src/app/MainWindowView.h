@@ -7,6 +7,8 @@
 #include "core/Geometry.h"
 #include "core/Rect.h"
 
+class TImg;
+
 // One display monitor: its whole rectangle and the part of it that windows
 // may use (without panels and docks), both in screen pixels.
 struct TMonitor {
@@ -60,4 +62,11 @@ class TMainWindowView {
   virtual void UpdateRect(const TRect& rect) = 0;
   // The pointer's shape over the window: a screen cursor id of the desktop.
   virtual void SetCursor(int cursor) = 0;
+  // The window shows TMainForRunF::SeeThrough's premultiplied picture over
+  // the desktop (on), or its opaque picture again. False when the desktop
+  // cannot show a see-through window (no compositing manager).
+  virtual bool SetSeeThrough(bool on) = 0;
+  // Only the picture's pixels above zero take the pointer; the others pass
+  // it to what lies below. None: the whole window takes it.
+  virtual void SetPointerArea(const TImg* picture) = 0;
 };

@@ -230,6 +230,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     }
     PaintToolButtonFaces(t, area);
     PaintQuickButtons(t, area);
+    PaintSoftKeyboard(t, area);
     if (pump) PumpDuringBusyLoop();
     BoardPresenter().PaintBoardImage(t, area);
   }

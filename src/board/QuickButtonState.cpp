@@ -152,7 +152,7 @@ int TTmExeDM::QuickButtonAt(double x, double y) const {
   return -1;
 }
 
-bool TTmExeDM::IsOnQuickButton(double x, double y) const { return QuickButtonAt(x, y) >= 0; }
+bool TTmExeDM::IsOnQuickButton(double x, double y) const { return QuickButtonAt(x, y) >= 0 || IsOnSoftKeyboard(x, y); }
 
 void TTmExeDM::PressQuickButtonAt(double x, double y) {
   const int index = QuickButtonAt(x, y);

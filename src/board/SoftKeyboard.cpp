@@ -1,31 +1,172 @@
-// The on-screen keyboard's state: which table part it types into and which
-// keyboard is open. Closing it takes the cell selection off the table.
+// The on-screen keyboard of a table part: which table it types into, its
+// picture drawn into the board beside the table, and the keys that edit the
+// table's selected cell. Closing it takes the cell selection off the table.
 
+#include <algorithm>
+#include <cmath>
+
+#include "board/EngineHost.h"
+#include "board/SoftKeyboardKeys.h"
 #include "board/TmExeDM.h"
+#include "core/TextMask.h"
 #include "model/Obj.h"
 #include "parts/table/TableObjData.h"
 
 namespace {
 
 constexpr int kNumericPadCode = -1;
+constexpr std::uint32_t kKeyboardGrey = 0xFF808080;
+constexpr std::uint32_t kKeyUp = 0xFFFFFFFF;
+constexpr std::uint32_t kKeyDown = 0xFF404040;
 
 TTableObjData* TableOf(TObj* part) { return part ? part->GetTypeData<TTableObjData>() : nullptr; }
 
+const TSoftKeyboardLayout& LayoutOf(TTmExeDM::TSoftKeyboardMode mode) {
+  return mode == TTmExeDM::TSoftKeyboardMode::Kana ? KanaLayout() : NumericPadLayout();
+}
+
+// Black ink over the key with the mask's alpha, centred on (cx, cy).
+void DrawLabel(TImg& image, const TImg& mask, double cx, double cy) {
+  const int left = static_cast<int>(std::lround(cx - mask.Width / 2.0));
+  const int top = static_cast<int>(std::lround(cy - mask.Height / 2.0));
+  for (int y = 0; y < mask.Height; ++y) {
+    const int iy = top + y;
+    if (iy < 0 || iy >= image.Height) continue;
+    for (int x = 0; x < mask.Width; ++x) {
+      const int ix = left + x;
+      if (ix < 0 || ix >= image.Width) continue;
+      const std::uint32_t a = mask.Pixels[std::int64_t{y} * mask.Width + x] >> 24;
+      if (a == 0) continue;
+      std::uint32_t& p = image.Pixels[std::int64_t{iy} * image.Width + ix];
+      std::uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) out |= (((p >> shift) & 0xFF) * (255 - a) / 255) << shift;
+      p = out;
+    }
+  }
+}
+
+void DrawKey(TImg& image, const TSoftKeyboardLayout& layout, int key, double s, bool pressed) {
+  if (key < 0 || key >= layout.KeyCount()) return;
+  const int column = key % layout.Columns, row = key / layout.Columns;
+  const int left = static_cast<int>(column * s + 0.05 * s), top = static_cast<int>(row * s + 0.05 * s);
+  const int side = static_cast<int>(0.9 * s);
+  FillImageRect(image, {left, top, left + side, top + side}, pressed ? kKeyDown : kKeyUp);
+  const std::unique_ptr<TImg> mask =
+      RenderTextAlphaMask(std::string(layout.Shown[key]), std::max(1, static_cast<int>(0.8 * s)));
+  if (mask && mask->HasPixels()) DrawLabel(image, *mask, column * s + s / 2, row * s + s / 2);
+}
+
 }  // namespace
 
-void TTmExeDM::OpenSoftKeyboard(TObj* table, int code) {
+std::string TTmExeDM::DrawSoftKeyboard(TObj* table, int key) {
   TTableObjData* data = BoardPart && BoardPart->Contains(table) ? TableOf(table) : nullptr;
-  // Closing clears the selection: the cell being typed into is given back.
-  const std::int32_t row = data ? data->SelRow : -1, column = data ? data->SelCol : -1;
+  if (data) {
+    SoftKeyboardColumn = data->SelCol;
+    SoftKeyboardRow = data->SelRow;
+  }
   if (SoftKeyboardMode != TSoftKeyboardMode::Closed && SoftKeyboardPart.Get() != table) {
     CloseSoftKeyboard();
-    code = kNumericPadCode;
+    SoftKeyboardPart = table;
+    key = kNumericPadCode;
   }
-  if (code >= 0 || SoftKeyboardMode != TSoftKeyboardMode::Closed) return;
-  CloseSoftKeyboard();
-  SoftKeyboardPart = table;
-  if (data) data->SelectCell(row, column);
-  SoftKeyboardMode = code == kNumericPadCode ? TSoftKeyboardMode::NumericPad : TSoftKeyboardMode::Kana;
+  if (key < 0) {
+    SoftKeyboardLastKey = -1;
+    if (SoftKeyboardMode != TSoftKeyboardMode::Closed) return "";
+    // Closing clears the selection: the cell being typed into is given back.
+    CloseSoftKeyboard();
+    SoftKeyboardPart = table;
+    if (data) data->SelectCell(SoftKeyboardRow, SoftKeyboardColumn);
+    SoftKeyboardMode = key == kNumericPadCode ? TSoftKeyboardMode::NumericPad : TSoftKeyboardMode::Kana;
+  }
+  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !FrontImage || !FrontImage->HasPixels()) return "";
+  const TSoftKeyboardLayout& layout = LayoutOf(SoftKeyboardMode);
+
+  // Keys as large as the tool buttons, a fifth larger.
+  const bool vertical = ButtonRects[0].top != ButtonRects[1].top;
+  double s = std::max(vertical ? ButtonRects[1].Height() : ButtonRects[1].Width(), 10) * 1.2;
+  const int pictureW = FrontImage->Width, pictureH = FrontImage->Height;
+  int w = static_cast<int>(layout.Columns * s), h = static_cast<int>(layout.Rows * s);
+  if (w > pictureW) {
+    s = s * pictureW / w;
+    h = static_cast<int>(std::int64_t{pictureW} * h / w);
+    w = pictureW;
+  }
+  if (w < 1 || h < 1) return "";
+
+  const bool reuse = key >= 0 && SoftKeyboardImage && SoftKeyboardImage->Width == w && SoftKeyboardImage->Height == h;
+  if (reuse) {
+    TImg& image = *SoftKeyboardImage;
+    const TRect bounds = image.Bounds;
+    image.Bounds = {0, 0, w, h};
+    DrawKey(image, layout, SoftKeyboardLastKey, s, false);
+    DrawKey(image, layout, key, s, true);
+    image.Bounds = bounds;
+    for (const int k : {key, SoftKeyboardLastKey}) {
+      if (k < 0 || k >= layout.KeyCount()) continue;
+      const int left = bounds.left + static_cast<int>((k % layout.Columns) * s);
+      const int top = bounds.top + static_cast<int>((k / layout.Columns) * s);
+      InvalidateBoardRect({left, top, left + static_cast<int>(s) + 1, top + static_cast<int>(s) + 1});
+    }
+  } else {
+    auto image = std::make_unique<TImg>(w, h);
+    if (!image->HasPixels()) return "";
+    image->Fill(kKeyboardGrey);
+    for (int k = 0; k < layout.KeyCount(); ++k) DrawKey(*image, layout, k, s, k == key);
+    TRect partRect;
+    if (TObj* part = SoftKeyboardPart.Get(); part && BoardPart && BoardPart->Contains(part)) {
+      const TBoardViewport& view = BoardWindowMapping().Viewport();
+      partRect = view.ImageToClient(part->CalcBounds(BoardPart, view.BoardScaleX, view.BoardScaleY, nullptr));
+    }
+    if (SoftKeyboardImage) InvalidateBoardRect(SoftKeyboardImage->Bounds);
+    image->Bounds = PlaceSoftKeyboard(partRect, w, h, s, pictureW, pictureH);
+    SoftKeyboardImage = std::move(image);
+    SoftKeyboardRect = SoftKeyboardImage->Bounds;
+    InvalidateBoardRect(SoftKeyboardRect);
+  }
+  BoardPresenter().SetPending();
+  return key >= 0 && key < layout.KeyCount() ? std::string(layout.Typed[key]) : std::string();
+}
+
+void TTmExeDM::SoftKeyboardKey(int x, int y) {
+  TObj* part = SoftKeyboardPart.Get();
+  if (part && (!BoardPart || !BoardPart->ShowsAtPage(part, BoardPart->PagePos))) {
+    // The table left the page: its keys have nothing to type into.
+    part = nullptr;
+    SoftKeyboardLastKey = -1;
+  }
+  if (!part || SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return;
+  const int key = SoftKeyIndexAt(LayoutOf(SoftKeyboardMode), SoftKeyboardImage->Bounds, x, y);
+  if (key < 0) return;
+  const std::string label = DrawSoftKeyboard(part, key);
+  TTableObjData* data = TableOf(part);
+  if (!data) return;
+  const std::int32_t column = std::max(data->SelCol, 0), row = std::max(data->SelRow, 0);
+  const bool first = SoftKeyboardLastKey == -1;
+  SoftKeyboardLastKey = key;
+  if (label.empty()) return;
+  data->SetCellText(row, column, ApplySoftKey(data->GetCellText(column, row), label, first));
+  data->InputHook();
+}
+
+void TTmExeDM::RedrawSoftKeyboard() {
+  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage || SoftKeyboardLastKey < 0) return;
+  constexpr int kNoKey = 10000;
+  DrawSoftKeyboard(SoftKeyboardPart.Get(), kNoKey);
+}
+
+bool TTmExeDM::IsOnSoftKeyboard(double x, double y) const {
+  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return false;
+  const TRect& b = SoftKeyboardImage->Bounds;
+  return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+}
+
+bool TTmExeDM::SoftKeyboardPress(int x, int y) {
+  if (!IsOnSoftKeyboard(x, y)) return false;
+  PressPoint = {static_cast<double>(x), static_cast<double>(y)};
+  Moved = MovedFar = false;
+  SoftKeyboardRect = SoftKeyboardImage->Bounds;
+  SoftKeyboardKey(x, y);
+  return true;
 }
 
 void TTmExeDM::CloseSoftKeyboard() {
@@ -34,6 +175,14 @@ void TTmExeDM::CloseSoftKeyboard() {
     data->SelectCell(-1, -1);
   SoftKeyboardMode = TSoftKeyboardMode::Closed;
   SoftKeyboardPart = TObjRef();
+  SoftKeyboardLastKey = -1;
+  if (SoftKeyboardImage) {
+    const TRect& b = SoftKeyboardImage->Bounds;
+    InvalidateBoardRect({b.left - 1, b.top - 1, b.right + 1, b.bottom + 1});
+    SoftKeyboardImage.reset();
+    UpdateGrid();
+    BoardPresenter().SetPending();
+  }
 }
 
 void TTmExeDM::CloseKeyboardOnOutsidePress(TObj* hit) {
@@ -41,4 +190,13 @@ void TTmExeDM::CloseKeyboardOnOutsidePress(TObj* hit) {
   const TTableObjData* data = TableOf(hit);
   if (data && data->IsInputEnabled() && data->GetDisplayKind() == TDisplayKind::Table) return;
   CloseSoftKeyboard();
+}
+
+void TTmExeDM::PaintSoftKeyboard(TImg& t, const TRect& area) const {
+  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return;
+  const TImg& k = *SoftKeyboardImage;
+  const TRect clip = IntersectRects(IntersectRects(area, k.Bounds), t.Bounds);
+  for (std::int32_t y = clip.top; y < clip.bottom; ++y)
+    std::copy_n(k.Pixels + std::int64_t{y - k.Bounds.top} * k.Width + (clip.left - k.Bounds.left), clip.Width(),
+                t.Pixels + std::int64_t{y - t.Bounds.top} * t.Width + (clip.left - t.Bounds.left));
 }

@@ -551,13 +551,36 @@ class TTmExeDM : public BoardConfig {
   TSoftKeyboardMode SoftKeyboardMode = TSoftKeyboardMode::Closed;
   // The table part being typed into.
   TObjRef SoftKeyboardPart;
-  // Opens the keyboard for a table part: code -1 the numeric pad, -2 the kana
-  // keyboard; another table always starts with the numeric pad.
-  void OpenSoftKeyboard(TObj* table, int code);
+  // The keyboard's picture; its bounds are its place on the board picture
+  // (client pixels). None while closed.
+  std::unique_ptr<TImg> SoftKeyboardImage;
+  // The picture's bounds at placement and at each press on it.
+  TRect SoftKeyboardRect;
+  // The key pressed last, -1 when none since opening.
+  int SoftKeyboardLastKey = -1;
+  // The table's selected cell, given back when the keyboard reopens.
+  std::int32_t SoftKeyboardColumn = -1;
+  std::int32_t SoftKeyboardRow = -1;
+  // key -1 opens the numeric pad and -2 the kana keyboard for a table part
+  // (another table always starts with the numeric pad); a key index draws
+  // that key pressed and the last one released (an index naming no key only
+  // the last one). Answers the text the key types ("" for none).
+  std::string DrawSoftKeyboard(TObj* table, int key);
+  // A press at a client point inside the keyboard: the key edits the
+  // table's selected cell.
+  void SoftKeyboardKey(int x, int y);
+  // The pointer was released: the key pressed last is drawn released.
+  void RedrawSoftKeyboard();
+  // A press at a client point: true when it lands on the keyboard and was
+  // taken as a key.
+  bool SoftKeyboardPress(int x, int y);
+  bool IsOnSoftKeyboard(double x, double y) const;
   void CloseSoftKeyboard();
-  // A press anywhere (the keyboard's own keys are not drawn, so none lies on
-  // it) closes the keyboard, except one on a table that takes typing in a grid.
+  // A press off the keyboard closes it, except one on a table that takes
+  // typing in a grid (its release retargets the keyboard).
   void CloseKeyboardOnOutsidePress(TObj* hit);
+  // Draws the keyboard's picture over the painted area t.
+  void PaintSoftKeyboard(TImg& t, const TRect& area) const;
 
   // ---- Quick pop-up buttons (QuickButtonState.cpp, QuickButtonActions.cpp,
   // QuickButtonFaces.cpp, KeptStroke.cpp) ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ class TFakeWindowView : public TMainWindowView {
   }
   void UpdateRect(const TRect& rect) override { Updated.push_back(rect); }
   void SetCursor(int id) override { Cursor = id; }
+  bool SetSeeThrough(bool on) override {
+    SeeThrough = on && CanSeeThrough;
+    return SeeThrough || !on;
+  }
+  void SetPointerArea(const TImg* picture) override {
+    PointerArea = picture ? std::make_unique<TImg>(*picture) : nullptr;
+  }
 
   TMainForRunF& Form;
   // Screen 0: 1920 x 1080 with a 40-pixel panel at the bottom; screen 1:
@@ -76,4 +84,9 @@ class TFakeWindowView : public TMainWindowView {
   std::vector<TRect> Updated;
   int Cursor = 0;
   std::string Caption = "board";
+  // The desktop runs a compositing manager; the window shows the board over
+  // it; the pixels that take the pointer (none: all of them).
+  bool CanSeeThrough = true;
+  bool SeeThrough = false;
+  std::unique_ptr<TImg> PointerArea;
 };

@@ -85,8 +85,8 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
   root->SetPageEffect(0, 1u << 24);
   TTmExeDM engine;
   engine.FrontImage = std::make_unique<TImg>(64, 64);
-  mainForm.DesktopImage = std::make_unique<TImg>(64, 64);
-  mainForm.DesktopImage->Fill(kGrey);
+  mainForm.SeeThrough.SizeDesktop(64, 64);
+  mainForm.SeeThrough.DesktopImage->Fill(kGrey);
   mainForm.TransparentBoard = true;
   mainForm.WindowMode = 2;
 
@@ -103,6 +103,8 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
       {"window mode", [](TMainForRunF& m, TTmExeDM&) { m.WindowMode = 0; }},
       {"engine's own render", [](TMainForRunF&, TTmExeDM& e) { e.OffscreenRender = true; }},
       {"front image size", [](TMainForRunF&, TTmExeDM& e) { e.FrontImage = std::make_unique<TImg>(32, 64); }},
+      // The window over the desktop shows the desktop itself.
+      {"see-through window", [](TMainForRunF& m, TTmExeDM&) { m.SeeThrough.SwitchOn(64, 64); }},
   };
   for (const TCase& c : cases) {
     TTmExeDM other;
@@ -110,6 +112,7 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
     mainForm.WindowMode = 2;
     c.change(mainForm, other);
     EXPECT_EQ(GetImagePixel(Render(), 20, 20), 0u) << c.why;
+    mainForm.SeeThrough.SwitchOff();
   }
 }
 

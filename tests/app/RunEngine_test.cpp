@@ -14,6 +14,7 @@
 
 #include "app/MainFormRunLoopHost.h"
 #include "app/RunFixture.h"
+#include "board/SoftKeyboardKeys.h"
 #include "core/CursorIds.h"
 #include "model/ChangeCode.h"
 #include "model/ObjPageState.h"
@@ -377,21 +378,89 @@ TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
   };
 
   data.SelectCell(0, 1);
-  dm.OpenSoftKeyboard(table, -2);
+  dm.DrawSoftKeyboard(table, -2);
   EXPECT_EQ(dm.SoftKeyboardMode, TMode::Kana);
   EXPECT_EQ(data.SelCol, 1);  // the cell being typed into stays selected
   EXPECT_EQ(press(0, 0), TMode::Kana);
-  dm.OpenSoftKeyboard(other, -2);
+  dm.DrawSoftKeyboard(other, -2);
   EXPECT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
   EXPECT_EQ(dm.SoftKeyboardPart.Get(), other);
   EXPECT_EQ(data.SelCol, -1);
   EXPECT_EQ(press(-180, -130), TMode::Closed);
   EXPECT_EQ(dm.SoftKeyboardPart.Get(), nullptr);
 
-  dm.OpenSoftKeyboard(table, -1);
+  dm.DrawSoftKeyboard(table, -1);
   char32_t character = U'a';
   main.FormKeyPress(character);
   EXPECT_EQ(dm.SoftKeyboardMode, TMode::Closed);
+}
+
+// Taps on the keyboard drawn beside a table type into its selected cell:
+// the window shows the keyboard, and presses on it stay with it.
+TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) {
+  using TMode = TTmExeDM::TSoftKeyboardMode;
+  TObj* table = Table("table", {"12", "34"});
+  TTableObjData& data = *table->GetTypeData<TTableObjData>();
+  data.DispItems.resize(1);
+  data.DispItems[0].inputenablemode = 1;
+  main.EditorMode = false;
+  main.PlayOnly = true;
+  main.FormResize();
+  main.ProcessPending();
+  data.SelectCell(1, 0);
+  dm.DrawSoftKeyboard(table, -1);
+  ASSERT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
+  ASSERT_TRUE(dm.SoftKeyboardImage);
+  const TRect keys = dm.SoftKeyboardImage->Bounds;
+  EXPECT_EQ(dm.SoftKeyboardRect, keys);
+  // Beside the table, not over it.
+  const TRect tableRect = main.Viewport.ImageToClient(
+      table->CalcBounds(board, main.Viewport.BoardScaleX, main.Viewport.BoardScaleY, nullptr));
+  EXPECT_TRUE(IntersectRects(keys, tableRect).IsEmpty());
+
+  const TSoftKeyboardLayout& pad = NumericPadLayout();
+  const auto tap = [&](std::string_view typed) {
+    int key = 0;
+    while (key < pad.KeyCount() && pad.Typed[key] != typed) ++key;
+    const int x = keys.left + (2 * (key % pad.Columns) + 1) * keys.Width() / (2 * pad.Columns);
+    const int y = keys.top + (2 * (key / pad.Columns) + 1) * keys.Height() / (2 * pad.Rows);
+    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+  };
+  for (const char* key : {"-", "1", "-", "5"}) tap(key);
+  EXPECT_EQ(data.GetCellText(0, 1), "-1.5");
+  EXPECT_EQ(data.GetCellText(0, 0), "12");
+  EXPECT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
+  tap("≪");
+  EXPECT_EQ(data.GetCellText(0, 1), "-1.");
+
+  // The window's picture holds the keyboard: the grey between the keys.
+  main.ProcessPending();
+  ASSERT_TRUE(main.ScreenImage);
+  EXPECT_EQ(GetImagePixel(*main.ScreenImage, keys.left, keys.top), 0xFF808080u);
+  dm.CloseSoftKeyboard();
+  EXPECT_FALSE(dm.SoftKeyboardImage);
+  main.ProcessPending();
+  EXPECT_NE(GetImagePixel(*main.ScreenImage, keys.left, keys.top), 0xFF808080u);
+}
+
+TEST_F(RunEngine, AKeyboardWiderThanTheBoardIsScaledDownToItsWidth) {
+  TObj* table = Table("table", {"1"});
+  main.EditorMode = false;
+  main.FormResize();
+  main.ProcessPending();
+  // Tool buttons of 100 pixels side by side: kana keys of 120, 1320 in all.
+  dm.ButtonRects[0] = {0, 0, 100, 100};
+  dm.ButtonRects[1] = {100, 0, 200, 100};
+  dm.DrawSoftKeyboard(table, -2);
+  ASSERT_TRUE(dm.SoftKeyboardImage);
+  ASSERT_TRUE(dm.FrontImage);
+  const int width = dm.FrontImage->Width;
+  ASSERT_LT(width, 1320);
+  EXPECT_EQ(dm.SoftKeyboardImage->Width, width);
+  EXPECT_EQ(dm.SoftKeyboardImage->Height, width * 600 / 1320);
+  EXPECT_GE(dm.SoftKeyboardImage->Bounds.left, 0);
+  EXPECT_LE(dm.SoftKeyboardImage->Bounds.right, width);
 }
 
 }  // namespace

@@ -394,17 +394,21 @@ TEST_F(StartUp, SettingsFolderNamedSettingsGivesItsParentAsDataFolder) {
 TEST_F(StartUp, LowColourDepthAsks) {
   modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
   TMainForRunF& form = *MainForRunF;
+  EXPECT_TRUE(form.CheckColourDepth(32));
+  EXPECT_TRUE(desktop.boxes().empty());
+  EXPECT_EQ(form.SeeThrough.FloorPixel, 0x02000000u);
+  // 24 bits (no alpha channel): full colour, but the thresholds rise.
   EXPECT_TRUE(form.CheckColourDepth(24));
   EXPECT_TRUE(desktop.boxes().empty());
-  EXPECT_EQ(form.FloorPixel, 0x02000000u);
+  EXPECT_EQ(form.SeeThrough.FloorPixel, 0x05000000u);
+  EXPECT_EQ(form.SeeThrough.AlphaThreshold, 4);
 
   desktop.Press("いいえ(&N)");
   EXPECT_TRUE(form.CheckColourDepth(16));
   ASSERT_EQ(desktop.boxes().size(), 1u);
-  EXPECT_EQ(form.FloorPixel, 0x05000000u);
-  EXPECT_EQ(form.AlphaThreshold, 4);
+  EXPECT_EQ(form.SeeThrough.CatchPixel, 0x04000000u);
 
-  form.ScreenDepth = 16;
+  form.SeeThrough.ScreenDepth = 16;
   desktop.Press("はい(&Y)");
   for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
   EXPECT_TRUE(form.QuitRequested);

@@ -9,6 +9,7 @@
 
 #include "board/EngineFixture.h"
 #include "parts/ImageObjData.h"
+#include "storage/ContainerFormat.h"
 #include "storage/ImgRawStream.h"
 
 namespace {
@@ -70,6 +71,12 @@ class ScissorsCutTest : public EngineTest {
       for (const auto& state : *states) parts.push_back(state->Child);
     return parts;
   }
+  static std::vector<TObj*> PageChildrenOf(TObj* part) {
+    std::vector<TObj*> parts;
+    if (const TStateList* states = part->StatesOf(part->CurPage))
+      for (const auto& state : *states) parts.push_back(state->Child);
+    return parts;
+  }
   std::vector<TObj*> NewParts(const std::vector<TObj*>& before) const {
     std::vector<TObj*> made;
     for (TObj* p : PageParts())
@@ -128,6 +135,30 @@ TEST_F(ScissorsCutTest, ALoopAroundADrawnCircleCutsItIntoAPartTrimmedToTheCircle
   EXPECT_EQ(Drawing()[200 * 400 + 169], 0xC3);  // outside
   EXPECT_EQ(Drawing()[200 * 400 + 170], 0xC3);  // on the path, next to outside
   EXPECT_EQ(Drawing()[200 * 400 + 171], 0);     // its neighbours are all inside
+}
+
+TEST_F(ScissorsCutTest, TheEmptyPixelsOfACutPieceKeepTheBoardsPaperColour) {
+  // Scaling blends the colour of see-through pixels into the edges: on a
+  // coloured board they must carry the paper's colour, not white. The
+  // drawing's piece becomes a child picture of the new part as cut.
+  ContainerFormat::SetBoardColour(*board->GetPFile(), 0x203040);
+  TObj* photo = ImagePart("Photo", 100, 100, 200, 150, 0xFF0000FF);
+  Ring(200, 150, 20, 0xC3);
+  Loop({170, 120, 231, 181});
+  dm.CutClosedStroke(0);
+  const std::vector<TObj*> made = NewParts({photo});
+  ASSERT_EQ(made.size(), 1u);
+  int empty = 0, wrong = 0;
+  for (TObj* child : PageChildrenOf(made[0])) {
+    const TImg picture = Picture(child);
+    for (std::int64_t i = 0; i < std::int64_t{picture.Width} * picture.Height; ++i) {
+      if ((picture.Pixels[i] >> 24) != 0) continue;
+      ++empty;
+      wrong += picture.Pixels[i] != 0x203040u;
+    }
+  }
+  EXPECT_GT(empty, 0);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ScissorsCutTest, ALoopThroughAnImagePartLeavesAHoleTwoPixelsSmallerAndAnOverlappingPiece) {

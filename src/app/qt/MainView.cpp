@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include "app/MainForRun.h"
+#include "platform/qt/X11Screen.h"
+#include "ui/capture/qt/X11Windows.h"
 
 TMainView::TMainView(TMainForRunF& form)
     : Form(form),
@@ -18,6 +20,9 @@ TMainView::TMainView(TMainForRunF& form)
           [this] { return Form.StartTimerEnabled || Form.CloseRequested ? TTickPace::Running : TTickPace::Stopped; },
           [this] { StartTick(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // With a compositor the window can show the board over the desktop: its
+  // alpha channel is chosen when it is made.
+  if (X11CompositorRuns(X11Connection())) setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::StrongFocus);
   // Hover moves of mouse and pen reach the board too; touches come as touches, not as a
   // mouse the system makes up.
@@ -52,7 +57,8 @@ void TMainView::StartTick() {
     return;
   }
   if (!Form.StartTimerEnabled) return;
-  if (QScreen* s = screen()) Form.ScreenDepth = s->depth();
+  // A compositor gives windows an alpha channel: 32 bits.
+  if (QScreen* s = screen()) Form.SeeThrough.ScreenDepth = X11CompositorRuns(X11Connection()) ? 32 : s->depth();
   Form.StartTimerTimer();
   if (Form.QuitRequested) {
     QApplication::quit();
@@ -65,6 +71,17 @@ void TMainView::StartTick() {
 void TMainView::paintEvent(QPaintEvent*) {
   Form.EnsureStylusModule();
   QPainter painter(this);
+  const QPoint origin(Adaptor.BoardArea().left, Adaptor.BoardArea().top);
+  if (Adaptor.ShowsSeeThrough() && Form.SeeThrough.LayeredBitmap) {
+    // Over the desktop: the premultiplied picture replaces what the window
+    // showed, and nothing around the board hides the desktop.
+    const TImg& layered = *Form.SeeThrough.LayeredBitmap;
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.drawImage(origin, QImage(reinterpret_cast<const uchar*>(layered.Pixels), layered.Width, layered.Height,
+                                     static_cast<qsizetype>(layered.Width) * 4, QImage::Format_ARGB32_Premultiplied));
+    return;
+  }
   // The board as the engine last presented it, overlays included.
   const TImg* image = Form.PaintState == 0 ? Form.ScreenImage.get() : nullptr;
   const QColor backdrop = QColor::fromRgba(Adaptor.BackdropColour());
@@ -75,7 +92,10 @@ void TMainView::paintEvent(QPaintEvent*) {
   // The picture's pixels are the layout QImage::Format_ARGB32 expects.
   const QImage board(reinterpret_cast<const uchar*>(image->Pixels), image->Width, image->Height,
                      static_cast<qsizetype>(image->Width) * 4, QImage::Format_ARGB32);
-  const QPoint corner(Adaptor.BoardArea().left, Adaptor.BoardArea().top);
+  const QPoint corner = origin;
+  // A window made see-through-capable starts transparent: the board stays
+  // opaque whatever its pixels' alpha.
+  if (testAttribute(Qt::WA_TranslucentBackground)) painter.fillRect(QRect(corner, board.size()), backdrop);
   painter.drawImage(corner, board);
   // Around the board (a window of another shape, or a picture not yet made
   // at the new size): the backdrop.

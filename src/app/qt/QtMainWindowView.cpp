@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
+#include <QRegion>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
@@ -123,6 +126,35 @@ void TQtMainWindowView::UpdateRect(const TRect& rect) {
 }
 
 void TQtMainWindowView::SetCursor(int cursor) { CurrentDesktop().SetControlCursor(ControlRef(&Window), cursor); }
+
+bool TQtMainWindowView::SetSeeThrough(bool on) {
+  // The window has an alpha channel from its making when a compositor runs
+  // (TMainView); without one nothing shows through it.
+  if (on && !Window.testAttribute(Qt::WA_TranslucentBackground)) return false;
+  SeeThrough = on;
+  Window.update();
+  return true;
+}
+
+void TQtMainWindowView::SetPointerArea(const TImg* picture) {
+  if (!picture || !picture->HasPixels()) {
+    Window.clearMask();
+    return;
+  }
+  // The shape clips what the window shows too, which changes nothing: the
+  // pixels left out are fully transparent.
+  QImage bits(picture->Width, picture->Height, QImage::Format_MonoLSB);
+  bits.fill(0);
+  for (int y = 0; y < picture->Height; ++y) {
+    const std::uint32_t* row = picture->Pixels + static_cast<std::int64_t>(y) * picture->Width;
+    uchar* line = bits.scanLine(y);
+    for (int x = 0; x < picture->Width; ++x)
+      if (row[x] != 0) line[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+  }
+  QRegion area(QBitmap::fromImage(bits, Qt::MonoOnly));
+  area.translate(Area.left, Area.top);
+  Window.setMask(area);
+}
 
 namespace {
 

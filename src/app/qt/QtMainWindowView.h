@@ -35,10 +35,14 @@ class TQtMainWindowView : public TMainWindowView {
   void SetBoardArea(const TRect& area, std::uint32_t colour) override;
   void UpdateRect(const TRect& rect) override;
   void SetCursor(int cursor) override;
+  bool SetSeeThrough(bool on) override;
+  void SetPointerArea(const TImg* picture) override;
 
   // Where the board shows in the client area, and the colour around it.
   const TRect& BoardArea() const { return Area; }
   std::uint32_t BackdropColour() const { return Colour; }
+  // The window shows the see-through picture over the desktop.
+  bool ShowsSeeThrough() const { return SeeThrough; }
 
  private:
   // Changing flags hides a shown window; it is shown again as it was.
@@ -46,6 +50,7 @@ class TQtMainWindowView : public TMainWindowView {
   QWidget& Window;
   TRect Area{0, 0, 1, 1};
   std::uint32_t Colour = 0xFFFFFFFF;
+  bool SeeThrough = false;
 };
 
 // Ends the session cleanly when the session manager asks for the data or the

@@ -9,13 +9,11 @@
 #include "model/PartTransform.h"
 #include "model/PartTreeHosts.h"
 #include "parts/ImageObjData.h"
+#include "storage/ContainerFormat.h"
 #include "storage/ImgRawStream.h"
 
 namespace {
 
-// The paper colour the transparent pixels of a piece keep, so that scaling
-// blends no black into its edges.
-constexpr std::uint32_t kPaperColour = 0xFFFFFF;
 // Pictures rendered for the cut are refused beyond this many pixels.
 constexpr std::int64_t kMaxRenderPixels = std::int64_t{1} << 26;
 // Page background kinds.
@@ -36,6 +34,10 @@ std::unique_ptr<TImg> RenderAlone(TObj* part) {
   part->Draw(part, *image, -1, 1, 1);
   return image;
 }
+
+// The colour the transparent pixels of a piece keep: the board's paper, so
+// that scaling blends nothing foreign into its edges.
+std::uint32_t PaperColour(const TObj* board) { return ContainerFormat::BoardColour(board->GetPFile()) & 0xFFFFFF; }
 
 }  // namespace
 
@@ -105,7 +107,7 @@ void TCutJob::CutBackground() {
   Board->DrawSelf(Board, *Compose, Board->PagePos, Scale, Scale);
   // The screen under a see-through board would be drawn in here; no screen
   // copy is taken while the board cannot be see-through.
-  std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour, Compose->Bounds);
+  std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, PaperColour(Board), Compose->Bounds);
   const bool punch = piece && !HidingPart && !Tap && PartShown(*Board) && IsImageKind(Board->Kind);
   AddPiece(std::move(piece));
   TImageObjData* data = punch && board ? Board->GetTypeData<TImageObjData>() : nullptr;
@@ -187,7 +189,7 @@ void TCutJob::CutCandidates() {
     // Only where the part was drawn can the piece hold anything.
     TRect drawn = part->GetUnionBounds(Board, Scale, Scale, false);
     drawn = {drawn.left - 2, drawn.top - 2, drawn.right + 2, drawn.bottom + 2};
-    std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, kPaperColour, drawn);
+    std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, PaperColour(Board), drawn);
     if (!piece) continue;
     AddPiece(std::move(piece));
     const int drag = PartDragMode(*part);
@@ -205,7 +207,7 @@ void TCutJob::AddDrawing(TImg& drawing) {
                                 static_cast<double>(drawing.Height) / a.Height, 0};
   DrawImageTransformed(drawing, a, a.Bounds, m, 255, 0, 0);
   a.Bounds = keptA, drawing.Bounds = keptD;
-  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, kPaperColour, a.Bounds));
+  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, PaperColour(Board), a.Bounds));
 }
 
 TRect TCutJob::PiecesUnion() {

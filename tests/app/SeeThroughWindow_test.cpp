@@ -1,0 +1,149 @@
+// The main window as a transparent board: switched by the desktop page in
+// full screen, refused without a compositor, its picture over the desktop
+// and the pixels that take the pointer, and the desktop copy behind it.
+
+#include <algorithm>
+
+#include "AppFixture.h"
+#include "core/Messages.h"
+
+namespace {
+
+class SeeThroughWindow : public AppTest {
+ protected:
+  // A desktop page in full screen on the first screen, rendered.
+  TObj* DesktopPage() {
+    TObj* board = Board(800, 600);
+    board->SetPageBackground(1, nullptr);
+    main.SetWindowMode(2);
+    main.FormResize();
+    main.ProcessPending();
+    return board;
+  }
+};
+
+TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksWithTheArrow) {
+  DesktopPage();
+  ASSERT_TRUE(main.TransparentBoard);
+  main.SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough.On());
+  EXPECT_TRUE(view.SeeThrough);
+  EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Arrow);
+  EXPECT_FALSE(main.SeeThrough.CatchEmptyArea);
+  main.ProcessPending();
+  const TImg& picture = *main.SeeThrough.LayeredBitmap;
+  ASSERT_TRUE(picture.HasPixels());
+  EXPECT_EQ(picture.Width, main.Viewport.ClientW);
+  // Nothing of the board is fully opaque on a desktop page, and its empty
+  // pixels let the pointer through.
+  int empty = 0;
+  for (std::int64_t i = 0; i < std::int64_t{picture.Width} * picture.Height; ++i) {
+    EXPECT_LE(picture.Pixels[i] >> 24, 240u) << i;
+    if (picture.Pixels[i] >> 24 > 240u) break;
+    empty += picture.Pixels[i] == 0;
+  }
+  EXPECT_GT(empty, 0);
+  ASSERT_TRUE(view.PointerArea);
+  EXPECT_EQ(view.PointerArea->Width, picture.Width);
+
+  // Another tool catches the empty pixels too.
+  const int cx = picture.Width / 2, cy = picture.Height / 2;
+  ASSERT_EQ(GetImagePixel(picture, cx, cy), 0u);
+  dm.SelectTool(ToolButtonCode::Eraser);
+  main.SyncTransparentBoard();
+  EXPECT_TRUE(main.SeeThrough.CatchEmptyArea);
+  EXPECT_FALSE(view.PointerArea);
+  EXPECT_EQ(GetImagePixel(picture, cx, cy), main.SeeThrough.CatchPixel);
+
+  // A framed window is opaque again.
+  main.SetWindowMode(0);
+  main.SyncTransparentBoard();
+  EXPECT_FALSE(main.SeeThrough.On());
+  EXPECT_FALSE(view.SeeThrough);
+}
+
+TEST_F(SeeThroughWindow, WithoutACompositorTheBoardSaysSoAndStaysOpaque) {
+  view.CanSeeThrough = false;
+  DesktopPage();
+  main.SyncTransparentBoard();
+  EXPECT_FALSE(main.SeeThrough.On());
+  EXPECT_FALSE(main.TransparentBoard);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  const std::string& text = desktop.boxes()[0].text;
+  EXPECT_NE(text.find("透明ｳｨﾝﾄﾞｳの作成に失敗しました。"), std::string::npos);
+  EXPECT_NE(text.find("ｳｨﾝﾄﾞｳﾏﾈｰｼﾞｬ"), std::string::npos);
+  EXPECT_EQ(text.find("Windows"), std::string::npos);
+  // It asks once, not every tick.
+  main.SyncTransparentBoard();
+  EXPECT_EQ(desktop.boxes().size(), 1u);
+}
+
+TEST_F(SeeThroughWindow, TheDesktopCopyIsTheScreenBehindTheWindowWholeOrABandAtATime) {
+  DesktopPage();
+  main.SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough.On());
+  const TIntPoint origin = view.BoardScreenOrigin();
+  desktop.screen = std::make_unique<TImg>(TRect{0, 0, 1920, 1080});
+  for (int y = 0; y < 1080; ++y)
+    for (int x = 0; x < 1920; ++x)
+      desktop.screen->Pixels[y * 1920 + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFFFF);
+  desktop.grabs.clear();
+  EXPECT_TRUE(main.CaptureDesktopBehind(-1, true));
+  const TImg& copy = *main.SeeThrough.DesktopImage;
+  ASSERT_EQ(desktop.grabs.size(), 1u);
+  EXPECT_EQ(desktop.grabs[0].Height(), copy.Height);
+  for (const auto& [x, y] : {std::pair{0, 0}, {100, 200}, {copy.Width - 1, copy.Height - 1}})
+    EXPECT_EQ(GetImagePixel(copy, x, y), desktop.screen->Pixels[(origin.y + y) * 1920 + origin.x + x]) << x << "," << y;
+
+  // A band is an eighth of the window, from its row.
+  desktop.grabs.clear();
+  main.CaptureDesktopBehind(3, false);
+  ASSERT_EQ(desktop.grabs.size(), 1u);
+  const int h8 = (copy.Height + 7) / 8;
+  EXPECT_EQ(desktop.grabs[0].top, origin.y + 3 * h8);
+  EXPECT_EQ(desktop.grabs[0].Height(), h8);
+  // A failed grab leaves the copy as it was.
+  desktop.screen.reset();
+  const std::uint32_t before = GetImagePixel(copy, 100, 200);
+  EXPECT_FALSE(main.CaptureDesktopBehind(-1, true));
+  EXPECT_EQ(GetImagePixel(copy, 100, 200), before);
+}
+
+TEST_F(SeeThroughWindow, AFrozenPictureMakesTheBoardOpaqueAndHoldsTheDesktopCopy) {
+  TObj* board = DesktopPage();
+  main.SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough.On());
+  // Opaque ink across the drawing.
+  for (std::int32_t y = 100; y < 110; ++y)
+    std::fill_n(dm.DrawBuffer + std::int64_t{y} * dm.DrawWidth, dm.DrawWidth, std::uint8_t{0xFF});
+  const auto alphaCount = [&](std::uint32_t alpha) {
+    const TImg& shown = *main.SeeThrough.LayeredBitmap;
+    return std::count_if(shown.Pixels, shown.Pixels + std::int64_t{shown.Width} * shown.Height,
+                         [alpha](std::uint32_t p) { return p >> 24 == alpha; });
+  };
+  const auto repaint = [&] {
+    board->SetChangeFlags(kChangedAll);
+    dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+    main.ProcessPending();
+  };
+  repaint();
+  EXPECT_GT(alphaCount(240), 0);
+  EXPECT_EQ(alphaCount(255), 0);
+
+  TObj* picture = new TObj(board, "$TrImage", kKindImage, board->CurPage);
+  picture->MouseFlags = 7;
+  EXPECT_TRUE(main.PageHasBackdropPictures(-1, false));
+  repaint();
+  EXPECT_GT(alphaCount(255), 0);
+  int band = 0;
+  main.SeeThrough.DesktopBand = 0;
+  EXPECT_EQ(main.SeeThrough.NextRefresh(main.SeeThrough.DesktopRefreshTime + 10000, dm.ReservedInterval, false,
+                                        main.PageHasBackdropPictures(-1, false), band),
+            TSeeThroughBoard::TRefresh::None);
+  EXPECT_EQ(main.SeeThrough.DesktopBand, -2);
+  EXPECT_FALSE(main.PageHasBackdropPictures(-1, true));
+  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_FALSE(board->Contains(picture));
+}
+
+}  // namespace
