@@ -166,11 +166,38 @@ std::string FamilyTempFolder(std::uint32_t id) {
   return text;
 }
 
+std::string CameraSocketPath(int camera) {
+  const std::string folder = WindowMarkerFolder();
+  if (folder.empty()) return {};
+  return folder + "/camera-" + std::to_string(camera) + ".sock";
+}
+
 std::uint32_t SendFamilyRequest(std::uint32_t id, const TFamilyRequest& request, int timeoutMs) {
+  return SendFamilyRequestTo(FamilySocketPath(id), request, timeoutMs);
+}
+
+bool PostFamilyRequestTo(const std::string& path, const TFamilyRequest& request) {
+  if (request.Text.size() > kFamilyTextLimit) return false;
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return false;
+  // Non-blocking: a listener whose queue is full refuses at once instead of
+  // holding the sender.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const std::vector<std::uint8_t> bytes = EncodeFamilyRequest(request);
+  // A short request fits the socket's buffer at once; the deadline only
+  // guards against a listener whose queue is full.
+  const bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    WriteAll(fd, bytes.data(), bytes.size(), TClock::now() + std::chrono::milliseconds(kReadDeadlineMs));
+  close(fd);
+  return sent;
+}
+
+std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest& request, int timeoutMs) {
   if (request.Text.size() > kFamilyTextLimit) return 0;
   sockaddr_un address;
-  if (!FillAddress(FamilySocketPath(id), address)) return 0;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!FillAddress(path, address)) return 0;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return 0;
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
   std::uint32_t reply = 0;
@@ -187,9 +214,10 @@ std::uint32_t SendFamilyRequest(std::uint32_t id, const TFamilyRequest& request,
 
 TFamilyListener::~TFamilyListener() { Close(); }
 
-bool TFamilyListener::Open(std::uint32_t id) {
+bool TFamilyListener::Open(std::uint32_t id) { return OpenAt(FamilySocketPath(id)); }
+
+bool TFamilyListener::OpenAt(const std::string& path) {
   Close();
-  const std::string path = FamilySocketPath(id);
   sockaddr_un address;
   if (!FillAddress(path, address)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -1,0 +1,316 @@
+#include "media/camera/CaptureImageF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/BackgroundRemoval.h"
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "model/PartTreeHosts.h"
+#include "parts/ExeObjData.h"
+#include "platform/FamilyLink.h"
+#include "script/RunServices.h"
+#include "script/run/SimMain.h"
+#include "storage/ContainerFormat.h"
+
+TCaptureImageF* CaptureImageF = nullptr;
+
+namespace {
+
+// Flags in the camera word's high byte.
+constexpr std::uint16_t kTransparentFlag = 0x0100;
+constexpr std::uint16_t kMirrorLeftRight = 0x1000;
+constexpr std::uint16_t kMirrorTopBottom = 0x2000;
+// Change flags that have the board drawn again.
+constexpr std::uint8_t kRedraw = 0x73;
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// How long a leave that waits for the server may take.
+constexpr int kLeaveReplyMs = 1000;
+
+// The leading decimal number of text from pos, truncated; 0 when none.
+double LeadingNumber(const std::string& text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const std::string rest = text.substr(pos);
+  char* end = nullptr;
+  const double value = std::strtod(rest.c_str(), &end);
+  return end == rest.c_str() || !std::isfinite(value) ? 0 : std::trunc(value);
+}
+
+// The number after "TrColor=" in a camera part's text, white when missing or 0.
+std::uint32_t TransparentColour(const std::string& text) {
+  const std::size_t at = text.find("TrColor=");
+  const double value = at == std::string::npos ? 0 : LeadingNumber(text, at + 8);
+  const std::uint32_t colour = value > 0 && value <= 0xFFFFFFFF ? static_cast<std::uint32_t>(value) : 0;
+  return colour == 0 ? kWhite : colour & 0xFFFFFF;
+}
+
+std::uint32_t FramePixel(const std::uint8_t* frame, int width, int col, int row) {
+  const std::uint8_t* p = frame + (static_cast<std::size_t>(row) * width + col) * 3;
+  return kOpaque | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+}  // namespace
+
+TCaptureImageF::TCaptureImageF(TCameraClientHost& host) : Host(host) {
+  PreviousListener = SetCameraPartListener(this);
+  CaptureImageF = this;
+}
+
+TCaptureImageF::~TCaptureImageF() {
+  for (const TSlot& slot : std::vector<TSlot>(Slots))
+    if (slot.Part) DisconnectCamera(slot.Part.Get(), true);
+  SetCameraPartListener(PreviousListener);
+  if (CaptureImageF == this) CaptureImageF = nullptr;
+}
+
+int TCaptureImageF::CameraOf(const TObj* part) { return part ? part->Tag16 & 0xFF : 0; }
+
+void TCaptureImageF::GetRequestedSize(const TObj* part, int& width, int& height) {
+  width = std::clamp(part->Width, 1, 65535);
+  height = std::clamp(part->Height, 1, 65535);
+  const std::string& text = part->Text;
+  const std::size_t key = text.find("ReqSize");
+  if (key == std::string::npos) return;
+  const std::size_t equals = text.find('=', key);
+  if (equals == std::string::npos) return;
+  // Each dimension is carried in 16 bits: a larger number asks for the
+  // largest, a missing or non-positive one for the part's own.
+  const double w = LeadingNumber(text, equals + 1);
+  if (w > 0) width = static_cast<int>(std::min(w, 65535.0));
+  const std::size_t comma = text.find(',', equals);
+  if (comma == std::string::npos) return;
+  const double h = LeadingNumber(text, comma + 1);
+  if (h > 0) height = static_cast<int>(std::min(h, 65535.0));
+}
+
+TCaptureImageF::TSlot* TCaptureImageF::SlotOf(const TObj* part) {
+  for (TSlot& slot : Slots)
+    if (slot.Part && slot.Part.Get() == part) return &slot;
+  return nullptr;
+}
+
+void TCaptureImageF::LargestRequest(int camera, int& width, int& height) const {
+  width = height = 0;
+  for (const TSlot& slot : Slots) {
+    if (!slot.Part || slot.Camera != camera) continue;
+    int w = 0, h = 0;
+    GetRequestedSize(slot.Part.Get(), w, h);
+    width = std::max(width, w);
+    height = std::max(height, h);
+  }
+}
+
+void TCaptureImageF::Post(int camera, const TCameraClientMessage& message) {
+  TCameraClientMessage shown = message;
+  shown.Shown = Host.MainWindowShown();
+  PostFamilyRequestTo(CameraSocketPath(camera), EncodeClientMessage(shown));
+}
+
+void TCaptureImageF::HandleCameraPartEvent(TCameraPartEvent event, TExeObjData& data) {
+  TObj* part = data.Part;
+  if (!part) return;
+  switch (event) {
+    case TCameraPartEvent::Shown: ConnectCamera(part); break;
+    case TCameraPartEvent::Clicked:
+      if (part->PagePos != 0) ConnectCamera(part);
+      break;
+    case TCameraPartEvent::SizeChanged: SendRequestedSize(part); break;
+    case TCameraPartEvent::Released: DisconnectCamera(part, true); break;
+  }
+}
+
+void TCaptureImageF::ConnectCamera(TObj* part) {
+  if (!part || SlotOf(part)) return;
+  const int camera = CameraOf(part);
+  const bool shared = CamerasInUse.count(camera) != 0;
+  CamerasInUse.insert(camera);
+  TSlot slot;
+  slot.Part = part;
+  slot.Camera = camera;
+  for (const TSlot& other : Slots) {
+    if (!other.Part || other.Camera != camera) continue;
+    slot.ServerProcess = other.ServerProcess;
+    slot.ServerKnown = other.ServerKnown;
+    slot.View = other.View;
+    break;
+  }
+  Slots.erase(std::remove_if(Slots.begin(), Slots.end(), [](const TSlot& s) { return !s.Part; }), Slots.end());
+  Slots.push_back(slot);
+  int width = 0, height = 0;
+  LargestRequest(camera, width, height);
+  TSlot& mine = Slots.back();
+  if (!shared) {
+    // Finding the server is reaching its socket: the registration either
+    // arrives there or nobody serves this camera yet.
+    TCameraClientMessage registration;
+    registration.Kind = TCameraClientMessage::TKind::Register;
+    registration.Shown = Host.MainWindowShown();
+    mine.ServerKnown = PostFamilyRequestTo(CameraSocketPath(camera), EncodeClientMessage(registration));
+  }
+  if (mine.ServerKnown) {
+    Post(camera, {TCameraClientMessage::TKind::Size, false, width, height});
+    return;
+  }
+  if (shared || CamerasStarting.count(camera)) return;
+  CamerasStarting.insert(camera);
+  mine.ServerProcess = Host.StartCameraServer(CameraStartSwitch(OwnInstanceId(), camera, std::clamp(width, 1, 65535),
+                                                                std::clamp(height, 1, 65535)));
+  if (!mine.ServerProcess) CamerasStarting.erase(camera);
+}
+
+void TCaptureImageF::DisconnectCamera(TObj* part, bool post) {
+  TSlot* slot = SlotOf(part);
+  if (!slot) return;
+  const int camera = slot->Camera;
+  *slot = TSlot();
+  Slots.erase(std::remove_if(Slots.begin(), Slots.end(), [](const TSlot& s) { return !s.Part; }), Slots.end());
+  for (const TSlot& other : Slots)
+    if (other.Camera == camera) return;
+  CamerasInUse.erase(camera);
+  CamerasStarting.erase(camera);
+  TCameraClientMessage leave;
+  leave.Kind = TCameraClientMessage::TKind::Unregister;
+  leave.Shown = Host.MainWindowShown();
+  if (post) PostFamilyRequestTo(CameraSocketPath(camera), EncodeClientMessage(leave));
+  else SendFamilyRequestTo(CameraSocketPath(camera), EncodeClientMessage(leave), kLeaveReplyMs);
+}
+
+void TCaptureImageF::SendRequestedSize(TObj* part) {
+  const TSlot* slot = SlotOf(part);
+  if (!slot) return;
+  int width = 0, height = 0;
+  LargestRequest(slot->Camera, width, height);
+  Post(slot->Camera, {TCameraClientMessage::TKind::Size, false, width, height});
+}
+
+std::uint32_t TCaptureImageF::HandleCameraMessage(const TFamilyRequest& request) {
+  TCameraServerMessage message;
+  if (!DecodeServerMessage(request, message)) return 0;
+  const int camera = message.Camera;
+  CamerasStarting.erase(camera);
+  if (message.Code == TCameraCode::SetupFailed) {
+    for (TSlot& slot : Slots) {
+      if (slot.Camera != camera) continue;
+      slot.ServerKnown = true;
+      slot.View.reset();
+    }
+    return 0;
+  }
+  // An instance without a part of this camera no longer needs it: the
+  // server drops it at this frame and ends when it was the last.
+  bool any = false;
+  std::shared_ptr<TSharedFrame> view;
+  for (TSlot& slot : Slots) {
+    if (!slot.Part || slot.Camera != camera) continue;
+    any = true;
+    slot.NewFrame = true;
+    slot.ServerKnown = true;
+    if (!slot.View) {
+      if (!view) {
+        view = std::make_shared<TSharedFrame>();
+        if (!view->Open(SharedFrameName(camera))) {
+          PrintPartMessage(slot.Part.Get(), "ｶﾒﾗとの接続に失敗しました。");
+          PrintPartMessage(slot.Part.Get(), "ｶﾒﾗが接続されていないか、別ｱﾌﾟﾘｹｰｼｮﾝがｶﾒﾗを使用中の可能性があります。 ");
+          view.reset();
+          break;
+        }
+      }
+      slot.View = view;
+    }
+  }
+  if (!any) return 0;
+  if (view) {
+    int width = 0, height = 0;
+    LargestRequest(camera, width, height);
+    Post(camera, {TCameraClientMessage::TKind::Size, false, width, height});
+  }
+  FramesArrived = true;
+  return static_cast<std::uint32_t>(TCameraCode::FrameReady);
+}
+
+void TCaptureImageF::UpdateCameraParts() {
+  if (!FramesArrived) return;
+  FramesArrived = false;
+  for (std::size_t i = 0; i < Slots.size(); ++i) {
+    if (!Slots[i].Part || !Slots[i].NewFrame) continue;
+    Slots[i].NewFrame = false;
+    TObj* part = Slots[i].Part.Get();
+    if (part->PagePos != 0 && (part->RunFlags & kRunShown)) CopyFrameToPart(part);
+  }
+}
+
+bool TCaptureImageF::GetCameraFrame(const TObj* part, const std::uint8_t*& pixels, int& width, int& height) {
+  const TSlot* slot = SlotOf(part);
+  if (!slot || !slot->View || !slot->View->IsOpen()) return false;
+  if (!CheckedFrameSize(slot->View->Bytes(), slot->View->Size(), width, height)) return false;
+  pixels = slot->View->Bytes() + kSharedFrameHeader;
+  return true;
+}
+
+void TCaptureImageF::FitPartToFrame(TObj* part, int frameWidth, int frameHeight) {
+  int rw = 0, rh = 0;
+  GetRequestedSize(part, rw, rh);
+  if (frameWidth <= 0 || frameHeight <= 0) return;
+  const double d = static_cast<double>(frameWidth) / rw;
+  const double e = static_cast<double>(frameHeight) / rh;
+  int width = rw, height = rh;
+  if (d > e) height = std::max(1, static_cast<int>(std::trunc(frameHeight / d)));
+  else width = std::max(1, static_cast<int>(std::trunc(frameWidth / e)));
+  if (width == part->Width && height == part->Height) return;
+  const int dx = (width - part->Width) / 2;
+  const int dy = (height - part->Height) / 2;
+  part->ResizeBox(CentredBox(width, height), nullptr);
+  for (TObj* child : part->Children) {
+    TObjPageState* state = child->GetPageState(part->CurPage);
+    if (!state) continue;
+    child->X = child->X < 0 ? child->X - dx : child->X + dx;
+    child->Y = child->Y < 0 ? child->Y - dy : child->Y + dy;
+    state->X = child->X;
+    state->Y = child->Y;
+  }
+}
+
+void TCaptureImageF::CopyFrameToPart(TObj* part) {
+  if (!part || part->Kind != kKindExe) return;
+  if (part == BoardCamera.Get() && ShareHost().IsClient()) return;
+  auto* data = dynamic_cast<TExeObjData*>(part->TypeData.get());
+  if (!data) return;
+  const std::uint32_t background = kOpaque | ContainerFormat::BoardColour(part->GetPFile());
+  if (SimMainF && SimMainF->RunPaused) return;
+  const std::uint8_t* frame = nullptr;
+  int w = 0, h = 0;
+  if (!GetCameraFrame(part, frame, w, h)) return;
+  FitPartToFrame(part, w, h);
+  if (!data->EditPicture || data->EditPicture->Width != part->Width || data->EditPicture->Height != part->Height)
+    data->EditPicture = std::make_unique<TImg>(part->Width, part->Height);
+  TImg& picture = *data->EditPicture;
+  if (!picture.HasPixels()) return;
+  if (part == BoardCamera.Get()) {
+    if (!BoardCameraLive && BoardCameraFrameShown) return;
+    BoardCameraFrameShown = true;
+  }
+  const int iw = picture.Width, ih = picture.Height;
+  const bool mirrorX = part->Tag16 & kMirrorLeftRight, mirrorY = part->Tag16 & kMirrorTopBottom;
+  long long sw = w, sh = h, x0 = 0, y0 = 0;
+  if (static_cast<long long>(h) * iw <= static_cast<long long>(w) * ih) {
+    sh = static_cast<long long>(ih) * w / iw;
+    y0 = (h - sh) / 2;
+  } else {
+    sw = static_cast<long long>(iw) * h / ih;
+    x0 = (w - sw) / 2;
+  }
+  for (int r = 0; r < ih; ++r) {
+    const long long row = sh * (ih - 1 - r) / ih + y0;
+    std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
+    for (int c = 0; c < iw; ++c) {
+      const long long col = c * sw / iw + x0;
+      const bool inside = row >= 0 && row < h && col >= 0 && col < w;
+      out[mirrorX ? iw - 1 - c : c] =
+          inside ? FramePixel(frame, w, static_cast<int>(col), static_cast<int>(row)) : background;
+    }
+  }
+  if (part->Tag16 & kTransparentFlag) MakeBackgroundTransparent(picture, 1, TransparentColour(part->Text));
+  part->SetChangeFlags(part->ChangeFlags | kRedraw);
+}
