@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
+#include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "script/PointerState.h"
@@ -36,6 +37,7 @@ void TMainFormRunLoopHost::RunPendingWork() {
     NetF->PumpServer();
     NetF->PumpClient();
   }
+  if (CaptureImageF) CaptureImageF->UpdateCameraParts();
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
   // Last: at most one thumbnail of the page list.
@@ -46,6 +48,7 @@ void TMainFormRunLoopHost::RunPendingWork() {
 bool TMainFormRunLoopHost::PendingWork() const {
   const TUndoHistory* history = UndoHistory();
   return (MainForRunF && MainForRunF->WorkPending) || (history && history->UndoPending()) ||
+         (CaptureImageF && CaptureImageF->FramesArrived) ||
          (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
 }
 

@@ -1,0 +1,36 @@
+#include "app/qt/CameraServerMain.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "media/camera/CameraServerLoop.h"
+#include "media/camera/CaptureServerF.h"
+#include "platform/FamilyLink.h"
+#include "platform/qt/QtCamera.h"
+
+namespace {
+
+constexpr int kTickMs = 5;
+
+}  // namespace
+
+int RunCameraServerInstance(const std::string& fields) {
+  InstallQtCameras();
+  TCaptureServerF server;
+  TFamilyListener listener;
+  if (!StartCameraServer(fields, server, listener)) return 1;
+  if (server.Ended) return 0;
+  QSocketNotifier notifier(listener.Handle(), QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+    server.ServeListener(listener);
+    if (server.Ended) QCoreApplication::quit();
+  });
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    server.CaptureServerTimerTimer();
+    if (server.Ended) QCoreApplication::quit();
+  });
+  tick.start(kTickMs);
+  return QCoreApplication::exec();
+}
