@@ -69,6 +69,7 @@ class CaptureServer : public ::testing::Test {
       received[client].push_back(message.Code);
       return answering[client] ? static_cast<std::uint32_t>(TCameraCode::FrameReady) : 0;
     };
+    server->Alive = [this](std::uint32_t client) { return alive[client]; };
   }
   void TearDown() override {
     server.reset();
@@ -94,6 +95,7 @@ class CaptureServer : public ::testing::Test {
   std::unique_ptr<TCaptureServerF> server;
   std::map<std::uint32_t, std::vector<TCameraCode>> received;
   std::map<std::uint32_t, bool> answering;
+  std::map<std::uint32_t, bool> alive;
 };
 
 TEST_F(CaptureServer, SizeFollowsTheLargestRequestThenTheSurvivors) {
@@ -122,6 +124,25 @@ TEST_F(CaptureServer, SizeFollowsTheLargestRequestThenTheSurvivors) {
   answering[100] = false;
   Frame();
   EXPECT_TRUE(server->Ended) << "the last client gone ends the server";
+}
+
+TEST_F(CaptureServer, BusyInstanceIsKeptUntilItMissedTooManyFrames) {
+  Install({Fixed(320, 240, 24)});
+  answering[100] = answering[200] = true;
+  alive[200] = true;
+  server->AddClientFromCommandLine(Switch(100, 320, 240));
+  Say(200, {TCameraClientMessage::TKind::Register, true, 0, 0});
+  // 200 saves a board: its process runs but it answers nothing for a while.
+  answering[200] = false;
+  for (int i = 0; i < kCameraMissLimit - 1; ++i) Frame();
+  EXPECT_EQ(server->Clients.size(), 2u);
+  answering[200] = true;
+  Frame();
+  answering[200] = false;
+  for (int i = 0; i < kCameraMissLimit - 1; ++i) Frame();
+  EXPECT_EQ(server->Clients.size(), 2u) << "an answer starts the count again";
+  Frame();
+  EXPECT_EQ(server->Clients.size(), 1u);
 }
 
 TEST_F(CaptureServer, HiddenInstancesAndStrangersAreIgnored) {

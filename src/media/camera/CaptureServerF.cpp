@@ -1,6 +1,9 @@
 #include "media/camera/CaptureServerF.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -13,9 +16,13 @@ std::uint32_t SendOverSocket(std::uint32_t client, const TFamilyRequest& request
   return SendFamilyRequestTo(FamilySocketPath(client), request, kCameraReplyMs);
 }
 
+bool ProcessRuns(std::uint32_t client) {
+  return client != 0 && (kill(static_cast<pid_t>(client), 0) == 0 || errno == EPERM);
+}
+
 }  // namespace
 
-TCaptureServerF::TCaptureServerF() : Sender(SendOverSocket) {}
+TCaptureServerF::TCaptureServerF() : Sender(SendOverSocket), Alive(ProcessRuns) {}
 
 TCaptureServerF::~TCaptureServerF() {
   CloseCamera(false);
@@ -218,8 +225,12 @@ void TCaptureServerF::CaptureServerTimerTimer() {
   const TFamilyRequest request = EncodeServerMessage({TCameraCode::FrameReady, OpenCameraNumber});
   std::uint32_t gone = 0;
   bool anyGone = false;
-  for (const TClient& client : std::vector<TClient>(Clients)) {
-    if (Sender(client.Id, request) == FrameReadyWord()) continue;
+  for (TClient& client : Clients) {
+    if (Sender(client.Id, request) == FrameReadyWord()) {
+      client.Misses = 0;
+      continue;
+    }
+    if (Alive(client.Id) && ++client.Misses < kCameraMissLimit) continue;
     LogLine("カメラメッセージエラー");
     gone = client.Id;
     anyGone = true;

@@ -25,6 +25,8 @@ class TCaptureServerF : private TCameraFrameSink {
   // default is the family socket of the client's process with a short
   // deadline (no answer is a gone client).
   using TSender = std::function<std::uint32_t(std::uint32_t client, const TFamilyRequest& request)>;
+  // Whether the client's process still runs; default: asks the system.
+  using TAlive = std::function<bool(std::uint32_t client)>;
 
   TCaptureServerF();
   ~TCaptureServerF();
@@ -54,6 +56,8 @@ class TCaptureServerF : private TCameraFrameSink {
     int Width = 0;
     int Height = 0;
     int Interval = 0;
+    // Frames in a row the client's process lived but did not answer.
+    int Misses = 0;
   };
 
   int OpenCameraNumber = -1;
@@ -75,6 +79,7 @@ class TCaptureServerF : private TCameraFrameSink {
   std::string ApplicationTitle;
   std::string WindowTitle;
   TSender Sender;
+  TAlive Alive;
   // Survey maxima: the shared memory holds a frame of this size.
   int MaxWidth = 0;
   int MaxHeight = 0;
@@ -107,3 +112,7 @@ class TCaptureServerF : private TCameraFrameSink {
 
 // The longest the server waits for one client's answer.
 constexpr int kCameraReplyMs = 500;
+// A client whose process runs but answers no frame this many times in a row
+// (a board being saved, a modal wait) is taken for gone; one whose process
+// ended goes at its first unanswered frame.
+constexpr int kCameraMissLimit = 10;
