@@ -272,6 +272,30 @@ void TCaptureImageF::FitPartToFrame(TObj* part, int frameWidth, int frameHeight)
   }
 }
 
+void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, bool mirrorX, bool mirrorY,
+                     std::uint32_t background) {
+  const int iw = picture.Width, ih = picture.Height;
+  if (!picture.HasPixels() || iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
+  long long sw = w, sh = h, x0 = 0, y0 = 0;
+  if (static_cast<long long>(h) * iw <= static_cast<long long>(w) * ih) {
+    sh = static_cast<long long>(ih) * w / iw;
+    y0 = (h - sh) / 2;
+  } else {
+    sw = static_cast<long long>(iw) * h / ih;
+    x0 = (w - sw) / 2;
+  }
+  for (int r = 0; r < ih; ++r) {
+    const long long row = sh * (ih - 1 - r) / ih + y0;
+    std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
+    for (int c = 0; c < iw; ++c) {
+      const long long col = c * sw / iw + x0;
+      const bool inside = row >= 0 && row < h && col >= 0 && col < w;
+      out[mirrorX ? iw - 1 - c : c] =
+          inside ? FramePixel(frame, w, static_cast<int>(col), static_cast<int>(row)) : background;
+    }
+  }
+}
+
 void TCaptureImageF::CopyFrameToPart(TObj* part) {
   if (!part || part->Kind != kKindExe) return;
   if (part == BoardCamera.Get() && ShareHost().IsClient()) return;
@@ -291,26 +315,7 @@ void TCaptureImageF::CopyFrameToPart(TObj* part) {
     if (!BoardCameraLive && BoardCameraFrameShown) return;
     BoardCameraFrameShown = true;
   }
-  const int iw = picture.Width, ih = picture.Height;
-  const bool mirrorX = part->Tag16 & kMirrorLeftRight, mirrorY = part->Tag16 & kMirrorTopBottom;
-  long long sw = w, sh = h, x0 = 0, y0 = 0;
-  if (static_cast<long long>(h) * iw <= static_cast<long long>(w) * ih) {
-    sh = static_cast<long long>(ih) * w / iw;
-    y0 = (h - sh) / 2;
-  } else {
-    sw = static_cast<long long>(iw) * h / ih;
-    x0 = (w - sw) / 2;
-  }
-  for (int r = 0; r < ih; ++r) {
-    const long long row = sh * (ih - 1 - r) / ih + y0;
-    std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
-    for (int c = 0; c < iw; ++c) {
-      const long long col = c * sw / iw + x0;
-      const bool inside = row >= 0 && row < h && col >= 0 && col < w;
-      out[mirrorX ? iw - 1 - c : c] =
-          inside ? FramePixel(frame, w, static_cast<int>(col), static_cast<int>(row)) : background;
-    }
-  }
+  DrawCameraFrame(picture, frame, w, h, part->Tag16 & kMirrorLeftRight, part->Tag16 & kMirrorTopBottom, background);
   if (part->Tag16 & kTransparentFlag) MakeBackgroundTransparent(picture, 1, TransparentColour(part->Text));
   part->SetChangeFlags(part->ChangeFlags | kRedraw);
 }
