@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "media/camera/CameraFrame.h"
 #include "media/camera/CameraProtocol.h"
 #include "model/ObjRef.h"
 #include "parts/CameraPartEvents.h"
 #include "platform/SharedFrame.h"
 
 class TExeObjData;
-class TImg;
 class TObj;
-
-// The frame (bottom-up BGR24, w x h) into the whole picture, nearest
-// neighbour, keeping its aspect ratio: where the frame does not reach, the
-// background colour (bands above and below, or left and right). Mirroring
-// fills rows from the right, or the picture from its bottom row.
-void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, bool mirrorX, bool mirrorY,
-                     std::uint32_t background);
 
 // What the camera client needs of the program around it.
 class TCameraClientHost {
