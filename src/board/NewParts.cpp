@@ -26,8 +26,6 @@ constexpr const char* kRecordMemo =
     "記録部品は部品操作や描画を記録します。ｸﾘｯｸで記録待ち,開始,終了,再生,停止に切り替わります。\n\n";
 constexpr const char* kRecordStatement = "Out;\r\n";
 constexpr const char* kRecordOutput = "Out";
-constexpr const char* kCameraMemo = "下側のボタンで録画と一時停止が出来ます。";
-constexpr const char* kCameraStatement = "_CommandLine$ = \"*CaptureImage.sys\";\r\n_CommandArg$ = \"\";\r\n\r\n";
 // Live: the camera part shows the camera's pictures.
 constexpr double kCameraLive = 0.1;
 
@@ -130,11 +128,11 @@ TObj* AddNewRecordPart(TObj* parent) {
 TObj* AddNewCameraPart(TObj* parent, const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight) {
   TObjRef made = NewPartAtMiddle(parent, "Camera", kKindExe);
   if (!made) return nullptr;
-  made->Memo = kCameraMemo;
+  made->Memo = kCameraPartHint;
   ApplyCameraChoices(*made.Get(), ChoicesFromDefaults(defaults), boardWidth, boardHeight);
   made->SetMouseDragMode(0, nullptr);
   if (!made) return nullptr;
-  made->Source = kCameraStatement;
+  made->Source = kCameraPartStatement;
   ProgramHost().CompilePart(made.Get(), true);
   if (!made) return nullptr;
   made->SetPagePositionQuiet(kCameraLive);

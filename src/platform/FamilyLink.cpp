@@ -1,5 +1,7 @@
 #include "platform/FamilyLink.h"
 
+#include "platform/CameraLink.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -83,6 +85,58 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, TClock::time_p
     done += static_cast<std::size_t>(sent);
   }
   return true;
+}
+
+// A listening socket at path, or -1.
+int ListenAt(const std::string& path) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  // A socket left by a gone process of the same name is in the way.
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void StopListening(int& fd, std::string& path) {
+  if (fd < 0) return;
+  close(fd);
+  unlink(path.c_str());
+  fd = -1;
+  path.clear();
+}
+
+// One waiting connection on a listening socket: its request (read within a
+// short deadline) and the sender's process id; the connection to reply on,
+// or -1.
+int AcceptRequest(int listening, TFamilyRequest& request, pid_t& sender) {
+  if (listening < 0) return -1;
+  const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return -1;
+  ucred credentials{};
+  socklen_t length = sizeof(credentials);
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kReadDeadlineMs);
+  std::vector<std::uint8_t> bytes(kFamilyHeaderSize);
+  bool ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
+            ReadAll(fd, bytes.data(), bytes.size(), deadline);
+  const long textLength = ok ? DecodeFamilyHeader(bytes.data(), bytes.size()) : -1;
+  if (textLength >= 0) {
+    bytes.resize(kFamilyHeaderSize + static_cast<std::size_t>(textLength));
+    ok = ReadAll(fd, bytes.data() + kFamilyHeaderSize, static_cast<std::size_t>(textLength), deadline) &&
+         DecodeFamilyRequest(bytes.data(), bytes.size(), request);
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    close(fd);
+    return -1;
+  }
+  sender = credentials.pid;
+  return fd;
 }
 
 }  // namespace
@@ -214,58 +268,32 @@ std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest&
 
 TFamilyListener::~TFamilyListener() { Close(); }
 
-bool TFamilyListener::Open(std::uint32_t id) { return OpenAt(FamilySocketPath(id)); }
-
-bool TFamilyListener::OpenAt(const std::string& path) {
+bool TFamilyListener::Open(std::uint32_t id) {
   Close();
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  // A socket left by a gone process of the same id is in the way.
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
-    close(fd);
-    return false;
-  }
-  Fd = fd;
-  Path = path;
-  return true;
+  const std::string path = FamilySocketPath(id);
+  Fd = ListenAt(path);
+  if (Fd >= 0) Path = path;
+  return Fd >= 0;
 }
 
 void TFamilyListener::Close() {
-  if (Fd < 0) return;
-  close(Fd);
-  unlink(Path.c_str());
-  Fd = -1;
-  Path.clear();
+  StopListening(Fd, Path);
 }
 
-int TFamilyListener::Accept(TFamilyRequest& request, pid_t& sender) {
-  if (Fd < 0) return -1;
-  const int fd = accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return -1;
-  ucred credentials{};
-  socklen_t length = sizeof(credentials);
-  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kReadDeadlineMs);
-  std::vector<std::uint8_t> bytes(kFamilyHeaderSize);
-  bool ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
-            ReadAll(fd, bytes.data(), bytes.size(), deadline);
-  const long textLength = ok ? DecodeFamilyHeader(bytes.data(), bytes.size()) : -1;
-  if (textLength >= 0) {
-    bytes.resize(kFamilyHeaderSize + static_cast<std::size_t>(textLength));
-    ok = ReadAll(fd, bytes.data() + kFamilyHeaderSize, static_cast<std::size_t>(textLength), deadline) &&
-         DecodeFamilyRequest(bytes.data(), bytes.size(), request);
-  } else {
-    ok = false;
-  }
-  if (!ok) {
-    close(fd);
-    return -1;
-  }
-  sender = credentials.pid;
-  return fd;
+int TFamilyListener::Accept(TFamilyRequest& request, pid_t& sender) { return AcceptRequest(Fd, request, sender); }
+
+TCameraListener::~TCameraListener() { Close(); }
+
+bool TCameraListener::Open(const std::string& path) {
+  Close();
+  Fd = ListenAt(path);
+  if (Fd >= 0) Path = path;
+  return Fd >= 0;
 }
+
+void TCameraListener::Close() { StopListening(Fd, Path); }
+
+int TCameraListener::Accept(TFamilyRequest& request, pid_t& sender) { return AcceptRequest(Fd, request, sender); }
 
 void TFamilyListener::Reply(int connection, std::uint32_t value) {
   if (connection < 0) return;

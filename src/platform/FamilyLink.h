@@ -62,16 +62,6 @@ std::string FamilyTempFolder(std::uint32_t id);
 // Sends the request and waits at most timeoutMs for the reply; 0 when the
 // peer is gone, refuses, or does not answer in time.
 std::uint32_t SendFamilyRequest(std::uint32_t id, const TFamilyRequest& request, int timeoutMs = 2000);
-// The same to the listener at a socket path.
-std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest& request, int timeoutMs);
-// Hands the request to the listener at path without waiting for its reply
-// (a peer that is busy or hung cannot hold the sender); false when nobody
-// listens there.
-bool PostFamilyRequestTo(const std::string& path, const TFamilyRequest& request);
-
-// The socket a camera server of that camera number listens on; empty
-// without a runtime folder.
-std::string CameraSocketPath(int camera);
 
 // The listening side, served from the owner's event loop when its Handle is
 // readable.
@@ -84,8 +74,6 @@ class TFamilyListener {
 
   // Listens under the id's socket path; false (and closed) on failure.
   bool Open(std::uint32_t id);
-  // Listens at that socket path.
-  bool OpenAt(const std::string& path);
   void Close();
   int Handle() const { return Fd; }
 

@@ -23,7 +23,8 @@ constexpr std::array<bool, 256> kHandled = [] {
                  C::ApplyTextAndClose, C::ReplaceBoard, C::CarryPartToNextPage, C::AddNamedTextPart,
                  C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose,
                  C::CopyToClipboard, C::PasteFromClipboard, C::ShowEditPanel, C::DropAtPosition,
-                 C::RunButtonText, C::SavePartInfoText, C::LoadPartInfoText, C::BeginAutoPageShow})
+                 C::RunButtonText, C::SavePartInfoText, C::LoadPartInfoText, C::BeginAutoPageShow,
+                 C::StartBoardCamera})
     table[static_cast<std::size_t>(CodeNumber(code))] = true;
   return table;
 }();

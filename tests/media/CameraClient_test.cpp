@@ -13,7 +13,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 #include "platform/LittleEndian.h"
 #include "platform/SharedFrame.h"
 #include "storage/FileM.h"
@@ -74,7 +74,7 @@ class CameraClient : public ::testing::Test {
     return client->HandleCameraMessage(EncodeServerMessage({TCameraCode::FrameReady, kCamera}));
   }
   // What a listener at the camera's socket received, as the server would.
-  std::vector<TCameraClientMessage> Received(TFamilyListener& listener) {
+  std::vector<TCameraClientMessage> Received(TCameraListener& listener) {
     std::vector<TCameraClientMessage> list;
     for (;;) {
       TFamilyRequest request;
@@ -182,8 +182,8 @@ TEST_F(CameraClient, MirroringTakesTheFarEdge) {
 }
 
 TEST_F(CameraClient, TwoPartsShareOneServerOneRegistrationAndOneView) {
-  TFamilyListener server;
-  ASSERT_TRUE(server.OpenAt(CameraSocketPath(kCamera)));
+  TCameraListener server;
+  ASSERT_TRUE(server.Open(CameraSocketPath(kCamera)));
   TObj* first = CameraPart(320, 240);
   TObj* second = CameraPart(640, 480);
   client->ConnectCamera(first);

@@ -16,7 +16,7 @@
 
 #include "media/camera/CameraProtocol.h"
 #include "media/camera/CameraServerLoop.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 #include "platform/SharedFrame.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"

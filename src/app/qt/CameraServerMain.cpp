@@ -6,7 +6,7 @@
 
 #include "media/camera/CameraServerLoop.h"
 #include "media/camera/CaptureServerF.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 #include "platform/qt/QtCamera.h"
 
 namespace {
@@ -18,7 +18,7 @@ constexpr int kTickMs = 5;
 int RunCameraServerInstance(const std::string& fields) {
   InstallQtCameras();
   TCaptureServerF server;
-  TFamilyListener listener;
+  TCameraListener listener;
   if (!StartCameraServer(fields, server, listener)) return 1;
   if (server.Ended) return 0;
   QSocketNotifier notifier(listener.Handle(), QSocketNotifier::Read);

@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     TCaptureImageF cameras(cameraHost);
     window.show();
     result = app.exec();
+    // The board camera goes with the camera client.
+    MainForRunF->BoardCameraPart = nullptr;
     MainForRunF->PartDrag = nullptr;
     MainForRunF->Popups = nullptr;
     desktop.SetMainForm(nullptr);

@@ -3,7 +3,7 @@
 #include <poll.h>
 
 #include "media/camera/CaptureServerF.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 
 namespace {
 
@@ -11,20 +11,20 @@ constexpr int kTickMs = 5;
 
 }  // namespace
 
-bool StartCameraServer(const std::string& fields, TCaptureServerF& server, TFamilyListener& listener) {
+bool StartCameraServer(const std::string& fields, TCaptureServerF& server, TCameraListener& listener) {
   const TCameraStartRequest request = ParseCameraStart(fields);
   if (!request.Valid) return false;
   const std::string path = CameraSocketPath(request.Camera);
   // A second server of one camera would take the socket from the first.
   if (SendFamilyRequestTo(path, EncodeClientMessage({}), 200) != 0) return false;
-  if (!listener.OpenAt(path)) return false;
+  if (!listener.Open(path)) return false;
   server.AddClientFromCommandLine(fields);
   return true;
 }
 
 int RunCameraServer(const std::string& fields) {
   TCaptureServerF server;
-  TFamilyListener listener;
+  TCameraListener listener;
   if (!StartCameraServer(fields, server, listener)) return 1;
   while (!server.Ended) {
     pollfd p{listener.Handle(), POLLIN, 0};

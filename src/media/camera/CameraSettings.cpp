@@ -5,6 +5,9 @@
 
 #include "model/Obj.h"
 
+const char kCameraPartStatement[] = "_CommandLine$ = \"*CaptureImage.sys\";\r\n_CommandArg$ = \"\";\r\n\r\n";
+const char kCameraPartHint[] = "下側のボタンで録画と一時停止が出来ます。";
+
 const std::array<TCameraSize, 14> kCaptureSizes = {{{160, 120},
                                                     {320, 240},
                                                     {640, 480},

@@ -21,6 +21,10 @@ extern const std::array<TCameraSize, 14> kCaptureSizes;
 extern const std::array<TCameraSize, 7> kDisplaySizes;
 extern const std::array<const char*, 7> kRecordingSizes;
 
+// The script that makes an executable part a camera part, and its hint.
+extern const char kCameraPartStatement[];
+extern const char kCameraPartHint[];
+
 // Flags word 0 reads as this: display item 2, capture item 5.
 constexpr std::int32_t kDefaultCameraFlags = 1282;
 

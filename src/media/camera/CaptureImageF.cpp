@@ -1,17 +1,17 @@
 #include "media/camera/CaptureImageF.h"
 
-#include "media/camera/CameraFrame.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/BackgroundRemoval.h"
 #include "core/Img.h"
+#include "media/camera/CameraFrame.h"
+#include "media/camera/CameraSettings.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/ExeObjData.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 #include "script/RunServices.h"
 #include "script/run/SimMain.h"
 #include "storage/ContainerFormat.h"
@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint16_t kTransparentFlag = 0x0100;
 constexpr std::uint16_t kMirrorLeftRight = 0x1000;
 constexpr std::uint16_t kMirrorTopBottom = 0x2000;
+// The page background kind of a camera page.
+constexpr int kCameraBackground = 3;
 // Change flags that have the board drawn again.
 constexpr std::uint8_t kRedraw = 0x73;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
@@ -50,6 +52,7 @@ TCaptureImageF::~TCaptureImageF() {
   for (const TSlot& slot : std::vector<TSlot>(Slots))
     if (slot.Part) DisconnectCamera(slot.Part.Get(), true);
   SetCameraPartListener(PreviousListener);
+  BoardCamera.reset();
   if (CaptureImageF == this) CaptureImageF = nullptr;
 }
 
@@ -248,7 +251,7 @@ void TCaptureImageF::FitPartToFrame(TObj* part, int frameWidth, int frameHeight)
 
 void TCaptureImageF::CopyFrameToPart(TObj* part) {
   if (!part || part->Kind != kKindExe) return;
-  if (part == BoardCamera.Get() && ShareHost().IsClient()) return;
+  if (part == BoardCamera.get() && ShareHost().IsClient()) return;
   auto* data = dynamic_cast<TExeObjData*>(part->TypeData.get());
   if (!data) return;
   const std::uint32_t background = kOpaque | ContainerFormat::BoardColour(part->GetPFile());
@@ -261,11 +264,37 @@ void TCaptureImageF::CopyFrameToPart(TObj* part) {
     data->EditPicture = std::make_unique<TImg>(part->Width, part->Height);
   TImg& picture = *data->EditPicture;
   if (!picture.HasPixels()) return;
-  if (part == BoardCamera.Get()) {
+  if (part == BoardCamera.get()) {
     if (!BoardCameraLive && BoardCameraFrameShown) return;
     BoardCameraFrameShown = true;
   }
   DrawCameraFrame(picture, frame, w, h, part->Tag16 & kMirrorLeftRight, part->Tag16 & kMirrorTopBottom, background);
   if (part->Tag16 & kTransparentFlag) MakeBackgroundTransparent(picture, 1, TransparentColour(part->Text));
-  part->SetChangeFlags(part->ChangeFlags | kRedraw);
+  if (part != BoardCamera.get()) {
+    part->SetChangeFlags(part->ChangeFlags | kRedraw);
+    return;
+  }
+  // The board camera is drawn behind the shown board's camera pages.
+  TObj* board = BoardHost().ShownBoard();
+  if (board && board->GetPageBackgroundRaw(board->CurPage) == kCameraBackground)
+    board->SetChangeFlags(board->ChangeFlags | kRedraw);
+}
+
+TObj* TCaptureImageF::StartBoardCamera(const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight) {
+  if (!BoardCamera) {
+    auto camera = std::make_unique<TObj>(nullptr, "Camera", kKindExe, 0);
+    camera->InsertPage(1, "REC", -1);
+    camera->RebuildPageIds();
+    camera->PageTimes = std::vector<std::int32_t>{-1, -1};
+    camera->RunFlags |= kRunShown;
+    ApplyCameraChoices(*camera, ChoicesFromDefaults(defaults), boardWidth, boardHeight);
+    camera->Source = kCameraPartStatement;
+    ProgramHost().CompilePart(camera.get(), true);
+    camera->SetPagePositionQuiet(1.0);
+    BoardCamera = std::move(camera);
+    BoardCameraFrameShown = false;
+  }
+  BoardCameraLive = true;
+  ConnectCamera(BoardCamera.get());
+  return BoardCamera.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -65,6 +66,10 @@ class TCaptureImageF : public TCameraPartListener {
 
   bool IsCameraStarting() const { return !CamerasStarting.empty(); }
 
+  // The board camera shown behind camera pages: made once with the board's
+  // default camera words and connected; when it exists it only goes live.
+  TObj* StartBoardCamera(const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight);
+
   struct TSlot {
     TObjRef Part;
     std::uint32_t ServerProcess = 0;
@@ -77,9 +82,8 @@ class TCaptureImageF : public TCameraPartListener {
   std::set<int> CamerasInUse;
   std::set<int> CamerasStarting;
   bool FramesArrived = false;
-  // The board camera, shown behind camera pages; its live flag and whether
-  // it showed a frame.
-  TObjRef BoardCamera;
+  // The board camera; its live flag and whether it showed a frame.
+  std::unique_ptr<TObj> BoardCamera;
   bool BoardCameraLive = false;
   bool BoardCameraFrameShown = false;
 

@@ -297,7 +297,7 @@ std::uint32_t TCaptureServerF::HandleClientMessage(const TFamilyRequest& request
   return FrameReadyWord();
 }
 
-void TCaptureServerF::ServeListener(TFamilyListener& listener) {
+void TCaptureServerF::ServeListener(TCameraListener& listener) {
   TFamilyRequest request;
   pid_t sender = 0;
   const int connection = listener.Accept(request, sender);

@@ -11,7 +11,7 @@
 #include "media/camera/CameraChoice.h"
 #include "media/camera/CameraProtocol.h"
 #include "platform/CameraDevice.h"
-#include "platform/FamilyLink.h"
+#include "platform/CameraLink.h"
 #include "platform/SharedFrame.h"
 
 // The camera server: the one process that owns a camera. It captures into
@@ -49,7 +49,7 @@ class TCaptureServerF : private TCameraFrameSink {
   void LogError(const std::string& text);
 
   // Serves one waiting request of the listener, if any.
-  void ServeListener(TFamilyListener& listener);
+  void ServeListener(TCameraListener& listener);
 
   struct TClient {
     std::uint32_t Id = 0;

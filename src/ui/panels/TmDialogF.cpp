@@ -406,8 +406,8 @@ void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
         AddNewCameraPart(board, engine.CameraDefaults, board->Width, board->Height);
       break;
     case ResultNumber(TPanel2Result::CameraBackground):
-      // The page drawing starts the board camera once the page shows it.
       engine.ChosenPageMode = kCameraBackground;
+      EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
       break;
     case ResultNumber(TPanel2Result::CameraSettings):
       CameraSettingsF().LoadSettings(nullptr);
