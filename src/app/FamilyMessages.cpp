@@ -4,6 +4,7 @@
 #include "app/ExchangeFile.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 
@@ -69,7 +70,9 @@ std::uint32_t TMainForRunF::HandleFamilyRequest(const TFamilyRequest& request, s
       }
       return 0;
     case TFamilyMessage::CaptureImage:
-      return 0;
+      // A camera server's frame or failure; without a camera client the
+      // instance needs no camera and the server lets it go.
+      return CaptureImageF ? CaptureImageF->HandleCameraMessage(request) : 0;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
+#include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
 #include "model/RunState.h"
 #include "net/SendBoardHost.h"
@@ -463,6 +464,11 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::RunQueuedButtonCommand:
       TmBtnConfigF().RunQueuedButtonCommand(item.Text);
+      break;
+    case C::StartBoardCamera:
+      // The board camera belongs to the instance's camera client.
+      if (CaptureImageF && TmExeDM && ShownBoard)
+        BoardCameraPart = CaptureImageF->StartBoardCamera(TmExeDM->CameraDefaults, ShownBoard->Width, ShownBoard->Height);
       break;
     // The codes without a handler do not come here.
     default:

@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
+#include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "script/PointerState.h"
@@ -38,6 +39,7 @@ void TMainFormRunLoopHost::RunPendingWork() {
   }
   // The transparent-board refresh, before the repaint that shows it.
   if (MainForRunF && MainForRunF->BoardRoot) MainForRunF->SyncTransparentBoard();
+  if (CaptureImageF) CaptureImageF->UpdateCameraParts();
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
   if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
   // Last: at most one thumbnail of the page list.
@@ -50,6 +52,7 @@ bool TMainFormRunLoopHost::PendingWork() const {
   // The transparent board refreshes its desktop copy every tick it is on.
   return (MainForRunF && (MainForRunF->WorkPending || MainForRunF->TransparentBoard != MainForRunF->SeeThrough.On() ||
                           MainForRunF->SeeThrough.On())) || (history && history->UndoPending()) ||
+         (CaptureImageF && CaptureImageF->FramesArrived) ||
          (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
 }
 

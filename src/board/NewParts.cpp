@@ -7,6 +7,7 @@
 #include "board/EngineHost.h"
 #include "board/NewPartForms.h"
 #include "journal/CommToBLink.h"
+#include "media/camera/CameraSettings.h"
 #include "media/sound/SoundObjData.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
@@ -25,6 +26,8 @@ constexpr const char* kRecordMemo =
     "記録部品は部品操作や描画を記録します。ｸﾘｯｸで記録待ち,開始,終了,再生,停止に切り替わります。\n\n";
 constexpr const char* kRecordStatement = "Out;\r\n";
 constexpr const char* kRecordOutput = "Out";
+// Live: the camera part shows the camera's pictures.
+constexpr double kCameraLive = 0.1;
 
 void AddConnector(TObj* part, std::int8_t kind, double x) {
   auto c = std::make_unique<TConnector>();
@@ -119,5 +122,22 @@ TObj* AddNewRecordPart(TObj* parent) {
   made->Connectors.back()->BindVariableByName(kRecordOutput);
   if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
   if (made) SelectPart(made.Get());
+  return made.Get();
+}
+
+TObj* AddNewCameraPart(TObj* parent, const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight) {
+  TObjRef made = NewPartAtMiddle(parent, "Camera", kKindExe);
+  if (!made) return nullptr;
+  made->Memo = kCameraPartHint;
+  ApplyCameraChoices(*made.Get(), ChoicesFromDefaults(defaults), boardWidth, boardHeight);
+  made->SetMouseDragMode(0, nullptr);
+  if (!made) return nullptr;
+  made->Source = kCameraPartStatement;
+  ProgramHost().CompilePart(made.Get(), true);
+  if (!made) return nullptr;
+  made->SetPagePositionQuiet(kCameraLive);
+  Announce(made.Get());
+  if (!made) return nullptr;
+  SelectPart(made.Get());
   return made.Get();
 }

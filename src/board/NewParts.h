@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 class TObj;
 
 // The non-text kinds of TTmExeDM::AddNewPart, each under parent; the part
@@ -9,3 +12,6 @@ TObj* AddNewSoundPart(TObj* parent, int soundFormat);
 TObj* AddCapturedPart(TObj* parent, bool byCutter);
 TObj* AddNewTablePart(TObj* parent);
 TObj* AddNewRecordPart(TObj* parent);
+// A live camera part with the board's default camera words, sized for a
+// board of boardWidth x boardHeight.
+TObj* AddNewCameraPart(TObj* parent, const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight);

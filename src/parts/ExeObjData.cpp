@@ -6,6 +6,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "parts/CameraPartEvents.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
 #include "parts/USBCommF.h"
@@ -29,9 +30,11 @@ bool SamePixels(const TImg& a, const TImg& b) {
 
 TExeObjData::TExeObjData(TObj* part) : Part(part) { ReopenStreams(); }
 
-// A serial part leaving during a run lets go of its device.
+// A serial part leaving during a run lets go of its device, a camera part
+// of its camera.
 TExeObjData::~TExeObjData() {
   if (USBCommF) USBCommF->Close(Part, *this);
+  if (Mode() == TExeDeviceMode::Camera) ReportCameraPartEvent(TCameraPartEvent::Released, *this);
 }
 
 TRect TExeObjData::Box() const { return CentredBox(Part->Width, Part->Height); }
@@ -88,6 +91,8 @@ void TExeObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& t
   if (opacity <= 0 || !PlacePicture(IntersectRects(clip, target.Bounds), transform, w, h, placement)) return;
   // The decoded picture is held so that painting does not decode it again.
   if (!EditPicture) EditPicture = LoadImage(TRect{0, 0, w, h});
+  // A camera part on show takes its camera's pictures.
+  if (Mode() == TExeDeviceMode::Camera && Part->PagePos != 0) ReportCameraPartEvent(TCameraPartEvent::Shown, *this);
   DrawPlacedPicture(*EditPicture, 0, 0, target, placement, transform, opacity, w, h);
 }
 

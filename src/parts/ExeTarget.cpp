@@ -8,6 +8,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
+#include "parts/CameraPartEvents.h"
 #include "parts/ExeObjData.h"
 #include "parts/LaunchHost.h"
 #include "parts/USBCommF.h"
@@ -132,9 +133,8 @@ void TExeObjData::ApplyDeviceVariables() {
   const TExeDeviceMode mode = DeviceModeOf(Part->GetVariableText("_CommandLine$"),
                                            Part->GetVariableText("_USBDevice$"), Part->GetVariableText("_TCPServer$"));
   if (mode == Mode()) return;
-  // Leaving the camera mode belongs to the camera parts: they disconnect
-  // themselves when they come.
   if (Mode() == TExeDeviceMode::Serial && USBCommF) USBCommF->Close(Part, *this);
+  if (Mode() == TExeDeviceMode::Camera) ReportCameraPartEvent(TCameraPartEvent::Released, *this);
   DeviceMode = static_cast<std::int32_t>(mode);
   if (mode == TExeDeviceMode::Camera) DisplayMode = 1;
   if (mode == TExeDeviceMode::Serial && Part->CurPage >= 1)
@@ -148,6 +148,7 @@ void TExeObjData::OnTextAssigned(int attributeCode) {
 void TExeObjData::Run() {
   switch (Mode()) {
     case TExeDeviceMode::Camera:
+      if (Part->PagePos != 0) ReportCameraPartEvent(TCameraPartEvent::Shown, *this);
       // A one-page camera part only takes a picture; it marks nothing.
       if (Part->PageCount() == 1) return;
       break;

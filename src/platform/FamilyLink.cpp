@@ -1,5 +1,7 @@
 #include "platform/FamilyLink.h"
 
+#include "platform/CameraLink.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -85,6 +87,58 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, TClock::time_p
   return true;
 }
 
+// A listening socket at path, or -1.
+int ListenAt(const std::string& path) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  // A socket left by a gone process of the same name is in the way.
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void StopListening(int& fd, std::string& path) {
+  if (fd < 0) return;
+  close(fd);
+  unlink(path.c_str());
+  fd = -1;
+  path.clear();
+}
+
+// One waiting connection on a listening socket: its request (read within a
+// short deadline) and the sender's process id; the connection to reply on,
+// or -1.
+int AcceptRequest(int listening, TFamilyRequest& request, pid_t& sender) {
+  if (listening < 0) return -1;
+  const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return -1;
+  ucred credentials{};
+  socklen_t length = sizeof(credentials);
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kReadDeadlineMs);
+  std::vector<std::uint8_t> bytes(kFamilyHeaderSize);
+  bool ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
+            ReadAll(fd, bytes.data(), bytes.size(), deadline);
+  const long textLength = ok ? DecodeFamilyHeader(bytes.data(), bytes.size()) : -1;
+  if (textLength >= 0) {
+    bytes.resize(kFamilyHeaderSize + static_cast<std::size_t>(textLength));
+    ok = ReadAll(fd, bytes.data() + kFamilyHeaderSize, static_cast<std::size_t>(textLength), deadline) &&
+         DecodeFamilyRequest(bytes.data(), bytes.size(), request);
+  } else {
+    ok = false;
+  }
+  if (!ok) {
+    close(fd);
+    return -1;
+  }
+  sender = credentials.pid;
+  return fd;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeFamilyRequest(const TFamilyRequest& request) {
@@ -166,11 +220,38 @@ std::string FamilyTempFolder(std::uint32_t id) {
   return text;
 }
 
+std::string CameraSocketPath(int camera) {
+  const std::string folder = WindowMarkerFolder();
+  if (folder.empty()) return {};
+  return folder + "/camera-" + std::to_string(camera) + ".sock";
+}
+
 std::uint32_t SendFamilyRequest(std::uint32_t id, const TFamilyRequest& request, int timeoutMs) {
+  return SendFamilyRequestTo(FamilySocketPath(id), request, timeoutMs);
+}
+
+bool PostFamilyRequestTo(const std::string& path, const TFamilyRequest& request) {
+  if (request.Text.size() > kFamilyTextLimit) return false;
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return false;
+  // Non-blocking: a listener whose queue is full refuses at once instead of
+  // holding the sender.
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const std::vector<std::uint8_t> bytes = EncodeFamilyRequest(request);
+  // A short request fits the socket's buffer at once; the deadline only
+  // guards against a listener whose queue is full.
+  const bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    WriteAll(fd, bytes.data(), bytes.size(), TClock::now() + std::chrono::milliseconds(kReadDeadlineMs));
+  close(fd);
+  return sent;
+}
+
+std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest& request, int timeoutMs) {
   if (request.Text.size() > kFamilyTextLimit) return 0;
   sockaddr_un address;
-  if (!FillAddress(FamilySocketPath(id), address)) return 0;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!FillAddress(path, address)) return 0;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return 0;
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
   std::uint32_t reply = 0;
@@ -190,54 +271,29 @@ TFamilyListener::~TFamilyListener() { Close(); }
 bool TFamilyListener::Open(std::uint32_t id) {
   Close();
   const std::string path = FamilySocketPath(id);
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  // A socket left by a gone process of the same id is in the way.
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 8) != 0) {
-    close(fd);
-    return false;
-  }
-  Fd = fd;
-  Path = path;
-  return true;
+  Fd = ListenAt(path);
+  if (Fd >= 0) Path = path;
+  return Fd >= 0;
 }
 
 void TFamilyListener::Close() {
-  if (Fd < 0) return;
-  close(Fd);
-  unlink(Path.c_str());
-  Fd = -1;
-  Path.clear();
+  StopListening(Fd, Path);
 }
 
-int TFamilyListener::Accept(TFamilyRequest& request, pid_t& sender) {
-  if (Fd < 0) return -1;
-  const int fd = accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return -1;
-  ucred credentials{};
-  socklen_t length = sizeof(credentials);
-  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(kReadDeadlineMs);
-  std::vector<std::uint8_t> bytes(kFamilyHeaderSize);
-  bool ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
-            ReadAll(fd, bytes.data(), bytes.size(), deadline);
-  const long textLength = ok ? DecodeFamilyHeader(bytes.data(), bytes.size()) : -1;
-  if (textLength >= 0) {
-    bytes.resize(kFamilyHeaderSize + static_cast<std::size_t>(textLength));
-    ok = ReadAll(fd, bytes.data() + kFamilyHeaderSize, static_cast<std::size_t>(textLength), deadline) &&
-         DecodeFamilyRequest(bytes.data(), bytes.size(), request);
-  } else {
-    ok = false;
-  }
-  if (!ok) {
-    close(fd);
-    return -1;
-  }
-  sender = credentials.pid;
-  return fd;
+int TFamilyListener::Accept(TFamilyRequest& request, pid_t& sender) { return AcceptRequest(Fd, request, sender); }
+
+TCameraListener::~TCameraListener() { Close(); }
+
+bool TCameraListener::Open(const std::string& path) {
+  Close();
+  Fd = ListenAt(path);
+  if (Fd >= 0) Path = path;
+  return Fd >= 0;
 }
+
+void TCameraListener::Close() { StopListening(Fd, Path); }
+
+int TCameraListener::Accept(TFamilyRequest& request, pid_t& sender) { return AcceptRequest(Fd, request, sender); }
 
 void TFamilyListener::Reply(int connection, std::uint32_t value) {
   if (connection < 0) return;

@@ -24,7 +24,7 @@ constexpr std::array<bool, 256> kHandled = [] {
                  C::ShowDialogQuickButtons, C::ListBoardSettings, C::ApplyTextSelectAndClose,
                  C::CopyToClipboard, C::PasteFromClipboard, C::ShowEditPanel, C::DropAtPosition,
                  C::RunButtonText, C::SavePartInfoText, C::LoadPartInfoText, C::BeginAutoPageShow,
-                 C::ShowActionPage})
+                 C::ShowActionPage, C::StartBoardCamera})
     table[static_cast<std::size_t>(CodeNumber(code))] = true;
   return table;
 }();

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "net/Net.h"
 #include "app/ExitPanelAnswer.h"
+#include "board/TmExeDM.h"
 #include "ui/panels/TmDialogF.h"
+#include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmNewF.h"
 
 namespace {
@@ -50,6 +54,37 @@ TEST_F(CommandDialog, NewQueuesTheNewButtonByIdAndStaysOpenUntilItRuns) {
   EXPECT_TRUE(Queued().empty());
   ASSERT_FALSE(desktop.panels().empty());
   EXPECT_EQ(desktop.panels().back(), typeid(TTmNewF));
+}
+
+TEST_F(CommandDialog, CameraPanelAddsACameraPartOrTakesTheCameraAsBackground) {
+  auto answer = [this](TPanel2Result choice) {
+    desktop.AnswerPanel<TTmExePanel2F>([choice](TTmExePanel2F& panel) {
+      panel.FormShow();
+      EXPECT_EQ(panel.Caption, "カメラ");
+      for (std::size_t i = 0; i < panel.Buttons.size(); ++i)
+        if (panel.Buttons[i].Result == choice) panel.ButtonClick(i);
+      return kModalOk;
+    });
+  };
+  answer(TPanel2Result::CameraPart);
+  dialog.WindowModeBtnClick(B::PageBackCamera);
+  TObj* camera = nullptr;
+  // The script that makes it a camera part takes effect when the board runs.
+  for (TObj* child : board->Children)
+    if (child->Kind == kKindExe && child->Source.find("\"*CaptureImage.sys\"") != std::string::npos) camera = child;
+  ASSERT_NE(camera, nullptr);
+  EXPECT_DOUBLE_EQ(camera->PagePos, 0.1) << "a new camera part is live";
+  EXPECT_NE(camera->Text.find("ReqSize="), std::string::npos);
+  EXPECT_EQ(TmExeDM->ChosenPageMode, -1);
+
+  dialog.FormShow(kShownAt);
+  Queued();
+  answer(TPanel2Result::CameraBackground);
+  dialog.WindowModeBtnClick(B::PageBackCamera);
+  EXPECT_EQ(TmExeDM->ChosenPageMode, 3);
+  const std::vector<Q> queued = Queued();
+  EXPECT_NE(std::find(queued.begin(), queued.end(), Q::StartBoardCamera), queued.end());
+  TmExeDM->ChosenPageMode = -1;
 }
 
 TEST_F(CommandDialog, ADragLetGoOutsideRunsNothingAndInsideRunsTheButton) {

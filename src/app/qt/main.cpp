@@ -9,14 +9,17 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/qt/CameraServerMain.h"
 #include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/FamilyWatch.h"
 #include "app/qt/MainView.h"
 #include "app/qt/MessageWindowView.h"
 #include "app/qt/PartDrag.h"
 #include "app/qt/PopupViews.h"
+#include "app/qt/QtCameraClientHost.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "media/camera/CameraProtocol.h"
 #include "media/sound/SoundDevicePlugin.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
@@ -63,6 +66,9 @@ int main(int argc, char** argv) {
   // The window's close decides whether the program ends (a board may be
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
+  // A camera server opens no board and shows no window.
+  if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
+    return RunCameraServerInstance(cameraFields);
   TQtDesktop desktop;
   InstallSoundDevicePlugin();
   RegisterPanelsViews();
@@ -92,8 +98,12 @@ int main(int argc, char** argv) {
     TQtPartDrag partDrag(window);
     MainForRunF->PartDrag = &partDrag;
     TRunLoopTimer runLoop;
+    TQtCameraClientHost cameraHost(window, ExecutablePath(argv[0]));
+    TCaptureImageF cameras(cameraHost);
     window.show();
     result = app.exec();
+    // The board camera goes with the camera client.
+    MainForRunF->BoardCameraPart = nullptr;
     MainForRunF->PartDrag = nullptr;
     MainForRunF->Popups = nullptr;
     desktop.SetMainForm(nullptr);

@@ -10,7 +10,7 @@
 
 namespace {
 std::unique_ptr<TRecEditF> Records;
-std::unique_ptr<TCaptureImageF> Cameras;
+std::unique_ptr<TCameraSettingsF> Cameras;
 
 bool IsCameraPart(const TObj* part) {
   return part->Kind == kKindExe && part->TypeData && part->TypeData->IsCameraDevice();
@@ -22,8 +22,8 @@ TRecEditF& RecEditF() {
   return *Records;
 }
 
-TCaptureImageF& CaptureImageF() {
-  if (!Cameras) Cameras = std::make_unique<TCaptureImageF>();
+TCameraSettingsF& CameraSettingsF() {
+  if (!Cameras) Cameras = std::make_unique<TCameraSettingsF>();
   return *Cameras;
 }
 
@@ -40,8 +40,8 @@ void ShowPartEditor(TTmExeDM& engine, TObj* part) {
       return;
     }
     if (IsCameraPart(part)) {
-      CaptureImageF().LoadSettings(part);
-      CaptureImageF().ShowModal();
+      CameraSettingsF().LoadSettings(part);
+      CameraSettingsF().ShowModal();
       return;
     }
     if (part->Kind == kKindTable) {

@@ -15,13 +15,13 @@ class TTmExeDM;
 TRecEditF& RecEditF();
 
 // The camera settings of a camera part. One for the whole process
-// (CaptureImageF()).
-class TCaptureImageF : public TPanel {
+// (CameraSettingsF()).
+class TCameraSettingsF : public TPanel {
  public:
   void LoadSettings(TObj* part) { TargetPart = part; }
   TObjRef TargetPart;
 };
-TCaptureImageF& CaptureImageF();
+TCameraSettingsF& CameraSettingsF();
 
 // Command 34: the part's editor (the argument, else the selected part); a
 // text part, another part or the board goes to the text editor.

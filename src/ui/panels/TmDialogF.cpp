@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/EngineHost.h"
+#include "board/NewParts.h"
 #include "board/ShareIndicator.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
@@ -13,6 +14,7 @@
 #include "net/Net.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "ui/editors/PartEditors.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
@@ -367,11 +369,7 @@ void TTmDialogF::WindowModeBtnClick(TDialogButton button) {
     case B::PageBackTm: engine.ChosenPageMode = kWhiteBoard; break;
     case B::PageBackPC: engine.ChosenPageMode = kSeeThrough; break;
     case B::PageBackFile: PageBackFile(engine); break;
-    case B::PageBackCamera:
-      // The camera panel is not part of this program yet: the page takes the
-      // board camera as its background.
-      engine.ChosenPageMode = kCameraBackground;
-      break;
+    case B::PageBackCamera: PageBackCamera(engine); break;
     case B::NormalWindow:
       engine.ChosenWindowMode = WindowState().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode;
       engine.ChosenPageMode = kWhiteBoard;
@@ -402,6 +400,24 @@ void TTmDialogF::PageBackFile(TTmExeDM& engine) {
     engine.ChosenPageMode = kFileBackground;
   } else {
     CommandDialogHost().AddFiles(files);
+  }
+}
+
+void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
+  switch (TmExePanel2().Ask(TPanel2Mode::Camera)) {
+    case ResultNumber(TPanel2Result::CameraPart):
+      if (TObj* board = BoardPresenter().ShownBoard())
+        AddNewCameraPart(board, engine.CameraDefaults, board->Width, board->Height);
+      break;
+    case ResultNumber(TPanel2Result::CameraBackground):
+      engine.ChosenPageMode = kCameraBackground;
+      EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
+      break;
+    case ResultNumber(TPanel2Result::CameraSettings):
+      CameraSettingsF().LoadSettings(nullptr);
+      CameraSettingsF().ShowModal();
+      break;
+    default: break;
   }
 }
 

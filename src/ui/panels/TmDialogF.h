@@ -96,6 +96,9 @@ class TTmDialogF : public TPanel {
   // The file background: a presentation becomes the page's backdrop, other
   // files are added as dropped.
   void PageBackFile(TTmExeDM& engine);
+  // The camera panel: a camera part, the camera as the page's background, or
+  // the board's default camera settings.
+  void PageBackCamera(TTmExeDM& engine);
 };
 
 TTmDialogF& TmDialogF();

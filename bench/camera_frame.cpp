@@ -1,0 +1,120 @@
+// A 1280 x 720 camera frame from the server's capture to the camera part's
+// picture in a client: the device's sample copied into the shared memory,
+// the frame message encoded and read back as the socket carries it, the
+// client's view mapped once, and the engine step that draws the frame into
+// the part's picture. Peer: one memcpy of the frame's bytes. The socket's
+// own round trip is timed by bench_family_request.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/Img.h"
+#include "media/camera/CaptureImageF.h"
+#include "media/camera/CaptureServerF.h"
+#include "model/Obj.h"
+#include "parts/ExeObjData.h"
+#include "parts/PartKinds.h"
+#include "platform/FamilyLink.h"
+#include "platform/SyntheticCamera.h"
+#include "storage/FileM.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kCamera = 0;
+
+// Delivers the frames the benchmark hands it, as a capture thread would.
+class TBenchDevice : public TCameraDevice {
+ public:
+  std::vector<TCameraCapability> Capabilities() override { return {{true, kWidth, kHeight, kWidth, kHeight, 24}}; }
+  bool Start(int, int, int, TCameraFrameSink& sink) override {
+    Sink = &sink;
+    return true;
+  }
+  void Stop() override { Sink = nullptr; }
+  TCameraFrameSink* Sink = nullptr;
+};
+
+class TBenchBackend : public TCameraBackend {
+ public:
+  std::vector<std::string> DeviceNames() override { return {"bench"}; }
+  std::unique_ptr<TCameraDevice> OpenDevice(int) override {
+    auto device = std::make_unique<TBenchDevice>();
+    Last = device.get();
+    return device;
+  }
+  TBenchDevice* Last = nullptr;
+};
+
+class TBenchHost : public TCameraClientHost {
+ public:
+  bool MainWindowShown() override { return true; }
+  std::uint32_t StartCameraServer(const std::string&) override { return 1; }
+};
+
+void BM_CameraFramePublishToPicture(benchmark::State& state) {
+  TFileM files;
+  RegisterPartKinds();
+  TBenchBackend backend;
+  TCameraBackend* previous = InstallCameraBackend(&backend);
+  TBenchHost host;
+  {
+    TCaptureImageF client(host);
+    TCaptureServerF server;
+    server.Sender = [&client](std::uint32_t, const TFamilyRequest& request) {
+      const std::vector<std::uint8_t> bytes = EncodeFamilyRequest(request);
+      TFamilyRequest arrived;
+      DecodeFamilyRequest(bytes.data(), bytes.size(), arrived);
+      return client.HandleCameraMessage(arrived);
+    };
+    server.AddClientFromCommandLine(CameraStartSwitch(OwnInstanceId(), kCamera, kWidth, kHeight).substr(3));
+    auto root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
+    TObj* part = new TObj(root.get(), "cam", kKindExe, 0);
+    part->Width = kWidth, part->Height = kHeight;
+    part->PagePos = 0.1;
+    part->RunFlags |= kRunShown;
+    client.ConnectCamera(part);
+    std::vector<std::uint8_t> frame;
+    PaintTestPattern(frame, kWidth, kHeight, 1);
+    for (auto _ : state) {
+      backend.Last->Sink->OnSample(frame.data(), frame.size());
+      server.CaptureServerTimerTimer();
+      client.UpdateCameraParts();
+    }
+    auto* data = part->GetTypeData<TExeObjData>();
+    if (!data || !data->EditPicture || data->EditPicture->Width != kWidth) state.SkipWithError("no picture arrived");
+    client.DisconnectCamera(part, true);
+  }
+  InstallCameraBackend(previous);
+}
+BENCHMARK(BM_CameraFramePublishToPicture)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyOfTheFrame(benchmark::State& state) {
+  std::vector<std::uint8_t> from(static_cast<std::size_t>(kWidth) * kHeight * 3, 0x40), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyOfTheFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ours = reporter.Time("BM_CameraFramePublishToPicture");
+  const auto copy = reporter.Time("BM_MemcpyOfTheFrame");
+  if (ours && copy) std::printf("\n1280 x 720 frame, publish to picture / one memcpy: %.1f\n", *ours / *copy);
+  benchmark::Shutdown();
+  return 0;
+}

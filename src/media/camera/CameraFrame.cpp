@@ -1,0 +1,68 @@
+#include "media/camera/CameraFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/Img.h"
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+std::uint32_t FramePixel(const std::uint8_t* frame, int width, int col, int row) {
+  const std::uint8_t* p = frame + (static_cast<std::size_t>(row) * width + col) * 3;
+  return kOpaque | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+}  // namespace
+
+double LeadingCameraNumber(const std::string& text, std::size_t pos) {
+  if (pos >= text.size()) return 0;
+  const std::string rest = text.substr(pos);
+  char* end = nullptr;
+  const double value = std::strtod(rest.c_str(), &end);
+  return end == rest.c_str() || !std::isfinite(value) ? 0 : std::trunc(value);
+}
+
+void RequestedSizeFromText(const std::string& text, int ownWidth, int ownHeight, int& width, int& height) {
+  width = std::clamp(ownWidth, 1, 65535);
+  height = std::clamp(ownHeight, 1, 65535);
+  const std::size_t key = text.find("ReqSize");
+  if (key == std::string::npos) return;
+  const std::size_t equals = text.find('=', key);
+  if (equals == std::string::npos) return;
+  // Each dimension is carried in 16 bits: a larger number asks for the
+  // largest, a missing or non-positive one for the part's own.
+  const double w = LeadingCameraNumber(text, equals + 1);
+  if (w > 0) width = static_cast<int>(std::min(w, 65535.0));
+  const std::size_t comma = text.find(',', equals);
+  if (comma == std::string::npos) return;
+  const double h = LeadingCameraNumber(text, comma + 1);
+  if (h > 0) height = static_cast<int>(std::min(h, 65535.0));
+}
+
+void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, bool mirrorX, bool mirrorY,
+                     std::uint32_t background) {
+  const int iw = picture.Width, ih = picture.Height;
+  if (!picture.HasPixels() || iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
+  long long sw = w, sh = h, x0 = 0, y0 = 0;
+  if (static_cast<long long>(h) * iw <= static_cast<long long>(w) * ih) {
+    sh = static_cast<long long>(ih) * w / iw;
+    y0 = (h - sh) / 2;
+  } else {
+    sw = static_cast<long long>(iw) * h / ih;
+    x0 = (w - sw) / 2;
+  }
+  for (int r = 0; r < ih; ++r) {
+    const long long row = sh * (ih - 1 - r) / ih + y0;
+    std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
+    for (int c = 0; c < iw; ++c) {
+      const long long col = c * sw / iw + x0;
+      const bool inside = row >= 0 && row < h && col >= 0 && col < w;
+      out[mirrorX ? iw - 1 - c : c] =
+          inside ? FramePixel(frame, w, static_cast<int>(col), static_cast<int>(row)) : background;
+    }
+  }
+}
+

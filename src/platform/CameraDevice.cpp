@@ -1,0 +1,41 @@
+#include "platform/CameraDevice.h"
+
+#include "platform/PluginLibrary.h"
+#include "platform/SyntheticCamera.h"
+
+const char kSyntheticCameraName[] = "テストパターン";
+
+namespace {
+
+TCameraBackend* Backend = nullptr;
+
+}  // namespace
+
+TCameraBackend* InstallCameraBackend(TCameraBackend* backend) {
+  TCameraBackend* previous = Backend;
+  Backend = backend;
+  return previous;
+}
+
+std::string InstallDesktopCameras() {
+  std::string reason;
+  using TEntry = TCameraBackend* (*)();
+  if (auto entry = reinterpret_cast<TEntry>(PluginEntry("tarmola-qtcamera", "TarmolaCameraBackend", reason)))
+    InstallCameraBackend(entry());
+  return reason;
+}
+
+std::vector<std::string> CameraDeviceNames() {
+  std::vector<std::string> names;
+  if (Backend) names = Backend->DeviceNames();
+  names.push_back(kSyntheticCameraName);
+  return names;
+}
+
+std::unique_ptr<TCameraDevice> OpenCameraDevice(int camera) {
+  if (camera < 0) return nullptr;
+  const int real = Backend ? static_cast<int>(Backend->DeviceNames().size()) : 0;
+  if (camera < real) return Backend->OpenDevice(camera);
+  if (camera == real) return std::make_unique<TSyntheticCamera>();
+  return nullptr;
+}

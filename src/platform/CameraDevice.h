@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Video-input devices as the camera server sees them: a list of devices,
+// each offering capture formats and delivering frames on a thread of its
+// own. The desktop's cameras come from a backend installed at start-up; the
+// synthetic camera (a moving test pattern) is always listed after them, so
+// that a machine without a camera (and every test) has one.
+
+// One capture format of a device. VideoInfo false: a format the server
+// cannot use at all. Sizes from Min to Max can be asked for (equal for a
+// fixed size); Bits is the depth of the device's own pixels (16 or 24 are
+// what the server converts).
+struct TCameraCapability {
+  bool VideoInfo = true;
+  int MinWidth = 0;
+  int MinHeight = 0;
+  int MaxWidth = 0;
+  int MaxHeight = 0;
+  int Bits = 24;
+};
+
+// Receives the frames of a running device, on the device's thread: bottom-up
+// BGR24 rows of exactly width x 3 bytes. size may be short of a whole frame.
+class TCameraFrameSink {
+ public:
+  virtual void OnSample(const std::uint8_t* bgr, std::size_t size) = 0;
+
+ protected:
+  ~TCameraFrameSink() = default;
+};
+
+class TCameraDevice {
+ public:
+  virtual ~TCameraDevice() = default;
+  virtual std::vector<TCameraCapability> Capabilities() = 0;
+  // Starts delivering width x height frames of that capability about ten
+  // times a second; false when the device refuses.
+  virtual bool Start(int capability, int width, int height, TCameraFrameSink& sink) = 0;
+  // Returns once no further sample will arrive.
+  virtual void Stop() = 0;
+};
+
+// The desktop's cameras.
+class TCameraBackend {
+ public:
+  virtual ~TCameraBackend() = default;
+  virtual std::vector<std::string> DeviceNames() = 0;
+  virtual std::unique_ptr<TCameraDevice> OpenDevice(int index) = 0;
+};
+
+// Installs the desktop's backend (nullptr: none); answers the previous one.
+TCameraBackend* InstallCameraBackend(TCameraBackend* backend);
+
+// Installs the desktop's cameras from their plug-in (Qt Multimedia), opened
+// only by a camera server; answers why it could not be opened (empty when it
+// was). Without it the synthetic camera is the only one.
+std::string InstallDesktopCameras();
+
+// The names of the devices, in camera-number order, the synthetic camera last.
+std::vector<std::string> CameraDeviceNames();
+// The device of that camera number, or none.
+std::unique_ptr<TCameraDevice> OpenCameraDevice(int camera);
+
+// The synthetic camera's name in the list.
+extern const char kSyntheticCameraName[];
