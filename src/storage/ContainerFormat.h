@@ -53,7 +53,7 @@ inline void PutU32(std::uint8_t* p, std::uint32_t v) { PutLe32(p, v); }
 inline void PutI32(std::uint8_t* p, std::int32_t v) { PutLe32(p, static_cast<std::uint32_t>(v)); }
 inline void AppendI32(std::vector<std::uint8_t>& out, std::int32_t v) { AppendLe32(out, static_cast<std::uint32_t>(v)); }
 
-// The board's paper colour (0x00BBGGRR); a board without a container is white.
+// The board's paper colour (0x00RRGGBB); a board without a container is white.
 inline std::uint32_t BoardColour(const TPFile* file) {
   return file ? GetU32(file->Header.data() + kColorField) & 0x00FFFFFFu : kDefaultColor;
 }
