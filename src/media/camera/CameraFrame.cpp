@@ -46,6 +46,17 @@ void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, boo
                      std::uint32_t background) {
   const int iw = picture.Width, ih = picture.Height;
   if (!picture.HasPixels() || iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
+  // A picture of the frame's own size takes each row whole, without the
+  // sampling arithmetic.
+  if (iw == w && ih == h) {
+    for (int r = 0; r < ih; ++r) {
+      const std::uint8_t* in = frame + static_cast<std::size_t>(h - 1 - r) * w * 3;
+      std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
+      for (int c = 0; c < iw; ++c, in += 3)
+        out[mirrorX ? iw - 1 - c : c] = kOpaque | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+    }
+    return;
+  }
   long long sw = w, sh = h, x0 = 0, y0 = 0;
   if (static_cast<long long>(h) * iw <= static_cast<long long>(w) * ih) {
     sh = static_cast<long long>(ih) * w / iw;
