@@ -61,10 +61,15 @@ TEST(MessageTrialBoard, ThePrintedLineTheTraceAndTheError) {
   TProgF prog;
   const std::string path = board->FindChild("Ball")->GetPath();
 
-  // The run's start runs the block: the line, then the error.
+  // The run's start runs the block: the line, then the error after the
+  // calls that led to it.
   sim.StartRun(board.get());
   const std::string first = Queued();
-  EXPECT_EQ(first.rfind(path + "(2) > hello\n" + path + " >> ゼロ除算エラー\n", 0), 0u) << first;
+  const std::string trace = "? board/Ball(1) (@SimStart) { << ｼｽﾃﾑ変数 @SimStart による実行\n"
+                            "? - board/Ball(3) y = 2; << If変数 (@SimStart) による実行\n"
+                            "? - - board/Ball(4) x = y * 2; << 変数 y による実行\n"
+                            "? - - - board/Ball(5) z = x / 0; << RunTime Err >> << 変数 x による実行\n";
+  EXPECT_EQ(first.rfind(path + "(2) > hello\n" + trace + path + " >> ゼロ除算エラー\n", 0), 0u) << first;
 
   // With the trace on, the run started again says what runs and why.
   sim.StopRun(true, true);
