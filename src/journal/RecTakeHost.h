@@ -70,10 +70,8 @@ class TRecTakeHost {
   virtual bool DatedFolder() const = 0;
   // The open board file's path (only its name is used).
   virtual std::string BoardFilePath() const = 0;
-  // Writes the board record as an animated GIF at path with the area, size,
-  // frames a second, repeats and transparency the clip settings gave (its
-  // own size, 10 a second, repeating, opaque without them); false when no
-  // file was written.
+  // Writes the board record as an animated GIF at path as the clip settings
+  // asked (else whole, 10 frames a second, repeating); false if none written.
   virtual bool ExportTakeAsGif(TObj& record, const std::string& path) = 0;
   // Writes the board record as a movie named as path (the writer chooses
   // the extension); the writers open the folder themselves. False when no

@@ -91,6 +91,15 @@ bool OpenFolder(const std::string& folder) {
   return cancelled;
 }
 
+// The movie panel's size: the subject's, brought down to 480 lines unless
+// the board configuration keeps movie sizes.
+void SetMovieSizeFields(const TObj& subject, std::string& width, std::string& height) {
+  std::int64_t w = subject.Width, h = subject.Height;
+  if (!KeepMovieSize()) FitMovieLines(w, h);
+  width = std::to_string(w);
+  height = std::to_string(h);
+}
+
 }  // namespace
 
 TImageExportSettings TImageExportSettings::Read(const TObj& subject) {
@@ -181,7 +190,7 @@ void TSaveImageF::FormShow() {
   const bool keepSaved = settings.SavedWidth > 0 && settings.SavedHeight > 0 && sameBoard;
   SaveSizeW = std::to_string(keepSaved ? settings.SavedWidth : w);
   SaveSizeH = std::to_string(keepSaved ? settings.SavedHeight : h);
-  SetMovieSizeFields();
+  SetMovieSizeFields(*Subject, SaveSizeW2, SaveSizeH2);
 
   CompPosition = static_cast<int>((word >> 4) & 0xF);
   Fps = static_cast<int>((word >> 8) & 0xFF);
@@ -280,16 +289,11 @@ void TSaveImageF::SetDefaultBtnClick() {
   SizeIndex = 0;
   SaveSizeW = std::to_string(Subject->Width);
   SaveSizeH = std::to_string(Subject->Height);
-  SetMovieSizeFields();
+  SetMovieSizeFields(*Subject, SaveSizeW2, SaveSizeH2);
   SizeIndex2 = -1;
 }
 
-void TSaveImageF::SetMovieSizeFields() {
-  std::int64_t w = Subject->Width, h = Subject->Height;
-  if (!KeepMovieSize()) FitMovieLines(w, h);
-  SaveSizeW2 = std::to_string(w);
-  SaveSizeH2 = std::to_string(h);
-}
+
 
 void TSaveImageF::StoreSettings() {
   if (!Subject) return;

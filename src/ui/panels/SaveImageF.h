@@ -123,9 +123,6 @@ class TSaveImageF : public TPanel {
   bool SizeEnabled = true;
 
  private:
-  // The movie panel's size: the subject's, brought down to 480 lines unless
-  // the board configuration keeps movie sizes.
-  void SetMovieSizeFields();
   // Writes one page (and its mask, or removes a stale one); false on failure.
   bool WritePage(TImg& picture, const std::string& base, int page, std::uint32_t background, int quality,
                  bool masks);

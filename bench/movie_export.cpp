@@ -1,0 +1,224 @@
+// Saving a 60 s board as a movie: a 640 x 480 picture board of six pages of
+// 10 s, played offline and written to real files through the AVI dialog
+// (Microsoft Video 1 at 10 frames a second) and the WMV writer (WMV2 at its
+// standard profile's 30 frames a second). Peer: FFmpeg encoding the same
+// number of frames of the same size with the same codec into the same
+// container directly, without playing, drawing or converting the board.
+// Printed: each export's time as a share of the board's minute, and its
+// ratio to the peer.
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+}
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "core/Img.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+#include "script/ExecDM.h"
+#include "script/PrintF.h"
+#include "script/Prog.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
+#include "ui/panels/SaveAVIF.h"
+#include "ui/panels/SaveWMVF.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kPages = 6;
+constexpr int kPageMs = 10000;
+constexpr double kBoardSeconds = kPages * kPageMs / 1000.0;
+constexpr int kAviFps = 10;
+constexpr int kWmvFps = 30;
+
+std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+struct TMovieWorld {
+  TFileM files{64};
+  TProgF compiler;
+  TExecDM exec;
+  TPrintF print;
+  TSimMainF sim;
+  std::unique_ptr<TObj> board;
+
+  TMovieWorld() {
+    RegisterPartKinds();
+    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
+    board->Width = kWidth;
+    board->Height = kHeight;
+    for (int page = 1; page < kPages; ++page) board->InsertPage(page, "", -1);
+    auto* data = board->GetTypeData<TImageObjData>();
+    TImg picture(kWidth, kHeight);
+    for (int page = 0; page < kPages; ++page) {
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 255 / kWidth) << 16 |
+                                                                                   (y * 255 / kHeight) << 8 | page * 40);
+      data->SetFrameImage(page, &picture, nullptr);
+      board->SetPageTime(page, kPageMs);
+    }
+  }
+
+  bool ExportAvi(const std::string& path) {
+    TSaveAVIF dialog;
+    dialog.Subject = board.get();
+    dialog.FormShow();
+    dialog.FileName = path;
+    dialog.UseMinMaxTime = false;
+    dialog.OpenAfterSave = false;
+    dialog.Fps = kAviFps;
+    dialog.SaveSizeW = std::to_string(kWidth);
+    dialog.SaveSizeH = std::to_string(kHeight);
+    return dialog.OKBtnClick() && dialog.Saved;
+  }
+
+  bool ExportWmv(const std::string& path) {
+    TSaveWMVF wmv;
+    if (!wmv.ErrorText.empty()) return false;
+    wmv.Subject = board.get();
+    wmv.FileName = path;
+    wmv.WantedWidth = kWidth;
+    wmv.WantedHeight = kHeight;
+    wmv.OkBtnClick();
+    return !wmv.WrittenPath.empty() && wmv.ErrorText.empty();
+  }
+};
+
+TMovieWorld& World() {
+  static TMovieWorld world;
+  return world;
+}
+
+// FFmpeg alone: frames of the same size, one colour each page, encoded and
+// muxed into a file.
+bool EncodeDirectly(const std::string& path, const char* muxer, AVCodecID codecId, AVPixelFormat format, int fps,
+                    std::int64_t bitRate) {
+  AVFormatContext* out = nullptr;
+  if (avformat_alloc_output_context2(&out, nullptr, muxer, path.c_str()) < 0) return false;
+  const AVCodec* codec = avcodec_find_encoder(codecId);
+  AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+  AVStream* stream = avformat_new_stream(out, nullptr);
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  bool ok = context && stream && frame && packet;
+  if (ok) {
+    context->width = kWidth;
+    context->height = kHeight;
+    context->pix_fmt = format;
+    context->time_base = {1, fps};
+    context->framerate = {fps, 1};
+    if (bitRate) context->bit_rate = bitRate;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    ok = avcodec_open2(context, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, context) >= 0;
+  }
+  if (ok) {
+    stream->time_base = context->time_base;
+    frame->format = format;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    ok = av_frame_get_buffer(frame, 0) >= 0 && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(out, nullptr) >= 0;
+  }
+  const auto drain = [&] {
+    while (avcodec_receive_packet(context, packet) >= 0) {
+      av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      av_interleaved_write_frame(out, packet);
+    }
+  };
+  const int frames = static_cast<int>(kBoardSeconds * fps);
+  for (int i = 0; ok && i < frames; ++i) {
+    ok = av_frame_make_writable(frame) >= 0;
+    for (int plane = 0; ok && plane < AV_NUM_DATA_POINTERS && frame->data[plane]; ++plane)
+      for (int y = 0; y < (plane == 0 || format != AV_PIX_FMT_YUV420P ? kHeight : kHeight / 2); ++y)
+        std::fill_n(frame->data[plane] + y * frame->linesize[plane], frame->linesize[plane],
+                    static_cast<std::uint8_t>(40 * (i * kPages / frames) + y % 64));
+    frame->pts = i;
+    ok = ok && avcodec_send_frame(context, frame) >= 0;
+    if (ok) drain();
+  }
+  if (ok) {
+    avcodec_send_frame(context, nullptr);
+    drain();
+    av_write_trailer(out);
+  }
+  if (out && out->pb) avio_closep(&out->pb);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&context);
+  avformat_free_context(out);
+  return ok;
+}
+
+void BM_ExportAvi(benchmark::State& state) {
+  const std::string path = TempFile("tarmola_bench_movie.avi");
+  for (auto _ : state)
+    if (!World().ExportAvi(path)) {
+      state.SkipWithError("the AVI export wrote no file");
+      break;
+    }
+}
+
+void BM_FfmpegAvi(benchmark::State& state) {
+  const std::string path = TempFile("tarmola_bench_movie_peer.avi");
+  for (auto _ : state)
+    if (!EncodeDirectly(path, "avi", AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555, kAviFps, 0)) {
+      state.SkipWithError("FFmpeg wrote no AVI");
+      break;
+    }
+}
+
+void BM_ExportWmv(benchmark::State& state) {
+  const std::string path = TempFile("tarmola_bench_movie.wmv");
+  for (auto _ : state)
+    if (!World().ExportWmv(path)) {
+      state.SkipWithError("the WMV export wrote no file");
+      break;
+    }
+}
+
+void BM_FfmpegWmv(benchmark::State& state) {
+  const std::string path = TempFile("tarmola_bench_movie_peer.wmv");
+  for (auto _ : state)
+    if (!EncodeDirectly(path, "asf", AV_CODEC_ID_WMV2, AV_PIX_FMT_YUV420P, kWmvFps, 1'000'000)) {
+      state.SkipWithError("FFmpeg wrote no WMV");
+      break;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExportAvi)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FfmpegAvi)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExportWmv)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FfmpegWmv)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto report = [&](const char* what, const char* ours, const char* peer) {
+    const auto a = reporter.Time(ours), b = reporter.Time(peer);
+    if (a && b && *b > 0)
+      std::printf("%s of a 60 s 640 x 480 board: %.0f ms, %.1f %% of its duration; FFmpeg encoding the same frames "
+                  "%.0f ms, ratio %.2f\n",
+                  what, *a, *a / (kBoardSeconds * 10.0), *b, *a / *b);
+  };
+  report("AVI export (Microsoft Video 1, 10 frames a second)", "BM_ExportAvi/iterations:1",
+         "BM_FfmpegAvi/iterations:1");
+  report("WMV export (WMV2, 30 frames a second)", "BM_ExportWmv/iterations:1", "BM_FfmpegWmv/iterations:1");
+  benchmark::Shutdown();
+  return 0;
+}
