@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QColor>
 #include <QImage>
 #include <QRegion>
 #include <QGuiApplication>
@@ -144,6 +145,10 @@ void TQtMainWindowView::SetPointerArea(const TImg* picture) {
   // The shape clips what the window shows too, which changes nothing: the
   // pixels left out are fully transparent.
   QImage bits(picture->Width, picture->Height, QImage::Format_MonoLSB);
+  // Index 1 is the mask's set colour: the pixels that take the pointer.
+  bits.setColorCount(2);
+  bits.setColor(0, QColor(Qt::white).rgb());
+  bits.setColor(1, QColor(Qt::black).rgb());
   bits.fill(0);
   for (int y = 0; y < picture->Height; ++y) {
     const std::uint32_t* row = picture->Pixels + static_cast<std::int64_t>(y) * picture->Width;
