@@ -15,6 +15,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/OpenedRoot.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
 #include "storage/ImgRawStream.h"
@@ -87,11 +88,14 @@ inline std::string TempFolder() {
   return folder;
 }
 
-// The mixed board saved as a native board file; the path, or empty when it
-// could not be saved. A TFileM must exist while it is made.
+// The mixed board saved as a native board file, its root an image part as
+// the program saves every board (a board opened with another root would
+// take the conversion on every open); the path, or empty when it could not
+// be saved. A TFileM must exist while it is made.
 inline std::string SavedMixedBoard(const std::string& name, int width, int height, int parts, int nested) {
   const std::string path = TempFolder() + "/" + name;
   std::unique_ptr<TObj> board = MixedBoard(width, height, parts, nested);
+  MakeOpenedRootImage(*board);
   return board->SaveBoard(path, false, -1) == 0 ? path : std::string();
 }
 

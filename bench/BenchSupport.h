@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,6 +83,14 @@ inline void InitializeRepeated(int* argc, char** argv) {
   pointers.push_back(nullptr);
   int count = static_cast<int>(words.size());
   benchmark::Initialize(&count, pointers.data());
+}
+
+// The machine's load average over the last minute, as text: other work on
+// the machine stretches the tails of the figures.
+inline std::string MachineLoad() {
+  std::ifstream file("/proc/loadavg");
+  std::string minute;
+  return file >> minute ? minute : std::string("unknown");
 }
 
 // One row of the goals table that `make bench` prints at its end: the goal,

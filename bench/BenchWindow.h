@@ -51,13 +51,8 @@ inline void PrepareProcess() {
   QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
-// The machine's load average over the last minute, as text: other work on
-// the machine stretches the tails of the figures.
-inline std::string MachineLoad() {
-  std::ifstream file("/proc/loadavg");
-  std::string minute;
-  return file >> minute ? minute : std::string("unknown");
-}
+// The machine's load lives with the other helpers of every benchmark.
+using ::MachineLoad;
 
 // When paints ended and what they covered.
 struct TPaintLog {

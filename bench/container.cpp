@@ -1,6 +1,8 @@
 // Container throughput against plain write, fsync and read of the same
-// bytes at 10 MB, 200 MB and 1 GB (goal: within 1.5 times), and the cost of
-// an in-place save after a small change against a full save.
+// bytes at 10 MB, 200 MB and 1 GB (goal: within 1.5 times), the spread of
+// the 10 MB save (slowest against fastest of 7: a save must not cost more
+// because of what the heap went through before it), and the cost of an
+// in-place save after a small change against a full save.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/HeapSettings.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -105,6 +108,9 @@ void MeasureWriteRead(int megabytes, int repetitions) {
   const int streams = megabytes * 1024 * 1024 / kStreamBytes;
   const std::string board = Folder() + "/board.brd", plain = Folder() + "/plain.bin";
   std::vector<double> ours, peer, saves;
+  // The process's first save fills the page pool (first touch of fresh
+  // memory, once per process); the rounds measure the saves after it.
+  WriteBoard(board, streams);
   for (int round = 0; round < repetitions; ++round) {
     auto start = TBenchClock::now();
     saves.push_back(WriteBoard(board, streams));
@@ -123,6 +129,14 @@ void MeasureWriteRead(int megabytes, int repetitions) {
                 " MB",
             Figure(o.Median, 3, "s"), "write+fsync+read " + Figure(p.Median, 3, "s"), o.Median / p.Median,
             o.Median <= 1.5 * p.Median);
+  if (megabytes != 10) return;
+  const double fastest = saves.front(), slowest = saves.back();
+  std::printf("10 MB save of %zu after a first one: fastest %.1f ms, median %.1f ms, slowest %.1f ms; spread %.2f; "
+              "load %s\n",
+              saves.size(), fastest * 1e3, s.Median * 1e3, slowest * 1e3, slowest / fastest, MachineLoad().c_str());
+  PrintGoal("4 board files: 10 MB save, slowest of " + std::to_string(saves.size()) + " within 1.5 x the fastest",
+            Figure(slowest * 1e3, 1, "ms"), "fastest " + Figure(fastest * 1e3, 1, "ms"), slowest / fastest,
+            slowest <= 1.5 * fastest);
 }
 
 // One 100 KB stream of a 200 MB board changed, then saved in place; the
@@ -214,6 +228,8 @@ BENCHMARK(BM_JpegBoardInPlaceAgainstRename)->Arg(20)->Arg(200)->UseManualTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does at its start.
+  KeepHeapBetweenUses();
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -221,6 +237,8 @@ int main(int argc, char** argv) {
   std::printf("\n");
   int repetitions = 5;
   if (const char* r = getenv("TARMOLA_BENCH_REPETITIONS")) repetitions = std::max(5, std::atoi(r));
-  for (int megabytes : {10, 200, 1024}) MeasureWriteRead(megabytes, repetitions);
+  std::printf("load %s\n", MachineLoad().c_str());
+  // The save's spread is taken over at least 7 saves.
+  for (int megabytes : {10, 200, 1024}) MeasureWriteRead(megabytes, megabytes == 10 ? std::max(7, repetitions) : repetitions);
   return 0;
 }

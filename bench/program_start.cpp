@@ -32,6 +32,7 @@
 #include "BenchWindow.h"
 #include "ProgramStart.h"
 #include "model/Obj.h"
+#include "model/OpenedRoot.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 #include "support/XvfbServer.h"
@@ -184,6 +185,9 @@ std::string SavedPagesBoard(int pages) {
       stream.Write(bytes.data(), kBytes);
       part->ReopenStreams();
     }
+  // The program's boards have an image root; another root would be
+  // converted at every open.
+  MakeOpenedRootImage(*root);
   const std::string path = bench_board::TempFolder() + "/pages" + std::to_string(pages) + ".tmr";
   return root->SaveBoard(path, false, -1) == 0 ? path : std::string();
 }

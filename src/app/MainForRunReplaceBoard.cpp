@@ -7,6 +7,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/OpenedRoot.h"
 #include "model/RunState.h"
 #include "net/Net.h"
 #include "script/RunControl.h"
@@ -17,7 +18,7 @@
 
 void TMainForRunF::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow) {
   if (!board) return;
-  if (board->Kind != kKindImage && board->Kind != kKindImageCompressed) board->ConvertToType(kKindImage, nullptr);
+  MakeOpenedRootImage(*board);
   if (SimMainF) {
     SelectPart(nullptr);
     SimMainF->SimMainLoopTimerEnabled = false;

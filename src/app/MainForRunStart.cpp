@@ -17,6 +17,7 @@
 #include "journal/CommToBLink.h"
 #include "model/DrawImages.h"
 #include "model/Obj.h"
+#include "model/OpenedRoot.h"
 #include "model/RunState.h"
 #include "net/Net.h"
 #include "platform/Desktop.h"
@@ -346,7 +347,7 @@ void TMainForRunF::StartTimerTimer() {
     // file's settings applying to it.
     if (BoardRoot->Kind != kKindImage && BoardRoot->Kind != kKindImageCompressed) {
       TmExeDM->LoadSettingsFile(SettingsPath, true);
-      BoardRoot->ConvertToType(kKindImage, nullptr);
+      MakeOpenedRootImage(*BoardRoot);
     }
     if (BoardFlags == 0) {
       // A board that never stored its flags takes them from its configuration.

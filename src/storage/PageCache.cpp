@@ -52,17 +52,8 @@ std::unique_ptr<TFilePage> TPageCache::Detach(TFilePage* page) {
   return owned;
 }
 
-void TPageCache::Recycle(std::unique_ptr<TFilePage> page) {
-  if (Spare.size() < static_cast<std::size_t>(Limit)) Spare.push_back(std::move(page));
-}
-
 TFilePage* TPageCache::NewPage() {
-  if (Spare.empty()) {
-    Pool.push_back(std::make_unique<TFilePage>());
-  } else {
-    Pool.push_back(std::move(Spare.back()));
-    Spare.pop_back();
-  }
+  Pool.push_back(std::make_unique<TFilePage>());
   Pool.back()->PoolIndex = Pool.size() - 1;
   return Pool.back().get();
 }
@@ -125,14 +116,23 @@ void TPageCache::ForgetHandle(int handle) {
 }
 
 // Bytes the file does not deliver (past its end, or after a failed read)
-// are zero and lie beyond the page's fill.
+// lie beyond the page's fill and are left as they are: a page of a file
+// being written is mostly past the file's end, and clearing it would cost
+// more than the write.
 void TPageCache::LoadPage(TFilePage* page) {
   int error = 0;
   const auto done =
       static_cast<std::uint32_t>(ReadAt(page->Handle, page->Data.get(), TFilePage::kSize, PageOffset(page->PageNo), &error));
   if (error != 0) RecordReadError(page->Handle, error);
-  std::memset(page->Data.get() + done, 0, TFilePage::kSize - done);
   page->Fill = done;
+}
+
+// The page's bytes inPage .. inPage + n to the caller: those past its fill
+// as zeros.
+void TPageCache::CopyOut(const TFilePage* page, std::uint8_t* to, std::uint32_t inPage, std::uint32_t n) {
+  const std::uint32_t held = page->Fill > inPage ? std::min(n, page->Fill - inPage) : 0;
+  std::memcpy(to, page->Data.get() + inPage, held);
+  std::memset(to + held, 0, n - held);
 }
 
 // Writes the page's filled bytes. A failure is kept against the handle (its
@@ -199,7 +199,7 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
       if (TFilePage* page = Find(handle, pageNo)) {
         if (page->OnRead) ReadPages.Unlink(page);
         ReadPages.Append(page);
-        std::memcpy(to, page->Data.get() + at % TFilePage::kSize, pageEnd - at);
+        CopyOut(page, to, static_cast<std::uint32_t>(at % TFilePage::kSize), static_cast<std::uint32_t>(pageEnd - at));
         to += pageEnd - at;
         at = pageEnd;
         continue;
@@ -222,7 +222,7 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
       if (page->OnRead) ReadPages.Unlink(page);
       ReadPages.Append(page);
     }
-    std::memcpy(to, page->Data.get() + inPage, n);
+    CopyOut(page, to, inPage, n);
     // Bytes never written would read as zeros: lost data, not content.
     if (strict && inPage + n > page->Fill) RecordReadError(handle, ENODATA);
     to += n;
@@ -246,6 +246,10 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
               [&](TFilePage* page, bool found, std::uint32_t inPage, std::uint32_t n) {
                 if (found && page->OnDirty) DirtyPages.Unlink(page);
                 DirtyPages.Append(page);
+                // Bytes skipped between the fill and the write are part of
+                // the file once it is written back: zeros, as in a file
+                // written past its end.
+                if (inPage > page->Fill) std::memset(page->Data.get() + page->Fill, 0, inPage - page->Fill);
                 std::memcpy(page->Data.get() + inPage, from, n);
                 page->Fill = std::max(page->Fill, inPage + n);
                 from += n;
@@ -260,7 +264,7 @@ void TPageCache::WriteBackFirstDirty() {
   } else if (page->OnRead) {
     DirtyPages.Unlink(page);
   } else {
-    Recycle(Detach(page));
+    Detach(page);
   }
 }
 
@@ -292,7 +296,7 @@ int TPageCache::DropPages(int handle, bool writeBack) {
   }
   for (std::size_t i = Pool.size(); i-- > 0;) {
     TFilePage* page = Pool[i].get();
-    if (page->Handle == handle && !kept.count(page)) Recycle(Detach(page));
+    if (page->Handle == handle && !kept.count(page)) Detach(page);
   }
   return firstError;
 }

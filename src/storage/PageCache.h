@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "storage/PageBuffers.h"
+
 // One 64 KB page of a file: bytes PageNo * 65536 up to 65536 further.
 // A page sits on the read list, the dirty list, both or neither; the links
 // live in the page so moving it costs nothing.
@@ -15,10 +17,13 @@ struct TFilePage {
 
   int Handle = -1;
   std::uint32_t PageNo = 0;
-  std::unique_ptr<std::uint8_t[]> Data{new std::uint8_t[kSize]};
+  // From the process's pool, never cleared: only the bytes below Fill mean
+  // anything.
+  TPageBuffers::TBuffer Data = TPageBuffers::Take();
   // Bytes from the page's start that hold the file's content or what was
   // written into the page. A write-back writes these and no more, so a file
-  // grows only by the bytes written to it, never to a page border.
+  // grows only by the bytes written to it, never to a page border. Bytes
+  // past it read as zeros, as the file past its end would.
   std::uint32_t Fill = 0;
 
   bool OnRead = false;
@@ -135,11 +140,8 @@ class TPageCache {
   void Bind(TFilePage* page, int handle, std::uint32_t pageNo);
   // Takes the page off both lists, the index and the pool.
   std::unique_ptr<TFilePage> Detach(TFilePage* page);
-  // A detached page kept for the next page to bind (up to the limit), so
-  // that a save or a read of a large board reuses memory it already touched
-  // instead of paying the first touch of fresh memory page after page.
-  void Recycle(std::unique_ptr<TFilePage> page);
   void LoadPage(TFilePage* page);
+  static void CopyOut(const TFilePage* page, std::uint8_t* to, std::uint32_t inPage, std::uint32_t n);
   // Walks the pages that bytes offset .. offset + count touch, finding each or
   // binding a new one (loaded from the file unless the range covers it whole
   // and wholeSkipsLoad), and hands use(page, whether it was cached, offset in page, byte count).
@@ -158,7 +160,6 @@ class TPageCache {
   TPageList<&TFilePage::OnRead, &TFilePage::ReadPrev, &TFilePage::ReadNext> ReadPages;
   TPageList<&TFilePage::OnDirty, &TFilePage::DirtyPrev, &TFilePage::DirtyNext> DirtyPages;
   std::vector<std::unique_ptr<TFilePage>> Pool;
-  std::vector<std::unique_ptr<TFilePage>> Spare;
   std::unordered_map<std::uint64_t, TFilePage*> Index;
   // The page the last short read took its bytes from: the next short read
   // in the same page (a board's tree is read a few bytes at a time) finds it

@@ -592,3 +592,61 @@ TEST(PageCache, ShortWriteThenFullDiskIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fills the process's page buffers with marks: a cache that took them
+// without tracking their fill would show the marks as content.
+void LeaveMarksInPooledBuffers(int pages) {
+  TTempFile scratch;
+  TPageCache cache(pages);
+  const std::vector<std::uint8_t> marks(static_cast<std::size_t>(pages) * kPage, 0xAB);
+  cache.WriteCached(scratch.Handle, marks.data(), 0, static_cast<std::uint32_t>(marks.size()));
+  ASSERT_EQ(cache.DropPages(scratch.Handle, true), 0);
+}
+
+}  // namespace
+
+TEST(PageCache, ReusedBuffersShowNoBytesOfTheirLastUse) {
+  struct TCase {
+    std::uint32_t At, Count;  // a write into an empty file
+    std::uint32_t ReadCount;  // then a read from 0: short or past the direct-read size
+  };
+  for (TCase c : {TCase{100, 10, 300}, TCase{100, 10, 2 * kPage}, TCase{kPage + 5, 20, 2 * kPage},
+                  TCase{0, 7, kPage}}) {
+    SCOPED_TRACE(std::to_string(c.At) + "+" + std::to_string(c.Count) + " read " + std::to_string(c.ReadCount));
+    LeaveMarksInPooledBuffers(4);
+    TTempFile file;
+    TPageCache cache(4);
+    const std::vector<std::uint8_t> data = Pattern(c.Count, c.At);
+    cache.WriteCached(file.Handle, data.data(), c.At, c.Count);
+    std::vector<std::uint8_t> expected(std::max<std::size_t>(c.ReadCount, c.At + c.Count), 0);
+    std::copy(data.begin(), data.end(), expected.begin() + c.At);
+    std::vector<std::uint8_t> got(c.ReadCount, 0xEE);
+    cache.ReadCached(file.Handle, got.data(), 0, c.ReadCount);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin())) << "read before write-back";
+    ASSERT_EQ(cache.DropPages(file.Handle, true), 0);
+    // The bytes skipped before the write are zeros in the file, and the file
+    // ends with the last byte written.
+    expected.resize(c.At + c.Count);
+    EXPECT_EQ(file.Bytes(), expected);
+  }
+}
+
+TEST(PageCache, PagesOfEverySaveComeFromBuffersKeptForTheProcess) {
+  constexpr int kPages = 32;
+  const std::vector<std::uint8_t> bytes = Pattern(kPages * kPage, 5);
+  const auto save = [&] {
+    TTempFile file;
+    TPageCache cache(kPages);  // each save's cache is new, as each service is
+    cache.WriteCached(file.Handle, bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(cache.DropPages(file.Handle, true), 0);
+    EXPECT_EQ(file.Bytes(), bytes);
+  };
+  save();
+  EXPECT_GE(TPageBuffers::KeptCount(), static_cast<std::size_t>(kPages));
+  const std::size_t fresh = TPageBuffers::FreshCount();
+  save();
+  save();
+  EXPECT_EQ(TPageBuffers::FreshCount(), fresh) << "later saves take no fresh memory";
+}

@@ -21,6 +21,7 @@
 #include "app/qt/RunLoopTimer.h"
 #include "media/camera/CameraProtocol.h"
 #include "media/sound/SoundDevicePlugin.h"
+#include "platform/HeapSettings.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
 #include "platform/qt/QtPrintDevice.h"
@@ -47,6 +48,7 @@ std::string ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepHeapBetweenUses();
   // One board pixel is one device pixel, whatever the screen's scale.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", QByteArray("0"));
   // Pen and touch input reach the board as themselves; a mouse made up from
