@@ -6,7 +6,6 @@
 #include "core/Messages.h"
 #include "net/Net.h"
 #include "platform/ClockSource.h"
-#include "script/run/SimMain.h"
 
 namespace {
 
@@ -56,9 +55,10 @@ void TSendPanel::OpenReplyProgress() {
 void TSendPanel::Close() { Net.EndDiscovery(); }
 
 void TSendPanel::Tick() {
-  // Opened from a part's message, the dialog runs inside the board's tick,
-  // which is held meanwhile: the transfers move from here.
-  if (SimMainF && SimMainF->InMainLoop) {
+  // The dialog is mostly opened from inside the board's tick, which is held
+  // while it runs: the traffic moves from here. Where the tick runs as well,
+  // a second pass only moves it sooner.
+  if (Net.Board) {
     Net.PumpServer();
     Net.PumpClient();
   }
