@@ -2,6 +2,7 @@
 
 #include "app/MainForRun.h"
 #include "model/Obj.h"
+#include "ui/share/SendPanel.h"
 
 void TMainFormSendHost::AppendBoardPages(TObj& received) {
   if (!Main.ShownBoard) return;
@@ -14,3 +15,7 @@ void TMainFormSendHost::ReplaceBoard(std::unique_ptr<TObj> received) {
   // The command's handler takes the loose board over.
   Main.PostCommand(kBoardFromPeer, received.release(), TCommandCode::ReplaceBoard);
 }
+
+void TMainFormSendHost::OpenSendPanel() { ShowSendDialog(); }
+
+void TMainFormSendHost::ShowReplyProgress() { ShowReplyProgressDialog(); }

@@ -12,6 +12,8 @@ class TMainFormSendHost final : public TSendBoardHost {
   explicit TMainFormSendHost(TMainForRunF& main) : Main(main) {}
   void AppendBoardPages(TObj& received) override;
   void ReplaceBoard(std::unique_ptr<TObj> received) override;
+  void OpenSendPanel() override;
+  void ShowReplyProgress() override;
 
  private:
   TMainForRunF& Main;

@@ -19,6 +19,11 @@ class TSendBoardHost {
   // A received board is to take the shown board's place. It happens later,
   // from the window's command queue, and an edited board is kept first.
   virtual void ReplaceBoard(std::unique_ptr<TObj> received) = 0;
+  // A part's message "Send" without an address: the user chooses the boards
+  // in the send panel.
+  virtual void OpenSendPanel() = 0;
+  // A part's reply send has started: its progress shows until it ends.
+  virtual void ShowReplyProgress() = 0;
 };
 
 void SetSendBoardHost(TSendBoardHost* host);

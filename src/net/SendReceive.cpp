@@ -82,9 +82,12 @@ int TNetF::SendFromButton(TObj* button, const std::string& text) {
   }
   const std::size_t comma = text.find(',');
   const std::string target = comma == std::string::npos ? text : text.substr(comma + 1);
-  // Without an address the send panel would choose the boards; it is not
-  // offered from a part.
-  if (target.empty() || target == "Send") return 0;
+  if (target.empty()) return 0;
+  if (target == "Send") {
+    // No address: the user chooses the boards.
+    if (SendBoardHost()) SendBoardHost()->OpenSendPanel();
+    return 1;
+  }
   auto transfer = std::make_unique<TSendMessageData>("", -1, TSendState::ManyNext);
   transfer->Targets = {target};
   transfer->OnePage = true;
@@ -98,6 +101,7 @@ int TNetF::SendFromButton(TObj* button, const std::string& text) {
   }
   Transfers.push_back(std::move(transfer));
   ShowSendProgress(*Transfers.back(), "送信開始", 0);
+  if (SendBoardHost()) SendBoardHost()->ShowReplyProgress();
   return 1;
 }
 

@@ -19,6 +19,10 @@ class TRecordingSendHost : public TSendBoardHost {
     for (const TObj* part : received.Children) Texts.push_back(part->Text);
   }
   void ReplaceBoard(std::unique_ptr<TObj> received) override { Replaced.push_back(std::move(received)); }
+  void OpenSendPanel() override { ++SendPanelsOpened; }
+  void ShowReplyProgress() override { ++ReplyProgressShown; }
+  int SendPanelsOpened = 0;
+  int ReplyProgressShown = 0;
   std::vector<int> Appended;
   std::vector<std::string> Texts;
   std::vector<std::unique_ptr<TObj>> Replaced;

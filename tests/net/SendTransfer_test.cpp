@@ -320,7 +320,8 @@ TEST_F(SendTransfers, APartsSendMessageSendsThePageWithTheWayBackAndThenShowsIts
 
 TEST_F(SendTransfers, APartsSendMessageWithoutAnotherBoardStartsNothing) {
   const std::string own = "Send," + net.HostRecord.AddressText() + ":" + std::to_string(net.SharePort);
-  for (const std::string& text : {std::string("Send,"), std::string("Send"), own}) {
+  // "Send" alone opens the send panel instead.
+  for (const std::string& text : {std::string("Send,"), own}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(net.SendFromButton(nullptr, text), 0);
     EXPECT_TRUE(net.Transfers.empty());

@@ -33,6 +33,7 @@
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
 #include "ui/share/qt/NetLinkPanelView.h"
+#include "ui/share/qt/SendPanelView.h"
 #include "ui/tables/qt/TableViews.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   RegisterEditorViews();
   RegisterTableDialogViews();
   RegisterNetLinkPanelView();
+  RegisterSendPanelView();
   InstallQtCapture();
   int result = 0;
   {

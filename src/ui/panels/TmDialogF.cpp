@@ -21,6 +21,7 @@
 #include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmNewF.h"
 #include "ui/share/NetLinkPanel.h"
+#include "ui/share/SendPanel.h"
 
 namespace {
 
@@ -257,7 +258,11 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
       }
       break;
     case B::Send:
-      if (!exe) EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::MailBoard);
+      if (!exe) {
+        Hidden = true;
+        ShowSendDialog();
+        if (engine) RedrawDialogButton(*engine);
+      }
       break;
     case B::Print:
       Hidden = true;

@@ -9,6 +9,7 @@
 #include "net/Net.h"
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
+#include "ui/share/SendPanel.h"
 
 namespace {
 
@@ -280,4 +281,5 @@ void ShowConnectDialog(bool countdown) {
   panel.Open(countdown);
   panel.ShowModal();
   panel.Close();
+  if (panel.SendPanelWanted) ShowSendDialog();
 }

@@ -37,6 +37,11 @@ class TNetLinkPanel : public TPanel {
   void StartBtnClick();
   void StopBtnClick();
   void CancelBtnClick() { CloseRequested = true; }
+  // "送る": the dialog gives way to the send panel.
+  void SendBtnClick() {
+    SendPanelWanted = true;
+    CloseRequested = true;
+  }
 
   std::string Caption;
   // Row 0 holds the headers; the rows after it the server list in order.
@@ -53,6 +58,7 @@ class TNetLinkPanel : public TPanel {
   int CountdownStart = 0;
   // A handler has finished with the dialog: the view closes it.
   bool CloseRequested = false;
+  bool SendPanelWanted = false;
 
  private:
   // The entry of the selected row; the first entry for a row outside the

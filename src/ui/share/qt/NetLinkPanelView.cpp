@@ -57,11 +57,13 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
   start_->setDefault(true);
   stop_ = new QPushButton(this);
   stop_->setToolTip("共有の終了か選択中の相手への接続を終了します。");
+  auto* send = new QPushButton("送る", this);
   auto* cancel = new QPushButton("閉じる", this);
   cancel->setToolTip("キャンセルボタン\nこのﾀﾞｲｱﾛｸﾞを閉じて戻ります。");
   buttons->addStretch();
   buttons->addWidget(start_);
   buttons->addWidget(stop_);
+  buttons->addWidget(send);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
@@ -82,6 +84,10 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
   });
   connect(stop_, &QPushButton::clicked, this, [this] {
     panel_.StopBtnClick();
+    Show();
+  });
+  connect(send, &QPushButton::clicked, this, [this] {
+    panel_.SendBtnClick();
     Show();
   });
   connect(cancel, &QPushButton::clicked, this, [this] {

@@ -1,0 +1,202 @@
+#include "ui/share/SendPanel.h"
+
+#include <algorithm>
+
+#include "board/EngineHost.h"
+#include "core/Messages.h"
+#include "net/Net.h"
+#include "platform/ClockSource.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::string BoardCaption(const TServerEntry& entry, bool full) {
+  const THostRecord& r = entry.Record;
+  if (full) {
+    std::string caption = Trimmed(r.LinkName());
+    caption = Trimmed(caption + " " + r.HostName());
+    caption = Trimmed(caption + " " + r.AddressText());
+    return Trimmed(caption + ":" + std::to_string(r.Port()));
+  }
+  std::string caption = Trimmed(r.LinkName());
+  if (caption.empty()) caption = Trimmed(r.HostName());
+  if (caption.empty()) caption = Trimmed(r.AddressText());
+  return caption;
+}
+
+}  // namespace
+
+TSendPanel::TSendPanel(TNetF& net) : Net(net) {}
+
+TSendPanel::~TSendPanel() = default;
+
+void TSendPanel::Open() {
+  CloseRequested = false;
+  ProgressShown = false;
+  Caption = "送受信";
+  Items.clear();
+  Net.BuildServerList();
+  UpdateSendList();
+}
+
+void TSendPanel::OpenReplyProgress() {
+  CloseRequested = false;
+  ProgressShown = true;
+  ClosesAfterSend = true;
+  Caption = "送受信";
+}
+
+void TSendPanel::Close() { Net.EndDiscovery(); }
+
+void TSendPanel::Tick() {
+  // The dialog is mostly opened from inside the board's tick, which is held
+  // while it runs: the traffic moves from here. Where the tick runs as well,
+  // a second pass only moves it sooner.
+  if (Net.Board) {
+    Net.PumpServer();
+    Net.PumpClient();
+  }
+  if (ClosesAfterSend && Net.SendProgress.CloseAfterSend) {
+    ProgressCloseBtnClick();
+    return;
+  }
+  if (!ProgressShown && Net.CollectServerAnswers() != TDiscoveryStep::Nothing) UpdateSendList();
+  if (Net.SendProgress.Shown) ProgressShown = true;
+}
+
+std::vector<const TServerEntry*> TSendPanel::Boards() const {
+  std::vector<const TServerEntry*> boards;
+  for (const TServerEntry& entry : Net.ServerList) {
+    // This board, its joined boards and the board it joined are no targets.
+    if (entry.Key == 'H' || entry.Key == 'C' || entry.Key == 'L') continue;
+    if (entry.Record.ListLetter() != 'S') continue;
+    boards.push_back(&entry);
+  }
+  return boards;
+}
+
+void TSendPanel::UpdateSendList() {
+  if (Net.ServerList.empty()) {
+    Items.clear();
+    UpdateSendButtons();
+    return;
+  }
+  const std::vector<const TServerEntry*> boards = Boards();
+  Items.resize(boards.size());
+  for (std::size_t i = 0; i < boards.size(); ++i) Items[i].Caption = BoardCaption(*boards[i], DispHostNameAndIPAddr);
+  UpdateSendButtons();
+}
+
+void TSendPanel::UpdateSendButtons() {
+  const bool any = std::any_of(Items.begin(), Items.end(), [](const TItem& item) { return item.Chosen; });
+  SendEnabled = any;
+  FetchEnabled = any;
+}
+
+void TSendPanel::ChooseAll(bool chosen) {
+  for (TItem& item : Items) item.Chosen = chosen;
+  UpdateSendButtons();
+}
+
+void TSendPanel::SetChosen(int item, bool chosen) {
+  Items[static_cast<std::size_t>(item)].Chosen = chosen;
+  UpdateSendButtons();
+}
+
+void TSendPanel::ListMouseDown(int item) {
+  DragAnchor = -1;
+  DragLast = -1;
+  if (!ValidItem(item)) return;
+  SetChosen(item, !Items[static_cast<std::size_t>(item)].Chosen);
+  DragAnchor = item;
+}
+
+void TSendPanel::ListMouseMove(int item) {
+  if (!ValidItem(DragAnchor) || !ValidItem(item) || item == DragAnchor || item == DragLast) return;
+  SetChosen(item, Items[static_cast<std::size_t>(DragAnchor)].Chosen);
+  DragLast = item;
+}
+
+void TSendPanel::ListMouseUp() {
+  DragAnchor = -1;
+  DragLast = -1;
+}
+
+void TSendPanel::DispHostNameAndIPAddrClick(bool on) {
+  DispHostNameAndIPAddr = on;
+  UpdateSendList();
+}
+
+void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
+  const bool any = std::any_of(Items.begin(), Items.end(), [](const TItem& item) { return item.Chosen; });
+  if (!any) {
+    ShowInfoMessage("送信先が指定されていません。");
+    return;
+  }
+  if (button == TSendButton::ReplaceAll && !AskYesCancel("送信先のページを全て削除して置き換えてよろしいですか？\r")) return;
+  if (button == TSendButton::ConnectRequest && !AskYesCancel("接続先のページを全て削除して置き換えてよろしいですか？\r"))
+    return;
+  std::vector<std::string> targets;
+  const std::vector<const TServerEntry*> boards = Boards();
+  for (std::size_t i = 0; i < boards.size() && i < Items.size(); ++i)
+    if (Items[i].Chosen) targets.push_back(boards[i]->Record.AddressText() + ":" + std::to_string(boards[i]->Record.Port()));
+  const TSendState first = button == TSendButton::ConnectRequest ? TSendState::RequestTake
+                           : button == TSendButton::FetchOnePage ? TSendState::FetchManyNext
+                                                                 : TSendState::ManyNext;
+  auto transfer = std::make_unique<TSendMessageData>("", -1, first);
+  transfer->Targets = std::move(targets);
+  transfer->OnePage = button == TSendButton::OnePage || button == TSendButton::FetchOnePage;
+  transfer->ReplaceAll = button == TSendButton::ReplaceAll;
+  transfer->StartTime = ReadClockSource();
+  Net.SendProgress = TSendProgress{};
+  Net.SendProgress.CloseEnabled = false;
+  Net.SendProgress.QuitEnabled = true;
+  Net.Transfers.push_back(std::move(transfer));
+  Net.ShowSendProgress(*Net.Transfers.back(), "送信開始", 0);
+  ProgressShown = true;
+}
+
+void TSendPanel::SendMailBtnClick() {
+  if (!AskYesCancel("ページをメールまたはアプリに送信してよろしいですか？\r")) return;
+  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::MailBoard);
+  CloseRequested = true;
+}
+
+void TSendPanel::ProgressQuitBtnClick() {
+  // Abort: every running transfer ends once its current target is served,
+  // so no further board has its pages replaced.
+  for (const auto& transfer : Net.Transfers)
+    if (transfer->Targets.size() > transfer->NextTarget) transfer->Targets.resize(transfer->NextTarget);
+  ProgressCloseBtnClick();
+}
+
+void TSendPanel::ProgressCloseBtnClick() {
+  ProgressShown = false;
+  Net.SendProgress.Shown = false;
+  CloseRequested = true;
+}
+
+void TSendPanel::CloseQuery() {
+  if (!ProgressShown) CloseRequested = true;
+}
+
+void ShowSendDialog() {
+  if (!NetF) return;
+  TSendPanel panel(*NetF);
+  panel.Open();
+  panel.ShowModal();
+  panel.Close();
+}
+
+void ShowReplyProgressDialog() {
+  if (!NetF) return;
+  TSendPanel panel(*NetF);
+  panel.OpenReplyProgress();
+  panel.ShowModal();
+}

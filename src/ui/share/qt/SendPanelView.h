@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class TSendPanel;
+
+// The view of the send panel: the board list with its chosen marks, the
+// buttons, and the progress page (label, bar, memo) the transfer fills. Every
+// click, drag and 100 ms tick goes to the panel's handlers; the window
+// closes when the panel asks.
+class TSendPanelView : public QDialog {
+  Q_OBJECT
+
+ public:
+  TSendPanelView(TSendPanel& panel, QWidget* owner);
+
+  QListWidget* List() const { return list_; }
+  QPushButton* SendButton() const { return send_; }
+  QPushButton* ProgressCloseButton() const { return progressClose_; }
+  QLabel* ProgressLabel() const { return progressLabel_; }
+  QPlainTextEdit* ProgressMemo() const { return memo_; }
+
+ protected:
+  void reject() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Show();
+  int ItemAt(QEvent* event) const;
+
+  TSendPanel& panel_;
+  QStackedWidget* pages_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QCheckBox* dispHost_ = nullptr;
+  QPushButton* fetch_ = nullptr;
+  QPushButton* send_ = nullptr;
+  QPushButton* replace_ = nullptr;
+  QPushButton* request_ = nullptr;
+  QLabel* progressLabel_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QPlainTextEdit* memo_ = nullptr;
+  QPushButton* progressQuit_ = nullptr;
+  QPushButton* progressClose_ = nullptr;
+  QTimer tick_;
+  int shownRevision_ = -1;
+  bool showing_ = false;
+};
+
+void RegisterSendPanelView();

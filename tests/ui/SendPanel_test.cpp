@@ -1,0 +1,253 @@
+// The send panel: which boards it lists and how they read, choosing by click
+// and drag, the buttons' enabling, the transfer each button starts, the
+// confirmations, abort and closing, mail, and the part message "Send".
+
+#include <gtest/gtest.h>
+
+#include "board/EngineHost.h"
+#include "model/Obj.h"
+#include "net/Net.h"
+#include "net/RecordingSendHost.h"
+#include "net/TestNetView.h"
+#include "script/PrintF.h"
+#include "support/FakeClock.h"
+#include "support/NeutralEngineHost.h"
+#include "support/RecordingDesktop.h"
+#include "ui/share/SendPanel.h"
+
+namespace {
+
+TServerEntry Entry(char key, const std::string& address, int port, const std::string& host, const std::string& name,
+                   char letter = 'S') {
+  TServerEntry e;
+  e.Key = key;
+  e.Record.Build(address, host, name, letter == 'S');
+  e.Record.SetPort(port);
+  e.Record.SetListLetter(letter);
+  return e;
+}
+
+class TPostingHost : public TNeutralEngineHost {
+ public:
+  TPostingHost() { SetEngineHost(this); }
+  ~TPostingHost() override { SetEngineHost(nullptr); }
+  void PostCommand(TCommandValue, TCommandValue, TCommandCode code) override { Posted.push_back(code); }
+  std::vector<TCommandCode> Posted;
+};
+
+class SendPanel : public testing::Test {
+ protected:
+  void SetUp() override {
+    net.ServerList = {Entry('H', "192.168.5.1", 55089, "pc-me", "me"),
+                      Entry('C', "192.168.5.9", 55089, "pc-c", "joined"),
+                      Entry('S', "192.168.5.20", 55188, "pc-a", "room 1"),
+                      Entry('S', "192.168.5.21", 55089, "pc-hidden", "hidden", 'H'),
+                      Entry('S', "192.168.5.22", 55289, "pc-b", ""),
+                      Entry('S', "192.168.5.23", 55089, "", ""),
+                      Entry('S', "192.168.5.24", 55089, "pc-d", "room 4")};
+    panel.UpdateSendList();
+  }
+  std::vector<bool> Chosen() const {
+    std::vector<bool> chosen;
+    for (const auto& item : panel.Items) chosen.push_back(item.Chosen);
+    return chosen;
+  }
+
+  TFakeClock clock;
+  TPrintF print;
+  TTestNetView view;
+  TRecordingDesktop desktop;
+  TNetF net;
+  TSendPanel panel{net};
+};
+
+TEST_F(SendPanel, ListsServingBoardsByNameThenHostThenAddress) {
+  std::vector<std::string> captions;
+  for (const auto& item : panel.Items) captions.push_back(item.Caption);
+  // Not this board, not its joined board, not a board that hides itself.
+  EXPECT_EQ(captions, (std::vector<std::string>{"room 1", "pc-b", "192.168.5.23", "room 4"}));
+
+  panel.DispHostNameAndIPAddrClick(true);
+  captions.clear();
+  for (const auto& item : panel.Items) captions.push_back(item.Caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"room 1 pc-a 192.168.5.20:55188", "pc-b 192.168.5.22:55289",
+                                                "192.168.5.23:55089", "room 4 pc-d 192.168.5.24:55089"}));
+}
+
+TEST_F(SendPanel, ListFollowsTheServerList) {
+  panel.ListMouseDown(0);
+  net.ServerList.push_back(Entry('S', "192.168.5.30", 55089, "pc-e", "room 5"));
+  panel.UpdateSendList();
+  ASSERT_EQ(panel.Items.size(), 5u);
+  EXPECT_EQ(panel.Items[4].Caption, "room 5");
+  EXPECT_TRUE(panel.Items[0].Chosen) << "a board found later keeps the choices made";
+  net.ServerList.clear();
+  panel.UpdateSendList();
+  EXPECT_TRUE(panel.Items.empty());
+  EXPECT_FALSE(panel.SendEnabled);
+}
+
+TEST_F(SendPanel, ClickFlipsAndDragPaintsTheAnchorsNewState) {
+  EXPECT_FALSE(panel.SendEnabled);
+  EXPECT_FALSE(panel.FetchEnabled);
+  panel.SelectAllBtnClick();
+  EXPECT_EQ(Chosen(), (std::vector<bool>{true, true, true, true}));
+  EXPECT_TRUE(panel.SendEnabled);
+  EXPECT_TRUE(panel.FetchEnabled);
+
+  // From a chosen item over the three others: all four unchosen.
+  panel.ListMouseDown(0);
+  for (int item : {1, 1, 2, 3, 2}) panel.ListMouseMove(item);
+  panel.ListMouseUp();
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_FALSE(panel.SendEnabled);
+
+  // After the release a move paints nothing; a press on no item starts no drag.
+  panel.ListMouseMove(2);
+  panel.ListMouseDown(-1);
+  panel.ListMouseMove(1);
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, false, false}));
+
+  panel.ListMouseDown(2);
+  panel.ListMouseMove(3);
+  panel.ListMouseUp();
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, true, true}));
+  panel.DeselectAllBtnClick();
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(SendPanel, NothingChosenStartsNothing) {
+  panel.Send1PageToAllBtnClick(TSendButton::OnePage);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, "送信先が指定されていません。");
+  EXPECT_TRUE(net.Transfers.empty());
+  EXPECT_FALSE(panel.ProgressShown);
+}
+
+TEST_F(SendPanel, EachButtonStartsItsTransferToTheChosenBoardsInListOrder) {
+  struct TCase {
+    TSendButton Button;
+    const char* Confirmation;  // null: none asked
+    TSendState First;
+    bool OnePage;
+    bool ReplaceAll;
+  };
+  const TCase cases[] = {
+      {TSendButton::OnePage, nullptr, TSendState::ManyNext, true, false},
+      {TSendButton::ReplaceAll, "送信先のページを全て削除して置き換えてよろしいですか？\r", TSendState::ManyNext, false, true},
+      {TSendButton::FetchOnePage, nullptr, TSendState::FetchManyNext, true, false},
+      {TSendButton::ConnectRequest, "接続先のページを全て削除して置き換えてよろしいですか？\r", TSendState::RequestTake, false,
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Button));
+    net.Transfers.clear();
+    const std::size_t before = desktop.boxes().size();
+    panel.ProgressShown = false;
+    panel.DeselectAllBtnClick();
+    panel.ListMouseDown(3);
+    panel.ListMouseUp();
+    panel.ListMouseDown(1);
+    panel.ListMouseUp();
+    if (c.Confirmation) desktop.Press("はい(&Y)");
+    panel.Send1PageToAllBtnClick(c.Button);
+    ASSERT_EQ(desktop.boxes().size() - before, c.Confirmation ? 1u : 0u);
+    if (c.Confirmation) {
+      EXPECT_EQ(desktop.boxes().back().text, c.Confirmation);
+    }
+    ASSERT_EQ(net.Transfers.size(), 1u);
+    const TSendMessageData& t = *net.Transfers[0];
+    EXPECT_EQ(t.State, c.First);
+    EXPECT_EQ(t.Targets, (std::vector<std::string>{"192.168.5.22:55289", "192.168.5.24:55089"}));
+    EXPECT_EQ(t.OnePage, c.OnePage);
+    EXPECT_EQ(t.ReplaceAll, c.ReplaceAll);
+    EXPECT_TRUE(panel.ProgressShown);
+    EXPECT_TRUE(net.SendProgress.Shown);
+    EXPECT_EQ(net.SendProgress.Label, "送信開始");
+    EXPECT_FALSE(net.SendProgress.CloseEnabled);
+    EXPECT_TRUE(net.SendProgress.QuitEnabled);
+  }
+}
+
+TEST_F(SendPanel, CancelledConfirmationStartsNothing) {
+  panel.SelectAllBtnClick();
+  for (TSendButton button : {TSendButton::ReplaceAll, TSendButton::ConnectRequest}) {
+    const std::size_t before = desktop.boxes().size();
+    desktop.Press("キャンセル");
+    panel.Send1PageToAllBtnClick(button);
+    EXPECT_EQ(desktop.boxes().size() - before, 1u);
+  }
+  EXPECT_TRUE(net.Transfers.empty());
+  EXPECT_FALSE(panel.ProgressShown);
+  EXPECT_FALSE(net.SendProgress.Shown);
+}
+
+TEST_F(SendPanel, ClosingIsRefusedWhileTheProgressShowsAndAbortStopsAfterTheCurrentBoard) {
+  panel.CloseQuery();
+  EXPECT_TRUE(panel.CloseRequested) << "the send panel itself closes";
+  panel.CloseRequested = false;
+
+  panel.SelectAllBtnClick();
+  desktop.Press("はい(&Y)");
+  panel.Send1PageToAllBtnClick(TSendButton::ReplaceAll);
+  ASSERT_EQ(net.Transfers.size(), 1u);
+  panel.CloseQuery();
+  EXPECT_FALSE(panel.CloseRequested);
+
+  // The second board is being served: it is finished, the others are not
+  // touched.
+  net.Transfers[0]->NextTarget = 2;
+  panel.ProgressQuitBtnClick();
+  EXPECT_TRUE(panel.CloseRequested);
+  EXPECT_FALSE(panel.ProgressShown);
+  ASSERT_EQ(net.Transfers.size(), 1u);
+  EXPECT_EQ(net.Transfers[0]->Targets, (std::vector<std::string>{"192.168.5.20:55188", "192.168.5.22:55289"}));
+}
+
+TEST_F(SendPanel, MailIsPostedOnlyOnceConfirmed) {
+  TPostingHost host;
+  {
+    const std::size_t before = desktop.boxes().size();
+    desktop.Press("キャンセル");
+    panel.SendMailBtnClick();
+    ASSERT_EQ(desktop.boxes().size() - before, 1u);
+    EXPECT_EQ(desktop.boxes().back().text, "ページをメールまたはアプリに送信してよろしいですか？\r");
+  }
+  EXPECT_TRUE(host.Posted.empty());
+  EXPECT_FALSE(panel.CloseRequested);
+  desktop.Press("はい(&Y)");
+  panel.SendMailBtnClick();
+  EXPECT_EQ(host.Posted, (std::vector<TCommandCode>{TCommandCode::MailBoard}));
+  EXPECT_TRUE(panel.CloseRequested);
+}
+
+TEST_F(SendPanel, ReplyProgressClosesByItselfOnlyAfterAnErrorFreeSend) {
+  panel.OpenReplyProgress();
+  EXPECT_TRUE(panel.ProgressShown);
+  panel.CloseQuery();
+  EXPECT_FALSE(panel.CloseRequested);
+  panel.Tick();
+  EXPECT_FALSE(panel.CloseRequested);
+  net.SendProgress.CloseAfterSend = true;
+  panel.Tick();
+  EXPECT_TRUE(panel.CloseRequested);
+}
+
+TEST_F(SendPanel, PartMessageWithoutAddressOpensTheSendPanel) {
+  TRecordingSendHost host;
+  TObj board{nullptr, "board", kKindControl, 0};
+  TObj* button = new TObj(&board, "Send", kKindControl, 0);
+  EXPECT_EQ(net.SendFromButton(button, "Send"), 1);
+  EXPECT_EQ(host.SendPanelsOpened, 1);
+  EXPECT_TRUE(net.Transfers.empty());
+  EXPECT_EQ(net.SendFromButton(button, "Send,"), 0);
+  EXPECT_EQ(host.SendPanelsOpened, 1);
+
+  EXPECT_EQ(net.SendFromButton(button, "Send,127.0.0.1:55089"), 1);
+  EXPECT_EQ(host.SendPanelsOpened, 1);
+  EXPECT_EQ(host.ReplyProgressShown, 1);
+  ASSERT_EQ(net.Transfers.size(), 1u);
+  EXPECT_EQ(net.Transfers[0]->Targets, (std::vector<std::string>{"127.0.0.1:55089"}));
+}
+
+}  // namespace
