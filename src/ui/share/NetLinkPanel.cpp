@@ -9,6 +9,7 @@
 #include "net/Net.h"
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
+#include "script/Values.h"
 #include "ui/share/SendPanel.h"
 
 namespace {
@@ -17,13 +18,6 @@ constexpr const char* kUnknownName = "????";
 constexpr const char* kSilentSuffix = "秒通信がありません";
 // The link name as the box gives it: UTF-8, at most 256 bytes.
 constexpr std::size_t kSoughtBytes = 256;
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 std::string Silent(int milliseconds) { return std::to_string(milliseconds / 1000) + kSilentSuffix; }
 
@@ -73,12 +67,12 @@ void TNetLinkPanel::Tick() {
       if (SelectedRow == 2) ServerInfoGridClick(2);
       return;
     case TDiscoveryStep::Added:
-      if (Trimmed(LinkNameText).empty() && Net.ServerList.size() == 2) {
+      if (TrimText(LinkNameText).empty() && Net.ServerList.size() == 2) {
         // The one board found is the obvious choice.
         LinkNameEditChange(Net.ServerList[1].Record.LinkName());
         SelectedRow = 2;
         ServerInfoGridClick(2);
-      } else if (!Trimmed(LinkNameText).empty()) {
+      } else if (!TrimText(LinkNameText).empty()) {
         LinkNameEditChange(LinkNameText);
       } else {
         RefreshServerGrid(false);
@@ -168,7 +162,7 @@ void TNetLinkPanel::SetButtons() {
     case 'S':
       StartCaption = joined ? "接続先変更" : "接続開始";
       StopCaption = "接続終了";
-      StartEnabled = Trimmed(entry->Record.LinkName()) == Trimmed(LinkNameText);
+      StartEnabled = TrimText(entry->Record.LinkName()) == TrimText(LinkNameText);
       StopEnabled = joined;
       DispLinkNameEnabled = false;
       break;

@@ -6,27 +6,21 @@
 #include "core/Messages.h"
 #include "net/Net.h"
 #include "platform/ClockSource.h"
+#include "script/Values.h"
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 std::string BoardCaption(const TServerEntry& entry, bool full) {
   const THostRecord& r = entry.Record;
   if (full) {
-    std::string caption = Trimmed(r.LinkName());
-    caption = Trimmed(caption + " " + r.HostName());
-    caption = Trimmed(caption + " " + r.AddressText());
-    return Trimmed(caption + ":" + std::to_string(r.Port()));
+    std::string caption(TrimText(r.LinkName()));
+    caption = std::string(TrimText(caption + " " + r.HostName()));
+    caption = std::string(TrimText(caption + " " + r.AddressText()));
+    return std::string(TrimText(caption + ":" + std::to_string(r.Port())));
   }
-  std::string caption = Trimmed(r.LinkName());
-  if (caption.empty()) caption = Trimmed(r.HostName());
-  if (caption.empty()) caption = Trimmed(r.AddressText());
+  std::string caption(TrimText(r.LinkName()));
+  if (caption.empty()) caption = std::string(TrimText(r.HostName()));
+  if (caption.empty()) caption = std::string(TrimText(r.AddressText()));
   return caption;
 }
 
