@@ -30,6 +30,8 @@ TShareSettings TShareViewHost::Settings() const {
   s.CreateMarker = TmExeDM->CreateShareMarker != 0;
   s.AutoReconnect = TmExeDM->AutoReconnect != 0;
   s.CheckSeconds = std::max(1, TmExeDM->TimeoutCheckSeconds);
+  s.SendBackdrop = TmExeDM->SendBackImage != 0;
+  s.BackdropIntervalMs = std::max(0, TmExeDM->SendBackImageInterval);
   return s;
 }
 

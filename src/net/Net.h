@@ -181,6 +181,9 @@ class TNetF {
   // The background object to draw behind the shown page; none while the host
   // shows no live backdrop.
   TObj* GetViewerBackground() const;
+  // Adds the shown page's live backdrop to a page being sent, as an image
+  // part at the bottom, so that the receiver sees what the sender saw.
+  void AddPageBackgroundPart(TObj* part);
 
   TBackdropSender BackdropSend;
   int RequestedBackdropPage = -1;

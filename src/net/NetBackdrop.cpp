@@ -2,6 +2,7 @@
 // picture per slice and sends its changed rectangle; a joined board keeps the
 // picture in its background object and acknowledges every whole frame.
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/Img.h"
@@ -9,6 +10,7 @@
 #include "net/LiveBackdrop.h"
 #include "net/Net.h"
 #include "parts/ExeObjData.h"
+#include "parts/ImageObjData.h"
 #include "platform/ClockSource.h"
 #include "script/RunServices.h"
 
@@ -17,6 +19,9 @@ namespace {
 TLiveBackdrop* Registered = nullptr;
 
 int ShownPageId(TObj* board) { return board ? board->GetPageId(board->CurPage) : -1; }
+
+// The drag mode of a captured backdrop picture on a page.
+constexpr int kBackdropPictureMode = 7;
 
 std::string RequestText(int pageId) { return std::string(kBackImageName) + std::to_string(pageId); }
 
@@ -155,4 +160,34 @@ TObj* TNetF::GetViewerBackground() const {
   // The 1 x 1 "no picture" hides the background.
   if (!BackImage || (BackImage->Width <= 1 && BackImage->Height <= 1)) return nullptr;
   return BackImage.get();
+}
+
+void TNetF::AddPageBackgroundPart(TObj* part) {
+  if (!part || !Registered) return;
+  const int page = part->CurPage;
+  // A page that already carries its backdrop picture gets no second one.
+  for (const TObj* child : part->Children)
+    if ((child->MouseFlags & 0x0F) == kBackdropPictureMode && part->ContainsOnCurrentPage(child)) return;
+  bool desktop = false;
+  const TImg* live = Registered->Picture(desktop);
+  if (!live || !live->HasPixels() || live->Width <= 0 || live->Height <= 0) return;
+  TImg picture(*live);
+  auto* image = new TObj(part, "$TrImage", kKindImage, page);
+  image->Width = picture.Width;
+  image->Height = picture.Height;
+  auto* data = image->GetTypeData<TImageObjData>();
+  if (data) {
+    data->SetFrameImage(0, &picture, nullptr);
+    data->CompressImages(100);
+  }
+  image->MouseFlags = static_cast<std::uint8_t>((image->MouseFlags & 0xF0) | kBackdropPictureMode);
+  if (desktop) {
+    // The desktop filled the window: it fills the board.
+    image->ScaleX = static_cast<double>(part->Width) / picture.Width;
+    image->ScaleY = static_cast<double>(part->Height) / picture.Height;
+  } else {
+    image->ScaleX = image->ScaleY = std::min(static_cast<double>(part->Width) / picture.Width,
+                                             static_cast<double>(part->Height) / picture.Height);
+  }
+  image->SetZOrder(page, 0, nullptr);
 }

@@ -281,3 +281,35 @@ TEST_F(NetBackdrop, HostileBandsNeverResizeTheBackgroundBeyondLimits) {
   host.ReceiveSection(*MakeSection(10, 10, page + ",1,10,10,0,0,0,0", {}), true);
   EXPECT_FALSE(host.BackImage);
 }
+
+TEST_F(NetBackdrop, ASentPageCarriesTheLiveBackdropAtTheBottomOnce) {
+  TObj pen(&hostBoard, "pen", kKindImage, 0);
+  pen.Width = pen.Height = 10;
+  std::unique_ptr<TObj> copy = hostBoard.ExtractPage(0);
+  ASSERT_TRUE(copy);
+  backdrop.Shown = false;
+  host.AddPageBackgroundPart(copy.get());
+  const std::size_t before = copy->Children.size();
+  backdrop.Shown = true;
+  Paint(512, 256);
+  host.AddPageBackgroundPart(copy.get());
+  ASSERT_EQ(copy->Children.size(), before + 1);
+  const TStateList* states = copy->StatesOf(0);
+  ASSERT_TRUE(states);
+  const TObj* picture = states->front()->Child;
+  EXPECT_EQ(picture->Name, "$TrImage");
+  EXPECT_EQ(picture->Kind, kKindImageCompressed);
+  EXPECT_EQ(picture->MouseFlags & 0x0F, 7);
+  // A camera picture keeps its proportions inside the 1024 x 768 page.
+  EXPECT_DOUBLE_EQ(picture->ScaleX, 2.0);
+  EXPECT_DOUBLE_EQ(picture->ScaleY, 2.0);
+  host.AddPageBackgroundPart(copy.get());
+  EXPECT_EQ(copy->Children.size(), before + 1);
+  // The desktop fills the page.
+  std::unique_ptr<TObj> second = hostBoard.ExtractPage(0);
+  backdrop.Desktop = true;
+  host.AddPageBackgroundPart(second.get());
+  const TObj* desk = second->StatesOf(0)->front()->Child;
+  EXPECT_DOUBLE_EQ(desk->ScaleX, 2.0);
+  EXPECT_DOUBLE_EQ(desk->ScaleY, 3.0);
+}
