@@ -26,17 +26,20 @@ TRect ExamineBand(TBackdropSender& sender, int band, const std::uint32_t* pixels
     sender.CopyWidth[static_cast<std::size_t>(band)] = width;
   }
   TRect changed{width, rows.Count, 0, 0};
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < rows.Count; ++y) {
     const std::uint32_t* source = pixels + static_cast<std::int64_t>(rows.Top + y) * stride;
     std::uint32_t* kept = copy.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x) {
-      if (source[x] == kept[x]) continue;
-      kept[x] = source[x];
-      changed.left = std::min(changed.left, x);
-      changed.right = std::max(changed.right, x + 1);
-      changed.top = std::min(changed.top, y);
-      changed.bottom = std::max(changed.bottom, y + 1);
-    }
+    // Most rows of a still picture are unchanged: one comparison skips them.
+    if (std::memcmp(source, kept, rowBytes) == 0) continue;
+    int first = 0, last = width - 1;
+    while (source[first] == kept[first]) ++first;
+    while (source[last] == kept[last]) --last;
+    std::memcpy(kept, source, rowBytes);
+    changed.left = std::min(changed.left, first);
+    changed.right = std::max(changed.right, last + 1);
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y + 1;
   }
   return changed.right > changed.left ? changed : TRect{};
 }
