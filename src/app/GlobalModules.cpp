@@ -70,6 +70,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   SetRecTakeHost(RecordTakes.get());
   ShareView = std::make_unique<TShareViewHost>(*MainForRun);
   SetNetBoardView(ShareView.get());
+  SetLiveBackdrop(ShareView.get());
   SendHost = std::make_unique<TMainFormSendHost>(*MainForRun);
   SetSendBoardHost(SendHost.get());
   PreviousHub = &ChangeHub();
@@ -103,6 +104,7 @@ TGlobalModules::~TGlobalModules() {
   SetJournalHost(nullptr);
   SetRecTakeHost(nullptr);
   SetNetBoardView(nullptr);
+  SetLiveBackdrop(nullptr);
   ShareView.reset();
   SetSendBoardHost(nullptr);
   SendHost.reset();

@@ -14,7 +14,7 @@ std::uint32_t TMainForRunF::BackdropColour() const {
 }
 
 TObj* TMainForRunF::GetPageBackdrop(int page) const {
-  if (NetF && NetF->IsClient()) return SharedViewerPart;
+  if (NetF && NetF->IsClient()) return NetF->GetViewerBackground();
   if (ShownBoard && ShownBoard->GetPageBackgroundRaw(page) == 3) return BoardCameraPart;
   return nullptr;
 }

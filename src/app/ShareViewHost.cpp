@@ -9,6 +9,8 @@
 #include "model/Obj.h"
 #include "model/RunState.h"
 #include "net/Net.h"
+#include "parts/ExeObjData.h"
+#include "ui/seethrough/SeeThroughBoard.h"
 #include "core/Messages.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
@@ -28,6 +30,8 @@ TShareSettings TShareViewHost::Settings() const {
   s.CreateMarker = TmExeDM->CreateShareMarker != 0;
   s.AutoReconnect = TmExeDM->AutoReconnect != 0;
   s.CheckSeconds = std::max(1, TmExeDM->TimeoutCheckSeconds);
+  s.SendBackdrop = TmExeDM->SendBackImage != 0;
+  s.BackdropIntervalMs = std::max(0, TmExeDM->SendBackImageInterval);
   return s;
 }
 
@@ -140,3 +144,27 @@ void TShareViewHost::InvalidateBoardArea(const TRect& rect) {
 }
 
 void TShareViewHost::OpenConnectDialog(bool countdown) { ShowConnectDialog(countdown); }
+
+namespace {
+
+// The page background kind of a camera page.
+enum class TPageBackdropKind : int { Camera = 3 };
+
+}  // namespace
+
+const TImg* TShareViewHost::Picture(bool& desktop) {
+  desktop = false;
+  TObj* board = Main.ShownBoard;
+  if (!board) return nullptr;
+  const int page = board->CurPage;
+  if (Main.IsSeeThroughPage(page)) {
+    desktop = true;
+    return Main.SeeThrough.DesktopImage.get();
+  }
+  if (board->GetPageBackgroundRaw(page) != static_cast<int>(TPageBackdropKind::Camera) || !Main.BoardCameraPart) return nullptr;
+  auto* camera = Main.BoardCameraPart->GetTypeData<TExeObjData>();
+  if (!camera) return nullptr;
+  if (camera->EditPicture) return camera->EditPicture.get();
+  CameraPicture = camera->LoadImage(TRect{0, 0, Main.BoardCameraPart->Width, Main.BoardCameraPart->Height});
+  return CameraPicture.get();
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "net/LiveBackdrop.h"
 #include "net/NetBoardView.h"
 
 class TMainForRunF;
@@ -8,7 +11,7 @@ class TMainForRunF;
 // sharing settings of the board configuration, the drawing layers and the
 // configuration stream, the view and the run speed, and what a received board
 // makes the window do.
-class TShareViewHost : public TNetBoardView {
+class TShareViewHost : public TNetBoardView, public TLiveBackdrop {
  public:
   explicit TShareViewHost(TMainForRunF& main) : Main(main) {}
 
@@ -34,7 +37,12 @@ class TShareViewHost : public TNetBoardView {
   void PageFollowChanged() override;
   void InvalidateBoardArea(const TRect& rect) override;
   void OpenConnectDialog(bool countdown) override;
+  // The board camera's picture on a camera page, or the desktop behind the
+  // see-through board on a desktop page.
+  const TImg* Picture(bool& desktop) override;
 
  private:
   TMainForRunF& Main;
+  // The camera part's stored picture while it has no decoded one.
+  std::unique_ptr<TImg> CameraPicture;
 };

@@ -307,6 +307,8 @@ void TNetF::StopSharing() {
   ReceivedSections.clear();
   RemotePointers.clear();
   PointerUpdateTime = 0;
+  BackImage.reset();
+  RequestedBackdropPage = -1;
   ChangedParts.clear();
   NextPartSendTimes.clear();
   // A send under way would take its next board image from whatever board

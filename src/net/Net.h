@@ -8,6 +8,7 @@
 
 #include "core/Rect.h"
 #include "model/ObjRef.h"
+#include "net/BackdropBands.h"
 #include "net/HostRecord.h"
 #include "net/NetBoardView.h"
 #include "net/NetClientData.h"
@@ -122,6 +123,9 @@ class TNetF {
   bool DispatchServerMessage(TNetClientData& connection, const TNetBuffer& message);
   void DispatchClientMessage(const TNetBuffer& message);
   void HandleTextCommand(TNetClientData& connection, const std::string& line);
+  // "?BackImage.<page id>": the connection asks for, or acknowledges, the
+  // backdrop of that page.
+  void HandleBackImageRequest(TNetClientData& connection, const std::string& line);
 
   // ---- Board synchronisation (NetSync.cpp) ----
 
@@ -163,6 +167,27 @@ class TNetF {
   // blank picture back.
   void SetRemotePointerImage(int clientNumber, int widthWord, int heightWord, const std::uint8_t* data,
                              std::size_t length);
+
+  // ---- The host's live backdrop (NetBackdrop.cpp) ----
+
+  // Joined: asks the host for the backdrop of the shown page when that page
+  // changed.
+  void RequestBackImage();
+  // Serving: examines one band of the live picture and sends it to the
+  // connections that want it.
+  void SendBackImage();
+  // Joined: one received band into the background object.
+  void ApplyBackImage(const TSectionView& section);
+  // The background object to draw behind the shown page; none while the host
+  // shows no live backdrop.
+  TObj* GetViewerBackground() const;
+  // Adds the shown page's live backdrop to a page being sent, as an image
+  // part at the bottom, so that the receiver sees what the sender saw.
+  void AddPageBackgroundPart(TObj* part);
+
+  TBackdropSender BackdropSend;
+  int RequestedBackdropPage = -1;
+  std::unique_ptr<TObj> BackImage;
 
   // ---- Following the peers ----
 

@@ -20,6 +20,10 @@ struct TShareSettings {
   // The link-check interval T: keep-alive every T, warning after 2T,
   // reconnect after 3T.
   int CheckSeconds = 10;
+  // The serving board streams its live backdrop, a whole picture at most
+  // every BackdropIntervalMs.
+  bool SendBackdrop = true;
+  int BackdropIntervalMs = 500;
 };
 
 // What live sharing needs of the board engine and the main window, which

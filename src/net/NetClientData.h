@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/BackdropBands.h"
 #include "net/NetFrame.h"
 
 class TNetClientData;
@@ -77,6 +78,8 @@ class TNetClientData : public std::enable_shared_from_this<TNetClientData> {
   std::string PeerAddress;
   int PeerPort = 0;
   std::string PeerHostName;
+  // What the joined board gets of the live backdrop.
+  TBackdropStream Backdrop;
   // Why the connection was dropped, for the message window; empty when it
   // was not for a fault.
   std::string Fault;

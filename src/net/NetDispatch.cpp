@@ -125,6 +125,8 @@ void TNetF::HandleTextCommand(TNetClientData& connection, const std::string& lin
     const std::string text = ZoomLine();
     // Leaves with the connection's next armed write.
     connection.EnqueueQuiet(MakeJournal(0x000FFFFF, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
+  } else if (StartsWith(line, kBackImageName)) {
+    HandleBackImageRequest(connection, line);
   } else if (StartsWith(line, "?STB_V1.")) {
     SetTopBoxMark = true;
   }

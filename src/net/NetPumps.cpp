@@ -156,7 +156,10 @@ void TNetF::PumpClient() {
     case TShareState::Connect:
     case TShareState::Connecting:
     case TShareState::Reconnecting: StepServerStart(); break;
-    case TShareState::Serving: ForwardJournal(); break;
+    case TShareState::Serving:
+      if (!NetView() || NetView()->Settings().SendBackdrop) SendBackImage();
+      ForwardJournal();
+      break;
     case TShareState::Joined:
     case TShareState::JoinedAfterHandOver:
       if (!SockClientIsOpen()) {
@@ -171,6 +174,7 @@ void TNetF::PumpClient() {
         Links.Warning = true;
         break;
       }
+      RequestBackImage();
       ForwardJournal();
       SendLoop();
       ClientReceive();

@@ -186,6 +186,7 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
   if (!ReceivingSection.empty() && (name == ReceivingSection || name == "*" + ReceivingSection))
     ReceivingSection.clear();
   if (StartsWith(name, "?")) {
+    if (StartsWith(name, kBackImageName) && !fromConnection) ApplyBackImage(*s);
     if (StartsWith(name, "?PointerData."))
       if (const std::optional<int> client = PointerDataClient(name))
         SetRemotePointerImage(*client, static_cast<int>(s->WidthWord), s->Height, s->Data.data(), s->Data.size());

@@ -129,6 +129,7 @@ std::vector<std::uint8_t> TNetF::BuildPageImage() {
   if (!Board || Board->PageCount() == 0) return {};
   if (NetView()) NetView()->WriteDrawingStream(Board->CurPage);
   std::unique_ptr<TObj> copy = Board->ExtractPage(Board->CurPage);
+  AddPageBackgroundPart(copy.get());
   return copy ? SaveImage(*copy) : std::vector<std::uint8_t>{};
 }
 
