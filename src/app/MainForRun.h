@@ -94,8 +94,7 @@ class TMainForRunF {
   // BackdropKind. False until the engine has its front image.
   bool IsSeeThroughPage(int page);
 
-  // Set by live sharing on a client and by the board camera.
-  TObj* SharedViewerPart = nullptr;
+  // Set by the board camera.
   TObj* BoardCameraPart = nullptr;
   bool TransparentBoard = false;
   // The last window mode applied: -1 before the first, 0 window, 2 borderless
