@@ -24,16 +24,15 @@ constexpr int kDesktopBackdrop = 1;
 constexpr int kSettleMs = 50;
 
 // The screen under the board for the cuts, while the board is see-through.
+// It asks the main window that exists now, none once that is gone.
 class TSeeThroughGrab final : public TScreenUnderBoard {
  public:
-  explicit TSeeThroughGrab(TMainForRunF& main) : Main(main) {}
   std::unique_ptr<TImg> GrabUnderBoard(const TRect& area) override;
-
- private:
-  TMainForRunF& Main;
 };
 
 std::unique_ptr<TImg> TSeeThroughGrab::GrabUnderBoard(const TRect& area) {
+  if (!MainForRunF) return nullptr;
+  TMainForRunF& Main = *MainForRunF;
   auto result = std::make_unique<TImg>(TRect{-area.Width() / 2, -area.Height() / 2,
                                               area.Width() - area.Width() / 2, area.Height() - area.Height() / 2});
   if (!result->HasPixels() || !Main.SeeThrough.On() || !Main.View) return nullptr;
@@ -115,7 +114,7 @@ void TMainForRunF::SetTransparentBoard(bool on) {
     }
     if (TmExeDM) TmExeDM->SelectTool(ToolButtonCode::Arrow);
     SeeThrough.DesktopRefreshTime = MillisecondsOfDay();
-    ScreenGrab = std::make_unique<TSeeThroughGrab>(*this);
+    ScreenGrab = std::make_unique<TSeeThroughGrab>();
     SetScreenUnderBoardHost(ScreenGrab.get());
   } else {
     SetScreenUnderBoardHost(nullptr);
