@@ -3,7 +3,11 @@
 // the desktop behind it is kept from screen captures, a band a tick.
 
 #include "app/MainForRun.h"
+
+#include <memory>
+
 #include "app/MainWindowView.h"
+#include "board/ScreenUnderBoard.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Messages.h"
@@ -18,6 +22,50 @@ constexpr int kBackdropPictureDrag = 7;
 constexpr int kDesktopBackdrop = 1;
 // Our windows take this long to leave the screen for a capture.
 constexpr int kSettleMs = 50;
+
+// The screen under the board for the cuts, while the board is see-through.
+// It asks the main window that exists now, none once that is gone.
+class TSeeThroughGrab final : public TScreenUnderBoard {
+ public:
+  std::unique_ptr<TImg> GrabUnderBoard(const TRect& area) override;
+};
+
+std::unique_ptr<TImg> TSeeThroughGrab::GrabUnderBoard(const TRect& area) {
+  if (!MainForRunF) return nullptr;
+  TMainForRunF& Main = *MainForRunF;
+  auto result = std::make_unique<TImg>(TRect{-area.Width() / 2, -area.Height() / 2,
+                                              area.Width() - area.Width() / 2, area.Height() - area.Height() / 2});
+  if (!result->HasPixels() || !Main.SeeThrough.On() || !Main.View) return nullptr;
+  TSeeThroughBoard& see = Main.SeeThrough;
+  if (TmExeDM && TmExeDM->IsZoomed()) {
+    // Zoomed, the window no longer shows this area: the desktop copy does.
+    if (see.DesktopImage && Main.IsSeeThroughPage(-1))
+      for (std::int32_t y = 0; y < result->Height; ++y)
+        for (std::int32_t x = 0; x < result->Width; ++x)
+          result->Pixels[std::int64_t{y} * result->Width + x] =
+              GetImagePixel(*see.DesktopImage, area.left + x, area.top + y);
+    return result;
+  }
+  // The board's pixels there are lowered for the capture and painted anew
+  // after it, also when it fails.
+  struct TRepaintAfter {
+    TMainForRunF& Main;
+    TRect Area;
+    ~TRepaintAfter() {
+      if (TmExeDM) TmExeDM->InvalidateBoardRect(Area);
+      Main.SetPending();
+    }
+  } repaint{Main, area};
+  if (see.LowerForCapture(&area)) Main.View->UpdateRect(area);
+  const TIntPoint origin = Main.View->BoardScreenOrigin();
+  const TDesktopRect screen{origin.x + area.left, origin.y + area.top, origin.x + area.right, origin.y + area.bottom};
+  if (!CurrentDesktop().GrabScreen(screen, *result).ok) return nullptr;
+  see.BlendLayeredBitmap(*result, area.left, area.top, false);
+  return result;
+}
+
+// The one the main window registers while its board is see-through.
+std::unique_ptr<TSeeThroughGrab> ScreenGrab;
 
 bool IsBackdropPicture(const TObj* part) { return part && (part->MouseFlags & 0x0F) == kBackdropPictureDrag; }
 
@@ -66,7 +114,11 @@ void TMainForRunF::SetTransparentBoard(bool on) {
     }
     if (TmExeDM) TmExeDM->SelectTool(ToolButtonCode::Arrow);
     SeeThrough.DesktopRefreshTime = MillisecondsOfDay();
+    ScreenGrab = std::make_unique<TSeeThroughGrab>();
+    SetScreenUnderBoardHost(ScreenGrab.get());
   } else {
+    SetScreenUnderBoardHost(nullptr);
+    ScreenGrab.reset();
     SeeThrough.SwitchOff();
     if (View) {
       View->SetSeeThrough(false);

@@ -2,10 +2,13 @@
 // in the waveform editor, a screen capture, a table or graph, a record part.
 #include "board/NewParts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "board/EngineHost.h"
 #include "board/NewPartForms.h"
+#include "core/BoardViewport.h"
 #include "journal/CommToBLink.h"
 #include "media/camera/CameraSettings.h"
 #include "media/sound/SoundObjData.h"
@@ -24,6 +27,13 @@ constexpr double kConnectorRadius = 10;
 constexpr const char* kSoundMemo = "ｸﾘｯｸでｻｳﾝﾄﾞを再生します。";
 constexpr const char* kRecordMemo =
     "記録部品は部品操作や描画を記録します。ｸﾘｯｸで記録待ち,開始,終了,再生,停止に切り替わります。\n\n";
+constexpr const char* kDroppedRecordMemo =
+    "記録部品は部品操作や描画を記録します。ｸﾘｯｸで記録待ち,開始,終了,再生,停止に切り替わります。\n\n"
+    "記録部品を子部品として配置することで親部品とその子部品への操作のみが記録対象とすることが出来ます。"
+    "記録後はｸﾘｯｸで再生と停止（上下反転時は一時停止あり、左右反転時は繰返し）です。"
+    "記録中に入力があればｻｳﾝﾄﾞ部品も作成されます。";
+// A dropped part's centre stays this many client pixels inside the window.
+constexpr double kDropMargin = 24;
 constexpr const char* kRecordStatement = "Out;\r\n";
 constexpr const char* kRecordOutput = "Out";
 // Live: the camera part shows the camera's pictures.
@@ -57,6 +67,27 @@ TObj* NewPartAtMiddle(TObj* parent, const char* name, std::int8_t kind) {
   made->SetX(0);
   if (made) made->SetY(0);
   return made.Get();
+}
+
+// The record part's statement, compiled, and its two connectors: an input
+// at the left edge, an output bound to "Out" at the right.
+bool FinishRecordPart(TObjRef& made) {
+  made->Source = kRecordStatement;
+  ProgramHost().CompilePart(made.Get(), true);
+  if (!made) return false;
+  const double half = made->Width / 2;
+  AddConnector(made.Get(), kConnectorFixedInput, -half);
+  AddConnector(made.Get(), kConnectorJoinFixed, half);
+  made->Connectors.back()->BindVariableByName(kRecordOutput);
+  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
+  return static_cast<bool>(made);
+}
+
+// Keeps a centre c of a part reaching half either way inside -limit .. limit.
+double KeepInside(double c, double half, double limit) {
+  if (c - half < -limit) c = half - limit;
+  if (c + half > limit) c = limit - half;
+  return c;
 }
 
 }  // namespace
@@ -112,16 +143,32 @@ TObj* AddNewRecordPart(TObj* parent) {
   made->AutoZeroPage = 1;
   made->SetScaleY(-1.0);
   if (made) made->SetMouseDragMode(kDragMovable, nullptr);
+  if (!made || !FinishRecordPart(made)) return nullptr;
+  SelectPart(made.Get());
+  return made.Get();
+}
+
+TObj* DropRecordPart(TObj* board, const TBoardViewport& view, double x, double y) {
+  if (!board || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+  const double right = std::max(kDropMargin, view.ClientW - kDropMargin);
+  const double bottom = std::max(kDropMargin, view.ClientH - kDropMargin);
+  x = std::clamp(std::trunc(x), kDropMargin, right);
+  y = std::clamp(std::trunc(y), kDropMargin, bottom);
+
+  TObjRef made = new TObj(board, "Rec", kKindRecord, board->CurPage);
   if (!made) return nullptr;
-  made->Source = kRecordStatement;
-  ProgramHost().CompilePart(made.Get(), true);
-  if (!made) return nullptr;
-  const double half = made->Width / 2;
-  AddConnector(made.Get(), kConnectorFixedInput, -half);
-  AddConnector(made.Get(), kConnectorJoinFixed, half);
-  made->Connectors.back()->BindVariableByName(kRecordOutput);
-  if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, made.Get(), -1, nullptr);
-  if (made) SelectPart(made.Get());
+  made->RunFlags |= kRunShown;
+  made->Memo = kDroppedRecordMemo;
+  made->AutoZeroPage = 1;
+  const TViewPoint at = view.ClientToBoardDown(x, y);
+  const double bx = KeepInside(at.x, made->GetLocalScaleX() * made->Width / 2, board->Width / 2);
+  const double by = KeepInside(at.y, made->GetLocalScaleY() * made->Height / 2, board->Height / 2);
+  made->SetX(bx);
+  if (made) made->SetY(-by);
+  // Upside down: the state in which its clicks pause, as its memo says.
+  if (made) made->SetScaleY(-1.0);
+  if (made) made->SetMouseDragMode(kDragMovable, nullptr);
+  if (!made || !FinishRecordPart(made)) return nullptr;
   return made.Get();
 }
 

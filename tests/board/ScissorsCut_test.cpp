@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/EngineFixture.h"
+#include "board/ScreenUnderBoard.h"
 #include "parts/ImageObjData.h"
 #include "storage/ContainerFormat.h"
 #include "storage/ImgRawStream.h"
@@ -373,6 +374,74 @@ TEST_F(ScissorsCutTest, ALongLineOverAnEmptyAreaSplitsThePageIntoAtMostTwoParts)
   for (TObj* side : sides)
     for (TObj* child : side->Children) fixedChildren += child->Name == "Sun" && (child->MouseFlags & 0x0F) == 0;
   EXPECT_EQ(fixedChildren, 1);
+}
+
+// A screen under the board that shows one colour, or fails; it notes the
+// areas asked for.
+class TOneColourScreen final : public TScreenUnderBoard {
+ public:
+  TOneColourScreen() { SetScreenUnderBoardHost(this); }
+  ~TOneColourScreen() override { SetScreenUnderBoardHost(nullptr); }
+  TOneColourScreen(const TOneColourScreen&) = delete;
+  TOneColourScreen& operator=(const TOneColourScreen&) = delete;
+  std::unique_ptr<TImg> GrabUnderBoard(const TRect& area) override {
+    Asked.push_back(area);
+    if (Fails) return nullptr;
+    auto grab = std::make_unique<TImg>(area.Width(), area.Height());
+    grab->Fill(Colour);
+    return grab;
+  }
+  std::uint32_t Colour = 0xFF00C000;
+  bool Fails = false;
+  std::vector<TRect> Asked;
+};
+
+TEST_F(ScissorsCutTest, OnTheTransparentBoardACutOverAnEmptyAreaTakesTheDesktop) {
+  struct Case {
+    const char* what;
+    bool transparent;
+    bool frozenPicture;
+    bool fails;
+    bool desktopInPart;
+  };
+  const Case cases[] = {
+      {"see-through", true, false, false, true},
+      {"a capture that fails", true, false, true, false},
+      {"not see-through", false, false, false, false},
+      {"a frozen picture on the page", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    board->SetPageBackground(1, nullptr);
+    main.TransparentBoard = c.transparent;
+    if (c.frozenPicture) {
+      TObj* frozen = ImagePart("$TrImage", 20, 20, 20, 280, 0xFF0000FF);
+      frozen->MouseFlags = 7;
+    }
+    TOneColourScreen screen;
+    screen.Fails = c.fails;
+    const std::vector<TObj*> before = PageParts();
+    Loop({100, 100, 200, 180});
+    dm.CutClosedStroke(0);
+    const std::vector<TObj*> made = NewParts(before);
+    ASSERT_EQ(made.size(), 1u);
+    const int desktop = CountColour(Picture(made[0]), screen.Colour);
+    if (c.desktopInPart) {
+      // The inside of the loop (98 x 78 plane pixels), cut at twice the
+      // resolution, is the desktop's colour.
+      EXPECT_GE(desktop, 2 * 98 * 2 * 78);
+      ASSERT_EQ(screen.Asked.size(), 1u);
+      EXPECT_EQ(screen.Asked[0].Width(), 100);
+      EXPECT_EQ(screen.Asked[0].Height(), 80);
+    } else {
+      EXPECT_EQ(desktop, 0);
+    }
+    if (!c.transparent || c.frozenPicture) {
+      EXPECT_TRUE(screen.Asked.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ struct TTestWindow {
   // Where the client pixel (0, 0) lies on the screen.
   TIntPoint ScreenOrigin;
   bool PlayOnly = false;
+  bool TransparentBoard = false;
   std::string DataFolder;
   std::string SettingsPath;
   // Set by the engine's repaint requests.
@@ -72,6 +73,7 @@ class TTestEngineHost final : public TNeutralEngineHost {
     return {Window.ScreenOrigin.x + x, Window.ScreenOrigin.y + y};
   }
   bool PlayOnly() const override { return Window.PlayOnly; }
+  bool TransparentBoard() const override { return Window.TransparentBoard; }
   std::string DataFolder() const override { return Window.DataFolder; }
   std::string SettingsPath() const override { return Window.SettingsPath; }
   void SetSettingsPath(const std::string& path) override { Window.SettingsPath = path; }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "board/EngineHost.h"
+#include "board/ScreenUnderBoard.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr std::int64_t kMaxRenderPixels = std::int64_t{1} << 26;
 // Page background kinds.
 constexpr int kBackdropDesktop = 1;
+// The mouse-drag mode of a page's frozen backdrop picture.
+constexpr int kBackdropPictureDrag = 7;
 
 bool IsImageKind(int kind) { return kind == kKindImage || kind == kKindImageCompressed; }
 
@@ -98,6 +102,33 @@ bool TCutJob::ScreenUnderBoard() const {
   return WindowState().TransparentBoard() && Board->GetPageBackground(Board->CurPage) == kBackdropDesktop;
 }
 
+void TCutJob::DrawScreenUnderBoard() {
+  TScreenUnderBoard* host = ScreenUnderBoardHost();
+  const std::int64_t w = Engine.DrawWidth, h = Engine.DrawHeight;
+  const TRect& o = Output;
+  if (!host || w <= 0 || h <= 0 || o.Width() <= 0 || o.Height() <= 0) return;
+  // A page holding its frozen picture shows that, not the screen.
+  if (const TStateList* states = Board->StatesOf(Board->CurPage))
+    for (const auto& state : *states)
+      if (state && state->Child && IsImageKind(state->Child->Kind) && PartDragMode(*state->Child) == kBackdropPictureDrag)
+        return;
+  // The mask bounds in the board image's pixels.
+  const TRect area{static_cast<std::int32_t>(MaskBounds.left * Engine.BoardWidth / w),
+                   static_cast<std::int32_t>(MaskBounds.top * Engine.BoardHeight / h),
+                   static_cast<std::int32_t>(MaskBounds.right * Engine.BoardWidth / w),
+                   static_cast<std::int32_t>(MaskBounds.bottom * Engine.BoardHeight / h)};
+  if (area.Width() <= 0 || area.Height() <= 0) return;
+  const std::unique_ptr<TImg> grab = host->GrabUnderBoard(area);
+  if (!grab || !grab->HasPixels()) return;
+  // Output pixels to grab pixels.
+  const double a = static_cast<double>(area.Width()) / o.Width();
+  const double e = static_cast<double>(area.Height()) / o.Height();
+  const std::array<double, 6> t{a, 0, -a * o.left, 0, e, -e * o.top};
+  const bool identity = std::abs(a - 1) < 0.01 && std::abs(e - 1) < 0.01;
+  DrawImageTransformed(*grab, *Compose, Compose->Bounds, t, 255, -grab->Width / 2.0, -grab->Height / 2.0,
+                       identity ? TSampling::Nearest : TSampling::Smooth);
+}
+
 void TCutJob::AddPiece(std::unique_ptr<TImg> piece) {
   if (piece) Pieces.push_back({std::move(piece), TObjRef()});
 }
@@ -105,8 +136,7 @@ void TCutJob::AddPiece(std::unique_ptr<TImg> piece) {
 void TCutJob::CutBackground() {
   TObjRef board = Board;
   Board->DrawSelf(Board, *Compose, Board->PagePos, Scale, Scale);
-  // The screen under a see-through board would be drawn in here; no screen
-  // copy is taken while the board cannot be see-through.
+  if (ScreenUnderBoard()) DrawScreenUnderBoard();
   std::unique_ptr<TImg> piece = ExtractCutPiece(Mask, *Compose, StepX, StepY, Trim, PaperColour(Board), Compose->Bounds);
   const bool punch = piece && !HidingPart && !Tap && PartShown(*Board) && IsImageKind(Board->Kind);
   AddPiece(std::move(piece));

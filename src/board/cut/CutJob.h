@@ -57,6 +57,8 @@ class TCutJob {
   // The window shows the desktop through a see-through board on this page,
   // so the background cut takes the screen under the board.
   bool ScreenUnderBoard() const;
+  // The screen under the mask bounds drawn into Compose.
+  void DrawScreenUnderBoard();
   // The board's own picture (and backdrop) in the region; the hole goes
   // into the board's picture.
   void CutBackground();

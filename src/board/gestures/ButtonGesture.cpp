@@ -7,6 +7,7 @@
 
 #include "board/ButtonLayoutHost.h"
 #include "board/EngineHost.h"
+#include "board/NewParts.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
@@ -188,7 +189,10 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
     e.PointerMode = TPointerMode::Handled;
   } else if (e.IsButtonDown(ToolButtonCode::Record)) {
     // A dragged button places a record part instead.
-    if (!e.MovedFar) PressRecordButton();
+    if (!e.MovedFar)
+      PressRecordButton();
+    else
+      DropRecordPart(e.BoardPart, BoardWindowMapping().Viewport(), e.ReleasePoint.x, e.ReleasePoint.y);
     e.PointerMode = TPointerMode::Handled;
   }
   const TPointerMode mode = e.PointerMode;
