@@ -10,6 +10,7 @@
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "app/Placement.h"
+#include "board/RecordingToImage.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -382,6 +383,9 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     case C::SetWindowMode:
       SetWindowMode(item.Argument.Number);
+      break;
+    case C::ExeToImage:
+      if (inBoard(argumentPart)) TurnRecordingIntoImagePart(argumentPart);
       break;
     case C::SplitPartsAlongLine:
       if (TmExeDM) TmExeDM->SplitPartsAlongLine();

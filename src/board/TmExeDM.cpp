@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "board/TimeLapseLink.h"
 #include "board/TmDrawDataCache.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -39,13 +40,17 @@ TObjPageState CurrentState(TObj* part) {
 
 TTmExeDM::TTmExeDM() {
   TmExeDM = this;
+  LinkTimeLapseToEngine(true);
   ButtonImages = MakeButtonImages(kButtonImageSheet, kButtonImageSheetSize);
   ButtonAtlas = UnpackButtonAtlas(kPackedButtonAtlas, kPackedButtonAtlasSize);
 }
 
 TTmExeDM::~TTmExeDM() {
   FreeDrawDataCaches(true);
-  if (TmExeDM == this) TmExeDM = nullptr;
+  if (TmExeDM == this) {
+    TmExeDM = nullptr;
+    LinkTimeLapseToEngine(false);
+  }
 }
 
 void TTmExeDM::AttachBoard(TObj* board) {

@@ -175,6 +175,11 @@ class TTypeData {
   virtual bool PointerDown(double x, double y, bool frame, std::int32_t px, std::int32_t py) { return false; }
   virtual bool PointerDrag(double x, double y, std::int32_t px, std::int32_t py) { return false; }
   virtual void PointerUp(double x, double y, std::int32_t px, std::int32_t py) {}
+  // A release at (x, y) of the part's frame over buttons the kind draws on
+  // its picture (a camera part's recording strip): true when it took the
+  // release, so that the part's click action does not run; press false only
+  // asks.
+  virtual bool ReleaseOverButtons(double x, double y, bool press) { return false; }
   // A key for the cell at (x, y): phase 0 down, 1 a character, 2 up. True
   // when the kind used it.
   virtual bool KeyInput(int phase, int key, std::uint16_t shift, double x, double y) { return false; }

@@ -9,6 +9,7 @@
 #include "parts/CameraPartEvents.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
+#include "parts/TimeLapse.h"
 #include "parts/USBCommF.h"
 #include "storage/ImgRawStream.h"
 #include "storage/ImgStream.h"
@@ -93,6 +94,9 @@ void TExeObjData::Paint(TImg& target, const TRect& clip, const TPartTransform& t
   if (!EditPicture) EditPicture = LoadImage(TRect{0, 0, w, h});
   // A camera part on show takes its camera's pictures.
   if (Mode() == TExeDeviceMode::Camera && Part->PagePos != 0) ReportCameraPartEvent(TCameraPartEvent::Shown, *this);
+  const std::unique_ptr<TImg> strip =
+      Mode() == TExeDeviceMode::Camera && DisplayMode == 1 ? PrepareCameraPaint() : nullptr;
+  const TStripOverlay overlay(*EditPicture, strip.get());
   DrawPlacedPicture(*EditPicture, 0, 0, target, placement, transform, opacity, w, h);
 }
 

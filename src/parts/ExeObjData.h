@@ -11,6 +11,7 @@
 
 class TImg;
 class TObj;
+class TTimeLapse;
 class TVFile;
 
 // What an executable part's script makes it: the stored device mode.
@@ -130,10 +131,36 @@ class TExeObjData : public TTypeData {
   // The stored picture kept for pixel reads while there is no edit picture.
   std::unique_ptr<TImg> DrawCache;
 
+  // ---- Time-lapse recording of a camera part (ExeTimeLapse.cpp) ----
+
+  // A release over the recording strip presses its button; a camera part
+  // that showed no strip takes every release.
+  bool ReleaseOverButtons(double x, double y, bool press) override;
+  // Button 0, 1 or 2 of the strip.
+  void PressRecordButton(int button);
+  // The page action of a one-page camera part: position 0.2 starts a
+  // recording, any other ends one.
+  void RunSinglePageCamera();
+  // Starts a recording from the part's text "interval,WIDTHxHEIGHT".
+  void StartRecording();
+  // A recording that holds a frame is handed to the deferred command that
+  // makes the part an image part.
+  bool FinishRecording();
+  bool HasRecordedFrame() const;
+
+  // Exists exactly while recording.
+  std::unique_ptr<TTimeLapse> Recording;
+  // The strip drawn at the last paint (0 x 0: none).
+  std::int32_t StripWidth = 0;
+  std::int32_t StripHeight = 0;
+
  private:
   TRect Box() const;
   // Where relative targets are looked for: the board file's folder, else
   // the folder of the file it came from, else the data folder.
   std::string BoardFolder() const;
   std::string PictureName() const;
+  // The camera part's paint step: a frame when one is due, and the strip
+  // to lay over the picture (none when it shows none).
+  std::unique_ptr<TImg> PrepareCameraPaint();
 };

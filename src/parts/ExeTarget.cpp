@@ -134,7 +134,10 @@ void TExeObjData::ApplyDeviceVariables() {
                                            Part->GetVariableText("_USBDevice$"), Part->GetVariableText("_TCPServer$"));
   if (mode == Mode()) return;
   if (Mode() == TExeDeviceMode::Serial && USBCommF) USBCommF->Close(Part, *this);
-  if (Mode() == TExeDeviceMode::Camera) ReportCameraPartEvent(TCameraPartEvent::Released, *this);
+  if (Mode() == TExeDeviceMode::Camera) {
+    FinishRecording();
+    ReportCameraPartEvent(TCameraPartEvent::Released, *this);
+  }
   DeviceMode = static_cast<std::int32_t>(mode);
   if (mode == TExeDeviceMode::Camera) DisplayMode = 1;
   if (mode == TExeDeviceMode::Serial && Part->CurPage >= 1)
@@ -149,8 +152,14 @@ void TExeObjData::Run() {
   switch (Mode()) {
     case TExeDeviceMode::Camera:
       if (Part->PagePos != 0) ReportCameraPartEvent(TCameraPartEvent::Shown, *this);
-      // A one-page camera part only takes a picture; it marks nothing.
-      if (Part->PageCount() == 1) return;
+      // A one-page camera part only takes a picture (or records); it marks
+      // nothing.
+      if (Part->PageCount() == 1) {
+        RunSinglePageCamera();
+        return;
+      }
+      // Back on the still page, a recording ends.
+      if (Part->CurPage == 0) FinishRecording();
       break;
     case TExeDeviceMode::Serial:
       if (Part->CurPage == 0) {

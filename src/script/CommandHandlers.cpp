@@ -16,7 +16,7 @@ constexpr std::array<bool, 256> kHandled = [] {
                  C::LoadTextEditor, C::RenamePart, C::ExitByAutoSaveMode, C::PrintBoard, C::ShowToolButtons,
                  C::ShowHelp, C::OpenToolPanel, C::ApplyMenuChange, C::ShowSizeDialog, C::OpenAndAddFiles,
                  C::ApplyMagnification, C::SetWindowMode, C::ShowPartEditor, C::EditConnector, C::CutClosedStroke,
-                 C::CutOpenStroke, C::SplitPartsAlongLine, C::StopRecording, C::DrawToFront, C::DrawToBack, C::PlaceChildren,
+                 C::CutOpenStroke, C::SplitPartsAlongLine, C::ExeToImage, C::StopRecording, C::DrawToFront, C::DrawToBack, C::PlaceChildren,
                  C::DeleteFromPage, C::TurnPageBySwipe, C::NextPage, C::InsertAtDropPoint, C::ReplacePart,
                  C::AddHidingPage, C::DeleteShownPage, C::ReplacePageImage, C::AddPage, C::RecordPartHook,
                  C::RecompileAround, C::RunButtonCommand, C::SetPageBackdrop, C::EditTextPart, C::ReselectPart,

@@ -53,6 +53,17 @@ void ToLocal(const TPartTransform& t, double x, double y, double& lx, double& ly
   ly = t.id * x + t.ie * y + t.if_;
 }
 
+// Buttons an executable part draws over its picture take the release before
+// the part's click action.
+bool ReleaseOverButtons(TObj* part, TObj* frame, std::int32_t x, std::int32_t y, const TPointerState& s) {
+  if (part->Kind != kKindExe || !part->TypeData) return false;
+  TPartTransform own;
+  MapsOf(part, frame, s.ScaleX, s.ScaleY, own);
+  double lx = 0, ly = 0;
+  ToLocal(own, x, y, lx, ly);
+  return part->TypeData->ReleaseOverButtons(lx, ly, true);
+}
+
 // The handle of the parent that a child pulls from its direction.
 THitZone HandleFromDirection(double x, double y) {
   if (x == 0 && y == 0) return THitZone::BottomRight;
@@ -442,7 +453,8 @@ void TSimMainF::PointerUp(std::int32_t x, std::int32_t y, TObj* hit, TObj* frame
       break;
   }
   if (!hovered) return;
-  if (left && !s.Moved && s.ActiveModeByte != 0) ClickPart(hovered.Get(), duration, nullptr, &s);
+  if (left && !s.Moved && s.ActiveModeByte != 0 && !ReleaseOverButtons(hovered.Get(), frame, x, y, s))
+    ClickPart(hovered.Get(), duration, nullptr, &s);
   if (!hovered) return;
 
   // The released part's links follow where it lies now.
