@@ -14,7 +14,6 @@
 #include "net/Net.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
-#include "ui/editors/PartEditors.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
@@ -417,10 +416,6 @@ void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
     case ResultNumber(TPanel2Result::CameraBackground):
       engine.ChosenPageMode = kCameraBackground;
       EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
-      break;
-    case ResultNumber(TPanel2Result::CameraSettings):
-      CameraSettingsF().LoadSettings(nullptr);
-      CameraSettingsF().ShowModal();
       break;
     default: break;
   }
