@@ -1,6 +1,8 @@
 #include "app/MainFormSendHost.h"
 
 #include "app/MainForRun.h"
+#include "board/ReplyButton.h"
+#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "ui/share/SendPanel.h"
 
@@ -17,5 +19,10 @@ void TMainFormSendHost::ReplaceBoard(std::unique_ptr<TObj> received) {
 }
 
 void TMainFormSendHost::OpenSendPanel() { ShowSendDialog(); }
+
+void TMainFormSendHost::AddReplyButton(const std::string& text) {
+  if (!TmExeDM || !::AddReplyButton(*TmExeDM, text)) return;
+  Main.SetPending();
+}
 
 void TMainFormSendHost::ShowReplyProgress() { ShowReplyProgressDialog(); }

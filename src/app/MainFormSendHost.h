@@ -13,6 +13,7 @@ class TMainFormSendHost final : public TSendBoardHost {
   void AppendBoardPages(TObj& received) override;
   void ReplaceBoard(std::unique_ptr<TObj> received) override;
   void OpenSendPanel() override;
+  void AddReplyButton(const std::string& text) override;
   void ShowReplyProgress() override;
 
  private:

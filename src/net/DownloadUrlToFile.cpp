@@ -15,6 +15,8 @@
 namespace {
 
 constexpr const char* kAllowedSchemes = "http,https";
+// Pages first, anything else after them.
+constexpr const char* kAccept = "Accept: text/html, */*";
 
 bool HasWebScheme(std::string_view url) {
   const auto startsWith = [&](std::string_view prefix) {
@@ -59,11 +61,17 @@ struct TCurlFree {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 
+struct TCurlListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
 bool Transfer(const std::string& url, const TDownloadLimits& limits, TSink& sink) {
   InitCurlOnce();
   const std::unique_ptr<CURL, TCurlFree> curl(curl_easy_init());
   if (!curl) return false;
   CURL* c = curl.get();
+  const std::unique_ptr<curl_slist, TCurlListFree> headers(curl_slist_append(nullptr, kAccept));
+  if (!headers) return false;
   const bool set =
       curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK &&
       curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, kAllowedSchemes) == CURLE_OK &&
@@ -75,6 +83,12 @@ bool Transfer(const std::string& url, const TDownloadLimits& limits, TSink& sink
       // Time-outs by alarm signals would disturb the rest of the program.
       curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
       curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+      curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+      // Cookies a server sets on the way (a redirect to a login check, say)
+      // go back to it; they live only for this one transfer.
+      curl_easy_setopt(c, CURLOPT_COOKIEFILE, "") == CURLE_OK &&
+      // Straight to the server, whatever proxy the environment names.
+      curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK &&
       // A server that announces an oversized body is not even listened to.
       curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBytes)) == CURLE_OK &&
       curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody) == CURLE_OK &&

@@ -147,6 +147,10 @@ class TNetF {
   void BuildServerList();
   // The query to each of the four share ports.
   void BroadcastServerQuery();
+  // The datagram socket answers come back to: the first of the four share
+  // ports and the 100 ports after the fourth that binds. -1 when none does;
+  // port then holds the last one tried.
+  int OpenDiscoverySocket(int& port);
   // Reads the answers waiting on the reply socket (one 100 ms tick).
   TDiscoveryStep CollectServerAnswers();
   void EndDiscovery();
@@ -226,6 +230,12 @@ class TNetF {
   // carries the way back. 1 when a send started, 0 when it was refused or
   // there was no address.
   int SendFromButton(TObj* button, const std::string& text);
+  // The text of a reply button that points at this board: "Send," with the
+  // address and share port while serving, "Send" alone otherwise.
+  std::string OwnSendText() const;
+  // Puts a reply button pointing at this board on the shown page, unless the
+  // page has one.
+  void AddReplyButton();
 
   // Hands the mail to the desktop's mail client on a thread of its own; a
   // failure is told once the thread has ended.

@@ -66,16 +66,22 @@ void TNetF::BuildServerList() {
     ServerList.push_back(entry);
   }
   SockCloseIfOpen(ReplySocket);
-  ReplySocket = -1;
-  ReplyPort = 0;
-  for (int i = 0; i < kReplyPortTries && ReplySocket < 0; ++i) {
-    const int port = i < 4 ? settings.Ports[static_cast<std::size_t>(i)] : settings.Ports[3] + (i - 3);
-    ReplySocket = SockUdpOpen(port);
-    if (ReplySocket >= 0) ReplyPort = port;
-  }
+  int port = 0;
+  ReplySocket = OpenDiscoverySocket(port);
+  ReplyPort = ReplySocket >= 0 ? port : 0;
   if (BroadcastSocket < 0) BroadcastSocket = SockUdpOpenBroadcast();
   BroadcastServerQuery();
   DiscoveryTicks = 0;
+}
+
+int TNetF::OpenDiscoverySocket(int& port) {
+  const TShareSettings settings = CurrentSettings();
+  for (int i = 0; i < kReplyPortTries; ++i) {
+    port = i < 4 ? settings.Ports[static_cast<std::size_t>(i)] : settings.Ports[3] + (i - 3);
+    const int socket = SockUdpOpen(port);
+    if (socket >= 0) return socket;
+  }
+  return -1;
 }
 
 void TNetF::BroadcastServerQuery() {

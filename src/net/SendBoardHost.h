@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class TObj;
 
@@ -22,6 +23,8 @@ class TSendBoardHost {
   // A part's message "Send" without an address: the user chooses the boards
   // in the send panel.
   virtual void OpenSendPanel() = 0;
+  // A reply button with the text on the shown page, unless the page has one.
+  virtual void AddReplyButton(const std::string& text) = 0;
   // A part's reply send has started: its progress shows until it ends.
   virtual void ShowReplyProgress() = 0;
 };

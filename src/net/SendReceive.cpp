@@ -67,8 +67,16 @@ void TNetF::StepTransfers() {
   }
 }
 
+std::string TNetF::OwnSendText() const {
+  return IsServing() ? "Send," + HostRecord.AddressText() + ":" + std::to_string(SharePort) : "Send";
+}
+
+void TNetF::AddReplyButton() {
+  if (SendBoardHost()) SendBoardHost()->AddReplyButton(OwnSendText());
+}
+
 int TNetF::SendFromButton(TObj* button, const std::string& text) {
-  const std::string own = IsServing() ? "Send," + HostRecord.AddressText() + ":" + std::to_string(SharePort) : "Send";
+  const std::string own = OwnSendText();
   if (IsServing() && text == own) {
     ShowInfoMessage("送信先が自分自身です。\r送信をキャンセルします。");
     return 0;

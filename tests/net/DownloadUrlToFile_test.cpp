@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,8 @@ void Site(TStubHttpServer& server, int fd, const std::string& path) {
     TStubHttpServer::Send(fd, TStubHttpServer::Answer(200, body, "", false));
   } else if (path == "/moved") {
     TStubHttpServer::Send(fd, TStubHttpServer::Answer(302, "", "Location: /body\r\n"));
+  } else if (path == "/give-cookie") {
+    TStubHttpServer::Send(fd, TStubHttpServer::Answer(302, "", "Set-Cookie: lesson=7; Path=/\r\nLocation: /body\r\n"));
   } else if (path == "/loop") {
     TStubHttpServer::Send(fd, TStubHttpServer::Answer(302, "", "Location: /loop\r\n"));
   } else if (path == "/to-file") {
@@ -83,6 +86,29 @@ TEST(DownloadUrlToFile, TheBodyArrivesWholeAlsoAfterARedirect) {
   TDownloadLimits exact = TestLimits();
   exact.MaxBytes = 14;
   EXPECT_TRUE(DownloadUrlToFile(server.Url("/unannounced"), dir.File("exact"), exact));
+}
+
+// The request asks for pages first, takes the cookies the server gives back
+// to it, and goes straight to the server whatever proxy the environment names.
+TEST(DownloadUrlToFile, AcceptsPagesKeepsCookiesAndUsesNoProxy) {
+  TStubHttpServer server(Site);
+  TTempDir dir;
+  const char* saved = std::getenv("http_proxy");
+  const std::string savedProxy = saved ? saved : "";
+  // Nothing listens on port 9 of loopback: a proxy there would fail the
+  // transfer.
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  const bool done = DownloadUrlToFile(server.Url("/give-cookie"), dir.File("page.html"), TestLimits());
+  if (saved)
+    setenv("http_proxy", savedProxy.c_str(), 1);
+  else
+    unsetenv("http_proxy");
+  ASSERT_TRUE(done);
+  const std::vector<std::string> heads = server.Heads();
+  ASSERT_EQ(heads.size(), 2u);
+  for (const std::string& head : heads) EXPECT_NE(head.find("\r\nAccept: text/html, */*\r\n"), std::string::npos) << head;
+  EXPECT_EQ(heads[0].find("Cookie:"), std::string::npos) << heads[0];
+  EXPECT_NE(heads[1].find("\r\nCookie: lesson=7\r\n"), std::string::npos) << heads[1];
 }
 
 TEST(DownloadUrlToFile, AFailureLeavesNoNewFileAndTheOldOneAsItWas) {

@@ -20,8 +20,10 @@ class TRecordingSendHost : public TSendBoardHost {
   }
   void ReplaceBoard(std::unique_ptr<TObj> received) override { Replaced.push_back(std::move(received)); }
   void OpenSendPanel() override { ++SendPanelsOpened; }
+  void AddReplyButton(const std::string& text) override { ReplyButtons.push_back(text); }
   void ShowReplyProgress() override { ++ReplyProgressShown; }
   int SendPanelsOpened = 0;
+  std::vector<std::string> ReplyButtons;
   int ReplyProgressShown = 0;
   std::vector<int> Appended;
   std::vector<std::string> Texts;

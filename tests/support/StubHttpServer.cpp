@@ -44,6 +44,11 @@ std::vector<std::string> TStubHttpServer::Requests() {
   return requests_;
 }
 
+std::vector<std::string> TStubHttpServer::Heads() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return heads_;
+}
+
 bool TStubHttpServer::Send(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -97,6 +102,7 @@ void TStubHttpServer::Serve() {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(path);
+        heads_.push_back(head);
       }
       handler_(*this, fd, path);
     }

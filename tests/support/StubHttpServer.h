@@ -26,6 +26,8 @@ class TStubHttpServer {
   int StopHandle() const { return stop_[0]; }
   // The targets requested so far, in order.
   std::vector<std::string> Requests();
+  // The heads of those requests, request line and header lines.
+  std::vector<std::string> Heads();
 
   // Writes all of text to fd (no signal when the peer has gone); false when
   // the peer went first.
@@ -48,5 +50,6 @@ class TStubHttpServer {
   int stop_[2] = {-1, -1};
   std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::vector<std::string> heads_;
   std::thread thread_;
 };

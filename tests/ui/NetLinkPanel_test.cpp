@@ -102,15 +102,16 @@ TEST_F(NetLinkPanel, TheButtonsFollowTheSelectedRow) {
     bool startOn;
     const char* stop;
     bool stopOn;
+    bool onePageOn;
   } cases[] = {
-      {1, "me", "共有開始", true, "共有終了", false},
-      {1, "192.168.5.20:55188", "接続開始", true, "共有終了", false},
-      {2, "", "接続開始", false, "接続終了", false},
+      {1, "me", "共有開始", true, "共有終了", false, false},
+      {1, "192.168.5.20:55188", "接続開始", true, "共有終了", false, false},
+      {2, "", "接続開始", false, "接続終了", false, false},
       // A board that hides its name is joined only once it is typed.
-      {3, "", "接続開始", false, "接続終了", false},
-      {3, "hidden", "接続開始", true, "接続終了", false},
+      {3, "", "接続開始", false, "接続終了", false, false},
+      {3, "hidden", "接続開始", true, "接続終了", false, true},
       // A row past the list is the own row.
-      {9, "x", "共有開始", true, "共有終了", false},
+      {9, "x", "共有開始", true, "共有終了", false, false},
   };
   for (const Case& c : cases) {
     panel.SelectedRow = c.row;
@@ -119,6 +120,7 @@ TEST_F(NetLinkPanel, TheButtonsFollowTheSelectedRow) {
     EXPECT_EQ(panel.StartEnabled, c.startOn) << c.row << " " << c.box;
     EXPECT_EQ(panel.StopCaption, c.stop) << c.row << " " << c.box;
     EXPECT_EQ(panel.StopEnabled, c.stopOn) << c.row << " " << c.box;
+    EXPECT_EQ(panel.OnePageEnabled, c.onePageOn) << c.row << " " << c.box;
   }
   // Clicking a row of a hidden name empties the box.
   panel.LinkNameText = "typed";
@@ -126,6 +128,43 @@ TEST_F(NetLinkPanel, TheButtonsFollowTheSelectedRow) {
   EXPECT_EQ(panel.LinkNameText, "");
   panel.ServerInfoGridClick(1);
   EXPECT_EQ(panel.LinkNameText, "me");
+}
+
+TEST_F(NetLinkPanel, ThePageButtonsSendToOrFetchFromTheSelectedBoardAndClose) {
+  struct Case {
+    int row;
+    bool fetch;
+    const char* host;
+    int port;
+    TSendState first;
+  } cases[] = {
+      {3, false, "192.168.5.20", 55188, TSendState::PageBuild},
+      {3, true, "192.168.5.20", 55188, TSendState::FetchBuild},
+      // No row chosen: the first entry.
+      {0, false, "192.168.5.1", 55089, TSendState::PageBuild},
+  };
+  net.ServerList = {Entry('H', 0, Record("192.168.5.1", 55089, "me", 'S')),
+                    Entry('C', 0, Record("192.168.5.9", 55089, "me", 'S')),
+                    Entry('S', 0, Record("192.168.5.20", 55188, "room", 'S'))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    net.Transfers.clear();
+    panel.CloseRequested = false;
+    panel.SelectedRow = c.row;
+    c.fetch ? panel.Recive1PageBtnClick() : panel.Send1PageBtnClick();
+    ASSERT_EQ(net.Transfers.size(), 1u);
+    EXPECT_EQ(net.Transfers[0]->Host, c.host);
+    EXPECT_EQ(net.Transfers[0]->Port, c.port);
+    EXPECT_EQ(net.Transfers[0]->State, c.first);
+    EXPECT_TRUE(panel.CloseRequested);
+  }
+  // With nothing found there is nothing to send to.
+  net.Transfers.clear();
+  net.ServerList.clear();
+  panel.CloseRequested = false;
+  panel.Send1PageBtnClick();
+  EXPECT_TRUE(net.Transfers.empty());
+  EXPECT_FALSE(panel.CloseRequested);
 }
 
 TEST_F(NetLinkPanel, TypingANameSharedByTwoBoardsTakesTheOneMetLast) {

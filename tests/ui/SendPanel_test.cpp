@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board/EngineHost.h"
+#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "net/RecordingSendHost.h"
@@ -45,7 +46,8 @@ class SendPanel : public testing::Test {
                       Entry('S', "192.168.5.22", 55289, "pc-b", ""),
                       Entry('S', "192.168.5.23", 55089, "", ""),
                       Entry('S', "192.168.5.24", 55089, "pc-d", "room 4")};
-    panel.UpdateSendList();
+    // A new configuration has the reply-button option off.
+    panel.AutoSetSendBtnClick(false);
   }
   std::vector<bool> Chosen() const {
     std::vector<bool> chosen;
@@ -116,12 +118,99 @@ TEST_F(SendPanel, ClickFlipsAndDragPaintsTheAnchorsNewState) {
   EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, false, false}));
 }
 
-TEST_F(SendPanel, NothingChosenStartsNothing) {
-  panel.Send1PageToAllBtnClick(TSendButton::OnePage);
-  ASSERT_EQ(desktop.boxes().size(), 1u);
-  EXPECT_EQ(desktop.boxes()[0].text, "送信先が指定されていません。");
-  EXPECT_TRUE(net.Transfers.empty());
-  EXPECT_FALSE(panel.ProgressShown);
+TEST_F(SendPanel, NothingChosenStartsNothingAndAddsAReplyButtonOnlyWithItsOption) {
+  TRecordingSendHost host;
+  struct TCase {
+    bool ReplyOption;
+    const char* Message;
+    std::size_t Buttons;
+  };
+  const std::vector<TCase> cases = {
+      {false, "送信先が指定されていません。", 0},
+      {true, "送信先が指定されていません。送信ボタンの追加のみ行います。", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ReplyOption);
+    host.ReplyButtons.clear();
+    const std::size_t boxes = desktop.boxes().size();
+    panel.AutoSetSendBtnClick(c.ReplyOption);
+    // With the option the send buttons stay usable to add the button alone.
+    EXPECT_EQ(panel.SendEnabled, c.ReplyOption);
+    EXPECT_FALSE(panel.FetchEnabled);
+    panel.Send1PageToAllBtnClick(TSendButton::OnePage);
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(desktop.boxes().back().text, c.Message);
+    EXPECT_EQ(host.ReplyButtons.size(), c.Buttons);
+    EXPECT_TRUE(net.Transfers.empty());
+    EXPECT_FALSE(panel.ProgressShown);
+  }
+  // A board that does not serve has no address to put in the button.
+  EXPECT_EQ(host.ReplyButtons, std::vector<std::string>{"Send"});
+}
+
+TEST_F(SendPanel, PagesSentGoWithAReplyButtonAndFetchesOrCancelledSendsAddNone) {
+  TRecordingSendHost host;
+  panel.AutoSetSendBtnClick(true);
+  panel.ListMouseDown(1);
+  struct TCase {
+    TSendButton Button;
+    bool Confirm;
+    std::size_t Buttons;
+  };
+  const std::vector<TCase> cases = {{TSendButton::FetchOnePage, true, 0},
+                                    {TSendButton::ReplaceAll, false, 0},
+                                    {TSendButton::OnePage, true, 1},
+                                    {TSendButton::ReplaceAll, true, 1},
+                                    {TSendButton::ConnectRequest, true, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Button));
+    host.ReplyButtons.clear();
+    net.Transfers.clear();
+    if (c.Button == TSendButton::ReplaceAll || c.Button == TSendButton::ConnectRequest)
+      desktop.Press(c.Confirm ? "はい(&Y)" : "キャンセル");
+    panel.Send1PageToAllBtnClick(c.Button);
+    EXPECT_EQ(host.ReplyButtons.size(), c.Buttons);
+    EXPECT_EQ(net.Transfers.size(), c.Confirm ? 1u : 0u);
+  }
+}
+
+TEST_F(SendPanel, TheTwoOptionsAreLoadedFromAndKeptInTheConfiguration) {
+  TTmExeDM dm;
+  const std::int32_t others = 0x20 | 0x400;
+  struct TCase {
+    std::int32_t Stored;
+    bool Names, Reply;
+  };
+  for (const TCase& c : std::vector<TCase>{{0, false, false}, {0x100, true, false}, {0x200, false, true}, {0x300, true, true}}) {
+    SCOPED_TRACE(c.Stored);
+    dm.NetOptionBits = others | c.Stored;
+    panel.Open();
+    EXPECT_EQ(panel.DispHostNameAndIPAddr, c.Names);
+    EXPECT_EQ(panel.AutoSetSendBtn, c.Reply);
+    panel.DispHostNameAndIPAddrClick(!c.Names);
+    panel.AutoSetSendBtnClick(!c.Reply);
+    panel.Close();
+    EXPECT_EQ(dm.NetOptionBits, others | (0x300 & ~c.Stored));
+  }
+}
+
+TEST(SendPanelPlace, KeepsTheCentreInsideTheWorkArea) {
+  const TRect work{0, 30, 1920, 1080};
+  struct TCase {
+    TRect Form;
+    int W, H;
+    TRect Expected;
+  };
+  const std::vector<TCase> cases = {
+      {{100, 100, 500, 400}, 200, 100, {200, 200, 400, 300}},      // same centre
+      {{-300, 0, 100, 100}, 600, 300, {0, 30, 600, 330}},          // left and top back in
+      {{1700, 900, 1900, 1060}, 400, 300, {1520, 780, 1920, 1080}},  // right and bottom back in
+      {{0, 0, 100, 100}, 2500, 1200, {0, 30, 2500, 1230}},         // too large: left and top stay reachable
+  };
+  for (const TCase& c : cases) {
+    const TRect to = PlaceKeepingCentre(c.Form, c.W, c.H, work);
+    EXPECT_EQ(to, c.Expected) << to.left << "," << to.top << "," << to.right << "," << to.bottom;
+  }
 }
 
 TEST_F(SendPanel, EachButtonStartsItsTransferToTheChosenBoardsInListOrder) {

@@ -10,6 +10,7 @@
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
 #include "script/Values.h"
+#include "ui/panels/TmBtnConfigF.h"
 #include "ui/share/SendPanel.h"
 
 namespace {
@@ -137,6 +138,7 @@ void TNetLinkPanel::SetButtons() {
   const bool direct = LinkNameText.find(':') != std::string::npos;
   StartCaption = "接続開始";
   StartEnabled = false;
+  OnePageEnabled = false;
   if (!entry) return;
   const bool joined = Net.IsClient();
   switch (entry->Key) {
@@ -163,11 +165,25 @@ void TNetLinkPanel::SetButtons() {
       StartCaption = joined ? "接続先変更" : "接続開始";
       StopCaption = "接続終了";
       StartEnabled = TrimText(entry->Record.LinkName()) == TrimText(LinkNameText);
+      OnePageEnabled = StartEnabled;
       StopEnabled = joined;
       DispLinkNameEnabled = false;
       break;
     default: break;
   }
+}
+
+void TNetLinkPanel::StartPageTransfer(bool fetch) {
+  const TServerEntry* entry = Selected();
+  if (!entry) return;
+  Net.Transfers.push_back(std::make_unique<TSendMessageData>(entry->Record.AddressText(), entry->Record.Port(),
+                                                             fetch ? TSendState::FetchBuild : TSendState::PageBuild));
+  CloseRequested = true;
+}
+
+void TNetLinkPanel::SendPageNoBtnClick() {
+  TmBtnConfigF().RunButtonCommand(ToolButtonCode::SendPageToNet);
+  CloseRequested = true;
 }
 
 void TNetLinkPanel::ServerInfoGridClick(int row) {

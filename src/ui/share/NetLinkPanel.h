@@ -37,6 +37,14 @@ class TNetLinkPanel : public TPanel {
   void StartBtnClick();
   void StopBtnClick();
   void CancelBtnClick() { CloseRequested = true; }
+  // "１ページ送信" and "１ページ受信": the shown page goes to the selected
+  // board, or that board's shown page comes here, and the dialog closes; the
+  // transfer runs on without a report.
+  void Send1PageBtnClick() { StartPageTransfer(false); }
+  void Recive1PageBtnClick() { StartPageTransfer(true); }
+  // "強く送信": the boards sharing this one turn to its page, and the dialog
+  // closes.
+  void SendPageNoBtnClick();
   // "送る": the dialog gives way to the send panel.
   void SendBtnClick() {
     SendPanelWanted = true;
@@ -54,6 +62,8 @@ class TNetLinkPanel : public TPanel {
   std::string StopCaption = "接続停止";
   bool StartEnabled = true;
   bool StopEnabled = true;
+  // "１ページ送信" and "１ページ受信".
+  bool OnePageEnabled = false;
   bool CountdownActive = false;
   int CountdownStart = 0;
   // A handler has finished with the dialog: the view closes it.
@@ -66,6 +76,7 @@ class TNetLinkPanel : public TPanel {
   const TServerEntry* Selected() const;
   void FillRow(std::size_t index);
   void SetButtons();
+  void StartPageTransfer(bool fetch);
   int CheckSeconds() const;
 
   TNetF& Net;

@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "board/EngineHost.h"
+#include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "net/Net.h"
 #include "platform/ClockSource.h"
 #include "script/Values.h"
 
 namespace {
+
+// The send panel's two options in the configuration's sharing option bits.
+constexpr std::int32_t kShowHostAndAddress = 0x100;
+constexpr std::int32_t kAddReplyButton = 0x200;
 
 std::string BoardCaption(const TServerEntry& entry, bool full) {
   const THostRecord& r = entry.Record;
@@ -35,6 +40,10 @@ void TSendPanel::Open() {
   ProgressShown = false;
   Caption = "送受信";
   Items.clear();
+  if (TmExeDM) {
+    DispHostNameAndIPAddr = (TmExeDM->NetOptionBits & kShowHostAndAddress) != 0;
+    AutoSetSendBtn = (TmExeDM->NetOptionBits & kAddReplyButton) != 0;
+  }
   Net.BuildServerList();
   UpdateSendList();
 }
@@ -46,7 +55,14 @@ void TSendPanel::OpenReplyProgress() {
   Caption = "送受信";
 }
 
-void TSendPanel::Close() { Net.EndDiscovery(); }
+void TSendPanel::Close() {
+  Net.EndDiscovery();
+  if (!TmExeDM) return;
+  std::int32_t& bits = TmExeDM->NetOptionBits;
+  bits &= ~(kShowHostAndAddress | kAddReplyButton);
+  if (DispHostNameAndIPAddr) bits |= kShowHostAndAddress;
+  if (AutoSetSendBtn) bits |= kAddReplyButton;
+}
 
 void TSendPanel::Tick() {
   // The dialog is mostly opened from inside the board's tick, which is held
@@ -89,7 +105,7 @@ void TSendPanel::UpdateSendList() {
 
 void TSendPanel::UpdateSendButtons() {
   const bool any = std::any_of(Items.begin(), Items.end(), [](const TItem& item) { return item.Chosen; });
-  SendEnabled = any;
+  SendEnabled = any || AutoSetSendBtn;
   FetchEnabled = any;
 }
 
@@ -127,15 +143,27 @@ void TSendPanel::DispHostNameAndIPAddrClick(bool on) {
   UpdateSendList();
 }
 
+void TSendPanel::AutoSetSendBtnClick(bool on) {
+  AutoSetSendBtn = on;
+  UpdateSendList();
+}
+
 void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
   const bool any = std::any_of(Items.begin(), Items.end(), [](const TItem& item) { return item.Chosen; });
   if (!any) {
-    ShowInfoMessage("送信先が指定されていません。");
+    if (AutoSetSendBtn) {
+      ShowInfoMessage("送信先が指定されていません。送信ボタンの追加のみ行います。");
+      Net.AddReplyButton();
+    } else {
+      ShowInfoMessage("送信先が指定されていません。");
+    }
     return;
   }
   if (button == TSendButton::ReplaceAll && !AskYesCancel("送信先のページを全て削除して置き換えてよろしいですか？\r")) return;
   if (button == TSendButton::ConnectRequest && !AskYesCancel("接続先のページを全て削除して置き換えてよろしいですか？\r"))
     return;
+  // The pages go out with a button that sends an answer back here.
+  if (button != TSendButton::FetchOnePage && AutoSetSendBtn) Net.AddReplyButton();
   std::vector<std::string> targets;
   const std::vector<const TServerEntry*> boards = Boards();
   for (std::size_t i = 0; i < boards.size() && i < Items.size(); ++i)
@@ -178,6 +206,18 @@ void TSendPanel::ProgressCloseBtnClick() {
 
 void TSendPanel::CloseQuery() {
   if (!ProgressShown) CloseRequested = true;
+}
+
+TRect PlaceKeepingCentre(const TRect& form, int width, int height, const TRect& work) {
+  const int centreX = form.left + form.Width() / 2;
+  const int centreY = form.top + form.Height() / 2;
+  int left = centreX - width / 2;
+  int top = centreY - height / 2;
+  if (left + width > work.right) left = work.right - width;
+  if (top + height > work.bottom) top = work.bottom - height;
+  left = std::max(left, work.left);
+  top = std::max(top, work.top);
+  return TRect{left, top, left + width, top + height};
 }
 
 void ShowSendDialog() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rect.h"
 #include "ui/panels/Panel.h"
 
 class TNetF;
@@ -32,14 +33,16 @@ class TSendPanel : public TPanel {
   explicit TSendPanel(TNetF& net);
   ~TSendPanel() override;
 
-  // The dialog opens on the send panel and discovery starts.
+  // The dialog opens on the send panel, its two options as the board's
+  // configuration holds them, and discovery starts.
   void Open();
   // The dialog opens on the progress of a reply send already started; it
   // closes by itself once the send has ended without an error.
   void OpenReplyProgress();
   // The 100 ms tick: answers of discovery and the transfer's progress.
   void Tick();
-  // The dialog closed: discovery ends.
+  // The dialog closed: discovery ends and the two options are kept in the
+  // board's configuration.
   void Close();
 
   void UpdateSendList();
@@ -52,6 +55,7 @@ class TSendPanel : public TPanel {
   void ListMouseMove(int item);
   void ListMouseUp();
   void DispHostNameAndIPAddrClick(bool on);
+  void AutoSetSendBtnClick(bool on);
   void Send1PageToAllBtnClick(TSendButton button);
   // "メール送信": once confirmed, the main window writes the page out and
   // hands it to the mail client later, and the dialog closes.
@@ -65,6 +69,9 @@ class TSendPanel : public TPanel {
   std::string Caption = "送受信";
   std::vector<TItem> Items;
   bool DispHostNameAndIPAddr = false;
+  // Pages sent carry a reply button; with nothing chosen the send buttons
+  // only add it.
+  bool AutoSetSendBtn = true;
   bool SendEnabled = false;
   bool FetchEnabled = false;
   // The progress panel replaces the send panel while a transfer reports.
@@ -83,6 +90,11 @@ class TSendPanel : public TPanel {
   int DragAnchor = -1;
   int DragLast = -1;
 };
+
+// Where a form of width x height goes when it takes the place of one at
+// form: the same centre, moved back inside the work area, the left and top
+// edges first.
+TRect PlaceKeepingCentre(const TRect& form, int width, int height, const TRect& work);
 
 // Shows the send panel modally while discovery runs (the command dialog's
 // send button, the connection dialog's "送る" and a reply button without

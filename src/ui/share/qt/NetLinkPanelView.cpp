@@ -57,12 +57,18 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
   start_->setDefault(true);
   stop_ = new QPushButton(this);
   stop_->setToolTip("共有の終了か選択中の相手への接続を終了します。");
+  sendPage_ = new QPushButton("１ページ送信", this);
+  fetchPage_ = new QPushButton("１ページ受信", this);
+  auto* pageNumber = new QPushButton("強く送信", this);
   auto* send = new QPushButton("送る", this);
   auto* cancel = new QPushButton("閉じる", this);
   cancel->setToolTip("キャンセルボタン\nこのﾀﾞｲｱﾛｸﾞを閉じて戻ります。");
   buttons->addStretch();
   buttons->addWidget(start_);
   buttons->addWidget(stop_);
+  buttons->addWidget(sendPage_);
+  buttons->addWidget(fetchPage_);
+  buttons->addWidget(pageNumber);
   buttons->addWidget(send);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
@@ -84,6 +90,18 @@ TNetLinkPanelView::TNetLinkPanelView(TNetLinkPanel& panel, QWidget* owner)
   });
   connect(stop_, &QPushButton::clicked, this, [this] {
     panel_.StopBtnClick();
+    Show();
+  });
+  connect(sendPage_, &QPushButton::clicked, this, [this] {
+    panel_.Send1PageBtnClick();
+    Show();
+  });
+  connect(fetchPage_, &QPushButton::clicked, this, [this] {
+    panel_.Recive1PageBtnClick();
+    Show();
+  });
+  connect(pageNumber, &QPushButton::clicked, this, [this] {
+    panel_.SendPageNoBtnClick();
     Show();
   });
   connect(send, &QPushButton::clicked, this, [this] {
@@ -139,6 +157,8 @@ void TNetLinkPanelView::Show() {
   start_->setEnabled(panel_.StartEnabled);
   stop_->setText(Q(panel_.StopCaption));
   stop_->setEnabled(panel_.StopEnabled);
+  sendPage_->setEnabled(panel_.OnePageEnabled);
+  fetchPage_->setEnabled(panel_.OnePageEnabled);
   showing_ = false;
 }
 

@@ -37,6 +37,8 @@ class TNetLinkPanelView : public QDialog {
   QCheckBox* dispLinkName_ = nullptr;
   QPushButton* start_ = nullptr;
   QPushButton* stop_ = nullptr;
+  QPushButton* sendPage_ = nullptr;
+  QPushButton* fetchPage_ = nullptr;
   QTimer tick_;
   bool showing_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/share/qt/SendPanelView.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -66,6 +69,8 @@ TSendPanelView::TSendPanelView(TSendPanel& panel, QWidget* owner)
   choose->addWidget(all);
   choose->addWidget(none);
   choose->addWidget(dispHost_);
+  autoReply_ = new QCheckBox("返信用ボタンを追加する", sendPage);
+  choose->addWidget(autoReply_);
   auto* mail = Button("メール送信", "メールを送信します。", sendPage);
   choose->addWidget(mail);
   choose->addStretch();
@@ -117,6 +122,11 @@ TSendPanelView::TSendPanelView(TSendPanel& panel, QWidget* owner)
     panel_.DispHostNameAndIPAddrClick(on);
     Show();
   });
+  connect(autoReply_, &QCheckBox::toggled, this, [this](bool on) {
+    if (showing_) return;
+    panel_.AutoSetSendBtnClick(on);
+    Show();
+  });
   connect(mail, &QPushButton::clicked, this, act([this] { panel_.SendMailBtnClick(); }));
   connect(fetch_, &QPushButton::clicked, this, act([this] { panel_.Send1PageToAllBtnClick(TSendButton::FetchOnePage); }));
   connect(send_, &QPushButton::clicked, this, act([this] { panel_.Send1PageToAllBtnClick(TSendButton::OnePage); }));
@@ -140,7 +150,17 @@ void TSendPanelView::Show() {
   }
   showing_ = true;
   const TSendProgress& progress = NetF ? NetF->SendProgress : TSendProgress{};
-  pages_->setCurrentIndex(panel_.ProgressShown ? 1 : 0);
+  const int page = panel_.ProgressShown ? 1 : 0;
+  pages_->setCurrentIndex(page);
+  if (page != shownPage_) {
+    const bool first = shownPage_ < 0;
+    shownPage_ = page;
+    // The window takes the size of the panel it shows.
+    pages_->widget(1 - page)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pages_->widget(page)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    adjustSize();
+    if (!first && isVisible()) Place(false);
+  }
   if (panel_.ProgressShown) {
     if (progress.Revision != shownRevision_) {
       shownRevision_ = progress.Revision;
@@ -167,6 +187,7 @@ void TSendPanelView::Show() {
       row->setForeground(item.Chosen ? palette().highlightedText() : palette().text());
     }
     dispHost_->setChecked(panel_.DispHostNameAndIPAddr);
+    autoReply_->setChecked(panel_.AutoSetSendBtn);
     send_->setEnabled(panel_.SendEnabled);
     replace_->setEnabled(panel_.SendEnabled);
     request_->setEnabled(panel_.SendEnabled);
@@ -200,6 +221,25 @@ bool TSendPanelView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TSendPanelView::Place(bool centred) {
+  const QScreen* shown = screen();
+  if (!shown) return;
+  const QRect area = shown->availableGeometry();
+  const TRect work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+  const QRect frame = frameGeometry();
+  const TRect now = centred ? work : TRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  // The frame's edges are not known before the window is first shown.
+  const int w = std::max(frame.width(), sizeHint().width());
+  const int h = std::max(frame.height(), sizeHint().height());
+  const TRect to = PlaceKeepingCentre(now, w, h, work);
+  move(to.left, to.top);
+}
+
+void TSendPanelView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Place(true);
 }
 
 void TSendPanelView::reject() {

@@ -30,16 +30,21 @@ class TSendPanelView : public QDialog {
 
  protected:
   void reject() override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Show();
   int ItemAt(QEvent* event) const;
+  // Keeps the window's centre and moves it back inside the screen's work
+  // area; with centred, the centre of the work area.
+  void Place(bool centred);
 
   TSendPanel& panel_;
   QStackedWidget* pages_ = nullptr;
   QListWidget* list_ = nullptr;
   QCheckBox* dispHost_ = nullptr;
+  QCheckBox* autoReply_ = nullptr;
   QPushButton* fetch_ = nullptr;
   QPushButton* send_ = nullptr;
   QPushButton* replace_ = nullptr;
@@ -51,6 +56,7 @@ class TSendPanelView : public QDialog {
   QPushButton* progressClose_ = nullptr;
   QTimer tick_;
   int shownRevision_ = -1;
+  int shownPage_ = -1;
   bool showing_ = false;
 };
 

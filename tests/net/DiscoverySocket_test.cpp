@@ -1,0 +1,76 @@
+// The datagram socket discovery's answers come back to: the share ports in
+// turn, then the ports after the fourth.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/FreePort.h"
+#include "net/Net.h"
+#include "net/Sock.h"
+#include "net/TestNetView.h"
+#include "script/PrintF.h"
+#include "support/FakeClock.h"
+
+namespace {
+
+// A datagram socket of the test holding the port, -1 when it is taken.
+int Hold(int port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+class DiscoverySocket : public testing::Test {
+ protected:
+  ~DiscoverySocket() override {
+    for (int fd : held) close(fd);
+  }
+  TFakeClock clock;
+  TPrintF print;
+  TTestNetView view;
+  TNetF net;
+  std::vector<int> held;
+};
+
+TEST_F(DiscoverySocket, TakesTheFirstShareThatBindsThenThePortsAfterTheFourth) {
+  for (int& port : view.Share.Ports) port = FreePort();
+  for (int taken = 0; taken <= 4; ++taken) {
+    SCOPED_TRACE(taken);
+    // The next port wanted must be free for the case to say anything.
+    const int wanted = taken < 4 ? view.Share.Ports[static_cast<std::size_t>(taken)] : view.Share.Ports[3] + 1;
+    const int probe = Hold(wanted);
+    if (probe < 0) GTEST_SKIP() << "port " << wanted << " is in use";
+    close(probe);
+    int port = 0;
+    const int socket = net.OpenDiscoverySocket(port);
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(port, wanted);
+    SockCloseIfOpen(socket);
+    if (taken < 4) {
+      const int fd = Hold(view.Share.Ports[static_cast<std::size_t>(taken)]);
+      ASSERT_GE(fd, 0);
+      held.push_back(fd);
+    }
+  }
+}
+
+TEST_F(DiscoverySocket, AnswersNoneAndTheLastPortTriedWhenNothingBinds) {
+  // Ports outside the range never bind: the search goes through all 104.
+  view.Share.Ports = {70000, 70001, 70002, 70003};
+  int port = 0;
+  EXPECT_EQ(net.OpenDiscoverySocket(port), -1);
+  EXPECT_EQ(port, 70003 + 100);
+}
+
+}  // namespace
