@@ -67,8 +67,10 @@ TObj* AddReplyButton(TTmExeDM& engine, const std::string& text) {
   const int h = (face ? face->Height : 0) + kFacePadding;
   button->SetSize(w, h, nullptr);
   if (!button) return nullptr;
+  // The top right corner, m from both edges: the bar sits at the bottom,
+  // and a button over it would take the bar's presses.
   button->SetX(board->Width / 2 - w / 2 - margin);
-  if (button) button->SetY(margin + h / 2 - board->Height / 2);
+  if (button) button->SetY(board->Height / 2 - h / 2 - margin);
   if (!button) return nullptr;
   button->Source = kScript;
   ProgramHost().CompilePart(button.Get(), false);

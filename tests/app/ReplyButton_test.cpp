@@ -87,7 +87,7 @@ TEST_F(ReplyButton, IsAPushButtonWithItsFaceInTheCornerOnlyOncePerPage) {
   EXPECT_EQ(button->Width, face->Width + 16);
   EXPECT_EQ(button->Height, face->Height + 16);
   EXPECT_EQ(button->X, kWidth / 2 - button->Width / 2 - 20);
-  EXPECT_EQ(button->Y, 20 + button->Height / 2 - kHeight / 2);
+  EXPECT_EQ(button->Y, kHeight / 2 - button->Height / 2 - 20);
 
   // Any button whose text begins with "send" counts, in any letter case.
   button->SetText("SEND,somewhere");
