@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "documents/SaveNames.h"
 #include "journal/CommToBLink.h"
+#include "media/camera/CaptureImageF.h"
 #include "media/sound/MidiM.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -328,6 +329,10 @@ bool TMainForRunF::FormClose() {
 
 void TMainForRunF::EndBoardSession() {
   if (NetF) NetF->StopSharing();
+  // The board camera belongs to the board that ends; a next board starts
+  // its own.
+  if (BoardCameraPart && CaptureImageF) CaptureImageF->EndBoardCamera();
+  BoardCameraPart = nullptr;
   if (ListBoardMode && !DocumentPath.empty()) {
     ListBoardMode = false;
     if (BoardRoot) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "board/CameraPartButtons.h"
 #include "board/EngineHost.h"
 #include "board/NewPartForms.h"
 #include "core/BoardViewport.h"
@@ -181,6 +182,8 @@ TObj* AddNewCameraPart(TObj* parent, const std::array<std::int32_t, 4>& defaults
   if (!made) return nullptr;
   made->Source = kCameraPartStatement;
   ProgramHost().CompilePart(made.Get(), true);
+  if (!made) return nullptr;
+  AddCameraPartButtons(made.Get());
   if (!made) return nullptr;
   made->SetPagePositionQuiet(kCameraLive);
   Announce(made.Get());

@@ -11,6 +11,7 @@
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
+#include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "script/PartAnimation.h"
@@ -24,6 +25,14 @@ constexpr int kMaxPages = 1000;
 // Of the sharing options: a page the next-page button adds starts blank,
 // without the background of the page before it.
 constexpr std::int32_t kNewPageWithoutBackground = 1 << 10;
+constexpr int kCameraBackground = 3;
+
+bool PageHoldsTextParts(const TObj& part, int page) {
+  if (const TStateList* states = part.StatesOf(page))
+    for (const auto& state : *states)
+      if (state->Child && state->Child->Kind == kKindText) return true;
+  return false;
+}
 
 std::string Aside(int page) { return DrawDataStreamName(page) + "*"; }
 
@@ -144,12 +153,20 @@ void TTmExeDM::MakeRoomForPageDrawings(int from, int count) {
 void TTmExeDM::NextPage() {
   if (!BoardPart || CurrentDesktop().MainFormDisabled()) return;
   const int page = BoardPart->CurPage;
+  // On a camera page the button switches the camera between live and still,
+  // reconnecting it when its server went away.
+  if (BoardPart->GetPageBackgroundRaw(page) == kCameraBackground && !PageHoldsTextParts(*BoardPart, page) &&
+      BoardPresenter().BoardCameraPart() && CaptureImageF) {
+    CaptureImageF->ReconnectBoardCamera(false);
+    if (TObj* shown = BoardPresenter().ShownBoard()) shown->SetChangeFlags(shown->ChangeFlags | kChangedAll);
+    return;
+  }
   if (page < BoardPart->PageCount() - 1) {
     PartAnimation().StepPartPage(BoardPart, 1, nullptr);
     return;
   }
   InsertPage(BoardPart, false, true, (NetOptionBits & kNewPageWithoutBackground) == 0);
-  if (BoardPart && BoardPart->GetPageBackground(BoardPart->CurPage) == 3)
+  if (BoardPart && BoardPart->GetPageBackground(BoardPart->CurPage) == kCameraBackground)
     EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
 }
 

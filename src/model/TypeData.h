@@ -61,6 +61,8 @@ class TTypeData {
   virtual bool IsBitmapPart() const { return false; }
   // Whether the part shows a camera: a copy of it never stands for it again.
   virtual bool IsCameraDevice() const { return false; }
+  // The run hides the part: a camera it shows is let go.
+  virtual void ReleaseCamera() {}
 
   // ---- Streams and saving ----
 

@@ -147,6 +147,8 @@ class TExeObjData : public TTypeData {
   // makes the part an image part.
   bool FinishRecording();
   bool HasRecordedFrame() const;
+  // A recording ends; outside a run a camera part also leaves its camera.
+  void ReleaseCamera() override;
 
   // Exists exactly while recording.
   std::unique_ptr<TTimeLapse> Recording;

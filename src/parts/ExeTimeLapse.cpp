@@ -7,6 +7,8 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "model/RunState.h"
+#include "parts/CameraPartEvents.h"
 #include "parts/ExeObjData.h"
 #include "parts/TimeLapse.h"
 #include "script/PartAnimation.h"
@@ -84,4 +86,13 @@ void TExeObjData::RunSinglePageCamera() {
     return;
   }
   FinishRecording();
+}
+
+void TExeObjData::ReleaseCamera() {
+  TObj* part = Part;
+  const TObjRef alive = part;
+  // Turning to page 0 runs the page action, which ends the recording.
+  if (Recording) part->SetPagePosition(0);
+  if (!alive || RunInProgress() || part->TypeData.get() != this) return;
+  if (Mode() == TExeDeviceMode::Camera) ReportCameraPartEvent(TCameraPartEvent::Released, *this);
 }

@@ -23,6 +23,10 @@ std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest&
 // listens there.
 bool PostFamilyRequestTo(const std::string& path, const TFamilyRequest& request);
 
+// Whether a listener takes connections at path (a stale socket of a gone
+// process refuses them).
+bool SomeoneListensAt(const std::string& path);
+
 // A listener at a socket path of its own, served like the family's
 // (TFamilyListener::Reply answers its connections).
 class TCameraListener {

@@ -247,6 +247,16 @@ bool PostFamilyRequestTo(const std::string& path, const TFamilyRequest& request)
   return sent;
 }
 
+bool SomeoneListensAt(const std::string& path) {
+  sockaddr_un address;
+  if (!FillAddress(path, address)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return listening;
+}
+
 std::uint32_t SendFamilyRequestTo(const std::string& path, const TFamilyRequest& request, int timeoutMs) {
   if (request.Text.size() > kFamilyTextLimit) return 0;
   sockaddr_un address;

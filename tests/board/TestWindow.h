@@ -55,6 +55,7 @@ struct TTestWindow {
   bool CatchEmptyArea = true;
   // The part the visible-part hit test answers.
   TObj* VisiblePartHit = nullptr;
+  TObj* BoardCamera = nullptr;
 };
 
 // The test window as the engine's host, registered while it lives.
@@ -68,6 +69,7 @@ class TTestEngineHost final : public TNeutralEngineHost {
   bool EditorMode() const override { return Window.EditorMode; }
   std::uint8_t ButtonsDown() const override { return Window.ButtonsDown; }
   TObj* ShownBoard() const override { return Window.ShownBoard; }
+  TObj* BoardCameraPart() const override { return Window.BoardCamera; }
   const TBoardViewport& Viewport() const override { return Window.Viewport; }
   TIntPoint ClientToScreen(std::int32_t x, std::int32_t y) const override {
     return {Window.ScreenOrigin.x + x, Window.ScreenOrigin.y + y};

@@ -266,3 +266,38 @@ TEST_F(CameraClient, HeaderThatDoesNotFitKeepsTheLastPicture) {
 }
 
 }  // namespace
+
+TEST_F(CameraClient, TheBoardCameraReconnectsOnlyWhenItsServerIsGoneAndEndsWithTheBoard) {
+  auto server = std::make_unique<TCameraListener>();
+  ASSERT_TRUE(server->Open(CameraSocketPath(kCamera)));
+  TObj* camera = client->StartBoardCamera({0, 0, kCamera, 0}, 1024, 768);
+  ASSERT_NE(camera, nullptr);
+  Publish(8, 6);
+  FrameReady();
+  Received(*server);
+  EXPECT_FALSE(client->IsBoardCameraLost());
+  // Served: the page-down button only stills and frees the picture.
+  client->ReconnectBoardCamera(false);
+  EXPECT_FALSE(client->BoardCameraLive);
+  EXPECT_TRUE(Received(*server).empty());
+  client->ReconnectBoardCamera(true);
+  EXPECT_TRUE(client->BoardCameraLive);
+
+  // The server went away: the camera registers anew, which starts one.
+  server.reset();
+  EXPECT_TRUE(client->IsBoardCameraLost());
+  client->ReconnectBoardCamera(false);
+  EXPECT_FALSE(client->BoardCameraLive);
+  ASSERT_EQ(host.Started.size(), 1u);
+  EXPECT_FALSE(client->IsBoardCameraLost()) << "never lost while its server starts";
+
+  server = std::make_unique<TCameraListener>();
+  ASSERT_TRUE(server->Open(CameraSocketPath(kCamera)));
+  client->EndBoardCamera();
+  EXPECT_EQ(client->BoardCamera, nullptr);
+  EXPECT_TRUE(client->Slots.empty());
+  EXPECT_EQ(client->CamerasInUse.count(kCamera), 0u);
+  const std::vector<TCameraClientMessage> got = Received(*server);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].Kind, TCameraClientMessage::TKind::Unregister);
+}

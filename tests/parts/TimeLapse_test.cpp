@@ -14,6 +14,7 @@
 #include "model/NoPartTreeHosts.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "parts/CameraPartEvents.h"
 #include "parts/ExeObjData.h"
 #include "storage/FileM.h"
 #include "storage/ImgStream.h"
@@ -244,6 +245,30 @@ TEST_F(TimeLapseRecording, OnePagePartRecordsAtPositionPointTwo) {
   part->SetPagePosition(0.7);
   data->Run();
   EXPECT_EQ(engine.Posted, std::vector<TObj*>{part});
+}
+
+// Records the camera events reported while it is registered.
+class CameraEvents : public TCameraPartListener {
+ public:
+  CameraEvents() { previous = SetCameraPartListener(this); }
+  ~CameraEvents() { SetCameraPartListener(previous); }
+  void HandleCameraPartEvent(TCameraPartEvent event, TExeObjData&) override { Events.push_back(event); }
+  std::vector<TCameraPartEvent> Events;
+  TCameraPartListener* previous = nullptr;
+};
+
+TEST_F(TimeLapseRecording, HidingEndsTheRecordingAndLetsTheCameraGo) {
+  Size(200, 100);
+  part->InsertPage(1, "", -1);
+  part->SetPagePosition(1);
+  data->StartRecording();
+  Paint();
+  ASSERT_EQ(data->Recording->FrameCount(), 1);
+  CameraEvents events;
+  data->ReleaseCamera();
+  EXPECT_EQ(part->CurPage, 0);
+  EXPECT_EQ(engine.Posted, std::vector<TObj*>{part}) << "the frames become an image part";
+  EXPECT_EQ(events.Events, std::vector<TCameraPartEvent>{TCameraPartEvent::Released});
 }
 
 }  // namespace

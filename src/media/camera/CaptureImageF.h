@@ -69,6 +69,13 @@ class TCaptureImageF : public TCameraPartListener {
   // The board camera shown behind camera pages: made once with the board's
   // default camera words and connected; when it exists it only goes live.
   TObj* StartBoardCamera(const std::array<std::int32_t, 4>& defaults, int boardWidth, int boardHeight);
+  // Whether the board camera's server went away (never while one starts).
+  bool IsBoardCameraLost() const;
+  // Connects a lost board camera again; it goes live with forceLive, else
+  // live and still take turns.
+  void ReconnectBoardCamera(bool forceLive);
+  // The board closes: its camera leaves the server and is deleted.
+  void EndBoardCamera();
 
   struct TSlot {
     TObjRef Part;

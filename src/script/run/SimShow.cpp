@@ -142,6 +142,9 @@ void TSimMainF::StopMediaOfPart(TObj* part, bool hiding) {
     case kKindTable:
       if (hiding) part->TypeData->CardReset();
       break;
+    case kKindExe:
+      if (hiding) part->TypeData->ReleaseCamera();
+      break;
     default:
       break;
   }
