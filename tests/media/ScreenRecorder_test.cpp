@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "media/capture/CaptureRecord.h"
 #include "media/capture/RecordingBuilder.h"
 #include "media/FakeRecordingSource.h"
@@ -195,32 +197,33 @@ TEST_F(Recording, AFailedGrabSaysWhyAndEndsTheStream) {
   EXPECT_EQ(back.records.back().kind, TCaptureRecordKind::End);
 }
 
-TEST_F(Recording, TheStopKeyStartsTheRecordingAndASecondPressStopsIt) {
-  TRecordingSettings settings = Settings(TRecordingStop::EscapeOr60Seconds, 0);
-  settings.startCode = static_cast<std::int32_t>(TRecordingStart::MouseButton);
-  source.presses[TRecordingKey::Escape] = {1000, 3000};
-  TScreenRecorder recorder(source, frames, kArea, settings);
-  recorder.WaitForStart();
-  EXPECT_NEAR(source.Elapsed(), 1000, 20);
-  recorder.Record();
-  EXPECT_NEAR(source.Elapsed(), 3000, 80);
-  EXPECT_NEAR(recorder.Passes, 40, 2);
-}
-
-// A click on the program's taskbar button starts a waiting recording, which
-// runs on to its own stop; a click while recording stops it; a click made
-// before the wait does not count.
-TEST_F(Recording, ATaskbarClickStartsTheWaitingRecordingAndASecondStopsIt) {
-  TRecordingSettings settings = Settings(TRecordingStop::Escape, 0);
-  settings.startCode = static_cast<std::int32_t>(TRecordingStart::MouseButton);
-  RequestCaptureStop();
-  source.taskbarClicks = {700, 2700};
-  TScreenRecorder recorder(source, frames, kArea, settings);
-  recorder.WaitForStart();
-  EXPECT_NEAR(source.Elapsed(), 700, 20);
-  recorder.Record();
-  EXPECT_NEAR(source.Elapsed(), 2700, 80);
-  EXPECT_NEAR(recorder.Passes, 40, 2);
+// The chosen stop key, or a click on the program's taskbar button, starts a
+// waiting recording, and a second one stops it; a taskbar click made before
+// the wait does not count.
+TEST_F(Recording, TheStopKeyOrATaskbarClickStartsTheRecordingAndASecondStopsIt) {
+  struct TWay {
+    const char* name;
+    std::function<void(TFakeRecordingSource&)> press;  // at 1000 and 3000 ms
+  };
+  const TWay ways[] = {
+      {"stop key", [](TFakeRecordingSource& s) { s.presses[TRecordingKey::Escape] = {1000, 3000}; }},
+      {"taskbar", [](TFakeRecordingSource& s) {
+         RequestCaptureStop();
+         s.taskbarClicks = {1000, 3000};
+       }}};
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    TFakeRecordingSource waySource{clock};
+    TRecordingSettings settings = Settings(TRecordingStop::EscapeOr60Seconds, 0);
+    settings.startCode = static_cast<std::int32_t>(TRecordingStart::MouseButton);
+    way.press(waySource);
+    TScreenRecorder recorder(waySource, streams.New(), kArea, settings);
+    recorder.WaitForStart();
+    EXPECT_NEAR(waySource.Elapsed(), 1000, 20);
+    recorder.Record();
+    EXPECT_NEAR(waySource.Elapsed(), 3000, 80);
+    EXPECT_NEAR(recorder.Passes, 40, 2);
+  }
   EXPECT_TRUE(desktop.boxes().empty());
 }
 
