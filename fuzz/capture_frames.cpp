@@ -8,6 +8,7 @@
 
 #include "core/Img.h"
 #include "media/MediaKinds.h"
+#include "media/capture/CaptureRecord.h"
 #include "media/capture/RecordingBuilder.h"
 #include "model/Obj.h"
 #include "parts/PartKinds.h"
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   build.mousePartIndex = (data[2] / 5) % 5;
   auto arrow = std::make_shared<TImg>(1 + data[2] % 40, 1 + data[0] % 70);
   build.shapes = {{}, {arrow, data[1] % 40, data[2] % 120}};
+  constexpr TCapturePixelBits kFormats[] = {TCapturePixelBits::Bits15, TCapturePixelBits::Bits16,
+                                            TCapturePixelBits::Bits24, TCapturePixelBits::Bits32};
+  build.pixelBits = kFormats[(data[0] / 64) % 4];
   auto mouse = std::make_unique<TObj>(nullptr, "ﾏｳｽ（音入り）", kKindImage, -1);
   mouse->InsertPage(1, "", -1);
   new TObj(mouse.get(), "Click", kKindSound, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/Img.h"
+#include "journal/JournalWords.h"
 #include "journal/RecArrayData.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kHidden = 9999;
 constexpr int kBlankSide = 32;
-// Below this x an "@m=" line carries a recorded board setting, no position.
-constexpr int kSettingCodes = -15000;
 // Peers of one board are at most the client numbers a message can carry.
 constexpr std::size_t kMaxPointers = 2048;
 
@@ -75,7 +74,9 @@ void TNetF::InvalidatePointer(TRemotePointer& pointer) {
 }
 
 void TNetF::MoveRemotePointer(int x, int y, const TRecArrayData* datum) {
-  if (x < kSettingCodes || !datum || !Board) return;
+  // Such an x carries a recorded board setting, which a board does not act
+  // on, and no position.
+  if (x <= kBoardEventX || !datum || !Board) return;
   TRemotePointer* pointer = RemotePointerOf(datum->Sender);
   if (!pointer) return;
   const bool visible = x < kHidden && datum->PageId == Board->GetPageId(Board->CurPage);

@@ -22,11 +22,14 @@ class TFakeRecordingSource final : public TRecordingSource {
   std::function<TRecordedPointer(int elapsed)> pointer = [](int) { return TRecordedPointer{1, 10, 10}; };
   std::function<std::int32_t(int elapsed)> buttons = [](int) { return 0; };
   std::map<TRecordingKey, std::vector<int>> presses;  // elapsed times
+  // Elapsed times at which the user clicks the program's taskbar button.
+  std::vector<int> taskbarClicks;
   std::int64_t freeBytes = std::int64_t{1} << 40;
   // Milliseconds a grab takes.
   std::function<int(int grabs)> grabCost = [](int) { return 0; };
   int grabs = 0;
   bool failGrab = false;
+  int screenBits = 32;
 
   int Elapsed() const { return MillisecondsBetween(clock_.Now(), start_); }
 
@@ -39,6 +42,7 @@ class TFakeRecordingSource final : public TRecordingSource {
     clock_.Advance(grabCost(++grabs));
     return {true, {}};
   }
+  int ScreenBits() override { return screenBits; }
   TRecordedPointer Pointer() override { return pointer(Elapsed()); }
   TCursorShape PointerShape() override {
     auto arrow = std::make_shared<TImg>(12, 20);
@@ -63,7 +67,16 @@ class TFakeRecordingSource final : public TRecordingSource {
     return false;
   }
   std::int64_t FreeBytes() override { return freeBytes; }
-  void Pause(int milliseconds) override { clock_.Advance(milliseconds > 0 ? milliseconds : 1); }
+  // The desktop's events come while the recording waits.
+  void Pause(int milliseconds) override {
+    clock_.Advance(milliseconds > 0 ? milliseconds : 1);
+    for (auto at = taskbarClicks.begin(); at != taskbarClicks.end(); ++at)
+      if (*at <= Elapsed()) {
+        taskbarClicks.erase(at);
+        RequestCaptureStop();
+        return;
+      }
+  }
 
  private:
   TFakeClock& clock_;

@@ -10,7 +10,6 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
-#include "platform/LittleEndian.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 #include "support/FakeClock.h"
@@ -41,9 +40,9 @@ class RecordingPart : public ::testing::Test {
   // Rows first..last of the picture as they are now.
   void Image(int time, int first = 0, int last = kH - 1) {
     WriteCaptureRecord(frames, {TCaptureRecordKind::Image, time, {first, last, 0, 0}});
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(CaptureRowBytes(kW)));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(CaptureRowBytes(kW, build.pixelBits)));
     for (int y = first; y <= last; ++y) {
-      for (int x = 0; x < kW; ++x) PutLe32(row.data() + 4 * x, picture.Pixels[y * kW + x]);
+      PackCaptureRow(picture.Pixels + y * kW, kW, build.pixelBits, row.data());
       frames.Write(row.data(), static_cast<std::int32_t>(row.size()));
     }
   }

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "media/capture/CaptureRecord.h"
+#include "media/capture/RecordingBuilder.h"
 #include "media/FakeRecordingSource.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScratchStreams.h"
 #include "storage/VFile.h"
@@ -29,7 +34,8 @@ TReadBack ReadAll(TVFile& stream) {
     if (record.kind == TCaptureRecordKind::Image) {
       ++back.images;
       const std::int64_t rows = record.value[1] - record.value[0] + 1;
-      stream.Seek(static_cast<std::int32_t>(stream.Position + rows * CaptureRowBytes(kArea.Width())));
+      stream.Seek(static_cast<std::int32_t>(stream.Position +
+                                            rows * CaptureRowBytes(kArea.Width(), TCapturePixelBits::Bits32)));
     }
   }
   return back;
@@ -75,6 +81,46 @@ TEST_F(Recording, StopAtOnceTakesExactlyOneFrame) {
                                   [](const TCaptureRecord& r) { return r.kind == TCaptureRecordKind::Image; });
   EXPECT_EQ(image->value[0], 0);
   EXPECT_EQ(image->value[1], kArea.Height() - 1);
+}
+
+// Rows are kept in the screen's own format and the built part shows the
+// colours that format holds: an odd width pads each row to four bytes.
+TEST_F(Recording, EachScreenDepthIsStoredInItsOwnFormatAndBuildsBackItsColours) {
+  struct TDepth {
+    int screenBits;
+    TCapturePixelBits stored;
+    std::int64_t rowBytes;
+    std::uint32_t colour;  // 0xFF123456 as that format holds it
+  };
+  const TDepth depths[] = {{15, TCapturePixelBits::Bits15, 16, 0xFF103152u},
+                           {16, TCapturePixelBits::Bits16, 16, 0xFF103452u},
+                           {24, TCapturePixelBits::Bits24, 24, 0xFF123456u},
+                           {32, TCapturePixelBits::Bits32, 28, 0xFF123456u}};
+  constexpr TDesktopRect kOdd{10, 20, 17, 25};
+  source.picture = [](int, int x, int) { return x < 13 ? 0xFF123456u : 0xFFFFFFFFu; };
+  for (const TDepth& depth : depths) {
+    SCOPED_TRACE(depth.screenBits);
+    source.screenBits = depth.screenBits;
+    TVFile& stream = streams.New();
+    TScreenRecorder recorder(source, stream, kOdd, Settings(TRecordingStop::AtOnce));
+    recorder.Record();
+    EXPECT_EQ(recorder.PixelBits, depth.stored);
+    // A cursor record, the image record with its five rows, the end.
+    EXPECT_EQ(stream.Size(), 3 * kCaptureRecordBytes + kOdd.Height() * depth.rowBytes);
+
+    auto board = std::make_unique<TObj>(nullptr, "Board", kKindImage, -1);
+    TObj* part = new TObj(board.get(), "Image", kKindImage, 0);
+    part->SetSize(kOdd.Width(), kOdd.Height(), nullptr);
+    TRecordingBuild build;
+    build.area = kOdd;
+    build.pixelBits = recorder.PixelBits;
+    BuildScreenRecordingPart(part, stream, build);
+    const std::unique_ptr<TImg> page = part->GetTypeData<TImageObjData>()->FramePicture(0);
+    ASSERT_TRUE(page && page->Width == kOdd.Width() && page->Height == kOdd.Height());
+    for (int y = 0; y < page->Height; ++y)
+      for (int x = 0; x < page->Width; ++x)
+        ASSERT_EQ(page->Pixels[y * page->Width + x], kOdd.left + x < 13 ? depth.colour : 0xFFFFFFFFu) << x << "," << y;
+  }
 }
 
 TEST_F(Recording, AnAllZeroAreaWritesNoImageUntilSomethingChanges) {
@@ -151,16 +197,34 @@ TEST_F(Recording, AFailedGrabSaysWhyAndEndsTheStream) {
   EXPECT_EQ(back.records.back().kind, TCaptureRecordKind::End);
 }
 
-TEST_F(Recording, TheStopKeyStartsTheRecordingAndASecondPressStopsIt) {
-  TRecordingSettings settings = Settings(TRecordingStop::EscapeOr60Seconds, 0);
-  settings.startCode = static_cast<std::int32_t>(TRecordingStart::MouseButton);
-  source.presses[TRecordingKey::Escape] = {1000, 3000};
-  TScreenRecorder recorder(source, frames, kArea, settings);
-  recorder.WaitForStart();
-  EXPECT_NEAR(source.Elapsed(), 1000, 20);
-  recorder.Record();
-  EXPECT_NEAR(source.Elapsed(), 3000, 80);
-  EXPECT_NEAR(recorder.Passes, 40, 2);
+// The chosen stop key, or a click on the program's taskbar button, starts a
+// waiting recording, and a second one stops it; a taskbar click made before
+// the wait does not count.
+TEST_F(Recording, TheStopKeyOrATaskbarClickStartsTheRecordingAndASecondStopsIt) {
+  struct TWay {
+    const char* name;
+    std::function<void(TFakeRecordingSource&)> press;  // at 1000 and 3000 ms
+  };
+  const TWay ways[] = {
+      {"stop key", [](TFakeRecordingSource& s) { s.presses[TRecordingKey::Escape] = {1000, 3000}; }},
+      {"taskbar", [](TFakeRecordingSource& s) {
+         RequestCaptureStop();
+         s.taskbarClicks = {1000, 3000};
+       }}};
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.name);
+    TFakeRecordingSource waySource{clock};
+    TRecordingSettings settings = Settings(TRecordingStop::EscapeOr60Seconds, 0);
+    settings.startCode = static_cast<std::int32_t>(TRecordingStart::MouseButton);
+    way.press(waySource);
+    TScreenRecorder recorder(waySource, streams.New(), kArea, settings);
+    recorder.WaitForStart();
+    EXPECT_NEAR(waySource.Elapsed(), 1000, 20);
+    recorder.Record();
+    EXPECT_NEAR(waySource.Elapsed(), 3000, 80);
+    EXPECT_NEAR(recorder.Passes, 40, 2);
+  }
+  EXPECT_TRUE(desktop.boxes().empty());
 }
 
 TEST_F(Recording, ADelayedStartGivesWayToPrintScreen) {

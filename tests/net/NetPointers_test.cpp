@@ -100,12 +100,17 @@ TEST_F(NetPointers, APointerHidesAtX9999OrOnAnotherPage) {
   EXPECT_FALSE(net.RemotePointers[1].Drawn.IsEmpty());
 }
 
-TEST_F(NetPointers, ALineWithoutDatumOrNumbersMovesNothing) {
+TEST_F(NetPointers, ALineWithoutDatumOrNumbersOrCarryingABoardEventMovesNothing) {
   net.ReceivedLines.push_back({"@m=0,0;", nullptr});
   net.ApplyJournalLines();
   Line("@m=abc;", board.CurPage);
   Line("@m=5;", board.CurPage);
+  // Below x = -15000 a line carries a recorded board event, no position.
+  Line("@m=-15001,5;", board.CurPage);
+  Line("@m=-16100,2;", board.CurPage);
   EXPECT_TRUE(net.RemotePointers.empty());
+  Line("@m=-15000,0;", board.CurPage);
+  EXPECT_EQ(net.RemotePointers.size(), 1u);
 }
 
 TEST_F(NetPointers, PositionsFarOffTheBoardAreHeldOffTheImage) {

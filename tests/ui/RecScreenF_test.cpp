@@ -5,6 +5,7 @@
 
 #include "board/EngineFixture.h"
 #include "board/NewPartForms.h"
+#include "media/FakeRecordingSource.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "support/FakeCaptureWindows.h"
@@ -148,6 +149,21 @@ TEST_F(CaptureForm, AnEmptySelectionSaysSoAndStaysOpen) {
   EXPECT_FALSE(form->CloseRequested);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].text, "範囲のサイズが０です。");
+}
+
+TEST_F(CaptureForm, AScreenOfTwoHundredAndFiftySixColoursIsNotRecorded) {
+  TFakeClock clock;
+  TFakeRecordingSource source(clock);
+  source.screenBits = 8;
+  SetRecordingSource(&source);
+  auto form = Shown();
+  form->SetSelection({10, 10, 90, 90});
+  form->OKBtnClick();
+  SetRecordingSource(nullptr);
+  EXPECT_FALSE(form->ResultPart);
+  EXPECT_EQ(source.grabs, 0);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, "画面の色数が256色以下です。\r32000色以上の色数で行って下さい。");
 }
 
 TEST_F(CaptureForm, ThePictureIsTakenOnceTheScreenHasSettled) {

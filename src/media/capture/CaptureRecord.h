@@ -6,7 +6,7 @@ class TVFile;
 
 // The records of a screen recording's frame stream ("*TempData"): a
 // 32-byte header of little-endian 32-bit fields, an image record followed
-// by its rows of 32-bit pixels (blue, green, red, a byte without meaning).
+// by its rows in the screen's own pixel format.
 enum class TCaptureRecordKind : std::int32_t {
   End = 64,     // '@'
   Cursor = 67,  // 'C'
@@ -14,7 +14,15 @@ enum class TCaptureRecordKind : std::int32_t {
 };
 
 constexpr int kCaptureRecordBytes = 32;
-constexpr int kCapturePixelBytes = 4;
+
+// The stored pixel formats, by the screen's bits per pixel: 15 and 16 are
+// little-endian words (5-5-5 and 5-6-5, blue in the lowest bits), 24 blue,
+// green and red bytes, 32 those and a byte without meaning.
+enum class TCapturePixelBits : std::int32_t { Bits15 = 15, Bits16 = 16, Bits24 = 24, Bits32 = 32 };
+
+// The format a screen of that many bits per pixel is recorded in (screens
+// of 8 bits or fewer are not recorded at all).
+TCapturePixelBits CapturePixelBitsFor(int screenBits);
 
 struct TCaptureRecord {
   TCaptureRecordKind kind = TCaptureRecordKind::End;
@@ -30,5 +38,8 @@ enum class TCaptureButtonBit : std::int32_t { Left = 1, Right = 2, Middle = 4 };
 void WriteCaptureRecord(TVFile& stream, const TCaptureRecord& record);
 // False when fewer than 32 bytes remain; the kind is then End.
 bool ReadCaptureRecord(TVFile& stream, TCaptureRecord& record);
-// Bytes of one stored row of a picture width pixels wide.
-std::int64_t CaptureRowBytes(std::int32_t width);
+// Bytes of one stored row of a picture width pixels wide, padded to 4.
+std::int64_t CaptureRowBytes(std::int32_t width, TCapturePixelBits bits);
+// One row of 32-bit pixels into the stored format, and back (opaque).
+void PackCaptureRow(const std::uint32_t* pixels, int width, TCapturePixelBits bits, std::uint8_t* row);
+void UnpackCaptureRow(const std::uint8_t* row, int width, TCapturePixelBits bits, std::uint32_t* pixels);

@@ -12,7 +12,6 @@
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
-#include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
 const char* const kCursorPartName = "CursorImg";
@@ -242,11 +241,6 @@ bool StoreFrameOrPatches(TObj* part, int page, const TImg& full, TImg& frame) {
 // Stamps are milliseconds of the day; any other number is a damaged stream.
 bool IsTimeOfDay(std::int32_t time) { return time >= 0 && time < kMillisecondsPerDay; }
 
-// One stored row of 32-bit pixels into the full picture, made opaque.
-void TakeRow(const std::uint8_t* bytes, std::uint32_t* row, int width) {
-  for (int x = 0; x < width; ++x) row[x] = GetLe32(bytes + x * kCapturePixelBytes) | kOpaqueBlack;
-}
-
 }  // namespace
 
 void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild& build) {
@@ -255,7 +249,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
   if (!part->PageTimes) part->PageTimes.emplace(1, part->DefaultPageTime);
   const std::int64_t size = frames.Size();
   frames.Seek(0);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(CaptureRowBytes(width)));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(CaptureRowBytes(width, build.pixelBits)));
   TObjRef cursor = MakeCursorPart(part, build);
   TObjRef mouse = MakeMousePart(part, build);
   TImg full(width, height), frame(width, height);
@@ -292,7 +286,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
       bool whole = true;
       for (int r = first; r <= last && whole; ++r) {
         whole = frames.Read(row.data(), static_cast<std::int32_t>(row.size())) == static_cast<std::int32_t>(row.size());
-        if (whole) TakeRow(row.data(), full.Pixels + std::int64_t{r} * width, width);
+        if (whole) UnpackCaptureRow(row.data(), width, build.pixelBits, full.Pixels + std::int64_t{r} * width);
       }
       if (!whole) break;
       imageChanged = changed = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Img.h"
+#include "media/capture/CaptureRecord.h"
 #include "platform/AudioDevice.h"
 #include "platform/Desktop.h"
 
@@ -26,6 +27,7 @@ struct TRecordingBuild {
   int mousePartIndex = 0;      // 0 none, 1 to 4 the mouse part chosen
   TObj* mouseTemplate = nullptr;  // the built-in mouse part, opened (not owned)
   std::vector<TCursorShape> shapes;
+  TCapturePixelBits pixelBits = TCapturePixelBits::Bits32;  // of the stored rows
 };
 
 // Names of the children a build makes.

@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "core/Messages.h"
-#include "media/capture/CaptureRecord.h"
 #include "platform/LittleEndian.h"
 #include "storage/VFile.h"
 
@@ -47,7 +46,10 @@ void EvenChannel(std::span<std::uint8_t> samples, int channel, int channels, int
 
 namespace {
 TRecordingSource* Installed = nullptr;
+bool CaptureStop = false;
 }  // namespace
+
+void RequestCaptureStop() { CaptureStop = true; }
 
 void SetRecordingSource(TRecordingSource* source) { Installed = source; }
 
@@ -72,6 +74,7 @@ TScreenRecorder::TScreenRecorder(TRecordingSource& source, TVFile& frames, const
                                  const TRecordingSettings& settings)
     : source_(source), frames_(frames), area_(area), settings_(settings) {
   pollButtons_ = !settings_.mousePartName.empty();
+  PixelBits = CapturePixelBitsFor(source_.ScreenBits());
 }
 
 void TScreenRecorder::AttachSound(TAudioInput* input, TVFile* sound) {
@@ -84,8 +87,9 @@ void TScreenRecorder::WaitForStart() {
   for (TRecordingKey key : {TRecordingKey::Escape, TRecordingKey::NumLock, TRecordingKey::PrintScreen})
     source_.KeyPressed(key);
   source_.Buttons();
+  CaptureStop = false;
   const int start = MillisecondsOfDay();
-  for (;;) {
+  while (!CaptureStop) {
     const int waited = MillisecondsSince(start);
     if (waited > kWaitLimitMs) break;
     const TRecordingStart how = settings_.Start();
@@ -135,12 +139,14 @@ void TScreenRecorder::WriteCursor(std::int32_t time, int index, int x, int y, st
 
 bool TScreenRecorder::WriteChangedRows(std::int32_t time, const TImg& frame) {
   const int width = frame.Width, height = frame.Height;
-  if (previous_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-    previous_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  const std::size_t rowPixels = static_cast<std::size_t>(width);
+  const auto rowBytes = static_cast<std::size_t>(CaptureRowBytes(width, PixelBits));
+  const std::size_t total = rowBytes * static_cast<std::size_t>(std::max(height, 0));
+  if (previous_.size() != total) previous_.assign(total, 0);
+  current_.resize(total);
+  for (int y = 0; y < height; ++y)
+    PackCaptureRow(frame.Pixels + std::int64_t{y} * width, width, PixelBits, current_.data() + y * rowBytes);
   auto differs = [&](int row) {
-    return std::memcmp(frame.Pixels + row * rowPixels, previous_.data() + row * rowPixels,
-                       rowPixels * sizeof(std::uint32_t)) != 0;
+    return std::memcmp(current_.data() + row * rowBytes, previous_.data() + row * rowBytes, rowBytes) != 0;
   };
   int first = 0;
   while (first < height && !differs(first)) ++first;
@@ -148,14 +154,11 @@ bool TScreenRecorder::WriteChangedRows(std::int32_t time, const TImg& frame) {
   int last = height - 1;
   while (last > first && !differs(last)) --last;
   WriteCaptureRecord(frames_, {TCaptureRecordKind::Image, time, {first, last, 0, 0}});
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(CaptureRowBytes(width)));
-  for (int y = first; y <= last; ++y) {
-    const std::uint32_t* pixels = frame.Pixels + y * rowPixels;
-    std::copy(pixels, pixels + rowPixels, previous_.data() + y * rowPixels);
-    for (std::size_t x = 0; x < rowPixels; ++x) PutLe32(row.data() + x * kCapturePixelBytes, pixels[x]);
-    frames_.Write(row.data(), static_cast<std::int32_t>(row.size()));
-  }
-  BytesWritten += kCaptureRecordBytes + std::int64_t{last - first + 1} * CaptureRowBytes(width);
+  const std::size_t from = first * rowBytes, to = (last + 1) * rowBytes;
+  std::copy(current_.begin() + static_cast<std::ptrdiff_t>(from), current_.begin() + static_cast<std::ptrdiff_t>(to),
+            previous_.begin() + static_cast<std::ptrdiff_t>(from));
+  frames_.Write(current_.data() + from, static_cast<std::int32_t>(to - from));
+  BytesWritten += kCaptureRecordBytes + static_cast<std::int64_t>(to - from);
   lastTime_ = time;
   ++ImageRecords;
   return true;
@@ -181,13 +184,14 @@ void TScreenRecorder::Record() {
   const int width = area_.Width(), height = area_.Height();
   TImg frame(width, height);
   if (!frame.HasPixels()) return;
-  previous_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  previous_.assign(static_cast<std::size_t>(CaptureRowBytes(width, PixelBits)) * static_cast<std::size_t>(height), 0);
   int previousIndex = -1, previousX = -1, previousY = -1;
   std::int32_t previousButtons = 0;
   ButtonBits();
   DrainSound(false);  // what came during the wait is not kept
   source_.Pause(0);
   const int t0 = MillisecondsOfDay();
+  CaptureStop = false;
   int frameTime = t0;
   int frameNumber = 0;
   // Frame n is due n intervals after the start; its stamp is that time of day.
@@ -236,7 +240,7 @@ void TScreenRecorder::Record() {
     }
     source_.Pause(kPassPauseMs);
     DrainSound(true);
-    if (StopAsked(MillisecondsSince(t0))) break;
+    if (StopAsked(MillisecondsSince(t0)) || CaptureStop) break;
   }
   WriteCaptureRecord(frames_, {TCaptureRecordKind::End, lastTime_, {}});
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "media/capture/CaptureRecord.h"
 #include "media/capture/RecordingBuilder.h"
 #include "media/capture/RecordingSettings.h"
 #include "platform/AudioDevice.h"
@@ -31,6 +32,8 @@ class TRecordingSource {
   virtual ~TRecordingSource() = default;
   // Copies the screen inside area into frame (area's size, 32 bits).
   virtual TScreenGrab Grab(const TDesktopRect& area, TImg& frame) = 0;
+  // The screen's own bits per pixel, which the recording keeps.
+  virtual int ScreenBits() = 0;
   virtual TRecordedPointer Pointer() = 0;
   // The picture and hot spot of the pointer's shape now.
   virtual TCursorShape PointerShape() = 0;
@@ -46,6 +49,11 @@ class TRecordingSource {
 // The program's source; none where the desktop cannot be recorded.
 void SetRecordingSource(TRecordingSource* source);
 TRecordingSource* InstalledRecordingSource();
+
+// The main window asks for this when the user clicks the program's taskbar
+// button: it ends the start wait, and then the recording. A recording
+// forgets a request made before its start wait and before its first frame.
+void RequestCaptureStop();
 
 // The format of a sound choice of the settings dialog (1 to 12).
 TAudioFormat RecordingSoundFormat(int soundChoice);
@@ -79,6 +87,8 @@ class TScreenRecorder {
   // index points here.
   std::vector<std::uint64_t> Shapes;
   std::vector<TCursorShape> ShapePictures;
+  // The format the rows are stored in: the screen's own.
+  TCapturePixelBits PixelBits = TCapturePixelBits::Bits32;
   int Passes = 0;
   int ImageRecords = 0;
   std::int64_t BytesWritten = 0;
@@ -97,6 +107,8 @@ class TScreenRecorder {
   bool pollButtons_ = false;
   TAudioInput* input_ = nullptr;
   TVFile* sound_ = nullptr;
-  std::vector<std::uint32_t> previous_;
+  // The frame's rows as stored, and as last written.
+  std::vector<std::uint8_t> current_;
+  std::vector<std::uint8_t> previous_;
   std::int32_t lastTime_ = 0;
 };

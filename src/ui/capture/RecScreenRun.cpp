@@ -19,6 +19,8 @@ constexpr int kUncoverMs = 100;
 // The program's title while it waits for the start and while it records.
 constexpr const char* kWaitingTitle = "[開始待ち(PrintScreen)]";
 constexpr const char* kRecordingTitle = "[録画中]";
+// Screens of this many colour bits or fewer are not recorded.
+constexpr int kFewestRecordedBits = 8;
 
 // Sound and MIDI parts neither start nor stop while the screen is recorded.
 class TMediaSuspended {
@@ -67,6 +69,10 @@ void TRecScreenF::OKBtnClick() {
     ShowErrorMessage("このデスクトップでは画面を録画できません。");
     return;
   }
+  if (source->ScreenBits() <= kFewestRecordedBits) {
+    ShowErrorMessage("画面の色数が256色以下です。\r32000色以上の色数で行って下さい。");
+    return;
+  }
   TMediaSuspended suspended;
   TObjRef part;
   std::unique_ptr<TScratchStream> sound;
@@ -99,6 +105,7 @@ void TRecScreenF::OKBtnClick() {
       }
       input.reset();
       build.shapes = std::move(recorder.ShapePictures);
+      build.pixelBits = recorder.PixelBits;
     }
     if (!part) return;
     build.area = Selection;

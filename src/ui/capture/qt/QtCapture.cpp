@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -92,12 +93,25 @@ class TQtCaptureWindows final : public TCaptureWindows {
 
 TQtCaptureWindows QtWindows;
 
+// The program comes to the front while the pointer is on a panel of the
+// desktop (the taskbar) but not on one of its own windows: its taskbar
+// button was clicked.
+void StopRecordingOnTaskbarClick(Qt::ApplicationState state) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (state != Qt::ApplicationActive || !screen) return;
+  const QPoint pointer = QCursor::pos();
+  if (screen->geometry().contains(pointer) && !screen->availableGeometry().contains(pointer) &&
+      !QApplication::widgetAt(pointer))
+    RequestCaptureStop();
+}
+
 }  // namespace
 
 void InstallQtCapture() {
   SetCaptureWindows(&QtWindows);
   static std::unique_ptr<TRecordingSource> recording = MakeX11RecordingSource();
   SetRecordingSource(recording.get());
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, StopRecordingOnTaskbarClick);
   RegisterRecScreenStartView();
   RegisterCaptureViews();
   RegisterCutterView();

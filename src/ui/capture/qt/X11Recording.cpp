@@ -21,6 +21,8 @@ constexpr xcb_keysym_t kNumLockSym = 0xFF7F;
 constexpr xcb_keysym_t kPrintSym = 0xFF61;
 // A cursor larger than this is not believed.
 constexpr int kLargestCursor = 512;
+// Depths up to this one are told apart by their depth, not their pixel size.
+constexpr int kWordDepth = 15;
 
 class TX11RecordingSource final : public TRecordingSource {
  public:
@@ -35,6 +37,15 @@ class TX11RecordingSource final : public TRecordingSource {
   }
 
   TScreenGrab Grab(const TDesktopRect& area, TImg& frame) override { return GrabX11Screen(connection_, area, frame); }
+
+  // A screen of depth 15 keeps its pixels in 16 bits, as one of depth 16.
+  int ScreenBits() override {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int depth = xcb_setup_roots_iterator(setup).data->root_depth;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats))
+      if (formats.data->depth == depth) return depth <= kWordDepth ? depth : formats.data->bits_per_pixel;
+    return depth;
+  }
 
   TRecordedPointer Pointer() override {
     if (xfixes_) {
