@@ -228,6 +228,20 @@ TEST_F(TableEdit, TypingIntoACellReachesThePartWhenTheCellIsLeftAndAMoveTakesThe
   EXPECT_EQ(Table(part).RowHeights, (std::vector<std::int32_t>{16, 16}));
 }
 
+TEST_F(TableEdit, TheHourglassShowsOnlyWhileAChangedGridIsWrittenBack) {
+  TObj* part = MakeTable(1, 2, {"a", "b"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  desktop.screenCursors.clear();
+  editor.StringGridSelectCell(1, 2);
+  EXPECT_TRUE(desktop.screenCursors.empty());
+  editor.Grid.SetCell(1, 1, "typed");
+  editor.StringGridSelectCell(1, 1);
+  EXPECT_EQ(Table(part).Cells[0], "typed");
+  EXPECT_EQ(desktop.screenCursors, (std::vector<int>{kCursorHourGlass, kCursorDefault}));
+  EXPECT_FALSE(desktop.HasMouseCapture());
+}
+
 TEST_F(TableEdit, OneOpeningIsOneReplacementAndOneUndoBringsThePartBack) {
   TObj* part = MakeTable(2, 3, {"a", "b", "c", "d", "e", "f"});
   TObj* board = part->Root;
