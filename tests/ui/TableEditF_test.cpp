@@ -355,6 +355,22 @@ TEST_F(QuickCharts, ALineGraphGetsItsSizeAndLimitTablesAndTheTableButtonTakesThe
   EXPECT_EQ(part->Height, 320);
 }
 
+TEST_F(QuickCharts, LimitTablesBesideTheGraphTakeThePointerWhereTheyLie) {
+  TObj* part = MakeTable(1, 3, {"1", "2", "3"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  editor.ChartTypeBtnClick(TQuickChart::Line);
+  editor.FormHide();
+  // With nothing selected the graph's box does not hide what lies outside it.
+  SelectPart(nullptr);
+  for (const char* name : {"Min", "Max"}) {
+    const TObj* limit = Child(part, name);
+    ASSERT_TRUE(limit) << name;
+    EXPECT_LT(limit->X + limit->Width / 2, -part->Width / 2 + 1) << name;
+    EXPECT_TRUE(limit->HitTest(nullptr, 0, 0, 0, TPartTransform{})) << name;
+  }
+}
+
 TEST_F(QuickCharts, LimitsAreRoundedOutwardAtTheirLeadingDigit) {
   struct TCase {
     std::vector<std::string> cells;
