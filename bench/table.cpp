@@ -1,8 +1,9 @@
 // Table parts at the sizes classes use: a 1000 x 800 table part showing 20
 // of its 999 rows and 100 columns with a name column and a colour scale,
-// rendered as a page paint asks for it (its picture then stored in "!1" and
-// "!2") and painted again from "!2"; against pixman filling the same cells
-// plus FreeType rendering the same texts at the same size. Saving 99,900
+// rendered as a page paint asks for it (its picture then kept in "!2"),
+// repainted after one cell was typed into (against the first rendering in
+// the same run), and painted again from "!2"; against pixman filling the same
+// cells plus FreeType rendering the same texts at the same size. Saving 99,900
 // cells against typed writes of the same bytes into a stream, and reading a
 // CSV file of 1,500 x 100 fields against splitting the file with string_view.
 
@@ -82,6 +83,36 @@ void BM_TableRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TableRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first rendering of the table in this process: fonts opened, glyphs
+// drawn for the first time, the picture's memory touched first.
+double FirstRenderMs() {
+  static const double ms = [] {
+    TTableBoard& board = Board();
+    TImg page(kWidth, kHeight);
+    const auto start = TBenchClock::now();
+    board.table.OnDataChanged(nullptr, 0);
+    board.Paint(page);
+    return SecondsSince(start) * 1000;
+  }();
+  return ms;
+}
+
+// A cell typed into (as the data editor writes it back) and the board's
+// repaint that follows.
+void BM_TableOneCellRepaint(benchmark::State& state) {
+  TTableBoard& board = Board();
+  TImg page(kWidth, kHeight);
+  FirstRenderMs();
+  int n = 0;
+  for (auto _ : state) {
+    board.table.Cells[static_cast<std::size_t>(5 * kRows + 3)] = std::to_string(n++ % 1000) + ".5";
+    board.table.OnDataChanged(nullptr, 0);
+    board.Paint(page);
+    benchmark::DoNotOptimize(page.Pixels[0]);
+  }
+}
+BENCHMARK(BM_TableOneCellRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TablePaintKept(benchmark::State& state) {
   TTableBoard& board = Board();
@@ -254,6 +285,14 @@ int main(int argc, char** argv) {
               " %.2f times pixman cells plus FreeType texts\n",
               kWidth, kHeight, kShownRows, kRows, kColumns, time("BM_TableRender"),
               ratio("BM_TableRender", "BM_PeerCellsAndTexts"));
+  const double repaint = time("BM_TableOneCellRepaint");
+  const double repaintCpu = reporter.CpuTime("BM_TableOneCellRepaint/real_time").value_or(0);
+  std::printf("Repaint after a one-cell change: %.2f ms (%.2f ms of processor time; goal: under 10 ms), %.2f times the"
+              " first render in this run (%.2f ms), %.2f times pixman cells plus FreeType texts (load %s)\n",
+              repaint, repaintCpu, repaint / std::max(FirstRenderMs(), 1e-9), FirstRenderMs(),
+              ratio("BM_TableOneCellRepaint", "BM_PeerCellsAndTexts"), MachineLoad().c_str());
+  PrintGoal("8 table: repaint after a one-cell change under 10 ms", Figure(repaint, 2, "ms"), "first render",
+            repaint / std::max(FirstRenderMs(), 1e-9), repaint < 10);
   std::printf("Paint from the kept picture: %.3f ms, %.1f times cheaper than a render (goal: at least 20)\n",
               time("BM_TablePaintKept"), time("BM_TableRender") / std::max(time("BM_TablePaintKept"), 1e-9));
   std::printf("Save of %d cells: %.2f ms, %.2f times typed writes of the same bytes\n", kColumns * kRows,

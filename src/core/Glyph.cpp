@@ -1,6 +1,7 @@
 #include "core/Glyph.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/Colors.h"
@@ -9,18 +10,6 @@
 
 
 namespace {
-
-// Number of set bits of the block of bitmap columns first ... first + count - 1
-// in the given rows.
-int CountSetBits(const TMonoBitmap& bitmap, int firstRow, int rows, int firstColumn, int count) {
-  int set = 0;
-  for (int row = firstRow; row < firstRow + rows; ++row) {
-    const uint8_t* bits = bitmap.ScanLine(row);
-    for (int column = firstColumn; column < firstColumn + count; ++column)
-      set += (bits[column >> 3] >> (7 - (column & 7))) & 1;
-  }
-  return set;
-}
 
 // Alpha of a 4 x 4 block with n clear bits.
 uint32_t Gray4Level(int n, bool inverted) {
@@ -32,6 +21,45 @@ uint32_t Gray4Level(int n, bool inverted) {
 uint32_t Gray2Level(int n, bool inverted) {
   static constexpr uint32_t kLevels[5] = {0, 64, 128, 192, 255};
   return kLevels[inverted ? 4 - n : n];
+}
+
+// For each byte of a bitmap row: the set bits of its four pairs of columns,
+// one nibble each, the first pair (the two highest bits) in the highest
+// nibble. Two rows' entries add without carrying from one nibble to the next.
+constexpr std::array<uint16_t, 256> MakePairBitCounts() {
+  std::array<uint16_t, 256> counts{};
+  for (int byte = 0; byte < 256; ++byte)
+    for (int pair = 0; pair < 4; ++pair) {
+      const int bits = (byte >> (6 - 2 * pair)) & 3;
+      counts[static_cast<size_t>(byte)] |= static_cast<uint16_t>(((bits & 1) + (bits >> 1)) << (12 - 4 * pair));
+    }
+  return counts;
+}
+constexpr std::array<uint16_t, 256> kPairBitCounts = MakePairBitCounts();
+// Four pixels of full ink: all their bits set in both rows.
+constexpr uint16_t kFullInk = 0x4444;
+
+// Lays ink of alpha level (1 to 255) in colour (0x00RRGGBB) over the pixel.
+inline void BlendInk(uint32_t& pixel, uint32_t level, uint32_t colour) {
+  // Full ink covers whatever lies below.
+  if (level == 255) {
+    pixel = 0xFF000000u | (colour & 0x00FFFFFFu);
+    return;
+  }
+  const uint32_t da = pixel >> 24;
+  uint32_t out = std::max(da, level) << 24;
+  if (da == 255) {
+    // Over an opaque pixel the weights add up to 255, which the compiler
+    // divides by without a division.
+    const uint32_t t = 255 - level;
+    for (int c = 0; c < 24; c += 8)
+      out |= ((level * ((colour >> c) & 0xFF) + ((pixel >> c) & 0xFF) * t) / 255) << c;
+  } else {
+    const uint32_t t = da * (255 - level) / 255;
+    for (int c = 0; c < 24; c += 8)
+      out |= ((level * ((colour >> c) & 0xFF) + ((pixel >> c) & 0xFF) * t) / (level + t)) << c;
+  }
+  pixel = out;
 }
 
 }  // namespace
@@ -113,27 +141,27 @@ void DrawGray2Glyph(TImg& image, const TMonoBitmap& bitmap, uint32_t colour, int
   int64_t h = std::min<int64_t>(height, bitmap.Height() / 2);
   if (x + w > image.Width) w = image.Width - static_cast<int64_t>(x);
   if (y + h > image.Height) h = image.Height - static_cast<int64_t>(y);
+  const int64_t first = std::max<int64_t>(0, -x);
   for (int64_t i = std::max<int64_t>(0, -y); i < h; ++i) {
     uint32_t* row = image.Pixels + (y + i) * image.Width;
     const uint8_t* top = bitmap.ScanLine(static_cast<int>(2 * i));
     const uint8_t* bottom = bitmap.ScanLine(static_cast<int>(2 * i + 1));
-    for (int64_t j = std::max<int64_t>(0, -x); j < w; ++j) {
-      // A text bitmap is mostly clear: four pixels whose two rows of eight
-      // bits hold no ink are passed by at once.
-      if (!inverted && (j & 3) == 0 && j + 4 <= w && (top[j / 4] | bottom[j / 4]) == 0) {
-        j += 3;
+    // A byte of each of the two rows covers four output pixels; a text
+    // bitmap is mostly clear, and four pixels without ink are passed by at once.
+    for (int64_t b = first / 4; 4 * b < w; ++b) {
+      const uint16_t counts = kPairBitCounts[top[b]] + kPairBitCounts[bottom[b]];
+      if (!inverted && counts == 0) continue;
+      if (!inverted && counts == kFullInk && 4 * b >= first && 4 * b + 4 <= w) {
+        std::fill_n(row + x + 4 * b, 4, 0xFF000000u | (colour & 0x00FFFFFFu));
         continue;
       }
-      const uint32_t level =
-          Gray2Level(CountSetBits(bitmap, static_cast<int>(2 * i), 2, static_cast<int>(2 * j), 2), inverted);
-      if (level == 0) continue;
-      uint32_t& pixel = row[x + j];
-      const uint32_t da = pixel >> 24;
-      const uint32_t t = da * (255 - level) / 255;
-      uint32_t out = std::max(da, level) << 24;
-      for (int c = 0; c < 24; c += 8)
-        out |= ((level * ((colour >> c) & 0xFF) + ((pixel >> c) & 0xFF) * t) / (level + t)) << c;
-      pixel = out;
+      for (int k = 0; k < 4; ++k) {
+        const int64_t j = 4 * b + k;
+        if (j < first || j >= w) continue;
+        const uint32_t level = Gray2Level((counts >> (12 - 4 * k)) & 15, inverted);
+        if (level == 0) continue;
+        BlendInk(row[x + j], level, colour);
+      }
     }
   }
 }

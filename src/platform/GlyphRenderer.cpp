@@ -86,6 +86,35 @@ int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
 // the bitmap with its top-left corner at (x, y); what falls outside is dropped.
 void OrBits(TMonoBitmap& bitmap, int64_t x, int64_t y, const std::uint8_t* bits, int pitch, int width, int rows) {
   const int64_t limitX = bitmap.Width();
+  const int bytes = (width + 7) / 8;
+  if (x >= 0 && x + 8 * int64_t{bytes} <= limitX && bytes <= pitch) {
+    // Every byte of the glyph's rows lands whole inside the bitmap's rows
+    // (the usual case): each is split over two bytes of the row without a
+    // test per bit or per byte.
+    const int shift = static_cast<int>(x & 7);
+    const int64_t at = x >> 3;
+    const int64_t stride = bitmap.Stride();
+    const int first = static_cast<int>(std::clamp<int64_t>(-y, 0, rows));
+    const int last = static_cast<int>(std::clamp<int64_t>(bitmap.Height() - y, 0, rows));
+    if (first >= last) return;
+    std::uint8_t* to = bitmap.ScanLine(static_cast<int>(y + first)) + at;
+    const std::uint8_t* from = bits + static_cast<ptrdiff_t>(first) * pitch;
+    for (int row = first; row < last; ++row, to += stride, from += pitch) {
+      if (shift == 0) {
+        for (int k = 0; k < bytes; ++k) to[k] |= from[k];
+        continue;
+      }
+      // The bits pushed out of one byte go into the next; past the glyph's
+      // last byte they still lie before the bitmap's right edge.
+      std::uint8_t carry = 0;
+      for (int k = 0; k < bytes; ++k) {
+        to[k] |= static_cast<std::uint8_t>(carry | (from[k] >> shift));
+        carry = static_cast<std::uint8_t>(from[k] << (8 - shift));
+      }
+      if (carry) to[bytes] |= carry;
+    }
+    return;
+  }
   for (int row = 0; row < rows; ++row) {
     const int64_t ty = y + row;
     if (ty < 0 || ty >= bitmap.Height()) continue;

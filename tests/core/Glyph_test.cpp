@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <utility>
@@ -170,6 +171,42 @@ TEST(Gray2Glyph, Clipping) {
     DrawGray2Glyph(image, bitmap, 0, c.x, c.y, 3, 3, false);
     EXPECT_EQ(Visible(image), c.expected) << c.x << "," << c.y;
   }
+}
+
+TEST(Gray2Glyph, EveryPixelIsItsBlockOfFourBlendedOverWhatIsThere) {
+  // Runs of full ink (whole bytes of both rows), single bits and clear bytes,
+  // over grounds both opaque and translucent, at starts that cut the bytes'
+  // groups of four pixels anywhere.
+  TMonoBitmap bitmap = Sized(48, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 48; ++x) bitmap.SetPixel(x, y, (x >= 8 && x < 32) || (x * 7 + y * 3) % 5 == 0);
+  const uint32_t levels[5] = {0, 64, 128, 192, 255};
+  const uint32_t colour = 0x123456;
+  for (const bool inverted : {false, true})
+    for (const int x : {-5, -4, -1, 0, 1, 2, 3, 6}) {
+      TImg image(24, 5);
+      for (int i = 0; i < 24 * 5; ++i) image.Pixels[i] = i % 24 < 12 ? 0xFFF0E0D0u : 0x40FF0000u;
+      TImg expected(24, 5);
+      std::copy_n(image.Pixels, 24 * 5, expected.Pixels);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 24; ++j) {
+          if (j + x < 0 || j + x >= 24) continue;
+          const int n = bitmap.Pixel(2 * j, 2 * i) + bitmap.Pixel(2 * j + 1, 2 * i) + bitmap.Pixel(2 * j, 2 * i + 1) +
+                        bitmap.Pixel(2 * j + 1, 2 * i + 1);
+          const uint32_t level = levels[inverted ? 4 - n : n];
+          if (level == 0) continue;
+          uint32_t& pixel = At(expected, j + x, i);
+          const uint32_t da = pixel >> 24, t = da * (255 - level) / 255;
+          uint32_t out = std::max(da, level) << 24;
+          for (int c = 0; c < 24; c += 8)
+            out |= ((level * ((colour >> c) & 0xFF) + ((pixel >> c) & 0xFF) * t) / (level + t)) << c;
+          pixel = out;
+        }
+      DrawGray2Glyph(image, bitmap, colour, x, 0, 24, 4, inverted);
+      for (int y = 0; y < 5; ++y)
+        for (int j = 0; j < 24; ++j)
+          ASSERT_EQ(At(image, j, y), At(expected, j, y)) << inverted << " at " << x << ": " << j << "," << y;
+    }
 }
 
 TEST(CaptionText, DrawsJapaneseTextWithQuarterSteps) {

@@ -69,6 +69,23 @@ TEST(GlyphRenderer, InkOutsideTheBitmapIsDropped) {
   EXPECT_EQ(empty.Width(), 0);
 }
 
+TEST(GlyphRenderer, TextLandsAlikeAtEveryBitOfAByte) {
+  const TGlyphRenderer renderer("ＭＳゴシック", 40);
+  ASSERT_TRUE(renderer.IsReady());
+  // As wide as the text: its last glyph's bytes reach the right edge.
+  TMonoBitmap base = Sized(renderer.TextWidth("表12"), 50);
+  renderer.DrawText(base, 0, 0, "表12");
+  ASSERT_GT(CountInk(base), 0);
+  // Each start within a byte splits the glyphs' bytes differently.
+  for (int shift = 1; shift <= 16; ++shift) {
+    TMonoBitmap moved = Sized(base.Width() + shift, 50);
+    renderer.DrawText(moved, shift, 0, "表12");
+    for (int y = 0; y < moved.Height(); ++y)
+      for (int x = 0; x < moved.Width(); ++x)
+        ASSERT_EQ(moved.Pixel(x, y), x >= shift && base.Pixel(x - shift, y)) << shift << ": " << x << "," << y;
+  }
+}
+
 TEST(GlyphRenderer, HeightsOutOfRangeDrawNothing) {
   for (const int height : {0, -12, TGlyphRenderer::kMaxHeight + 1}) {
     const TGlyphRenderer renderer("ＭＳゴシック", height);

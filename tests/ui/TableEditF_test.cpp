@@ -228,6 +228,20 @@ TEST_F(TableEdit, TypingIntoACellReachesThePartWhenTheCellIsLeftAndAMoveTakesThe
   EXPECT_EQ(Table(part).RowHeights, (std::vector<std::int32_t>{16, 16}));
 }
 
+TEST_F(TableEdit, TheHourglassShowsOnlyWhileAChangedGridIsWrittenBack) {
+  TObj* part = MakeTable(1, 2, {"a", "b"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  desktop.screenCursors.clear();
+  editor.StringGridSelectCell(1, 2);
+  EXPECT_TRUE(desktop.screenCursors.empty());
+  editor.Grid.SetCell(1, 1, "typed");
+  editor.StringGridSelectCell(1, 1);
+  EXPECT_EQ(Table(part).Cells[0], "typed");
+  EXPECT_EQ(desktop.screenCursors, (std::vector<int>{kCursorHourGlass, kCursorDefault}));
+  EXPECT_FALSE(desktop.HasMouseCapture());
+}
+
 TEST_F(TableEdit, OneOpeningIsOneReplacementAndOneUndoBringsThePartBack) {
   TObj* part = MakeTable(2, 3, {"a", "b", "c", "d", "e", "f"});
   TObj* board = part->Root;
@@ -339,6 +353,22 @@ TEST_F(QuickCharts, ALineGraphGetsItsSizeAndLimitTablesAndTheTableButtonTakesThe
   // Five rows of 16 and a column of 64, four times over.
   EXPECT_EQ(part->Width, 256);
   EXPECT_EQ(part->Height, 320);
+}
+
+TEST_F(QuickCharts, LimitTablesBesideTheGraphTakeThePointerWhereTheyLie) {
+  TObj* part = MakeTable(1, 3, {"1", "2", "3"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  editor.ChartTypeBtnClick(TQuickChart::Line);
+  editor.FormHide();
+  // With nothing selected the graph's box does not hide what lies outside it.
+  SelectPart(nullptr);
+  for (const char* name : {"Min", "Max"}) {
+    const TObj* limit = Child(part, name);
+    ASSERT_TRUE(limit) << name;
+    EXPECT_LT(limit->X + limit->Width / 2, -part->Width / 2 + 1) << name;
+    EXPECT_TRUE(limit->HitTest(nullptr, 0, 0, 0, TPartTransform{})) << name;
+  }
 }
 
 TEST_F(QuickCharts, LimitsAreRoundedOutwardAtTheirLeadingDigit) {

@@ -54,8 +54,10 @@ void TTableObjData::Save(bool report) {
     Render(nullptr);
     if (!self) return;
   }
-  // A board save: the raw pixels do not go into the file. A pending cell
-  // edit was committed before the writer started (PrepareSave).
+  // What is saved or shared carries the last rendering in "!1". A board
+  // save: the raw pixels do not go into the file. A pending cell edit was
+  // committed before the writer started (PrepareSave).
+  StoreCompactPicture();
   if (!report && PixelStream) PixelStream->Clear();
   if (!WriteStream() || !report) return;
   TVFile stored(Part->GetPFile(), StreamName("!0"));
@@ -77,13 +79,18 @@ bool TTableObjData::WriteStream() {
 void TTableObjData::BeforeStreamCopy() {
   const TObjRef self = Part;
   RenderPending();
-  if (self) WriteStream();
+  if (!self) return;
+  StoreCompactPicture();
+  WriteStream();
 }
 
 void TTableObjData::Load() {
   ReadTableStream(StoredBytes(Part->GetPFile(), StreamName("!0")), TTableLayout::Current, *this);
   if (InputItem >= static_cast<std::int32_t>(DispItems.size())) InputItem = -1;
+  // The streams were replaced from outside: "!1" is theirs, and the next
+  // rendering makes both pictures anew.
   if (PixelStream) PixelStream->Clear();
+  CompactStale = false;
   NeedsRender = true;
   if (Part->Root->ShowsAtPage(Part, Part->Root->PagePos)) CardReloadHook();
 }
@@ -99,6 +106,7 @@ void TTableObjData::PrepareSave() {
     NeedsRender = true;
   }
   RenderPending();
+  if (self) StoreCompactPicture();
 }
 
 void TTableObjData::StoreContent(int, std::vector<std::string>&) {
@@ -143,6 +151,7 @@ void TTableObjData::DropRendering(TObj* source) {
   const TObjRef self = Part;
   OnDataChanged(source, 0);
   if (!self) return;
+  CompactStale = false;
   TPFile* file = Part->GetPFile();
   const std::string name = StreamName("!1");
   if (file && file->Exists(name)) TVFile(file, name).Clear();

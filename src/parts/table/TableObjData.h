@@ -153,7 +153,7 @@ class TTableObjData : public TTypeData, public TTableContent {
 
   void Paint(TImg& target, const TRect& clip, const TPartTransform& transform, int opacity) override;
   // Renders into image (none: a new image of the part's box), then stores the
-  // picture in "!2" and "!1". A failure while drawing leaves a grey picture
+  // picture in "!2" ("!1" follows when something reads it). A failure while drawing leaves a grey picture
   // and is reported as the part's run-time error.
   void Render(TImg* image);
   // Renders when a change is not rendered yet.
@@ -341,7 +341,14 @@ class TTableObjData : public TTypeData, public TTableContent {
   void DragTimeChart(const TTableDispItem& item, double px, double py,
                      std::optional<std::vector<std::string>>& copy);
 
+  // Writes the picture kept in "!2" into "!1" when "!1" is older. A rendering
+  // keeps its picture in "!2" only: coding it for "!1" costs more than the
+  // drawing, and only a save, a copy or a transfer reads "!1".
+  void StoreCompactPicture();
+
   std::unique_ptr<TVFile> PixelStream;
+  // "!2" holds a newer picture than "!1".
+  bool CompactStale = false;
   TMonoBitmap TextBitmap;
   // A stream older than version 330 held push buttons: mouse mode 2 once the
   // part's record is read.

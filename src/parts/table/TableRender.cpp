@@ -101,12 +101,29 @@ void TTableObjData::Render(TImg* image) {
     if (!self) return;
   }
   image->Area = image->Bounds;
-  if (PixelStream) WriteRawArea(*image, PixelStream.get(), false);
+  if (PixelStream) {
+    WriteRawArea(*image, PixelStream.get(), false);
+    CompactStale = true;
+    return;
+  }
   TPFile* file = Part->GetPFile();
   if (!file) return;
   TVFile compact(file, StreamName("!1"));
   compact.Clear();
   SaveCompressed(*image, &compact, 100);
+}
+
+void TTableObjData::StoreCompactPicture() {
+  if (!CompactStale) return;
+  CompactStale = false;
+  TPFile* file = Part->GetPFile();
+  const TRect box = CentredBox(Part->Width, Part->Height);
+  // Only a whole picture of the box is coded; anything else was dropped.
+  if (!file || !PixelStream || PixelStream->Size() != std::int64_t{Part->Width} * Part->Height * 4) return;
+  TImg image = ImgFromRawStream(PixelStream.get(), box, box);
+  TVFile compact(file, StreamName("!1"));
+  compact.Clear();
+  SaveCompressed(image, &compact, 100);
 }
 
 TRect TTableObjData::PlotRect(const TRect& bounds) const {

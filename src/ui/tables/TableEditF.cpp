@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/EngineHost.h"
+#include "core/Messages.h"
 #include "core/NumberText.h"
 #include "model/ChangeCode.h"
 #include "model/Obj.h"
@@ -44,6 +45,16 @@ TObj* FirstTableOnPage(TObj* part) {
     if (state && state->Child && state->Child->Kind == kKindTable) return state->Child;
   return nullptr;
 }
+
+// The hourglass while the grid is written into the part and the board
+// follows; off again on every way out.
+class TBusyCursorScope {
+ public:
+  TBusyCursorScope() { SetBusyCursor(nullptr, true); }
+  ~TBusyCursorScope() { SetBusyCursor(nullptr, false); }
+  TBusyCursorScope(const TBusyCursorScope&) = delete;
+  TBusyCursorScope& operator=(const TBusyCursorScope&) = delete;
+};
 
 }  // namespace
 
@@ -170,6 +181,7 @@ void TTableEditF::ApplyGrid() {
   }
   if (!differs) return;
 
+  const TBusyCursorScope busy;
   t.Cells.clear();
   t.Cells.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
   t.RowCount = rows;

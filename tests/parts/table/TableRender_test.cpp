@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Img.h"
@@ -288,6 +289,9 @@ TEST_F(TableRender, PaintTakesTheKeptPictureUntilAChange) {
   part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
   EXPECT_FALSE(t.NeedsRender);
   EXPECT_EQ(Stream("!2").size(), 160u * 100 * 4);
+  // The compact picture is coded when something reads it, not by the paint.
+  EXPECT_TRUE(Stream("!1").empty());
+  t.BeforeStreamCopy();
   const std::vector<std::uint8_t> compact = Stream("!1");
   EXPECT_FALSE(compact.empty());
   // Without a change nothing renders: painted pixels come from "!2".
@@ -390,6 +394,41 @@ TEST_F(TableRender, SavedBoardHoldsTheTableAndItsCompactPictureOnly) {
   EXPECT_FALSE(StreamBytes(*read->GetPFile(), "board/T!1").empty());
   EXPECT_TRUE(StreamBytes(*read->GetPFile(), "board/T!2").empty());
   EXPECT_EQ(read->Children[0]->GetTypeData<TTableObjData>()->Cells[0], "x");
+}
+
+TEST_F(TableRender, WhatIsSavedOrCopiedCarriesTheLastRenderingNotAnOlderOne) {
+  TTableObjData& t = Table();
+  TImg target(CentredBox(part->Width, part->Height));
+  t.SetCellText(0, 0, "x");
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  t.BeforeStreamCopy();
+  const std::vector<std::uint8_t> first = Stream("!1");
+  ASSERT_FALSE(first.empty());
+  // Painted anew: "!1" still holds the first picture until it is read.
+  t.SetCellText(0, 0, "yyyy");
+  part->DrawPart(target, target.Bounds, TPartTransform{}, root.get(), 1, 1);
+  EXPECT_EQ(Stream("!1"), first);
+  const TRect box = CentredBox(part->Width, part->Height);
+  TVFile raw(&File(), "board/T!2");
+  const TImg shown = ImgFromRawStream(&raw, box, box);
+
+  TMemoryStream image;
+  ASSERT_EQ(root->SaveToMemory(image, -1), 0);
+  std::unique_ptr<TObj> read = TObj::OpenFromStream(image);
+  ASSERT_TRUE(read && read->GetPFile());
+  const std::vector<std::uint8_t> saved = StreamBytes(*read->GetPFile(), "board/T!1");
+  EXPECT_NE(saved, first);
+  EXPECT_EQ(Stream("!1"), saved);
+  // The saved picture is the one that was painted last.
+  TImg decoded(box);
+  DecodeCompressed(decoded, saved.data(), saved.size());
+  int far = 0;
+  for (std::size_t i = 0; i < 160u * 100; ++i) {
+    const std::uint32_t painted = shown.Pixels[i];
+    for (int c = 0; c < 32; c += 8)
+      far += std::abs(static_cast<int>((painted >> c) & 0xFF) - static_cast<int>((decoded.Pixels[i] >> c) & 0xFF)) > 48;
+  }
+  EXPECT_EQ(far, 0);
 }
 
 TEST_F(TableRender, SharedTreeAndTransferBlockCarryACurrentRendering) {

@@ -50,4 +50,26 @@ TEST_F(TableConfigView, TheButtonsAndListsReachTheRecordsAndCancelGivesThemBack)
   EXPECT_EQ(WriteTableStream(table), before);
 }
 
+TEST_F(TableConfigView, TheKindButtonsShowOurPicturesAndPressingOneChangesTheKind) {
+  TObj* part = new TObj(Holder(1024, 768), "T", kKindTable, 0);
+  TTableObjData& table = Table(part);
+  TTableConfigF dialog;
+  dialog.TableData = &table;
+  TTableConfigView view(dialog, nullptr);
+  QStringList tips;
+  QPushButton* bars = nullptr;
+  for (QPushButton* button : view.findChildren<QPushButton*>()) {
+    if (!button->text().isEmpty()) continue;
+    tips << button->toolTip();
+    EXPECT_FALSE(button->icon().pixmap(button->iconSize()).isNull()) << button->toolTip().toStdString();
+    if (button->toolTip() == QStringLiteral("棒ｸﾞﾗﾌ")) bars = button;
+  }
+  EXPECT_EQ(tips, (QStringList{"表", "折れ線", "面ｸﾞﾗﾌ", "棒ｸﾞﾗﾌ", "円ｸﾞﾗﾌ", "XY", "時間", "ﾁｪｯｸ", "ﾎﾞﾀﾝ"}));
+  ASSERT_TRUE(bars);
+  QTest::mouseClick(bars, Qt::LeftButton);
+  EXPECT_EQ(table.DispItems.at(0).Kind(), TDisplayKind::Bar);
+  EXPECT_TRUE(bars->isChecked());
+  view.reject();
+}
+
 }  // namespace

@@ -94,4 +94,20 @@ TEST_F(TableEditView, AQuickGraphButtonMakesTheLimitTablesAndAMovedColumnTakesIt
   EXPECT_EQ(Table(Child(part, "Max")).Cells.at(0), "30");
 }
 
+TEST_F(TableEditView, ThePictureButtonsShowOurArtAndAreNamedByWhatTheyDo) {
+  MakeTable(1, 1, {"1"});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  TTableEditView view(editor, nullptr);
+  QStringList tips;
+  for (const QPushButton* button : view.findChildren<QPushButton*>()) {
+    if (!button->text().isEmpty()) continue;
+    tips << button->toolTip();
+    // A picture that did not load would leave an empty button.
+    EXPECT_FALSE(button->icon().pixmap(button->iconSize()).isNull()) << button->toolTip().toStdString();
+  }
+  EXPECT_EQ(tips, (QStringList{"表ｸﾞﾗﾌ設定", "表データを開く", "表データを保存", "表", "折れ線", "棒ｸﾞﾗﾌ"}));
+  editor.FormHide();
+}
+
 }  // namespace

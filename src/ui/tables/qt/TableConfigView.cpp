@@ -14,10 +14,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <string>
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/QtPictures.h"
+#include "ui/tables/qt/TableButtonArt.h"
 
 namespace {
 
@@ -50,7 +52,8 @@ std::vector<std::string> FontFamilies() {
   return names;
 }
 
-constexpr const char* kKindCaptions[] = {"表", "折れ線", "面", "棒", "円", "XY", "時間", "ﾁｪｯｸ", "ﾎﾞﾀﾝ"};
+// What each display kind's button is called; it shows the kind's picture.
+constexpr const char* kKindNames[] = {"表", "折れ線", "面ｸﾞﾗﾌ", "棒ｸﾞﾗﾌ", "円ｸﾞﾗﾌ", "XY", "時間", "ﾁｪｯｸ", "ﾎﾞﾀﾝ"};
 
 }  // namespace
 
@@ -268,7 +271,8 @@ QWidget* TTableConfigView::ItemPanel() {
   auto* layout = new QVBoxLayout(panel);
   auto* kinds = new QHBoxLayout;
   for (int kind = 0; kind <= kLastDisplayKind; ++kind) {
-    auto* button = new QPushButton(Text(kKindCaptions[kind]));
+    auto* button = new QPushButton;
+    ShowAsPicture(*button, ("kind" + std::to_string(kind)).c_str(), kKindNames[kind]);
     button->setCheckable(true);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, kind] {

@@ -17,6 +17,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "ui/tables/qt/TableButtonArt.h"
 
 namespace {
 
@@ -52,17 +53,17 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   setMinimumSize(500, 200);
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
-  auto* config = new QPushButton(Text("設定"), this);
-  config->setToolTip(Text("表ｸﾞﾗﾌ設定"));
+  auto* config = new QPushButton(this);
+  ShowAsPicture(*config, "settings", "表ｸﾞﾗﾌ設定");
   connect(config, &QPushButton::clicked, this, [this] {
     editor_.ConfigBtnClick();
     ShowEditor();
   });
   bar->addWidget(config);
-  auto* read = new QPushButton(Text("読込"), this);
-  read->setToolTip(Text("表データを開く"));
-  auto* write = new QPushButton(Text("保存"), this);
-  write->setToolTip(Text("表データを保存"));
+  auto* read = new QPushButton(this);
+  ShowAsPicture(*read, "read", "表データを開く");
+  auto* write = new QPushButton(this);
+  ShowAsPicture(*write, "write", "表データを保存");
   connect(read, &QPushButton::clicked, this, [this] {
     editor_.ReadBtnClick();
     ShowEditor();
@@ -73,10 +74,16 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   });
   bar->addWidget(read);
   bar->addWidget(write);
-  const std::pair<TQuickChart, const char*> charts[] = {
-      {TQuickChart::Table, "表"}, {TQuickChart::Line, "折れ線"}, {TQuickChart::Bar, "棒ｸﾞﾗﾌ"}};
-  for (const auto& [chart, caption] : charts) {
-    auto* button = new QPushButton(Text(caption), this);
+  struct TChartFace {
+    TQuickChart Chart;
+    const char* Art;
+    const char* Tip;
+  };
+  constexpr TChartFace charts[] = {
+      {TQuickChart::Table, "kind0", "表"}, {TQuickChart::Line, "kind1", "折れ線"}, {TQuickChart::Bar, "kind3", "棒ｸﾞﾗﾌ"}};
+  for (const auto& [chart, art, tip] : charts) {
+    auto* button = new QPushButton(this);
+    ShowAsPicture(*button, art, tip);
     const TQuickChart which = chart;
     connect(button, &QPushButton::clicked, this, [this, which] {
       editor_.ChartTypeBtnClick(which);
