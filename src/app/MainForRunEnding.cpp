@@ -127,6 +127,8 @@ static bool TakesWholeBoard(const std::string& path) {
 
 std::string TMainForRunF::SaveOverwrite() {
   if (!BoardRoot) return {};
+  // A see-through page keeps what shows behind it.
+  ComposePageImage(-1, BoardRoot.get());
   std::string path = DocumentPath;
   TOwnForm form = OwnFormOf(path);
   if (RunTimeExe) {
@@ -304,6 +306,7 @@ bool TMainForRunF::FormCloseQuery() {
 bool TMainForRunF::FormClose() {
   ClipObject.reset();
   EndBoard();
+  EndPowerPoint();
   const bool free = CloseAction == 2;
   if (View) View->SetCaption("");
   // The containers of a board that still runs live in the temporary folder:
@@ -328,6 +331,7 @@ bool TMainForRunF::FormClose() {
 
 void TMainForRunF::EndBoardSession() {
   if (NetF) NetF->StopSharing();
+  EndPowerPoint();
   if (ListBoardMode && !DocumentPath.empty()) {
     ListBoardMode = false;
     if (BoardRoot) {
