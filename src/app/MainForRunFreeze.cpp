@@ -132,7 +132,6 @@ void TMainForRunF::ComposePageImage(int page, TObj* target) {
   if (!frozen) DrawBoardPictureOver(*board, page, TransparencyOptions, *source);
 
   auto* made = new TObj(target, kBackdropPictureName, kKindImage, targetPage);
-  TObjRef madeRef = made;
   made->Width = source->Width;
   made->Height = source->Height;
   if (auto* data = made->GetTypeData<TImageObjData>()) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "AppFixture.h"
+#include "DesktopPageFixture.h"
 #include "parts/ImageObjData.h"
 
 namespace {
@@ -24,15 +24,11 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
-class FrozenBackdrop : public AppTest {
+class FrozenBackdrop : public DesktopPageTest {
  protected:
   // A desktop page in full screen over the made-up desktop, see-through.
-  TObj* DesktopPage() {
-    TObj* board = Board(800, 600);
-    board->SetPageBackground(1, nullptr);
-    main.SetWindowMode(2);
-    main.FormResize();
-    main.ProcessPending();
+  TObj* SeenDesktopPage() {
+    TObj* board = DesktopPage();
     main.SyncTransparentBoard();
     desktop.screen = std::make_unique<TImg>(TRect{0, 0, 1920, 1080});
     for (int y = 0; y < 1080; ++y)
@@ -56,7 +52,7 @@ class FrozenBackdrop : public AppTest {
 };
 
 TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePage) {
-  TObj* board = DesktopPage();
+  TObj* board = SeenDesktopPage();
   ASSERT_TRUE(main.SeeThrough.On());
   TObj* drawn = new TObj(board, "Drawn", kKindImage, board->CurPage);
   main.ComposePageImage(-1, nullptr);
@@ -89,7 +85,7 @@ TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePa
 }
 
 TEST_F(FrozenBackdrop, AnUnchangedDesktopFrozenOnTwoPagesIsOnePictureAndAFrozenPageIsLeftAlone) {
-  TObj* board = DesktopPage();
+  TObj* board = SeenDesktopPage();
   main.ComposePageImage(-1, nullptr);
   const std::size_t grabs = desktop.grabs.size();
   // Frozen already: nothing is captured or made.
@@ -150,7 +146,7 @@ TEST_F(FrozenBackdrop, OnlyPagesShowingSomethingBehindThemAreFrozen) {
 }
 
 TEST_F(FrozenBackdrop, TheBoardsOwnPictureLiesOverTheDesktopItsPaperSeeThrough) {
-  TObj* board = DesktopPage();
+  TObj* board = SeenDesktopPage();
   main.TransparencyOptions = 1;
   // The board's picture: paper with a red square in the middle.
   TImg own(800, 600);
@@ -170,7 +166,7 @@ TEST_F(FrozenBackdrop, TheBoardsOwnPictureLiesOverTheDesktopItsPaperSeeThrough) 
 }
 
 TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStartsAPlainOne) {
-  TObj* board = DesktopPage();
+  TObj* board = SeenDesktopPage();
   main.SetPageBackdrop(0, true);
   ASSERT_EQ(board->PageCount(), 2);
   EXPECT_EQ(board->CurPage, 1);
@@ -182,14 +178,14 @@ TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStart
 }
 
 TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {
-  TObj* board = DesktopPage();
+  TObj* board = SeenDesktopPage();
   main.DocumentPath = folder.File("seen.jpeg");
   EXPECT_FALSE(main.SaveOverwrite().empty());
   EXPECT_EQ(Pictures(*board).size(), 1u);
 }
 
 TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
-  DesktopPage();
+  SeenDesktopPage();
   ASSERT_TRUE(main.SeeThrough.On());
   main.ProcessPending();
   const std::size_t grabs = desktop.grabs.size();

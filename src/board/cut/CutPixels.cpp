@@ -62,25 +62,26 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
     columns[static_cast<std::size_t>(x - a.left)] = c < 0 || c >= w ? -1 : c;
   }
   // The piece takes the pixels of area inside the cut (they leave the
-  // source) and those off the plane (they stay in both). take(y) walks a
-  // row with what the piece takes.
-  const auto walkRow = [&](std::int64_t y, auto&& take) {
+  // source) and those off the plane (they stay in both). visit walks a row
+  // of area with what the piece does with each pixel.
+  enum class TTaken { No, Copied, Moved };
+  const auto walkRow = [&](std::int64_t y, auto&& visit) {
     const std::int64_t r = y * fy / 1024 + h / 2;
     const std::uint8_t* maskRow = r < 0 || r >= h ? nullptr : mask.Bytes + r * w;
     std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
     for (std::int64_t x = a.left; x < a.right; ++x) {
       const std::int64_t c = columns[static_cast<std::size_t>(x - a.left)];
       if (!maskRow || c < 0)
-        take(x, from[x], false);
-      else if ((maskRow[c] & 3) != 3)
-        take(x, from[x], true);
+        visit(x, from[x], TTaken::Copied);
+      else
+        visit(x, from[x], (maskRow[c] & 3) != 3 ? TTaken::Moved : TTaken::No);
     }
   };
   // The box of what the piece takes that shows.
   TRect box{a.right, a.bottom, a.left, a.top};
   for (std::int64_t y = a.top; y < a.bottom; ++y)
-    walkRow(y, [&](std::int64_t x, std::uint32_t p, bool) {
-      if (!Opaque(p)) return;
+    walkRow(y, [&](std::int64_t x, std::uint32_t p, TTaken taken) {
+      if (taken == TTaken::No || !Opaque(p)) return;
       box.left = std::min(box.left, static_cast<std::int32_t>(x));
       box.right = std::max(box.right, static_cast<std::int32_t>(x + 1));
       box.top = std::min(box.top, static_cast<std::int32_t>(y));
@@ -101,15 +102,16 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
     piece = std::make_unique<TImg>(box);
     if (!piece->HasPixels()) piece.reset();
   }
-  // What the piece does not take is transparent paper.
+  // What the piece does not take is transparent paper; the walk below
+  // writes every pixel of the box that lies in area.
   const std::uint32_t blank = boardColour & 0xFFFFFF;
-  if (piece) piece->Fill(blank);
+  if (piece && IntersectRects(box, a) != box) piece->Fill(blank);
   for (std::int64_t y = a.top; y < a.bottom; ++y) {
     std::uint32_t* to =
         piece && y >= box.top && y < box.bottom ? piece->Pixels + (y - box.top) * piece->Width - box.left : nullptr;
-    walkRow(y, [&](std::int64_t x, std::uint32_t& p, bool inside) {
-      if (to && x >= box.left && x < box.right) to[x] = (p >> 24) == 0 ? blank : p;
-      if (inside) p = 0;
+    walkRow(y, [&](std::int64_t x, std::uint32_t& p, TTaken taken) {
+      if (to && x >= box.left && x < box.right) to[x] = taken == TTaken::No || (p >> 24) == 0 ? blank : p;
+      if (taken == TTaken::Moved) p = 0;
     });
   }
   return piece;
