@@ -126,6 +126,52 @@ class TMainForRunF {
   // (a part on layer 7); with remove, every such part leaves the page.
   bool PageHasBackdropPictures(int page, bool remove);
 
+  // ---- Freezing what shows behind a page (MainForRunFreeze.cpp) ----
+
+  // What shows behind the page (-1 or -2: the shown board's current page) on
+  // a desktop page of the transparent board, a presentation page while the
+  // show runs, or a camera page with the board camera, becomes a picture
+  // part ("$TrImage", mouse-drag mode 7) at the bottom of the target's page
+  // (none: the shown board). A page holding such a picture is left alone;
+  // an equal picture frozen before is placed again instead of a copy.
+  void ComposePageImage(int page, TObj* target);
+  // The current page's own picture becomes fully transparent.
+  void ClearPageBackground();
+
+  // ---- The presentation under the board (MainForRunSlideShow.cpp) ----
+
+  // Opens a presentation file ("*" or any other file opens nothing) as our
+  // own slide show when the slide-show program is installed, else with the
+  // desktop's program for it; says so when neither starts. A show that is
+  // open is ended first.
+  void OpenPowerPoint(const std::string& path);
+  // Ends the show: our own slide show is paged once more, then its window
+  // is closed; the desktop's program gets its window closed.
+  void EndPowerPoint();
+  // Our own slide show's window comes back to where it was, or leaves the
+  // screen.
+  void ShowSlideShowWindow(bool show);
+  // The window the show runs in, by size (a frameless full-screen window
+  // counts twice): with requireTitle only windows titled as a slide show;
+  // 0 when none.
+  std::uint64_t FindPowerPointWindow(bool requireTitle);
+  // The board turned to another page: the show (or the largest window
+  // under a desktop page) goes on by a page.
+  void AdvanceBackdrop();
+  // The transparent board shows the desktop or a running show on the
+  // current page.
+  bool CurrentPageShowsBackdrop();
+  // A presentation file of the kinds shown behind the board; never on a
+  // sharing client.
+  bool OpensAsPresentation(const std::string& path) const;
+
+  // 0 none, 1 opened with the desktop's program, 2 our own slide show.
+  int PowerPointMode = 0;
+  std::uint64_t PowerPointWindow = 0;
+  // Our slide show's left edge before it was first moved off screen; -1
+  // not read yet.
+  int SlideShowLeft = -1;
+
   // ---- The main window's life values read by the window modes, ending and
   // activation (MainForRunEnding.cpp) ----
 
@@ -375,6 +421,9 @@ class TMainForRunF {
   void PaintBoardImage(const TImg& image, const TRect& rect);
   // The same into the transparent board's picture over the desktop.
   void PaintSeeThrough(const TImg& image, const TRect& area);
+  // Zoomed over the desktop, the board's empty areas show the desktop copy
+  // zoomed as the board is (img covers the client pixels of area).
+  void PaintZoomedDesktop(TImg& img, const TRect& area) const;
   // After the handler of an input event: what it changed (a pen's segment,
   // a hover, a dragged part) is shown at once by the repaint pass the next
   // tick would run, rather than up to a tick later; the tick then finds

@@ -456,6 +456,7 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
       break;
     }
     case C::MailBoard:
+      if (RunActive && SeeThrough.On() && !PageHasBackdropPictures(-1, false)) ComposePageImage(-1, BoardRoot.get());
       if (TmExeDM && board) {
         TSendRequest request;
         request.Engine = TmExeDM;

@@ -128,6 +128,8 @@ static bool TakesWholeBoard(const std::string& path) {
 
 std::string TMainForRunF::SaveOverwrite() {
   if (!BoardRoot) return {};
+  // A see-through page keeps what shows behind it.
+  ComposePageImage(-1, BoardRoot.get());
   std::string path = DocumentPath;
   TOwnForm form = OwnFormOf(path);
   if (RunTimeExe) {
@@ -305,6 +307,7 @@ bool TMainForRunF::FormCloseQuery() {
 bool TMainForRunF::FormClose() {
   ClipObject.reset();
   EndBoard();
+  EndPowerPoint();
   const bool free = CloseAction == 2;
   if (View) View->SetCaption("");
   // The containers of a board that still runs live in the temporary folder:
@@ -329,6 +332,7 @@ bool TMainForRunF::FormClose() {
 
 void TMainForRunF::EndBoardSession() {
   if (NetF) NetF->StopSharing();
+  EndPowerPoint();
   // The board camera belongs to the board that ends; a next board starts
   // its own.
   if (BoardCameraPart && CaptureImageF) CaptureImageF->EndBoardCamera();

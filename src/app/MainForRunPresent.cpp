@@ -45,9 +45,9 @@ void TMainForRunF::PaintSeeThrough(const TImg& image, const TRect& area) {
     if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
     SetPending();
   }
-  // On a desktop page the board's own pixels let the desktop through a
-  // little, unless a frozen picture covers the desktop.
-  const bool desktopPage = ShownBoard && ShownBoard->GetPageBackground(ShownBoard->CurPage) == 1;
+  // On a desktop or presentation page the board's own pixels let what lies
+  // behind through a little, unless a frozen picture covers it.
+  const bool desktopPage = CurrentPageShowsBackdrop();
   const int maxAlpha =
       desktopPage && !PageHasBackdropPictures(-1, false) ? TSeeThroughBoard::kSeeThroughAlpha : 255;
   const TRect usable = UsableRect.IsEmpty() ? Viewport.ClientRect() : UsableRect;

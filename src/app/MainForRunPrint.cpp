@@ -15,6 +15,8 @@ void TMainForRunF::PrintMItemClick() {
 }
 
 void TMainForRunF::PrintBoard() {
+  // A see-through page prints what shows behind it.
+  ComposePageImage(-1, BoardRoot.get());
   // The drawings go into the board first, so that what is printed is what
   // shows.
   if (EditorMode && TmExeDM) TmExeDM->SaveAllDrawData();

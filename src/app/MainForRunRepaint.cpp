@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
@@ -88,6 +89,9 @@ void TMainForRunF::BeginDrawListPass() {
     v.ZoomFactorY = static_cast<double>(front->Height) / view.Height();
     v.ViewCentre = {(view.left + view.right) / 2, (view.top + view.bottom) / 2};
   }
+  // Zoomed, the window shows the desktop as it was when the zoom began,
+  // zoomed with the board: it is captured before the zoomed board is shown.
+  if (v.ZoomActive && !wasZoomed && SeeThrough.On()) CaptureDesktopBehind(-1, false);
   if (v.ZoomActive != wasZoomed || (v.ZoomActive && (v.ZoomFactorX != oldX || v.ZoomFactorY != oldY ||
                                                      v.ViewCentre.x != oldCentre.x || v.ViewCentre.y != oldCentre.y))) {
     UpdateBoardScale();
@@ -200,10 +204,11 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (area.IsEmpty()) return;
   area = Grown(area, 1);
   const TRect board = Viewport.ClientToImage(area);
-  // Over the desktop a desktop page has no paper: what it leaves empty shows
-  // the desktop.
-  const bool desktopShows = SeeThrough.On() && ShownBoard->GetPageBackground(ShownBoard->CurPage) == 1;
+  // Over the desktop a desktop page, or a presentation page while the show
+  // runs, has no paper: what it leaves empty shows what lies behind.
+  const bool desktopShows = CurrentPageShowsBackdrop();
   TImg img(board, desktopShows ? 0u : BackdropColour());
+  if (desktopShows && Viewport.ZoomActive) PaintZoomedDesktop(img, area);
   if (PaintState == 0) {
     ShownBoard->PrepareBackgroundPart(ShownBoard, img, Viewport.BoardScaleX, Viewport.BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();
@@ -233,5 +238,24 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (PointerRefresh) {
     PointerRefresh = false;
     FormMouseMove(TPointerSender::None, SavedShift, LastPoint.x, LastPoint.y);
+  }
+}
+
+void TMainForRunF::PaintZoomedDesktop(TImg& img, const TRect& area) const {
+  const TImg* desktop = SeeThrough.DesktopImage.get();
+  if (!desktop || !TmExeDM || Viewport.ClientW < 1 || Viewport.ClientH < 1) return;
+  const TRect view = TmExeDM->ViewRect;
+  // Client pixel (x, y) shows the desktop at the view's point for it, in
+  // 1/1024 pixel steps.
+  const std::int64_t stepX = std::int64_t{view.Width()} * 1024 / Viewport.ClientW;
+  const std::int64_t stepY = std::int64_t{view.Height()} * 1024 / Viewport.ClientH;
+  for (std::int32_t y = 0; y < img.Height; ++y) {
+    const std::int64_t sy = std::int64_t{view.top} * 1024 + (y + area.top) * stepY;
+    std::uint32_t* row = img.Pixels + std::int64_t{y} * img.Width;
+    for (std::int32_t x = 0; x < img.Width; ++x) {
+      const std::int64_t sx = std::int64_t{view.left} * 1024 + (x + area.left) * stepX;
+      if (sx < INT32_MIN || sx > INT32_MAX || sy < INT32_MIN || sy > INT32_MAX) continue;
+      row[x] = desktop->SampleBilinear(static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy));
+    }
   }
 }

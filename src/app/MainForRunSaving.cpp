@@ -124,6 +124,8 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
   const bool isRoot = part == BoardRoot.get();
   std::string name;
   if (isRoot) {
+    // A see-through page keeps what shows behind it.
+    ComposePageImage(-1, BoardRoot.get());
     const std::string ext = LowerExtensionOf(DocumentPath);
     if (ext == ".jpeg" || ext == ".tmr") name = DocumentPath;
     if (name.empty()) name = DefaultSaveName(BoardRoot->Name, LocalDateTime());

@@ -134,7 +134,12 @@ void TMainForRunF::SetWindowMode(int mode) {
     // The transparent board itself (the see-through window) is switched by
     // the flag; zooming back to the whole board belongs to the zoom view.
     if (WindowMode != 2 && kind == 1) TransparentBoard = true;
+    if (WindowMode != 2 && kind == 2 && PowerPointMode != 0) {
+      TransparentBoard = true;
+      ShowSlideShowWindow(true);
+    }
   } else {
+    if (View->Borderless() && PowerPointMode != 0) ShowSlideShowWindow(false);
     const TConfigRect kept = TmExeDM ? TmExeDM->WindowRect : TConfigRect{};
     TransparentBoard = false;
     View->SetBorderless(false);
@@ -228,20 +233,38 @@ bool TMainForRunF::OnWindowMove() { return !IsProgressActive(); }
 
 void TMainForRunF::SetPageBackdrop(int kind, bool keepPicture) {
   if (!ShownBoard || kind < 0 || kind > 3) return;
-  // What showed behind the old page is not frozen into a picture part yet:
-  // the old page keeps its own backdrop kind instead.
-  if (keepPicture && kind != 2 && TmExeDM) TmExeDM->InsertPage(ShownBoard, false, true, false);
+  if (keepPicture) {
+    // What showed behind the page stays on it as a picture; the new
+    // backdrop goes on a page of its own.
+    ComposePageImage(-1, nullptr);
+    if (kind != 2 && TmExeDM && ShownBoard) {
+      TmExeDM->InsertPage(ShownBoard, false, true, false);
+      PageHasBackdropPictures(-1, true);
+      if (ShownBoard && kind != ShownBoard->GetPageBackground(ShownBoard->CurPage)) ClearPageBackground();
+    }
+  }
   if (!ShownBoard) return;
   ShownBoard->SetChangeFlags(ShownBoard->ChangeFlags | kChangedAll);
   if (kind == 0) {
     TransparentBoard = false;
   } else if (kind == 1) {
+    if (PowerPointMode != 0) ShowSlideShowWindow(false);
     if (TmExeDM) TmExeDM->ZoomToWholeBoard();
     TransparentBoard = true;
     WindowMode = 2;
+  } else if (kind == 2) {
+    if (!PresentationFile.empty()) {
+      OpenPowerPoint(PresentationFile);
+      PresentationFile.clear();
+    }
+    if (!ShownBoard) return;
+    if (PowerPointMode != 0) {
+      TransparentBoard = true;
+      WindowMode = 2;
+      ShowSlideShowWindow(true);
+      if (TmExeDM) TmExeDM->ZoomToWholeBoard();
+    }
   }
-  // Presentations and the board camera have no backdrop to show here yet:
-  // the page only records its kind.
   ShownBoard->SetPageBackground(kind, nullptr);
   if (TmExeDM) TmExeDM->PlaceToolButtons();
   if (View) {

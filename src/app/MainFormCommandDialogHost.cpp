@@ -12,7 +12,7 @@ std::string TMainFormCommandDialogHost::DocumentPath() const {
 bool TMainFormCommandDialogHost::StayOnTop() const { return MainForRunF && MainForRunF->StayOnTop; }
 
 bool TMainFormCommandDialogHost::PresentationRunning() const {
-  return MainForRunF && !MainForRunF->PresentationFile.empty();
+  return MainForRunF && MainForRunF->PowerPointMode != 0;
 }
 
 void TMainFormCommandDialogHost::PostCommandText(TCommandCode code, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "core/CursorIds.h"
 #include "journal/UndoHistory.h"
 #include "media/camera/CaptureImageF.h"
+#include "model/ObjRef.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "script/PointerState.h"
@@ -61,7 +62,10 @@ void TMainFormRunLoopHost::CloseMainWindow() {
 }
 
 void TMainFormRunLoopHost::CarrySelectedPartToPage(TObj* board, int pageLeft) {
+  TObjRef alive = board;
   if (TmExeDM) TmExeDM->CarrySelectedPartToPage(board, pageLeft);
+  // Turned to the next page: what shows behind the board turns on with it.
+  if (alive && MainForRunF && board->CurPage == pageLeft + 1) MainForRunF->AdvanceBackdrop();
 }
 
 void TMainFormRunLoopHost::UpdateCaption() {

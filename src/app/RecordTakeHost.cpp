@@ -92,7 +92,7 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
 
 // The main window composes no picture of a see-through page yet: a take
 // made on one keeps the drawn page without the desktop behind it.
-void TRecordTakeHost::ComposePageImage(int page, TObj* record) {}
+void TRecordTakeHost::ComposePageImage(int page, TObj* record) { Main.ComposePageImage(page, record); }
 
 bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
 

@@ -4,23 +4,12 @@
 
 #include <algorithm>
 
-#include "AppFixture.h"
+#include "DesktopPageFixture.h"
 #include "core/Messages.h"
 
 namespace {
 
-class SeeThroughWindow : public AppTest {
- protected:
-  // A desktop page in full screen on the first screen, rendered.
-  TObj* DesktopPage() {
-    TObj* board = Board(800, 600);
-    board->SetPageBackground(1, nullptr);
-    main.SetWindowMode(2);
-    main.FormResize();
-    main.ProcessPending();
-    return board;
-  }
-};
+class SeeThroughWindow : public DesktopPageTest {};
 
 TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksWithTheArrow) {
   DesktopPage();

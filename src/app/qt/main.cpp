@@ -37,6 +37,7 @@
 #include "ui/tables/qt/TableViews.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
+#include "ui/seethrough/qt/X11SlideShow.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
   RegisterNetLinkPanelView();
   RegisterSendPanelView();
   InstallQtCapture();
+  InstallSlideShowDesktop("soffice");
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));

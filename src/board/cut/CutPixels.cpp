@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "model/PartTransform.h"
 
@@ -52,27 +53,41 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
   const TRect& b = source.Bounds;
   const TRect a = IntersectRects(area, b);
   if (a.IsEmpty()) return nullptr;
-  // The piece's pixels: those of area inside the cut; off the plane a pixel
-  // stays in both.
-  TImg q(a);
-  if (!q.HasPixels()) return nullptr;
   const std::int64_t w = mask.Width, h = mask.Height;
-  for (std::int64_t y = a.top; y < a.bottom; ++y) {
-    const std::int64_t r = y * fy / 1024 + h / 2;
-    std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
-    std::uint32_t* to = q.Pixels + (y - a.top) * q.Width - a.left;
-    for (std::int64_t x = a.left; x < a.right; ++x) {
-      const std::int64_t c = x * fx / 1024 + w / 2;
-      if (r < 0 || r >= h || c < 0 || c >= w) {
-        to[x] = from[x];
-      } else if (!mask.Outside(c, r)) {
-        to[x] = from[x];
-        from[x] = 0;
-      }
-    }
+  // The plane column of each column of area, -1 off the plane; the same for
+  // every row.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(a.Width()));
+  for (std::int64_t x = a.left; x < a.right; ++x) {
+    const std::int64_t c = x * fx / 1024 + w / 2;
+    columns[static_cast<std::size_t>(x - a.left)] = c < 0 || c >= w ? -1 : c;
   }
-  TRect box = GetOpaqueBounds(q);
-  if (box.IsEmpty()) return nullptr;
+  // The piece takes the pixels of area inside the cut (they leave the
+  // source) and those off the plane (they stay in both). visit walks a row
+  // of area with what the piece does with each pixel.
+  enum class TTaken { No, Copied, Moved };
+  const auto walkRow = [&](std::int64_t y, auto&& visit) {
+    const std::int64_t r = y * fy / 1024 + h / 2;
+    const std::uint8_t* maskRow = r < 0 || r >= h ? nullptr : mask.Bytes + r * w;
+    std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
+    for (std::int64_t x = a.left; x < a.right; ++x) {
+      const std::int64_t c = columns[static_cast<std::size_t>(x - a.left)];
+      if (!maskRow || c < 0)
+        visit(x, from[x], TTaken::Copied);
+      else
+        visit(x, from[x], (maskRow[c] & 3) != 3 ? TTaken::Moved : TTaken::No);
+    }
+  };
+  // The box of what the piece takes that shows.
+  TRect box{a.right, a.bottom, a.left, a.top};
+  for (std::int64_t y = a.top; y < a.bottom; ++y)
+    walkRow(y, [&](std::int64_t x, std::uint32_t p, TTaken taken) {
+      if (taken == TTaken::No || !Opaque(p)) return;
+      box.left = std::min(box.left, static_cast<std::int32_t>(x));
+      box.right = std::max(box.right, static_cast<std::int32_t>(x + 1));
+      box.top = std::min(box.top, static_cast<std::int32_t>(y));
+      box.bottom = std::max(box.bottom, static_cast<std::int32_t>(y + 1));
+    });
+  const bool empty = box.IsEmpty();
   if (!trim) box = b;
   for (int round = 0; round < 16 && box.Width() < 16; ++round) {
     if (box.left > b.left) --box.left;
@@ -82,14 +97,23 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
     if (box.top > b.top) --box.top;
     if (box.bottom < b.bottom) ++box.bottom;
   }
-  auto piece = std::make_unique<TImg>(box);
-  if (!piece->HasPixels()) return nullptr;
+  std::unique_ptr<TImg> piece;
+  if (!empty) {
+    piece = std::make_unique<TImg>(box);
+    if (!piece->HasPixels()) piece.reset();
+  }
+  // What the piece does not take is transparent paper; the walk below
+  // writes every pixel of the box that lies in area.
   const std::uint32_t blank = boardColour & 0xFFFFFF;
-  for (std::int64_t y = box.top; y < box.bottom; ++y)
-    for (std::int64_t x = box.left; x < box.right; ++x) {
-      const std::uint32_t p = GetImagePixel(q, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
-      piece->Pixels[(y - box.top) * piece->Width + (x - box.left)] = (p >> 24) == 0 ? blank : p;
-    }
+  if (piece && IntersectRects(box, a) != box) piece->Fill(blank);
+  for (std::int64_t y = a.top; y < a.bottom; ++y) {
+    std::uint32_t* to =
+        piece && y >= box.top && y < box.bottom ? piece->Pixels + (y - box.top) * piece->Width - box.left : nullptr;
+    walkRow(y, [&](std::int64_t x, std::uint32_t& p, TTaken taken) {
+      if (to && x >= box.left && x < box.right) to[x] = taken == TTaken::No || (p >> 24) == 0 ? blank : p;
+      if (taken == TTaken::Moved) p = 0;
+    });
+  }
   return piece;
 }
 

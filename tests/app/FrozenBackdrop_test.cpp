@@ -1,0 +1,217 @@
+// What shows behind a page frozen into a picture part: the desktop behind
+// the transparent board, the board camera, the board's own picture over
+// them, one picture for an unchanged desktop, and the pages that get none.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "DesktopPageFixture.h"
+#include "parts/ImageObjData.h"
+
+namespace {
+
+// A desktop of 16-pixel squares of flat colours, so that a picture kept as
+// a JPEG still shows each square's colour at its centre.
+std::uint32_t DesktopSquare(int x, int y) {
+  const auto i = static_cast<std::uint32_t>((x / 16) * 37 + (y / 16) * 101);
+  return 0xFF000000u | (i * 53 & 0xFF) << 16 | (i * 29 & 0xFF) << 8 | (i * 71 & 0xFF);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+class FrozenBackdrop : public DesktopPageTest {
+ protected:
+  // A desktop page in full screen over the made-up desktop, see-through.
+  TObj* SeenDesktopPage() {
+    TObj* board = DesktopPage();
+    main.SyncTransparentBoard();
+    desktop.screen = std::make_unique<TImg>(TRect{0, 0, 1920, 1080});
+    for (int y = 0; y < 1080; ++y)
+      for (int x = 0; x < 1920; ++x) desktop.screen->Pixels[y * 1920 + x] = DesktopSquare(x, y);
+    return board;
+  }
+
+  static std::vector<TObj*> Pictures(const TObj& board) {
+    std::vector<TObj*> found;
+    for (TObj* child : board.Children)
+      if (child->Name.rfind("$TrImage", 0) == 0) found.push_back(child);
+    return found;
+  }
+
+  // The part's picture at its own size.
+  static TImg Picture(TObj* part) {
+    TImg image(part->GetUnionBounds(part, 1, 1, false));
+    part->Draw(part, image, -1, 1, 1);
+    return image;
+  }
+};
+
+TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePage) {
+  TObj* board = SeenDesktopPage();
+  ASSERT_TRUE(main.SeeThrough.On());
+  TObj* drawn = new TObj(board, "Drawn", kKindImage, board->CurPage);
+  main.ComposePageImage(-1, nullptr);
+
+  const std::vector<TObj*> pictures = Pictures(*board);
+  ASSERT_EQ(pictures.size(), 1u);
+  TObj* picture = pictures[0];
+  EXPECT_EQ(picture->MouseFlags & 0x0F, 7);
+  EXPECT_EQ(picture->GetZOrder(board->CurPage), 0);
+  EXPECT_EQ(drawn->GetZOrder(board->CurPage), 1);
+  EXPECT_TRUE(main.PageHasBackdropPictures(-1, false));
+  // It is the desktop behind the window, stretched over the board.
+  const TIntPoint origin = view.BoardScreenOrigin();
+  ASSERT_EQ(picture->Width, main.Viewport.ClientW);
+  ASSERT_EQ(picture->Height, main.Viewport.ClientH);
+  EXPECT_DOUBLE_EQ(picture->ScaleX, 800.0 / picture->Width);
+  EXPECT_DOUBLE_EQ(picture->ScaleY, 600.0 / picture->Height);
+  const TImg shown = Picture(picture);
+  // The middles of desktop squares near the corners and the middle.
+  const int x0 = ((8 - origin.x) % 16 + 16) % 16, y0 = ((8 - origin.y) % 16 + 16) % 16;
+  for (const auto& [x, y] :
+       {std::pair{x0, y0}, {x0 + 512, y0 + 288}, {x0 + (picture->Width - 24) / 16 * 16, y0 + (picture->Height - 24) / 16 * 16}})
+    EXPECT_TRUE(Near(GetImagePixel(shown, shown.Bounds.left + x, shown.Bounds.top + y),
+                     DesktopSquare(origin.x + x, origin.y + y), 6))
+        << x << "," << y;
+  const TObjPageState* state = picture->GetPageState(board->CurPage);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->X, 0);
+  EXPECT_EQ(state->Alpha, 255);
+}
+
+TEST_F(FrozenBackdrop, AnUnchangedDesktopFrozenOnTwoPagesIsOnePictureAndAFrozenPageIsLeftAlone) {
+  TObj* board = SeenDesktopPage();
+  main.ComposePageImage(-1, nullptr);
+  const std::size_t grabs = desktop.grabs.size();
+  // Frozen already: nothing is captured or made.
+  main.ComposePageImage(-1, nullptr);
+  EXPECT_EQ(desktop.grabs.size(), grabs);
+  ASSERT_EQ(Pictures(*board).size(), 1u);
+
+  board->InsertPage(1, "", -1);
+  board->SetPagePosition(1);
+  board->SetPageBackground(1, nullptr);
+  ASSERT_EQ(board->CurPage, 1);
+  ASSERT_FALSE(main.PageHasBackdropPictures(-1, false));
+  main.ComposePageImage(-1, nullptr);
+  const std::vector<TObj*> pictures = Pictures(*board);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(pictures[0]->GetPageState(0));
+  EXPECT_TRUE(pictures[0]->GetPageState(1));
+  EXPECT_EQ(pictures[0]->GetZOrder(1), 0);
+
+  // Another desktop gives another picture.
+  board->InsertPage(2, "", -1);
+  board->SetPagePosition(2);
+  board->SetPageBackground(1, nullptr);
+  std::fill_n(desktop.screen->Pixels, 1920 * 1080, 0xFF336699u);
+  main.ComposePageImage(-1, nullptr);
+  EXPECT_EQ(Pictures(*board).size(), 2u);
+}
+
+TEST_F(FrozenBackdrop, OnlyPagesShowingSomethingBehindThemAreFrozen) {
+  struct Case {
+    int kind;
+    bool camera;
+    bool frozen;
+  };
+  for (const Case c : {Case{0, true, false}, Case{3, false, false}, Case{3, true, true}, Case{2, false, false}}) {
+    TObj* board = Board(800, 600);
+    board->SetPageBackground(c.kind, nullptr);
+    TObj camera(nullptr, "Camera", kKindImage, -1);
+    camera.Width = 320;
+    camera.Height = 240;
+    if (auto* data = camera.GetTypeData<TImageObjData>()) {
+      TImg frame(320, 240);
+      frame.Fill(0xFF20A040u);
+      data->SetFrameImage(0, &frame, nullptr);
+    }
+    main.BoardCameraPart = c.camera ? &camera : nullptr;
+    main.ComposePageImage(-1, nullptr);
+    const std::vector<TObj*> pictures = Pictures(*board);
+    ASSERT_EQ(pictures.size(), c.frozen ? 1u : 0u) << c.kind << " " << c.camera;
+    if (c.frozen) {
+      // The camera's picture fitted into the board, its proportions kept.
+      EXPECT_DOUBLE_EQ(pictures[0]->ScaleX, 2.5);
+      EXPECT_DOUBLE_EQ(pictures[0]->ScaleY, 2.5);
+      EXPECT_TRUE(Near(GetImagePixel(Picture(pictures[0]), 0, 0), 0xFF20A040u, 4));
+    }
+    main.BoardCameraPart = nullptr;
+  }
+}
+
+TEST_F(FrozenBackdrop, TheBoardsOwnPictureLiesOverTheDesktopItsPaperSeeThrough) {
+  TObj* board = SeenDesktopPage();
+  main.TransparencyOptions = 1;
+  // The board's picture: paper with a red square in the middle.
+  TImg own(800, 600);
+  own.Fill(0xFFFFFFFFu);
+  for (int y = 250; y < 350; ++y)
+    std::fill_n(own.Pixels + y * 800 + 350, 100, 0xFFFF0000u);
+  board->TypeData->SetFrameImage(board->CurPage, &own, nullptr);
+  main.ComposePageImage(-1, nullptr);
+  const std::vector<TObj*> pictures = Pictures(*board);
+  ASSERT_EQ(pictures.size(), 1u);
+  const TImg shown = Picture(pictures[0]);
+  const int cx = (shown.Bounds.left + shown.Bounds.right) / 2, cy = (shown.Bounds.top + shown.Bounds.bottom) / 2;
+  EXPECT_TRUE(Near(GetImagePixel(shown, cx, cy), 0xFFFF0000u, 6));
+  const TIntPoint origin = view.BoardScreenOrigin();
+  EXPECT_TRUE(Near(GetImagePixel(shown, shown.Bounds.left + 8, shown.Bounds.top + 8),
+                   DesktopSquare(origin.x + 8, origin.y + 8), 6));
+}
+
+TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStartsAPlainOne) {
+  TObj* board = SeenDesktopPage();
+  main.SetPageBackdrop(0, true);
+  ASSERT_EQ(board->PageCount(), 2);
+  EXPECT_EQ(board->CurPage, 1);
+  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_EQ(board->GetPageBackground(1), 0);
+  EXPECT_TRUE(main.PageHasBackdropPictures(0, false));
+  EXPECT_EQ(board->GetPageBackground(0), 1);
+  EXPECT_FALSE(main.TransparentBoard);
+}
+
+TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {
+  TObj* board = SeenDesktopPage();
+  main.DocumentPath = folder.File("seen.jpeg");
+  EXPECT_FALSE(main.SaveOverwrite().empty());
+  EXPECT_EQ(Pictures(*board).size(), 1u);
+}
+
+TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
+  SeenDesktopPage();
+  ASSERT_TRUE(main.SeeThrough.On());
+  main.ProcessPending();
+  const std::size_t grabs = desktop.grabs.size();
+  const TIntPoint origin = view.BoardScreenOrigin();
+  // Twice as large around the middle of the window.
+  const TRect front = dm.FrontImage->Bounds;
+  dm.ViewRect = {front.Width() / 4, front.Height() / 4, front.Width() / 4 + front.Width() / 2,
+                 front.Height() / 4 + front.Height() / 2};
+  dm.InvalidateBoardRect(front);
+  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ProcessPending();
+  // The desktop was captured once as the zoom began.
+  ASSERT_EQ(desktop.grabs.size(), grabs + 1);
+  ASSERT_TRUE(main.ScreenImage);
+  // Client pixel (x, y) shows the desktop at the view's point for it.
+  for (const auto& [x, y] : {std::pair{40, 40}, {600, 360}}) {
+    const std::int32_t dx = dm.ViewRect.left + x / 2, dy = dm.ViewRect.top + y / 2;
+    EXPECT_EQ(GetImagePixel(*main.ScreenImage, x, y) & 0xFFFFFF,
+              DesktopSquare(origin.x + dx, origin.y + dy) & 0xFFFFFF)
+        << x << "," << y;
+  }
+  // Staying zoomed captures nothing more.
+  main.ShownBoard->SetChangeFlags(kChangedAll);
+  dm.InvalidateBoardRect(front);
+  main.ProcessPending();
+  EXPECT_EQ(desktop.grabs.size(), grabs + 1);
+}
+
+}  // namespace

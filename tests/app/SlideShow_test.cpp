@@ -1,0 +1,188 @@
+// A presentation under the transparent board: which files open as one, how
+// it is opened, which window is taken for the show, paging it with the
+// board, and ending it.
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "net/Net.h"
+#include "support/FakeCaptureWindows.h"
+#include "ui/seethrough/SlideShowDesktop.h"
+
+namespace {
+
+// A desktop that records what the board asked of it, in order.
+class TFakeSlideShowDesktop final : public TSlideShowDesktop {
+ public:
+  bool StartSlideShow(const std::string& path) override {
+    calls.push_back("start " + path);
+    return canStart;
+  }
+  bool OpenWithDesktop(const std::string& path) override {
+    calls.push_back("open " + path);
+    return canOpen;
+  }
+  void EndSlideShow() override { calls.push_back("end"); }
+  void Activate(std::uint64_t id) override { calls.push_back("activate " + std::to_string(id)); }
+  void PressPageDown() override { calls.push_back("pagedown"); }
+  void WheelDown(std::uint64_t id) override { calls.push_back("wheel " + std::to_string(id)); }
+  void Close(std::uint64_t id) override { calls.push_back("close " + std::to_string(id)); }
+  int WindowLeft(std::uint64_t) override { return left; }
+  void MoveWindowLeft(std::uint64_t id, int to) override {
+    left = to;
+    calls.push_back("left " + std::to_string(id) + " " + std::to_string(to));
+  }
+
+  bool canStart = true;
+  bool canOpen = true;
+  int left = 0;
+  std::vector<std::string> calls;
+};
+
+// Screen 0 of the made-up desktop: 1920 x 1080, work area 1920 x 1040.
+constexpr TDesktopRect kMonitor{0, 0, 1920, 1080};
+
+class SlideShow : public AppTest {
+ protected:
+  SlideShow() { SetSlideShowDesktop(&shows); }
+  ~SlideShow() override { SetSlideShowDesktop(nullptr); }
+
+  // A presentation page in full screen with the show open.
+  TObj* PresentationPage() {
+    TObj* board = Board(800, 600);
+    board->InsertPage(1, "", -1);
+    main.SetWindowMode(2);
+    main.FormResize();
+    main.PresentationFile = folder.File("lesson.pptx");
+    main.SetPageBackdrop(2, false);
+    main.SyncTransparentBoard();
+    return board;
+  }
+
+  TFakeSlideShowDesktop shows;
+  TFakeCaptureWindows desktopWindows{kMonitor};
+};
+
+TEST_F(SlideShow, ExactlyTheNinePresentationKindsOpenAsAShowAndNoneOnASharingClient) {
+  struct Case {
+    const char* path;
+    bool shown;
+  };
+  for (const Case c : {Case{"a.ppt", true}, {"a.pptx", true}, {"a.pptm", true}, {"a.pot", true}, {"a.potx", true},
+                       {"a.potm", true}, {"a.pps", true}, {"a.ppsx", true}, {"a.ppsm", true}, {"A.PPTX", true},
+                       {"a.odp", false}, {"a.pdf", false}, {"a.pptx.txt", false}, {"pptx", false}, {"a.ppx", false}})
+    EXPECT_EQ(main.OpensAsPresentation(c.path), c.shown) << c.path;
+  TNetF net;
+  NetF = &net;
+  net.State = TShareState::Joined;
+  EXPECT_FALSE(main.OpensAsPresentation("a.pptx"));
+  NetF = nullptr;
+}
+
+TEST_F(SlideShow, OurOwnShowFirstThenTheDesktopsProgramElseAMessageNamingTheFile) {
+  struct Case {
+    bool canStart, canOpen;
+    int mode;
+  };
+  for (const Case c : {Case{true, true, 2}, {false, true, 1}, {false, false, 0}}) {
+    shows.canStart = c.canStart;
+    shows.canOpen = c.canOpen;
+    const std::size_t boxes = desktop.boxes().size();
+    main.OpenPowerPoint("/tmp/lesson.ppt");
+    EXPECT_EQ(main.PowerPointMode, c.mode) << c.canStart << c.canOpen;
+    if (c.mode == 0) {
+      ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+      EXPECT_EQ(desktop.boxes().back().text.rfind("/tmp/lesson.ppt ﾌｧｲﾙの読み込みに失敗しました。", 0), 0u);
+    } else {
+      EXPECT_EQ(desktop.boxes().size(), boxes);
+    }
+    main.EndPowerPoint();
+  }
+  // "*" and other files open nothing.
+  shows.calls.clear();
+  main.OpenPowerPoint("*");
+  main.OpenPowerPoint("/tmp/lesson.pdf");
+  EXPECT_TRUE(shows.calls.empty());
+  EXPECT_EQ(main.PowerPointMode, 0);
+}
+
+TEST_F(SlideShow, TheShowsWindowIsTheLargestTitledOneAFramelessFullScreenWindowCountingTwice) {
+  const std::int64_t work = 1920 * 1040;
+  const TCaptureWindow show{1, "lesson - LibreOffice Impress", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+  const TCaptureWindow editor{2, "Text editor", {0, 0, 1900, 1000}, {0, 20, 1900, 1000}};
+  const TCaptureWindow small{3, "PowerPoint tip", {0, 0, 200, 200}, {0, 0, 200, 200}};
+  const TCaptureWindow manager{4, "Program Manager", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}};
+  const TCaptureWindow framedShow{5, "Slide Show - PowerPoint", {0, 0, 1000, 800}, {5, 25, 995, 795}};
+  struct Case {
+    std::vector<TCaptureWindow> windows;
+    bool requireTitle, desktopShow;
+    std::uint64_t found;
+  };
+  const Case cases[] = {
+      {{editor, show}, true, false, 1},
+      {{editor, small}, true, false, 0},           // too small, and the other untitled
+      {{manager, editor}, false, false, 2},        // the desktop itself never counts
+      {{editor, framedShow}, false, true, 5},      // the title adds the work area
+      {{editor, framedShow}, false, false, 2},     // by area alone
+      {{small}, false, true, 0},                   // a fortieth of the work area at least
+      {{small}, false, false, 3},
+      {{framedShow, framedShow}, true, false, 5},  // the first of equal scores
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(PickSlideShowWindow(cases[i].windows, kMonitor, work, cases[i].requireTitle, cases[i].desktopShow),
+              cases[i].found)
+        << i;
+}
+
+TEST_F(SlideShow, APresentationPageOpensTheShowUnderTheSeeThroughBoard) {
+  desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
+  shows.left = 0;
+  TObj* board = PresentationPage();
+  EXPECT_EQ(main.PowerPointMode, 2);
+  EXPECT_TRUE(main.PresentationFile.empty());
+  EXPECT_EQ(board->GetPageBackground(board->CurPage), 2);
+  EXPECT_TRUE(main.TransparentBoard);
+  EXPECT_TRUE(main.SeeThrough.On());
+  EXPECT_TRUE(main.CurrentPageShowsBackdrop());
+  EXPECT_EQ(main.PowerPointWindow, 7u);
+  // A framed window parks the show off screen; full screen brings it back.
+  main.SetWindowMode(0);
+  EXPECT_EQ(shows.left, -15000);
+  main.SetWindowMode(2);
+  EXPECT_EQ(shows.left, 0);
+}
+
+TEST_F(SlideShow, TurningTheBoardPagesTheShowUnlessAFrozenPictureHoldsIt) {
+  desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
+  TObj* board = PresentationPage();
+  ASSERT_TRUE(main.SeeThrough.On());
+  shows.calls.clear();
+  main.AdvanceBackdrop();
+  EXPECT_EQ(shows.calls, (std::vector<std::string>{"activate 7", "wheel 7"}));
+
+  TObj* picture = new TObj(board, "$TrImage", kKindImage, board->CurPage);
+  picture->MouseFlags = 7;
+  shows.calls.clear();
+  main.AdvanceBackdrop();
+  EXPECT_TRUE(shows.calls.empty());
+}
+
+TEST_F(SlideShow, EndingOurShowPagesItOnceThenClosesItAndItsProgram) {
+  desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
+  PresentationPage();
+  shows.calls.clear();
+  main.EndPowerPoint();
+  EXPECT_EQ(shows.calls, (std::vector<std::string>{"activate 7", "pagedown", "close 7", "end"}));
+  EXPECT_EQ(main.PowerPointMode, 0);
+  // Opening another ends the one open first.
+  main.OpenPowerPoint("/tmp/one.pptx");
+  shows.calls.clear();
+  main.PowerPointWindow = 7;
+  main.OpenPowerPoint("/tmp/two.pptx");
+  ASSERT_GE(shows.calls.size(), 2u);
+  EXPECT_EQ(shows.calls.front(), "activate 7");
+  EXPECT_EQ(shows.calls.back(), "start /tmp/two.pptx");
+}
+
+}  // namespace
