@@ -36,6 +36,7 @@ struct TBoundsGuard {
 void TObj::DrawForExport(TImg& img, double sx, double sy) {
   const int page = PageIndexOf(PagePos);
   TBoundsGuard bounds(img);
+  bool zoomed = false;
   if (double v[4]; RunEngineHost().GetExportView(v)) {
     const double w = img.Width, h = img.Height;
     const std::int32_t zw = TruncToInt((v[2] - v[0]) * w + 0.5);
@@ -48,10 +49,15 @@ void TObj::DrawForExport(TImg& img, double sx, double sy) {
       const std::int32_t top = TruncToInt(v[1] * ey - ey * 0.5);
       img.Bounds = {left, top, left + img.Width, top + img.Height};
       sx *= kx, sy *= ky;
+      zoomed = v[0] > 0 || v[1] > 0 || v[2] < 1 || v[3] < 1;
     }
   }
   TBusyScope busy;
   RenderPass(this, img, -1, sx, sy, page);
+  // What the teacher wrote on the page belongs in the movie as in a printed
+  // or saved picture. The layer spans the whole picture, so a zoomed view,
+  // which shows a piece of the board, leaves it out rather than misplace it.
+  if (!zoomed) DrawPageLayer(img, page);
 }
 
 void TObj::DrawTiled(TImg& img, const TRect& rect, double position) {

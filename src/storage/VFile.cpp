@@ -326,6 +326,21 @@ bool TVFile::SameContent(TVFile& other) {
   if (size != other.Size()) return false;
   if (other.List == List) return true;
   std::vector<std::uint8_t> a(std::min(size, kPiece)), b(a.size());
+  // Streams compared are most often two pictures that differ somewhere in
+  // the middle: a few small probes spread over them find most differences
+  // without reading the bytes before the first one. Only streams alike at
+  // every probe are compared whole.
+  constexpr std::int32_t kProbes = 16, kProbeBytes = 4096;
+  if (size >= 4 * kProbes * kProbeBytes) {
+    for (std::int32_t k = 0; k < kProbes; ++k) {
+      const std::int32_t at = static_cast<std::int32_t>(std::int64_t{size - kProbeBytes} * k / (kProbes - 1));
+      Position = at;
+      other.Position = at;
+      Read(a.data(), kProbeBytes);
+      other.Read(b.data(), kProbeBytes);
+      if (std::memcmp(a.data(), b.data(), kProbeBytes) != 0) return false;
+    }
+  }
   Position = 0;
   other.Position = 0;
   for (std::int32_t done = 0; done < size;) {

@@ -209,6 +209,26 @@ TEST_F(TStreamTest, CopyCompareAndEqualsBuffer) {
   EXPECT_EQ(ReadStream(file, "A"), Pattern(70000));
 }
 
+TEST_F(TStreamTest, LargeStreamsDifferingInOneByteAnywhereAreNotTheSame) {
+  TPFile file("");
+  constexpr std::int32_t kSize = 1 << 20;
+  const std::vector<std::uint8_t> bytes = Pattern(kSize);
+  WriteStream(file, "A", bytes);
+  TVFile a(&file, "A");
+  // The first byte, bytes on and between the spots looked at first, and the last.
+  for (const std::int32_t at : {0, 4095, 65536 + 17, kSize / 2, kSize - 4097, kSize - 1}) {
+    std::vector<std::uint8_t> changed = bytes;
+    changed[static_cast<std::size_t>(at)] ^= 0x20;
+    WriteStream(file, "B", changed);
+    TVFile b(&file, "B");
+    EXPECT_FALSE(a.SameContent(b)) << at;
+    EXPECT_FALSE(b.SameContent(a)) << at;
+  }
+  WriteStream(file, "B", bytes);
+  TVFile b(&file, "B");
+  EXPECT_TRUE(a.SameContent(b));
+}
+
 TEST_F(TStreamTest, TypedValuesAreLittleEndian) {
   TPFile file("");
   TVFile s(&file, "T");

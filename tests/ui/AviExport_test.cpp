@@ -218,6 +218,8 @@ TEST_F(AviExport, TheMoviePanelHandsOnToTheMovieDialog) {
   panel.SaveSizeW2 = "20";
   panel.SaveSizeH2 = "16";
   desktop.AnswerPanel<TSaveAVIF>([&](TSaveAVIF& movie) {
+    // Nothing stands in front of the movie dialog while the user answers it.
+    EXPECT_TRUE(!desktop.progressChanges().empty() && !desktop.progressChanges().back().visible);
     movie.FormShow();
     EXPECT_EQ(movie.SaveSizeW, "20");
     EXPECT_EQ(movie.SaveSizeH, "16");

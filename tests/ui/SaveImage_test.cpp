@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "board/TmExeDM.h"
+#include "core/HeaderIcon.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "model/Obj.h"
@@ -18,7 +20,9 @@
 #include "parts/PartKinds.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
+#include "storage/IcoReader.h"
 #include "storage/PFile.h"
+#include "storage/VFile.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
 #include "ui/panels/MovieLines.h"
@@ -315,4 +319,32 @@ TEST_F(SaveImage, AnIconIsOnePageOfTheHeadersIconSize) {
   EXPECT_EQ(Bytes(dir.File("mark.ico")).size(), static_cast<std::size_t>(ContainerFormat::kIconSize));
   // An icon is one page whatever the page box says.
   EXPECT_FALSE(fs::exists(dir.File("mark_000.ico")));
+}
+
+TEST_F(SaveImage, TheIconFileShowsThePageAndTheBoardGetsItsOwnIconBack) {
+  TPFile* file = board->GetPFile();
+  ASSERT_NE(file, nullptr);
+  // The board's own icon: one the user chose, all yellow.
+  const std::uint32_t yellow = 0xFFFFFF00u;
+  TVFile(file, board->GetPath() + "!UserIcon").Write(&yellow, sizeof yellow);
+  TImg own(32, 32);
+  board->DrawIcon(own, false);
+  ASSERT_EQ(own.Pixels[0], yellow);
+  std::array<std::uint8_t, 2176> ownBits{};
+  ASSERT_TRUE(MakeHeaderIconBits(own, ownBits));
+  file->SetHeaderIcon(ownBits);
+  const std::vector<std::uint8_t> ownHeader(file->Header.begin(), file->Header.begin() + ContainerFormat::kIconSize);
+
+  // The shown page, blue, is what the file shows.
+  board->SetPagePosition(2);
+  Show("mark.ico");
+  dialog.OKBtnClick();
+  ASSERT_TRUE(dialog.Saved);
+  TImg picture(1, 1);
+  ASSERT_TRUE(ReadIcoFile(dir.File("mark.ico"), picture));
+  ASSERT_EQ(picture.Width, 32);
+  EXPECT_EQ(picture.Pixels[16 * 32 + 16] & 0xFFFFFFu, 0x0000FFu);
+
+  const std::vector<std::uint8_t> after(file->Header.begin(), file->Header.begin() + ContainerFormat::kIconSize);
+  EXPECT_EQ(after, ownHeader) << "the board's own icon returns to the header";
 }

@@ -295,10 +295,10 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
     restore.Offline = true;
   }
   std::int64_t t = 0, t10 = 0;
+  int shownPage = -1;
   Subject->SetChangeFlags(Subject->ChangeFlags | kChangedSinceFrame);
   while (t < total && written) {
-    if (Subject->ChangeFlags & kChangedSinceFrame) {
-      Subject->ChangeFlags &= static_cast<std::uint8_t>(~kChangedSinceFrame);
+    if (TakeFrameChange(*Subject, shownPage)) {
       render(!animated, -1.0);
       TFrameRect changed;
       const TFrameRect visible = framesTaken ? VisibleChange(picture, previous, rowsDiffer) : TFrameRect{};

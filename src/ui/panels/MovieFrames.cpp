@@ -36,6 +36,13 @@ TObj* MakeOfflineCopy(TObj* subject) {
   return copy;
 }
 
+bool TakeFrameChange(TObj& subject, int& shownPage) {
+  const bool changed = (subject.ChangeFlags & kChangedSinceFrame) || subject.CurPage != shownPage;
+  subject.ChangeFlags &= static_cast<std::uint8_t>(~kChangedSinceFrame);
+  shownPage = subject.CurPage;
+  return changed;
+}
+
 TMovieFrames::TMovieFrames(TObj& subject, std::int32_t width, std::int32_t height, std::uint32_t background,
                            std::int64_t totalMs, std::int64_t totalFrames, std::int64_t totalSamples, bool sound)
     : Subject(subject),
@@ -111,6 +118,7 @@ void TMovieFrames::ToBottomUpBgr(const TImg& picture, std::uint8_t* buffer) {
 }
 
 void TMovieFrames::Render() {
+  ShownPage = Subject.CurPage;
   if (!Image->HasPixels()) return;
   Image->Fill(Fill);
   Subject.DrawForExport(*Image, ScaleX, ScaleY);
@@ -141,10 +149,7 @@ void TMovieFrames::AdvanceTo(std::int64_t milliseconds) {
   }
   if (Offline) SimMainF->AdvanceOffline(static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds, INT32_MAX)));
   Now = milliseconds;
-  if (Subject.ChangeFlags & kChangedSinceFrame) {
-    Subject.ChangeFlags &= static_cast<std::uint8_t>(~kChangedSinceFrame);
-    Render();
-  }
+  if (TakeFrameChange(Subject, ShownPage)) Render();
 }
 
 void TMovieFrames::TakeMixed(std::vector<std::int16_t>& out, bool rest) {

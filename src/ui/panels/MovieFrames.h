@@ -14,6 +14,11 @@ class TObj;
 // step offline while the board on screen stays as it is.
 TObj* MakeOfflineCopy(TObj* subject);
 
+// Whether the subject needs a new frame, taking the change: it changed since
+// the last frame, or it turned to a page other than shownPage, whose drawing
+// may differ while its pictures look alike. shownPage becomes the page shown.
+bool TakeFrameChange(TObj& subject, int& shownPage);
+
 // The offline run of an exported subject: its pictures and its mixed sound
 // at the times a movie's frames and samples are due. While it lives the run
 // engine steps the subject offline; the run and the mixer are put back when
@@ -68,6 +73,7 @@ class TMovieFrames : public TAviFrameSource {
   std::int64_t TotalMs, TotalFrames, TotalSamples;
   bool Sound;
   bool Offline = false;
+  int ShownPage = -1;
   std::int64_t Now = 0;
   std::int64_t FrameOffset = 0, SampleOffset = 0;
   std::int64_t FileSamples = 0, Delivered = 0;

@@ -552,7 +552,10 @@ void TSaveImageF::OKBtn2Click() {
       SetProgressTitle("", false);
       break;
     case TMovieExportKind::Movie:
-      // The movie writers open the folder themselves.
+      // The movie dialog takes over: a progress window left open would stand
+      // in front of it and keep it from being answered. The movie writers
+      // show their own progress and open the folder themselves.
+      SetProgressTitle("", false);
       failed = !ExportMovie(*Subject, FileName, width, height);
       ownFolder = false;
       break;
