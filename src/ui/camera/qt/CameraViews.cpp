@@ -1,0 +1,5 @@
+#include "ui/camera/qt/CameraViews.h"
+
+#include "ui/camera/qt/AddCameraImageView.h"
+
+void RegisterCameraViews() { RegisterAddCameraImageView(); }
