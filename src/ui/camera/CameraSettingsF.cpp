@@ -101,10 +101,7 @@ void TCameraSettingsF::Load(TObj* part, bool boardDefaults, const std::array<std
   DeviceItem = c.Camera < static_cast<int>(Devices.size()) ? c.Camera : 0;
   RecordingItem = c.RecordingItem;
   Interval = c.Interval;
-  ColourTag = c.Colour;
-  ColourItem = kChooseColourItem;
-  for (int i = 0; i < kChooseColourItem; ++i)
-    if (PureColour(i) == ColourTag) ColourItem = i;
+  SelectColour(c.Colour);
 }
 
 void TCameraSettingsF::LoadPart(TObj& part) {
@@ -148,10 +145,14 @@ void TCameraSettingsF::LoadPart(TObj& part) {
     SetOwnItem(CaptureItems, kOwnCaptureItem, OwnSizeText(requestedWidth, requestedHeight));
     CaptureItem = kOwnCaptureItem;
   }
-  ColourTag = TransparentColourOfText(text);
+  SelectColour(TransparentColourOfText(text));
+}
+
+void TCameraSettingsF::SelectColour(std::uint32_t colour) {
+  ColourTag = colour;
   ColourItem = kChooseColourItem;
   for (int i = 0; i < kChooseColourItem; ++i)
-    if (PureColour(i) == ColourTag) ColourItem = i;
+    if (PureColour(i) == colour) ColourItem = i;
 }
 
 void TCameraSettingsF::TrColorComboBoxChange(int item) {

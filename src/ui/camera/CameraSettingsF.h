@@ -70,6 +70,8 @@ class TCameraSettingsF : public TPanel {
  private:
   void Load(TObj* part, bool boardDefaults, const std::array<std::int32_t, 4>& words);
   void LoadPart(TObj& part);
+  // The colour's item: one of the pure colours, else "設定".
+  void SelectColour(std::uint32_t colour);
   void ApplyToPart(TObj& part);
   void WriteDefaults();
 };
