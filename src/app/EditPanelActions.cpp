@@ -190,14 +190,15 @@ TIntPoint TMainForRunF::CursorInClient() const {
   return {cursor.x - frame.left, cursor.y - frame.top};
 }
 
-void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste) {
+void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste, const TIntPoint* at) {
   TObj* board = ShownBoard;
   if (!board) return;
   DraggedPart = part ? part : board;
   PlacementCode = 0;
   PanelFlags = 0;
   if (TmExeDM) TmExeDM->HideQuickButtons();
-  if (kind != 0) DropPoint = CursorInClient();
+  if (at) DropPoint = *at;
+  else if (kind != 0) DropPoint = CursorInClient();
   DropPoint.x = std::clamp(DropPoint.x, 0, std::max(Viewport.ClientW, 0));
   DropPoint.y = std::clamp(DropPoint.y, 0, std::max(Viewport.ClientH, 0));
   if (TmExeDM && TmExeDM->ToolButtonAt(DropPoint.x, DropPoint.y) != ToolButtonCode::None) {

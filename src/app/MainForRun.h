@@ -628,9 +628,10 @@ class TMainForRunF {
   // at the client point (InsertObjects.cpp); answers the part made, or none
   // when only existing parts changed.
   TObj* InsertObjects(TObj* part, TObj* target, int placement, TIntPoint point);
-  // Offers part in the edit panel at the pointer and carries out the choice
-  // (kind 0 new child, 1 new or pasted part, 3 pointer release).
-  void AskInsertObject(TObj* part, int kind, bool paste = false);
+  // Offers part in the edit panel at the pointer (or at the client point
+  // at) and carries out the choice (kind 0 new child, 1 new or pasted part,
+  // 3 pointer release).
+  void AskInsertObject(TObj* part, int kind, bool paste = false, const TIntPoint* at = nullptr);
   // The part offered or acted on by the edit panel, and where it goes.
   TObjRef DraggedPart;
   TObjRef DropTarget;

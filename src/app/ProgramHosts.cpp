@@ -6,6 +6,7 @@
 #include "app/MainFormHintEditHost.h"
 #include "app/MainFormLaunchHost.h"
 #include "app/MainFormRunLoopHost.h"
+#include "app/MainFormStillHost.h"
 #include "board/ButtonLayoutHost.h"
 #include "board/EngineFigureHost.h"
 #include "board/TextToCalculation.h"
@@ -21,6 +22,7 @@
 #include "script/ScriptProgramHost.h"
 #include "script/RunLoopHost.h"
 #include "script/run/SimMainHost.h"
+#include "ui/camera/StillCameraLink.h"
 #include "ui/editors/AnimEffectDM.h"
 #include "ui/editors/HintEditHost.h"
 #include "ui/panels/CommandDialogHost.h"
@@ -40,6 +42,7 @@ struct TProgramHosts::TPrevious {
   TButtonLayoutHost& ButtonLayout = ButtonLayoutHost();
   TPageEffectHost& PageEffects = PageEffectHost();
   TTextCalculationHost* TextCalculation = TextCalculationHost();
+  TStillInsertHost* Still = StillInsertHost();
 };
 
 TProgramHosts::TProgramHosts()
@@ -53,7 +56,8 @@ TProgramHosts::TProgramHosts()
       Launch(std::make_unique<TMainFormLaunchHost>()),
       Figures(std::make_unique<TEngineFigureHost>()),
       CommandDialog(std::make_unique<TMainFormCommandDialogHost>()),
-      HintEdit(std::make_unique<TMainFormHintEditHost>()) {
+      HintEdit(std::make_unique<TMainFormHintEditHost>()),
+      Still(std::make_unique<TMainFormStillHost>()) {
   RegisterPartKinds();
   RegisterMediaKinds();
   RegisterJournalKinds();
@@ -70,9 +74,11 @@ TProgramHosts::TProgramHosts()
   SetButtonLayoutHost(&TmBtnConfigF());
   SetPageEffectHost(&AnimEffectDM());
   SetTextCalculationHost(&TextToCalculation());
+  SetStillInsertHost(Still.get());
 }
 
 TProgramHosts::~TProgramHosts() {
+  SetStillInsertHost(Previous->Still);
   SetTextCalculationHost(Previous->TextCalculation);
   SetPageEffectHost(&Previous->PageEffects);
   SetButtonLayoutHost(&Previous->ButtonLayout);

@@ -12,6 +12,7 @@ class TMainFormLaunchHost;
 class TEngineFigureHost;
 class TMainFormCommandDialogHost;
 class TMainFormHintEditHost;
+class TMainFormStillHost;
 
 // What the program registers with its lower layers at start-up, before a
 // board can open: the part kinds' type data, and the hosts of the part tree
@@ -42,4 +43,5 @@ class TProgramHosts {
   std::unique_ptr<TEngineFigureHost> Figures;
   std::unique_ptr<TMainFormCommandDialogHost> CommandDialog;
   std::unique_ptr<TMainFormHintEditHost> HintEdit;
+  std::unique_ptr<TMainFormStillHost> Still;
 };

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "board/BoardMenu.h"
 
 class TClipboardHost;
+class TImg;
+class TObj;
 class TTmExeDM;
 
 // Copy and cut (command 48): the selected part, or a copy of the current
@@ -19,3 +23,7 @@ void PasteFromClipboard(TTmExeDM& engine, bool fromMenu, TClipboardHost& host);
 
 // The clipboard holds something that pasting takes.
 bool ClipboardHasPasteable();
+
+// A picture as a loose, movable image part of its size, opaque, as a pasted
+// picture becomes one; none when it could not be made.
+std::unique_ptr<TObj> LooseImagePart(TImg& picture);

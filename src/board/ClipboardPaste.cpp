@@ -106,8 +106,9 @@ std::optional<std::uint32_t> MarkedInstance(const TOffer& offer, const TImg* pic
   return picture ? InstanceOfPictureMarker(*picture) : std::nullopt;
 }
 
-// Another program's picture, opaque, as a part of its size.
-std::unique_ptr<TObj> ImagePart(TImg& picture) {
+}  // namespace
+
+std::unique_ptr<TObj> LooseImagePart(TImg& picture) {
   std::unique_ptr<TObj> part = LoosePart("Image", kKindImage);
   if (!part) return nullptr;
   Compile(*part);
@@ -121,6 +122,8 @@ std::unique_ptr<TObj> ImagePart(TImg& picture) {
   MakeMovable(*part);
   return part;
 }
+
+namespace {
 
 // Our own copy comes back as its part; else the picture becomes one. Nothing
 // when the clipboard holds neither a picture nor a marker.
@@ -140,7 +143,7 @@ bool PastePicture(const TOffer& offer, TClipboardHost& host, TPasted& pasted) {
     }
   }
   if (!hasPicture) return false;
-  pasted.Loose = ImagePart(picture);
+  pasted.Loose = LooseImagePart(picture);
   return true;
 }
 

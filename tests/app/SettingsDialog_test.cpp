@@ -8,12 +8,16 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "app/StylusDM.h"
+#include "media/camera/CaptureImageF.h"
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/TextEditF.h"
+#include "ui/editors/TextEditModal.h"
 #include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExeDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -439,6 +443,84 @@ TEST_F(SettingsDialog, TheBackgroundColourStaysAfterOkAndACancelledPickerChanges
   dialog.CancelBtnClick();
   dialog.FormHide();
   EXPECT_EQ(Paper(), 0x102030u);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera client whose servers never start: the board camera exists
+// without frames.
+class TNoServers final : public TCameraClientHost {
+ public:
+  bool MainWindowShown() override { return true; }
+  std::uint32_t StartCameraServer(const std::string&) override { return 0; }
+};
+
+class SettingsCameraDefaults : public SettingsDialog {
+ protected:
+  // The camera settings' next showing: the capture size chosen, without the
+  // board's aspect, and OK.
+  void AnswerCaptureSize(int item) {
+    desktop.AnswerPanel<TCameraSettingsF>([=](TCameraSettingsF& shown) {
+      EXPECT_EQ(shown.EditedPart.Get(), nullptr);
+      shown.CaptureItem = item;
+      shown.MatchScreen = false;
+      shown.OKBtnClick();
+      return kModalOk;
+    });
+  }
+
+  TNoServers servers;
+  TCaptureImageF cameras{servers};
+};
+
+TEST_F(SettingsCameraDefaults, KeptDefaultsReachTheBoardCameraAndCancelledOnesGoBack) {
+  TObj* camera = cameras.StartBoardCamera(dm.CameraDefaults, board->Width, board->Height);
+  ASSERT_NE(camera, nullptr);
+  const int width = camera->Width;
+  // Cancelled: the words and the block as at show, the board camera as it was.
+  dialog.FormShow();
+  const std::vector<std::uint8_t> atShow = ConfigBytes();
+  AnswerCaptureSize(0);
+  dialog.SetDefaultCaptureBtnClick();
+  EXPECT_EQ(dm.CameraDefaults[0] >> 8 & 0xFF, 0);
+  dialog.CancelBtnClick();
+  dialog.FormHide();
+  EXPECT_EQ(ConfigBytes(), atShow);
+  EXPECT_EQ(camera->Width, width);
+  // Kept: 160 x 120 in the words and on the board camera.
+  dialog.FormShow();
+  AnswerCaptureSize(0);
+  dialog.SetDefaultCaptureBtnClick();
+  ASSERT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(dm.CameraDefaults[0] >> 8 & 0xFF, 0);
+  EXPECT_EQ(camera->Width, 160);
+  EXPECT_EQ(camera->Height, 120);
+}
+
+TEST_F(SettingsDialog, TheTextButtonEditsTheTemplateInTheStandardLookModeNearThePointer) {
+  struct Case {
+    TDesktopPoint cursor;
+    TRect rect;
+  };
+  desktop.workArea = {0, 0, 1280, 800};
+  for (const Case& c : {Case{{640, 400}, {319, 265, 961, 535}}, Case{{5, 5}, {8, 8, 650, 278}},
+                        Case{{1279, 799}, {630, 522, 1272, 792}}}) {
+    desktop.cursorPos = c.cursor;
+    int runs = 0;
+    SetModalTextEditRunner([&](TTextEditF& editor) {
+      ++runs;
+      EXPECT_EQ(editor.TargetPart.Get(), dm.TextTemplatePart.get());
+      EXPECT_TRUE(editor.StandardAttrMode);
+      EXPECT_EQ(editor.StandardAttrPart.Get(), nullptr);
+      EXPECT_EQ(editor.PartScreenRect, c.rect) << c.cursor.x << "," << c.cursor.y;
+    });
+    dialog.SetDefaultTextAttrBtnClick();
+    EXPECT_EQ(runs, 1);
+  }
+  SetModalTextEditRunner(nullptr);
 }
 
 }  // namespace

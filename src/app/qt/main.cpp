@@ -25,6 +25,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
 #include "platform/qt/QtPrintDevice.h"
+#include "ui/camera/qt/CameraViews.h"
 #include "ui/capture/qt/QtCapture.h"
 #include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   InstallQtPrintDevice();
   RegisterSoundViews();
   RegisterEditorViews();
+  RegisterCameraViews();
   RegisterTableDialogViews();
   RegisterNetLinkPanelView();
   RegisterSendPanelView();

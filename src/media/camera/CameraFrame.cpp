@@ -25,6 +25,14 @@ double LeadingCameraNumber(const std::string& text, std::size_t pos) {
   return end == rest.c_str() || !std::isfinite(value) ? 0 : std::trunc(value);
 }
 
+std::uint32_t TransparentColourOfText(const std::string& text) {
+  constexpr std::uint32_t kWhite = 0xFFFFFF;
+  const std::size_t at = text.find("TrColor=");
+  const double value = at == std::string::npos ? 0 : LeadingCameraNumber(text, at + 8);
+  const std::uint32_t colour = value > 0 && value <= 0xFFFFFFFF ? static_cast<std::uint32_t>(value) : 0;
+  return colour == 0 ? kWhite : colour & 0xFFFFFF;
+}
+
 void RequestedSizeFromText(const std::string& text, int ownWidth, int ownHeight, int& width, int& height) {
   width = std::clamp(ownWidth, 1, 65535);
   height = std::clamp(ownHeight, 1, 65535);

@@ -23,3 +23,7 @@ void RequestedSizeFromText(const std::string& text, int ownWidth, int ownHeight,
 // The leading decimal number of text from pos, truncated; 0 when there is
 // none or it is not finite.
 double LeadingCameraNumber(const std::string& text, std::size_t pos);
+
+// The transparent colour a camera part's text names after "TrColor=" (low
+// 24 bits); white when it is missing or 0.
+std::uint32_t TransparentColourOfText(const std::string& text);

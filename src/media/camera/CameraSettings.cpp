@@ -1,5 +1,6 @@
 #include "media/camera/CameraSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -80,20 +81,27 @@ void ApplyCameraChoices(TObj& part, const TCameraChoices& choices, int boardWidt
                                                          (choices.MirrorTopBottom ? 0x20 : 0) |
                                                          (choices.MatchScreen ? 0 : 0x40));
   part.Tag16 = static_cast<std::uint16_t>((choices.Camera & 0xFF) | flags << 8);
-  double displayWidth = 0, displayHeight = 0;
+  // Any other display item is the size the part is shown at now, any other
+  // capture item its own size.
+  double displayWidth = part.GetLocalScaleX() * part.Width, displayHeight = part.GetLocalScaleY() * part.Height;
   if (choices.DisplayItem == kParentDisplayItem) {
     const TObj* parent = part.Parent ? part.Parent : &part;
     displayWidth = parent->Width;
     displayHeight = parent->Height;
-  } else {
+  } else if (choices.DisplayItem >= 0 && choices.DisplayItem < static_cast<int>(kDisplaySizes.size())) {
     displayWidth = kDisplaySizes[static_cast<std::size_t>(choices.DisplayItem)].Width;
     displayHeight = kDisplaySizes[static_cast<std::size_t>(choices.DisplayItem)].Height;
   }
-  int captureWidth = kCaptureSizes[static_cast<std::size_t>(choices.CaptureItem)].Width;
-  int captureHeight = kCaptureSizes[static_cast<std::size_t>(choices.CaptureItem)].Height;
+  int captureWidth = part.Width, captureHeight = part.Height;
+  if (choices.CaptureItem >= 0 && choices.CaptureItem < static_cast<int>(kCaptureSizes.size())) {
+    captureWidth = kCaptureSizes[static_cast<std::size_t>(choices.CaptureItem)].Width;
+    captureHeight = kCaptureSizes[static_cast<std::size_t>(choices.CaptureItem)].Height;
+  }
   if (choices.MatchScreen) MatchScreen(boardWidth, boardHeight, captureWidth, captureHeight, displayWidth, displayHeight);
   part.SetSize(captureWidth, captureHeight, nullptr);
-  part.Text = choices.Interval + "," + kRecordingSizes[static_cast<std::size_t>(choices.RecordingItem)] +
+  const std::size_t recording =
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(choices.RecordingItem, 0)), 0, kRecordingSizes.size() - 1);
+  part.Text = choices.Interval + "," + kRecordingSizes[recording] +
               ",ReqSize=" + std::to_string(captureWidth) + "," + std::to_string(captureHeight) +
               ",TrColor=" + std::to_string((choices.Colour & 0xFFFFFF) | 0x1000000);
   part.SetScaleX(displayWidth / part.Width);

@@ -50,6 +50,8 @@ void MatchScreen(int boardWidth, int boardHeight, int& captureWidth, int& captur
                  double& displayHeight);
 
 // Gives a camera part the choices: camera word, size (the capture size),
-// scale (display / capture size) and text. boardWidth x boardHeight is the
+// scale (display / capture size) and text. A display item past the table's
+// keeps the size the part is shown at, a capture item past it the part's
+// own size. boardWidth x boardHeight is the
 // board root's size.
 void ApplyCameraChoices(TObj& part, const TCameraChoices& choices, int boardWidth, int boardHeight);

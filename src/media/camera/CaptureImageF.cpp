@@ -29,17 +29,8 @@ constexpr int kCameraBackground = 3;
 // Change flags that have the board drawn again.
 constexpr std::uint8_t kRedraw = 0x73;
 constexpr std::uint32_t kOpaque = 0xFF000000u;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 // How long a leave that waits for the server may take.
 constexpr int kLeaveReplyMs = 1000;
-
-// The number after "TrColor=" in a camera part's text, white when missing or 0.
-std::uint32_t TransparentColour(const std::string& text) {
-  const std::size_t at = text.find("TrColor=");
-  const double value = at == std::string::npos ? 0 : LeadingCameraNumber(text, at + 8);
-  const std::uint32_t colour = value > 0 && value <= 0xFFFFFFFF ? static_cast<std::uint32_t>(value) : 0;
-  return colour == 0 ? kWhite : colour & 0xFFFFFF;
-}
 
 }  // namespace
 
@@ -269,7 +260,7 @@ void TCaptureImageF::CopyFrameToPart(TObj* part) {
     BoardCameraFrameShown = true;
   }
   DrawCameraFrame(picture, frame, w, h, part->Tag16 & kMirrorLeftRight, part->Tag16 & kMirrorTopBottom, background);
-  if (part->Tag16 & kTransparentFlag) MakeBackgroundTransparent(picture, 1, TransparentColour(part->Text));
+  if (part->Tag16 & kTransparentFlag) MakeBackgroundTransparent(picture, 1, TransparentColourOfText(part->Text));
   if (part != BoardCamera.get()) {
     part->SetChangeFlags(part->ChangeFlags | kRedraw);
     return;

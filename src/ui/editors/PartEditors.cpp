@@ -5,12 +5,12 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/RunSelection.h"
+#include "ui/camera/CameraSettingsF.h"
 #include "ui/panels/MediaParts.h"
 #include "ui/tables/TableEditF.h"
 
 namespace {
 std::unique_ptr<TRecEditF> Records;
-std::unique_ptr<TCameraSettingsF> Cameras;
 
 bool IsCameraPart(const TObj* part) {
   return part->Kind == kKindExe && part->TypeData && part->TypeData->IsCameraDevice();
@@ -20,11 +20,6 @@ bool IsCameraPart(const TObj* part) {
 TRecEditF& RecEditF() {
   if (!Records) Records = std::make_unique<TRecEditF>();
   return *Records;
-}
-
-TCameraSettingsF& CameraSettingsF() {
-  if (!Cameras) Cameras = std::make_unique<TCameraSettingsF>();
-  return *Cameras;
 }
 
 void ShowPartEditor(TTmExeDM& engine, TObj* part) {
@@ -40,8 +35,7 @@ void ShowPartEditor(TTmExeDM& engine, TObj* part) {
       return;
     }
     if (IsCameraPart(part)) {
-      CameraSettingsF().LoadSettings(part);
-      CameraSettingsF().ShowModal();
+      ShowCameraSettings(part);
       return;
     }
     if (part->Kind == kKindTable) {

@@ -14,15 +14,6 @@ class TTmExeDM;
 // The record part's script editor, one for the whole process.
 TRecEditF& RecEditF();
 
-// The camera settings of a camera part. One for the whole process
-// (CameraSettingsF()).
-class TCameraSettingsF : public TPanel {
- public:
-  void LoadSettings(TObj* part) { TargetPart = part; }
-  TObjRef TargetPart;
-};
-TCameraSettingsF& CameraSettingsF();
-
 // Command 34: the part's editor (the argument, else the selected part); a
 // text part, another part or the board goes to the text editor.
 void ShowPartEditor(TTmExeDM& engine, TObj* part);

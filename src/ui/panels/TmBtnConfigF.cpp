@@ -17,6 +17,7 @@
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "ui/camera/AddCameraImageF.h"
 #include "ui/panels/ButtonCatalogue.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmDialogF.h"
@@ -240,10 +241,8 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
           CommToBLinkF->NotifyTextChange(board, TChangeCode::SendPageNoToBoard, PagePositionText(board->PagePos),
                                          nullptr, -1, "");
         break;
-      default:
-        // Camera picture, drawing or background to a part: their dialogs
-        // are not part of this program yet.
-        break;
+      case C::NewCamera: ShowAddCameraImage(engine); break;
+      default: break;
     }
   }
   if (engine.ChosenWindowMode != -1) {

@@ -14,6 +14,8 @@
 #include "net/Net.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
+#include "ui/camera/AddCameraImageF.h"
+#include "ui/camera/CameraSettingsF.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/TmBtnConfigF.h"
 #include "ui/panels/TmExeDialogF.h"
@@ -416,6 +418,11 @@ void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
     case ResultNumber(TPanel2Result::CameraBackground):
       engine.ChosenPageMode = kCameraBackground;
       EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
+      break;
+    case ResultNumber(TPanel2Result::CameraImage): ShowAddCameraImage(engine); break;
+    case ResultNumber(TPanel2Result::CameraSettings):
+      ShowCameraDefaults();
+      ApplyDefaultsToBoardCamera();
       break;
     default: break;
   }

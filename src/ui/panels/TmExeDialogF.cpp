@@ -18,7 +18,11 @@
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "platform/Desktop.h"
+#include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/TextEditF.h"
+#include "ui/editors/TextEditModal.h"
 #include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/SoundEdit.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -330,6 +334,10 @@ void TTmExeDialogF::FormHide() {
     SetBoardBackColour(BackColourAtShow);
   }
   if (!ListBoard()) engine.BackdropMode = PageBackModeAtShow;
+  // New camera defaults reach the board camera only when they are kept:
+  // Cancel takes them back with the rest of the block.
+  if (OkPressed) ApplyDefaultsToBoardCamera();
+  else CameraSettingsF().BoardCameraDefaultsChanged = false;
   // After Cancel the block written at show comes back; after OK, what OK
   // wrote.
   ReadBoardEntry(engine);
@@ -380,6 +388,28 @@ void TTmExeDialogF::GridBtnClick() {
   if (!TmExeDM) return;
   TmExePanel2().Ask(TPanel2Mode::Grid);
   InvalidateBoard(*TmExeDM);
+}
+
+void TTmExeDialogF::SetDefaultCaptureBtnClick() { ShowCameraDefaults(); }
+
+void TTmExeDialogF::SetDefaultTextAttrBtnClick() {
+  if (!TmExeDM) return;
+  TObj* model = TmExeDM->GetTextTemplatePart(nullptr);
+  if (!model) return;
+  TTextEditF editor;
+  editor.SetTargetPart(model);
+  editor.StandardAttrMode = true;
+  editor.StandardAttrPart = nullptr;
+  // The editor's size centred on the pointer, 8 pixels inside the work area.
+  constexpr int kMargin = 8;
+  const TDesktopPoint cursor = CurrentDesktop().CursorPos();
+  const TDesktopRect area = CurrentDesktop().WorkArea();
+  const int left = std::clamp(cursor.x - kTextEditorWidth / 2, area.left + kMargin,
+                              std::max(area.left + kMargin, area.right - kMargin - kTextEditorWidth));
+  const int top = std::clamp(cursor.y - kTextEditorHeight / 2, area.top + kMargin,
+                             std::max(area.top + kMargin, area.bottom - kMargin - kTextEditorHeight));
+  editor.PartScreenRect = {left, top, left + kTextEditorWidth, top + kTextEditorHeight};
+  RunTextEditorModal(editor);
 }
 
 void TTmExeDialogF::TestRecBtnClick() {

@@ -100,6 +100,12 @@ class TTmExeDialogF : public TPanel {
   // it and deleted afterwards; the format the editor ends with OK on becomes
   // the recording format.
   void TestRecBtnClick();
+  // "カメラ設定": the camera settings dialog on the board's default camera
+  // words; after OK they reach the board camera when the settings close.
+  void SetDefaultCaptureBtnClick();
+  // "テキスト設定": the text editor, in its standard-look mode, on the board's
+  // text template part, centred on the pointer inside the work area.
+  void SetDefaultTextAttrBtnClick();
 
   static int ControlIndex(const char* name);
 

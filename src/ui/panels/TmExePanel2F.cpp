@@ -155,12 +155,10 @@ void TTmExePanel2F::FormShow() {
       break;
     case M::Camera:
       Caption = "カメラ";
-      // The still and the camera settings have no dialog yet: their buttons
-      // stay disabled rather than close the panel doing nothing.
-      Buttons = {{"カメラ画像の取り込み", "", R::CameraImage, false},
+      Buttons = {{"カメラ画像の取り込み", "", R::CameraImage},
                  {"部品としてカメラを追加", "", R::CameraPart},
                  {"背景としてカメラを追加", "", R::CameraBackground},
-                 {"カメラの設定", "", R::CameraSettings, false}};
+                 {"カメラの設定", "", R::CameraSettings}};
       break;
   }
 }

@@ -7,12 +7,14 @@
 #include "ui/editors/qt/EffectEditView.h"
 #include "ui/editors/qt/RecEditView.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
+#include "ui/editors/qt/TextEditModalRunner.h"
 #include "ui/editors/qt/TextEditView.h"
 
 void RegisterEditorViews() {
   RegisterColorDialogView();
   RegisterRecEditView();
   RegisterTextEditorViews();
+  RegisterModalTextEditRunner();
   RegisterTextBkColorEditView();
   RegisterEffectEditView();
   RegisterConnectorEditView();

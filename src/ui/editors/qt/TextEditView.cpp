@@ -32,6 +32,7 @@
 #include "platform/qt/FormPlacement.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
+#include "ui/editors/TextEditModal.h"
 #include "ui/editors/TextBkColorEditF.h"
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
@@ -252,7 +253,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   BuildPopupMenu();
   connect(edit_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& point) { menu_->popup(edit_->viewport()->mapToGlobal(point)); });
-  resize(642, 270);
+  resize(kTextEditorWidth, kTextEditorHeight);
 }
 
 void TTextEditView::BuildPopupMenu() {
@@ -375,6 +376,9 @@ void TTextEditView::Show() {
       const TIntPoint place = editor_.WindowPosition(width(), height(), workArea);
       move(place.x, place.y);
     }
+    // The standard look is edited in a modal window, over the dialog that
+    // opened it.
+    setWindowModality(editor_.StandardAttrMode ? Qt::ApplicationModal : Qt::NonModal);
   }
   show();
   raise();

@@ -166,16 +166,24 @@ TTmExeDialogView::TTmExeDialogView(TTmExeDialogF& dialog, QWidget* owner)
   auto* layoutButton = new QPushButton("ボタン配置");
   auto* gridButton = new QPushButton("ｸﾞﾘｯﾄﾞ・枠");
   auto* testRecording = new QPushButton("録音設定");
+  auto* textLook = new QPushButton("テキスト設定");
+  auto* cameraDefaults = new QPushButton("カメラ設定");
   auto* subDialogs = new QHBoxLayout;
   subDialogs->addWidget(layoutButton);
+  subDialogs->addWidget(textLook);
   subDialogs->addWidget(gridButton);
   subDialogs->addWidget(testRecording);
+  subDialogs->addWidget(cameraDefaults);
   subDialogs->addStretch();
   basic->addRow(subDialogs);
   connect(layoutButton, &QPushButton::clicked, this, [this] { RunSubDialog([] { ShowButtonLayoutDialog(); }); });
   connect(gridButton, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.GridBtnClick(); }); });
   connect(testRecording, &QPushButton::clicked, this,
           [this] { RunSubDialog([this] { dialog_.TestRecBtnClick(); }); });
+  connect(textLook, &QPushButton::clicked, this,
+          [this] { RunSubDialog([this] { dialog_.SetDefaultTextAttrBtnClick(); }); });
+  connect(cameraDefaults, &QPushButton::clicked, this,
+          [this] { RunSubDialog([this] { dialog_.SetDefaultCaptureBtnClick(); }); });
   auto* write = new QPushButton("保存");
   auto* read = new QPushButton("読込");
   connect(write, &QPushButton::clicked, this, [this] { RunSubDialog([this] { dialog_.WriteConfigBtnClick(); }); });
