@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBoard.h"
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
@@ -47,29 +48,14 @@ std::string Folder() {
   return folder;
 }
 
-std::uint8_t Pattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
+std::uint8_t Pattern(int i) { return bench_board::PagesPattern(i); }
 
 std::unique_ptr<TObj> MakeBoard(int pages) {
-  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  root->Width = kPageWidth;
-  root->Height = kPageHeight;
+  std::unique_ptr<TObj> root = bench_board::PicturePages(pages, kPartsPerPage, kSide);
   // No quality step: the pictures go into the file as they are, so the JPEG
   // board's time is that of its layout, not of re-encoding pictures.
   std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
   ContainerFormat::PutU32(settings, ContainerFormat::GetU32(settings) & ~0x10000u);
-  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
-  std::vector<std::uint8_t> bytes(kImageBytes);
-  for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = Pattern(i);
-  for (int page = 0; page < pages; ++page)
-    for (int n = 0; n < kPartsPerPage; ++n) {
-      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
-      part->Width = part->Height = kSide;
-      part->X = n * 10;
-      bytes[0] = static_cast<std::uint8_t>(page + n);
-      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
-      stream.Write(bytes.data(), kImageBytes);
-      part->ReopenStreams();
-    }
   return root;
 }
 
@@ -80,24 +66,6 @@ long long Expected(int pages) {
       for (int done = 0; done < kImageBytes; done += kPiece)
         sum += (done == 0 ? static_cast<std::uint8_t>(page + n) : Pattern(done)) + Pattern(done + 1);
   return sum;
-}
-
-// The saved streams read back as written: each stream's first piece starts
-// with its own mark, the others with the pattern.
-void CheckStreams(const std::string& path, int pages) {
-  std::unique_ptr<TObj> board = TObj::OpenBoard(path);
-  if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
-  std::vector<std::uint8_t> piece(kPiece);
-  long long sum = 0;
-  for (TObj* part : board->Children) {
-    TVFile stream(board->PFile.get(), part->GetPath() + "!0");
-    if (stream.Size() != kImageBytes) std::abort();
-    for (std::int32_t done = 0; done < kImageBytes; done += kPiece) {
-      stream.Read(piece.data(), std::min(kPiece, kImageBytes - done));
-      sum += piece[0] + piece[1];
-    }
-  }
-  if (sum != Expected(pages)) std::abort();
 }
 
 // The board as the program opens and shows it: the container, the whole
@@ -123,7 +91,9 @@ std::uint32_t OpenAndDraw(const std::string& path, int pages) {
 }
 
 // The board as opened to read its pictures: the container, the whole tree
-// and every part's stream read whole, nothing drawn.
+// and every part's stream read whole, nothing drawn. The streams must read
+// back as written: each stream's first piece starts with its own mark, the
+// others with the pattern.
 long long OpenAndRead(const std::string& path, int pages) {
   std::unique_ptr<TObj> board = TObj::OpenBoard(path);
   if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
@@ -131,6 +101,7 @@ long long OpenAndRead(const std::string& path, int pages) {
   long long sum = 0;
   for (TObj* part : board->Children) {
     TVFile stream(board->PFile.get(), part->GetPath() + "!0");
+    if (stream.Size() != kImageBytes) std::abort();
     for (std::int32_t done = 0; done < kImageBytes; done += kPiece) {
       const std::int32_t size = std::min(kPiece, kImageBytes - done);
       if (stream.Read(piece.data(), size) != size) std::abort();
@@ -240,7 +211,7 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     if (save(*board, path) != 0) std::abort();
   }
   PlainCopy(path, copy);
-  CheckStreams(path, pages);
+  OpenAndRead(path, pages);
   benchmark::DoNotOptimize(OpenAndDraw(path, pages));
   for (int round = 0; round < repetitions; ++round) {
     {

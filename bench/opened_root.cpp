@@ -26,7 +26,6 @@
 #include "model/Obj.h"
 #include "model/OpenedRoot.h"
 #include "storage/FileM.h"
-#include "storage/VFile.h"
 
 extern char** environ;
 
@@ -34,7 +33,6 @@ namespace {
 
 constexpr int kPartsPerPage = 20;
 constexpr int kSide = 160;
-constexpr int kImageBytes = kSide * kSide * 4;
 constexpr int kRuns = 5;
 constexpr std::uint32_t kPaper = 0xFFFFFFFF;
 constexpr const char* kOpenSwitch = "--open";
@@ -47,22 +45,7 @@ struct TOpened {
 // A board of pages of picture parts, saved with the root it was made with
 // or turned into an image part first, as the program saves its boards.
 std::string SavedBoard(int pages, bool imageRoot) {
-  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  root->Width = 1280;
-  root->Height = 720;
-  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
-  std::vector<std::uint8_t> bytes(kImageBytes);
-  for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 31 + 7);
-  for (int page = 0; page < pages; ++page)
-    for (int n = 0; n < kPartsPerPage; ++n) {
-      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
-      part->Width = part->Height = kSide;
-      part->X = n * 10;
-      bytes[0] = static_cast<std::uint8_t>(page + n);
-      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
-      stream.Write(bytes.data(), kImageBytes);
-      part->ReopenStreams();
-    }
+  std::unique_ptr<TObj> root = bench_board::PicturePages(pages, kPartsPerPage, kSide);
   if (imageRoot) MakeOpenedRootImage(*root);
   const std::string path = bench_board::TempFolder() + "/pages" + std::to_string(pages) +
                            (imageRoot ? "-image.tmr" : "-control.tmr");
