@@ -130,8 +130,9 @@ double PixmanDrawing(int pages) {
   auto start = TBenchClock::now();
   std::uint32_t mix = 0;
   for (int p = 0; p < pages; ++p) {
-    std::vector<std::uint32_t> bytes(std::size_t{kPageWidth} * kPageHeight);
-    pixman_image_t* page = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPageWidth, kPageHeight, bytes.data(),
+    // Left uncleared, as our page is: the paper is its first write.
+    const std::unique_ptr<std::uint32_t[]> bytes(new std::uint32_t[std::size_t{kPageWidth} * kPageHeight]);
+    pixman_image_t* page = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPageWidth, kPageHeight, bytes.get(),
                                                     kPageWidth * 4);
     const pixman_color_t paper{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     const pixman_rectangle16_t all{0, 0, kPageWidth, kPageHeight};
