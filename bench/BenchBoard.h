@@ -73,6 +73,33 @@ inline std::unique_ptr<TObj> MixedBoard(int width, int height, int parts, int ne
   return root;
 }
 
+// Whole pages of picture parts: a board of 1280 x 720 with `pages` pages
+// of `parts` parts each, every part's frame raw pixels of side x side in its
+// stream, as the program saves them, each stream starting with its own mark
+// (page + part) and the rest the pattern byte i * 31 + 7. Its root is the
+// board part it was made with. A TFileM must exist while it is made.
+inline std::uint8_t PagesPattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
+inline std::unique_ptr<TObj> PicturePages(int pages, int parts, int side) {
+  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  root->Width = 1280;
+  root->Height = 720;
+  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
+  const int bytesEach = side * side * 4;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bytesEach));
+  for (int i = 0; i < bytesEach; ++i) bytes[static_cast<std::size_t>(i)] = PagesPattern(i);
+  for (int page = 0; page < pages; ++page)
+    for (int n = 0; n < parts; ++n) {
+      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
+      part->Width = part->Height = side;
+      part->X = n * 10;
+      bytes[0] = static_cast<std::uint8_t>(page + n);
+      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
+      stream.Write(bytes.data(), bytesEach);
+      part->ReopenStreams();
+    }
+  return root;
+}
+
 // A fresh folder under the system's temporary one, removed at exit. The
 // name is never destroyed: the removal at exit runs after the statics are.
 inline std::string TempFolder() {

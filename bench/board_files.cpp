@@ -1,11 +1,16 @@
 // Saving and reopening whole boards of 1, 10 and 100 pages with 20 image
 // parts each (2 MB of image streams a page): the save against copying the
 // saved file with plain read and write and fsync, as a save makes it durable
-// (goal: within 3 times), the open and the drawing of every page, which
-// reads every part's stream, against reading the file's bytes once (goal:
-// within 2 times). Native boards are the goals; JPEG boards are shown beside them.
+// (goal: within 3 times); the open and the drawing of every page, which
+// reads every part's stream, against reading the file's bytes once and
+// pixman drawing the same pages from pictures in memory (goal: within 2
+// times), so that the row shows what opening and reading add; and the open
+// with every stream read whole but nothing drawn, against reading the file
+// once (goal: within 1.3 times). Native boards are the goals; JPEG boards are
+// shown beside them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pixman.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBoard.h"
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "core/Img.h"
@@ -42,29 +48,14 @@ std::string Folder() {
   return folder;
 }
 
-std::uint8_t Pattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
+std::uint8_t Pattern(int i) { return bench_board::PagesPattern(i); }
 
 std::unique_ptr<TObj> MakeBoard(int pages) {
-  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  root->Width = kPageWidth;
-  root->Height = kPageHeight;
+  std::unique_ptr<TObj> root = bench_board::PicturePages(pages, kPartsPerPage, kSide);
   // No quality step: the pictures go into the file as they are, so the JPEG
   // board's time is that of its layout, not of re-encoding pictures.
   std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
   ContainerFormat::PutU32(settings, ContainerFormat::GetU32(settings) & ~0x10000u);
-  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
-  std::vector<std::uint8_t> bytes(kImageBytes);
-  for (int i = 0; i < kImageBytes; ++i) bytes[static_cast<std::size_t>(i)] = Pattern(i);
-  for (int page = 0; page < pages; ++page)
-    for (int n = 0; n < kPartsPerPage; ++n) {
-      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
-      part->Width = part->Height = kSide;
-      part->X = n * 10;
-      bytes[0] = static_cast<std::uint8_t>(page + n);
-      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
-      stream.Write(bytes.data(), kImageBytes);
-      part->ReopenStreams();
-    }
   return root;
 }
 
@@ -75,24 +66,6 @@ long long Expected(int pages) {
       for (int done = 0; done < kImageBytes; done += kPiece)
         sum += (done == 0 ? static_cast<std::uint8_t>(page + n) : Pattern(done)) + Pattern(done + 1);
   return sum;
-}
-
-// The saved streams read back as written: each stream's first piece starts
-// with its own mark, the others with the pattern.
-void CheckStreams(const std::string& path, int pages) {
-  std::unique_ptr<TObj> board = TObj::OpenBoard(path);
-  if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
-  std::vector<std::uint8_t> piece(kPiece);
-  long long sum = 0;
-  for (TObj* part : board->Children) {
-    TVFile stream(board->PFile.get(), part->GetPath() + "!0");
-    if (stream.Size() != kImageBytes) std::abort();
-    for (std::int32_t done = 0; done < kImageBytes; done += kPiece) {
-      stream.Read(piece.data(), std::min(kPiece, kImageBytes - done));
-      sum += piece[0] + piece[1];
-    }
-  }
-  if (sum != Expected(pages)) std::abort();
 }
 
 // The board as the program opens and shows it: the container, the whole
@@ -115,6 +88,65 @@ std::uint32_t OpenAndDraw(const std::string& path, int pages) {
     mix ^= centre;
   }
   return mix;
+}
+
+// The board as opened to read its pictures: the container, the whole tree
+// and every part's stream read whole, nothing drawn. The streams must read
+// back as written: each stream's first piece starts with its own mark, the
+// others with the pattern.
+long long OpenAndRead(const std::string& path, int pages) {
+  std::unique_ptr<TObj> board = TObj::OpenBoard(path);
+  if (board->Kind == kKindBlank || board->Children.size() != static_cast<std::size_t>(pages * kPartsPerPage)) std::abort();
+  std::vector<std::uint8_t> piece(kPiece);
+  long long sum = 0;
+  for (TObj* part : board->Children) {
+    TVFile stream(board->PFile.get(), part->GetPath() + "!0");
+    if (stream.Size() != kImageBytes) std::abort();
+    for (std::int32_t done = 0; done < kImageBytes; done += kPiece) {
+      const std::int32_t size = std::min(kPiece, kImageBytes - done);
+      if (stream.Read(piece.data(), size) != size) std::abort();
+      sum += piece[0] + piece[1];
+    }
+  }
+  if (sum != Expected(pages)) std::abort();
+  return sum;
+}
+
+// The same pages drawn by pixman: each page a fresh picture filled with the
+// paper and the parts' pictures (premultiplied, as pixman wants them)
+// composited over it from memory, without file, tree or stream.
+double PixmanDrawing(int pages) {
+  std::vector<std::vector<std::uint32_t>> bits(kPartsPerPage, std::vector<std::uint32_t>(kSide * kSide));
+  std::vector<pixman_image_t*> pictures;
+  for (int n = 0; n < kPartsPerPage; ++n) {
+    std::vector<std::uint32_t>& picture = bits[static_cast<std::size_t>(n)];
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const std::uint32_t a = Pattern(4 * i + 3);
+      auto channel = [&](int k) { return static_cast<std::uint32_t>(Pattern(4 * i + k)) * a / 255; };
+      picture[static_cast<std::size_t>(i)] = a << 24 | channel(2) << 16 | channel(1) << 8 | channel(0);
+    }
+    pictures.push_back(pixman_image_create_bits(PIXMAN_a8r8g8b8, kSide, kSide, picture.data(), kSide * 4));
+  }
+  auto start = TBenchClock::now();
+  std::uint32_t mix = 0;
+  for (int p = 0; p < pages; ++p) {
+    // Left uncleared, as our page is: the paper is its first write.
+    const std::unique_ptr<std::uint32_t[]> bytes(new std::uint32_t[std::size_t{kPageWidth} * kPageHeight]);
+    pixman_image_t* page = pixman_image_create_bits(PIXMAN_a8r8g8b8, kPageWidth, kPageHeight, bytes.get(),
+                                                    kPageWidth * 4);
+    const pixman_color_t paper{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const pixman_rectangle16_t all{0, 0, kPageWidth, kPageHeight};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, page, &paper, 1, &all);
+    for (int n = 0; n < kPartsPerPage; ++n)
+      pixman_image_composite32(PIXMAN_OP_OVER, pictures[static_cast<std::size_t>(n)], nullptr, page, 0, 0, 0, 0,
+                               kPageWidth / 2 + n * 10, kPageHeight / 2, kSide, kSide);
+    mix ^= bytes[std::size_t{kPageHeight / 2} * kPageWidth + kPageWidth / 2];
+    pixman_image_unref(page);
+  }
+  benchmark::DoNotOptimize(mix);
+  const double seconds = SecondsSince(start);
+  for (pixman_image_t* picture : pictures) pixman_image_unref(picture);
+  return seconds;
 }
 
 // The least any drawing of these pages can cost: each page filled with the
@@ -172,7 +204,7 @@ template <typename Save>
 void SaveAndReopen(const char* kind, const char* file, int pages, int repetitions, bool goals, Save&& save) {
   TFileM service;
   const std::string path = Folder() + "/" + file, copy = Folder() + "/copy.bin";
-  std::vector<double> saving, opening, copying, reading, drawing;
+  std::vector<double> saving, opening, copying, reading, drawing, streams, pixman;
   // One untimed round first: the process's memory and the system's file
   // cache are then as warm for the first timed round as for the others.
   {
@@ -180,7 +212,7 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     if (save(*board, path) != 0) std::abort();
   }
   PlainCopy(path, copy);
-  CheckStreams(path, pages);
+  OpenAndRead(path, pages);
   benchmark::DoNotOptimize(OpenAndDraw(path, pages));
   for (int round = 0; round < repetitions; ++round) {
     {
@@ -195,6 +227,10 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
     benchmark::DoNotOptimize(OpenAndDraw(path, pages));
     opening.push_back(SecondsSince(start));
     drawing.push_back(DrawingAlone(pages));
+    start = TBenchClock::now();
+    benchmark::DoNotOptimize(OpenAndRead(path, pages));
+    streams.push_back(SecondsSince(start));
+    pixman.push_back(PixmanDrawing(pages));
   }
   const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::filesystem::remove(path);
@@ -205,15 +241,22 @@ void SaveAndReopen(const char* kind, const char* file, int pages, int repetition
               "read once %.4f s (%.2f x)\n",
               kind, pages, megabytes, save_s, copy_s, save_s / copy_s, open_s, read_s, open_s / read_s);
   if (!goals) return;
-  const double draw_s = SpreadOf(drawing).Median;
-  std::printf("  drawing the same pages from pictures in memory alone: %.4f s (%.2f x the read)\n", draw_s,
-              draw_s / read_s);
+  const double draw_s = SpreadOf(drawing).Median, pixman_s = SpreadOf(pixman).Median;
+  const double streams_s = SpreadOf(streams).Median;
+  std::printf("  drawing the same pages from pictures in memory alone: %.4f s (%.2f x the read), by pixman %.4f s; "
+              "open and read every stream %.4f s\n",
+              draw_s, draw_s / read_s, pixman_s, streams_s);
   const std::string size = std::to_string(pages) + (pages == 1 ? " page" : " pages");
   PrintGoal("4 board files: board save within 3 x a copy with fsync, " + size, Figure(save_s * 1000, 2, "ms"),
             "copy+fsync " + Figure(copy_s * 1000, 2, "ms"), save_s / copy_s, save_s <= 3 * copy_s);
-  PrintGoal("4 board files: open, read every stream and draw the pages within 2 x reading the file once, " + size,
-            Figure(open_s * 1000, 2, "ms"), "read once " + Figure(read_s * 1000, 2, "ms"), open_s / read_s,
-            open_s <= 2 * read_s);
+  const double peer_s = read_s + pixman_s;
+  PrintGoal("4 board files: open, read every stream and draw the pages within 2 x reading the file once "
+            "+ pixman drawing them, " + size,
+            Figure(open_s * 1000, 2, "ms"), "read once + pixman " + Figure(peer_s * 1000, 2, "ms"), open_s / peer_s,
+            open_s <= 2 * peer_s);
+  PrintGoal("4 board files: open and read every stream within 1.3 x reading the file once, " + size,
+            Figure(streams_s * 1000, 2, "ms"), "read once " + Figure(read_s * 1000, 2, "ms"), streams_s / read_s,
+            streams_s <= 1.3 * read_s);
 }
 
 }  // namespace

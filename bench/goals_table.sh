@@ -9,7 +9,10 @@ rows=$(grep -a '^GOAL	' "$log" | cut -f2- || true)
 pending=(
   "4 board files: container write+save+read within 1.5 x write+fsync+read (10 MB, 200 MB, 1 GB)"
   "4 board files: board save within 3 x a copy with fsync (1, 10, 100 pages)"
-  "4 board files: open, read every stream and draw the pages within 2 x reading the file once"
+  "4 board files: open, read every stream and draw the pages within 2 x reading the file once + pixman drawing them (1, 10, 100 pages)"
+  "4 board files: open and read every stream within 1.3 x reading the file once (1, 10, 100 pages)"
+  "4 opening: a board whose root is not an image part within 1.2 x one whose root is (1, 10, 100 pages)"
+  "4 opening: its peak memory within 10 % of the board whose root is an image part (1, 10, 100 pages)"
 )
 for goal in "${pending[@]}"; do
   if ! grep -q "^${goal%% (*}" <<<"$rows"; then

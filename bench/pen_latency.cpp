@@ -284,13 +284,15 @@ int main(int argc, char** argv) {
                 Figure(spread.Median, 3, "ms") + " (" + MedianRange(runs) + ", load " + load + ")",
                 "bare Qt widget " + Figure(peer.Median, 3, "ms"), spread.Median / peer.Median,
                 spread.Median > 0 && spread.Median < size.Aim);
-      // The peer's own tail over its median shows how much of ours is the
-      // machine's (a loaded machine's scheduling) rather than the program's.
-      PrintGoal(what + ", p99 (< 2 x our median: " + Figure(spread.P99 / spread.Median, 1, "x") + ")",
-                Figure(spread.P99, 3, "ms") + " (load " + load + ")",
+      // A loaded machine's scheduling puts the bare widget's own tail many
+      // times above its median: the tail is held to the widget's tail in the
+      // same run, which carries the same machine.
+      PrintGoal(what + ", p99 within 1.5 x the bare Qt widget's p99",
+                Figure(spread.P99, 3, "ms") + " (" + Figure(spread.P99 / spread.Median, 1, "x") +
+                    " our median, load " + load + ")",
                 "bare Qt widget " + Figure(peer.P99, 3, "ms") + ", " + Figure(peer.P99 / peer.Median, 1, "x") +
                     " its median",
-                spread.P99 / peer.P99, spread.P99 > 0 && spread.P99 < 2 * spread.Median);
+                spread.P99 / peer.P99, spread.P99 > 0 && peer.P99 > 0 && spread.P99 <= 1.5 * peer.P99);
     }
     if (lost) std::printf("  %d moves were never painted\n", lost);
   }

@@ -34,7 +34,6 @@
 #include "model/Obj.h"
 #include "model/OpenedRoot.h"
 #include "storage/FileM.h"
-#include "storage/VFile.h"
 #include "support/XvfbServer.h"
 
 extern char** environ;
@@ -164,27 +163,9 @@ double Median(std::vector<double> values) {
   return values.empty() ? -1 : values[values.size() / 2];
 }
 
-// A board of pages of 20 picture parts each, saved as the program saves:
-// each part's frame is raw pixels in its stream.
+// A board of pages of 20 picture parts each, saved as the program saves.
 std::string SavedPagesBoard(int pages) {
-  constexpr int kSide = 160;
-  constexpr int kBytes = kSide * kSide * 4;
-  auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  root->Width = 1280;
-  root->Height = 720;
-  for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
-  std::vector<std::uint8_t> bytes(kBytes);
-  for (int i = 0; i < kBytes; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 31 + 7);
-  for (int page = 0; page < pages; ++page)
-    for (int n = 0; n < 20; ++n) {
-      TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
-      part->Width = part->Height = kSide;
-      part->X = n * 10;
-      bytes[0] = static_cast<std::uint8_t>(page + n);
-      TVFile stream(root->GetPFile(), part->GetPath() + "!0");
-      stream.Write(bytes.data(), kBytes);
-      part->ReopenStreams();
-    }
+  std::unique_ptr<TObj> root = bench_board::PicturePages(pages, 20, 160);
   // The program's boards have an image root; another root would be
   // converted at every open.
   MakeOpenedRootImage(*root);

@@ -17,12 +17,13 @@
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (Viewport.ClientW < 1 || Viewport.ClientH < 1 || !image.HasPixels()) return;
   if (!ScreenImage || ScreenImage->Width != Viewport.ClientW || ScreenImage->Height != Viewport.ClientH) {
-    ScreenImage = std::make_unique<TImg>(TRect{0, 0, Viewport.ClientW, Viewport.ClientH});
+    // Written once with white, not cleared first: the area presented is
+    // copied over it next.
+    ScreenImage = std::make_unique<TImg>(TRect{0, 0, Viewport.ClientW, Viewport.ClientH}, 0xFFFFFFFFu);
     if (!ScreenImage->HasPixels()) {
       ScreenImage.reset();
       return;
     }
-    ScreenImage->Fill(0xFFFFFFFF);
   }
   const TRect area = IntersectRects(IntersectRects(rect, image.Bounds), ScreenImage->Bounds);
   if (area.IsEmpty()) return;

@@ -57,14 +57,25 @@ void TMainView::StartTick() {
     return;
   }
   if (!Form.StartTimerEnabled) return;
-  // A compositor gives windows an alpha channel: 32 bits.
-  if (QScreen* s = screen()) Form.SeeThrough.ScreenDepth = X11CompositorRuns(X11Connection()) ? 32 : s->depth();
+  // A compositor gives windows an alpha channel: 32 bits. The window chose
+  // its alpha channel as it was made, asking the X server once; asking again
+  // at every tick would wait for the server while the start-up waits.
+  if (QScreen* s = screen())
+    Form.SeeThrough.ScreenDepth = testAttribute(Qt::WA_TranslucentBackground) ? 32 : s->depth();
   Form.StartTimerTimer();
   if (Form.QuitRequested) {
     QApplication::quit();
     return;
   }
   if (Form.CloseAction == 2 && Form.Closing) close();
+  if (!Form.StartTimerEnabled && !Form.Closing && !isVisible()) {
+    // The window first shows with the board's picture already made: shown
+    // before, it would be painted with the backdrop and sent to the X server
+    // once for nothing, while the board waits.
+    Form.RepaintNow();
+    StartSize = size();
+    show();
+  }
   update();
 }
 
@@ -103,8 +114,12 @@ void TMainView::paintEvent(QPaintEvent*) {
   for (const QRect& r : around) painter.fillRect(r, backdrop);
 }
 
-void TMainView::resizeEvent(QResizeEvent*) {
-  Form.FormResize();
+void TMainView::resizeEvent(QResizeEvent* event) {
+  // The resize Qt delivers as the window first shows repeats the size the
+  // start-up sized the board for: sizing again would paint it all twice.
+  const bool repeated = !StartSize.isEmpty() && event->size() == StartSize;
+  StartSize = QSize();
+  if (!repeated) Form.FormResize();
   Form.OnWindowPosChanged();
   update();
 }

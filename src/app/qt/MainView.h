@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
@@ -68,4 +69,7 @@ class TMainView : public QWidget {
   QTimer CheckTimer;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;
+  // The client size the start-up sized the board for as the window first
+  // showed; empty once the first resize came.
+  QSize StartSize;
 };

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     TRunLoopTimer runLoop;
     TQtCameraClientHost cameraHost(window, ExecutablePath(argv[0]));
     TCaptureImageF cameras(cameraHost);
-    window.show();
+    // The window shows once the start-up has made the board's first picture
+    // (TMainView::StartTick).
     result = app.exec();
     // The board camera goes with the camera client.
     MainForRunF->BoardCameraPart = nullptr;

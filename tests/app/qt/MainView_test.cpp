@@ -113,6 +113,32 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   desktop.SetMainForm(nullptr);
 }
 
+TEST_F(MainView, AWindowNotYetShownShowsOnceTheBoardsFirstPictureIsMade) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  desktop.SetMainForm(&view);
+  TPaintRecorder paints(view);
+  view.StartTick();
+  EXPECT_FALSE(view.isVisible());
+  view.StartTick();
+  view.StartTick();
+  ASSERT_TRUE(view.isVisible());
+  // The picture is there before the window's first paint, at the window's size.
+  ASSERT_NE(MainForRunF->ScreenImage, nullptr);
+  EXPECT_EQ(MainForRunF->ScreenImage->Width, view.width());
+  EXPECT_EQ(MainForRunF->ScreenImage->Height, view.height());
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return !paints.Regions.empty();
+  }));
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const TImg& picture = *MainForRunF->ScreenImage;
+  EXPECT_EQ(shot.pixel(view.width() / 2, view.height() / 2),
+            picture.Pixels[std::int64_t{view.height() / 2} * picture.Width + view.width() / 2]);
+  desktop.SetMainForm(nullptr);
+}
+
 TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
