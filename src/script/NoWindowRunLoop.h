@@ -62,5 +62,5 @@ class TNoWindowRunLoop : public TRunLoopHost {
   void RedrawPageDrawing() override {}
 
  private:
-  const TBoardViewport NoViewport;
+  const TBoardViewport NoViewport{};
 };

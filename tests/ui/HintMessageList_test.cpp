@@ -1,6 +1,6 @@
 // The message and variable list of the part information window: its header
 // with and without compile messages, the part's variables with their
-// markers, and going to a line.
+// markers, going to a line, and the list's keys.
 
 #include "ui/editors/HintMessageList.h"
 
@@ -15,6 +15,7 @@
 #include "script/Prog.h"
 #include "script/WatchHost.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralEngineHost.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -242,6 +243,34 @@ TEST_F(HintMessageList, ATablesDataIsDraggedAsItsGrid) {
   EXPECT_EQ(window.DragRecord.DimCount, 2);
   EXPECT_EQ(window.DragRecord.Dims[0], 3);
   EXPECT_EQ(window.DragRecord.Dims[1], 5);
+}
+
+}  // namespace
+
+namespace {
+
+class TSavePosts : public TNeutralEngineHost {
+ public:
+  TSavePosts() { SetEngineHost(this); }
+  ~TSavePosts() override { SetEngineHost(nullptr); }
+  void PostCommand(TCommandValue, TCommandValue, TCommandCode code) override { Posted.push_back(code); }
+  std::vector<TCommandCode> Posted;
+};
+
+TEST_F(HintMessageList, ListKeysGoToTheLineAndSaveTheBoard) {
+  TSavePosts host;
+  Build(ball, "v = 5;");
+  window.SetTargetPart(ball);
+  const int line = LineIndex(" =v");
+  ASSERT_GT(line, 0);
+  using K = THintEditF::TListKey;
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::Space, line));
+  EXPECT_EQ(window.ListIndex, line);
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::Enter, -1));
+  EXPECT_EQ(window.ListIndex, 0);
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::CtrlS, line));
+  EXPECT_EQ(host.Posted, std::vector<TCommandCode>{TCommandCode::Save});
+  EXPECT_FALSE(window.MsgListBoxKeyDown(K::Other, line));
 }
 
 }  // namespace

@@ -140,6 +140,10 @@ class THintEditF : public TPanel, public TWatchHost {
   // An entry of the reference menu: its part is selected and shown, at the
   // line of the value it names.
   void PopupMItemClick(int entry);
+  // A key on the list: Space and Enter go to the selected line, Ctrl+F opens
+  // the part search and Ctrl+S saves the board. False for any other key.
+  enum class TListKey { Space, Enter, CtrlF, CtrlS, Other };
+  bool MsgListBoxKeyDown(TListKey key, int index);
   // A line dropped on the statement memo: the shown part's connectors are
   // edited, then its statements are shown again as they are now.
   void EquMemoDragDrop();

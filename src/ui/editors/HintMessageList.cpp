@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "board/EngineHost.h"
 #include "model/Obj.h"
 #include "model/ProgramFormat.h"
 #include "script/CompileMessages.h"
@@ -12,6 +13,7 @@
 #include "model/ValData.h"
 #include "script/RunSelection.h"
 #include "script/RunTrace.h"
+#include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/editors/WatchList.h"
 
@@ -208,6 +210,10 @@ void THintEditF::GoToSelectedLine(int index) {
 }
 
 void THintEditF::ShowPartAtLine(TObj* part, const std::string& pending) {
+  // Only a part of the held board: any other would leave the window on the
+  // root with the line still pending.
+  TObj* root = HeldRoot();
+  if (!part || !root || !root->Contains(part)) return;
   PendingListSelection = pending;
   RunSelection().SelectAndRevealPart(part);
   SetTargetPart(part);
@@ -234,6 +240,17 @@ void THintEditF::ApplyPendingListSelection() {
     }
   }
   GoToSelectedLine(index);
+}
+
+bool THintEditF::MsgListBoxKeyDown(TListKey key, int index) {
+  switch (key) {
+    case TListKey::Space:
+    case TListKey::Enter: GoToSelectedLine(index); return true;
+    case TListKey::CtrlF: ToggleFindWindow(true); return true;
+    case TListKey::CtrlS: EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::Save); return true;
+    case TListKey::Other: return false;
+  }
+  return false;
 }
 
 TObj* LineSubjectPart(TObj& part, std::uint32_t tag) {

@@ -180,6 +180,7 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   page_->lineEdit()->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
   messages_->viewport()->installEventFilter(this);
+  messages_->installEventFilter(this);
   form_.Window = this;
 }
 
@@ -194,6 +195,7 @@ THintEditView::~THintEditView() {
   page_->lineEdit()->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
   messages_->viewport()->removeEventFilter(this);
+  messages_->removeEventFilter(this);
 }
 
 QWidget* THintEditView::BuildLeftPanel() {
@@ -609,6 +611,23 @@ void THintEditView::DragVariable(int row) {
   if (place == TDropPlace::Memo) form_.EquMemoDragDrop();
 }
 
+bool THintEditView::ListKey(QKeyEvent* key, bool press) {
+  const int row = messages_->currentRow();
+  if (!press) {
+    // Arrow keys move the selection: the memo follows the line.
+    if (row >= 0 && row != form_.ListIndex) form_.GoToSelectedLine(row);
+    return false;
+  }
+  using K = THintEditF::TListKey;
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  K which = K::Other;
+  if (key->key() == Qt::Key_Space) which = K::Space;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) which = K::Enter;
+  if (ctrl && key->key() == Qt::Key_F) which = K::CtrlF;
+  if (ctrl && key->key() == Qt::Key_S) which = K::CtrlS;
+  return form_.MsgListBoxKeyDown(which, row);
+}
+
 bool THintEditView::TakeLineDrop(QEvent* event, bool onList) {
   auto* drop = static_cast<QDropEvent*>(event);
   if (!drop->mimeData() || !drop->mimeData()->hasFormat(kVariableDragMimeType) ||
@@ -629,6 +648,8 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
     return dragging && TakeLineDrop(event, true);
   }
   if (watched == equMemo_->viewport()) return dragging && TakeLineDrop(event, false);
+  if (watched == messages_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+    return ListKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress);
   if (watched == equMemo_) {
     if (type == QEvent::FocusOut) {
       TakeMemo();

@@ -56,6 +56,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
   // edge, and a variable dragged out onto the board.
   bool ListMouse(QMouseEvent* mouse);
   void DragVariable(int row);
+  // Keys on the list: going to a line, the part search, saving.
+  bool ListKey(QKeyEvent* key, bool press);
   // A dragged line over the list or the statement memo: taken there, and
   // acted on once the drag is over.
   bool TakeLineDrop(QEvent* event, bool onList);
