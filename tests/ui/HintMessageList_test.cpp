@@ -17,31 +17,12 @@
 #include "script/run/SimMain.h"
 #include "support/NeutralEngineHost.h"
 #include "ui/editors/HintEditF.h"
+#include "ui/HintListFixture.h"
 
 namespace {
 
-class HintMessageList : public testing::Test {
+class HintMessageList : public THintListBoard {
  protected:
-  HintMessageList() {
-    sim.RunStarted = true;
-    sim.RunRoot = &root;
-    ball = new TObj(&root, "Ball", kKindControl, 0);
-    wall = new TObj(&root, "Wall", kKindControl, 0);
-    window.Visible = true;
-  }
-  ~HintMessageList() override { sim.RunStarted = false; }
-
-  bool HasLine(const std::string& start) const { return LineIndex(start) >= 0; }
-  int LineIndex(const std::string& start) const {
-    for (std::size_t i = 0; i < window.MessageLines.size(); ++i)
-      if (window.MessageLines[i].first.rfind(start, 0) == 0) return static_cast<int>(i);
-    return -1;
-  }
-  // Builds the part's statements anew and runs them, as Ctrl+Enter does.
-  void Build(TObj* part, const std::string& source) {
-    part->Source = source;
-    compiler.CompilePart(part, true);
-  }
   // The message-window lines of watched values: the assigning statement
   // carries " ( " + the value line + " )".
   std::vector<std::string> WatchTraces() const {
@@ -50,15 +31,6 @@ class HintMessageList : public testing::Test {
       if (line.find(" ( ") != std::string::npos && line.find(" )") != std::string::npos) found.push_back(line);
     return found;
   }
-
-  TPrintF print;
-  TExecDM exec;
-  TProgF compiler;
-  TSimMainF sim;
-  TObj root{nullptr, "board", kKindControl, 0};
-  TObj* ball;
-  TObj* wall;
-  THintEditF window;
 };
 
 TEST_F(HintMessageList, VariablesFollowTheHeaderWithTheirMarkers) {

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "model/Obj.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "support/RecordingDesktop.h"
 #include "ui/editors/ConnectorEditF.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/editors/MemoPositions.h"
+#include "ui/HintListFixture.h"
 
 namespace {
 
@@ -61,32 +60,17 @@ TEST(ReferenceMenuCaptions, AnEntryGivesItsBracketAndTarget) {
 }
 
 // A board whose parts read each other's values: Ball with a child Kid and a
-// sibling Wall.
-class ReferenceMenu : public testing::Test {
+// sibling Wall, and the board itself.
+class ReferenceMenu : public THintListBoard {
  protected:
   ReferenceMenu() {
-    sim.RunStarted = true;
-    sim.RunRoot = &root;
-    ball = new TObj(&root, "Ball", kKindControl, 0);
-    wall = new TObj(&root, "Wall", kKindControl, 0);
     kid = new TObj(ball, "Kid", kKindControl, 0);
     Build(&root, "q = 1;");
     Build(ball, "v = 5;\r\n@x = 3;\r\nk = Kid@m;\r\npq = @@q;");
     Build(kid, "m = 2;\r\nbv = @@v;\r\nbx = @@x;");
     Build(wall, "y = @Ball@x;\r\nz = @Ball@v;\r\nif (y > 1) { y = 2; }");
-    window.Visible = true;
   }
-  ~ReferenceMenu() override { sim.RunStarted = false; }
 
-  void Build(TObj* part, const std::string& source) {
-    part->Source = source;
-    compiler.CompilePart(part, true);
-  }
-  int LineIndex(const std::string& start) const {
-    for (std::size_t i = 0; i < window.MessageLines.size(); ++i)
-      if (window.MessageLines[i].first.rfind(start, 0) == 0) return static_cast<int>(i);
-    return -1;
-  }
   std::string Lines() const {
     std::string all;
     for (const auto& [text, tag] : window.MessageLines) all += text + "\n";
@@ -109,15 +93,7 @@ class ReferenceMenu : public testing::Test {
     return window.EquMemoText.substr(from, to - from);
   }
 
-  TPrintF print;
-  TExecDM exec;
-  TProgF compiler;
-  TSimMainF sim;
-  TObj root{nullptr, "board", kKindControl, 0};
-  TObj* ball;
-  TObj* wall;
   TObj* kid;
-  THintEditF window;
 };
 
 struct TLeadCase {
