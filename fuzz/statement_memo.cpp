@@ -1,6 +1,7 @@
 // Statement texts of any bytes in the part information window: the memo's
 // text and its positions, the lines under it, pointing at a line and column,
-// the word at the caret and going to every listed line. Nothing may crash,
+// the word at the caret, going to every listed line and following every
+// entry of every line's reference menu. Nothing may crash,
 // and caret positions must map to stored offsets and back.
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "script/run/SimMain.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/editors/MemoPositions.h"
+#include "ui/editors/ReferenceMenu.h"
 
 namespace {
 
@@ -56,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   window.ShowEquationPosition(part, line, column);
   window.GetWordAtCaret();
   for (std::size_t i = 0; i < window.MessageLines.size(); ++i) window.GoToSelectedLine(static_cast<int>(i));
+  for (std::size_t i = 0; i < window.MessageLines.size(); ++i) {
+    window.SetTargetPart(part);
+    window.RefreshPartInfo();
+    if (!window.ShowReferenceMenu(static_cast<int>(i))) continue;
+    for (std::size_t e = 0; e < window.ReferenceEntries.size(); ++e) window.PopupMItemClick(static_cast<int>(e));
+  }
+  // The menu's reading of a line, straight on the bytes.
+  for (const std::string& caption : ReferenceMenuCaptions(source)) ParseReferenceCaption(caption);
+  ParseReferenceCaption(source);
+  ReferenceNameOf(source);
   window.EquMemoExit();
   window.SetTargetPart(nullptr);
   root.CompileErrors.clear();

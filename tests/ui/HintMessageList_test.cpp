@@ -1,6 +1,6 @@
 // The message and variable list of the part information window: its header
 // with and without compile messages, the part's variables with their
-// markers, and going to a line.
+// markers, going to a line, and the list's keys.
 
 #include "ui/editors/HintMessageList.h"
 
@@ -15,32 +15,14 @@
 #include "script/Prog.h"
 #include "script/WatchHost.h"
 #include "script/run/SimMain.h"
+#include "support/NeutralEngineHost.h"
 #include "ui/editors/HintEditF.h"
+#include "ui/HintListFixture.h"
 
 namespace {
 
-class HintMessageList : public testing::Test {
+class HintMessageList : public THintListBoard {
  protected:
-  HintMessageList() {
-    sim.RunStarted = true;
-    sim.RunRoot = &root;
-    ball = new TObj(&root, "Ball", kKindControl, 0);
-    wall = new TObj(&root, "Wall", kKindControl, 0);
-    window.Visible = true;
-  }
-  ~HintMessageList() override { sim.RunStarted = false; }
-
-  bool HasLine(const std::string& start) const { return LineIndex(start) >= 0; }
-  int LineIndex(const std::string& start) const {
-    for (std::size_t i = 0; i < window.MessageLines.size(); ++i)
-      if (window.MessageLines[i].first.rfind(start, 0) == 0) return static_cast<int>(i);
-    return -1;
-  }
-  // Builds the part's statements anew and runs them, as Ctrl+Enter does.
-  void Build(TObj* part, const std::string& source) {
-    part->Source = source;
-    compiler.CompilePart(part, true);
-  }
   // The message-window lines of watched values: the assigning statement
   // carries " ( " + the value line + " )".
   std::vector<std::string> WatchTraces() const {
@@ -49,15 +31,6 @@ class HintMessageList : public testing::Test {
       if (line.find(" ( ") != std::string::npos && line.find(" )") != std::string::npos) found.push_back(line);
     return found;
   }
-
-  TPrintF print;
-  TExecDM exec;
-  TProgF compiler;
-  TSimMainF sim;
-  TObj root{nullptr, "board", kKindControl, 0};
-  TObj* ball;
-  TObj* wall;
-  THintEditF window;
 };
 
 TEST_F(HintMessageList, VariablesFollowTheHeaderWithTheirMarkers) {
@@ -242,6 +215,34 @@ TEST_F(HintMessageList, ATablesDataIsDraggedAsItsGrid) {
   EXPECT_EQ(window.DragRecord.DimCount, 2);
   EXPECT_EQ(window.DragRecord.Dims[0], 3);
   EXPECT_EQ(window.DragRecord.Dims[1], 5);
+}
+
+}  // namespace
+
+namespace {
+
+class TSavePosts : public TNeutralEngineHost {
+ public:
+  TSavePosts() { SetEngineHost(this); }
+  ~TSavePosts() override { SetEngineHost(nullptr); }
+  void PostCommand(TCommandValue, TCommandValue, TCommandCode code) override { Posted.push_back(code); }
+  std::vector<TCommandCode> Posted;
+};
+
+TEST_F(HintMessageList, ListKeysGoToTheLineAndSaveTheBoard) {
+  TSavePosts host;
+  Build(ball, "v = 5;");
+  window.SetTargetPart(ball);
+  const int line = LineIndex(" =v");
+  ASSERT_GT(line, 0);
+  using K = THintEditF::TListKey;
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::Space, line));
+  EXPECT_EQ(window.ListIndex, line);
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::Enter, -1));
+  EXPECT_EQ(window.ListIndex, 0);
+  EXPECT_TRUE(window.MsgListBoxKeyDown(K::CtrlS, line));
+  EXPECT_EQ(host.Posted, std::vector<TCommandCode>{TCommandCode::Save});
+  EXPECT_FALSE(window.MsgListBoxKeyDown(K::Other, line));
 }
 
 }  // namespace

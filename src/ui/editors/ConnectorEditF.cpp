@@ -309,9 +309,8 @@ TConnectorEditF& ConnectorEditF() {
   return *Instance;
 }
 
-void EditConnector(TObj* part) {
+void EditConnectorsModally(TObj* part) {
   if (!part) return;
-  SelectPart(nullptr);
   TObjRef self = part;
   if (CommToBLinkF) CommToBLinkF->BeforeConnectorChange(part, nullptr);
   TConnectorEditF& editor = ConnectorEditF();
@@ -321,5 +320,11 @@ void EditConnector(TObj* part) {
   editor.FormHide();
   editor.SetTarget(nullptr);
   if (self && CommToBLinkF) CommToBLinkF->AfterConnectorChange(part, nullptr);
+}
+
+void EditConnector(TObj* part) {
+  if (!part) return;
+  SelectPart(nullptr);
+  EditConnectorsModally(part);
   if (HintEditF().Visible) HintEditF().RefreshPartInfo();
 }

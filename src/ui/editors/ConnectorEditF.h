@@ -80,6 +80,9 @@ class TConnectorEditF : public TPanel {
 
 TConnectorEditF& ConnectorEditF();
 
-// Command 35: the editor on the part, with the change hub told before and
+// The editor on the part, modally, with the change hub told before and
 // after, so that everything done in one opening is one connector change.
+void EditConnectorsModally(TObj* part);
+// Command 35: the selection cleared, the editor on the part, and an open part
+// information window refreshed.
 void EditConnector(TObj* part);

@@ -16,6 +16,7 @@
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/Values.h"
+#include "ui/editors/ConnectorEditF.h"
 #include "ui/editors/HintEditHost.h"
 #include "ui/editors/HintMessageList.h"
 
@@ -145,11 +146,7 @@ void THintEditF::RefreshPartInfo() {
   RefreshAttributeEdits(false);
   Busy = false;
   RefreshMessageList();
-  if (!PendingListSelection.empty()) {
-    const std::string pending = PendingListSelection;
-    PendingListSelection.clear();
-    GoToSelectedLine(std::atoi(pending.c_str()));
-  }
+  if (!PendingListSelection.empty()) ApplyPendingListSelection();
   Changed();
 }
 
@@ -462,6 +459,18 @@ void THintEditF::EquMemoKeyRelease() {
     StoreAndBuild(part, true);
   else
     PostBuild(part);
+}
+
+void THintEditF::EquMemoDragDrop() {
+  TObj* part = HeldPart();
+  if (!part) return;
+  // What the memo holds goes into the part first: the editor may bind its
+  // variables, and the memo is shown again from the part afterwards.
+  StoreEquMemo();
+  EditConnectorsModally(part);
+  // The memo from the part's statements as they are now (the root when the
+  // part went away meanwhile).
+  RefreshPartInfo();
 }
 
 void THintEditF::ExecMItemClick() {

@@ -26,6 +26,8 @@ class THintEditWindow {
   virtual void HideWindow() = 0;
   // The fields changed: the controls follow (each only where it differs).
   virtual void Changed() = 0;
+  // The reference menu's entries are ready: it opens at the pointer.
+  virtual void PopupReferenceMenu() = 0;
 };
 
 // The window's size as stored with the board, cut to the work area.
@@ -131,6 +133,20 @@ class THintEditF : public TPanel, public TWatchHost {
   // A drag starts on the line: the record says what it carries. False when
   // the line carries no variable.
   bool BeginVariableDrag(int index);
+  // A right-button release on a variable or attribute line, or a line
+  // dragged back onto the list: the menu of the parts and values the line
+  // names. False when the line names none (no menu).
+  bool ShowReferenceMenu(int index);
+  // An entry of the reference menu: its part is selected and shown, at the
+  // line of the value it names.
+  void PopupMItemClick(int entry);
+  // A key on the list: Space and Enter go to the selected line, Ctrl+F opens
+  // the part search and Ctrl+S saves the board. False for any other key.
+  enum class TListKey { Space, Enter, CtrlF, CtrlS, Other };
+  bool MsgListBoxKeyDown(TListKey key, int index);
+  // A line dropped on the statement memo: the shown part's connectors are
+  // edited, then its statements are shown again as they are now.
+  void EquMemoDragDrop();
 
   TObjRef TargetPart;
   bool Visible = false;
@@ -166,6 +182,14 @@ class THintEditF : public TPanel, public TWatchHost {
   std::vector<std::pair<std::string, std::uint32_t>> MessageLines;
   // Counts the changes of MessageLines: the view refills only on a change.
   int MessageListVersion = 0;
+  // The line last gone to; set when the window moved it, the view takes it.
+  int ListIndex = -1;
+  bool ListIndexMoved = false;
+  // The reference menu's entries, the name its line's value goes by and the
+  // part that value belongs to.
+  std::vector<std::string> ReferenceEntries;
+  std::string ReferenceName;
+  TObjRef ReferencePart;
 
   // What has the focus or an open list, as the view tells it.
   int FocusedBox = -1;
@@ -189,6 +213,11 @@ class THintEditF : public TPanel, public TWatchHost {
   void StoreEquMemo();
   void PostBuild(TObj* part);
   void StepText(THintBox box, double value);
+  // The end of a full refresh: the line the pending selection names is gone
+  // to, by its index ("0" + index) or by the value's name.
+  void ApplyPendingListSelection();
+  // Selects and shows the part; the window follows it to the pending line.
+  void ShowPartAtLine(TObj* part, const std::string& pending);
 };
 
 THintEditF& HintEditF();

@@ -1,8 +1,10 @@
 #include "ui/editors/HintMessageList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
+#include "board/EngineHost.h"
 #include "model/Obj.h"
 #include "model/ProgramFormat.h"
 #include "script/CompileMessages.h"
@@ -11,6 +13,7 @@
 #include "model/ValData.h"
 #include "script/RunSelection.h"
 #include "script/RunTrace.h"
+#include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/editors/WatchList.h"
 
@@ -95,6 +98,15 @@ int SourceCharacters(const std::string& memo, int caret) {
   return CharacterCount(std::string_view(memo).substr(0, OffsetOfCaret(memo, caret)));
 }
 
+// The line (after its two-character prefix) is the value of that name: the
+// name is followed by no further letter of a name.
+bool NamesValue(const std::string& line, const std::string& name) {
+  if (line.size() < 2 + name.size() || line.compare(2, name.size(), name) != 0) return false;
+  if (line.size() == 2 + name.size()) return true;
+  const auto next = static_cast<unsigned char>(line[2 + name.size()]);
+  return !(std::isalnum(next) || next == '_' || next >= 0x80);
+}
+
 }  // namespace
 
 std::vector<TLine> BuildMessageLines(TObj& part, const TWatchList& watches) {
@@ -148,6 +160,8 @@ void THintEditF::GoToSelectedLine(int index) {
   if (index < 0 || index >= static_cast<int>(MessageLines.size())) index = 0;
   const std::string& text = MessageLines[static_cast<std::size_t>(index)].first;
   const int messages = static_cast<int>(part->Root->CompileErrors.size());
+  ListIndex = index;
+  ListIndexMoved = true;
   EquSelectionMoved = true;
   if (index == 0) {
     EquSelection.Length = 0;
@@ -164,9 +178,7 @@ void THintEditF::GoToSelectedLine(int index) {
     if (owner != part) {
       // The window follows the message's part; its next full refresh comes
       // back to this line.
-      PendingListSelection = "0" + std::to_string(index);
-      RunSelection().SelectAndRevealPart(owner);
-      SetTargetPart(owner);
+      ShowPartAtLine(owner, "0" + std::to_string(index));
       return;
     }
     TMemoSelection at = LineSelection(EquMemoText, line, column);
@@ -195,6 +207,56 @@ void THintEditF::GoToSelectedLine(int index) {
     EquSelection = at;
   }
   Changed();
+}
+
+void THintEditF::ShowPartAtLine(TObj* part, const std::string& pending) {
+  // Only a part of the held board: any other would leave the window on the
+  // root with the line still pending.
+  TObj* root = HeldRoot();
+  if (!part || !root || !root->Contains(part)) return;
+  PendingListSelection = pending;
+  RunSelection().SelectAndRevealPart(part);
+  SetTargetPart(part);
+  // Already the shown part: no refresh came to take the pending line.
+  if (!PendingListSelection.empty()) RefreshPartInfo();
+}
+
+void THintEditF::ApplyPendingListSelection() {
+  const std::string pending = std::move(PendingListSelection);
+  PendingListSelection.clear();
+  TObj* part = HeldPart();
+  if (!part) return;
+  int index = -1;
+  if (pending[0] == '0') {
+    index = std::atoi(pending.c_str());
+  } else {
+    // The value's own line first; an attribute's line also answers to its
+    // name without the "@" (as another part names it).
+    const std::size_t first = part->Root->CompileErrors.size();
+    for (const std::string& name : {pending, "@" + pending}) {
+      for (std::size_t i = first; i < MessageLines.size() && index < 0; ++i)
+        if (NamesValue(MessageLines[i].first, name)) index = static_cast<int>(i);
+      if (index >= 0) break;
+    }
+  }
+  GoToSelectedLine(index);
+}
+
+bool THintEditF::MsgListBoxKeyDown(TListKey key, int index) {
+  switch (key) {
+    case TListKey::Space:
+    case TListKey::Enter: GoToSelectedLine(index); return true;
+    case TListKey::CtrlF: ToggleFindWindow(true); return true;
+    case TListKey::CtrlS: EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::Save); return true;
+    case TListKey::Other: return false;
+  }
+  return false;
+}
+
+TObj* LineSubjectPart(TObj& part, std::uint32_t tag) {
+  const TLineSubject subject = SubjectOf(part, tag);
+  if (!subject.Valid) return nullptr;
+  return subject.Variable ? subject.Variable->Owner : subject.Part;
 }
 
 void THintEditF::ToggleWatchOfSelectedLine(int index) {

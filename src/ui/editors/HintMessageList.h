@@ -21,5 +21,10 @@ constexpr std::uint32_t kLineAttribute = 0xFF00;
 // watched value's line starts with "?".
 std::vector<std::pair<std::string, std::uint32_t>> BuildMessageLines(TObj& part, const TWatchList& watches);
 
+// The part a variable, attribute or if line of the part's list is about: the
+// owner of a plain variable, the part an attribute entry names, the part
+// itself for an attribute others read; none for the other lines.
+TObj* LineSubjectPart(TObj& part, std::uint32_t tag);
+
 // The header of a board without compile messages.
 inline constexpr const char* kNoErrorsLine = "--文法エラーはありません -- (Ctrl+Enterで構築と実行)";

@@ -1,15 +1,20 @@
 // The part information window on the screen: Ctrl+Enter in the statement
 // memo, the message list left alone by a refresh that changes nothing, the
 // attribute boxes' keys, the find dialog over the memo, the watch toggle at
-// the list's left edge and F1.
+// the list's left edge, F1 and the reference menu of a right-button release.
 
 #include "ui/editors/qt/HintEditView.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,45 @@ TEST_F(HintEditViewTest, APressAtTheLeftEdgeWatchesTheLineAndF1AsksForHelp) {
   host.Posted.clear();
   QTest::keyClick(view.StatementMemo(), Qt::Key_F1);
   EXPECT_EQ(std::count(host.Posted.begin(), host.Posted.end(), TCommandCode::ShowHelp), 1);
+}
+
+TEST_F(HintEditViewTest, ARightButtonReleaseOffersTheReadersOfTheValue) {
+  TProgF compiler;
+  TObj* wall = new TObj(&root, "Wall", kKindControl, 0);
+  part->Source = "v = 5;";
+  compiler.CompilePart(part, false);
+  wall->Source = "w = @Ball@v;";
+  compiler.CompilePart(wall, false);
+  form.RefreshPartInfo();
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  QListWidget* list = view.MessageList();
+  int row = -1;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text().contains("<@Wall>")) row = i;
+  ASSERT_GE(row, 0);
+
+  // The menu is modal: a poll takes its entry once it is open.
+  QStringList shown;
+  QTimer poll;
+  const QDeadlineTimer deadline(10000);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu && !deadline.hasExpired()) return;
+    poll.stop();
+    if (!menu) return;
+    for (QAction* action : menu->actions()) shown << action->text();
+    if (!menu->actions().isEmpty()) menu->actions().front()->trigger();
+    menu->close();
+  });
+  poll.start(10);
+  const QPoint at = list->visualItemRect(list->item(row)).center();
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+  EXPECT_EQ(shown, QStringList{QString::fromUtf8("<@Wall> へ移動")});
+  EXPECT_EQ(form.TargetPart.Get(), wall);
+  ASSERT_GE(list->currentRow(), 0);
+  EXPECT_TRUE(list->currentItem()->text().contains("@Ball@v")) << list->currentItem()->text().toStdString();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -113,6 +115,10 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   messages_ = new QListWidget(splitter_);
   messages_->setMinimumHeight(64);
   messages_->setFont(fixed);
+  // A line dragged back onto the list opens its reference menu.
+  messages_->setAcceptDrops(true);
+  messages_->viewport()->setAcceptDrops(true);
+  referenceMenu_ = new QMenu(this);
   splitter_->setStretchFactor(0, 1);
   layout->addWidget(splitter_, 1);
 
@@ -167,12 +173,14 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   });
   // Last: the filters see the controls' events only once all of them exist.
   equMemo_->installEventFilter(this);
+  equMemo_->viewport()->installEventFilter(this);
   objMemo_->installEventFilter(this);
   icon_->installEventFilter(this);
   name_->lineEdit()->installEventFilter(this);
   page_->lineEdit()->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
   messages_->viewport()->installEventFilter(this);
+  messages_->installEventFilter(this);
   form_.Window = this;
 }
 
@@ -180,12 +188,14 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
 THintEditView::~THintEditView() {
   form_.Window = nullptr;
   equMemo_->removeEventFilter(this);
+  equMemo_->viewport()->removeEventFilter(this);
   objMemo_->removeEventFilter(this);
   icon_->removeEventFilter(this);
   name_->lineEdit()->removeEventFilter(this);
   page_->lineEdit()->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
   messages_->viewport()->removeEventFilter(this);
+  messages_->removeEventFilter(this);
 }
 
 QWidget* THintEditView::BuildLeftPanel() {
@@ -411,7 +421,19 @@ void THintEditView::Changed() {
     equMemo_->setTextCursor(cursor);
   }
   FillMessages();
+  if (form_.ListIndexMoved) {
+    form_.ListIndexMoved = false;
+    if (form_.ListIndex >= 0 && form_.ListIndex < messages_->count()) messages_->setCurrentRow(form_.ListIndex);
+  }
   filling_ = false;
+}
+
+void THintEditView::PopupReferenceMenu() {
+  referenceMenu_->clear();
+  for (std::size_t i = 0; i < form_.ReferenceEntries.size(); ++i)
+    referenceMenu_->addAction(Text(form_.ReferenceEntries[i]), this,
+                              [this, entry = static_cast<int>(i)] { form_.PopupMItemClick(entry); });
+  referenceMenu_->exec(QCursor::pos() - QPoint(8, 8));
 }
 
 void THintEditView::DrawIcon() {
@@ -551,6 +573,11 @@ bool THintEditView::ListMouse(QMouseEvent* mouse) {
   }
   if (mouse->type() == QEvent::MouseButtonRelease) {
     listPressRow_ = -1;
+    if (mouse->button() == Qt::RightButton && row >= 0) {
+      messages_->setCurrentRow(row);
+      form_.ShowReferenceMenu(row);
+      return true;
+    }
     return false;
   }
   if (mouse->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) && listPressRow_ >= 0 &&
@@ -573,16 +600,56 @@ void THintEditView::DragVariable(int row) {
     const QRect line = messages_->visualItemRect(item);
     drag->setPixmap(messages_->viewport()->grab(line));
   }
+  droppedOn_ = TDropPlace::None;
   drag->exec(Qt::CopyAction);
+  // The drop itself is over before the list's menu or the connector editor
+  // opens.
+  const TDropPlace place = droppedOn_;
+  droppedOn_ = TDropPlace::None;
+  if (form_.Visible) raise();
+  if (place == TDropPlace::List) form_.ShowReferenceMenu(row);
+  if (place == TDropPlace::Memo) form_.EquMemoDragDrop();
+}
+
+bool THintEditView::ListKey(QKeyEvent* key, bool press) {
+  const int row = messages_->currentRow();
+  if (!press) {
+    // Arrow keys move the selection: the memo follows the line.
+    if (row >= 0 && row != form_.ListIndex) form_.GoToSelectedLine(row);
+    return false;
+  }
+  using K = THintEditF::TListKey;
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  K which = K::Other;
+  if (key->key() == Qt::Key_Space) which = K::Space;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) which = K::Enter;
+  if (ctrl && key->key() == Qt::Key_F) which = K::CtrlF;
+  if (ctrl && key->key() == Qt::Key_S) which = K::CtrlS;
+  return form_.MsgListBoxKeyDown(which, row);
+}
+
+bool THintEditView::TakeLineDrop(QEvent* event, bool onList) {
+  auto* drop = static_cast<QDropEvent*>(event);
+  if (!drop->mimeData() || !drop->mimeData()->hasFormat(kVariableDragMimeType) ||
+      drop->source() != static_cast<QObject*>(messages_))
+    return false;
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop) droppedOn_ = onList ? TDropPlace::List : TDropPlace::Memo;
+  return true;
 }
 
 bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  const bool dragging = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
   if (watched == messages_->viewport()) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove)
       return ListMouse(static_cast<QMouseEvent*>(event));
-    return false;
+    return dragging && TakeLineDrop(event, true);
   }
+  if (watched == equMemo_->viewport()) return dragging && TakeLineDrop(event, false);
+  if (watched == messages_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease))
+    return ListKey(static_cast<QKeyEvent*>(event), type == QEvent::KeyPress);
   if (watched == equMemo_) {
     if (type == QEvent::FocusOut) {
       TakeMemo();

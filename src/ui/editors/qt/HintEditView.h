@@ -28,6 +28,7 @@ class THintEditView final : public QWidget, public THintEditWindow {
   void ShowWindow(bool nearCursor) override;
   void HideWindow() override;
   void Changed() override;
+  void PopupReferenceMenu() override;
 
   QPlainTextEdit* StatementMemo() const { return equMemo_; }
   QListWidget* MessageList() const { return messages_; }
@@ -55,6 +56,11 @@ class THintEditView final : public QWidget, public THintEditWindow {
   // edge, and a variable dragged out onto the board.
   bool ListMouse(QMouseEvent* mouse);
   void DragVariable(int row);
+  // Keys on the list: going to a line, the part search, saving.
+  bool ListKey(QKeyEvent* key, bool press);
+  // A dragged line over the list or the statement memo: taken there, and
+  // acted on once the drag is over.
+  bool TakeLineDrop(QEvent* event, bool onList);
 
   void DrawIcon();
 
@@ -76,4 +82,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
   QPoint listPress_;
   int listPressRow_ = -1;
   bool filling_ = false;
+  QMenu* referenceMenu_ = nullptr;
+  // Where the line being dragged was let go inside this window.
+  enum class TDropPlace { None, List, Memo };
+  TDropPlace droppedOn_ = TDropPlace::None;
 };
