@@ -183,9 +183,10 @@ TObj* AddNewCameraPart(TObj* parent, const std::array<std::int32_t, 4>& defaults
   made->Source = kCameraPartStatement;
   ProgramHost().CompilePart(made.Get(), true);
   if (!made) return nullptr;
+  made->SetPagePositionQuiet(kCameraLive);
+  // After the position: the record button's statement reads it when made.
   AddCameraPartButtons(made.Get());
   if (!made) return nullptr;
-  made->SetPagePositionQuiet(kCameraLive);
   Announce(made.Get());
   if (!made) return nullptr;
   SelectPart(made.Get());
