@@ -39,8 +39,9 @@ class TRecordingHub : public TNeutralChangeHub {
   }
   void BeforePartInfoChange(TObj*, TObj*) override { ++Before; }
   void AfterPartInfoChange(TObj*, TObj*) override { ++After; }
+  void MarkUndoStep() override { ++Marks; }
   std::vector<std::pair<TChangeCode, TOldValue>> Changes;
-  int Before = 0, After = 0;
+  int Before = 0, After = 0, Marks = 0;
 
  private:
   TChangeHub& Previous;
@@ -278,6 +279,8 @@ TEST_F(HintEdit, CtrlEnterBuildsWithoutALineBreak) {
   EXPECT_EQ(part->Source, "x = 5;");
   EXPECT_EQ(Builds(), 1);
   EXPECT_EQ(hub.Before, 1);
+  // The build is an undo step of its own: a change made next is undone alone.
+  EXPECT_EQ(hub.Marks, 1);
   // Unchanged text builds again, storing nothing.
   window.EquMemoCtrlEnterPress();
   window.EquMemoKeyRelease();
@@ -315,6 +318,25 @@ TEST_F(HintEdit, SwitchingPartsStoresTheMemoOfThePartShownBefore) {
   EXPECT_EQ(part->Memo, "note");
   EXPECT_EQ(Builds(), 1);
   EXPECT_EQ(window.EquMemoText, "");
+}
+
+TEST_F(HintEdit, WhatChangedThePartMeanwhileIsNotWrittenBack) {
+  window.EquMemoText = "x = 5;";
+  window.EquMemoCtrlEnterPress();
+  window.EquMemoKeyRelease();
+  window.ObjMemoText = "note";
+  window.ObjMemoChange();
+  const int before = hub.Before;
+  const int builds = Builds();
+  // An undo puts the part back as it was, under the window's unchanged memos;
+  // the window then lets go of the part (the undo cleared the selection).
+  part->Source.clear();
+  part->Memo.clear();
+  window.SetTargetPart(sibling);
+  EXPECT_EQ(part->Source, "");
+  EXPECT_EQ(part->Memo, "");
+  EXPECT_EQ(hub.Before, before);
+  EXPECT_EQ(Builds(), builds);
 }
 
 TEST_F(HintEdit, ShowEquationPositionSelectsToTheLineEnd) {

@@ -121,8 +121,8 @@ void THintEditF::SetTargetPart(TObj* part) {
   StorePartMemo();
   StoreEquMemo();
   TargetPart = part;
-  ObjMemoText = part ? part->Memo : std::string();
-  EquMemoText = part ? MemoTextOf(part->Source) : std::string();
+  ObjMemoText = LoadedObjMemo = part ? part->Memo : std::string();
+  EquMemoText = LoadedEquMemo = part ? MemoTextOf(part->Source) : std::string();
   EquSelection = {};
   EquSelectionMoved = true;
   RefreshPartInfo();
@@ -134,8 +134,8 @@ void THintEditF::RefreshPartInfo() {
   if (!HeldPart()) TargetPart = root;
   TObj* part = TargetPart.Get();
   Busy = true;
-  ObjMemoText = part->Memo;
-  EquMemoText = MemoTextOf(part->Source);
+  ObjMemoText = LoadedObjMemo = part->Memo;
+  EquMemoText = LoadedEquMemo = MemoTextOf(part->Source);
   KindLabel = part->Parent ? part->GetKindName() : "ﾎﾞｰﾄﾞ";
   IconChanged = true;
   LockChkBox = part->Lock != 0;
@@ -291,7 +291,7 @@ void THintEditF::ObjMemoChange() {
   TObj* part = HeldPart();
   if (Busy || !part || TrimRight(ObjMemoText) == TrimRight(part->Memo)) return;
   ChangeHub().BeforePartInfoChange(part, nullptr);
-  part->Memo = TrimRight(ObjMemoText);
+  part->Memo = LoadedObjMemo = TrimRight(ObjMemoText);
   ChangeHub().AfterPartInfoChange(part, nullptr);
   part->SetChangeFlags(part->ChangeFlags | kChangedInfo);
   BoardHost().SetPending();
@@ -300,8 +300,11 @@ void THintEditF::ObjMemoChange() {
 
 void THintEditF::StorePartMemo() {
   TObj* part = HeldPart();
-  if (!part || TrimRight(ObjMemoText) == TrimRight(part->Memo)) return;
-  part->Memo = TrimRight(ObjMemoText);
+  // A memo the user left as it was loaded is not written back: the part may
+  // have changed meanwhile (an undo), and the window would take that back.
+  if (!part || TrimRight(ObjMemoText) == TrimRight(LoadedObjMemo) || TrimRight(ObjMemoText) == TrimRight(part->Memo))
+    return;
+  part->Memo = LoadedObjMemo = TrimRight(ObjMemoText);
   part->SetChangeFlags(part->ChangeFlags | kChangedInfo);
   BoardHost().SetPending();
 }
@@ -424,18 +427,24 @@ void THintEditF::PostBuild(TObj* part) {
 
 void THintEditF::StoreAndBuild(TObj* part, bool build) {
   ChangeHub().BeforePartInfoChange(part, nullptr);
-  part->Source = EquMemoText;
+  part->Source = LoadedEquMemo = EquMemoText;
   if (build) {
     part->SetChangeFlags(part->ChangeFlags | kChangedInfo);
     PostBuild(part);
   }
   ChangeHub().AfterPartInfoChange(part, nullptr);
+  // The statements are a step of their own: an undo of a later change (an
+  // angle typed next) does not take them back with it.
+  ChangeHub().MarkUndoStep();
 }
 
 void THintEditF::StoreEquMemo() {
   TObj* part = HeldPart();
   if (!part) return;
   EquMemoText = TrimRight(EquMemoText);
+  // As with the part's memo: statements the user left as loaded are not
+  // written back over what changed the part meanwhile.
+  if (EquMemoText == TrimRight(LoadedEquMemo)) return;
   if (EquMemoText != part->Source) StoreAndBuild(part, Trim(EquMemoText) != Trim(part->Source));
 }
 
@@ -478,7 +487,7 @@ void THintEditF::ExecMItemClick() {
 }
 
 void THintEditF::EquResetMItemClick() {
-  if (TObj* part = HeldPart()) EquMemoText = MemoTextOf(part->Source);
+  if (TObj* part = HeldPart()) EquMemoText = LoadedEquMemo = MemoTextOf(part->Source);
   RefreshPartInfo();
 }
 

@@ -205,6 +205,9 @@ class THintEditF : public TPanel, public TWatchHost {
  private:
   // The run engine's selection the window last followed.
   TObjRef LastSelection;
+  // The part's memo and statements as the window last loaded or stored them:
+  // what the user has not changed since is never written back.
+  std::string LoadedObjMemo, LoadedEquMemo;
   void Changed();
   // Stores the memo text into the part between the change hub's reports and
   // posts its build.
