@@ -152,6 +152,21 @@ TEST_F(CameraSettingsDialog, TheStandardButtonShowsTheStandardValuesAndStoresNot
   EXPECT_EQ(words, before);
 }
 
+TEST_F(CameraSettingsDialog, OkForAPartThatWentWhileOpenWritesNoDefaults) {
+  words = {static_cast<std::int32_t>(0x81800906u), 150, 0x10000, 0x10000FF};
+  const auto before = words;
+  for (const bool standardFirst : {false, true}) {
+    TObj* part = CameraPart(320, 240, "");
+    dialog.LoadSettings(part, false);
+    delete part;
+    if (standardFirst) dialog.SetDefaultBtnClick();
+    dialog.Interval = "3";
+    dialog.OKBtnClick();
+    EXPECT_FALSE(dialog.SettingsApplied) << standardFirst;
+    EXPECT_EQ(words, before) << standardFirst;
+  }
+}
+
 TEST_F(CameraSettingsDialog, TheCameraPanelsSettingsButtonOpensTheDialogOnTheDefaults) {
   int shown = 0;
   desktop.AnswerPanel<TTmExePanel2F>([](TTmExePanel2F& panel) {

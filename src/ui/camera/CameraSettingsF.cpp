@@ -73,11 +73,16 @@ void TCameraSettingsF::LoadSettings(TObj* part, bool boardDefaults) {
   Load(part, boardDefaults, Defaults ? *Defaults : std::array<std::int32_t, 4>{});
 }
 
-void TCameraSettingsF::SetDefaultBtnClick() { Load(EditedPart.Get(), true, {}); }
+void TCameraSettingsF::SetDefaultBtnClick() {
+  const bool forPart = LoadedForPart;
+  Load(EditedPart.Get(), true, {});
+  LoadedForPart = forPart;
+}
 
 void TCameraSettingsF::Load(TObj* part, bool boardDefaults, const std::array<std::int32_t, 4>& words) {
   SettingsApplied = false;
   EditedPart = part;
+  LoadedForPart = part != nullptr;
   Caption = part ? "カメラ設定 - " + part->Name : "カメラ設定";
   const std::vector<std::string> names = CameraDeviceNames();
   Devices.clear();
@@ -171,11 +176,11 @@ void TCameraSettingsF::TrColorComboBoxChange(int item) {
 }
 
 void TCameraSettingsF::OKBtnClick() {
-  if (TObj* part = EditedPart.Get()) {
-    ApplyToPart(*part);
+  if (!LoadedForPart) {
+    WriteDefaults();
     return;
   }
-  WriteDefaults();
+  if (TObj* part = EditedPart.Get()) ApplyToPart(*part);
 }
 
 void TCameraSettingsF::ApplyToPart(TObj& part) {

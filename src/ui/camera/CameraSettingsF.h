@@ -56,6 +56,9 @@ class TCameraSettingsF : public TPanel {
   std::uint32_t ColourTag = 0xFFFFFF;
 
   TObjRef EditedPart;
+  // Loaded for a part: OK never turns into writing the defaults, even when
+  // the part went while the dialog was open.
+  bool LoadedForPart = false;
   // OK gave a part its settings.
   bool SettingsApplied = false;
   // OK wrote new defaults while the board camera exists: they reach it when
