@@ -12,11 +12,9 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "NetFuzzing.h"
 #include "net/Net.h"
 #include "net/TestNetView.h"
-#include "parts/PartKinds.h"
-#include "script/Prog.h"
-#include "storage/FileM.h"
 #include "storage/ImgStream.h"
 
 namespace {
@@ -26,15 +24,7 @@ int Word(const std::uint8_t* d) { return static_cast<std::int16_t>(d[0] | d[1] <
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM* files = new TFileM(64);
-  static TProgF* prog = new TProgF();
-  static const bool kinds = [] {
-    RegisterPartKinds();
-    return true;
-  }();
-  (void)files;
-  (void)prog;
-  (void)kinds;
+  PrepareSharedBoardFuzzing();
   if (size > (1u << 16)) return 0;
   TTestNetView view;
   TObj board(nullptr, "board", kKindControl, 0);

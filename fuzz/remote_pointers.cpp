@@ -9,22 +9,12 @@
 #include "core/Img.h"
 #include "journal/RecArrayData.h"
 #include "model/Obj.h"
+#include "NetFuzzing.h"
 #include "net/Net.h"
 #include "net/TestNetView.h"
-#include "parts/PartKinds.h"
-#include "script/Prog.h"
-#include "storage/FileM.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM* files = new TFileM(64);
-  static TProgF* prog = new TProgF();
-  static const bool kinds = [] {
-    RegisterPartKinds();
-    return true;
-  }();
-  (void)files;
-  (void)prog;
-  (void)kinds;
+  PrepareSharedBoardFuzzing();
   if (size < 1 || size > (1u << 16)) return 0;
   TTestNetView view;
   view.Image = {1 + data[0] * 7, 1 + data[0] * 5};
