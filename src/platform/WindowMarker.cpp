@@ -8,14 +8,30 @@
 #include <cerrno>
 #include <cstdlib>
 
-std::string WindowMarkerFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return {};
-  const std::string folder = std::string(runtime) + "/tarmola";
+namespace {
+
+// A folder only this user can reach. In a shared folder such as /tmp another
+// user could have made it first, so its owner and mode are checked, and a
+// link in its place is refused.
+std::string PrivateFolder(const std::string& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st;
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+  if ((st.st_mode & 077) != 0) return {};
   return folder;
+}
+
+}  // namespace
+
+std::string WindowMarkerFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') return PrivateFolder(std::string(runtime) + "/tarmola");
+  // Sessions started without a login manager (a bare X server, a remote
+  // shell) have no runtime folder; the instances still have to find each
+  // other, or cameras and the board family silently stop working.
+  const char* temp = std::getenv("TMPDIR");
+  const std::string base = temp && temp[0] == '/' ? temp : "/tmp";
+  return PrivateFolder(base + "/tarmola-" + std::to_string(getuid()));
 }
 
 std::string WindowMarkerPath(const std::string& folder, unsigned id) {

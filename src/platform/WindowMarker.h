@@ -3,14 +3,14 @@
 #include <string>
 
 // Marks a running main window of the program for the other instances: a file
-// in $XDG_RUNTIME_DIR/tarmola/ (the folder made private to the user) locked
-// by its owner for as long as the window lives.
+// in $XDG_RUNTIME_DIR/tarmola/ (else tarmola-<uid> in the temporary folder),
+// private to the user, locked by its owner for as long as the window lives.
 struct TWindowMarker {
   std::string Path;
   int Handle = -1;
 };
 
-// False (and an empty marker) when no runtime folder is set or the file
+// False (and an empty marker) when no private folder can be used or the file
 // cannot be made and locked; the program runs on without one. The file holds
 // the instance's temporary folder, where its exchange files are written.
 bool CreateWindowMarker(TWindowMarker& marker, const std::string& tempFolder);

@@ -5,6 +5,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -102,8 +104,55 @@ TEST(WindowMarker, LockedFileInTheRuntimeFolder) {
   EXPECT_FALSE(Exists(path));
   EXPECT_EQ(marker.Handle, -1);
 
-  unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_FALSE(CreateWindowMarker(marker, "/tmp"));
-  EXPECT_EQ(marker.Handle, -1);
   if (saved) setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+}
+
+// Without a runtime folder the markers go to a folder of the user's own in
+// the temporary folder, which another user must not be able to plant.
+TEST(WindowMarker, WithoutARuntimeFolderAPrivateFolderInTheTemporaryFolder) {
+  TTempDir temp;
+  const char* savedRuntime = getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntimeValue = savedRuntime ? savedRuntime : "";
+  const char* savedTemp = getenv("TMPDIR");
+  const std::string savedTempValue = savedTemp ? savedTemp : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temp.Path.c_str(), 1);
+  const std::string own = temp.Path + "/tarmola-" + std::to_string(getuid());
+
+  TWindowMarker marker;
+  ASSERT_TRUE(CreateWindowMarker(marker, "/tmp"));
+  EXPECT_EQ(marker.Path, own + "/window-" + std::to_string(getpid()) + ".lock");
+  struct stat st;
+  ASSERT_EQ(stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ReleaseWindowMarker(marker);
+
+  struct TCase {
+    const char* What;
+    void (*Plant)(const std::string& own, const std::string& temp);
+  };
+  const TCase refused[] = {
+      {"open to others", [](const std::string& own, const std::string&) { chmod(own.c_str(), 0777); }},
+      {"a link elsewhere",
+       [](const std::string& own, const std::string& temp) {
+         std::filesystem::remove_all(own);
+         std::filesystem::create_directory(temp + "/elsewhere");
+         chmod((temp + "/elsewhere").c_str(), 0700);
+         std::filesystem::create_directory_symlink(temp + "/elsewhere", own);
+       }},
+      {"a file", [](const std::string& own, const std::string&) {
+         std::filesystem::remove_all(own);
+         std::FILE* f = std::fopen(own.c_str(), "w");
+         if (f) std::fclose(f);
+       }},
+  };
+  for (const TCase& c : refused) {
+    c.Plant(own, temp.Path);
+    EXPECT_EQ(WindowMarkerFolder(), "") << c.What;
+    EXPECT_FALSE(CreateWindowMarker(marker, "/tmp")) << c.What;
+    EXPECT_EQ(marker.Handle, -1) << c.What;
+  }
+
+  if (savedTemp) setenv("TMPDIR", savedTempValue.c_str(), 1); else unsetenv("TMPDIR");
+  if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1);
 }

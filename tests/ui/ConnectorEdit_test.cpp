@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "board/EngineFixture.h"
 #include "journal/CommToBLink.h"
 #include "model/Connector.h"
 #include "model/PartTreeHosts.h"
 #include "model/Obj.h"
+#include "parts/ImageObjData.h"
 #include "script/Prog.h"
 
 namespace {
@@ -179,6 +181,43 @@ TEST_F(ConnectorEdit, ThePreviewCentresTheSelectedConnectorUnderAGreenCross) {
   EXPECT_EQ(cross, 0xFF80FF80u);
   editor.FormHide();
   EXPECT_FALSE(editor.Preview);
+}
+
+// The part lies around its origin: centred in the preview, or moved so that
+// the selected connector lies under the cross.
+class ConnectorPreview : public EngineTest {};
+
+TEST_F(ConnectorPreview, DrawsThePartAroundTheViewCentre) {
+  TObj* board = Attached(640, 480);
+  TObj* picture = new TObj(board, "I", kKindImage, 0);
+  picture->Width = 100, picture->Height = 60;
+  TImg red(100, 60);
+  red.Fill(0xFFFF0000u);
+  picture->GetTypeData<TImageObjData>()->SetFrameImage(0, &red, nullptr);
+  TConnectorEditF editor;
+  editor.SetTarget(picture);
+  for (const bool selected : {false, true}) {
+    if (selected) {
+      auto c = std::make_unique<TConnector>();
+      c->Owner = picture;
+      c->X = 10, c->Y = 5, c->Radius = 1, c->Kind = kConnectorFixedInput;
+      picture->Connectors.push_back(std::move(c));
+    }
+    editor.FormShow();
+    if (selected) editor.ConnectorListBoxClick(0, false);
+    ASSERT_TRUE(editor.Preview);
+    ASSERT_EQ(editor.OffsetX != 0, selected);
+    const TImg& img = *editor.Preview;
+    const int cx = img.Width / 2 - editor.OffsetX, cy = img.Height / 2 - editor.OffsetY;
+    const int halfW = static_cast<int>(50 / editor.Scale), halfH = static_cast<int>(30 / editor.Scale);
+    auto at = [&](int x, int y) { return img.Pixels[static_cast<std::size_t>(y) * img.Width + x]; };
+    for (const int fx : {-8, 8})
+      for (const int fy : {-8, 8})
+        EXPECT_EQ(at(cx + fx * halfW / 10, cy + fy * halfH / 10), 0xFFFF0000u) << selected << " " << fx << "," << fy;
+    EXPECT_EQ(at(cx + 12 * halfW / 10, cy + 5), 0xFFFFFFFFu) << selected;
+    EXPECT_EQ(at(cx + 5, cy + 12 * halfH / 10), 0xFFFFFFFFu) << selected;
+    editor.FormHide();
+  }
 }
 
 TEST_F(ConnectorEdit, OneOpeningIsOneConnectorChange) {

@@ -248,7 +248,10 @@ void TConnectorEditF::DrawPreview() {
   img.Fill(0xFFFFFFFFu);
   const double s = 1.0 / Scale;
   const double dx = cw / 2 - OffsetX, dy = ch / 2 - OffsetY;
-  part->DrawTransformed(nullptr, img, {s, 0, dx, 0, s, dy}, part->PagePos, TSampling::Smooth);
+  // Drawn against itself, the part is centred in the picture; the offset
+  // moves it by the view offset so that the selected connector is centred.
+  part->DrawTransformed(nullptr, img, {s, 0, static_cast<double>(OffsetX), 0, s, static_cast<double>(OffsetY)},
+                        part->PagePos, TSampling::Smooth);
   TPartTransform transform;
   transform.fa = s;
   transform.fc = dx;
