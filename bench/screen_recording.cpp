@@ -1,5 +1,6 @@
 // One pass of a screen recording over a whole 1920 x 1080 screen as the
-// program makes it (the X11 recording source's grab, then the comparison of
+// program makes it (the X11 recording source's grab, through shared memory
+// where the server offers it, then the comparison of
 // every row with the frame before and the writing of the changed band into
 // the frame stream), against the 50 ms a frame has at 20 pages a second, and
 // against a bare xcb_get_image of the same area on the same connection. The
@@ -14,7 +15,6 @@
 #include <cstdlib>
 
 #include "BenchSupport.h"
-#include "core/Img.h"
 #include "media/capture/ScreenRecorder.h"
 #include "platform/qt/X11Screen.h"
 #include "storage/FileM.h"
@@ -39,7 +39,7 @@ void Repaint(xcb_connection_t* connection, bool on) {
 void RecordingPass(benchmark::State& state, TRecordingSource* source, xcb_connection_t* connection) {
   TFileM files(64);
   TVFile frames(files.ScratchFile(), "*TempData");
-  TImg frame(kScreen.Width(), kScreen.Height());
+  TCaptureRows rows;
   TScreenRecorder recorder(*source, frames, kScreen, TRecordingSettings{});
   bool on = false;
   for (auto _ : state) {
@@ -47,9 +47,9 @@ void RecordingPass(benchmark::State& state, TRecordingSource* source, xcb_connec
     Repaint(connection, on = !on);
     if (frames.Size() > (256 << 20)) frames.Clear();
     state.ResumeTiming();
-    const TScreenGrab grab = source->Grab(kScreen, frame);
+    const TScreenGrab grab = source->Grab(kScreen, rows);
     if (!grab.ok) state.SkipWithError(grab.failure.c_str());
-    benchmark::DoNotOptimize(recorder.WriteChangedRows(0, frame));
+    benchmark::DoNotOptimize(recorder.WriteChangedRows(0, rows));
   }
   SetPixelRate(state, double(kScreen.Width()) * kScreen.Height());
 }

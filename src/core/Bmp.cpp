@@ -1,9 +1,9 @@
 #include "core/Bmp.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "core/PixelLayout.h"
 #include "core/Png.h"
 #include "platform/LittleEndian.h"
 
@@ -11,24 +11,6 @@ namespace {
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitFields = 3;
-
-// One channel of a bit-field pixel, scaled to 0-255. A zero mask (the
-// channel is absent) gives 0 instead of dividing by zero.
-struct TChannel {
-  uint32_t Mask = 0;
-  int Shift = 0;
-  uint32_t Max = 0;
-
-  explicit TChannel(uint32_t mask) : Mask(mask) {
-    if (mask == 0) return;
-    Shift = std::countr_zero(mask);
-    Max = mask >> Shift;
-  }
-  uint32_t Get(uint32_t v) const {
-    if (Max == 0) return 0;
-    return static_cast<uint32_t>((uint64_t{(v & Mask) >> Shift} * 255 + Max / 2) / Max);
-  }
-};
 
 struct TDibLayout {
   int32_t Width = 0;
@@ -111,7 +93,7 @@ bool DecodeDib(const uint8_t* data, size_t size, size_t info, size_t pixelsAt, i
   out.Width = layout.Width;
   out.Height = layout.Height;
   out.Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+  const TPixelChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
   const bool plain32 = bits == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
   for (int32_t row = 0; row < layout.Height; ++row) {
     const uint8_t* src = data + pixelsAt + layout.RowBytes * static_cast<size_t>(row);

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Img.h"
+#include "media/capture/CaptureRecord.h"
 #include "media/capture/ScreenRecorder.h"
 #include "support/FakeClock.h"
 
@@ -30,15 +31,25 @@ class TFakeRecordingSource final : public TRecordingSource {
   int grabs = 0;
   bool failGrab = false;
   int screenBits = 32;
+  int rowGap = 0;
 
   int Elapsed() const { return MillisecondsBetween(clock_.Now(), start_); }
 
-  TScreenGrab Grab(const TDesktopRect& area, TImg& frame) override {
+  // The rows are packed into the format of screenBits; each is followed by
+  // rowGap bytes that hold the number of the grab, as a screen's unused
+  // bytes may hold anything.
+  TScreenGrab Grab(const TDesktopRect& area, TCaptureRows& rows) override {
     if (failGrab) return {false, "画面を取り込めません。"};
     const int elapsed = Elapsed();
-    for (int y = 0; y < frame.Height; ++y)
-      for (int x = 0; x < frame.Width; ++x)
-        frame.Pixels[y * frame.Width + x] = picture(elapsed, area.left + x, area.top + y);
+    const TCapturePixelBits bits = CapturePixelBitsFor(screenBits);
+    const std::int64_t stride = CaptureRowBytes(area.Width(), bits) + rowGap;
+    frame_.assign(static_cast<std::size_t>(stride * area.Height()), static_cast<std::uint8_t>(grabs + 1));
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(area.Width()));
+    for (int y = 0; y < area.Height(); ++y) {
+      for (int x = 0; x < area.Width(); ++x) line[x] = picture(elapsed, area.left + x, area.top + y);
+      PackCaptureRow(line.data(), area.Width(), bits, frame_.data() + y * stride);
+    }
+    rows = {frame_.data(), stride};
     clock_.Advance(grabCost(++grabs));
     return {true, {}};
   }
@@ -81,4 +92,5 @@ class TFakeRecordingSource final : public TRecordingSource {
  private:
   TFakeClock& clock_;
   int start_ = clock_.Now();
+  std::vector<std::uint8_t> frame_;
 };

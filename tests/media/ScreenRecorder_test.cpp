@@ -12,6 +12,7 @@
 #include "media/FakeRecordingSource.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "platform/LittleEndian.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScratchStreams.h"
 #include "storage/VFile.h"
@@ -136,6 +137,37 @@ TEST_F(Recording, AnAllZeroAreaWritesNoImageUntilSomethingChanges) {
                                   [](const TCaptureRecord& r) { return r.kind == TCaptureRecordKind::Image; });
   EXPECT_EQ(image->value[0], 10);
   EXPECT_EQ(image->value[1], 10);
+}
+
+// A screen's rows may be followed by bytes that hold anything (the grab
+// hands its rows over where they lie): those bytes are neither a change nor
+// stored, and a row's own padding is stored as zeros.
+TEST_F(Recording, BytesAfterTheGrabbedRowsAreNeitherAChangeNorStored) {
+  constexpr TDesktopRect kOdd{10, 20, 17, 25};
+  constexpr std::int64_t kRowBytes = 16;  // seven 16-bit pixels and two bytes of padding
+  source.screenBits = 16;
+  source.rowGap = 6;
+  source.picture = [](int, int x, int) { return x < 13 ? 0xFF123456u : 0xFFFFFFFFu; };
+  source.presses[TRecordingKey::Escape] = {0, 600};
+  TScreenRecorder recorder(source, frames, kOdd, Settings(TRecordingStop::Escape, 2));
+  recorder.WaitForStart();
+  recorder.Record();
+  EXPECT_GT(recorder.Passes, 3);
+  EXPECT_EQ(recorder.ImageRecords, 1);
+  // A cursor record, the image record with its five rows, the end.
+  ASSERT_EQ(frames.Size(), 3 * kCaptureRecordBytes + kOdd.Height() * kRowBytes);
+  frames.Seek(0);
+  TCaptureRecord record;
+  while (ReadCaptureRecord(frames, record) && record.kind != TCaptureRecordKind::Image) {
+  }
+  ASSERT_EQ(record.kind, TCaptureRecordKind::Image);
+  for (int y = 0; y < kOdd.Height(); ++y) {
+    std::uint8_t row[kRowBytes];
+    ASSERT_EQ(frames.Read(row, kRowBytes), kRowBytes);
+    EXPECT_EQ(GetLe16(row), 0x11AAu) << y;  // 0x123456 in 5-6-5
+    EXPECT_EQ(GetLe16(row + 12), 0xFFFFu) << y;
+    EXPECT_EQ(GetLe16(row + 14), 0u) << y;
+  }
 }
 
 TEST_F(Recording, OnePageASecondForFiveSecondsGivesAboutFiveFramesAndSkipsMissedOnes) {

@@ -18,7 +18,7 @@ constexpr int kStartTimeoutMs = 15000;
 
 }  // namespace
 
-TXvfbServer::TXvfbServer(int width, int height) {
+TXvfbServer::TXvfbServer(int width, int height, int depth) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     failure_ = std::string("pipe: ") + std::strerror(errno);
@@ -27,7 +27,7 @@ TXvfbServer::TXvfbServer(int width, int height) {
   // The server writes its display number into the pipe once it accepts clients.
   fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
   const std::string fd = std::to_string(pipeFds[1]);
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                         "-nolisten", "tcp", "-noreset", nullptr};
   posix_spawn_file_actions_t actions;

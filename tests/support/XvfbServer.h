@@ -5,11 +5,11 @@
 #include <string>
 
 // An X server of its own (Xvfb) for the tests and benchmarks that need X11:
-// one screen of the size at 24 bits, on a display number the server picks.
-// Stopped when destroyed.
+// one screen of the size at the depth (24 bits unless told), on a display
+// number the server picks. Stopped when destroyed.
 class TXvfbServer {
  public:
-  TXvfbServer(int width, int height);
+  TXvfbServer(int width, int height, int depth = 24);
   ~TXvfbServer();
   TXvfbServer(const TXvfbServer&) = delete;
   TXvfbServer& operator=(const TXvfbServer&) = delete;

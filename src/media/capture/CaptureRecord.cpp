@@ -65,6 +65,16 @@ TCapturePixelBits CapturePixelBitsFor(int screenBits) {
   return TCapturePixelBits::Bits32;
 }
 
+TPixelLayout CaptureRowLayout(TCapturePixelBits bits) {
+  switch (bits) {
+    case TCapturePixelBits::Bits15: return {16, 0x7C00, 0x3E0, 0x1F, false};
+    case TCapturePixelBits::Bits16: return {16, 0xF800, 0x7E0, 0x1F, false};
+    case TCapturePixelBits::Bits24: return {24, 0xFF0000, 0xFF00, 0xFF, false};
+    case TCapturePixelBits::Bits32: break;
+  }
+  return {32, 0xFF0000, 0xFF00, 0xFF, false};
+}
+
 std::int64_t CaptureRowBytes(std::int32_t width, TCapturePixelBits bits) {
   return (std::int64_t{PixelBytes(bits)} * width + 3) / 4 * 4;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/PixelLayout.h"
+
 class TVFile;
 
 // The records of a screen recording's frame stream ("*TempData"): a
@@ -23,6 +25,8 @@ enum class TCapturePixelBits : std::int32_t { Bits15 = 15, Bits16 = 16, Bits24 =
 // The format a screen of that many bits per pixel is recorded in (screens
 // of 8 bits or fewer are not recorded at all).
 TCapturePixelBits CapturePixelBitsFor(int screenBits);
+// How the pixels of a stored row of that format lie in memory.
+TPixelLayout CaptureRowLayout(TCapturePixelBits bits);
 
 struct TCaptureRecord {
   TCaptureRecordKind kind = TCaptureRecordKind::End;

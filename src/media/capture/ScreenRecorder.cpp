@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/Clock.h"
-#include "core/Img.h"
 #include "core/Messages.h"
 #include "platform/LittleEndian.h"
 #include "storage/VFile.h"
@@ -137,27 +136,26 @@ void TScreenRecorder::WriteCursor(std::int32_t time, int index, int x, int y, st
   lastTime_ = time;
 }
 
-bool TScreenRecorder::WriteChangedRows(std::int32_t time, const TImg& frame) {
-  const int width = frame.Width, height = frame.Height;
+bool TScreenRecorder::WriteChangedRows(std::int32_t time, const TCaptureRows& rows) {
+  const int width = area_.Width(), height = area_.Height();
+  if (width <= 0 || height <= 0 || !rows.data) return false;
   const auto rowBytes = static_cast<std::size_t>(CaptureRowBytes(width, PixelBits));
-  const std::size_t total = rowBytes * static_cast<std::size_t>(std::max(height, 0));
+  const std::size_t total = rowBytes * static_cast<std::size_t>(height);
   if (previous_.size() != total) previous_.assign(total, 0);
-  current_.resize(total);
-  for (int y = 0; y < height; ++y)
-    PackCaptureRow(frame.Pixels + std::int64_t{y} * width, width, PixelBits, current_.data() + y * rowBytes);
-  auto differs = [&](int row) {
-    return std::memcmp(current_.data() + row * rowBytes, previous_.data() + row * rowBytes, rowBytes) != 0;
-  };
+  // The rows are compared where the grab left them; only a changed band is copied.
+  const std::size_t pixelBytes =
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(CaptureRowLayout(PixelBits).BytesPerPixel());
+  auto grabbed = [&](int row) { return rows.data + row * rows.stride; };
+  auto differs = [&](int row) { return std::memcmp(grabbed(row), previous_.data() + row * rowBytes, pixelBytes) != 0; };
   int first = 0;
   while (first < height && !differs(first)) ++first;
   if (first == height) return false;
   int last = height - 1;
   while (last > first && !differs(last)) --last;
+  for (int row = first; row <= last; ++row) std::memcpy(previous_.data() + row * rowBytes, grabbed(row), pixelBytes);
   WriteCaptureRecord(frames_, {TCaptureRecordKind::Image, time, {first, last, 0, 0}});
   const std::size_t from = first * rowBytes, to = (last + 1) * rowBytes;
-  std::copy(current_.begin() + static_cast<std::ptrdiff_t>(from), current_.begin() + static_cast<std::ptrdiff_t>(to),
-            previous_.begin() + static_cast<std::ptrdiff_t>(from));
-  frames_.Write(current_.data() + from, static_cast<std::int32_t>(to - from));
+  frames_.Write(previous_.data() + from, static_cast<std::int32_t>(to - from));
   BytesWritten += kCaptureRecordBytes + static_cast<std::int64_t>(to - from);
   lastTime_ = time;
   ++ImageRecords;
@@ -182,9 +180,9 @@ void TScreenRecorder::Record() {
   const std::int64_t free = source_.FreeBytes();
   const std::int64_t budget = free < kLargestBudget ? free - kDiskReserve : kLargestBudget;
   const int width = area_.Width(), height = area_.Height();
-  TImg frame(width, height);
-  if (!frame.HasPixels()) return;
+  if (width <= 0 || height <= 0) return;
   previous_.assign(static_cast<std::size_t>(CaptureRowBytes(width, PixelBits)) * static_cast<std::size_t>(height), 0);
+  TCaptureRows rows;
   int previousIndex = -1, previousX = -1, previousY = -1;
   std::int32_t previousButtons = 0;
   ButtonBits();
@@ -217,12 +215,12 @@ void TScreenRecorder::Record() {
       WriteCursor(frameTime, index, pointer.x, pointer.y, 0);
       previousIndex = index, previousX = pointer.x, previousY = pointer.y, previousButtons = 0;
     }
-    const TScreenGrab grab = source_.Grab(area_, frame);
+    const TScreenGrab grab = source_.Grab(area_, rows);
     if (!grab.ok) {
       ShowErrorMessage(grab.failure);
       break;
     }
-    WriteChangedRows(frameTime, frame);
+    WriteChangedRows(frameTime, rows);
     ++Passes;
     if (BytesWritten >= budget) {
       ShowInfoMessage("録画用一時ファイルのサイズが、\rハードディスクの空き容量に対して大きくなったため\r録画を終了します。");

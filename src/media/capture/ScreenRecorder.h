@@ -11,7 +11,6 @@
 #include "platform/AudioDevice.h"
 #include "platform/Desktop.h"
 
-class TImg;
 class TVFile;
 
 // The keys a recording polls.
@@ -25,13 +24,22 @@ struct TRecordedPointer {
   int y = 0;
 };
 
+// A grabbed frame's rows in the stored format of the screen's bits per
+// pixel, read where they lie: row y starts at data + y * stride. The bytes
+// of a row past its pixels are never read.
+struct TCaptureRows {
+  const std::uint8_t* data = nullptr;
+  std::int64_t stride = 0;
+};
+
 // What a screen recording reads of the desktop, and its waits. The program's
 // one works on the X11 screen; tests drive a fake one with the fake clock.
 class TRecordingSource {
  public:
   virtual ~TRecordingSource() = default;
-  // Copies the screen inside area into frame (area's size, 32 bits).
-  virtual TScreenGrab Grab(const TDesktopRect& area, TImg& frame) = 0;
+  // Reads the screen inside area (black off the screen) into rows of the
+  // format of ScreenBits, which stay valid until the next grab.
+  virtual TScreenGrab Grab(const TDesktopRect& area, TCaptureRows& rows) = 0;
   // The screen's own bits per pixel, which the recording keeps.
   virtual int ScreenBits() = 0;
   virtual TRecordedPointer Pointer() = 0;
@@ -79,9 +87,9 @@ class TScreenRecorder {
   void WaitForStart();
   // Records until a stop condition or a limit; the limit's message is shown.
   void Record();
-  // Writes the rows of frame from the first to the last that changed since
-  // the frame before (nothing when none did); true when it wrote.
-  bool WriteChangedRows(std::int32_t time, const TImg& frame);
+  // Writes the grabbed rows of the area from the first to the last that
+  // changed since the frame before (nothing when none did); true when it wrote.
+  bool WriteChangedRows(std::int32_t time, const TCaptureRows& rows);
 
   // The pointer shapes met, in order, with their pictures; a record's shape
   // index points here.
@@ -107,8 +115,7 @@ class TScreenRecorder {
   bool pollButtons_ = false;
   TAudioInput* input_ = nullptr;
   TVFile* sound_ = nullptr;
-  // The frame's rows as stored, and as last written.
-  std::vector<std::uint8_t> current_;
+  // The area's rows as last written.
   std::vector<std::uint8_t> previous_;
   std::int32_t lastTime_ = 0;
 };

@@ -31,5 +31,5 @@ bool QueryX11Buttons(xcb_connection_t* connection, bool& left, bool& right, bool
 
 // Copies the first screen's pixels inside rect (screen pixels, not scaled)
 // into image, which takes the rect's size; pixels off the screen are opaque
-// black. Screens of 24 or 32 bits in 8-bit RGB order are read.
+// black. Screens of true colour in 16, 24 or 32 bits a pixel are read.
 TScreenGrab GrabX11Screen(xcb_connection_t* connection, const TDesktopRect& rect, TImg& image);

@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "core/Img.h"
+#include "media/capture/CaptureRecord.h"
 #include "media/capture/ScreenRecorder.h"
 #include "platform/qt/X11Screen.h"
+#include "platform/qt/X11ScreenReader.h"
 
 namespace {
 
@@ -23,10 +27,12 @@ constexpr xcb_keysym_t kPrintSym = 0xFF61;
 constexpr int kLargestCursor = 512;
 // Depths up to this one are told apart by their depth, not their pixel size.
 constexpr int kWordDepth = 15;
+constexpr std::uint32_t kBlack = 0xFF000000u;
 
 class TX11RecordingSource final : public TRecordingSource {
  public:
-  explicit TX11RecordingSource(xcb_connection_t* connection) : connection_(connection) {
+  explicit TX11RecordingSource(xcb_connection_t* connection)
+      : connection_(connection), reader_(connection, TX11ScreenReader::TTransfer::SharedMemory) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     root_ = xcb_setup_roots_iterator(setup).data->root;
     const TXcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
@@ -36,7 +42,35 @@ class TX11RecordingSource final : public TRecordingSource {
     FindKeys(setup);
   }
 
-  TScreenGrab Grab(const TDesktopRect& area, TImg& frame) override { return GrabX11Screen(connection_, area, frame); }
+  // Rows the screen keeps as the recording stores them are handed over
+  // where the server put them.
+  TScreenGrab Grab(const TDesktopRect& area, TCaptureRows& rows) override {
+    TDesktopRect onScreen;
+    TX11Rows screen;
+    const TScreenGrab grab = reader_.Read(area, onScreen, screen);
+    if (!grab.ok) return grab;
+    const TCapturePixelBits bits = CapturePixelBitsFor(ScreenBits());
+    if (onScreen == area && screen.layout == CaptureRowLayout(bits)) {
+      rows = {screen.data, screen.stride};
+      return grab;
+    }
+    // Part of the area lies off the screen (black there), or the screen
+    // keeps its pixels otherwise than the recording stores them.
+    const int width = area.Width();
+    const std::int64_t stride = CaptureRowBytes(width, bits);
+    frame_.resize(static_cast<std::size_t>(stride * area.Height()));
+    line_.resize(static_cast<std::size_t>(width));
+    for (int y = 0; y < area.Height(); ++y) {
+      std::fill(line_.begin(), line_.end(), kBlack);
+      const int screenY = area.top + y;
+      if (screenY >= onScreen.top && screenY < onScreen.bottom)
+        LayoutRowToArgb(screen.data + std::int64_t{screenY - onScreen.top} * screen.stride, onScreen.Width(),
+                        screen.layout, line_.data() + (onScreen.left - area.left));
+      PackCaptureRow(line_.data(), width, bits, frame_.data() + y * stride);
+    }
+    rows = {frame_.data(), stride};
+    return grab;
+  }
 
   // A screen of depth 15 keeps its pixels in 16 bits, as one of depth 16.
   int ScreenBits() override {
@@ -139,6 +173,10 @@ class TX11RecordingSource final : public TRecordingSource {
   }
 
   xcb_connection_t* connection_;
+  TX11ScreenReader reader_;
+  // The rows handed over when the screen's own cannot be, and one row of colours.
+  std::vector<std::uint8_t> frame_;
+  std::vector<std::uint32_t> line_;
   xcb_window_t root_ = 0;
   bool xfixes_ = false;
   std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, TXcbFree> lastImage_;
@@ -148,8 +186,9 @@ class TX11RecordingSource final : public TRecordingSource {
 
 }  // namespace
 
-std::unique_ptr<TRecordingSource> MakeX11RecordingSource() {
-  xcb_connection_t* connection = X11Connection();
+std::unique_ptr<TRecordingSource> MakeX11RecordingSource(xcb_connection_t* connection) {
   if (!connection) return nullptr;
   return std::make_unique<TX11RecordingSource>(connection);
 }
+
+std::unique_ptr<TRecordingSource> MakeX11RecordingSource() { return MakeX11RecordingSource(X11Connection()); }
