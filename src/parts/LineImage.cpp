@@ -522,11 +522,7 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
     const int count = ArcRowStretches(y, x0, x1, stretches);
     const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
     for (int s = 0; s < count; ++s)
-      for (std::int32_t x = stretches[s][0], end = stretches[s][1]; x < end; ++x) {
-        // Most of a step's pixels are inside the band that earlier steps
-        // made opaque: four of them are passed by at a time.
-        while (end - x >= 4 && (row[x] & row[x + 1] & row[x + 2] & row[x + 3]) >> 24 == 255) x += 4;
-        if (x == end) break;
+      for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
         if (near) {
           const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
           if (nx * nx + ny * ny < near->Least) continue;
