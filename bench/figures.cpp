@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
   reporter.PrintSpeedups("figure drawing relative to cairo, wall time (above 1 is faster):", "Figure", "Cairo");
   reporter.PrintSpeedups("figure drawing in bands relative to one thread, wall time (above 1 is faster):", "Figure",
                          "FigureOneThread");
+  reporter.PrintSpeedups("figure drawing on one thread relative to cairo, wall time (above 1 is faster):",
+                         "FigureOneThread", "Cairo");
   // The names the reporter keeps: wall time, CPU time of the whole process.
   const std::string times = "/process_time/real_time";
   const auto ours = reporter.Time("Figure/200pt-arcs-brush20-radial" + times);
@@ -218,6 +220,14 @@ int main(int argc, char** argv) {
   if (ours && peer && *peer > 0)
     PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
               Figure(*ours, 2, "ms"), "cairo stroke + fill " + Figure(*peer, 2, "ms"), *ours / *peer, *ours < 10);
+  // On one thread against cairo (which draws on one): by CPU time, which a
+  // loaded machine stretches less than the wall clock.
+  const auto oneThread = reporter.CpuTime("FigureOneThread/200pt-arcs-brush20-radial" + times);
+  const auto peerCpu = reporter.CpuTime("Cairo/200pt-arcs-brush20-radial" + times);
+  if (oneThread && peerCpu && *peerCpu > 0)
+    PrintGoal("figures: the same figure on one thread within 1.2 x cairo's CPU time", Figure(*oneThread, 2, "ms"),
+              "cairo stroke + fill " + Figure(*peerCpu, 2, "ms"), *oneThread / *peerCpu,
+              *oneThread <= 1.2 * *peerCpu);
   if (const auto bucket = reporter.CpuTime("BucketHalf/3840x2160"))
     std::printf("bucket click filling half of 3840 x 2160: %.1f ms\n", *bucket);
   benchmark::Shutdown();

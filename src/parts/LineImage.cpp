@@ -361,31 +361,61 @@ bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int3
   return coverage > 0;
 }
 
-void TLineImage::Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const {
-  std::uint32_t colour = Colour & 0xFFFFFFu;
-  std::uint32_t alpha = 0;
-  if (Brush) {
-    const std::int64_t w = Brush->Width;
-    if (w <= 0) return;
-    const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
-    std::int64_t column = 0;
-    if (position >= 0 && position < 4294967296.0) {
-      // The remainder by multiplication: exact for any 32-bit position and
-      // width, and far cheaper than a division in a loop over pixels.
-      const std::uint64_t low = BrushColumnMagic * static_cast<std::uint32_t>(position);
-      column = static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+// What the stroke writes with, held in locals by the loops over pixels: the
+// pen's colour, or the brush picture laid along the stroke.
+struct TStrokeInk {
+  std::uint32_t Colour = 0;
+  bool HasBrush = false;  // false: the pen's colour
+  const std::uint32_t* Brush = nullptr;
+  std::int64_t BrushWidth = 0, BrushHeight = 0;
+  std::uint64_t ColumnMagic = 0;
+  double RunStart = 0;
+
+  // A pixel already at least as opaque keeps its value.
+  void Put(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const {
+    std::uint32_t colour = Colour & 0xFFFFFFu;
+    std::uint32_t alpha = 0;
+    if (HasBrush) {
+      const std::int64_t w = BrushWidth;
+      if (w <= 0) return;
+      const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
+      std::int64_t column = 0;
+      if (position >= 0 && position < 4294967296.0) {
+        // The remainder by multiplication: exact for any 32-bit position and
+        // width, and far cheaper than a division in a loop over pixels.
+        const std::uint64_t low = ColumnMagic * static_cast<std::uint32_t>(position);
+        column =
+            static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+      } else {
+        column = static_cast<std::int64_t>(position) % w;
+        if (column < 0) column += w;
+      }
+      const std::int64_t line = std::clamp<std::int64_t>(row, 0, BrushHeight - 1);
+      const std::uint32_t p = Brush[line * w + column];
+      alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
+      colour = p & 0xFFFFFFu;
     } else {
-      column = static_cast<std::int64_t>(position) % w;
-      if (column < 0) column += w;
+      alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
     }
-    const std::int64_t line = std::clamp<std::int64_t>(row, 0, Brush->Height - 1);
-    const std::uint32_t p = Brush->Pixels[line * w + column];
-    alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
-    colour = p & 0xFFFFFFu;
-  } else {
-    alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
+    if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
   }
-  if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
+};
+
+TStrokeInk TLineImage::Ink() const {
+  TStrokeInk ink;
+  ink.Colour = Colour;
+  ink.RunStart = RunStart;
+  if (Brush) {
+    ink.HasBrush = true;
+    ink.Brush = Brush->Pixels;
+    ink.BrushWidth = Brush->Width, ink.BrushHeight = Brush->Height;
+    ink.ColumnMagic = BrushColumnMagic;
+  }
+  return ink;
+}
+
+void TLineImage::Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const {
+  Ink().Put(pixel, coverage, along, row);
 }
 
 std::uint32_t& TLineImage::PixelAt(std::int32_t x, std::int32_t y) const {
@@ -474,13 +504,14 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   TArcPixelFate fate[kArcStepChunk];
   int n = 0;
+  const TStrokeInk ink = Ink();
   auto place = [&] {
     ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
     for (int i = 0; i < n; ++i) {
       if (fate[i] == TArcPixelFate::Dropped) continue;
       std::uint32_t& pixel = Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
       if (fate[i] == TArcPixelFate::Inside)
-        Write(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
+        ink.Put(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
       else
         PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]);
     }

@@ -12,6 +12,7 @@
 class TObj;
 class TPenObjData;
 struct TDrawSegment;
+struct TStrokeInk;
 
 // The rasteriser of one figure stroke: an antialiased band of the pen's
 // thickness along each segment, round or square at its open ends, cut at
@@ -98,6 +99,8 @@ class TLineImage {
   // the stroke's edge.
   bool Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const;
   void Write(std::uint32_t& pixel, int coverage, double along, std::int32_t row) const;
+  // The colour or brush Write lays, for loops that write many pixels.
+  TStrokeInk Ink() const;
   // An opaque pixel keeps its value whatever a stroke would write: the
   // stamps overlap, and most pixels they visit again are opaque already, so
   // the plotters look at the pixel first.

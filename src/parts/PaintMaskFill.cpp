@@ -56,15 +56,18 @@ class TRadialRow {
   static constexpr int kChunk = kRadialChunk;
 
   void Fill(double d0, int count, double e, double cosA, double sinA, double wd, double hd, double f) {
-    RadialRowPlaces({e, cosA, sinA, wd, hd, f}, d0, count, Square, Root, Position, Settled);
+    RadialRowPlaces({e, cosA, sinA, wd, hd, f}, d0, count, Square, Root, PositionAt, SettledAt);
   }
 
   // The place of pixel i of the stretch ((u, v) the pixel turned by the
   // paint's angle about the centre) and its byte; false
   // beyond the gradient's edge (g > 0.5).
+  bool Settled(int i) const { return SettledAt[i] != 0; }
+  int Position(int i) const { return PositionAt[i]; }
+
   bool Place(int i, double u, double v, double wd, double hd, double& g, int& position) const {
-    if (Settled[i]) {
-      g = Root[i], position = Position[i];
+    if (SettledAt[i]) {
+      g = Root[i], position = PositionAt[i];
       return true;
     }
     if (Square[i] > kRadialEdge && std::isfinite(Square[i])) return false;
@@ -77,8 +80,8 @@ class TRadialRow {
  private:
   double Square[kChunk];
   double Root[kChunk];
-  std::int32_t Position[kChunk];
-  std::int32_t Settled[kChunk];
+  std::int32_t PositionAt[kChunk];
+  std::int32_t SettledAt[kChunk];
 };
 
 }  // namespace
@@ -162,6 +165,8 @@ void TMaskFill::SolidRows(TImg& image, const std::uint8_t* mask, std::int64_t fi
 void TMaskFill::GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const {
   const bool radial = Type == TFillType::RadialGradient;
   const double wd = GradientWidth, hd = GradientHeight, f = Soft;
+  // The weight of a whole mask byte, the most common one.
+  const int wholeTwoColours = (Opacity * 255 + 128) / 255;
   TRadialRow radialRow;
   for (std::int64_t y = first; y < end; ++y) {
     const std::uint8_t* m = mask + y * image.Width;
@@ -169,38 +174,50 @@ void TMaskFill::GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t
     const double e = static_cast<double>(y - Area.CentreY);
     std::int64_t from = 0, to = 0;
     MaskSpan(m, image.Width, from, to);
-    for (std::int64_t x = from; x < to; ++x) {
-      const std::int64_t at = x - from;
-      if (radial && at % TRadialRow::kChunk == 0)
-        radialRow.Fill(static_cast<double>(x - Area.CentreX),
-                       static_cast<int>(std::min<std::int64_t>(to - x, TRadialRow::kChunk)), e, Cos, Sin, wd, hd, f);
-      const int c = m[x];
-      if (c == 0) continue;
-      const double d = static_cast<double>(x - Area.CentreX);
-      const double u = d * Cos - e * Sin, v = d * Sin + e * Cos;
-      double g = 0;
-      int position = 0;
-      if (Type == TFillType::LinearGradient) {
-        position = WrappedByte(v * 255 / hd + 128);
-      } else if (Type == TFillType::BoxGradient) {
-        g = std::max(std::fabs(u) / wd, std::fabs(v) / hd);
-        position = WrappedByte(g * 510);
-      } else {
-        if (!radialRow.Place(static_cast<int>(at % TRadialRow::kChunk), u, v, wd, hd, g, position)) continue;
-      }
-      const std::uint32_t colour = ColourAt[static_cast<std::size_t>(position)];
-      int k = 0;
-      if (TwoColors) {
-        k = (Opacity * c + 128) / 255;
-        if (radial && 2 * g > f) k = static_cast<int>(k * (1 - 2 * g) / (1 - f));
-      } else {
-        k = (Opacity * c * WeightAt[static_cast<std::size_t>(position)] + 32640) / 65025;
-      }
-      // Over a transparent pixel the colour is laid as it is.
-      if ((row[x] >> 24) == 0) {
-        if (k > 0) row[x] = static_cast<std::uint32_t>(std::min(k, 255)) << 24 | colour;
-      } else {
-        LayColour(row[x], colour, k);
+    for (std::int64_t start = from; start < to; start += TRadialRow::kChunk) {
+      const int count = static_cast<int>(std::min<std::int64_t>(to - start, TRadialRow::kChunk));
+      if (radial)
+        radialRow.Fill(static_cast<double>(start - Area.CentreX), count, e, Cos, Sin, wd, hd, f);
+      for (int i = 0; i < count; ++i) {
+        const std::int64_t x = start + i;
+        const int c = m[x];
+        if (c == 0) continue;
+        // Inside the figure, on a transparent pixel and where the plain root
+        // decides the place (never on the softened edge), the colour goes
+        // in as it is.
+        if (radial && c == 255 && radialRow.Settled(i) && (row[x] >> 24) == 0) {
+          const int position = radialRow.Position(i);
+          const int k = TwoColors ? wholeTwoColours
+                                  : (Opacity * 255 * WeightAt[static_cast<std::size_t>(position)] + 32640) / 65025;
+          if (k > 0) row[x] = static_cast<std::uint32_t>(std::min(k, 255)) << 24 | ColourAt[static_cast<std::size_t>(position)];
+          continue;
+        }
+        const double d = static_cast<double>(x - Area.CentreX);
+        const double u = d * Cos - e * Sin, v = d * Sin + e * Cos;
+        double g = 0;
+        int position = 0;
+        if (Type == TFillType::LinearGradient) {
+          position = WrappedByte(v * 255 / hd + 128);
+        } else if (Type == TFillType::BoxGradient) {
+          g = std::max(std::fabs(u) / wd, std::fabs(v) / hd);
+          position = WrappedByte(g * 510);
+        } else {
+          if (!radialRow.Place(i, u, v, wd, hd, g, position)) continue;
+        }
+        const std::uint32_t colour = ColourAt[static_cast<std::size_t>(position)];
+        int k = 0;
+        if (TwoColors) {
+          k = (Opacity * c + 128) / 255;
+          if (radial && 2 * g > f) k = static_cast<int>(k * (1 - 2 * g) / (1 - f));
+        } else {
+          k = (Opacity * c * WeightAt[static_cast<std::size_t>(position)] + 32640) / 65025;
+        }
+        // Over a transparent pixel the colour is laid as it is.
+        if ((row[x] >> 24) == 0) {
+          if (k > 0) row[x] = static_cast<std::uint32_t>(std::min(k, 255)) << 24 | colour;
+        } else {
+          LayColour(row[x], colour, k);
+        }
       }
     }
   }

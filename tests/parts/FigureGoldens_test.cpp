@@ -38,6 +38,8 @@ struct TFillSetting {
   bool Present = false;
   TFillType Type = TFillType::Solid;
   std::uint32_t Colour = 0xFFFFC000, Second = 0xFF00A040;
+  bool TwoColours = true;  // gradients only
+  int Alpha = 255;
 };
 
 struct TCase {
@@ -80,6 +82,10 @@ std::vector<TCase> Cases() {
       {"four_point_rectangle_filled", 80, 56, rectangle, {3}, {true, TFillType::Solid, 0xFF30A030}},
       {"ring_round_radial", 200, 180, Ring(24, 60, 75, 6), {12}, radial},
       {"ring_square_mirrored", 200, 180, Ring(24, 60, 75, 6), {10, TPenShape::Square, 0xC0802020}, radial, -1, 1},
+      // One colour whose weight follows the gradient, through a paint half
+      // see-through.
+      {"ring_one_colour_radial_half_paint", 200, 180, Ring(24, 60, 75, 6), {12},
+       {true, TFillType::RadialGradient, 0xFF3060C0, 0xFF00A040, false, 128}},
       {"ring_turned_scaled", 240, 240, Ring(18, 50, 65, 8), {9, TPenShape::Round, 0xFF103010, 200}, radial, 1.4, 1.1,
        0.6},
       {"soft_round_brush", 200, 180, Ring(18, 55, 70, 8), {14, TPenShape::RoundBrush, 0xFF600060, 255, 40}, {}},
@@ -123,7 +129,8 @@ TEST_P(FigureGoldens, DrawsAsLookedAt) {
     TObj* paint = new TObj(figure, "Paint", kKindPaint, 0);
     auto* paintData = paint->GetTypeData<TPaintObjData>();
     paintData->FillType = static_cast<std::uint8_t>(c.Fill.Type);
-    paintData->TwoColors = c.Fill.Type != TFillType::Solid;
+    paint->Alpha = c.Fill.Alpha;
+    paintData->TwoColors = c.Fill.Type != TFillType::Solid && c.Fill.TwoColours;
     paintData->Color = c.Fill.Colour;
     paintData->SecondColor = c.Fill.Second;
   }
