@@ -68,40 +68,75 @@ int64_t EndOfRun(const uint32_t* pixels, int64_t i, int64_t total, uint32_t valu
 
 }  // namespace
 
-void TCompressColorF::AddToHistogram(int32_t width, int32_t height, const uint32_t* pixels) {
-  if (width <= 0 || height <= 0 || !pixels) return;
-  int64_t previous = -1, beforePrevious = -1;
-  uint32_t mask = ChannelMask();
-  const int64_t total = int64_t{width} * height;
+namespace {
+
+// What the histogram pass carries from one pixel to the next. Two rows equal
+// in every bit that begin in the same state count the same colours and end in
+// the state they began in.
+struct TPassState {
+  int64_t Previous = -1, BeforePrevious = -1;
   // Whether the pixel before masks, with the current mask, to a colour the
   // next one would pass by: false only right after the mask widened.
-  bool repeatsPass = false;
-  for (int64_t i = 0; i < total; ++i) {
-    // A pixel equal in every bit to the one before is passed by as that one
-    // was, and so is the rest of its run.
-    if (repeatsPass && pixels[i] == pixels[i - 1]) {
-      i = EndOfRun(pixels, i, total, pixels[i - 1]) - 1;
+  bool RepeatsPass = false;
+  // The pixel before the row; none before the first.
+  int64_t Before = -1;
+  bool operator==(const TPassState&) const = default;
+};
+
+}  // namespace
+
+void TCompressColorF::AddToHistogram(int32_t width, int32_t height, const uint32_t* pixels) {
+  if (width <= 0 || height <= 0 || !pixels) return;
+  uint32_t mask = ChannelMask();
+  TPassState state;
+  // The row before: the state it began in, the entries it counted, and
+  // whether it could be counted again that way (it added no colour).
+  TPassState lastStart;
+  std::vector<int32_t> lastCounted;
+  bool lastReusable = false;
+  const size_t rowBytes = static_cast<size_t>(width) * sizeof(uint32_t);
+  for (int32_t y = 0; y < height; ++y) {
+    const int64_t rowStart = int64_t{y} * width, rowEnd = rowStart + width;
+    state.Before = y > 0 ? int64_t{pixels[rowStart - 1]} : -1;
+    // Backgrounds repeat row after row: such a row counts what the one
+    // before counted, without looking at its pixels.
+    if (lastReusable && state == lastStart && std::memcmp(pixels + rowStart, pixels + rowStart - width, rowBytes) == 0) {
+      for (const int32_t entry : lastCounted) ++Counts[static_cast<size_t>(entry)];
       continue;
     }
-    repeatsPass = true;
-    const int32_t v = static_cast<int32_t>(pixels[i] & mask);
-    if (v == previous || v == beforePrevious) continue;
-    auto it = std::lower_bound(Colors.begin(), Colors.end(), v);
-    if (it != Colors.end() && *it == v) {
-      ++Counts[static_cast<size_t>(it - Colors.begin())];
-    } else {
-      Counts.insert(Counts.begin() + (it - Colors.begin()), 1);
-      Colors.insert(it, v);
-      while (Colors.size() > kMaxHistogram && MaskedBits < 8) {
-        ++MaskedBits;
-        previous = -1;
-        repeatsPass = false;
-        Rebuild();
+    lastStart = state;
+    lastCounted.clear();
+    lastReusable = true;
+    for (int64_t i = rowStart; i < rowEnd; ++i) {
+      // A pixel equal in every bit to the one before is passed by as that
+      // one was, and so is the rest of its run.
+      if (state.RepeatsPass && pixels[i] == pixels[i - 1]) {
+        i = EndOfRun(pixels, i, rowEnd, pixels[i - 1]) - 1;
+        continue;
       }
-      mask = ChannelMask();
+      state.RepeatsPass = true;
+      const int32_t v = static_cast<int32_t>(pixels[i] & mask);
+      if (v == state.Previous || v == state.BeforePrevious) continue;
+      auto it = std::lower_bound(Colors.begin(), Colors.end(), v);
+      if (it != Colors.end() && *it == v) {
+        const auto entry = static_cast<int32_t>(it - Colors.begin());
+        ++Counts[static_cast<size_t>(entry)];
+        lastCounted.push_back(entry);
+      } else {
+        lastReusable = false;
+        Counts.insert(Counts.begin() + (it - Colors.begin()), 1);
+        Colors.insert(it, v);
+        while (Colors.size() > kMaxHistogram && MaskedBits < 8) {
+          ++MaskedBits;
+          state.Previous = -1;
+          state.RepeatsPass = false;
+          Rebuild();
+        }
+        mask = ChannelMask();
+      }
+      state.BeforePrevious = state.Previous;
+      state.Previous = v;
     }
-    beforePrevious = previous;
-    previous = v;
   }
 }
 

@@ -147,3 +147,64 @@ TEST(CompressColorF, TransparentPixelsTakeEntryZero) {
   EXPECT_EQ((std::array<uint8_t, 3>{palette[red * 3], palette[red * 3 + 1], palette[red * 3 + 2]}),
             (std::array<uint8_t, 3>{255, 0, 0}));
 }
+
+// The histogram reads a picture as one run of pixels: rows that repeat the
+// row above are counted without being read again, and must count exactly as
+// the same pixels laid out in a single row.
+TEST(CompressColorF, RepeatedRowsCountAsTheSamePixelsInOneRow) {
+  struct TCase {
+    const char* name;
+    int32_t width, height;
+    std::vector<uint32_t> pixels;
+  };
+  const auto rows = [](int32_t width, const std::vector<std::vector<uint32_t>>& pattern, const std::vector<int>& order) {
+    std::vector<uint32_t> pixels;
+    for (int r : order) {
+      const std::vector<uint32_t>& row = pattern[static_cast<size_t>(r)];
+      for (int32_t x = 0; x < width; ++x) pixels.push_back(row[static_cast<size_t>(x) % row.size()]);
+    }
+    return pixels;
+  };
+  const uint32_t a = 0xFF102030u, b = 0xFF405060u, c = 0xFF708090u, d = 0xFFA0B0C0u;
+  std::vector<TCase> cases;
+  // Runs that cross from one row into the next.
+  cases.push_back({"one colour", 16, 6, rows(16, {{a}}, {0, 0, 0, 0, 0, 0})});
+  cases.push_back({"stripes", 64, 48, {}});
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) cases.back().pixels.push_back(((x / 16 + y / 16) & 1) ? a : b);
+  // A row's first pixels are passed by or not depending on how the row before ended.
+  cases.push_back({"row ends matter", 3, 7, rows(3, {{a, b, a}, {b, a, c}}, {0, 0, 0, 1, 1, 0, 0})});
+  cases.push_back({"alternating pairs", 8, 9, rows(8, {{a, b, c, d}, {d, d, c, c}, {a}}, {0, 0, 1, 1, 0, 0, 2, 2, 1})});
+  // A colour first met after repeated rows, and past 2048 colours the mask widening mid-picture.
+  const std::vector<uint32_t> many = DistinctColours(1500), more = [] {
+    std::vector<uint32_t> v = DistinctColours(3000);
+    return std::vector<uint32_t>(v.begin() + 1500, v.end());
+  }();
+  cases.push_back({"widening", 1500, 6, rows(1500, {many, more, {a, a, b}}, {0, 0, 0, 2, 1, 1})});
+  // Few colours in rows that repeat at random.
+  cases.push_back({"random repeats", 40, 60, {}});
+  uint32_t seed = 12345;
+  std::vector<uint32_t> row(40);
+  for (int32_t y = 0; y < 60; ++y) {
+    seed = seed * 1103515245u + 12345u;
+    if (y == 0 || (seed >> 16) % 3 != 0)
+      for (uint32_t& p : row) seed = seed * 1103515245u + 12345u, p = (seed >> 16) % 5 < 3 ? a : (seed >> 20) % 2 ? c : d;
+    cases.back().pixels.insert(cases.back().pixels.end(), row.begin(), row.end());
+  }
+
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_EQ(test.pixels.size(), static_cast<size_t>(test.width) * static_cast<size_t>(test.height));
+    TCompressColorF picture, oneRow;
+    BeginColorQuantize(picture);
+    BeginColorQuantize(oneRow);
+    // Twice, so that the second picture starts from a histogram the first filled.
+    for (int pass = 0; pass < 2; ++pass) {
+      AddImageColors(picture, test.width, test.height, test.pixels.data());
+      AddImageColors(oneRow, test.width * test.height, 1, test.pixels.data());
+    }
+    EXPECT_EQ(picture.Colors, oneRow.Colors);
+    EXPECT_EQ(picture.Counts, oneRow.Counts);
+    EXPECT_EQ(picture.MaskedBits, oneRow.MaskedBits);
+  }
+}

@@ -213,3 +213,71 @@ TEST_F(PrinterDialog, WithoutAPrinterNothingIsPrinted) {
   EXPECT_EQ(desktop.boxes()[0].text, "ﾌﾟﾘﾝﾀが選択されていないため印刷出来ません。");
   InstallPrintDevice(std::move(noting));
 }
+
+namespace {
+
+// A window that notes, each time it is told of a sheet, the label it would
+// show and how many sheets the printer had begun by then; it can also try a
+// second print, as a click let through by the progress window would.
+class TNotedSheets : public TPrintSheetShown {
+ public:
+  TNotedSheets(TPrinterF& dialog, const TNotingPrinter& printer) : dialog(dialog), printer(printer) {}
+  void SheetShown() override {
+    labels.push_back(dialog.PageLabel);
+    positions.push_back(dialog.SheetPosition);
+    sheetsBegun.push_back(printer.pages.size());
+    if (clickPrintAgain) secondPrint = dialog.PrintBtnClick();
+  }
+
+  TPrinterF& dialog;
+  const TNotingPrinter& printer;
+  bool clickPrintAgain = false;
+  bool secondPrint = true;
+  std::vector<std::string> labels;
+  std::vector<int> positions;
+  std::vector<std::size_t> sheetsBegun;
+};
+
+}  // namespace
+
+TEST_F(PrinterDialog, TheWindowShowsEachSheetsNumberBeforeTheSheetPrints) {
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "reverse" : "in order");
+    printer->pages.clear();
+    TNotedSheets window(dialog, *printer);
+    dialog.SheetView = &window;
+    dialog.FormActivate();
+    dialog.Pages = TPrintPages::All;
+    dialog.PrintType = static_cast<int>(TPrintType::OnePage);
+    dialog.Reverse = reverse;
+    dialog.SheetEvent();
+    dialog.UpDateTimerTimer(false);
+    ASSERT_EQ(dialog.Sheets, 4);
+    ASSERT_TRUE(dialog.PrintBtnClick());
+    const std::vector<std::string> inOrder{"印刷ﾍﾟｰｼﾞ (0/4)", "印刷ﾍﾟｰｼﾞ (1/4)", "印刷ﾍﾟｰｼﾞ (2/4)", "印刷ﾍﾟｰｼﾞ (3/4)"};
+    EXPECT_EQ(window.labels, reverse ? std::vector<std::string>(inOrder.rbegin(), inOrder.rend()) : inOrder);
+    EXPECT_EQ(window.positions, reverse ? (std::vector<int>{3, 2, 1, 0}) : (std::vector<int>{0, 1, 2, 3}));
+    // Each sheet's number shows before its bands go out: sheet q's page is begun, nothing drawn on it yet.
+    EXPECT_EQ(window.sheetsBegun, (std::vector<std::size_t>{1, 2, 3, 4}));
+    dialog.SheetView = nullptr;
+  }
+}
+
+TEST_F(PrinterDialog, APrintClickWhilePrintingStartsNoSecondJob) {
+  TNotedSheets window(dialog, *printer);
+  window.clickPrintAgain = true;
+  dialog.SheetView = &window;
+  dialog.FormActivate();
+  dialog.Pages = TPrintPages::All;
+  dialog.SheetEvent();
+  dialog.UpDateTimerTimer(false);
+  ASSERT_TRUE(dialog.PrintBtnClick());
+  EXPECT_FALSE(window.secondPrint);
+  // One document of four sheets: a second job would have begun a fifth page at least.
+  EXPECT_EQ(printer->pages.size(), 4u);
+  EXPECT_FALSE(dialog.Printing);
+  // Once the job is over, printing is possible again.
+  window.clickPrintAgain = false;
+  EXPECT_TRUE(dialog.PrintBtnClick());
+  dialog.SheetView = nullptr;
+}

@@ -46,6 +46,34 @@ bool SamePixel(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
+// The first pixel from x on, before end, that differs in some bit: pixels
+// equal in every bit look the same, and are passed over eight at a time.
+std::int32_t NextDiffering(const std::uint32_t* a, const std::uint32_t* b, std::int32_t x, std::int32_t end) {
+  constexpr std::int32_t kBlock = 8;
+  while (x + kBlock <= end) {
+    std::uint32_t differ = 0;
+    for (std::int32_t k = 0; k < kBlock; ++k) differ |= a[x + k] ^ b[x + k];
+    if (differ) break;
+    x += kBlock;
+  }
+  while (x < end && a[x] == b[x]) ++x;
+  return x;
+}
+
+// Likewise from the right: the end of the last pixel before `right`, not
+// left of `left`, that differs in some bit; left when there is none.
+std::int32_t PreviousDiffering(const std::uint32_t* a, const std::uint32_t* b, std::int32_t left, std::int32_t right) {
+  constexpr std::int32_t kBlock = 8;
+  while (right - kBlock >= left) {
+    std::uint32_t differ = 0;
+    for (std::int32_t k = 1; k <= kBlock; ++k) differ |= a[right - k] ^ b[right - k];
+    if (differ) break;
+    right -= kBlock;
+  }
+  while (right > left && a[right - 1] == b[right - 1]) --right;
+  return right;
+}
+
 struct TFrameRect {
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // right and bottom exclusive
   bool Empty() const { return Right <= Left || Bottom <= Top; }
@@ -64,7 +92,8 @@ struct TFrameRect {
 // The box of the pixels that differ visibly between the two pictures, and
 // the rows that differ in any bit (those the previous picture must take to
 // become the new one). Most rows of a frame are untouched and are passed
-// over by a byte comparison; in the others only the ends are searched.
+// over by a byte comparison; in the others only the ends are searched, and
+// there only the pixels that differ in some bit are weighed.
 TFrameRect VisibleChange(const TImg& now, const TImg& before, std::vector<std::uint8_t>& rowsDiffer) {
   TFrameRect box;
   const std::int32_t width = now.Width;
@@ -75,11 +104,12 @@ TFrameRect VisibleChange(const TImg& now, const TImg& before, std::vector<std::u
     const std::uint32_t* b = before.Pixels + static_cast<std::size_t>(y) * width;
     if (std::memcmp(a, b, rowBytes) == 0) continue;
     rowsDiffer[static_cast<std::size_t>(y)] = 1;
-    std::int32_t left = 0;
-    while (left < width && SamePixel(a[left], b[left])) ++left;
+    // Only pixels that differ in some bit can look different.
+    std::int32_t left = NextDiffering(a, b, 0, width);
+    while (left < width && SamePixel(a[left], b[left])) left = NextDiffering(a, b, left + 1, width);
     if (left == width) continue;
-    std::int32_t right = width;
-    while (right > left && SamePixel(a[right - 1], b[right - 1])) --right;
+    std::int32_t right = PreviousDiffering(a, b, left, width);
+    while (right > left && SamePixel(a[right - 1], b[right - 1])) right = PreviousDiffering(a, b, left, right - 1);
     box.AddRun(left, right, y);
   }
   return box;

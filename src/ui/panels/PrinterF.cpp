@@ -268,7 +268,7 @@ void TPrinterF::SetDefaultButtonClick() {
 }
 
 bool TPrinterF::PrintBtnClick() {
-  if (!Ready || !Part) return false;
+  if (!Ready || !Part || Printing) return false;
   TPrintDevice* device = PrintDevice();
   int width = 0, height = 0;
   if (NoPrinter || !device || !device->PixelSize(width, height) || width <= 0 || height <= 0) {
@@ -282,10 +282,12 @@ bool TPrinterF::PrintBtnClick() {
     return false;
   }
   SetProgressTitle("印刷", true);
+  Printing = true;
   UpdateProgress("", 0);
   PrintSheets(bands, (height + bands - 1) / bands);
   const bool finished = device->EndDocument();
   EndProgress(true);
+  Printing = false;
   if (!finished) ShowErrorMessage("印刷できませんでした。");
   Part->SetChangeFlags(Part->ChangeFlags | kChangedContent);
   return true;
@@ -298,6 +300,7 @@ void TPrinterF::PrintSheets(int bands, int bandHeight) {
     Building = true;
     SheetPosition = Sheet;
     ShowLabels();
+    if (SheetView) SheetView->SheetShown();
     Building = false;
     UpdateProgress("印刷中 Page (" + std::to_string(q + 1) + "/" + std::to_string(Sheets) + ")", 0);
     for (int i = 0; i < bands && !Cancel; ++i) {

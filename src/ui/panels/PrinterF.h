@@ -11,6 +11,16 @@
 
 class TObj;
 
+// What the dialog's window does while a print job runs: the job gives the
+// event loop no chance to paint, so the window shows each sheet's number at
+// once when told.
+class TPrintSheetShown {
+ public:
+  virtual ~TPrintSheetShown() = default;
+  // PageLabel and SheetPosition now name the sheet being printed.
+  virtual void SheetShown() = 0;
+};
+
 // Which pages of the part the dialog prints.
 enum class TPrintPages : std::uint8_t { All, Current, Range };
 
@@ -53,6 +63,8 @@ class TPrinterF : public TPanel {
 
   TObj* Part = nullptr;
   std::string Caption;
+  // The window, told of each sheet as it is printed; none without one.
+  TPrintSheetShown* SheetView = nullptr;
 
   // ---- Controls ----
   int PrintType = 0;
@@ -89,6 +101,9 @@ class TPrinterF : public TPanel {
   bool Building = false;
   bool Ready = false;
   bool Cancel = false;
+  // A job runs: a click the progress window lets through must not start
+  // another one inside it.
+  bool Printing = false;
 
  private:
   void LoadSettings(const TPrintSettings& settings);

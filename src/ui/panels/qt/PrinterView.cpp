@@ -154,6 +154,7 @@ TPrinterView::TPrinterView(TPrinterF& form, QWidget* owner)
   timer_ = new QTimer(this);
   timer_->setInterval(kTimerMs);
 
+  form_.SheetView = this;
   form_.FormActivate();
   ShowFields();
 
@@ -218,7 +219,28 @@ TPrinterView::TPrinterView(TPrinterF& form, QWidget* owner)
   });
 }
 
-TPrinterView::~TPrinterView() = default;
+TPrinterView::~TPrinterView() {
+  if (form_.SheetView == this) form_.SheetView = nullptr;
+}
+
+void TPrinterView::reject() {
+  if (form_.Printing) {
+    form_.CancelBtnClick();
+    return;
+  }
+  QDialog::reject();
+}
+
+void TPrinterView::SheetShown() {
+  {
+    const QSignalBlocker quiet(sheet_);
+    sheet_->setMaximum(form_.SheetMax);
+    sheet_->setValue(form_.SheetPosition);
+  }
+  pageLabel_->setText(Text(form_.PageLabel));
+  pageLabel_->repaint();
+  sheet_->repaint();
+}
 
 void TPrinterView::Changed() {
   if (showing_) return;

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/panels/PrinterF.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -10,18 +12,20 @@ class QLineEdit;
 class QScrollBar;
 class QSpinBox;
 class QTimer;
-class TPrinterF;
 
 // The print dialog: what goes on a sheet, the page numbers, the size, the
 // pages, the margins and copies on the left; the previewed sheet on the
 // right. It shows the dialog's fields and writes the user's entries back
 // before calling its handlers.
-class TPrinterView : public QDialog {
+class TPrinterView : public QDialog, private TPrintSheetShown {
   Q_OBJECT
 
  public:
   TPrinterView(TPrinterF& form, QWidget* owner);
   ~TPrinterView() override;
+
+  // While a job prints, closing only cancels it: the job still holds the part.
+  void reject() override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -32,6 +36,9 @@ class TPrinterView : public QDialog {
   void TakeFields();
   void ShowPreview();
   void Changed();
+  // Paints the sheet's number now: the job does not return to the event loop
+  // between sheets.
+  void SheetShown() override;
 
   TPrinterF& form_;
   bool showing_ = false;
