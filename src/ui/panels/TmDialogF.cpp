@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/EngineHost.h"
+#include "board/ModalQueue.h"
 #include "board/NewParts.h"
 #include "board/ShareIndicator.h"
 #include "board/TmExeDM.h"
@@ -303,8 +304,10 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
 void TTmDialogF::New(bool fromDialog) {
   if (fromDialog) {
     // The button runner opens the new-and-add choice from the queue; the
-    // dialog stays open until then.
+    // dialog stays open until then, so the queue runs now rather than when
+    // the dialog has closed.
     CommandDialogHost().PostCommandText(TCommandCode::RunQueuedButtonCommand, "New");
+    RunQueuedCommandsFromModal();
     return;
   }
   Hidden = true;

@@ -6,6 +6,7 @@
 
 #include "board/BoardMenu.h"
 #include "board/EngineHost.h"
+#include "board/ModalQueue.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -38,20 +39,6 @@ constexpr int kPasteAsFromMenu = 1;
 constexpr int kDragMove = 4;
 // A duplicate lands this far right and down of its part (board units).
 constexpr double kDuplicateOffset = 8;
-
-// Lowers the busy counter so that queued commands run, and puts it back on
-// every way out.
-class TBusyLowered {
- public:
-  explicit TBusyLowered(int& counter) : Counter(counter), Kept(counter) { Counter = 0; }
-  ~TBusyLowered() { Counter = Kept; }
-  TBusyLowered(const TBusyLowered&) = delete;
-  TBusyLowered& operator=(const TBusyLowered&) = delete;
-
- private:
-  int& Counter;
-  int Kept;
-};
 
 // Parts of the board's current page, or the part alone.
 std::vector<TObjRef> PartsActedOn(TObj* board, TObj* target) {
@@ -229,10 +216,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   TObj* target = part ? part : board;
   TObjRef targetRef = target, boardRef = board;
   SelectPart(target == board ? nullptr : target);
-  if (BusyDepth == 1) {
-    TBusyLowered lowered(BusyDepth);
-    EngineCommandQueue().RunPendingCommands();
-  }
+  RunQueuedCommandsFromModal();
   // The commands that ran may have taken the part or the board away.
   if (!targetRef || !boardRef || engine.BoardPart != board) return;
   panel.ClearChoice();
@@ -258,10 +242,7 @@ void RunPresetEditAction(TTmExeDM& engine, int action) {
   TObj* selected = SelectedPart();
   TObj* target = selected && board->Contains(selected) ? selected : board;
   TObjRef targetRef = target, boardRef = board;
-  if (BusyDepth == 1) {
-    TBusyLowered lowered(BusyDepth);
-    EngineCommandQueue().RunPendingCommands();
-  }
+  RunQueuedCommandsFromModal();
   if (!targetRef || !boardRef || engine.BoardPart != board) return;
   engine.SaveCurrentDrawData();
   if (targetRef) CarryOutEditAction(engine, board, target, action);

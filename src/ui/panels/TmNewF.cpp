@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/EngineHost.h"
+#include "board/ModalQueue.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "platform/Desktop.h"
@@ -118,14 +119,8 @@ void TTmNewF::OpenTmBitBtnClick() {
 void TTmNewF::AddObjFromCBBtnClick() {
   // A paste lands beside the selection, never inside it.
   if (!AsChild()) SelectPart(nullptr);
-  if (BusyDepth == 1) {
-    // What waits in the queue runs before the paste is queued behind it.
-    BusyDepth = 0;
-    struct TRaise {
-      ~TRaise() { BusyDepth = 1; }
-    } raise;
-    EngineCommandQueue().RunPendingCommands();
-  }
+  // What waits in the queue runs before the paste is queued behind it.
+  RunQueuedCommandsFromModal();
   EngineCommandQueue().PostCommand(nullptr, 0, TCommandCode::PasteFromClipboard);
   CloseRequested = true;
 }
