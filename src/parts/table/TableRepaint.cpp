@@ -23,7 +23,7 @@ namespace {
 constexpr std::int64_t kMaxBandPercent = 50;
 // Rows beyond a changed row's box that its texts' glyphs may reach, in
 // multiples of the row, plus pixels for the text's placement in the row.
-constexpr std::int64_t kTextReachRows = 2;
+constexpr std::int64_t kTextReachRows = 1;
 constexpr std::int64_t kTextReachPixels = 8;
 
 // A table item drawn from its cells, settings and sizes alone (no child
