@@ -73,17 +73,6 @@ TTableBoard& Board() {
   return board;
 }
 
-void BM_TableRender(benchmark::State& state) {
-  TTableBoard& board = Board();
-  TImg page(kWidth, kHeight);
-  for (auto _ : state) {
-    board.table.OnDataChanged(nullptr, 0);
-    board.Paint(page);
-    benchmark::DoNotOptimize(page.Pixels[0]);
-  }
-}
-BENCHMARK(BM_TableRender)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The first rendering of the table in this process: fonts opened, glyphs
 // drawn for the first time, the picture's memory touched first.
 double FirstRenderMs() {
@@ -97,6 +86,21 @@ double FirstRenderMs() {
   }();
   return ms;
 }
+
+void BM_TableRender(benchmark::State& state) {
+  TTableBoard& board = Board();
+  TImg page(kWidth, kHeight);
+  FirstRenderMs();
+  for (auto _ : state) {
+    // A setting changes each time (the frame's colour by one step), so that
+    // the whole table renders, not only the rows of changed cells.
+    board.table.Settings.framelinecolor ^= 1;
+    board.table.OnDataChanged(nullptr, 0);
+    board.Paint(page);
+    benchmark::DoNotOptimize(page.Pixels[0]);
+  }
+}
+BENCHMARK(BM_TableRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A cell typed into (as the data editor writes it back) and the board's
 // repaint that follows.
@@ -288,9 +292,11 @@ int main(int argc, char** argv) {
   const double repaint = time("BM_TableOneCellRepaint");
   const double repaintCpu = reporter.CpuTime("BM_TableOneCellRepaint/real_time").value_or(0);
   std::printf("Repaint after a one-cell change: %.2f ms (%.2f ms of processor time; goal: under 10 ms), %.2f times the"
-              " first render in this run (%.2f ms), %.2f times pixman cells plus FreeType texts (load %s)\n",
+              " first render in this run (%.2f ms), %.2f times a whole render, %.2f times pixman cells plus FreeType"
+              " texts (load %s)\n",
               repaint, repaintCpu, repaint / std::max(FirstRenderMs(), 1e-9), FirstRenderMs(),
-              ratio("BM_TableOneCellRepaint", "BM_PeerCellsAndTexts"), MachineLoad().c_str());
+              ratio("BM_TableOneCellRepaint", "BM_TableRender"), ratio("BM_TableOneCellRepaint", "BM_PeerCellsAndTexts"),
+              MachineLoad().c_str());
   PrintGoal("8 table: repaint after a one-cell change under 10 ms", Figure(repaint, 2, "ms"), "first render",
             repaint / std::max(FirstRenderMs(), 1e-9), repaint < 10);
   std::printf("Paint from the kept picture: %.3f ms, %.1f times cheaper than a render (goal: at least 20)\n",

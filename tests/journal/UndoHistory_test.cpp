@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -505,4 +506,38 @@ TEST_F(UndoHistory, RenameIsUndoneAndRedone) {
   EXPECT_TRUE(host.CanRedo);
   Redo();
   EXPECT_EQ(a->Name, "B");
+}
+
+// A part made on the board, then edited in a dialog that reports the whole
+// edit as the part replaced by its copy from before: one undo brings back
+// the part as it was made, and redo the edit.
+TEST_F(UndoHistory, PartReplacedByItsCopyFromBeforeUndoesToThatCopy) {
+  hub.ClearUndoHistory();
+  hub.MarkUndoStep();
+  host.Step = 1;
+  TObj* table = new TObj(&board, "T", kKindTable, 0);
+  table->GetTypeData<TTableObjData>()->SetTableSize(3, 5, false);
+  hub.NotifyPartReplace(nullptr, table, -1, nullptr);
+  hub.MarkUndoStep();
+
+  host.Step = 2;
+  std::unique_ptr<TObj> before(TObj::CreateCopy(nullptr, table, false, -1));
+  auto* data = table->GetTypeData<TTableObjData>();
+  data->Cells[0] = "0.3";
+  data->Cells[1] = "0.5";
+  data->Save(true);
+  hub.NotifyPartReplace(before.get(), table, -1, nullptr);
+  hub.MarkUndoStep();
+
+  Undo();
+  ASSERT_EQ(board.Children.size(), 1u);
+  TObj* undone = board.Children[0];
+  EXPECT_EQ(undone->Name, "T");
+  auto* undoneData = undone->GetTypeData<TTableObjData>();
+  ASSERT_NE(undoneData, nullptr);
+  EXPECT_EQ(undoneData->Cells.at(0), "");
+  EXPECT_TRUE(host.CanRedo);
+  Redo();
+  ASSERT_EQ(board.Children.size(), 1u);
+  EXPECT_EQ(board.Children[0]->GetTypeData<TTableObjData>()->Cells.at(0), "0.3");
 }

@@ -268,6 +268,33 @@ TEST_F(TableEdit, OneOpeningIsOneReplacementAndOneUndoBringsThePartBack) {
   EXPECT_EQ(Table(back).Cells, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
 }
 
+// Nothing closes the user's step between making a part and opening the
+// editor on it (the engine's step counter may not have moved either): the
+// editor's undo step must still bring back the part as it was made, not
+// take the making with it.
+TEST_F(TableEdit, UndoAfterTheEditorBringsBackThePartAsMadeNotBeforeIt) {
+  TObj* part = MakeTable(2, 3, {"a", "b", "c", "d", "e", "f"});
+  TObj* board = part->Root;
+  sim.RunRoot = board;
+  hub.NotifyPartReplace(nullptr, part, -1, nullptr);
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  editor.Grid.SetCell(1, 1, "x");
+  editor.ApplyGrid();
+  editor.FormHide();
+  EXPECT_EQ(Table(part).Cells.at(0), "x");
+
+  hub.RequestUndo();
+  UndoHistoryOf(&hub)->RunPendingUndo();
+  TObj* back = board->FindDescendant("Holder/T");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Table(back).Cells, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+  // The next undo takes the making back.
+  hub.RequestUndo();
+  UndoHistoryOf(&hub)->RunPendingUndo();
+  EXPECT_EQ(board->FindDescendant("Holder/T"), nullptr);
+}
+
 TEST_F(TableEdit, ANewSelectionWhileOpenReportsEachPartWithItsOwnSnapshot) {
   TObj* holder = Holder(1024, 768);
   TObj* first = MakeTable(1, 1, {"one"}, holder);

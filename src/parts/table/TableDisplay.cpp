@@ -74,6 +74,21 @@ void TTableObjData::DrawWall(TImg& image, const TTableDispItem& item, const TRec
                  rect.Width(), rect.Height(), item.walltype, c1, c2);
 }
 
+void TTableObjData::CellValueRange(const TTableDispItem& item, const std::vector<std::int32_t>& rows, double& low,
+                                   double& high) {
+  low = 1e100, high = -1e100;
+  if (TrimText(item.ymin).empty() || TrimText(item.ymax).empty()) {
+    for (std::int32_t r : rows)
+      for (std::int64_t c = FirstCol; c <= LastCol; ++c) {
+        const double v = LeadingDecimal(GetCellText(static_cast<std::int32_t>(c), r));
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+  }
+  if (!TrimText(item.ymin).empty()) low = ParseNumberText(item.ymin);
+  if (!TrimText(item.ymax).empty()) high = ParseNumberText(item.ymax);
+}
+
 void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispItem& item,
                               const std::vector<std::int32_t>& rows) {
   const std::int64_t count = static_cast<std::int64_t>(rows.size());
@@ -105,17 +120,8 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
 
   const auto outOfRange = static_cast<TOutOfRange>(item.linetype);
   if (colouring != TCellColouring::None || outOfRange != TOutOfRange::None) {
-    double low = 1e100, high = -1e100;
-    if (TrimText(item.ymin).empty() || TrimText(item.ymax).empty()) {
-      for (std::int32_t r : rows)
-        for (std::int64_t c = first; c <= last; ++c) {
-          const double v = LeadingDecimal(GetCellText(static_cast<std::int32_t>(c), r));
-          low = std::min(low, v);
-          high = std::max(high, v);
-        }
-    }
-    if (!TrimText(item.ymin).empty()) low = ParseNumberText(item.ymin);
-    if (!TrimText(item.ymax).empty()) high = ParseNumberText(item.ymax);
+    double low = 0, high = 0;
+    CellValueRange(item, rows, low, high);
     const bool below = outOfRange == TOutOfRange::Below || outOfRange == TOutOfRange::Both;
     const bool above = outOfRange == TOutOfRange::Above || outOfRange == TOutOfRange::Both;
     std::unique_ptr<TImg> tile;
@@ -136,6 +142,8 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
         cell = ClampedRect(std::int64_t{cell.left} + image.Bounds.left, std::int64_t{cell.top} + image.Bounds.top,
                            std::int64_t{cell.right} + image.Bounds.left, std::int64_t{cell.bottom} + image.Bounds.top);
         b += width(c);
+        // Cells outside the picture (a band of it redrawn) leave no pixels.
+        if (IntersectRects(cell, image.Bounds).IsEmpty()) continue;
         const double value = LeadingDecimal(GetCellText(static_cast<std::int32_t>(c), r));
         if (value < low && below) {
           FillImageRect(image, cell, Opaque(item.linecolors));
@@ -218,6 +226,12 @@ void TTableObjData::DrawTable(TImg& image, const TRect& plot, const TTableDispIt
         case TTextAlign::Left: y += 4; break;
         case TTextAlign::Centre: y += (rowPixels - textHeight + 1) / 2; break;
         case TTextAlign::Right: y += rowPixels - textHeight - 4; break;
+      }
+      // A row whose texts cannot reach the picture (a band of it redrawn)
+      // is not measured: glyphs stay well within twice their cell.
+      if (2 * y + 2 * std::int64_t{fontHeight} < 0 || 2 * y - fontHeight > 2 * std::int64_t{image.Height}) {
+        v += rh;
+        continue;
       }
       std::int64_t b = 0;
       const auto drawCell = [&](std::int64_t c) {

@@ -42,6 +42,7 @@ std::string TTableObjData::StreamName(const char* suffix) const { return Part->G
 void TTableObjData::ReopenStreams() {
   TPFile* file = Part->GetPFile();
   PixelStream = file ? std::make_unique<TVFile>(file, StreamName("!2")) : nullptr;
+  ForgetRendering();
 }
 
 void TTableObjData::Save(bool report) {
@@ -58,7 +59,10 @@ void TTableObjData::Save(bool report) {
   // save: the raw pixels do not go into the file. A pending cell edit was
   // committed before the writer started (PrepareSave).
   StoreCompactPicture();
-  if (!report && PixelStream) PixelStream->Clear();
+  if (!report && PixelStream) {
+    PixelStream->Clear();
+    ForgetRendering();
+  }
   if (!WriteStream() || !report) return;
   TVFile stored(Part->GetPFile(), StreamName("!0"));
   PartChangeReports().NotifyPartStreamChange(Part, "!0", stored, nullptr);
@@ -90,6 +94,7 @@ void TTableObjData::Load() {
   // The streams were replaced from outside: "!1" is theirs, and the next
   // rendering makes both pictures anew.
   if (PixelStream) PixelStream->Clear();
+  ForgetRendering();
   CompactStale = false;
   NeedsRender = true;
   if (Part->Root->ShowsAtPage(Part, Part->Root->PagePos)) CardReloadHook();
@@ -112,7 +117,9 @@ void TTableObjData::PrepareSave() {
 void TTableObjData::StoreContent(int, std::vector<std::string>&) {
   const TObjRef self = Part;
   PrepareSave();
-  if (self && PixelStream) PixelStream->Clear();
+  if (!self) return;
+  if (PixelStream) PixelStream->Clear();
+  ForgetRendering();
 }
 
 void TTableObjData::SetDefaults() {
@@ -151,6 +158,7 @@ void TTableObjData::DropRendering(TObj* source) {
   const TObjRef self = Part;
   OnDataChanged(source, 0);
   if (!self) return;
+  ForgetRendering();
   CompactStale = false;
   TPFile* file = Part->GetPFile();
   const std::string name = StreamName("!1");

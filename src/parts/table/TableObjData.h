@@ -346,6 +346,44 @@ class TTableObjData : public TTypeData, public TTableContent {
   // drawing, and only a save, a copy or a transfer reads "!1".
   void StoreCompactPicture();
 
+  // What the rendering whose picture "!2" holds was drawn from: when only
+  // the texts of some shown cells change (a cell typed into), only the
+  // picture's rows around those cells are drawn again (TableRepaint.cpp).
+  struct TRenderMemo {
+    // What one table item showed: its rows, the range its colours scale
+    // over, and the texts of its shown cells, row by row.
+    struct TItemCells {
+      std::vector<std::int32_t> Rows;
+      double Low = 0, High = 0;
+      std::vector<std::string> Texts;
+    };
+    TTableSettings Settings;
+    std::vector<TTableDispItem> Items;
+    std::vector<std::int32_t> ColWidths, RowHeights;
+    std::int32_t ColCount = 0, RowCount = 0;
+    TWorkOffsets WorkOffsets{};
+    std::int32_t Width = 0, Height = 0;
+    double PagePos = 0;
+    std::int32_t SelRow = -1, SelCol = -1;
+    bool Editing = false;
+    std::string EditText;
+    std::vector<TItemCells> ItemCells;
+  };
+  // Notes what the rendering just made was drawn from, when every item is a
+  // table drawn from the cells alone; otherwise forgets.
+  void RememberRendering();
+  // "!2" no longer holds the remembered rendering.
+  void ForgetRendering() { LastRender.reset(); }
+  // Redraws in "!2" only the rows of the picture where the texts of shown
+  // cells differ from the remembered rendering, when nothing else changed;
+  // false (nothing drawn) when a whole rendering is needed.
+  bool RenderChangedRows();
+  // What a table item shows of the cells now, with its rows resolved.
+  TRenderMemo::TItemCells ShownCells(const TTableDispItem& item);
+  // The value range a table item's cell colours scale over.
+  void CellValueRange(const TTableDispItem& item, const std::vector<std::int32_t>& rows, double& low, double& high);
+
+  std::optional<TRenderMemo> LastRender;
   std::unique_ptr<TVFile> PixelStream;
   // "!2" holds a newer picture than "!1".
   bool CompactStale = false;

@@ -41,6 +41,7 @@ void TTableObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
   // Only the picture's pixels the paint reads are taken from the stream.
   const TRect needed{box.left + placement.Source.left, box.top + placement.Source.top,
                      box.left + placement.Source.right, box.top + placement.Source.bottom};
+  if (NeedsRender && RenderChangedRows()) NeedsRender = false;
   if (NeedsRender || !PixelStream || PixelStream->Size() != pixelBytes) {
     TImg image(box);
     if (NeedsRender) {
@@ -48,6 +49,7 @@ void TTableObjData::Paint(TImg& target, const TRect& clip, const TPartTransform&
       Render(&image);
       if (!self) return;
     } else {
+      ForgetRendering();
       TPFile* file = Part->GetPFile();
       const std::string name = StreamName("!1");
       if (file && file->Exists(name)) {
@@ -76,6 +78,8 @@ void TTableObjData::RenderPending() {
 
 void TTableObjData::Render(TImg* image) {
   NeedsRender = false;
+  if (!image && RenderChangedRows()) return;
+  ForgetRendering();
   // Without a caller's picture the thread's scratch layer is drawn on: a
   // fresh picture of a large table costs more in first touches of its
   // memory than the drawing does.
@@ -104,6 +108,7 @@ void TTableObjData::Render(TImg* image) {
   if (PixelStream) {
     WriteRawArea(*image, PixelStream.get(), false);
     CompactStale = true;
+    if (failure.empty()) RememberRendering();
     return;
   }
   TPFile* file = Part->GetPFile();
@@ -147,7 +152,8 @@ TRect TTableObjData::ItemArea(const TRect& plot, const TTableDispItem& item) {
 void TTableObjData::RenderItems(TImg& image) {
   Busy = 1;
   LastRenderPagePos = Part->PagePos;
-  const TRect plot = PlotRect(image.Bounds);
+  // Laid out over the whole box: the image may be a band of it.
+  const TRect plot = PlotRect(CentredBox(Part->Width, Part->Height));
   DrawBackground(image);
   for (std::size_t n = 0; n < DispItems.size(); ++n) DrawItem(image, plot, n);
   Busy = 0;
@@ -213,7 +219,9 @@ void TTableObjData::DrawBackground(TImg& image) {
       DrawPartInRect(child, image, image.Bounds.left, image.Bounds.top, image.Bounds.right, image.Bounds.bottom, -1);
     return;
   }
-  FillBackground(image, 0, 0, image.Width, image.Height, Settings.backtype, Settings.backcolor1, Settings.backcolor2);
+  const TRect box = CentredBox(Part->Width, Part->Height);
+  FillBackground(image, std::int64_t{box.left} - image.Bounds.left, std::int64_t{box.top} - image.Bounds.top,
+                 box.Width(), box.Height(), Settings.backtype, Settings.backcolor1, Settings.backcolor2);
 }
 
 TObj* TTableObjData::FindChildPart(const std::string& name) const {

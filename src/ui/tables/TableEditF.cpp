@@ -84,13 +84,20 @@ void TTableEditF::FormHide() {
 }
 
 void TTableEditF::TakeSnapshot() {
+  // What came before the editor (the part's making, often in the same
+  // engine step) is a step of its own: undo of the editing must not take it.
+  if (EditPart) ChangeHub().MarkUndoStep();
   Snapshot.reset(EditPart ? TObj::CreateCopy(nullptr, EditPart.Get(), false, -1) : nullptr);
   SnapshotOf = EditPart;
 }
 
 void TTableEditF::ReportSnapshot() {
   // Only the part the snapshot was made of may be replaced by it in undo.
-  if (Snapshot && SnapshotOf) ChangeHub().NotifyPartReplace(Snapshot.get(), SnapshotOf.Get(), -1, nullptr);
+  if (Snapshot && SnapshotOf) {
+    ChangeHub().NotifyPartReplace(Snapshot.get(), SnapshotOf.Get(), -1, nullptr);
+    // Nor may what follows join the editing.
+    ChangeHub().MarkUndoStep();
+  }
   Snapshot.reset();
   SnapshotOf = nullptr;
 }

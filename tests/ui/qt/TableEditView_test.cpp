@@ -4,12 +4,14 @@
 
 #include "ui/tables/qt/TableEditView.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <iterator>
 
 #include "platform/ModalResult.h"
 #include "script/RunSelection.h"
@@ -77,6 +79,41 @@ TEST_F(TableEditView, TypedCellsReachThePartWhenLeftAndCountsReflowTheGrid) {
   editor.FormHide();
   ASSERT_EQ(hub.Replacements.size(), 1u);
   EXPECT_EQ(hub.Replacements[0].New, part);
+}
+
+// Typing opens the cell's line editor; Enter there must carry the text into
+// the part before the selection moves on, and the next Enter must not put
+// the part's old text back into the cell left before.
+TEST_F(TableEditView, EnterAfterTypingWritesEachTypedCellIntoThePart) {
+  TObj* part = MakeTable(2, 3, {"", "", "", "", "", ""});
+  TTableEditF editor(nullptr);
+  editor.FormShow();
+  TTableEditView view(editor, nullptr);
+  view.show();
+  QTableWidget* grid = view.Grid();
+  grid->setFocus();
+  grid->setCurrentCell(0, 0);
+  const char* typed[] = {"30", "50", "20", "80"};
+  for (std::size_t n = 0; n < std::size(typed); ++n) {
+    QTest::keyClicks(grid, QString::fromLatin1(typed[n], 1));
+    auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(line, nullptr) << "no cell editor opened for " << typed[n];
+    QTest::keyClicks(line, QString::fromLatin1(typed[n] + 1));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(Table(part).Cells.at(n), typed[n]);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(Table(part).Cells, (std::vector<std::string>{"30", "50", "20", "80", "", ""}));
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(Shown(grid, n % 3, n / 3), QString::fromLatin1(typed[n]));
+  EXPECT_EQ(grid->currentRow(), 1);
+  EXPECT_EQ(grid->currentColumn(), 1);
+
+  // A cell still being typed when the editor closes is kept as well.
+  QTest::keyClicks(grid, QStringLiteral("7"));
+  QTest::mouseClick(view.CloseButton(), Qt::LeftButton);
+  EXPECT_EQ(Table(part).Cells.at(4), "7");
+  editor.FormHide();
+  EXPECT_EQ(hub.Replacements.size(), 1u);
 }
 
 TEST_F(TableEditView, AQuickGraphButtonMakesTheLimitTablesAndAMovedColumnTakesItsData) {

@@ -1,5 +1,6 @@
 #include "ui/tables/qt/TableEditView.h"
 
+#include <QAbstractItemDelegate>
 #include <QCursor>
 #include <QEvent>
 #include <algorithm>
@@ -191,6 +192,14 @@ void TTableEditView::ShowEditor() {
   showing_ = false;
 }
 
+void TTableEditView::TakeTypedCell() {
+  const QModelIndex at = grid_->currentIndex();
+  QWidget* typing = at.isValid() ? grid_->indexWidget(at) : nullptr;
+  if (!typing) return;
+  // Through cellChanged into the editor's grid, as a finished edit goes.
+  grid_->itemDelegateForIndex(at)->setModelData(typing, grid_->model(), at);
+}
+
 void TTableEditView::CountCommitted(bool columns) {
   if (showing_) return;
   editor_.CountEditExit(columns, (columns ? colCount_ : rowCount_)->text().toStdString());
@@ -233,6 +242,10 @@ bool TTableEditView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == grid_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      // Enter in a cell being typed reaches the grid before the cell's line
+      // editor has handed its text over (that is queued): take it now, or
+      // the write-back misses it and the reload that follows wipes it.
+      TakeTypedCell();
       editor_.StringGridKeyPress('\r');
       ShowEditor();
       return true;
@@ -251,6 +264,7 @@ void TTableEditView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     if (colCount_->hasFocus()) CountCommitted(true);
     if (rowCount_->hasFocus()) CountCommitted(false);
+    TakeTypedCell();
     editor_.ApplyGrid();
   }
   QDialog::changeEvent(event);
@@ -258,7 +272,7 @@ void TTableEditView::changeEvent(QEvent* event) {
 
 void TTableEditView::done(int result) {
   // A cell being typed is taken before the editor closes.
-  if (QWidget* typing = grid_->focusWidget(); typing && typing != grid_) grid_->setFocus();
+  TakeTypedCell();
   grid_->setCurrentCell(-1, -1);
   editor_.ApplyGrid();
   editor_.Width = width();

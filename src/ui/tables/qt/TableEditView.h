@@ -39,6 +39,8 @@ class TTableEditView : public QDialog {
  private:
   // Everything the editor holds into the widgets.
   void ShowEditor();
+  // The text of a cell whose line editor is open into the editor's grid.
+  void TakeTypedCell();
   void SectionMoved(bool columns, int oldVisual, int newVisual);
   void CountCommitted(bool columns);
   void PopupMenu(const QPoint& at);
