@@ -172,13 +172,18 @@ std::vector<TCutJob::TDrawingBand> TakeDrawing(TTmExeDM& e, const TCutMask& m, c
     else
       bands.push_back({nullptr, row});
   }
+  // Every picture is had before the drawing changes: without one, the
+  // drawing stays whole on the page.
   for (TCutJob::TDrawingBand& band : bands) {
     const TRect& k = band.Inked;
-    const TRect box = IntersectRects(
-        {k.left - kBandMargin, k.top - kBandMargin, k.right + kBandMargin, k.bottom + kBandMargin}, bounds);
-    band.Image = std::make_unique<TImg>(box);
+    band.Image = std::make_unique<TImg>(IntersectRects(
+        {k.left - kBandMargin, k.top - kBandMargin, k.right + kBandMargin, k.bottom + kBandMargin}, bounds));
+    if (!band.Image->HasPixels()) return {};
+  }
+  for (TCutJob::TDrawingBand& band : bands) {
+    const TRect& k = band.Inked;
     TImg& d = *band.Image;
-    if (!d.HasPixels()) return {};
+    const TRect& box = d.Bounds;
     for (std::int64_t y = k.top; y < k.bottom; ++y)
       for (std::int64_t x = k.left; x < k.right; ++x) {
         if (!taken(x, y)) continue;
