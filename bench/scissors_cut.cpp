@@ -94,9 +94,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto cut = reporter.Time("BM_FreehandCut/iterations:8/real_time");
   const auto render = reporter.Time("BM_RenderPage/real_time");
-  if (cut && render)
-    std::printf("\nA freehand cut over half of a %d x %d board with %d parts: %.1f ms, %.2f times one page render\n",
-                kWidth, kHeight, kParts, *cut, *cut / *render);
+  if (cut && render) {
+    std::printf("\nA freehand cut over half of a %d x %d board with %d parts: %.1f ms, %.2f times one page render "
+                "(%.1f ms), load %s\n",
+                kWidth, kHeight, kParts, *cut, *cut / *render, *render, MachineLoad().c_str());
+    PrintGoal("cuts: a freehand cut over half of a 1920 x 1080 high-resolution board with 20 parts within 5 x one page "
+              "render",
+              Figure(*cut, 1, "ms"), Figure(*render, 1, "ms page render"), *cut / *render, *cut / *render < 5);
+  }
   Board().dm.AttachBoard(nullptr);
   benchmark::Shutdown();
   return 0;

@@ -3,6 +3,7 @@
 // picture and the parts in it) into one new image part.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -125,31 +126,83 @@ void BuildRectangleRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
               mask.begin() + y * w + static_cast<std::int64_t>(right) + 1, kCutInsideRect);
 }
 
-// The drawing inside the cut as a picture of the mask bounds; drawing
-// pixels away from the cut's edge leave the page.
-std::unique_ptr<TImg> TakeDrawing(TTmExeDM& e, const TCutMask& m, const TRect& bounds) {
-  auto d = std::make_unique<TImg>(bounds);
-  if (!d->HasPixels()) return nullptr;
+// Whether one of the eight drawing bytes at bytes is inked (its alpha
+// level, the top two bits, is 1 or more).
+bool AnyInked(const std::uint8_t* bytes) {
+  static_assert(kInkedByte == 0x40);
+  std::uint64_t eight;
+  std::memcpy(&eight, bytes, sizeof eight);
+  return (eight & 0xC0C0C0C0C0C0C0C0u) != 0;
+}
+
+// Inked rows closer than this join one band of the drawing's picture.
+constexpr std::int32_t kBandGap = 8;
+// Each band's picture reaches this far beyond its ink.
+constexpr std::int32_t kBandMargin = 3;
+
+// The drawing inside the cut (plane pixels of bounds) as pictures of the
+// bands of rows that hold ink; drawing pixels away from the cut's edge leave
+// the page. The drawing is sparse: pictures of its bands, not of the whole
+// bounds, keep fresh memory small. Bands lie far enough apart that no sample
+// of one reaches another's ink.
+std::vector<TCutJob::TDrawingBand> TakeDrawing(TTmExeDM& e, const TCutMask& m, const TRect& bounds) {
+  std::vector<TCutJob::TDrawingBand> bands;
   const std::int64_t w = e.DrawWidth;
-  for (std::int64_t y = bounds.top; y < bounds.bottom; ++y)
+  const auto taken = [&](std::int64_t x, std::int64_t y) {
+    return e.DrawBuffer[y * w + x] >= kInkedByte && !m.Outside(x, y);
+  };
+  for (std::int64_t y = bounds.top; y < bounds.bottom; ++y) {
+    std::int32_t first = bounds.right, last = bounds.left - 1;
+    const std::uint8_t* bytes = e.DrawBuffer + y * w;
     for (std::int64_t x = bounds.left; x < bounds.right; ++x) {
-      if (m.Outside(x, y)) continue;
-      std::uint8_t& c = e.DrawBuffer[y * w + x];
-      if (c < kInkedByte) continue;
-      d->Pixels[(y - bounds.top) * d->Width + (x - bounds.left)] = LayerArgb(c);
-      bool edge = false;
-      for (std::int64_t v = std::max<std::int64_t>(y - 1, 0); v <= std::min<std::int64_t>(y + 1, m.Height - 1) && !edge; ++v)
-        for (std::int64_t u = std::max<std::int64_t>(x - 1, 0); u <= std::min<std::int64_t>(x + 1, m.Width - 1); ++u)
-          if (m.Outside(u, v)) {
-            edge = true;
-            break;
-          }
-      if (edge) continue;
-      c = 0;
-      e.DrawBuffer[y * w + x + e.ChangedPlaneOffset] = 1;
-      e.DrawingChanged = 1;
+      // Eight bytes without ink at a time: most of a page is blank.
+      if (x + 8 <= bounds.right && !AnyInked(bytes + x)) {
+        x += 7;
+        continue;
+      }
+      if (taken(x, y)) {
+        first = std::min(first, static_cast<std::int32_t>(x));
+        last = static_cast<std::int32_t>(x);
+      }
     }
-  return d;
+    if (last < first) continue;
+    const TRect row{first, static_cast<std::int32_t>(y), last + 1, static_cast<std::int32_t>(y + 1)};
+    if (!bands.empty() && row.top - bands.back().Inked.bottom < kBandGap)
+      bands.back().Inked = UniteRects(bands.back().Inked, row);
+    else
+      bands.push_back({nullptr, row});
+  }
+  // Every picture is had before the drawing changes: without one, the
+  // drawing stays whole on the page.
+  for (TCutJob::TDrawingBand& band : bands) {
+    const TRect& k = band.Inked;
+    band.Image = std::make_unique<TImg>(IntersectRects(
+        {k.left - kBandMargin, k.top - kBandMargin, k.right + kBandMargin, k.bottom + kBandMargin}, bounds));
+    if (!band.Image->HasPixels()) return {};
+  }
+  for (TCutJob::TDrawingBand& band : bands) {
+    const TRect& k = band.Inked;
+    TImg& d = *band.Image;
+    const TRect& box = d.Bounds;
+    for (std::int64_t y = k.top; y < k.bottom; ++y)
+      for (std::int64_t x = k.left; x < k.right; ++x) {
+        if (!taken(x, y)) continue;
+        std::uint8_t& c = e.DrawBuffer[y * w + x];
+        d.Pixels[(y - box.top) * d.Width + (x - box.left)] = LayerArgb(c);
+        bool edge = false;
+        for (std::int64_t v = std::max<std::int64_t>(y - 1, 0); v <= std::min<std::int64_t>(y + 1, m.Height - 1) && !edge; ++v)
+          for (std::int64_t u = std::max<std::int64_t>(x - 1, 0); u <= std::min<std::int64_t>(x + 1, m.Width - 1); ++u)
+            if (m.Outside(u, v)) {
+              edge = true;
+              break;
+            }
+        if (edge) continue;
+        c = 0;
+        e.DrawBuffer[y * w + x + e.ChangedPlaneOffset] = 1;
+        e.DrawingChanged = 1;
+      }
+  }
+  return bands;
 }
 
 }  // namespace
@@ -245,7 +298,8 @@ bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidin
   job.RememberInheritedSettings();
   job.CutCandidates();
   if (job.DrawingCut) {
-    if (std::unique_ptr<TImg> d = TakeDrawing(*this, m, inPlane)) job.AddDrawing(*d);
+    std::vector<TCutJob::TDrawingBand> bands = TakeDrawing(*this, m, inPlane);
+    job.AddDrawing(inPlane, bands);
   }
 
   TRect u = job.PiecesUnion();

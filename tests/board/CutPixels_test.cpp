@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -80,6 +81,52 @@ TEST(ExtractCutPiece, TakesTheInsideOutOfTheSourceAndWidensANarrowPieceTo16) {
   // Nothing opaque inside: no piece.
   TImg empty({-20, -20, 20, 20});
   EXPECT_EQ(ExtractCutPiece(mask, empty, 1, 1, true, 0xFFFFFF, empty.Bounds), nullptr);
+}
+
+TEST(ExtractCutPiece, AreasTakeWhatTheWholeSourceGivesAndLeaveTheRestAlone) {
+  // Two bands of colour inside a cut of the whole plane, clear between.
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 0, 40);
+  const TCutMask mask{bytes.data(), 40, 40};
+  const auto source = [] {
+    TImg s({-20, -20, 20, 20});
+    FillImageRect(s, {-15, -18, 10, -16}, 0xFF00FF00);
+    FillImageRect(s, {-5, 12, 15, 15}, 0x80FF0000);
+    return s;
+  };
+  TImg whole = source(), banded = source();
+  const std::unique_ptr<TImg> expected = ExtractCutPiece(mask, whole, 1, 1, true, 0x123456, whole.Bounds);
+  const std::vector<TRect> bands{{-20, -19, 20, -15}, {-10, 11, 20, 16}};
+  const std::unique_ptr<TImg> piece = ExtractCutPiece(mask, banded, 1, 1, true, 0x123456, bands);
+  ASSERT_NE(expected, nullptr);
+  ASSERT_NE(piece, nullptr);
+  ASSERT_EQ(piece->Bounds, expected->Bounds);
+  const std::int64_t count = std::int64_t{piece->Width} * piece->Height;
+  EXPECT_TRUE(std::equal(piece->Pixels, piece->Pixels + count, expected->Pixels));
+  EXPECT_EQ(GetImagePixel(banded, 0, 13), 0u);
+  // A visible pixel beyond the areas is neither taken nor cleared.
+  TImg outside = source();
+  const std::vector<TRect> first{bands[0]};
+  const std::unique_ptr<TImg> top = ExtractCutPiece(mask, outside, 1, 1, true, 0x123456, first);
+  ASSERT_NE(top, nullptr);
+  EXPECT_LT(top->Bounds.bottom, 12);
+  EXPECT_EQ(GetImagePixel(outside, 0, 13), 0x80FF0000u);
+}
+
+TEST(CutStepsStayOnPlane, TellsWhetherEveryPixelMapsOntoThePlane) {
+  const std::vector<std::uint8_t> bytes = SquareMask(40, 10, 30);
+  const TCutMask mask{bytes.data(), 40, 40};
+  struct TCase {
+    TRect bounds;
+    double step;
+    bool onPlane;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const TCase& c : {TCase{{-20, -20, 20, 20}, 1, true}, TCase{{-21, -20, 20, 20}, 1, false},
+                         TCase{{-20, -20, 20, 21}, 1, false}, TCase{{-40, -40, 40, 40}, 0.5, true},
+                         TCase{{-40, -40, 42, 40}, 0.5, false}, TCase{{0, 0, 0, 0}, 1, true},
+                         TCase{{-5, -5, 5, 5}, nan, false}})
+    EXPECT_EQ(CutStepsStayOnPlane(mask, c.bounds, c.step, c.step), c.onPlane)
+        << c.bounds.left << "," << c.bounds.top << "," << c.bounds.right << "," << c.bounds.bottom << " x" << c.step;
 }
 
 TEST(EraseCutFromImage, LeavesARimTwoPixelsWideInsideTheCut) {

@@ -138,6 +138,41 @@ TEST_F(ScissorsCutTest, ALoopAroundADrawnCircleCutsItIntoAPartTrimmedToTheCircle
   EXPECT_EQ(Drawing()[200 * 400 + 171], 0);     // its neighbours are all inside
 }
 
+TEST_F(ScissorsCutTest, StrokesNearAndFarApartInOneLoopEachComeOutWholeAndAlike) {
+  // Three equal lines: the first two close together, the third far below,
+  // scaled up twice with blending. Each must reach the part once, whole,
+  // with only paper between them.
+  for (const int row : {110, 118, 190})
+    for (int x = 170; x < 230; ++x) Draw(x, row, 0xC3);
+  Loop({150, 100, 251, 201});
+  dm.CutClosedStroke(0);
+  const std::vector<TObj*> made = PageParts();
+  ASSERT_EQ(made.size(), 1u);
+  const TImg picture = Picture(made[0]);
+  const auto row = [&](int y) { return picture.Pixels + std::int64_t{y} * picture.Width; };
+  // The runs of rows holding something visible.
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < picture.Height; ++y) {
+    const bool inked = std::any_of(row(y), row(y) + picture.Width, [](std::uint32_t p) { return (p >> 24) != 0; });
+    if (!inked) continue;
+    if (!runs.empty() && runs.back().second == y)
+      runs.back().second = y + 1;
+    else
+      runs.emplace_back(y, y + 1);
+  }
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_GT(CountColour(picture, 0xFFFF0000), 0);
+  for (const auto& run : runs) {
+    ASSERT_EQ(run.second - run.first, runs[0].second - runs[0].first);
+    for (int y = 0; y < run.second - run.first; ++y)
+      EXPECT_TRUE(std::equal(row(run.first + y), row(run.first + y) + picture.Width, row(runs[0].first + y)))
+          << "row " << y << " of the run from " << run.first;
+  }
+  // Two picture rows to a plane row: each line keeps its place.
+  EXPECT_EQ(runs[1].first - runs[0].first, (118 - 110) * 2);
+  EXPECT_EQ(runs[2].first - runs[0].first, (190 - 110) * 2);
+}
+
 TEST_F(ScissorsCutTest, TheEmptyPixelsOfACutPieceKeepTheBoardsPaperColour) {
   // Scaling blends the colour of see-through pixels into the edges: on a
   // coloured board they must carry the paper's colour, not white. The

@@ -227,17 +227,69 @@ void TCutJob::CutCandidates() {
   }
 }
 
-void TCutJob::AddDrawing(TImg& drawing) {
+namespace {
+
+// r moved by (dx, dy).
+TRect Shifted(const TRect& r, std::int32_t dx, std::int32_t dy) {
+  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The boxes of compose pixels (compose coordinates) whose samples of the
+// drawing's picture (plane, its bounds), scaled to the compose, can meet the
+// bands' ink, one per band of rows: boxes sharing a row are united.
+std::vector<TRect> DrawingAreas(const TImg& compose, const TRect& plane, std::span<const TCutJob::TDrawingBand> bands) {
+  const TRect centredA = CentredBox(compose.Width, compose.Height);
+  const TRect centredD = CentredBox(plane.Width(), plane.Height());
+  const double kx = static_cast<double>(plane.Width()) / compose.Width;
+  const double ky = static_cast<double>(plane.Height()) / compose.Height;
+  // A bilinear sample reads the drawing pixels next to its position: two
+  // pixels of margin on either side, and two more after the scaling.
+  constexpr double kReach = 2;
+  const auto to = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); };
+  std::vector<TRect> areas;
+  for (const TCutJob::TDrawingBand& band : bands) {
+    const TRect d = Shifted(band.Inked, centredD.left - plane.left, centredD.top - plane.top);
+    const TRect c{to(std::floor((d.left - kReach) / kx) - kReach), to(std::floor((d.top - kReach) / ky) - kReach),
+                  to(std::ceil((d.right + kReach) / kx) + kReach), to(std::ceil((d.bottom + kReach) / ky) + kReach)};
+    const TRect r = IntersectRects(Shifted(c, compose.Bounds.left - centredA.left, compose.Bounds.top - centredA.top),
+                                   compose.Bounds);
+    if (r.IsEmpty()) continue;
+    if (!areas.empty() && r.top < areas.back().bottom)
+      areas.back() = UniteRects(areas.back(), r);
+    else
+      areas.push_back(r);
+  }
+  return areas;
+}
+
+}  // namespace
+
+void TCutJob::AddDrawing(const TRect& plane, std::span<const TDrawingBand> bands) {
   TImg& a = *Compose;
-  if (a.Width <= 0 || a.Height <= 0) return;
-  const TRect keptA = a.Bounds, keptD = drawing.Bounds;
+  if (a.Width <= 0 || a.Height <= 0 || plane.IsEmpty() || bands.empty()) return;
+  // Only around the ink does the drawing change the composition; but pixels
+  // off the plane stay in the composition after each piece, and the drawing's
+  // piece takes them too, wherever they lie.
+  std::vector<TRect> areas = DrawingAreas(a, plane, bands);
+  if (!CutStepsStayOnPlane(Mask, a.Bounds, StepX, StepY)) areas.assign(1, a.Bounds);
+  // The picture of the whole plane rectangle is scaled onto the whole
+  // composition, both centred; each band keeps its place in that picture.
+  const TRect keptA = a.Bounds;
   a.Bounds = CentredBox(a.Width, a.Height);
-  drawing.Bounds = CentredBox(drawing.Width, drawing.Height);
-  const std::array<double, 6> m{static_cast<double>(drawing.Width) / a.Width, 0, 0, 0,
-                                static_cast<double>(drawing.Height) / a.Height, 0};
-  DrawImageTransformed(drawing, a, a.Bounds, m, 255, 0, 0);
-  a.Bounds = keptA, drawing.Bounds = keptD;
-  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, PaperColour(Board), a.Bounds));
+  const TRect centredD = CentredBox(plane.Width(), plane.Height());
+  const std::array<double, 6> m{static_cast<double>(plane.Width()) / a.Width, 0, 0, 0,
+                                static_cast<double>(plane.Height()) / a.Height, 0};
+  for (const TDrawingBand& band : bands) {
+    if (!band.Image) continue;
+    TImg& d = *band.Image;
+    const TRect keptD = d.Bounds;
+    d.Bounds = Shifted(keptD, centredD.left - plane.left, centredD.top - plane.top);
+    // Only the rows the band's picture reaches are drawn.
+    DrawImageTransformed(d, a, a.Bounds, m, 255, 0, 0);
+    d.Bounds = keptD;
+  }
+  a.Bounds = keptA;
+  AddPiece(ExtractCutPiece(Mask, a, StepX, StepY, Trim, PaperColour(Board), areas));
 }
 
 TRect TCutJob::PiecesUnion() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "board/TmExeDM.h"
@@ -68,8 +69,15 @@ class TCutJob {
   // Each candidate's piece, holes punched, copies for parts shown on other
   // pages.
   void CutCandidates();
-  // The drawing's picture (plane pixels of the mask bounds) into the pieces.
-  void AddDrawing(TImg& drawing);
+  // A band of rows of the drawing's picture: its pixels (plane
+  // coordinates) and the box of its visible ones.
+  struct TDrawingBand {
+    std::unique_ptr<TImg> Image;
+    TRect Inked;
+  };
+  // The drawing's picture of plane pixels (the mask bounds), given as bands
+  // from the top that share no row, into the pieces.
+  void AddDrawing(const TRect& plane, std::span<const TDrawingBand> bands);
   // The union of the pieces and whole parts (output pixels).
   TRect PiecesUnion();
   // The new part over Output, holding the pieces.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -26,51 +27,114 @@ bool FixedCoefficients(const double* values, int count, double one, std::int64_t
 
 bool Opaque(std::uint32_t pixel) { return pixel > 0xFFFFFF; }
 
+// Plane pixels per output pixel in 1/1024.
+bool FixedSteps(double stepX, double stepY, std::int64_t& fx, std::int64_t& fy) {
+  const double steps[2] = {stepX, stepY};
+  std::int64_t fixed[2];
+  if (!FixedCoefficients(steps, 2, 1024, fixed)) return false;
+  fx = fixed[0], fy = fixed[1];
+  return true;
+}
+
+// The plane index of the output coordinate v (centred) at the fixed step f
+// on a plane side of n pixels; -1 off the plane.
+std::int64_t PlaneIndex(std::int64_t v, std::int64_t f, std::int64_t n) {
+  const std::int64_t c = v * f / 1024 + n / 2;
+  return c < 0 || c >= n ? -1 : c;
+}
+
+// Eight mask bytes at once: each lies outside the cut when both its low bits
+// are set.
+constexpr std::uint64_t kLowBits = 0x0303030303030303u;
+
+// The first index of bytes[from, to) that lies inside the cut, or to.
+std::int64_t FirstInside(const std::uint8_t* bytes, std::int64_t from, std::int64_t to) {
+  // Eight outside bytes at a time: a row is mostly outside the cut.
+  while (from + 8 <= to) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if ((eight & kLowBits) != kLowBits) break;
+    from += 8;
+  }
+  while (from < to && (bytes[from] & 3) == 3) ++from;
+  return from;
+}
+
+// One past the last index of bytes[from, to) that lies inside the cut, or
+// from.
+std::int64_t EndInside(const std::uint8_t* bytes, std::int64_t from, std::int64_t to) {
+  while (to - 8 >= from) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + to - 8, sizeof eight);
+    if ((eight & kLowBits) != kLowBits) break;
+    to -= 8;
+  }
+  while (to > from && (bytes[to - 1] & 3) == 3) --to;
+  return to;
+}
+
 }  // namespace
 
 TRect CutMaskBounds(const TCutMask& mask) {
   TRect r{mask.Width, mask.Height, 0, 0};
   bool any = false;
-  for (std::int64_t y = 0; y < mask.Height; ++y)
-    for (std::int64_t x = 0; x < mask.Width; ++x) {
-      if (mask.Outside(x, y)) continue;
-      any = true;
-      r.left = std::min(r.left, static_cast<std::int32_t>(x));
-      r.right = std::max(r.right, static_cast<std::int32_t>(x + 1));
-      r.top = std::min(r.top, static_cast<std::int32_t>(y));
-      r.bottom = std::max(r.bottom, static_cast<std::int32_t>(y + 1));
-    }
+  const std::int64_t w = mask.Width;
+  for (std::int64_t y = 0; y < mask.Height; ++y) {
+    const std::uint8_t* row = mask.Bytes + y * w;
+    const std::int64_t first = FirstInside(row, 0, w);
+    if (first == w) continue;
+    const std::int64_t end = EndInside(row, first, w);
+    any = true;
+    r.left = std::min(r.left, static_cast<std::int32_t>(first));
+    r.right = std::max(r.right, static_cast<std::int32_t>(end));
+    r.top = std::min(r.top, static_cast<std::int32_t>(y));
+    r.bottom = std::max(r.bottom, static_cast<std::int32_t>(y + 1));
+  }
   return any ? r : TRect{};
 }
 
+bool CutStepsStayOnPlane(const TCutMask& mask, const TRect& bounds, double stepX, double stepY) {
+  if (bounds.IsEmpty()) return true;
+  std::int64_t fx = 0, fy = 0;
+  if (!FixedSteps(stepX, stepY, fx, fy)) return false;
+  // The mapping is monotonic: its ends tell for every pixel between.
+  return PlaneIndex(bounds.left, fx, mask.Width) >= 0 && PlaneIndex(bounds.right - 1, fx, mask.Width) >= 0 &&
+         PlaneIndex(bounds.top, fy, mask.Height) >= 0 && PlaneIndex(bounds.bottom - 1, fy, mask.Height) >= 0;
+}
+
 std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY, bool trim,
-                                      std::uint32_t boardColour, const TRect& area) {
+                                      std::uint32_t boardColour, std::span<const TRect> areas) {
   if (!mask.Bytes || !source.HasPixels() || mask.Width <= 0 || mask.Height <= 0) return nullptr;
-  const double steps[2] = {stepX, stepY};
-  std::int64_t fixed[2];
-  if (!FixedCoefficients(steps, 2, 1024, fixed)) return nullptr;
-  const std::int64_t fx = fixed[0], fy = fixed[1];
+  std::int64_t fx = 0, fy = 0;
+  if (!FixedSteps(stepX, stepY, fx, fy)) return nullptr;
   const TRect& b = source.Bounds;
-  const TRect a = IntersectRects(area, b);
-  if (a.IsEmpty()) return nullptr;
+  std::vector<TRect> within;
+  TRect span;
+  for (const TRect& area : areas)
+    if (const TRect a = IntersectRects(area, b); !a.IsEmpty()) {
+      within.push_back(a);
+      span = UniteRects(span, a);
+    }
+  if (within.empty()) return nullptr;
   const std::int64_t w = mask.Width, h = mask.Height;
-  // The plane column of each column of area, -1 off the plane; the same for
-  // every row.
-  std::vector<std::int64_t> columns(static_cast<std::size_t>(a.Width()));
-  for (std::int64_t x = a.left; x < a.right; ++x) {
-    const std::int64_t c = x * fx / 1024 + w / 2;
-    columns[static_cast<std::size_t>(x - a.left)] = c < 0 || c >= w ? -1 : c;
-  }
-  // The piece takes the pixels of area inside the cut (they leave the
+  // The plane column of each column the areas span, -1 off the plane; the
+  // same for every row.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(span.Width()));
+  for (std::int64_t x = span.left; x < span.right; ++x)
+    columns[static_cast<std::size_t>(x - span.left)] = PlaneIndex(x, fx, w);
+  // The piece takes the pixels of the areas inside the cut (they leave the
   // source) and those off the plane (they stay in both). visit walks a row
-  // of area with what the piece does with each pixel.
+  // of an area with what the piece does with each pixel; a clear pixel gives
+  // the piece nothing and stays clear, so it is passed over.
   enum class TTaken { No, Copied, Moved };
-  const auto walkRow = [&](std::int64_t y, auto&& visit) {
-    const std::int64_t r = y * fy / 1024 + h / 2;
-    const std::uint8_t* maskRow = r < 0 || r >= h ? nullptr : mask.Bytes + r * w;
+  const auto walkRow = [&](const TRect& a, std::int64_t y, auto&& visit) {
+    const std::int64_t r = PlaneIndex(y, fy, h);
+    const std::uint8_t* maskRow = r < 0 ? nullptr : mask.Bytes + r * w;
     std::uint32_t* from = source.Pixels + (y - b.top) * source.Width - b.left;
+    const std::int64_t* column = columns.data() - span.left;
     for (std::int64_t x = a.left; x < a.right; ++x) {
-      const std::int64_t c = columns[static_cast<std::size_t>(x - a.left)];
+      if (from[x] == 0) continue;
+      const std::int64_t c = column[x];
       if (!maskRow || c < 0)
         visit(x, from[x], TTaken::Copied);
       else
@@ -78,15 +142,16 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
     }
   };
   // The box of what the piece takes that shows.
-  TRect box{a.right, a.bottom, a.left, a.top};
-  for (std::int64_t y = a.top; y < a.bottom; ++y)
-    walkRow(y, [&](std::int64_t x, std::uint32_t p, TTaken taken) {
-      if (taken == TTaken::No || !Opaque(p)) return;
-      box.left = std::min(box.left, static_cast<std::int32_t>(x));
-      box.right = std::max(box.right, static_cast<std::int32_t>(x + 1));
-      box.top = std::min(box.top, static_cast<std::int32_t>(y));
-      box.bottom = std::max(box.bottom, static_cast<std::int32_t>(y + 1));
-    });
+  TRect box{span.right, span.bottom, span.left, span.top};
+  for (const TRect& a : within)
+    for (std::int64_t y = a.top; y < a.bottom; ++y)
+      walkRow(a, y, [&](std::int64_t x, std::uint32_t p, TTaken taken) {
+        if (taken == TTaken::No || !Opaque(p)) return;
+        box.left = std::min(box.left, static_cast<std::int32_t>(x));
+        box.right = std::max(box.right, static_cast<std::int32_t>(x + 1));
+        box.top = std::min(box.top, static_cast<std::int32_t>(y));
+        box.bottom = std::max(box.bottom, static_cast<std::int32_t>(y + 1));
+      });
   const bool empty = box.IsEmpty();
   if (!trim) box = b;
   for (int round = 0; round < 16 && box.Width() < 16; ++round) {
@@ -97,23 +162,25 @@ std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double
     if (box.top > b.top) --box.top;
     if (box.bottom < b.bottom) ++box.bottom;
   }
+  // What the piece does not take is transparent paper: the piece starts as
+  // paper and the walk writes only the visible pixels it takes.
+  const std::uint32_t blank = boardColour & 0xFFFFFF;
   std::unique_ptr<TImg> piece;
   if (!empty) {
-    piece = std::make_unique<TImg>(box);
+    piece = std::make_unique<TImg>(box, blank);
     if (!piece->HasPixels()) piece.reset();
   }
-  // What the piece does not take is transparent paper; the walk below
-  // writes every pixel of the box that lies in area.
-  const std::uint32_t blank = boardColour & 0xFFFFFF;
-  if (piece && IntersectRects(box, a) != box) piece->Fill(blank);
-  for (std::int64_t y = a.top; y < a.bottom; ++y) {
-    std::uint32_t* to =
-        piece && y >= box.top && y < box.bottom ? piece->Pixels + (y - box.top) * piece->Width - box.left : nullptr;
-    walkRow(y, [&](std::int64_t x, std::uint32_t& p, TTaken taken) {
-      if (to && x >= box.left && x < box.right) to[x] = taken == TTaken::No || (p >> 24) == 0 ? blank : p;
-      if (taken == TTaken::Moved) p = 0;
-    });
-  }
+  for (const TRect& a : within)
+    for (std::int64_t y = a.top; y < a.bottom; ++y) {
+      std::uint32_t* to =
+          piece && y >= box.top && y < box.bottom ? piece->Pixels + (y - box.top) * piece->Width - box.left : nullptr;
+      walkRow(a, y, [&](std::int64_t x, std::uint32_t& p, TTaken taken) {
+        if (taken == TTaken::No) return;
+        if (to && Opaque(p) && x >= box.left && x < box.right) to[x] = p;
+        // Pixels already clear are not written: a page of them stays untouched.
+        if (taken == TTaken::Moved && p != 0) p = 0;
+      });
+    }
   return piece;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/Img.h"
@@ -51,11 +52,19 @@ TRect CutMaskBounds(const TCutMask& mask);
 // piece keeps the source's bounds. A piece narrower or lower than 16 pixels
 // widens within the source. Its transparent pixels take the board colour
 // (0x00RRGGBB) with alpha 0. None when no opaque pixel is inside or the steps
-// are not finite. Only the pixels within area (source coordinates) are
-// looked at: the caller knows that nothing was drawn beyond it since the
-// last piece.
+// are not finite. Only the pixels within areas (source coordinates, none
+// overlapping another) are looked at: the caller knows that nothing was
+// drawn beyond them since the last piece.
 std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY, bool trim,
-                                      std::uint32_t boardColour, const TRect& area);
+                                      std::uint32_t boardColour, std::span<const TRect> areas);
+inline std::unique_ptr<TImg> ExtractCutPiece(const TCutMask& mask, TImg& source, double stepX, double stepY,
+                                             bool trim, std::uint32_t boardColour, const TRect& area) {
+  return ExtractCutPiece(mask, source, stepX, stepY, trim, boardColour, std::span<const TRect>(&area, 1));
+}
+
+// Every pixel of bounds (output pixels centred on the board) maps onto the
+// mask's plane at these steps, as ExtractCutPiece maps them.
+bool CutStepsStayOnPlane(const TCutMask& mask, const TRect& bounds, double stepX, double stepY);
 
 // Makes the inside of the cut, shrunk by two plane pixels, transparent in
 // image, a picture whose pixels map through the record's forward
