@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs the commands queued so far from inside a modal form that a queued
-// command opened (busy counter 1): the queue waits while the counter is above
-// 0, and the form needs what it queued done before it goes on. The counter is
-// put back on every way out; deeper nesting leaves the queue waiting.
+// Runs the commands queued so far from inside a modal form: a form opened by
+// a queued command or by the run loop's tick holds the queue (busy counter 1,
+// the tick's own flag) until it closes, while the form needs what it queued
+// done now, and the board to follow its changes. The holds are put back on
+// every way out; deeper nesting leaves the queue waiting.
 void RunQueuedCommandsFromModal();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/EngineHost.h"
+#include "board/ModalQueue.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
 #include "model/Obj.h"
@@ -20,25 +21,9 @@ constexpr float kLimitFontSize = 20.0f;
 // Values closer to 0 than this are 0 for the rounding of limits.
 constexpr double kLimitZero = 1e-10;
 
-// Lowers the busy counter for a call and puts it back on every way out.
-class TBusyLowered {
- public:
-  TBusyLowered() : Kept(BusyDepth) { BusyDepth = Kept - 1; }
-  ~TBusyLowered() { BusyDepth = Kept; }
-  TBusyLowered(const TBusyLowered&) = delete;
-  TBusyLowered& operator=(const TBusyLowered&) = delete;
-
- private:
-  int Kept;
-};
-
 }  // namespace
 
-void LetBoardFollow() {
-  if (BusyDepth < 1) return;
-  TBusyLowered lowered;
-  EngineCommandQueue().RunPendingCommands();
-}
+void LetBoardFollow() { RunQueuedCommandsFromModal(); }
 
 std::pair<int, int> FitBoxInto(int width, int height, int limitWidth, int limitHeight) {
   if (limitWidth > 0 && limitWidth < width) {

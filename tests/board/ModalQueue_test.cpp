@@ -1,0 +1,63 @@
+// Commands queued from inside a modal form run at once when only the form's
+// own holds keep the queue waiting, and the holds come back afterwards.
+
+#include "board/ModalQueue.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Messages.h"
+#include "script/run/SimMain.h"
+#include "support/NeutralEngineHost.h"
+
+namespace {
+
+// Sees what holds the queue when the queue is run.
+class TQueueWatch : public TNeutralEngineHost {
+ public:
+  TQueueWatch() { SetEngineHost(this); }
+  ~TQueueWatch() override { SetEngineHost(nullptr); }
+  void RunPendingCommands() override {
+    ++Runs;
+    BusyWhenRun = BusyDepth;
+    InTickWhenRun = SimMainF->InMainLoop;
+  }
+  int Runs = 0;
+  int BusyWhenRun = -1;
+  bool InTickWhenRun = true;
+};
+
+TEST(ModalQueue, TheFormsOwnHoldsAreLoweredForTheQueueAndPutBack) {
+  TSimMainF sim;
+  ASSERT_EQ(SimMainF, &sim);
+  struct TCase {
+    int Busy;
+    bool InTick;
+    bool Runs;
+  } cases[] = {
+      {0, false, true},
+      {1, false, true},
+      // A form opened from the run loop's tick: the tick is suspended in it.
+      {1, true, true},
+      {0, true, true},
+      // A form inside a rendering or a save: the queue keeps waiting.
+      {2, true, false},
+      {2, false, false},
+  };
+  for (const TCase& c : cases) {
+    TQueueWatch watch;
+    BusyDepth = c.Busy;
+    sim.InMainLoop = c.InTick;
+    RunQueuedCommandsFromModal();
+    EXPECT_EQ(watch.Runs, c.Runs ? 1 : 0) << c.Busy << c.InTick;
+    if (c.Runs) {
+      EXPECT_EQ(watch.BusyWhenRun, 0) << c.Busy << c.InTick;
+      EXPECT_FALSE(watch.InTickWhenRun) << c.Busy << c.InTick;
+    }
+    EXPECT_EQ(BusyDepth, c.Busy);
+    EXPECT_EQ(sim.InMainLoop, c.InTick);
+  }
+  BusyDepth = 0;
+  sim.InMainLoop = false;
+}
+
+}  // namespace
