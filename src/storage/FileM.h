@@ -68,6 +68,9 @@ class TFileM {
   void WriteCached(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
     Cache.WriteCached(handle, source, offset, count);
   }
+  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
+    Cache.WriteThrough(handle, source, offset, count);
+  }
   // Writes back (when asked) and frees the handle's pages; answers 0 or the
   // errno of the first page that could not be written, which stays cached.
   int DropPages(int handle, bool writeBack) { return Cache.DropPages(handle, writeBack); }

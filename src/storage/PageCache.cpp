@@ -4,12 +4,41 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/PosixFile.h"
 
 namespace {
 
 off_t PageOffset(std::uint32_t pageNo) {
   return static_cast<off_t>(pageNo) * TFilePage::kSize;
+}
+
+bool AllZero(const std::uint8_t* bytes, std::uint64_t count) {
+  std::uint64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word != 0) return false;
+  }
+  for (; i < count; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+// The bytes offset .. offset + count made zeros without writing them: what
+// the file holds there is released (a hole reads as zeros) and the file grows
+// to cover them. False when the file system cannot; the caller writes them.
+bool ZeroRange(int handle, long long offset, long long count) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return false;
+  const long long end = offset + count, size = status.st_size;
+  if (offset < size &&
+      fallocate(handle, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, std::min(end, size) - offset) != 0)
+    return false;
+  return end <= size || ftruncate(handle, end) == 0;
 }
 
 }  // namespace
@@ -189,8 +218,9 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
   // run of pages between them from the file straight to the caller, as a
   // plain read would: the file holds every byte but those of cached pages,
   // and loading pages for it would copy each byte twice and leave pages
-  // that hold bytes read once. Bytes past the end read as zeros.
-  if (count >= kDirectRead && !strict) {
+  // that hold bytes read once. Bytes past the end read as zeros; on a
+  // strict handle they are bytes never written, an error.
+  if (count >= kDirectRead) {
     std::uint64_t at = offset;
     const std::uint64_t end = at + count;
     while (at < end) {
@@ -199,8 +229,11 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
       if (TFilePage* page = Find(handle, pageNo)) {
         if (page->OnRead) ReadPages.Unlink(page);
         ReadPages.Append(page);
-        CopyOut(page, to, static_cast<std::uint32_t>(at % TFilePage::kSize), static_cast<std::uint32_t>(pageEnd - at));
-        to += pageEnd - at;
+        const auto inPage = static_cast<std::uint32_t>(at % TFilePage::kSize);
+        const auto n = static_cast<std::uint32_t>(pageEnd - at);
+        CopyOut(page, to, inPage, n);
+        if (strict && inPage + n > page->Fill) RecordReadError(handle, ENODATA);
+        to += n;
         at = pageEnd;
         continue;
       }
@@ -211,6 +244,7 @@ void TPageCache::ReadCached(int handle, void* destination, std::uint32_t offset,
       int error = 0;
       const long long done = ReadAt(handle, to, n, static_cast<long long>(at), &error);
       if (error != 0) RecordReadError(handle, error);
+      else if (strict && done < n) RecordReadError(handle, ENODATA);
       std::memset(to + done, 0, static_cast<std::size_t>(n - done));
       to += n;
       at = runEnd;
@@ -254,6 +288,34 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
                 page->Fill = std::max(page->Fill, inPage + n);
                 from += n;
               });
+}
+
+void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
+  if (count < kDirectRead) {
+    WriteCached(handle, source, offset, count);
+    return;
+  }
+  const auto* from = static_cast<const std::uint8_t*>(source);
+  const std::uint64_t end = std::uint64_t{offset} + count;
+  std::uint64_t at = offset;
+  while (at < end) {
+    const auto pageNo = static_cast<std::uint32_t>(at / TFilePage::kSize);
+    const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
+    std::uint64_t runEnd = pageEnd;
+    if (Find(handle, pageNo)) {
+      WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
+    } else {
+      while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
+        runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
+      // A run of zeros (a cleared picture) takes no bytes to write.
+      const auto n = static_cast<long long>(runEnd - at);
+      if (!(AllZero(from, runEnd - at) && ZeroRange(handle, static_cast<long long>(at), n)) &&
+          !WriteAt(handle, from, n, static_cast<long long>(at)))
+        WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
+    }
+    from += runEnd - at;
+    at = runEnd;
+  }
 }
 
 void TPageCache::WriteBackFirstDirty() {

@@ -86,6 +86,12 @@ class TPageCache {
 
   void ReadCached(int handle, void* destination, std::uint32_t offset, std::uint32_t count);
   void WriteCached(int handle, const void* source, std::uint32_t offset, std::uint32_t count);
+  // A long write of fresh bytes (a picture into new blocks of a private
+  // file): the bytes of pages the cache holds go into those pages, every run
+  // between them straight to the file, so that bytes written once and
+  // perhaps never read take no page and no copy. A run the file refuses is
+  // kept in pages as WriteCached keeps it, its failure then known as theirs.
+  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count);
   // Writes back the handle's dirty pages (when asked) and frees its pages.
   // Answers 0, or the errno of the first page that could not be written:
   // such pages stay in the cache, dirty, and only DropPages(handle, false)

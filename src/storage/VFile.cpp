@@ -211,11 +211,12 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
   const std::size_t firstChanged = extents.empty() ? 0 : extents.size() - 1;
   std::size_t hintWord = 0;
   // New blocks that follow one another in the temp file are written in one
-  // call: the cache then takes whole pages without reading them first.
+  // call: a long run goes straight to the file, a short one into whole pages
+  // of the cache without reading them first.
   const std::uint8_t* runSource = nullptr;
   std::uint32_t runStart = 0, runBytes = 0;
   auto flushRun = [&] {
-    if (runBytes > 0) FileM->WriteCached(Container->TempHandle, runSource, runStart, runBytes);
+    if (runBytes > 0) FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
     runBytes = 0;
   };
   auto put = [&](const std::uint8_t* bytes, std::int64_t n) {

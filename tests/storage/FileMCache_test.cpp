@@ -545,10 +545,67 @@ TEST(PageCache, StrictHandleReadsOfUnwrittenBytesAreErrors) {
   EXPECT_EQ(cache.TakeReadError(file.Handle), ENODATA);
   cache.ReadCached(file.Handle, got.data(), 0, 4096);
   EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
+  // A long read, which passes the cache, finds the same.
+  std::vector<std::uint8_t> longRead(TPageCache::kDirectRead * 2);
+  cache.ReadCached(file.Handle, longRead.data(), 0, static_cast<std::uint32_t>(longRead.size()));
+  EXPECT_EQ(cache.TakeReadError(file.Handle), ENODATA);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), longRead.begin()));
   cache.ForgetHandle(file.Handle);
   cache.DropPages(file.Handle, false);
   cache.ReadCached(file.Handle, got.data(), 100, 5000);  // no longer strict
   EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
+}
+
+// A long write of fresh bytes takes no page: its runs go to the file, and
+// only pages the cache already holds take their share. Runs of zeros read as
+// zeros over whatever the file held there, and past its end too.
+TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
+  struct TCase {
+    const char* What;
+    bool Zeros;
+  };
+  for (const TCase& c : {TCase{"bytes", false}, TCase{"zeros", true}}) {
+    SCOPED_TRACE(c.What);
+    const std::vector<std::uint8_t> old = Pattern(3 * kPage, 5);
+    TTempFile file(old);
+    TPageCache cache(8);
+    cache.MarkStrict(file.Handle);
+    std::vector<std::uint8_t> got(100);
+    cache.ReadCached(file.Handle, got.data(), kPage + 10, 100);  // page 1 is held
+    ASSERT_EQ(cache.PagesInUse(), 1);
+    // From the middle of page 0 to the middle of page 4, past the file's end.
+    const std::uint32_t at = kPage / 2, count = 4 * kPage;
+    const std::vector<std::uint8_t> bytes = c.Zeros ? std::vector<std::uint8_t>(count, 0) : Pattern(count, 9);
+    cache.WriteThrough(file.Handle, bytes.data(), at, count);
+    EXPECT_EQ(cache.PagesInUse(), 1);
+    EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
+    std::vector<std::uint8_t> expected = old;
+    expected.resize(at + count);
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + at);
+    std::vector<std::uint8_t> all(expected.size());
+    cache.ReadCached(file.Handle, all.data(), 0, static_cast<std::uint32_t>(all.size()));
+    EXPECT_EQ(cache.TakeReadError(file.Handle), 0);
+    EXPECT_EQ(all, expected);
+    ASSERT_EQ(cache.DropPages(file.Handle, true), 0);
+    EXPECT_EQ(file.Bytes(), expected);
+  }
+}
+
+// A file that refuses the run does not lose it: the bytes wait in pages, as
+// those of a refused write-back do.
+TEST(PageCache, LongWriteTheFileRefusesStaysInPages) {
+  const std::vector<std::uint8_t> old = Pattern(kPage, 2);
+  TTempFile file(old, O_RDONLY);
+  TPageCache cache(8);
+  const std::vector<std::uint8_t> bytes = Pattern(2 * kPage, 4);
+  cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
+  EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 2 * kPage));
+  std::vector<std::uint8_t> got(2 * kPage);
+  cache.ReadCached(file.Handle, got.data(), 0, 2 * kPage);
+  EXPECT_EQ(got, bytes);
+  EXPECT_NE(cache.DropPages(file.Handle, true), 0);
+  EXPECT_EQ(file.Bytes(), old);
+  cache.DropPages(file.Handle, false);
 }
 
 TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
