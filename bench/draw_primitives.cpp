@@ -21,7 +21,7 @@ struct TPlane {
     engine.DrawHeight = height;
     engine.ChangedPlaneOffset = static_cast<std::int64_t>(height + 2) * width;
     engine.DrawBuffer = Block.data();
-    engine.Stroke.StrokeTrace.assign(static_cast<std::size_t>(height + 2) * width + 4, 0);
+    engine.Stroke.StrokeTrace = TZeroedBuffer(static_cast<std::size_t>(height + 2) * width + 4);
     engine.BoardWidth = boardWidth;
     engine.BoardHeight = boardHeight;
     engine.FrontImage = std::make_unique<TImg>(boardWidth, boardHeight);

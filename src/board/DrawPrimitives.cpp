@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
@@ -160,6 +161,11 @@ bool TStrokeGesture::UsesAreaStamp() const {
   if (IsStraightPen(kind)) return e.PenSize[slot] != 7;
   if (IsHidingPen(kind)) return ((e.PenOptions[slot] >> 8) & 0xFF) != 0;
   return false;
+}
+
+void TStrokeGesture::ClearTrace() {
+  // A trace no stroke has touched yet is zeros without writing them.
+  if (!StrokeTrace.IsUntouched(0, StrokeTrace.size())) std::memset(StrokeTrace.data(), 0, StrokeTrace.size());
 }
 
 void TStrokeGesture::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -41,8 +42,8 @@ void TTmExeDM::NewSnapshotBuffers() {
     const std::size_t bytes = static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4;
     try {
       DrawSnapshot = TZeroedBuffer(bytes);
-      if (DrawSnapshot.empty()) throw std::bad_alloc();
-      Stroke.StrokeTrace.assign(bytes, 0);
+      Stroke.StrokeTrace = TZeroedBuffer(bytes);
+      if (DrawSnapshot.empty() || Stroke.StrokeTrace.empty()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
       DrawSnapshot.clear();
@@ -60,6 +61,22 @@ void TTmExeDM::EnsureSnapshotBuffers() {
     NewSnapshotBuffers();
 }
 
+void TTmExeDM::CopyWholePlaneToSnapshot() {
+  const std::size_t bytes = static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight);
+  // Pages of the plane nobody touched are zeros: copying them would only
+  // fault in both sides, the slowest part of sizing a large board.
+  TTmDrawDataCache* entry = CurrentDrawDataCache;
+  if (entry && entry->HasPlane() && DrawBuffer == entry->ColourPlane() && entry->PlaneUntouched()) {
+    if (DrawSnapshot.IsUntouched(0, bytes)) return;
+    TZeroedBuffer fresh(DrawSnapshot.size());
+    if (!fresh.empty()) {
+      DrawSnapshot = std::move(fresh);
+      return;
+    }
+  }
+  std::memcpy(DrawSnapshot.data(), DrawBuffer, bytes);
+}
+
 void TTmExeDM::SaveDrawSnapshot() {
   EnsureSnapshotBuffers();
   SnapshotValid = 0;
@@ -71,7 +88,7 @@ void TTmExeDM::SaveDrawSnapshot() {
   const TRect& d = SnapshotDirtyRect;
   const TRect copy = d.IsEmpty() ? TRect{} : IntersectRects({d.left - 1, d.top - 1, d.right + 1, d.bottom + 1}, plane);
   if (copy == plane) {
-    std::memcpy(DrawSnapshot.data(), DrawBuffer, static_cast<std::size_t>(DrawWidth) * DrawHeight);
+    CopyWholePlaneToSnapshot();
   } else {
     for (std::int32_t y = copy.top; y < copy.bottom; ++y) {
       const std::int64_t at = static_cast<std::int64_t>(y) * DrawWidth + copy.left;
@@ -86,7 +103,7 @@ void TTmExeDM::SaveFullDrawSnapshot() {
   SnapshotValid = 0;
   if (DrawSnapshot.empty() || !DrawBuffer) return;
   SnapshotValid = 1;
-  std::memcpy(DrawSnapshot.data(), DrawBuffer, static_cast<std::size_t>(DrawWidth) * DrawHeight);
+  CopyWholePlaneToSnapshot();
 }
 
 void TTmExeDM::RestoreDrawSnapshot() {

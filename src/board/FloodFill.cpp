@@ -19,7 +19,7 @@ std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 
 
 }  // namespace
 
-std::int64_t TTmExeDM::FillEnclosure(std::vector<std::uint8_t>& trace, std::int32_t x, std::int32_t y) {
+std::int64_t TTmExeDM::FillEnclosure(std::span<std::uint8_t> trace, std::int32_t x, std::int32_t y) {
   const std::int64_t w = DrawWidth, h = DrawHeight;
   if (w <= 0 || h <= 0 || trace.size() < static_cast<std::size_t>(w * h)) return 0;
   std::uint8_t* t = trace.data();

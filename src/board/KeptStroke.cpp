@@ -16,7 +16,7 @@ void TTmExeDM::MakeStrokeOutline() {
   if (!Stroke.StrokeTrace.empty()) Stroke.TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
   const std::size_t plane = static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth);
   CutMask.assign(2 * plane + 4, 0);
-  std::copy_n(Stroke.StrokeTrace.begin(), std::min(plane, Stroke.StrokeTrace.size()), CutMask.begin());
+  std::copy_n(Stroke.StrokeTrace.data(), std::min(plane, Stroke.StrokeTrace.size()), CutMask.begin());
   CutMaskWidth = DrawWidth;
   CutMaskHeight = DrawHeight;
   CutRect = StrokeBounds;

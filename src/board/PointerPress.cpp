@@ -287,7 +287,7 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
     SnapshotValid = 0;
   } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
-    std::fill(Stroke.StrokeTrace.begin(), Stroke.StrokeTrace.end(), std::uint8_t{0});
+    Stroke.ClearTrace();
   }
   if (tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Magnifier) {
     ToolPlane.Press(sample);

@@ -41,7 +41,7 @@ bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
   auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
   Stroke.TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
   const TIntPoint corner = OutsideCorner(planeBounds);
-  FillEnclosure(Stroke.StrokeTrace, corner.x, corner.y);
+  FillEnclosure({Stroke.StrokeTrace.data(), Stroke.StrokeTrace.size()}, corner.x, corner.y);
   return true;
 }
 
@@ -176,7 +176,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
     if (FillOutsideOfStroke(plane)) {
       // The region to hide: enclosed bytes get bit 7; the trace's own marks
       // keep only their low bits where the fill reached.
-      CutMask = Stroke.StrokeTrace;
+      CutMask.assign(Stroke.StrokeTrace.data(), Stroke.StrokeTrace.data() + Stroke.StrokeTrace.size());
       for (std::uint8_t& byte : CutMask) {
         std::uint8_t v = byte;
         if ((v & 3) == 0) v |= 0x80;

@@ -94,7 +94,7 @@ void TTmDrawDataCache::Resize(std::int32_t width, std::int32_t height) {
     Width = Height = 0;
     return;
   }
-  if (!Block.empty()) {
+  if (!Block.empty() && !PlaneUntouched()) {
     const std::int32_t oldW = Width, oldH = Height;
     const std::uint8_t* source = Block.data();
     std::vector<std::int64_t> column(width), u(width);
@@ -114,7 +114,9 @@ void TTmDrawDataCache::Resize(std::int32_t width, std::int32_t height) {
         const std::int64_t right = c + 1 < oldW ? c + 1 : c;
         const std::uint8_t p00 = top[c], p01 = top[right], p10 = bottom[c], p11 = bottom[right];
         if (p00 == p01 && p00 == p10 && p00 == p11) {
-          out[j] = p00;
+          // The new block is zeros already; writing them would fault its
+          // pages in where nothing is drawn.
+          if (p00 != 0) out[j] = p00;
           continue;
         }
         if (Alpha(p00) == 0 && Alpha(p01) == 0 && Alpha(p10) == 0 && Alpha(p11) == 0) continue;

@@ -36,7 +36,8 @@ class TTmDrawDataCache {
   // clears Dirty; nothing without a plane.
   void WriteTo(TVFile& stream);
   // Resamples the plane to width x height (alpha-weighted, in 1/256 steps);
-  // the changed plane starts clear. Dirty is not touched.
+  // the changed plane starts clear. Dirty is not touched. A blank plane is
+  // only made anew, and only drawn pixels are written.
   void Resize(std::int32_t width, std::int32_t height);
 
   void Lock() { ++Locks; }
@@ -44,6 +45,9 @@ class TTmDrawDataCache {
   int LockCount() const { return Locks; }
 
   bool HasPlane() const { return !Block.empty(); }
+  // The colour plane is known blank without reading it: nothing touched it
+  // since it was made.
+  bool PlaneUntouched() const { return Block.IsUntouched(0, static_cast<std::size_t>(PixelCount())); }
   std::uint8_t* ColourPlane() { return Block.empty() ? nullptr : Block.data(); }
   std::uint8_t* ChangedPlane() { return Block.empty() ? nullptr : Block.data() + ChangedOffset(); }
   std::int64_t ChangedOffset() const { return static_cast<std::int64_t>(Height + 2) * Width; }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ class TTmExeDM : public BoardConfig {
   // Marks (OR 3) the area around pixel (x, y) that the traced line (bytes of
   // 192 and above) encloses, in a plane of DrawWidth x DrawHeight; answers
   // the number of bytes marked.
-  std::int64_t FillEnclosure(std::vector<std::uint8_t>& trace, std::int32_t x, std::int32_t y);
+  std::int64_t FillEnclosure(std::span<std::uint8_t> trace, std::int32_t x, std::int32_t y);
   // Bucket fill of DrawBuffer: the area around (x, y) whose composed colour
   // is close to seed gets the ink byte, FillMask 255 and its changed flag;
   // FillBounds becomes the filled box. Answers the number of pixels written.
@@ -925,6 +926,8 @@ class TTmExeDM : public BoardConfig {
   void FitPlaneSize(TTmDrawDataCache& entry);
   // Fresh snapshot and trace blocks for the plane size.
   void NewSnapshotBuffers();
+  // The whole colour plane into the snapshot (its size matches).
+  void CopyWholePlaneToSnapshot();
   // Repaints where the drawing differs from before (a plane of its size),
   // after a page change.
   void InvalidateDrawingChange(const std::vector<std::uint8_t>& before);

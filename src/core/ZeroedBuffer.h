@@ -35,6 +35,13 @@ class TZeroedBuffer {
   std::uint8_t& operator[](std::size_t i) { return Bytes[i]; }
   std::uint8_t operator[](std::size_t i) const { return Bytes[i]; }
   void clear();
+  // Whether the bytes [offset, offset + length) are known to be zero without
+  // looking at them: no page holding them was touched since the block was
+  // mapped. Looking would cost what the block saves, a page fault a page.
+  // False whenever that cannot be known (a small block from the heap, a page
+  // that was read or written, no page map to ask): the bytes may still be
+  // zero then.
+  bool IsUntouched(std::size_t offset, std::size_t length) const;
 
  private:
   std::uint8_t* Bytes = nullptr;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "board/EngineFixture.h"
@@ -199,6 +201,67 @@ TEST_F(DrawLayerTest, TheSnapshotCopiesOnlyWhatChangedSinceTheLast) {
   EXPECT_EQ(dm.DrawSnapshot[0], 0xC3);
   dm.SaveFullDrawSnapshot();
   EXPECT_EQ(TBytes(dm.DrawSnapshot.data(), dm.DrawSnapshot.data() + 64), Drawing());
+}
+
+// Planes large enough to be mapped: their untouched pages read as zeros.
+constexpr std::int32_t kLargeWidth = 1024, kLargeHeight = 768;
+
+bool CanSeeUntouchedPages() { return access("/proc/self/pagemap", R_OK) == 0; }
+
+TEST_F(DrawLayerTest, SizingABlankBoardTouchesNeitherItsPlaneNorItsSnapshotNorItsTrace) {
+  if (!CanSeeUntouchedPages()) GTEST_SKIP() << "no page map to ask";
+  Attached(kLargeWidth, kLargeHeight);
+  // The window grows, and high resolution doubles the plane.
+  dm.ResizeBoard(nullptr, {0, 0, 1280, 800}, 1280, 800);
+  dm.HighResolutionDrawing = 1;
+  dm.SelectPageDrawData();
+  ASSERT_EQ(dm.DrawWidth, 2 * kLargeWidth);
+  const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
+  EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
+  EXPECT_TRUE(dm.DrawSnapshot.IsUntouched(0, plane));
+  EXPECT_TRUE(dm.Stroke.StrokeTrace.IsUntouched(0, dm.Stroke.StrokeTrace.size()));
+  // The first stroke's press leaves the trace as it was.
+  dm.Stroke.ClearTrace();
+  EXPECT_TRUE(dm.Stroke.StrokeTrace.IsUntouched(0, dm.Stroke.StrokeTrace.size()));
+}
+
+TEST_F(DrawLayerTest, AWholeSnapshotOfABlankPageHoldsNoOtherPagesDrawing) {
+  TObj* board = Attached(kLargeWidth, kLargeHeight, 2);
+  Draw(700, 500, 0xC1);
+  dm.SaveFullDrawSnapshot();
+  EXPECT_EQ(dm.DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
+  // The second page has never been drawn on: its snapshot is blank, and
+  // restoring it brings nothing of the first page.
+  board->CurPage = 1;
+  dm.SelectPageDrawData();
+  dm.SaveDrawSnapshot();
+  dm.RestoreDrawSnapshot();
+  const TBytes page = Drawing();
+  EXPECT_EQ(std::count(page.begin(), page.end(), 0), static_cast<std::ptrdiff_t>(page.size()));
+  // Back on the first page the snapshot is its drawing again.
+  board->CurPage = 0;
+  dm.SelectPageDrawData();
+  dm.SaveDrawSnapshot();
+  Draw(10, 10, 0xC2);
+  dm.RestoreDrawSnapshot();
+  EXPECT_EQ(dm.DrawBuffer[500 * kLargeWidth + 700], 0xC1);
+  EXPECT_EQ(dm.DrawBuffer[10 * kLargeWidth + 10], 0);
+}
+
+TEST_F(DrawLayerTest, ALargePlaneDoubledKeepsItsDrawingOrStaysBlank) {
+  for (const bool drawn : {false, true}) {
+    SCOPED_TRACE(drawn);
+    Attached(kLargeWidth, kLargeHeight);
+    if (drawn) Draw(kLargeWidth - 1, kLargeHeight - 1, 0xFF);
+    dm.HighResolutionDrawing = 1;
+    dm.SelectPageDrawData();
+    ASSERT_EQ(dm.DrawWidth, 2 * kLargeWidth);
+    const TBytes plane = Drawing();
+    const bool inked = std::count(plane.begin(), plane.end(), 0) != static_cast<std::ptrdiff_t>(plane.size());
+    EXPECT_EQ(inked, drawn);
+    // The doubled pixel's upper left quarter is the pixel itself.
+    EXPECT_EQ(plane[(2 * kLargeHeight - 2) * 2 * kLargeWidth + 2 * kLargeWidth - 2], drawn ? 0xFF : 0);
+  }
 }
 
 TEST_F(DrawLayerTest, RevertCopiesTheSnapshotBackAndKeepsIt) {

@@ -242,7 +242,7 @@ TEST_F(DrawPrimitivesTest, ASegmentEndsAtItsEndPointAndFarPointsCostNothing) {
   EXPECT_EQ(dm.Stroke.StrokeTrace[1 * kSide + 1], 192);
 
   // A segment across billions of half pixels draws only where the plane is.
-  std::fill(dm.Stroke.StrokeTrace.begin(), dm.Stroke.StrokeTrace.end(), 0);
+  dm.Stroke.ClearTrace();
   Brush(kOpaqueRed, kOpaqueRed, 2);
   dm.Stroke.DrawPenLine(-2000000000, 30, 2000000000, 30);
   dm.Stroke.DrawPenLine(30, 2000000000, 30, -2000000000);

@@ -138,7 +138,8 @@ TEST_F(FloodFillTest, TheEnclosureOfATracedLoopIsMarkedAndItsOutsideIsNot) {
   dm.Stroke.TraceLine(24, 4, 24, 18);
   dm.Stroke.TraceLine(24, 18, 4, 18);
   dm.Stroke.TraceLine(4, 18, 4, 4);
-  std::vector<std::uint8_t> trace = dm.Stroke.StrokeTrace;
+  std::vector<std::uint8_t> trace(dm.Stroke.StrokeTrace.data(),
+                                  dm.Stroke.StrokeTrace.data() + dm.Stroke.StrokeTrace.size());
   EXPECT_EQ(dm.FillEnclosure(trace, 7, 5), 9 * 6);
   EXPECT_EQ(trace[5 * 16 + 7], 3);
   EXPECT_EQ(trace[3 * 16 + 3], 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -46,6 +48,40 @@ TEST(ZeroedBuffer, MovingHandsTheBlockOverAndLeavesTheSourceEmpty) {
   c.clear();
   EXPECT_TRUE(c.empty());
   EXPECT_TRUE(TZeroedBuffer(0).empty());
+}
+
+TEST(ZeroedBuffer, OnlyPagesNeverTouchedCountAsUntouched) {
+  if (access("/proc/self/pagemap", R_OK) != 0) GTEST_SKIP() << "no page map to ask";
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t size = 64 * page + 5;
+  TZeroedBuffer written(size);
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(written.IsUntouched(0, size));
+  // The block need not start on a page: go by the pages of its bytes.
+  const std::size_t at = 40 * page + 3;
+  written[at] = 9;
+  TZeroedBuffer read(size);
+  ASSERT_FALSE(read.empty());
+  volatile std::uint8_t seen = read[at];
+  EXPECT_EQ(seen, 0);
+  for (const TZeroedBuffer* block : {&written, &read}) {
+    EXPECT_FALSE(block->IsUntouched(0, size));
+    EXPECT_FALSE(block->IsUntouched(at, 1));
+    EXPECT_FALSE(block->IsUntouched(at - page, page + 1));
+    EXPECT_TRUE(block->IsUntouched(0, at - 2 * page));
+    EXPECT_TRUE(block->IsUntouched(at + 2 * page, size - at - 2 * page));
+  }
+}
+
+TEST(ZeroedBuffer, UntouchedIsNeverClaimedWhereItCannotBeKnown) {
+  TZeroedBuffer small(4096);
+  EXPECT_FALSE(small.IsUntouched(0, 4096));
+  TZeroedBuffer large(512 * 1024);
+  EXPECT_FALSE(large.IsUntouched(0, 512 * 1024 + 1));
+  EXPECT_FALSE(large.IsUntouched(512 * 1024 + 1, 0));
+  EXPECT_FALSE(large.IsUntouched(SIZE_MAX, 2));
+  EXPECT_FALSE(TZeroedBuffer().IsUntouched(0, 1));
+  EXPECT_TRUE(large.IsUntouched(100, 0));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "app/qt/CameraServerMain.h"
 #include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/FamilyWatch.h"
+#include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
-#include "app/qt/MessageWindowView.h"
 #include "app/qt/PartDrag.h"
 #include "app/qt/PopupViews.h"
 #include "app/qt/QtCameraClientHost.h"
@@ -30,14 +30,11 @@
 #include "ui/panels/qt/PrinterView.h"
 #include "ui/panels/qt/SoundEditView.h"
 #include "ui/editors/qt/EditorViews.h"
-#include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
 #include "ui/share/qt/NetLinkPanelView.h"
 #include "ui/share/qt/SendPanelView.h"
 #include "ui/tables/qt/TableViews.h"
-#include "ui/editors/qt/FindObjView.h"
-#include "ui/editors/qt/HintEditView.h"
 #include "ui/seethrough/qt/X11SlideShow.h"
 
 namespace {
@@ -95,11 +92,11 @@ int main(int argc, char** argv) {
     window.resize(1024, 768);
     TQtPopupViews popups(window, *MainForRunF);
     MainForRunF->Popups = &popups;
-    TMessageWindowView messages(*PrintF, *MainForRunF);
+    TLateMessageWindow messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
-    THintEditView partInfo(HintEditF(), &window);
-    TFindObjView partSearch(FindObjF(), &window);
-    TAnimEditView animEditor(AnimEditF(), &window);
+    TLateHintEditWindow partInfo(HintEditF(), &window);
+    TLateFindObjWindow partSearch(FindObjF(), &window);
+    TLateAnimEditWindow animEditor(AnimEditF(), &window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);

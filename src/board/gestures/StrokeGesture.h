@@ -5,6 +5,7 @@
 
 #include "board/gestures/Gesture.h"
 #include "core/Geometry.h"
+#include "core/ZeroedBuffer.h"
 
 class TTmExeDM;
 
@@ -41,6 +42,8 @@ class TStrokeGesture : public TGesture {
   void DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
   // Marks the centre line (192) in StrokeTrace, in whole pixels.
   void TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
+  // Zeros the trace for a new stroke.
+  void ClearTrace();
   // One dab of the brush into the tool plane, or the page drawing when
   // there is none. A continuation dab (first clear) leaves the inside
   // painted by the dabs before it alone.
@@ -78,8 +81,9 @@ class TStrokeGesture : public TGesture {
   // Pixels already blended by the current stroke; when set, replaced by a
   // clear plane of the new size at a page change.
   std::vector<std::uint8_t> StrokeMask;
-  // Trace of the stroke's centre line, allocated with the snapshot.
-  std::vector<std::uint8_t> StrokeTrace;
+  // Trace of the stroke's centre line, allocated with the snapshot; a
+  // stroke's press clears it.
+  TZeroedBuffer StrokeTrace;
   // The current and the previous stroke's points (x, y, ... in tenths of
   // plane pixels; a folded line as two points and a flag).
   std::vector<std::int32_t> StrokePoints;

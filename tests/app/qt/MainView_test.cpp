@@ -17,12 +17,18 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
+#include "app/qt/MessageWindowView.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/CommandCode.h"
+#include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "platform/qt/QtDesktop.h"
+#include "ui/editors/qt/FindObjView.h"
+#include "ui/editors/qt/HintEditView.h"
+#include "ui/panels/qt/AnimEditView.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -256,5 +262,51 @@ TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
 
   QTest::keyClick(&view, Qt::Key_I, Qt::ControlModifier);
   EXPECT_TRUE(Queued(form, TCommandCode::ShowColorDialog));
+  desktop.SetMainForm(nullptr);
+}
+
+// The windows hidden at start-up are built only when a key, a command or a
+// printed line first shows them, and each then shows.
+TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TLateMessageWindow messages(*PrintF, *MainForRunF);
+  TLateHintEditWindow partInfo(HintEditF(), &view);
+  TLateFindObjWindow partSearch(FindObjF(), &view);
+  TLateAnimEditWindow animEditor(AnimEditF(), &view);
+  TMainForRunF& form = Started(desktop, view);
+  form.ProcessPending();
+  EXPECT_EQ(messages.Built(), nullptr);
+  EXPECT_EQ(partInfo.Built(), nullptr);
+  EXPECT_EQ(partSearch.Built(), nullptr);
+  EXPECT_EQ(animEditor.Built(), nullptr);
+
+  QTest::keyClick(&view, Qt::Key_F2);
+  ASSERT_NE(partInfo.Built(), nullptr);
+  EXPECT_TRUE(partInfo.Built()->isVisible());
+  EXPECT_EQ(HintEditF().Window, static_cast<THintEditWindow*>(partInfo.Built()));
+  // The second F2 reaches the built window and hides it.
+  QTest::keyClick(&view, Qt::Key_F2);
+  EXPECT_FALSE(partInfo.Built()->isVisible());
+
+  QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(partSearch.Built(), nullptr);
+  EXPECT_TRUE(partSearch.Built()->isVisible());
+  EXPECT_EQ(FindObjF().Window, static_cast<TFindObjWindow*>(partSearch.Built()));
+
+  form.PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
+  form.ProcessPending();
+  ASSERT_NE(animEditor.Built(), nullptr);
+  EXPECT_TRUE(animEditor.Built()->isVisible());
+
+  EXPECT_EQ(messages.Built(), nullptr);
+  PrintF->AddLine("first line");
+  ASSERT_NE(messages.Built(), nullptr);
+  EXPECT_EQ(PrintF->View, static_cast<TPrintFView*>(messages.Built()));
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return messages.Built()->isVisible() && PrintF->Memo.size() == 1;
+  }));
   desktop.SetMainForm(nullptr);
 }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+
+#include "script/PrintF.h"
+#include "ui/editors/FindObjF.h"
+#include "ui/editors/HintEditF.h"
+#include "ui/panels/AnimEditF.h"
+
+class QWidget;
+class TAnimEditView;
+class TFindObjView;
+class THintEditView;
+class TMainForRunF;
+class TMessageWindowView;
+
+// The windows hidden at start-up are built the first time something needs
+// them: their controls cost the start a good part of its time, and most
+// lessons never open them. Until then the stand-in below is the form's
+// window and answers as a hidden window would; once built, the window puts
+// itself in the stand-in's place and the stand-in only keeps it alive.
+
+// The message window: built when it shows or when its form wants the timer
+// that moves queued lines in (a line is queued while it is hidden).
+class TLateMessageWindow final : public TPrintFView {
+ public:
+  TLateMessageWindow(TPrintF& print, TMainForRunF& main);
+  ~TLateMessageWindow() override;
+  TLateMessageWindow(const TLateMessageWindow&) = delete;
+  TLateMessageWindow& operator=(const TLateMessageWindow&) = delete;
+
+  void ShowWindow(bool giveBack) override;
+  bool MouseButtonHeld() const override;
+  void Changed() override;
+  TMessageWindowView* Built() const { return View.get(); }
+
+ private:
+  TMessageWindowView& Build();
+
+  TPrintF& Print;
+  TMainForRunF& Main;
+  std::unique_ptr<TMessageWindowView> View;
+};
+
+// The part information window: built when it shows.
+class TLateHintEditWindow final : public THintEditWindow {
+ public:
+  TLateHintEditWindow(THintEditF& form, QWidget* owner);
+  ~TLateHintEditWindow() override;
+  TLateHintEditWindow(const TLateHintEditWindow&) = delete;
+  TLateHintEditWindow& operator=(const TLateHintEditWindow&) = delete;
+
+  void ShowWindow(bool nearCursor) override;
+  void HideWindow() override {}
+  void Changed() override {}
+  void PopupReferenceMenu() override;
+  THintEditView* Built() const { return View.get(); }
+
+ private:
+  THintEditView& Build();
+
+  THintEditF& Form;
+  QWidget* Owner;
+  std::unique_ptr<THintEditView> View;
+};
+
+// The part search window: built when it shows.
+class TLateFindObjWindow final : public TFindObjWindow {
+ public:
+  TLateFindObjWindow(TFindObjF& form, QWidget* owner);
+  ~TLateFindObjWindow() override;
+  TLateFindObjWindow(const TLateFindObjWindow&) = delete;
+  TLateFindObjWindow& operator=(const TLateFindObjWindow&) = delete;
+
+  void ShowWindow() override;
+  void HideWindow() override {}
+  void Changed() override {}
+  TFindObjView* Built() const { return View.get(); }
+
+ private:
+  TFindObjF& Form;
+  QWidget* Owner;
+  std::unique_ptr<TFindObjView> View;
+};
+
+// The animation editor: built when it shows.
+class TLateAnimEditWindow final : public TAnimEditWindow {
+ public:
+  TLateAnimEditWindow(TAnimEditF& form, QWidget* owner);
+  ~TLateAnimEditWindow() override;
+  TLateAnimEditWindow(const TLateAnimEditWindow&) = delete;
+  TLateAnimEditWindow& operator=(const TLateAnimEditWindow&) = delete;
+
+  void ShowWindow() override;
+  TAnimEditView* Built() const { return View.get(); }
+
+ private:
+  TAnimEditF& Form;
+  QWidget* Owner;
+  std::unique_ptr<TAnimEditView> View;
+};
