@@ -111,7 +111,7 @@ TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(main.PageHasBackdropPictures(-1, false), withCamera);
     // The picture mailed shows the camera's in the middle of the board.
-    TImg mailed;
+    TImg mailed(1, 1);
     ASSERT_TRUE(LoadJpegFileWithMask(mailed, path, false));
     const std::uint32_t middle = GetImagePixel(mailed, mailed.Bounds.left + mailed.Width / 2,
                                                mailed.Bounds.top + mailed.Height / 2);
