@@ -8,10 +8,14 @@
 #include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
 
-TMainForRunEngineHost::TMainForRunEngineHost(TMainForRunF& main) : Main(main) { SetEngineHost(this); }
+TMainForRunEngineHost::TMainForRunEngineHost(TMainForRunF& main) : Main(main) {
+  SetEngineHost(this);
+  SetBackdropFreezer(this);
+}
 
 TMainForRunEngineHost::~TMainForRunEngineHost() {
   if (&EngineHost() == this) SetEngineHost(nullptr);
+  if (&BackdropFreezer() == this) SetBackdropFreezer(nullptr);
 }
 
 bool TMainForRunEngineHost::EditorMode() const { return Main.EditorMode; }
@@ -108,3 +112,4 @@ TObj* TMainForRunEngineHost::InsertObjects(TObj* part, TObj* target, int placeme
 void TMainForRunEngineHost::SetPartsChanged() { Main.SetPending(); }
 void TMainForRunEngineHost::EndAutoPageShow() { Main.EndAutoPageShow(); }
 void TMainForRunEngineHost::RunPendingCommands() { Main.ProcessPending(); }
+void TMainForRunEngineHost::FreezeCurrentPage() { Main.ComposePageImage(-1, Main.ShownBoard); }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "board/BackdropFreezer.h"
 #include "board/EngineHost.h"
 
 class TMainForRunF;
 
-// The main window as the engine's host. Registers itself for its lifetime;
-// made at start-up right after the main window, and gone before it.
-class TMainForRunEngineHost final : public TEngineHost {
+// The main window as the engine's host, and as the freezer of what shows
+// behind its pages. Registers itself for its lifetime; made at start-up right
+// after the main window, and gone before it.
+class TMainForRunEngineHost final : public TEngineHost, public TBackdropFreezer {
  public:
   explicit TMainForRunEngineHost(TMainForRunF& main);
   ~TMainForRunEngineHost() override;
@@ -65,6 +67,7 @@ class TMainForRunEngineHost final : public TEngineHost {
   void SetPartsChanged() override;
   void EndAutoPageShow() override;
   void RunPendingCommands() override;
+  void FreezeCurrentPage() override;
 
  private:
   TMainForRunF& Main;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "board/BackdropFreezer.h"
 #include "board/EngineHost.h"
 #include "core/Clock.h"
 #include "board/TmExeDM.h"
@@ -114,6 +115,11 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
 
 void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   if (!FrontImage || !BoardPart) return;
+  // Turned forward, a see-through page keeps what showed behind it.
+  if (Swipe.SwipeState != 3) {
+    BackdropFreezer().FreezeCurrentPage();
+    if (!FrontImage || !BoardPart) return;
+  }
   Swipe.PageTurnDirection = Swipe.SwipeState == 3 ? 2 : 1;
   Swipe.PageTurnStart = {x, y};
   PointerMode = TPointerMode::PageTurn;

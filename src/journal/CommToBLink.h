@@ -94,7 +94,7 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) override;
   void Tick() override;
   void ExecForAVIStartStop(bool start) override;
-  void NotifyPageSwitch(TObj* root) override;
+  void NotifyPageSwitch(TObj* root, int left) override;
   void StopPlayingUnder(TObj* part) override;
   void StopRecordingUnder(TObj* part, const std::string& path) override;
   void StopAllRecordParts() override;

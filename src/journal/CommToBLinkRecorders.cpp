@@ -86,9 +86,16 @@ void TCommToBLinkF::Tick() {
   TickTakes();
 }
 
-void TCommToBLinkF::NotifyPageSwitch(TObj* root) {
+void TCommToBLinkF::NotifyPageSwitch(TObj* root, int left) {
+  if (!root) return;
+  // The page left keeps what showed behind it while it was shown.
+  if (left >= 0 && left != root->CurPage) {
+    TObjRef alive = root;
+    RecTakeHost().ComposePageImage(left, nullptr);
+    if (!alive) return;
+  }
   // A page turn closes the take: the next one starts from the new page.
-  if (!root || !BoardRecord || TakingSuspended || RecTakeHost().RecordClock() == TakeStartClock) return;
+  if (!BoardRecord || TakingSuspended || RecTakeHost().RecordClock() == TakeStartClock) return;
   BeginRecordingNow();
   EndRecordTake(root, root->CurPage);
   TakePending = true;

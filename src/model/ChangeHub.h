@@ -101,8 +101,8 @@ class TRunStepReports {
   virtual void Tick() = 0;
   // Closes the current undo step: what comes next is undone on its own.
   virtual void MarkUndoStep() = 0;
-  // The running board turned to another page.
-  virtual void NotifyPageSwitch(TObj* root) = 0;
+  // The running board turned to another page, away from page left.
+  virtual void NotifyPageSwitch(TObj* root, int left) = 0;
   // Offline stepping for an export starts (true) or ends.
   virtual void ExecForAVIStartStop(bool start) = 0;
 };

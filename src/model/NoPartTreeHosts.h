@@ -126,6 +126,6 @@ class TNoHub : public TChangeHub {
   void StopPlayingUnder(TObj*) override {}
   void Tick() override {}
   void MarkUndoStep() override {}
-  void NotifyPageSwitch(TObj*) override {}
+  void NotifyPageSwitch(TObj*, int) override {}
   void ExecForAVIStartStop(bool) override {}
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "DesktopPageFixture.h"
+#include "app/RecordTakeHost.h"
 #include "parts/ImageObjData.h"
 
 namespace {
@@ -175,6 +176,91 @@ TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStart
   EXPECT_TRUE(main.PageHasBackdropPictures(0, false));
   EXPECT_EQ(board->GetPageBackground(0), 1);
   EXPECT_FALSE(main.TransparentBoard);
+}
+
+TEST_F(FrozenBackdrop, TurningForwardByDragFreezesThePageLeftAndTurningBackDoesNot) {
+  struct Case {
+    int swipe;
+    std::size_t pictures;
+  };
+  // Swipe state 2 turns to the next page, 3 to the previous one.
+  for (const Case c : {Case{2, 1u}, Case{3, 0u}}) {
+    SCOPED_TRACE(c.swipe);
+    TObj* board = SeenDesktopPage();
+    board->InsertPage(1, "", -1);
+    ASSERT_EQ(board->CurPage, 0);
+    dm.Swipe.SwipeState = c.swipe;
+    dm.BeginPageTurnDrag(400, 300);
+    EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
+    const std::vector<TObj*> pictures = Pictures(*board);
+    ASSERT_EQ(pictures.size(), c.pictures);
+    if (c.pictures == 0) continue;
+    EXPECT_TRUE(pictures[0]->GetPageState(0));
+    EXPECT_FALSE(pictures[0]->GetPageState(1));
+    EXPECT_EQ(pictures[0]->GetZOrder(0), 0);
+  }
+}
+
+TEST_F(FrozenBackdrop, ADragTurnFromAPageShowingNothingBehindItFreezesNothing) {
+  TObj* board = Board(800, 600);
+  board->InsertPage(1, "", -1);
+  main.FormResize();
+  main.ProcessPending();
+  const std::size_t grabs = desktop.grabs.size();
+  dm.Swipe.SwipeState = 2;
+  dm.BeginPageTurnDrag(400, 300);
+  EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
+  EXPECT_TRUE(Pictures(*board).empty());
+  EXPECT_EQ(desktop.grabs.size(), grabs);
+}
+
+// The main window serving the record button's takes, and a running board.
+class FrozenOnPageSwitch : public FrozenBackdrop {
+ protected:
+  FrozenOnPageSwitch() { SetRecTakeHost(&takes); }
+  ~FrozenOnPageSwitch() override {
+    if (sim.RunInProgress) sim.StopRun(true, true);
+    sim.RunInProgress = false;
+    sim.RunLive = false;
+    SetRecTakeHost(nullptr);
+  }
+  TRecordTakeHost takes{main};
+};
+
+TEST_F(FrozenOnPageSwitch, TheRunningBoardTurningAwayFromASeeThroughPageFreezesThePageItLeft) {
+  TObj* board = SeenDesktopPage();
+  board->InsertPage(1, "", -1);
+  board->SetPagePosition(1);
+  board->SetPageBackground(1, nullptr);
+  board->SetPagePosition(0);
+  sim.RunStarted = false;
+  sim.StartRun(board);
+
+  board->SetPagePosition(1);
+  ASSERT_EQ(board->CurPage, 1);
+  std::vector<TObj*> pictures = Pictures(*board);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(pictures[0]->GetPageState(0));
+  // The page turned to still shows the desktop live.
+  EXPECT_FALSE(pictures[0]->GetPageState(1));
+  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+
+  // Back again: the unchanged desktop is the same picture on the page left.
+  const std::size_t grabs = desktop.grabs.size();
+  board->SetPagePosition(0);
+  ASSERT_EQ(board->CurPage, 0);
+  pictures = Pictures(*board);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(pictures[0]->GetPageState(1));
+  EXPECT_GT(desktop.grabs.size(), grabs);
+
+  // A switch reporting the page the board shows freezes nothing.
+  board->InsertPage(2, "", -1);
+  board->SetPagePositionQuiet(2);
+  board->CurPage = 2;
+  board->SetPageBackground(1, nullptr);
+  hub.NotifyPageSwitch(board, 2);
+  EXPECT_FALSE(main.PageHasBackdropPictures(2, false));
 }
 
 TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "core/ImgFiles.h"
 #include "net/Net.h"
+#include "parts/ImageObjData.h"
 #include "platform/Shell.h"
 #include "storage/VFile.h"
 #include "support/WaitUntil.h"
@@ -91,6 +94,30 @@ TEST_F(SendBoardTest, TheMailClientGetsTheRecipientSubjectNoteAndAttachment) {
   EXPECT_NE(way.Message.find("filename=\"Lesson 0102_030405.jpeg\""), std::string::npos);
   EXPECT_TRUE(shell.Opened.empty());
   EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
+  board->SetPageBackground(3, nullptr);
+  TObj camera(nullptr, "Camera", kKindImage, -1);
+  camera.Width = 40;
+  camera.Height = 30;
+  TImg frame(40, 30);
+  frame.Fill(0xFF3060C0u);
+  camera.GetTypeData<TImageObjData>()->SetFrameImage(0, &frame, nullptr);
+  for (const bool withCamera : {false, true}) {
+    SCOPED_TRACE(withCamera);
+    main.BoardCameraPart = withCamera ? &camera : nullptr;
+    const std::string path = MakeMailAttachment(request);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(main.PageHasBackdropPictures(-1, false), withCamera);
+    // The picture mailed shows the camera's in the middle of the board.
+    TImg mailed(1, 1);
+    ASSERT_TRUE(LoadJpegFileWithMask(mailed, path, false));
+    const std::uint32_t middle = GetImagePixel(mailed, mailed.Bounds.left + mailed.Width / 2,
+                                               mailed.Bounds.top + mailed.Height / 2);
+    EXPECT_EQ(std::abs(static_cast<int>(middle & 0xFF) - 0xC0) < 8, withCamera) << std::hex << middle;
+  }
+  main.BoardCameraPart = nullptr;
 }
 
 TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BackdropFreezer.h"
 #include "board/EngineFixture.h"
 #include "board/ScreenUnderBoard.h"
 #include "parts/ImageObjData.h"
@@ -319,6 +320,61 @@ TEST_F(ScissorsCutTest, HidingPartsCoverTheRegionWithTheirPenAndKeepWhatWasUnder
     EXPECT_EQ(CountColour(cover, 0xFFFF0000), 0);
     part->CurPage = 1;
     EXPECT_GT(CountColour(Picture(part), 0xFFFF0000), 0);
+  }
+}
+
+// Freezes as the main window does over a see-through page: a picture of
+// one colour over the whole board at the bottom of its current page.
+class TPaintingFreezer : public TBackdropFreezer {
+ public:
+  static constexpr std::uint32_t kBehind = 0xFF208040;
+  explicit TPaintingFreezer(TObj*& board) : Board(board) { SetBackdropFreezer(this); }
+  ~TPaintingFreezer() override { SetBackdropFreezer(nullptr); }
+  void FreezeCurrentPage() override {
+    ++Freezes;
+    auto* picture = new TObj(Board, "$TrImage", kKindImage, Board->CurPage);
+    picture->SetSize(Board->Width, Board->Height, nullptr);
+    picture->RunFlags |= kRunShown;
+    picture->MouseFlags = 7;
+    TImg pixels(Board->Width, Board->Height);
+    pixels.Fill(kBehind);
+    picture->GetTypeData<TImageObjData>()->SetFrameImage(0, &pixels, nullptr);
+    picture->SetZOrder(Board->CurPage, 0, nullptr);
+  }
+  int Freezes = 0;
+
+ private:
+  TObj*& Board;
+};
+
+TEST_F(ScissorsCutTest, AHidingPenFreezesWhatShowsBehindThePageBeforeItKeepsItAndScissorsDoNot) {
+  struct Case {
+    const char* name;
+    Tool tool;
+    int freezes;
+  };
+  const Case cases[] = {{"hiding pen", Tool::Pen0, 1}, {"scissors", Tool::Scissors, 0}};
+  const std::size_t slot = PenSlotIndex(Tool::Pen0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board = Attached(400, 300);
+    main.ShownBoard = board;
+    TPaintingFreezer freezer(board);
+    for (int x = 190; x < 210; ++x) Draw(x, 150, 0xC3);
+    dm.CurrentTool = c.tool;
+    dm.PenKind[slot] = KindNumber(TPenKind::HidingPen);
+    dm.PenSize[slot] = 0;
+    Loop({150, 100, 251, 201});
+    dm.CutClosedStroke(c.tool == Tool::Pen0 ? 3 : 0);
+    EXPECT_EQ(freezer.Freezes, c.freezes);
+    if (c.freezes == 0) continue;
+    std::vector<TObj*> made;
+    for (TObj* p : PageParts())
+      if (p->Name != "$TrImage") made.push_back(p);
+    ASSERT_EQ(made.size(), 1u);
+    made[0]->CurPage = 0;
+    // The cover of size index 0 is the page under it: what showed behind it.
+    EXPECT_GT(CountColour(Picture(made[0]), TPaintingFreezer::kBehind), 90 * 90);
   }
 }
 

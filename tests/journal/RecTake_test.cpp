@@ -556,7 +556,7 @@ TEST_F(TakeFixture, TakesOfAPictureBoardCarryThePictureIntoTheSavedRecord) {
   // The page turn ends the take: it closes on the new page's picture.
   board->SetPagePositionQuiet(1);
   board->CurPage = 1;
-  hub.NotifyPageSwitch(board.get());
+  hub.NotifyPageSwitch(board.get(), 0);
   EXPECT_EQ(Shows(*Record(), 0), PixelsOf(second));
   Ticks(1);
   ASSERT_EQ(hub.Takes.size(), 2u);

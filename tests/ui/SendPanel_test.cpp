@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "board/BackdropFreezer.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
@@ -34,6 +37,20 @@ class TPostingHost : public TNeutralEngineHost {
   ~TPostingHost() override { SetEngineHost(nullptr); }
   void PostCommand(TCommandValue, TCommandValue, TCommandCode code) override { Posted.push_back(code); }
   std::vector<TCommandCode> Posted;
+};
+
+// Counts the main window's freezing of what shows behind the current page,
+// telling the test at each.
+class TCountingFreezer : public TBackdropFreezer {
+ public:
+  TCountingFreezer() { SetBackdropFreezer(this); }
+  ~TCountingFreezer() override { SetBackdropFreezer(nullptr); }
+  void FreezeCurrentPage() override {
+    ++Freezes;
+    if (OnFreeze) OnFreeze();
+  }
+  int Freezes = 0;
+  std::function<void()> OnFreeze;
 };
 
 class SendPanel : public testing::Test {
@@ -308,6 +325,56 @@ TEST_F(SendPanel, MailIsPostedOnlyOnceConfirmed) {
   panel.SendMailBtnClick();
   EXPECT_EQ(host.Posted, (std::vector<TCommandCode>{TCommandCode::MailBoard}));
   EXPECT_TRUE(panel.CloseRequested);
+}
+
+TEST_F(SendPanel, APageSentKeepsWhatShowsBehindItBeforeItGoesAndAFetchOrACancelFreezesNothing) {
+  TCountingFreezer freezer;
+  std::size_t queuedWhenFrozen = 0;
+  freezer.OnFreeze = [&] { queuedWhenFrozen = net.Transfers.size(); };
+  struct TCase {
+    TSendButton Button;
+    bool Chosen;
+    bool Confirm;
+    int Freezes;
+  };
+  const TCase cases[] = {{TSendButton::OnePage, false, true, 0},       {TSendButton::FetchOnePage, true, true, 0},
+                         {TSendButton::ReplaceAll, true, false, 0},    {TSendButton::OnePage, true, true, 1},
+                         {TSendButton::ReplaceAll, true, true, 1},     {TSendButton::ConnectRequest, true, true, 1},
+                         {TSendButton::ConnectRequest, true, false, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Button) << (c.Chosen ? " chosen" : "")
+                                    << (c.Confirm ? " confirmed" : ""));
+    net.Transfers.clear();
+    panel.ProgressShown = false;
+    freezer.Freezes = 0;
+    queuedWhenFrozen = 99;
+    if (c.Chosen)
+      panel.SelectAllBtnClick();
+    else
+      panel.DeselectAllBtnClick();
+    if (c.Chosen && (c.Button == TSendButton::ReplaceAll || c.Button == TSendButton::ConnectRequest))
+      desktop.Press(c.Confirm ? "はい(&Y)" : "キャンセル");
+    panel.Send1PageToAllBtnClick(c.Button);
+    EXPECT_EQ(freezer.Freezes, c.Freezes);
+    if (c.Freezes) {
+      EXPECT_EQ(queuedWhenFrozen, 0u);
+    }
+  }
+}
+
+TEST_F(SendPanel, MailedPagesKeepWhatShowsBehindThemOnceConfirmed) {
+  TPostingHost host;
+  TCountingFreezer freezer;
+  std::size_t postedWhenFrozen = 99;
+  freezer.OnFreeze = [&] { postedWhenFrozen = host.Posted.size(); };
+  desktop.Press("キャンセル");
+  panel.SendMailBtnClick();
+  EXPECT_EQ(freezer.Freezes, 0);
+  desktop.Press("はい(&Y)");
+  panel.SendMailBtnClick();
+  EXPECT_EQ(freezer.Freezes, 1);
+  EXPECT_EQ(postedWhenFrozen, 0u);
+  EXPECT_EQ(host.Posted.size(), 1u);
 }
 
 TEST_F(SendPanel, ReplyProgressClosesByItselfOnlyAfterAnErrorFreeSend) {

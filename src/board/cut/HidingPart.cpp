@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/BackdropFreezer.h"
 #include "model/Obj.h"
 #include "model/ObjRef.h"
 
@@ -79,6 +80,7 @@ void MakeHidingPart(TTmExeDM& e, TObj& part, const TCutMask& mask, const TCutJob
     board->DrawExcept(board, *silhouettes, -1, s, s);
   }
   TImg under(o, 0xFFFFFFFF);
+  const TObjRef boardAlive = board;
   {
     // The new part holds what was cut; the page under it is shown without it.
     TAlphaHold hold;
@@ -86,9 +88,12 @@ void MakeHidingPart(TTmExeDM& e, TObj& part, const TCutMask& mask, const TCutJob
     for (const TObjRef& ref : PageChildren(board))
       if (TObj* p = ref.Get(); p && p != &part && PartShown(*p) && (wholePage || MovableDragMode(PartDragMode(*p))))
         hold.Clear(p);
-    board->DrawChildren(board, under, s, s);
+    // On a see-through page what shows behind it is part of what the cover
+    // keeps: it becomes a picture on the page first.
+    BackdropFreezer().FreezeCurrentPage();
+    if (alive && boardAlive) board->DrawChildren(board, under, s, s);
   }
-  if (!alive) return;
+  if (!alive || !boardAlive) return;
 
   part.InsertPage(0, "", part.NewPageId());
   if (!alive) return;

@@ -157,7 +157,7 @@ void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
     // The board's drawing, page number and carried selection follow its page.
     RunPagePresenter().CarrySelectedPartToPage(part, oldPage);
     if (!self) return;
-    RunStepReports().NotifyPageSwitch(part);
+    RunStepReports().NotifyPageSwitch(part, oldPage);
     if (!self) return;
     if (OfflineStepping) MarkChanged(part);
     if (!self) return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "board/BackdropFreezer.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
@@ -126,6 +127,8 @@ std::string MailSubject(const std::string& name, const TMailStamp& s) {
 
 std::string MakeMailAttachment(const TSendRequest& request) {
   if (!request.Engine || !request.Board) return {};
+  // The page written shows what was behind it on this screen.
+  BackdropFreezer().FreezeCurrentPage();
   TTmExeDM& engine = *request.Engine;
   TObj* board = request.Board;
   const int kind = engine.MailFileType >= 0 && engine.MailFileType <= kPngImage ? engine.MailFileType : 0;

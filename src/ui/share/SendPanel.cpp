@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/BackdropFreezer.h"
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
@@ -175,6 +176,8 @@ void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
   transfer->Targets = std::move(targets);
   transfer->OnePage = button == TSendButton::OnePage || button == TSendButton::FetchOnePage;
   transfer->ReplaceAll = button == TSendButton::ReplaceAll;
+  // The page sent shows what was behind it here; a fetch sends nothing.
+  if (button != TSendButton::FetchOnePage) BackdropFreezer().FreezeCurrentPage();
   transfer->StartTime = ReadClockSource();
   Net.SendProgress = TSendProgress{};
   Net.SendProgress.CloseEnabled = false;
@@ -186,6 +189,7 @@ void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
 
 void TSendPanel::SendMailBtnClick() {
   if (!AskYesCancel("ページをメールまたはアプリに送信してよろしいですか？\r")) return;
+  BackdropFreezer().FreezeCurrentPage();
   EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::MailBoard);
   CloseRequested = true;
 }
