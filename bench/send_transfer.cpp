@@ -34,6 +34,10 @@ class TCountingHost : public TSendBoardHost {
  public:
   void AppendBoardPages(TObj& received) override { Pages += received.PageCount(); }
   void ReplaceBoard(std::unique_ptr<TObj>) override {}
+  // A benchmark has no window: no panel, reply button or progress to show.
+  void OpenSendPanel() override {}
+  void AddReplyButton(const std::string&) override {}
+  void ShowReplyProgress() override {}
   int Pages = 0;
 };
 
