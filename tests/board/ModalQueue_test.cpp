@@ -34,7 +34,8 @@ TEST(ModalQueue, TheFormsOwnHoldsAreLoweredForTheQueueAndPutBack) {
     bool InTick;
     bool Runs;
   } cases[] = {
-      {0, false, true},
+      // Nothing holds the queue: it runs at its next pass, not from here.
+      {0, false, false},
       {1, false, true},
       // A form opened from the run loop's tick: the tick is suspended in it.
       {1, true, true},
@@ -58,6 +59,16 @@ TEST(ModalQueue, TheFormsOwnHoldsAreLoweredForTheQueueAndPutBack) {
   }
   BusyDepth = 0;
   sim.InMainLoop = false;
+
+  // Inside a modal form nothing else runs the queue: the window's input goes
+  // to the form.
+  TQueueWatch watch;
+  auto* form = reinterpret_cast<TDesktopControl*>(0x10);
+  ShowModalTracked(form, [] {
+    RunQueuedCommandsFromModal();
+    return 0;
+  });
+  EXPECT_EQ(watch.Runs, 1);
 }
 
 }  // namespace
