@@ -51,6 +51,8 @@ class TLateHintEditWindow final : public THintEditWindow {
   TLateHintEditWindow& operator=(const TLateHintEditWindow&) = delete;
 
   void ShowWindow(bool nearCursor) override;
+  // Not built yet: nothing shows to hide, and the window reads the form's
+  // state when it is built.
   void HideWindow() override {}
   void Changed() override {}
   void PopupReferenceMenu() override;
@@ -73,6 +75,8 @@ class TLateFindObjWindow final : public TFindObjWindow {
   TLateFindObjWindow& operator=(const TLateFindObjWindow&) = delete;
 
   void ShowWindow() override;
+  // Not built yet: nothing shows to hide, and the window reads the form's
+  // state when it is built.
   void HideWindow() override {}
   void Changed() override {}
   TFindObjView* Built() const { return View.get(); }
