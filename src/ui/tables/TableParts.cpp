@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "board/EngineHost.h"
 #include "board/ModalQueue.h"
 #include "core/Messages.h"
 #include "core/NumberText.h"
