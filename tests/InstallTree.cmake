@@ -13,7 +13,7 @@ endif()
 foreach(file bin/tarmola share/applications/tarmola.desktop share/icons/hicolor/scalable/apps/tarmola.svg
     share/tarmola/assets/help/index.html lib/tarmola/libtarmola-ffmpeg.so lib/tarmola/libtarmola-fluidsynth.so
     lib/tarmola/libtarmola-qtaudio.so
-    lib/tarmola/libtarmola-qtcamera.so)
+    lib/tarmola/libtarmola-qtcamera.so lib/tarmola/libtarmola-curl.so)
   if(NOT EXISTS ${OUT}/usr/${file} OR IS_SYMLINK ${OUT}/usr/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

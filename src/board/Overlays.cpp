@@ -10,6 +10,7 @@
 
 #include "board/EngineHost.h"
 #include "board/Overlays.h"
+#include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "net/Net.h"
@@ -78,6 +79,14 @@ TSample Pair(std::uint8_t left, std::uint8_t right, std::int64_t fx) {
     for (int c = 0; c < 3; ++c)
       s.Colour[c] = (ChannelLevel(left, c) * 85 * w0 + ChannelLevel(right, c) * 85 * w1) / s.Weight;
   return s;
+}
+
+// Whether the plane's rows [first, end) are known zeros without reading
+// them. Reading a plane nobody drew on would fault each of its pages in (most
+// of the first paint of a blank board) and would end, for good, what the
+// untouched plane saves elsewhere (its snapshot, its resizing).
+bool PlaneRowsBlank(TTmDrawDataCache* entry, const std::uint8_t* plane, std::int64_t first, std::int64_t end) {
+  return entry && entry->HasPlane() && plane == entry->ColourPlane() && entry->RowsUntouched(first, end);
 }
 
 }  // namespace
@@ -203,12 +212,20 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
       for (std::int32_t y = area.top; y < area.bottom; ++y)
         std::copy_n(FrontImage->Pixels + std::int64_t{y - fb.top} * FrontImage->Width + (area.left - fb.left),
                     area.Width(), t.Pixels + std::int64_t{y - area.top} * t.Width);
-      if (!scaled) {
+      // The rows of the plane the area reads; the scaled view also reads the
+      // row below each.
+      const std::int64_t firstRow =
+          std::max<std::int64_t>(0, scaled ? std::int64_t{area.top} * steps.StepY / 32768 + steps.OffsetY : area.top);
+      const std::int64_t endRow = std::min<std::int64_t>(
+          DrawHeight, scaled ? std::int64_t{area.bottom - 1} * steps.StepY / 32768 + steps.OffsetY + 2 : area.bottom);
+      // Where nothing is drawn the parts show as rendered.
+      const bool blank = firstRow >= endRow || PlaneRowsBlank(CurrentDrawDataCache, DrawBuffer, firstRow, endRow);
+      if (!blank && !scaled) {
         for (std::int32_t y = area.top; y < area.bottom && y < DrawHeight; ++y)
           for (std::int32_t x = area.left; x < area.right && x < DrawWidth; ++x)
             ComposeByte(t.Pixels[std::int64_t{y - area.top} * t.Width + (x - area.left)],
                         DrawBuffer[std::int64_t{y} * DrawWidth + x]);
-      } else {
+      } else if (!blank) {
         ComposeScaledPlane(t, area, DrawBuffer, DrawWidth, DrawHeight, steps);
       }
     }

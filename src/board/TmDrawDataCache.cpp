@@ -62,13 +62,13 @@ void TTmDrawDataCache::Load(std::int32_t width, std::int32_t height) {
     TZeroedBuffer block = NewBlock(storedWidth, storedHeight);
     if (!block.empty() && layer.size() <= block.size()) {
       std::copy(layer.begin(), layer.end(), block.data());
-      Block = std::move(block);
+      TakeBlock(std::move(block));
       Width = storedWidth;
       Height = storedHeight;
       return;
     }
   }
-  Block = NewBlock(width, height);
+  TakeBlock(NewBlock(width, height));
   Width = Block.empty() ? 0 : width;
   Height = Block.empty() ? 0 : height;
 }
@@ -90,7 +90,7 @@ void TTmDrawDataCache::Resize(std::int32_t width, std::int32_t height) {
   if (width == Width && height == Height) return;
   TZeroedBuffer block = NewBlock(width, height);
   if (block.empty()) {
-    Block.clear();
+    TakeBlock({});
     Width = Height = 0;
     return;
   }
@@ -132,7 +132,21 @@ void TTmDrawDataCache::Resize(std::int32_t width, std::int32_t height) {
       }
     }
   }
-  Block = std::move(block);
+  TakeBlock(std::move(block));
   Width = width;
   Height = height;
+}
+
+bool TTmDrawDataCache::RowsUntouched(std::int64_t first, std::int64_t end) {
+  if (SeenTouched || first < 0 || end < first || end > std::int64_t{Height} + 2) return false;
+  const std::int64_t w = Width;
+  const bool untouched =
+      Block.IsUntouched(static_cast<std::size_t>(first * w), static_cast<std::size_t>((end - first) * w));
+  if (!untouched) SeenTouched = true;
+  return untouched;
+}
+
+void TTmDrawDataCache::TakeBlock(TZeroedBuffer block) {
+  Block = std::move(block);
+  SeenTouched = false;
 }

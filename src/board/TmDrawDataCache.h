@@ -48,6 +48,11 @@ class TTmDrawDataCache {
   // The colour plane is known blank without reading it: nothing touched it
   // since it was made.
   bool PlaneUntouched() const { return Block.IsUntouched(0, static_cast<std::size_t>(PixelCount())); }
+  // Rows [first, end) of the colour plane, its two spare rows included, are
+  // known blank without reading them. Once a question finds drawing the
+  // plane is taken as drawn on, and later ones are answered false at once:
+  // small areas, asked at every stroke's paint, would rarely repay asking.
+  bool RowsUntouched(std::int64_t first, std::int64_t end);
   std::uint8_t* ColourPlane() { return Block.empty() ? nullptr : Block.data(); }
   std::uint8_t* ChangedPlane() { return Block.empty() ? nullptr : Block.data() + ChangedOffset(); }
   std::int64_t ChangedOffset() const { return static_cast<std::int64_t>(Height + 2) * Width; }
@@ -65,6 +70,11 @@ class TTmDrawDataCache {
   // memory cannot be had.
   static TZeroedBuffer NewBlock(std::int32_t width, std::int32_t height);
 
+  // Takes block as the plane's memory; nothing is yet known drawn on it.
+  void TakeBlock(TZeroedBuffer block);
+
   TZeroedBuffer Block;
+  // A page of Block was found touched.
+  bool SeenTouched = false;
   int Locks = 0;
 };

@@ -18,10 +18,12 @@ const TPluginTerms& TermsOf(TMediaPlugin plugin) {
   static const TPluginTerms codecs{"tarmola-ffmpeg", "TarmolaMediaCodecs", "動画と音声ファイルの読み込みと書き出し (FFmpeg)"};
   static const TPluginTerms midi{"tarmola-fluidsynth", "TarmolaMakeFluidSynth", "MIDI の再生 (FluidSynth)"};
   static const TPluginTerms sound{"tarmola-qtaudio", "TarmolaAudioDevices", "音の再生と録音 (Qt Multimedia)"};
+  static const TPluginTerms web{"tarmola-curl", "TarmolaWebTransfer", "リンク先の取り込み (libcurl)"};
   switch (plugin) {
     case TMediaPlugin::Codecs: return codecs;
     case TMediaPlugin::MidiSynth: return midi;
     case TMediaPlugin::SoundDevice: return sound;
+    case TMediaPlugin::Web: return web;
   }
   return codecs;
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-// The plug-ins of the media libraries, each opened the first time a part or
-// a command needs it.
-enum class TMediaPlugin { Codecs, MidiSynth, SoundDevice };
+// The plug-ins of the large libraries (media, and the web for links), each
+// opened the first time a part or a command needs it.
+enum class TMediaPlugin { Codecs, MidiSynth, SoundDevice, Web };
 
 // The plug-in's entry point, or null when it is missing; then the user is
 // told once what is missing and what cannot be done without it.

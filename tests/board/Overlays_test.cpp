@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,52 @@ TEST_F(Overlays, ZoomedDrawingIsMagnifiedThroughTheView) {
     for (int x : {20, 21}) EXPECT_EQ(Pixel(*t, x, y), 0xFFFF0000u) << x << "," << y;
   EXPECT_EQ(Pixel(*t, 22, 10), 0u);
   EXPECT_EQ(Pixel(*t, 19, 10), 0u);
+}
+
+// A board large enough for its plane to be mapped memory, whose pages nobody
+// has touched read as zeros without being read.
+TEST_F(Overlays, ABlankDrawingIsNotReadAndInkAnywhereShowsAtOnce) {
+  if (access("/proc/self/pagemap", R_OK) != 0) GTEST_SKIP() << "no page map to ask";
+  constexpr std::int32_t w = 1024, h = 768;
+  struct TCase {
+    const char* name;
+    bool highResolution;
+    TRect view;
+    // Where the ink lies on the plane and the window pixel that shows it.
+    std::int32_t planeX, planeY, windowX, windowY;
+  };
+  const TCase cases[] = {
+      {"board size", false, {0, 0, w, h}, 700, 601, 700, 601},
+      {"high resolution", true, {0, 0, w, h}, 1400, 1202, 700, 601},
+      {"zoomed", false, {512, 384, 768, 576}, 700, 501, 752, 468},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObj* board = NewBoard(w, h);
+    dm.AttachBoard(board);
+    dm.HighResolutionDrawing = c.highResolution ? 1 : 0;
+    dm.ResizeBoard(nullptr, {0, 0, w, h}, w, h);
+    dm.ShowToolButtons(false, true);
+    dm.ViewRect = c.view;
+    std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, w, h}, false);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Pixel(*t, c.windowX, c.windowY), 0u);
+    EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
+
+    // Opaque red, in a block so that every sampling of the view sees it whole.
+    for (std::int32_t y = c.planeY - 2; y <= c.planeY + 2; ++y)
+      for (std::int32_t x = c.planeX - 2; x <= c.planeX + 2; ++x) Draw(x, y, 0xC3);
+    // Only the ink's own row of the window, then the whole board.
+    for (TRect area : {TRect{0, c.windowY, w, c.windowY + 1}, TRect{0, 0, w, h}}) {
+      t = dm.PaintBoard(area, false);
+      ASSERT_TRUE(t);
+      EXPECT_EQ(Pixel(*t, c.windowX, c.windowY), 0xFFFF0000u);
+    }
+    // Rows of the window far from the ink stay as the parts were rendered.
+    t = dm.PaintBoard({0, 0, w, 100}, false);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(Pixel(*t, c.windowX, 50), 0u);
+  }
 }
 
 TEST_F(Overlays, APaintDuringAPaintIsKeptForLater) {

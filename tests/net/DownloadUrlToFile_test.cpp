@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 
+#include "platform/PluginLibrary.h"
+#include "support/RecordingDesktop.h"
 #include "support/StubHttpServer.h"
 #include "support/TempDir.h"
 
@@ -145,6 +148,26 @@ TEST(DownloadUrlToFile, AFailureLeavesNoNewFileAndTheOldOneAsItWas) {
     EXPECT_EQ(FolderNames(dir.Path), std::vector<std::string>{"kept.png"}) << c.url;
     std::filesystem::remove(kept);
   }
+}
+
+// libcurl is a plug-in opened at the first fetch; without it a link does not
+// arrive, nothing is left behind, and the user is told once what is missing.
+TEST(DownloadUrlToFile, WithoutTheWebPluginNothingArrivesAndTheUserIsToldOnce) {
+  TStubHttpServer server(Site);
+  TTempDir dir, empty;
+  TRecordingDesktop desktop;
+  const std::string previous = SetPluginFolder(empty.Path);
+  const bool first = DownloadUrlToFile(server.Url("/body"), dir.File("a.png"), TestLimits());
+  const bool second = DownloadUrlToFile(server.Url("/body"), dir.File("b.png"), TestLimits());
+  SetPluginFolder(previous);
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(FolderNames(dir.Path).empty());
+  EXPECT_EQ(std::count_if(desktop.boxes().begin(), desktop.boxes().end(),
+                          [](const TRecordedBox& box) { return box.text.find("libtarmola-curl.so") != std::string::npos; }),
+            1);
+  // With the plug-in back the same link arrives.
+  EXPECT_TRUE(DownloadUrlToFile(server.Url("/body"), dir.File("a.png"), TestLimits()));
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ std::string FileNameOf(const std::string& title) {
 
 }  // namespace
 
-TQtPrintDevice::TQtPrintDevice(std::string pdfPath) : fixedPdfPath_(std::move(pdfPath)) { ChoosePrinter(0); }
+// The desktop's printers are asked for when a job first needs one: asking
+// loads the print system's libraries and talks to its server, which a board
+// starting up has no use for.
+TQtPrintDevice::TQtPrintDevice(std::string pdfPath) : fixedPdfPath_(std::move(pdfPath)) {}
 
 TQtPrintDevice::~TQtPrintDevice() {
   if (painter_) painter_->end();
@@ -35,7 +38,12 @@ TQtPrintDevice::~TQtPrintDevice() {
   if (!partPath_.empty()) fs::remove(partPath_, error);
 }
 
-bool TQtPrintDevice::ToPdf() const { return printer_->outputFormat() == QPrinter::PdfFormat; }
+QPrinter& TQtPrintDevice::Printer() {
+  if (!printer_) ChoosePrinter(0);
+  return *printer_;
+}
+
+bool TQtPrintDevice::ToPdf() { return Printer().outputFormat() == QPrinter::PdfFormat; }
 
 void TQtPrintDevice::ChoosePrinter(int index) {
   const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
@@ -52,22 +60,22 @@ void TQtPrintDevice::ChoosePrinter(int index) {
 }
 
 std::string TQtPrintDevice::Name() {
-  if (!ToPdf()) return printer_->printerName().toStdString();
-  const QString chosen = printer_->outputFileName();
+  if (!ToPdf()) return Printer().printerName().toStdString();
+  const QString chosen = Printer().outputFileName();
   return "PDF " + (!fixedPdfPath_.empty() ? fixedPdfPath_
                    : !chosen.isEmpty()   ? chosen.toStdString()
                                          : UserDocumentsFolder() + "/");
 }
 
 bool TQtPrintDevice::PaperSize(int& widthMm, int& heightMm) {
-  const QRectF area = printer_->pageLayout().paintRect(QPageLayout::Millimeter);
+  const QRectF area = Printer().pageLayout().paintRect(QPageLayout::Millimeter);
   if (area.width() <= 0 || area.height() <= 0) return false;
   widthMm = static_cast<int>(area.width()), heightMm = static_cast<int>(area.height());
   return true;
 }
 
 void TQtPrintDevice::SetLandscape(bool landscape) {
-  printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  Printer().setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 bool TQtPrintDevice::SelectNext() {
@@ -78,46 +86,46 @@ bool TQtPrintDevice::SelectNext() {
 }
 
 bool TQtPrintDevice::Setup(int& copies) {
-  printer_->setCopyCount(copies);
-  QPrintDialog dialog(printer_.get());
+  Printer().setCopyCount(copies);
+  QPrintDialog dialog(&Printer());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dialog.exec() != QDialog::Accepted) return false;
-  copies = printer_->copyCount();
+  copies = Printer().copyCount();
   return true;
 }
 
 bool TQtPrintDevice::PixelSize(int& width, int& height) {
-  const QRect area = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  const QRect area = Printer().pageLayout().paintRectPixels(Printer().resolution());
   width = area.width(), height = area.height();
   return width > 0 && height > 0;
 }
 
 bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
-  printer_->setDocName(QString::fromStdString(title));
-  printer_->setCopyCount(copies);
+  Printer().setDocName(QString::fromStdString(title));
+  Printer().setCopyCount(copies);
   pdfPath_.clear(), partPath_.clear();
   if (ToPdf()) {
     // A PDF chosen in the printer's own dialog keeps its name.
-    const QString chosen = printer_->outputFileName();
+    const QString chosen = Printer().outputFileName();
     pdfPath_ = !fixedPdfPath_.empty() ? fixedPdfPath_
                : !chosen.isEmpty()   ? chosen.toStdString()
                                      : UserDocumentsFolder() + "/" + FileNameOf(title) + ".pdf";
     partPath_ = pdfPath_ + ".part";
-    printer_->setOutputFileName(QString::fromStdString(partPath_));
+    Printer().setOutputFileName(QString::fromStdString(partPath_));
   }
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_.get())) {
+  if (!painter_->begin(&Printer())) {
     painter_.reset();
     return false;
   }
   return true;
 }
 
-bool TQtPrintDevice::NewPage() { return painter_ && printer_->newPage(); }
+bool TQtPrintDevice::NewPage() { return painter_ && Printer().newPage(); }
 
 void TQtPrintDevice::DrawBand(const TImg& band, int top, int height) {
   if (!painter_ || !band.HasPixels()) return;
-  const QRect area = printer_->pageLayout().paintRectPixels(printer_->resolution());
+  const QRect area = Printer().pageLayout().paintRectPixels(Printer().resolution());
   painter_->drawImage(QRect(0, top, area.width(), height), QImageOfPicture(band));
 }
 
@@ -131,7 +139,7 @@ bool TQtPrintDevice::EndDocument() {
   if (!ended || error) fs::remove(partPath_, error);
   partPath_.clear();
   // The next job goes where this one went.
-  printer_->setOutputFileName(QString::fromStdString(pdfPath_));
+  Printer().setOutputFileName(QString::fromStdString(pdfPath_));
   return ended && !error;
 }
 

@@ -32,7 +32,9 @@ class TQtPrintDevice : public TPrintDevice {
   const std::string& PdfPath() const { return pdfPath_; }
 
  private:
-  bool ToPdf() const;
+  // The printer chosen, the first one asked for when none is yet.
+  QPrinter& Printer();
+  bool ToPdf();
   void ChoosePrinter(int index);
 
   std::unique_ptr<QPrinter> printer_;
