@@ -2,8 +2,11 @@
 #include <QByteArray>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +42,20 @@
 
 namespace {
 
+// The pictures of the screen's size the first view makes: the parts
+// rendered, the board's copy of them, the area painted over them, the
+// window's copy and a cache of the page; and one more for the smaller blocks
+// made meanwhile.
+constexpr std::size_t kFirstViewPictures = 6;
+
+std::size_t FirstViewBytes() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return 0;
+  const QSize size = screen->size();
+  return kFirstViewPictures * static_cast<std::size_t>(std::max(size.width(), 0)) *
+         static_cast<std::size_t>(std::max(size.height() + 2, 0)) * 4;
+}
+
 std::string ExecutablePath(const char* argv0) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -71,6 +88,7 @@ int main(int argc, char** argv) {
   // A camera server opens no board and shows no window.
   if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
     return RunCameraServerInstance(cameraFields);
+  THeapWarmer warmer(FirstViewBytes());
   TQtDesktop desktop;
   InstallSoundDevicePlugin();
   RegisterPanelsViews();
