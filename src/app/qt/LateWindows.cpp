@@ -63,7 +63,7 @@ void TLateFindObjWindow::ShowWindow() {
   View->ShowWindow();
 }
 
-TLateAnimEditWindow::TLateAnimEditWindow(TAnimEditF& form, QWidget* owner) : Form(form), Owner(owner) {
+TLateAnimEditWindow::TLateAnimEditWindow(QWidget* owner) : Owner(owner) {
   SetAnimEditWindow(this);
 }
 
@@ -73,6 +73,6 @@ TLateAnimEditWindow::~TLateAnimEditWindow() {
 }
 
 void TLateAnimEditWindow::ShowWindow() {
-  if (!View) View = std::make_unique<TAnimEditView>(Form, Owner);
+  if (!View) View = std::make_unique<TAnimEditView>(AnimEditF(), Owner);
   View->ShowWindow();
 }

@@ -87,10 +87,11 @@ class TLateFindObjWindow final : public TFindObjWindow {
   std::unique_ptr<TFindObjView> View;
 };
 
-// The animation editor: built when it shows.
+// The animation editor: its form (which draws its preview as it is made) and
+// its window are both made when it first shows.
 class TLateAnimEditWindow final : public TAnimEditWindow {
  public:
-  TLateAnimEditWindow(TAnimEditF& form, QWidget* owner);
+  explicit TLateAnimEditWindow(QWidget* owner);
   ~TLateAnimEditWindow() override;
   TLateAnimEditWindow(const TLateAnimEditWindow&) = delete;
   TLateAnimEditWindow& operator=(const TLateAnimEditWindow&) = delete;
@@ -99,7 +100,6 @@ class TLateAnimEditWindow final : public TAnimEditWindow {
   TAnimEditView* Built() const { return View.get(); }
 
  private:
-  TAnimEditF& Form;
   QWidget* Owner;
   std::unique_ptr<TAnimEditView> View;
 };

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     TPageSelectView pageList(PageSelectF(), window);
     TLateHintEditWindow partInfo(HintEditF(), &window);
     TLateFindObjWindow partSearch(FindObjF(), &window);
-    TLateAnimEditWindow animEditor(AnimEditF(), &window);
+    TLateAnimEditWindow animEditor(&window);
     desktop.SetMainForm(&window);
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);

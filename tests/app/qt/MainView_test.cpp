@@ -274,7 +274,7 @@ TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   TLateMessageWindow messages(*PrintF, *MainForRunF);
   TLateHintEditWindow partInfo(HintEditF(), &view);
   TLateFindObjWindow partSearch(FindObjF(), &view);
-  TLateAnimEditWindow animEditor(AnimEditF(), &view);
+  TLateAnimEditWindow animEditor(&view);
   TMainForRunF& form = Started(desktop, view);
   form.ProcessPending();
   EXPECT_EQ(messages.Built(), nullptr);
