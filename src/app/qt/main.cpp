@@ -42,18 +42,19 @@
 
 namespace {
 
-// The pictures of the screen's size the first view makes: the parts
+// The first view makes four pictures of the window's size (the parts
 // rendered, the board's copy of them, the area painted over them, the
-// window's copy and a cache of the page; and one more for the smaller blocks
-// made meanwhile.
-constexpr std::size_t kFirstViewPictures = 6;
+// window's copy); room for one more holds the smaller blocks made meanwhile.
+// A very large screen has only the first part of its room readied.
+constexpr std::size_t kFirstViewPictures = 5;
+constexpr std::size_t kMostReadied = std::size_t{64} << 20;
 
 std::size_t FirstViewBytes() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return 0;
   const QSize size = screen->size();
-  return kFirstViewPictures * static_cast<std::size_t>(std::max(size.width(), 0)) *
-         static_cast<std::size_t>(std::max(size.height() + 2, 0)) * 4;
+  return std::min(kMostReadied, kFirstViewPictures * static_cast<std::size_t>(std::max(size.width(), 0)) *
+                                     static_cast<std::size_t>(std::max(size.height() + 2, 0)) * 4);
 }
 
 std::string ExecutablePath(const char* argv0) {
