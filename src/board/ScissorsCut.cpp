@@ -265,8 +265,7 @@ bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidin
     job.Candidates.clear();
   }
   if (!job.BackgroundCut) job.DropFixedCandidates();
-  for (const auto& candidate : job.Candidates)
-    if (TObj* part = candidate.Part.Get()) MaxPartScaleInRegion(part, job.PlaneX, job.PlaneY, mask, job.Centred, sx, sy);
+  job.RaiseCandidateDensities(mask, sx, sy);
   if (job.BackgroundCut) {
     if (TObj* backdrop = BoardHost().GetPageBackdrop(board->CurPage)) {
       sx = std::max(sx, backdrop->Width / bw);

@@ -214,6 +214,43 @@ TEST_F(ScissorsCutTest, ALoopThroughAnImagePartLeavesAHoleTwoPixelsSmallerAndAnO
   EXPECT_EQ(GetImagePixel(rest, -31, 0), 0xFF0000FFu);
 }
 
+// A cut is made at the resolution of the finest part it meets, a shown child
+// inside a part too, so that a shrunken picture keeps its pixels.
+TEST_F(ScissorsCutTest, AShrunkenPartOrShownChildUnderTheCutSetsItsResolution) {
+  struct TCase {
+    const char* What;
+    double PartScale;
+    double ChildScale;  // 0: no child
+    bool ChildShown;
+    double Expected;    // the new part's scale
+  };
+  for (const TCase& c : {TCase{"plain part", 1, 0, false, 0.5}, TCase{"part at a quarter", 0.25, 0, false, 0.25},
+                         TCase{"shown child at a fifth", 1, 0.2, true, 0.2},
+                         TCase{"hidden child at a fifth", 1, 0.2, false, 0.5}}) {
+    SCOPED_TRACE(c.What);
+    TObj* part = ImagePart("Photo", 100, 100, 200, 150, 0xFF0000FF);
+    part->SetScaleX(c.PartScale);
+    part->SetScaleY(c.PartScale);
+    if (c.ChildScale > 0) {
+      TObjRef child = new TObj(part, "Detail", kKindImage, part->CurPage);
+      child->SetSize(40, 40, nullptr);
+      child->SetScaleX(c.ChildScale);
+      child->SetScaleY(c.ChildScale);
+      if (c.ChildShown) child->RunFlags |= kRunShown;
+      TImg picture(40, 40);
+      picture.Fill(0xFF00FF00);
+      child->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+    }
+    Loop({170, 120, 231, 181});
+    dm.CutClosedStroke(0);
+    const std::vector<TObj*> made = NewParts({part});
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(made[0]->ScaleX, c.Expected, 1e-9);
+    EXPECT_NEAR(made[0]->ScaleY, c.Expected, 1e-9);
+    for (TObj* p : PageParts()) p->DeleteFromPage(board->CurPage, nullptr);
+  }
+}
+
 TEST_F(ScissorsCutTest, ALoopAroundAMovablePartTakesItOverAsAFixedChild) {
   TObj* small = ImagePart("Star", 20, 20, 200, 150, 0xFF00FF00);
   TObjRef source = small;
