@@ -50,6 +50,8 @@ TEST(ScissorsHitsPicture, TellsHowAPartOfTenPixelsMeetsTheCut) {
     std::int64_t count = -1;
     EXPECT_EQ(ScissorsHitsPicture(mask, rect, part, Identity(), &count), c.hit);
     EXPECT_EQ(count, std::int64_t{rect.IsEmpty() ? 0 : rect.Width()} * (rect.IsEmpty() ? 0 : rect.Height()));
+    // Without the count the walk may stop early, with the same answer.
+    EXPECT_EQ(ScissorsHitsPicture(mask, rect, part, Identity(), nullptr), c.hit);
   }
 }
 

@@ -340,7 +340,11 @@ TScissorsHit ScissorsHitsPicture(const TCutMask& mask, const TRect& rect, const 
   bool uncovered = false;
   const TRect walk = IntersectRects(rect, {-(mask.Width / 2), -(mask.Height / 2), mask.Width - mask.Width / 2,
                                            mask.Height - mask.Height / 2});
-  for (std::int64_t y = walk.top; y < walk.bottom; ++y)
+  // Once the part is known to lie partly outside, to be covered and to
+  // leave some of the inside uncovered, nothing further can change the
+  // answer unless the covered pixels are counted.
+  const auto settled = [&] { return !count && partOutside && covered != 0 && uncovered; };
+  for (std::int64_t y = walk.top; y < walk.bottom && !settled(); ++y)
     for (std::int64_t x = walk.left; x < walk.right; ++x) {
       std::int64_t u = 0, v = 0;
       if (mask.Outside(x + w / 2, y + h / 2)) {
