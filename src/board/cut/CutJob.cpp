@@ -345,12 +345,21 @@ TObjRef TCutJob::MakePart() {
   if (made) n->SetScaleX(1 / s);
   if (made) n->SetScaleY(1 / s);
   if (!made) return made;
-  TImg b(o);
+  // Every piece is out of the composition by now: its memory, cleared,
+  // becomes the new part's picture when it covers the same pixels, rather
+  // than fresh memory of the same size.
+  std::unique_ptr<TImg> b;
+  if (Compose && Compose->HasPixels() && Compose->Bounds == o && Compose->Area == o) {
+    b = std::move(Compose);
+    b->Fill(0);
+  } else {
+    b = std::make_unique<TImg>(o);
+  }
   for (std::size_t i = 0; i < Pieces.size() && made; ++i) {
     TPiece& piece = Pieces[i];
     if (i == 0 && piece.Image) {
-      piece.Image->DrawTo(b, piece.Image->Bounds, 255);
-      if (n->TypeData) n->TypeData->SetFrameImage(0, &b, nullptr);
+      piece.Image->DrawTo(*b, piece.Image->Bounds, 255);
+      if (n->TypeData) n->TypeData->SetFrameImage(0, b.get(), nullptr);
     } else if (piece.Image) {
       const TImg& p = *piece.Image;
       TObjRef child = new TObj(n, "Image", kKindImage, n->CurPage);
