@@ -1,6 +1,8 @@
 // A freehand scissors cut around the left half of a 1920 x 1080 board drawn
 // at double resolution, with 20 parts and strokes on the page: the whole
-// command against rendering the page once at the board's size.
+// command against rendering the page once at the board's size. The heap is
+// set up as the program sets it, and the drawing's snapshot is taken where
+// the program takes it, as the scissors are pressed, not by the cut.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
+#include "platform/HeapSettings.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 
@@ -43,6 +46,8 @@ struct TCutBoard {
     const std::int32_t w = dm.DrawWidth, h = dm.DrawHeight;
     for (std::int32_t y = 40; y < h - 40; y += 90)
       for (std::int32_t x = 40; x < w - 40; ++x) dm.DrawBuffer[static_cast<std::int64_t>(y) * w + x] = 0xC3;
+    // The scissors' press keeps the drawing as it is before the stroke.
+    dm.SaveDrawSnapshot();
     dm.CutMask.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h + 2), 0);
     const std::int32_t left = 20, top = 20, right = w / 2, bottom = h - 20;
     for (std::int32_t x = left; x <= right; ++x)
@@ -89,6 +94,8 @@ BENCHMARK(BM_RenderPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the program does at its start.
+  KeepHeapBetweenUses();
   benchmark::Initialize(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

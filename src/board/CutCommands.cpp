@@ -17,13 +17,6 @@ enum class TCutArgument : int { Scissors = 0, QuickButton = 1, FoldedLine = 2, H
 
 bool Is(int argument, TCutArgument a) { return argument == static_cast<int>(a); }
 
-// Kinds that add nothing to the resolution of a cut: pens, paint, figures,
-// records, sounds and MIDI.
-bool DensityFree(int kind) {
-  return kind == kKindPen || kind == kKindPaint || kind == kKindFigure || kind == kKindRecord || kind == kKindSound ||
-         kind == kKindMidi;
-}
-
 }  // namespace
 
 void TTmExeDM::CutClosedStroke(int argument) {
@@ -75,19 +68,15 @@ void TTmExeDM::CutKeptStroke() {
 
 void TTmExeDM::MaxPartScaleInRegion(TObj* part, double sx, double sy, const std::vector<std::uint8_t>& mask,
                                     const TRect& region, double& maxX, double& maxY) {
-  if (!part || !BoardPart || !PartShown(*part) || part->GetEffectiveAlpha(BoardPart) == 0) return;
-  if (!DensityFree(part->Kind)) {
+  if (!part || !BoardPart || !EntersCutDensityWalk(*part, BoardPart)) return;
+  if (AddsCutDensity(part->Kind)) {
     TPartTransform t;
     part->CalcBounds(BoardPart, sx, sy, &t);
     const TRect meet = IntersectRects(part->GetUnionBounds(BoardPart, sx, sy, false), region);
     const TCutMask m{mask.data(), DrawWidth, DrawHeight};
     if (!meet.IsEmpty() && mask.size() >= static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight) &&
-        PartMeetsCut(m, meet, part, t, nullptr) != TScissorsHit::None) {
-      const double x = std::max(std::fabs(t.ia), std::fabs(t.id)) * sx;
-      const double y = std::max(std::fabs(t.ib), std::fabs(t.ie)) * sy;
-      if (std::isfinite(x)) maxX = std::max(maxX, x);
-      if (std::isfinite(y)) maxY = std::max(maxY, y);
-    }
+        PartMeetsCut(m, meet, part, t, nullptr) != TScissorsHit::None)
+      RaiseCutDensity(t, sx, sy, maxX, maxY);
   }
   for (const TObjRef& child : PageChildren(part))
     if (TObj* c = child.Get()) MaxPartScaleInRegion(c, sx, sy, mask, region, maxX, maxY);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "board/EngineHost.h"
-#include "board/ScanFill.h"
 #include "board/TmExeDM.h"
 #include "board/cut/CutPixels.h"
 #include "board/cut/CutJob.h"
@@ -72,12 +71,10 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
   const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
   std::int64_t t = -1, b = -1;
   for (std::int64_t y = 0; y + 1 < h; ++y)
-    for (std::int64_t x = 0; x + 1 < w; ++x)
-      if (mask[static_cast<std::size_t>(y * w + x)] != 0) {
-        if (t < 0) t = y;
-        b = y;
-        break;
-      }
+    if (const std::uint8_t* row = mask.data() + y * w; FirstSetByte(row, 0, w - 1) < w - 1) {
+      if (t < 0) t = y;
+      b = y;
+    }
   auto fillRows = [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t y = std::max<std::int64_t>(from, 0); y <= std::min(to, h - 1); ++y)
       std::fill_n(mask.begin() + y * w, w, kCutOutsideBorder);
@@ -98,10 +95,7 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
     fillRows(0, t - 3);
     fillRows(b + 3, h - 1);
   }
-  std::uint8_t* m = mask.data();
-  const auto free = [&](std::int64_t x, std::int64_t y) { return m[y * w + x] == 0; };
-  ScanFill(w, h, seedColumn, seedRow, free, free, [&](std::int64_t x, std::int64_t y) { m[y * w + x] = kCutOutsideRect; },
-           [](std::int64_t, std::int64_t, std::int64_t) {});
+  FillFreeBytes(mask.data(), w, h, seedColumn, seedRow, kCutOutsideRect);
 }
 
 // The region of a rectangle cut: CutRect through the zoom, on the plane.
@@ -265,8 +259,7 @@ bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidin
     job.Candidates.clear();
   }
   if (!job.BackgroundCut) job.DropFixedCandidates();
-  for (const auto& candidate : job.Candidates)
-    if (TObj* part = candidate.Part.Get()) MaxPartScaleInRegion(part, job.PlaneX, job.PlaneY, mask, job.Centred, sx, sy);
+  job.RaiseCandidateDensities(mask, sx, sy);
   if (job.BackgroundCut) {
     if (TObj* backdrop = BoardHost().GetPageBackdrop(board->CurPage)) {
       sx = std::max(sx, backdrop->Width / bw);

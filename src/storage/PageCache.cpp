@@ -298,6 +298,8 @@ void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offs
   const auto* from = static_cast<const std::uint8_t*>(source);
   const std::uint64_t end = std::uint64_t{offset} + count;
   std::uint64_t at = offset;
+  // The bytes for the file offset position of the current run.
+  const auto bytesAt = [&](std::uint64_t position) { return from + (position - at); };
   while (at < end) {
     const auto pageNo = static_cast<std::uint32_t>(at / TFilePage::kSize);
     const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
@@ -307,11 +309,25 @@ void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offs
     } else {
       while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
         runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
-      // A run of zeros (a cleared picture) takes no bytes to write.
-      const auto n = static_cast<long long>(runEnd - at);
-      if (!(AllZero(from, runEnd - at) && ZeroRange(handle, static_cast<long long>(at), n)) &&
-          !WriteAt(handle, from, n, static_cast<long long>(at)))
-        WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
+      // Pages of zeros (a cleared picture, or the empty rows of a mostly
+      // empty one) take no bytes to write; the pages between them go to the
+      // file in one call per stretch.
+      const auto nextBorder = [&](std::uint64_t position) {
+        return std::min<std::uint64_t>(runEnd, (position / TFilePage::kSize + 1) * TFilePage::kSize);
+      };
+      const auto zeroPage = [&](std::uint64_t position) {
+        return AllZero(bytesAt(position), nextBorder(position) - position);
+      };
+      for (std::uint64_t part = at; part < runEnd;) {
+        const bool zeros = zeroPage(part);
+        std::uint64_t partEnd = nextBorder(part);
+        while (partEnd < runEnd && zeroPage(partEnd) == zeros) partEnd = nextBorder(partEnd);
+        const auto n = static_cast<long long>(partEnd - part);
+        if (!(zeros && ZeroRange(handle, static_cast<long long>(part), n)) &&
+            !WriteAt(handle, bytesAt(part), n, static_cast<long long>(part)))
+          WriteCached(handle, bytesAt(part), static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(n));
+        part = partEnd;
+      }
     }
     from += runEnd - at;
     at = runEnd;

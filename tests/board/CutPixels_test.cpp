@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
+#include "board/ScanFill.h"
 #include "board/cut/BlockGrid.h"
 #include "board/cut/CutPixels.h"
 #include "model/PartTransform.h"
@@ -48,6 +50,8 @@ TEST(ScissorsHitsPicture, TellsHowAPartOfTenPixelsMeetsTheCut) {
     std::int64_t count = -1;
     EXPECT_EQ(ScissorsHitsPicture(mask, rect, part, Identity(), &count), c.hit);
     EXPECT_EQ(count, std::int64_t{rect.IsEmpty() ? 0 : rect.Width()} * (rect.IsEmpty() ? 0 : rect.Height()));
+    // Without the count the walk may stop early, with the same answer.
+    EXPECT_EQ(ScissorsHitsPicture(mask, rect, part, Identity(), nullptr), c.hit);
   }
 }
 
@@ -61,6 +65,65 @@ TEST(ScissorsHitsPicture, ATransformThatIsNoNumberOrHugeMeetsNothing) {
     t.fe = bad;
     EXPECT_EQ(ScissorsHitsPicture(mask, {-5, -5, 5, 5}, part, t, nullptr), TScissorsHit::None) << bad;
   }
+}
+
+// The fill of the outside of a loop reaches exactly what the plain
+// scan-line fill reaches, on planes of noise, of walls with gaps and of
+// widths that are no multiple of eight, from every kind of seed.
+TEST(FillFreeBytes, SetsWhatThePlainScanLineFillReaches) {
+  struct TCase {
+    const char* What;
+    int Width, Height;
+    double Density;  // share of set bytes in the noise
+    bool Walls;      // walls of set bytes every seventh row and column, with gaps
+  };
+  std::mt19937 random(11);
+  for (const TCase& c : {TCase{"sparse noise", 37, 23, 0.2, false}, TCase{"dense noise", 64, 40, 0.45, false},
+                         TCase{"walls with gaps", 61, 50, 0.05, true}, TCase{"one column", 1, 30, 0.2, false},
+                         TCase{"one row", 45, 1, 0.1, false}, TCase{"empty", 19, 9, 0, false}}) {
+    SCOPED_TRACE(c.What);
+    std::bernoulli_distribution set(c.Density);
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(c.Width) * static_cast<std::size_t>(c.Height));
+    for (int y = 0; y < c.Height; ++y)
+      for (int x = 0; x < c.Width; ++x) {
+        const bool wall = c.Walls && (x % 7 == 3 || y % 7 == 3) && (x + y) % 11 != 0;
+        plane[static_cast<std::size_t>(y * c.Width + x)] = wall || set(random) ? kCutInsideRect : 0;
+      }
+    for (int seed = 0; seed < 12; ++seed) {
+      const int x = static_cast<int>(random() % static_cast<unsigned>(c.Width));
+      const int y = static_cast<int>(random() % static_cast<unsigned>(c.Height));
+      std::vector<std::uint8_t> expected = plane, got = plane;
+      const auto free = [&](std::int64_t u, std::int64_t v) { return expected[static_cast<std::size_t>(v * c.Width + u)] == 0; };
+      const std::int64_t count = ScanFill(
+          c.Width, c.Height, x, y, free, free,
+          [&](std::int64_t u, std::int64_t v) { expected[static_cast<std::size_t>(v * c.Width + u)] = kCutOutsideRect; },
+          [](std::int64_t, std::int64_t, std::int64_t) {});
+      EXPECT_EQ(FillFreeBytes(got.data(), c.Width, c.Height, x, y, kCutOutsideRect), count);
+      EXPECT_EQ(got, expected) << "seed " << x << ", " << y;
+    }
+  }
+}
+
+// A ring joined to the outside only through a corner stays unreached inside.
+TEST(FillFreeBytes, CornersDoNotJoinAndASeedOnASetByteFillsNothing) {
+  const char* rows[] = {
+      "..........",
+      ".####.....",
+      ".#..#.....",
+      ".#..#.....",
+      ".###.#....",
+      "..........",
+  };
+  const int w = 10, h = 6;
+  std::vector<std::uint8_t> plane(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[static_cast<std::size_t>(y * w + x)] = rows[y][x] == '#' ? 1 : 0;
+  std::vector<std::uint8_t> filled = plane;
+  EXPECT_EQ(FillFreeBytes(filled.data(), w, h, 1, 1, 3), 0);
+  EXPECT_EQ(filled, plane);
+  EXPECT_EQ(FillFreeBytes(filled.data(), w, h, 9, 5, 3), w * h - 12 - 4);
+  for (const int inside : {2 * w + 2, 2 * w + 3, 3 * w + 2, 3 * w + 3}) EXPECT_EQ(filled[inside], 0);
+  EXPECT_EQ(filled[4 * w + 4], 3);  // the corner gap itself is outside
 }
 
 TEST(ExtractCutPiece, TakesTheInsideOutOfTheSourceAndWidensANarrowPieceTo16) {

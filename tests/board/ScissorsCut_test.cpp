@@ -214,6 +214,79 @@ TEST_F(ScissorsCutTest, ALoopThroughAnImagePartLeavesAHoleTwoPixelsSmallerAndAnO
   EXPECT_EQ(GetImagePixel(rest, -31, 0), 0xFF0000FFu);
 }
 
+// A cut is made at the resolution of the finest part it meets, a shown child
+// inside a part too, so that a shrunken picture keeps its pixels.
+TEST_F(ScissorsCutTest, AShrunkenPartOrShownChildUnderTheCutSetsItsResolution) {
+  struct TCase {
+    const char* What;
+    double PartScale;
+    double ChildScale;  // 0: no child
+    bool ChildShown;
+    double Expected;    // the new part's scale
+  };
+  for (const TCase& c : {TCase{"plain part", 1, 0, false, 0.5}, TCase{"part at a quarter", 0.25, 0, false, 0.25},
+                         TCase{"shown child at a fifth", 1, 0.2, true, 0.2},
+                         TCase{"hidden child at a fifth", 1, 0.2, false, 0.5}}) {
+    SCOPED_TRACE(c.What);
+    TObj* part = ImagePart("Photo", 100, 100, 200, 150, 0xFF0000FF);
+    part->SetScaleX(c.PartScale);
+    part->SetScaleY(c.PartScale);
+    if (c.ChildScale > 0) {
+      TObjRef child = new TObj(part, "Detail", kKindImage, part->CurPage);
+      child->SetSize(40, 40, nullptr);
+      child->SetScaleX(c.ChildScale);
+      child->SetScaleY(c.ChildScale);
+      if (c.ChildShown) child->RunFlags |= kRunShown;
+      TImg picture(40, 40);
+      picture.Fill(0xFF00FF00);
+      child->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
+    }
+    Loop({170, 120, 231, 181});
+    dm.CutClosedStroke(0);
+    const std::vector<TObj*> made = NewParts({part});
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(made[0]->ScaleX, c.Expected, 1e-9);
+    EXPECT_NEAR(made[0]->ScaleY, c.Expected, 1e-9);
+    for (TObj* p : PageParts()) p->DeleteFromPage(board->CurPage, nullptr);
+  }
+}
+
+// A part larger than an L-shaped loop gives a piece as large as the loop's
+// box, whose notch lies outside the loop: the notch stays with the part and
+// shows nothing in the new part, though the part was drawn there too.
+TEST_F(ScissorsCutTest, TheNotchOfAnLShapedLoopStaysEmptyInTheNewPart) {
+  TObj* photo = ImagePart("Photo", 200, 160, 150, 150, 0xFF0000FF);
+  dm.CutMask.assign(static_cast<std::size_t>(dm.DrawWidth) * (dm.DrawHeight + 2), 0);
+  const auto path = [&](int x0, int y0, int x1, int y1) {
+    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+      for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+        dm.CutMask[static_cast<std::size_t>(y * dm.DrawWidth + x)] = 0xC0;
+  };
+  path(100, 100, 200, 100);
+  path(200, 100, 200, 150);
+  path(200, 150, 150, 150);
+  path(150, 150, 150, 200);
+  path(150, 200, 100, 200);
+  path(100, 200, 100, 100);
+  dm.CutMaskWidth = dm.DrawWidth;
+  dm.CutMaskHeight = dm.DrawHeight;
+  dm.CutRect = dm.StrokeBounds = {100, 100, 201, 201};
+  dm.CutClosedStroke(0);
+  const std::vector<TObj*> made = NewParts({photo});
+  ASSERT_EQ(made.size(), 1u);
+  const TImg picture = Picture(made[0]);
+  // Plane pixel (x, y) at twice the resolution, the new part's picture
+  // spanning the loop's box from plane pixel (100, 100).
+  const auto at = [&](int x, int y) {
+    return GetImagePixel(picture, picture.Bounds.left + (x - 100) * 2, picture.Bounds.top + (y - 100) * 2);
+  };
+  for (int d = 0; d < 20; d += 4) {
+    EXPECT_EQ(at(165 + d, 165 + d) >> 24, 0u) << "notch " << d;
+    EXPECT_EQ(at(110 + d, 110 + d), 0xFF0000FFu) << "inside " << d;
+    EXPECT_EQ(at(170 + d, 120), 0xFF0000FFu) << "inside, right arm " << d;
+  }
+}
+
 TEST_F(ScissorsCutTest, ALoopAroundAMovablePartTakesItOverAsAFixedChild) {
   TObj* small = ImagePart("Star", 20, 20, 200, 150, 0xFF00FF00);
   TObjRef source = small;

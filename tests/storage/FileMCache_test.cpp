@@ -558,13 +558,16 @@ TEST(PageCache, StrictHandleReadsOfUnwrittenBytesAreErrors) {
 
 // A long write of fresh bytes takes no page: its runs go to the file, and
 // only pages the cache already holds take their share. Runs of zeros read as
-// zeros over whatever the file held there, and past its end too.
+// zeros over whatever the file held there, and past its end too, also when
+// they lie between bytes (a mostly empty picture).
 TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
+  enum class TContent { Bytes, Zeros, ZeroPagesBetweenBytes };
   struct TCase {
     const char* What;
-    bool Zeros;
+    TContent Content;
   };
-  for (const TCase& c : {TCase{"bytes", false}, TCase{"zeros", true}}) {
+  for (const TCase& c : {TCase{"bytes", TContent::Bytes}, TCase{"zeros", TContent::Zeros},
+                         TCase{"zero pages between bytes", TContent::ZeroPagesBetweenBytes}}) {
     SCOPED_TRACE(c.What);
     const std::vector<std::uint8_t> old = Pattern(3 * kPage, 5);
     TTempFile file(old);
@@ -575,7 +578,13 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
     ASSERT_EQ(cache.PagesInUse(), 1);
     // From the middle of page 0 to the middle of page 4, past the file's end.
     const std::uint32_t at = kPage / 2, count = 4 * kPage;
-    const std::vector<std::uint8_t> bytes = c.Zeros ? std::vector<std::uint8_t>(count, 0) : Pattern(count, 9);
+    std::vector<std::uint8_t> bytes = c.Content == TContent::Zeros ? std::vector<std::uint8_t>(count, 0) : Pattern(count, 9);
+    if (c.Content == TContent::ZeroPagesBetweenBytes) {
+      // File page 2 and the start of page 3 are zeros over the file's old
+      // bytes, then bytes, then zeros from page 4 on, past the file's end.
+      std::fill(bytes.begin() + (2 * kPage - at), bytes.begin() + (3 * kPage + 100 - at), 0);
+      std::fill(bytes.begin() + (4 * kPage - at), bytes.end(), 0);
+    }
     cache.WriteThrough(file.Handle, bytes.data(), at, count);
     EXPECT_EQ(cache.PagesInUse(), 1);
     EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));

@@ -54,6 +54,22 @@ std::vector<TObjRef> PageChildren(const TObj* part) {
 }
 
 bool PartShown(const TObj& part) { return (part.RunFlags & kRunShown) != 0; }
+
+bool EntersCutDensityWalk(const TObj& part, const TObj* board) {
+  return PartShown(part) && part.GetEffectiveAlpha(board) != 0;
+}
+
+bool AddsCutDensity(int kind) {
+  return kind != kKindPen && kind != kKindPaint && kind != kKindFigure && kind != kKindRecord && kind != kKindSound &&
+         kind != kKindMidi;
+}
+
+void RaiseCutDensity(const TPartTransform& record, double sx, double sy, double& maxX, double& maxY) {
+  const double x = std::max(std::fabs(record.ia), std::fabs(record.id)) * sx;
+  const double y = std::max(std::fabs(record.ib), std::fabs(record.ie)) * sy;
+  if (std::isfinite(x)) maxX = std::max(maxX, x);
+  if (std::isfinite(y)) maxY = std::max(maxY, y);
+}
 int PartDragMode(const TObj& part) { return part.MouseFlags & 0x0F; }
 bool MovableDragMode(int mode) { return mode >= 1 && mode <= 5; }
 
@@ -77,7 +93,7 @@ void TCutJob::FindCandidates() {
     const TRect meet = IntersectRects(part->GetUnionBounds(Board, PlaneX, PlaneY, false), Centred);
     if (meet.IsEmpty()) continue;
     const TScissorsHit hit = PartMeetsCut(Mask, meet, part, record, nullptr);
-    if (hit != TScissorsHit::None) Candidates.push_back({ref, hit});
+    if (hit != TScissorsHit::None) Candidates.push_back({ref, hit, record});
   }
 }
 
@@ -96,6 +112,16 @@ bool TCutJob::AnyMovableCandidate() const {
 
 void TCutJob::DropFixedCandidates() {
   std::erase_if(Candidates, [](const TCandidate& c) { return !c.Part || !MovableDragMode(PartDragMode(*c.Part.Get())); });
+}
+
+void TCutJob::RaiseCandidateDensities(const std::vector<std::uint8_t>& mask, double& maxX, double& maxY) {
+  for (const TCandidate& candidate : Candidates) {
+    TObj* part = candidate.Part.Get();
+    if (!part || !EntersCutDensityWalk(*part, Board)) continue;
+    if (AddsCutDensity(part->Kind)) RaiseCutDensity(candidate.Record, PlaneX, PlaneY, maxX, maxY);
+    for (const TObjRef& child : PageChildren(part))
+      if (TObj* c = child.Get()) Engine.MaxPartScaleInRegion(c, PlaneX, PlaneY, mask, Centred, maxX, maxY);
+  }
 }
 
 bool TCutJob::ScreenUnderBoard() const {
@@ -319,12 +345,21 @@ TObjRef TCutJob::MakePart() {
   if (made) n->SetScaleX(1 / s);
   if (made) n->SetScaleY(1 / s);
   if (!made) return made;
-  TImg b(o);
+  // Every piece is out of the composition by now: its memory, cleared,
+  // becomes the new part's picture when it covers the same pixels, rather
+  // than fresh memory of the same size.
+  std::unique_ptr<TImg> b;
+  if (Compose && Compose->HasPixels() && Compose->Bounds == o && Compose->Area == o) {
+    b = std::move(Compose);
+    b->Fill(0);
+  } else {
+    b = std::make_unique<TImg>(o);
+  }
   for (std::size_t i = 0; i < Pieces.size() && made; ++i) {
     TPiece& piece = Pieces[i];
     if (i == 0 && piece.Image) {
-      piece.Image->DrawTo(b, piece.Image->Bounds, 255);
-      if (n->TypeData) n->TypeData->SetFrameImage(0, &b, nullptr);
+      piece.Image->DrawTo(*b, piece.Image->Bounds, 255);
+      if (n->TypeData) n->TypeData->SetFrameImage(0, b.get(), nullptr);
     } else if (piece.Image) {
       const TImg& p = *piece.Image;
       TObjRef child = new TObj(n, "Image", kKindImage, n->CurPage);

@@ -13,6 +13,7 @@
 #include "core/Img.h"
 #include "core/Rect.h"
 #include "model/ObjRef.h"
+#include "model/PartTransform.h"
 
 class TObj;
 
@@ -27,6 +28,16 @@ std::vector<TObjRef> PageChildren(const TObj* part);
 
 // The part is shown (not hidden by the run).
 bool PartShown(const TObj& part);
+// The walk for the resolution of a cut goes into a shown part drawn with
+// some opacity relative to the board.
+bool EntersCutDensityWalk(const TObj& part, const TObj* board);
+// The part's kind adds resolution to a cut (pens, paint, figures, records,
+// sounds and MIDI do not).
+bool AddsCutDensity(int kind);
+// maxX and maxY raised to the pixel density of a part that meets the cut,
+// from its transform record relative to the board at the plane scales sx
+// and sy.
+void RaiseCutDensity(const TPartTransform& record, double sx, double sy, double& maxX, double& maxY);
 // Its mouse-drag mode: 0 fixed, 1-5 movable, 6 and up background kinds.
 int PartDragMode(const TObj& part);
 bool MovableDragMode(int mode);
@@ -41,6 +52,8 @@ class TCutJob {
   struct TCandidate {
     TObjRef Part;
     TScissorsHit Hit = TScissorsHit::None;
+    // Its transform relative to the board at the plane scales.
+    TPartTransform Record;
   };
   // A piece cut out of the composed picture, or a part taken over whole.
   struct TPiece {
@@ -55,6 +68,11 @@ class TCutJob {
   bool AnyMovableCandidate() const;
   // Fixed and background parts are left alone unless the background is cut.
   void DropFixedCandidates();
+  // The largest pixel density of the candidates and their shown children
+  // raises maxX and maxY (TTmExeDM::MaxPartScaleInRegion for each
+  // candidate): a candidate is known to meet the cut, so only its children
+  // are rendered for it.
+  void RaiseCandidateDensities(const std::vector<std::uint8_t>& mask, double& maxX, double& maxY);
   // The window shows the desktop through a see-through board on this page,
   // so the background cut takes the screen under the board.
   bool ScreenUnderBoard() const;

@@ -73,7 +73,79 @@ std::int64_t EndInside(const std::uint8_t* bytes, std::int64_t from, std::int64_
   return to;
 }
 
+// One past the last index of bytes[from, to) that is not 0, scanning down
+// from to, or from when all are 0.
+std::int64_t LastSetByteEnd(const std::uint8_t* bytes, std::int64_t from, std::int64_t to) {
+  while (to - 8 >= from) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + to - 8, sizeof eight);
+    if (eight != 0) break;
+    to -= 8;
+  }
+  while (to > from && bytes[to - 1] == 0) --to;
+  return to;
+}
+
+// Whether each of the eight bytes is not 0.
+bool AllSet(std::uint64_t eight) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  // The top bit of each byte is set exactly when that byte is not 0.
+  return (((eight & kLow7) + kLow7) | eight | kLow7) == ~std::uint64_t{0};
+}
+
+// The first index of bytes[from, to) that is 0, or to.
+std::int64_t FirstFreeByte(const std::uint8_t* bytes, std::int64_t from, std::int64_t to) {
+  while (from + 8 <= to) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if (!AllSet(eight)) break;
+    from += 8;
+  }
+  while (from < to && bytes[from] != 0) ++from;
+  return from;
+}
+
 }  // namespace
+
+std::int64_t FirstSetByte(const std::uint8_t* bytes, std::int64_t from, std::int64_t to) {
+  while (from + 8 <= to) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + from, sizeof eight);
+    if (eight != 0) break;
+    from += 8;
+  }
+  while (from < to && bytes[from] == 0) ++from;
+  return from;
+}
+
+std::int64_t FillFreeBytes(std::uint8_t* bytes, std::int64_t width, std::int64_t height, std::int64_t x,
+                           std::int64_t y, std::uint8_t value) {
+  if (!bytes || value == 0 || x < 0 || y < 0 || x >= width || y >= height || bytes[y * width + x] != 0) return 0;
+  // Runs of 0 bytes are found, set and followed eight bytes at a time: the
+  // outside of a loop is most of the plane.
+  std::vector<std::pair<std::int64_t, std::int64_t>> pending{{x, y}};
+  std::int64_t count = 0;
+  while (!pending.empty()) {
+    const auto [sx, sy] = pending.back();
+    pending.pop_back();
+    std::uint8_t* row = bytes + sy * width;
+    if (row[sx] != 0) continue;
+    // The run of 0 bytes through sx: [left, right).
+    const std::int64_t left = LastSetByteEnd(row, 0, sx);
+    const std::int64_t right = FirstSetByte(row, sx, width);
+    std::memset(row + left, value, static_cast<std::size_t>(right - left));
+    count += right - left;
+    for (const std::int64_t ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= height) continue;
+      const std::uint8_t* next = bytes + ny * width;
+      // Each run of 0 bytes over [left, right) is followed from its first.
+      for (std::int64_t q = FirstFreeByte(next, left, right); q < right;
+           q = FirstFreeByte(next, FirstSetByte(next, q, right), right))
+        pending.emplace_back(q, ny);
+    }
+  }
+  return count;
+}
 
 TRect CutMaskBounds(const TCutMask& mask) {
   TRect r{mask.Width, mask.Height, 0, 0};
@@ -268,7 +340,11 @@ TScissorsHit ScissorsHitsPicture(const TCutMask& mask, const TRect& rect, const 
   bool uncovered = false;
   const TRect walk = IntersectRects(rect, {-(mask.Width / 2), -(mask.Height / 2), mask.Width - mask.Width / 2,
                                            mask.Height - mask.Height / 2});
-  for (std::int64_t y = walk.top; y < walk.bottom; ++y)
+  // Once the part is known to lie partly outside, to be covered and to
+  // leave some of the inside uncovered, nothing further can change the
+  // answer unless the covered pixels are counted.
+  const auto settled = [&] { return !count && partOutside && covered != 0 && uncovered; };
+  for (std::int64_t y = walk.top; y < walk.bottom && !settled(); ++y)
     for (std::int64_t x = walk.left; x < walk.right; ++x) {
       std::int64_t u = 0, v = 0;
       if (mask.Outside(x + w / 2, y + h / 2)) {

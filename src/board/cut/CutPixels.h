@@ -46,6 +46,15 @@ enum class TScissorsHit : std::int32_t { None = 0, CutInsidePart = 1, PartInside
 // pixel; empty when there is none.
 TRect CutMaskBounds(const TCutMask& mask);
 
+// Sets to value every 0 byte of the width x height plane that a path of 0
+// bytes through edge neighbours joins to (x, y) (nothing when that byte is
+// not 0); value must not be 0. Answers how many were set.
+std::int64_t FillFreeBytes(std::uint8_t* bytes, std::int64_t width, std::int64_t height, std::int64_t x,
+                           std::int64_t y, std::uint8_t value);
+
+// The first index of bytes[from, to) that is not 0, or to.
+std::int64_t FirstSetByte(const std::uint8_t* bytes, std::int64_t from, std::int64_t to);
+
 // Takes the inside of the cut out of source (whose bounds are output pixels
 // centred on the board) into a new picture; the inside pixels of source
 // become 0. stepX and stepY: plane pixels per output pixel. Without trim the
