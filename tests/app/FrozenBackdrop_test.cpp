@@ -18,6 +18,15 @@ std::uint32_t DesktopSquare(int x, int y) {
   return 0xFF000000u | (i * 53 & 0xFF) << 16 | (i * 29 & 0xFF) << 8 | (i * 71 & 0xFF);
 }
 
+// An opaque pixel as the see-through picture shows it: premultiplied by the
+// see-through alpha.
+std::uint32_t SeenThrough(std::uint32_t p) {
+  constexpr std::uint32_t a = TSeeThroughBoard::kSeeThroughAlpha;
+  std::uint32_t out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) out |= ((p >> shift & 0xFF) * a / 255) << shift;
+  return out;
+}
+
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8)
     if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
@@ -285,12 +294,13 @@ TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
   main.ProcessPending();
   // The desktop was captured once as the zoom began.
   ASSERT_EQ(desktop.grabs.size(), grabs + 1);
-  ASSERT_TRUE(main.ScreenImage);
-  // Client pixel (x, y) shows the desktop at the view's point for it.
+  ASSERT_TRUE(main.SeeThrough.On());
+  // Client pixel (x, y) shows the desktop at the view's point for it, a
+  // little see-through.
   for (const auto& [x, y] : {std::pair{40, 40}, {600, 360}}) {
     const std::int32_t dx = dm.ViewRect.left + x / 2, dy = dm.ViewRect.top + y / 2;
-    EXPECT_EQ(GetImagePixel(*main.ScreenImage, x, y) & 0xFFFFFF,
-              DesktopSquare(origin.x + dx, origin.y + dy) & 0xFFFFFF)
+    EXPECT_EQ(GetImagePixel(*main.SeeThrough.LayeredBitmap, x, y),
+              SeenThrough(DesktopSquare(origin.x + dx, origin.y + dy)))
         << x << "," << y;
   }
   // Staying zoomed captures nothing more.
