@@ -272,6 +272,36 @@ TEST_F(FrozenOnPageSwitch, TheRunningBoardTurningAwayFromASeeThroughPageFreezesT
   EXPECT_FALSE(main.PageHasBackdropPictures(2, false));
 }
 
+// Deleting pages of a running board: the page the user saw is the page left
+// only when it is gone from view, and a page that no longer exists is never
+// frozen; a page never shown is never frozen either.
+TEST_F(FrozenOnPageSwitch, DeletingPagesOfTheRunningBoardFreezesNoPageThatWasNotSeen) {
+  struct TCase {
+    const char* name;
+    int deleted;
+  };
+  for (const TCase& c : {TCase{"a page before the shown one", 0}, TCase{"the shown page", 1}}) {
+    // Three see-through pages, the middle one shown.
+    TObj* board = SeenDesktopPage();
+    for (int page = 1; page < 3; ++page) {
+      board->InsertPage(page, "", -1);
+      board->SetPagePosition(page);
+      board->SetPageBackground(1, nullptr);
+    }
+    board->SetPagePosition(1);
+    sim.RunStarted = false;
+    sim.StartRun(board);
+    ASSERT_EQ(board->CurPage, 1) << c.name;
+    ASSERT_TRUE(Pictures(*board).empty()) << c.name;
+
+    board->DeletePage(c.deleted, nullptr);
+    ASSERT_EQ(board->PageCount(), 2) << c.name;
+    EXPECT_EQ(board->CurPage, 0) << c.name;
+    EXPECT_TRUE(Pictures(*board).empty()) << c.name;
+    sim.StopRun(true, true);
+  }
+}
+
 TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {
   TObj* board = SeenDesktopPage();
   main.DocumentPath = folder.File("seen.jpeg");
