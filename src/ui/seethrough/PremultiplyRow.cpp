@@ -2,14 +2,7 @@
 
 #include <algorithm>
 
-#if TARMOLA_X86
-// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
-// vector, which it then reports as maybe uninitialised wherever one is inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "core/RowVectors.h"
 
 namespace {
 
@@ -106,9 +99,6 @@ bool VectorRule(const TPremultiplyRule& rule) {
     LEAVE;                                                                                                     \
     PremultiplyPlain(from + done, to + done, count - done, rule, change);                                      \
   }
-
-#define TARMOLA_ALLEQ_SSE2(x, y) (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) == 0xFFFF)
-#define TARMOLA_ALLEQ_AVX2(x, y) (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, y)) == -1)
 
 // The AVX2 kernel clears the upper halves of the vector registers before the
 // plain tail, which would otherwise run several times slower. AVX-512 would
