@@ -62,9 +62,11 @@ void BM_MainWindowPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MainWindowPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Argument 1: with the arrow, empty pixels let the pointer through.
 void BM_SeeThroughPagePaint(benchmark::State& state) {
   TSeeThroughBoard board;
   board.SwitchOn(kWidth, kHeight);
+  board.SetCatchEmptyArea(state.range(0) == 0, {0, 0, kWidth, kHeight});
   TPictures& p = Pictures();
   bool flip = false;
   for (auto _ : state) {
@@ -74,7 +76,7 @@ void BM_SeeThroughPagePaint(benchmark::State& state) {
     benchmark::DoNotOptimize(board.LayeredBitmap->Pixels[0]);
   }
 }
-BENCHMARK(BM_SeeThroughPagePaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SeeThroughPagePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Peer: the same pixels copied once.
 void BM_Memcpy(benchmark::State& state) {
@@ -96,13 +98,15 @@ int main(int argc, char** argv) {
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto main = reporter.Time("BM_MainWindowPaint/real_time");
-  const auto page = reporter.Time("BM_SeeThroughPagePaint/real_time");
+  const auto page = reporter.Time("BM_SeeThroughPagePaint/0/real_time");
+  const auto passing = reporter.Time("BM_SeeThroughPagePaint/1/real_time");
   const auto copy = reporter.Time("BM_Memcpy/real_time");
-  if (main && page && copy) {
-    std::printf("\nPaintBoardImage of the whole %d x %d window: %.2f ms (see-through page %.2f ms), %.2f (%.2f) times "
-                "one memcpy (%.2f ms), load %s\n",
-                kWidth, kHeight, *main, *page, *main / *copy, *page / *copy, *copy, MachineLoad().c_str());
-    const double worst = std::max(*main, *page);
+  if (main && page && passing && copy) {
+    std::printf("\nPaintBoardImage of the whole %d x %d window: %.2f ms (see-through page %.2f ms, with the arrow "
+                "%.2f ms), %.2f (%.2f, %.2f) times one memcpy (%.2f ms), load %s\n",
+                kWidth, kHeight, *main, *page, *passing, *main / *copy, *page / *copy, *passing / *copy, *copy,
+                MachineLoad().c_str());
+    const double worst = std::max({*main, *page, *passing});
     PrintGoal("see-through board: PaintBoardImage of the whole 1920 x 1080 window within 3 x memcpy",
               Figure(worst, 2, "ms"), Figure(*copy, 2, "ms memcpy"), worst / *copy, worst / *copy < 3);
   }

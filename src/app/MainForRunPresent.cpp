@@ -27,14 +27,16 @@ void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   }
   const TRect area = IntersectRects(IntersectRects(rect, image.Bounds), ScreenImage->Bounds);
   if (area.IsEmpty()) return;
+  if (SeeThrough.On()) {
+    // The window shows only the see-through picture; switching it off
+    // paints the whole board into this picture again.
+    PaintSeeThrough(image, area);
+    return;
+  }
   for (std::int32_t y = area.top; y < area.bottom; ++y)
     std::memcpy(ScreenImage->Pixels + std::int64_t{y} * ScreenImage->Width + area.left,
                 image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
                 static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
-  if (SeeThrough.On()) {
-    PaintSeeThrough(image, area);
-    return;
-  }
   if (View) View->UpdateRect(area);
 }
 
@@ -52,9 +54,15 @@ void TMainForRunF::PaintSeeThrough(const TImg& image, const TRect& area) {
   const int maxAlpha =
       desktopPage && !PageHasBackdropPictures(-1, false) ? TSeeThroughBoard::kSeeThroughAlpha : 255;
   const TRect usable = UsableRect.IsEmpty() ? Viewport.ClientRect() : UsableRect;
-  if (!SeeThrough.PaintBoardImage(image, area, usable, maxAlpha) || !View) return;
-  View->UpdateRect(area);
-  if (!SeeThrough.CatchEmptyArea) View->SetPointerArea(SeeThrough.LayeredBitmap.get());
+  const TPictureChange change = SeeThrough.PaintBoardImage(image, area, usable, maxAlpha);
+  if (!View) return;
+  if (change.Pixels) View->UpdateRect(area);
+  // The window's input shape is made anew from the whole picture, which
+  // takes far longer than the paint: only once pixels turned empty or
+  // stopped being empty, or the picture is new.
+  if (SeeThrough.CatchEmptyArea || !SeeThrough.PointerShapeStale) return;
+  View->SetPointerArea(SeeThrough.LayeredBitmap.get());
+  SeeThrough.PointerShapeStale = false;
 }
 
 void TMainForRunF::PresentInput() {

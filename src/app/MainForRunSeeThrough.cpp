@@ -139,6 +139,7 @@ void TMainForRunF::SetCatchEmptyArea(bool on) {
   if (!View || !SeeThrough.On() || was == on) return;
   if (changed) View->UpdateRect({0, 0, SeeThrough.LayeredBitmap->Width, SeeThrough.LayeredBitmap->Height});
   View->SetPointerArea(on ? nullptr : SeeThrough.LayeredBitmap.get());
+  SeeThrough.PointerShapeStale = false;
 }
 
 void TMainForRunF::RefreshDesktopBackdrop() {

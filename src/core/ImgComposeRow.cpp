@@ -1,13 +1,6 @@
 #include "core/ImgComposeRow.h"
 
-#if TARMOLA_X86
-// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
-// vector, which it then reports as maybe uninitialised wherever one is inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "core/RowVectors.h"
 
 namespace {
 
@@ -129,10 +122,6 @@ void OverPlain(uint32_t* dst, const uint32_t* src, int64_t count, int opacity,
     LEAVE;                                                                                        \
     OverPlain(dst + i, src + i, count - i, opacity, rounding);                                    \
   }
-
-#define TARMOLA_ALLEQ_SSE2(x, y) (_mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) == 0xFFFF)
-#define TARMOLA_ALLEQ_AVX2(x, y) (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, y)) == -1)
-#define TARMOLA_ALLEQ_AVX512(x, y) (_mm512_cmpeq_epi32_mask(x, y) == 0xFFFF)
 
 // The AVX kernels clear the upper halves of the vector registers before the
 // plain tail: the compiler leaves them dirty before a tail call, and SSE code

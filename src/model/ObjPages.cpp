@@ -274,10 +274,12 @@ void TObj::DeletePage(int page, TObj* source) {
     CurPage = static_cast<std::int32_t>(PagePos);
   }
 
-  // 8. The new page is shown.
+  // 8. The new page is shown. The engine hears which page the user saw, as
+  // the pages are numbered now: the same page one place back, or none when
+  // it was the page deleted (a page that no longer exists is left by nobody).
   if (newCurrent) {
     if (RunEngineHost().RunRoot() == this && source) RunEngineHost().SelectPart(nullptr);
-    RunEngineHost().ChangePartPage(this, oldPage);
+    RunEngineHost().ChangePartPage(this, page < oldPage ? oldPage - 1 : -1);
     ApplyPagePosition(1, source);
     if (!self) return;
     UpdateConnectorsOnPage(source);

@@ -61,6 +61,7 @@ class TFakeWindowView : public TMainWindowView {
   }
   void SetPointerArea(const TImg* picture) override {
     PointerArea = picture ? std::make_unique<TImg>(*picture) : nullptr;
+    ++PointerAreasSet;
   }
 
   TMainForRunF& Form;
@@ -89,4 +90,5 @@ class TFakeWindowView : public TMainWindowView {
   bool CanSeeThrough = true;
   bool SeeThrough = false;
   std::unique_ptr<TImg> PointerArea;
+  int PointerAreasSet = 0;
 };

@@ -18,6 +18,15 @@ std::uint32_t DesktopSquare(int x, int y) {
   return 0xFF000000u | (i * 53 & 0xFF) << 16 | (i * 29 & 0xFF) << 8 | (i * 71 & 0xFF);
 }
 
+// An opaque pixel as the see-through picture shows it: premultiplied by the
+// see-through alpha.
+std::uint32_t SeenThrough(std::uint32_t p) {
+  constexpr std::uint32_t a = TSeeThroughBoard::kSeeThroughAlpha;
+  std::uint32_t out = a << 24;
+  for (int shift = 0; shift < 24; shift += 8) out |= ((p >> shift & 0xFF) * a / 255) << shift;
+  return out;
+}
+
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8)
     if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
@@ -263,6 +272,36 @@ TEST_F(FrozenOnPageSwitch, TheRunningBoardTurningAwayFromASeeThroughPageFreezesT
   EXPECT_FALSE(main.PageHasBackdropPictures(2, false));
 }
 
+// Deleting pages of a running board: the page the user saw is the page left
+// only when it is gone from view, and a page that no longer exists is never
+// frozen; a page never shown is never frozen either.
+TEST_F(FrozenOnPageSwitch, DeletingPagesOfTheRunningBoardFreezesNoPageThatWasNotSeen) {
+  struct TCase {
+    const char* name;
+    int deleted;
+  };
+  for (const TCase& c : {TCase{"a page before the shown one", 0}, TCase{"the shown page", 1}}) {
+    // Three see-through pages, the middle one shown.
+    TObj* board = SeenDesktopPage();
+    for (int page = 1; page < 3; ++page) {
+      board->InsertPage(page, "", -1);
+      board->SetPagePosition(page);
+      board->SetPageBackground(1, nullptr);
+    }
+    board->SetPagePosition(1);
+    sim.RunStarted = false;
+    sim.StartRun(board);
+    ASSERT_EQ(board->CurPage, 1) << c.name;
+    ASSERT_TRUE(Pictures(*board).empty()) << c.name;
+
+    board->DeletePage(c.deleted, nullptr);
+    ASSERT_EQ(board->PageCount(), 2) << c.name;
+    EXPECT_EQ(board->CurPage, 0) << c.name;
+    EXPECT_TRUE(Pictures(*board).empty()) << c.name;
+    sim.StopRun(true, true);
+  }
+}
+
 TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {
   TObj* board = SeenDesktopPage();
   main.DocumentPath = folder.File("seen.jpeg");
@@ -285,12 +324,13 @@ TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
   main.ProcessPending();
   // The desktop was captured once as the zoom began.
   ASSERT_EQ(desktop.grabs.size(), grabs + 1);
-  ASSERT_TRUE(main.ScreenImage);
-  // Client pixel (x, y) shows the desktop at the view's point for it.
+  ASSERT_TRUE(main.SeeThrough.On());
+  // Client pixel (x, y) shows the desktop at the view's point for it, a
+  // little see-through.
   for (const auto& [x, y] : {std::pair{40, 40}, {600, 360}}) {
     const std::int32_t dx = dm.ViewRect.left + x / 2, dy = dm.ViewRect.top + y / 2;
-    EXPECT_EQ(GetImagePixel(*main.ScreenImage, x, y) & 0xFFFFFF,
-              DesktopSquare(origin.x + dx, origin.y + dy) & 0xFFFFFF)
+    EXPECT_EQ(GetImagePixel(*main.SeeThrough.LayeredBitmap, x, y),
+              SeenThrough(DesktopSquare(origin.x + dx, origin.y + dy)))
         << x << "," << y;
   }
   // Staying zoomed captures nothing more.

@@ -337,6 +337,30 @@ TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
   for (int i = 0; i < board->PageCount(); ++i) EXPECT_EQ(board->GetPageTime(i), before[static_cast<std::size_t>(i)]) << i;
 }
 
+// Deleting the shown page of a running board: its parts that stay on other
+// pages, none of them shown now, are hidden; those on the page shown now stay.
+TEST_F(PageTurn, DeletingTheShownPageHidesItsPartsThatStayOnlyOnOtherPages) {
+  for (int page = 1; page < 4; ++page) board->InsertPage(page, "", -1);
+  board->SetPagePosition(1);
+  ASSERT_EQ(board->CurPage, 1);
+  // Placed on the shown page 1 and on page 3; the other on pages 1 and 0.
+  TObj* elsewhere = new TObj(board, "elsewhere", kKindImage, 1);
+  TObj* stays = new TObj(board, "stays", kKindImage, 1);
+  for (const auto& [part, page] : {std::pair{elsewhere, 3}, std::pair{stays, 0}}) {
+    auto& states = board->Pages[static_cast<std::size_t>(page)].States;
+    if (!states) states = std::make_unique<TStateList>();
+    states->push_back(std::make_unique<TObjPageState>());
+    states->back()->Child = part;
+  }
+  elsewhere->RunFlags |= kRunShown;
+  stays->RunFlags |= kRunShown;
+
+  board->DeletePage(1, nullptr);
+  ASSERT_EQ(board->CurPage, 0);
+  EXPECT_FALSE(elsewhere->RunFlags & kRunShown);
+  EXPECT_TRUE(stays->RunFlags & kRunShown);
+}
+
 TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
   board->InsertPage(1, "", -1);
   dm.SlideShowSettings = 0x10000;  // the mouse buttons, in the window

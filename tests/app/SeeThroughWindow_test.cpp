@@ -3,6 +3,7 @@
 // and the pixels that take the pointer, and the desktop copy behind it.
 
 #include <algorithm>
+#include <vector>
 
 #include "DesktopPageFixture.h"
 #include "core/Messages.h"
@@ -49,6 +50,73 @@ TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksW
   main.SyncTransparentBoard();
   EXPECT_FALSE(main.SeeThrough.On());
   EXPECT_FALSE(view.SeeThrough);
+}
+
+// The window's input shape is made from the whole picture, far slower than
+// painting it: only when pixels turn empty or stop being empty.
+TEST_F(SeeThroughWindow, TheInputShapeIsMadeAgainOnlyWhenEmptyPixelsChange) {
+  DesktopPage();
+  main.SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough.CatchEmptyArea);
+  main.ProcessPending();
+  ASSERT_TRUE(view.PointerArea);
+  const int set = view.PointerAreasSet;
+  // The whole board painted again as it was.
+  dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+  main.ProcessPending();
+  EXPECT_EQ(view.PointerAreasSet, set);
+  // Ink where the desktop showed through, then the same ink in another
+  // colour.
+  dm.SelectPageDrawData();
+  ASSERT_NE(dm.DrawBuffer, nullptr);
+  const auto ink = [this](std::uint8_t value) {
+    for (int y = dm.DrawHeight / 2 - 10; y < dm.DrawHeight / 2 + 10; ++y)
+      for (int x = dm.DrawWidth / 2 - 10; x < dm.DrawWidth / 2 + 10; ++x)
+        dm.DrawBuffer[std::int64_t{y} * dm.DrawWidth + x] = value;
+    dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+    view.Updated.clear();
+    main.ProcessPending();
+  };
+  ink(0xC3);
+  EXPECT_EQ(view.PointerAreasSet, set + 1);
+  ink(0xF0);
+  EXPECT_FALSE(view.Updated.empty()) << "the colour changed";
+  EXPECT_EQ(view.PointerAreasSet, set + 1);
+  const TImg& picture = *main.SeeThrough.LayeredBitmap;
+  ASSERT_TRUE(view.PointerArea);
+  int inked = 0;
+  for (std::int64_t i = 0; i < std::int64_t{picture.Width} * picture.Height; ++i) {
+    ASSERT_EQ(view.PointerArea->Pixels[i] == 0, picture.Pixels[i] == 0) << i;
+    inked += picture.Pixels[i] != 0;
+  }
+  EXPECT_GT(inked, 0);
+}
+
+// While see-through the window shows only the see-through picture; switched
+// off, it shows the board as it is now, painted while see-through too.
+TEST_F(SeeThroughWindow, SwitchedOffTheWindowShowsTheBoardAsItIsNow) {
+  DesktopPage();
+  main.SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough.On());
+  main.ProcessPending();
+  dm.SelectPageDrawData();
+  ASSERT_NE(dm.DrawBuffer, nullptr);
+  std::fill_n(dm.DrawBuffer, std::int64_t{dm.DrawWidth} * dm.DrawHeight, std::uint8_t{0xC3});
+  dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+  main.ProcessPending();
+  main.SetWindowMode(0);
+  main.SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough.On());
+  main.ProcessPending();
+  ASSERT_TRUE(main.ScreenImage);
+  const TImg& shown = *main.ScreenImage;
+  const std::vector<std::uint32_t> before(shown.Pixels, shown.Pixels + std::int64_t{shown.Width} * shown.Height);
+  // Painted anew in full, the window shows nothing else.
+  main.ShownBoard->SetChangeFlags(kChangedAll);
+  dm.InvalidateBoardRect(dm.FrontImage->Bounds);
+  main.ProcessPending();
+  ASSERT_EQ(main.ScreenImage.get(), &shown);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), shown.Pixels));
 }
 
 TEST_F(SeeThroughWindow, WithoutACompositorTheBoardSaysSoAndStaysOpaque) {

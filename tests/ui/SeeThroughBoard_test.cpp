@@ -40,11 +40,12 @@ TEST(SeeThroughBoard, PaintBoardImagePremultipliesAndCapsTheBoardsPixels) {
     board.LayeredBitmap->Fill(0x7F7F7F7F);
     TImg image(TRect{1, 0, 3, 2});
     image.Fill(c.source);
-    EXPECT_TRUE(board.PaintBoardImage(image, image.Bounds, {0, 0, 4, 2}, c.maxAlpha)) << c.name;
+    EXPECT_TRUE(board.PaintBoardImage(image, image.Bounds, {0, 0, 4, 2}, c.maxAlpha).Pixels) << c.name;
     EXPECT_EQ(GetImagePixel(*board.LayeredBitmap, 2, 1), c.shown) << c.name;
     // Outside the painted area the picture stays as it was.
     EXPECT_EQ(GetImagePixel(*board.LayeredBitmap, 0, 0), 0x7F7F7F7Fu) << c.name;
-    EXPECT_FALSE(board.PaintBoardImage(image, image.Bounds, {0, 0, 4, 2}, c.maxAlpha)) << c.name << ": unchanged";
+    EXPECT_FALSE(board.PaintBoardImage(image, image.Bounds, {0, 0, 4, 2}, c.maxAlpha).Pixels)
+        << c.name << ": unchanged";
   }
 }
 

@@ -86,11 +86,15 @@ void TMainView::paintEvent(QPaintEvent*) {
   if (Adaptor.ShowsSeeThrough() && Form.SeeThrough.LayeredBitmap) {
     // Over the desktop: the premultiplied picture replaces what the window
     // showed, and nothing around the board hides the desktop.
+    // The picture's pixels replace the window's as they are; only the area
+    // around it is cleared, so that each pixel is written once.
     const TImg& layered = *Form.SeeThrough.LayeredBitmap;
+    const QImage picture(reinterpret_cast<const uchar*>(layered.Pixels), layered.Width, layered.Height,
+                         static_cast<qsizetype>(layered.Width) * 4, QImage::Format_ARGB32_Premultiplied);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.drawImage(origin, QImage(reinterpret_cast<const uchar*>(layered.Pixels), layered.Width, layered.Height,
-                                     static_cast<qsizetype>(layered.Width) * 4, QImage::Format_ARGB32_Premultiplied));
+    painter.drawImage(origin, picture);
+    const QRegion around = QRegion(rect()) - QRegion(QRect(origin, picture.size()));
+    for (const QRect& r : around) painter.fillRect(r, Qt::transparent);
     return;
   }
   // The board as the engine last presented it, overlays included.

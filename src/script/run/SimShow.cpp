@@ -162,9 +162,14 @@ void TSimMainF::ChangePartPage(TObj* part, int oldPage) {
     if (OfflineStepping) MarkChanged(part);
     if (!self) return;
   }
-  const int count = part->PageCount();
-  if (oldPage < 0 || oldPage >= count) oldPage = static_cast<int>(std::floor(std::max(part->PagePos, 0.0)));
-  const std::vector<TObjRef> before = ChildrenOnPage(part, oldPage);
+  // Without a page left (the page shown was deleted) every child shown so
+  // far is among those that may go.
+  std::vector<TObjRef> before;
+  if (oldPage >= 0 && oldPage < part->PageCount())
+    before = ChildrenOnPage(part, oldPage);
+  else
+    for (TObj* child : part->Children)
+      if (child->RunFlags & kRunShown) before.emplace_back(child);
   const TStateList* now = part->StatesOf(part->CurPage);
   if (!(part->RunFlags & kRunShown) || !now) {
     for (const TObjRef& child : before)

@@ -10,9 +10,6 @@ constexpr int kBands = 8;
 
 std::uint32_t Alpha(std::uint32_t p) { return p >> 24; }
 std::uint32_t Channel(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
-// e * c / 255 for levels of 0 to 255: a quotient by 255 of a value below
-// 65536 is its product with 0x8081 shifted by 23, exactly.
-std::uint32_t Scaled(std::uint32_t e, std::uint32_t c) { return (e * c * 0x8081u) >> 23; }
 
 // Milliseconds of the day from then to now, across midnight too.
 int Elapsed(int then, int now) {
@@ -39,6 +36,7 @@ void TSeeThroughBoard::SwitchOn(int width, int height) {
     return;
   }
   LayeredBitmap->Fill(0);
+  PointerShapeStale = true;
   DesktopBand = -1;
 }
 
@@ -61,33 +59,21 @@ bool TSeeThroughBoard::SetCatchEmptyArea(bool on, const TRect& usable) {
   return changed;
 }
 
-bool TSeeThroughBoard::PaintBoardImage(const TImg& image, const TRect& rect, const TRect& usable, int maxAlpha) {
-  if (!LayeredBitmap || !image.HasPixels()) return false;
+TPictureChange TSeeThroughBoard::PaintBoardImage(const TImg& image, const TRect& rect, const TRect& usable,
+                                                 int maxAlpha) {
+  TPictureChange change;
+  if (!LayeredBitmap || !image.HasPixels()) return change;
   TImg& b = *LayeredBitmap;
   const TRect area =
       IntersectRects(IntersectRects(IntersectRects(rect, usable), image.Bounds), {0, 0, b.Width, b.Height});
-  const std::uint32_t empty = CatchEmptyArea ? CatchPixel : 0;
-  const bool capped = maxAlpha < 255;
-  const auto limit = static_cast<std::uint32_t>(std::clamp(maxAlpha, 0, 255));
-  const auto threshold = static_cast<std::uint32_t>(AlphaThreshold), floor = static_cast<std::uint32_t>(AlphaFloor);
-  std::uint32_t differs = 0;
-  for (std::int32_t y = area.top; y < area.bottom; ++y) {
-    const std::uint32_t* from = image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width - image.Bounds.left;
-    std::uint32_t* to = b.Pixels + std::int64_t{y} * b.Width;
-    // Without branches, so that the compiler takes several pixels at once.
-    for (std::int32_t x = area.left; x < area.right; ++x) {
-      const std::uint32_t p = from[x];
-      const std::uint32_t a = Alpha(p);
-      const std::uint32_t e = a > threshold ? std::min(a, limit) : floor;
-      const std::uint32_t premultiplied =
-          e << 24 | Scaled(e, Channel(p, 16)) << 16 | Scaled(e, Channel(p, 8)) << 8 | Scaled(e, Channel(p, 0));
-      std::uint32_t out = a < 255 || capped ? premultiplied : p;
-      out = a == 0 ? empty : out;
-      differs |= to[x] ^ out;
-      to[x] = out;
-    }
-  }
-  return differs != 0;
+  const TPremultiplyRule rule{CatchEmptyArea ? CatchPixel : 0, static_cast<std::uint32_t>(AlphaThreshold),
+                              static_cast<std::uint32_t>(AlphaFloor),
+                              static_cast<std::uint32_t>(std::clamp(maxAlpha, 0, 255))};
+  for (std::int32_t y = area.top; y < area.bottom; ++y)
+    PremultiplyRow(image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
+                   b.Pixels + std::int64_t{y} * b.Width + area.left, area.Width(), rule, change);
+  PointerShapeStale |= change.Shape;
+  return change;
 }
 
 void TSeeThroughBoard::BlendLayeredBitmap(TImg& capture, int x0, int row0, bool keepBoardAlpha) const {

@@ -11,6 +11,7 @@
 
 #include "core/Img.h"
 #include "core/Rect.h"
+#include "ui/seethrough/PremultiplyRow.h"
 
 class TSeeThroughBoard {
  public:
@@ -32,8 +33,9 @@ class TSeeThroughBoard {
   bool SetCatchEmptyArea(bool on, const TRect& usable);
   // The painted board area (the image's pixels, client coordinates) into
   // the picture, premultiplied; maxAlpha 255, or kSeeThroughAlpha on a
-  // see-through page without a frozen picture. True when a pixel changed.
-  bool PaintBoardImage(const TImg& image, const TRect& rect, const TRect& usable, int maxAlpha);
+  // see-through page without a frozen picture. Says whether any pixel
+  // changed, and whether the pixels that let the pointer through did.
+  TPictureChange PaintBoardImage(const TImg& image, const TRect& rect, const TRect& usable, int maxAlpha);
   // A screen capture of the window's area (its rows from row0, columns from
   // x0) becomes what lies behind the board: the board's own pixels are taken
   // out of it. keepBoardAlpha: pixels the board covered keep its alpha, and
@@ -67,6 +69,9 @@ class TSeeThroughBoard {
   std::uint32_t CatchPixel = 0x01000000;
   std::uint32_t FloorPixel = 0x02000000;
   bool CatchEmptyArea = true;
+  // Which pixels are 0 changed since the window's input shape was last made
+  // from the picture (a new picture counts as changed).
+  bool PointerShapeStale = true;
   // The premultiplied picture the window shows, at client pixels from 0;
   // only while on.
   std::unique_ptr<TImg> LayeredBitmap;
