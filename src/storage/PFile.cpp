@@ -264,17 +264,19 @@ void TPFile::LoadContainer(const TLoadForm& form) {
   std::uint64_t fileSize = std::min<std::uint64_t>(FileSizeOf(BackingHandle),
                                                    std::numeric_limits<std::int32_t>::max());
   // A file with no board's tag anywhere (a text, a picture given a board's
-  // name) is no board at all; one with it lost its header.
-  const bool noBoard = form.HeaderAt == 0 && !fromImage && !CarriesBoardTag(BackingHandle);
-  const std::string noHeader =
-      readError + (noBoard ? "\r\rﾎﾞｰﾄﾞのﾌｧｲﾙではありません。" : "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+  // name) is no board at all; one with it lost its header. Only a refusal
+  // looks for the tag: a board that opens is not read twice.
+  const auto noHeader = [&] {
+    const bool noBoard = form.HeaderAt == 0 && !fromImage && !CarriesBoardTag(BackingHandle);
+    return readError + (noBoard ? "\r\rﾎﾞｰﾄﾞのﾌｧｲﾙではありません。" : "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+  };
   if (form.HeaderAt + kHeaderSize > fileSize) {
-    refuse(noHeader);
+    refuse(noHeader());
     return;
   }
   FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(form.HeaderAt), kHeaderSize);
   if (!HasTag(Header.data()) || FileM->TakeReadError(BackingHandle) != 0) {
-    refuse(noHeader);
+    refuse(noHeader());
     return;
   }
   DataVersion = TagVersion(Header.data());

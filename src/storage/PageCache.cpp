@@ -8,24 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/UntouchedPages.h"
 #include "platform/PosixFile.h"
 
 namespace {
 
 off_t PageOffset(std::uint32_t pageNo) {
   return static_cast<off_t>(pageNo) * TFilePage::kSize;
-}
-
-bool AllZero(const std::uint8_t* bytes, std::uint64_t count) {
-  std::uint64_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if (word != 0) return false;
-  }
-  for (; i < count; ++i)
-    if (bytes[i] != 0) return false;
-  return true;
 }
 
 // The bytes offset .. offset + count made zeros without writing them: what
@@ -291,11 +280,32 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
 }
 
 void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
-  if (count < kDirectRead) {
+  WriteLong(handle, static_cast<const std::uint8_t*>(source), offset, count);
+}
+
+void TPageCache::WriteZeros(int handle, std::uint32_t offset, std::uint32_t count) {
+  WriteLong(handle, nullptr, offset, count);
+}
+
+void TPageCache::WriteCachedOrZeros(int handle, const std::uint8_t* source, std::uint32_t offset,
+                                    std::uint32_t count) {
+  if (source) {
     WriteCached(handle, source, offset, count);
     return;
   }
-  const auto* from = static_cast<const std::uint8_t*>(source);
+  static const std::uint8_t kZeros[TFilePage::kSize] = {};
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t n = std::min(count - done, TFilePage::kSize);
+    WriteCached(handle, kZeros, offset + done, n);
+    done += n;
+  }
+}
+
+void TPageCache::WriteLong(int handle, const std::uint8_t* from, std::uint32_t offset, std::uint32_t count) {
+  if (count < kDirectRead) {
+    WriteCachedOrZeros(handle, from, offset, count);
+    return;
+  }
   const std::uint64_t end = std::uint64_t{offset} + count;
   std::uint64_t at = offset;
   while (at < end) {
@@ -303,17 +313,18 @@ void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offs
     const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
     std::uint64_t runEnd = pageEnd;
     if (Find(handle, pageNo)) {
-      WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
+      WriteCachedOrZeros(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
     } else {
       while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
         runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
       // A run of zeros (a cleared picture) takes no bytes to write.
       const auto n = static_cast<long long>(runEnd - at);
-      if (!(AllZero(from, runEnd - at) && ZeroRange(handle, static_cast<long long>(at), n)) &&
-          !WriteAt(handle, from, n, static_cast<long long>(at)))
-        WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
+      const bool zeros = !from || BytesAreZero(from, runEnd - at);
+      if (!(zeros && ZeroRange(handle, static_cast<long long>(at), n)) &&
+          !(from && WriteAt(handle, from, n, static_cast<long long>(at))))
+        WriteCachedOrZeros(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
     }
-    from += runEnd - at;
+    if (from) from += runEnd - at;
     at = runEnd;
   }
 }

@@ -204,6 +204,20 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
   if (left > 0) Append(pos, source, left);
 }
 
+void TVFile::WriteZeros(std::int32_t count) {
+  // Bytes inside the stream are overwritten as any write overwrites them.
+  while (count > 0 && !List->Removed && (Position < 0 || Position < List->Size())) {
+    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, kBlock));
+    Write(kZeros, n);
+    count -= n;
+  }
+  if (count <= 0) return;
+  const std::int64_t pos = Position;
+  Position = ClampPosition(pos + count);
+  if (List->Removed || pos + count > kMaxStream) return;
+  Append(pos, nullptr, count);
+}
+
 // Bytes at or beyond the end: a gap is filled with zeros, then the last temp
 // block is filled before new blocks are taken.
 void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t count) {
@@ -212,11 +226,15 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
   std::size_t hintWord = 0;
   // New blocks that follow one another in the temp file are written in one
   // call: a long run goes straight to the file, a short one into whole pages
-  // of the cache without reading them first.
+  // of the cache without reading them first. A run of zeros (a gap, or
+  // zeros written as such) is written without a buffer.
   const std::uint8_t* runSource = nullptr;
   std::uint32_t runStart = 0, runBytes = 0;
   auto flushRun = [&] {
-    if (runBytes > 0) FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
+    if (runBytes > 0 && runSource)
+      FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
+    else if (runBytes > 0)
+      FileM->WriteZeros(Container->TempHandle, runStart, runBytes);
     runBytes = 0;
   };
   auto put = [&](const std::uint8_t* bytes, std::int64_t n) {
@@ -226,8 +244,8 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
         if (!OwnBlock(extents.size() - 1)) return false;  // temp file full
         TExtent& last = extents.back();
         room = std::min(n, kBlock - last.Bytes());
-        FileM->WriteCached(Container->TempHandle, bytes, static_cast<std::uint32_t>(last.Offset + last.Bytes()),
-                           static_cast<std::uint32_t>(room));
+        FileM->WriteCached(Container->TempHandle, bytes ? bytes : kZeros,
+                           static_cast<std::uint32_t>(last.Offset + last.Bytes()), static_cast<std::uint32_t>(room));
         last.Length = static_cast<std::int32_t>(last.Length - room);
       } else {
         std::int32_t block = Container->AllocTempBlock(hintWord);
@@ -235,31 +253,23 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
         hintWord = static_cast<std::size_t>(block) / 32;
         room = std::min(n, kBlock);
         const auto at = static_cast<std::uint32_t>(block) * TPFile::kBlockSize;
-        if (bytes == kZeros || runBytes == 0 || at != runStart + runBytes || bytes != runSource + runBytes) flushRun();
-        if (bytes == kZeros) {
-          FileM->WriteCached(Container->TempHandle, bytes, at, static_cast<std::uint32_t>(room));
-        } else {
-          if (runBytes == 0) {
-            runSource = bytes;
-            runStart = at;
-          }
-          runBytes += static_cast<std::uint32_t>(room);
+        const bool follows = runBytes > 0 && at == runStart + runBytes &&
+                             (bytes ? runSource && bytes == runSource + runBytes : !runSource);
+        if (!follows) {
+          flushRun();
+          runSource = bytes;
+          runStart = at;
         }
+        runBytes += static_cast<std::uint32_t>(room);
         extents.push_back({block * TPFile::kBlockSize, static_cast<std::int32_t>(-room)});
       }
-      if (bytes != kZeros) bytes += room;
+      if (bytes) bytes += room;
       n -= room;
     }
     return true;
   };
-  std::int64_t gap = pos - List->Size();
-  bool ok = true;
-  while (ok && gap > 0) {
-    std::int64_t z = std::min(gap, kBlock);
-    ok = put(kZeros, z);
-    gap -= z;
-  }
-  if (ok) put(source, count);
+  const std::int64_t gap = pos - List->Size();
+  if (gap <= 0 || put(nullptr, gap)) put(source, count);
   flushRun();
   List->UpdateEnds(firstChanged);
 }

@@ -558,13 +558,16 @@ TEST(PageCache, StrictHandleReadsOfUnwrittenBytesAreErrors) {
 
 // A long write of fresh bytes takes no page: its runs go to the file, and
 // only pages the cache already holds take their share. Runs of zeros read as
-// zeros over whatever the file held there, and past its end too.
+// zeros over whatever the file held there, and past its end too, whether a
+// buffer holds them or not.
 TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
   struct TCase {
     const char* What;
     bool Zeros;
+    bool Buffered;
   };
-  for (const TCase& c : {TCase{"bytes", false}, TCase{"zeros", true}}) {
+  for (const TCase& c : {TCase{"bytes", false, true}, TCase{"zeros", true, true},
+                         TCase{"zeros without a buffer", true, false}}) {
     SCOPED_TRACE(c.What);
     const std::vector<std::uint8_t> old = Pattern(3 * kPage, 5);
     TTempFile file(old);
@@ -576,7 +579,10 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
     // From the middle of page 0 to the middle of page 4, past the file's end.
     const std::uint32_t at = kPage / 2, count = 4 * kPage;
     const std::vector<std::uint8_t> bytes = c.Zeros ? std::vector<std::uint8_t>(count, 0) : Pattern(count, 9);
-    cache.WriteThrough(file.Handle, bytes.data(), at, count);
+    if (c.Buffered)
+      cache.WriteThrough(file.Handle, bytes.data(), at, count);
+    else
+      cache.WriteZeros(file.Handle, at, count);
     EXPECT_EQ(cache.PagesInUse(), 1);
     EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
     std::vector<std::uint8_t> expected = old;
@@ -594,18 +600,25 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
 // A file that refuses the run does not lose it: the bytes wait in pages, as
 // those of a refused write-back do.
 TEST(PageCache, LongWriteTheFileRefusesStaysInPages) {
-  const std::vector<std::uint8_t> old = Pattern(kPage, 2);
-  TTempFile file(old, O_RDONLY);
-  TPageCache cache(8);
-  const std::vector<std::uint8_t> bytes = Pattern(2 * kPage, 4);
-  cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
-  EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 2 * kPage));
-  std::vector<std::uint8_t> got(2 * kPage);
-  cache.ReadCached(file.Handle, got.data(), 0, 2 * kPage);
-  EXPECT_EQ(got, bytes);
-  EXPECT_NE(cache.DropPages(file.Handle, true), 0);
-  EXPECT_EQ(file.Bytes(), old);
-  cache.DropPages(file.Handle, false);
+  for (const bool zeros : {false, true}) {
+    SCOPED_TRACE(zeros ? "zeros" : "bytes");
+    const std::vector<std::uint8_t> old = Pattern(kPage, 2);
+    TTempFile file(old, O_RDONLY);
+    TPageCache cache(8);
+    const std::vector<std::uint8_t> bytes = zeros ? std::vector<std::uint8_t>(2 * kPage, 0) : Pattern(2 * kPage, 4);
+    if (zeros)
+      cache.WriteZeros(file.Handle, 0, 2 * kPage);
+    else
+      cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
+    EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 1));
+    EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
+    std::vector<std::uint8_t> got(2 * kPage, 0xEE);
+    cache.ReadCached(file.Handle, got.data(), 0, 2 * kPage);
+    EXPECT_EQ(got, bytes);
+    EXPECT_NE(cache.DropPages(file.Handle, true), 0);
+    EXPECT_EQ(file.Bytes(), old);
+    cache.DropPages(file.Handle, false);
+  }
 }
 
 TEST(PageCache, FailedReadIsKeptAndGivesZeros) {
