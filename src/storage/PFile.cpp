@@ -38,6 +38,20 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+// A temp file without a name in the program's temp folder, which vanishes
+// when it is closed or the program dies; the folder is what a message can
+// name. One call, where a named file costs a name to make up, a create and
+// an unlink on every open of a board. False (and nothing said) where the
+// file system has no such files.
+bool OpenNamelessTempFile(int& handle, std::string& name) {
+  const std::string folder = ProgramTempFolder();
+  if (folder.empty()) return false;
+  handle = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (handle < 0) return false;
+  name = folder;
+  return true;
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -142,7 +156,7 @@ void TPFile::OpenByName(const std::string& path) {
   IsExe = (ext == ".exe" || ext == ".bak" || IsElfFile(path)) ? 1 : 0;
   const bool jpeg = ext == ".jpg" || ext == ".jpeg";
   Construct();
-  if (!CreateTempFile(TempHandle, TempFileName)) {
+  if (!OpenNamelessTempFile(TempHandle, TempFileName) && !CreateTempFile(TempHandle, TempFileName)) {
     FailOpen(2);
     return;
   }
