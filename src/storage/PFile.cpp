@@ -152,8 +152,7 @@ void TPFile::OpenByName(const std::string& path) {
   ReadOnly = access(path.c_str(), W_OK) != 0 ? 1 : 0;
   SourcePath = FileName = SavePath = path;
   std::string ext = LowerExtension(path);
-  // Programs here have no extension: an ELF file is a stand-alone executable too.
-  IsExe = (ext == ".exe" || ext == ".bak" || IsElfFile(path)) ? 1 : 0;
+  IsExe = (ext == ".exe" || ext == ".bak") ? 1 : 0;
   const bool jpeg = ext == ".jpg" || ext == ".jpeg";
   Construct();
   if (!OpenNamelessTempFile(TempHandle, TempFileName) && !CreateTempFile(TempHandle, TempFileName)) {
@@ -164,6 +163,15 @@ void TPFile::OpenByName(const std::string& path) {
   long long fileSize = 0;
   if (!path.empty()) {
     if (!OpenBacking(path)) return;
+    // Programs here have no extension: an ELF file is a stand-alone
+    // executable too, opened read-only and without the lock. The file open
+    // already tells, without opening it once more to look.
+    if (!IsExe && IsElfHandle(BackingHandle)) {
+      close(BackingHandle);
+      BackingHandle = -1;
+      IsExe = 1;
+      if (!OpenBacking(path)) return;
+    }
     fileSize = FileSizeOf(BackingHandle);
     // What a save of this board left when it was killed goes now.
     RemoveStaleFilesBeside(path);
