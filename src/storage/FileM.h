@@ -71,7 +71,6 @@ class TFileM {
   void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
     Cache.WriteThrough(handle, source, offset, count);
   }
-  void WriteZeros(int handle, std::uint32_t offset, std::uint32_t count) { Cache.WriteZeros(handle, offset, count); }
   // Writes back (when asked) and frees the handle's pages; answers 0 or the
   // errno of the first page that could not be written, which stays cached.
   int DropPages(int handle, bool writeBack) { return Cache.DropPages(handle, writeBack); }

@@ -140,7 +140,7 @@ void WriteRawArea(TImg& image, TVFile* file, bool pad) {
     // image) is zeros, mostly in pages never touched: they are written as
     // zeros, without a page fault each to read them and without storing them.
     if (areaBytes >= kUntouchedFrom && AnonymousBytesAreZero(image.Pixels, static_cast<size_t>(areaBytes)))
-      file->WriteZeros(static_cast<int32_t>(areaBytes));
+      file->Write(nullptr, static_cast<int32_t>(areaBytes));
     else
       file->Write(image.Pixels, static_cast<int32_t>(areaBytes));
   } else {

@@ -30,6 +30,21 @@ bool ZeroRange(int handle, long long offset, long long count) {
   return end <= size || ftruncate(handle, end) == 0;
 }
 
+// WriteCached of source's bytes, or of zeros when source is null.
+void WriteCachedOrZeros(TPageCache& cache, int handle, const std::uint8_t* source, std::uint32_t offset,
+                        std::uint32_t count) {
+  if (source) {
+    cache.WriteCached(handle, source, offset, count);
+    return;
+  }
+  static const std::uint8_t kZeros[TFilePage::kSize] = {};
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t n = std::min(count - done, TFilePage::kSize);
+    cache.WriteCached(handle, kZeros, offset + done, n);
+    done += n;
+  }
+}
+
 }  // namespace
 
 TPageCache::TPageCache(int pageLimit) : Limit(pageLimit < 1 ? 1 : pageLimit) {
@@ -279,31 +294,12 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
               });
 }
 
+// A null source writes zeros without a buffer holding them: where the file
+// takes no bytes for them they cost nothing.
 void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
-  WriteLong(handle, static_cast<const std::uint8_t*>(source), offset, count);
-}
-
-void TPageCache::WriteZeros(int handle, std::uint32_t offset, std::uint32_t count) {
-  WriteLong(handle, nullptr, offset, count);
-}
-
-void TPageCache::WriteCachedOrZeros(int handle, const std::uint8_t* source, std::uint32_t offset,
-                                    std::uint32_t count) {
-  if (source) {
-    WriteCached(handle, source, offset, count);
-    return;
-  }
-  static const std::uint8_t kZeros[TFilePage::kSize] = {};
-  for (std::uint32_t done = 0; done < count;) {
-    const std::uint32_t n = std::min(count - done, TFilePage::kSize);
-    WriteCached(handle, kZeros, offset + done, n);
-    done += n;
-  }
-}
-
-void TPageCache::WriteLong(int handle, const std::uint8_t* from, std::uint32_t offset, std::uint32_t count) {
+  const auto* from = static_cast<const std::uint8_t*>(source);
   if (count < kDirectRead) {
-    WriteCachedOrZeros(handle, from, offset, count);
+    WriteCachedOrZeros(*this, handle, from, offset, count);
     return;
   }
   const std::uint64_t end = std::uint64_t{offset} + count;
@@ -313,7 +309,7 @@ void TPageCache::WriteLong(int handle, const std::uint8_t* from, std::uint32_t o
     const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
     std::uint64_t runEnd = pageEnd;
     if (Find(handle, pageNo)) {
-      WriteCachedOrZeros(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
+      WriteCachedOrZeros(*this, handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
     } else {
       while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
         runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
@@ -322,7 +318,7 @@ void TPageCache::WriteLong(int handle, const std::uint8_t* from, std::uint32_t o
       const bool zeros = !from || BytesAreZero(from, runEnd - at);
       if (!(zeros && ZeroRange(handle, static_cast<long long>(at), n)) &&
           !(from && WriteAt(handle, from, n, static_cast<long long>(at))))
-        WriteCachedOrZeros(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
+        WriteCachedOrZeros(*this, handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(runEnd - at));
     }
     if (from) from += runEnd - at;
     at = runEnd;

@@ -91,10 +91,7 @@ class TPageCache {
   // between them straight to the file, so that bytes written once and
   // perhaps never read take no page and no copy. A run the file refuses is
   // kept in pages as WriteCached keeps it, its failure then known as theirs.
-  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count);
-  // Zeros written as WriteThrough writes a run of them, without a buffer
-  // holding them: where the file takes no bytes for them they cost nothing.
-  void WriteZeros(int handle, std::uint32_t offset, std::uint32_t count);
+  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count);  // null: zeros
   // Writes back the handle's dirty pages (when asked) and frees its pages.
   // Answers 0, or the errno of the first page that could not be written:
   // such pages stay in the cache, dirty, and only DropPages(handle, false)
@@ -157,10 +154,6 @@ class TPageCache {
   template <class TUse>
   void ForEachPage(int handle, std::uint32_t offset, std::uint32_t count, bool wholeSkipsLoad,
                    TUse use);
-  // WriteThrough of source's bytes, or of zeros when source is null.
-  void WriteLong(int handle, const std::uint8_t* source, std::uint32_t offset, std::uint32_t count);
-  // WriteCached of source's bytes, or of zeros when source is null.
-  void WriteCachedOrZeros(int handle, const std::uint8_t* source, std::uint32_t offset, std::uint32_t count);
   // Writes the page's bytes; 0 or the errno of the failure.
   int StorePage(TFilePage* page);
   void RecordReadError(int handle, int error);

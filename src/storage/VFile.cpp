@@ -166,6 +166,9 @@ bool TVFile::CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* s
   return true;
 }
 
+// A null buffer writes zeros: those inside the stream as any bytes, those
+// past its end into new temp blocks whose zeros the temp file may hold
+// without storing them.
 void TVFile::Write(const void* buffer, std::int32_t count) {
   if (count <= 0) return;
   const std::uint8_t* source = static_cast<const std::uint8_t*>(buffer);
@@ -176,7 +179,7 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
   std::int64_t left = count;
   if (pos < 0) {
     std::int64_t skip = std::min<std::int64_t>(-pos, left);
-    source += skip;
+    if (source) source += skip;
     left -= skip;
     pos = 0;
   }
@@ -187,35 +190,23 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
       ++i;
       continue;
     }
+    // A temp extent and a copied piece are at most a block: zeros come
+    // from a block of them.
     std::int64_t n = left;
     if (extents[i].InTemp()) {
       if (!OwnBlock(i)) return;  // temp file full
       MergeFollowingTemp(i);
       n = std::min(left, List->Ends[i] - pos);
-      FileM->WriteCached(Container->TempHandle, source,
+      FileM->WriteCached(Container->TempHandle, source ? source : kZeros,
                          static_cast<std::uint32_t>(extents[i].Offset + (pos - ExtentStart(i))), static_cast<std::uint32_t>(n));
-    } else if (!CopyOnWrite(i, pos, source, n)) {
+    } else if (!CopyOnWrite(i, pos, source ? source : kZeros, n)) {
       return;  // temp file full
     }
     pos += n;
-    source += n;
+    if (source) source += n;
     left -= n;
   }
   if (left > 0) Append(pos, source, left);
-}
-
-void TVFile::WriteZeros(std::int32_t count) {
-  // Bytes inside the stream are overwritten as any write overwrites them.
-  while (count > 0 && !List->Removed && (Position < 0 || Position < List->Size())) {
-    const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, kBlock));
-    Write(kZeros, n);
-    count -= n;
-  }
-  if (count <= 0) return;
-  const std::int64_t pos = Position;
-  Position = ClampPosition(pos + count);
-  if (List->Removed || pos + count > kMaxStream) return;
-  Append(pos, nullptr, count);
 }
 
 // Bytes at or beyond the end: a gap is filled with zeros, then the last temp
@@ -234,7 +225,7 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
     if (runBytes > 0 && runSource)
       FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
     else if (runBytes > 0)
-      FileM->WriteZeros(Container->TempHandle, runStart, runBytes);
+      FileM->WriteThrough(Container->TempHandle, nullptr, runStart, runBytes);
     runBytes = 0;
   };
   auto put = [&](const std::uint8_t* bytes, std::int64_t n) {

@@ -28,10 +28,7 @@ class TVFile {
   // Fills count bytes (zeros past the end); answers how many came from the
   // stream, or -1 when the stream was removed. Position advances by count.
   std::int32_t Read(void* buffer, std::int32_t count);
-  void Write(const void* buffer, std::int32_t count);
-  // count zero bytes written at Position: those past the end take new temp
-  // blocks whose zeros the temp file may hold without storing them.
-  void WriteZeros(std::int32_t count);
+  void Write(const void* buffer, std::int32_t count);  // null buffer: count zeros
   // Shortens the stream; a size at or above the current one changes nothing.
   // Answers the size afterwards.
   std::int32_t SetSize(std::int32_t size);
@@ -95,7 +92,6 @@ class TVFile {
   // the temp file is full.
   bool OwnBlock(std::size_t i);
   bool CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* source, std::int64_t& written);
-  // source null: count zeros.
   void Append(std::int64_t pos, const std::uint8_t* source, std::int64_t count);
 
   std::shared_ptr<TExtentList> List;

@@ -582,7 +582,7 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
     if (c.Buffered)
       cache.WriteThrough(file.Handle, bytes.data(), at, count);
     else
-      cache.WriteZeros(file.Handle, at, count);
+      cache.WriteThrough(file.Handle, nullptr, at, count);
     EXPECT_EQ(cache.PagesInUse(), 1);
     EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
     std::vector<std::uint8_t> expected = old;
@@ -607,7 +607,7 @@ TEST(PageCache, LongWriteTheFileRefusesStaysInPages) {
     TPageCache cache(8);
     const std::vector<std::uint8_t> bytes = zeros ? std::vector<std::uint8_t>(2 * kPage, 0) : Pattern(2 * kPage, 4);
     if (zeros)
-      cache.WriteZeros(file.Handle, 0, 2 * kPage);
+      cache.WriteThrough(file.Handle, nullptr, 0, 2 * kPage);
     else
       cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
     EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 1));

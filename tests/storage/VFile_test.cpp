@@ -149,7 +149,7 @@ TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
     TBytes bytes = zeros ? TBytes(count, 0) : RandomBytes(rng, count);
     stream.Seek(static_cast<std::int32_t>(at));
     if (zeros)
-      stream.WriteZeros(static_cast<std::int32_t>(count));
+      stream.Write(nullptr, static_cast<std::int32_t>(count));
     else
       stream.Write(bytes.data(), static_cast<std::int32_t>(count));
     EXPECT_EQ(stream.Position, static_cast<std::int32_t>(at + count));
