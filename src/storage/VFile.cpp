@@ -222,10 +222,7 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
   const std::uint8_t* runSource = nullptr;
   std::uint32_t runStart = 0, runBytes = 0;
   auto flushRun = [&] {
-    if (runBytes > 0 && runSource)
-      FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
-    else if (runBytes > 0)
-      FileM->WriteThrough(Container->TempHandle, nullptr, runStart, runBytes);
+    if (runBytes > 0) FileM->WriteThrough(Container->TempHandle, runSource, runStart, runBytes);
     runBytes = 0;
   };
   auto put = [&](const std::uint8_t* bytes, std::int64_t n) {
