@@ -1,22 +1,15 @@
 #include "core/ZeroedBuffer.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+#include "core/UntouchedPages.h"
 
-#include <algorithm>
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 namespace {
 
 // Below this the heap's own zeroing is cheaper than a mapping.
 constexpr std::size_t kMappedFrom = 256 * 1024;
-
-// The page map's entry bits: the page is in memory, or swapped out.
-constexpr std::uint64_t kPagePresent = std::uint64_t{1} << 63;
-constexpr std::uint64_t kPageSwapped = std::uint64_t{1} << 62;
-// Entries read from the page map at a time.
-constexpr std::size_t kEntriesPerRead = 512;
 
 }  // namespace
 
@@ -47,30 +40,8 @@ void TZeroedBuffer::clear() {
 bool TZeroedBuffer::IsUntouched(std::size_t offset, std::size_t length) const {
   if (offset > Size || length > Size - offset) return false;
   if (length == 0) return true;
+  // A small block is the heap's, cleared by writing it: only a mapping of
+  // our own can be untouched.
   if (Size < kMappedFrom) return false;
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  if (pageSize <= 0) return false;
-  const auto page = static_cast<std::uintptr_t>(pageSize);
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(Bytes + offset);
-  std::uintptr_t first = start / page;
-  const std::uintptr_t end = (start + length + page - 1) / page;
-  // A page never faulted in has neither bit: it reads as the zeros the
-  // mapping started with. A page only read counts as touched.
-  const int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
-  if (map < 0) return false;
-  bool untouched = true;
-  std::uint64_t entries[kEntriesPerRead];
-  while (untouched && first < end) {
-    const std::size_t count = std::min<std::uintptr_t>(kEntriesPerRead, end - first);
-    const auto bytes = static_cast<ssize_t>(count * sizeof(std::uint64_t));
-    if (pread(map, entries, static_cast<std::size_t>(bytes), static_cast<off_t>(first * sizeof(std::uint64_t))) != bytes) {
-      untouched = false;
-      break;
-    }
-    untouched = std::none_of(entries, entries + count,
-                             [](std::uint64_t e) { return (e & (kPagePresent | kPageSwapped)) != 0; });
-    first += count;
-  }
-  close(map);
-  return untouched;
+  return PagesNeverTouched(Bytes + offset, length);
 }

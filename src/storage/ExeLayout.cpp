@@ -37,11 +37,14 @@ bool IsElfFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  char magic[4] = {};
-  bool elf = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAt(fd, magic, 4, 0) == 4 &&
-             std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  const bool elf = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsElfHandle(fd);
   close(fd);
   return elf;
+}
+
+bool IsElfHandle(int handle) {
+  char magic[4] = {};
+  return ReadAt(handle, magic, 4, 0) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
 }
 
 bool CarriesAppendedBoard(const std::string& path) {

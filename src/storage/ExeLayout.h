@@ -17,6 +17,8 @@ std::string ExeMarkerText();
 
 // True when the file begins with the ELF magic.
 bool IsElfFile(const std::string& path);
+// The same of a file already open.
+bool IsElfHandle(int handle);
 
 // True for a program with a board appended: an ELF file holding the marker.
 bool CarriesAppendedBoard(const std::string& path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PixelBuffer.h"
+#include "core/UntouchedPages.h"
 #include "storage/VFile.h"
 
 // Pixels are moved between the stream and the buffer as they lie in memory:
@@ -13,6 +14,11 @@
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
+
+// From this size on a picture's pixels may lie in pages nobody touched (the
+// heap maps such blocks fresh), which are worth asking about before reading.
+// A picture's pixels are always the heap's, never a file's mapping.
+constexpr int64_t kUntouchedFrom = 256 * 1024;
 
 // Bytes of the whole area's pixels, or -1 when they would not fit a stream
 // (with room for the pad byte).
@@ -130,7 +136,13 @@ void WriteRawArea(TImg& image, TVFile* file, bool pad) {
   const int64_t areaBytes = AreaBytes(area);
   if (image.Bounds == area) {
     file->Seek(0);
-    file->Write(image.Pixels, static_cast<int32_t>(areaBytes));
+    // A picture nobody drew on (the blank picture of a part turned into an
+    // image) is zeros, mostly in pages never touched: they are written as
+    // zeros, without a page fault each to read them and without storing them.
+    if (areaBytes >= kUntouchedFrom && AnonymousBytesAreZero(image.Pixels, static_cast<size_t>(areaBytes)))
+      file->Write(nullptr, static_cast<int32_t>(areaBytes));
+    else
+      file->Write(image.Pixels, static_cast<int32_t>(areaBytes));
   } else {
     if (file->Size() == 4) {
       const uint32_t colour = ReadOneColour(file);

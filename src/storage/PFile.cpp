@@ -38,6 +38,20 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+// A temp file without a name in the program's temp folder, which vanishes
+// when it is closed or the program dies; the folder is what a message can
+// name. One call, where a named file costs a name to make up, a create and
+// an unlink on every open of a board. False (and nothing said) where the
+// file system has no such files.
+bool OpenNamelessTempFile(int& handle, std::string& name) {
+  const std::string folder = ProgramTempFolder();
+  if (folder.empty()) return false;
+  handle = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (handle < 0) return false;
+  name = folder;
+  return true;
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -138,11 +152,10 @@ void TPFile::OpenByName(const std::string& path) {
   ReadOnly = access(path.c_str(), W_OK) != 0 ? 1 : 0;
   SourcePath = FileName = SavePath = path;
   std::string ext = LowerExtension(path);
-  // Programs here have no extension: an ELF file is a stand-alone executable too.
-  IsExe = (ext == ".exe" || ext == ".bak" || IsElfFile(path)) ? 1 : 0;
+  IsExe = (ext == ".exe" || ext == ".bak") ? 1 : 0;
   const bool jpeg = ext == ".jpg" || ext == ".jpeg";
   Construct();
-  if (!CreateTempFile(TempHandle, TempFileName)) {
+  if (!OpenNamelessTempFile(TempHandle, TempFileName) && !CreateTempFile(TempHandle, TempFileName)) {
     FailOpen(2);
     return;
   }
@@ -150,6 +163,15 @@ void TPFile::OpenByName(const std::string& path) {
   long long fileSize = 0;
   if (!path.empty()) {
     if (!OpenBacking(path)) return;
+    // Programs here have no extension: an ELF file is a stand-alone
+    // executable too, opened read-only and without the lock. The file open
+    // already tells, without opening it once more to look.
+    if (!IsExe && IsElfHandle(BackingHandle)) {
+      close(BackingHandle);
+      BackingHandle = -1;
+      IsExe = 1;
+      if (!OpenBacking(path)) return;
+    }
     fileSize = FileSizeOf(BackingHandle);
     // What a save of this board left when it was killed goes now.
     RemoveStaleFilesBeside(path);
@@ -264,17 +286,19 @@ void TPFile::LoadContainer(const TLoadForm& form) {
   std::uint64_t fileSize = std::min<std::uint64_t>(FileSizeOf(BackingHandle),
                                                    std::numeric_limits<std::int32_t>::max());
   // A file with no board's tag anywhere (a text, a picture given a board's
-  // name) is no board at all; one with it lost its header.
-  const bool noBoard = form.HeaderAt == 0 && !fromImage && !CarriesBoardTag(BackingHandle);
-  const std::string noHeader =
-      readError + (noBoard ? "\r\rﾎﾞｰﾄﾞのﾌｧｲﾙではありません。" : "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+  // name) is no board at all; one with it lost its header. Only a refusal
+  // looks for the tag: a board that opens is not read twice.
+  const auto noHeader = [&] {
+    const bool noBoard = form.HeaderAt == 0 && !fromImage && !CarriesBoardTag(BackingHandle);
+    return readError + (noBoard ? "\r\rﾎﾞｰﾄﾞのﾌｧｲﾙではありません。" : "\r\rﾊﾞｰｼﾞｮﾝ情報が読込めません。");
+  };
   if (form.HeaderAt + kHeaderSize > fileSize) {
-    refuse(noHeader);
+    refuse(noHeader());
     return;
   }
   FileM->ReadCached(BackingHandle, Header.data(), static_cast<std::uint32_t>(form.HeaderAt), kHeaderSize);
   if (!HasTag(Header.data()) || FileM->TakeReadError(BackingHandle) != 0) {
-    refuse(noHeader);
+    refuse(noHeader());
     return;
   }
   DataVersion = TagVersion(Header.data());

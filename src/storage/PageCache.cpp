@@ -8,24 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/UntouchedPages.h"
 #include "platform/PosixFile.h"
 
 namespace {
 
 off_t PageOffset(std::uint32_t pageNo) {
   return static_cast<off_t>(pageNo) * TFilePage::kSize;
-}
-
-bool AllZero(const std::uint8_t* bytes, std::uint64_t count) {
-  std::uint64_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    if (word != 0) return false;
-  }
-  for (; i < count; ++i)
-    if (bytes[i] != 0) return false;
-  return true;
 }
 
 // The bytes offset .. offset + count made zeros without writing them: what
@@ -39,6 +28,21 @@ bool ZeroRange(int handle, long long offset, long long count) {
       fallocate(handle, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, std::min(end, size) - offset) != 0)
     return false;
   return end <= size || ftruncate(handle, end) == 0;
+}
+
+// WriteCached of source's bytes, or of zeros when source is null.
+void WriteCachedOrZeros(TPageCache& cache, int handle, const std::uint8_t* source, std::uint32_t offset,
+                        std::uint32_t count) {
+  if (source) {
+    cache.WriteCached(handle, source, offset, count);
+    return;
+  }
+  static const std::uint8_t kZeros[TFilePage::kSize] = {};
+  for (std::uint32_t done = 0; done < count;) {
+    const std::uint32_t n = std::min(count - done, TFilePage::kSize);
+    cache.WriteCached(handle, kZeros, offset + done, n);
+    done += n;
+  }
 }
 
 }  // namespace
@@ -290,12 +294,14 @@ void TPageCache::WriteCached(int handle, const void* source, std::uint32_t offse
               });
 }
 
+// A null source writes zeros without a buffer holding them: where the file
+// takes no bytes for them they cost nothing.
 void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count) {
+  const auto* from = static_cast<const std::uint8_t*>(source);
   if (count < kDirectRead) {
-    WriteCached(handle, source, offset, count);
+    WriteCachedOrZeros(*this, handle, from, offset, count);
     return;
   }
-  const auto* from = static_cast<const std::uint8_t*>(source);
   const std::uint64_t end = std::uint64_t{offset} + count;
   std::uint64_t at = offset;
   // The bytes for the file offset position of the current run.
@@ -305,18 +311,18 @@ void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offs
     const std::uint64_t pageEnd = std::min<std::uint64_t>(end, (std::uint64_t{pageNo} + 1) * TFilePage::kSize);
     std::uint64_t runEnd = pageEnd;
     if (Find(handle, pageNo)) {
-      WriteCached(handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
+      WriteCachedOrZeros(*this, handle, from, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pageEnd - at));
     } else {
       while (runEnd < end && !Find(handle, static_cast<std::uint32_t>(runEnd / TFilePage::kSize)))
         runEnd = std::min<std::uint64_t>(end, runEnd + TFilePage::kSize);
-      // Pages of zeros (a cleared picture, or the empty rows of a mostly
-      // empty one) take no bytes to write; the pages between them go to the
-      // file in one call per stretch.
+      // Pages of zeros (a cleared picture, the empty rows of a mostly empty
+      // one, or zeros asked for without a buffer) take no bytes to write;
+      // the pages between them go to the file in one call per stretch.
       const auto nextBorder = [&](std::uint64_t position) {
         return std::min<std::uint64_t>(runEnd, (position / TFilePage::kSize + 1) * TFilePage::kSize);
       };
       const auto zeroPage = [&](std::uint64_t position) {
-        return AllZero(bytesAt(position), nextBorder(position) - position);
+        return !from || BytesAreZero(bytesAt(position), nextBorder(position) - position);
       };
       for (std::uint64_t part = at; part < runEnd;) {
         const bool zeros = zeroPage(part);
@@ -324,12 +330,13 @@ void TPageCache::WriteThrough(int handle, const void* source, std::uint32_t offs
         while (partEnd < runEnd && zeroPage(partEnd) == zeros) partEnd = nextBorder(partEnd);
         const auto n = static_cast<long long>(partEnd - part);
         if (!(zeros && ZeroRange(handle, static_cast<long long>(part), n)) &&
-            !WriteAt(handle, bytesAt(part), n, static_cast<long long>(part)))
-          WriteCached(handle, bytesAt(part), static_cast<std::uint32_t>(part), static_cast<std::uint32_t>(n));
+            !(from && WriteAt(handle, bytesAt(part), n, static_cast<long long>(part))))
+          WriteCachedOrZeros(*this, handle, from ? bytesAt(part) : nullptr, static_cast<std::uint32_t>(part),
+                             static_cast<std::uint32_t>(n));
         part = partEnd;
       }
     }
-    from += runEnd - at;
+    if (from) from += runEnd - at;
     at = runEnd;
   }
 }

@@ -91,7 +91,7 @@ class TPageCache {
   // between them straight to the file, so that bytes written once and
   // perhaps never read take no page and no copy. A run the file refuses is
   // kept in pages as WriteCached keeps it, its failure then known as theirs.
-  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count);
+  void WriteThrough(int handle, const void* source, std::uint32_t offset, std::uint32_t count);  // null: zeros
   // Writes back the handle's dirty pages (when asked) and frees its pages.
   // Answers 0, or the errno of the first page that could not be written:
   // such pages stay in the cache, dirty, and only DropPages(handle, false)

@@ -166,6 +166,9 @@ bool TVFile::CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* s
   return true;
 }
 
+// A null buffer writes zeros: those inside the stream as any bytes, those
+// past its end into new temp blocks whose zeros the temp file may hold
+// without storing them.
 void TVFile::Write(const void* buffer, std::int32_t count) {
   if (count <= 0) return;
   const std::uint8_t* source = static_cast<const std::uint8_t*>(buffer);
@@ -176,7 +179,7 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
   std::int64_t left = count;
   if (pos < 0) {
     std::int64_t skip = std::min<std::int64_t>(-pos, left);
-    source += skip;
+    if (source) source += skip;
     left -= skip;
     pos = 0;
   }
@@ -187,18 +190,20 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
       ++i;
       continue;
     }
+    // A temp extent and a copied piece are at most a block: zeros come
+    // from a block of them.
     std::int64_t n = left;
     if (extents[i].InTemp()) {
       if (!OwnBlock(i)) return;  // temp file full
       MergeFollowingTemp(i);
       n = std::min(left, List->Ends[i] - pos);
-      FileM->WriteCached(Container->TempHandle, source,
+      FileM->WriteCached(Container->TempHandle, source ? source : kZeros,
                          static_cast<std::uint32_t>(extents[i].Offset + (pos - ExtentStart(i))), static_cast<std::uint32_t>(n));
-    } else if (!CopyOnWrite(i, pos, source, n)) {
+    } else if (!CopyOnWrite(i, pos, source ? source : kZeros, n)) {
       return;  // temp file full
     }
     pos += n;
-    source += n;
+    if (source) source += n;
     left -= n;
   }
   if (left > 0) Append(pos, source, left);
@@ -212,7 +217,8 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
   std::size_t hintWord = 0;
   // New blocks that follow one another in the temp file are written in one
   // call: a long run goes straight to the file, a short one into whole pages
-  // of the cache without reading them first.
+  // of the cache without reading them first. A run of zeros (a gap, or
+  // zeros written as such) is written without a buffer.
   const std::uint8_t* runSource = nullptr;
   std::uint32_t runStart = 0, runBytes = 0;
   auto flushRun = [&] {
@@ -226,8 +232,8 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
         if (!OwnBlock(extents.size() - 1)) return false;  // temp file full
         TExtent& last = extents.back();
         room = std::min(n, kBlock - last.Bytes());
-        FileM->WriteCached(Container->TempHandle, bytes, static_cast<std::uint32_t>(last.Offset + last.Bytes()),
-                           static_cast<std::uint32_t>(room));
+        FileM->WriteCached(Container->TempHandle, bytes ? bytes : kZeros,
+                           static_cast<std::uint32_t>(last.Offset + last.Bytes()), static_cast<std::uint32_t>(room));
         last.Length = static_cast<std::int32_t>(last.Length - room);
       } else {
         std::int32_t block = Container->AllocTempBlock(hintWord);
@@ -235,31 +241,23 @@ void TVFile::Append(std::int64_t pos, const std::uint8_t* source, std::int64_t c
         hintWord = static_cast<std::size_t>(block) / 32;
         room = std::min(n, kBlock);
         const auto at = static_cast<std::uint32_t>(block) * TPFile::kBlockSize;
-        if (bytes == kZeros || runBytes == 0 || at != runStart + runBytes || bytes != runSource + runBytes) flushRun();
-        if (bytes == kZeros) {
-          FileM->WriteCached(Container->TempHandle, bytes, at, static_cast<std::uint32_t>(room));
-        } else {
-          if (runBytes == 0) {
-            runSource = bytes;
-            runStart = at;
-          }
-          runBytes += static_cast<std::uint32_t>(room);
+        const bool follows = runBytes > 0 && at == runStart + runBytes &&
+                             (bytes ? runSource && bytes == runSource + runBytes : !runSource);
+        if (!follows) {
+          flushRun();
+          runSource = bytes;
+          runStart = at;
         }
+        runBytes += static_cast<std::uint32_t>(room);
         extents.push_back({block * TPFile::kBlockSize, static_cast<std::int32_t>(-room)});
       }
-      if (bytes != kZeros) bytes += room;
+      if (bytes) bytes += room;
       n -= room;
     }
     return true;
   };
-  std::int64_t gap = pos - List->Size();
-  bool ok = true;
-  while (ok && gap > 0) {
-    std::int64_t z = std::min(gap, kBlock);
-    ok = put(kZeros, z);
-    gap -= z;
-  }
-  if (ok) put(source, count);
+  const std::int64_t gap = pos - List->Size();
+  if (gap <= 0 || put(nullptr, gap)) put(source, count);
   flushRun();
   List->UpdateEnds(firstChanged);
 }

@@ -28,7 +28,7 @@ class TVFile {
   // Fills count bytes (zeros past the end); answers how many came from the
   // stream, or -1 when the stream was removed. Position advances by count.
   std::int32_t Read(void* buffer, std::int32_t count);
-  void Write(const void* buffer, std::int32_t count);
+  void Write(const void* buffer, std::int32_t count);  // null buffer: count zeros
   // Shortens the stream; a size at or above the current one changes nothing.
   // Answers the size afterwards.
   std::int32_t SetSize(std::int32_t size);

@@ -559,15 +559,17 @@ TEST(PageCache, StrictHandleReadsOfUnwrittenBytesAreErrors) {
 // A long write of fresh bytes takes no page: its runs go to the file, and
 // only pages the cache already holds take their share. Runs of zeros read as
 // zeros over whatever the file held there, and past its end too, also when
-// they lie between bytes (a mostly empty picture).
+// they lie between bytes (a mostly empty picture) or no buffer holds them.
 TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
   enum class TContent { Bytes, Zeros, ZeroPagesBetweenBytes };
   struct TCase {
     const char* What;
     TContent Content;
+    bool Buffered;
   };
-  for (const TCase& c : {TCase{"bytes", TContent::Bytes}, TCase{"zeros", TContent::Zeros},
-                         TCase{"zero pages between bytes", TContent::ZeroPagesBetweenBytes}}) {
+  for (const TCase& c : {TCase{"bytes", TContent::Bytes, true}, TCase{"zeros", TContent::Zeros, true},
+                         TCase{"zero pages between bytes", TContent::ZeroPagesBetweenBytes, true},
+                         TCase{"zeros without a buffer", TContent::Zeros, false}}) {
     SCOPED_TRACE(c.What);
     const std::vector<std::uint8_t> old = Pattern(3 * kPage, 5);
     TTempFile file(old);
@@ -585,7 +587,7 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
       std::fill(bytes.begin() + (2 * kPage - at), bytes.begin() + (3 * kPage + 100 - at), 0);
       std::fill(bytes.begin() + (4 * kPage - at), bytes.end(), 0);
     }
-    cache.WriteThrough(file.Handle, bytes.data(), at, count);
+    cache.WriteThrough(file.Handle, c.Buffered ? bytes.data() : nullptr, at, count);
     EXPECT_EQ(cache.PagesInUse(), 1);
     EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
     std::vector<std::uint8_t> expected = old;
@@ -603,18 +605,25 @@ TEST(PageCache, LongWritesGoToTheFileButIntoPagesTheCacheHolds) {
 // A file that refuses the run does not lose it: the bytes wait in pages, as
 // those of a refused write-back do.
 TEST(PageCache, LongWriteTheFileRefusesStaysInPages) {
-  const std::vector<std::uint8_t> old = Pattern(kPage, 2);
-  TTempFile file(old, O_RDONLY);
-  TPageCache cache(8);
-  const std::vector<std::uint8_t> bytes = Pattern(2 * kPage, 4);
-  cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
-  EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 2 * kPage));
-  std::vector<std::uint8_t> got(2 * kPage);
-  cache.ReadCached(file.Handle, got.data(), 0, 2 * kPage);
-  EXPECT_EQ(got, bytes);
-  EXPECT_NE(cache.DropPages(file.Handle, true), 0);
-  EXPECT_EQ(file.Bytes(), old);
-  cache.DropPages(file.Handle, false);
+  for (const bool zeros : {false, true}) {
+    SCOPED_TRACE(zeros ? "zeros" : "bytes");
+    const std::vector<std::uint8_t> old = Pattern(kPage, 2);
+    TTempFile file(old, O_RDONLY);
+    TPageCache cache(8);
+    const std::vector<std::uint8_t> bytes = zeros ? std::vector<std::uint8_t>(2 * kPage, 0) : Pattern(2 * kPage, 4);
+    if (zeros)
+      cache.WriteThrough(file.Handle, nullptr, 0, 2 * kPage);
+    else
+      cache.WriteThrough(file.Handle, bytes.data(), 0, 2 * kPage);
+    EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, 0, 1));
+    EXPECT_TRUE(cache.HoldsDirtyPage(file.Handle, kPage, 1));
+    std::vector<std::uint8_t> got(2 * kPage, 0xEE);
+    cache.ReadCached(file.Handle, got.data(), 0, 2 * kPage);
+    EXPECT_EQ(got, bytes);
+    EXPECT_NE(cache.DropPages(file.Handle, true), 0);
+    EXPECT_EQ(file.Bytes(), old);
+    cache.DropPages(file.Handle, false);
+  }
 }
 
 TEST(PageCache, FailedReadIsKeptAndGivesZeros) {

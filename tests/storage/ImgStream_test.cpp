@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "core/AlphaPlane.h"
@@ -381,6 +382,43 @@ TEST_F(ImgStream, RawWholeAreaWithPadRoundTrips) {
   TImg reread(7, 5);
   ReadRawArea(reread, &Stream, image.Area);
   EXPECT_EQ(PixelsOf(reread), PixelsOf(image));
+}
+
+// A large picture's pixels go into the stream as they are, whether nobody
+// drew on it (zeros in pages never touched, written without a buffer), it
+// was cleared by writing, or one pixel lies among untouched pages, and over
+// a stream that held other bytes.
+TEST_F(ImgStream, LargeRawPicturesKeepEveryPixelWhateverTouchedThem) {
+  constexpr int kWidth = 1280, kHeight = 720;
+  struct TCase {
+    const char* What;
+    std::function<void(TImg&)> Draw;
+    bool OldBytes;
+  };
+  const TCase cases[] = {
+      {"untouched", [](TImg&) {}, false},
+      {"untouched over older bytes", [](TImg&) {}, true},
+      {"cleared by writing", [](TImg& image) { image.Fill(0); }, false},
+      {"first pixel", [](TImg& image) { image.Pixels[0] = 0x01000000u; }, false},
+      {"one pixel in the middle", [](TImg& image) { image.Pixels[kWidth * kHeight / 2 + 7] = 0x80FF0000u; }, false},
+      {"last pixel", [](TImg& image) { image.Pixels[kWidth * kHeight - 1] = 0xFF000001u; }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Stream.Clear();
+    if (c.OldBytes) {
+      const TBytes old(static_cast<size_t>(kWidth) * kHeight * 4 + 100, 0x5A);
+      Put(old);
+    }
+    TImg image(kWidth, kHeight);
+    c.Draw(image);
+    WriteRawArea(image, &Stream, false);
+    ASSERT_EQ(Stream.Size(), kWidth * kHeight * 4);
+    TImg back(kWidth, kHeight);
+    ReadRawArea(back, &Stream, back.Bounds);
+    EXPECT_EQ(FileM->TakeReadError(Board.TempHandle), 0);
+    EXPECT_TRUE(PixelsOf(back) == PixelsOf(image));
+  }
 }
 
 TEST_F(ImgStream, RawPartialImageTouchesOnlyItsRows) {

@@ -134,6 +134,8 @@ TEST_F(TStreamTest, SmallNeighbouringTempExtentsMergeOnTheNextWrite) {
   EXPECT_EQ(ReadStream(file, "S"), expected);
 }
 
+// Every third write is of zeros without a buffer, some of them long runs
+// past the end that the temp file takes as holes.
 TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
   std::string path = Dir.File("l.brd");
   MakeBoard(path, {{"S", Pattern(300000)}});
@@ -142,10 +144,15 @@ TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
   std::mt19937 rng(7);
   TVFile stream(&file, "S");
   for (int i = 0; i < 200; ++i) {
-    std::size_t at = rng() % 320000, count = rng() % 20000;
-    TBytes bytes = RandomBytes(rng, count);
+    const bool zeros = i % 3 == 0;
+    std::size_t at = rng() % 320000, count = rng() % (zeros ? 90000 : 20000);
+    TBytes bytes = zeros ? TBytes(count, 0) : RandomBytes(rng, count);
     stream.Seek(static_cast<std::int32_t>(at));
-    stream.Write(bytes.data(), static_cast<std::int32_t>(count));
+    if (zeros)
+      stream.Write(nullptr, static_cast<std::int32_t>(count));
+    else
+      stream.Write(bytes.data(), static_cast<std::int32_t>(count));
+    EXPECT_EQ(stream.Position, static_cast<std::int32_t>(at + count));
     if (model.size() < at + count) model.resize(at + count, 0);
     std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
     if (i % 37 == 0) {
@@ -155,6 +162,8 @@ TEST_F(TStreamTest, LongWritesOverTheBackingFileMatchAPlainBuffer) {
     }
   }
   EXPECT_EQ(ReadStream(file, "S"), model);
+  // Every byte read from the temp file was written there.
+  EXPECT_EQ(FileM->TakeReadError(file.TempHandle), 0);
   for (const TExtent& e : file.Streams.at("S")->Extents) EXPECT_LE(e.Bytes(), 4096) << "temp extents stay in a block";
 }
 
