@@ -521,17 +521,23 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
     std::int32_t stretches[kMostArcStretches][2];
     const int count = ArcRowStretches(y, x0, x1, stretches);
     const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-    for (int s = 0; s < count; ++s)
-      for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-        if (near) {
+    for (int s = 0; s < count; ++s) {
+      if (near) {
+        for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
           const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
           if (nx * nx + ny * ny < near->Least) continue;
+          n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
+          if (n == kArcStepChunk) place();
         }
-        // Kept without a branch: opaque and other pixels lie mixed.
-        xs[n] = x, ys[n] = y;
-        n += row[x] >> 24 != 255;
-        if (n == kArcStepChunk) place();
+        continue;
       }
+      for (std::int32_t x = stretches[s][0]; x < stretches[s][1];) {
+        const std::int32_t to = std::min(stretches[s][1], x + (kArcStepChunk - n));
+        n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
+        if (n == kArcStepChunk) place();
+        x = to;
+      }
+    }
   }
   if (n > 0) place();
 }
