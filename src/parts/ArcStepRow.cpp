@@ -166,7 +166,9 @@ int UnsettledPlain(const std::uint32_t* row, std::int32_t y, std::int32_t from, 
 }
 
 #if TARMOLA_X86
-// Sixteen pixels at a time, the places of those not opaque packed together.
+// Sixteen pixels at a time, the places of those not opaque packed together
+// in a register and stored whole (a packing store to memory is slow on some
+// processors).
 TARMOLA_AVX512_ATTR int UnsettledAvx512(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to,
                                         std::int32_t* xs, std::int32_t* ys, int n) {
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -175,8 +177,8 @@ TARMOLA_AVX512_ATTR int UnsettledAvx512(const std::uint32_t* row, std::int32_t y
     const __mmask16 lanes = static_cast<__mmask16>(to - x >= 16 ? 0xFFFF : (1u << (to - x)) - 1);
     const __m512i pixels = _mm512_maskz_loadu_epi32(lanes, row + x);
     const __mmask16 open = _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_srli_epi32(pixels, 24), opaque);
-    _mm512_mask_compressstoreu_epi32(xs + n, open, _mm512_add_epi32(_mm512_set1_epi32(x), step));
-    _mm512_mask_compressstoreu_epi32(ys + n, open, rowY);
+    _mm512_storeu_si512(xs + n, _mm512_maskz_compress_epi32(open, _mm512_add_epi32(_mm512_set1_epi32(x), step)));
+    _mm512_storeu_si512(ys + n, rowY);
     n += __builtin_popcount(open);
   }
   return n;

@@ -500,7 +500,7 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   // The pixels of the step not yet opaque, gathered over its rows, then
   // their places many at a time. The step visits each pixel once, so what
   // it writes never changes which of its pixels are opaque.
-  std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+  std::int32_t xs[kArcStepChunk + kUnsettledSpare], ys[kArcStepChunk + kUnsettledSpare];
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   TArcPixelFate fate[kArcStepChunk];
   int n = 0;

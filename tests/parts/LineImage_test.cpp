@@ -229,14 +229,14 @@ TEST(LineImage, UnsettledPixelKernelsAgree) {
     }
     const int from = static_cast<int>(random() % 60), to = from + static_cast<int>(random() % 200);
     const int start = static_cast<int>(random() % 40);
-    std::int32_t xs0[kArcStepChunk] = {}, ys0[kArcStepChunk] = {};
+    std::int32_t xs0[kArcStepChunk + kUnsettledSpare] = {}, ys0[kArcStepChunk + kUnsettledSpare] = {};
     const int n0 = ArcStepUnsettledWith(TRowKernel::Plain, row, 7 - i, from, to, xs0, ys0, start);
     ASSERT_GE(n0, start);
     int expected = start;
     for (int x = from; x < to; ++x) expected += row[x] >> 24 != 255;
     ASSERT_EQ(n0, expected) << "case " << i;
     for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
-      std::int32_t xs[kArcStepChunk] = {}, ys[kArcStepChunk] = {};
+      std::int32_t xs[kArcStepChunk + kUnsettledSpare] = {}, ys[kArcStepChunk + kUnsettledSpare] = {};
       const int n = ArcStepUnsettledWith(kernel, row, 7 - i, from, to, xs, ys, start);
       if (n < 0) continue;
       ASSERT_EQ(n, n0) << "case " << i << ", kernel " << static_cast<int>(kernel);
