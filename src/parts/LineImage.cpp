@@ -300,37 +300,31 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
   } else {
     cuts[cutCount++] = TRowSpan{};
   }
+  // The stretch from the first cut to the last: what lies between two cuts
+  // the pixel routine drops, and visiting it costs less than sorting the
+  // cuts' pieces apart.
+  TRowSpan hull = cuts[0];
+  for (int c = 1; c < cutCount; ++c)
+    hull = {std::min(LowBound(hull.Lo), LowBound(cuts[c].Lo)), std::max(HighBound(hull.Hi), HighBound(cuts[c].Hi))};
   TRowSpan ring[2];
   RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
-  // A row beyond the inner circle crosses the ring in one piece.
+  // A row beyond the inner circle crosses the ring in one piece; otherwise
+  // the left piece comes first.
   const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
-  TRowSpan parts[kMostArcStretches];
-  int count = 0;
-  for (int c = 0; c < cutCount; ++c)
-    for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(cuts[c], ring[r]);
-  // Whole pixels, sorted, overlaps joined.
   int n = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int r = 0; r < pieces; ++r) {
     std::int32_t from = 0, to = 0;
-    PixelsOfSpan(parts[i], x0, x1, from, to);
+    PixelsOfSpan(IntersectSpans(hull, ring[r]), x0, x1, from, to);
     if (from >= to) continue;
-    int at = n++;
-    while (at > 0 && stretches[at - 1][0] > from) {
-      stretches[at][0] = stretches[at - 1][0], stretches[at][1] = stretches[at - 1][1];
-      --at;
-    }
-    stretches[at][0] = from, stretches[at][1] = to;
-  }
-  int joined = 0;
-  for (int i = 0; i < n; ++i) {
-    if (joined > 0 && stretches[i][0] <= stretches[joined - 1][1]) {
-      stretches[joined - 1][1] = std::max(stretches[joined - 1][1], stretches[i][1]);
+    // Whole pixels of the two pieces may meet.
+    if (n > 0 && from <= stretches[n - 1][1]) {
+      stretches[n - 1][1] = std::max(stretches[n - 1][1], to);
       continue;
     }
-    stretches[joined][0] = stretches[i][0], stretches[joined][1] = stretches[i][1];
-    ++joined;
+    stretches[n][0] = from, stretches[n][1] = to;
+    ++n;
   }
-  return joined;
+  return n;
 }
 
 bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const {
