@@ -391,7 +391,9 @@ struct TStrokeInk {
     } else {
       alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
     }
-    if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
+    // Written back either way, without a branch: most pixels a stroke
+    // visits again keep their value.
+    pixel = (pixel >> 24) < alpha ? alpha << 24 | colour : pixel;
   }
 };
 
@@ -501,13 +503,26 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   const TStrokeInk ink = Ink();
   auto place = [&] {
     ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
+    // The pixels sorted by fate without a branch (fates lie mixed), then
+    // each kind in a loop of its own: the step's pixels are apart, so the
+    // order among them changes nothing.
+    int inside[kArcStepChunk], edge[kArcStepChunk];
+    int insideCount = 0, edgeCount = 0;
     for (int i = 0; i < n; ++i) {
-      if (fate[i] == TArcPixelFate::Dropped) continue;
-      std::uint32_t& pixel = Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
-      if (fate[i] == TArcPixelFate::Inside)
-        ink.Put(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
-      else
-        PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]);
+      inside[insideCount] = i, edge[edgeCount] = i;
+      insideCount += fate[i] == TArcPixelFate::Inside;
+      edgeCount += fate[i] == TArcPixelFate::Edge;
+    }
+    auto pixelOf = [&](int i) -> std::uint32_t& {
+      return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+    };
+    for (int k = 0; k < insideCount; ++k) {
+      const int i = inside[k];
+      ink.Put(pixelOf(i), 255, f[i], static_cast<std::int32_t>(e[i]));
+    }
+    for (int k = 0; k < edgeCount; ++k) {
+      const int i = edge[k];
+      PlotArcPlace(pixelOf(i), xs[i], ys[i], d[i], e[i], f[i]);
     }
     n = 0;
   };
