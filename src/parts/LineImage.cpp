@@ -77,6 +77,14 @@ TLineImage::TLineImage(TObj* pen, double sx, double sy) {
       BrushMissing = !Brush || !Brush->HasPixels();
       if (!BrushMissing && Brush->Width > 0)
         BrushColumnMagic = UINT64_MAX / static_cast<std::uint64_t>(Brush->Width) + 1;
+      if (!BrushMissing) {
+        const std::int64_t w = Brush->Width;
+        BrushRowsUniform = true;
+        for (std::int64_t y = 0; y < Brush->Height && BrushRowsUniform; ++y) {
+          const std::uint32_t* row = Brush->Pixels + y * w;
+          BrushRowsUniform = std::all_of(row, row + w, [&](std::uint32_t p) { return p == row[0]; });
+        }
+      }
     }
   }
   HalfBrushWidth = BrushWidth / 2.0;
@@ -363,6 +371,7 @@ struct TStrokeInk {
   const std::uint32_t* Brush = nullptr;
   std::int64_t BrushWidth = 0, BrushHeight = 0;
   std::uint64_t ColumnMagic = 0;
+  bool RowsUniform = false;  // each brush row one value
   double RunStart = 0;
 
   // A pixel already at least as opaque keeps its value.
@@ -372,19 +381,21 @@ struct TStrokeInk {
     if (HasBrush) {
       const std::int64_t w = BrushWidth;
       if (w <= 0) return;
-      const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
-      std::int64_t column = 0;
-      if (position >= 0 && position < 4294967296.0) {
-        // The remainder by multiplication: exact for any 32-bit position and
-        // width, and far cheaper than a division in a loop over pixels.
-        const std::uint64_t low = ColumnMagic * static_cast<std::uint32_t>(position);
-        column =
-            static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
-      } else {
-        column = static_cast<std::int64_t>(position) % w;
-        if (column < 0) column += w;
-      }
       const std::int64_t line = std::clamp<std::int64_t>(row, 0, BrushHeight - 1);
+      std::int64_t column = 0;
+      if (!RowsUniform) {
+        const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
+        if (position >= 0 && position < 4294967296.0) {
+          // The remainder by multiplication: exact for any 32-bit position
+          // and width, and far cheaper than a division in a loop over pixels.
+          const std::uint64_t low = ColumnMagic * static_cast<std::uint32_t>(position);
+          column =
+              static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+        } else {
+          column = static_cast<std::int64_t>(position) % w;
+          if (column < 0) column += w;
+        }
+      }
       const std::uint32_t p = Brush[line * w + column];
       alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
       colour = p & 0xFFFFFFu;
@@ -406,6 +417,7 @@ TStrokeInk TLineImage::Ink() const {
     ink.Brush = Brush->Pixels;
     ink.BrushWidth = Brush->Width, ink.BrushHeight = Brush->Height;
     ink.ColumnMagic = BrushColumnMagic;
+    ink.RowsUniform = BrushRowsUniform;
   }
   return ink;
 }
