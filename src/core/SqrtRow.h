@@ -5,13 +5,18 @@
 #include "core/RowKernel.h"
 
 #if TARMOLA_X86
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
+// vector, which it then reports as maybe uninitialised wherever one is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 // The square roots of a stretch of values, the same as std::sqrt gives one
 // by one, a few at a time (a loop of std::sqrt stays one at a time for
-// errno's sake). For the row kernels that inline them: the plain one and the
-// AVX2 one.
+// errno's sake). For the row kernels that inline them: the plain one, the
+// AVX2 one and the AVX-512 one.
 inline void SqrtRowPlain(const double* q, double* root, int count) {
   int i = 0;
 #if TARMOLA_X86
@@ -24,6 +29,12 @@ inline void SqrtRowPlain(const double* q, double* root, int count) {
 TARMOLA_AVX2_ATTR inline void SqrtRowAvx2(const double* q, double* root, int count) {
   int i = 0;
   for (; i + 4 <= count; i += 4) _mm256_storeu_pd(root + i, _mm256_sqrt_pd(_mm256_loadu_pd(q + i)));
+  for (; i < count; ++i) _mm_store_sd(root + i, _mm_sqrt_sd(_mm_setzero_pd(), _mm_load_sd(q + i)));
+}
+
+TARMOLA_AVX512_ATTR inline void SqrtRowAvx512(const double* q, double* root, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) _mm512_storeu_pd(root + i, _mm512_sqrt_pd(_mm512_loadu_pd(q + i)));
   for (; i < count; ++i) _mm_store_sd(root + i, _mm_sqrt_sd(_mm_setzero_pd(), _mm_load_sd(q + i)));
 }
 #endif

@@ -1,16 +1,84 @@
 #include "parts/ArcStepRow.h"
 
+#if TARMOLA_X86
+// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
+// vector, which it then reports as maybe uninitialised wherever one is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
+#include <cmath>
+
 #include "core/Geometry.h"
 #include "core/RowKernel.h"
 #include "core/SqrtRow.h"
 
 namespace {
 
+// FastSqrt of each square: small squares read from its table, the others
+// worked out.
+void RootsPlain(const double* q, double* rho, int count) {
+  SqrtRowPlain(q, rho, count);
+  // Far from the centre there are no small squares.
+  int small = 0;
+  for (int i = 0; i < count; ++i) small += q[i] < kFastSqrtTableSize;
+  if (small > 0)
+    for (int i = 0; i < count; ++i)
+      if (q[i] < kFastSqrtTableSize) rho[i] = FastSqrtTable[static_cast<int>(q[i])] * 0x1p-15;
+}
+
+#if TARMOLA_X86
+// The table read a few squares at a time; a square beyond it (or not a
+// number) reads nothing and keeps its root.
+TARMOLA_AVX2_ATTR void RootsAvx2(const double* q, double* rho, int count) {
+  const __m256d limit = _mm256_set1_pd(kFastSqrtTableSize), unit = _mm256_set1_pd(0x1p-15);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m256d square = _mm256_loadu_pd(q + i);
+    const __m256d small = _mm256_cmp_pd(square, limit, _CMP_LT_OQ);
+    const __m256d root = _mm256_sqrt_pd(square);
+    if (_mm256_movemask_pd(small) == 0) {
+      _mm256_storeu_pd(rho + i, root);
+      continue;
+    }
+    // Where the square is beyond the table its index is never read.
+    const __m128i index = _mm256_cvttpd_epi32(_mm256_and_pd(square, small));
+    const __m128i lanes = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_set1_pd(-1), small));
+    const __m128i read = _mm_mask_i32gather_epi32(_mm_setzero_si128(), FastSqrtTable, index, lanes, 4);
+    const __m256d table = _mm256_mul_pd(_mm256_cvtepi32_pd(read), unit);
+    _mm256_storeu_pd(rho + i, _mm256_blendv_pd(root, table, small));
+  }
+  for (; i < count; ++i)
+    rho[i] = q[i] < kFastSqrtTableSize ? FastSqrtTable[static_cast<int>(q[i])] * 0x1p-15 : std::sqrt(q[i]);
+}
+
+TARMOLA_AVX512_ATTR void RootsAvx512(const double* q, double* rho, int count) {
+  const __m512d limit = _mm512_set1_pd(kFastSqrtTableSize), unit = _mm512_set1_pd(0x1p-15);
+  for (int i = 0; i < count; i += 8) {
+    const __mmask8 lanes = static_cast<__mmask8>(count - i >= 8 ? 0xFF : (1u << (count - i)) - 1);
+    const __m512d square = _mm512_maskz_loadu_pd(lanes, q + i);
+    const __mmask8 small = _mm512_mask_cmp_pd_mask(lanes, square, limit, _CMP_LT_OQ);
+    __m512d root = _mm512_sqrt_pd(square);
+    if (small != 0) {
+      const __m256i index = _mm512_maskz_cvttpd_epi32(small, square);
+      const __m512i read = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(small),
+                                                       _mm512_castsi256_si512(index), FastSqrtTable, 4);
+      const __m512d table = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(read)), unit);
+      root = _mm512_mask_blend_pd(small, root, table);
+    }
+    _mm512_mask_storeu_pd(rho + i, lanes, root);
+  }
+}
+#endif
+
 // The whole computation, inlined into each instruction set's kernel so that
 // the compiler widens its loops for that set. Each value is worked out as
-// the pixel routine does; only instruction sets that fuse no multiply into
-// an add (AVX2 without FMA) take part, so every rounding stays the same.
-template <void (*Sqrt)(const double*, double*, int)>
+// the pixel routine does, operation for operation: this file is built
+// without fusing a multiply into an add, so every rounding stays the same
+// whatever the set.
+template <void (*Roots)(const double*, double*, int)>
 inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const std::int32_t* xs,
                                                   const std::int32_t* ys, int count, double* d, double* e, double* f,
                                                   TArcPixelFate* fate) {
@@ -20,14 +88,7 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const 
     dy[i] = static_cast<double>(ys[i]) - s.LocalY;
     q[i] = dx[i] * dx[i] + dy[i] * dy[i];
   }
-  Sqrt(q, rho, count);
-  // FastSqrt reads small squares from its table; far from the centre there
-  // are none.
-  int small = 0;
-  for (int i = 0; i < count; ++i) small += q[i] < kFastSqrtTableSize;
-  if (small > 0)
-    for (int i = 0; i < count; ++i)
-      if (q[i] < kFastSqrtTableSize) rho[i] = FastSqrtTable[static_cast<int>(q[i])] * 0x1p-15;
+  Roots(q, rho, count);
   const double r = s.LocalRadius, half = s.HalfThickness;
   if (s.Inner)
     for (int i = 0; i < count; ++i) d[i] = r - rho[i];
@@ -70,13 +131,18 @@ inline __attribute__((always_inline)) void Places(const TArcStepFrame& s, const 
 
 void PlacesPlain(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
                  double* e, double* f, TArcPixelFate* fate) {
-  Places<SqrtRowPlain>(s, xs, ys, count, d, e, f, fate);
+  Places<RootsPlain>(s, xs, ys, count, d, e, f, fate);
 }
 
 #if TARMOLA_X86
 TARMOLA_AVX2_ATTR void PlacesAvx2(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys, int count,
                                   double* d, double* e, double* f, TArcPixelFate* fate) {
-  Places<SqrtRowAvx2>(s, xs, ys, count, d, e, f, fate);
+  Places<RootsAvx2>(s, xs, ys, count, d, e, f, fate);
+}
+
+TARMOLA_AVX512_ATTR void PlacesAvx512(const TArcStepFrame& s, const std::int32_t* xs, const std::int32_t* ys,
+                                      int count, double* d, double* e, double* f, TArcPixelFate* fate) {
+  Places<RootsAvx512>(s, xs, ys, count, d, e, f, fate);
 }
 #endif
 
@@ -84,12 +150,63 @@ using TPlacesFn = void (*)(const TArcStepFrame&, const std::int32_t*, const std:
                            double*, TArcPixelFate*);
 
 #if TARMOLA_X86
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, nullptr};
+constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, PlacesAvx512};
 #else
 constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
 #endif
 
+int UnsettledPlain(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t* xs,
+                   std::int32_t* ys, int n) {
+  for (std::int32_t x = from; x < to; ++x) {
+    // Kept without a branch: opaque and other pixels lie mixed.
+    xs[n] = x, ys[n] = y;
+    n += row[x] >> 24 != 255;
+  }
+  return n;
+}
+
+#if TARMOLA_X86
+// Sixteen pixels at a time, the places of those not opaque packed together
+// in a register and stored whole (a packing store to memory is slow on some
+// processors).
+TARMOLA_AVX512_ATTR int UnsettledAvx512(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to,
+                                        std::int32_t* xs, std::int32_t* ys, int n) {
+  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i opaque = _mm512_set1_epi32(255), rowY = _mm512_set1_epi32(y);
+  for (std::int32_t x = from; x < to; x += 16) {
+    const __mmask16 lanes = static_cast<__mmask16>(to - x >= 16 ? 0xFFFF : (1u << (to - x)) - 1);
+    const __m512i pixels = _mm512_maskz_loadu_epi32(lanes, row + x);
+    const __mmask16 open = _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_srli_epi32(pixels, 24), opaque);
+    _mm512_storeu_si512(xs + n, _mm512_maskz_compress_epi32(open, _mm512_add_epi32(_mm512_set1_epi32(x), step)));
+    _mm512_storeu_si512(ys + n, rowY);
+    n += __builtin_popcount(open);
+  }
+  return n;
+}
+#endif
+
+using TUnsettledFn = int (*)(const std::uint32_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t*,
+                             std::int32_t*, int);
+
+#if TARMOLA_X86
+constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, nullptr, UnsettledAvx512};
+#else
+constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, nullptr, nullptr};
+#endif
+
 }  // namespace
+
+int ArcStepUnsettled(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t* xs,
+                     std::int32_t* ys, int n) {
+  static const TUnsettledFn best = kUnsettledKernels.Best();
+  return best(row, y, from, to, xs, ys, n);
+}
+
+int ArcStepUnsettledWith(TRowKernel kernel, const std::uint32_t* row, std::int32_t y, std::int32_t from,
+                         std::int32_t to, std::int32_t* xs, std::int32_t* ys, int n) {
+  const TUnsettledFn fn = kUnsettledKernels.For(kernel);
+  return fn ? fn(row, y, from, to, xs, ys, n) : -1;
+}
 
 void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
                    double* e, double* f, TArcPixelFate* fate) {

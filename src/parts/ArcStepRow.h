@@ -36,7 +36,19 @@ inline constexpr int kArcStepChunk = 256;
 void ArcStepPlaces(const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys, int count, double* d,
                    double* e, double* f, TArcPixelFate* fate);
 
+// The pixels from <= x < to of image row y not yet opaque, their places
+// appended to xs and ys at n; row points at the row's pixel of x = 0 and the
+// lists have room for to - from + kUnsettledSpare more (a kernel may write
+// that many places beyond those it answers). Answers the new count.
+inline constexpr int kUnsettledSpare = 16;
+int ArcStepUnsettled(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t* xs,
+                     std::int32_t* ys, int n);
+
 // The same with the given instruction set's kernel, so that tests can hold
 // each to the others; false when this processor or build has none.
 bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std::int32_t* xs, const std::int32_t* ys,
                        int count, double* d, double* e, double* f, TArcPixelFate* fate);
+// ArcStepUnsettled with the given instruction set's kernel; -1 when this
+// processor or build has none.
+int ArcStepUnsettledWith(TRowKernel kernel, const std::uint32_t* row, std::int32_t y, std::int32_t from,
+                         std::int32_t to, std::int32_t* xs, std::int32_t* ys, int n);

@@ -1,7 +1,9 @@
 // Drawing a figure: the segment table of its outline through the drawing's
 // transform, the fill of its inside and the stroke of its outline.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -318,6 +320,45 @@ struct TRowWorkVisitor {
   std::vector<double> Work;
 };
 
+// The blocks of each row of a stroke's picture that its stamps reach (at
+// most 64 a row): a stroke drawn apart touches a small share of its box, and
+// only that share is laid over the figure and cleared after. Bands mark
+// their own rows only.
+class TTouchedBlocks {
+ public:
+  explicit TTouchedBlocks(const TRect& box)
+      : Box(box), Rows(static_cast<std::size_t>(std::max(0, box.bottom - box.top)), 0) {
+    const std::int64_t width = std::int64_t{box.right} - box.left;
+    while (((width - 1) >> Shift) >= 64) ++Shift;
+  }
+  // The stamp's columns on the rows top <= y < bottom (within the box).
+  void Mark(const TRect& rect, std::int64_t top, std::int64_t bottom) {
+    if (rect.left >= rect.right) return;
+    const std::int64_t first = (std::int64_t{rect.left} - Box.left) >> Shift;
+    const std::int64_t last = (std::int64_t{rect.right} - 1 - Box.left) >> Shift;
+    const std::uint64_t bits = (~std::uint64_t{0} << first) & (~std::uint64_t{0} >> (63 - last));
+    for (std::int64_t y = top; y < bottom; ++y) Rows[static_cast<std::size_t>(y - Box.top)] |= bits;
+  }
+  // Calls run(left, right) for each stretch of marked blocks of row y.
+  template <class TRun>
+  void Runs(std::int64_t y, TRun&& run) const {
+    std::uint64_t bits = Rows[static_cast<std::size_t>(y - Box.top)];
+    while (bits != 0) {
+      const int first = std::countr_zero(bits);
+      const std::uint64_t rest = bits | ((std::uint64_t{1} << first) - 1);
+      const int end = rest == ~std::uint64_t{0} ? 64 : std::countr_one(rest);
+      const std::int64_t left = Box.left + (std::int64_t{first} << Shift);
+      run(left, std::min<std::int64_t>(Box.left + (std::int64_t{end} << Shift), Box.right));
+      bits = end == 64 ? 0 : bits & (~std::uint64_t{0} << end);
+    }
+  }
+
+ private:
+  TRect Box;
+  int Shift = 0;
+  std::vector<std::uint64_t> Rows;
+};
+
 // Plots the stamps' pixels within a band of rows. A segment is prepared only
 // once one of its stamps reaches the band.
 struct TPlotVisitor {
@@ -326,6 +367,7 @@ struct TPlotVisitor {
   bool Closed;
   TRowBand Band;
   TRect Last;
+  TTouchedBlocks* Touched = nullptr;
   std::size_t Segment = 0;
   bool Prepared = true;
   void Line(std::size_t i) {
@@ -337,6 +379,8 @@ struct TPlotVisitor {
     if (rect.bottom <= Band.Top || rect.top >= Band.Bottom) return false;
     if (!Prepared) Stroke.SetSegment(Table, Segment, Closed);
     Prepared = true;
+    if (Touched)
+      Touched->Mark(rect, std::max<std::int64_t>(rect.top, Band.Top), std::min<std::int64_t>(rect.bottom, Band.Bottom));
     return true;
   }
   void LineStamp(const TRect& rect) {
@@ -396,9 +440,10 @@ class TStrokeBands {
     return work.Rows();
   }
 
-  void DrawBand(const TRowBand& band) const {
+  // touched, when given, learns where the band's stamps reach.
+  void DrawBand(const TRowBand& band, TTouchedBlocks* touched = nullptr) const {
     TLineImage own(Line);
-    TPlotVisitor plot{own, Table, Closed, band, {}};
+    TPlotVisitor plot{own, Table, Closed, band, {}, touched};
     VisitStamps(Table, Transform, Bounds, Margin, EndMargin, plot);
   }
 
@@ -433,6 +478,8 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
   std::optional<TStrokeBands> stroke;
   if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), transform, table, sx, sy);
   if (stroke && !stroke->Usable()) stroke.reset();
+  std::optional<TTouchedBlocks> touched;
+  if (stroke) touched.emplace(box);
 
   // A band fills its rows, strokes them in the layer and lays the layer's
   // rows over the fill.
@@ -449,10 +496,19 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
     const std::int64_t top = std::max<std::int64_t>(band.Top, box.top);
     const std::int64_t bottom = std::min<std::int64_t>(band.Bottom, box.bottom);
     if (!stroke || top >= bottom) return;
-    stroke->DrawBand({top, bottom});
-    const TImg& layer = loan->Image();
-    const TRect rows{box.left, static_cast<std::int32_t>(top), box.right, static_cast<std::int32_t>(bottom)};
-    layer.DrawPartTo(image, rows, 255, (top - box.top) * layer.Width);
+    stroke->DrawBand({top, bottom}, &*touched);
+    // The stroke's pixels over the fill, and the layer left transparent
+    // behind them for its next loan.
+    TImg& layer = loan->Image();
+    for (std::int64_t y = top; y < bottom; ++y)
+      touched->Runs(y, [&](std::int64_t left, std::int64_t right) {
+        const std::int64_t start = (y - box.top) * layer.Width + (left - box.left);
+        const auto row = static_cast<std::int32_t>(y);
+        layer.DrawPartTo(image, TRect{static_cast<std::int32_t>(left), row, static_cast<std::int32_t>(right), row + 1},
+                         255, start);
+        std::fill(layer.Pixels + start, layer.Pixels + start + (right - left), 0u);
+      });
   });
+  if (stroke) loan->LeftClear();
   fill.Finish();
 }

@@ -77,6 +77,14 @@ TLineImage::TLineImage(TObj* pen, double sx, double sy) {
       BrushMissing = !Brush || !Brush->HasPixels();
       if (!BrushMissing && Brush->Width > 0)
         BrushColumnMagic = UINT64_MAX / static_cast<std::uint64_t>(Brush->Width) + 1;
+      if (!BrushMissing) {
+        const std::int64_t w = Brush->Width;
+        BrushRowsUniform = true;
+        for (std::int64_t y = 0; y < Brush->Height && BrushRowsUniform; ++y) {
+          const std::uint32_t* row = Brush->Pixels + y * w;
+          BrushRowsUniform = std::all_of(row, row + w, [&](std::uint32_t p) { return p == row[0]; });
+        }
+      }
     }
   }
   HalfBrushWidth = BrushWidth / 2.0;
@@ -300,37 +308,31 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
   } else {
     cuts[cutCount++] = TRowSpan{};
   }
+  // The stretch from the first cut to the last: what lies between two cuts
+  // the pixel routine drops, and visiting it costs less than sorting the
+  // cuts' pieces apart.
+  TRowSpan hull = cuts[0];
+  for (int c = 1; c < cutCount; ++c)
+    hull = {std::min(LowBound(hull.Lo), LowBound(cuts[c].Lo)), std::max(HighBound(hull.Hi), HighBound(cuts[c].Hi))};
   TRowSpan ring[2];
   RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
-  // A row beyond the inner circle crosses the ring in one piece.
+  // A row beyond the inner circle crosses the ring in one piece; otherwise
+  // the left piece comes first.
   const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
-  TRowSpan parts[kMostArcStretches];
-  int count = 0;
-  for (int c = 0; c < cutCount; ++c)
-    for (int r = 0; r < pieces; ++r) parts[count++] = IntersectSpans(cuts[c], ring[r]);
-  // Whole pixels, sorted, overlaps joined.
   int n = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int r = 0; r < pieces; ++r) {
     std::int32_t from = 0, to = 0;
-    PixelsOfSpan(parts[i], x0, x1, from, to);
+    PixelsOfSpan(IntersectSpans(hull, ring[r]), x0, x1, from, to);
     if (from >= to) continue;
-    int at = n++;
-    while (at > 0 && stretches[at - 1][0] > from) {
-      stretches[at][0] = stretches[at - 1][0], stretches[at][1] = stretches[at - 1][1];
-      --at;
-    }
-    stretches[at][0] = from, stretches[at][1] = to;
-  }
-  int joined = 0;
-  for (int i = 0; i < n; ++i) {
-    if (joined > 0 && stretches[i][0] <= stretches[joined - 1][1]) {
-      stretches[joined - 1][1] = std::max(stretches[joined - 1][1], stretches[i][1]);
+    // Whole pixels of the two pieces may meet.
+    if (n > 0 && from <= stretches[n - 1][1]) {
+      stretches[n - 1][1] = std::max(stretches[n - 1][1], to);
       continue;
     }
-    stretches[joined][0] = stretches[i][0], stretches[joined][1] = stretches[i][1];
-    ++joined;
+    stretches[n][0] = from, stretches[n][1] = to;
+    ++n;
   }
-  return joined;
+  return n;
 }
 
 bool TLineImage::Coverage(double t, double a, double h, int& coverage, std::int32_t& row) const {
@@ -369,6 +371,7 @@ struct TStrokeInk {
   const std::uint32_t* Brush = nullptr;
   std::int64_t BrushWidth = 0, BrushHeight = 0;
   std::uint64_t ColumnMagic = 0;
+  bool RowsUniform = false;  // each brush row one value
   double RunStart = 0;
 
   // A pixel already at least as opaque keeps its value.
@@ -378,26 +381,30 @@ struct TStrokeInk {
     if (HasBrush) {
       const std::int64_t w = BrushWidth;
       if (w <= 0) return;
-      const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
-      std::int64_t column = 0;
-      if (position >= 0 && position < 4294967296.0) {
-        // The remainder by multiplication: exact for any 32-bit position and
-        // width, and far cheaper than a division in a loop over pixels.
-        const std::uint64_t low = ColumnMagic * static_cast<std::uint32_t>(position);
-        column =
-            static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
-      } else {
-        column = static_cast<std::int64_t>(position) % w;
-        if (column < 0) column += w;
-      }
       const std::int64_t line = std::clamp<std::int64_t>(row, 0, BrushHeight - 1);
+      std::int64_t column = 0;
+      if (!RowsUniform) {
+        const double position = std::clamp(std::trunc(along + RunStart), -9e15, 9e15);
+        if (position >= 0 && position < 4294967296.0) {
+          // The remainder by multiplication: exact for any 32-bit position
+          // and width, and far cheaper than a division in a loop over pixels.
+          const std::uint64_t low = ColumnMagic * static_cast<std::uint32_t>(position);
+          column =
+              static_cast<std::int64_t>((static_cast<unsigned __int128>(low) * static_cast<std::uint64_t>(w)) >> 64);
+        } else {
+          column = static_cast<std::int64_t>(position) % w;
+          if (column < 0) column += w;
+        }
+      }
       const std::uint32_t p = Brush[line * w + column];
       alpha = static_cast<std::uint32_t>(coverage) * (p >> 24) / 255;
       colour = p & 0xFFFFFFu;
     } else {
       alpha = static_cast<std::uint32_t>(coverage) * (Colour >> 24) / 255;
     }
-    if ((pixel >> 24) < alpha) pixel = alpha << 24 | colour;
+    // Written back either way, without a branch: most pixels a stroke
+    // visits again keep their value.
+    pixel = (pixel >> 24) < alpha ? alpha << 24 | colour : pixel;
   }
 };
 
@@ -410,6 +417,7 @@ TStrokeInk TLineImage::Ink() const {
     ink.Brush = Brush->Pixels;
     ink.BrushWidth = Brush->Width, ink.BrushHeight = Brush->Height;
     ink.ColumnMagic = BrushColumnMagic;
+    ink.RowsUniform = BrushRowsUniform;
   }
   return ink;
 }
@@ -500,20 +508,33 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   // The pixels of the step not yet opaque, gathered over its rows, then
   // their places many at a time. The step visits each pixel once, so what
   // it writes never changes which of its pixels are opaque.
-  std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+  std::int32_t xs[kArcStepChunk + kUnsettledSpare], ys[kArcStepChunk + kUnsettledSpare];
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   TArcPixelFate fate[kArcStepChunk];
   int n = 0;
   const TStrokeInk ink = Ink();
   auto place = [&] {
     ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
+    // The pixels sorted by fate without a branch (fates lie mixed), then
+    // each kind in a loop of its own: the step's pixels are apart, so the
+    // order among them changes nothing.
+    int inside[kArcStepChunk], edge[kArcStepChunk];
+    int insideCount = 0, edgeCount = 0;
     for (int i = 0; i < n; ++i) {
-      if (fate[i] == TArcPixelFate::Dropped) continue;
-      std::uint32_t& pixel = Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
-      if (fate[i] == TArcPixelFate::Inside)
-        ink.Put(pixel, 255, f[i], static_cast<std::int32_t>(e[i]));
-      else
-        PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]);
+      inside[insideCount] = i, edge[edgeCount] = i;
+      insideCount += fate[i] == TArcPixelFate::Inside;
+      edgeCount += fate[i] == TArcPixelFate::Edge;
+    }
+    auto pixelOf = [&](int i) -> std::uint32_t& {
+      return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+    };
+    for (int k = 0; k < insideCount; ++k) {
+      const int i = inside[k];
+      ink.Put(pixelOf(i), 255, f[i], static_cast<std::int32_t>(e[i]));
+    }
+    for (int k = 0; k < edgeCount; ++k) {
+      const int i = edge[k];
+      PlotArcPlace(pixelOf(i), xs[i], ys[i], d[i], e[i], f[i]);
     }
     n = 0;
   };
@@ -521,17 +542,23 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
     std::int32_t stretches[kMostArcStretches][2];
     const int count = ArcRowStretches(y, x0, x1, stretches);
     const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-    for (int s = 0; s < count; ++s)
-      for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-        if (near) {
+    for (int s = 0; s < count; ++s) {
+      if (near) {
+        for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
           const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
           if (nx * nx + ny * ny < near->Least) continue;
+          n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
+          if (n == kArcStepChunk) place();
         }
-        // Kept without a branch: opaque and other pixels lie mixed.
-        xs[n] = x, ys[n] = y;
-        n += row[x] >> 24 != 255;
-        if (n == kArcStepChunk) place();
+        continue;
       }
+      for (std::int32_t x = stretches[s][0]; x < stretches[s][1];) {
+        const std::int32_t to = std::min(stretches[s][1], x + (kArcStepChunk - n));
+        n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
+        if (n == kArcStepChunk) place();
+        x = to;
+      }
+    }
   }
   if (n > 0) place();
 }

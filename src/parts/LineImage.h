@@ -110,6 +110,9 @@ class TLineImage {
   void PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f);
   // For the brush column's remainder by multiplication.
   std::uint64_t BrushColumnMagic = 0;
+  // Each row of the brush one value (a pen's brush on its background with
+  // nothing drawn on it): the place along the stroke picks nothing.
+  bool BrushRowsUniform = false;
 
   // Where the current arc step can plot, worked out once a step: the ring of
   // its band around its circle and, where it can be told, the two wedges of

@@ -7,8 +7,8 @@
 namespace {
 
 // Inlined into each instruction set's kernel so that the compiler widens its
-// loops for that set; only sets that fuse no multiply into an add take
-// part, so every rounding stays the plain one.
+// loops for that set; this file is built without fusing a multiply into an
+// add, so every rounding stays the plain one.
 template <void (*Sqrt)(const double*, double*, int)>
 inline __attribute__((always_inline)) void Places(const TRadialRowFrame& s, double d0, int count, double* square,
                                                   double* root, std::int32_t* position, std::int32_t* settled) {
@@ -43,12 +43,17 @@ TARMOLA_AVX2_ATTR void PlacesAvx2(const TRadialRowFrame& s, double d0, int count
                                   std::int32_t* position, std::int32_t* settled) {
   Places<SqrtRowAvx2>(s, d0, count, square, root, position, settled);
 }
+
+TARMOLA_AVX512_ATTR void PlacesAvx512(const TRadialRowFrame& s, double d0, int count, double* square, double* root,
+                                      std::int32_t* position, std::int32_t* settled) {
+  Places<SqrtRowAvx512>(s, d0, count, square, root, position, settled);
+}
 #endif
 
 using TPlacesFn = void (*)(const TRadialRowFrame&, double, int, double*, double*, std::int32_t*, std::int32_t*);
 
 #if TARMOLA_X86
-constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, nullptr};
+constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2, PlacesAvx512};
 #else
 constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
 #endif

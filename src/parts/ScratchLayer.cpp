@@ -20,6 +20,7 @@ TImg* TScratchLayer::Take(const TRect& box, TClearing clearing) {
   if (!Picture || !Picture->HasPixels() || w * (h + 2) > Capacity) {
     Picture = std::make_unique<TImg>(box);
     Capacity = Picture->HasPixels() ? std::int64_t{Picture->Width} * (std::int64_t{Picture->Height} + 2) : 0;
+    ClearPixels = 0;
     return Picture.get();
   }
   // The picture keeps its allocation and takes the box's shape; what the
@@ -27,8 +28,9 @@ TImg* TScratchLayer::Take(const TRect& box, TClearing clearing) {
   Picture->Width = static_cast<std::int32_t>(w);
   Picture->Height = static_cast<std::int32_t>(h);
   Picture->Bounds = Picture->Area = box;
-  const std::int64_t from = clearing == TClearing::Cleared ? 0 : w * h;
+  const std::int64_t from = clearing == TClearing::Cleared ? std::min(ClearPixels, w * h) : w * h;
   std::fill(Picture->Pixels + from, Picture->Pixels + w * (h + 2), 0u);
+  ClearPixels = 0;
   return Picture.get();
 }
 
@@ -43,6 +45,10 @@ TScratchLayer::TLoan::TLoan(TScratchLayer& owner, const TRect& box, TClearing cl
   }
   Own = std::make_unique<TImg>(box);
   Lent = Own.get();
+}
+
+void TScratchLayer::TLoan::LeftClear() {
+  if (Owner) Owner->ClearPixels = std::int64_t{Lent->Width} * Lent->Height;
 }
 
 TScratchLayer::TLoan::~TLoan() {

@@ -27,6 +27,9 @@ class TScratchLayer {
     TLoan& operator=(const TLoan&) = delete;
     // Empty (no pixels) when the box is empty or memory ran out.
     TImg& Image() { return *Lent; }
+    // The borrower's word that every pixel of the box is transparent again:
+    // the next loan of a box no larger needs no clearing.
+    void LeftClear();
 
    private:
     TScratchLayer* Owner = nullptr;  // none for a picture of its own
@@ -42,5 +45,7 @@ class TScratchLayer {
   std::unique_ptr<TImg> Picture;
   // Pixels the picture's allocation holds (with its two spare rows).
   std::int64_t Capacity = 0;
+  // The allocation's first pixels known to be transparent while not lent.
+  std::int64_t ClearPixels = 0;
   bool Busy = false;
 };

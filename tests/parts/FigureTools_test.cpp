@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,42 @@ TEST_F(FigureTools, SoftBrushFadesItsEdges) {
   // Rows from the edge to the middle: 0, 40, 80, 100 %.
   const double expected[] = {0, 102, 204, 255, 255};
   for (int row = 0; row < 5; ++row) EXPECT_NEAR(Alpha(brush->Pixels[row * brush->Width + 5]), expected[row], 1) << row;
+}
+
+// A brush with a picture of its own (half of it covered by a child) lays
+// its columns one after another along the stroke: the stroke's middle row
+// shows both halves, each many times.
+TEST_F(FigureTools, BrushWithAPictureLaysItsColumnsAlongTheStroke) {
+  root->Width = 200, root->Height = 60;
+  TObj* figure = new TObj(root.get(), "fig", kKindFigure, 0);
+  auto* data = figure->GetTypeData<TDrawObjData>();
+  data->Points = {{TPointFlag::Line, -80, 0}, {TPointFlag::Line, 80, 0}};
+  TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
+  pen->Width = pen->Height = 32;
+  pen->ScaleX = pen->ScaleY = 0.5;
+  auto* penData = pen->GetTypeData<TPenObjData>();
+  penData->Style = static_cast<std::uint8_t>(TPenShape::SquareBrush);
+  penData->BrushOnBackground = 1;
+  penData->BackColor = 0xFF0000FF;
+  TObj* half = new TObj(pen, "half", kKindFigure, 0);
+  auto* halfData = half->GetTypeData<TDrawObjData>();
+  for (auto [x, y] : {std::pair{-16.0, -16.0}, {0.0, -16.0}, {0.0, 16.0}, {-16.0, 16.0}})
+    halfData->SetPoint(99, TPointFlag::Line, x, y);
+  TObj* halfPaint = new TObj(half, "Paint", kKindPaint, 0);
+  halfPaint->GetTypeData<TPaintObjData>()->Color = 0xFFFF0000;
+  halfData->RefreshTools();
+  data->RefreshTools();
+  data->UpdateSize();
+  TPartTransform transform;
+  figure->CalcBounds(root.get(), 1, 1, &transform);
+  TImg image(TRect{-100, -30, 100, 30});
+  data->DrawFigure(image, transform, 1, 1, root.get());
+
+  std::map<std::uint32_t, int> colours;
+  for (int x = -60; x < 60; ++x) ++colours[image.Pixels[30 * image.Width + (x + 100)] & 0xFFFFFFu];
+  int common = 0;
+  for (const auto& [colour, count] : colours) common += count >= 20;
+  EXPECT_GE(common, 2) << "one colour along the whole stroke";
 }
 
 TEST_F(FigureTools, OversizedBrushIsNotMade) {

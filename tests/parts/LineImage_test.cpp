@@ -214,4 +214,40 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
 
+// Every kernel that picks a row's pixels not yet opaque picks the plain
+// kernel's, in order: stretches of every length (the tails of a vector
+// included), starting anywhere, after places already gathered.
+TEST(LineImage, UnsettledPixelKernelsAgree) {
+  std::mt19937 random(4646);
+  std::uint32_t row[300];
+  int compared = 0;
+  for (int i = 0; i < 200; ++i) {
+    // Opaque pixels alone, in runs, or mixed with every other level.
+    for (std::uint32_t& pixel : row) {
+      const int pick = static_cast<int>(random() % 4);
+      pixel = (pick == 0 ? 0u : pick == 1 ? static_cast<std::uint32_t>(random() % 255) : 255u) << 24 | 0x123456u;
+    }
+    const int from = static_cast<int>(random() % 60), to = from + static_cast<int>(random() % 200);
+    const int start = static_cast<int>(random() % 40);
+    std::int32_t xs0[kArcStepChunk + kUnsettledSpare] = {}, ys0[kArcStepChunk + kUnsettledSpare] = {};
+    const int n0 = ArcStepUnsettledWith(TRowKernel::Plain, row, 7 - i, from, to, xs0, ys0, start);
+    ASSERT_GE(n0, start);
+    int expected = start;
+    for (int x = from; x < to; ++x) expected += row[x] >> 24 != 255;
+    ASSERT_EQ(n0, expected) << "case " << i;
+    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      std::int32_t xs[kArcStepChunk + kUnsettledSpare] = {}, ys[kArcStepChunk + kUnsettledSpare] = {};
+      const int n = ArcStepUnsettledWith(kernel, row, 7 - i, from, to, xs, ys, start);
+      if (n < 0) continue;
+      ASSERT_EQ(n, n0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      for (int k = start; k < n; ++k) {
+        EXPECT_EQ(xs[k], xs0[k]) << "case " << i << " at " << k;
+        EXPECT_EQ(ys[k], ys0[k]) << "case " << i << " at " << k;
+      }
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
 }  // namespace

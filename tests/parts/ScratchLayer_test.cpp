@@ -49,6 +49,38 @@ TEST(ScratchLayer, ALentPictureIsClearedAsAskedAndItsSpareRowsAlways) {
   }
 }
 
+// A borrower that leaves its box transparent spares the next loan the
+// clearing of that much, never more: a larger box, the spare rows and a
+// loan after one taken uncleared are cleared as before.
+TEST(ScratchLayer, ABoxLeftClearIsLentTransparentAndNothingBeyondIt) {
+  TScratchLayer layer;
+  { TScratchLayer::TLoan loan(layer, TRect{0, 0, 40, 30}); }
+  {
+    TScratchLayer::TLoan loan(layer, TRect{0, 0, 20, 10});
+    Scribble(loan.Image());
+    std::fill_n(loan.Image().Pixels, 20 * 10, 0u);
+    loan.LeftClear();
+  }
+  {
+    // Scribbled beyond the box vouched for: its spare rows and further.
+    TScratchLayer::TLoan loan(layer, TRect{0, 0, 30, 10});
+    EXPECT_EQ(ZerosIn(loan.Image(), 0, 30 * 12), 30 * 12);
+    Scribble(loan.Image());
+    std::fill_n(loan.Image().Pixels, 30 * 10, 0u);
+    loan.LeftClear();
+  }
+  {
+    TScratchLayer::TLoan loan(layer, TRect{0, 0, 30, 10});
+    EXPECT_EQ(ZerosIn(loan.Image(), 0, 30 * 12), 30 * 12) << "the spare rows are cleared always";
+  }
+  {
+    TScratchLayer::TLoan loan(layer, TRect{0, 0, 30, 10}, TScratchLayer::TClearing::Uncleared);
+    Scribble(loan.Image());
+  }
+  TScratchLayer::TLoan loan(layer, TRect{0, 0, 30, 10});
+  EXPECT_EQ(ZerosIn(loan.Image(), 0, 30 * 12), 30 * 12) << "an uncleared loan spoils what was left clear";
+}
+
 // While the kept picture is lent, a second borrower gets a cleared picture
 // of its own; one too large to keep is never the kept one.
 TEST(ScratchLayer, ABusyOrHugeLoanGetsAPictureOfItsOwn) {
