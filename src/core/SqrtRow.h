@@ -2,16 +2,7 @@
 
 #include <cmath>
 
-#include "core/RowKernel.h"
-
-#if TARMOLA_X86
-// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
-// vector, which it then reports as maybe uninitialised wherever one is inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "core/RowVectors.h"
 
 // The square roots of a stretch of values, the same as std::sqrt gives one
 // by one, a few at a time (a loop of std::sqrt stays one at a time for

@@ -1,13 +1,6 @@
 #include "parts/ArcStepRow.h"
 
-#if TARMOLA_X86
-// GCC 12's AVX-512 intrinsics start from a self-initialised "undefined"
-// vector, which it then reports as maybe uninitialised wherever one is inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#endif
+#include "core/RowVectors.h"
 
 #include <cmath>
 
