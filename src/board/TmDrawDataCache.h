@@ -48,6 +48,10 @@ class TTmDrawDataCache {
   // The colour plane is known blank without reading it: nothing touched it
   // since it was made.
   bool PlaneUntouched() const { return Block.IsUntouched(0, static_cast<std::size_t>(PixelCount())); }
+  // The block's pages brought in ahead of the first stroke (see
+  // TZeroedBuffer::Warm).
+  bool WarmPlane(std::chrono::steady_clock::time_point deadline) { return Block.Warm(deadline); }
+  bool PlaneWarmed() const { return Block.Warmed(); }
   std::uint8_t* ColourPlane() { return Block.empty() ? nullptr : Block.data(); }
   std::uint8_t* ChangedPlane() { return Block.empty() ? nullptr : Block.data() + ChangedOffset(); }
   std::int64_t ChangedOffset() const { return static_cast<std::int64_t>(Height + 2) * Width; }

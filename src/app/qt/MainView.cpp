@@ -1,5 +1,6 @@
 #include "app/qt/MainView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
@@ -36,6 +37,17 @@ TMainView::TMainView(TMainForRunF& form)
   CheckTimer.setInterval(200);
   connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
+  // A zero timer: its slices run only when no event waits.
+  WarmTimer.setInterval(0);
+  connect(&WarmTimer, &QTimer::timeout, this, &TMainView::WarmTick);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!WarmTimer.isActive() && Form.DrawingMemoryToWarm()) WarmTimer.start();
+    });
+}
+
+void TMainView::WarmTick() {
+  if (!Form.WarmDrawingMemory()) WarmTimer.stop();
 }
 
 TMainView::~TMainView() {

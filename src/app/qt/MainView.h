@@ -26,6 +26,8 @@ class TMainView : public QWidget {
   void StartTick();
   // One tick of the check timer (every 200 ms).
   void CheckTick();
+  // A slice of the memory warming, between events.
+  void WarmTick();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +69,9 @@ class TMainView : public QWidget {
   TQtMainWindowView Adaptor;
   TPacedTimer StartTimer;
   QTimer CheckTimer;
+  // Runs whenever the loop has nothing else to do while memory a stroke will
+  // write is still to be brought in; started before the loop would wait.
+  QTimer WarmTimer;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;
   // The client size the start-up sized the board for as the window first
