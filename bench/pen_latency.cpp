@@ -154,6 +154,8 @@ struct TResult {
   std::vector<TMove> Mouse;
   std::vector<TMove> Pen;
   int Lost = 0;
+  // From the board's start to the end of its idle warming.
+  double SettleMs = -1;
 };
 
 template <typename Send>
@@ -252,6 +254,13 @@ TResult Program(const std::string& board, int width, int height, int repetition,
   TTmExeDM& dm = *TmExeDM;
   dm.CurrentTool = dm.LastPenSlot = ToolButtonCode::Pen0;
   QWidget& window = program.Window();
+  // The peer's picture is written whole before its first move; ours starts
+  // untouched and is brought in while the board idles. The strokes start as
+  // a teacher's would, once the board has settled.
+  const auto settling = TBenchClock::now();
+  while (program.Form().DrawingMemoryToWarm() && TBenchClock::now() - settling < std::chrono::seconds(10))
+    bench_window::RunEvents(10);
+  result.SettleMs = program.StartMs();
   result.Mouse = TimeStrokes(program.Paints, width, height, repetition, random, result.Lost, OffTheParts,
                              [&](QEvent::Type type, QPointF at) { SendMouse(window, type, at); });
   if (!Inked()) std::fprintf(stderr, "the mouse stroke left no ink\n");
@@ -305,6 +314,7 @@ int main(int argc, char** argv) {
   for (const TSize size : {TSize{1920, 1080, 1.0}, TSize{3840, 2160, 3.0}}) {
     std::vector<TSpread> peers, mice, pens;
     std::vector<TMove> peerMoves, mouseMoves, penMoves;
+    std::vector<double> settled;
     int lost = 0;
     for (int repetition = 0; repetition < kRepetitions; ++repetition) {
       const std::vector<TMove> bare = Bare(size.Width, size.Height, repetition);
@@ -317,6 +327,7 @@ int main(int argc, char** argv) {
       mouseMoves.insert(mouseMoves.end(), ours.Mouse.begin(), ours.Mouse.end());
       penMoves.insert(penMoves.end(), ours.Pen.begin(), ours.Pen.end());
       lost += ours.Lost;
+      settled.push_back(ours.SettleMs);
     }
     const TSpread peer = MedianOf(peers);
     const std::string load = bench_window::MachineLoad();
@@ -348,6 +359,8 @@ int main(int argc, char** argv) {
                 spread.P99 / peer.P99, spread.P99 > 0 && peer.P99 > 0 && spread.P99 <= 1.5 * peer.P99);
     }
     std::printf("    peer moves: %s\n", SlowestMoves(peerMoves, 6).c_str());
+    const auto [early, late] = std::minmax_element(settled.begin(), settled.end());
+    std::printf("    the board settled (its drawing memory brought in) %.0f-%.0f ms after its start\n", *early, *late);
     if (lost) std::printf("  %d moves were never painted\n", lost);
   }
   return 0;

@@ -37,17 +37,22 @@ TMainView::TMainView(TMainForRunF& form)
   CheckTimer.setInterval(200);
   connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
-  // A zero timer: its slices run only when no event waits.
-  WarmTimer.setInterval(0);
-  connect(&WarmTimer, &QTimer::timeout, this, &TMainView::WarmTick);
+  // The loop is about to wait: nothing else is to be done.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (!WarmTimer.isActive() && Form.DrawingMemoryToWarm()) WarmTimer.start();
+      if (!WarmPosted && Form.DrawingMemoryToWarm()) PostWarmTick();
     });
 }
 
+void TMainView::PostWarmTick() {
+  // Posted, the next slice waits behind whatever arrived meanwhile.
+  WarmPosted = true;
+  QMetaObject::invokeMethod(this, &TMainView::WarmTick, Qt::QueuedConnection);
+}
+
 void TMainView::WarmTick() {
-  if (!Form.WarmDrawingMemory()) WarmTimer.stop();
+  WarmPosted = false;
+  if (Form.WarmDrawingMemory()) PostWarmTick();
 }
 
 TMainView::~TMainView() {
