@@ -118,7 +118,8 @@ inline double MillisecondsToPaint(const TPaintLog& log, TBenchClock::time_point 
 class TProgramWindow {
  public:
   TProgramWindow(const std::string& boardPath, int width, int height)
-      : Modules(bench_board::TempFolder() + "/tarmola-run", "\"" + boardPath + "\""),
+      : Start(TBenchClock::now()),
+        Modules(bench_board::TempFolder() + "/tarmola-run", "\"" + boardPath + "\""),
         View(*MainForRunF, Paints) {
     View.resize(width, height);
     Desktop.SetMainForm(&View);
@@ -132,6 +133,8 @@ class TProgramWindow {
   ~TProgramWindow() { Desktop.SetMainForm(nullptr); }
 
   bool Started() const { return MainForRunF->PaintState == 0 && MainForRunF->RunActive; }
+  // Milliseconds since the program began to start.
+  double StartMs() const { return std::chrono::duration<double, std::milli>(TBenchClock::now() - Start).count(); }
   TMainForRunF& Form() { return *MainForRunF; }
   TTimedMainView& Window() { return View; }
 
@@ -139,6 +142,7 @@ class TProgramWindow {
   TPaintLog Paints;
 
  private:
+  TBenchClock::time_point Start;
   TQtDesktop Desktop;
   TGlobalModules Modules;
   TTimedMainView View;

@@ -6,7 +6,10 @@
 // each move comes after a random pause, so that moves fall at every phase of
 // the run loop's 10 ms tick. Five repetitions, each with a window of its own:
 // the median of their medians and of their 99th percentiles is reported,
-// with the spread of the medians and the machine's load.
+// with the spread of the medians and the machine's load. Each move is kept
+// with its place in the run and the page faults taken while it was handled:
+// the slowest moves are listed, so that a tail can be traced to what the
+// program did then (a stroke's first move, fresh memory faulted in).
 //
 // Peer, in the same run and timed the same way: a bare Qt widget that draws
 // the same segment into its own picture and repaints the changed rectangle at
@@ -18,6 +21,8 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -110,15 +115,52 @@ std::string MedianRange(const std::vector<TSpread>& spreads) {
   return text;
 }
 
+// One timed move: the milliseconds to its paint, its place in the run and
+// the minor page faults the process took while the move was handled.
+struct TMove {
+  double Ms;
+  int Repetition, Stroke, Move;
+  long Faults;
+};
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+std::vector<double> Milliseconds(const std::vector<TMove>& moves) {
+  std::vector<double> ms;
+  for (const TMove& move : moves) ms.push_back(move.Ms);
+  return ms;
+}
+
+// "the faults of all moves; the slowest moves as repetition.stroke.move ms (faults)".
+std::string SlowestMoves(std::vector<TMove> moves, int count) {
+  long faults = 0;
+  for (const TMove& move : moves) faults += move.Faults;
+  std::sort(moves.begin(), moves.end(), [](const TMove& a, const TMove& b) { return a.Ms > b.Ms; });
+  std::string text = std::to_string(faults) + " page faults; slowest";
+  for (int i = 0; i < count && i < static_cast<int>(moves.size()); ++i) {
+    char item[64];
+    std::snprintf(item, sizeof item, " %d.%d.%d %.2f (%ld)", moves[i].Repetition, moves[i].Stroke, moves[i].Move,
+                  moves[i].Ms, moves[i].Faults);
+    text += item;
+  }
+  return text;
+}
+
 struct TResult {
-  TSpread Mouse;
-  TSpread Pen;
+  std::vector<TMove> Mouse;
+  std::vector<TMove> Pen;
   int Lost = 0;
+  // From the board's start to the end of its idle warming.
+  double SettleMs = -1;
 };
 
 template <typename Send>
-void TimeStroke(TPaintLog& log, int width, int height, int first, std::mt19937& random, int& lost,
-                std::vector<double>& samples, Send send) {
+void TimeStroke(TPaintLog& log, int width, int height, int first, int repetition, int stroke, std::mt19937& random,
+                int& lost, std::vector<TMove>& moves, Send send) {
   std::uniform_real_distribution<double> pause(0, 12);
   send(QEvent::MouseButtonPress, StrokePoint(first, width, height));
   bench_window::RunEvents(30);
@@ -126,13 +168,17 @@ void TimeStroke(TPaintLog& log, int width, int height, int first, std::mt19937& 
     bench_window::RunEvents(pause(random));
     const QPointF at = StrokePoint(step, width, height);
     log.Clear();
+    const long faults = MinorFaults();
     const auto start = TBenchClock::now();
     send(QEvent::MouseMove, at);
+    // The paint ended within the event (its end is logged): counting after
+    // it adds nothing to the time.
+    const long taken = MinorFaults() - faults;
     const double ms = bench_window::MillisecondsToPaint(log, start, at.toPoint());
     if (ms < 0)
       ++lost;
     else
-      samples.push_back(ms);
+      moves.push_back({ms, repetition, stroke, step - first, taken});
   }
   send(QEvent::MouseButtonRelease, StrokePoint(first + kMoves, width, height));
   bench_window::RunEvents(50);
@@ -156,19 +202,19 @@ bool OffTheParts(QPointF at) {
 }
 
 // kStrokes strokes of kMoves moves, each pressed where the pen draws;
-// `send(type, point)` hands one event to the window. The milliseconds of
-// each move to its paint.
+// `send(type, point)` hands one event to the window. Each move timed to its
+// paint.
 template <typename Send>
-std::vector<double> TimeStrokes(TPaintLog& log, int width, int height, std::mt19937& random, int& lost, TFreeAt free,
-                                Send send) {
-  std::vector<double> samples;
+std::vector<TMove> TimeStrokes(TPaintLog& log, int width, int height, int repetition, std::mt19937& random, int& lost,
+                               TFreeAt free, Send send) {
+  std::vector<TMove> moves;
   int first = 0;
   for (int stroke = 0; stroke < kStrokes; ++stroke) {
     while (!free(StrokePoint(first, width, height))) ++first;
-    TimeStroke(log, width, height, first, random, lost, samples, send);
+    TimeStroke(log, width, height, first, repetition, stroke, random, lost, moves, send);
     first += kMoves;
   }
-  return samples;
+  return moves;
 }
 
 void SendMouse(QWidget& window, QEvent::Type type, QPointF at) {
@@ -197,7 +243,7 @@ bool Inked() {
   return false;
 }
 
-TResult Program(const std::string& board, int width, int height, const QPointingDevice& pen) {
+TResult Program(const std::string& board, int width, int height, int repetition, const QPointingDevice& pen) {
   TResult result;
   bench_window::TProgramWindow program(board, width, height);
   if (!program.Started()) {
@@ -208,30 +254,34 @@ TResult Program(const std::string& board, int width, int height, const QPointing
   TTmExeDM& dm = *TmExeDM;
   dm.CurrentTool = dm.LastPenSlot = ToolButtonCode::Pen0;
   QWidget& window = program.Window();
-  std::vector<double> mouse = TimeStrokes(program.Paints, width, height, random, result.Lost, OffTheParts,
-                                         [&](QEvent::Type type, QPointF at) { SendMouse(window, type, at); });
+  // The peer's picture is written whole before its first move; ours starts
+  // untouched and is brought in while the board idles. The strokes start as
+  // a teacher's would, once the board has settled.
+  const auto settling = TBenchClock::now();
+  while (program.Form().DrawingMemoryToWarm() && TBenchClock::now() - settling < std::chrono::seconds(10))
+    bench_window::RunEvents(10);
+  result.SettleMs = program.StartMs();
+  result.Mouse = TimeStrokes(program.Paints, width, height, repetition, random, result.Lost, OffTheParts,
+                             [&](QEvent::Type type, QPointF at) { SendMouse(window, type, at); });
   if (!Inked()) std::fprintf(stderr, "the mouse stroke left no ink\n");
   dm.ClearPageDrawingIfAny();
   bench_window::RunEvents(50);
   program.Form().EnsureStylusModule();
-  std::vector<double> pens = TimeStrokes(program.Paints, width, height, random, result.Lost, OffTheParts,
-                                        [&](QEvent::Type type, QPointF at) { SendPen(window, pen, type, at); });
+  result.Pen = TimeStrokes(program.Paints, width, height, repetition, random, result.Lost, OffTheParts,
+                           [&](QEvent::Type type, QPointF at) { SendPen(window, pen, type, at); });
   if (!Inked()) std::fprintf(stderr, "the pen stroke left no ink\n");
-  result.Mouse = SpreadOf(mouse);
-  result.Pen = SpreadOf(pens);
   return result;
 }
 
-TSpread Bare(int width, int height) {
+std::vector<TMove> Bare(int width, int height, int repetition) {
   TPaintLog log;
   TBareView view(width, height, log);
   view.show();
   bench_window::RunEvents(100);
   std::mt19937 random(11);
   int lost = 0;
-  std::vector<double> samples = TimeStrokes(log, width, height, random, lost, Anywhere,
-                                           [&](QEvent::Type type, QPointF at) { SendMouse(view, type, at); });
-  return SpreadOf(samples);
+  return TimeStrokes(log, width, height, repetition, random, lost, Anywhere,
+                     [&](QEvent::Type type, QPointF at) { SendMouse(view, type, at); });
 }
 
 }  // namespace
@@ -263,22 +313,36 @@ int main(int argc, char** argv) {
   };
   for (const TSize size : {TSize{1920, 1080, 1.0}, TSize{3840, 2160, 3.0}}) {
     std::vector<TSpread> peers, mice, pens;
+    std::vector<TMove> peerMoves, mouseMoves, penMoves;
+    std::vector<double> settled;
     int lost = 0;
     for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-      peers.push_back(Bare(size.Width, size.Height));
-      const TResult ours = Program(board, size.Width, size.Height, pen);
-      mice.push_back(ours.Mouse);
-      pens.push_back(ours.Pen);
+      const std::vector<TMove> bare = Bare(size.Width, size.Height, repetition);
+      const TResult ours = Program(board, size.Width, size.Height, repetition, pen);
+      for (auto [moves, spreads] : {std::pair{&bare, &peers}, std::pair{&ours.Mouse, &mice}, std::pair{&ours.Pen, &pens}}) {
+        std::vector<double> ms = Milliseconds(*moves);
+        spreads->push_back(SpreadOf(ms));
+      }
+      peerMoves.insert(peerMoves.end(), bare.begin(), bare.end());
+      mouseMoves.insert(mouseMoves.end(), ours.Mouse.begin(), ours.Mouse.end());
+      penMoves.insert(penMoves.end(), ours.Pen.begin(), ours.Pen.end());
       lost += ours.Lost;
+      settled.push_back(ours.SettleMs);
     }
     const TSpread peer = MedianOf(peers);
     const std::string load = bench_window::MachineLoad();
     const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height);
-    for (const auto& [input, runs] : {std::pair{"mouse", mice}, std::pair{"pen", pens}}) {
+    struct TInput {
+      const char* Name;
+      const std::vector<TSpread>& Runs;
+      const std::vector<TMove>& Moves;
+    };
+    for (const auto& [input, runs, moves] : {TInput{"mouse", mice, mouseMoves}, TInput{"pen", pens, penMoves}}) {
       const TSpread spread = MedianOf(runs);
       std::printf("  %-10s %-6s %9.3f %9.3f %9.3f %9.3f %12.3f %12.3f %9.2f   medians %s, peer's %s\n", name.c_str(),
                   input, spread.Median, spread.P90, spread.P99, spread.Max, peer.Median, peer.P99,
                   spread.Median / peer.Median, MedianRange(runs).c_str(), MedianRange(peers).c_str());
+      std::printf("    %s moves: %s\n", input, SlowestMoves(moves, 6).c_str());
       const std::string what = "1 pen to pixels, " + std::string(input) + " " + name;
       PrintGoal(what + ", median (< " + Figure(size.Aim, 0, "ms") + ")",
                 Figure(spread.Median, 3, "ms") + " (" + MedianRange(runs) + ", load " + load + ")",
@@ -294,6 +358,9 @@ int main(int argc, char** argv) {
                     " its median",
                 spread.P99 / peer.P99, spread.P99 > 0 && peer.P99 > 0 && spread.P99 <= 1.5 * peer.P99);
     }
+    std::printf("    peer moves: %s\n", SlowestMoves(peerMoves, 6).c_str());
+    const auto [early, late] = std::minmax_element(settled.begin(), settled.end());
+    std::printf("    the board settled (its drawing memory brought in) %.0f-%.0f ms after its start\n", *early, *late);
     if (lost) std::printf("  %d moves were never painted\n", lost);
   }
   return 0;

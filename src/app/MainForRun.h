@@ -430,6 +430,12 @@ class TMainForRunF {
   // nothing left. Queued commands keep their turn at the tick, and nothing
   // happens while the pass could not run there either.
   void PresentInput();
+  // Idle moments bring in the memory a stroke on the shown page writes, so
+  // that the pen's first crossing of it does not wait for page faults:
+  // whether some is left to bring in now (the board shown, no button or pen
+  // down), and bringing in a slice of it; true while some remains.
+  bool DrawingMemoryToWarm() const;
+  bool WarmDrawingMemory();
   // Shows the cursor the engine chose (its WindowCursor) over the window.
   void ShowEngineCursor();
 

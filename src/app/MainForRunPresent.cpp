@@ -2,6 +2,7 @@
 // drawing, the tool buttons and the other overlays) are copied into it, and
 // the window shows only those areas anew.
 
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -72,6 +73,19 @@ void TMainForRunF::PresentInput() {
   // not run, and the input's must not run ahead of it either.
   if (TickHeldBack()) return;
   ProcessPending();
+}
+
+bool TMainForRunF::DrawingMemoryToWarm() const {
+  return TmExeDM && ShownBoard && RunActive && !Closing && !StartTimerEnabled && PaintState == 0 && ButtonsDown == 0 &&
+         TmExeDM->DrawingMemoryCold();
+}
+
+bool TMainForRunF::WarmDrawingMemory() {
+  // Short enough that an event arriving meanwhile is not kept waiting for
+  // more than a page fault or two.
+  constexpr std::chrono::microseconds kSlice{50};
+  if (!DrawingMemoryToWarm()) return false;
+  return TmExeDM->WarmDrawingMemory(std::chrono::steady_clock::now() + kSlice);
 }
 
 void TMainForRunF::RepaintNow() {

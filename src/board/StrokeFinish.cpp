@@ -6,6 +6,7 @@
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
+#include "board/ToolButtonFace.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -275,8 +276,11 @@ void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
   if (undo == UndoAvailable && redo == RedoAvailable) return;
   UndoAvailable = undo;
   RedoAvailable = redo;
-  // The faces show the two states: they are drawn again.
-  RenderToolButtons();
+  // The faces show the two states: they are drawn again, and only they (the
+  // first change of a stroke makes undo possible; drawing the whole bar then
+  // would hold up that move of the pen).
+  if (!BoardPart || !WindowState().EditorMode() || WindowState().PlayOnly() || !RenderUndoRedoFaces(*this))
+    RenderToolButtons();
   InvalidateToolButton(ToolButtonCode::Undo);
   InvalidateToolButton(ToolButtonCode::Redo);
 }

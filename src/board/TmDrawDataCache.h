@@ -53,6 +53,10 @@ class TTmDrawDataCache {
   // plane is taken as drawn on, and later ones are answered false at once:
   // small areas, asked at every stroke's paint, would rarely repay asking.
   bool RowsUntouched(std::int64_t first, std::int64_t end);
+  // The block's pages brought in ahead of the first stroke (see
+  // TZeroedBuffer::Warm).
+  bool WarmPlane(std::chrono::steady_clock::time_point deadline) { return Block.Warm(deadline); }
+  bool PlaneWarmed() const { return Block.Warmed(); }
   std::uint8_t* ColourPlane() { return Block.empty() ? nullptr : Block.data(); }
   std::uint8_t* ChangedPlane() { return Block.empty() ? nullptr : Block.data() + ChangedOffset(); }
   std::int64_t ChangedOffset() const { return static_cast<std::int64_t>(Height + 2) * Width; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -104,6 +105,12 @@ class TTmExeDM : public BoardConfig {
   bool ClearPageDrawingIfAny();
   // The current page's drawing holds no pixel (or there is none).
   bool DrawingIsEmpty() const;
+  // Whether a page of the memory a stroke on the current page writes (its
+  // planes, the snapshot and the stroke trace) was never brought in.
+  bool DrawingMemoryCold() const;
+  // Brings that memory in, a few pages, until the deadline has passed (one
+  // page at least); true while some remains. Nothing drawn changes.
+  bool WarmDrawingMemory(std::chrono::steady_clock::time_point deadline);
 
   // The one-step snapshot of the current page's drawing.
   void InvalidateSnapshot() { SnapshotValid = 0; }

@@ -5,6 +5,8 @@
 
 #include "core/Img.h"
 
+class TTmExeDM;
+
 // Helpers of the tool-button faces shared by the engine's face painters.
 
 // No face pixel is fully transparent: the see-through board keeps catching
@@ -20,3 +22,8 @@ void ShiftFace(const TImg& source, TImg& target, int dx, int dy);
 // The record face's two lines for a time in 1/100 s: minutes with a colon,
 // and seconds.
 void RecordTimeLines(int time, std::string& minutes, std::string& seconds);
+// The undo and redo buttons' faces drawn again for the engine's undo and
+// redo state (greyed when there is nothing to undo or redo), the other
+// faces left as they are; false when the faces were never made, for the
+// whole bar is still to be drawn then.
+bool RenderUndoRedoFaces(TTmExeDM& dm);

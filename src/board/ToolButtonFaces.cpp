@@ -135,6 +135,40 @@ void TTmExeDM::DrawButtonImage(TImg& target, int index, bool pressed) const {
   image->DrawTo(target, at, 255);
 }
 
+namespace {
+
+// Without RaiseToFloor, which the caller applies to every face.
+void DrawUndoRedoFace(const TTmExeDM& dm, bool undo, TImg& normal, TImg& pressed) {
+  normal.Fill(0);
+  pressed.Fill(0);
+  dm.DrawButtonImage(normal, undo ? 10 : 12, false);
+  dm.DrawButtonImage(pressed, undo ? 11 : 13, false);
+  if (!(undo ? dm.UndoAvailable : dm.RedoAvailable))
+    for (TImg* face : {&normal, &pressed}) Replace(*face, undo ? 0xFFFFFF00 : 0xFF00FF00, 0xFFC0C0C0);
+}
+
+}  // namespace
+
+bool RenderUndoRedoFaces(TTmExeDM& dm) {
+  for (const ToolButtonCode code : {ToolButtonCode::Undo, ToolButtonCode::Redo}) {
+    const int slot = dm.FindButtonSlot(code);
+    if (slot < 0) continue;
+    TImg* normal = dm.ButtonFaces[2 * slot].get();
+    TImg* pressed = dm.ButtonFaces[2 * slot + 1].get();
+    if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return false;
+  }
+  for (const ToolButtonCode code : {ToolButtonCode::Undo, ToolButtonCode::Redo}) {
+    const int slot = dm.FindButtonSlot(code);
+    if (slot < 0) continue;
+    TImg& normal = *dm.ButtonFaces[2 * slot];
+    TImg& pressed = *dm.ButtonFaces[2 * slot + 1];
+    DrawUndoRedoFace(dm, code == ToolButtonCode::Undo, normal, pressed);
+    RaiseToFloor(normal);
+    RaiseToFloor(pressed);
+  }
+  return true;
+}
+
 void TTmExeDM::RenderToolButtons() {
   // A play-only board shows no bar.
   if (!BoardPart || !WindowState().EditorMode() || WindowState().PlayOnly()) return;
@@ -207,16 +241,9 @@ void TTmExeDM::RenderToolButtons() {
         RenderPageDownFaces(*normal, *pressed);
         break;
       case ToolButtonCode::Undo:
-      case ToolButtonCode::Redo: {
-        const bool undo = code == ToolButtonCode::Undo;
-        normal->Fill(0);
-        pressed->Fill(0);
-        DrawButtonImage(*normal, undo ? 10 : 12, false);
-        DrawButtonImage(*pressed, undo ? 11 : 13, false);
-        if (!(undo ? UndoAvailable : RedoAvailable))
-          for (TImg* face : {normal, pressed}) Replace(*face, undo ? 0xFFFFFF00 : 0xFF00FF00, 0xFFC0C0C0);
+      case ToolButtonCode::Redo:
+        DrawUndoRedoFace(*this, code == ToolButtonCode::Undo, *normal, *pressed);
         break;
-      }
       default:
         // The layout's commands show the faces of their dialog buttons,
         // pressed a little down and right.

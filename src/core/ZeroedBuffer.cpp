@@ -3,7 +3,10 @@
 #include "core/UntouchedPages.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -35,6 +38,23 @@ void TZeroedBuffer::clear() {
     std::free(Bytes);
   Bytes = nullptr;
   Size = 0;
+  WarmedTo = 0;
+}
+
+bool TZeroedBuffer::Warm(std::chrono::steady_clock::time_point deadline) {
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const std::size_t page = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 4096;
+  while (WarmedTo < Size) {
+    // Written back as read: the page is faulted in for writing, which the
+    // drawing will do, and keeps its byte.
+    volatile std::uint8_t* byte = Bytes + WarmedTo;
+    *byte = *byte;
+    // On to the start of the next page (the block need not start on one).
+    const std::size_t next = (reinterpret_cast<std::uintptr_t>(Bytes) + WarmedTo) / page * page + page;
+    WarmedTo = std::min(Size, next - reinterpret_cast<std::uintptr_t>(Bytes));
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return WarmedTo < Size;
 }
 
 bool TZeroedBuffer::IsUntouched(std::size_t offset, std::size_t length) const {

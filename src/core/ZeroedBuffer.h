@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,12 +17,15 @@ class TZeroedBuffer {
   explicit TZeroedBuffer(std::size_t size);
   ~TZeroedBuffer() { clear(); }
   TZeroedBuffer(TZeroedBuffer&& other) noexcept
-      : Bytes(std::exchange(other.Bytes, nullptr)), Size(std::exchange(other.Size, 0)) {}
+      : Bytes(std::exchange(other.Bytes, nullptr)),
+        Size(std::exchange(other.Size, 0)),
+        WarmedTo(std::exchange(other.WarmedTo, 0)) {}
   TZeroedBuffer& operator=(TZeroedBuffer&& other) noexcept {
     if (this != &other) {
       clear();
       Bytes = std::exchange(other.Bytes, nullptr);
       Size = std::exchange(other.Size, 0);
+      WarmedTo = std::exchange(other.WarmedTo, 0);
     }
     return *this;
   }
@@ -42,8 +46,18 @@ class TZeroedBuffer {
   // that was read or written, no page map to ask): the bytes may still be
   // zero then.
   bool IsUntouched(std::size_t offset, std::size_t length) const;
+  // Brings the block's pages into memory ahead of their first use, going on
+  // from where the last call stopped, until `deadline` has passed (one page
+  // at least); true while pages remain. The bytes stay as they are. A page's
+  // first touch is a page fault, tens of microseconds on some machines: a
+  // few of them in one pen move would make it late, while an idle moment
+  // hides them. Warmed pages count as touched.
+  bool Warm(std::chrono::steady_clock::time_point deadline);
+  bool Warmed() const { return WarmedTo >= Size; }
 
  private:
   std::uint8_t* Bytes = nullptr;
   std::size_t Size = 0;
+  // Pages below this offset were warmed.
+  std::size_t WarmedTo = 0;
 };

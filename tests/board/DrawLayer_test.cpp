@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "board/EngineFixture.h"
 
@@ -223,6 +224,34 @@ TEST_F(DrawLayerTest, SizingABlankBoardTouchesNeitherItsPlaneNorItsSnapshotNorIt
   // The first stroke's press leaves the trace as it was.
   dm.Stroke.ClearTrace();
   EXPECT_TRUE(dm.Stroke.StrokeTrace.IsUntouched(0, dm.Stroke.StrokeTrace.size()));
+}
+
+// Idle moments bring in the memory the first stroke writes: the plane, the
+// snapshot and the trace, in slices, without changing the drawing; a page
+// shown anew is cold again.
+TEST_F(DrawLayerTest, WarmingBringsInWhatAStrokeWritesAndKeepsTheDrawing) {
+  if (!CanSeeUntouchedPages()) GTEST_SKIP() << "no page map to ask";
+  TObj* board = Attached(kLargeWidth, kLargeHeight, 2);
+  Draw(700, 500, 0xC1);
+  dm.SaveFullDrawSnapshot();
+  const TBytes before = Drawing();
+  EXPECT_TRUE(dm.DrawingMemoryCold());
+  int slices = 0;
+  while (dm.WarmDrawingMemory(std::chrono::steady_clock::now())) ++slices;
+  // One page a slice when the time is up at once: each buffer takes many.
+  EXPECT_GT(slices, 3 * kLargeHeight / 4);
+  EXPECT_FALSE(dm.DrawingMemoryCold());
+  EXPECT_FALSE(dm.CurrentDrawDataCache->PlaneUntouched());
+  const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
+  EXPECT_FALSE(dm.DrawSnapshot.IsUntouched(plane - 1, 1));
+  EXPECT_FALSE(dm.Stroke.StrokeTrace.IsUntouched(dm.Stroke.StrokeTrace.size() - 1, 1));
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(dm.DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
+
+  board->CurPage = 1;
+  dm.SelectPageDrawData();
+  EXPECT_TRUE(dm.DrawingMemoryCold());
+  EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
 }
 
 TEST_F(DrawLayerTest, AWholeSnapshotOfABlankPageHoldsNoOtherPagesDrawing) {

@@ -143,6 +143,40 @@ TEST_F(ToolButtonFaces, BoardFacesLookLikeTheirButtons) {
   EXPECT_GT(count(3, 0xFFFFFF00), 0);
 }
 
+// A change of the undo state draws the undo and redo faces as the whole bar
+// would draw them, and only them; a bar never drawn is drawn whole.
+TEST_F(ToolButtonFaces, TheUndoStateRedrawsOnlyTheUndoAndRedoFaces) {
+  Layout({Tool::Arrow, Tool::Undo, Tool::Redo, Tool::Pen0});
+  const auto faces = [&] {
+    std::vector<std::vector<std::uint32_t>> all;
+    for (int i = 0; i < 2 * dm.ButtonCount; ++i) all.emplace_back(dm.ButtonFaces[i]->Pixels, dm.ButtonFaces[i]->Pixels + 2500);
+    return all;
+  };
+  // A mark on every face: a face drawn again loses it.
+  for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ButtonFaces[i]->Pixels[0] = 0xFF123456;
+  for (const auto& [undo, redo] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, true}}) {
+    SCOPED_TRACE(std::to_string(undo) + std::to_string(redo));
+    dm.SetUndoRedoState(undo, redo);
+    const auto shown = faces();
+    dm.RenderToolButtons();
+    const auto whole = faces();
+    for (int slot = 0; slot < dm.ButtonCount; ++slot) {
+      const bool redrawn = slot == 1 || slot == 2;
+      for (const int i : {2 * slot, 2 * slot + 1}) {
+        if (redrawn)
+          EXPECT_EQ(shown[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(i)]) << "face " << i;
+        else
+          EXPECT_EQ(shown[static_cast<std::size_t>(i)][0], 0xFF123456u) << "face " << i;
+      }
+    }
+    for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ButtonFaces[i]->Pixels[0] = 0xFF123456;
+  }
+  for (auto& face : dm.ButtonFaces) face.reset();
+  dm.SetUndoRedoState(false, false);
+  ASSERT_TRUE(dm.ButtonFaces[0]);
+  EXPECT_NE(dm.ButtonFaces[0]->Pixels[0], 0xFF123456u);
+}
+
 TEST(RecordTime, MinutesAndSecondsOfHundredths) {
   struct TCase {
     int Time;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <utility>
 
@@ -82,6 +83,59 @@ TEST(ZeroedBuffer, UntouchedIsNeverClaimedWhereItCannotBeKnown) {
   EXPECT_FALSE(large.IsUntouched(SIZE_MAX, 2));
   EXPECT_FALSE(TZeroedBuffer().IsUntouched(0, 1));
   EXPECT_TRUE(large.IsUntouched(100, 0));
+}
+
+// Warming brings every page in and changes no byte, whatever the block's
+// size; a block warmed to the end stays warmed.
+TEST(ZeroedBuffer, WarmingBringsEveryPageInAndKeepsTheBytes) {
+  const bool mapped = access("/proc/self/pagemap", R_OK) == 0;
+  const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  for (const std::size_t size :
+       {std::size_t{100}, std::size_t{4096}, std::size_t{256 * 1024}, std::size_t{3 * 1024 * 1024 + 7}}) {
+    SCOPED_TRACE(size);
+    TZeroedBuffer buffer(size);
+    ASSERT_FALSE(buffer.empty());
+    EXPECT_FALSE(buffer.Warmed());
+    buffer[0] = 5;
+    buffer[size / 2] = 6;
+    buffer[size - 1] = 7;
+    while (buffer.Warm(later)) {
+    }
+    EXPECT_TRUE(buffer.Warmed());
+    EXPECT_FALSE(buffer.Warm(later));
+    EXPECT_EQ(buffer[0], 5);
+    EXPECT_EQ(buffer[size / 2], 6);
+    EXPECT_EQ(buffer[size - 1], 7);
+    EXPECT_EQ(std::count(buffer.data(), buffer.data() + size, 0), static_cast<std::ptrdiff_t>(size) - 3);
+    if (mapped && size >= 256 * 1024) {
+      const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+      for (std::size_t at = 0; at < size; at += page) EXPECT_FALSE(buffer.IsUntouched(at, 1)) << at;
+    }
+  }
+}
+
+// A slice whose time is up still brings in one page and stops there; the
+// next slice goes on from it, after a move too; clearing starts anew.
+TEST(ZeroedBuffer, AWarmingSliceGoesOnWhereTheLastStopped) {
+  if (access("/proc/self/pagemap", R_OK) != 0) GTEST_SKIP() << "no page map to ask";
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // Mapped, and so known untouched, from 256 KB.
+  const std::size_t size = 80 * page;
+  const auto past = std::chrono::steady_clock::now();
+  TZeroedBuffer buffer(size);
+  ASSERT_FALSE(buffer.empty());
+  ASSERT_TRUE(buffer.IsUntouched(0, size));
+  EXPECT_TRUE(buffer.Warm(past));
+  EXPECT_FALSE(buffer.IsUntouched(0, 1));
+  EXPECT_TRUE(buffer.IsUntouched(page, size - page));
+  TZeroedBuffer moved = std::move(buffer);
+  EXPECT_TRUE(moved.Warm(past));
+  EXPECT_FALSE(moved.IsUntouched(page, 1));
+  EXPECT_TRUE(moved.IsUntouched(2 * page, size - 2 * page));
+  EXPECT_FALSE(moved.Warmed());
+  moved = TZeroedBuffer(size);
+  EXPECT_TRUE(moved.Warm(past));
+  EXPECT_TRUE(moved.IsUntouched(page, size - page));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/qt/MainView.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
@@ -36,6 +37,22 @@ TMainView::TMainView(TMainForRunF& form)
   CheckTimer.setInterval(200);
   connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
+  // The loop is about to wait: nothing else is to be done.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!WarmPosted && Form.DrawingMemoryToWarm()) PostWarmTick();
+    });
+}
+
+void TMainView::PostWarmTick() {
+  // Posted, the next slice waits behind whatever arrived meanwhile.
+  WarmPosted = true;
+  QMetaObject::invokeMethod(this, &TMainView::WarmTick, Qt::QueuedConnection);
+}
+
+void TMainView::WarmTick() {
+  WarmPosted = false;
+  if (Form.WarmDrawingMemory()) PostWarmTick();
 }
 
 TMainView::~TMainView() {

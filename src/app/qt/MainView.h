@@ -26,6 +26,10 @@ class TMainView : public QWidget {
   void StartTick();
   // One tick of the check timer (every 200 ms).
   void CheckTick();
+  // A slice of the memory warming, between events, and the next one posted
+  // while some remains.
+  void WarmTick();
+  void PostWarmTick();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -67,6 +71,9 @@ class TMainView : public QWidget {
   TQtMainWindowView Adaptor;
   TPacedTimer StartTimer;
   QTimer CheckTimer;
+  // A slice of the memory warming is posted: the loop had nothing else to
+  // do while memory a stroke will write was still to be brought in.
+  bool WarmPosted = false;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;
   // The client size the start-up sized the board for as the window first

@@ -235,6 +235,31 @@ TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothin
   desktop.SetMainForm(nullptr);
 }
 
+// The loop's idle moments bring in the memory a first stroke writes, but
+// not while a button is down: the stroke's own events come first then.
+TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+  ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
+  Mouse(view, QEvent::MouseButtonPress, {200, 240});
+  EXPECT_FALSE(form.DrawingMemoryToWarm());
+  EXPECT_FALSE(form.WarmDrawingMemory());
+  // Loop passes that wait for events, as the idle loop does (the check
+  // timer wakes them): the warming starts only as the loop would wait.
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
+  Mouse(view, QEvent::MouseButtonRelease, {200, 240});
+  EXPECT_TRUE(form.DrawingMemoryToWarm());
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return !TmExeDM->DrawingMemoryCold();
+  }));
+  desktop.SetMainForm(nullptr);
+}
+
 namespace {
 
 bool Queued(const TMainForRunF& form, TCommandCode code) {
