@@ -212,10 +212,9 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (PaintState == 0) {
     ShownBoard->PrepareBackgroundPart(ShownBoard, img, Viewport.BoardScaleX, Viewport.BoardScaleY, ShownBoard->CurPage);
     ToolPartList.clear();
-    TObj* carried = CarriedPart();
     for (const TShownPartItem& item : DrawList) {
       TObj* part = item.Part.Get();
-      if (!part || part == carried) continue;
+      if (!part) continue;
       if (part->Kind == kKindTool) {
         ToolPartList.push_back(item);
         continue;

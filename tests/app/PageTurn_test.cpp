@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "platform/VirtualKeys.h"
 #include "support/FakeClock.h"
+#include "ui/panels/PageSelect.h"
 
 namespace {
 
@@ -359,6 +362,103 @@ TEST_F(PageTurn, DeletingTheShownPageHidesItsPartsThatStayOnlyOnOtherPages) {
   ASSERT_EQ(board->CurPage, 0);
   EXPECT_FALSE(elsewhere->RunFlags & kRunShown);
   EXPECT_TRUE(stays->RunFlags & kRunShown);
+}
+
+// A part selected with the arrow goes along with every page turn, however the
+// page is turned: on the page shown it is drawn under its frame, never the
+// frame alone; the page it was only carried across loses it again and its own
+// page keeps it.
+TEST_F(PageTurn, TheSelectedPartGoesAlongToThePageShownAndIsDrawnUnderItsFrame) {
+  for (int page = 1; page < 4; ++page) board->InsertPage(page, "", -1);
+  TObj* card = new TObj(board, "card", kKindImage, 0);
+  card->Width = 120;
+  card->Height = 80;
+  card->SetX(-150);
+  TImg picture(120, 80);
+  picture.Fill(0xFF00A000);
+  card->TypeData->SetFrameImage(-1, &picture, nullptr);
+  // A part standing elsewhere on pages 0 and 1 makes the turns between them
+  // slide.
+  TObj* marker = new TObj(board, "marker", kKindImage, 0);
+  marker->Width = marker->Height = 20;
+  marker->SetX(200);
+  board->Pages[1].States = std::make_unique<TStateList>();
+  board->Pages[1].States->push_back(std::make_unique<TObjPageState>());
+  board->Pages[1].States->back()->Child = marker;
+  board->Pages[1].States->back()->X = 100;
+  // The run shows what the board holds when it starts.
+  sim.StopRun(true, true);
+  sim.StartRun(board);
+  main.ProcessPending();
+  // The card's middle is at client (242, 280); a point of it off its frame's
+  // middle lines.
+  const int x = 242 - 30, y = 280 + 20;
+  ASSERT_EQ(Shown(x, y), 0xFF00A000u);
+  dm.SelectTool(ToolButtonCode::Arrow);
+  Click(242, 280);
+  ASSERT_EQ(sim.SelectedPart, card);
+  ASSERT_NE(Shown(x, y), 0xFF00A000u) << "the frame tints the selected part";
+  const std::uint32_t selected = Shown(x, y);
+
+  TPageSelectF list;
+  list.FormShow();
+  list.FormResize(1000, 200, 30);
+  const auto key = [this](int code) {
+    int k = code;
+    main.FormKeyDown(k, 0);
+    k = code;
+    main.FormKeyUp(k, 0);
+  };
+  struct TTurn {
+    const char* Name;
+    std::function<void()> Turn;
+    int Page;
+  };
+  const TTurn turns[] = {
+      {"next-page button", [this] { ClickButton(ToolButtonCode::PageDown); }, 1},
+      {"page-down key", [&key] { key(kVkPageDown); }, 2},
+      {"previous-page button", [this] { ClickButton(ToolButtonCode::PageUp); }, 1},
+      {"page-up key", [&key] { key(kVkPageUp); }, 0},
+      {"page list",
+       [&list] {
+         const int pitch = list.ThumbWidth + 4;
+         list.FormMouseDown(3 * pitch + 10, 50);
+         list.FormMouseUp(3 * pitch + 10, 50);
+       },
+       3},
+  };
+  bool slid = false;
+  for (const TTurn& turn : turns) {
+    SCOPED_TRACE(turn.Name);
+    turn.Turn();
+    main.ProcessPending();
+    slid = slid || board->PageMoveRunning;
+    // A turn that slides runs on the run loop's ticks until it lands.
+    for (int tick = 0; tick < 1000 && (board->PageMoveRunning || board->AnimRunning); ++tick) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+    ASSERT_FALSE(board->PageMoveRunning);
+    ASSERT_EQ(board->CurPage, turn.Page);
+    EXPECT_EQ(sim.SelectedPart, card);
+    EXPECT_EQ(Shown(x, y), selected);
+    if (board->CurPage < 2) {
+      EXPECT_EQ(marker->X, board->CurPage == 0 ? 200 : 100);
+    }
+    for (int page = 0; page < board->PageCount(); ++page)
+      EXPECT_EQ(card->GetPageState(page) != nullptr, page == 0 || page == turn.Page) << "page " << page;
+  }
+  EXPECT_TRUE(slid);
+
+  // Let go on the page reached, the card shows there as it is; left there
+  // untouched, the next turn takes it back and nothing of it stays drawn.
+  sim.SelectPart(nullptr);
+  EXPECT_EQ(Shown(x, y), 0xFF00A000u);
+  ClickButton(ToolButtonCode::PageUp);
+  main.ProcessPending();
+  ASSERT_EQ(board->CurPage, 2);
+  EXPECT_EQ(card->GetPageState(3), nullptr);
+  EXPECT_EQ(Shown(x, y), 0xFFFFFFFFu);
 }
 
 TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
