@@ -25,7 +25,7 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
 # under the X server; `make test`, `make bench` and `make fuzz` add these.
 DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xclip \
   libbenchmark-dev libpixman-1-dev liblua5.4-dev libcairo2-dev \
-  clang libclang-rt-14-dev libuemf-dev iproute2 xcompmgr
+  clang libclang-rt-14-dev libuemf-dev iproute2 xcompmgr libxcb-damage0-dev
 
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

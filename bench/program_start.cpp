@@ -1,7 +1,12 @@
 // From the command to the board on screen, measured from outside the
 // process as a user sees it: the program started on an X server of its own
 // (Xvfb), and an X client that watches for its window to map and for the
-// first pixels of the board in it. For a new board and for
+// first pixels of the board in it. The watcher looks at the window's pixels
+// when the X server reports drawing in it (the DAMAGE extension), not on a
+// timer: reading a window back takes the server a time that grows with the
+// window (about 20 ms for a full-screen board against 6 ms for the hello
+// window), and looks taken blindly every few milliseconds would hold the
+// larger window's drawing back behind them. For a new board and for
 // a board of 10 pages; peer: a Qt hello-world window started the same way in
 // the same run (goal: within 1.5 times its first pixels). Also the shared
 // libraries each process has mapped when its first pixels show.
@@ -15,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -45,8 +51,6 @@ using TClock = std::chrono::steady_clock;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr int kRuns = 5;
-// How often the window's pixels are read.
-constexpr int kLookMicroseconds = 5000;
 constexpr double kDeadlineSeconds = 30;
 
 struct TStart {
@@ -102,7 +106,7 @@ bool ShowsContent(xcb_connection_t* x, xcb_window_t window, int width, int heigh
   return shown;
 }
 
-TStart Run(xcb_connection_t* x, std::vector<std::string> args, std::vector<std::string> env) {
+TStart Run(xcb_connection_t* x, int damageEvents, std::vector<std::string> args, std::vector<std::string> env) {
   TStart start;
   const std::string runtime = bench_board::TempFolder() + "/run" + std::to_string(rand());
   mkdir(runtime.c_str(), 0700);
@@ -123,33 +127,44 @@ TStart Run(xcb_connection_t* x, std::vector<std::string> args, std::vector<std::
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return start;
   xcb_window_t window = XCB_NONE;
+  xcb_damage_damage_t damage = XCB_NONE;
+  // A look at the window's pixels is due: it has just mapped, or the server
+  // reported drawing in it since the last look.
+  bool look = false;
   pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
   while (Since(begin) < kDeadlineSeconds && start.Pixels < 0) {
-    if (window == XCB_NONE) poll(&fd, 1, 1);
+    if (!look) poll(&fd, 1, 1);
     while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
-      if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY && window == XCB_NONE) {
+      const int type = event->response_type & 0x7F;
+      if (type == XCB_MAP_NOTIFY && window == XCB_NONE) {
         const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, map->window), nullptr);
         if (!map->override_redirect && geometry && geometry->width >= 200 && geometry->height >= 200) {
           window = map->window;
           start.Mapped = Since(begin);
+          damage = xcb_generate_id(x);
+          xcb_damage_create(x, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+          look = true;
         }
         free(geometry);
+      } else if (damage != XCB_NONE && type == damageEvents + XCB_DAMAGE_NOTIFY) {
+        look = true;
       }
       free(event);
     }
-    if (window != XCB_NONE) {
+    if (look) {
+      look = false;
+      const double lookedAt = Since(begin);
+      // Re-armed before the look: drawing after it is reported again.
+      xcb_damage_subtract(x, damage, XCB_NONE, XCB_NONE);
       // The program may size its window again after mapping it.
       xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
-      const bool shown = geometry && ShowsContent(x, window, geometry->width, geometry->height);
+      if (geometry && ShowsContent(x, window, geometry->width, geometry->height)) start.Pixels = lookedAt;
       free(geometry);
-      if (shown)
-        start.Pixels = Since(begin);
-      else
-        usleep(kLookMicroseconds);
     }
   }
+  if (damage != XCB_NONE) xcb_damage_destroy(x, damage);
   start.Libraries = MappedLibraries(pid);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -185,6 +200,14 @@ int main() {
   }
   xcb_connection_t* x = xcb_connect(server.Display().c_str(), nullptr);
   if (xcb_connection_has_error(x)) return 1;
+  const xcb_query_extension_reply_t* damageExtension = xcb_get_extension_data(x, &xcb_damage_id);
+  if (!damageExtension || !damageExtension->present) {
+    std::printf("The X server has no DAMAGE extension: the start-up is not timed.\n");
+    return 0;
+  }
+  free(xcb_damage_query_version_reply(
+      x, xcb_damage_query_version(x, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION), nullptr));
+  const int damageEvents = damageExtension->first_event;
   xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
@@ -205,9 +228,9 @@ int main() {
                            {"new board", {program}, {}},
                            {"10-page board", {program, tenPages}, {}}};
   // One warm-up of each, then the runs taken in turn.
-  for (TCase& c : cases) Run(x, c.args, env);
+  for (TCase& c : cases) Run(x, damageEvents, c.args, env);
   for (int run = 0; run < kRuns; ++run)
-    for (TCase& c : cases) c.starts.push_back(Run(x, c.args, env));
+    for (TCase& c : cases) c.starts.push_back(Run(x, damageEvents, c.args, env));
   const std::string load = bench_window::MachineLoad();
   std::printf("\nFrom exec to the window mapped and to its first drawn pixels, on Xvfb %d x %d, "
               "medians of %d (machine load %s):\n",

@@ -17,23 +17,28 @@ namespace {
 constexpr int64_t kMaxSide = int64_t{1} << 20;
 constexpr int64_t kMaxBytes = INT32_MAX;
 
-// A large picture is asked to lie in 2 MB pages: a fresh one is otherwise
-// touched in a page fault every 4 KB as it is first drawn, which on a loaded
-// or virtual machine costs more than drawing it. Only the 2 MB-aligned inside
-// of the buffer is marked; where the system gives no large pages it changes
-// nothing.
+// A large picture lies in 2 MB pages: a fresh one is otherwise touched in a
+// page fault every 4 KB as it is first drawn, which on a loaded or virtual
+// machine costs more than drawing it (a full-screen picture: about 2,000
+// faults and 10-40 ms, against 4 faults). It starts on a large-page boundary
+// and takes whole large pages (at most one more than it needs, and only the
+// part it touches counts), so that none of it lies in small pages. Where the
+// system gives no large pages this changes nothing else.
 constexpr size_t kLargePage = size_t{2} << 20;
 constexpr size_t kLargePicture = 2 * kLargePage;
 
 void* DefaultAllocate(size_t bytes, bool cleared) {
-  void* pixels = cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
+  if (bytes < kLargePicture) return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
+  const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  void* pixels = nullptr;
+  if (posix_memalign(&pixels, kLargePage, whole) != 0) return nullptr;
+  // The heap may hand back memory it had before: a cleared picture has its
+  // pages dropped instead of written, so that pages never drawn on stay
+  // untouched (they read as zeros, and the raw-picture writer knows them
+  // without reading them).
+  if (cleared && madvise(pixels, whole, MADV_DONTNEED) != 0) std::memset(pixels, 0, bytes);
 #ifdef MADV_HUGEPAGE
-  if (pixels && bytes >= kLargePicture) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(pixels);
-    const uintptr_t from = (start + kLargePage - 1) & ~uintptr_t{kLargePage - 1};
-    const uintptr_t to = (start + bytes) & ~uintptr_t{kLargePage - 1};
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  }
+  madvise(pixels, whole, MADV_HUGEPAGE);
 #endif
   return pixels;
 }

@@ -75,6 +75,34 @@ TEST(Img, NewImageIsZeroSpareRowsIncluded) {
   for (int i = 0; i < 3 * 4; ++i) EXPECT_EQ(image.Pixels[i], 0u) << i;
 }
 
+// A blank picture reads as zeros wherever its memory was before, whether it
+// lies in small or large pages; a large one starts on a 2 MB boundary, so
+// that it is faulted in a large page at a time.
+TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesLieInLargePages) {
+  struct TCase {
+    int32_t width, height;
+    bool large;
+  };
+  const TCase cases[] = {{3, 2, false},       {1023, 1022, false}, {1024, 1022, true},
+                         {1922, 1082, true},  {2001, 1501, true}};
+  for (const TCase& c : cases) {
+    const TRect rect{0, 0, c.width, c.height};
+    { TImg dirty(rect, 0xABCDEF01u); }
+    TImg image(rect);
+    ASSERT_NE(image.Pixels, nullptr);
+    const size_t count = size_t(c.width) * (size_t(c.height) + 2);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < count; ++i) nonZero += image.Pixels[i] != 0;
+    EXPECT_EQ(nonZero, 0u) << c.width << " x " << c.height;
+    if (c.large) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Pixels) % (uintptr_t{2} << 20), 0u) << c.width;
+    }
+    // Written to the end, spare rows included: the buffer holds them all.
+    std::memset(image.Pixels, 0x5A, count * 4);
+    EXPECT_EQ(image.Pixels[count - 1], 0x5A5A5A5Au);
+  }
+}
+
 TEST(Img, RectConstructorKeepsTheRectangle) {
   TImg image(TRect{100, -20, 104, -17});
   EXPECT_EQ(image.Width, 4);

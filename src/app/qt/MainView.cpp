@@ -80,6 +80,21 @@ void TMainView::StartTick() {
   if (QScreen* s = screen())
     Form.SeeThrough.ScreenDepth = testAttribute(Qt::WA_TranslucentBackground) ? 32 : s->depth();
   Form.StartTimerTimer();
+  if (Form.StartTimerEnabled && Form.StartTicks > 0) {
+    // The ticks the start-up waits for only let the loop turn: at 10 ms each
+    // they would hold the board's first picture back by 20 ms.
+    if (!StartTickPosted) {
+      StartTickPosted = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            StartTickPosted = false;
+            StartTick();
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
   if (Form.QuitRequested) {
     QApplication::quit();
     return;

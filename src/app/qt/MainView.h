@@ -22,7 +22,8 @@ class TMainView : public QWidget {
   ~TMainView() override;
 
   // One tick of the start timer (every 10 ms while the start-up runs or a
-  // close waits).
+  // close waits). While the start-up waits for its third tick, the next tick
+  // is posted: it comes as soon as what is queued before it has run.
   void StartTick();
   // One tick of the check timer (every 200 ms).
   void CheckTick();
@@ -74,6 +75,8 @@ class TMainView : public QWidget {
   // A slice of the memory warming is posted: the loop had nothing else to
   // do while memory a stroke will write was still to be brought in.
   bool WarmPosted = false;
+  // The next start tick is posted.
+  bool StartTickPosted = false;
   // Fractions of a wheel notch not yet turned into notches.
   int WheelRest = 0;
   // The client size the start-up sized the board for as the window first

@@ -24,6 +24,8 @@
 #include "app/qt/RunLoopTimer.h"
 #include "media/camera/CameraProtocol.h"
 #include "media/sound/SoundDevicePlugin.h"
+#include "parts/RichText.h"
+#include "platform/FontMatchWarmer.h"
 #include "platform/HeapSettings.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
   if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
     return RunCameraServerInstance(cameraFields);
   THeapWarmer warmer(FirstViewBytes());
+  TFontMatchWarmer fonts(kDefaultTextFontName);
   TQtDesktop desktop;
   InstallSoundDevicePlugin();
   RegisterPanelsViews();

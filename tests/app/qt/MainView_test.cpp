@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QRegion>
 #include <QImage>
 #include <QWindow>
@@ -28,7 +29,9 @@
 #include "platform/qt/QtDesktop.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
+#include "ui/panels/PageSelect.h"
 #include "ui/panels/qt/AnimEditView.h"
+#include "ui/panels/qt/PageSelectView.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -292,6 +295,27 @@ TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
 
 // The windows hidden at start-up are built only when a key, a command or a
 // printed line first shows them, and each then shows.
+// The start-up acts on its third tick; the ticks after the first are posted,
+// so the board comes up as the loop turns, without a timer's wait between
+// them (no timer runs here: only posted calls are delivered).
+TEST_F(MainView, TheStartUpTakesItsTicksAsTheLoopTurns) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  desktop.SetMainForm(&view);
+  view.StartTick();
+  EXPECT_TRUE(MainForRunF->StartTimerEnabled);
+  EXPECT_FALSE(view.isVisible());
+  for (int turn = 0; turn < 2; ++turn) {
+    EXPECT_TRUE(MainForRunF->StartTimerEnabled) << turn;
+    QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
+  }
+  EXPECT_FALSE(MainForRunF->StartTimerEnabled);
+  EXPECT_EQ(MainForRunF->PaintState, 0);
+  EXPECT_TRUE(view.isVisible());
+  desktop.SetMainForm(nullptr);
+}
+
 TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
@@ -300,8 +324,10 @@ TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   TLateHintEditWindow partInfo(HintEditF(), &view);
   TLateFindObjWindow partSearch(FindObjF(), &view);
   TLateAnimEditWindow animEditor(&view);
+  TPageSelectView pageList(PageSelectF(), view);
   TMainForRunF& form = Started(desktop, view);
   form.ProcessPending();
+  EXPECT_FALSE(pageList.Built());
   EXPECT_EQ(messages.Built(), nullptr);
   EXPECT_EQ(partInfo.Built(), nullptr);
   EXPECT_EQ(partSearch.Built(), nullptr);
@@ -324,6 +350,18 @@ TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   form.ProcessPending();
   ASSERT_NE(animEditor.Built(), nullptr);
   EXPECT_TRUE(animEditor.Built()->isVisible());
+
+  // The page list gets its strip and buttons as it first shows, and they work.
+  form.PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
+  form.ProcessPending();
+  ASSERT_TRUE(pageList.Built());
+  EXPECT_TRUE(pageList.isVisible());
+  const QList<QPushButton*> buttons = pageList.findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 12);
+  EXPECT_EQ(buttons.back()->text().toStdString(), "閉じる");
+  buttons.back()->click();
+  EXPECT_FALSE(pageList.isVisible());
+  EXPECT_FALSE(PageSelectF().Visible);
 
   EXPECT_EQ(messages.Built(), nullptr);
   PrintF->AddLine("first line");

@@ -90,6 +90,11 @@ TPageSelectView::TPageSelectView(TPageSelectF& list, QWidget& mainWindow)
   setWindowTitle("ページ一覧");
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   setAcceptDrops(true);
+  SetPageListWindow(this);
+}
+
+void TPageSelectView::Build() {
+  if (strip_) return;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -118,12 +123,12 @@ TPageSelectView::TPageSelectView(TPageSelectF& list, QWidget& mainWindow)
   add("縮小", [this] { list_.ZoomOutBtnClick(); });
   add("閉じる", [this] { hide(); });
   layout->addWidget(buttons_);
-  SetPageListWindow(this);
 }
 
 TPageSelectView::~TPageSelectView() { SetPageListWindow(nullptr); }
 
 void TPageSelectView::ShowWindow(const TRect& bounds) {
+  Build();
   if (bounds.IsEmpty()) {
     resize(kMinimumWidth, kMinimumHeight * 2);
     PlaceFormNearCursor(*this);
@@ -137,7 +142,10 @@ void TPageSelectView::ShowWindow(const TRect& bounds) {
 
 void TPageSelectView::HideWindow() { hide(); }
 
-void TPageSelectView::RepaintRect(const TRect& rect) { strip_->update(rect.left, rect.top, rect.Width(), rect.Height()); }
+void TPageSelectView::RepaintRect(const TRect& rect) {
+  // Not built yet: nothing shows, and the strip paints all of it when it does.
+  if (strip_) strip_->update(rect.left, rect.top, rect.Width(), rect.Height());
+}
 
 void TPageSelectView::SetTitle(const std::string& title) {
   const QString text = QString::fromStdString(title);
@@ -153,6 +161,7 @@ std::vector<TRect> TPageSelectView::MonitorRects() {
 TRect TPageSelectView::MainWindowRect() { return FromQt(main_.frameGeometry()); }
 
 void TPageSelectView::Laid() {
+  if (!strip_) return;
   list_.FormResize(strip_->width(), strip_->height() + buttons_->height(), buttons_->height());
 }
 
