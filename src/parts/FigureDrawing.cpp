@@ -189,14 +189,7 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
 void StampLineRegion(TLineImage& line, const TRect& rect, const TRect& last, const TRowBand& band) {
   const auto top = static_cast<std::int32_t>(std::max<std::int64_t>(rect.top, band.Top));
   const auto bottom = static_cast<std::int32_t>(std::min<std::int64_t>(rect.bottom, band.Bottom));
-  for (std::int32_t y = top; y < bottom; ++y) {
-    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
-      line.PlotLineRow(y, rect.left, rect.right);
-      continue;
-    }
-    line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
-    line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
-  }
+  if (top < bottom) line.PlotLineStamp(rect, last, top, bottom);
 }
 
 void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY, const TRowBand& band) {

@@ -7,6 +7,7 @@
 #include "model/Obj.h"
 #include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
+#include "parts/LineStepRow.h"
 #include "parts/PenObjData.h"
 
 namespace {
@@ -437,6 +438,10 @@ void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
   const double a = -x * Sin + y * Cos - Across;
   const double t = x * Cos + y * Sin - Along;
   const double h = Upright ? a + HalfThickness : HalfThickness - a;
+  PlotLinePlace(pixel, a, t, h);
+}
+
+void TLineImage::PlotLinePlace(std::uint32_t& pixel, double a, double t, double h) {
   if (h <= -1 || h >= IntThickness) return;
   if (StartJoin && -StartSin * t + StartCos * a > 0.01) return;
   if (EndJoin && -EndSin * (t - Length) + EndCos * a < -0.01) return;
@@ -479,19 +484,77 @@ void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t
   Write(pixel, coverage, f, row);
 }
 
-void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+template <class TEdge>
+void TLineImage::LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band,
+                           const double* along, const TArcPixelFate* fate, TEdge&& edge) {
+  // The pixels sorted by fate without a branch (fates lie mixed), then each
+  // kind in a loop of its own: the pixels are apart, so the order among them
+  // changes nothing.
+  int inside[kArcStepChunk], edges[kArcStepChunk];
+  int insideCount = 0, edgeCount = 0;
+  for (int i = 0; i < n; ++i) {
+    inside[insideCount] = i, edges[edgeCount] = i;
+    insideCount += fate[i] == TArcPixelFate::Inside;
+    edgeCount += fate[i] == TArcPixelFate::Edge;
+  }
+  const TRect& b = Target->Bounds;
+  auto pixelOf = [&](int i) -> std::uint32_t& {
+    return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+  };
+  const TStrokeInk ink = Ink();
+  for (int k = 0; k < insideCount; ++k) {
+    const int i = inside[k];
+    ink.Put(pixelOf(i), 255, along[i], static_cast<std::int32_t>(band[i]));
+  }
+  for (int k = 0; k < edgeCount; ++k) edge(pixelOf(edges[k]), edges[k]);
+}
+
+void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom) {
+  TLineStepFrame frame;
+  frame.Sin = Sin, frame.Cos = Cos, frame.Along = Along, frame.Across = Across;
+  frame.HalfThickness = HalfThickness, frame.Thickness = IntThickness, frame.Length = Length;
+  frame.Upright = Upright;
+  frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
+  frame.StartCos = StartCos, frame.StartSin = StartSin, frame.EndCos = EndCos, frame.EndSin = EndSin;
+  const TRect& b = Target->Bounds;
+  // The stamp's pixels not yet opaque, gathered over its rows, then their
+  // places many at a time. The stamp visits each pixel once, so what it
+  // writes never changes which of its pixels are opaque.
+  std::int32_t xs[kArcStepChunk + kUnsettledSpare], ys[kArcStepChunk + kUnsettledSpare];
+  double a[kArcStepChunk], t[kArcStepChunk], h[kArcStepChunk];
+  TArcPixelFate fate[kArcStepChunk];
+  int n = 0;
+  auto place = [&] {
+    LineStepPlaces(frame, xs, ys, n, a, t, h, fate);
+    LayPlaced(xs, ys, n, h, t, fate, [&](std::uint32_t& pixel, int i) { PlotLinePlace(pixel, a[i], t[i], h[i]); });
+    n = 0;
+  };
   // A stamp mostly adds a few pixels to a row beside the one before it:
   // working out the reach of so few costs more than it saves.
   constexpr std::int32_t kWorthReaching = 12;
-  if (x1 - x0 < kWorthReaching) {
-    for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
-    return;
+  auto visit = [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+    if (x1 - x0 >= kWorthReaching) {
+      TRowSpan reach;
+      for (int i = 0; i < LineSideCount; ++i) reach = IntersectSpans(reach, LineSides[i].At(y));
+      PixelsOfSpan(reach, x0, x1, x0, x1);
+    }
+    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+    for (std::int32_t x = x0; x < x1;) {
+      const std::int32_t to = std::min(x1, x + (kArcStepChunk - n));
+      n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
+      if (n == kArcStepChunk) place();
+      x = to;
+    }
+  };
+  for (std::int32_t y = top; y < bottom; ++y) {
+    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+      visit(y, rect.left, rect.right);
+      continue;
+    }
+    visit(y, rect.left, std::max(rect.left, last.left));
+    visit(y, std::min(rect.right, last.right), rect.right);
   }
-  TRowSpan reach;
-  for (int i = 0; i < LineSideCount; ++i) reach = IntersectSpans(reach, LineSides[i].At(y));
-  std::int32_t from = 0, to = 0;
-  PixelsOfSpan(reach, x0, x1, from, to);
-  for (std::int32_t x = from; x < to; ++x) PlotLinePixel(x, y);
+  if (n > 0) place();
 }
 
 void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1,
@@ -512,30 +575,10 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   TArcPixelFate fate[kArcStepChunk];
   int n = 0;
-  const TStrokeInk ink = Ink();
   auto place = [&] {
     ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
-    // The pixels sorted by fate without a branch (fates lie mixed), then
-    // each kind in a loop of its own: the step's pixels are apart, so the
-    // order among them changes nothing.
-    int inside[kArcStepChunk], edge[kArcStepChunk];
-    int insideCount = 0, edgeCount = 0;
-    for (int i = 0; i < n; ++i) {
-      inside[insideCount] = i, edge[edgeCount] = i;
-      insideCount += fate[i] == TArcPixelFate::Inside;
-      edgeCount += fate[i] == TArcPixelFate::Edge;
-    }
-    auto pixelOf = [&](int i) -> std::uint32_t& {
-      return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
-    };
-    for (int k = 0; k < insideCount; ++k) {
-      const int i = inside[k];
-      ink.Put(pixelOf(i), 255, f[i], static_cast<std::int32_t>(e[i]));
-    }
-    for (int k = 0; k < edgeCount; ++k) {
-      const int i = edge[k];
-      PlotArcPlace(pixelOf(i), xs[i], ys[i], d[i], e[i], f[i]);
-    }
+    LayPlaced(xs, ys, n, e, f, fate,
+              [&](std::uint32_t& pixel, int i) { PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]); });
     n = 0;
   };
   for (std::int32_t y = top; y < bottom; ++y) {

@@ -8,6 +8,7 @@
 #include "core/Rect.h"
 #include "core/RowSpan.h"
 #include "model/PartTransform.h"
+#include "parts/ArcStepRow.h"
 
 class TObj;
 class TPenObjData;
@@ -47,14 +48,17 @@ class TLineImage {
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
   void PlotArcPixel(std::int32_t x, std::int32_t y);
-  // The pixels x0 <= x < x1 of row y on the current line, or of the rows
-  // top <= y < bottom on the current arc step leaving out those nearer than
-  // the root of least to the pixel (cx, cy) when near is given.
+  // The pixels x0 <= x < x1 of the rows top <= y < bottom on the current
+  // arc step, leaving out those nearer than the root of least to the pixel
+  // (cx, cy) when near is given.
   struct TNearCentre {
     std::int64_t X = 0, Y = 0;
     double Least = 0;
   };
-  void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  // The rows top <= y < bottom of the stamp rect on the current line,
+  // leaving out the pixels of last (the stamp before it on the segment,
+  // which visited them).
+  void PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom);
   // Narrows the rows [top, bottom) to those the current arc step can reach.
   void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
   void PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
@@ -108,6 +112,15 @@ class TLineImage {
   // The rest of the arc pixel routine, from the pixel's place across (d from
   // the circle, e from the band's edge) and along (f) the current step.
   void PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f);
+  // The rest of the line pixel routine, from the pixel's place across (a
+  // from the centre line, h from the band's edge) and along (t) the line.
+  void PlotLinePlace(std::uint32_t& pixel, double a, double t, double h);
+  // The pixels (xs[i], ys[i]) of one stamp (each once) with their places
+  // across (band) and along, and their fates: those well inside take the
+  // ink whole, those at an edge go to edge(pixel, i).
+  template <class TEdge>
+  void LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band, const double* along,
+                 const TArcPixelFate* fate, TEdge&& edge);
   // For the brush column's remainder by multiplication.
   std::uint64_t BrushColumnMagic = 0;
   // Each row of the brush one value (a pen's brush on its background with

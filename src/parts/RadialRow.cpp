@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/RowVectors.h"
+
 #include "core/SqrtRow.h"
 
 namespace {
@@ -58,7 +60,62 @@ constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, PlacesAvx2
 constexpr TRowKernels<TPlacesFn> kPlacesKernels{PlacesPlain, nullptr, nullptr, nullptr};
 #endif
 
+void LayPlain(const std::uint8_t* mask, std::uint32_t* pixels, const std::int32_t* position,
+              const std::int32_t* settled, int count, const std::uint32_t* whole, std::uint8_t* done) {
+  for (int i = 0; i < count; ++i) {
+    done[i] = mask[i] == 255 && settled[i] != 0 && (pixels[i] >> 24) == 0;
+    if (done[i] && whole[position[i]] != 0) pixels[i] = whole[position[i]];
+  }
+}
+
+#if TARMOLA_X86
+// Sixteen pixels at a time (the rest as the plain kernel lays them); the
+// table is read only for the lanes laid.
+TARMOLA_AVX512_ATTR void LayAvx512(const std::uint8_t* mask, std::uint32_t* pixels, const std::int32_t* position,
+                                   const std::int32_t* settled, int count, const std::uint32_t* whole,
+                                   std::uint8_t* done) {
+  const __m512i full = _mm512_set1_epi32(255), zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m512i bytes = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)));
+    const __m512i pixel = _mm512_loadu_si512(pixels + i);
+    __mmask16 laid = _mm512_cmpeq_epi32_mask(bytes, full);
+    laid = _mm512_mask_cmpneq_epi32_mask(laid, _mm512_loadu_si512(settled + i), zero);
+    laid = _mm512_mask_cmpeq_epi32_mask(laid, _mm512_srli_epi32(pixel, 24), zero);
+    const __m512i place = _mm512_maskz_loadu_epi32(laid, position + i);
+    const __m512i colour = _mm512_mask_i32gather_epi32(zero, laid, place, whole, 4);
+    _mm512_mask_storeu_epi32(pixels + i, _mm512_mask_cmpneq_epi32_mask(laid, colour, zero), colour);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(done + i), _mm512_cvtepi32_epi8(_mm512_maskz_mov_epi32(laid, one)));
+  }
+  LayPlain(mask + i, pixels + i, position + i, settled + i, count - i, whole, done + i);
+}
+#endif
+
+using TLayFn = void (*)(const std::uint8_t*, std::uint32_t*, const std::int32_t*, const std::int32_t*, int,
+                        const std::uint32_t*, std::uint8_t*);
+
+#if TARMOLA_X86
+constexpr TRowKernels<TLayFn> kLayKernels{LayPlain, nullptr, nullptr, LayAvx512};
+#else
+constexpr TRowKernels<TLayFn> kLayKernels{LayPlain, nullptr, nullptr, nullptr};
+#endif
+
 }  // namespace
+
+void RadialRowLaySettled(const std::uint8_t* mask, std::uint32_t* pixels, const std::int32_t* position,
+                         const std::int32_t* settled, int count, const std::uint32_t* whole, std::uint8_t* done) {
+  static const TLayFn best = kLayKernels.Best();
+  best(mask, pixels, position, settled, count, whole, done);
+}
+
+bool RadialRowLaySettledWith(TRowKernel kernel, const std::uint8_t* mask, std::uint32_t* pixels,
+                             const std::int32_t* position, const std::int32_t* settled, int count,
+                             const std::uint32_t* whole, std::uint8_t* done) {
+  const TLayFn fn = kLayKernels.For(kernel);
+  if (!fn) return false;
+  fn(mask, pixels, position, settled, count, whole, done);
+  return true;
+}
 
 void RadialRowPlaces(const TRadialRowFrame& frame, double d0, int count, double* square, double* root,
                      std::int32_t* position, std::int32_t* settled) {

@@ -16,6 +16,7 @@
 #include "model/PartTransform.h"
 #include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
+#include "parts/LineStepRow.h"
 
 namespace {
 
@@ -138,13 +139,12 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
       for (std::size_t e = 1; e < table.size(); ++e) {
         line.SetSegment(table, e, closed);
         const TRect& b = target->Bounds;
-        for (std::int32_t y = b.top; y < b.bottom; ++y) {
-          if (target == &rows) {
-            line.PlotLineRow(y, b.left, b.right);
-            continue;
-          }
-          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
+        if (target == &rows) {
+          line.PlotLineStamp(b, TRect{}, b.top, b.bottom);
+          continue;
         }
+        for (std::int32_t y = b.top; y < b.bottom; ++y)
+          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
       }
     }
     std::int64_t differing = 0, inked = 0;
@@ -207,6 +207,56 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
       EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
       EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
       EXPECT_EQ(std::memcmp(f, f0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
+      ++compared;
+    }
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
+// The vector kernels that work out a line's places give the plain kernel's
+// values to the last bit, and the fates the pixel routine's tests give:
+// upright and mirrored, joined and open ends, pixels on the band's edges,
+// beyond the line's ends and far off it.
+TEST(LineImage, LineStepKernelsAgreeBitForBit) {
+  std::mt19937 random(4343);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    TLineStepFrame frame;
+    const double theta = uniform(-M_PI, M_PI);
+    frame.Cos = std::cos(theta), frame.Sin = std::sin(theta);
+    frame.Along = uniform(-200, 200), frame.Across = uniform(-200, 200);
+    frame.Thickness = 1 + static_cast<int>(random() % 24);
+    frame.HalfThickness = frame.Thickness / 2.0;
+    frame.Length = uniform(0, 120);
+    frame.Upright = i % 2 == 0;
+    frame.StartJoin = i % 3 == 0, frame.EndJoin = i % 4 < 2;
+    const double beta = uniform(0.05, 3.1), gamma = uniform(0.05, 3.1);
+    frame.StartCos = std::cos(beta), frame.StartSin = std::sin(beta);
+    frame.EndCos = std::cos(gamma), frame.EndSin = std::sin(gamma);
+    // Pixels around the line: from its start to beyond its end, across the
+    // band and a little beyond.
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+    for (int k = 0; k < count; ++k) {
+      const double t = uniform(-30, frame.Length + 30), a = uniform(-frame.Thickness - 4.0, frame.Thickness + 4.0);
+      xs[k] = static_cast<std::int32_t>(std::lround(frame.Along * frame.Cos - frame.Across * frame.Sin +
+                                                    t * frame.Cos - a * frame.Sin));
+      ys[k] = static_cast<std::int32_t>(std::lround(frame.Along * frame.Sin + frame.Across * frame.Cos +
+                                                    t * frame.Sin + a * frame.Cos));
+    }
+    double a0[kArcStepChunk], t0[kArcStepChunk], h0[kArcStepChunk];
+    TArcPixelFate fate0[kArcStepChunk];
+    ASSERT_TRUE(LineStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, a0, t0, h0, fate0));
+    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      double a[kArcStepChunk], t[kArcStepChunk], h[kArcStepChunk];
+      TArcPixelFate fate[kArcStepChunk];
+      if (!LineStepPlacesWith(kernel, frame, xs, ys, count, a, t, h, fate)) continue;
+      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
+      EXPECT_EQ(std::memcmp(a, a0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(t, t0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
+      EXPECT_EQ(std::memcmp(h, h0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
       EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
       ++compared;
     }
