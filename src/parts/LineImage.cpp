@@ -187,9 +187,9 @@ void TLineImage::ReachArcStep() {
   Reach.Outer = hi + 1.5;
   // -sin b (x - sx) + cos b (y - sy) >= 0.01 beyond the start,
   // -sin g (x - ex) + cos g (y - ey) >= -0.01 beyond the end.
-  Reach.StartJoinSide =
-      THalfPlaneRows(-StartSin, StartSin * StartX - StartCos * StartY - 0.01 + kSpanMargin, StartCos);
-  Reach.EndJoinSide = THalfPlaneRows(-EndSin, EndSin * EndX - EndCos * EndY + 0.01 + kSpanMargin, EndCos);
+  const double reach = JoinReach + kSpanMargin;
+  if (StartJoin) StartJoinRows.Prepare(StartX, StartY, StartSin, StartCos, -0.01, reach);
+  if (EndJoin) EndJoinRows.Prepare(EndX, EndY, EndSin, EndCos, 0.01, reach);
 
   // The length window a pixel must fall in, when it is not near a join: the
   // step's own stretch, and beyond the arc's ends as far as a cap reaches.
@@ -226,6 +226,31 @@ void TLineImage::ReachArcStep() {
     Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kSpanMargin, -second.X);
     SectorBox(LocalX, LocalY, Reach.Inner, Reach.Outer, first, second, Reach.Box[w]);
   }
+}
+
+void TLineImage::TJoinRows::Prepare(double x, double y, double sin, double cos, double bias, double reach) {
+  if (x == X && y == Y && sin == Sin && cos == Cos && bias == Bias && reach == Reach) return;
+  X = x, Y = y, Sin = sin, Cos = cos, Bias = bias, Reach = reach;
+  Side = THalfPlaneRows(-sin, sin * x - cos * y + bias + kSpanMargin, cos);
+  // Rows beyond the reach (by more than a pixel, against rounding) cross
+  // none; a join far out or not a number is asked row by row.
+  constexpr double kMostRows = 4096;
+  Kept = std::fabs(y) < kReachable && std::fabs(x) < kReachable && reach >= 0 && 2 * reach + 4 < kMostRows;
+  if (!Kept) return;
+  Top = static_cast<std::int32_t>(std::floor(y - reach)) - 1;
+  const auto bottom = static_cast<std::int32_t>(std::ceil(y + reach)) + 2;
+  Rows.resize(static_cast<std::size_t>(bottom - Top));
+  for (std::int32_t row = Top; row < bottom; ++row) Rows[static_cast<std::size_t>(row - Top)] = Compute(row);
+}
+
+TRowSpan TLineImage::TJoinRows::Compute(double row) const {
+  return IntersectSpans(DiscSpan(X, Y, Reach, row), Side.At(row));
+}
+
+TRowSpan TLineImage::TJoinRows::At(std::int32_t row) const {
+  if (!Kept) return Compute(row);
+  const std::int64_t i = std::int64_t{row} - Top;
+  return i >= 0 && i < static_cast<std::int64_t>(Rows.size()) ? Rows[static_cast<std::size_t>(i)] : kNoSpan;
 }
 
 void TLineImage::ReachLine() {
@@ -295,13 +320,12 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
                                             IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
       if (!wedge.Empty()) cuts[cutCount++] = wedge;
     }
-    const double reach = JoinReach + kSpanMargin;
     if (StartJoin) {
-      const TRowSpan join = IntersectSpans(DiscSpan(StartX, StartY, reach, row), Reach.StartJoinSide.At(row));
+      const TRowSpan join = StartJoinRows.At(y);
       if (!join.Empty()) cuts[cutCount++] = join;
     }
     if (EndJoin) {
-      const TRowSpan join = IntersectSpans(DiscSpan(EndX, EndY, reach, row), Reach.EndJoinSide.At(row));
+      const TRowSpan join = EndJoinRows.At(y);
       if (!join.Empty()) cuts[cutCount++] = join;
     }
     // Most rows of a step's box between its wedges and its joins hold none.
@@ -532,27 +556,43 @@ void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_
   // A stamp mostly adds a few pixels to a row beside the one before it:
   // working out the reach of so few costs more than it saves.
   constexpr std::int32_t kWorthReaching = 12;
-  auto visit = [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
-    if (x1 - x0 >= kWorthReaching) {
-      TRowSpan reach;
-      for (int i = 0; i < LineSideCount; ++i) reach = IntersectSpans(reach, LineSides[i].At(y));
-      PixelsOfSpan(reach, x0, x1, x0, x1);
-    }
-    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-    for (std::int32_t x = x0; x < x1;) {
-      const std::int32_t to = std::min(x1, x + (kArcStepChunk - n));
-      n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
-      if (n == kArcStepChunk) place();
-      x = to;
-    }
+  auto reach = [&](std::int32_t y, std::int32_t* range) {
+    if (range[1] - range[0] < kWorthReaching) return;
+    TRowSpan span;
+    for (int i = 0; i < LineSideCount; ++i) span = IntersectSpans(span, LineSides[i].At(y));
+    PixelsOfSpan(span, range[0], range[1], range[0], range[1]);
   };
-  for (std::int32_t y = top; y < bottom; ++y) {
-    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
-      visit(y, rect.left, rect.right);
-      continue;
+  // As for an arc step: the rows' stretches a block of rows ahead of the
+  // pixels' reading, their memory asked for as soon as they are known.
+  constexpr std::int32_t kRowsAhead = 32;
+  std::int32_t ranges[kRowsAhead][2][2];
+  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
+    const std::int32_t stop = std::min(bottom, first + kRowsAhead);
+    for (std::int32_t y = first; y < stop; ++y) {
+      std::int32_t(&range)[2][2] = ranges[y - first];
+      if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+        range[0][0] = rect.left, range[0][1] = rect.right;
+        range[1][0] = range[1][1] = rect.right;
+      } else {
+        range[0][0] = rect.left, range[0][1] = std::max(rect.left, last.left);
+        range[1][0] = std::min(rect.right, last.right), range[1][1] = rect.right;
+      }
+      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+      for (std::int32_t* r : range) {
+        reach(y, r);
+        if (r[0] < r[1]) __builtin_prefetch(row + r[0], 1), __builtin_prefetch(row + r[1] - 1, 1);
+      }
     }
-    visit(y, rect.left, std::max(rect.left, last.left));
-    visit(y, std::min(rect.right, last.right), rect.right);
+    for (std::int32_t y = first; y < stop; ++y) {
+      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+      for (const std::int32_t* r : ranges[y - first])
+        for (std::int32_t x = r[0]; x < r[1];) {
+          const std::int32_t to = std::min(r[1], x + (kArcStepChunk - n));
+          n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
+          if (n == kArcStepChunk) place();
+          x = to;
+        }
+    }
   }
   if (n > 0) place();
 }
@@ -581,25 +621,42 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
               [&](std::uint32_t& pixel, int i) { PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]); });
     n = 0;
   };
-  for (std::int32_t y = top; y < bottom; ++y) {
-    std::int32_t stretches[kMostArcStretches][2];
-    const int count = ArcRowStretches(y, x0, x1, stretches);
-    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-    for (int s = 0; s < count; ++s) {
-      if (near) {
-        for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
-          if (nx * nx + ny * ny < near->Least) continue;
-          n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
-          if (n == kArcStepChunk) place();
-        }
-        continue;
+  // The rows' stretches are worked out a block of rows ahead of the pixels'
+  // reading, each stretch's memory asked for as soon as it is known: the
+  // step's rows lie a picture's row apart, and the first reading of each
+  // would otherwise wait for it alone.
+  constexpr std::int32_t kRowsAhead = 32;
+  std::int32_t stretches[kRowsAhead][kMostArcStretches][2];
+  int counts[kRowsAhead];
+  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
+    const std::int32_t last = std::min(bottom, first + kRowsAhead);
+    for (std::int32_t y = first; y < last; ++y) {
+      const int count = counts[y - first] = ArcRowStretches(y, x0, x1, stretches[y - first]);
+      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+      for (int s = 0; s < count; ++s) {
+        __builtin_prefetch(row + stretches[y - first][s][0], 1);
+        __builtin_prefetch(row + stretches[y - first][s][1] - 1, 1);
       }
-      for (std::int32_t x = stretches[s][0]; x < stretches[s][1];) {
-        const std::int32_t to = std::min(stretches[s][1], x + (kArcStepChunk - n));
-        n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
-        if (n == kArcStepChunk) place();
-        x = to;
+    }
+    for (std::int32_t y = first; y < last; ++y) {
+      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
+      for (int s = 0; s < counts[y - first]; ++s) {
+        const std::int32_t from = stretches[y - first][s][0], to = stretches[y - first][s][1];
+        if (near) {
+          for (std::int32_t x = from; x < to; ++x) {
+            const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+            if (nx * nx + ny * ny < near->Least) continue;
+            n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
+            if (n == kArcStepChunk) place();
+          }
+          continue;
+        }
+        for (std::int32_t x = from; x < to;) {
+          const std::int32_t end = std::min(to, x + (kArcStepChunk - n));
+          n = ArcStepUnsettled(row, y, x, end, xs, ys, n);
+          if (n == kArcStepChunk) place();
+          x = end;
+        }
       }
     }
   }

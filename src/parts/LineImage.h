@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -143,9 +144,26 @@ class TLineImage {
     // Each wedge's part of the ring lies within this box (left, top, right,
     // bottom).
     double Box[2][4] = {};
-    // The side of each join's bisector where the join keeps pixels.
-    THalfPlaneRows StartJoinSide, EndJoinSide;
   };
+  // Where rows cross a join's reach on the side of its bisector where it
+  // keeps pixels: the same for every step of an arc, so worked out once an
+  // arc for the rows near the join (a row farther off crosses none).
+  class TJoinRows {
+   public:
+    // The join at (x, y) reaching reach, its bisector's normal (-sin, cos)
+    // with the offset bias; keeps the rows when nothing changed.
+    void Prepare(double x, double y, double sin, double cos, double bias, double reach);
+    TRowSpan At(std::int32_t row) const;
+
+   private:
+    TRowSpan Compute(double row) const;
+    double X = NAN, Y = NAN, Sin = NAN, Cos = NAN, Bias = NAN, Reach = NAN;
+    THalfPlaneRows Side;
+    bool Kept = false;  // false: each row is worked out when asked
+    std::int32_t Top = 0;
+    std::vector<TRowSpan> Rows;
+  };
+  TJoinRows StartJoinRows, EndJoinRows;
   // Two wedges and two joins, each crossing the ring in up to two pieces.
   static constexpr int kMostArcStretches = 8;
   void ReachArcStep();
