@@ -485,22 +485,31 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
     for (std::size_t i = 0; i < rows.size(); ++i) work[static_cast<std::size_t>(box.top - b.top) + i] += rows[i];
   }
   DrawBands(SplitRowsByWork(b.top, b.bottom, work), [&](const TRowBand& band) {
-    fill.DrawBand(band);
     const std::int64_t top = std::max<std::int64_t>(band.Top, box.top);
     const std::int64_t bottom = std::min<std::int64_t>(band.Bottom, box.bottom);
-    if (!stroke || top >= bottom) return;
-    stroke->DrawBand({top, bottom}, &*touched);
-    // The stroke's pixels over the fill, and the layer left transparent
-    // behind them for its next loan.
-    TImg& layer = loan->Image();
-    for (std::int64_t y = top; y < bottom; ++y)
-      touched->Runs(y, [&](std::int64_t left, std::int64_t right) {
-        const std::int64_t start = (y - box.top) * layer.Width + (left - box.left);
-        const auto row = static_cast<std::int32_t>(y);
-        layer.DrawPartTo(image, TRect{static_cast<std::int32_t>(left), row, static_cast<std::int32_t>(right), row + 1},
-                         255, start);
-        std::fill(layer.Pixels + start, layer.Pixels + start + (right - left), 0u);
-      });
+    const bool strokes = stroke && top < bottom;
+    // The fill and the stroke write apart (the picture and the layer), so
+    // the stroke goes first and the fill follows a slice of rows at a time,
+    // each slice's stroke laid over it while its rows are still at hand.
+    if (strokes) stroke->DrawBand({top, bottom}, &*touched);
+    TImg* layer = strokes ? &loan->Image() : nullptr;
+    constexpr std::int64_t kSliceRows = 32;
+    for (std::int64_t first = band.Top; first < band.Bottom; first += kSliceRows) {
+      const std::int64_t stop = std::min(band.Bottom, first + kSliceRows);
+      fill.DrawBand({first, stop});
+      if (!layer) continue;
+      // The stroke's pixels over the fill, and the layer left transparent
+      // behind them for its next loan.
+      for (std::int64_t y = std::max(first, top); y < std::min(stop, bottom); ++y)
+        touched->Runs(y, [&](std::int64_t left, std::int64_t right) {
+          const std::int64_t start = (y - box.top) * layer->Width + (left - box.left);
+          const auto row = static_cast<std::int32_t>(y);
+          layer->DrawPartTo(
+              image, TRect{static_cast<std::int32_t>(left), row, static_cast<std::int32_t>(right), row + 1}, 255,
+              start);
+          std::fill(layer->Pixels + start, layer->Pixels + start + (right - left), 0u);
+        });
+    }
   });
   if (stroke) loan->LeftClear();
   fill.Finish();
