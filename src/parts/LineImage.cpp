@@ -62,6 +62,36 @@ void SectorBox(double cx, double cy, double inner, double outer, const TRay& fro
   box[0] -= 1, box[1] -= 1, box[2] += 1, box[3] += 1;
 }
 
+// Where the row y crosses the ring between the radii inner and outer around
+// (cx, cy), exactly as RingSpans gives it: the left piece [lo[0], hi[0]]
+// and the right one [lo[1], hi[1]]. Kept in scalars, once a row of every
+// arc step: spans handed back whole went through memory.
+void RingPieces(double cx, double cy, double inner, double outer, double y, double* lo, double* hi) {
+  const double dy = y - cy;
+  const double reach = outer * outer - dy * dy;
+  if (std::isnan(reach)) {
+    lo[0] = lo[1] = -HUGE_VAL, hi[0] = hi[1] = HUGE_VAL;
+    return;
+  }
+  if (reach < 0) {
+    lo[0] = lo[1] = kNoSpan.Lo, hi[0] = hi[1] = kNoSpan.Hi;
+    return;
+  }
+  const double half = std::sqrt(reach);
+  lo[0] = lo[1] = cx - half, hi[0] = hi[1] = cx + half;
+  if (lo[0] > hi[0] || std::isnan(inner) || inner <= 0) return;
+  const double holeReach = inner * inner - dy * dy;
+  double holeLo = -HUGE_VAL, holeHi = HUGE_VAL;
+  if (!std::isnan(holeReach)) {
+    if (holeReach < 0) return;
+    const double holeHalf = std::sqrt(holeReach);
+    holeLo = cx - holeHalf, holeHi = cx + holeHalf;
+    if (holeLo > holeHi || std::isnan(holeLo) || std::isnan(holeHi)) return;
+  }
+  hi[0] = std::min(hi[0], holeLo);
+  lo[1] = std::max(lo[1], holeHi);
+}
+
 }  // namespace
 
 TLineImage::TLineImage(TObj* pen, double sx, double sy) {
@@ -339,15 +369,15 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
   TRowSpan hull = cuts[0];
   for (int c = 1; c < cutCount; ++c)
     hull = {std::min(LowBound(hull.Lo), LowBound(cuts[c].Lo)), std::max(HighBound(hull.Hi), HighBound(cuts[c].Hi))};
-  TRowSpan ring[2];
-  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
+  double lo[2], hi[2];
+  RingPieces(LocalX, LocalY, Reach.Inner, Reach.Outer, row, lo, hi);
   // A row beyond the inner circle crosses the ring in one piece; otherwise
   // the left piece comes first.
-  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
+  const int pieces = lo[0] == lo[1] && hi[0] == hi[1] ? 1 : 2;
   int n = 0;
   for (int r = 0; r < pieces; ++r) {
     std::int32_t from = 0, to = 0;
-    PixelsOfSpan(IntersectSpans(hull, ring[r]), x0, x1, from, to);
+    PixelsOfSpan(IntersectSpans(hull, TRowSpan{lo[r], hi[r]}), x0, x1, from, to);
     if (from >= to) continue;
     // Whole pixels of the two pieces may meet.
     if (n > 0 && from <= stretches[n - 1][1]) {

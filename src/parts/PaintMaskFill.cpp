@@ -64,9 +64,9 @@ class TRadialRow {
   // beyond the gradient's edge (g > 0.5).
   // The pixels of the stretch its settled places decide alone (see
   // RadialRowLaySettled).
-  void LaySettled(const std::uint8_t* mask, std::uint32_t* pixels, int count, const std::uint32_t* whole,
-                  std::uint8_t* done) const {
-    RadialRowLaySettled(mask, pixels, PositionAt, SettledAt, count, whole, done);
+  int LaySettled(const std::uint8_t* mask, std::uint32_t* pixels, int count, const std::uint32_t* whole,
+                 std::uint8_t* done) const {
+    return RadialRowLaySettled(mask, pixels, PositionAt, SettledAt, count, whole, done);
   }
 
   bool Place(int i, double u, double v, double wd, double hd, double& g, int& position) const {
@@ -188,7 +188,8 @@ void TMaskFill::GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t
       const int count = static_cast<int>(std::min<std::int64_t>(to - start, TRadialRow::kChunk));
       if (radial) {
         radialRow.Fill(static_cast<double>(start - Area.CentreX), count, e, Cos, Sin, wd, hd, f);
-        radialRow.LaySettled(m + start, row + start, count, SettledPixel.data(), done);
+        // Inside the figure most stretches are laid whole here.
+        if (radialRow.LaySettled(m + start, row + start, count, SettledPixel.data(), done) == 0) continue;
       }
       for (int i = 0; i < count; ++i) {
         const std::int64_t x = start + i;
