@@ -221,15 +221,53 @@ struct TArcStep {
   double CentreX = 0, CentreY = 0;  // the arc's centre, drawn
 };
 
-template <class TVisitor>
-void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& transform, const TRect& bounds,
-                 std::int64_t margin, std::int64_t endMargin, TVisitor& visitor) {
+// Whether segment i of the table is drawn as an arc's steps.
+bool ArcSegment(const std::vector<TDrawSegment>& table, std::size_t i) {
+  return table[i].Flag == TPointFlag::Arc && i + 1 != table.size();
+}
+
+// The steps of every arc of the outline in drawing order, kArcSteps an arc:
+// worked out once a drawing (each takes a few sines and cosines) and read by
+// every pass over the stamps.
+std::vector<TArcStep> ArcStepsOf(const std::vector<TDrawSegment>& table, const TPartTransform& transform) {
   const TForward forward{transform};
+  std::vector<TArcStep> steps;
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    const TDrawSegment& e = table[i];
+    if (!ArcSegment(table, i)) continue;
+    const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
+    const double delta = (a1 - a0) / kArcSteps;
+    TArcStep step;
+    step.CentreX = forward.X(e.CentreX, e.CentreY), step.CentreY = forward.Y(e.CentreX, e.CentreY);
+    auto drawnAt = [&](double theta, double& x, double& y) {
+      const double fx = e.CentreX + r * std::cos(theta), fy = e.CentreY + r * std::sin(theta);
+      x = forward.X(fx, fy), y = forward.Y(fx, fy);
+    };
+    drawnAt(a0, step.StartX, step.StartY);
+    for (int k = 1; k <= kArcSteps; ++k) {
+      const double theta = a0 + (k - 1) * delta;
+      drawnAt(theta + delta / 2, step.MidX, step.MidY);
+      drawnAt(theta + delta, step.EndX, step.EndY);
+      step.LengthEnd = step.LengthStart + std::hypot(step.EndX - step.StartX, step.EndY - step.StartY);
+      steps.push_back(step);
+      step.StartX = step.EndX, step.StartY = step.EndY;
+      step.LengthStart = step.LengthEnd;
+    }
+    ++i;
+  }
+  return steps;
+}
+
+// steps: ArcStepsOf the table.
+template <class TVisitor>
+void VisitStamps(const std::vector<TDrawSegment>& table, const std::vector<TArcStep>& steps, const TRect& bounds,
+                 std::int64_t margin, std::int64_t endMargin, TVisitor& visitor) {
   const std::size_t n = table.size();
+  std::size_t next = 0;
   for (std::size_t i = 1; i < n; ++i) {
     const TDrawSegment& e = table[i];
     if (e.Flag == TPointFlag::Move) continue;
-    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
+    if (!ArcSegment(table, i)) {
       if constexpr (requires { visitor.Line(i); }) visitor.Line(i);
       const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
       const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
@@ -245,26 +283,12 @@ void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& t
       continue;
     }
     if constexpr (requires { visitor.Arc(i); }) visitor.Arc(i);
-    const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
-    const double delta = (a1 - a0) / kArcSteps;
-    TArcStep step;
-    step.CentreX = forward.X(e.CentreX, e.CentreY), step.CentreY = forward.Y(e.CentreX, e.CentreY);
-    auto drawnAt = [&](double theta, double& x, double& y) {
-      const double fx = e.CentreX + r * std::cos(theta), fy = e.CentreY + r * std::sin(theta);
-      x = forward.X(fx, fy), y = forward.Y(fx, fy);
-    };
-    drawnAt(a0, step.StartX, step.StartY);
     for (int k = 1; k <= kArcSteps; ++k) {
-      const double theta = a0 + (k - 1) * delta;
-      drawnAt(theta + delta / 2, step.MidX, step.MidY);
-      drawnAt(theta + delta, step.EndX, step.EndY);
-      step.LengthEnd = step.LengthStart + std::hypot(step.EndX - step.StartX, step.EndY - step.StartY);
+      const TArcStep& step = steps[next++];
       const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
       const TRect rect =
           StampRect(PixelOf(step.StartX), PixelOf(step.StartY), PixelOf(step.EndX), PixelOf(step.EndY), m, bounds);
       if (!rect.IsEmpty()) visitor.ArcStep(step, rect);
-      step.StartX = step.EndX, step.StartY = step.EndY;
-      step.LengthStart = step.LengthEnd;
     }
     ++i;
   }
@@ -391,14 +415,24 @@ struct TPlotVisitor {
 
 }  // namespace
 
+namespace {
+
+// The box of a figure's stamps within bounds.
+TRect StampBox(const TDrawObjData& figure, const TRect& bounds, const std::vector<TDrawSegment>& table,
+               const std::vector<TArcStep>& steps) {
+  TObj* pen = figure.Pen.Get();
+  std::int64_t margin = 0, endMargin = 0;
+  StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
+  TBoxVisitor box;
+  VisitStamps(table, steps, bounds, margin, endMargin, box);
+  return box.Box;
+}
+
+}  // namespace
+
 TRect TDrawObjData::StrokeBox(const TRect& bounds, const TPartTransform& transform,
                               const std::vector<TDrawSegment>& table) const {
-  TObj* pen = Pen.Get();
-  std::int64_t margin = 0, endMargin = 0;
-  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
-  TBoxVisitor box;
-  VisitStamps(table, transform, bounds, margin, endMargin, box);
-  return box.Box;
+  return StampBox(*this, bounds, table, ArcStepsOf(table, transform));
 }
 
 namespace {
@@ -408,9 +442,10 @@ namespace {
 // stroke would. Bands of different rows can be drawn side by side.
 class TStrokeBands {
  public:
-  TStrokeBands(TDrawObjData& figure, TImg& image, const TPartTransform& transform,
-               const std::vector<TDrawSegment>& table, double sx, double sy)
-      : Line(figure.Pen.Get(), sx, sy), Transform(transform), Table(table), Bounds(image.Bounds) {
+  // steps: ArcStepsOf the table.
+  TStrokeBands(TDrawObjData& figure, TImg& image, const std::vector<TDrawSegment>& table,
+               const std::vector<TArcStep>& steps, double sx, double sy)
+      : Line(figure.Pen.Get(), sx, sy), Table(table), Steps(steps), Bounds(image.Bounds) {
     TObj* pen = figure.Pen.Get();
     StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, Margin, EndMargin);
     Line.FigurePart = figure.Part;
@@ -429,7 +464,7 @@ class TStrokeBands {
   // split).
   std::vector<double> RowWork() const {
     TRowWorkVisitor work(Bounds);
-    if (FigureSplit().MostBands > 1) VisitStamps(Table, Transform, Bounds, Margin, EndMargin, work);
+    if (FigureSplit().MostBands > 1) VisitStamps(Table, Steps, Bounds, Margin, EndMargin, work);
     return work.Rows();
   }
 
@@ -437,13 +472,13 @@ class TStrokeBands {
   void DrawBand(const TRowBand& band, TTouchedBlocks* touched = nullptr) const {
     TLineImage own(Line);
     TPlotVisitor plot{own, Table, Closed, band, {}, touched};
-    VisitStamps(Table, Transform, Bounds, Margin, EndMargin, plot);
+    VisitStamps(Table, Steps, Bounds, Margin, EndMargin, plot);
   }
 
  private:
   TLineImage Line;
-  const TPartTransform& Transform;
   const std::vector<TDrawSegment>& Table;
+  const std::vector<TArcStep>& Steps;
   TRect Bounds;
   std::int64_t Margin = 0, EndMargin = 0;
   bool Closed = false;
@@ -453,7 +488,8 @@ class TStrokeBands {
 
 void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
                               double sx, double sy) {
-  const TStrokeBands stroke(*this, image, transform, table, sx, sy);
+  const std::vector<TArcStep> steps = ArcStepsOf(table, transform);
+  const TStrokeBands stroke(*this, image, table, steps, sx, sy);
   if (!stroke.Usable()) return;
   DrawBands(SplitRowsByWork(image.Bounds.top, image.Bounds.bottom, stroke.RowWork()),
             [&](const TRowBand& band) { stroke.DrawBand(band); });
@@ -465,11 +501,12 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
   // The stroke is drawn apart, so that its antialiased edge blends with the
   // fill instead of keeping the more opaque of the two. The layer covers
   // only what the stroke can reach.
-  const TRect box = StrokeBox(image.Bounds, transform, table);
+  const std::vector<TArcStep> steps = ArcStepsOf(table, transform);
+  const TRect box = StampBox(*this, image.Bounds, table, steps);
   std::optional<TScratchLayer::TLoan> loan;
   if (!box.IsEmpty()) loan.emplace(TScratchLayer::ForThread(), box);
   std::optional<TStrokeBands> stroke;
-  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), transform, table, sx, sy);
+  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), table, steps, sx, sy);
   if (stroke && !stroke->Usable()) stroke.reset();
   std::optional<TTouchedBlocks> touched;
   if (stroke) touched.emplace(box);
