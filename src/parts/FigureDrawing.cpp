@@ -212,13 +212,14 @@ namespace {
 
 // The stamps of a stroke, segment by segment: a line's stamps along its
 // length, and the steps of an arc, each with the rectangle of pixels it
-// visits within bounds. A visitor that asks for them sees Line(i) or Arc(i)
-// before a segment's stamps; every visitor sees LineStamp(rect) or
-// ArcStep(step, rect) for each.
+// visits within bounds. A visitor that asks for them sees Line(i) or
+// Arc(i, steps) (the arc's kArcSteps steps) before a segment's stamps; every
+// visitor sees LineStamp(rect) or ArcStep(step, rect) for each.
 struct TArcStep {
   double StartX = 0, StartY = 0, MidX = 0, MidY = 0, EndX = 0, EndY = 0;
   double LengthStart = 0, LengthEnd = 0;
   double CentreX = 0, CentreY = 0;  // the arc's centre, drawn
+  TLineImage::TStepCircle Circle;   // through the step's three points
 };
 
 // Whether segment i of the table is drawn as an arc's steps.
@@ -249,6 +250,7 @@ std::vector<TArcStep> ArcStepsOf(const std::vector<TDrawSegment>& table, const T
       drawnAt(theta + delta / 2, step.MidX, step.MidY);
       drawnAt(theta + delta, step.EndX, step.EndY);
       step.LengthEnd = step.LengthStart + std::hypot(step.EndX - step.StartX, step.EndY - step.StartY);
+      step.Circle = TLineImage::StepCircle(step.StartX, step.StartY, step.MidX, step.MidY, step.EndX, step.EndY);
       steps.push_back(step);
       step.StartX = step.EndX, step.StartY = step.EndY;
       step.LengthStart = step.LengthEnd;
@@ -282,7 +284,7 @@ void VisitStamps(const std::vector<TDrawSegment>& table, const std::vector<TArcS
       }
       continue;
     }
-    if constexpr (requires { visitor.Arc(i); }) visitor.Arc(i);
+    if constexpr (requires { visitor.Arc(i, &steps[next]); }) visitor.Arc(i, &steps[next]);
     for (int k = 1; k <= kArcSteps; ++k) {
       const TArcStep& step = steps[next++];
       const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
@@ -387,14 +389,22 @@ struct TPlotVisitor {
   TTouchedBlocks* Touched = nullptr;
   std::size_t Segment = 0;
   bool Prepared = true;
+  const TArcStep* Steps = nullptr;  // the current arc's, or none
   void Line(std::size_t i) {
-    Segment = i, Prepared = false;
+    Segment = i, Prepared = false, Steps = nullptr;
     Last = {};
   }
-  void Arc(std::size_t i) { Segment = i, Prepared = false; }
+  void Arc(std::size_t i, const TArcStep* steps) { Segment = i, Prepared = false, Steps = steps; }
   bool Reaches(const TRect& rect) {
     if (rect.bottom <= Band.Top || rect.top >= Band.Bottom) return false;
-    if (!Prepared) Stroke.SetSegment(Table, Segment, Closed);
+    if (!Prepared) {
+      Stroke.SetSegment(Table, Segment, Closed);
+      if (Steps) {
+        TLineImage::TStepCircle circles[kArcSteps];
+        for (int k = 0; k < kArcSteps; ++k) circles[k] = Steps[k].Circle;
+        Stroke.SetArcCircles(circles, kArcSteps);
+      }
+    }
     Prepared = true;
     if (Touched)
       Touched->Mark(rect, std::max<std::int64_t>(rect.top, Band.Top), std::min<std::int64_t>(rect.bottom, Band.Bottom));
@@ -408,7 +418,7 @@ struct TPlotVisitor {
   }
   void ArcStep(const TArcStep& s, const TRect& rect) {
     if (!Reaches(rect)) return;
-    Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd);
+    Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd, &s.Circle);
     StampArcRegion(Stroke, rect, s.CentreX, s.CentreY, Band);
   }
 };

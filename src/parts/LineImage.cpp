@@ -128,6 +128,7 @@ TLineImage::~TLineImage() = default;
 bool TLineImage::Usable() const { return BrushWidth > 0 && IntThickness > 0 && !BrushMissing && Target; }
 
 void TLineImage::SetSegment(const std::vector<TDrawSegment>& table, std::size_t i, bool closed) {
+  Ring.Known = false;
   const std::size_t n = table.size();
   const TDrawSegment& e = table[i];
   const bool open = !closed;
@@ -188,12 +189,76 @@ void TLineImage::SetSegment(const std::vector<TDrawSegment>& table, std::size_t 
   }
 }
 
+TLineImage::TStepCircle TLineImage::StepCircle(double sx, double sy, double mx, double my, double ex, double ey) {
+  TStepCircle circle;
+  CircleCenterOf3Points(sx, sy, mx, my, ex, ey, circle.X, circle.Y);
+  circle.Radius = std::hypot(mx - circle.X, my - circle.Y);
+  return circle;
+}
+
+void TLineImage::BandDistances(double r, double& lo, double& hi) const {
+  lo = Orientation == 1 ? r + HalfThickness - IntThickness : r - HalfThickness - 1;
+  hi = Orientation == 1 ? r + HalfThickness + 1 : r - HalfThickness + IntThickness;
+}
+
+void TLineImage::SetArcCircles(const TStepCircle* circles, int count) {
+  Ring.Known = false;
+  if (count <= 0) return;
+  // The ring of each step as ReachArcStep makes it, and how far its centre
+  // lies from the first step's: a point within a step's ring lies within
+  // the first centre's ring widened by that distance.
+  const double x = circles[0].X, y = circles[0].Y;
+  double inner = HUGE_VAL, outer = -HUGE_VAL, widest = 0;
+  for (int k = 0; k < count; ++k) {
+    double lo = 0, hi = 0;
+    BandDistances(circles[k].Radius, lo, hi);
+    const double apart = std::hypot(circles[k].X - x, circles[k].Y - y);
+    inner = std::min(inner, lo - 0.5 - apart);
+    outer = std::max(outer, hi + 1.5 + apart);
+    widest = std::max(widest, hi - lo + 2);
+    if (!std::isfinite(inner) || !std::isfinite(outer)) return;
+  }
+  // Against rounding; and a ring much wider than any step's (the steps of a
+  // turned or stretched arc have circles apart) would visit too much.
+  constexpr double kSlack = 0.01;
+  inner -= kSlack, outer += kSlack;
+  if (!(std::fabs(x) < kReachable && std::fabs(y) < kReachable && outer > 0 && outer < kReachable) ||
+      outer - inner > widest + 1)
+    return;
+  Ring.Known = true;
+  Ring.X = x, Ring.Y = y, Ring.Inner = inner, Ring.Outer = outer;
+  ++Ring.Arc;
+  // The rows of the ring's first few thousand are kept; any others are
+  // worked out when asked.
+  constexpr double kMostRows = 4096;
+  Ring.Top = static_cast<std::int32_t>(std::floor(y - outer)) - 1;
+  Ring.Rows.resize(static_cast<std::size_t>(std::min(kMostRows, std::ceil(2 * outer) + 3)));
+}
+
+void TLineImage::RingOfRow(std::int32_t y, double* lo, double* hi) {
+  if (!Ring.Known) {
+    RingPieces(LocalX, LocalY, Reach.Inner, Reach.Outer, y, lo, hi);
+    return;
+  }
+  const std::int64_t i = std::int64_t{y} - Ring.Top;
+  if (i < 0 || i >= static_cast<std::int64_t>(Ring.Rows.size())) {
+    RingPieces(Ring.X, Ring.Y, Ring.Inner, Ring.Outer, y, lo, hi);
+    return;
+  }
+  TArcRing::TRow& row = Ring.Rows[static_cast<std::size_t>(i)];
+  if (row.Arc != Ring.Arc) {
+    RingPieces(Ring.X, Ring.Y, Ring.Inner, Ring.Outer, y, row.Lo, row.Hi);
+    row.Arc = Ring.Arc;
+  }
+  lo[0] = row.Lo[0], lo[1] = row.Lo[1], hi[0] = row.Hi[0], hi[1] = row.Hi[1];
+}
+
 void TLineImage::SetArcStep(double sx, double sy, double mx, double my, double ex, double ey, double lengthStart,
-                            double lengthEnd) {
+                            double lengthEnd, const TStepCircle* circle) {
   LengthStart = lengthStart;
   LengthEnd = lengthEnd;
-  CircleCenterOf3Points(sx, sy, mx, my, ex, ey, LocalX, LocalY);
-  LocalRadius = std::hypot(mx - LocalX, my - LocalY);
+  const TStepCircle own = circle ? *circle : StepCircle(sx, sy, mx, my, ex, ey);
+  LocalX = own.X, LocalY = own.Y, LocalRadius = own.Radius;
   const double nu = std::atan2(ey - sy, ex - sx);
   ChordCos = std::cos(nu), ChordSin = std::sin(nu);
   StartProjection = ChordCos * (sx - LocalX) + ChordSin * (sy - LocalY);
@@ -207,8 +272,8 @@ void TLineImage::ReachArcStep() {
   // The distances from the step's centre at which the band shows (as
   // PlotArcPixel reckons them), then the true distances: FastSqrt's are at
   // most a pixel short.
-  const double lo = Orientation == 1 ? r + HalfThickness - IntThickness : r - HalfThickness - 1;
-  const double hi = Orientation == 1 ? r + HalfThickness + 1 : r - HalfThickness + IntThickness;
+  double lo = 0, hi = 0;
+  BandDistances(r, lo, hi);
   if (!(std::fabs(LocalX) < kReachable && std::fabs(LocalY) < kReachable && std::fabs(lo) < kReachable &&
         std::fabs(hi) < kReachable))
     return;
@@ -329,8 +394,7 @@ void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom) const {
   top = first, bottom = std::max(first, end);
 }
 
-int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1,
-                                std::int32_t (*stretches)[2]) const {
+int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]) {
   if (!Reach.Known) {
     stretches[0][0] = x0, stretches[0][1] = x1;
     return x0 < x1 ? 1 : 0;
@@ -370,7 +434,7 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
   for (int c = 1; c < cutCount; ++c)
     hull = {std::min(LowBound(hull.Lo), LowBound(cuts[c].Lo)), std::max(HighBound(hull.Hi), HighBound(cuts[c].Hi))};
   double lo[2], hi[2];
-  RingPieces(LocalX, LocalY, Reach.Inner, Reach.Outer, row, lo, hi);
+  RingOfRow(y, lo, hi);
   // A row beyond the inner circle crosses the ring in one piece; otherwise
   // the left piece comes first.
   const int pieces = lo[0] == lo[1] && hi[0] == hi[1] ? 1 : 2;

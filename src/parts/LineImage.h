@@ -42,9 +42,18 @@ class TLineImage {
   // the outline's ends meet.
   void SetSegment(const std::vector<TDrawSegment>& table, std::size_t i, bool closed);
   // One of the 32 steps of the current arc, from s to e through m (image
-  // pixels), with the drawn length of the arc at its start and end.
+  // pixels), with the drawn length of the arc at its start and end; circle,
+  // when given, is StepCircle of the three points.
+  struct TStepCircle {
+    double X = 0, Y = 0, Radius = 0;
+  };
+  static TStepCircle StepCircle(double sx, double sy, double mx, double my, double ex, double ey);
   void SetArcStep(double sx, double sy, double mx, double my, double ex, double ey, double lengthStart,
-                  double lengthEnd);
+                  double lengthEnd, const TStepCircle* circle = nullptr);
+  // The circles of all the steps of the current arc (after SetSegment and
+  // before its steps): the rows' crossings of a ring holding every step's
+  // band are then worked out once an arc instead of once a step.
+  void SetArcCircles(const TStepCircle* circles, int count);
 
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
@@ -164,12 +173,33 @@ class TLineImage {
     std::vector<TRowSpan> Rows;
   };
   TJoinRows StartJoinRows, EndJoinRows;
+  // A ring around (X, Y) from Inner to Outer holding every step's ring of
+  // the current arc, and its rows' crossings as worked out (a row's entry is
+  // current when its stamp is the arc's).
+  struct TArcRing {
+    bool Known = false;
+    double X = 0, Y = 0, Inner = 0, Outer = 0;
+    std::int32_t Top = 0;
+    std::uint32_t Arc = 0;
+    struct TRow {
+      std::uint32_t Arc = 0;
+      double Lo[2], Hi[2];
+    };
+    std::vector<TRow> Rows;
+  };
+  TArcRing Ring;
+  // The row's crossings of the current step's ring, or of the arc's.
+  void RingOfRow(std::int32_t y, double* lo, double* hi);
   // Two wedges and two joins, each crossing the ring in up to two pieces.
   static constexpr int kMostArcStretches = 8;
   void ReachArcStep();
+  // The distances from the centre of a step's circle of radius r within
+  // which its band shows (as PlotArcPixel reckons them; FastSqrt's are at
+  // most a pixel short of the true ones).
+  void BandDistances(double r, double& lo, double& hi) const;
   // The stretches of row y within [x0, x1) the current arc step can plot,
   // sorted and apart; answers their count.
-  int ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]) const;
+  int ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]);
   TArcReach Reach;
   // Where the current line can plot: within its band, its caps' reach and
   // its joins' bisectors.

@@ -111,6 +111,92 @@ TEST(LineImage, ArcRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
   EXPECT_GT(drawn, 300);
 }
 
+// Whole arcs, plain, turned and stretched (where the steps' circles lie
+// apart), step after step: the rows visited with the ring every step of the
+// arc shares leave out only pixels the pixel routine drops.
+TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
+  InitFastSqrtTable();
+  std::mt19937 random(1214);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  constexpr int kSteps = 32;
+  int drawn = 0;
+  for (int i = 0; i < 60; ++i) {
+    // Line, arc through a middle point, line: the arc's ends are joined.
+    std::vector<TFigurePoint> points = {{TPointFlag::Line, -40, uniform(-10, 10)},
+                                        {TPointFlag::Line, -25, uniform(-20, 20)},
+                                        {TPointFlag::Arc, uniform(-5, 5), uniform(-30, 30)},
+                                        {TPointFlag::Line, 25, uniform(-20, 20)},
+                                        {TPointFlag::Line, 40, uniform(-10, 10)}};
+    TPartTransform transform;
+    if (i % 3 != 0) {
+      const double angle = uniform(-M_PI, M_PI), sx = uniform(0.5, 1.5), sy = i % 3 == 1 ? sx : uniform(0.5, 1.5);
+      transform.fa = sx * std::cos(angle), transform.fb = -sy * std::sin(angle);
+      transform.fd = sx * std::sin(angle), transform.fe = sy * std::cos(angle);
+    }
+    const int thickness = 1 + static_cast<int>(random() % 20);
+    bool closed = false;
+    const std::vector<TDrawSegment> table = MakeSegmentTable(points, transform, thickness, closed);
+    if (table[2].Flag != TPointFlag::Arc) continue;
+    const TDrawSegment& e = table[2];
+    // The steps as the drawing makes them.
+    auto drawnAt = [&](double theta, double& x, double& y) {
+      const double fx = e.CentreX + e.Radius * std::cos(theta), fy = e.CentreY + e.Radius * std::sin(theta);
+      x = transform.fa * fx + transform.fb * fy + transform.fc, y = transform.fd * fx + transform.fe * fy + transform.ff;
+    };
+    struct TPlace {
+      double Sx, Sy, Mx, My, Ex, Ey, L0, L1;
+    };
+    std::vector<TPlace> steps;
+    std::vector<TLineImage::TStepCircle> circles;
+    const double delta = (e.Outgoing - e.Incoming) / kSteps;
+    double sx = 0, sy = 0, length = 0;
+    drawnAt(e.Incoming, sx, sy);
+    for (int k = 0; k < kSteps; ++k) {
+      TPlace p{sx, sy, 0, 0, 0, 0, length, 0};
+      drawnAt(e.Incoming + k * delta + delta / 2, p.Mx, p.My);
+      drawnAt(e.Incoming + (k + 1) * delta, p.Ex, p.Ey);
+      p.L1 = length += std::hypot(p.Ex - p.Sx, p.Ey - p.Sy);
+      steps.push_back(p);
+      circles.push_back(TLineImage::StepCircle(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey));
+      sx = p.Ex, sy = p.Ey;
+    }
+    TImg rows(TRect{-64, -64, 64, 64}), pixels(TRect{-64, -64, 64, 64});
+    const bool roundCaps = random() % 2;
+    for (TImg* target : {&rows, &pixels}) {
+      TLineImage line(nullptr, 1, 1);
+      line.Target = target;
+      line.Thickness = thickness;
+      line.IntThickness = thickness;
+      line.HalfThickness = thickness / 2.0;
+      line.JoinReach = 0.8 * thickness;
+      line.RoundCaps = roundCaps;
+      line.SetSegment(table, 2, closed);
+      if (target == &rows) line.SetArcCircles(circles.data(), kSteps);
+      const TRect& b = target->Bounds;
+      for (int k = 0; k < kSteps; ++k) {
+        const TPlace& p = steps[static_cast<std::size_t>(k)];
+        line.SetArcStep(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey, p.L0, p.L1, &circles[static_cast<std::size_t>(k)]);
+        if (target == &rows) {
+          std::int32_t top = b.top, bottom = b.bottom;
+          line.ArcRows(top, bottom);
+          line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+          continue;
+        }
+        for (std::int32_t y = b.top; y < b.bottom; ++y)
+          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
+      }
+    }
+    std::int64_t differing = 0, inked = 0;
+    for (std::int64_t p = 0; p < std::int64_t{128} * 128; ++p) {
+      differing += rows.Pixels[p] != pixels.Pixels[p];
+      inked += pixels.Pixels[p] != 0;
+    }
+    drawn += inked > 0;
+    ASSERT_EQ(differing, 0) << "arc " << i << ": thickness " << thickness << (roundCaps ? ", round" : ", square");
+  }
+  EXPECT_GT(drawn, 30);
+}
+
 // Open and closed polylines with sharp and shallow corners, square or round
 // pens: each segment plotted row by row and pixel by pixel.
 TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
