@@ -627,6 +627,55 @@ void TLineImage::LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n
   for (int k = 0; k < edgeCount; ++k) edge(pixelOf(edges[k]), edges[k]);
 }
 
+template <class TStretches, class TPlace>
+void TLineImage::GatherOpen(std::int32_t top, std::int32_t bottom, TStretches&& stretchesOf, const TNearCentre* near,
+                            std::int32_t* xs, std::int32_t* ys, int& n, TPlace&& place) {
+  const TRect& b = Target->Bounds;
+  auto rowOf = [&](std::int32_t y) { return Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left; };
+  // The rows' stretches are worked out a block of rows ahead of the pixels'
+  // reading, each stretch's memory asked for as soon as it is known: the
+  // rows lie a picture's row apart, and the first reading of each would
+  // otherwise wait for it alone.
+  constexpr std::int32_t kRowsAhead = 32;
+  std::int32_t stretches[kRowsAhead][kMostArcStretches][2];
+  int counts[kRowsAhead];
+  // Pixels from <= x < to of row y, a chunk at a time.
+  auto gather = [&](const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to) {
+    for (std::int32_t x = from; x < to;) {
+      const std::int32_t end = std::min(to, x + (kArcStepChunk - n));
+      n = ArcStepUnsettled(row, y, x, end, xs, ys, n);
+      if (n == kArcStepChunk) place();
+      x = end;
+    }
+  };
+  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
+    const std::int32_t stop = std::min(bottom, first + kRowsAhead);
+    for (std::int32_t y = first; y < stop; ++y) {
+      const int count = counts[y - first] = stretchesOf(y, stretches[y - first]);
+      const std::uint32_t* row = rowOf(y);
+      for (int s = 0; s < count; ++s) {
+        const std::int32_t* stretch = stretches[y - first][s];
+        if (stretch[0] < stretch[1]) __builtin_prefetch(row + stretch[0], 1), __builtin_prefetch(row + stretch[1] - 1, 1);
+      }
+    }
+    for (std::int32_t y = first; y < stop; ++y) {
+      const std::uint32_t* row = rowOf(y);
+      for (int s = 0; s < counts[y - first]; ++s) {
+        const std::int32_t from = stretches[y - first][s][0], to = stretches[y - first][s][1];
+        if (!near) {
+          gather(row, y, from, to);
+          continue;
+        }
+        for (std::int32_t x = from; x < to; ++x) {
+          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+          if (nx * nx + ny * ny >= near->Least) gather(row, y, x, x + 1);
+        }
+      }
+    }
+  }
+  if (n > 0) place();
+}
+
 void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom) {
   TLineStepFrame frame;
   frame.Sin = Sin, frame.Cos = Cos, frame.Along = Along, frame.Across = Across;
@@ -634,7 +683,6 @@ void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_
   frame.Upright = Upright;
   frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
   frame.StartCos = StartCos, frame.StartSin = StartSin, frame.EndCos = EndCos, frame.EndSin = EndSin;
-  const TRect& b = Target->Bounds;
   // The stamp's pixels not yet opaque, gathered over its rows, then their
   // places many at a time. The stamp visits each pixel once, so what it
   // writes never changes which of its pixels are opaque.
@@ -650,45 +698,24 @@ void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_
   // A stamp mostly adds a few pixels to a row beside the one before it:
   // working out the reach of so few costs more than it saves.
   constexpr std::int32_t kWorthReaching = 12;
-  auto reach = [&](std::int32_t y, std::int32_t* range) {
-    if (range[1] - range[0] < kWorthReaching) return;
-    TRowSpan span;
-    for (int i = 0; i < LineSideCount; ++i) span = IntersectSpans(span, LineSides[i].At(y));
-    PixelsOfSpan(span, range[0], range[1], range[0], range[1]);
+  auto stretchesOf = [&](std::int32_t y, std::int32_t (*ranges)[2]) {
+    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+      ranges[0][0] = rect.left, ranges[0][1] = rect.right;
+      ranges[1][0] = ranges[1][1] = rect.right;
+    } else {
+      ranges[0][0] = rect.left, ranges[0][1] = std::max(rect.left, last.left);
+      ranges[1][0] = std::min(rect.right, last.right), ranges[1][1] = rect.right;
+    }
+    for (int r = 0; r < 2; ++r) {
+      std::int32_t* range = ranges[r];
+      if (range[1] - range[0] < kWorthReaching) continue;
+      TRowSpan span;
+      for (int i = 0; i < LineSideCount; ++i) span = IntersectSpans(span, LineSides[i].At(y));
+      PixelsOfSpan(span, range[0], range[1], range[0], range[1]);
+    }
+    return 2;
   };
-  // As for an arc step: the rows' stretches a block of rows ahead of the
-  // pixels' reading, their memory asked for as soon as they are known.
-  constexpr std::int32_t kRowsAhead = 32;
-  std::int32_t ranges[kRowsAhead][2][2];
-  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
-    const std::int32_t stop = std::min(bottom, first + kRowsAhead);
-    for (std::int32_t y = first; y < stop; ++y) {
-      std::int32_t(&range)[2][2] = ranges[y - first];
-      if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
-        range[0][0] = rect.left, range[0][1] = rect.right;
-        range[1][0] = range[1][1] = rect.right;
-      } else {
-        range[0][0] = rect.left, range[0][1] = std::max(rect.left, last.left);
-        range[1][0] = std::min(rect.right, last.right), range[1][1] = rect.right;
-      }
-      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-      for (std::int32_t* r : range) {
-        reach(y, r);
-        if (r[0] < r[1]) __builtin_prefetch(row + r[0], 1), __builtin_prefetch(row + r[1] - 1, 1);
-      }
-    }
-    for (std::int32_t y = first; y < stop; ++y) {
-      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-      for (const std::int32_t* r : ranges[y - first])
-        for (std::int32_t x = r[0]; x < r[1];) {
-          const std::int32_t to = std::min(r[1], x + (kArcStepChunk - n));
-          n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
-          if (n == kArcStepChunk) place();
-          x = to;
-        }
-    }
-  }
-  if (n > 0) place();
+  GatherOpen(top, bottom, stretchesOf, nullptr, xs, ys, n, place);
 }
 
 void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1,
@@ -701,7 +728,6 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   frame.StartProjection = StartProjection, frame.EndProjection = EndProjection;
   frame.Thickness = IntThickness, frame.Length = Length;
   frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
-  const TRect& b = Target->Bounds;
   // The pixels of the step not yet opaque, gathered over its rows, then
   // their places many at a time. The step visits each pixel once, so what
   // it writes never changes which of its pixels are opaque.
@@ -715,44 +741,7 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
               [&](std::uint32_t& pixel, int i) { PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]); });
     n = 0;
   };
-  // The rows' stretches are worked out a block of rows ahead of the pixels'
-  // reading, each stretch's memory asked for as soon as it is known: the
-  // step's rows lie a picture's row apart, and the first reading of each
-  // would otherwise wait for it alone.
-  constexpr std::int32_t kRowsAhead = 32;
-  std::int32_t stretches[kRowsAhead][kMostArcStretches][2];
-  int counts[kRowsAhead];
-  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
-    const std::int32_t last = std::min(bottom, first + kRowsAhead);
-    for (std::int32_t y = first; y < last; ++y) {
-      const int count = counts[y - first] = ArcRowStretches(y, x0, x1, stretches[y - first]);
-      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-      for (int s = 0; s < count; ++s) {
-        __builtin_prefetch(row + stretches[y - first][s][0], 1);
-        __builtin_prefetch(row + stretches[y - first][s][1] - 1, 1);
-      }
-    }
-    for (std::int32_t y = first; y < last; ++y) {
-      const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-      for (int s = 0; s < counts[y - first]; ++s) {
-        const std::int32_t from = stretches[y - first][s][0], to = stretches[y - first][s][1];
-        if (near) {
-          for (std::int32_t x = from; x < to; ++x) {
-            const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
-            if (nx * nx + ny * ny < near->Least) continue;
-            n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
-            if (n == kArcStepChunk) place();
-          }
-          continue;
-        }
-        for (std::int32_t x = from; x < to;) {
-          const std::int32_t end = std::min(to, x + (kArcStepChunk - n));
-          n = ArcStepUnsettled(row, y, x, end, xs, ys, n);
-          if (n == kArcStepChunk) place();
-          x = end;
-        }
-      }
-    }
-  }
-  if (n > 0) place();
+  GatherOpen(
+      top, bottom, [&](std::int32_t y, std::int32_t (*stretches)[2]) { return ArcRowStretches(y, x0, x1, stretches); },
+      near, xs, ys, n, place);
 }

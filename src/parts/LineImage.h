@@ -128,6 +128,14 @@ class TLineImage {
   // The pixels (xs[i], ys[i]) of one stamp (each once) with their places
   // across (band) and along, and their fates: those well inside take the
   // ink whole, those at an edge go to edge(pixel, i).
+  // Gathers the pixels not yet opaque of the rows top <= y < bottom into
+  // (xs, ys) (n of them), stretchesOf(y, out) giving a row's stretches (at
+  // most kMostArcStretches, apart) and answering their count, leaving out
+  // those too near near's centre when near is given, and hands them to
+  // place (which empties the lists) a chunk at a time and at the end.
+  template <class TStretches, class TPlace>
+  void GatherOpen(std::int32_t top, std::int32_t bottom, TStretches&& stretchesOf, const TNearCentre* near,
+                  std::int32_t* xs, std::int32_t* ys, int& n, TPlace&& place);
   template <class TEdge>
   void LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band, const double* along,
                  const TArcPixelFate* fate, TEdge&& edge);

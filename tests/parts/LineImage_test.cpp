@@ -20,6 +20,53 @@
 
 namespace {
 
+// How many pixels of two pictures of one size differ; inked: how many of
+// the second's are not 0.
+std::int64_t Differing(const TImg& rows, const TImg& pixels, std::int64_t& inked) {
+  std::int64_t differing = 0;
+  inked = 0;
+  for (std::int64_t p = 0; p < std::int64_t{pixels.Width} * pixels.Height; ++p) {
+    differing += rows.Pixels[p] != pixels.Pixels[p];
+    inked += pixels.Pixels[p] != 0;
+  }
+  return differing;
+}
+
+// Works out count pixels' three places and fates with every kernel this
+// processor has (places(kernel, ...) false where it has none) and holds each
+// to the plain kernel's, bit for bit; answers how many kernels it compared.
+template <class TPlaces>
+int HoldKernelsToPlain(int count, int caseNumber, TPlaces&& places) {
+  double plain[3][kArcStepChunk];
+  TArcPixelFate plainFate[kArcStepChunk];
+  EXPECT_TRUE(places(TRowKernel::Plain, plain[0], plain[1], plain[2], plainFate));
+  const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
+  int compared = 0;
+  for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+    double place[3][kArcStepChunk];
+    TArcPixelFate fate[kArcStepChunk];
+    if (!places(kernel, place[0], place[1], place[2], fate)) continue;
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(std::memcmp(place[j], plain[j], bytes), 0)
+          << "case " << caseNumber << ", kernel " << static_cast<int>(kernel) << ", place " << j;
+    EXPECT_EQ(std::memcmp(fate, plainFate, static_cast<std::size_t>(count)), 0) << "case " << caseNumber;
+    ++compared;
+  }
+  return compared;
+}
+
+// A stroke without a pen of the given thickness drawing into target.
+TLineImage PenlessLine(TImg& target, int thickness, bool roundCaps) {
+  TLineImage line(nullptr, 1, 1);
+  line.Target = &target;
+  line.Thickness = thickness;
+  line.IntThickness = thickness;
+  line.HalfThickness = thickness / 2.0;
+  line.JoinReach = 0.8 * thickness;
+  line.RoundCaps = roundCaps;
+  return line;
+}
+
 struct TStep {
   double CentreX, CentreY, Radius, Angle, Turn;
   int Thickness;
@@ -35,13 +82,7 @@ struct TStep {
 // stretches the step can reach) and once pixel by pixel.
 void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
   auto plot = [&](TImg& target, bool byRow) {
-    TLineImage line(nullptr, 1, 1);
-    line.Target = &target;
-    line.Thickness = s.Thickness;
-    line.IntThickness = s.Thickness;
-    line.HalfThickness = s.Thickness / 2.0;
-    line.JoinReach = 0.8 * s.Thickness;
-    line.RoundCaps = s.RoundCaps;
+    TLineImage line = PenlessLine(target, s.Thickness, s.RoundCaps);
     line.Orientation = s.Orientation;
     auto at = [&](double a, double& x, double& y) {
       x = s.CentreX + s.Radius * std::cos(a), y = s.CentreY + s.Radius * std::sin(a);
@@ -98,11 +139,8 @@ TEST(LineImage, ArcRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
     s.StartNormal = uniform(-M_PI, M_PI), s.EndNormal = uniform(-M_PI, M_PI);
     TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
     PlotBothWays(s, rows, pixels);
-    std::int64_t differing = 0, inked = 0;
-    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
-      differing += rows.Pixels[p] != pixels.Pixels[p];
-      inked += pixels.Pixels[p] != 0;
-    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
     drawn += inked > 0;
     ASSERT_EQ(differing, 0) << "step " << i << ": radius " << s.Radius << ", thickness " << s.Thickness << ", turn "
                             << s.Turn << ", place " << s.Place << ", orientation " << int{s.Orientation};
@@ -163,13 +201,7 @@ TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
     TImg rows(TRect{-64, -64, 64, 64}), pixels(TRect{-64, -64, 64, 64});
     const bool roundCaps = random() % 2;
     for (TImg* target : {&rows, &pixels}) {
-      TLineImage line(nullptr, 1, 1);
-      line.Target = target;
-      line.Thickness = thickness;
-      line.IntThickness = thickness;
-      line.HalfThickness = thickness / 2.0;
-      line.JoinReach = 0.8 * thickness;
-      line.RoundCaps = roundCaps;
+      TLineImage line = PenlessLine(*target, thickness, roundCaps);
       line.SetSegment(table, 2, closed);
       if (target == &rows) line.SetArcCircles(circles.data(), kSteps);
       const TRect& b = target->Bounds;
@@ -186,11 +218,8 @@ TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
           for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
       }
     }
-    std::int64_t differing = 0, inked = 0;
-    for (std::int64_t p = 0; p < std::int64_t{128} * 128; ++p) {
-      differing += rows.Pixels[p] != pixels.Pixels[p];
-      inked += pixels.Pixels[p] != 0;
-    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
     drawn += inked > 0;
     ASSERT_EQ(differing, 0) << "arc " << i << ": thickness " << thickness << (roundCaps ? ", round" : ", square");
   }
@@ -215,13 +244,7 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
     TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
     const bool roundCaps = random() % 2;
     for (TImg* target : {&rows, &pixels}) {
-      TLineImage line(nullptr, 1, 1);
-      line.Target = target;
-      line.Thickness = thickness;
-      line.IntThickness = thickness;
-      line.HalfThickness = thickness / 2.0;
-      line.JoinReach = 0.8 * thickness;
-      line.RoundCaps = roundCaps;
+      TLineImage line = PenlessLine(*target, thickness, roundCaps);
       for (std::size_t e = 1; e < table.size(); ++e) {
         line.SetSegment(table, e, closed);
         const TRect& b = target->Bounds;
@@ -233,11 +256,8 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
           for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
       }
     }
-    std::int64_t differing = 0, inked = 0;
-    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
-      differing += rows.Pixels[p] != pixels.Pixels[p];
-      inked += pixels.Pixels[p] != 0;
-    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
     drawn += inked > 0;
     ASSERT_EQ(differing, 0) << "outline " << i << ": " << count << " points, thickness " << thickness
                             << (closed ? ", closed" : ", open") << (roundCaps ? ", round" : ", square");
@@ -282,20 +302,9 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
       xs[k] = nextRow ? xs[0] : xs[k - 1] + 1 + static_cast<std::int32_t>(random() % 3 == 0);
       ys[k] = ys[k - 1] + nextRow;
     }
-    double d0[kArcStepChunk], e0[kArcStepChunk], f0[kArcStepChunk];
-    TArcPixelFate fate0[kArcStepChunk];
-    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, d0, e0, f0, fate0));
-    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
-      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
-      TArcPixelFate fate[kArcStepChunk];
-      if (!ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate)) continue;
-      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
-      EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(f, f0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
-      ++compared;
-    }
+    compared += HoldKernelsToPlain(count, i, [&](TRowKernel kernel, double* d, double* e, double* f, TArcPixelFate* fate) {
+      return ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate);
+    });
   }
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
@@ -332,20 +341,9 @@ TEST(LineImage, LineStepKernelsAgreeBitForBit) {
       ys[k] = static_cast<std::int32_t>(std::lround(frame.Along * frame.Sin + frame.Across * frame.Cos +
                                                     t * frame.Sin + a * frame.Cos));
     }
-    double a0[kArcStepChunk], t0[kArcStepChunk], h0[kArcStepChunk];
-    TArcPixelFate fate0[kArcStepChunk];
-    ASSERT_TRUE(LineStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, a0, t0, h0, fate0));
-    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
-      double a[kArcStepChunk], t[kArcStepChunk], h[kArcStepChunk];
-      TArcPixelFate fate[kArcStepChunk];
-      if (!LineStepPlacesWith(kernel, frame, xs, ys, count, a, t, h, fate)) continue;
-      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
-      EXPECT_EQ(std::memcmp(a, a0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(t, t0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(h, h0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
-      ++compared;
-    }
+    compared += HoldKernelsToPlain(count, i, [&](TRowKernel kernel, double* a, double* t, double* h, TArcPixelFate* fate) {
+      return LineStepPlacesWith(kernel, frame, xs, ys, count, a, t, h, fate);
+    });
   }
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
 }
