@@ -605,16 +605,11 @@ void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t
 template <class TEdge>
 void TLineImage::LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band,
                            const double* along, const TArcPixelFate* fate, TEdge&& edge) {
-  // The pixels sorted by fate without a branch (fates lie mixed), then each
-  // kind in a loop of its own: the pixels are apart, so the order among them
-  // changes nothing.
-  int inside[kArcStepChunk], edges[kArcStepChunk];
-  int insideCount = 0, edgeCount = 0;
-  for (int i = 0; i < n; ++i) {
-    inside[insideCount] = i, edges[edgeCount] = i;
-    insideCount += fate[i] == TArcPixelFate::Inside;
-    edgeCount += fate[i] == TArcPixelFate::Edge;
-  }
+  // The pixels sorted by fate, then each kind in a loop of its own: the
+  // pixels are apart, so the order among them changes nothing.
+  int inside[kArcStepChunk + kUnsettledSpare], edges[kArcStepChunk + kUnsettledSpare];
+  int edgeCount = 0;
+  const int insideCount = ArcPixelsByFate(fate, n, inside, edges, edgeCount);
   const TRect& b = Target->Bounds;
   auto pixelOf = [&](int i) -> std::uint32_t& {
     return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Img.h"
@@ -346,6 +347,36 @@ TEST(LineImage, LineStepKernelsAgreeBitForBit) {
     });
   }
   if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
+// Pixels sorted by fate: every kernel lists the inside and edge pixels, each
+// in order and none dropped, for runs of every length (the tails of a
+// vector included) and fates alone, in runs or mixed.
+TEST(LineImage, PixelsByFateKernelsAgree) {
+  std::mt19937 random(4747);
+  int compared = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    const int kinds = 1 + i % 3;
+    TArcPixelFate fate[kArcStepChunk];
+    for (int k = 0; k < count; ++k) fate[k] = static_cast<TArcPixelFate>(random() % kinds);
+    std::vector<int> insideExpected, edgeExpected;
+    for (int k = 0; k < count; ++k) {
+      if (fate[k] == TArcPixelFate::Inside) insideExpected.push_back(k);
+      if (fate[k] == TArcPixelFate::Edge) edgeExpected.push_back(k);
+    }
+    for (TRowKernel kernel : {TRowKernel::Plain, TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      int inside[kArcStepChunk + kUnsettledSpare], edge[kArcStepChunk + kUnsettledSpare];
+      int edgeCount = -1;
+      const int insideCount = ArcPixelsByFateWith(kernel, fate, count, inside, edge, edgeCount);
+      if (insideCount < 0) continue;
+      EXPECT_EQ(std::vector<int>(inside, inside + insideCount), insideExpected) << "case " << i;
+      ASSERT_GE(edgeCount, 0);
+      EXPECT_EQ(std::vector<int>(edge, edge + edgeCount), edgeExpected) << "case " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 200);
 }
 
 // Every kernel that picks a row's pixels not yet opaque picks the plain
