@@ -187,7 +187,63 @@ constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, n
 constexpr TRowKernels<TUnsettledFn> kUnsettledKernels{UnsettledPlain, nullptr, nullptr, nullptr};
 #endif
 
+int ByFatePlain(const TArcPixelFate* fate, int count, int* inside, int* edge, int& edgeCount) {
+  int insideCount = 0;
+  edgeCount = 0;
+  for (int i = 0; i < count; ++i) {
+    // Without a branch: the fates lie mixed.
+    inside[insideCount] = i, edge[edgeCount] = i;
+    insideCount += fate[i] == TArcPixelFate::Inside;
+    edgeCount += fate[i] == TArcPixelFate::Edge;
+  }
+  return insideCount;
+}
+
+#if TARMOLA_X86
+// Sixteen fates at a time, each kind's places packed in a register and
+// stored whole.
+TARMOLA_AVX512_ATTR int ByFateAvx512(const TArcPixelFate* fate, int count, int* inside, int* edge, int& edgeCount) {
+  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i kept = _mm512_set1_epi32(static_cast<int>(TArcPixelFate::Inside));
+  const __m512i atEdge = _mm512_set1_epi32(static_cast<int>(TArcPixelFate::Edge));
+  int insideCount = 0;
+  edgeCount = 0;
+  for (int i = 0; i < count; i += 16) {
+    const __mmask16 lanes = static_cast<__mmask16>(count - i >= 16 ? 0xFFFF : (1u << (count - i)) - 1);
+    const __m512i bytes = _mm512_maskz_loadu_epi8(lanes, fate + i);
+    const __m512i fates = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(bytes));
+    const __m512i index = _mm512_add_epi32(_mm512_set1_epi32(i), step);
+    const __mmask16 in = _mm512_mask_cmpeq_epi32_mask(lanes, fates, kept);
+    const __mmask16 at = _mm512_mask_cmpeq_epi32_mask(lanes, fates, atEdge);
+    _mm512_storeu_si512(inside + insideCount, _mm512_maskz_compress_epi32(in, index));
+    _mm512_storeu_si512(edge + edgeCount, _mm512_maskz_compress_epi32(at, index));
+    insideCount += __builtin_popcount(in);
+    edgeCount += __builtin_popcount(at);
+  }
+  return insideCount;
+}
+#endif
+
+using TByFateFn = int (*)(const TArcPixelFate*, int, int*, int*, int&);
+
+#if TARMOLA_X86
+constexpr TRowKernels<TByFateFn> kByFateKernels{ByFatePlain, nullptr, nullptr, ByFateAvx512};
+#else
+constexpr TRowKernels<TByFateFn> kByFateKernels{ByFatePlain, nullptr, nullptr, nullptr};
+#endif
+
 }  // namespace
+
+int ArcPixelsByFate(const TArcPixelFate* fate, int count, int* inside, int* edge, int& edgeCount) {
+  static const TByFateFn best = kByFateKernels.Best();
+  return best(fate, count, inside, edge, edgeCount);
+}
+
+int ArcPixelsByFateWith(TRowKernel kernel, const TArcPixelFate* fate, int count, int* inside, int* edge,
+                        int& edgeCount) {
+  const TByFateFn fn = kByFateKernels.For(kernel);
+  return fn ? fn(fate, count, inside, edge, edgeCount) : -1;
+}
 
 int ArcStepUnsettled(const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to, std::int32_t* xs,
                      std::int32_t* ys, int n) {

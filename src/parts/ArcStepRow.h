@@ -52,3 +52,13 @@ bool ArcStepPlacesWith(TRowKernel kernel, const TArcStepFrame& frame, const std:
 // processor or build has none.
 int ArcStepUnsettledWith(TRowKernel kernel, const std::uint32_t* row, std::int32_t y, std::int32_t from,
                          std::int32_t to, std::int32_t* xs, std::int32_t* ys, int n);
+
+// The pixels 0 <= i < count sorted by fate, each kind in order: those
+// Inside listed in inside (the count answered), those at an Edge in edge
+// (edgeCount of them); the lists have room for count + kUnsettledSpare (a
+// kernel may write that many beyond those it answers).
+int ArcPixelsByFate(const TArcPixelFate* fate, int count, int* inside, int* edge, int& edgeCount);
+// The same with the given instruction set's kernel; -1 when this processor
+// or build has none.
+int ArcPixelsByFateWith(TRowKernel kernel, const TArcPixelFate* fate, int count, int* inside, int* edge,
+                        int& edgeCount);

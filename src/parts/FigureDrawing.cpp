@@ -189,14 +189,7 @@ TRect StampRect(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t 
 void StampLineRegion(TLineImage& line, const TRect& rect, const TRect& last, const TRowBand& band) {
   const auto top = static_cast<std::int32_t>(std::max<std::int64_t>(rect.top, band.Top));
   const auto bottom = static_cast<std::int32_t>(std::min<std::int64_t>(rect.bottom, band.Bottom));
-  for (std::int32_t y = top; y < bottom; ++y) {
-    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
-      line.PlotLineRow(y, rect.left, rect.right);
-      continue;
-    }
-    line.PlotLineRow(y, rect.left, std::max(rect.left, last.left));
-    line.PlotLineRow(y, std::min(rect.right, last.right), rect.right);
-  }
+  if (top < bottom) line.PlotLineStamp(rect, last, top, bottom);
 }
 
 void StampArcRegion(TLineImage& line, const TRect& rect, double centreX, double centreY, const TRowBand& band) {
@@ -219,39 +212,30 @@ namespace {
 
 // The stamps of a stroke, segment by segment: a line's stamps along its
 // length, and the steps of an arc, each with the rectangle of pixels it
-// visits within bounds. A visitor that asks for them sees Line(i) or Arc(i)
-// before a segment's stamps; every visitor sees LineStamp(rect) or
-// ArcStep(step, rect) for each.
+// visits within bounds. A visitor that asks for them sees Line(i) or
+// Arc(i, steps) (the arc's kArcSteps steps) before a segment's stamps; every
+// visitor sees LineStamp(rect) or ArcStep(step, rect) for each.
 struct TArcStep {
   double StartX = 0, StartY = 0, MidX = 0, MidY = 0, EndX = 0, EndY = 0;
   double LengthStart = 0, LengthEnd = 0;
   double CentreX = 0, CentreY = 0;  // the arc's centre, drawn
+  TLineImage::TStepCircle Circle;   // through the step's three points
 };
 
-template <class TVisitor>
-void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& transform, const TRect& bounds,
-                 std::int64_t margin, std::int64_t endMargin, TVisitor& visitor) {
+// Whether segment i of the table is drawn as an arc's steps.
+bool ArcSegment(const std::vector<TDrawSegment>& table, std::size_t i) {
+  return table[i].Flag == TPointFlag::Arc && i + 1 != table.size();
+}
+
+// The steps of every arc of the outline in drawing order, kArcSteps an arc:
+// worked out once a drawing (each takes a few sines and cosines) and read by
+// every pass over the stamps.
+std::vector<TArcStep> ArcStepsOf(const std::vector<TDrawSegment>& table, const TPartTransform& transform) {
   const TForward forward{transform};
-  const std::size_t n = table.size();
-  for (std::size_t i = 1; i < n; ++i) {
+  std::vector<TArcStep> steps;
+  for (std::size_t i = 1; i < table.size(); ++i) {
     const TDrawSegment& e = table[i];
-    if (e.Flag == TPointFlag::Move) continue;
-    if (e.Flag != TPointFlag::Arc || i + 1 == n) {
-      if constexpr (requires { visitor.Line(i); }) visitor.Line(i);
-      const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
-      const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
-      std::int64_t px = x0, py = y0;
-      for (int k = 1; k <= kLineStamps; ++k) {
-        const std::int64_t qx = (k * x1 + (kLineStamps - k) * x0) / kLineStamps;
-        const std::int64_t qy = (k * y1 + (kLineStamps - k) * y0) / kLineStamps;
-        const std::int64_t m = k == 1 || k == kLineStamps ? endMargin : margin;
-        const TRect rect = StampRect(px, py, qx, qy, m, bounds);
-        if (!rect.IsEmpty()) visitor.LineStamp(rect);
-        px = qx, py = qy;
-      }
-      continue;
-    }
-    if constexpr (requires { visitor.Arc(i); }) visitor.Arc(i);
+    if (!ArcSegment(table, i)) continue;
     const double a0 = e.Incoming, a1 = e.Outgoing, r = e.Radius;
     const double delta = (a1 - a0) / kArcSteps;
     TArcStep step;
@@ -266,12 +250,47 @@ void VisitStamps(const std::vector<TDrawSegment>& table, const TPartTransform& t
       drawnAt(theta + delta / 2, step.MidX, step.MidY);
       drawnAt(theta + delta, step.EndX, step.EndY);
       step.LengthEnd = step.LengthStart + std::hypot(step.EndX - step.StartX, step.EndY - step.StartY);
+      step.Circle = TLineImage::StepCircle(step.StartX, step.StartY, step.MidX, step.MidY, step.EndX, step.EndY);
+      steps.push_back(step);
+      step.StartX = step.EndX, step.StartY = step.EndY;
+      step.LengthStart = step.LengthEnd;
+    }
+    ++i;
+  }
+  return steps;
+}
+
+// steps: ArcStepsOf the table.
+template <class TVisitor>
+void VisitStamps(const std::vector<TDrawSegment>& table, const std::vector<TArcStep>& steps, const TRect& bounds,
+                 std::int64_t margin, std::int64_t endMargin, TVisitor& visitor) {
+  const std::size_t n = table.size();
+  std::size_t next = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const TDrawSegment& e = table[i];
+    if (e.Flag == TPointFlag::Move) continue;
+    if (!ArcSegment(table, i)) {
+      if constexpr (requires { visitor.Line(i); }) visitor.Line(i);
+      const std::int64_t x0 = PixelOf(table[i - 1].DrawnX), y0 = PixelOf(table[i - 1].DrawnY);
+      const std::int64_t x1 = PixelOf(e.DrawnX), y1 = PixelOf(e.DrawnY);
+      std::int64_t px = x0, py = y0;
+      for (int k = 1; k <= kLineStamps; ++k) {
+        const std::int64_t qx = (k * x1 + (kLineStamps - k) * x0) / kLineStamps;
+        const std::int64_t qy = (k * y1 + (kLineStamps - k) * y0) / kLineStamps;
+        const std::int64_t m = k == 1 || k == kLineStamps ? endMargin : margin;
+        const TRect rect = StampRect(px, py, qx, qy, m, bounds);
+        if (!rect.IsEmpty()) visitor.LineStamp(rect);
+        px = qx, py = qy;
+      }
+      continue;
+    }
+    if constexpr (requires { visitor.Arc(i, &steps[next]); }) visitor.Arc(i, &steps[next]);
+    for (int k = 1; k <= kArcSteps; ++k) {
+      const TArcStep& step = steps[next++];
       const std::int64_t m = k == 1 || k == kArcSteps ? endMargin : margin;
       const TRect rect =
           StampRect(PixelOf(step.StartX), PixelOf(step.StartY), PixelOf(step.EndX), PixelOf(step.EndY), m, bounds);
       if (!rect.IsEmpty()) visitor.ArcStep(step, rect);
-      step.StartX = step.EndX, step.StartY = step.EndY;
-      step.LengthStart = step.LengthEnd;
     }
     ++i;
   }
@@ -370,14 +389,22 @@ struct TPlotVisitor {
   TTouchedBlocks* Touched = nullptr;
   std::size_t Segment = 0;
   bool Prepared = true;
+  const TArcStep* Steps = nullptr;  // the current arc's, or none
   void Line(std::size_t i) {
-    Segment = i, Prepared = false;
+    Segment = i, Prepared = false, Steps = nullptr;
     Last = {};
   }
-  void Arc(std::size_t i) { Segment = i, Prepared = false; }
+  void Arc(std::size_t i, const TArcStep* steps) { Segment = i, Prepared = false, Steps = steps; }
   bool Reaches(const TRect& rect) {
     if (rect.bottom <= Band.Top || rect.top >= Band.Bottom) return false;
-    if (!Prepared) Stroke.SetSegment(Table, Segment, Closed);
+    if (!Prepared) {
+      Stroke.SetSegment(Table, Segment, Closed);
+      if (Steps) {
+        TLineImage::TStepCircle circles[kArcSteps];
+        for (int k = 0; k < kArcSteps; ++k) circles[k] = Steps[k].Circle;
+        Stroke.SetArcCircles(circles, kArcSteps);
+      }
+    }
     Prepared = true;
     if (Touched)
       Touched->Mark(rect, std::max<std::int64_t>(rect.top, Band.Top), std::min<std::int64_t>(rect.bottom, Band.Bottom));
@@ -391,21 +418,31 @@ struct TPlotVisitor {
   }
   void ArcStep(const TArcStep& s, const TRect& rect) {
     if (!Reaches(rect)) return;
-    Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd);
+    Stroke.SetArcStep(s.StartX, s.StartY, s.MidX, s.MidY, s.EndX, s.EndY, s.LengthStart, s.LengthEnd, &s.Circle);
     StampArcRegion(Stroke, rect, s.CentreX, s.CentreY, Band);
   }
 };
 
 }  // namespace
 
+namespace {
+
+// The box of a figure's stamps within bounds.
+TRect StampBox(const TDrawObjData& figure, const TRect& bounds, const std::vector<TDrawSegment>& table,
+               const std::vector<TArcStep>& steps) {
+  TObj* pen = figure.Pen.Get();
+  std::int64_t margin = 0, endMargin = 0;
+  StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
+  TBoxVisitor box;
+  VisitStamps(table, steps, bounds, margin, endMargin, box);
+  return box.Box;
+}
+
+}  // namespace
+
 TRect TDrawObjData::StrokeBox(const TRect& bounds, const TPartTransform& transform,
                               const std::vector<TDrawSegment>& table) const {
-  TObj* pen = Pen.Get();
-  std::int64_t margin = 0, endMargin = 0;
-  StampMargins(StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, margin, endMargin);
-  TBoxVisitor box;
-  VisitStamps(table, transform, bounds, margin, endMargin, box);
-  return box.Box;
+  return StampBox(*this, bounds, table, ArcStepsOf(table, transform));
 }
 
 namespace {
@@ -415,9 +452,10 @@ namespace {
 // stroke would. Bands of different rows can be drawn side by side.
 class TStrokeBands {
  public:
-  TStrokeBands(TDrawObjData& figure, TImg& image, const TPartTransform& transform,
-               const std::vector<TDrawSegment>& table, double sx, double sy)
-      : Line(figure.Pen.Get(), sx, sy), Transform(transform), Table(table), Bounds(image.Bounds) {
+  // steps: ArcStepsOf the table.
+  TStrokeBands(TDrawObjData& figure, TImg& image, const std::vector<TDrawSegment>& table,
+               const std::vector<TArcStep>& steps, double sx, double sy)
+      : Line(figure.Pen.Get(), sx, sy), Table(table), Steps(steps), Bounds(image.Bounds) {
     TObj* pen = figure.Pen.Get();
     StampMargins(figure.StrokeThickness, pen ? pen->GetTypeData<TPenObjData>() : nullptr, Margin, EndMargin);
     Line.FigurePart = figure.Part;
@@ -436,7 +474,7 @@ class TStrokeBands {
   // split).
   std::vector<double> RowWork() const {
     TRowWorkVisitor work(Bounds);
-    if (FigureSplit().MostBands > 1) VisitStamps(Table, Transform, Bounds, Margin, EndMargin, work);
+    if (FigureSplit().MostBands > 1) VisitStamps(Table, Steps, Bounds, Margin, EndMargin, work);
     return work.Rows();
   }
 
@@ -444,13 +482,13 @@ class TStrokeBands {
   void DrawBand(const TRowBand& band, TTouchedBlocks* touched = nullptr) const {
     TLineImage own(Line);
     TPlotVisitor plot{own, Table, Closed, band, {}, touched};
-    VisitStamps(Table, Transform, Bounds, Margin, EndMargin, plot);
+    VisitStamps(Table, Steps, Bounds, Margin, EndMargin, plot);
   }
 
  private:
   TLineImage Line;
-  const TPartTransform& Transform;
   const std::vector<TDrawSegment>& Table;
+  const std::vector<TArcStep>& Steps;
   TRect Bounds;
   std::int64_t Margin = 0, EndMargin = 0;
   bool Closed = false;
@@ -460,7 +498,8 @@ class TStrokeBands {
 
 void TDrawObjData::StrokePath(TImg& image, const TPartTransform& transform, std::vector<TDrawSegment>& table,
                               double sx, double sy) {
-  const TStrokeBands stroke(*this, image, transform, table, sx, sy);
+  const std::vector<TArcStep> steps = ArcStepsOf(table, transform);
+  const TStrokeBands stroke(*this, image, table, steps, sx, sy);
   if (!stroke.Usable()) return;
   DrawBands(SplitRowsByWork(image.Bounds.top, image.Bounds.bottom, stroke.RowWork()),
             [&](const TRowBand& band) { stroke.DrawBand(band); });
@@ -472,11 +511,12 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
   // The stroke is drawn apart, so that its antialiased edge blends with the
   // fill instead of keeping the more opaque of the two. The layer covers
   // only what the stroke can reach.
-  const TRect box = StrokeBox(image.Bounds, transform, table);
+  const std::vector<TArcStep> steps = ArcStepsOf(table, transform);
+  const TRect box = StampBox(*this, image.Bounds, table, steps);
   std::optional<TScratchLayer::TLoan> loan;
   if (!box.IsEmpty()) loan.emplace(TScratchLayer::ForThread(), box);
   std::optional<TStrokeBands> stroke;
-  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), transform, table, sx, sy);
+  if (loan && loan->Image().HasPixels()) stroke.emplace(*this, loan->Image(), table, steps, sx, sy);
   if (stroke && !stroke->Usable()) stroke.reset();
   std::optional<TTouchedBlocks> touched;
   if (stroke) touched.emplace(box);
@@ -492,22 +532,31 @@ void TDrawObjData::FillAndStroke(TImg& image, TObj* paint, const TPartTransform&
     for (std::size_t i = 0; i < rows.size(); ++i) work[static_cast<std::size_t>(box.top - b.top) + i] += rows[i];
   }
   DrawBands(SplitRowsByWork(b.top, b.bottom, work), [&](const TRowBand& band) {
-    fill.DrawBand(band);
     const std::int64_t top = std::max<std::int64_t>(band.Top, box.top);
     const std::int64_t bottom = std::min<std::int64_t>(band.Bottom, box.bottom);
-    if (!stroke || top >= bottom) return;
-    stroke->DrawBand({top, bottom}, &*touched);
-    // The stroke's pixels over the fill, and the layer left transparent
-    // behind them for its next loan.
-    TImg& layer = loan->Image();
-    for (std::int64_t y = top; y < bottom; ++y)
-      touched->Runs(y, [&](std::int64_t left, std::int64_t right) {
-        const std::int64_t start = (y - box.top) * layer.Width + (left - box.left);
-        const auto row = static_cast<std::int32_t>(y);
-        layer.DrawPartTo(image, TRect{static_cast<std::int32_t>(left), row, static_cast<std::int32_t>(right), row + 1},
-                         255, start);
-        std::fill(layer.Pixels + start, layer.Pixels + start + (right - left), 0u);
-      });
+    const bool strokes = stroke && top < bottom;
+    // The fill and the stroke write apart (the picture and the layer), so
+    // the stroke goes first and the fill follows a slice of rows at a time,
+    // each slice's stroke laid over it while its rows are still at hand.
+    if (strokes) stroke->DrawBand({top, bottom}, &*touched);
+    TImg* layer = strokes ? &loan->Image() : nullptr;
+    constexpr std::int64_t kSliceRows = 32;
+    for (std::int64_t first = band.Top; first < band.Bottom; first += kSliceRows) {
+      const std::int64_t stop = std::min(band.Bottom, first + kSliceRows);
+      fill.DrawBand({first, stop});
+      if (!layer) continue;
+      // The stroke's pixels over the fill, and the layer left transparent
+      // behind them for its next loan.
+      for (std::int64_t y = std::max(first, top); y < std::min(stop, bottom); ++y)
+        touched->Runs(y, [&](std::int64_t left, std::int64_t right) {
+          const std::int64_t start = (y - box.top) * layer->Width + (left - box.left);
+          const auto row = static_cast<std::int32_t>(y);
+          layer->DrawPartTo(
+              image, TRect{static_cast<std::int32_t>(left), row, static_cast<std::int32_t>(right), row + 1}, 255,
+              start);
+          std::fill(layer->Pixels + start, layer->Pixels + start + (right - left), 0u);
+        });
+    }
   });
   if (stroke) loan->LeftClear();
   fill.Finish();

@@ -7,6 +7,7 @@
 #include "model/Obj.h"
 #include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
+#include "parts/LineStepRow.h"
 #include "parts/PenObjData.h"
 
 namespace {
@@ -61,6 +62,36 @@ void SectorBox(double cx, double cy, double inner, double outer, const TRay& fro
   box[0] -= 1, box[1] -= 1, box[2] += 1, box[3] += 1;
 }
 
+// Where the row y crosses the ring between the radii inner and outer around
+// (cx, cy), exactly as RingSpans gives it: the left piece [lo[0], hi[0]]
+// and the right one [lo[1], hi[1]]. Kept in scalars, once a row of every
+// arc step: spans handed back whole went through memory.
+void RingPieces(double cx, double cy, double inner, double outer, double y, double* lo, double* hi) {
+  const double dy = y - cy;
+  const double reach = outer * outer - dy * dy;
+  if (std::isnan(reach)) {
+    lo[0] = lo[1] = -HUGE_VAL, hi[0] = hi[1] = HUGE_VAL;
+    return;
+  }
+  if (reach < 0) {
+    lo[0] = lo[1] = kNoSpan.Lo, hi[0] = hi[1] = kNoSpan.Hi;
+    return;
+  }
+  const double half = std::sqrt(reach);
+  lo[0] = lo[1] = cx - half, hi[0] = hi[1] = cx + half;
+  if (lo[0] > hi[0] || std::isnan(inner) || inner <= 0) return;
+  const double holeReach = inner * inner - dy * dy;
+  double holeLo = -HUGE_VAL, holeHi = HUGE_VAL;
+  if (!std::isnan(holeReach)) {
+    if (holeReach < 0) return;
+    const double holeHalf = std::sqrt(holeReach);
+    holeLo = cx - holeHalf, holeHi = cx + holeHalf;
+    if (holeLo > holeHi || std::isnan(holeLo) || std::isnan(holeHi)) return;
+  }
+  hi[0] = std::min(hi[0], holeLo);
+  lo[1] = std::max(lo[1], holeHi);
+}
+
 }  // namespace
 
 TLineImage::TLineImage(TObj* pen, double sx, double sy) {
@@ -97,6 +128,7 @@ TLineImage::~TLineImage() = default;
 bool TLineImage::Usable() const { return BrushWidth > 0 && IntThickness > 0 && !BrushMissing && Target; }
 
 void TLineImage::SetSegment(const std::vector<TDrawSegment>& table, std::size_t i, bool closed) {
+  Ring.Known = false;
   const std::size_t n = table.size();
   const TDrawSegment& e = table[i];
   const bool open = !closed;
@@ -157,12 +189,76 @@ void TLineImage::SetSegment(const std::vector<TDrawSegment>& table, std::size_t 
   }
 }
 
+TLineImage::TStepCircle TLineImage::StepCircle(double sx, double sy, double mx, double my, double ex, double ey) {
+  TStepCircle circle;
+  CircleCenterOf3Points(sx, sy, mx, my, ex, ey, circle.X, circle.Y);
+  circle.Radius = std::hypot(mx - circle.X, my - circle.Y);
+  return circle;
+}
+
+void TLineImage::BandDistances(double r, double& lo, double& hi) const {
+  lo = Orientation == 1 ? r + HalfThickness - IntThickness : r - HalfThickness - 1;
+  hi = Orientation == 1 ? r + HalfThickness + 1 : r - HalfThickness + IntThickness;
+}
+
+void TLineImage::SetArcCircles(const TStepCircle* circles, int count) {
+  Ring.Known = false;
+  if (count <= 0) return;
+  // The ring of each step as ReachArcStep makes it, and how far its centre
+  // lies from the first step's: a point within a step's ring lies within
+  // the first centre's ring widened by that distance.
+  const double x = circles[0].X, y = circles[0].Y;
+  double inner = HUGE_VAL, outer = -HUGE_VAL, widest = 0;
+  for (int k = 0; k < count; ++k) {
+    double lo = 0, hi = 0;
+    BandDistances(circles[k].Radius, lo, hi);
+    const double apart = std::hypot(circles[k].X - x, circles[k].Y - y);
+    inner = std::min(inner, lo - 0.5 - apart);
+    outer = std::max(outer, hi + 1.5 + apart);
+    widest = std::max(widest, hi - lo + 2);
+    if (!std::isfinite(inner) || !std::isfinite(outer)) return;
+  }
+  // Against rounding; and a ring much wider than any step's (the steps of a
+  // turned or stretched arc have circles apart) would visit too much.
+  constexpr double kSlack = 0.01;
+  inner -= kSlack, outer += kSlack;
+  if (!(std::fabs(x) < kReachable && std::fabs(y) < kReachable && outer > 0 && outer < kReachable) ||
+      outer - inner > widest + 1)
+    return;
+  Ring.Known = true;
+  Ring.X = x, Ring.Y = y, Ring.Inner = inner, Ring.Outer = outer;
+  ++Ring.Arc;
+  // The rows of the ring's first few thousand are kept; any others are
+  // worked out when asked.
+  constexpr double kMostRows = 4096;
+  Ring.Top = static_cast<std::int32_t>(std::floor(y - outer)) - 1;
+  Ring.Rows.resize(static_cast<std::size_t>(std::min(kMostRows, std::ceil(2 * outer) + 3)));
+}
+
+void TLineImage::RingOfRow(std::int32_t y, double* lo, double* hi) {
+  if (!Ring.Known) {
+    RingPieces(LocalX, LocalY, Reach.Inner, Reach.Outer, y, lo, hi);
+    return;
+  }
+  const std::int64_t i = std::int64_t{y} - Ring.Top;
+  if (i < 0 || i >= static_cast<std::int64_t>(Ring.Rows.size())) {
+    RingPieces(Ring.X, Ring.Y, Ring.Inner, Ring.Outer, y, lo, hi);
+    return;
+  }
+  TArcRing::TRow& row = Ring.Rows[static_cast<std::size_t>(i)];
+  if (row.Arc != Ring.Arc) {
+    RingPieces(Ring.X, Ring.Y, Ring.Inner, Ring.Outer, y, row.Lo, row.Hi);
+    row.Arc = Ring.Arc;
+  }
+  lo[0] = row.Lo[0], lo[1] = row.Lo[1], hi[0] = row.Hi[0], hi[1] = row.Hi[1];
+}
+
 void TLineImage::SetArcStep(double sx, double sy, double mx, double my, double ex, double ey, double lengthStart,
-                            double lengthEnd) {
+                            double lengthEnd, const TStepCircle* circle) {
   LengthStart = lengthStart;
   LengthEnd = lengthEnd;
-  CircleCenterOf3Points(sx, sy, mx, my, ex, ey, LocalX, LocalY);
-  LocalRadius = std::hypot(mx - LocalX, my - LocalY);
+  const TStepCircle own = circle ? *circle : StepCircle(sx, sy, mx, my, ex, ey);
+  LocalX = own.X, LocalY = own.Y, LocalRadius = own.Radius;
   const double nu = std::atan2(ey - sy, ex - sx);
   ChordCos = std::cos(nu), ChordSin = std::sin(nu);
   StartProjection = ChordCos * (sx - LocalX) + ChordSin * (sy - LocalY);
@@ -176,8 +272,8 @@ void TLineImage::ReachArcStep() {
   // The distances from the step's centre at which the band shows (as
   // PlotArcPixel reckons them), then the true distances: FastSqrt's are at
   // most a pixel short.
-  const double lo = Orientation == 1 ? r + HalfThickness - IntThickness : r - HalfThickness - 1;
-  const double hi = Orientation == 1 ? r + HalfThickness + 1 : r - HalfThickness + IntThickness;
+  double lo = 0, hi = 0;
+  BandDistances(r, lo, hi);
   if (!(std::fabs(LocalX) < kReachable && std::fabs(LocalY) < kReachable && std::fabs(lo) < kReachable &&
         std::fabs(hi) < kReachable))
     return;
@@ -186,9 +282,9 @@ void TLineImage::ReachArcStep() {
   Reach.Outer = hi + 1.5;
   // -sin b (x - sx) + cos b (y - sy) >= 0.01 beyond the start,
   // -sin g (x - ex) + cos g (y - ey) >= -0.01 beyond the end.
-  Reach.StartJoinSide =
-      THalfPlaneRows(-StartSin, StartSin * StartX - StartCos * StartY - 0.01 + kSpanMargin, StartCos);
-  Reach.EndJoinSide = THalfPlaneRows(-EndSin, EndSin * EndX - EndCos * EndY + 0.01 + kSpanMargin, EndCos);
+  const double reach = JoinReach + kSpanMargin;
+  if (StartJoin) StartJoinRows.Prepare(StartX, StartY, StartSin, StartCos, -0.01, reach);
+  if (EndJoin) EndJoinRows.Prepare(EndX, EndY, EndSin, EndCos, 0.01, reach);
 
   // The length window a pixel must fall in, when it is not near a join: the
   // step's own stretch, and beyond the arc's ends as far as a cap reaches.
@@ -225,6 +321,31 @@ void TLineImage::ReachArcStep() {
     Reach.Sides[w][1] = THalfPlaneRows(second.Y, second.X * LocalY - second.Y * LocalX + kSpanMargin, -second.X);
     SectorBox(LocalX, LocalY, Reach.Inner, Reach.Outer, first, second, Reach.Box[w]);
   }
+}
+
+void TLineImage::TJoinRows::Prepare(double x, double y, double sin, double cos, double bias, double reach) {
+  if (x == X && y == Y && sin == Sin && cos == Cos && bias == Bias && reach == Reach) return;
+  X = x, Y = y, Sin = sin, Cos = cos, Bias = bias, Reach = reach;
+  Side = THalfPlaneRows(-sin, sin * x - cos * y + bias + kSpanMargin, cos);
+  // Rows beyond the reach (by more than a pixel, against rounding) cross
+  // none; a join far out or not a number is asked row by row.
+  constexpr double kMostRows = 4096;
+  Kept = std::fabs(y) < kReachable && std::fabs(x) < kReachable && reach >= 0 && 2 * reach + 4 < kMostRows;
+  if (!Kept) return;
+  Top = static_cast<std::int32_t>(std::floor(y - reach)) - 1;
+  const auto bottom = static_cast<std::int32_t>(std::ceil(y + reach)) + 2;
+  Rows.resize(static_cast<std::size_t>(bottom - Top));
+  for (std::int32_t row = Top; row < bottom; ++row) Rows[static_cast<std::size_t>(row - Top)] = Compute(row);
+}
+
+TRowSpan TLineImage::TJoinRows::Compute(double row) const {
+  return IntersectSpans(DiscSpan(X, Y, Reach, row), Side.At(row));
+}
+
+TRowSpan TLineImage::TJoinRows::At(std::int32_t row) const {
+  if (!Kept) return Compute(row);
+  const std::int64_t i = std::int64_t{row} - Top;
+  return i >= 0 && i < static_cast<std::int64_t>(Rows.size()) ? Rows[static_cast<std::size_t>(i)] : kNoSpan;
 }
 
 void TLineImage::ReachLine() {
@@ -273,8 +394,7 @@ void TLineImage::ArcRows(std::int32_t& top, std::int32_t& bottom) const {
   top = first, bottom = std::max(first, end);
 }
 
-int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1,
-                                std::int32_t (*stretches)[2]) const {
+int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]) {
   if (!Reach.Known) {
     stretches[0][0] = x0, stretches[0][1] = x1;
     return x0 < x1 ? 1 : 0;
@@ -294,13 +414,12 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
                                             IntersectSpans(Reach.Sides[w][0].At(row), Reach.Sides[w][1].At(row)));
       if (!wedge.Empty()) cuts[cutCount++] = wedge;
     }
-    const double reach = JoinReach + kSpanMargin;
     if (StartJoin) {
-      const TRowSpan join = IntersectSpans(DiscSpan(StartX, StartY, reach, row), Reach.StartJoinSide.At(row));
+      const TRowSpan join = StartJoinRows.At(y);
       if (!join.Empty()) cuts[cutCount++] = join;
     }
     if (EndJoin) {
-      const TRowSpan join = IntersectSpans(DiscSpan(EndX, EndY, reach, row), Reach.EndJoinSide.At(row));
+      const TRowSpan join = EndJoinRows.At(y);
       if (!join.Empty()) cuts[cutCount++] = join;
     }
     // Most rows of a step's box between its wedges and its joins hold none.
@@ -314,15 +433,15 @@ int TLineImage::ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1
   TRowSpan hull = cuts[0];
   for (int c = 1; c < cutCount; ++c)
     hull = {std::min(LowBound(hull.Lo), LowBound(cuts[c].Lo)), std::max(HighBound(hull.Hi), HighBound(cuts[c].Hi))};
-  TRowSpan ring[2];
-  RingSpans(LocalX, LocalY, Reach.Inner, Reach.Outer, row, ring[0], ring[1]);
+  double lo[2], hi[2];
+  RingOfRow(y, lo, hi);
   // A row beyond the inner circle crosses the ring in one piece; otherwise
   // the left piece comes first.
-  const int pieces = ring[0].Lo == ring[1].Lo && ring[0].Hi == ring[1].Hi ? 1 : 2;
+  const int pieces = lo[0] == lo[1] && hi[0] == hi[1] ? 1 : 2;
   int n = 0;
   for (int r = 0; r < pieces; ++r) {
     std::int32_t from = 0, to = 0;
-    PixelsOfSpan(IntersectSpans(hull, ring[r]), x0, x1, from, to);
+    PixelsOfSpan(IntersectSpans(hull, TRowSpan{lo[r], hi[r]}), x0, x1, from, to);
     if (from >= to) continue;
     // Whole pixels of the two pieces may meet.
     if (n > 0 && from <= stretches[n - 1][1]) {
@@ -437,6 +556,10 @@ void TLineImage::PlotLinePixel(std::int32_t x, std::int32_t y) {
   const double a = -x * Sin + y * Cos - Across;
   const double t = x * Cos + y * Sin - Along;
   const double h = Upright ? a + HalfThickness : HalfThickness - a;
+  PlotLinePlace(pixel, a, t, h);
+}
+
+void TLineImage::PlotLinePlace(std::uint32_t& pixel, double a, double t, double h) {
   if (h <= -1 || h >= IntThickness) return;
   if (StartJoin && -StartSin * t + StartCos * a > 0.01) return;
   if (EndJoin && -EndSin * (t - Length) + EndCos * a < -0.01) return;
@@ -479,19 +602,115 @@ void TLineImage::PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t
   Write(pixel, coverage, f, row);
 }
 
-void TLineImage::PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1) {
+template <class TEdge>
+void TLineImage::LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band,
+                           const double* along, const TArcPixelFate* fate, TEdge&& edge) {
+  // The pixels sorted by fate, then each kind in a loop of its own: the
+  // pixels are apart, so the order among them changes nothing.
+  int inside[kArcStepChunk + kUnsettledSpare], edges[kArcStepChunk + kUnsettledSpare];
+  int edgeCount = 0;
+  const int insideCount = ArcPixelsByFate(fate, n, inside, edges, edgeCount);
+  const TRect& b = Target->Bounds;
+  auto pixelOf = [&](int i) -> std::uint32_t& {
+    return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
+  };
+  const TStrokeInk ink = Ink();
+  for (int k = 0; k < insideCount; ++k) {
+    const int i = inside[k];
+    ink.Put(pixelOf(i), 255, along[i], static_cast<std::int32_t>(band[i]));
+  }
+  for (int k = 0; k < edgeCount; ++k) edge(pixelOf(edges[k]), edges[k]);
+}
+
+template <class TStretches, class TPlace>
+void TLineImage::GatherOpen(std::int32_t top, std::int32_t bottom, TStretches&& stretchesOf, const TNearCentre* near,
+                            std::int32_t* xs, std::int32_t* ys, int& n, TPlace&& place) {
+  const TRect& b = Target->Bounds;
+  auto rowOf = [&](std::int32_t y) { return Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left; };
+  // The rows' stretches are worked out a block of rows ahead of the pixels'
+  // reading, each stretch's memory asked for as soon as it is known: the
+  // rows lie a picture's row apart, and the first reading of each would
+  // otherwise wait for it alone.
+  constexpr std::int32_t kRowsAhead = 32;
+  std::int32_t stretches[kRowsAhead][kMostArcStretches][2];
+  int counts[kRowsAhead];
+  // Pixels from <= x < to of row y, a chunk at a time.
+  auto gather = [&](const std::uint32_t* row, std::int32_t y, std::int32_t from, std::int32_t to) {
+    for (std::int32_t x = from; x < to;) {
+      const std::int32_t end = std::min(to, x + (kArcStepChunk - n));
+      n = ArcStepUnsettled(row, y, x, end, xs, ys, n);
+      if (n == kArcStepChunk) place();
+      x = end;
+    }
+  };
+  for (std::int32_t first = top; first < bottom; first += kRowsAhead) {
+    const std::int32_t stop = std::min(bottom, first + kRowsAhead);
+    for (std::int32_t y = first; y < stop; ++y) {
+      const int count = counts[y - first] = stretchesOf(y, stretches[y - first]);
+      const std::uint32_t* row = rowOf(y);
+      for (int s = 0; s < count; ++s) {
+        const std::int32_t* stretch = stretches[y - first][s];
+        if (stretch[0] < stretch[1]) __builtin_prefetch(row + stretch[0], 1), __builtin_prefetch(row + stretch[1] - 1, 1);
+      }
+    }
+    for (std::int32_t y = first; y < stop; ++y) {
+      const std::uint32_t* row = rowOf(y);
+      for (int s = 0; s < counts[y - first]; ++s) {
+        const std::int32_t from = stretches[y - first][s][0], to = stretches[y - first][s][1];
+        if (!near) {
+          gather(row, y, from, to);
+          continue;
+        }
+        for (std::int32_t x = from; x < to; ++x) {
+          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
+          if (nx * nx + ny * ny >= near->Least) gather(row, y, x, x + 1);
+        }
+      }
+    }
+  }
+  if (n > 0) place();
+}
+
+void TLineImage::PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom) {
+  TLineStepFrame frame;
+  frame.Sin = Sin, frame.Cos = Cos, frame.Along = Along, frame.Across = Across;
+  frame.HalfThickness = HalfThickness, frame.Thickness = IntThickness, frame.Length = Length;
+  frame.Upright = Upright;
+  frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
+  frame.StartCos = StartCos, frame.StartSin = StartSin, frame.EndCos = EndCos, frame.EndSin = EndSin;
+  // The stamp's pixels not yet opaque, gathered over its rows, then their
+  // places many at a time. The stamp visits each pixel once, so what it
+  // writes never changes which of its pixels are opaque.
+  std::int32_t xs[kArcStepChunk + kUnsettledSpare], ys[kArcStepChunk + kUnsettledSpare];
+  double a[kArcStepChunk], t[kArcStepChunk], h[kArcStepChunk];
+  TArcPixelFate fate[kArcStepChunk];
+  int n = 0;
+  auto place = [&] {
+    LineStepPlaces(frame, xs, ys, n, a, t, h, fate);
+    LayPlaced(xs, ys, n, h, t, fate, [&](std::uint32_t& pixel, int i) { PlotLinePlace(pixel, a[i], t[i], h[i]); });
+    n = 0;
+  };
   // A stamp mostly adds a few pixels to a row beside the one before it:
   // working out the reach of so few costs more than it saves.
   constexpr std::int32_t kWorthReaching = 12;
-  if (x1 - x0 < kWorthReaching) {
-    for (std::int32_t x = x0; x < x1; ++x) PlotLinePixel(x, y);
-    return;
-  }
-  TRowSpan reach;
-  for (int i = 0; i < LineSideCount; ++i) reach = IntersectSpans(reach, LineSides[i].At(y));
-  std::int32_t from = 0, to = 0;
-  PixelsOfSpan(reach, x0, x1, from, to);
-  for (std::int32_t x = from; x < to; ++x) PlotLinePixel(x, y);
+  auto stretchesOf = [&](std::int32_t y, std::int32_t (*ranges)[2]) {
+    if (y < last.top || y >= last.bottom || last.right <= rect.left || last.left >= rect.right) {
+      ranges[0][0] = rect.left, ranges[0][1] = rect.right;
+      ranges[1][0] = ranges[1][1] = rect.right;
+    } else {
+      ranges[0][0] = rect.left, ranges[0][1] = std::max(rect.left, last.left);
+      ranges[1][0] = std::min(rect.right, last.right), ranges[1][1] = rect.right;
+    }
+    for (int r = 0; r < 2; ++r) {
+      std::int32_t* range = ranges[r];
+      if (range[1] - range[0] < kWorthReaching) continue;
+      TRowSpan span;
+      for (int i = 0; i < LineSideCount; ++i) span = IntersectSpans(span, LineSides[i].At(y));
+      PixelsOfSpan(span, range[0], range[1], range[0], range[1]);
+    }
+    return 2;
+  };
+  GatherOpen(top, bottom, stretchesOf, nullptr, xs, ys, n, place);
 }
 
 void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1,
@@ -504,7 +723,6 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   frame.StartProjection = StartProjection, frame.EndProjection = EndProjection;
   frame.Thickness = IntThickness, frame.Length = Length;
   frame.StartJoin = StartJoin, frame.EndJoin = EndJoin;
-  const TRect& b = Target->Bounds;
   // The pixels of the step not yet opaque, gathered over its rows, then
   // their places many at a time. The step visits each pixel once, so what
   // it writes never changes which of its pixels are opaque.
@@ -512,53 +730,13 @@ void TLineImage::PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t
   double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
   TArcPixelFate fate[kArcStepChunk];
   int n = 0;
-  const TStrokeInk ink = Ink();
   auto place = [&] {
     ArcStepPlaces(frame, xs, ys, n, d, e, f, fate);
-    // The pixels sorted by fate without a branch (fates lie mixed), then
-    // each kind in a loop of its own: the step's pixels are apart, so the
-    // order among them changes nothing.
-    int inside[kArcStepChunk], edge[kArcStepChunk];
-    int insideCount = 0, edgeCount = 0;
-    for (int i = 0; i < n; ++i) {
-      inside[insideCount] = i, edge[edgeCount] = i;
-      insideCount += fate[i] == TArcPixelFate::Inside;
-      edgeCount += fate[i] == TArcPixelFate::Edge;
-    }
-    auto pixelOf = [&](int i) -> std::uint32_t& {
-      return Target->Pixels[std::int64_t{ys[i] - b.top} * Target->Width + (xs[i] - b.left)];
-    };
-    for (int k = 0; k < insideCount; ++k) {
-      const int i = inside[k];
-      ink.Put(pixelOf(i), 255, f[i], static_cast<std::int32_t>(e[i]));
-    }
-    for (int k = 0; k < edgeCount; ++k) {
-      const int i = edge[k];
-      PlotArcPlace(pixelOf(i), xs[i], ys[i], d[i], e[i], f[i]);
-    }
+    LayPlaced(xs, ys, n, e, f, fate,
+              [&](std::uint32_t& pixel, int i) { PlotArcPlace(pixel, xs[i], ys[i], d[i], e[i], f[i]); });
     n = 0;
   };
-  for (std::int32_t y = top; y < bottom; ++y) {
-    std::int32_t stretches[kMostArcStretches][2];
-    const int count = ArcRowStretches(y, x0, x1, stretches);
-    const std::uint32_t* row = Target->Pixels + std::int64_t{y - b.top} * Target->Width - b.left;
-    for (int s = 0; s < count; ++s) {
-      if (near) {
-        for (std::int32_t x = stretches[s][0]; x < stretches[s][1]; ++x) {
-          const double nx = static_cast<double>(x - near->X), ny = static_cast<double>(y - near->Y);
-          if (nx * nx + ny * ny < near->Least) continue;
-          n = ArcStepUnsettled(row, y, x, x + 1, xs, ys, n);
-          if (n == kArcStepChunk) place();
-        }
-        continue;
-      }
-      for (std::int32_t x = stretches[s][0]; x < stretches[s][1];) {
-        const std::int32_t to = std::min(stretches[s][1], x + (kArcStepChunk - n));
-        n = ArcStepUnsettled(row, y, x, to, xs, ys, n);
-        if (n == kArcStepChunk) place();
-        x = to;
-      }
-    }
-  }
-  if (n > 0) place();
+  GatherOpen(
+      top, bottom, [&](std::int32_t y, std::int32_t (*stretches)[2]) { return ArcRowStretches(y, x0, x1, stretches); },
+      near, xs, ys, n, place);
 }

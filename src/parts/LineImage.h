@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/Rect.h"
 #include "core/RowSpan.h"
 #include "model/PartTransform.h"
+#include "parts/ArcStepRow.h"
 
 class TObj;
 class TPenObjData;
@@ -40,21 +42,33 @@ class TLineImage {
   // the outline's ends meet.
   void SetSegment(const std::vector<TDrawSegment>& table, std::size_t i, bool closed);
   // One of the 32 steps of the current arc, from s to e through m (image
-  // pixels), with the drawn length of the arc at its start and end.
+  // pixels), with the drawn length of the arc at its start and end; circle,
+  // when given, is StepCircle of the three points.
+  struct TStepCircle {
+    double X = 0, Y = 0, Radius = 0;
+  };
+  static TStepCircle StepCircle(double sx, double sy, double mx, double my, double ex, double ey);
   void SetArcStep(double sx, double sy, double mx, double my, double ex, double ey, double lengthStart,
-                  double lengthEnd);
+                  double lengthEnd, const TStepCircle* circle = nullptr);
+  // The circles of all the steps of the current arc (after SetSegment and
+  // before its steps): the rows' crossings of a ring holding every step's
+  // band are then worked out once an arc instead of once a step.
+  void SetArcCircles(const TStepCircle* circles, int count);
 
   // The pixel (x, y) of the target image on the current line or arc step.
   void PlotLinePixel(std::int32_t x, std::int32_t y);
   void PlotArcPixel(std::int32_t x, std::int32_t y);
-  // The pixels x0 <= x < x1 of row y on the current line, or of the rows
-  // top <= y < bottom on the current arc step leaving out those nearer than
-  // the root of least to the pixel (cx, cy) when near is given.
+  // The pixels x0 <= x < x1 of the rows top <= y < bottom on the current
+  // arc step, leaving out those nearer than the root of least to the pixel
+  // (cx, cy) when near is given.
   struct TNearCentre {
     std::int64_t X = 0, Y = 0;
     double Least = 0;
   };
-  void PlotLineRow(std::int32_t y, std::int32_t x0, std::int32_t x1);
+  // The rows top <= y < bottom of the stamp rect on the current line,
+  // leaving out the pixels of last (the stamp before it on the segment,
+  // which visited them).
+  void PlotLineStamp(const TRect& rect, const TRect& last, std::int32_t top, std::int32_t bottom);
   // Narrows the rows [top, bottom) to those the current arc step can reach.
   void ArcRows(std::int32_t& top, std::int32_t& bottom) const;
   void PlotArcRows(std::int32_t top, std::int32_t bottom, std::int32_t x0, std::int32_t x1, const TNearCentre* near);
@@ -108,6 +122,23 @@ class TLineImage {
   // The rest of the arc pixel routine, from the pixel's place across (d from
   // the circle, e from the band's edge) and along (f) the current step.
   void PlotArcPlace(std::uint32_t& pixel, std::int32_t x, std::int32_t y, double d, double e, double f);
+  // The rest of the line pixel routine, from the pixel's place across (a
+  // from the centre line, h from the band's edge) and along (t) the line.
+  void PlotLinePlace(std::uint32_t& pixel, double a, double t, double h);
+  // The pixels (xs[i], ys[i]) of one stamp (each once) with their places
+  // across (band) and along, and their fates: those well inside take the
+  // ink whole, those at an edge go to edge(pixel, i).
+  // Gathers the pixels not yet opaque of the rows top <= y < bottom into
+  // (xs, ys) (n of them), stretchesOf(y, out) giving a row's stretches (at
+  // most kMostArcStretches, apart) and answering their count, leaving out
+  // those too near near's centre when near is given, and hands them to
+  // place (which empties the lists) a chunk at a time and at the end.
+  template <class TStretches, class TPlace>
+  void GatherOpen(std::int32_t top, std::int32_t bottom, TStretches&& stretchesOf, const TNearCentre* near,
+                  std::int32_t* xs, std::int32_t* ys, int& n, TPlace&& place);
+  template <class TEdge>
+  void LayPlaced(const std::int32_t* xs, const std::int32_t* ys, int n, const double* band, const double* along,
+                 const TArcPixelFate* fate, TEdge&& edge);
   // For the brush column's remainder by multiplication.
   std::uint64_t BrushColumnMagic = 0;
   // Each row of the brush one value (a pen's brush on its background with
@@ -130,15 +161,53 @@ class TLineImage {
     // Each wedge's part of the ring lies within this box (left, top, right,
     // bottom).
     double Box[2][4] = {};
-    // The side of each join's bisector where the join keeps pixels.
-    THalfPlaneRows StartJoinSide, EndJoinSide;
   };
+  // Where rows cross a join's reach on the side of its bisector where it
+  // keeps pixels: the same for every step of an arc, so worked out once an
+  // arc for the rows near the join (a row farther off crosses none).
+  class TJoinRows {
+   public:
+    // The join at (x, y) reaching reach, its bisector's normal (-sin, cos)
+    // with the offset bias; keeps the rows when nothing changed.
+    void Prepare(double x, double y, double sin, double cos, double bias, double reach);
+    TRowSpan At(std::int32_t row) const;
+
+   private:
+    TRowSpan Compute(double row) const;
+    double X = NAN, Y = NAN, Sin = NAN, Cos = NAN, Bias = NAN, Reach = NAN;
+    THalfPlaneRows Side;
+    bool Kept = false;  // false: each row is worked out when asked
+    std::int32_t Top = 0;
+    std::vector<TRowSpan> Rows;
+  };
+  TJoinRows StartJoinRows, EndJoinRows;
+  // A ring around (X, Y) from Inner to Outer holding every step's ring of
+  // the current arc, and its rows' crossings as worked out (a row's entry is
+  // current when its stamp is the arc's).
+  struct TArcRing {
+    bool Known = false;
+    double X = 0, Y = 0, Inner = 0, Outer = 0;
+    std::int32_t Top = 0;
+    std::uint32_t Arc = 0;
+    struct TRow {
+      std::uint32_t Arc = 0;
+      double Lo[2], Hi[2];
+    };
+    std::vector<TRow> Rows;
+  };
+  TArcRing Ring;
+  // The row's crossings of the current step's ring, or of the arc's.
+  void RingOfRow(std::int32_t y, double* lo, double* hi);
   // Two wedges and two joins, each crossing the ring in up to two pieces.
   static constexpr int kMostArcStretches = 8;
   void ReachArcStep();
+  // The distances from the centre of a step's circle of radius r within
+  // which its band shows (as PlotArcPixel reckons them; FastSqrt's are at
+  // most a pixel short of the true ones).
+  void BandDistances(double r, double& lo, double& hi) const;
   // The stretches of row y within [x0, x1) the current arc step can plot,
   // sorted and apart; answers their count.
-  int ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]) const;
+  int ArcRowStretches(std::int32_t y, std::int32_t x0, std::int32_t x1, std::int32_t (*stretches)[2]);
   TArcReach Reach;
   // Where the current line can plot: within its band, its caps' reach and
   // its joins' bisectors.

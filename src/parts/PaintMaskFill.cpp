@@ -62,8 +62,12 @@ class TRadialRow {
   // The place of pixel i of the stretch ((u, v) the pixel turned by the
   // paint's angle about the centre) and its byte; false
   // beyond the gradient's edge (g > 0.5).
-  bool Settled(int i) const { return SettledAt[i] != 0; }
-  int Position(int i) const { return PositionAt[i]; }
+  // The pixels of the stretch its settled places decide alone (see
+  // RadialRowLaySettled).
+  int LaySettled(const std::uint8_t* mask, std::uint32_t* pixels, int count, const std::uint32_t* whole,
+                 std::uint8_t* done) const {
+    return RadialRowLaySettled(mask, pixels, PositionAt, SettledAt, count, whole, done);
+  }
 
   bool Place(int i, double u, double v, double wd, double hd, double& g, int& position) const {
     if (SettledAt[i]) {
@@ -137,6 +141,13 @@ std::unique_ptr<TMaskFill> TMaskFill::Make(TPaintObjData& paint, const TFillArea
     fill->WeightAt[static_cast<std::size_t>(position)] = j;
     fill->ColourAt[static_cast<std::size_t>(position)] =
         fill->TwoColors ? MixChannels(fill->Color, fill->SecondColor, static_cast<std::uint32_t>(j)) : fill->Color;
+    // Inside the figure, on a transparent pixel and where the plain root
+    // decides the place (never on the softened edge), the colour goes in as
+    // it is.
+    const int k = fill->TwoColors ? (fill->Opacity * 255 + 128) / 255 : (fill->Opacity * 255 * j + 32640) / 65025;
+    fill->SettledPixel[static_cast<std::size_t>(position)] =
+        k > 0 ? static_cast<std::uint32_t>(std::min(k, 255)) << 24 | fill->ColourAt[static_cast<std::size_t>(position)]
+              : 0;
   }
   return fill;
 }
@@ -165,9 +176,8 @@ void TMaskFill::SolidRows(TImg& image, const std::uint8_t* mask, std::int64_t fi
 void TMaskFill::GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t first, std::int64_t end) const {
   const bool radial = Type == TFillType::RadialGradient;
   const double wd = GradientWidth, hd = GradientHeight, f = Soft;
-  // The weight of a whole mask byte, the most common one.
-  const int wholeTwoColours = (Opacity * 255 + 128) / 255;
   TRadialRow radialRow;
+  std::uint8_t done[TRadialRow::kChunk] = {};
   for (std::int64_t y = first; y < end; ++y) {
     const std::uint8_t* m = mask + y * image.Width;
     std::uint32_t* row = image.Pixels + y * image.Width;
@@ -176,22 +186,15 @@ void TMaskFill::GradientRows(TImg& image, const std::uint8_t* mask, std::int64_t
     MaskSpan(m, image.Width, from, to);
     for (std::int64_t start = from; start < to; start += TRadialRow::kChunk) {
       const int count = static_cast<int>(std::min<std::int64_t>(to - start, TRadialRow::kChunk));
-      if (radial)
+      if (radial) {
         radialRow.Fill(static_cast<double>(start - Area.CentreX), count, e, Cos, Sin, wd, hd, f);
+        // Inside the figure most stretches are laid whole here.
+        if (radialRow.LaySettled(m + start, row + start, count, SettledPixel.data(), done) == 0) continue;
+      }
       for (int i = 0; i < count; ++i) {
         const std::int64_t x = start + i;
         const int c = m[x];
-        if (c == 0) continue;
-        // Inside the figure, on a transparent pixel and where the plain root
-        // decides the place (never on the softened edge), the colour goes
-        // in as it is.
-        if (radial && c == 255 && radialRow.Settled(i) && (row[x] >> 24) == 0) {
-          const int position = radialRow.Position(i);
-          const int k = TwoColors ? wholeTwoColours
-                                  : (Opacity * 255 * WeightAt[static_cast<std::size_t>(position)] + 32640) / 65025;
-          if (k > 0) row[x] = static_cast<std::uint32_t>(std::min(k, 255)) << 24 | ColourAt[static_cast<std::size_t>(position)];
-          continue;
-        }
+        if (c == 0 || done[i]) continue;
         const double d = static_cast<double>(x - Area.CentreX);
         const double u = d * Cos - e * Sin, v = d * Sin + e * Cos;
         double g = 0;

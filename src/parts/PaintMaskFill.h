@@ -42,6 +42,9 @@ class TMaskFill {
   double GradientWidth = 1, GradientHeight = 1, Soft = 0;
   std::array<std::uint32_t, 256> ColourAt{};
   std::array<int, 256> WeightAt{};
+  // A radial gradient's pixel where the mask is whole, the pixel below
+  // transparent and the place settled: what it becomes (0: unchanged).
+  std::array<std::uint32_t, 256> SettledPixel{};
   // Patterns.
   std::unique_ptr<TImg> Tile;
   std::int64_t TileWidth = 0, TileHeight = 0;

@@ -34,3 +34,19 @@ void RadialRowPlaces(const TRadialRowFrame& frame, double d0, int count, double*
 // each to the others; false when this processor or build has none.
 bool RadialRowPlacesWith(TRowKernel kernel, const TRadialRowFrame& frame, double d0, int count, double* square,
                          double* root, std::int32_t* position, std::int32_t* settled);
+
+// The pixels the settled places decide alone, laid at once: where the mask
+// byte is whole (255), the place settled and the pixel transparent, done[i]
+// is 1 and the pixel takes whole[position[i]] unless that is 0 (the fill
+// lays nothing there); elsewhere done[i] is 0 and nothing is written. whole
+// holds one value for each place below 256 (a settled place lies below 255).
+// Answers how many pixels are left to lay one by one: mask byte not 0 and
+// not done.
+int RadialRowLaySettled(const std::uint8_t* mask, std::uint32_t* pixels, const std::int32_t* position,
+                        const std::int32_t* settled, int count, const std::uint32_t* whole, std::uint8_t* done);
+
+// The same with the given instruction set's kernel; -1 when this processor
+// or build has none.
+int RadialRowLaySettledWith(TRowKernel kernel, const std::uint8_t* mask, std::uint32_t* pixels,
+                            const std::int32_t* position, const std::int32_t* settled, int count,
+                            const std::uint32_t* whole, std::uint8_t* done);

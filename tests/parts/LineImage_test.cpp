@@ -10,14 +10,63 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "model/PartTransform.h"
 #include "parts/ArcStepRow.h"
 #include "parts/DrawSegment.h"
+#include "parts/LineStepRow.h"
 
 namespace {
+
+// How many pixels of two pictures of one size differ; inked: how many of
+// the second's are not 0.
+std::int64_t Differing(const TImg& rows, const TImg& pixels, std::int64_t& inked) {
+  std::int64_t differing = 0;
+  inked = 0;
+  for (std::int64_t p = 0; p < std::int64_t{pixels.Width} * pixels.Height; ++p) {
+    differing += rows.Pixels[p] != pixels.Pixels[p];
+    inked += pixels.Pixels[p] != 0;
+  }
+  return differing;
+}
+
+// Works out count pixels' three places and fates with every kernel this
+// processor has (places(kernel, ...) false where it has none) and holds each
+// to the plain kernel's, bit for bit; answers how many kernels it compared.
+template <class TPlaces>
+int HoldKernelsToPlain(int count, int caseNumber, TPlaces&& places) {
+  double plain[3][kArcStepChunk];
+  TArcPixelFate plainFate[kArcStepChunk];
+  EXPECT_TRUE(places(TRowKernel::Plain, plain[0], plain[1], plain[2], plainFate));
+  const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
+  int compared = 0;
+  for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+    double place[3][kArcStepChunk];
+    TArcPixelFate fate[kArcStepChunk];
+    if (!places(kernel, place[0], place[1], place[2], fate)) continue;
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(std::memcmp(place[j], plain[j], bytes), 0)
+          << "case " << caseNumber << ", kernel " << static_cast<int>(kernel) << ", place " << j;
+    EXPECT_EQ(std::memcmp(fate, plainFate, static_cast<std::size_t>(count)), 0) << "case " << caseNumber;
+    ++compared;
+  }
+  return compared;
+}
+
+// A stroke without a pen of the given thickness drawing into target.
+TLineImage PenlessLine(TImg& target, int thickness, bool roundCaps) {
+  TLineImage line(nullptr, 1, 1);
+  line.Target = &target;
+  line.Thickness = thickness;
+  line.IntThickness = thickness;
+  line.HalfThickness = thickness / 2.0;
+  line.JoinReach = 0.8 * thickness;
+  line.RoundCaps = roundCaps;
+  return line;
+}
 
 struct TStep {
   double CentreX, CentreY, Radius, Angle, Turn;
@@ -34,13 +83,7 @@ struct TStep {
 // stretches the step can reach) and once pixel by pixel.
 void PlotBothWays(const TStep& s, TImg& rows, TImg& pixels) {
   auto plot = [&](TImg& target, bool byRow) {
-    TLineImage line(nullptr, 1, 1);
-    line.Target = &target;
-    line.Thickness = s.Thickness;
-    line.IntThickness = s.Thickness;
-    line.HalfThickness = s.Thickness / 2.0;
-    line.JoinReach = 0.8 * s.Thickness;
-    line.RoundCaps = s.RoundCaps;
+    TLineImage line = PenlessLine(target, s.Thickness, s.RoundCaps);
     line.Orientation = s.Orientation;
     auto at = [&](double a, double& x, double& y) {
       x = s.CentreX + s.Radius * std::cos(a), y = s.CentreY + s.Radius * std::sin(a);
@@ -97,17 +140,91 @@ TEST(LineImage, ArcRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
     s.StartNormal = uniform(-M_PI, M_PI), s.EndNormal = uniform(-M_PI, M_PI);
     TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
     PlotBothWays(s, rows, pixels);
-    std::int64_t differing = 0, inked = 0;
-    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
-      differing += rows.Pixels[p] != pixels.Pixels[p];
-      inked += pixels.Pixels[p] != 0;
-    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
     drawn += inked > 0;
     ASSERT_EQ(differing, 0) << "step " << i << ": radius " << s.Radius << ", thickness " << s.Thickness << ", turn "
                             << s.Turn << ", place " << s.Place << ", orientation " << int{s.Orientation};
   }
   // The steps drew: the comparison was not between empty pictures.
   EXPECT_GT(drawn, 300);
+}
+
+// Whole arcs, plain, turned and stretched (where the steps' circles lie
+// apart), step after step: the rows visited with the ring every step of the
+// arc shares leave out only pixels the pixel routine drops.
+TEST(LineImage, ArcRowsWithTheArcsRingLeaveOutOnlyPixelsThePixelRoutineDrops) {
+  InitFastSqrtTable();
+  std::mt19937 random(1214);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  constexpr int kSteps = 32;
+  int drawn = 0;
+  for (int i = 0; i < 60; ++i) {
+    // Line, arc through a middle point, line: the arc's ends are joined.
+    std::vector<TFigurePoint> points = {{TPointFlag::Line, -40, uniform(-10, 10)},
+                                        {TPointFlag::Line, -25, uniform(-20, 20)},
+                                        {TPointFlag::Arc, uniform(-5, 5), uniform(-30, 30)},
+                                        {TPointFlag::Line, 25, uniform(-20, 20)},
+                                        {TPointFlag::Line, 40, uniform(-10, 10)}};
+    TPartTransform transform;
+    if (i % 3 != 0) {
+      const double angle = uniform(-M_PI, M_PI), sx = uniform(0.5, 1.5), sy = i % 3 == 1 ? sx : uniform(0.5, 1.5);
+      transform.fa = sx * std::cos(angle), transform.fb = -sy * std::sin(angle);
+      transform.fd = sx * std::sin(angle), transform.fe = sy * std::cos(angle);
+    }
+    const int thickness = 1 + static_cast<int>(random() % 20);
+    bool closed = false;
+    const std::vector<TDrawSegment> table = MakeSegmentTable(points, transform, thickness, closed);
+    if (table[2].Flag != TPointFlag::Arc) continue;
+    const TDrawSegment& e = table[2];
+    // The steps as the drawing makes them.
+    auto drawnAt = [&](double theta, double& x, double& y) {
+      const double fx = e.CentreX + e.Radius * std::cos(theta), fy = e.CentreY + e.Radius * std::sin(theta);
+      x = transform.fa * fx + transform.fb * fy + transform.fc, y = transform.fd * fx + transform.fe * fy + transform.ff;
+    };
+    struct TPlace {
+      double Sx, Sy, Mx, My, Ex, Ey, L0, L1;
+    };
+    std::vector<TPlace> steps;
+    std::vector<TLineImage::TStepCircle> circles;
+    const double delta = (e.Outgoing - e.Incoming) / kSteps;
+    double sx = 0, sy = 0, length = 0;
+    drawnAt(e.Incoming, sx, sy);
+    for (int k = 0; k < kSteps; ++k) {
+      TPlace p{sx, sy, 0, 0, 0, 0, length, 0};
+      drawnAt(e.Incoming + k * delta + delta / 2, p.Mx, p.My);
+      drawnAt(e.Incoming + (k + 1) * delta, p.Ex, p.Ey);
+      p.L1 = length += std::hypot(p.Ex - p.Sx, p.Ey - p.Sy);
+      steps.push_back(p);
+      circles.push_back(TLineImage::StepCircle(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey));
+      sx = p.Ex, sy = p.Ey;
+    }
+    TImg rows(TRect{-64, -64, 64, 64}), pixels(TRect{-64, -64, 64, 64});
+    const bool roundCaps = random() % 2;
+    for (TImg* target : {&rows, &pixels}) {
+      TLineImage line = PenlessLine(*target, thickness, roundCaps);
+      line.SetSegment(table, 2, closed);
+      if (target == &rows) line.SetArcCircles(circles.data(), kSteps);
+      const TRect& b = target->Bounds;
+      for (int k = 0; k < kSteps; ++k) {
+        const TPlace& p = steps[static_cast<std::size_t>(k)];
+        line.SetArcStep(p.Sx, p.Sy, p.Mx, p.My, p.Ex, p.Ey, p.L0, p.L1, &circles[static_cast<std::size_t>(k)]);
+        if (target == &rows) {
+          std::int32_t top = b.top, bottom = b.bottom;
+          line.ArcRows(top, bottom);
+          line.PlotArcRows(top, bottom, b.left, b.right, nullptr);
+          continue;
+        }
+        for (std::int32_t y = b.top; y < b.bottom; ++y)
+          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotArcPixel(x, y);
+      }
+    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
+    drawn += inked > 0;
+    ASSERT_EQ(differing, 0) << "arc " << i << ": thickness " << thickness << (roundCaps ? ", round" : ", square");
+  }
+  EXPECT_GT(drawn, 30);
 }
 
 // Open and closed polylines with sharp and shallow corners, square or round
@@ -128,30 +245,20 @@ TEST(LineImage, LineRowsLeaveOutOnlyPixelsThePixelRoutineDrops) {
     TImg rows(TRect{-48, -48, 48, 48}), pixels(TRect{-48, -48, 48, 48});
     const bool roundCaps = random() % 2;
     for (TImg* target : {&rows, &pixels}) {
-      TLineImage line(nullptr, 1, 1);
-      line.Target = target;
-      line.Thickness = thickness;
-      line.IntThickness = thickness;
-      line.HalfThickness = thickness / 2.0;
-      line.JoinReach = 0.8 * thickness;
-      line.RoundCaps = roundCaps;
+      TLineImage line = PenlessLine(*target, thickness, roundCaps);
       for (std::size_t e = 1; e < table.size(); ++e) {
         line.SetSegment(table, e, closed);
         const TRect& b = target->Bounds;
-        for (std::int32_t y = b.top; y < b.bottom; ++y) {
-          if (target == &rows) {
-            line.PlotLineRow(y, b.left, b.right);
-            continue;
-          }
-          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
+        if (target == &rows) {
+          line.PlotLineStamp(b, TRect{}, b.top, b.bottom);
+          continue;
         }
+        for (std::int32_t y = b.top; y < b.bottom; ++y)
+          for (std::int32_t x = b.left; x < b.right; ++x) line.PlotLinePixel(x, y);
       }
     }
-    std::int64_t differing = 0, inked = 0;
-    for (std::int64_t p = 0; p < std::int64_t{96} * 96; ++p) {
-      differing += rows.Pixels[p] != pixels.Pixels[p];
-      inked += pixels.Pixels[p] != 0;
-    }
+    std::int64_t inked = 0;
+    const std::int64_t differing = Differing(rows, pixels, inked);
     drawn += inked > 0;
     ASSERT_EQ(differing, 0) << "outline " << i << ": " << count << " points, thickness " << thickness
                             << (closed ? ", closed" : ", open") << (roundCaps ? ", round" : ", square");
@@ -196,22 +303,80 @@ TEST(LineImage, ArcStepKernelsAgreeBitForBit) {
       xs[k] = nextRow ? xs[0] : xs[k - 1] + 1 + static_cast<std::int32_t>(random() % 3 == 0);
       ys[k] = ys[k - 1] + nextRow;
     }
-    double d0[kArcStepChunk], e0[kArcStepChunk], f0[kArcStepChunk];
-    TArcPixelFate fate0[kArcStepChunk];
-    ASSERT_TRUE(ArcStepPlacesWith(TRowKernel::Plain, frame, xs, ys, count, d0, e0, f0, fate0));
-    for (TRowKernel kernel : {TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
-      double d[kArcStepChunk], e[kArcStepChunk], f[kArcStepChunk];
-      TArcPixelFate fate[kArcStepChunk];
-      if (!ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate)) continue;
-      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(count);
-      EXPECT_EQ(std::memcmp(d, d0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(e, e0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(f, f0, bytes), 0) << "case " << i << ", kernel " << static_cast<int>(kernel);
-      EXPECT_EQ(std::memcmp(fate, fate0, static_cast<std::size_t>(count)), 0) << "case " << i;
+    compared += HoldKernelsToPlain(count, i, [&](TRowKernel kernel, double* d, double* e, double* f, TArcPixelFate* fate) {
+      return ArcStepPlacesWith(kernel, frame, xs, ys, count, d, e, f, fate);
+    });
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
+// The vector kernels that work out a line's places give the plain kernel's
+// values to the last bit, and the fates the pixel routine's tests give:
+// upright and mirrored, joined and open ends, pixels on the band's edges,
+// beyond the line's ends and far off it.
+TEST(LineImage, LineStepKernelsAgreeBitForBit) {
+  std::mt19937 random(4343);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  int compared = 0;
+  for (int i = 0; i < 300; ++i) {
+    TLineStepFrame frame;
+    const double theta = uniform(-M_PI, M_PI);
+    frame.Cos = std::cos(theta), frame.Sin = std::sin(theta);
+    frame.Along = uniform(-200, 200), frame.Across = uniform(-200, 200);
+    frame.Thickness = 1 + static_cast<int>(random() % 24);
+    frame.HalfThickness = frame.Thickness / 2.0;
+    frame.Length = uniform(0, 120);
+    frame.Upright = i % 2 == 0;
+    frame.StartJoin = i % 3 == 0, frame.EndJoin = i % 4 < 2;
+    const double beta = uniform(0.05, 3.1), gamma = uniform(0.05, 3.1);
+    frame.StartCos = std::cos(beta), frame.StartSin = std::sin(beta);
+    frame.EndCos = std::cos(gamma), frame.EndSin = std::sin(gamma);
+    // Pixels around the line: from its start to beyond its end, across the
+    // band and a little beyond.
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    std::int32_t xs[kArcStepChunk], ys[kArcStepChunk];
+    for (int k = 0; k < count; ++k) {
+      const double t = uniform(-30, frame.Length + 30), a = uniform(-frame.Thickness - 4.0, frame.Thickness + 4.0);
+      xs[k] = static_cast<std::int32_t>(std::lround(frame.Along * frame.Cos - frame.Across * frame.Sin +
+                                                    t * frame.Cos - a * frame.Sin));
+      ys[k] = static_cast<std::int32_t>(std::lround(frame.Along * frame.Sin + frame.Across * frame.Cos +
+                                                    t * frame.Sin + a * frame.Cos));
+    }
+    compared += HoldKernelsToPlain(count, i, [&](TRowKernel kernel, double* a, double* t, double* h, TArcPixelFate* fate) {
+      return LineStepPlacesWith(kernel, frame, xs, ys, count, a, t, h, fate);
+    });
+  }
+  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+}
+
+// Pixels sorted by fate: every kernel lists the inside and edge pixels, each
+// in order and none dropped, for runs of every length (the tails of a
+// vector included) and fates alone, in runs or mixed.
+TEST(LineImage, PixelsByFateKernelsAgree) {
+  std::mt19937 random(4747);
+  int compared = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int count = 1 + static_cast<int>(random() % kArcStepChunk);
+    const int kinds = 1 + i % 3;
+    TArcPixelFate fate[kArcStepChunk];
+    for (int k = 0; k < count; ++k) fate[k] = static_cast<TArcPixelFate>(random() % kinds);
+    std::vector<int> insideExpected, edgeExpected;
+    for (int k = 0; k < count; ++k) {
+      if (fate[k] == TArcPixelFate::Inside) insideExpected.push_back(k);
+      if (fate[k] == TArcPixelFate::Edge) edgeExpected.push_back(k);
+    }
+    for (TRowKernel kernel : {TRowKernel::Plain, TRowKernel::Sse2, TRowKernel::Avx2, TRowKernel::Avx512}) {
+      int inside[kArcStepChunk + kUnsettledSpare], edge[kArcStepChunk + kUnsettledSpare];
+      int edgeCount = -1;
+      const int insideCount = ArcPixelsByFateWith(kernel, fate, count, inside, edge, edgeCount);
+      if (insideCount < 0) continue;
+      EXPECT_EQ(std::vector<int>(inside, inside + insideCount), insideExpected) << "case " << i;
+      ASSERT_GE(edgeCount, 0);
+      EXPECT_EQ(std::vector<int>(edge, edge + edgeCount), edgeExpected) << "case " << i;
       ++compared;
     }
   }
-  if (compared == 0) GTEST_SKIP() << "this processor has no vector kernel to compare";
+  EXPECT_GE(compared, 200);
 }
 
 // Every kernel that picks a row's pixels not yet opaque picks the plain
