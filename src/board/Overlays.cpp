@@ -165,14 +165,16 @@ TPlaneSteps PlaneSteps(const TRect& view, std::int32_t boardWidth, std::int32_t 
 
 std::unique_ptr<TImg> TTmExeDM::PaintDirtyRect() {
   if (!DirtyRectValid) return nullptr;
-  TRect area = DirtyRect;
-  DirtyRectValid = 0;
+  TDirtyPieces area = TakeDirtyArea();
   PumpDuringBusyLoop();
   if (DirtyRectValid) {
-    DirtyRectValid = 0;
-    area = UniteRects(area, DirtyRect);
+    const TDirtyPieces added = TakeDirtyArea();
+    for (const TRect& piece : added.Pieces()) area.Add(piece);
   }
-  return PaintBoard(area, true);
+  std::unique_ptr<TImg> last;
+  for (const TRect& piece : area.Pieces())
+    if (std::unique_ptr<TImg> painted = PaintBoard(piece, true)) last = std::move(painted);
+  return last;
 }
 
 std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
@@ -180,8 +182,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
   const TRect area = IntersectRects(rect, FrontImage->Bounds);
   if (area.IsEmpty()) return nullptr;
   if (PaintNesting != 0) {
-    DirtyRect = DirtyRectValid ? UniteRects(DirtyRect, area) : area;
-    DirtyRectValid = 1;
+    AddDirtyArea(area);
     return nullptr;
   }
 

@@ -206,14 +206,29 @@ void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
   if (!FrontImage) return;
   const TRect clipped = IntersectRects(rect, FrontImage->Bounds);
   if (clipped.IsEmpty()) return;
-  if (!DirtyRectValid || DirtyRect.IsEmpty()) {
-    DirtyRect = clipped;
-  } else {
-    DirtyRect.left = std::min(DirtyRect.left, clipped.left);
-    DirtyRect.top = std::min(DirtyRect.top, clipped.top);
-    DirtyRect.right = std::max(DirtyRect.right, clipped.right);
-    DirtyRect.bottom = std::max(DirtyRect.bottom, clipped.bottom);
-  }
-  DirtyRectValid = 1;
+  AddDirtyArea(clipped);
   BoardPresenter().SetPending();
+}
+
+void TTmExeDM::AddDirtyArea(const TRect& area) {
+  if (!DirtyRectValid || DirtyRect.IsEmpty()) {
+    DirtyRect = area;
+    DirtyPieces.Clear();
+  } else {
+    DirtyRect = UniteRects(DirtyRect, area);
+  }
+  DirtyPieces.Add(area);
+  DirtyRectValid = 1;
+}
+
+TDirtyPieces TTmExeDM::TakeDirtyArea() {
+  TDirtyPieces pieces;
+  // The pieces hold the area unless it was set some other way: then the
+  // area is painted whole.
+  if (DirtyPieces.Bounds() == DirtyRect)
+    pieces = DirtyPieces;
+  else
+    pieces.Add(DirtyRect);
+  DirtyRectValid = 0;
+  return pieces;
 }

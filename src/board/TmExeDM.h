@@ -23,6 +23,7 @@
 #include "board/gestures/StrokeGesture.h"
 #include "board/gestures/SwipeGesture.h"
 #include "board/gestures/ToolPlaneGesture.h"
+#include "core/DirtyPieces.h"
 #include "core/Img.h"
 #include "core/Geometry.h"
 #include "core/Rect.h"
@@ -700,6 +701,8 @@ class TTmExeDM : public BoardConfig {
   // Area of FrontImage waiting to be painted, when DirtyRectValid.
   TRect DirtyRect;
   std::uint8_t DirtyRectValid = 0;
+  // The same area as the pieces it was added in, painted each on its own.
+  TDirtyPieces DirtyPieces;
 
   // The current tool: the magnifier, the scissors, the arrow, the eraser or
   // a pen slot; a bar command button while it is held.
@@ -837,9 +840,14 @@ class TTmExeDM : public BoardConfig {
   std::int32_t LastStrokeY = 0;
 
   // Painting (Overlays.cpp, OverlayGrid.cpp, ToolBarLayout.cpp).
-  // Paints the pending area; the painted picture (bounds: the area) goes to
-  // the screen, none when nothing was painted.
+  // Paints the pending area, each of its pieces on its own; the pictures go
+  // to the screen, and the last one painted (bounds: its piece) is handed
+  // back, none when nothing was painted.
   std::unique_ptr<TImg> PaintDirtyRect();
+  // Adds to the pending area without asking for a pass.
+  void AddDirtyArea(const TRect& area);
+  // The pending area in pieces; nothing is pending afterwards.
+  TDirtyPieces TakeDirtyArea();
   // Paints one area of the board with every overlay and presents it in the
   // main window; the picture is handed back too. pump serves pending
   // messages once before the picture is shown, else the pump is blocked

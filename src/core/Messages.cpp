@@ -342,6 +342,8 @@ void PumpDuringBusyLoop() {
   if (gState.busyLoopCount++ % 4 == 0 && gState.runLive && gState.runLive()) sched_yield();
 }
 
+void NoteEventLoopTurn() { gState.busyLoopStamp = MillisecondsOfDay(); }
+
 void AddBusyLoopPump(TBusyLoopPump pump) {
   if (pump && std::find(gState.busyLoopPumps.begin(), gState.busyLoopPumps.end(), pump) == gState.busyLoopPumps.end())
     gState.busyLoopPumps.push_back(pump);

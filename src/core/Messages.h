@@ -78,6 +78,10 @@ void ResetMessagePumpGuard();
 // while the main window is the active form and, every fourth time while a
 // board run is live, gives up the rest of the time slice.
 void PumpDuringBusyLoop();
+// The event loop has just handed over an event, having pumped what waited:
+// the work the event starts is a busy loop from now on, so that a short one
+// (a pen's move and its paint) neither pumps nor gives up its time slice.
+void NoteEventLoopTurn();
 // The pumps are installed by the modules that own them (the sound mixer, the
 // microphone of record parts); a pump is listed once.
 using TBusyLoopPump = void (*)();

@@ -31,6 +31,8 @@ struct TTestWindow {
   std::string SettingsPath;
   // Set by the engine's repaint requests.
   bool WorkPending = false;
+  // The areas the engine presented, in order.
+  std::vector<TRect> Presented;
   std::deque<TPostedCommand> CommandQueue;
   // The window's last press and release (milliseconds of day).
   int PressTime = 0;
@@ -80,6 +82,7 @@ class TTestEngineHost final : public TNeutralEngineHost {
   std::string SettingsPath() const override { return Window.SettingsPath; }
   void SetSettingsPath(const std::string& path) override { Window.SettingsPath = path; }
   void SetPending() override { Window.WorkPending = true; }
+  void PaintBoardImage(const TImg&, const TRect& rect) override { Window.Presented.push_back(rect); }
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override {
     Window.CommandQueue.push_back({code, std::move(data), std::move(argument)});
   }

@@ -177,6 +177,34 @@ TEST_F(ToolButtonFaces, TheUndoStateRedrawsOnlyTheUndoAndRedoFaces) {
   EXPECT_NE(dm.ButtonFaces[0]->Pixels[0], 0xFF123456u);
 }
 
+TEST_F(ToolButtonFaces, UndoBecomingPossibleMidStrokeRepaintsTheButtonsApartFromTheStroke) {
+  Layout({Tool::Arrow, Tool::Undo, Tool::Redo, Tool::Pen0});
+  dm.PaintDirtyRect();
+  main.Presented.clear();
+  const TRect buttons = UniteRects(dm.ButtonRects[1], dm.ButtonRects[2]);
+  ASSERT_FALSE(buttons.IsEmpty());
+  // The end of a stroke in the corner of the board farthest from the bar.
+  const std::int32_t x = buttons.left + buttons.right > dm.FrontImage->Width ? 10 : dm.FrontImage->Width - 22;
+  const std::int32_t y = buttons.top + buttons.bottom > dm.FrontImage->Height ? 10 : dm.FrontImage->Height - 22;
+  const TRect stroke{x, y, x + 12, y + 12};
+  dm.InvalidateBoardRect(stroke);
+  dm.SetUndoRedoState(true, false);
+  dm.PaintDirtyRect();
+  const auto within = [&](const TRect& r) {
+    return std::any_of(main.Presented.begin(), main.Presented.end(),
+                       [&](const TRect& p) { return IntersectRects(p, r) == r; });
+  };
+  EXPECT_TRUE(within(stroke));
+  // The bar may reach past the board's edge: what is shown of the buttons.
+  for (const int slot : {1, 2}) EXPECT_TRUE(within(IntersectRects(dm.ButtonRects[slot], dm.FrontImage->Bounds))) << slot;
+  // The board between them is not painted again.
+  std::int64_t painted = 0;
+  for (const TRect& p : main.Presented) painted += std::int64_t{p.Width()} * p.Height();
+  const TRect box = UniteRects(stroke, buttons);
+  EXPECT_LT(painted, std::int64_t{box.Width()} * box.Height() / 4);
+  EXPECT_EQ(dm.DirtyRectValid, 0);
+}
+
 TEST(RecordTime, MinutesAndSecondsOfHundredths) {
   struct TCase {
     int Time;

@@ -365,6 +365,20 @@ TEST(MessagePump, BusyLoopPumpsAtMostEvery10msAndOnlyForTheMainWindow) {
   EXPECT_EQ(desktop.pumps(), first + 2);
 }
 
+TEST(MessagePump, AnEventJustHandedOverStartsTheBusyLoopsTenMillisecondsAfresh) {
+  TFakeClock clock;
+  TRecordingDesktop desktop;
+  clock.Advance(1000);
+  NoteEventLoopTurn();
+  const int before = desktop.pumps();
+  clock.Advance(9);
+  PumpDuringBusyLoop();
+  EXPECT_EQ(desktop.pumps(), before) << "pumped within the event's first 10 ms";
+  clock.Advance(1);
+  PumpDuringBusyLoop();
+  EXPECT_EQ(desktop.pumps(), before + 1) << "a long busy loop pumps as before";
+}
+
 TEST(BusyCursor, NestingKeepsTheCursorAndRestoresTheFirstSaved) {
   TRecordingDesktop desktop;
   desktop.controlCursors[nullptr] = 1006;

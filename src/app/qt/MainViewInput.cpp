@@ -19,6 +19,7 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "core/Messages.h"
 #include "script/run/SimMain.h"
 
 namespace {
@@ -158,8 +159,11 @@ bool TMainView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TMainView::event(QEvent* event) {
+  const bool input = IsInput(event->type());
+  // A timer that came due meanwhile waits until the input's paint is shown.
+  if (input) NoteEventLoopTurn();
   const bool handled = Deliver(event);
-  if (IsInput(event->type())) {
+  if (input) {
     Form.PresentInput();
     // What the input changed goes to the screen now, before any timer or
     // other event the loop would take first: the paint Qt has queued for

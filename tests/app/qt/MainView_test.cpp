@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "ui/panels/PageSelect.h"
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/PageSelectView.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -235,6 +237,36 @@ TEST_F(MainView, AStrokeReachesTheWindowWithinItsEventAndAnIdleBoardPaintsNothin
     QCoreApplication::processEvents();
   }
   EXPECT_TRUE(paints.Regions.empty());
+  desktop.SetMainForm(nullptr);
+}
+
+// A timer that came due while the pen moved runs once the move's paint is
+// shown, not inside the move.
+TEST_F(MainView, APensMoveIsShownBeforeATimerThatCameDue) {
+  TQtDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  form.ProcessPending();
+  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+  TPaintRecorder paints(view);
+  TFakeClock clock;
+  Mouse(view, QEvent::MouseButtonPress, {200, 240});
+  QCoreApplication::processEvents();
+  for (int x = 210; x <= 250; x += 10) {
+    SCOPED_TRACE(x);
+    // Long enough since the last pump for a busy loop to pump again.
+    clock.Advance(50);
+    bool ran = false;
+    QTimer::singleShot(0, &view, [&] { ran = true; });
+    paints.Regions.clear();
+    Mouse(view, QEvent::MouseMove, {x, 240});
+    EXPECT_TRUE(paints.Covered({x, 240}));
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+  }
+  Mouse(view, QEvent::MouseButtonRelease, {250, 240});
   desktop.SetMainForm(nullptr);
 }
 
