@@ -406,6 +406,9 @@ class TMainForRunF {
 
   // The parts shown on the current page, in drawing order.
   std::vector<TShownPartItem> DrawList;
+  // The walk of the part tree copies each page's children here, one stretch
+  // per level, so that a pass allocates nothing once the board has been shown.
+  std::vector<TObj*> MarkWalk;
   std::int32_t PassStamp = 0;
   // Areas changed in this pass (board pixels); an empty one is a merged entry.
   std::vector<TRect> DirtyRects;

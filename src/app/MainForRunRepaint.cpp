@@ -98,6 +98,8 @@ void TMainForRunF::BeginDrawListPass() {
     if (ShownBoard) ShownBoard->SetChangeFlags(kChangedAll);
   }
   for (TShownPartItem& item : DrawList) item.Seen = false;
+  // A walk cut short by an exception leaves its stretches behind.
+  MarkWalk.clear();
 }
 
 std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t position) {
@@ -113,16 +115,19 @@ std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t pos
   if (!states) return position;
   const TObj* selected = SelectedPart();
   // Walk a copy: nothing here should change the page, but a damaged tree
-  // must not take the walk out of its list.
-  std::vector<TObj*> children;
-  children.reserve(states->size());
-  for (const auto& state : *states) children.push_back(state->Child);
-  for (TObj* child : children) {
+  // must not take the walk out of its list. Deeper levels add to MarkWalk,
+  // so it is read by index.
+  const std::size_t first = MarkWalk.size();
+  for (const auto& state : *states) MarkWalk.push_back(state->Child);
+  const std::size_t end = MarkWalk.size();
+  for (std::size_t i = first; i < end; ++i) {
+    TObj* child = MarkWalk[i];
     // Local parts clipped to their parent show only in it, below the top level.
     const bool visible = (carried && child->Contains(carried)) || !RunLive() || !(child->Local && child->Clip) ||
                          child->Parent == ShownBoard || child == carried || (selected && child->Parent == selected);
     if (visible) position = MarkPartTree(child, changed, position);
   }
+  MarkWalk.resize(first);
   return position;
 }
 
