@@ -322,6 +322,13 @@ bool ReadRecordTree(TObj& root, TVFile& stream, bool useCount,
                     const std::function<bool(TObjectTable& table)>& readRoot) {
   bool ok = false;
   {
+    // A tree is read a field at a time: the fields come from reads of many
+    // of its bytes at once.
+    struct TReadAhead {
+      TVFile& Stream;
+      ~TReadAhead() { Stream.ReadAheadSmallReads(false); }
+    } readAhead{stream};
+    stream.ReadAheadSmallReads(true);
     stream.Seek(0);
     std::int32_t count = 0;
     stream.ReadInt(count);

@@ -9,6 +9,7 @@
 
 #include "core/Messages.h"
 #include "platform/PosixFile.h"
+#include "platform/SafeFile.h"
 #include "platform/Shell.h"
 #include "storage/FileExecTh.h"
 #include "storage/PFile.h"
@@ -56,6 +57,7 @@ TFileM::TFileM(int pageLimit) : Cache(pageLimit) {
 }
 
 TFileM::~TFileM() {
+  SweepBesideOpenedBoards();
   Scratch.reset();
   LaunchQueue.clear();
   if (LaunchWorker) {
@@ -105,7 +107,17 @@ void TFileM::NoteWriteError(int handle, int error) {
   }
 }
 
+void TFileM::SweepBesideLater(const std::string& path) {
+  if (std::find(Sweeps.begin(), Sweeps.end(), path) == Sweeps.end()) Sweeps.push_back(path);
+}
+
+void TFileM::SweepBesideOpenedBoards() {
+  for (const std::string& path : Sweeps) RemoveStaleFilesBeside(path);
+  Sweeps.clear();
+}
+
 void TFileM::FileTimerTimer() {
+  SweepBesideOpenedBoards();
   if (Cache.CacheBusy() > 0) return;
   TCacheBusy busy(Cache);
   Cache.FlushIfCrowded();

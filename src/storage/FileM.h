@@ -90,12 +90,20 @@ class TFileM {
   // (its pages must have been dropped).
   void ForgetHandle(int handle) { Cache.ForgetHandle(handle); }
 
-  // The main loop's tick (every 10 ms): one page written back while 16 or
-  // more are dirty, and the launch queue worked one step.
+  // The main loop's tick (every 10 ms): the new files killed saves left
+  // beside boards opened since the last tick removed, one page written back
+  // while 16 or more are dirty, and the launch queue worked one step.
   void FileTimerTimer();
-  // Whether the tick has anything to do here: crowded dirty pages, a notice
-  // to tell, a launch queued or under way.
-  bool TimerWorkPending() const { return Cache.Crowded() || !Notices.empty() || !LaunchQueue.empty(); }
+  // Whether the tick has anything to do here: files beside an opened board
+  // to look for, crowded dirty pages, a notice to tell, a launch queued or
+  // under way.
+  bool TimerWorkPending() const {
+    return !Sweeps.empty() || Cache.Crowded() || !Notices.empty() || !LaunchQueue.empty();
+  }
+  // A board was opened from path: what its killed saves left beside it
+  // (RemoveStaleFilesBeside) goes at the next tick, once the board shows,
+  // or when the service ends; a save of it sweeps first anyway.
+  void SweepBesideLater(const std::string& path);
   // Above 0 while a cache operation that may write pages is under way; the
   // tick then does nothing.
   int CacheBusy() const { return Cache.CacheBusy(); }
@@ -111,6 +119,7 @@ class TFileM {
   std::vector<std::string> QueuedLaunches() const;
 
  private:
+  void SweepBesideOpenedBoards();
   // A temp file's write-back failed: noted for the tick to tell once.
   void NoteWriteError(int handle, int error);
 
@@ -132,6 +141,8 @@ class TFileM {
   std::vector<TNotice> Notices;
   // Temp files already told about (until their container closes).
   std::vector<int> Told;
+  // Paths of boards opened since the last tick, to sweep beside.
+  std::vector<std::string> Sweeps;
 };
 
 // The process's file service; set while a TFileM exists.

@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/Messages.h"
 #include "platform/PosixFile.h"
-#include "platform/SafeFile.h"
 #include "storage/ContainerFormat.h"
 #include "storage/ExeLayout.h"
 #include "storage/FileM.h"
@@ -38,18 +39,79 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
+// The temp file of a container closed without a byte in it, kept open for
+// the next board this process opens: making a temp file and dropping it are
+// a fifth of the cost of opening a board. Only the process that kept it takes
+// it: a child forked since shares it with its parent. It is kept for the
+// TMPDIR it was made under.
+struct TSpareTempFile {
+  int Handle = -1;
+  pid_t Owner = 0;
+  std::string Name;
+  std::string TempBase;
+};
+
+TSpareTempFile& SpareTempFile() {
+  static TSpareTempFile spare;
+  return spare;
+}
+
+std::string TempBaseNow() {
+  const char* base = std::getenv("TMPDIR");
+  return base ? base : "";
+}
+
+bool TakeSpareTempFile(int& handle, std::string& name) {
+  TSpareTempFile& spare = SpareTempFile();
+  if (spare.Handle < 0 || spare.Owner != getpid() || spare.TempBase != TempBaseNow()) return false;
+  handle = std::exchange(spare.Handle, -1);
+  name = spare.Name;
+  return true;
+}
+
+// Keeps an empty temp file as the spare, or closes it; false when a close
+// failed. A spare of another TMPDIR, or a forked child's copy of its parent's,
+// gives way.
+bool ReleaseTempFile(int handle, const std::string& name) {
+  TSpareTempFile& spare = SpareTempFile();
+  const pid_t self = getpid();
+  const std::string base = TempBaseNow();
+  if ((spare.Handle >= 0 && spare.Owner == self && spare.TempBase == base) || FileSizeOf(handle) != 0)
+    return close(handle) == 0;
+  if (spare.Handle >= 0) close(spare.Handle);
+  spare = {handle, self, name, base};
+  return true;
+}
+
+// The program's temp folder as last found, asked again when the TMPDIR it
+// came from changed or a file could not be made in it.
+const std::string& KnownTempFolder(bool askAgain) {
+  static std::string folder, base;
+  const std::string now = TempBaseNow();
+  if (askAgain || folder.empty() || base != now) {
+    folder = ProgramTempFolder();
+    base = now;
+  }
+  return folder;
+}
+
 // A temp file without a name in the program's temp folder, which vanishes
 // when it is closed or the program dies; the folder is what a message can
 // name. One call, where a named file costs a name to make up, a create and
 // an unlink on every open of a board. False (and nothing said) where the
 // file system has no such files.
 bool OpenNamelessTempFile(int& handle, std::string& name) {
-  const std::string folder = ProgramTempFolder();
-  if (folder.empty()) return false;
-  handle = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (handle < 0) return false;
-  name = folder;
-  return true;
+  if (TakeSpareTempFile(handle, name)) return true;
+  for (const bool askAgain : {false, true}) {
+    const std::string& folder = KnownTempFolder(askAgain);
+    if (folder.empty()) continue;
+    handle = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (handle >= 0) {
+      name = folder;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -92,6 +154,7 @@ bool IsStaleDrawData(const std::string& name, int pageCount) {
 }  // namespace
 
 void TExtentList::UpdateEnds(std::size_t from) {
+  ++Changes;
   Ends.resize(Extents.size());
   if (from > Extents.size()) from = Extents.size();
   std::int64_t end = from == 0 ? 0 : Ends[from - 1];
@@ -162,19 +225,22 @@ void TPFile::OpenByName(const std::string& path) {
   FileM->MarkStrict(TempHandle);
   long long fileSize = 0;
   if (!path.empty()) {
-    if (!OpenBacking(path)) return;
+    if (!OpenBacking(path, fileSize)) return;
     // Programs here have no extension: an ELF file is a stand-alone
     // executable too, opened read-only and without the lock. The file open
-    // already tells, without opening it once more to look.
-    if (!IsExe && IsElfHandle(BackingHandle)) {
+    // already tells, without opening it once more to look; the read brings
+    // in the page that holds the header of a board.
+    if (!IsExe && IsElfStart()) {
+      FileM->DropPages(BackingHandle, false);
+      FileM->ForgetHandle(BackingHandle);
       close(BackingHandle);
       BackingHandle = -1;
       IsExe = 1;
-      if (!OpenBacking(path)) return;
+      if (!OpenBacking(path, fileSize)) return;
     }
-    fileSize = FileSizeOf(BackingHandle);
-    // What a save of this board left when it was killed goes now.
-    RemoveStaleFilesBeside(path);
+    // What a save of this board left when it was killed goes once the board
+    // shows: listing its folder would cost the open a third of its time.
+    FileM->SweepBesideLater(path);
   }
   if (jpeg && BackingHandle >= 0) {
     OpenJpegBoard();
@@ -194,10 +260,17 @@ void TPFile::OpenByName(const std::string& path) {
   }
   TLoadForm form;
   form.Start = form.HeaderAt = static_cast<std::uint64_t>(start);
+  form.FileSize = fileSize;
   LoadContainer(form);
 }
 
-bool TPFile::OpenBacking(const std::string& path) {
+bool TPFile::IsElfStart() {
+  char magic[4] = {};
+  FileM->ReadCached(BackingHandle, magic, 0, sizeof magic);
+  return std::memcmp(magic, "\x7f" "ELF", sizeof magic) == 0;
+}
+
+bool TPFile::OpenBacking(const std::string& path, long long& size) {
   int fd = -1;
   bool locked = false;
   if (IsExe) {
@@ -225,6 +298,7 @@ bool TPFile::OpenBacking(const std::string& path) {
   }
   if (fd >= 0) {
     BackingHandle = fd;
+    size = st.st_size;
     return true;
   }
   if (locked) {
@@ -283,7 +357,7 @@ void TPFile::LoadContainer(const TLoadForm& form) {
   };
   const std::string readError = name + "\r読み込みｴﾗｰが発生しました。";
   // Offsets are 32-bit: nothing past 2 GB belongs to a container.
-  std::uint64_t fileSize = std::min<std::uint64_t>(FileSizeOf(BackingHandle),
+  std::uint64_t fileSize = std::min<std::uint64_t>(form.FileSize >= 0 ? form.FileSize : FileSizeOf(BackingHandle),
                                                    std::numeric_limits<std::int32_t>::max());
   // A file with no board's tag anywhere (a text, a picture given a board's
   // name) is no board at all; one with it lost its header. Only a refusal
@@ -374,7 +448,7 @@ TPFile::~TPFile() {
   }
   if (TempHandle >= 0) {
     if (FileM) FileM->DropPages(TempHandle, false);
-    if (close(TempHandle) != 0) ShowErrorMessage("一時ファイルのCloseに失敗しました。");
+    if (!ReleaseTempFile(TempHandle, TempFileName)) ShowErrorMessage("一時ファイルのCloseに失敗しました。");
   }
   // Handles that outlive the container see removed, empty streams.
   for (auto& [name, list] : Streams) {
@@ -549,4 +623,5 @@ void TPFile::ClearList(TExtentList& list) {
     if (e.InTemp()) FreeTempBlock(e.Offset / kBlockSize);
   list.Extents.clear();
   list.Ends.clear();
+  ++list.Changes;
 }

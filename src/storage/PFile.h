@@ -33,6 +33,9 @@ struct TExtentList {
   // Ends[i] is the stream offset at which extent i ends.
   std::vector<std::int64_t> Ends;
   bool Removed = false;
+  // Counts the changes of the stream's bytes or places: a handle's copy of
+  // bytes it read ahead is good while the count is what it was.
+  std::uint64_t Changes = 0;
 
   std::int64_t Size() const { return Ends.empty() ? 0 : Ends.back(); }
   // Recomputes Ends from extent `from` on.
@@ -175,7 +178,10 @@ class TPFile {
   void Construct();
   bool CreateTempFile(int& handle, std::string& name);
   void OpenByName(const std::string& path);
-  bool OpenBacking(const std::string& path);
+  // Whether the backing file starts as a program does (read through the cache).
+  bool IsElfStart();
+  // Opens path as the backing file; size: its size.
+  bool OpenBacking(const std::string& path, long long& size);
   struct TLoadForm {
     std::uint64_t Start = 0;        // directory offsets and extents count from here
     std::uint64_t HeaderAt = 0;
@@ -183,6 +189,7 @@ class TPFile {
     bool FromImage = false;         // a memory image: UTF-8 names, its own version message
     bool KeepAll = false;           // no entry is dropped
     bool DirectoryAfterHeader = false;  // the header's directory offset is not used
+    long long FileSize = -1;        // the backing file's size when known, else -1
   };
   void LoadContainer(const TLoadForm& form);
   void OpenJpegBoard();

@@ -33,6 +33,9 @@ std::int32_t ClampPosition(std::int64_t value) {
 
 const std::uint8_t kZeros[TPFile::kBlockSize] = {};
 
+// Reads this short are what a tree's fields are.
+constexpr std::int32_t kSmallRead = 4096;
+
 }  // namespace
 
 TVFile::TVFile(TPFile* container, const std::string& name)
@@ -62,6 +65,7 @@ std::size_t TVFile::FindExtent(std::int64_t pos) {
 std::int32_t TVFile::Read(void* buffer, std::int32_t count) {
   if (count <= 0) return 0;
   std::uint8_t* out = static_cast<std::uint8_t*>(buffer);
+  if (AheadOn && count <= kSmallRead && !List->Removed && ReadFromAhead(out, count)) return count;
   std::int64_t pos = Position;
   Position = ClampPosition(pos + count);
   if (List->Removed) {
@@ -76,6 +80,13 @@ std::int32_t TVFile::Read(void* buffer, std::int32_t count) {
     left -= skip;
     pos = 0;
   }
+  const std::int32_t delivered = ReadExtents(pos, out, left);
+  if (left > delivered) std::memset(out + delivered, 0, left - delivered);
+  return delivered;
+}
+
+std::int32_t TVFile::ReadExtents(std::int64_t pos, std::uint8_t* out, std::int64_t count) {
+  std::int64_t left = count;
   std::int32_t delivered = 0;
   const auto& extents = List->Extents;
   for (std::size_t i = FindExtent(pos); left > 0 && i < extents.size(); ++i) {
@@ -95,8 +106,31 @@ std::int32_t TVFile::Read(void* buffer, std::int32_t count) {
     left -= n;
     delivered += static_cast<std::int32_t>(n);
   }
-  if (left > 0) std::memset(out, 0, left);
   return delivered;
+}
+
+void TVFile::ReadAheadSmallReads(bool on) {
+  AheadOn = on;
+  if (!on) std::vector<std::uint8_t>().swap(Ahead);
+  Ahead.clear();
+}
+
+bool TVFile::ReadFromAhead(std::uint8_t* out, std::int32_t count) {
+  const std::int64_t pos = Position;
+  const std::int64_t end = pos + count;
+  const bool held = List->Changes == AheadChanges && pos >= AheadAt &&
+                    end <= AheadAt + static_cast<std::int64_t>(Ahead.size());
+  if (!held) {
+    const std::int64_t size = List->Size();
+    if (pos < 0 || end > size) return false;
+    Ahead.resize(static_cast<std::size_t>(std::min<std::int64_t>(kPiece, size - pos)));
+    AheadAt = pos;
+    AheadChanges = List->Changes;
+    ReadExtents(pos, Ahead.data(), static_cast<std::int64_t>(Ahead.size()));
+  }
+  std::memcpy(out, Ahead.data() + (pos - AheadAt), static_cast<std::size_t>(count));
+  Position = ClampPosition(end);
+  return true;
 }
 
 // ---------------------------------------------------------------- writing
@@ -176,6 +210,7 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
   Position = ClampPosition(pos + count);
   // A stream stays below 2 GB; nothing is written to a removed one.
   if (List->Removed || pos + count > kMaxStream) return;
+  ++List->Changes;
   std::int64_t left = count;
   if (pos < 0) {
     std::int64_t skip = std::min<std::int64_t>(-pos, left);
@@ -318,6 +353,7 @@ void TVFile::ShareTo(TVFile& destination) {
   for (const TExtent& e : extents) Container->ShareTempBlock(e.Offset / TPFile::kBlockSize);
   destination.List->Extents = extents;
   destination.List->Ends = List->Ends;
+  ++destination.List->Changes;
 }
 
 bool TVFile::SameContent(TVFile& other) {

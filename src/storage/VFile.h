@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/Rect.h"
 #include "storage/PFile.h"
@@ -29,6 +30,10 @@ class TVFile {
   // stream, or -1 when the stream was removed. Position advances by count.
   std::int32_t Read(void* buffer, std::int32_t count);
   void Write(const void* buffer, std::int32_t count);  // null buffer: count zeros
+  // While on, reads of a few bytes come from a copy of the stream's next
+  // 64 KB taken in one read (a board's tree is read a field at a time);
+  // the copy is taken again once the stream changes. Off frees it.
+  void ReadAheadSmallReads(bool on);
   // Shortens the stream; a size at or above the current one changes nothing.
   // Answers the size afterwards.
   std::int32_t SetSize(std::int32_t size);
@@ -94,6 +99,17 @@ class TVFile {
   bool CopyOnWrite(std::size_t& i, std::int64_t pos, const std::uint8_t* source, std::int64_t& written);
   void Append(std::int64_t pos, const std::uint8_t* source, std::int64_t count);
 
+  // Reads count bytes of the stream from pos on into out (none past the
+  // end); answers how many it read.
+  std::int32_t ReadExtents(std::int64_t pos, std::uint8_t* out, std::int64_t count);
+  // A small read served from the copy read ahead (taken again when it does
+  // not hold the bytes); false when the bytes run past the stream's end.
+  bool ReadFromAhead(std::uint8_t* out, std::int32_t count);
+
   std::shared_ptr<TExtentList> List;
   std::size_t ExtentIndex = 0;
+  bool AheadOn = false;
+  std::vector<std::uint8_t> Ahead;
+  std::int64_t AheadAt = 0;
+  std::uint64_t AheadChanges = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/SafeFile.h"
+#include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -263,6 +264,9 @@ bool OpenBoard(const std::string& path, TStreams& streams) {
   TPFile board(path);
   if (board.FileName.empty()) return false;
   streams = ReadStreams(board);
+  // The tick the program's loop gives once the board shows, which removes
+  // what killed saves left beside it.
+  FileM->FileTimerTimer();
   return true;
 }
 

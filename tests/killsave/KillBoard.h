@@ -52,7 +52,8 @@ void ApplyEdits(TPFile& board, const std::vector<TEdit>& edits);
 
 // Every non-empty stream of the container.
 TStreams ReadStreams(TPFile& board);
-// Opens the board at path and reads it; false when it does not open.
+// Opens the board at path and reads it, and ticks the file service as the
+// program's loop does once a board shows; false when it does not open.
 bool OpenBoard(const std::string& path, TStreams& streams);
 // Writes a new board of the kind at path holding the streams; program is
 // the program a self-running board is made from.

@@ -364,9 +364,10 @@ TEST_F(TWriterTest, StreamsFromTheTempFileAndTheCacheAreSavedByteForByte) {
   EXPECT_TRUE(MessageTexts().empty());
 }
 
-// A killed save leaves its new file beside the board; opening the board
-// again removes it, and nothing else that lies there.
-TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
+// A killed save leaves its new file beside the board; once the board is
+// open the file service's next tick removes it, and nothing else that lies
+// there. The open itself leaves the folder unread.
+TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeftAtTheNextTick) {
   std::string path = Dir.File("left.brd");
   MakeBoard(path, SampleStreams(2));
   const pid_t child = fork();
@@ -378,9 +379,33 @@ TEST_F(TWriterTest, OpeningABoardRemovesWhatAKilledSaveLeft) {
   {
     TPFile file(path);
     ASSERT_FALSE(file.FileName.empty());
+    EXPECT_TRUE(std::filesystem::exists(stale));
+    EXPECT_TRUE(FileService.TimerWorkPending());
+    FileService.FileTimerTimer();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(FileService.TimerWorkPending());
+  }
+  EXPECT_TRUE(std::filesystem::exists(path + ".backup"));
+}
+
+// A program that ends before its first tick still removes them.
+TEST(FileService, WhatKilledSavesLeftBesideAnOpenedBoardGoesWhenTheServiceEnds) {
+  TRecordingDesktop desktop;
+  TTempDir dir;
+  const std::string path = dir.File("left.brd");
+  std::string stale;
+  {
+    TFileM service;
+    MakeBoard(path, SampleStreams(1));
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    stale = path + ".~tarmola-" + std::to_string(child) + "-k1LLed";
+    PutFileBytes(stale, TBytes(10, 1));
+    TPFile file(path);
+    ASSERT_FALSE(file.FileName.empty());
   }
   EXPECT_FALSE(std::filesystem::exists(stale));
-  EXPECT_TRUE(std::filesystem::exists(path + ".backup"));
 }
 
 }  // namespace

@@ -412,4 +412,92 @@ TEST_F(ContainerTest, ReadOnlyBoardOpensButRefusesSavingOverItself) {
   EXPECT_EQ(FileBytes(path), before);
 }
 
+struct stat StatOf(int handle) {
+  struct stat st {};
+  fstat(handle, &st);
+  return st;
+}
+
+// A container's temp file may be one an earlier container of the process
+// left, but never with a byte in it, never one another open container holds,
+// and it reads back what is written into it.
+TEST_F(ContainerTest, ANewContainersTempFileHoldsNoByteOfAnEarlierOne) {
+  struct TCase {
+    const char* What;
+    bool Write;
+    bool WriteBack;
+  };
+  const TCase cases[] = {{"nothing written", false, false},
+                         {"written, left in the cache", true, false},
+                         {"written back to the temp file", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TPFile earlier("");
+      if (c.Write) WriteStream(earlier, "A!0", TBytes(200000, 7));
+      if (c.WriteBack) {
+        ASSERT_EQ(FileM->DropPages(earlier.TempHandle, true), 0);
+        ASSERT_GT(StatOf(earlier.TempHandle).st_size, 0);
+      }
+    }
+    TPFile next(""), beside("");
+    EXPECT_EQ(StatOf(next.TempHandle).st_size, 0);
+    EXPECT_NE(StatOf(next.TempHandle).st_ino, StatOf(beside.TempHandle).st_ino);
+    const TBytes bytes(9000, 3);
+    WriteStream(next, "B!0", bytes);
+    ASSERT_EQ(FileM->DropPages(next.TempHandle, true), 0);
+    EXPECT_EQ(ReadStream(next, "B!0"), bytes);
+    EXPECT_EQ(ReadStream(beside, "B!0"), TBytes{});
+    EXPECT_EQ(FileM->TakeReadError(next.TempHandle), 0);
+  }
+}
+
+// A child forked after a container closed shares that container's temp file
+// with its parent: it makes its own, and what it writes never reaches a
+// container the parent opens next.
+TEST_F(ContainerTest, AForkedChildNeverTakesItsParentsTempFile) {
+  ino_t kept = 0;
+  {
+    TPFile earlier("");
+    kept = StatOf(earlier.TempHandle).st_ino;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    TPFile own("");
+    WriteStream(own, "A!0", TBytes(100000, 9));
+    if (FileM->DropPages(own.TempHandle, true) != 0) _exit(2);
+    _exit(StatOf(own.TempHandle).st_ino == kept ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  TPFile next("");
+  EXPECT_EQ(StatOf(next.TempHandle).st_size, 0);
+}
+
+// The temp files go to the folder of the TMPDIR in force when the container
+// opens, made again when it was removed meanwhile.
+TEST_F(ContainerTest, TempFilesFollowTmpdirAndTheirFolderIsMadeAgain) {
+  const char* saved = getenv("TMPDIR");
+  const std::string savedValue = saved ? saved : "";
+  TTempDir first, second;
+  const std::string own = "/tarmola-" + std::to_string(getuid());
+  for (const TTempDir* base : {&first, &second}) {
+    setenv("TMPDIR", base->Path.c_str(), 1);
+    TPFile a(""), b("");
+    EXPECT_EQ(a.TempFileName, base->Path + own);
+    EXPECT_EQ(b.TempFileName, base->Path + own);
+  }
+  {
+    TPFile holding("");
+    std::filesystem::remove_all(second.Path + own);
+    TPFile next("");
+    EXPECT_GE(next.TempHandle, 0);
+    EXPECT_EQ(next.TempFileName, second.Path + own);
+    EXPECT_TRUE(std::filesystem::is_directory(second.Path + own));
+  }
+  if (saved) setenv("TMPDIR", savedValue.c_str(), 1); else unsetenv("TMPDIR");
+}
+
 }  // namespace

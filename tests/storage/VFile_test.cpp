@@ -424,4 +424,74 @@ TEST_F(TStreamTest, SharingMovesNoBytesUntilAWrite) {
   EXPECT_TRUE(file.TempBlocks.empty());
 }
 
+// A handle reading a few bytes at a time from what it read ahead reads what
+// a plain handle reads, whatever the stream's other handles do meanwhile:
+// writes, cuts, clears, streams shared onto it, saves that move its bytes,
+// and its removal.
+TEST_F(TStreamTest, ReadingAheadSeesEveryChangeOfTheStream) {
+  const std::string path = Dir.File("ahead.brd");
+  MakeBoard(path, {{"P!S", Pattern(150000)}, {"Q!T", Pattern(7000, 3)}});
+  TPFile file(path);
+  ASSERT_EQ(OpenStatus, 0);
+  TBytes model = Pattern(150000);
+  TVFile reader(&file, "P!S"), writer(&file, "P!S");
+  reader.ReadAheadSmallReads(true);
+  std::mt19937 rng(11);
+  for (int step = 0; step < 3000; ++step) {
+    const std::uint32_t op = rng() % 40;
+    if (op == 0) {  // a write by the other handle, inside or across the end
+      const std::size_t at = rng() % (model.size() + 50);
+      const TBytes data = RandomBytes(rng, 1 + rng() % (rng() % 2 ? 20 : 9000));
+      writer.Seek(static_cast<std::int32_t>(at));
+      writer.Write(data.data(), static_cast<std::int32_t>(data.size()));
+      if (model.size() < at + data.size()) model.resize(at + data.size(), 0);
+      std::copy(data.begin(), data.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (op == 1) {  // a write of its own
+      const std::size_t at = rng() % (model.size() + 1);
+      const std::uint8_t byte = static_cast<std::uint8_t>(rng());
+      reader.Seek(static_cast<std::int32_t>(at));
+      reader.Write(&byte, 1);
+      if (model.size() < at + 1) model.resize(at + 1, 0);
+      model[at] = byte;
+    } else if (op == 2) {
+      const std::size_t size = model.empty() ? 0 : rng() % model.size();
+      writer.SetSize(static_cast<std::int32_t>(size));
+      model.resize(size);
+    } else if (op == 3 && rng() % 8 == 0) {
+      if (rng() % 2) {
+        TVFile other(&file, "Q!T");
+        other.ShareTo(writer);
+        model = Pattern(7000, 3);
+      } else {
+        writer.Clear();
+        model.clear();
+      }
+    } else if (step == 1500) {  // the bytes move to another file
+      ASSERT_EQ(file.SaveNative(Dir.File("ahead2.brd"), true), 0);
+    } else {  // a field's read somewhere, across the end now and then
+      const std::int32_t count = 1 + static_cast<std::int32_t>(rng() % (rng() % 10 == 0 ? 5000 : 16));
+      const std::int32_t at =
+          static_cast<std::int32_t>(rng() % (model.size() + 20)) - (rng() % 50 == 0 ? 8 : 0);
+      reader.Seek(at);
+      TBytes got(static_cast<std::size_t>(count), 0xEE), expected(static_cast<std::size_t>(count), 0);
+      std::int32_t delivered = 0;
+      for (std::int32_t k = 0; k < count; ++k) {
+        const std::int64_t i = std::int64_t{at} + k;
+        if (i < 0 || i >= static_cast<std::int64_t>(model.size())) continue;
+        expected[static_cast<std::size_t>(k)] = model[static_cast<std::size_t>(i)];
+        ++delivered;
+      }
+      ASSERT_EQ(reader.Read(got.data(), count), delivered) << "step " << step << " at " << at;
+      ASSERT_EQ(got, expected) << "step " << step << " at " << at << " count " << count;
+      ASSERT_EQ(reader.Position, at + count);
+    }
+  }
+  EXPECT_EQ(FileM->TakeReadError(file.TempHandle), 0);
+  ASSERT_TRUE(file.DeleteObjectStreams("P", false));
+  std::uint8_t byte = 0xEE;
+  reader.Seek(0);
+  EXPECT_EQ(reader.Read(&byte, 1), -1) << "a removed stream reads nothing";
+  EXPECT_EQ(byte, 0);
+}
+
 }  // namespace
