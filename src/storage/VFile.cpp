@@ -126,7 +126,11 @@ bool TVFile::ReadFromAhead(std::uint8_t* out, std::int32_t count) {
     Ahead.resize(static_cast<std::size_t>(std::min<std::int64_t>(kPiece, size - pos)));
     AheadAt = pos;
     AheadChanges = List->Changes;
-    ReadExtents(pos, Ahead.data(), static_cast<std::int64_t>(Ahead.size()));
+    // Only what the extents held is kept (the rest of a reused copy is
+    // stale); a request beyond it takes the plain path, which zero-fills
+    // and reports the shortfall.
+    Ahead.resize(static_cast<std::size_t>(ReadExtents(pos, Ahead.data(), static_cast<std::int64_t>(Ahead.size()))));
+    if (end > AheadAt + static_cast<std::int64_t>(Ahead.size())) return false;
   }
   std::memcpy(out, Ahead.data() + (pos - AheadAt), static_cast<std::size_t>(count));
   Position = ClampPosition(end);
