@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "board/TimeLapseLink.h"
 #include "board/TmDrawDataCache.h"
@@ -222,13 +223,6 @@ void TTmExeDM::AddDirtyArea(const TRect& area) {
 }
 
 TDirtyPieces TTmExeDM::TakeDirtyArea() {
-  TDirtyPieces pieces;
-  // The pieces hold the area unless it was set some other way: then the
-  // area is painted whole.
-  if (DirtyPieces.Bounds() == DirtyRect)
-    pieces = DirtyPieces;
-  else
-    pieces.Add(DirtyRect);
   DirtyRectValid = 0;
-  return pieces;
+  return std::exchange(DirtyPieces, TDirtyPieces());
 }
