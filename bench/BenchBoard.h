@@ -15,6 +15,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/ObjPageState.h"
 #include "model/OpenedRoot.h"
 #include "parts/ImageObjData.h"
 #include "parts/TextObjData.h"
@@ -61,23 +62,25 @@ inline std::unique_ptr<TObj> MixedBoard(int width, int height, int parts, int ne
       part->ConvertToType(kKindText, nullptr);
       part->GetTypeData<TTextObjData>()->SetText("テキスト部品 " + std::to_string(i), 30, nullptr);
     }
-    TObjPageState& state = *part->GetPageState(0);
-    state.X = inside ? x(random) / 8 : x(random);
-    state.Y = inside ? y(random) / 8 : y(random);
-    state.ScaleX = state.ScaleY = inside ? 0.7 : scale(random);
-    state.Angle = turn(random);
-    state.Alpha = static_cast<std::int16_t>(i % 3 ? 255 : 200);
+    part->X = inside ? x(random) / 8 : x(random);
+    part->Y = inside ? y(random) / 8 : y(random);
+    part->ScaleX = part->ScaleY = inside ? 0.7 : scale(random);
+    part->Angle = turn(random);
+    part->Alpha = i % 3 ? 255 : 200;
+    // Its state on the page holds the same placement, as the program's
+    // write-back leaves it: a turn away and back shows the part where it was.
+    TakePlacement(*part->GetPageState(0), part);
     if (!inside && holders.size() < 5) holders.push_back(part);
   }
-  root->ApplyPagePosition(2, nullptr);
   return root;
 }
 
 // Whole pages of picture parts: a board of 1280 x 720 with `pages` pages
 // of `parts` parts each, every part's frame raw pixels of side x side in its
 // stream, as the program saves them, each stream starting with its own mark
-// (page + part) and the rest the pattern byte i * 31 + 7. Its root is the
-// board part it was made with. A TFileM must exist while it is made.
+// (page + part) and the rest the pattern byte i * 31 + 7, each part's page
+// state holding its placement. Its root is the board part it was made with.
+// A TFileM must exist while it is made.
 inline std::uint8_t PagesPattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
 inline std::unique_ptr<TObj> PicturePages(int pages, int parts, int side) {
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
@@ -92,6 +95,7 @@ inline std::unique_ptr<TObj> PicturePages(int pages, int parts, int side) {
       TObj* part = new TObj(root.get(), "img" + std::to_string(page) + "_" + std::to_string(n), kKindImage, page);
       part->Width = part->Height = side;
       part->X = n * 10;
+      TakePlacement(*part->GetPageState(page), part);
       bytes[0] = static_cast<std::uint8_t>(page + n);
       TVFile stream(root->GetPFile(), part->GetPath() + "!0");
       stream.Write(bytes.data(), bytesEach);

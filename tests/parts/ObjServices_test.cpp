@@ -112,6 +112,19 @@ TEST_F(ObjServices, ConvertingToAPictureKindKeepsWhatThePartShowed) {
   EXPECT_EQ(Read(*board.GetPFile(), "r/P!2"), "");
 }
 
+// A part that draws nothing (a part file's board as it opens) becomes an
+// image of the one transparent colour: no picture of zeros to store and read
+// at every paint.
+TEST_F(ObjServices, APartThatDrewNothingBecomesAnImageOfTheTransparentColour) {
+  TObj* part = new TObj(&board, "P", kKindControl, 0);
+  part->Width = 320, part->Height = 240;
+  part->ConvertToType(kKindImage, nullptr);
+  ASSERT_EQ(part->Kind, kKindImage);
+  EXPECT_EQ(Read(*board.GetPFile(), "r/P!0"), std::string(4, '\0'));
+  EXPECT_EQ(FramePixel(part, 0, 160, 120), 0u);
+  EXPECT_TRUE(part->IsBlankImage(true));
+}
+
 TEST_F(ObjServices, BlankImage) {
   TObj* part = new TObj(&board, "P", kKindImage, 0);
   part->Width = 4, part->Height = 4;

@@ -1,6 +1,6 @@
 // A board opened with a root that is not an image part, converted and saved
-// again: the file must not depend on how the root's new picture reached the
-// temp file.
+// again: the file must not depend on how a blank picture of the root's box
+// reached the temp file.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "core/Img.h"
 #include "model/Obj.h"
 #include "model/OpenedRoot.h"
+#include "parts/ImageObjData.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
@@ -28,14 +30,15 @@ std::string FileBytes(const std::string& path) {
 
 }  // namespace
 
-// The root's new picture (a cleared one: a holder draws nothing of its own)
-// goes to the temp file without being written byte by byte; the board saved
-// afterwards must be the file it is when every byte goes through the cache.
+// The root draws nothing of its own: it converts to the one transparent
+// colour. A blank picture of its box stored afterwards goes to the temp file
+// without being written byte by byte; the board saved then must be the file
+// it is when every byte goes through the cache.
 TEST(OpenedRootSave, ConvertedRootSavesTheBytesOfAPictureWrittenThroughTheCache) {
   TFileM fileM{64};
   TTempDir folder;
   const std::string source = folder.Path + "/part.brd";
-  constexpr int kWidth = 128, kHeight = 96;  // a picture of several cache pages
+  constexpr int kWidth = 320, kHeight = 240;  // a picture of many memory pages
   {
     TObj saved(nullptr, "r", kKindControl, 0);
     saved.Width = kWidth, saved.Height = kHeight;
@@ -51,6 +54,9 @@ TEST(OpenedRootSave, ConvertedRootSavesTheBytesOfAPictureWrittenThroughTheCache)
     ASSERT_EQ(opened->Kind, kKindImage);
     TPFile& file = *opened->GetPFile();
     const std::string name = opened->GetPath() + "!0";
+    EXPECT_EQ(Read(file, name), std::string(4, '\0'));
+    TImg blank(kWidth, kHeight);
+    opened->GetTypeData<TImageObjData>()->SetFrameImage(0, &blank, nullptr);
     const std::string picture = Read(file, name);
     EXPECT_EQ(picture, std::string(std::size_t{kWidth} * kHeight * 4, '\0'));
     if (rewritePicture) {
