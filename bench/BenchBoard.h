@@ -75,6 +75,9 @@ inline std::unique_ptr<TObj> MixedBoard(int width, int height, int parts, int ne
   return root;
 }
 
+// The size of the boards of whole pages below.
+constexpr int kPagesWidth = 1280, kPagesHeight = 720;
+
 // Whole pages of picture parts: a board of 1280 x 720 with `pages` pages
 // of `parts` parts each, every part's frame raw pixels of side x side in its
 // stream, as the program saves them, each stream starting with its own mark
@@ -84,8 +87,8 @@ inline std::unique_ptr<TObj> MixedBoard(int width, int height, int parts, int ne
 inline std::uint8_t PagesPattern(int i) { return static_cast<std::uint8_t>(i * 31 + 7); }
 inline std::unique_ptr<TObj> PicturePages(int pages, int parts, int side) {
   auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-  root->Width = 1280;
-  root->Height = 720;
+  root->Width = kPagesWidth;
+  root->Height = kPagesHeight;
   for (int page = 1; page < pages; ++page) root->InsertPage(page, std::to_string(page), -1);
   const int bytesEach = side * side * 4;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(bytesEach));

@@ -4,11 +4,15 @@
 // picture parts each: the time from the open to the first page drawn, and
 // the process's peak memory. Goals: within 1.2 times the time and within 10 %
 // of the memory. Each open runs in a process of its own (this program started
-// again), so that the peak is that open's alone; medians of 5, taken in turn.
+// again), so that the peak is that open's alone. The two kinds open in pairs,
+// side by side, the kind that goes first alternating from pair to pair, so
+// that neither profits from what the other warmed (the file cache, the CPU's
+// clock); medians of the pairs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,13 +37,17 @@ namespace {
 
 constexpr int kPartsPerPage = 20;
 constexpr int kSide = 160;
-constexpr int kRuns = 5;
+constexpr int kWidth = bench_board::kPagesWidth, kHeight = bench_board::kPagesHeight;
+// Even: each kind goes first in half of the pairs.
+constexpr int kPairs = 10;
 constexpr std::uint32_t kPaper = 0xFFFFFFFF;
 constexpr const char* kOpenSwitch = "--open";
 
 struct TOpened {
   double Seconds = -1;
   double PeakMegabytes = -1;
+  // Page faults while it was timed: fresh memory the open touched.
+  double Faults = -1;
 };
 
 // A board of pages of picture parts, saved with the root it was made with
@@ -61,22 +69,30 @@ double PeakMegabytes() {
   return -1;
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 // In the process started for one open: the board opened as the program opens
 // it at start, its root made an image part when it is not one, and its first
-// page drawn. Prints the seconds and the peak.
+// page drawn into the board's picture, which the window had before the open.
+// Prints the seconds, the peak and the faults.
 int OpenOnce(const char* path) {
   TFileM files;
+  TImg page(TRect{-(kWidth / 2), -(kHeight / 2), kWidth - kWidth / 2, kHeight - kHeight / 2}, kPaper);
+  const long faults = MinorFaults();
   const auto start = TBenchClock::now();
   std::unique_ptr<TObj> board = TObj::OpenBoard(path);
-  if (!board || board->Kind == kKindBlank) return 1;
+  if (!board || board->Kind == kKindBlank || board->Width != kWidth || board->Height != kHeight) return 1;
   if (board->Kind != kKindImage && board->Kind != kKindImageCompressed) MakeOpenedRootImage(*board);
-  const std::int32_t w = board->Width, h = board->Height;
-  TImg page(TRect{-(w / 2), -(h / 2), w - w / 2, h - h / 2}, kPaper);
   board->Draw(board.get(), page, 0, 1, 1);
   const double seconds = SecondsSince(start);
+  const long faulted = MinorFaults() - faults;
   // The first part sits at the page's centre: a page left blank drew nothing.
-  if (page.Pixels[std::int64_t{h / 2} * w + w / 2] == kPaper) return 1;
-  std::printf("%.6f %.3f\n", seconds, PeakMegabytes());
+  if (page.Pixels[std::int64_t{kHeight / 2} * kWidth + kWidth / 2] == kPaper) return 1;
+  std::printf("%.6f %.3f %ld\n", seconds, PeakMegabytes(), faulted);
   return 0;
 }
 
@@ -103,7 +119,7 @@ TOpened OpenInProcess(const std::string& self, const std::string& path) {
   int status = 1;
   if (spawned == 0) waitpid(pid, &status, 0);
   if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return opened;
-  if (std::sscanf(text.c_str(), "%lf %lf", &opened.Seconds, &opened.PeakMegabytes) != 2) return {};
+  if (std::sscanf(text.c_str(), "%lf %lf %lf", &opened.Seconds, &opened.PeakMegabytes, &opened.Faults) != 3) return {};
   return opened;
 }
 
@@ -119,8 +135,8 @@ int main(int argc, char** argv) {
   if (length <= 0) return 1;
   resolved[length] = 0;
   std::printf("Opening a board whose root is not an image part against one whose root is, to the first page "
-              "drawn, each open in a process of its own, medians of %d:\n",
-              kRuns);
+              "drawn, each open in a process of its own, %d pairs side by side:\n",
+              kPairs);
   for (int pages : {1, 10, 100}) {
     std::string paths[2];
     {
@@ -132,18 +148,22 @@ int main(int argc, char** argv) {
       std::printf("  %d pages: the boards could not be saved\n", pages);
       return 1;
     }
-    std::vector<double> seconds[2], peaks[2];
-    // One untimed open of each first: the file cache is as warm for the
-    // first timed open as for the others.
+    std::vector<double> seconds[2], peaks[2], faults[2], ratios;
+    // One untimed pair first, each kind first once with the first pair: the
+    // file cache is as warm for the first timed open as for the others.
     for (const std::string& path : paths) OpenInProcess(resolved, path);
     bool failed = false;
-    for (int run = 0; run < kRuns; ++run)
-      for (int i = 0; i < 2; ++i) {
-        const TOpened opened = OpenInProcess(resolved, paths[i]);
-        failed = failed || opened.Seconds < 0;
-        seconds[i].push_back(opened.Seconds);
-        peaks[i].push_back(opened.PeakMegabytes);
+    for (int pair = 0; pair < kPairs && !failed; ++pair) {
+      TOpened opened[2];
+      for (int i : {pair % 2, 1 - pair % 2}) {
+        opened[i] = OpenInProcess(resolved, paths[i]);
+        failed = failed || opened[i].Seconds <= 0;
+        seconds[i].push_back(opened[i].Seconds);
+        peaks[i].push_back(opened[i].PeakMegabytes);
+        faults[i].push_back(opened[i].Faults);
       }
+      ratios.push_back(opened[1].Seconds / opened[0].Seconds);
+    }
     for (const std::string& path : paths) std::remove(path.c_str());
     if (failed) {
       std::printf("  %d pages: an open failed\n", pages);
@@ -151,13 +171,18 @@ int main(int argc, char** argv) {
     }
     const double imageTime = Median(seconds[0]), otherTime = Median(seconds[1]);
     const double imagePeak = Median(peaks[0]), otherPeak = Median(peaks[1]);
+    const TSpread ratio = SpreadOf(ratios);
     const std::string load = MachineLoad();
-    std::printf("  %3d pages: image root %.4f s, %.1f MB; other root %.4f s, %.1f MB (load %s)\n", pages, imageTime,
-                imagePeak, otherTime, otherPeak, load.c_str());
+    std::printf("  %3d pages: image root %.4f s, %.1f MB, %.0f faults; other root %.4f s, %.1f MB, %.0f faults; "
+                "ratio of each pair %.3f .. %.3f (load %s)\n",
+                pages, imageTime, imagePeak, Median(faults[0]), otherTime, otherPeak, Median(faults[1]),
+                ratios.front(), ratio.Max, load.c_str());
     const std::string size = std::to_string(pages) + (pages == 1 ? " page" : " pages");
+    // The ratio is the pairs' median: a pair's two opens share the machine's
+    // load of the moment.
     PrintGoal("4 opening: a board whose root is not an image part within 1.2 x one whose root is, " + size,
               Figure(otherTime * 1000, 2, "ms") + ", load " + load, "image root " + Figure(imageTime * 1000, 2, "ms"),
-              otherTime / imageTime, otherTime <= 1.2 * imageTime);
+              ratio.Median, ratio.Median <= 1.2);
     PrintGoal("4 opening: its peak memory within 10 % of the board whose root is an image part, " + size,
               Figure(otherPeak, 1, "MB"), "image root " + Figure(imagePeak, 1, "MB"), otherPeak / imagePeak,
               otherPeak <= 1.1 * imagePeak);

@@ -347,20 +347,26 @@ void TImageObjData::DuplicateEditImage(const TTypeData& source) {
 
 void TImageObjData::ReceivePicture(TImg& picture, TObj* source) {
   ReopenStreams();
-  TObjRef alive = owner;
   // A part that drew nothing into its box (a part file's board turned into an
   // image as it opens) gives a blank picture. Its frame becomes the one
   // transparent colour, which a paint skips, instead of a picture of zeros
-  // that every paint would read.
-  const bool blank = picture.HasPixels() && picture.Width == owner->Width && picture.Height == owner->Height &&
+  // to store and to read at every paint.
+  const int n = CurrentFrame();
+  const bool blank = n >= 0 && n < FrameCount() && picture.HasPixels() && picture.Width == owner->Width &&
+                     picture.Height == owner->Height &&
                      AnonymousBytesAreZero(picture.Pixels, std::size_t{4} * static_cast<std::size_t>(picture.Width) *
                                                                static_cast<std::size_t>(picture.Height));
-  SetFrameImage(-1, &picture, source);
-  // Storing the frame may grow the part, and what that runs may delete it.
-  if (!alive) return;
+  if (blank) {
+    FlushFrameCache(n);
+    FreeEditImage();
+    WriteTransparent(*frames[static_cast<std::size_t>(n)]);
+  } else {
+    TObjRef alive = owner;
+    SetFrameImage(-1, &picture, source);
+    // Storing the frame may grow the part, and what that runs may delete it.
+    if (!alive) return;
+  }
   KeepCurrentFrameOnly();
-  if (blank && FrameCount() > 0 && owner->Width == picture.Width && owner->Height == picture.Height)
-    WriteTransparent(*frames[0]);
 }
 
 void TImageObjData::FreeCurrentImage() {

@@ -118,10 +118,15 @@ TEST_F(ObjServices, ConvertingToAPictureKindKeepsWhatThePartShowed) {
 TEST_F(ObjServices, APartThatDrewNothingBecomesAnImageOfTheTransparentColour) {
   TObj* part = new TObj(&board, "P", kKindControl, 0);
   part->Width = 320, part->Height = 240;
+  part->InsertPage(1, "", -1);
+  part->InsertPage(2, "", -1);
+  part->SetPagePosition(2);
   part->ConvertToType(kKindImage, nullptr);
   ASSERT_EQ(part->Kind, kKindImage);
+  // The shown page's picture is frame 0, and the only one.
   EXPECT_EQ(Read(*board.GetPFile(), "r/P!0"), std::string(4, '\0'));
-  EXPECT_EQ(FramePixel(part, 0, 160, 120), 0u);
+  EXPECT_EQ(Read(*board.GetPFile(), "r/P!2"), "");
+  EXPECT_EQ(FramePixel(part, 2, 160, 120), 0u);
   EXPECT_TRUE(part->IsBlankImage(true));
 }
 
