@@ -79,27 +79,6 @@ void Convert(TObj& root, std::int32_t version, std::vector<TObj::TOldConnector>&
   ProgramHost().CompileTree(&root, true);
 }
 
-// Every part on a whole page of its parent stands as its state on that page
-// says, which is where a turn away and back puts it. The program keeps the two
-// equal (every placement change is written back into the shown page's
-// state), but a file from elsewhere or a damaged one may not: its parts would
-// show at one place when opened and at another after the first turn. Quiet:
-// nothing is drawn yet, and opening a board runs no statement.
-void TakeShownPageStates(TObj& part) {
-  if (part.PagePos == part.CurPage)
-    if (const TStateList* states = part.StatesOf(part.CurPage))
-      for (const auto& state : *states) {
-        TObj& child = *state->Child;
-        child.X = state->X;
-        child.Y = state->Y;
-        child.Alpha = state->Alpha;
-        child.ScaleX = state->ScaleX;
-        child.ScaleY = state->ScaleY;
-        child.Angle = state->Angle;
-      }
-  for (TObj* child : part.Children) TakeShownPageStates(*child);
-}
-
 }  // namespace
 
 std::unique_ptr<TObj> TObj::OpenBoard(const std::string& fileName) {
@@ -111,7 +90,6 @@ std::unique_ptr<TObj> TObj::OpenBoard(const std::string& fileName) {
     std::vector<TOldConnector> oldConnectors;
     if (ReadBoardTree(*root, oldConnectors)) {
       Convert(*root, root->PFile->DataVersion, oldConnectors);
-      TakeShownPageStates(*root);
       return root;
     }
   } catch (...) {
