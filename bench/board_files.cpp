@@ -24,6 +24,7 @@
 #include "ProgramStart.h"
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/OpenedRoot.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -52,6 +53,9 @@ std::uint8_t Pattern(int i) { return bench_board::PagesPattern(i); }
 
 std::unique_ptr<TObj> MakeBoard(int pages) {
   std::unique_ptr<TObj> root = bench_board::PicturePages(pages, kPartsPerPage, kSide);
+  // The program's boards have an image root; another would be converted at
+  // every open.
+  MakeOpenedRootImage(*root);
   // No quality step: the pictures go into the file as they are, so the JPEG
   // board's time is that of its layout, not of re-encoding pictures.
   std::uint8_t* settings = root->GetPFile()->Header.data() + ContainerFormat::kSettings3Field;
