@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<double> seconds[2], peaks[2], faults[2], ratios;
-    // One untimed pair first, each kind first once with the first pair: the
-    // file cache is as warm for the first timed open as for the others.
+    // One untimed open of each first: the file cache is as warm for the
+    // first timed open as for the others.
     for (const std::string& path : paths) OpenInProcess(resolved, path);
     bool failed = false;
     for (int pair = 0; pair < kPairs && !failed; ++pair) {
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     }
     const double imageTime = Median(seconds[0]), otherTime = Median(seconds[1]);
     const double imagePeak = Median(peaks[0]), otherPeak = Median(peaks[1]);
+    // Sorts the ratios: the first is the smallest.
     const TSpread ratio = SpreadOf(ratios);
     const std::string load = MachineLoad();
     std::printf("  %3d pages: image root %.4f s, %.1f MB, %.0f faults; other root %.4f s, %.1f MB, %.0f faults; "
