@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/ObjPageState.h"
 #include "parts/DrawObjData.h"
 #include "parts/PenObjData.h"
 #include "script/RunSelection.h"
@@ -237,6 +238,9 @@ void TTmExeDM::FoldedLineToFigure() {
   TObj* pen = new TObj(figure, "Pen", kKindPen, 0);
   pen->ScaleX = pen->ScaleY = w * 0.03125;
   if (SlotPenKind(slot) == TPenKind::Marker) pen->Alpha = 128;
+  // Its state on the figure's page holds its width: a turn of the figure
+  // away and back takes it from there.
+  TakePlacement(*pen->GetPageState(0), pen);
   if (auto* data = pen->GetTypeData<TPenObjData>()) {
     data->Color = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
     data->Style = 0;

@@ -97,6 +97,46 @@ TEST_F(FigureGestureTest, AnEllipseIsCentredBetweenPressAndPointerAndItsPageKeep
   EXPECT_DOUBLE_EQ(state->ScaleY, 0.4);
 }
 
+// The pen's width and the tools' opacity stand in their states on the
+// figure's page too: a turn of the figure away and back takes them from there.
+TEST_F(FigureGestureTest, ATurnOfTheFigureAwayAndBackKeepsItsToolsWidthAndOpacity) {
+  struct Case {
+    const char* what;
+    int penKind, size;
+    double width;
+    int alpha;
+    bool paint;
+  };
+  const Case cases[] = {
+      {"figure pen", 6, 2, 0.09375, 255, false},
+      {"translucent bucket", 7, 3, 0.21875, 170, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm.PenKind[PenSlotIndex(ToolButtonCode::Pen0)] = static_cast<std::uint8_t>(c.penKind);
+    dm.PointerMode = TPointerMode::Pen0;
+    Size(c.size);
+    const std::size_t before = board->Children.size();
+    Drag({{100, 100}, {140, 120}, {180, 150}}, 100);
+    ASSERT_EQ(board->Children.size(), before + 1);
+    TObj* figure = board->Children.back();
+    auto* data = figure->GetTypeData<TDrawObjData>();
+    ASSERT_TRUE(data && data->FindPen());
+    figure->InsertPage(1, "", -1);
+    figure->SetPagePosition(1);
+    figure->SetPagePosition(0);
+    TObj* pen = data->FindPen();
+    EXPECT_DOUBLE_EQ(pen->ScaleX, c.width);
+    EXPECT_DOUBLE_EQ(pen->ScaleY, c.width);
+    EXPECT_EQ(pen->Alpha, c.alpha);
+    TObj* paint = data->FindPaint();
+    ASSERT_EQ(paint != nullptr, c.paint);
+    if (paint) {
+      EXPECT_EQ(paint->Alpha, c.alpha);
+    }
+  }
+}
+
 TEST_F(FigureGestureTest, AQuickClickLeavesNoFigure) {
   Size(2);
   const std::size_t before = board->Children.size();

@@ -457,6 +457,11 @@ TEST_F(PointerTest, AFoldedLineOverFiftyPixelsBecomesAFigure) {
     TObj* head = figure->Children[0] == pen ? figure->Children[1] : figure->Children[0];
     EXPECT_EQ(pen->Name, "Pen");
     EXPECT_DOUBLE_EQ(pen->ScaleX, 4 * 0.03125);  // a 2-pixel pen, twice in board pixels
+    // The figure's page keeps the width: a turn away and back takes it from there.
+    figure->InsertPage(1, "", -1);
+    figure->SetPagePosition(1);
+    figure->SetPagePosition(0);
+    EXPECT_DOUBLE_EQ(pen->ScaleX, 4 * 0.03125);
     ASSERT_NE(pen->GetTypeData<TPenObjData>(), nullptr);
     EXPECT_EQ(pen->GetTypeData<TPenObjData>()->Color, 0xFFFF0000u);
     EXPECT_EQ(head->Name, "Arrow");

@@ -14,6 +14,7 @@
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
+#include "model/ObjPageState.h"
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
@@ -117,7 +118,11 @@ void TFigureGesture::Press(const TPenSample& sample) {
     if (!parentFigure || !sameColour(parentFigure->FindPaint())) paint->RunFlags |= kRunShown;
     // An odd bucket size is translucent.
     if (size & 1) paint->Alpha = pen->Alpha = 170;
+    TakePlacement(*paint->GetPageState(0), paint);
   }
+  // The tools' states on the figure's page hold their width and opacity:
+  // a turn of the figure away and back takes them from there.
+  TakePlacement(*pen->GetPageState(0), pen);
   figure->X = bx;
   figure->Y = by;
   // Its state on the page holds where it stands (no events yet).
