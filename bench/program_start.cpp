@@ -2,11 +2,12 @@
 // process as a user sees it: the program started on an X server of its own
 // (Xvfb), and an X client that watches for its window to map and for the
 // first pixels of the board in it. The watcher looks at the window's pixels
-// when the X server reports drawing in it (the DAMAGE extension), not on a
-// timer: reading a window back takes the server a time that grows with the
-// window (about 20 ms for a full-screen board against 6 ms for the hello
-// window), and looks taken blindly every few milliseconds would hold the
-// larger window's drawing back behind them. For a new board and for
+// when the X server reports drawing in it (the DAMAGE extension), watched
+// from the moment the window is made, not on a timer nor blindly as it maps:
+// reading a window back takes the server a time that grows with the window
+// (about 20 ms for a full-screen board against 6 ms for the hello window),
+// and a look taken before the program drew would hold the larger window's
+// drawing back behind it. For a new board and for
 // a board of 10 pages; peer: a Qt hello-world window started the same way in
 // the same run (goal: within 1.5 times its first pixels). Also the shared
 // libraries each process has mapped when its first pixels show.
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -126,29 +128,58 @@ TStart Run(xcb_connection_t* x, int damageEvents, std::vector<std::string> args,
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return start;
+  // Drawing is watched from the moment each window is made, so that the
+  // window that maps is looked at only when the server reports drawing in
+  // it. A look costs the server a read-back of the whole window (more for a
+  // larger one), and one taken blindly as the window maps would hold back
+  // the program's first drawing behind it.
+  struct TWatch {
+    xcb_damage_damage_t Damage = XCB_NONE;
+    std::uint16_t Sequence = 0;  // of the request that made it
+  };
+  std::map<xcb_window_t, TWatch> watches;
   xcb_window_t window = XCB_NONE;
   xcb_damage_damage_t damage = XCB_NONE;
-  // A look at the window's pixels is due: it has just mapped, or the server
-  // reported drawing in it since the last look.
+  // A look at the window's pixels is due: the server reported drawing in it
+  // since the last look (or it mapped before its drawing was watched).
   bool look = false;
   pollfd fd{xcb_get_file_descriptor(x), POLLIN, 0};
   while (Since(begin) < kDeadlineSeconds && start.Pixels < 0) {
     if (!look) poll(&fd, 1, 1);
     while (xcb_generic_event_t* event = xcb_poll_for_event(x)) {
       const int type = event->response_type & 0x7F;
-      if (type == XCB_MAP_NOTIFY && window == XCB_NONE) {
+      if (type == XCB_CREATE_NOTIFY && window == XCB_NONE) {
+        const auto* create = reinterpret_cast<xcb_create_notify_event_t*>(event);
+        if (!create->override_redirect && !watches.count(create->window)) {
+          TWatch watch{xcb_generate_id(x), 0};
+          watch.Sequence = static_cast<std::uint16_t>(
+              xcb_damage_create(x, watch.Damage, create->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY).sequence);
+          watches[create->window] = watch;
+          xcb_flush(x);
+        }
+      } else if (type == XCB_MAP_NOTIFY && window == XCB_NONE) {
         const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(x, xcb_get_geometry(x, map->window), nullptr);
         if (!map->override_redirect && geometry && geometry->width >= 200 && geometry->height >= 200) {
           window = map->window;
           start.Mapped = Since(begin);
-          damage = xcb_generate_id(x);
-          xcb_damage_create(x, damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-          look = true;
+          auto found = watches.find(window);
+          // The server numbers each event with the last request of ours it
+          // had done: a map numbered before the watch began may have been
+          // drawn in unseen, and is looked at once.
+          const bool watchedBefore =
+              found != watches.end() && static_cast<std::uint16_t>(map->sequence - found->second.Sequence) < 0x8000;
+          if (found == watches.end()) {
+            found = watches.emplace(window, TWatch{xcb_generate_id(x), 0}).first;
+            xcb_damage_create(x, found->second.Damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+          }
+          damage = found->second.Damage;
+          look = !watchedBefore;
         }
         free(geometry);
-      } else if (damage != XCB_NONE && type == damageEvents + XCB_DAMAGE_NOTIFY) {
+      } else if (damage != XCB_NONE && type == damageEvents + XCB_DAMAGE_NOTIFY &&
+                 reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable == window) {
         look = true;
       }
       free(event);
@@ -164,7 +195,7 @@ TStart Run(xcb_connection_t* x, int damageEvents, std::vector<std::string> args,
       free(geometry);
     }
   }
-  if (damage != XCB_NONE) xcb_damage_destroy(x, damage);
+  for (const auto& [made, watch] : watches) xcb_damage_destroy(x, watch.Damage);
   start.Libraries = MappedLibraries(pid);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);

@@ -1,5 +1,6 @@
-// Fuzz target for self-running programs: the search for the marker behind
-// the program, the 24 bytes after it, and the container that starts at an
+// Fuzz target for self-running programs: where the program's own bytes end
+// by its ELF header, the search for the marker behind the program, the 24
+// bytes after it, and the container that starts at an
 // offset behind them. The first byte chooses whether the bytes are taken as
 // they are, or put behind a stand-in program and a marker (so that the
 // container reader is reached); the board opened is read whole. The file
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     const long long fileSize = FileSizeOf(fd);
+    const long long end = ElfImageEnd(fd, fileSize);
+    if (end < 0 || end > fileSize) std::abort();
+    if (FindExeMarker(fd, fileSize, end) >= fileSize) std::abort();
     const long long marker = FindExeMarker(fd, fileSize);
     if (marker >= fileSize) std::abort();
     if (marker >= 0) {
@@ -50,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     close(fd);
   }
+  (void)CarriesAppendedBoard(path);
   {
     TPFile board(path);
     if (board.IsExe && !board.FileName.empty() && !board.OpenedReadOnly) std::abort();  // never written

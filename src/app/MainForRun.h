@@ -996,14 +996,22 @@ class TMainForRunF {
 
   // ---- Temporary folder (TempFolder.cpp) ----
 
-  // Makes this instance's own temporary folder (mode 0700, held by a lock)
-  // and removes those of instances that have gone and are a day old.
+  // Makes this instance's own temporary folder (mode 0700, held by a lock).
+  // Those of instances that have gone and are a day old are removed later
+  // (SweepGoneInstanceFolders): looking at every folder left beside it must
+  // not hold the board's first view back.
   void PrepareTempFolder();
+  // Removes the folders PrepareTempFolder left to remove, once; called by the
+  // upkeep once the start-up has shown the board.
+  void SweepGoneInstanceFolders();
   // Removes the folder and its contents at exit.
   void RemoveTempFolder();
 
   // Empty: nothing to clean at exit.
   std::string TempFolder;
+  // The folder whose gone instances' folders are still to be removed; empty
+  // once done.
+  std::string InstanceSweepBase;
   // The lock that marks TempFolder as in use; -1 when none.
   int TempFolderLock = -1;
   // The 256 colours of the index palette, for the colour dialog.

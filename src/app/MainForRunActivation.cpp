@@ -73,6 +73,7 @@ void TMainForRunF::UpdateBoardScale() {
 }
 
 void TMainForRunF::MouseCheckTimerTimer() {
+  if (!StartTimerEnabled) SweepGoneInstanceFolders();
   if (!RunActive || ProgressRestoreCount() > 0 || PeriodicCheckBusy) return;
   PeriodicCheckBusy = true;
   struct TBusyClear {

@@ -16,11 +16,17 @@ void TMainForRunF::PrepareTempFolder() {
   if (const std::string unusable = UnusableTempBase(); !unusable.empty())
     ShowInfoMessage("一時ﾌｧｲﾙ用のﾌｫﾙﾀﾞ " + unusable + " (環境変数 TMPDIR) が使えません。\r"
                     "一時ﾌｧｲﾙはｼｽﾃﾑの一時ﾌｫﾙﾀﾞ " + std::string(P_tmpdir) + " に作ります。");
+  const std::string base = ProgramTempFolder();
+  InstanceSweepBase = base;
+  TempFolder = MakeInstanceFolder(base, TempFolderLock);
+}
+
+void TMainForRunF::SweepGoneInstanceFolders() {
+  if (InstanceSweepBase.empty()) return;
   // Another instance's folder is left alone while that instance runs: its
   // containers may still be open there.
-  const std::string base = ProgramTempFolder();
-  SweepInstanceFolders(base, std::time(nullptr));
-  TempFolder = MakeInstanceFolder(base, TempFolderLock);
+  SweepInstanceFolders(InstanceSweepBase, std::time(nullptr));
+  InstanceSweepBase.clear();
 }
 
 void TMainForRunF::RemoveTempFolder() {

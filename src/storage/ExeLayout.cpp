@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include "core/Messages.h"
+#include "platform/LittleEndian.h"
 #include "platform/PosixFile.h"
 #include "storage/PFile.h"
 #include "storage/WriterSupport.h"
@@ -51,17 +53,63 @@ bool CarriesAppendedBoard(const std::string& path) {
   if (!IsElfFile(path)) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool found = FindExeMarker(fd, FileSizeOf(fd)) >= 0;
+  // The program itself is not read through: every start of a new board asks
+  // this of the running program.
+  const long long size = FileSizeOf(fd);
+  const bool found = FindExeMarker(fd, size, ElfImageEnd(fd, size)) >= 0;
   close(fd);
   return found;
 }
 
-long long FindExeMarker(int handle, long long fileSize) {
+long long ElfImageEnd(int handle, long long fileSize) {
+  constexpr int kHeaderSize = 64, kSegmentEntry = 56, kSectionEntry = 64;
+  constexpr std::uint32_t kNoBits = 8;  // a section that takes no bytes of the file
+  std::uint8_t header[kHeaderSize];
+  if (fileSize < kHeaderSize || ReadAt(handle, header, kHeaderSize, 0) != kHeaderSize) return 0;
+  if (std::memcmp(header, "\x7f" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return 0;
+  const std::uint64_t limit = static_cast<std::uint64_t>(fileSize);
+  std::uint64_t end = kHeaderSize;
+  // A table of count entries of entrySize bytes at offset, each handed to
+  // take; false when it does not lie within the file.
+  auto table = [&](std::uint64_t offset, std::uint32_t count, std::uint32_t entrySize, int least, auto take) {
+    if (count == 0) return true;
+    if (entrySize < static_cast<std::uint32_t>(least) || offset > limit) return false;
+    const std::uint64_t bytes = std::uint64_t{count} * entrySize;
+    if (bytes > limit - offset) return false;
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(bytes));
+    if (ReadAt(handle, entries.data(), static_cast<long long>(bytes), static_cast<long long>(offset)) !=
+        static_cast<long long>(bytes))
+      return false;
+    end = std::max(end, offset + bytes);
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (!take(entries.data() + std::size_t{i} * entrySize)) return false;
+    return true;
+  };
+  // Contents of size bytes at offset, which must lie within the file.
+  auto contents = [&](std::uint64_t offset, std::uint64_t size) {
+    if (offset > limit || size > limit - offset) return false;
+    end = std::max(end, offset + size);
+    return true;
+  };
+  const std::uint32_t sectionCount = GetLe16(header + 0x3C);
+  // Extended numbering keeps the count elsewhere: the file is read whole.
+  if (sectionCount == 0 && GetLe64(header + 0x28) != 0) return 0;
+  const bool known =
+      table(GetLe64(header + 0x20), GetLe16(header + 0x38), GetLe16(header + 0x36), kSegmentEntry,
+            [&](const std::uint8_t* e) { return contents(GetLe64(e + 0x08), GetLe64(e + 0x20)); }) &&
+      table(GetLe64(header + 0x28), sectionCount, GetLe16(header + 0x3A), kSectionEntry,
+            [&](const std::uint8_t* e) {
+              return GetLe32(e + 0x04) == kNoBits || contents(GetLe64(e + 0x18), GetLe64(e + 0x20));
+            });
+  return known ? static_cast<long long>(end) : 0;
+}
+
+long long FindExeMarker(int handle, long long fileSize, long long from) {
   const std::string text = ExeMarkerText();
   const long long match = static_cast<long long>(text.size()) + 1;  // with its zero
   std::vector<char> piece(kPiece);
   // Pieces overlap by a marker's length, so a marker is found wherever it lies.
-  for (long long offset = 0; offset + match <= fileSize; offset += kPiece - match + 1) {
+  for (long long offset = std::max(from, 0LL); offset + match <= fileSize; offset += kPiece - match + 1) {
     long long got = ReadAt(handle, piece.data(), kPiece, offset);
     if (got < match) return -1;
     const char* begin = piece.data();

@@ -20,11 +20,18 @@ bool IsElfFile(const std::string& path);
 // The same of a file already open.
 bool IsElfHandle(int handle);
 
-// True for a program with a board appended: an ELF file holding the marker.
+// True for a program with a board appended: an ELF file holding the marker
+// past the program's own bytes (ElfImageEnd).
 bool CarriesAppendedBoard(const std::string& path);
 
-// Offset of the first marker in the open file, or -1.
-long long FindExeMarker(int handle, long long fileSize);
+// Where the program's own bytes end in an open 64-bit little-endian ELF file:
+// the furthest of its header tables and of the contents of its segments and
+// sections. A board appended to a program lies past it. 0 when the header
+// cannot be read, uses extended numbering, or names bytes past the file.
+long long ElfImageEnd(int handle, long long fileSize);
+
+// Offset of the first marker in the open file at or after from, or -1.
+long long FindExeMarker(int handle, long long fileSize, long long from = 0);
 
 // The 24 bytes after the marker text at marker.
 void ReadExeState(int handle, long long marker, std::array<std::uint8_t, 24>& state);

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "app/ExitPanelAnswer.h"
 #include "board/ClearAction.h"
 #include "net/SendBoardHost.h"
+#include "platform/InstanceFolder.h"
+#include "platform/PosixFile.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
 
@@ -586,6 +589,43 @@ TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
 }  // namespace
 
 namespace {
+
+// Looking at every folder earlier instances left must not hold the board's
+// first view back: those of instances gone a day ago go at the upkeep once
+// the start-up is done, and the instance's own folder stays.
+TEST_F(Ending, FoldersOfGoneInstancesGoAtTheUpkeepAfterTheStartUp) {
+  TTempDir temp;
+  const char* savedTemp = std::getenv("TMPDIR");
+  const std::string savedTempValue = savedTemp ? savedTemp : "";
+  setenv("TMPDIR", temp.Path.c_str(), 1);
+  const std::string base = ProgramTempFolder();
+  ASSERT_FALSE(base.empty());
+  int goneLock = -1;
+  const std::string gone = MakeInstanceFolder(base, goneLock);
+  ASSERT_FALSE(gone.empty());
+  close(goneLock);
+  std::ofstream(gone + "/left.tmp") << "x";
+  const std::time_t twoDaysAgo = std::time(nullptr) - 2 * 24 * 3600;
+  const struct timeval times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+  ASSERT_EQ(utimes(gone.c_str(), times), 0);
+
+  main.StartTimerEnabled = true;
+  main.PrepareTempFolder();
+  ASSERT_FALSE(main.TempFolder.empty());
+  EXPECT_TRUE(fs::exists(gone + "/left.tmp"));
+  main.MouseCheckTimerTimer();
+  EXPECT_TRUE(fs::exists(gone + "/left.tmp"));
+  main.StartTimerEnabled = false;
+  main.MouseCheckTimerTimer();
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(main.TempFolder));
+
+  main.RemoveTempFolder();
+  if (savedTemp)
+    setenv("TMPDIR", savedTempValue.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
 
 TEST_F(Ending, TheTemporaryFolderGoesAtTheCloseThatFreesTheWindow) {
   main.PrepareTempFolder();

@@ -1,9 +1,13 @@
 #include "storage/ExeLayout.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/LittleEndian.h"
 #include "platform/PosixFile.h"
 #include "storage/ContainerFixture.h"
 
@@ -164,6 +168,73 @@ TEST_F(ExeLayoutTest, FirstMarkerWinsAndAMissingOneFails) {
   EXPECT_EQ(Save({{"A!0", {1}}}, Dir.File("c.exe"), missing), 1);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"EXEﾌｧｲﾙ作成が出来ません。\r" + missing + "が見つかりません。"});
   EXPECT_FALSE(std::filesystem::exists(Dir.File("c.exe")));
+}
+
+TEST_F(ExeLayoutTest, TheRunningProgramCarriesNoBoardAndAPackagedCopyDoes) {
+  const std::string packaged = Dir.File("packaged");
+  ASSERT_EQ(Save(Board("A"), packaged, ""), 0);
+  EXPECT_FALSE(CarriesAppendedBoard(ProgramFilePath()));
+  EXPECT_TRUE(CarriesAppendedBoard(packaged));
+  // The marker lies past the program's own bytes, which end within the file.
+  const long long size = static_cast<long long>(FileBytes(ProgramFilePath()).size());
+  const int fd = open(ProgramFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const long long end = ElfImageEnd(fd, size);
+  close(fd);
+  EXPECT_GT(end, 64);
+  EXPECT_LE(end, size);
+  EXPECT_GE(static_cast<long long>(MarkerPositions(FileBytes(packaged))[0]), end);
+}
+
+// A small ELF file: the header, one section of 300 bytes at 200 and the
+// section table of two entries at 1000, so that its own bytes end at 1128.
+// A marker text among the program's own bytes is no appended board; one past
+// them is. Tables the file cannot hold make the whole file be looked at.
+TEST_F(ExeLayoutTest, OnlyAMarkerPastTheProgramsOwnBytesMarksAnAppendedBoard) {
+  const std::string text = ExeMarkerText() + std::string(1, '\0');
+  auto program = [&](std::uint64_t sectionTable, bool appended) {
+    TBytes bytes(appended ? 20000 + text.size() : 1200, 0);
+    std::memcpy(bytes.data(), "\x7f" "ELF", 4);
+    bytes[4] = 2;  // 64 bits
+    bytes[5] = 1;  // little-endian
+    PutLe64(bytes.data() + 0x28, sectionTable);
+    PutLe16(bytes.data() + 0x3A, 64);
+    PutLe16(bytes.data() + 0x3C, 2);
+    if (sectionTable == 1000) {
+      std::uint8_t* section = bytes.data() + 1000 + 64;
+      PutLe32(section + 0x04, 1);
+      PutLe64(section + 0x18, 200);
+      PutLe64(section + 0x20, 300);
+    }
+    std::memcpy(bytes.data() + 600, text.data(), text.size());
+    if (appended) std::memcpy(bytes.data() + 20000, text.data(), text.size());
+    return bytes;
+  };
+  struct TCase {
+    const char* name;
+    std::uint64_t sectionTable;
+    bool appended;
+    long long end;
+    bool carries;
+  } cases[] = {
+      {"marker among its own bytes", 1000, false, 1128, false},
+      {"and one past them", 1000, true, 1128, true},
+      {"section table past the file", 1u << 30, false, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Dir.File("program");
+    PutFileBytes(path, program(c.sectionTable, c.appended));
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const long long size = static_cast<long long>(FileBytes(path).size());
+    EXPECT_EQ(ElfImageEnd(fd, size), c.end);
+    if (c.appended) {
+      EXPECT_EQ(FindExeMarker(fd, size, ElfImageEnd(fd, size)), 20000);
+    }
+    close(fd);
+    EXPECT_EQ(CarriesAppendedBoard(path), c.carries);
+  }
 }
 
 }  // namespace

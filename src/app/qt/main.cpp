@@ -2,11 +2,8 @@
 #include <QByteArray>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QScreen>
 #include <QTranslator>
 
-#include <algorithm>
-#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -44,21 +41,6 @@
 
 namespace {
 
-// The first view makes four pictures of the window's size (the parts
-// rendered, the board's copy of them, the area painted over them, the
-// window's copy); room for one more holds the smaller blocks made meanwhile.
-// A very large screen has only the first part of its room readied.
-constexpr std::size_t kFirstViewPictures = 5;
-constexpr std::size_t kMostReadied = std::size_t{64} << 20;
-
-std::size_t FirstViewBytes() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return 0;
-  const QSize size = screen->size();
-  return std::min(kMostReadied, kFirstViewPictures * static_cast<std::size_t>(std::max(size.width(), 0)) *
-                                     static_cast<std::size_t>(std::max(size.height() + 2, 0)) * 4);
-}
-
 std::string ExecutablePath(const char* argv0) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -91,7 +73,6 @@ int main(int argc, char** argv) {
   // A camera server opens no board and shows no window.
   if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
     return RunCameraServerInstance(cameraFields);
-  THeapWarmer warmer(FirstViewBytes());
   TFontMatchWarmer fonts(kDefaultTextFontName);
   TQtDesktop desktop;
   InstallSoundDevicePlugin();

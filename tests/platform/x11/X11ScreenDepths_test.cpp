@@ -124,6 +124,25 @@ TEST_P(ScreenDepths, ARecordingTakesTheScreensOwnFormatAndOnlyRealChanges) {
   EXPECT_EQ(Colours(rows, area, recorder.PixelBits)[50], kRed);
 }
 
+// The program makes its source as it starts: the server is asked nothing
+// until a recording uses the source, which then finds what it needs.
+TEST_P(ScreenDepths, ARecordingSourceAsksTheServerNothingUntilARecordingUsesIt) {
+  const unsigned before = xcb_no_operation(connection).sequence;
+  const std::unique_ptr<TRecordingSource> source = MakeX11RecordingSource(connection);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(xcb_no_operation(connection).sequence, before + 1) << "requests were made with the source";
+  xcb_warp_pointer(connection, XCB_NONE, FirstX11Screen(connection)->root, 0, 0, 0, 0, 37, 41);
+  const TRecordedPointer pointer = source->Pointer();
+  EXPECT_EQ(pointer.x, 37);
+  EXPECT_EQ(pointer.y, 41);
+  EXPECT_NE(pointer.shape, 0u);
+  EXPECT_FALSE(source->KeyPressed(TRecordingKey::Escape));
+  TCaptureRows rows;
+  const TDesktopRect area{75, 10, 85, 11};
+  ASSERT_TRUE(source->Grab(area, rows).ok);
+  EXPECT_EQ(Colours(rows, area, GetParam().stored)[0], kRed);
+}
+
 TEST_P(ScreenDepths, ARecordingAreaPastTheScreenEdgeIsBlackThere) {
   const std::unique_ptr<TRecordingSource> source = MakeX11RecordingSource(connection);
   ASSERT_TRUE(source);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "core/Img.h"
@@ -31,15 +32,11 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 
 class TX11RecordingSource final : public TRecordingSource {
  public:
-  explicit TX11RecordingSource(xcb_connection_t* connection)
-      : connection_(connection), reader_(connection, TX11ScreenReader::TTransfer::SharedMemory) {
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    root_ = xcb_setup_roots_iterator(setup).data->root;
-    const TXcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-        connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
-    xfixes_ = version && version->major_version >= 1;
-    FindKeys(setup);
+  // What the server offers is asked when a recording first needs it: the
+  // source is made as the program starts, whose first view must not wait
+  // for the answers.
+  explicit TX11RecordingSource(xcb_connection_t* connection) : connection_(connection) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
   }
 
   // Rows the screen keeps as the recording stores them are handed over
@@ -47,7 +44,8 @@ class TX11RecordingSource final : public TRecordingSource {
   TScreenGrab Grab(const TDesktopRect& area, TCaptureRows& rows) override {
     TDesktopRect onScreen;
     TX11Rows screen;
-    const TScreenGrab grab = reader_.Read(area, onScreen, screen);
+    if (!reader_) reader_.emplace(connection_, TX11ScreenReader::TTransfer::SharedMemory);
+    const TScreenGrab grab = reader_->Read(area, onScreen, screen);
     if (!grab.ok) return grab;
     const TCapturePixelBits bits = CapturePixelBitsFor(ScreenBits());
     if (onScreen == area && screen.layout == CaptureRowLayout(bits)) {
@@ -82,7 +80,13 @@ class TX11RecordingSource final : public TRecordingSource {
   }
 
   TRecordedPointer Pointer() override {
-    if (xfixes_) {
+    if (!xfixes_) {
+      const TXcbReply<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+          connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+          nullptr));
+      xfixes_ = version && version->major_version >= 1;
+    }
+    if (*xfixes_) {
       TXcbReply<xcb_xfixes_get_cursor_image_reply_t> image(
           xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr));
       if (image) {
@@ -121,6 +125,10 @@ class TX11RecordingSource final : public TRecordingSource {
   }
 
   bool KeyPressed(TRecordingKey key) override {
+    if (!keysFound_) {
+      FindKeys(xcb_get_setup(connection_));
+      keysFound_ = true;
+    }
     const auto code = keys_.find(key);
     if (code == keys_.end()) return false;
     const TXcbReply<xcb_query_keymap_reply_t> keymap(
@@ -173,14 +181,16 @@ class TX11RecordingSource final : public TRecordingSource {
   }
 
   xcb_connection_t* connection_;
-  TX11ScreenReader reader_;
+  std::optional<TX11ScreenReader> reader_;
   // The rows handed over when the screen's own cannot be, and one row of colours.
   std::vector<std::uint8_t> frame_;
   std::vector<std::uint32_t> line_;
   xcb_window_t root_ = 0;
-  bool xfixes_ = false;
+  // Whether the server tells the pointer's shape; unknown until asked.
+  std::optional<bool> xfixes_;
   std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, TXcbFree> lastImage_;
   std::map<TRecordingKey, int> keys_;
+  bool keysFound_ = false;
   std::map<TRecordingKey, bool> wasDown_;
 };
 
