@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <bit>
@@ -361,6 +362,87 @@ TEST_F(TWriterTest, StreamsFromTheTempFileAndTheCacheAreSavedByteForByte) {
       ASSERT_EQ(file.SaveNative(again, false), 0);
     }
   }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// Streams of one-byte fillers named so that the directory of a board that
+// holds model and them takes dirBytes (beyond what it takes already).
+void AddDirectoryFillers(TShadow& model, std::int64_t dirBytes) {
+  // An entry: its name's length, the name, the extent list's size, one extent.
+  for (int i = 0; dirBytes > 0; ++i) {
+    const std::int64_t entry = dirBytes <= 300 ? dirBytes : dirBytes - 300 >= 24 ? 300 : dirBytes - 24;
+    const std::string number = std::to_string(i);
+    model["F" + number + std::string(static_cast<std::size_t>(entry) - 19 - number.size(), 'x') + "!0"] = {
+        static_cast<std::uint8_t>(i)};
+    dirBytes -= entry;
+  }
+}
+
+// A new board's streams are saved with their data lying alike in the pages
+// of the temp file and the new file (the directory ends on a 4 KB border)
+// or apart, with their last pages still waiting in the cache or written
+// back, into the board's folder or onto another file system; a stream of
+// the saved board is then changed in its middle and the board saved again,
+// from its file and its temp file. Every byte reads back as written.
+TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
+  std::string otherFolder = "/dev/shm/tarmola_writerXXXXXX";
+  struct stat here {}, there {};
+  const bool other = mkdtemp(otherFolder.data()) != nullptr;
+  const bool otherDevice = other && stat(Dir.Path.c_str(), &here) == 0 && stat(otherFolder.c_str(), &there) == 0 &&
+                           here.st_dev != there.st_dev;
+  std::vector<std::string> folders{Dir.Path};
+  if (otherDevice) folders.push_back(otherFolder);
+  int round = 0;
+  for (const std::string& folder : folders)
+    for (const std::int64_t apart : {0, 1, 1234})
+      for (const bool written : {false, true}) {
+        SCOPED_TRACE(folder + " apart " + std::to_string(apart) + (written ? " written back" : " waiting"));
+        std::mt19937 rng(40 + ++round);
+        TShadow model;
+        model["A!0"] = RandomBytes(rng, 200 * 1024);
+        model["B!0"] = RandomBytes(rng, 100 * 1024);
+        model["C!0"] = RandomBytes(rng, 70000);
+        std::int64_t dirBytes = 4;
+        for (const auto& [name, bytes] : model) dirBytes += 16 + static_cast<std::int64_t>(name.size());
+        AddDirectoryFillers(model, 4096 - dirBytes + apart);
+        const std::string path = folder + "/pages.brd", again = folder + "/again.brd";
+        {
+          TPFile file("");
+          // A in 64 KB pieces (its last 8 KB in a cached page), B in 4 KB
+          // pieces (all cached), C at once (its last page cached).
+          for (const auto& [name, piece] : {std::pair{"A!0", 65536}, {"B!0", 4096}, {"C!0", 70000}}) {
+            TVFile stream(&file, name);
+            const TBytes& bytes = model[name];
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+              stream.Write(bytes.data() + at, static_cast<std::int32_t>(std::min<std::size_t>(piece, bytes.size() - at)));
+          }
+          for (const auto& [name, bytes] : model)
+            if (name[0] == 'F') WriteStream(file, name, bytes);
+          if (written) file.FlushCache();
+          // Half of B's pages waiting again.
+          const TBytes middle = RandomBytes(rng, 30000);
+          TVFile b(&file, "B!0");
+          b.Seek(40000);
+          b.Write(middle.data(), static_cast<std::int32_t>(middle.size()));
+          std::copy(middle.begin(), middle.end(), model["B!0"].begin() + 40000);
+          ASSERT_EQ(file.SaveNative(path, false), 0);
+        }
+        {
+          TPFile file(path);
+          ASSERT_EQ(OpenStatus, 0);
+          EXPECT_EQ(ReadAllStreams(file), model);
+          const TBytes middle = RandomBytes(rng, 5000);
+          TVFile a(&file, "A!0");
+          a.Seek(70001);
+          a.Write(middle.data(), static_cast<std::int32_t>(middle.size()));
+          std::copy(middle.begin(), middle.end(), model["A!0"].begin() + 70001);
+          ASSERT_EQ(file.SaveNative(again, false), 0);
+        }
+        TPFile saved(again);
+        ASSERT_EQ(OpenStatus, 0);
+        EXPECT_EQ(ReadAllStreams(saved), model);
+      }
+  if (other) std::filesystem::remove_all(otherFolder);
   EXPECT_TRUE(MessageTexts().empty());
 }
 
