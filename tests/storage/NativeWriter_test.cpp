@@ -388,6 +388,8 @@ TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
   std::string otherFolder = "/dev/shm/tarmola_writerXXXXXX";
   struct stat here {}, there {};
   const bool other = mkdtemp(otherFolder.data()) != nullptr;
+  const std::unique_ptr<const std::string, void (*)(const std::string*)> removeOther(
+      other ? &otherFolder : nullptr, [](const std::string* folder) { std::filesystem::remove_all(*folder); });
   const bool otherDevice = other && stat(Dir.Path.c_str(), &here) == 0 && stat(otherFolder.c_str(), &there) == 0 &&
                            here.st_dev != there.st_dev;
   std::vector<std::string> folders{Dir.Path};
@@ -405,6 +407,13 @@ TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
         std::int64_t dirBytes = 4;
         for (const auto& [name, bytes] : model) dirBytes += 16 + static_cast<std::int64_t>(name.size());
         AddDirectoryFillers(model, 4096 - dirBytes + apart);
+        const auto changeMiddle = [&](TPFile& file, const std::string& name, std::size_t at, std::size_t count) {
+          const TBytes middle = RandomBytes(rng, count);
+          TVFile stream(&file, name);
+          stream.Seek(static_cast<std::int32_t>(at));
+          stream.Write(middle.data(), static_cast<std::int32_t>(count));
+          std::copy(middle.begin(), middle.end(), model[name].begin() + static_cast<std::ptrdiff_t>(at));
+        };
         const std::string path = folder + "/pages.brd", again = folder + "/again.brd";
         {
           TPFile file("");
@@ -419,30 +428,21 @@ TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
           for (const auto& [name, bytes] : model)
             if (name[0] == 'F') WriteStream(file, name, bytes);
           if (written) file.FlushCache();
-          // Half of B's pages waiting again.
-          const TBytes middle = RandomBytes(rng, 30000);
-          TVFile b(&file, "B!0");
-          b.Seek(40000);
-          b.Write(middle.data(), static_cast<std::int32_t>(middle.size()));
-          std::copy(middle.begin(), middle.end(), model["B!0"].begin() + 40000);
+          // Some of B's pages waiting again.
+          changeMiddle(file, "B!0", 40000, 30000);
           ASSERT_EQ(file.SaveNative(path, false), 0);
         }
         {
           TPFile file(path);
           ASSERT_EQ(OpenStatus, 0);
           EXPECT_EQ(ReadAllStreams(file), model);
-          const TBytes middle = RandomBytes(rng, 5000);
-          TVFile a(&file, "A!0");
-          a.Seek(70001);
-          a.Write(middle.data(), static_cast<std::int32_t>(middle.size()));
-          std::copy(middle.begin(), middle.end(), model["A!0"].begin() + 70001);
+          changeMiddle(file, "A!0", 70001, 5000);
           ASSERT_EQ(file.SaveNative(again, false), 0);
         }
         TPFile saved(again);
         ASSERT_EQ(OpenStatus, 0);
         EXPECT_EQ(ReadAllStreams(saved), model);
       }
-  if (other) std::filesystem::remove_all(otherFolder);
   EXPECT_TRUE(MessageTexts().empty());
 }
 
