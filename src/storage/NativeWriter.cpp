@@ -32,7 +32,10 @@ namespace {
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
 constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
-constexpr std::int64_t kWriteBehind = 32 << 20;
+// Bytes of a new file handed to the disk at a time while the rest is still
+// being written: small enough that a save of a few megabytes overlaps its
+// copy with the disk's writing, large enough to keep the calls few.
+constexpr std::int64_t kWriteBehind = 4 << 20;
 
 // Copies a stream to target at offset, never through the cache, and
 // answers 0 or the errno of a failed write or kernel copy. Bytes the cache
