@@ -123,7 +123,7 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
   PutI32(Header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
 
   // Data, stream after stream; temporary streams get a directory entry only.
-  // A file that refuses its pages ends the copy at once.
+  // A write that fails ends the copy at once.
   image.Positions.assign(count, 0);
   image.Sizes.assign(count, 0);
   std::vector<std::uint8_t> buffer(kCopyPiece);
