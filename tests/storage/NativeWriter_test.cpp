@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -444,6 +445,32 @@ TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
         EXPECT_EQ(ReadAllStreams(saved), model);
       }
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// A save into a file the caller holds open, which was longer and had a page
+// waiting in the cache: the page goes to the file before the save writes
+// over it, and the file ends where the new board ends.
+TEST_F(TWriterTest, SaveIntoAnOpenLongerFileLeavesTheNewBoardAlone) {
+  const std::string path = Dir.File("longer.brd");
+  PutFileBytes(path, TBytes(3 << 20, 0xEE));
+  const TShadow model = SampleStreams(9);
+  const int handle = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  const TBytes waiting(100, 0xDD);
+  FileService.WriteCached(handle, waiting.data(), 70000, 100);
+  {
+    TPFile file("");
+    for (const auto& [name, bytes] : model) WriteStream(file, name, bytes);
+    ASSERT_EQ(file.SaveNative(path, false, 0, handle), 0);
+  }
+  // Whatever the cache still held of the file reaches it now.
+  EXPECT_EQ(FileService.DropPages(handle, true), 0);
+  FileService.ForgetHandle(handle);
+  close(handle);
+  EXPECT_LT(FileBytes(path).size(), std::size_t{1} << 20);
+  TPFile reopened(path);
+  ASSERT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(reopened), model);
 }
 
 // A killed save leaves its new file beside the board; once the board is
