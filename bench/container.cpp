@@ -82,7 +82,12 @@ long long ReadBoard(const std::string& path, int streams) {
 }
 
 // The same bytes written to one file with write (and fsync, as a save does)
-// and read back with read.
+// and read back with read. The peer takes the short way a save may not: it
+// cuts the old file at its open, so that a crash before its fsync loses both
+// boards, and it writes the bytes once. A container writes the streams into
+// its temp file, then copies them into a new file beside the board, flushes
+// it, moves it over the old board and flushes the folder; the old board's
+// blocks are freed at the move as the peer's are at its open.
 double PlainWriteRead(const std::string& path, int streams) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);

@@ -32,42 +32,51 @@ namespace {
 constexpr std::int64_t kMaxOffset = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kBlock = TPFile::kBlockSize;
 constexpr std::int32_t kTrailerSize = JpegLayout::kTrailerSize;
-constexpr std::int64_t kWriteBehind = 32 << 20;
+// Bytes of a new file handed to the disk at a time while the rest is still
+// being written: small enough that a save of a few megabytes overlaps its
+// copy with the disk's writing, large enough to keep the calls few.
+constexpr std::int64_t kWriteBehind = 4 << 20;
 
-// Copies a stream to target at offset inside the kernel, extents that follow
-// one another in the same file in one call. The caller has made sure that
-// the files hold the stream's bytes: our cache holds no page of them that
-// was not written back (only the savers write the backing file, and they
-// flush; the temp file's pages are written back first). Answers the bytes
-// copied, fewer when the kernel cannot copy between these files or a file
-// ends early, or minus the errno of a failed read or write.
-long long KernelCopyStream(const TPFile& file, const TExtentList& list, int target, std::int64_t offset) {
-  const std::vector<TExtent>& extents = list.Extents;
-  long long done = 0;
-  for (std::size_t i = 0; i < extents.size();) {
-    if (extents[i].Length == 0) {
-      ++i;
-      continue;
+// Copies a stream to target at offset, never through the cache, and
+// answers 0 or the errno of a failed write or kernel copy. Bytes the cache
+// still holds to write are read from it; a run the cache holds nothing of
+// to write goes file to file inside the kernel when its bytes lie alike in
+// the pages of both files. Between pages that lie apart the kernel copies
+// more slowly than a read and a write through a buffer, which then carries
+// the run, as it does when the kernel cannot copy between these files
+// (kernel turns false) or the source ends early. A failed read leaves its
+// error with the cache for the caller to collect.
+int CopyStreamTo(const TPFile& file, const TExtentList& list, int target, std::int64_t offset,
+                 std::vector<std::uint8_t>& buffer, bool& kernel) {
+  static const std::int64_t page = sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096;
+  int failure = 0;
+  std::int64_t at = offset;
+  ForEachRun(file, list, [&](int source, std::int64_t from, std::int64_t bytes) {
+    if (failure != 0) return;
+    std::int64_t done = 0;
+    if (kernel && source >= 0 && source != target && (at - from) % page == 0 &&
+        !FileM->HoldsDirtyPage(source, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(bytes))) {
+      int error = 0;
+      const long long n = KernelCopy(source, from, target, at, bytes, error);
+      if (n < 0 && error != 0) {
+        failure = error;
+        return;
+      }
+      if (n < 0) kernel = false;
+      done = std::max(n, 0LL);
     }
-    const bool temp = extents[i].InTemp();
-    const int source = temp ? file.TempHandle : file.BackingHandle;
-    if (source == target) return done;
-    const std::int64_t from = extents[i].Offset;
-    std::int64_t bytes = 0;
-    for (; i < extents.size(); ++i) {
-      const TExtent& e = extents[i];
-      if (e.Length == 0) continue;
-      if (e.InTemp() != temp || e.Offset != from + bytes) break;
-      bytes += e.Bytes();
+    for (; done < bytes;) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes - done, kCopyPiece));
+      FileM->ReadCached(source, buffer.data(), static_cast<std::uint32_t>(from + done), n);
+      if (int error = 0; !WriteAt(target, buffer.data(), n, at + done, &error)) {
+        failure = error != 0 ? error : EIO;
+        return;
+      }
+      done += n;
     }
-    int error = 0;
-    const long long n = KernelCopy(source, from, target, offset + done, bytes, error);
-    if (n < 0 && error != 0) return -static_cast<long long>(error);
-    if (n < 0) return done;
-    done += n;
-    if (n < bytes) return done;
-  }
-  return done;
+    at += bytes;
+  });
+  return failure;
 }
 
 }  // namespace
@@ -114,37 +123,20 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
   PutI32(Header.data() + kDirSizeField, static_cast<std::int32_t>(dirSize));
 
   // Data, stream after stream; temporary streams get a directory entry only.
-  // A file that refuses its pages ends the copy at once.
+  // A write that fails ends the copy at once.
   image.Positions.assign(count, 0);
   image.Sizes.assign(count, 0);
-  std::vector<std::uint8_t> buffer;
-  // Streams go file to file inside the kernel, from the old file or the
-  // temp file, and through the cache where the kernel cannot copy. A copy
-  // by the kernel first has the cache write back and let go of what it
-  // holds of the target, so that no page of it written over later holds old
-  // bytes of what the kernel wrote; a write through the cache after it reads
-  // the page from the file.
-  bool kernel = true, targetCached = true;
-  // Bytes of the temp file are the file's own once its pages in the cache
-  // are written back: what the cache still holds to write goes through it.
-  const auto kernelCopies = [&](const TExtentList& list) {
-    return std::all_of(list.Extents.begin(), list.Extents.end(), [&](const TExtent& e) {
-      if (e.Length == 0) return true;
-      if (!e.InTemp()) return BackingHandle >= 0;
-      return TempHandle >= 0 && !FileM->HoldsDirtyPage(TempHandle, static_cast<std::uint32_t>(e.Offset),
-                                                        static_cast<std::uint32_t>(e.Bytes()));
-    });
-  };
+  std::vector<std::uint8_t> buffer(kCopyPiece);
+  // Nothing of the new file passes through the cache: what it holds of the
+  // target (bytes a caller wrote in front of the container) is written back
+  // and let go first, so that no page of it holds bytes written around it.
+  if (const int error = FileM->DropPages(target, true); error != 0) return error;
+  bool kernel = true;
   std::int64_t at = kHeaderSize + dirSize;
   // The disk starts on what the kernel holds of the new file while the
   // rest is copied, so that the closing flush waits for little more than
   // the last piece.
   std::int64_t handedToDisk = at;
-  const auto startWriteBack = [&] {
-    if (at - handedToDisk < kWriteBehind) return;
-    sync_file_range(target, start + handedToDisk, at - handedToDisk, SYNC_FILE_RANGE_WRITE);
-    handedToDisk = at;
-  };
   for (std::size_t i = 0; i < count; ++i) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(i * 100 / count));
     const TExtentList& list = *Streams.at(*image.Names[i]);
@@ -152,47 +144,29 @@ int TPFile::WriteNativeLayout(int target, std::int32_t start, TNativeImage& imag
     image.Sizes[i] = image.Names[i]->find('*') != std::string::npos ? 0 : list.Size();
     if (start + at + image.Sizes[i] > kMaxOffset) return kTooLarge;
     if (image.Sizes[i] == 0) continue;
-    if (kernel && kernelCopies(list)) {
-      if (targetCached) {
-        if (const int error = FileM->DropPages(target, true); error != 0) return error;
-        targetCached = false;
-      }
-      const long long copied = KernelCopyStream(*this, list, target, start + at);
-      if (copied < 0) return static_cast<int>(-copied);
-      if (copied == image.Sizes[i]) {
-        at += copied;
-        startWriteBack();
-        continue;
-      }
-      // The kernel cannot copy between these files (or the file ended
-      // early): the cache copies this stream and the rest.
-      kernel = false;
+    if (const int error = CopyStreamTo(*this, list, target, start + at, buffer, kernel); error != 0) return error;
+    at += image.Sizes[i];
+    if (at - handedToDisk >= kWriteBehind) {
+      sync_file_range(target, start + handedToDisk, at - handedToDisk, SYNC_FILE_RANGE_WRITE);
+      handedToDisk = at;
     }
-    if (buffer.empty()) buffer.resize(kCopyPiece);
-    targetCached = true;
-    CopyStreamData(*this, list, buffer, [&](const std::uint8_t* bytes, std::uint32_t n) {
-      FileM->WriteCached(target, bytes, static_cast<std::uint32_t>(start + at), n);
-      at += n;
-    });
-    if (const int error = FileM->WriteError(target); error != 0) return error;
   }
   image.End = at;
 
   std::vector<std::uint8_t> directory;
-  directory.reserve(static_cast<std::size_t>(dirSize));
+  directory.reserve(static_cast<std::size_t>(kHeaderSize + dirSize));
   AppendI32(directory, static_cast<std::int32_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     if (i % 100 == 0) UpdateProgressNoPump("保存ﾃﾞｰﾀ作成中", static_cast<int>(50 + i * 50 / count));
     AppendDirectoryEntry(directory, *image.Names[i],
                          {{static_cast<std::int32_t>(image.Positions[i]), static_cast<std::int32_t>(image.Sizes[i])}});
   }
-  FileM->WriteCached(target, Header.data(), static_cast<std::uint32_t>(start), kHeaderSize);
-  FileM->WriteCached(target, directory.data(), static_cast<std::uint32_t>(start + kHeaderSize),
-                     static_cast<std::uint32_t>(directory.size()));
+  directory.insert(directory.begin(), Header.begin(), Header.end());
+  if (int error = 0; !WriteAt(target, directory.data(), static_cast<long long>(directory.size()), start, &error))
+    return error != 0 ? error : EIO;
 
   // Bytes that could not be read would be saved as zeros.
   if (const int error = SourceReadError(*this); error != 0) return error;
-  if (const int error = FileM->DropPages(target, true); error != 0) return error;
   // A target used before may be longer: it is cut to its exact end.
   if (ftruncate(target, start + image.End) != 0 || fsync(target) != 0) return errno;
   return 0;

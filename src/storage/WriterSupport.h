@@ -2,6 +2,7 @@
 
 // Helpers the container writers share (native, JPEG and executable layouts).
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,22 +27,42 @@ std::string CreateFailedMessage(const std::string& path, int error);
 // True when another open container (in any instance) holds the file for writing.
 bool HeldByAnother(const std::string& path);
 
-// Calls sink with the stream's bytes in order: backing-file pieces of at
-// most 512 KB, temp extents whole.
+// Calls run(handle, offset, bytes) for each run of the stream's extents
+// that follow one another in the same file, in order: a stream written a
+// block at a time reads as a few long runs rather than many 4 KB pieces.
+template <typename Run>
+void ForEachRun(const TPFile& file, const TExtentList& list, Run&& run) {
+  const std::vector<TExtent>& extents = list.Extents;
+  for (std::size_t i = 0; i < extents.size();) {
+    if (extents[i].Length == 0) {
+      ++i;
+      continue;
+    }
+    const bool temp = extents[i].InTemp();
+    const std::int64_t from = extents[i].Offset;
+    std::int64_t bytes = 0;
+    for (; i < extents.size(); ++i) {
+      const TExtent& e = extents[i];
+      if (e.Length == 0) continue;
+      if (e.InTemp() != temp || e.Offset != from + bytes) break;
+      bytes += e.Bytes();
+    }
+    run(temp ? file.TempHandle : file.BackingHandle, from, bytes);
+  }
+}
+
+// Calls sink with the stream's bytes in order, read through the cache in
+// pieces of at most 512 KB (the buffer's size).
 template <typename Sink>
 void CopyStreamData(const TPFile& file, const TExtentList& list, std::vector<std::uint8_t>& buffer, Sink&& sink) {
-  for (const TExtent& e : list.Extents) {
-    if (e.Length == 0) continue;
-    int handle = e.InTemp() ? file.TempHandle : file.BackingHandle;
-    std::uint32_t offset = static_cast<std::uint32_t>(e.Offset);
-    for (std::uint32_t left = static_cast<std::uint32_t>(e.Bytes()); left > 0;) {
-      std::uint32_t n = std::min(left, kCopyPiece);
-      FileM->ReadCached(handle, buffer.data(), offset, n);
+  ForEachRun(file, list, [&](int handle, std::int64_t from, std::int64_t bytes) {
+    for (std::int64_t done = 0; done < bytes;) {
+      const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes - done, kCopyPiece));
+      FileM->ReadCached(handle, buffer.data(), static_cast<std::uint32_t>(from + done), n);
       sink(buffer.data(), n);
-      offset += n;
-      left -= n;
+      done += n;
     }
-  }
+  });
 }
 
 // errno of a read of either file of the container that failed since last

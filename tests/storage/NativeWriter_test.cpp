@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <bit>
@@ -362,6 +364,113 @@ TEST_F(TWriterTest, StreamsFromTheTempFileAndTheCacheAreSavedByteForByte) {
     }
   }
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// Streams of one-byte fillers named so that the directory of a board that
+// holds model and them takes dirBytes (beyond what it takes already).
+void AddDirectoryFillers(TShadow& model, std::int64_t dirBytes) {
+  // An entry: its name's length, the name, the extent list's size, one extent.
+  for (int i = 0; dirBytes > 0; ++i) {
+    const std::int64_t entry = dirBytes <= 300 ? dirBytes : dirBytes - 300 >= 24 ? 300 : dirBytes - 24;
+    const std::string number = std::to_string(i);
+    model["F" + number + std::string(static_cast<std::size_t>(entry) - 19 - number.size(), 'x') + "!0"] = {
+        static_cast<std::uint8_t>(i)};
+    dirBytes -= entry;
+  }
+}
+
+// A new board's streams are saved with their data lying alike in the pages
+// of the temp file and the new file (the directory ends on a 4 KB border)
+// or apart, with their last pages still waiting in the cache or written
+// back, into the board's folder or onto another file system; a stream of
+// the saved board is then changed in its middle and the board saved again,
+// from its file and its temp file. Every byte reads back as written.
+TEST_F(TWriterTest, StreamsAreSavedByteForByteHoweverTheirPagesLie) {
+  std::string otherFolder = "/dev/shm/tarmola_writerXXXXXX";
+  struct stat here {}, there {};
+  const bool other = mkdtemp(otherFolder.data()) != nullptr;
+  const std::unique_ptr<const std::string, void (*)(const std::string*)> removeOther(
+      other ? &otherFolder : nullptr, [](const std::string* folder) { std::filesystem::remove_all(*folder); });
+  const bool otherDevice = other && stat(Dir.Path.c_str(), &here) == 0 && stat(otherFolder.c_str(), &there) == 0 &&
+                           here.st_dev != there.st_dev;
+  std::vector<std::string> folders{Dir.Path};
+  if (otherDevice) folders.push_back(otherFolder);
+  int round = 0;
+  for (const std::string& folder : folders)
+    for (const std::int64_t apart : {0, 1, 1234})
+      for (const bool written : {false, true}) {
+        SCOPED_TRACE(folder + " apart " + std::to_string(apart) + (written ? " written back" : " waiting"));
+        std::mt19937 rng(40 + ++round);
+        TShadow model;
+        model["A!0"] = RandomBytes(rng, 200 * 1024);
+        model["B!0"] = RandomBytes(rng, 100 * 1024);
+        model["C!0"] = RandomBytes(rng, 70000);
+        std::int64_t dirBytes = 4;
+        for (const auto& [name, bytes] : model) dirBytes += 16 + static_cast<std::int64_t>(name.size());
+        AddDirectoryFillers(model, 4096 - dirBytes + apart);
+        const auto changeMiddle = [&](TPFile& file, const std::string& name, std::size_t at, std::size_t count) {
+          const TBytes middle = RandomBytes(rng, count);
+          TVFile stream(&file, name);
+          stream.Seek(static_cast<std::int32_t>(at));
+          stream.Write(middle.data(), static_cast<std::int32_t>(count));
+          std::copy(middle.begin(), middle.end(), model[name].begin() + static_cast<std::ptrdiff_t>(at));
+        };
+        const std::string path = folder + "/pages.brd", again = folder + "/again.brd";
+        {
+          TPFile file("");
+          // A in 64 KB pieces (its last 8 KB in a cached page), B in 4 KB
+          // pieces (all cached), C at once (its last page cached).
+          for (const auto& [name, piece] : {std::pair{"A!0", 65536}, {"B!0", 4096}, {"C!0", 70000}}) {
+            TVFile stream(&file, name);
+            const TBytes& bytes = model[name];
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+              stream.Write(bytes.data() + at, static_cast<std::int32_t>(std::min<std::size_t>(piece, bytes.size() - at)));
+          }
+          for (const auto& [name, bytes] : model)
+            if (name[0] == 'F') WriteStream(file, name, bytes);
+          if (written) file.FlushCache();
+          // Some of B's pages waiting again.
+          changeMiddle(file, "B!0", 40000, 30000);
+          ASSERT_EQ(file.SaveNative(path, false), 0);
+        }
+        {
+          TPFile file(path);
+          ASSERT_EQ(OpenStatus, 0);
+          EXPECT_EQ(ReadAllStreams(file), model);
+          changeMiddle(file, "A!0", 70001, 5000);
+          ASSERT_EQ(file.SaveNative(again, false), 0);
+        }
+        TPFile saved(again);
+        ASSERT_EQ(OpenStatus, 0);
+        EXPECT_EQ(ReadAllStreams(saved), model);
+      }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// A save into a file the caller holds open, which was longer and had a page
+// waiting in the cache: the page goes to the file before the save writes
+// over it, and the file ends where the new board ends.
+TEST_F(TWriterTest, SaveIntoAnOpenLongerFileLeavesTheNewBoardAlone) {
+  const std::string path = Dir.File("longer.brd");
+  PutFileBytes(path, TBytes(3 << 20, 0xEE));
+  const TShadow model = SampleStreams(9);
+  const int handle = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(handle, 0);
+  const TBytes waiting(100, 0xDD);
+  FileService.WriteCached(handle, waiting.data(), 70000, 100);
+  {
+    TPFile file("");
+    for (const auto& [name, bytes] : model) WriteStream(file, name, bytes);
+    ASSERT_EQ(file.SaveNative(path, false, 0, handle), 0);
+  }
+  // Whatever the cache still held of the file reaches it now.
+  EXPECT_EQ(FileService.DropPages(handle, true), 0);
+  FileService.ForgetHandle(handle);
+  close(handle);
+  EXPECT_LT(FileBytes(path).size(), std::size_t{1} << 20);
+  TPFile reopened(path);
+  ASSERT_EQ(OpenStatus, 0);
+  EXPECT_EQ(ReadAllStreams(reopened), model);
 }
 
 // A killed save leaves its new file beside the board; once the board is
