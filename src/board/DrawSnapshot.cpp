@@ -205,6 +205,7 @@ void TTmExeDM::InvalidateDrawingChange(const std::vector<std::uint8_t>& before) 
 }
 
 void TTmExeDM::ReportDrawingChange(const TRect* rect, bool erase) {
+  ReportWaitingDrawingChanges();
   if (!CommToBLinkF || !BoardPart) return;
   if (rect) StrokeRect = UniteRects(StrokeRect, *rect);
   CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, rect, nullptr, erase);

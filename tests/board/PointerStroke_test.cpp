@@ -257,6 +257,44 @@ TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   EXPECT_EQ(dm.PointerMode, Mode::None);
 }
 
+// The window holds a move's drawing reports until the move's paint is done:
+// the change hub hears of every change of the stroke, in the same order and
+// with the same rectangles as without the hold, and of none while it lasts.
+TEST_F(PointerTest, HeldDrawingReportsReachTheHubInOrderOnceTheHoldEnds) {
+  const auto points = Path({{50, 100}, {250, 100}, {250, 200}, {100, 250}});
+  const auto stroke = [&](bool held) {
+    Board(400, 300, false);
+    Choose(Tool::Pen0);
+    hub.Reports.clear();
+    dm.PointerDown(TPenSample::Now(points.front().first, points.front().second, 1), nullptr);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      clock.Advance(5);
+      // Each move two run steps after the last: each reports the change
+      // collected before it.
+      sim.StepCount += 2;
+      const std::size_t before = hub.Reports.size();
+      {
+        const TDrawingReportHold hold(held ? &dm : nullptr);
+        dm.PointerMove(TPenSample::Now(points[i].first, points[i].second, 1), nullptr);
+        if (held) EXPECT_EQ(hub.Reports.size(), before) << i;
+      }
+    }
+    // The release reports what is left after what waited.
+    const TDrawingReportHold hold(held ? &dm : nullptr);
+    dm.PointerUp(TPenSample::Now(points.back().first, points.back().second, 0), nullptr);
+    return hub.Reports;
+  };
+  const std::vector<TDrawingHub::TReport> direct = stroke(false);
+  const std::vector<TDrawingHub::TReport> held = stroke(true);
+  ASSERT_GT(direct.size(), points.size() / 2);
+  ASSERT_EQ(held.size(), direct.size());
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(held[i].Page, direct[i].Page) << i;
+    EXPECT_EQ(held[i].WholePage, direct[i].WholePage) << i;
+    EXPECT_EQ(held[i].Rect, direct[i].Rect) << i;
+  }
+}
+
 TEST_F(PointerTest, TheEraserClearsWhatItCrosses) {
   Board(400, 300, true);
   Choose(Tool::Pen0);

@@ -19,6 +19,7 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "script/run/SimMain.h"
 
@@ -162,6 +163,11 @@ bool TMainView::event(QEvent* event) {
   const bool input = IsInput(event->type());
   // A timer that came due meanwhile waits until the input's paint is shown.
   if (input) NoteEventLoopTurn();
+  // What a move drew reaches the change hub once the move's paint is done:
+  // the pen's pixels wait for no copy the journal, recorders or sharing take.
+  const bool move = event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove ||
+                    event->type() == QEvent::TouchUpdate;
+  const TDrawingReportHold hold(move ? TmExeDM : nullptr);
   const bool handled = Deliver(event);
   if (input) {
     Form.PresentInput();
