@@ -276,12 +276,16 @@ TEST_F(PointerTest, HeldDrawingReportsReachTheHubInOrderOnceTheHoldEnds) {
       {
         const TDrawingReportHold hold(held ? &dm : nullptr);
         dm.PointerMove(TPenSample::Now(points[i].first, points[i].second, 1), nullptr);
-        if (held) EXPECT_EQ(hub.Reports.size(), before) << i;
+        if (held) {
+          EXPECT_EQ(hub.Reports.size(), before) << i;
+        }
       }
     }
-    // The release reports what is left after what waited.
-    const TDrawingReportHold hold(held ? &dm : nullptr);
-    dm.PointerUp(TPenSample::Now(points.back().first, points.back().second, 0), nullptr);
+    {
+      // The release reports what is left after what waited.
+      const TDrawingReportHold hold(held ? &dm : nullptr);
+      dm.PointerUp(TPenSample::Now(points.back().first, points.back().second, 0), nullptr);
+    }
     return hub.Reports;
   };
   const std::vector<TDrawingHub::TReport> direct = stroke(false);
