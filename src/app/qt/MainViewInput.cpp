@@ -165,8 +165,9 @@ bool TMainView::event(QEvent* event) {
   if (input) NoteEventLoopTurn();
   // What a move drew reaches the change hub once the move's paint is done:
   // the pen's pixels wait for no copy the journal, recorders or sharing take.
-  const bool move = event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove ||
-                    event->type() == QEvent::TouchUpdate;
+  // A touch update may also press a second contact, whose gesture reports
+  // to the hub at once: touches keep every report in its place.
+  const bool move = event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove;
   const TDrawingReportHold hold(move ? TmExeDM : nullptr);
   const bool handled = Deliver(event);
   if (input) {
