@@ -43,6 +43,7 @@ void TTmExeDM::NewSnapshotBuffers() {
     try {
       DrawSnapshot = TZeroedBuffer(bytes);
       Stroke.StrokeTrace = TZeroedBuffer(bytes);
+      Stroke.ForgetTrace();
       if (DrawSnapshot.empty() || Stroke.StrokeTrace.empty()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
