@@ -349,6 +349,43 @@ TEST_F(PointerTest, TheStraightPenFillsTheAreaItEncloses) {
   EXPECT_EQ(Plane(300, 280), 0);
 }
 
+// A press starts from a clear trace whatever the last stroke wrote into it:
+// its centre line, a closed straight line's fill from the corner, an open
+// one's rectangle.
+TEST_F(PointerTest, APressStartsFromAClearTraceAfterEveryKindOfStroke) {
+  struct TCase {
+    const char* What;
+    int Kind, Size;
+    std::vector<std::pair<double, double>> Corners;
+  };
+  const TCase cases[] = {
+      {"pen", 1, 2, {{60, 80}, {300, 90}, {320, 250}}},
+      {"closed straight line", 3, 7, {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 110}}},
+      {"open straight marker", 4, 7, {{250, 220}, {350, 260}}},
+  };
+  Board(400, 300, true);
+  // Trace bytes set away from the next press's point (plane pixels of the
+  // high-resolution plane: twice the board's).
+  const auto traced = [&] {
+    std::size_t n = 0;
+    for (std::int32_t y = 0; y < dm.DrawHeight; ++y)
+      for (std::int32_t x = 0; x < dm.DrawWidth; ++x)
+        n += dm.Stroke.StrokeTrace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
+             (std::abs(x - 780) > 8 || std::abs(y - 580) > 8);
+    return n;
+  };
+  for (const TCase& c : cases) {
+    Choose(Tool::Pen0);
+    Pen(Tool::Pen0, c.Kind, c.Size, kRed);
+    Stroke(Path(c.Corners));
+    ASSERT_GT(traced(), 0u) << c.What;
+    // The next press, far from the stroke.
+    dm.PointerDown(TPenSample::Now(390, 290, 1), nullptr);
+    EXPECT_EQ(traced(), 0u) << c.What;
+    dm.PointerUp(TPenSample::Now(390, 290, 0), nullptr);
+  }
+}
+
 // ---- Gestures at the release ----
 
 TEST_F(PointerTest, EraserTapsOpenThePenButtonsOnlyWithin750Ms) {
