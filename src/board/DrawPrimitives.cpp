@@ -165,16 +165,13 @@ bool TStrokeGesture::UsesAreaStamp() const {
 
 void TStrokeGesture::ClearTrace() {
   const std::int64_t w = Engine.DrawWidth;
-  if (TraceTouchedAll || TraceWidth != w) {
+  const TRect& r = TraceTouched;
+  const bool rowsFit =
+      r.IsEmpty() || static_cast<std::uint64_t>(r.bottom) * static_cast<std::uint64_t>(w) <= StrokeTrace.size();
+  if (TraceTouchedAll || TraceWidth != w || !rowsFit) {
     // A trace no stroke has touched yet is zeros without writing them.
     if (!StrokeTrace.IsUntouched(0, StrokeTrace.size())) std::memset(StrokeTrace.data(), 0, StrokeTrace.size());
-  } else if (!TraceTouched.IsEmpty()) {
-    const TRect& r = TraceTouched;
-    if (static_cast<std::uint64_t>(r.bottom) * static_cast<std::uint64_t>(w) > StrokeTrace.size()) {
-      // A block smaller than the rows written: it was made anew, zeroed.
-      TraceTouched = {};
-      return;
-    }
+  } else if (!r.IsEmpty()) {
     for (std::int64_t y = r.top; y < r.bottom; ++y)
       std::memset(StrokeTrace.data() + y * w + r.left, 0, static_cast<std::size_t>(r.right - r.left));
   }
