@@ -13,6 +13,7 @@
 #include "app/MyHintWindow.h"
 #include "app/Placement.h"
 #include "app/PointerInput.h"
+#include "app/RootInfoText.h"
 #include "board/BoardMenu.h"
 #include "board/CommandValue.h"
 #include "board/PenSample.h"
@@ -597,6 +598,8 @@ class TMainForRunF {
 
   // The window's hint; shown only while hints are not suppressed.
   std::string Hint;
+  // The board's information text as the hint last read it.
+  TRootInfoText RootInfo;
   bool ShowHints = true;
   // Millisecond of day the hint delay started; 0 not started.
   int HintStartTime = 0;

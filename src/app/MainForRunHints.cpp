@@ -44,14 +44,15 @@ void TMainForRunF::OnApplicationHint(const std::string& hint) {
 }
 
 void TMainForRunF::UpdateWindowHint() {
-  std::string hint;
+  static const std::string kNone;
+  const std::string* hint = &kNone;
   if (TmExeDM && !TmExeDM->CurrentHint.empty())
-    hint = TmExeDM->CurrentHint;
+    hint = &TmExeDM->CurrentHint;
   else if (BoardRoot)
-    hint = BoardRoot->GetInfoText();
-  if (hint == Hint) return;
+    hint = &RootInfo.Of(*BoardRoot);
+  if (*hint == Hint) return;
   // Another hint starts its delay afresh.
-  Hint = hint;
+  Hint = *hint;
   HintStartTime = 0;
   if (HintShown) CancelHint();
   HintRetryTime = MillisecondsOfDay() + kHintPause;

@@ -164,14 +164,42 @@ bool TStrokeGesture::UsesAreaStamp() const {
 }
 
 void TStrokeGesture::ClearTrace() {
-  // A trace no stroke has touched yet is zeros without writing them.
-  if (!StrokeTrace.IsUntouched(0, StrokeTrace.size())) std::memset(StrokeTrace.data(), 0, StrokeTrace.size());
+  const std::int64_t w = Engine.DrawWidth;
+  const TRect& r = TraceTouched;
+  const bool rowsFit =
+      r.IsEmpty() || static_cast<std::uint64_t>(r.bottom) * static_cast<std::uint64_t>(w) <= StrokeTrace.size();
+  if (TraceTouchedAll || TraceWidth != w || !rowsFit) {
+    // A trace no stroke has touched yet is zeros without writing them.
+    if (!StrokeTrace.IsUntouched(0, StrokeTrace.size())) std::memset(StrokeTrace.data(), 0, StrokeTrace.size());
+  } else if (!r.IsEmpty()) {
+    for (std::int64_t y = r.top; y < r.bottom; ++y)
+      std::memset(StrokeTrace.data() + y * w + r.left, 0, static_cast<std::size_t>(r.right - r.left));
+  }
+  TraceTouched = {};
+  TraceTouchedAll = false;
+  TraceWidth = static_cast<std::int32_t>(w);
+}
+
+void TStrokeGesture::NoteTraced(const TRect& area) {
+  const TRect r = IntersectRects(area, {0, 0, Engine.DrawWidth, Engine.DrawHeight});
+  if (r.IsEmpty()) return;
+  // Written in a plane of another width: the rows no longer line up.
+  if (TraceWidth != Engine.DrawWidth) TraceTouchedAll = true;
+  TraceTouched = TraceTouched.IsEmpty() ? r : UniteRects(TraceTouched, r);
+}
+
+void TStrokeGesture::ForgetTrace() {
+  TraceTouched = {};
+  TraceTouchedAll = false;
+  TraceWidth = Engine.DrawWidth;
 }
 
 void TStrokeGesture::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
   const std::int64_t w = Engine.DrawWidth, h = Engine.DrawHeight;
   if (w <= 0 || h <= 0 || StrokeTrace.size() < static_cast<std::size_t>(w * h)) return;
   std::uint8_t* trace = StrokeTrace.data();
+  const std::int32_t ax = x0 / 2, ay = y0 / 2, bx = x1 / 2, by = y1 / 2;
+  NoteTraced({std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1});
   WalkLine(x0 / 2, y0 / 2, x1 / 2, y1 / 2, 0, w - 1, 0, h - 1,
            [&](std::int64_t, std::int64_t, std::int64_t x, std::int64_t y) {
              if (x >= 0 && x < w && y >= 0 && y < h) trace[y * w + x] = 192;

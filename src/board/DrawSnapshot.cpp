@@ -43,6 +43,7 @@ void TTmExeDM::NewSnapshotBuffers() {
     try {
       DrawSnapshot = TZeroedBuffer(bytes);
       Stroke.StrokeTrace = TZeroedBuffer(bytes);
+      Stroke.ForgetTrace();
       if (DrawSnapshot.empty() || Stroke.StrokeTrace.empty()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
@@ -205,6 +206,7 @@ void TTmExeDM::InvalidateDrawingChange(const std::vector<std::uint8_t>& before) 
 }
 
 void TTmExeDM::ReportDrawingChange(const TRect* rect, bool erase) {
+  ReportWaitingDrawingChanges();
   if (!CommToBLinkF || !BoardPart) return;
   if (rect) StrokeRect = UniteRects(StrokeRect, *rect);
   CommToBLinkF->NotifyDrawingChange(BoardPart->CurPage, rect, nullptr, erase);

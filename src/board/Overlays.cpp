@@ -287,11 +287,19 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
   // origin for the call.
   const TRect shifted = view.ClientToImage(area);
   t.Bounds = shifted;
-  std::vector<TObj*> pageParts;
   const int page = BoardPart->CurPage;
-  if (page >= 0 && page < BoardPart->PageCount() && BoardPart->Pages[page].States)
-    for (const auto& state : *BoardPart->Pages[page].States)
-      if (state && state->Child) pageParts.push_back(state->Child);
+  // The page's parts, gathered only for the overlays that frame them: a
+  // stroke's paint shows none of those.
+  std::vector<TObj*> pageParts;
+  bool gathered = false;
+  auto parts = [&]() -> const std::vector<TObj*>& {
+    if (gathered) return pageParts;
+    gathered = true;
+    if (page >= 0 && page < BoardPart->PageCount() && BoardPart->Pages[page].States)
+      for (const auto& state : *BoardPart->Pages[page].States)
+        if (state && state->Child) pageParts.push_back(state->Child);
+    return pageParts;
+  };
   auto frame = [&](TObj* part, int style, int size) {
     TPartTransform transform;
     const TRect bounds = part->CalcBounds(BoardPart, sx, sy, &transform);
@@ -306,7 +314,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
   // A captured backdrop picture on a see-through page in full screen shows
   // its frame, so that it can be found and moved.
   if (!turning && BoardPart->GetPageBackground(page) == 1 && WindowState().WindowMode() == 2)
-    for (TObj* part : pageParts)
+    for (TObj* part : parts())
       if ((part->MouseFlags & 0x0F) == 7) {
         frame(part, 11, -12);
         break;
@@ -319,13 +327,13 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
   for (const TShownPartItem& item : BoardPresenter().ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
   if (!turning && CutterTint != 0)
-    for (TObj* part : pageParts) frame(part, 5, -4);
+    for (TObj* part : parts()) frame(part, 5, -4);
   if (!turning && SelectedPart() && SelectedPart() != BoardPart) {
     int handleWidth = 0, handleHeight = 0;
     SelectedPart()->GetEditFrameRect(&t, BoardPart, sx, sy, handleWidth, handleHeight);
   }
   if (connectors)
-    for (TObj* part : pageParts) {
+    for (TObj* part : parts()) {
       TPartTransform transform;
       part->CalcBounds(BoardPart, sx, sy, &transform);
       for (std::size_t n = 0; n < part->Connectors.size(); ++n)

@@ -44,6 +44,7 @@ bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
   Stroke.TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
   const TIntPoint corner = OutsideCorner(planeBounds);
   FillEnclosure({Stroke.StrokeTrace.data(), Stroke.StrokeTrace.size()}, corner.x, corner.y);
+  Stroke.NoteTracedEverywhere();
   return true;
 }
 

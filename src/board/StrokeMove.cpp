@@ -114,8 +114,50 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
   if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
-  ReportDrawingChange(&rect, PointerMode == TPointerMode::Eraser);
+  const bool erase = PointerMode == TPointerMode::Eraser;
+  if (DrawingReportHolds > 0 && BoardPart)
+    WaitingDrawingReports.push_back({BoardPart, BoardPart->CurPage, rect, erase});
+  else
+    ReportDrawingChange(&rect, erase);
   return true;
+}
+
+void TTmExeDM::EndDrawingReportHold() {
+  if (DrawingReportHolds > 0) --DrawingReportHolds;
+  if (DrawingReportHolds > 0) return;
+  try {
+    ReportWaitingDrawingChanges();
+  } catch (...) {
+    // The hold ends in a destructor: a report the hub could not take is
+    // lost, as it would have been had it been made at once.
+    WaitingDrawingReports.clear();
+  }
+}
+
+TDrawingReportHold::~TDrawingReportHold() {
+  // An engine that went while the hold lasted has nothing waiting.
+  if (Engine && Engine == TmExeDM) Engine->EndDrawingReportHold();
+}
+
+void TTmExeDM::ReportWaitingDrawingChanges() {
+  if (WaitingDrawingReports.empty() || !CommToBLinkF) {
+    WaitingDrawingReports.clear();
+    return;
+  }
+  // Taken out first: a listener that reports a drawing change of its own
+  // finds the list empty.
+  std::vector<TWaitingDrawingReport> waiting;
+  waiting.swap(WaitingDrawingReports);
+  for (const TWaitingDrawingReport& report : waiting) {
+    // Kept back for one event at most; a board closed meanwhile hears of
+    // nothing.
+    if (report.Board != BoardPart) continue;
+    StrokeRect = UniteRects(StrokeRect, report.Rect);
+    CommToBLinkF->NotifyDrawingChange(report.Page, &report.Rect, nullptr, report.Erase);
+  }
+  // The list keeps its memory for the next stroke.
+  waiting.clear();
+  if (WaitingDrawingReports.empty()) WaitingDrawingReports.swap(waiting);
 }
 
 // ---- Page turns ----

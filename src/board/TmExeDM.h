@@ -129,7 +129,14 @@ class TTmExeDM : public BoardConfig {
   void InvalidateSnapshotDifference();
   // Tells the change hub that the current page's drawing changed in rect
   // (window pixels; none: the whole page); the rectangle joins StrokeRect.
+  // Reports that a hold kept back go first.
   void ReportDrawingChange(const TRect* rect, bool erase);
+  // While held, the changes a stroke's moves collect wait, in order, and
+  // reach the change hub when the last hold ends: the window holds them
+  // while it handles a move, so that the move's pixels are shown before the
+  // journal, the recorders and sharing take their copies.
+  void HoldDrawingReports() { ++DrawingReportHolds; }
+  void EndDrawingReportHold();
 
   // ---- Drawing-layer primitives (DrawPrimitives.cpp, FloodFill.cpp, ClearDrawing.cpp, PageDecodeCache.cpp) ----
 
@@ -482,6 +489,16 @@ class TTmExeDM : public BoardConfig {
   // the run engine's step when it was started.
   TRect DrawingDirtyRect;
   std::uint32_t DirtyStamp = 0;
+  // Collected changes kept back by a hold, as they would have been reported.
+  struct TWaitingDrawingReport {
+    const TObj* Board;
+    int Page;
+    TRect Rect;
+    bool Erase;
+  };
+  std::vector<TWaitingDrawingReport> WaitingDrawingReports;
+  int DrawingReportHolds = 0;
+  void ReportWaitingDrawingChanges();
   // Colour of the current pen for overlays.
   std::uint32_t PenARGB = 0;
 
@@ -961,6 +978,20 @@ class TPaintNestingHold {
 
  private:
   TTmExeDM& Engine;
+};
+
+// Holds the engine's drawing reports for its lifetime (none: nothing held).
+class TDrawingReportHold {
+ public:
+  explicit TDrawingReportHold(TTmExeDM* engine) : Engine(engine) {
+    if (Engine) Engine->HoldDrawingReports();
+  }
+  ~TDrawingReportHold();
+  TDrawingReportHold(const TDrawingReportHold&) = delete;
+  TDrawingReportHold& operator=(const TDrawingReportHold&) = delete;
+
+ private:
+  TTmExeDM* Engine;
 };
 
 extern TTmExeDM* TmExeDM;

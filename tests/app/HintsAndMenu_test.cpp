@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 
 #include "app/InputFixture.h"
 #include "app/PopupViews.h"
@@ -307,3 +309,38 @@ TEST_F(HintsAndMenu, AnArrowClickOnTheSelectedPartOpensItsButtons) {
 }
 
 }  // namespace
+
+// The hint follows every change of what the board's information text shows,
+// move by move, though the text is kept between moves.
+TEST_F(HintsAndMenu, TheWindowHintFollowsEachChangeOfTheBoardsInformationText) {
+  TObj& board = *main.BoardRoot;
+  board.InsertPage(board.PageCount(), "", 0);
+  board.InsertPage(board.PageCount(), "", 0);
+  const auto hover = [&] {
+    clock.Advance(5);
+    main.FormMouseMove(TPointerSender::Window, 0, 20, 20);
+  };
+  hover();
+  std::string last = main.Hint;
+  EXPECT_EQ(last, board.GetInfoText());
+  struct TCase {
+    const char* What;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"name", [&] { board.Name = "Lesson"; }},
+      {"memo", [&] { board.Memo = "bring a ruler"; }},
+      {"memo again", [&] { board.Memo = "bring a pencil"; }},
+      {"page position", [&] { board.SetPagePositionQuiet(1); }},
+      {"page position within a page", [&] { board.SetPagePositionQuiet(1.5); }},
+      {"page count", [&] { board.InsertPage(board.PageCount(), "", 0); }},
+      {"memo emptied", [&] { board.Memo.clear(); }},
+  };
+  for (const TCase& c : cases) {
+    c.Change();
+    hover();
+    EXPECT_EQ(main.Hint, board.GetInfoText()) << c.What;
+    EXPECT_NE(main.Hint, last) << c.What;
+    last = main.Hint;
+  }
+}

@@ -257,6 +257,48 @@ TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   EXPECT_EQ(dm.PointerMode, Mode::None);
 }
 
+// The window holds a move's drawing reports until the move's paint is done:
+// the change hub hears of every change of the stroke, in the same order and
+// with the same rectangles as without the hold, and of none while it lasts.
+TEST_F(PointerTest, HeldDrawingReportsReachTheHubInOrderOnceTheHoldEnds) {
+  const auto points = Path({{50, 100}, {250, 100}, {250, 200}, {100, 250}});
+  const auto stroke = [&](bool held) {
+    Board(400, 300, false);
+    Choose(Tool::Pen0);
+    hub.Reports.clear();
+    dm.PointerDown(TPenSample::Now(points.front().first, points.front().second, 1), nullptr);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      clock.Advance(5);
+      // Each move two run steps after the last: each reports the change
+      // collected before it.
+      sim.StepCount += 2;
+      const std::size_t before = hub.Reports.size();
+      {
+        const TDrawingReportHold hold(held ? &dm : nullptr);
+        dm.PointerMove(TPenSample::Now(points[i].first, points[i].second, 1), nullptr);
+        if (held) {
+          EXPECT_EQ(hub.Reports.size(), before) << i;
+        }
+      }
+    }
+    {
+      // The release reports what is left after what waited.
+      const TDrawingReportHold hold(held ? &dm : nullptr);
+      dm.PointerUp(TPenSample::Now(points.back().first, points.back().second, 0), nullptr);
+    }
+    return hub.Reports;
+  };
+  const std::vector<TDrawingHub::TReport> direct = stroke(false);
+  const std::vector<TDrawingHub::TReport> held = stroke(true);
+  ASSERT_GT(direct.size(), points.size() / 2);
+  ASSERT_EQ(held.size(), direct.size());
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(held[i].Page, direct[i].Page) << i;
+    EXPECT_EQ(held[i].WholePage, direct[i].WholePage) << i;
+    EXPECT_EQ(held[i].Rect, direct[i].Rect) << i;
+  }
+}
+
 TEST_F(PointerTest, TheEraserClearsWhatItCrosses) {
   Board(400, 300, true);
   Choose(Tool::Pen0);
@@ -305,6 +347,43 @@ TEST_F(PointerTest, TheStraightPenFillsTheAreaItEncloses) {
   EXPECT_EQ(inside >> 6, 1);
   EXPECT_EQ((inside >> 4) & 3, 3);
   EXPECT_EQ(Plane(300, 280), 0);
+}
+
+// A press starts from a clear trace whatever the last stroke wrote into it:
+// its centre line, a closed straight line's fill from the corner, an open
+// one's rectangle.
+TEST_F(PointerTest, APressStartsFromAClearTraceAfterEveryKindOfStroke) {
+  struct TCase {
+    const char* What;
+    int Kind, Size;
+    std::vector<std::pair<double, double>> Corners;
+  };
+  const TCase cases[] = {
+      {"pen", 1, 2, {{60, 80}, {300, 90}, {320, 250}}},
+      {"closed straight line", 3, 7, {{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 110}}},
+      {"open straight marker", 4, 7, {{250, 220}, {350, 260}}},
+  };
+  Board(400, 300, true);
+  // Trace bytes set away from the next press's point (plane pixels of the
+  // high-resolution plane: twice the board's).
+  const auto traced = [&] {
+    std::size_t n = 0;
+    for (std::int32_t y = 0; y < dm.DrawHeight; ++y)
+      for (std::int32_t x = 0; x < dm.DrawWidth; ++x)
+        n += dm.Stroke.StrokeTrace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
+             (std::abs(x - 780) > 8 || std::abs(y - 580) > 8);
+    return n;
+  };
+  for (const TCase& c : cases) {
+    Choose(Tool::Pen0);
+    Pen(Tool::Pen0, c.Kind, c.Size, kRed);
+    Stroke(Path(c.Corners));
+    ASSERT_GT(traced(), 0u) << c.What;
+    // The next press, far from the stroke.
+    dm.PointerDown(TPenSample::Now(390, 290, 1), nullptr);
+    EXPECT_EQ(traced(), 0u) << c.What;
+    dm.PointerUp(TPenSample::Now(390, 290, 0), nullptr);
+  }
 }
 
 // ---- Gestures at the release ----

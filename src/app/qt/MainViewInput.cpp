@@ -19,6 +19,7 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "script/run/SimMain.h"
 
@@ -162,6 +163,12 @@ bool TMainView::event(QEvent* event) {
   const bool input = IsInput(event->type());
   // A timer that came due meanwhile waits until the input's paint is shown.
   if (input) NoteEventLoopTurn();
+  // What a move drew reaches the change hub once the move's paint is done:
+  // the pen's pixels wait for no copy the journal, recorders or sharing take.
+  // A touch update may also press a second contact, whose gesture reports
+  // to the hub at once: touches keep every report in its place.
+  const bool move = event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove;
+  const TDrawingReportHold hold(move ? TmExeDM : nullptr);
   const bool handled = Deliver(event);
   if (input) {
     Form.PresentInput();

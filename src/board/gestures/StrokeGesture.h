@@ -5,6 +5,7 @@
 
 #include "board/gestures/Gesture.h"
 #include "core/Geometry.h"
+#include "core/Rect.h"
 #include "core/ZeroedBuffer.h"
 
 class TTmExeDM;
@@ -42,8 +43,15 @@ class TStrokeGesture : public TGesture {
   void DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
   // Marks the centre line (192) in StrokeTrace, in whole pixels.
   void TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1);
-  // Zeros the trace for a new stroke.
+  // Zeros the trace for a new stroke: only where it was written since it
+  // was last zero, so that a press does not sweep the whole plane (and the
+  // caches the stroke's first moves need).
   void ClearTrace();
+  // The trace was written in area (plane pixels), or anywhere; or it is a
+  // new, zeroed block.
+  void NoteTraced(const TRect& area);
+  void NoteTracedEverywhere() { TraceTouchedAll = true; }
+  void ForgetTrace();
   // One dab of the brush into the tool plane, or the page drawing when
   // there is none. A continuation dab (first clear) leaves the inside
   // painted by the dabs before it alone.
@@ -84,6 +92,11 @@ class TStrokeGesture : public TGesture {
   // Trace of the stroke's centre line, allocated with the snapshot; a
   // stroke's press clears it.
   TZeroedBuffer StrokeTrace;
+  // Where the trace was written since it was last zero, in a plane
+  // TraceWidth wide; everywhere when TraceTouchedAll is set.
+  TRect TraceTouched;
+  std::int32_t TraceWidth = -1;
+  bool TraceTouchedAll = false;
   // The current and the previous stroke's points (x, y, ... in tenths of
   // plane pixels; a folded line as two points and a flag).
   std::vector<std::int32_t> StrokePoints;

@@ -242,6 +242,7 @@ void TToolPlaneGesture::FinishBucket(double x, double y, int now) {
       const auto right = static_cast<std::int32_t>(std::clamp(a1.x, 0.0, static_cast<double>(e.DrawWidth)));
       const auto bottom = static_cast<std::int32_t>(std::clamp(a1.y, 0.0, static_cast<double>(e.DrawHeight)));
       const bool traced = e.Stroke.StrokeTrace.size() >= static_cast<std::size_t>(e.DrawWidth) * static_cast<std::size_t>(e.DrawHeight);
+      if (traced) e.Stroke.NoteTraced({left, top, right, bottom});
       for (std::int32_t py = top; py < bottom; ++py)
         for (std::int32_t px = left; px < right; ++px) {
           const std::int64_t i = static_cast<std::int64_t>(py) * e.DrawWidth + px;
