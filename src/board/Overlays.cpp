@@ -198,7 +198,10 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     UpdatePageDownButton();
     std::optional<TMessagePumpBlock> pumpBlocked;
     if (!pump) pumpBlocked.emplace();
-    if (DirtyRectValid && IntersectRects(DirtyRect, area) == DirtyRect) DirtyRectValid = 0;
+    if (DirtyRectValid) {
+      const TRect waiting = DirtyPieces.Bounds();
+      if (IntersectRects(waiting, area) == waiting) DirtyRectValid = 0;
+    }
 
     const bool scaled = DrawWidth != BoardWidth || DrawHeight != BoardHeight ||
                         ViewRect != TRect{0, 0, BoardWidth, BoardHeight};

@@ -212,12 +212,7 @@ void TTmExeDM::InvalidateBoardRect(const TRect& rect) {
 }
 
 void TTmExeDM::AddDirtyArea(const TRect& area) {
-  if (!DirtyRectValid || DirtyRect.IsEmpty()) {
-    DirtyRect = area;
-    DirtyPieces.Clear();
-  } else {
-    DirtyRect = UniteRects(DirtyRect, area);
-  }
+  if (!DirtyRectValid) DirtyPieces.Clear();
   DirtyPieces.Add(area);
   DirtyRectValid = 1;
 }

@@ -715,10 +715,9 @@ class TTmExeDM : public BoardConfig {
   int PaintNesting = 0;
   // The part of FrontImage shown in the window.
   TRect ViewRect;
-  // Area of FrontImage waiting to be painted, when DirtyRectValid.
-  TRect DirtyRect;
+  // Area of FrontImage waiting to be painted, when DirtyRectValid, as the
+  // pieces it was added in, painted each on its own.
   std::uint8_t DirtyRectValid = 0;
-  // The same area as the pieces it was added in, painted each on its own.
   TDirtyPieces DirtyPieces;
 
   // The current tool: the magnifier, the scissors, the arrow, the eraser or

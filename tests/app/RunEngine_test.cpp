@@ -153,7 +153,7 @@ TEST_F(AppTest, TheEndOfAnExportRedrawsTheShownPage) {
   sim.EndOffline();
   SetRunLoopHost(nullptr);
   EXPECT_TRUE(dm.DirtyRectValid);
-  EXPECT_EQ(dm.DirtyRect, dm.FrontImage->Bounds);
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), dm.FrontImage->Bounds);
   EXPECT_TRUE(dm.PageDecodeCache.empty());
 }
 

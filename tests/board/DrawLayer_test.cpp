@@ -158,7 +158,7 @@ TEST_F(DrawLayerTest, TwoRestoresGiveBackTheDrawingBeforeTheFirst) {
   ASSERT_EQ(hub.Reports.size(), 1u);
   EXPECT_TRUE(hub.Reports[0].WholePage);
   EXPECT_EQ(dm.DirtyRectValid, 1);
-  EXPECT_EQ(dm.DirtyRect, (TRect{3, 2, 10, 6}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{3, 2, 10, 6}));
 
   dm.RestoreDrawSnapshot();
   EXPECT_EQ(Drawing(), after);
@@ -334,7 +334,7 @@ TEST_F(DrawLayerTest, ClearingAnEmptyPageDoesNothing) {
   EXPECT_EQ(dm.SnapshotValid, 1);
   EXPECT_EQ(dm.DrawSnapshot[5], 0xC1);
   EXPECT_EQ(hub.Reports.size(), 1u);
-  EXPECT_EQ(dm.DirtyRect, (TRect{0, 0, 4, 4}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{0, 0, 4, 4}));
 }
 
 TEST_F(DrawLayerTest, SavingWritesTheDrawingOnlyWhenItChanged) {

@@ -138,7 +138,7 @@ TEST_F(Overlays, APaintDuringAPaintIsKeptForLater) {
     EXPECT_FALSE(dm.PaintBoard({1, 2, 5, 6}, false));
   }
   EXPECT_EQ(dm.DirtyRectValid, 1);
-  EXPECT_EQ(dm.DirtyRect, (TRect{1, 2, 5, 6}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{1, 2, 5, 6}));
   EXPECT_FALSE(main.WorkPending);
   // The pending area is painted by the next pass and consumed.
   std::unique_ptr<TImg> t = dm.PaintDirtyRect();
@@ -214,7 +214,7 @@ TEST_F(Overlays, InvalidationsThroughTheView) {
   dm.DrawingChanged = 0;
   dm.InvalidateViewRect({510, 310, 520, 320}, true);
   EXPECT_EQ(dm.DrawingChanged, 1);
-  EXPECT_EQ(dm.DirtyRect, (TRect{39, 39, 81, 81}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{39, 39, 81, 81}));
 
   // Stroke rectangles grow by the brush margin, more while zoomed.
   dm.ViewRect = dm.FrontImage->Bounds;

@@ -233,7 +233,7 @@ TEST_F(CarryTest, TheDrawingFollowsThePageAndOnlyTheDifferenceIsRepainted) {
 
   TurnTo(2);
   EXPECT_EQ(dm.DirtyRectValid, 1);
-  EXPECT_EQ(dm.DirtyRect, (TRect{30, 10, 31, 11}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{30, 10, 31, 11}));
 }
 
 TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
@@ -252,7 +252,7 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
     const TRect shown = IntersectRects(dm.ButtonRects[static_cast<std::size_t>(dm.FindButtonSlot(code))],
                                        dm.FrontImage->Bounds);
     if (!shown.IsEmpty()) {
-      EXPECT_EQ(UniteRects(dm.DirtyRect, shown), dm.DirtyRect) << CodeNumber(code);
+      EXPECT_EQ(UniteRects(dm.DirtyPieces.Bounds(), shown), dm.DirtyPieces.Bounds()) << CodeNumber(code);
     }
   }
   EXPECT_EQ(dm.DirtyRectValid, 1);
@@ -303,7 +303,7 @@ TEST_F(TmExeDMTest, ARenderedAreaIsCopiedAndRepainted) {
   EXPECT_EQ(dm.FrontImage->Pixels[8 * 20 + 16], 0xFF000000u);
   EXPECT_EQ(dm.FrontImage->Pixels[9 * 20 + 19], 0xFF000009u);
   EXPECT_EQ(dm.FrontImage->Pixels[7 * 20 + 16], 0u);
-  EXPECT_EQ(dm.DirtyRect, (TRect{16, 8, 20, 10}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{16, 8, 20, 10}));
   EXPECT_TRUE(main.WorkPending);
   EXPECT_EQ(dm.PaintNesting, 0);
 }
@@ -320,7 +320,7 @@ TEST_F(TmExeDMTest, APresentationDuringAnotherOnlyMarksItsArea) {
   }
   EXPECT_EQ(dm.PaintNesting, 0);
   EXPECT_EQ(dm.FrontImage->Pixels[21], 0u);
-  EXPECT_EQ(dm.DirtyRect, (TRect{1, 1, 3, 3}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{1, 1, 3, 3}));
 }
 
 TEST_F(TmExeDMTest, AFailedPresentationLowersItsGuardsAndStillRepaints) {
@@ -332,7 +332,7 @@ TEST_F(TmExeDMTest, AFailedPresentationLowersItsGuardsAndStillRepaints) {
   EXPECT_EQ(dm.PaintNesting, 0);
   EXPECT_EQ(MessagePumpGuardCount(), pumpGuard);
   EXPECT_EQ(dm.DirtyRectValid, 1);
-  EXPECT_EQ(dm.DirtyRect, (TRect{0, 0, 30, 15}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{0, 0, 30, 15}));
 }
 
 TEST_F(TmExeDMTest, ANewBoardSizeRescalesAZoomedViewAndKeepsTheDrawing) {
@@ -365,7 +365,7 @@ TEST_F(TmExeDMTest, InvalidatingGathersClippedAreas) {
   EXPECT_FALSE(main.WorkPending);
   dm.InvalidateBoardRect({-5, 2, 3, 4});
   dm.InvalidateBoardRect({10, 8, 25, 12});
-  EXPECT_EQ(dm.DirtyRect, (TRect{0, 2, 20, 10}));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{0, 2, 20, 10}));
   EXPECT_TRUE(main.WorkPending);
 }
 

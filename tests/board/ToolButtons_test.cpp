@@ -52,7 +52,7 @@ TEST_F(ToolButtons, ADuplicatedCodeLivesOnlyInItsFirstSlot) {
   // Repainting the code repaints the first slot only.
   dm.DirtyRectValid = 0;
   dm.InvalidateToolButton(Tool::Pen1);
-  EXPECT_EQ(dm.DirtyRect, IntersectRects(dm.ButtonRects[0], dm.FrontImage->Bounds));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), IntersectRects(dm.ButtonRects[0], dm.FrontImage->Bounds));
 
   // The second slot's face stays empty: the pen shows once.
   const TImg& second = *dm.ButtonFaces[4];
