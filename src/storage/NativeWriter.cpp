@@ -65,15 +65,15 @@ int CopyStreamTo(const TPFile& file, const TExtentList& list, int target, std::i
       if (n < 0) kernel = false;
       done = std::max(n, 0LL);
     }
-    for (; done < bytes;) {
-      const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes - done, kCopyPiece));
-      FileM->ReadCached(source, buffer.data(), static_cast<std::uint32_t>(from + done), n);
-      if (int error = 0; !WriteAt(target, buffer.data(), n, at + done, &error)) {
+    std::int64_t to = at + done;
+    ReadPieces(source, from + done, bytes - done, buffer, [&](const std::uint8_t* piece, std::uint32_t n) {
+      if (int error = 0; !WriteAt(target, piece, n, to, &error)) {
         failure = error != 0 ? error : EIO;
-        return;
+        return false;
       }
-      done += n;
-    }
+      to += n;
+      return true;
+    });
     at += bytes;
   });
   return failure;

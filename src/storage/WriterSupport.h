@@ -51,17 +51,29 @@ void ForEachRun(const TPFile& file, const TExtentList& list, Run&& run) {
   }
 }
 
+// Calls sink(bytes, n) with the bytes of a file from offset on, read
+// through the cache in pieces of at most 512 KB (the buffer's size), until
+// they are all given or sink answers false; false then.
+template <typename Sink>
+bool ReadPieces(int handle, std::int64_t from, std::int64_t bytes, std::vector<std::uint8_t>& buffer, Sink&& sink) {
+  for (std::int64_t done = 0; done < bytes;) {
+    const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes - done, kCopyPiece));
+    FileM->ReadCached(handle, buffer.data(), static_cast<std::uint32_t>(from + done), n);
+    if (!sink(static_cast<const std::uint8_t*>(buffer.data()), n)) return false;
+    done += n;
+  }
+  return true;
+}
+
 // Calls sink with the stream's bytes in order, read through the cache in
 // pieces of at most 512 KB (the buffer's size).
 template <typename Sink>
 void CopyStreamData(const TPFile& file, const TExtentList& list, std::vector<std::uint8_t>& buffer, Sink&& sink) {
   ForEachRun(file, list, [&](int handle, std::int64_t from, std::int64_t bytes) {
-    for (std::int64_t done = 0; done < bytes;) {
-      const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(bytes - done, kCopyPiece));
-      FileM->ReadCached(handle, buffer.data(), static_cast<std::uint32_t>(from + done), n);
-      sink(buffer.data(), n);
-      done += n;
-    }
+    ReadPieces(handle, from, bytes, buffer, [&](const std::uint8_t* piece, std::uint32_t n) {
+      sink(piece, n);
+      return true;
+    });
   });
 }
 
