@@ -34,29 +34,31 @@ std::string ExeMarkerText() {
   return stars + " <<< " + "Brisolune 0200J0" + " >>> " + stars;
 }
 
+bool StartsAsElf(const void* first4) { return std::memcmp(first4, "\x7f" "ELF", 4) == 0; }
+
 bool IsElfFile(const std::string& path) {
   if (path.empty()) return false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  const bool elf = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && IsElfHandle(fd);
+  const bool elf = IsElfRegularFile(fd);
   close(fd);
   return elf;
 }
 
-bool IsElfHandle(int handle) {
+bool IsElfRegularFile(int handle) {
+  struct stat st;
   char magic[4] = {};
-  return ReadAt(handle, magic, 4, 0) == 4 && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  return fstat(handle, &st) == 0 && S_ISREG(st.st_mode) && ReadAt(handle, magic, 4, 0) == 4 && StartsAsElf(magic);
 }
 
 bool CarriesAppendedBoard(const std::string& path) {
-  if (!IsElfFile(path)) return false;
+  if (path.empty()) return false;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   // The program itself is not read through: every start of a new board asks
   // this of the running program.
   const long long size = FileSizeOf(fd);
-  const bool found = FindExeMarker(fd, size, ElfImageEnd(fd, size)) >= 0;
+  const bool found = IsElfRegularFile(fd) && FindExeMarker(fd, size, ElfImageEnd(fd, size)) >= 0;
   close(fd);
   return found;
 }
@@ -66,7 +68,7 @@ long long ElfImageEnd(int handle, long long fileSize) {
   constexpr std::uint32_t kNoBits = 8;  // a section that takes no bytes of the file
   std::uint8_t header[kHeaderSize];
   if (fileSize < kHeaderSize || ReadAt(handle, header, kHeaderSize, 0) != kHeaderSize) return 0;
-  if (std::memcmp(header, "\x7f" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return 0;
+  if (!StartsAsElf(header) || header[4] != 2 || header[5] != 1) return 0;
   const std::uint64_t limit = static_cast<std::uint64_t>(fileSize);
   std::uint64_t end = kHeaderSize;
   // A table of count entries of entrySize bytes at offset, each handed to

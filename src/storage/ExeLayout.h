@@ -15,10 +15,12 @@ constexpr int kExeMarkerTextField = 40;
 // The marker text (34 characters); its terminating zero is part of the match.
 std::string ExeMarkerText();
 
-// True when the file begins with the ELF magic.
+// True when the four bytes are the ELF magic.
+bool StartsAsElf(const void* first4);
+// True when the file is a regular file that begins with the ELF magic.
 bool IsElfFile(const std::string& path);
 // The same of a file already open.
-bool IsElfHandle(int handle);
+bool IsElfRegularFile(int handle);
 
 // True for a program with a board appended: an ELF file holding the marker
 // past the program's own bytes (ElfImageEnd).

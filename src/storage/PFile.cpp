@@ -267,7 +267,7 @@ void TPFile::OpenByName(const std::string& path) {
 bool TPFile::IsElfStart() {
   char magic[4] = {};
   FileM->ReadCached(BackingHandle, magic, 0, sizeof magic);
-  return std::memcmp(magic, "\x7f" "ELF", sizeof magic) == 0;
+  return StartsAsElf(magic);
 }
 
 bool TPFile::OpenBacking(const std::string& path, long long& size) {
