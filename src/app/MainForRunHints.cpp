@@ -9,6 +9,7 @@
 #include "core/Clock.h"
 #include "core/TextMask.h"
 #include "model/Obj.h"
+#include "script/RunPointer.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void TMainForRunF::UpdateWindowHint() {
   const std::string* hint = &kNone;
   if (TmExeDM && !TmExeDM->CurrentHint.empty())
     hint = &TmExeDM->CurrentHint;
+  else if (!RunPointer().HoveredPartText().empty())
+    hint = &RunPointer().HoveredPartText();
   else if (BoardRoot)
     hint = &RootInfo.Of(*BoardRoot);
   if (*hint == Hint) return;

@@ -71,6 +71,7 @@ class TAbsentRunEngine final : public TRunSelection,
   void ClickPart(TObj* part, std::int32_t duration, TObj* source, TPointerState* state) override {}
   void HandlePenContact(TPointerState* state, std::int32_t events, double x, double y) override {}
   void EndPenContact(TPointerState* state) override {}
+  const std::string& HoveredPartText() const override { return NoText; }
 
   void QueueDelayedVariable(TValData* variable) override {}
   void ForgetVariable(TValData* variable) override {}
@@ -85,4 +86,5 @@ class TAbsentRunEngine final : public TRunSelection,
 
  private:
   TPointerState IdleMouse;
+  const std::string NoText;
 };

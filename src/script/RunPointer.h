@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/HitZone.h"
 
@@ -33,6 +34,8 @@ class TRunPointer {
   virtual void ClickPart(TObj* part, std::int32_t duration, TObj* source, TPointerState* state) = 0;
   virtual void HandlePenContact(TPointerState* state, std::int32_t events, double x, double y) = 0;
   virtual void EndPenContact(TPointerState* state) = 0;
+  // The hovered part's one-line information text; empty with nothing hovered.
+  virtual const std::string& HoveredPartText() const = 0;
 };
 
 // The run engine's pointer input; while none exists, input goes nowhere.

@@ -344,3 +344,23 @@ TEST_F(HintsAndMenu, TheWindowHintFollowsEachChangeOfTheBoardsInformationText) {
     last = main.Hint;
   }
 }
+
+// Outside the editor the window's hint over a part is the part's own text;
+// off it, the board's.
+TEST_F(HintsAndMenu, TheWindowHintNamesThePartUnderThePointer) {
+  TObj* part = new TObj(main.ShownBoard, "Text1", kKindExe, 0);
+  part->Width = part->Height = 100;
+  part->Memo = "the answer";
+  main.ProcessPending();
+  main.EditorMode = false;
+  const auto hoverAt = [&](int x, int y) {
+    clock.Advance(5);
+    main.FormMouseMove(TPointerSender::Window, 0, x, y);
+  };
+  hoverAt(200, 150);
+  ASSERT_EQ(main.HitPart.Get(), part);
+  EXPECT_EQ(main.Hint, part->GetInfoText());
+  EXPECT_NE(main.Hint, main.BoardRoot->GetInfoText());
+  hoverAt(900, 600);
+  EXPECT_EQ(main.Hint, main.BoardRoot->GetInfoText());
+}

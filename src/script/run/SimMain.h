@@ -258,6 +258,7 @@ class TSimMainF final : public TRunSelection,
 
   // The first contact not in a gesture, else the mouse.
   TPointerState* ActivePointer() override;
+  const std::string& HoveredPartText() const override { return HoverInfoText; }
   const TPointerState* ActivePointer() const;
   void HandlePenContact(TPointerState* state, std::int32_t events, double x, double y) override;
   void StartGestureSnapshot(TPointerState* state);
