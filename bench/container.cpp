@@ -86,8 +86,9 @@ long long ReadBoard(const std::string& path, int streams) {
 // cuts the old file at its open, so that a crash before its fsync loses both
 // boards, and it writes the bytes once. A container writes the streams into
 // its temp file, then copies them into a new file beside the board, flushes
-// it, moves it over the old board and flushes the folder; the old board's
-// blocks are freed at the move as the peer's are at its open.
+// it, moves it over the old board and flushes the folder. The peer frees
+// the old file's blocks inside its open; a save holds the old board across
+// the move and lets a worker free them after it, while the user goes on.
 double PlainWriteRead(const std::string& path, int streams) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);

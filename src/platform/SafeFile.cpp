@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/CloseAside.h"
 #include "platform/PosixFile.h"
 
 namespace {
@@ -128,8 +129,19 @@ TFileBeside CreateFileBeside(const std::string& path) {
 }
 
 bool MoveIntoPlace(const TFileBeside& file) {
-  if (::fsync(file.Handle) != 0 || ::rename(file.TempPath.c_str(), file.FinalPath.c_str()) != 0) return false;
+  if (::fsync(file.Handle) != 0) return false;
+  // Held across the rename, the old file's blocks are freed at its last
+  // close, off the saver's thread, instead of inside the rename. A path
+  // handle opens nothing: a device or pipe at the target is not touched.
+  const int old = ::open(file.FinalPath.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (::rename(file.TempPath.c_str(), file.FinalPath.c_str()) != 0) {
+    const int error = errno;
+    if (old >= 0) ::close(old);
+    errno = error;
+    return false;
+  }
   SyncFolderOf(file.FinalPath);
+  CloseAside(old);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ pid_t EndedProcess() {
 }
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// This process's handles on files that are gone from their folder.
+int HandlesOnRemovedFiles() {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (!error && target.ends_with(" (deleted)")) ++count;
+  }
+  return count;
+}
 
 TEST(SafeFile, FileBesideIsNamedAsOursLockedAndMovedOrDiscarded) {
   TTempDir dir;
@@ -148,6 +160,29 @@ TEST(SafeFile, WriteFileSafelyReplacesWholeOrLeavesNothing) {
   EXPECT_FALSE(WriteFileSafely(dir.File("missing/settings.ini"), bytes));
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(FilesIn(dir.Path), std::vector<std::string>{"settings.ini"});
+}
+
+// The replaced file is held until the move is done and then let go: nothing
+// of it stays open, and a pipe at the target is replaced without being
+// opened (opening a pipe with no writer would wait for ever).
+TEST(SafeFile, TheReplacedFileIsLetGoAndNeverOpened) {
+  TTempDir dir;
+  const std::string board = dir.File("board.tmr"), pipe = dir.File("pipe");
+  Touch(board);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int before = HandlesOnRemovedFiles();
+  for (const std::string& target : {board, board, pipe}) {
+    TFileBeside file = CreateFileBeside(target);
+    ASSERT_GE(file.Handle, 0) << target;
+    ASSERT_EQ(write(file.Handle, "new", 3), 3);
+    ASSERT_TRUE(MoveIntoPlace(file)) << target;
+    close(file.Handle);
+    struct stat st {};
+    ASSERT_EQ(lstat(target.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << target;
+    EXPECT_EQ(st.st_size, 3) << target;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return HandlesOnRemovedFiles() == before; }));
 }
 
 }  // namespace
