@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/CloseAside.h"
 #include "platform/HeapSettings.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -88,7 +89,9 @@ long long ReadBoard(const std::string& path, int streams) {
 // its temp file, then copies them into a new file beside the board, flushes
 // it, moves it over the old board and flushes the folder. The peer frees
 // the old file's blocks inside its open; a save holds the old board across
-// the move and lets a worker free them after it, while the user goes on.
+// the move and lets a worker free them after it, while the user goes on;
+// that work is over before the peer's clock starts, so that the peer does
+// not share the disk with it.
 double PlainWriteRead(const std::string& path, int streams) {
   const std::vector<std::uint8_t> piece = Content();
   std::vector<std::uint8_t> in(kPiece);
@@ -122,6 +125,7 @@ void MeasureWriteRead(int megabytes, int repetitions) {
     saves.push_back(WriteBoard(board, streams));
     benchmark::DoNotOptimize(ReadBoard(board, streams));
     ours.push_back(SecondsSince(start));
+    SettleClosesAside();
     peer.push_back(PlainWriteRead(plain, streams));
   }
   std::filesystem::remove(board);

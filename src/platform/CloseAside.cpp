@@ -1,46 +1,65 @@
 #include "platform/CloseAside.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// The write end of the pipe the worker takes handles from, or -1 when no
-// worker could be started. The worker lives as long as the process: a
-// handle still queued at exit is closed by the exit itself.
-int StartWorker() {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
-  try {
-    std::thread([in = ends[0]] {
-      for (;;) {
-        int handle = -1;
-        const ssize_t n = ::read(in, &handle, sizeof handle);
-        if (n == sizeof handle) {
-          ::close(handle);
-        } else if (n < 0 && errno == EINTR) {
-          continue;
-        } else {
-          return;
-        }
-      }
-    }).detach();
-  } catch (...) {
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return -1;
+struct TCloser {
+  std::mutex Lock;
+  std::condition_variable Handed, Closed;
+  std::deque<int> Waiting;
+  bool Busy = false;
+  bool Started = false;
+};
+
+// Made once and never destroyed: the worker may still be closing while the
+// process ends, and a handle still waiting then is closed by the exit.
+TCloser& Closer() {
+  static TCloser& closer = *new TCloser;
+  return closer;
+}
+
+void Work(TCloser& c) {
+  std::unique_lock lock(c.Lock);
+  for (;;) {
+    c.Handed.wait(lock, [&] { return !c.Waiting.empty(); });
+    const int handle = c.Waiting.front();
+    c.Waiting.pop_front();
+    c.Busy = true;
+    lock.unlock();
+    ::close(handle);
+    lock.lock();
+    c.Busy = false;
+    if (c.Waiting.empty()) c.Closed.notify_all();
   }
-  return ends[1];
 }
 
 }  // namespace
 
 void CloseAside(int handle) {
   if (handle < 0) return;
-  static const int worker = StartWorker();
-  // A pipe write of a few bytes is whole or not at all.
-  if (worker < 0 || ::write(worker, &handle, sizeof handle) != static_cast<ssize_t>(sizeof handle)) ::close(handle);
+  TCloser& c = Closer();
+  std::lock_guard lock(c.Lock);
+  if (!c.Started) {
+    try {
+      std::thread([&c] { Work(c); }).detach();
+      c.Started = true;
+    } catch (...) {
+      ::close(handle);
+      return;
+    }
+  }
+  c.Waiting.push_back(handle);
+  c.Handed.notify_one();
+}
+
+void SettleClosesAside() {
+  TCloser& c = Closer();
+  std::unique_lock lock(c.Lock);
+  c.Closed.wait(lock, [&] { return c.Waiting.empty() && !c.Busy; });
 }

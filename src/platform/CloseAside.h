@@ -5,3 +5,7 @@
 // (and with online discard) costs the file system milliseconds that the
 // caller need not wait for.
 void CloseAside(int handle);
+
+// Waits until every handle given to CloseAside so far is closed, for a
+// caller that must not share the disk with that work (a measurement).
+void SettleClosesAside();

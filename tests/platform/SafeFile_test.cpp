@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/CloseAside.h"
 #include "support/TempDir.h"
-#include "support/WaitUntil.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ TEST(SafeFile, TheReplacedFileIsLetGoAndNeverOpened) {
     EXPECT_TRUE(S_ISREG(st.st_mode)) << target;
     EXPECT_EQ(st.st_size, 3) << target;
   }
-  EXPECT_TRUE(WaitUntil([&] { return HandlesOnRemovedFiles() == before; }));
+  SettleClosesAside();
+  EXPECT_EQ(HandlesOnRemovedFiles(), before);
 }
 
 }  // namespace
