@@ -41,6 +41,12 @@ void* DefaultAllocate(size_t bytes, bool cleared) {
   void* pixels = nullptr;
   if (posix_memalign(&pixels, page, whole) != 0) return nullptr;
   if (cleared && madvise(pixels, whole, MADV_DONTNEED) != 0) std::memset(pixels, 0, bytes);
+#ifdef MADV_POPULATE_WRITE
+  // An uncleared picture is written whole at once: its pages are brought in
+  // by one call instead of a fault each, which costs several times more
+  // (where the system cannot, the writing faults them in as before).
+  if (!cleared) madvise(pixels, whole, MADV_POPULATE_WRITE);
+#endif
   return pixels;
 }
 
