@@ -52,17 +52,21 @@ std::string TCursorDM::ArtFolderOf(const std::string& programPath) {
 void TCursorDM::RegisterCursors() const {
   for (int i = 0; i < kCursorCount; ++i) {
     const TCursorArt& art = kCursorArt[i];
-    TCursorPicture cursor;
-    TDecodedImage picture;
-    // Without its picture a cursor is the arrow rather than nothing at all.
-    if (LoadArtPicture(ArtFolder + "/cursors/" + art.Name + ".png", kCursorSize, kCursorSize, picture)) {
-      cursor.Width = picture.Width;
-      cursor.Height = picture.Height;
-      cursor.HotX = art.HotX;
-      cursor.HotY = art.HotY;
-      cursor.Pixels = std::move(picture.Pixels);
-    }
-    RegisterScreenCursor(kFirstCursorId + i, std::move(cursor));
+    // Read when the cursor is first shown: decoding every cursor's picture
+    // held the start-up back by a millisecond or two.
+    RegisterScreenCursorSource(kFirstCursorId + i, [path = ArtFolder + "/cursors/" + art.Name + ".png", art] {
+      TCursorPicture cursor;
+      TDecodedImage picture;
+      // Without its picture a cursor is the arrow rather than nothing at all.
+      if (LoadArtPicture(path, kCursorSize, kCursorSize, picture)) {
+        cursor.Width = picture.Width;
+        cursor.Height = picture.Height;
+        cursor.HotX = art.HotX;
+        cursor.HotY = art.HotY;
+        cursor.Pixels = std::move(picture.Pixels);
+      }
+      return cursor;
+    });
   }
 }
 
