@@ -54,7 +54,7 @@ void TCursorDM::RegisterCursors() const {
     const TCursorArt& art = kCursorArt[i];
     // Read when the cursor is first shown: decoding every cursor's picture
     // held the start-up back by a millisecond or two.
-    RegisterScreenCursorSource(kFirstCursorId + i, [path = ArtFolder + "/cursors/" + art.Name + ".png", art] {
+    RegisterScreenCursor(kFirstCursorId + i, [path = ArtFolder + "/cursors/" + art.Name + ".png", art] {
       TCursorPicture cursor;
       TDecodedImage picture;
       // Without its picture a cursor is the arrow rather than nothing at all.

@@ -21,12 +21,12 @@ constexpr int64_t kMaxBytes = INT32_MAX;
 // A large picture starts on a page boundary and takes whole pages, so that
 // a cleared one can have the pages the heap had before dropped instead of
 // written with zeros: pages never drawn on stay untouched (they read as
-// zeros, and the raw-picture writer knows them without reading them). It
-// stays in the system's small pages. A large page is zeroed whole at its
+// zeros, and the raw-picture writer knows them without reading them). It is
+// left in the system's small pages: a large page is zeroed whole at its
 // first touch, and where the system must first find one (compacting memory,
-// or a virtual machine's host backing it) that one fault stalls for
-// milliseconds: the first pictures of a full-screen board took ten times
-// as long in one start out of three.
+// or a virtual machine's host backing it) that fault stalls for
+// milliseconds; the first pictures of a full-screen board took ten times as
+// long in one start out of three.
 constexpr size_t kLargePicture = size_t{4} << 20;
 
 size_t PageSize() {

@@ -18,9 +18,7 @@ std::map<int, TEntry>& Registry() {
 
 }  // namespace
 
-void RegisterScreenCursor(int id, TCursorPicture picture) { Registry()[id] = {std::move(picture), nullptr}; }
-
-void RegisterScreenCursorSource(int id, std::function<TCursorPicture()> load) {
+void RegisterScreenCursor(int id, std::function<TCursorPicture()> load) {
   Registry()[id] = {TCursorPicture{}, std::move(load)};
 }
 

@@ -20,10 +20,8 @@ struct TCursorPicture {
   }
 };
 
-// Replaces what id shows.
-void RegisterScreenCursor(int id, TCursorPicture picture);
 // Replaces what id shows by what load makes when id is first asked for: the
 // pictures of cursors never shown are never read (the start-up reads none).
-void RegisterScreenCursorSource(int id, std::function<TCursorPicture()> load);
+void RegisterScreenCursor(int id, std::function<TCursorPicture()> load);
 // The picture registered for id; null when id was never registered.
 const TCursorPicture* FindScreenCursor(int id);
