@@ -71,6 +71,11 @@ void TCursorDM::RegisterCursors() const {
 }
 
 void TCursorDM::DataModuleCreate() {
+  DataModuleDestroy();
+  IconsWanted = true;
+}
+
+void TCursorDM::ReadIcons() const {
   constexpr int s = kShareIconSize;
   TDecodedImage strip;
   const bool loaded = LoadArtPicture(ArtFolder + "/icons/share.png", s * kShareIconCount, s, strip);
@@ -93,10 +98,15 @@ void TCursorDM::DataModuleCreate() {
 
 void TCursorDM::DataModuleDestroy() {
   for (auto& icon : Icons) icon.reset();
+  IconsWanted = false;
 }
 
 const TImg* TCursorDM::Icon(int n) const {
   if (n < 0 || n >= kShareIconCount) return nullptr;
+  if (IconsWanted) {
+    IconsWanted = false;
+    ReadIcons();
+  }
   return Icons[n].get();
 }
 

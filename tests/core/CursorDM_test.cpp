@@ -132,6 +132,17 @@ TEST_F(CursorDMTest, ACursorPictureIsReadWhenFirstAskedForAndKept) {
   EXPECT_EQ(again->Pixels, pixels);
 }
 
+// The share icons are read from their strip by the first copy, not as the
+// module is made.
+TEST_F(CursorDMTest, TheIconsAreReadWhenFirstCopied) {
+  TCursorDM module(folder.Path);
+  WriteStrip(TestStrip(), kShareIconSize * kShareIconCount);
+  TImg target(32, 32);
+  module.CopyShareIcon(17, target);
+  EXPECT_EQ(At(target, 17, 20), kRed);
+  EXPECT_EQ(At(target, 5, 5), kBlack);
+}
+
 TEST_F(CursorDMTest, IconsComeFromTheStripOpaque) {
   std::vector<uint32_t> strip = TestStrip();
   strip[0] = 0x00123456;  // transparent in the file, opaque as an icon
