@@ -423,6 +423,10 @@ class TMainForRunF {
   // Puts a painted area of the board (the image's bounds, client pixels)
   // into the window's picture and has the window show it there.
   void PaintBoardImage(const TImg& image, const TRect& rect);
+  // The window's picture for the engine to paint area into directly: when
+  // area is the whole client area and the window shows the board as
+  // painted (not premultiplied over the desktop); none otherwise.
+  TImg* BoardPictureFor(const TRect& area);
   // The same into the transparent board's picture over the desktop.
   void PaintSeeThrough(const TImg& image, const TRect& area);
   // Zoomed over the desktop, the board's empty areas show the desktop copy

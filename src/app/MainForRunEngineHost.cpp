@@ -43,6 +43,7 @@ void TMainForRunEngineHost::RepaintNow() { Main.RepaintNow(); }
 void TMainForRunEngineHost::PaintBoardImage(const TImg& image, const TRect& rect) {
   Main.PaintBoardImage(image, rect);
 }
+TImg* TMainForRunEngineHost::BoardPictureFor(const TRect& area) { return Main.BoardPictureFor(area); }
 void TMainForRunEngineHost::PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) {
   Main.PostCommand(std::move(data), std::move(argument), code);
 }

@@ -34,6 +34,7 @@ class TMainForRunEngineHost final : public TEngineHost, public TBackdropFreezer 
   void SetPending() override;
   void RepaintNow() override;
   void PaintBoardImage(const TImg& image, const TRect& rect) override;
+  TImg* BoardPictureFor(const TRect& area) override;
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override;
   void RebuildListPage() override;
   void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, int hintMode) override;

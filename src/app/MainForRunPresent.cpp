@@ -17,6 +17,16 @@
 
 void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
   if (Viewport.ClientW < 1 || Viewport.ClientH < 1 || !image.HasPixels()) return;
+  if (&image == ScreenImage.get()) {
+    // Painted in place (BoardPictureFor): the window has only to show it,
+    // unless it went over the desktop meanwhile.
+    const TRect area = IntersectRects(rect, image.Bounds);
+    if (SeeThrough.On())
+      PaintSeeThrough(image, area);
+    else if (View && !area.IsEmpty())
+      View->UpdateRect(area);
+    return;
+  }
   if (!ScreenImage || ScreenImage->Width != Viewport.ClientW || ScreenImage->Height != Viewport.ClientH) {
     // Written once with white, not cleared first: the area presented is
     // copied over it next.
@@ -39,6 +49,19 @@ void TMainForRunF::PaintBoardImage(const TImg& image, const TRect& rect) {
                 image.Pixels + std::int64_t{y - image.Bounds.top} * image.Width + (area.left - image.Bounds.left),
                 static_cast<std::size_t>(area.Width()) * sizeof(std::uint32_t));
   if (View) View->UpdateRect(area);
+}
+
+TImg* TMainForRunF::BoardPictureFor(const TRect& area) {
+  const TRect client = Viewport.ClientRect();
+  if (SeeThrough.On() || area != client || client.IsEmpty()) return nullptr;
+  if (!ScreenImage || ScreenImage->Bounds != client) {
+    // Not set first: the engine writes every pixel. The board painted into a
+    // picture of its own and then copied here would be two more passes over
+    // every pixel, the first view's in memory touched for the first time.
+    ScreenImage = std::make_unique<TImg>(client, TUnsetPixels{});
+    if (!ScreenImage->HasPixels()) ScreenImage.reset();
+  }
+  return ScreenImage.get();
 }
 
 void TMainForRunF::PaintSeeThrough(const TImg& image, const TRect& area) {

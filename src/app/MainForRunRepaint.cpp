@@ -207,7 +207,9 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
   if (!ShownBoard || PaintState == 2) return;
   TRect area = IntersectRects(rect, Viewport.ClientRect());
   if (area.IsEmpty()) return;
-  area = Grown(area, 1);
+  // Nothing beyond the window is kept: the whole window drawn anew is a
+  // picture the size of the front image, which takes it without a copy.
+  area = IntersectRects(Grown(area, 1), Viewport.ClientRect());
   const TRect board = Viewport.ClientToImage(area);
   // Over the desktop a desktop page, or a presentation page while the show
   // runs, has no paper: what it leaves empty shows what lies behind.

@@ -41,6 +41,11 @@ class TBoardPresenter {
   virtual void RepaintNow() = 0;
   // Shows a painted area of the board (the image's bounds, client pixels).
   virtual void PaintBoardImage(const TImg& image, const TRect& rect) = 0;
+  // The picture the window shows, when area (client pixels) is all of it and
+  // the engine may paint the area straight into it instead of into a picture
+  // of its own, then showing it with PaintBoardImage; none otherwise. The
+  // engine writes every pixel of it.
+  virtual TImg* BoardPictureFor(const TRect& area) = 0;
   // Rebuilds the current page of the file-list board.
   virtual void RebuildListPage() = 0;
   // The parts of the shown board changed.

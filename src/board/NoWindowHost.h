@@ -20,6 +20,7 @@ class TNoWindowHost : public TEngineHost {
   void SetPending() override {}
   void RepaintNow() override {}
   void PaintBoardImage(const TImg&, const TRect&) override {}
+  TImg* BoardPictureFor(const TRect&) override { return nullptr; }
   void RebuildListPage() override {}
   void SetPartsChanged() override {}
 

@@ -207,8 +207,10 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
                         ViewRect != TRect{0, 0, BoardWidth, BoardHeight};
     const TPlaneSteps steps = PlaneSteps(ViewRect, BoardWidth, BoardHeight, DrawWidth, DrawHeight);
 
-    painted = std::make_unique<TImg>(area);
-    TImg& t = *painted;
+    // The whole window anew is painted straight into the window's picture.
+    TImg* direct = BoardPresenter().BoardPictureFor(area);
+    if (!direct) painted = std::make_unique<TImg>(area);
+    TImg& t = direct ? *direct : *painted;
     if (!t.HasPixels()) return nullptr;
     const bool turning = PaintPageTurn(t, area);
     if (!turning) {

@@ -139,7 +139,7 @@ int TTmExeDM::GetPenGridSpacing() const {
 
 // ---- Presenting the rendered board ----
 
-void TTmExeDM::ResizeBoard(const TImg* source, const TRect& rect, std::int32_t width, std::int32_t height) {
+void TTmExeDM::ResizeBoard(TImg* source, const TRect& rect, std::int32_t width, std::int32_t height) {
   if (width < 1 || height < 1) return;
   if (PaintNesting != 0) {
     InvalidateBoardRect(rect);
@@ -154,7 +154,13 @@ void TTmExeDM::ResizeBoard(const TImg* source, const TRect& rect, std::int32_t w
       if (DirtyRectValid) BoardPresenter().SetPending();
       return;
     }
-    if (source && source->HasPixels() && FrontImage->HasPixels()) {
+    const bool whole = source && source->HasPixels() && rect == FrontImage->Bounds &&
+                       source->Width == FrontImage->Width && source->Height == FrontImage->Height;
+    if (whole && FrontImage->HasPixels()) {
+      // Taken, not copied: a copy would be one more pass over every pixel,
+      // and on the first view the first touch of the front image's memory.
+      std::swap(FrontImage->Pixels, source->Pixels);
+    } else if (source && source->HasPixels() && FrontImage->HasPixels()) {
       // The source's top-left pixel is rect's top-left corner.
       const TRect copy = IntersectRects(
           area, TRect{rect.left, rect.top, rect.left + source->Width, rect.top + source->Height});

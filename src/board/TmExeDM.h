@@ -71,8 +71,10 @@ class TTmExeDM : public BoardConfig {
   // Presents the area rect (board pixels) of a freshly rendered board image
   // (source holds it with its top-left pixel at rect's top-left corner; none
   // repaints from the front image). A new board size width x height first
-  // resizes the front image, the drawing and the snapshot.
-  void ResizeBoard(const TImg* source, const TRect& rect, std::int32_t width, std::int32_t height);
+  // resizes the front image, the drawing and the snapshot. A source that is
+  // the whole front image anew gives its pixels instead of having them
+  // copied, and holds the old ones afterwards.
+  void ResizeBoard(TImg* source, const TRect& rect, std::int32_t width, std::int32_t height);
   // Adds rect, clipped to the front image, to the area waiting to be painted.
   void InvalidateBoardRect(const TRect& rect);
 
@@ -857,17 +859,18 @@ class TTmExeDM : public BoardConfig {
 
   // Painting (Overlays.cpp, OverlayGrid.cpp, ToolBarLayout.cpp).
   // Paints the pending area, each of its pieces on its own; the pictures go
-  // to the screen, and the last one painted (bounds: its piece) is handed
-  // back, none when nothing was painted.
+  // to the screen, and the last one painted in a picture of its own (bounds:
+  // its piece) is handed back, none when there was none.
   std::unique_ptr<TImg> PaintDirtyRect();
   // Adds to the pending area without asking for a pass.
   void AddDirtyArea(const TRect& area);
   // The pending area in pieces; nothing is pending afterwards.
   TDirtyPieces TakeDirtyArea();
   // Paints one area of the board with every overlay and presents it in the
-  // main window; the picture is handed back too. pump serves pending
-  // messages once before the picture is shown, else the pump is blocked
-  // throughout.
+  // main window; the picture is handed back too, unless it was painted
+  // straight into the window's picture (BoardPictureFor). pump serves
+  // pending messages once before the picture is shown, else the pump is
+  // blocked throughout.
   std::unique_ptr<TImg> PaintBoard(const TRect& rect, bool pump);
   // A rectangle of board pixels as front-image pixels through the view; with
   // mark, the page's drawing counts as changed and the area is repainted.

@@ -52,21 +52,30 @@ std::string TCursorDM::ArtFolderOf(const std::string& programPath) {
 void TCursorDM::RegisterCursors() const {
   for (int i = 0; i < kCursorCount; ++i) {
     const TCursorArt& art = kCursorArt[i];
-    TCursorPicture cursor;
-    TDecodedImage picture;
-    // Without its picture a cursor is the arrow rather than nothing at all.
-    if (LoadArtPicture(ArtFolder + "/cursors/" + art.Name + ".png", kCursorSize, kCursorSize, picture)) {
-      cursor.Width = picture.Width;
-      cursor.Height = picture.Height;
-      cursor.HotX = art.HotX;
-      cursor.HotY = art.HotY;
-      cursor.Pixels = std::move(picture.Pixels);
-    }
-    RegisterScreenCursor(kFirstCursorId + i, std::move(cursor));
+    // Read when the cursor is first shown: decoding every cursor's picture
+    // held the start-up back by a millisecond or two.
+    RegisterScreenCursor(kFirstCursorId + i, [path = ArtFolder + "/cursors/" + art.Name + ".png", art] {
+      TCursorPicture cursor;
+      TDecodedImage picture;
+      // Without its picture a cursor is the arrow rather than nothing at all.
+      if (LoadArtPicture(path, kCursorSize, kCursorSize, picture)) {
+        cursor.Width = picture.Width;
+        cursor.Height = picture.Height;
+        cursor.HotX = art.HotX;
+        cursor.HotY = art.HotY;
+        cursor.Pixels = std::move(picture.Pixels);
+      }
+      return cursor;
+    });
   }
 }
 
 void TCursorDM::DataModuleCreate() {
+  DataModuleDestroy();
+  IconsWanted = true;
+}
+
+void TCursorDM::ReadIcons() const {
   constexpr int s = kShareIconSize;
   TDecodedImage strip;
   const bool loaded = LoadArtPicture(ArtFolder + "/icons/share.png", s * kShareIconCount, s, strip);
@@ -89,10 +98,15 @@ void TCursorDM::DataModuleCreate() {
 
 void TCursorDM::DataModuleDestroy() {
   for (auto& icon : Icons) icon.reset();
+  IconsWanted = false;
 }
 
 const TImg* TCursorDM::Icon(int n) const {
   if (n < 0 || n >= kShareIconCount) return nullptr;
+  if (IconsWanted) {
+    IconsWanted = false;
+    ReadIcons();
+  }
   return Icons[n].get();
 }
 

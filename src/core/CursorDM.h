@@ -13,8 +13,9 @@ class TImg;
 // (`CursorDM`, null while none exists).
 //
 // Making it registers the 47 cursor pictures of <art folder>/cursors as the
-// screen cursors CURPTOFF .. CURHIDE and builds the 34 share icons from
-// <art folder>/icons/share.png. A cursor whose picture is missing or damaged
+// screen cursors CURPTOFF .. CURHIDE and the 34 share icons of
+// <art folder>/icons/share.png, each read when first used (the start-up
+// shows none of them). A cursor whose picture is missing or damaged
 // shows the platform's arrow; icons that cannot be read are each drawn as a
 // grey square crossed out, so a painter never meets a missing icon.
 class TCursorDM {
@@ -35,7 +36,7 @@ class TCursorDM {
   static constexpr int FirstCursorId = kFirstCursorId;
   static constexpr int EndCursorId = kEndCursorId;
 
-  // (Re)builds the share icons, every pixel opaque.
+  // (Re)builds the share icons, every pixel opaque, as they are first copied.
   void DataModuleCreate();
   // Frees them; the copies below do nothing until they are built again.
   void DataModuleDestroy();
@@ -53,10 +54,13 @@ class TCursorDM {
 
  private:
   void RegisterCursors() const;
+  void ReadIcons() const;
   const TImg* Icon(int n) const;
 
   std::string ArtFolder;
-  std::array<std::unique_ptr<TImg>, kShareIconCount> Icons;
+  // Read from the strip by the first copy after DataModuleCreate.
+  mutable std::array<std::unique_ptr<TImg>, kShareIconCount> Icons;
+  mutable bool IconsWanted = false;
 };
 
 extern TCursorDM* CursorDM;

@@ -1,6 +1,7 @@
 #include "core/Img.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,28 +18,34 @@ namespace {
 constexpr int64_t kMaxSide = int64_t{1} << 20;
 constexpr int64_t kMaxBytes = INT32_MAX;
 
-// A large picture lies in 2 MB pages: a fresh one is otherwise touched in a
-// page fault every 4 KB as it is first drawn, which on a loaded or virtual
-// machine costs more than drawing it (a full-screen picture: about 2,000
-// faults and 10-40 ms, against 4 faults). It starts on a large-page boundary
-// and takes whole large pages (at most one more than it needs, and only the
-// part it touches counts), so that none of it lies in small pages. Where the
-// system gives no large pages this changes nothing else.
-constexpr size_t kLargePage = size_t{2} << 20;
-constexpr size_t kLargePicture = 2 * kLargePage;
+// A large picture starts on a page boundary and takes whole pages, so that
+// a cleared one can have the pages the heap had before dropped instead of
+// written with zeros: pages never drawn on stay untouched (they read as
+// zeros, and the raw-picture writer knows them without reading them). It is
+// left in the system's small pages: a large page is zeroed whole at its
+// first touch, and where the system must first find one (compacting memory,
+// or a virtual machine's host backing it) that fault stalls for
+// milliseconds; the first pictures of a full-screen board took ten times as
+// long in one start out of three.
+constexpr size_t kLargePicture = size_t{4} << 20;
+
+size_t PageSize() {
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? static_cast<size_t>(page) : 4096;
+}
 
 void* DefaultAllocate(size_t bytes, bool cleared) {
   if (bytes < kLargePicture) return cleared ? std::calloc(bytes, 1) : std::malloc(bytes);
-  const size_t whole = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  const size_t page = PageSize();
+  const size_t whole = (bytes + page - 1) / page * page;
   void* pixels = nullptr;
-  if (posix_memalign(&pixels, kLargePage, whole) != 0) return nullptr;
-  // The heap may hand back memory it had before: a cleared picture has its
-  // pages dropped instead of written, so that pages never drawn on stay
-  // untouched (they read as zeros, and the raw-picture writer knows them
-  // without reading them).
+  if (posix_memalign(&pixels, page, whole) != 0) return nullptr;
   if (cleared && madvise(pixels, whole, MADV_DONTNEED) != 0) std::memset(pixels, 0, bytes);
-#ifdef MADV_HUGEPAGE
-  madvise(pixels, whole, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  // An uncleared picture is written whole at once: its pages are brought in
+  // by one call instead of a fault each, which costs several times more
+  // (where the system cannot, the writing faults them in as before).
+  if (!cleared) madvise(pixels, whole, MADV_POPULATE_WRITE);
 #endif
   return pixels;
 }
@@ -121,6 +128,11 @@ TImg::TImg(const TRect& rect, uint32_t value) {
   Fill(value);
   // The spare rows read as nothing, as in a cleared picture.
   std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
+}
+
+TImg::TImg(const TRect& rect, TUnsetPixels) {
+  AllocateRect(rect, false);
+  if (Pixels) std::memset(Pixels + int64_t{Width} * Height, 0, size_t(Width) * 2 * 4);
 }
 
 void TImg::AllocateRect(const TRect& rect, bool cleared) {

@@ -9,6 +9,9 @@
 
 class TVFile;
 
+// Asks for an image whose pixels are left as the memory had them.
+struct TUnsetPixels {};
+
 // The raster image every painter draws into. Pixels are 0xAARRGGBB with
 // straight (not premultiplied) alpha, row-major, top row first, followed by
 // two spare rows that samplers may read past the last row. An image without a
@@ -33,6 +36,10 @@ class TImg {
   // Image whose Bounds and Area are rect with every pixel value: the memory
   // is written once instead of cleared and then filled.
   TImg(const TRect& rect, uint32_t value);
+  // Image whose Bounds and Area are rect and whose pixels are not set, for a
+  // caller that writes every one before any is read; the spare rows read as
+  // nothing.
+  TImg(const TRect& rect, TUnsetPixels);
   TImg(const TImg& other);
   TImg& operator=(const TImg&) = delete;
   ~TImg();

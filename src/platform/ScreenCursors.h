@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The program's own screen cursors by id, registered once at start-up and
@@ -19,7 +20,8 @@ struct TCursorPicture {
   }
 };
 
-// Replaces what id shows.
-void RegisterScreenCursor(int id, TCursorPicture picture);
+// Replaces what id shows by what load makes when id is first asked for: the
+// pictures of cursors never shown are never read (the start-up reads none).
+void RegisterScreenCursor(int id, std::function<TCursorPicture()> load);
 // The picture registered for id; null when id was never registered.
 const TCursorPicture* FindScreenCursor(int id);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/InputFixture.h"
 #include "core/Messages.h"
+#include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "core/CursorIds.h"
 
@@ -44,6 +46,39 @@ TEST_F(Presentation, AStrokeIsShownByTheNextIdlePassAndOnlyAroundIt) {
   EXPECT_TRUE(UpdatedAt(60, 100));
   EXPECT_TRUE(UpdatedAt(290, 100));
   EXPECT_FALSE(UpdatedAt(150, 250)) << "the pass repaints the stroke's area, not the board";
+}
+
+// The whole board painted anew goes straight into the window's picture: the
+// same picture, every pixel written (the stroke cleared from the page leaves
+// it), and the window shows it whole.
+TEST_F(Presentation, TheWholeBoardIsPaintedAnewInTheWindowsOwnPicture) {
+  MouseDrag(Line(50, 100, 300, 100));
+  main.ProcessPending();
+  ASSERT_EQ(Shown(150, 100), 0xFF0000u);
+  const TImg* picture = main.ScreenImage.get();
+  std::fill_n(dm.DrawBuffer, std::int64_t{dm.DrawWidth} * dm.DrawHeight, std::uint8_t{0});
+  view.Updated.clear();
+  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ProcessPending();
+  ASSERT_EQ(main.ScreenImage.get(), picture);
+  EXPECT_EQ(Shown(150, 100), 0xFFFFFFu);
+  EXPECT_TRUE(UpdatedAt(0, 0));
+  EXPECT_TRUE(UpdatedAt(kWidth - 1, kHeight - 1));
+}
+
+// Only the whole client area is painted in place, into a picture of the
+// client's size (made when there is none).
+TEST_F(Presentation, TheWindowOffersItsPictureForTheWholeClientAreaOnly) {
+  const TRect client{0, 0, kWidth, kHeight};
+  for (const TRect area : {TRect{0, 0, kWidth, kHeight - 1}, TRect{1, 0, kWidth, kHeight},
+                           TRect{0, 0, kWidth + 1, kHeight}, TRect{}})
+    EXPECT_EQ(main.BoardPictureFor(area), nullptr) << area.right << "," << area.bottom;
+  EXPECT_EQ(main.BoardPictureFor(client), main.ScreenImage.get());
+  main.ScreenImage.reset();
+  TImg* made = main.BoardPictureFor(client);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made, main.ScreenImage.get());
+  EXPECT_EQ(made->Bounds, client);
 }
 
 TEST_F(Presentation, ErasedInkLeavesTheWindow) {

@@ -119,6 +119,19 @@ TEST_F(SeeThroughWindow, SwitchedOffTheWindowShowsTheBoardAsItIsNow) {
   EXPECT_TRUE(std::equal(before.begin(), before.end(), shown.Pixels));
 }
 
+// Over the desktop the window shows a premultiplied picture made from the
+// painted one: the engine paints into a picture of its own.
+TEST_F(SeeThroughWindow, OverTheDesktopTheWindowOffersNoPictureToPaintIn) {
+  DesktopPage();
+  main.SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough.On());
+  EXPECT_EQ(main.BoardPictureFor(main.Viewport.ClientRect()), nullptr);
+  main.SetWindowMode(0);
+  main.SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough.On());
+  EXPECT_NE(main.BoardPictureFor(main.Viewport.ClientRect()), nullptr);
+}
+
 TEST_F(SeeThroughWindow, WithoutACompositorTheBoardSaysSoAndStaysOpaque) {
   view.CanSeeThrough = false;
   DesktopPage();

@@ -187,6 +187,30 @@ TEST_F(Overlays, GridLinesFromTheCentreAndPartialRepaintsMatch) {
   CompareWithBoardGolden(*dm.PaintBoard({0, 0, 200, 100}, false), "grid");
 }
 
+// The whole board is painted straight into the window's own picture when the
+// window offers it, every pixel as into a picture of the engine's own over
+// whatever the window's picture held; a piece still gets its own picture.
+TEST_F(Overlays, TheWholeBoardPaintedInTheWindowsPictureEqualsItsOwnPicture) {
+  Attached(800, 600);
+  dm.FrontImage->Fill(0xFFFFFFFF);
+  Draw(5, 5, 0xC3);
+  std::unique_ptr<TImg> own = dm.PaintBoard({0, 0, 800, 600}, false);
+  ASSERT_TRUE(own);
+  TImg window(TRect{0, 0, 800, 600}, 0x12345678u);
+  main.WindowPicture = &window;
+  EXPECT_FALSE(dm.PaintBoard({0, 0, 800, 600}, false));
+  EXPECT_EQ(main.PresentedPicture, &window);
+  EXPECT_EQ(main.Presented.back(), (TRect{0, 0, 800, 600}));
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < std::size_t{800} * 600; ++i) differing += window.Pixels[i] != own->Pixels[i];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(Pixel(window, 5, 5), 0xFFFF0000u);
+
+  std::unique_ptr<TImg> piece = dm.PaintBoard({0, 0, 40, 30}, false);
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(main.PresentedPicture, piece.get());
+}
+
 TEST_F(Overlays, TheToolButtonsArePaintedAtTheirPlaces) {
   Attached(800, 600);
   dm.FrontImage->Fill(0xFFFFFFFF);

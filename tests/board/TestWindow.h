@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Img.h"
 #include "support/NeutralEngineHost.h"
 
 // One command the engine posted to the window's queue.
@@ -31,8 +32,11 @@ struct TTestWindow {
   std::string SettingsPath;
   // Set by the engine's repaint requests.
   bool WorkPending = false;
-  // The areas the engine presented, in order.
+  // The areas the engine presented, in order, and the picture it presented last.
   std::vector<TRect> Presented;
+  const TImg* PresentedPicture = nullptr;
+  // The window's own picture, offered for painting the whole of it in place.
+  TImg* WindowPicture = nullptr;
   std::deque<TPostedCommand> CommandQueue;
   // The window's last press and release (milliseconds of day).
   int PressTime = 0;
@@ -82,7 +86,13 @@ class TTestEngineHost final : public TNeutralEngineHost {
   std::string SettingsPath() const override { return Window.SettingsPath; }
   void SetSettingsPath(const std::string& path) override { Window.SettingsPath = path; }
   void SetPending() override { Window.WorkPending = true; }
-  void PaintBoardImage(const TImg&, const TRect& rect) override { Window.Presented.push_back(rect); }
+  void PaintBoardImage(const TImg& image, const TRect& rect) override {
+    Window.Presented.push_back(rect);
+    Window.PresentedPicture = &image;
+  }
+  TImg* BoardPictureFor(const TRect& area) override {
+    return Window.WindowPicture && Window.WindowPicture->Bounds == area ? Window.WindowPicture : nullptr;
+  }
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override {
     Window.CommandQueue.push_back({code, std::move(data), std::move(argument)});
   }

@@ -308,6 +308,42 @@ TEST_F(TmExeDMTest, ARenderedAreaIsCopiedAndRepainted) {
   EXPECT_EQ(dm.PaintNesting, 0);
 }
 
+// A rendered picture that is the whole front image anew is taken as it is
+// (the source keeps the old buffer); one placed elsewhere is copied.
+TEST_F(TmExeDMTest, AWholeRenderedBoardBecomesTheFrontImageAndAnyOtherIsCopied) {
+  struct TCase {
+    TRect Rect;
+    std::int32_t Width, Height;
+    bool Taken;
+  };
+  const TCase cases[] = {{{0, 0, 20, 10}, 20, 10, true},
+                         {{0, 0, 30, 12}, 30, 12, true},   // the board's size changes with it
+                         {{2, 1, 22, 11}, 20, 10, false},  // the same size, not in place
+                         {{0, 0, 20, 10}, 30, 12, false}}; // the board grows past it
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Rect.left << "," << c.Rect.top << " " << c.Width);
+    Attached(20, 10);
+    dm.DirtyRectValid = 0;
+    TImg source(c.Rect);
+    const std::int32_t count = source.Width * source.Height;
+    for (std::int32_t i = 0; i < count; ++i) source.Pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i);
+    const std::uint32_t* given = source.Pixels;
+    dm.ResizeBoard(&source, c.Rect, c.Width, c.Height);
+    ASSERT_EQ(dm.FrontImage->Width, c.Width);
+    EXPECT_EQ(dm.FrontImage->Pixels == given, c.Taken);
+    ASSERT_TRUE(source.HasPixels());
+    EXPECT_EQ(source.Pixels != given, c.Taken);
+    const std::int32_t w = dm.FrontImage->Width;
+    const std::int32_t lastX = std::min(c.Rect.right, w) - 1, lastY = std::min(c.Rect.bottom, dm.FrontImage->Height) - 1;
+    EXPECT_EQ(dm.FrontImage->Pixels[c.Rect.top * w + c.Rect.left], 0xFF000000u);
+    EXPECT_EQ(dm.FrontImage->Pixels[lastY * w + lastX],
+              0xFF000000u | static_cast<std::uint32_t>((lastY - c.Rect.top) * source.Width + lastX - c.Rect.left));
+    // Waiting to be painted (a new size repaints the whole board).
+    const TRect shown = IntersectRects(c.Rect, dm.FrontImage->Bounds);
+    EXPECT_EQ(IntersectRects(dm.DirtyPieces.Bounds(), shown), shown);
+  }
+}
+
 TEST_F(TmExeDMTest, APresentationDuringAnotherOnlyMarksItsArea) {
   Attached(20, 10);
   dm.DirtyRectValid = 0;

@@ -114,6 +114,35 @@ TEST_F(CursorDMTest, MissingOrDamagedCursorPicturesGiveTheArrowAndTheRestLoad) {
   }
 }
 
+// A cursor's picture is read when the cursor is first asked for, not as the
+// module is made, and only once.
+TEST_F(CursorDMTest, ACursorPictureIsReadWhenFirstAskedForAndKept) {
+  TCursorDM module(folder.Path);
+  std::vector<uint32_t> pixels(32 * 32, kBlack);
+  pixels[0] = kRed;
+  WriteBytes(CursorFile(folder.Path, CURPN), PngBytes(pixels, 32, 32));
+  const TCursorPicture* cursor = FindScreenCursor(CURPN);
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_TRUE(cursor->HasPicture());
+  EXPECT_EQ(cursor->Pixels[0], kRed);
+  EXPECT_EQ(cursor->HotX, kCursorArt[CURPN - kFirstCursorId].HotX);
+  std::filesystem::remove(CursorFile(folder.Path, CURPN));
+  const TCursorPicture* again = FindScreenCursor(CURPN);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Pixels, pixels);
+}
+
+// The share icons are read from their strip by the first copy, not as the
+// module is made.
+TEST_F(CursorDMTest, TheIconsAreReadWhenFirstCopied) {
+  TCursorDM module(folder.Path);
+  WriteStrip(TestStrip(), kShareIconSize * kShareIconCount);
+  TImg target(32, 32);
+  module.CopyShareIcon(17, target);
+  EXPECT_EQ(At(target, 17, 20), kRed);
+  EXPECT_EQ(At(target, 5, 5), kBlack);
+}
+
 TEST_F(CursorDMTest, IconsComeFromTheStripOpaque) {
   std::vector<uint32_t> strip = TestStrip();
   strip[0] = 0x00123456;  // transparent in the file, opaque as an icon

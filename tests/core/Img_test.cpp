@@ -1,6 +1,7 @@
 #include "core/Img.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -75,16 +76,18 @@ TEST(Img, NewImageIsZeroSpareRowsIncluded) {
   for (int i = 0; i < 3 * 4; ++i) EXPECT_EQ(image.Pixels[i], 0u) << i;
 }
 
-// A blank picture reads as zeros wherever its memory was before, whether it
-// lies in small or large pages; a large one starts on a 2 MB boundary, so
-// that it is faulted in a large page at a time.
-TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesLieInLargePages) {
+// A blank picture reads as zeros wherever its memory was before, a large one
+// too where a filled picture (its pages brought in at once) lay just before;
+// a large one starts on a page boundary, so that the pages it reuses can be
+// dropped rather than written.
+TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesStartOnAPage) {
   struct TCase {
     int32_t width, height;
     bool large;
   };
   const TCase cases[] = {{3, 2, false},       {1023, 1022, false}, {1024, 1022, true},
                          {1922, 1082, true},  {2001, 1501, true}};
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   for (const TCase& c : cases) {
     const TRect rect{0, 0, c.width, c.height};
     { TImg dirty(rect, 0xABCDEF01u); }
@@ -95,7 +98,7 @@ TEST(Img, BlankPicturesAreZeroWhateverTheHeapHeldAndLargeOnesLieInLargePages) {
     for (size_t i = 0; i < count; ++i) nonZero += image.Pixels[i] != 0;
     EXPECT_EQ(nonZero, 0u) << c.width << " x " << c.height;
     if (c.large) {
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Pixels) % (uintptr_t{2} << 20), 0u) << c.width;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Pixels) % page, 0u) << c.width;
     }
     // Written to the end, spare rows included: the buffer holds them all.
     std::memset(image.Pixels, 0x5A, count * 4);
@@ -414,6 +417,23 @@ TEST_F(ImgMemory, AFilledPictureHasTheValueEverywhereAndClearSpareRows) {
   EXPECT_EQ(MemoryMessages(), 1);
   TImg empty(TRect{4, 4, 4, 9}, 0xFFFFFFFF);
   EXPECT_EQ(empty.Pixels, nullptr);
+}
+
+// A picture made for a caller that writes every pixel is not cleared first
+// (the memory keeps its leftovers), but its spare rows read as nothing.
+TEST_F(ImgMemory, AnUnsetPictureHoldsItsRectangleAndClearSpareRows) {
+  const TRect rect{-3, 2, 5, 6};
+  TImg image(rect, TUnsetPixels{});
+  ASSERT_NE(image.Pixels, nullptr);
+  EXPECT_EQ(image.Bounds, rect);
+  EXPECT_EQ(image.Area, rect);
+  EXPECT_EQ(Picture(image), (std::vector<uint32_t>(32, 0xABABABABu)));
+  for (int i = 32; i < 48; ++i) EXPECT_EQ(image.Pixels[i], 0u) << i;
+
+  TFailingAllocator::failuresLeft = 2;
+  TImg failed(rect, TUnsetPixels{});
+  EXPECT_EQ(failed.Pixels, nullptr);
+  EXPECT_EQ(MemoryMessages(), 1);
 }
 
 TEST_F(ImgMemory, FailedResizeLeavesNoBuffer) {

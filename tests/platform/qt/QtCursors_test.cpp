@@ -50,7 +50,7 @@ TEST(QtCursors, StandardAndUnknownIds) {
   for (const TCase& c : cases) EXPECT_EQ(CursorForId(c.id).shape(), c.shape) << c.id;
 
   // An id registered without a picture (its picture could not be read).
-  RegisterScreenCursor(4000, {});
+  RegisterScreenCursor(4000, [] { return TCursorPicture{}; });
   EXPECT_EQ(CursorForId(4000).shape(), Qt::ArrowCursor);
 }
 
