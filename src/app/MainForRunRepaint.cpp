@@ -77,7 +77,8 @@ void TMainForRunF::RunRepaintPass() {
       // The engine's overlays over what was rendered and what its strokes
       // changed; the painted area reaches the window from there.
       if (TmExeDM) TmExeDM->PaintDirtyRect();
-      ClearChangedFlags();
+      // Without a walk no mark was set since the last pass cleared them.
+      if (walk) ClearChangedFlags();
     } catch (...) {
       // What could not be drawn stays marked; the next pass tries again.
     }
