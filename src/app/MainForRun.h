@@ -398,6 +398,20 @@ class TMainForRunF {
   // Renders the board under a client rectangle and presents it.
   virtual void RepaintBoardRect(const TRect& rect);
   void BeginDrawListPass();
+  // What a walk of the part tree read: the tree's edit count before it and
+  // the parts and state that decide what shows.
+  struct TMarkedTree {
+    std::uint64_t Edits = 0;
+    const TObj* Board = nullptr;
+    const TObj* Carried = nullptr;
+    const TObj* Selected = nullptr;
+    bool RunLive = false;
+    std::size_t Items = 0;
+    bool Valid = false;
+  };
+  TMarkedTree MarkedTreeNow() const;
+  // Whether the tree may have changed since the last complete walk.
+  bool PartTreeToMark() const;
   std::size_t MarkPartTree(TObj* part, bool changed, std::size_t position);
   std::size_t UpdateDrawItem(TObj* part, bool changed, std::size_t position);
   void FlushDrawListPass();
@@ -410,6 +424,7 @@ class TMainForRunF {
   // The walk of the part tree copies each page's children here, one stretch
   // per level, so that a pass allocates nothing once the board has been shown.
   std::vector<TObj*> MarkWalk;
+  TMarkedTree LastMarked;
   std::int32_t PassStamp = 0;
   // Areas changed in this pass (board pixels); an empty one is a merged entry.
   std::vector<TRect> DirtyRects;

@@ -10,6 +10,7 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RenderPass.h"
 #include "model/Connector.h"
@@ -46,7 +47,16 @@ void TMainForRunF::RunRepaintPass() {
         ViewChanged = true;
       }
       BeginDrawListPass();
-      MarkPartTree(ShownBoard, false, 0);
+      // Counted before the walk: a change made while the pass runs is
+      // found by the next one.
+      const std::uint64_t edits = PartTreeEdits();
+      const bool walk = PartTreeToMark();
+      if (walk) {
+        for (TShownPartItem& item : DrawList) item.Seen = false;
+        // A walk cut short by an exception leaves its stretches behind.
+        MarkWalk.clear();
+        MarkPartTree(ShownBoard, false, 0);
+      }
       if (!FrameRepaintRect.IsEmpty()) {
         const TRect frame = Grown(FrameRepaintRect, 1);
         if (std::any_of(DirtyRects.begin(), DirtyRects.end(),
@@ -55,6 +65,10 @@ void TMainForRunF::RunRepaintPass() {
         FrameRepaintRect = {};
       }
       FlushDrawListPass();
+      if (walk) {
+        LastMarked = MarkedTreeNow();
+        LastMarked.Edits = edits;
+      }
       if (!PendingRepaintRect.IsEmpty()) {
         const TRect rect = PendingRepaintRect;
         PendingRepaintRect = {};
@@ -63,7 +77,8 @@ void TMainForRunF::RunRepaintPass() {
       // The engine's overlays over what was rendered and what its strokes
       // changed; the painted area reaches the window from there.
       if (TmExeDM) TmExeDM->PaintDirtyRect();
-      ClearChangedFlags();
+      // Without a walk no mark was set since the last pass cleared them.
+      if (walk) ClearChangedFlags();
     } catch (...) {
       // What could not be drawn stays marked; the next pass tries again.
     }
@@ -97,9 +112,21 @@ void TMainForRunF::BeginDrawListPass() {
     UpdateBoardScale();
     if (ShownBoard) ShownBoard->SetChangeFlags(kChangedAll);
   }
-  for (TShownPartItem& item : DrawList) item.Seen = false;
-  // A walk cut short by an exception leaves its stretches behind.
-  MarkWalk.clear();
+}
+
+TMainForRunF::TMarkedTree TMainForRunF::MarkedTreeNow() const {
+  return {PartTreeEdits(), ShownBoard, CarriedPart(), SelectedPart(), RunLive(), DrawList.size(), true};
+}
+
+bool TMainForRunF::PartTreeToMark() const {
+  if (!ShownBoard) return false;
+  // Every change a walk could find moves the tree's edit count or one of the
+  // things the walk reads besides the tree; a pass with none of them
+  // changed (a pen's move drawing on the board) would find the list as it is.
+  const TMarkedTree now = MarkedTreeNow();
+  const TMarkedTree& last = LastMarked;
+  return !last.Valid || now.Edits != last.Edits || now.Board != last.Board || now.Carried != last.Carried ||
+         now.Selected != last.Selected || now.RunLive != last.RunLive || now.Items != last.Items;
 }
 
 std::size_t TMainForRunF::MarkPartTree(TObj* part, bool changed, std::size_t position) {

@@ -13,6 +13,7 @@
 #include "journal/CommToBLink.h"
 #include "media/camera/CaptureImageF.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "platform/Desktop.h"
 #include "script/PartAnimation.h"
 #include "storage/DrawData.h"
@@ -129,6 +130,7 @@ void TTmExeDM::InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground)
   }
   if (n + 1 >= part->PageCount()) return;
   if (states && !states->empty()) part->Pages[static_cast<std::size_t>(n + 1)].States = std::move(states);
+  NotePartTreeEdit();
   part->SetPageTime(n + 1, copy ? part->GetPageTime(n) : 1000);
   part->SetPageEffect(n + 1, part->GetPageEffectAt(n));
   if (copy) part->SavePageState(n + 1);
@@ -289,6 +291,7 @@ void TTmExeDM::RebuildFromPageList(const std::vector<int>& pages) {
     if (file) CopyDrawing(*file, p, *file, at);
     if (auto states = CopyStates(board->StatesOf(p), nullptr); !states->empty())
       board->Pages[static_cast<std::size_t>(at)].States = std::move(states);
+    NotePartTreeEdit();
     board->SetPageTime(at, board->GetPageTime(p));
     board->SetPageEffect(at, board->GetPageEffectAt(p));
   }

@@ -15,6 +15,7 @@
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "parts/ExeObjData.h"
 #include "parts/ImageObjData.h"
@@ -138,6 +139,7 @@ bool TRecArrayData::ApplyParentChild(TObj* root, TObj* source, bool swap) {
     wanted[static_cast<std::size_t>(page)] = TRecord{static_cast<std::size_t>(index), s};
   }
   if (swap) BuildParentChild(*part);
+  NotePartTreeEdit();
   for (int page = 0; page < parent->PageCount(); ++page) {
     TPageEntry& entry = parent->Pages[static_cast<std::size_t>(page)];
     const std::optional<TRecord>& record = wanted[static_cast<std::size_t>(page)];

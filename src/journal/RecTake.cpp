@@ -17,6 +17,7 @@
 #include "model/Connector.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
 #include "parts/ImageObjData.h"
@@ -167,6 +168,7 @@ void TCommToBLinkF::StartRecordTake() {
       record->PageEffects->push_back(record->PageEffects->back());
     record->SetPagePositionQuiet(page);
     record->CurPage = page;
+    NotePartTreeEdit();
   }
   const int p = record->CurPage;
   host.StoreDrawLayer(*record, p);

@@ -8,6 +8,7 @@
 #include "core/PartName.h"
 #include "core/TextRules.h"
 #include "model/EquationData.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 #include "model/ValData.h"
@@ -19,6 +20,7 @@ TObjRef::TObjRef(const TObj* part) {
 }
 
 TObj::TObj() : Life(std::make_shared<TObj*>(this)) {
+  NotePartTreeEdit();
   Root = this;
   Pages.push_back(TPageEntry{});
 }
@@ -26,6 +28,7 @@ TObj::TObj() : Life(std::make_shared<TObj*>(this)) {
 std::unique_ptr<TObj> TObj::CreateBlank() { return std::unique_ptr<TObj>(new TObj()); }
 
 TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std::make_shared<TObj*>(this)) {
+  NotePartTreeEdit();
   Root = this;
   Parent = parent;
   Kind = static_cast<std::int8_t>(kind);
@@ -78,6 +81,7 @@ TObj::TObj(TObj* parent, const std::string& name, int kind, int page) : Life(std
 TObj::~TObj() {
   // References read as none from here on, also inside the reports below.
   *Life = nullptr;
+  NotePartTreeEdit();
   if (RunInProgress()) JournalForgetting().ForgetPart(this);
   RunEngineHost().ForgetPartInEngine(this);
 
@@ -115,6 +119,7 @@ void TObj::DestroyChildren() {
 }
 
 void TObj::FreePageStates() {
+  NotePartTreeEdit();
   for (TPageEntry& entry : Pages) entry.States.reset();
 }
 
@@ -292,6 +297,7 @@ std::string TObj::GetVariableText(const std::string& name) const {
 }
 
 void TObj::SetChangeFlags(std::uint8_t flags) {
+  NotePartTreeEdit();
   ChangeFlags = flags;
   const std::uint8_t high = flags & 0xF0;
   if (!(flags & kChangedLook)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/TextEditorHook.h"
 
@@ -347,6 +348,7 @@ TObjPageState& StateOnParentPage(TObj* part, int p) {
   auto state = std::make_unique<TObjPageState>();
   state->Child = part;
   states->push_back(std::move(state));
+  NotePartTreeEdit();
   return *states->back();
 }
 
@@ -466,6 +468,7 @@ void TObj::SetZOrder(int page, int index, TObj* source) {
     auto record = std::move((*list)[at]);
     list->erase(list->begin() + at);
     list->insert(list->begin() + target, std::move(record));
+    NotePartTreeEdit();
     SetChangeFlags(ChangeFlags | kChangedAll);
   }
 }

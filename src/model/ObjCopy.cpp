@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/ProgramFormat.h"
 #include "model/ValData.h"
@@ -211,6 +212,7 @@ TObj* TObj::CreateCopy(TObj* parent, TObj* source, bool attach, int page) {
     state->Angle = result->Angle;
     state->PagePos = result->PagePos;
     states->push_back(std::move(state));
+    NotePartTreeEdit();
   }
   if (!attach || snapshot) return result;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 
 namespace {
@@ -18,6 +19,7 @@ bool IsLocalChange(const TObj* source) { return !source || source == ChangeHub()
 
 void RemoveState(TObj* part, std::unique_ptr<TStateList>& states) {
   if (!states) return;
+  NotePartTreeEdit();
   std::erase_if(*states, [part](const auto& s) { return s->Child == part; });
   if (states->empty()) states.reset();
 }

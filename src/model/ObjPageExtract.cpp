@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/TextRules.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "storage/DrawData.h"
 #include "storage/ImgRawStream.h"
@@ -57,6 +58,7 @@ std::unique_ptr<TObj> TObj::ExtractPage(int n) {
   part->Alpha = Alpha;
   CopyFrame(this, n, part.get(), 0);
   part->Pages.clear();
+  NotePartTreeEdit();
   part->Pages.push_back(TPageEntry{n < PageCount() ? Pages[static_cast<std::size_t>(n)].Text : std::string(), nullptr});
   // The fresh part's per-page lists were made for the pages it had.
   part->PageTimes.reset();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 
@@ -59,7 +60,10 @@ double TObj::ClampPagePosition(double position) {
     position = std::max(count - 1, 0);
   }
   if (StepAnim) position = std::floor(position);
-  if (CurPage >= count) CurPage = static_cast<int>(position);
+  if (CurPage >= count) {
+    CurPage = static_cast<int>(position);
+    NotePartTreeEdit();
+  }
   return position;
 }
 
@@ -218,6 +222,7 @@ void TObj::ApplyPagePosition(int mode, TObj* source) {
   }
 
   // 4.-6. The children take their states on the new page.
+  if (CurPage != page) NotePartTreeEdit();
   CurPage = page;
   const double f = count > 0 ? PagePos - page : 0;
   TStateList* list = StatesOf(page);

@@ -5,6 +5,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 #include "storage/DrawData.h"
@@ -36,6 +37,7 @@ void DropDrawLayer(TPFile& file, int page, int pageCount) {
 template <class T>
 void MoveElement(std::vector<T>& list, std::size_t from, std::size_t to) {
   if (from >= list.size() || to >= list.size() || from == to) return;
+  NotePartTreeEdit();
   T element = std::move(list[from]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(element));
@@ -161,6 +163,7 @@ void InsertPageWithFrame(TObj& part, int page, const std::string& name, int id, 
   if (id == -1) id = part.NewPageId();
   const auto at = static_cast<std::ptrdiff_t>(page);
   part.Pages.insert(part.Pages.begin() + at, TPageEntry{std::to_string(id) + '\t' + name, nullptr});
+  NotePartTreeEdit();
   if (!part.PageIds) part.PageIds.emplace();
   auto& ids = *part.PageIds;
   ids.insert(ids.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(ids.size())), id);
@@ -266,6 +269,7 @@ void TObj::DeletePage(int page, TObj* source) {
   // 6.-7. The entry goes with everything kept for it.
   const auto at = static_cast<std::size_t>(page);
   Pages.erase(Pages.begin() + static_cast<std::ptrdiff_t>(at));
+  NotePartTreeEdit();
   EraseAt(PageIds, at);
   EraseAt(PageTimes, at);
   EraseAt(PageEffects, at);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
 
@@ -24,6 +25,7 @@ int LastPageOf(const TObj* part) {
 // The new part takes the old part's states on every page; on lastPage the
 // old part keeps the new part's fresh state, which leaves with it.
 void ExchangeStates(TObj* parent, TObj* oldPart, TObj* newPart, int lastPage) {
+  NotePartTreeEdit();
   for (int p = 0; p < parent->PageCount(); ++p) {
     TStateList* states = parent->StatesOf(p);
     if (!states) continue;

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "model/EquationData.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 #include "model/PartTreeHosts.h"
 #include "model/ValData.h"
 
@@ -146,6 +147,7 @@ void TObj::ClearContents() {
   Equations.clear();
   DeleteTypeData();
   Pages.clear();
+  NotePartTreeEdit();
   PageIds.reset();
   StateIndexCache.clear();
   RunEngineHost().SetRunRoot(this);

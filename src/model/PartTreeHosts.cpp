@@ -3,6 +3,7 @@
 
 #include "model/EquationData.h"
 #include "model/Obj.h"
+#include "model/PartTreeEdits.h"
 
 bool EditToolsOn = true;
 
@@ -32,8 +33,16 @@ TRunEngineHost& RunEngineHost() { return RegisteredOr<TRunEngineHost, TNoRunEngi
 TBoardHost& BoardHost() { return RegisteredOr<TBoardHost, TNoBoard>(Board); }
 TShareHost& ShareHost() { return RegisteredOr<TShareHost, TNoShare>(Share); }
 TChangeHub& ChangeHub() { return RegisteredOr<TChangeHub, TNoHub>(Hub); }
-TPartChangeReports& PartChangeReports() { return ChangeHub(); }
-TChangeBrackets& ChangeBrackets() { return ChangeHub(); }
+// Every change reported to the hub, and every bracket around one, may have
+// changed what a view of the tree shows.
+TPartChangeReports& PartChangeReports() {
+  NotePartTreeEdit();
+  return ChangeHub();
+}
+TChangeBrackets& ChangeBrackets() {
+  NotePartTreeEdit();
+  return ChangeHub();
+}
 TJournalForgetting& JournalForgetting() { return ChangeHub(); }
 TRecordPartControl& RecordPartControl() { return ChangeHub(); }
 TRunStepReports& RunStepReports() { return ChangeHub(); }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -20,10 +23,12 @@
 
 namespace {
 
+constexpr std::uint32_t kRed = 0xFFFF0000;
 std::map<const TObj*, std::uint32_t> PartColours;
 
-// Paints the part's box in its colour.
-void PaintBox(TObj& part, TImg& target, const TRect& rect, const TPartTransform& m, int) {
+// Paints the part's box in its colour, unless the part is fully transparent.
+void PaintBox(TObj& part, TImg& target, const TRect& rect, const TPartTransform& m, int opacity) {
+  if (opacity <= 0) return;
   auto found = PartColours.find(&part);
   if (found == PartColours.end()) return;
   for (int y = std::max(rect.top, target.Bounds.top); y < std::min(rect.bottom, target.Bounds.bottom); ++y)
@@ -85,7 +90,6 @@ class Repaint : public ::testing::Test {
 
   static constexpr int kWidth = 400;
   static constexpr int kHeight = 200;
-  static constexpr std::uint32_t kRed = 0xFFFF0000;
   TTempDir folder;
   TRecordingDesktop desktop;
   TFileM fileM{64};
@@ -186,5 +190,91 @@ TEST_F(Repaint, AFailingPaintLeavesNoHoldRaised) {
   main.ProcessPending();
   EXPECT_EQ(Pixel(320, 100), kRed) << "the next pass paints";
 }
+
+// A pass with nothing changed in the part tree (a pen's move drawing on the
+// board) leaves the tree unwalked; every kind of change made after such a
+// pass is found by the next one.
+struct TTreeChange {
+  const char* Name;
+  // Made before the unwalked pass (may be none).
+  std::function<void(TObj* board)> Before;
+  std::function<void(TObj* board, TObj*& part)> Change;
+  // A client point and the colour it shows once the change is painted.
+  int X, Y;
+  bool Red;
+};
+
+void PrintTo(const TTreeChange& change, std::ostream* out) { *out << change.Name; }
+
+class RepaintAfterUnwalkedPass : public Repaint, public ::testing::WithParamInterface<TTreeChange> {};
+
+TEST_P(RepaintAfterUnwalkedPass, TheNextPassFindsTheChange) {
+  const TTreeChange& change = GetParam();
+  // A second page to turn to, with the part on the first one only.
+  board->InsertPage(1, "", -1);
+  if (change.Before) change.Before(board);
+  main.ProcessPending();
+  const std::uint32_t paper = Pixel(5, 5);
+  const std::uint32_t expected = change.Red ? kRed : paper;
+  ASSERT_NE(Pixel(change.X, change.Y), expected) << "the change would show nothing new";
+
+  // The walk clears this mark on every part it visits: kept, it shows that
+  // the pass did not walk the tree.
+  part->ChangeFlags |= kChangedScreen;
+  main.ProcessPending();
+  ASSERT_NE(part->ChangeFlags & kChangedScreen, 0) << "an unchanged tree is walked again";
+
+  change.Change(board, part);
+  main.ProcessPending();
+  EXPECT_EQ(Pixel(change.X, change.Y), expected);
+}
+
+const TTreeChange kTreeChanges[] = {
+    {"added", nullptr,
+     [](TObj* board, TObj*&) {
+       TObj* added = new TObj(board, "added", kKindExe, 0);
+       added->Width = added->Height = 40;
+       added->X = 120;
+       PartColours[added] = kRed;
+     },
+     320, 100, true},
+    {"removed", nullptr, [](TObj*, TObj*& part) { delete part; part = nullptr; }, 200, 100, false},
+    {"moved", nullptr, [](TObj*, TObj*& part) { part->SetX(120); }, 320, 100, true},
+    // A statement writes the field, then announces the attribute.
+    {"moved by a statement", nullptr,
+     [](TObj*, TObj*& part) {
+       part->X = 120;
+       part->NotifyXChange(nullptr, std::nullopt);
+     },
+     320, 100, true},
+    {"resized", nullptr, [](TObj*, TObj*& part) { part->SetSize(120, 40, nullptr); }, 250, 100, true},
+    {"hidden", nullptr, [](TObj*, TObj*& part) { part->SetAlpha(0); }, 200, 100, false},
+    {"moved to another parent", nullptr,
+     [](TObj* board, TObj*& part) {
+       TObj* holder = new TObj(board, "holder", kKindExe, 0);
+       holder->X = -120;
+       TObj* copy = TObj::CreateCopy(holder, part, true, 0);
+       PartColours[copy] = kRed;
+       delete part;
+       part = copy;
+     },
+     80, 100, true},
+    {"page turned", nullptr, [](TObj* board, TObj*&) { board->SetPagePosition(1); }, 200, 100, false},
+    {"raised over the part covering it",
+     [](TObj* board) {
+       TObj* cover = new TObj(board, "cover", kKindExe, 0);
+       cover->Width = cover->Height = 40;
+       PartColours[cover] = 0xFF0000FF;
+     },
+     [](TObj*, TObj*& part) { part->SetZOrder(0, 1, nullptr); }, 200, 100, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, RepaintAfterUnwalkedPass, ::testing::ValuesIn(kTreeChanges),
+                         [](const ::testing::TestParamInfo<TTreeChange>& info) {
+                           std::string name;
+                           for (const char* c = info.param.Name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
 
 }  // namespace

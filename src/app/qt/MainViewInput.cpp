@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QRegion>
 #include <QTabletEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -77,6 +78,24 @@ TStylusPacket PacketOf(const QTabletEvent& event) {
   packet.Inverted = event.pointerType() == QPointingDevice::PointerType::Eraser;
   return packet;
 }
+
+// Gathers the areas an input's pass paints; what was not taken (the pass
+// threw) goes to the window as an ordinary update.
+class TGatheredPaint {
+ public:
+  TGatheredPaint(TQtMainWindowView& view, QWidget& window) : View(view), Window(window) { View.GatherUpdates(); }
+  ~TGatheredPaint() {
+    const QRegion left = View.TakeGatheredUpdates();
+    if (!left.isEmpty()) Window.update(left);
+  }
+  TGatheredPaint(const TGatheredPaint&) = delete;
+  TGatheredPaint& operator=(const TGatheredPaint&) = delete;
+  QRegion Take() { return View.TakeGatheredUpdates(); }
+
+ private:
+  TQtMainWindowView& View;
+  QWidget& Window;
+};
 
 }  // namespace
 
@@ -171,10 +190,14 @@ bool TMainView::event(QEvent* event) {
   const TDrawingReportHold hold(move ? TmExeDM : nullptr);
   const bool handled = Deliver(event);
   if (input) {
-    Form.PresentInput();
     // What the input changed goes to the screen now, before any timer or
-    // other event the loop would take first: the paint Qt has queued for
-    // the changed rectangles is done here, once.
+    // other event the loop would take first: the areas the input's pass
+    // painted are repainted at once, and any update the handler posted is
+    // done here too.
+    TGatheredPaint gathered(Adaptor, *this);
+    Form.PresentInput();
+    const QRegion painted = gathered.Take();
+    if (!painted.isEmpty()) repaint(painted);
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
   }
   return handled;

@@ -123,7 +123,18 @@ void TQtMainWindowView::SetBoardArea(const TRect& area, std::uint32_t colour) {
 }
 
 void TQtMainWindowView::UpdateRect(const TRect& rect) {
-  Window.update(rect.left + Area.left, rect.top + Area.top, rect.Width(), rect.Height());
+  const QRect area(rect.left + Area.left, rect.top + Area.top, rect.Width(), rect.Height());
+  if (Gathering)
+    Gathered += area;
+  else
+    Window.update(area);
+}
+
+QRegion TQtMainWindowView::TakeGatheredUpdates() {
+  Gathering = false;
+  QRegion gathered;
+  gathered.swap(Gathered);
+  return gathered;
 }
 
 void TQtMainWindowView::SetCursor(int cursor) { CurrentDesktop().SetControlCursor(ControlRef(&Window), cursor); }

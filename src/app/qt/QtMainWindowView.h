@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <qnamespace.h>
 
 #include "app/MainWindowView.h"
@@ -43,6 +44,11 @@ class TQtMainWindowView : public TMainWindowView {
   std::uint32_t BackdropColour() const { return Colour; }
   // The window shows the see-through picture over the desktop.
   bool ShowsSeeThrough() const { return SeeThrough; }
+  // While on, the areas to update are gathered rather than posted to the
+  // window as updates, for the caller to repaint at once: an input's paint
+  // waits for no posted event. Taking them turns gathering off.
+  void GatherUpdates() { Gathering = true; }
+  QRegion TakeGatheredUpdates();
 
  private:
   // Changing flags hides a shown window; it is shown again as it was.
@@ -51,6 +57,8 @@ class TQtMainWindowView : public TMainWindowView {
   TRect Area{0, 0, 1, 1};
   std::uint32_t Colour = 0xFFFFFFFF;
   bool SeeThrough = false;
+  bool Gathering = false;
+  QRegion Gathered;
 };
 
 // Ends the session cleanly when the session manager asks for the data or the

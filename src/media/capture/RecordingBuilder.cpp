@@ -11,6 +11,7 @@
 #include "media/sound/WaveM.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "model/PartTreeEdits.h"
 #include "parts/ImageObjData.h"
 #include "storage/VFile.h"
 
@@ -71,6 +72,7 @@ void AppendPageCopy(TObj* part, int n, bool onlyKept, const TObj* keepA, const T
     copy->push_back(std::make_unique<TObjPageState>(*state));
   }
   part->Pages[static_cast<std::size_t>(n + 1)].States = std::move(copy);
+  NotePartTreeEdit();
 }
 
 void PlaceOnPage(TObj* child, int page, double x, double y, double ownPage) {
@@ -83,6 +85,7 @@ void PlaceOnPage(TObj* child, int page, double x, double y, double ownPage) {
   child->Y = y;
   child->PagePos = ownPage;
   child->CurPage = static_cast<std::int32_t>(ownPage);
+  NotePartTreeEdit();
 }
 
 // The cursor part's frames, one per shape, each at the top left of a picture
@@ -313,6 +316,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
     part->SetPageTime(page, static_cast<int>(elapsed - assigned));
     assigned = elapsed;
     part->CurPage = page;
+    NotePartTreeEdit();
     part->PagePos = page;
     if (imageChanged && StoreFrameOrPatches(part, page, full, frame) && images) images->SetFrameImage(page, &frame, nullptr);
     const double halfW = width / 2, halfH = height / 2;
@@ -339,6 +343,7 @@ void BuildScreenRecordingPart(TObj* part, TVFile& frames, const TRecordingBuild&
         ++page;
         AppendPageCopy(part, page - 1, false, nullptr, nullptr);
         part->CurPage = page;
+        NotePartTreeEdit();
         part->PagePos = page;
         part->SetPageTime(page, time);
       }
@@ -371,8 +376,10 @@ void FinishRecordingPart(TObj* part, TVFile* sound, const TAudioFormat& format) 
       auto copy = std::make_unique<TStateList>();
       for (const auto& state : *first) copy->push_back(std::make_unique<TObjPageState>(*state));
       part->Pages[1].States = std::move(copy);
+      NotePartTreeEdit();
     }
     part->CurPage = 1;
+    NotePartTreeEdit();
     TObjRef made = new TObj(part, "Sound", kKindSound, 1);
     if (made) {
       made->SetSize(32, 32, nullptr);
@@ -394,6 +401,7 @@ void FinishRecordingPart(TObj* part, TVFile* sound, const TAudioFormat& format) 
     }
   }
   part->CurPage = 0;
+  NotePartTreeEdit();
   part->PagePos = 0;
   part->SetPagePosition(0);
 }
