@@ -42,6 +42,21 @@ TMainView::TMainView(TMainForRunF& form)
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
       if (!WarmPosted && Form.DrawingMemoryToWarm()) PostWarmTick();
     });
+  // The first start-up tick comes as the loop first turns: the timer's
+  // first interval would hold the board's first picture back by up to 10 ms.
+  if (Form.StartTimerEnabled) PostStartTick();
+}
+
+void TMainView::PostStartTick() {
+  if (StartTickPosted) return;
+  StartTickPosted = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        StartTickPosted = false;
+        StartTick();
+      },
+      Qt::QueuedConnection);
 }
 
 void TMainView::PostWarmTick() {
@@ -83,16 +98,7 @@ void TMainView::StartTick() {
   if (Form.StartTimerEnabled && Form.StartTicks > 0) {
     // The ticks the start-up waits for only let the loop turn: at 10 ms each
     // they would hold the board's first picture back by 20 ms.
-    if (!StartTickPosted) {
-      StartTickPosted = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            StartTickPosted = false;
-            StartTick();
-          },
-          Qt::QueuedConnection);
-    }
+    PostStartTick();
     return;
   }
   if (Form.QuitRequested) {

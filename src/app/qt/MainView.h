@@ -31,6 +31,7 @@ class TMainView : public QWidget {
   // while some remains.
   void WarmTick();
   void PostWarmTick();
+  void PostStartTick();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

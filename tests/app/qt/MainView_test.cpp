@@ -327,18 +327,16 @@ TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
 
 // The windows hidden at start-up are built only when a key, a command or a
 // printed line first shows them, and each then shows.
-// The start-up acts on its third tick; the ticks after the first are posted,
-// so the board comes up as the loop turns, without a timer's wait between
-// them (no timer runs here: only posted calls are delivered).
+// The start-up acts on its third tick; every tick, the first too, is
+// posted, so the board comes up as the loop turns, without waiting for a
+// timer (no timer runs here: only posted calls are delivered).
 TEST_F(MainView, TheStartUpTakesItsTicksAsTheLoopTurns) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
   TMainView view(*MainForRunF);
   desktop.SetMainForm(&view);
-  view.StartTick();
-  EXPECT_TRUE(MainForRunF->StartTimerEnabled);
   EXPECT_FALSE(view.isVisible());
-  for (int turn = 0; turn < 2; ++turn) {
+  for (int turn = 0; turn < 3; ++turn) {
     EXPECT_TRUE(MainForRunF->StartTimerEnabled) << turn;
     QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
   }
