@@ -468,7 +468,6 @@ void TObj::SetZOrder(int page, int index, TObj* source) {
     auto record = std::move((*list)[at]);
     list->erase(list->begin() + at);
     list->insert(list->begin() + target, std::move(record));
-    NotePartTreeEdit();
     SetChangeFlags(ChangeFlags | kChangedAll);
   }
 }

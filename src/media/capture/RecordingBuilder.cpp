@@ -376,7 +376,6 @@ void FinishRecordingPart(TObj* part, TVFile* sound, const TAudioFormat& format) 
       auto copy = std::make_unique<TStateList>();
       for (const auto& state : *first) copy->push_back(std::make_unique<TObjPageState>(*state));
       part->Pages[1].States = std::move(copy);
-      NotePartTreeEdit();
     }
     part->CurPage = 1;
     NotePartTreeEdit();
