@@ -20,6 +20,7 @@
 #include "model/Obj.h"
 #include "platform/ClockSource.h"
 #include "platform/FamilyLink.h"
+#include "platform/PlainFileName.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 
 // The data folder's folder of files to send, where dragged parts land.
 constexpr const char* kMailFolder = "メール送信用";
-
-// A name fit for one file name: no folder steps, no control characters.
-std::string FileNameOf(const std::string& name) {
-  std::string out;
-  for (const char c : name) out += (c == '/' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
-  return out;
-}
 
 // Writes each file once, when first asked; the exchange file goes with the
 // offer, once no target can ask for it any more.
@@ -80,12 +74,12 @@ std::string TMainForRunF::DraggedJpegPath(TObj* part) const {
   if (!part || DataFolder.empty()) return {};
   std::string name;
   if (part == part->Root) name = ChangeExtension(fs::path(DocumentPath).filename().string(), "");
-  if (name.empty()) name = part->Name;
+  if (name.empty()) name = PlainFileName(part->Name);
   const std::tm now = LocalDateTime();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "_%02d%02d_%02d%02d%02d.jpeg", now.tm_mon + 1, now.tm_mday, now.tm_hour,
                 now.tm_min, now.tm_sec);
-  return DataFolder + "/" + kMailFolder + "/" + FileNameOf(name) + stamp;
+  return DataFolder + "/" + kMailFolder + "/" + name + stamp;
 }
 
 std::string TMainForRunF::WriteDraggedJpeg(TObj* part, const std::string& path) {

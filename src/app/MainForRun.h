@@ -292,7 +292,9 @@ class TMainForRunF {
   void OnQueryEndSession();
   // The board is about to go without a question (the session ends, another
   // board replaces it): edits are saved as AutoSaveMode says, or kept as a
-  // dated copy where it would ask.
+  // dated copy where it would ask. When that fails (a full disk) the copy
+  // goes to the temporary or the runtime folder, and the message of the
+  // failure names where.
   void KeepEditedBoard();
   // Saves the board under DocumentPath; the path written, or empty.
   std::string SaveOverwrite();
@@ -1079,6 +1081,6 @@ extern TMainForRunF* MainForRunF;
 inline constexpr char kListBoardArgument[] = "?";
 
 // The exit command's name for an unnamed board: saveFolder + "/" + the date as
-// "yyyy年mm月dd日(weekday)" + "/" + boardName + " " + the time as
-// "m月d日hh時mm分ss秒" + ".jpeg".
+// "yyyy年mm月dd日(weekday)" + "/" + boardName made a plain file name
+// (PlainFileName) + " " + the time as "m月d日hh時mm分ss秒" + ".jpeg".
 std::string DatedSavePath(const std::string& saveFolder, const std::string& boardName, const struct tm& when);

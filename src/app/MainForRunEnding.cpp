@@ -2,6 +2,7 @@
 // setting, the end of a run (restart or end of the program) and the end of
 // the desktop session.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
@@ -22,6 +24,9 @@
 #include "net/Net.h"
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
+#include "platform/PlainFileName.h"
+#include "platform/PosixFile.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Settings.h"
 #include "platform/UniqueFile.h"
 #include "platform/UserFolders.h"
@@ -60,7 +65,8 @@ std::string DatedSavePath(const std::string& saveFolder, const std::string& boar
   char day[96];
   std::snprintf(day, sizeof day, "%04d年%02d月%02d日(%s)", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
                 kWeekdays[((when.tm_wday % 7) + 7) % 7]);
-  return saveFolder + "/" + day + "/" + boardName + " " + SaveTimeText(when) + ".jpeg";
+  // The name came with the board: it names a file, never a folder.
+  return saveFolder + "/" + day + "/" + PlainFileName(boardName) + " " + SaveTimeText(when) + ".jpeg";
 }
 
 std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
@@ -84,11 +90,14 @@ std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
   return path;
 }
 
+static std::string SaveFolderOf(const TMainForRunF& form) {
+  return form.ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
+}
+
 // The exit command and the end of the session give an unnamed board a name
-// in a folder of the day under the save folder; a name already taken gets a
-// number (" (2)") before its extension.
-static bool MakeDatedName(TMainForRunF& form, std::string& path) {
-  const std::string folder = form.ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
+// in a folder of the day under the folder (the save folder as a rule); a
+// name already taken gets a number (" (2)") before its extension.
+static bool MakeDatedName(TMainForRunF& form, const std::string& folder, std::string& path) {
   const std::string dated = DatedSavePath(folder, form.BoardRoot->Name, LocalDateTime());
   const std::string day = fs::path(dated).parent_path().string();
   std::error_code error;
@@ -200,15 +209,37 @@ std::string TMainForRunF::SaveOverwrite() {
   return result == 0 ? path : std::string();
 }
 
-std::string TMainForRunF::KeepDatedCopy() {
+// The board saved under the folder of the day in folder, its own name
+// unchanged; the path written, or empty.
+static std::string KeepDatedCopyIn(TMainForRunF& form, const std::string& folder) {
   std::string copy;
-  if (!MakeDatedName(*this, copy)) return {};
-  const std::string own = DocumentPath;
-  DocumentPath = copy;
-  const std::string written = SaveOverwrite();
-  DocumentPath = own;
+  if (!MakeDatedName(form, folder, copy)) return {};
+  const std::string own = form.DocumentPath;
+  form.DocumentPath = copy;
+  const std::string written = form.SaveOverwrite();
+  form.DocumentPath = own;
   if (written.empty()) RemoveReservedFile(copy);
   return written;
+}
+
+std::string TMainForRunF::KeepDatedCopy() { return KeepDatedCopyIn(*this, SaveFolderOf(*this)); }
+
+// The save folder's disk is full or gone, and nobody may be there to do
+// anything about it: the board goes to the program's temporary folder or
+// the session's runtime folder (another disk as a rule), and the teacher is
+// told where, or that it went nowhere.
+static void KeepSpareCopy(TMainForRunF& form) {
+  std::vector<std::string> folders;
+  for (const std::string& folder : {ProgramTempFolder(), ProgramRuntimeFolder()})
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  for (const std::string& folder : folders) {
+    if (const std::string copy = KeepDatedCopyIn(form, folder); !copy.empty()) {
+      ShowErrorMessage("保存先に保存出来なかったので、ﾎﾞｰﾄﾞを次の場所に保存しました。\r\r" + copy);
+      return;
+    }
+  }
+  ShowErrorMessage("ﾎﾞｰﾄﾞはどこにも保存出来ませんでした。");
 }
 
 bool TMainForRunF::SaveNamed() {
@@ -224,7 +255,7 @@ bool TMainForRunF::SaveNamed() {
     return true;
   }
   const std::string before = DocumentPath;
-  if (DocumentPath.empty() && !MakeDatedName(*this, DocumentPath)) {
+  if (DocumentPath.empty() && !MakeDatedName(*this, SaveFolderOf(*this), DocumentPath)) {
     DocumentPath = before;
     return false;
   }
@@ -380,16 +411,21 @@ void TMainForRunF::EndBoardSession() {
 void TMainForRunF::KeepEditedBoard() {
   if (!BoardRoot || !EditorMode || PlayOnly || Closing || !BoardChangedSinceSave()) return;
   const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+  if (mode == 3) return;
+  // Why the save failed and where the board went instead are said together.
+  TOneErrorBox oneBox;
+  bool kept = false;
   if (mode == 1 || (mode == 2 && !DocumentPath.empty())) {
     const bool named = !DocumentPath.empty();
-    const bool saved = (!named || TakesWholeBoard(DocumentPath)) && SaveNamed();
+    kept = (!named || TakesWholeBoard(DocumentPath)) && SaveNamed();
     // A board its own file would not take is kept as a copy all the same.
-    if (!saved && named) KeepDatedCopy();
-  } else if (mode != 3) {
+    if (!kept && named) kept = !KeepDatedCopy().empty();
+  } else {
     // Nobody can answer the exit question now: the board is kept as a copy
     // in the folder of the day, and its own file stays as it was.
-    KeepDatedCopy();
+    kept = !KeepDatedCopy().empty();
   }
+  if (!kept && oneBox.Failed()) KeepSpareCopy(*this);
 }
 
 void TMainForRunF::OnQueryEndSession() {

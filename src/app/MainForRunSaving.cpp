@@ -22,6 +22,7 @@
 #include "platform/ClockSource.h"
 #include "platform/Desktop.h"
 #include "platform/ModalResult.h"
+#include "platform/PlainFileName.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -130,7 +131,7 @@ std::string TMainForRunF::SaveAs(int kind, TObj* part) {
     if (ext == ".jpeg" || ext == ".tmr") name = DocumentPath;
     if (name.empty()) name = DefaultSaveName(BoardRoot->Name, LocalDateTime());
   } else {
-    name = part->Name;
+    name = PlainFileName(part->Name);
   }
   name = ChangeExtension(FileNamePart(name), "");
 

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <ctime>
 
 #include "app/MainForRun.h"
@@ -12,11 +11,19 @@ void TMainForRunF::PrepareTempFolder() {
   if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
   for (int i = 0; i < 256; ++i) PaletteColors[static_cast<std::size_t>(i)] = PaletteIndexToRgb(i);
   RemoveTempFolder();
-  // Said once, here: every temp file of the run goes to the system's folder.
-  if (const std::string unusable = UnusableTempBase(); !unusable.empty())
-    ShowInfoMessage("一時ﾌｧｲﾙ用のﾌｫﾙﾀﾞ " + unusable + " (環境変数 TMPDIR) が使えません。\r"
-                    "一時ﾌｧｲﾙはｼｽﾃﾑの一時ﾌｫﾙﾀﾞ " + std::string(P_tmpdir) + " に作ります。");
-  const std::string base = ProgramTempFolder();
+  // Said once, here: every temp file of the run goes where this chose. A
+  // folder another user made first is never used.
+  const TTempFolderChoice choice = ChooseProgramTempFolder();
+  if (!choice.Refused.empty()) {
+    std::string text;
+    for (const std::string& folder : choice.Refused)
+      text += "一時ﾌｧｲﾙ用のﾌｫﾙﾀﾞ " + folder + " が使えません (作れないか、自分専用のﾌｫﾙﾀﾞではありません)。\r";
+    if (choice.Folder.empty())
+      ShowErrorMessage(text + "一時ﾌｧｲﾙの作成が出来ません。");
+    else
+      ShowInfoMessage(text + "一時ﾌｧｲﾙは " + choice.Folder + " に作ります。");
+  }
+  const std::string& base = choice.Folder;
   InstanceSweepBase = base;
   TempFolder = MakeInstanceFolder(base, TempFolderLock);
 }

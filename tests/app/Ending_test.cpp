@@ -17,6 +17,7 @@
 #include "platform/PosixFile.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -429,10 +430,13 @@ TEST_F(ExitCommand, ABoardFromAnotherBoardKeepsTheEditedOneFirst) {
   sim.RunLive = false;
 }
 
-// A full disk at the end of the session: the save and the copy both fail,
+// A full disk at the end of the session: the save and every copy fail,
 // which is said once, in a box that closes itself; the program ends all
 // the same and the board's file stays whole.
 TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
+  // The copies tried last go to this test's temporary folder.
+  TTempDir temp;
+  TScopedEnv tmpdir("TMPDIR", temp.Path);
   const std::string own = folder.File("lesson.bhn");
   std::ofstream(own) << "old board";
   dm.AutoSaveMode = 2;
@@ -450,7 +454,8 @@ TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
     const auto& boxes = desktop.boxes();
     const bool once = boxes.size() == 1 && boxes[0].kind == TMessageKind::Error && boxes[0].timeoutMs > 0 &&
                       boxes[0].timeoutMs <= 10000 &&
-                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos;
+                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos &&
+                      boxes[0].text.find("ﾎﾞｰﾄﾞはどこにも保存出来ませんでした。") != std::string::npos;
     _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
   }
   int status = 0;

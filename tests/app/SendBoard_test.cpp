@@ -129,6 +129,21 @@ TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {
   EXPECT_TRUE(fs::exists(second));
 }
 
+// The board's name came with its file: the attachment named after it stays
+// in the mail folder, where the mail folder's clean-up finds it.
+TEST_F(SendBoardTest, AHostileBoardNameKeepsTheAttachmentInTheMailFolder) {
+  board->Name = "../escape";
+  dm.MailTo = "teacher@example.org";
+  ASSERT_TRUE(SendBoard(request));
+  WaitForMail();
+  EXPECT_EQ(way.Fields.AttachmentPath, mailFolder + "/_escape 0102_030405.jpeg");
+  EXPECT_TRUE(fs::exists(way.Fields.AttachmentPath));
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path)) {
+    if (entry.path().extension() != ".jpeg") continue;
+    EXPECT_EQ(entry.path().parent_path(), fs::path(mailFolder));
+  }
+}
+
 TEST_F(SendBoardTest, AnEmptyRecipientLeavesItToTheMailClient) {
   dm.MailTo = "  ";
   ASSERT_TRUE(SendBoard(request));

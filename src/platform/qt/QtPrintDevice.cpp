@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/Img.h"
+#include "platform/PlainFileName.h"
 #include "platform/UserFolders.h"
 #include "platform/qt/QtPictures.h"
 
@@ -18,10 +19,9 @@ namespace {
 // A PDF needs no more than the sheets are drawn at.
 constexpr int kPdfDotsPerInch = 192;
 
-// A file name without the characters file systems refuse.
+// The document's title is the part's name, which came with the board.
 std::string FileNameOf(const std::string& title) {
-  std::string name;
-  for (const char c : title) name += (c == '/' || c == '\\' || c == ':' || c == '\0') ? '_' : c;
+  const std::string name = PlainFileName(title);
   return name.empty() ? "print" : name;
 }
 

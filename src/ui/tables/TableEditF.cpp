@@ -13,6 +13,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
+#include "platform/PlainFileName.h"
 #include "script/RunSelection.h"
 #include "storage/FileM.h"
 #include "ui/tables/TableConfigF.h"
@@ -348,7 +349,7 @@ void TTableEditF::WriteBtnClick() {
   request.title = "表データを保存";
   request.filter = kSaveFilter;
   request.defaultExtension = "txt";
-  request.fileName = EditPart->Name;
+  request.fileName = PlainFileName(EditPart->Name);
   const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
   if (!answer.accepted || answer.paths.empty() || !HasTable()) return;
   TableData->SaveCsv(answer.paths.front());
