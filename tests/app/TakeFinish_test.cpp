@@ -331,4 +331,51 @@ TEST_F(TakeFinish, AMovieOfNoFrameSaysSoAndOpensNothing) {
   }
 }
 
+// A page turn while recording ends the take and begins the next on the new
+// page: the GIF plays the first take on its page, then the second on its
+// own, and ends there.
+TEST_F(TakeFinish, TakesOnTwoPagesPlayInTurnInTheGif) {
+  Stroke(100, 150, 300);
+  ClickButton(ToolButtonCode::PageDown);
+  Stroke(100, 250, 300);
+  ClickButton(ToolButtonCode::Record);
+  Ticks(5);
+  shown.push_back(ShownPage());
+  Stroke(100, 350, 300);
+  Ticks(30);
+  shown.push_back(ShownPage());
+  ClickButton(ToolButtonCode::PageDown);
+  ASSERT_EQ(board->CurPage, 2);
+  Ticks(5);
+  shown.push_back(ShownPage());
+  Stroke(400, 420, 600);
+  Ticks(30);
+  shown.push_back(ShownPage());
+  before = PageDrawings();
+  Finish(kGif);
+  const TDrawings after = PageDrawings();
+  for (std::size_t page = 0; page < after.size(); ++page) EXPECT_TRUE(after[page] == before[page]) << "page " << page;
+
+  const std::optional<TGifFile> gif = ReadGifFile(Written(".gif"));
+  ASSERT_TRUE(gif);
+  for (std::size_t k = 1; k < shown.size(); ++k) ASSERT_GT(Mismatches(*shown[k - 1], *shown[k], 43), 0);
+  // Which of the four moments each frame shows (-1: none).
+  std::vector<int> moments;
+  TImg canvas(TRect{0, 0, gif->Width, gif->Height});
+  for (const TGifFrame& frame : gif->Frames) {
+    ComposeGifFrame(frame, canvas);
+    int moment = -1;
+    for (int k = 0; k < 4 && moment < 0; ++k)
+      if (Mismatches(canvas, *shown[static_cast<std::size_t>(k)], 43) == 0) moment = k;
+    moments.push_back(moment);
+  }
+  ASSERT_FALSE(moments.empty());
+  EXPECT_EQ(moments.front(), 0);
+  EXPECT_EQ(moments.back(), 3);
+  // Each take's end comes before the next take's start.
+  const auto at = [&](int k) { return std::find(moments.begin(), moments.end(), k) - moments.begin(); };
+  EXPECT_LT(at(1), at(2));
+  EXPECT_LT(at(2), at(3));
+}
+
 }  // namespace
