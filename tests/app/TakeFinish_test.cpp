@@ -28,6 +28,7 @@
 #include "support/FakeClock.h"
 #include "ui/panels/SaveAVIF.h"
 #include "ui/panels/SaveClipF.h"
+#include "ui/panels/SaveImageF.h"
 #include "ui/panels/TmExePanel3F.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +41,9 @@ constexpr int kSaveAndPlay = 0;
 constexpr int kMovie = 1;
 constexpr int kSave = 2;
 constexpr int kGif = 3;
+constexpr int kPlaceAuto = 5;
+// The save command's kind that saves a movie, an animated GIF or a record.
+constexpr int kSaveMovieOrAnimation = 7;
 // "WMVﾌｧｲﾙで動画保存" is off while this bit of the options is set.
 constexpr std::uint16_t kNoWmvBit = 0x2000;
 constexpr int kUncompressedFrames = 1;
@@ -376,6 +380,27 @@ TEST_F(TakeFinish, TakesOnTwoPagesPlayInTurnInTheGif) {
   const auto at = [&](int k) { return std::find(moments.begin(), moments.end(), k) - moments.begin(); };
   EXPECT_LT(at(1), at(2));
   EXPECT_LT(at(2), at(3));
+}
+
+// A take placed to play when shown plays again when the board is exported as
+// an animation: it plays on the export's copy of the board, and the board
+// the teacher sees keeps its drawing.
+TEST_F(TakeFinish, ABoardWhoseTakePlaysWhenShownKeepsItsDrawingThroughAGif) {
+  RecordTakeOnSecondPage();
+  Finish(kPlaceAuto);
+  const TDrawings placed = PageDrawings();
+  ASSERT_TRUE(placed[1] == atStart[1]) << "the placed take's page shows the drawing the take began with";
+  const std::string path = folder.File("board.gif");
+  desktop.AnswerFiles({path});
+  desktop.AnswerPanel<TSaveImageF>([](TSaveImageF& dialog) {
+    dialog.FormShow();
+    dialog.OKBtn2Click();
+    return kModalOk;
+  });
+  ASSERT_EQ(main.SaveAs(kSaveMovieOrAnimation, board), path);
+  const TDrawings after = PageDrawings();
+  ASSERT_EQ(after.size(), placed.size());
+  for (std::size_t page = 0; page < after.size(); ++page) EXPECT_TRUE(after[page] == placed[page]) << "page " << page;
 }
 
 }  // namespace
