@@ -76,6 +76,10 @@ class TRecObjData : public TTypeData {
   // The snapshot's marks of the pixels the recording changed; none without
   // a snapshot.
   std::uint8_t* SnapshotMarks();
+  // The board the snapshot's page belongs to, which played drawing goes to:
+  // the one it was taken of, or for a snapshot read with the part, the
+  // part's own board.
+  TObj* SnapshotBoard() const;
   // The play length in ms: every wait by its size and every entry's delay,
   // 10 ms a step. An empty journal is first compiled from the text.
   int GetRecordLengthMs() override;
@@ -227,6 +231,9 @@ class TRecObjData : public TTypeData {
     std::vector<std::uint8_t> Block;
     // When it was taken, in milliseconds of the day.
     std::int32_t Ms = 0;
+    // The board whose page it copies (SnapshotBoard). A page without drawing
+    // that its board keeps in a stream has no block.
+    TObjRef Board{};
   } Snapshot;
   std::array<double, 4> StartView{};
   bool ViewRecorded = false;
@@ -313,9 +320,11 @@ class TRecObjData : public TTypeData {
   // Takes a code from the part's state on the parent's current page.
   void ApplyPageStateAttribute(TObj* part, int code);
   void ApplyVariableValue(TValData& variable, std::uint32_t value);
-  // A recorded drawing diff into the page's layer; its pixels count as the
-  // playback's in the snapshot, which the stop puts back.
+  // A received drawing diff into a page of the shown board.
   void ApplyDrawingDiff(int page, TRecArrayData& diff);
+  // A drawing diff into a page of the board (none: the shown one); its
+  // pixels count as the playback's in the snapshot, which the stop puts back.
+  void DrawDiffOn(TObj* board, int page, TRecArrayData& diff);
   // "#=": the values become the variable's pending values.
   void ApplyVariableDelayed(TValData& variable, std::uint32_t value);
   // A variable entry by its code word: the whole value, or the changed
