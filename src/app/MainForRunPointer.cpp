@@ -676,7 +676,7 @@ void TMainForRunF::CancelStaleLeftPress() {
   TObjRef selected = Selection();
   if (TmExeDM) {
     TmExeDM->PostPendingGesture(false);
-    TmExeDM->Bar.CancelPageNumberDrag();
+    TmExeDM->CancelPageNumberDrag();
   }
   Dragged = true;
   if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
