@@ -10,6 +10,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/ChildOutput.h"
+#include "platform/MetafileBounds.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::string EnhancedToSvg(std::span<const std::uint8_t> bytes) {
 
 std::string WindowsToSvg(std::span<const std::uint8_t> bytes) {
   std::vector<unsigned char> input(bytes.begin(), bytes.end());
+  if (!BoundWindowsMetafile(input)) return {};
   wmfAPI_Options options{};
   options.function = wmf_svg_function;
   const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
