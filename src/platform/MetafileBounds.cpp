@@ -64,17 +64,22 @@ bool BitmapFits(std::span<const std::uint8_t> dib, std::uint16_t recordWidth, st
   const std::uint8_t* p = dib.data();
   const std::uint32_t headerSize = GetLe32(p);
   std::uint64_t width = 0, height = 0, bits = 0, colours = 0;
+  bool nibbleRuns = false;
   if (headerSize == kCoreHeaderSize && dib.size() >= kCoreHeaderSize) {
     width = GetLe16(p + 4), height = GetLe16(p + 6), bits = GetLe16(p + 10);
   } else if (headerSize >= kInfoHeaderSize && headerSize <= dib.size()) {
     width = LibrarySide(GetLe32(p + 4)), height = LibrarySide(GetLe32(p + 8)), bits = GetLe16(p + 14);
-    if (GetLe32(p + 16) == kRunsOfNibbles) bits *= 2;
+    nibbleRuns = GetLe32(p + 16) == kRunsOfNibbles;
     colours = GetLe32(p + 32);
   } else {
     return false;
   }
   if (recordWidth != 0) width = recordWidth;
   if (recordHeight != 0) height = recordHeight;
+  // The library reads no more palette entries than the depth can tell
+  // apart, and unpacks runs of nibbles into a byte each.
+  if (bits <= 8) colours = std::min<std::uint64_t>(colours, std::uint64_t{1} << bits);
+  if (nibbleRuns) bits *= 2;
   // Rows are padded to 4 bytes.
   const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
   return colours <= (dib.size() - headerSize) / kPaletteEntry && width * height <= kMaxDecodedPixels &&

@@ -77,15 +77,16 @@ std::vector<std::uint8_t> Record(TWmfRecord function, const std::vector<std::uin
   return out;
 }
 
-// A bitmap header of width x height at 24 bits and 16 bytes of pixels, far
-// fewer than it names.
-std::vector<std::uint8_t> BitmapOf(std::int32_t width, std::int32_t height) {
+// A bitmap header of width x height at 24 bits naming a palette of colours
+// entries, and 16 bytes of pixels.
+std::vector<std::uint8_t> BitmapOf(std::int32_t width, std::int32_t height, std::uint32_t colours = 0) {
   std::vector<std::uint8_t> dib(40 + 16);
   PutLe32(dib.data(), 40);
   PutLe32(dib.data() + 4, static_cast<std::uint32_t>(width));
   PutLe32(dib.data() + 8, static_cast<std::uint32_t>(height));
   PutLe16(dib.data() + 12, 1);
   PutLe16(dib.data() + 14, 24);
+  PutLe32(dib.data() + 32, colours);
   return dib;
 }
 
@@ -153,7 +154,8 @@ TEST(MetafileConverter, AHelperKilledFromOutsideIsReplaced) {
 }
 
 // A header that names a largest record of 3.2 GB made the library ask for
-// that much at once, and a bitmap that names 30000 x 30000 pixels 2.7 GB:
+// that much at once, a bitmap that names 30000 x 30000 pixels 2.7 GB and
+// one that names a palette of 2^30 entries 3.2 GB:
 // where memory is short the allocation failed and the picture was lost.
 // Now the largest record is the file's own and a bitmap past the
 // picture-size limit is left out; the rest of the picture shows, and a
@@ -173,6 +175,7 @@ TEST(MetafileConverter, DeclaredSizesAskNoMoreThanTheFileAndThePictureLimit) {
       {"bitmap past the limit", WithRecord(plain, StretchedBitmap(huge)), 0},
       {"bitmap stored top row first", WithRecord(plain, StretchedBitmap(BitmapOf(30000, -30000))), 0},
       {"pattern brush past the limit", WithRecord(placeable, PatternBrush(huge)), 0},
+      {"palette past its record", WithRecord(plain, StretchedBitmap(BitmapOf(2, 2, 0x40000000))), 0},
       {"bitmap within the limit", WithRecord(plain, StretchedBitmap(BitmapOf(2, 2))), 1},
   };
   const TAddressSpaceLimit limit(std::uint64_t{1} << 30);
