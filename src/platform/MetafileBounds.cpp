@@ -27,6 +27,13 @@ constexpr std::uint32_t kRunsOfNibbles = 2;
 constexpr std::size_t kPaletteEntry = 4;
 constexpr std::uint64_t kMaxDecodedBytes = kMaxDecodedPixels * 4;
 
+// The enhanced form begins with its header record (type 1, then its size);
+// the description's length in characters and its offset lie 4 bytes each
+// from byte 60.
+constexpr std::uint32_t kEnhancedHeaderType = 1;
+constexpr std::size_t kDescriptionAt = 60;
+constexpr std::size_t kDescriptionFields = 8;
+
 // Where a record's bitmap starts in its parameters; none for records
 // without one.
 std::optional<std::size_t> BitmapAt(TWmfRecord function, std::size_t paramsSize) {
@@ -125,5 +132,14 @@ bool BoundWindowsMetafile(std::span<std::uint8_t> bytes) {
     at += record.size();
   }
   PutLe32(bytes.data() + header + kWmfLargestRecordAt, largest);
+  return true;
+}
+
+bool BoundEnhancedMetafile(std::span<std::uint8_t> bytes) {
+  constexpr std::size_t kEnd = kDescriptionAt + kDescriptionFields;
+  if (bytes.size() < kEnd || GetLe32(bytes.data()) != kEnhancedHeaderType || GetLe32(bytes.data() + 4) < kEnd ||
+      GetLe32(bytes.data() + 4) > bytes.size())
+    return false;
+  std::fill_n(bytes.begin() + kDescriptionAt, kDescriptionFields, 0);
   return true;
 }

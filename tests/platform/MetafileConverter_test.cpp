@@ -188,4 +188,19 @@ TEST(MetafileConverter, DeclaredSizesAskNoMoreThanTheFileAndThePictureLimit) {
   }
 }
 
+// The enhanced form's library read the header's description, which only
+// names the picture, up to a terminator wherever the header pointed: past
+// the end of the bytes when it pointed at their end. The conversion died
+// under the sanitizers, or read memory not the file's; now the picture shows.
+TEST(MetafileConverter, ADescriptionPointingPastTheBytesLeavesThePicture) {
+  constexpr std::size_t kDescriptionAt = 60;
+  std::vector<std::uint8_t> emf = UemfEnhanced(100, 50, kScene);
+  PutLe32(emf.data() + kDescriptionAt, 0);
+  PutLe32(emf.data() + kDescriptionAt + 4, static_cast<std::uint32_t>(emf.size()));
+  TMetafileConverter converter;
+  const std::optional<std::string> svg = converter.ToSvg(emf, TMetafileKind::Enhanced);
+  EXPECT_TRUE(IsSvg(svg));
+  EXPECT_EQ(Count(svg.value_or(""), "<rect"), 2);
+}
+
 }  // namespace
