@@ -115,6 +115,18 @@ class PeerBoardReplace : public AppTest {
                                     std::count_if(print.Queue.begin(), print.Queue.end(), names));
   }
 
+  // The edited board went beside the boards of the day, named in one line,
+  // and its own file is as it was.
+  void ExpectEditsKeptOnceWhereALineSays() {
+    const std::vector<fs::path> kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(LinesNaming(kept[0]), 1u);
+    std::unique_ptr<TObj> copy = TObj::OpenBoard(kept[0].string());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->FindDescendant("stroke"), nullptr);
+    EXPECT_EQ(FileBytes(lesson), lessonBytes);
+  }
+
   TFakeClock clock;
   TPrintF print;
   TShareViewHost shareView{main};
@@ -131,14 +143,7 @@ TEST_F(PeerBoardReplace, AStrangersEmptyBoardAfterAHandOverKeepsEveryEditWhereTh
     Tick();
     return net.State == TShareState::JoinedAfterHandOver && !ShowsStroke();
   }));
-  // The edited board went beside the boards of the day, named in one line.
-  const std::vector<fs::path> kept = Kept();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(LinesNaming(kept[0]), 1u);
-  std::unique_ptr<TObj> copy = TObj::OpenBoard(kept[0].string());
-  ASSERT_NE(copy, nullptr);
-  EXPECT_NE(copy->FindDescendant("stroke"), nullptr);
-  EXPECT_EQ(FileBytes(lesson), lessonBytes);
+  ExpectEditsKeptOnceWhereALineSays();
   EXPECT_TRUE(desktop.boxes().empty());
 
   // Ctrl+S asks for a name rather than write the received board over the
@@ -200,13 +205,7 @@ TEST_F(PeerBoardReplace, ABoardSentInPlaceOfThisOneKeepsTheEditedOneWhereTheMess
     return !ShowsStroke();
   }));
   SetSendBoardHost(nullptr);
-  const std::vector<fs::path> kept = Kept();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(LinesNaming(kept[0]), 1u);
-  std::unique_ptr<TObj> copy = TObj::OpenBoard(kept[0].string());
-  ASSERT_NE(copy, nullptr);
-  EXPECT_NE(copy->FindDescendant("stroke"), nullptr);
-  EXPECT_EQ(FileBytes(lesson), lessonBytes);
+  ExpectEditsKeptOnceWhereALineSays();
   EXPECT_TRUE(main.DocumentPath.empty()) << main.DocumentPath;
 }
 

@@ -96,6 +96,22 @@ void ExpectDiscarded(const TObj& root) {
   EXPECT_EQ(root.PagePos, 0);
 }
 
+// Every cut of the message but the sound one fails without a box and leaves
+// nothing of the tree.
+void ExpectEveryCutDiscarded(const std::vector<std::uint8_t>& bytes, std::size_t soundCut) {
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    if (cut == soundCut) continue;
+    SCOPED_TRACE(cut);
+    TScratchStreams streams;
+    TVFile& in = streams.New(std::span(bytes.data(), cut));
+    std::unique_ptr<TObj> root = Receiver();
+    TRecordingDesktop desktop;
+    EXPECT_FALSE(root->ReadShareTree(in));
+    EXPECT_TRUE(desktop.boxes().empty());
+    ExpectDiscarded(*root);
+  }
+}
+
 TEST(ObjShareTree, SharedTreeIsTheSavedTreeByteForByte) {
   TShareBoard board;
   const std::vector<std::uint8_t> saved = Written(*board.root, false);
@@ -145,18 +161,7 @@ TEST(ObjShareTree, DamagedTreeFailsSilentlyAndIsDiscarded) {
   const std::vector<std::uint8_t> bytes = Written(*board.root, true);
   // Cut right before the compile messages the tree is that of a part below a
   // root, which is sound.
-  const std::size_t listStart = bytes.size() - (4 + 4 + std::string("b: 行 1").size() + 4);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    if (cut == listStart) continue;
-    SCOPED_TRACE(cut);
-    TScratchStreams streams;
-    TVFile& in = streams.New(std::span(bytes.data(), cut));
-    std::unique_ptr<TObj> root = Receiver();
-    TRecordingDesktop desktop;
-    EXPECT_FALSE(root->ReadShareTree(in));
-    EXPECT_TRUE(desktop.boxes().empty());
-    ExpectDiscarded(*root);
-  }
+  ExpectEveryCutDiscarded(bytes, bytes.size() - (4 + 4 + std::string("b: 行 1").size() + 4));
 }
 
 TEST(ObjShareTree, MessageConditionsFailWithoutABox) {
@@ -214,16 +219,7 @@ TEST(ObjShareTree, AReferenceToAVariableWhoseRecordFailsIsDroppedUnfollowed) {
     }));
   }
   // Without its empty list of compile messages the tree is a sound one.
-  const std::size_t listStart = bytes.size() - 4;
-  for (std::size_t cut = 0; cut < listStart; ++cut) {
-    SCOPED_TRACE(cut);
-    TScratchStreams streams;
-    TVFile& in = streams.New(std::span(bytes.data(), cut));
-    std::unique_ptr<TObj> root = Receiver();
-    TRecordingDesktop desktop;
-    EXPECT_FALSE(root->ReadShareTree(in));
-    ExpectDiscarded(*root);
-  }
+  ExpectEveryCutDiscarded(bytes, bytes.size() - 4);
 }
 
 // Received statements are data until they validate.
