@@ -21,6 +21,7 @@
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
 #include "script/RunControl.h"
+#include "script/RunServices.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ActionPageF.h"
@@ -211,7 +212,10 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
         const bool fromPeer = item.Data.Number == kBoardFromPeer;
         // A board that could not be kept is not replaced by one nobody here
         // asked for.
-        if (fromPeer && !KeepBoardBeforePeerReplace()) break;
+        if (fromPeer && !KeepBoardBeforePeerReplace()) {
+          PrintPartMessage(nullptr, "ボードを保存できなかったため、受信したボードを受け取りませんでした。");
+          break;
+        }
         ReplaceBoard(std::move(received), false);
         if (fromPeer) {
           // Its container is a scratch file, no file of the user's: a save

@@ -55,6 +55,7 @@ class PeerBoardReplace : public AppTest {
     dm.AutoSaveMode = 3;  // the exit saves nothing: no setting may decide this
     for (std::int32_t& port : dm.SharePorts) port = FreePort();
     SetNetBoardView(&shareView);
+    SetSendBoardHost(&sendHost);
     // The lesson's file, saved; then the teacher adds to it.
     main.DocumentPath = lesson;
     EXPECT_FALSE(main.SaveOverwrite().empty());
@@ -67,6 +68,7 @@ class PeerBoardReplace : public AppTest {
     SockCloseIfOpen(stranger);
     net.StopSharing();
     SetNetBoardView(nullptr);
+    SetSendBoardHost(nullptr);
     sim.StopRun(true, true);
     sim.RunInProgress = false;
     sim.RunLive = false;
@@ -101,6 +103,17 @@ class PeerBoardReplace : public AppTest {
     }));
   }
   bool ShowsStroke() const { return main.BoardRoot->FindDescendant("stroke") != nullptr; }
+  // The stranger sends a board of its own to take this one's place.
+  void SendBoardInPlace() {
+    TObj sent(nullptr, "sent", kKindImage, -1);
+    sent.Width = 320;
+    sent.Height = 240;
+    TMemoryStream image;
+    ASSERT_EQ(sent.SaveToMemory(image, 100), 0);
+    stranger = SockConnect("127.0.0.1", net.SharePort);
+    ASSERT_GE(stranger, 0);
+    Send(BuildSendMessage('S', 'O', {image.Bytes().begin(), image.Bytes().end()}));
+  }
   std::vector<fs::path> Kept() {
     std::vector<fs::path> files;
     std::error_code error;
@@ -127,9 +140,16 @@ class PeerBoardReplace : public AppTest {
     EXPECT_EQ(FileBytes(lesson), lessonBytes);
   }
 
+  bool SaysRefused() const {
+    const auto refused = [](const std::string& line) { return line.find("受け取りませんでした") != std::string::npos; };
+    return std::any_of(print.Memo.begin(), print.Memo.end(), refused) ||
+           std::any_of(print.Queue.begin(), print.Queue.end(), refused);
+  }
+
   TFakeClock clock;
   TPrintF print;
   TShareViewHost shareView{main};
+  TMainFormSendHost sendHost{main};
   TNetF net;
   std::string lesson = folder.File("lesson.jpeg");
   std::vector<std::uint8_t> lessonBytes;
@@ -188,23 +208,13 @@ TEST_F(PeerBoardReplace, ABoardFromAnotherBoardIsKeptWhenTheNextOneReplacesIt) {
 // A board another board sends in place of this one, over the same port:
 // kept as well, whatever the exit would do, where one line says.
 TEST_F(PeerBoardReplace, ABoardSentInPlaceOfThisOneKeepsTheEditedOneWhereTheMessageSays) {
-  TMainFormSendHost sendHost(main);
-  SetSendBoardHost(&sendHost);
   Serve();
-  TObj sent(nullptr, "sent", kKindImage, -1);
-  sent.Width = 320;
-  sent.Height = 240;
-  TMemoryStream image;
-  ASSERT_EQ(sent.SaveToMemory(image, 100), 0);
-  stranger = SockConnect("127.0.0.1", net.SharePort);
-  ASSERT_GE(stranger, 0);
-  Send(BuildSendMessage('S', 'O', {image.Bytes().begin(), image.Bytes().end()}));
+  SendBoardInPlace();
   ASSERT_TRUE(WaitUntil([&] {
     Tick();
     main.ProcessPending();
     return !ShowsStroke();
   }));
-  SetSendBoardHost(nullptr);
   ExpectEditsKeptOnceWhereALineSays();
   EXPECT_TRUE(main.DocumentPath.empty()) << main.DocumentPath;
 }
@@ -222,6 +232,23 @@ TEST_F(PeerBoardReplace, ABoardThatCannotBeKeptStaysAndSharingEnds) {
   EXPECT_TRUE(ShowsStroke());
   EXPECT_EQ(main.DocumentPath, lesson);
   EXPECT_TRUE(main.BoardChangedSinceSave());
+  EXPECT_FALSE(desktop.boxes().empty());
+  EXPECT_EQ(FileBytes(lesson), lessonBytes);
+}
+
+// So does a board sent in place of this one: it is dropped, and the window
+// says so.
+TEST_F(PeerBoardReplace, ASentBoardIsDroppedWhenTheShownOneCannotBeKept) {
+  std::ofstream(folder.File("saves")) << "a file where the folder of saves would be";
+  Serve();
+  SendBoardInPlace();
+  ASSERT_TRUE(WaitUntil([&] {
+    Tick();
+    main.ProcessPending();
+    return SaysRefused();
+  }));
+  EXPECT_TRUE(ShowsStroke());
+  EXPECT_EQ(main.DocumentPath, lesson);
   EXPECT_FALSE(desktop.boxes().empty());
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
 }
