@@ -110,6 +110,10 @@ std::optional<std::uint32_t> TRecObjData::MakeUndoValue(const TOldValue& oldValu
 
 void TRecObjData::RemoveEntries(std::size_t from, std::size_t to) {
   Journal.erase(Journal.begin() + static_cast<std::ptrdiff_t>(from), Journal.begin() + static_cast<std::ptrdiff_t>(to));
+  CompactSideTables();
+}
+
+void TRecObjData::CompactSideTables() {
   // The side tables keep exactly what the remaining entries use, in order.
   std::vector<std::int32_t> valueMap(static_cast<std::size_t>(ValueCount), -1);
   std::vector<std::int32_t> stringMap(Strings.size(), -1);
@@ -302,7 +306,9 @@ void TRecObjData::UndoPartReplace(TObj* oldPart, TObj* newPart, int page, std::i
   // Undo brings back what was there before: the old part, or nothing.
   std::vector<std::uint8_t> payload;
   if (oldPart && !SavePartSnapshot(*oldPart, payload)) return;
-  datum->SetPayload(TRecArrayKind::PartSnapshot, payload, part->GetFolderPathFrom(part->Root));
+  const std::string folder = part->GetFolderPathFrom(part->Root);
+  if (!oldPart) DropEntriesOfMadePart(folder);
+  datum->SetPayload(TRecArrayKind::PartSnapshot, payload, folder);
   TObj* parent = part->Parent;
   const int shown = page >= 0 && page < parent->PageCount() ? page : parent->CurPage;
   const std::int32_t pageId = parent->GetPageId(shown);

@@ -489,6 +489,17 @@ class TRecObjData : public TTypeData {
   void InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum,
                        std::int64_t step);
   void RemoveEntries(std::size_t from, std::size_t to);
+  // The side tables shrunk to what the entries use, their words renumbered.
+  void CompactSideTables();
+  // A part reported as made (folder: its folder path from the root): what
+  // the open step recorded of it or of its children before the report goes
+  // (UndoMadePart.cpp). Undoing the making takes the part away whole and
+  // redoing brings it back as it was, so those entries have nothing left to
+  // do, and the part they name is gone when the undo walk reaches them.
+  void DropEntriesOfMadePart(const std::string& folder);
+  // The folder path of the part entry i changes; "" for the root, none for
+  // an entry of no part.
+  std::optional<std::string> UndoEntryFolder(std::size_t i) const;
   // The pixels a restore put back, into the snapshots of the same page that
   // other record parts took later.
   void PassRestoredPixelsOn(const TRect& box);
