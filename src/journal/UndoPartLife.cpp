@@ -1,9 +1,16 @@
+// Undo entries around a part's making and going within one step.
+//
 // A part is often built in place before it is reported as made: its size,
 // pages, pictures and children are captured while it is put together, and
 // the report of its making comes last. Undoing the making removes the part
 // with everything in it and redoing puts back what was removed, so the
 // entries captured before the report are already contained in it; left in
 // the history, the undo walk would meet them after the part had gone.
+//
+// A part reported as deleted is still taken apart after the report (its
+// connectors let go of their partners, its children go): those changes
+// happen to a part that undo brings back whole, and redo would meet them
+// after the part had gone again.
 
 #include <algorithm>
 #include <vector>
@@ -92,4 +99,15 @@ void TRecObjData::DropEntriesOfMadePart(const std::string& folder) {
   UndoPos = static_cast<std::int32_t>(pos - 3 * static_cast<std::int64_t>(dropped.size()));
   CompactSideTables();
   if (!tailJoinable) UndoStep = -1;
+}
+
+bool TRecObjData::IsGoneInStep(const TObj* part) const {
+  for (const TObjRef& gone : UndoGoneParts)
+    if (const TObj* p = gone.Get(); p && p->IsAncestorOf(part)) return true;
+  return false;
+}
+
+void TRecObjData::NoteGoneInStep(TObj* part, bool gone) {
+  std::erase_if(UndoGoneParts, [part](const TObjRef& ref) { return !ref || ref.Get() == part; });
+  if (gone) UndoGoneParts.emplace_back(part);
 }
