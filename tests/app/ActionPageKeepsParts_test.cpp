@@ -73,6 +73,13 @@ class ActionPageKeepsParts : public InputTest {
     dm.DoMenuCommand(key, 0);
     Run(1);
   }
+  // A button of the new-and-add dialog (新規追加).
+  void NewAndAdd(TNewButton button) {
+    TTmNewF dialog;
+    dialog.FormShow();
+    dialog.Click(button);
+    main.ProcessPending();
+  }
   // A click of the arrow on the board where nothing stands.
   void ClickAway() {
     Choose(Tool::Arrow);
@@ -102,10 +109,7 @@ class ActionPageKeepsParts : public InputTest {
       return kModalOk;
     });
     const std::vector<TObj*> before = board->Children;
-    TTmNewF dialog;
-    dialog.FormShow();
-    dialog.Click(TNewButton::Table);
-    main.ProcessPending();
+    NewAndAdd(TNewButton::Table);
     hub.MarkUndoStep();
     for (TObj* child : board->Children)
       if (child->Kind == kKindTable && std::find(before.begin(), before.end(), child) == before.end()) return child;
@@ -130,10 +134,7 @@ class ActionPageKeepsParts : public InputTest {
       builder.BoxAnser1BtnClick(TQuizVariant::FilledFramed);
       return kModalOk;
     });
-    TTmNewF dialog;
-    dialog.FormShow();
-    dialog.Click(TNewButton::QAPage);
-    main.ProcessPending();
+    NewAndAdd(TNewButton::QAPage);
     Run(2);
     hub.MarkUndoStep();
   }
@@ -181,15 +182,11 @@ TEST_F(ActionPageKeepsParts, EveryPartStaysOnItsPagesThroughTheBuildItsUndoAndIt
     tables.TableObjBtnClick(TTableKindButton::NumberedTable);
     return kModalOk;
   });
-  TTmNewF tableDialog;
-  tableDialog.Click(TNewButton::Table);
-  main.ProcessPending();
+  NewAndAdd(TNewButton::Table);
   ClickAway();
   Key(kVkPageDown);
   ASSERT_EQ(board->CurPage, 3);
-  TTmNewF recordDialog;
-  recordDialog.Click(TNewButton::Rec);
-  main.ProcessPending();
+  NewAndAdd(TNewButton::Rec);
   ClickAway();
   Choose(Tool::Pen1);
   MouseDrag(Line(300, 60, 360, 60));

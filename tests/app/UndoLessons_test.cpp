@@ -138,6 +138,14 @@ class UndoLessons : public InputTest {
 
   // ---- What the teacher does ----
 
+  // A button of the new-and-add dialog (新規追加).
+  void NewAndAdd(TNewButton button) {
+    TTmNewF dialog;
+    dialog.FormShow();
+    dialog.Click(button);
+    main.ProcessPending();
+  }
+
   void Stroke(std::mt19937& rng) {
     Choose(Tool::Pen0);
     const int x = 20 + static_cast<int>(rng() % 300), y = 20 + static_cast<int>(rng() % 240);
@@ -169,10 +177,7 @@ class UndoLessons : public InputTest {
       tables.TableObjBtnClick(kind);
       return kModalOk;
     });
-    TTmNewF dialog;
-    dialog.FormShow();
-    dialog.Click(TNewButton::Table);
-    main.ProcessPending();
+    NewAndAdd(TNewButton::Table);
     TypeIntoTable(rng);
   }
   // Into a table or chart (a push button's cell is what the pupil pressed).
@@ -201,10 +206,7 @@ class UndoLessons : public InputTest {
         builder.BoxAnser1BtnClick(variant);
       return kModalOk;
     });
-    TTmNewF dialog;
-    dialog.FormShow();
-    dialog.Click(TNewButton::QAPage);
-    main.ProcessPending();
+    NewAndAdd(TNewButton::QAPage);
   }
   void Recording(std::mt19937& rng) {
     const int x = static_cast<int>(rng() % 200), y = static_cast<int>(rng() % 150);
@@ -226,10 +228,7 @@ class UndoLessons : public InputTest {
       settings.RecStartBtnClick();
       return kModalOk;
     });
-    TTmNewF dialog;
-    dialog.FormShow();
-    dialog.Click(TNewButton::RecImg);
-    main.ProcessPending();
+    NewAndAdd(TNewButton::RecImg);
   }
   void TurnPage(std::mt19937& rng) {
     Key(rng() % 2 ? kVkPageDown : kVkPageUp);
