@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "app/MainForRun.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/X11Screen.h"
 #include "ui/capture/qt/X11Windows.h"
 
@@ -85,7 +86,7 @@ void TMainView::StartTick() {
   // here, outside the code that asked.
   if (Form.CloseRequested) {
     Form.CloseRequested = false;
-    close();
+    RequestWindowClose(*this);
     return;
   }
   if (!Form.StartTimerEnabled) return;
@@ -105,7 +106,7 @@ void TMainView::StartTick() {
     QApplication::quit();
     return;
   }
-  if (Form.CloseAction == 2 && Form.Closing) close();
+  if (Form.CloseAction == 2 && Form.Closing) RequestWindowClose(*this);
   if (!Form.StartTimerEnabled && !Form.Closing && !isVisible()) {
     // The window first shows with the board's picture already made: shown
     // before, it would be painted with the backdrop and sent to the X server

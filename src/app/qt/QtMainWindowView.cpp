@@ -18,6 +18,7 @@
 
 #include "app/MainForRun.h"
 #include "platform/Desktop.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/FormPlacement.h"
 
 namespace {
@@ -108,7 +109,7 @@ void TQtMainWindowView::SetCaption(const std::string& caption) {
   Window.setWindowTitle(QString::fromStdString(caption));
 }
 
-void TQtMainWindowView::CloseWindow() { Window.close(); }
+void TQtMainWindowView::CloseWindow() { RequestWindowClose(Window); }
 
 void TQtMainWindowView::CloseOtherWindows() {
   for (QWidget* other : QApplication::topLevelWidgets())
