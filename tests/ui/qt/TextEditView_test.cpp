@@ -203,8 +203,9 @@ TEST_F(TextEditViewTest, TheEditorClosesWhenLeftOnlyWithItsOption) {
     }
     ASSERT_NE(GiveFocus(view->RichEdit()), nullptr);
     ASSERT_NE(GiveFocus(&elsewhere), nullptr);
-    if (option)
+    if (option) {
       EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 5000));
+    }
     settle();
     EXPECT_EQ(view->isVisible(), !option);
     EXPECT_EQ(part->Text, "ab");
