@@ -141,6 +141,30 @@ TEST_F(SettingsDialog, OnlyTheOptionBitsTheDialogShowsChange) {
   EXPECT_EQ(dm.OptionFlags, 0x8041);
 }
 
+// The tablet-driver preference and the mail-program choices have no
+// meaning here: not offered, and their stored bits stay through edits and OK.
+TEST_F(SettingsDialog, SettingsThatMeanNothingHereAreNotOfferedAndKeepTheirBits) {
+  for (const TSettingControl& control : SettingControls()) {
+    const std::string caption = control.Caption;
+    for (const char* foreign : {"WinTab", "MAPI", "Evernote"})
+      EXPECT_EQ(caption.find(foreign), std::string::npos) << caption;
+  }
+  for (const char* name : {"UseTabletCBox", "NotUseMAPICBox", "SendToEvanoteCBox"})
+    EXPECT_LT(TTmExeDialogF::ControlIndex(name), 0) << name;
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    dm.PreferWintab = on ? 1 : 0;
+    dm.OptionFlags = on ? 0x1002 : 0;
+    dialog.FormShow();
+    Edit("UsePinchZoomCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+    Edit("ToolPopUpBtnCBox", [](TSettingValue& v) { v.Checked = true; });
+    ASSERT_TRUE(dialog.OKBtnClick());
+    dialog.FormHide();
+    EXPECT_EQ(dm.PreferWintab, on ? 1 : 0);
+    EXPECT_EQ(dm.OptionFlags & 0x1002, on ? 0x1002 : 0);
+  }
+}
+
 TEST_F(SettingsDialog, ControlsShowStoredValuesTheirListsLack) {
   dm.ToolTransparency = 100;
   dm.HintMode = 9;

@@ -176,8 +176,10 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   equMemo_->viewport()->installEventFilter(this);
   objMemo_->installEventFilter(this);
   icon_->installEventFilter(this);
-  name_->lineEdit()->installEventFilter(this);
-  page_->lineEdit()->installEventFilter(this);
+  // An editable box keeps the focus for its line edit: its keys and focus
+  // changes arrive at the box itself.
+  name_->installEventFilter(this);
+  page_->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
   messages_->viewport()->installEventFilter(this);
   messages_->installEventFilter(this);
@@ -191,8 +193,8 @@ THintEditView::~THintEditView() {
   equMemo_->viewport()->removeEventFilter(this);
   objMemo_->removeEventFilter(this);
   icon_->removeEventFilter(this);
-  name_->lineEdit()->removeEventFilter(this);
-  page_->lineEdit()->removeEventFilter(this);
+  name_->removeEventFilter(this);
+  page_->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
   messages_->viewport()->removeEventFilter(this);
   messages_->removeEventFilter(this);
@@ -678,8 +680,9 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) return BoxKey(box, static_cast<QKeyEvent*>(event));
     return false;
   }
-  if (watched == name_->lineEdit() || watched == page_->lineEdit()) {
-    const bool isName = watched == name_->lineEdit();
+  if (watched == name_ || watched == page_) {
+    const bool isName = watched == name_;
+    QLineEdit* edit = static_cast<QComboBox*>(watched)->lineEdit();
     if (type == QEvent::FocusIn) (isName ? form_.NameBoxFocused : form_.PageBoxFocused) = true;
     if (type == QEvent::FocusOut) (isName ? form_.NameBoxFocused : form_.PageBoxFocused) = false;
     if (type != QEvent::KeyPress) return false;
@@ -693,12 +696,12 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
         form_.PageText = page_->lineEdit()->text().toStdString();
         form_.PageCBoxEnter();
       }
-      static_cast<QLineEdit*>(watched)->selectAll();
+      edit->selectAll();
       return true;
     }
     if (key->key() == Qt::Key_Escape) {
       form_.RefreshPartInfo();
-      static_cast<QLineEdit*>(watched)->selectAll();
+      edit->selectAll();
       return true;
     }
   }
