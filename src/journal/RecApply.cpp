@@ -21,6 +21,7 @@
 #include "model/ProgramFormat.h"
 #include "model/RunState.h"
 #include "model/ValData.h"
+#include "parts/ShapeObjData.h"
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
 #include "script/RunPointer.h"
@@ -323,7 +324,12 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
         if (end == at) return;
         at = *end == ',' ? end + 1 : end;
       }
-      part->SetBoundsRect({v[0], v[1], v[2], v[3]}, Part);
+      // A shape is drawn again for its new inner size; any other part only
+      // takes the box.
+      if (auto* shape = part->Kind == kKindShape ? part->GetTypeData<TShapeObjData>() : nullptr)
+        shape->SetShapeSize(v[2] - v[0], v[3] - v[1], Part);
+      else
+        part->SetBoundsRect({v[0], v[1], v[2], v[3]}, Part);
       return;
     }
     case C::MouseActionAndDrag: {

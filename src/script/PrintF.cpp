@@ -113,6 +113,12 @@ void TPrintF::ClearMItemClick() {
   CurrentView().Changed();
 }
 
+void TPrintF::SetMemoFontSize(int size) {
+  if (size == MemoFontSize) return;
+  MemoFontSize = size;
+  CurrentView().Changed();
+}
+
 void TPrintF::ResetBtnClick() {
   if (RunControl().IsRunStarted() && RunControl().GetRunRoot()) {
     AddLine("ﾘｾｯﾄ動作(ｱﾆﾒｰｼｮﾝ停止と@SimTime=0と実行再開）を行います。");

@@ -52,6 +52,8 @@ class TPrintF {
   // The reset button: the run restarts from its root, or a line says why not.
   void ResetBtnClick();
   void PauseMItemClick();
+  // The memo's font height in pixels.
+  void SetMemoFontSize(int size);
 
   // The speed clamped to 1..99999 and shown in the speed box with its word.
   int ShowSpeed(int speed);
@@ -92,6 +94,7 @@ class TPrintF {
   bool MemoFull = false;
   std::string SpeedText = "100:標準";
   int TimerInterval = kTimerInterval;
+  int MemoFontSize = 15;
   bool TimerEnabled = false;
   TPrintFView* View = nullptr;
 

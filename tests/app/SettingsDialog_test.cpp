@@ -12,10 +12,12 @@
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
+#include "script/PrintF.h"
 #include "storage/VFile.h"
 #include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/editors/TextEditF.h"
 #include "ui/editors/TextEditModal.h"
 #include "ui/panels/SoundEdit.h"
@@ -423,6 +425,19 @@ TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {
     dialog.FormHide();
     EXPECT_EQ(stylus.RtsEnabled, on);
   }
+}
+
+TEST_F(SettingsDialog, OkGivesTheChosenFontSizeToTheHintInformationAndMessageWindows) {
+  TPrintF messages;
+  HintEditF().SetEditorFontSize(15);
+  dialog.FormShow();
+  Edit("FontSizeCBox", [](TSettingValue& v) { v.Index = 11; });
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(main.HintFontSize, 20);
+  EXPECT_EQ(HintEditF().EditorFontSize, 20);
+  EXPECT_EQ(messages.MemoFontSize, 20);
+  EXPECT_EQ(main.HintWin.MemoFontSize, 22);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "app/qt/MessageWindowView.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFont>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -126,6 +129,11 @@ void TMessageWindowView::Changed() {
   for (; ShownLines < Print.Memo.size(); ++ShownLines) Memo->appendPlainText(Text(Print.Memo[ShownLines]));
   if (!Speed->lineEdit()->hasFocus() && Speed->currentText() != Text(Print.SpeedText))
     Speed->setEditText(Text(Print.SpeedText));
+  if (Memo->font().pixelSize() != Print.MemoFontSize) {
+    QFont font = Memo->font();
+    font.setPixelSize(std::max(1, Print.MemoFontSize));
+    Memo->setFont(font);
+  }
   Pause->setChecked(RunControl().IsRunPaused());
   if (Timer.interval() != Print.TimerInterval) Timer.setInterval(Print.TimerInterval);
   const bool run = Print.TimerEnabled || isVisible();

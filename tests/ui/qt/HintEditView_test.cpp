@@ -74,6 +74,19 @@ TEST_F(HintEditViewTest, CtrlEnterBuildsOnceAndInsertsNoLineBreak) {
   EXPECT_EQ(memo->toPlainText(), "x = 5;\n");
 }
 
+TEST_F(HintEditViewTest, TheEditorFontSizeReachesBothMemosAndTheListsLines) {
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  form.SetEditorFontSize(22);
+  EXPECT_EQ(view.StatementMemo()->font().pixelSize(), 22);
+  EXPECT_EQ(view.PartMemo()->font().pixelSize(), 22);
+  QListWidget* list = view.MessageList();
+  EXPECT_EQ(list->font().pixelSize(), 22);
+  ASSERT_GT(list->count(), 0);
+  EXPECT_EQ(list->item(0)->sizeHint().height(), 24);
+  EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 24);
+}
+
 TEST_F(HintEditViewTest, ARefreshWithTheSameLinesLeavesTheListAlone) {
   THintEditView view(form, nullptr);
   view.ShowWindow(false);

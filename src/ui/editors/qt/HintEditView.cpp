@@ -388,6 +388,7 @@ void THintEditView::resizeEvent(QResizeEvent* event) {
 
 void THintEditView::Changed() {
   filling_ = true;
+  ApplyFontSize();
   setWindowTitle(Text(form_.Caption));
   kind_->setText(Text(form_.KindLabel));
   if (form_.IconChanged) DrawIcon();
@@ -453,9 +454,25 @@ void THintEditView::DrawIcon() {
   icon_->setPixmap(QPixmap::fromImage(picture.copy()));
 }
 
+void THintEditView::ApplyFontSize() {
+  const int size = std::max(1, form_.EditorFontSize);
+  if (shownFontSize_ == size) return;
+  shownFontSize_ = size;
+  for (QWidget* widget : {static_cast<QWidget*>(objMemo_), static_cast<QWidget*>(equMemo_),
+                          static_cast<QWidget*>(messages_)}) {
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    widget->setFont(font);
+  }
+  equMemo_->setTabStopDistance(equMemo_->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 2);
+  // Every line takes the new height.
+  shownListVersion_ = -1;
+}
+
 void THintEditView::FillMessages() {
   if (shownListVersion_ == form_.MessageListVersion) return;
   shownListVersion_ = form_.MessageListVersion;
+  const QSize lineSize(-1, shownFontSize_ + 2);
   const auto& lines = form_.MessageLines;
   const bool sameCount = messages_->count() == static_cast<int>(lines.size());
   if (!sameCount) messages_->clear();
@@ -472,6 +489,7 @@ void THintEditView::FillMessages() {
     QFont font = messages_->font();
     font.setBold(first == '?');
     item->setFont(font);
+    item->setSizeHint(lineSize);
   }
 }
 
