@@ -245,7 +245,10 @@ TEST_F(ListBoard, BoardsClosedWithoutANameInTheFoldersOfTheDayAreListedToo) {
   main.CollectListFiles();
   const std::vector<TObj*> tiles = BoardTiles(0);
   ASSERT_EQ(tiles.size(), 2u);
-  EXPECT_EQ(tiles[0]->Name, fs::path(unnamed).stem().string());
+  // A part's name holds no spaces.
+  std::string name = fs::path(unnamed).stem().string();
+  std::erase(name, ' ');
+  EXPECT_EQ(tiles[0]->Name, name);
   EXPECT_EQ(EntryPath(tiles[0]->Text), unnamed);
   EXPECT_EQ(tiles[1]->Name, "named");
 }
