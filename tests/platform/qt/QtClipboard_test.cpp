@@ -116,6 +116,12 @@ QByteArray PngHeader(uint32_t width, uint32_t height) {
   for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((13u >> shift) & 0xFF));
   bytes.append(chunk);
   for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((crc >> shift) & 0xFF));
+  // An empty data chunk: a reader learns the size only once it meets one.
+  const QByteArray data("IDAT");
+  const uint32_t dataCrc = Crc32(data);
+  bytes.append(QByteArray(4, '\0'));
+  bytes.append(data);
+  for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((dataCrc >> shift) & 0xFF));
   return bytes;
 }
 
