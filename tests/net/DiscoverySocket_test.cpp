@@ -13,6 +13,7 @@
 #include "net/FreePort.h"
 #include "net/Net.h"
 #include "net/Sock.h"
+#include "net/ServingBoard.h"
 #include "net/TestNetView.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -99,21 +100,9 @@ int BoundTo(const char* address) {
 // Queries whose sender address may be forged: a serving board answers one
 // address once a second however often it asks, and other addresses alike.
 TEST(DiscoveryAnswers, OneAddressGetsOneAnswerASecond) {
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
-  for (int& port : view.Share.Ports) port = FreePort();
-  TObj board{nullptr, "board", kKindControl, 0};
-  board.InsertPage(1, "", 21);
-  TNetF net;
-  net.StartForBoard(&board);
-  ASSERT_TRUE(WaitUntil([&] {
-    net.PumpServer();
-    net.PumpClient();
-    return net.IsServing();
-  }));
+  TServingBoard serving;
+  ASSERT_TRUE(serving.Serves());
+  TNetF& net = serving.net;
   const int asker = BoundTo("127.0.0.1");
   const int other = BoundTo("127.0.0.2");
   ASSERT_GE(asker, 0);
@@ -134,7 +123,7 @@ TEST(DiscoveryAnswers, OneAddressGetsOneAnswerASecond) {
     }));
     int answers = 0;
     while (SockUdpRecvFrom(fd, buffer.data(), 2048, &from) == static_cast<int>(kHostRecordSize)) ++answers;
-    clock.Advance(TAnswerPacer::kIntervalMs);
+    serving.clock.Advance(TAnswerPacer::kIntervalMs);
     return answers;
   };
   for (int i = 0; i < 5; ++i) ask(asker);

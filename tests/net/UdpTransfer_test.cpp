@@ -10,6 +10,7 @@
 
 #include "FreePort.h"
 #include "RecordingSendHost.h"
+#include "ServingBoard.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -303,21 +304,9 @@ TEST(UdpSegmentsToABoard, TheNamedBoardAppendsThePagesAndAnswersTheSender) {
 // that may be someone else's: the serving board answers it with no more than
 // a few times its 20 bytes.
 TEST(UdpSegmentsToABoard, AForgedLastSegmentIsAnsweredWithAFewTimesItsBytes) {
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
-  for (int& port : view.Share.Ports) port = FreePort();
-  TObj board{nullptr, "board", kKindControl, 0};
-  board.InsertPage(1, "", 21);
-  TNetF net;
-  net.StartForBoard(&board);
-  ASSERT_TRUE(WaitUntil([&] {
-    net.PumpServer();
-    net.PumpClient();
-    return net.IsServing();
-  }));
+  TServingBoard serving;
+  ASSERT_TRUE(serving.Serves());
+  TNetF& net = serving.net;
   const int victim = SockUdpOpen(FreePort());
   ASSERT_GE(victim, 0);
   std::vector<std::uint8_t> forged{'B', 'R', 'S', '1'};
