@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -15,6 +16,10 @@ inline QWidget* GiveFocus(QWidget* widget) {
   if (!window->isVisible()) window->show();
   window->raise();
   window->activateWindow();
+  // The offscreen platform keeps a hidden window as the focus window, so
+  // shown again it is never reported activated: activate it by hand.
+  if (QGuiApplication::focusWindow() == window->windowHandle() && !window->isActiveWindow())
+    QApplication::setActiveWindow(window);
   if (!QTest::qWaitForWindowActive(window)) return nullptr;
   widget->setFocus(Qt::MouseFocusReason);
   QWidget* target = widget;
