@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -472,7 +473,7 @@ void THintEditView::ApplyFontSize() {
 void THintEditView::FillMessages() {
   if (shownListVersion_ == form_.MessageListVersion) return;
   shownListVersion_ = form_.MessageListVersion;
-  const QSize lineSize(-1, shownFontSize_ + 2);
+  const int lineHeight = shownFontSize_ + 2;
   const auto& lines = form_.MessageLines;
   const bool sameCount = messages_->count() == static_cast<int>(lines.size());
   if (!sameCount) messages_->clear();
@@ -489,7 +490,8 @@ void THintEditView::FillMessages() {
     QFont font = messages_->font();
     font.setBold(first == '?');
     item->setFont(font);
-    item->setSizeHint(lineSize);
+    // A size hint needs a width too, or the list drops it.
+    item->setSizeHint(QSize(QFontMetrics(font).horizontalAdvance(text) + 8, lineHeight));
   }
 }
 
