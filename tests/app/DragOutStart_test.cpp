@@ -1,7 +1,7 @@
 // A part of a running board dragged to the window's edge, or carried up to
 // the selected part, leaves it by the desktop's drag, queued as command 56;
 // a drag out that comes back over the selected part and moves on inside the
-// board turns back into the board's own drag.
+// board turns back into the board's own drag of the selection.
 
 #include <gtest/gtest.h>
 
@@ -143,15 +143,25 @@ TEST_F(DragOutStart, ADragOutBackOverTheSelectedPartAndOnInsideTheBoardDragsTheS
   EXPECT_FALSE(main.DragSource);
   EXPECT_EQ(main.DragOutPart.Get(), nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
-  // The board holds the pointer and drags the selection from there.
+  // The board holds the pointer and goes on as an arrow drag of the
+  // selection: away from it, a copy of the selection is carried where the
+  // pointer goes, and the selection stays.
   EXPECT_EQ(drag.Kept, 1);
   EXPECT_EQ(main.ButtonsDown, 1);
-  EXPECT_EQ(dm.PointerMode, TPointerMode::PartDrag);
-  const double x = selected->X, y = selected->Y;
+  EXPECT_EQ(dm.PointerMode, TPointerMode::CarriedCopy);
   main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 240, 170);
   main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 240, 170);
-  EXPECT_EQ(selected->X, x + 20);
-  EXPECT_EQ(selected->Y, y - 20);
+  main.ProcessPending();
+  EXPECT_EQ(selected->X, 100);
+  EXPECT_EQ(selected->Y, 0);
+  ASSERT_EQ(main.BoardRoot->Children.size(), 3u);
+  const TObj* copy = nullptr;
+  for (const TObj* child : main.BoardRoot->Children)
+    if (child != carried && child != selected) copy = child;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Width, selected->Width);
+  EXPECT_EQ(copy->X, 40);
+  EXPECT_EQ(copy->Y, -20);
   EXPECT_FALSE(main.DragReentered);
   main.PartDrag = nullptr;
 }
