@@ -176,7 +176,8 @@ void TRecordTakeHost::ForgetClip() {
 }
 
 std::string TRecordTakeHost::RecordFolder() const {
-  return Main.ResolveFolderSetting(TmExeDM ? TmExeDM->RecordFolder : std::string(".\\記録"));
+  const std::string fallback = ".\\記録";
+  return Main.WriteFolderSetting(TmExeDM ? TmExeDM->RecordFolder : fallback, fallback);
 }
 
 bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOptionBits & kNoDatedFolder); }
@@ -202,7 +203,7 @@ bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
 bool TRecordTakeHost::ExportTakeAsMovie(TObj& record, const std::string& path) {
   const std::filesystem::path target(path);
   const bool written =
-      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record));
+      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record), true);
   ForgetClip();
   return written;
 }
