@@ -23,7 +23,7 @@ struct TPlane {
     engine.DrawHeight = height;
     engine.ChangedPlaneOffset = static_cast<std::int64_t>(height + 2) * width;
     engine.DrawBuffer = Block.data();
-    engine.StrokeTrace.Allocate(static_cast<std::size_t>(height + 2) * width + 4);
+    engine.GestureFaces().Trace().Allocate(static_cast<std::size_t>(height + 2) * width + 4);
     engine.BoardWidth = boardWidth;
     engine.BoardHeight = boardHeight;
     engine.FrontImage = std::make_unique<TImg>(boardWidth, boardHeight);
@@ -55,10 +55,11 @@ void BM_PenSegment(benchmark::State& state, double radius) {
   static TPlane plane(3840, 2160, 1920, 1080);
   TBrush brush = PenBrush(radius);
   const TLayerPlane target = plane.Drawing();
+  TStrokeTrace& trace = plane.engine.GestureFaces().Trace();
   std::int32_t x = 400, y = 2000, step = 0;
   for (auto _ : state) {
     const std::int32_t nx = x + 24, ny = y + ((step++ & 8) ? 6 : -6);
-    brush.DrawLine(target, &plane.engine.StrokeTrace, x, y, nx, ny);
+    brush.DrawLine(target, &trace, x, y, nx, ny);
     x = nx;
     y = ny;
     if (x > 7000) {

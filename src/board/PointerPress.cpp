@@ -183,7 +183,6 @@ void KeepPressState(TTmExeDM& e, const TPenSample& sample, TObj* part, TObj* sel
   e.CursorAtPress = e.WindowCursor;
   e.PressOverDrawing = e.DrawingHover != 0;
   e.PressPoint = {sample.X, sample.Y};
-  e.PageTurn.PosAtPress = e.PageTurn.DragPos = e.BoardPart ? e.BoardPart->PagePos : 0;
   e.ViewRectAtPress = e.ViewRect;
   const ToolButtonCode tool = e.CurrentTool;
   if (tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4) e.PreviousTool = tool;
@@ -236,6 +235,7 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
   const int buttons = functionKey ? 1 : given.Buttons;
   const ToolButtonCode tool = CurrentTool;
   KeepPressState(*this, sample, part, selected);
+  PageTurn.PosAtPress = PageTurn.DragPos = BoardPart ? BoardPart->PagePos : 0;
   bool result = PointerMove(sample.Holding(PressState), part);
 
   PressState = buttons;

@@ -102,6 +102,8 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   return true;
 }
 
+void TTmExeDM::ResumePartDrag() { PartDrag.Resume(BoardPart, Faces, Faces); }
+
 // Merges a changed rectangle into the one waiting for the change hub: the
 // hub hears about one merged rectangle per run step while segments overlap.
 void TTmExeDM::CollectDrawingChange(const TRect& area) {

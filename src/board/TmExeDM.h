@@ -474,22 +474,20 @@ class TTmExeDM : public BoardConfig {
   TFigureGesture Figure;
   // The selected part dragged, and the copy carried out of it.
   TPartDragGesture PartDrag;
+  // The board drags the selected part again, as a part dragged out of the
+  // window comes back; the cursor stays as it is.
+  void ResumePartDrag();
   // A press on the tool-button bar.
   TButtonGesture Bar;
   // The magnifier, scissors and bucket strokes into the tool plane.
   TToolPlaneGesture ToolPlane;
-  // What the gestures are handed of the engine.
-  TEngineGestureFaces Faces{*this};
-
-  // The trace of the current stroke's centre line, allocated with the
-  // snapshot.
-  TStrokeTrace StrokeTrace;
-  // The last stroke's points and the one's before (x, y, ... in tenths of
-  // plane pixels; a folded line as two points and a flag).
-  std::vector<std::int32_t> StrokePoints;
-  std::vector<std::int32_t> LinePoints;
-  // The page turn an arrow drag shows.
-  TPageTurn PageTurn;
+  // What the gestures are handed of the engine: the drawing layer with the
+  // stroke's trace, the dirty areas, the press, the bar.
+  TEngineGestureFaces& GestureFaces() { return Faces; }
+  // The last stroke's points (x, y, ... in tenths of plane pixels).
+  const std::vector<std::int32_t>& LastStrokePoints() const { return StrokePoints; }
+  // The page turn an arrow drag shows, handed to the swipe at its press.
+  TPageTurn& PageTurnShown() { return PageTurn; }
 
   // Press state.
   int PressState = 0;
@@ -995,8 +993,21 @@ class TTmExeDM : public BoardConfig {
   bool LocalPartsShown() const;
 
  private:
+  // The faces are the engine's own answers to its gestures.
+  friend class TEngineGestureFaces;
+
   // Union of every drawing change reported to the change hub.
   TRect StrokeRect;
+
+  TEngineGestureFaces Faces{*this};
+  // The trace of the current stroke's centre line, allocated with the
+  // snapshot.
+  TStrokeTrace StrokeTrace;
+  // The last stroke's points and the one's before (x, y, ... in tenths of
+  // plane pixels; a folded line as two points and a flag).
+  std::vector<std::int32_t> StrokePoints;
+  std::vector<std::int32_t> LinePoints;
+  TPageTurn PageTurn;
 
   void MakeTextTemplatePart(bool fresh);
   // A new board size: front image, drawing, snapshot and view follow it.

@@ -71,8 +71,10 @@ class DrawPrimitivesTest : public EngineTest {
   // The page's drawing, where the brush dabs.
   TLayerPlane Plane() const { return {dm.DrawBuffer, dm.DrawWidth, dm.DrawHeight, dm.ChangedPlaneOffset, false}; }
   void Dab(std::int32_t x, std::int32_t y, bool first) { brush.Dab(Plane(), x, y, first); }
+  // The engine's trace of the stroke's centre line.
+  TStrokeTrace& Trace() { return dm.GestureFaces().Trace(); }
   void Line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-    brush.DrawLine(Plane(), &dm.StrokeTrace, x0, y0, x1, y1);
+    brush.DrawLine(Plane(), &Trace(), x0, y0, x1, y1);
   }
   // Squared half-pixel distance of pixel (px, py) from the dab at (x, y).
   static std::int64_t DistanceSquared(std::int32_t px, std::int32_t py, std::int32_t x, std::int32_t y) {
@@ -134,7 +136,7 @@ TEST_F(DrawPrimitivesTest, AOnePointSegmentIsOneFullDabAndAContinuationChangesOn
       }
       EXPECT_EQ(ChangedAt(x, y) != 0, At(x, y) != 0) << x << "," << y;
     }
-  EXPECT_TRUE(dm.StrokeTrace[12 * kSide + 12] == 192);
+  EXPECT_TRUE(Trace()[12 * kSide + 12] == 192);
 
   // The next dab one pixel on: what lies deep inside it was painted by the
   // first one.
@@ -249,17 +251,17 @@ TEST_F(DrawPrimitivesTest, ASegmentEndsAtItsEndPointAndFarPointsCostNothing) {
   // trace reach the end point.
   Line(2, 2, 9, 6);
   EXPECT_NE(At(4, 3), 0);
-  EXPECT_EQ(dm.StrokeTrace[3 * kSide + 4], 192);
-  EXPECT_EQ(dm.StrokeTrace[1 * kSide + 1], 192);
+  EXPECT_EQ(Trace()[3 * kSide + 4], 192);
+  EXPECT_EQ(Trace()[1 * kSide + 1], 192);
 
   // A segment across billions of half pixels draws only where the plane is.
-  dm.StrokeTrace.Clear(dm.DrawWidth);
+  Trace().Clear(dm.DrawWidth);
   Brush(kOpaqueRed, kOpaqueRed, 2);
   Line(-2000000000, 30, 2000000000, 30);
   Line(30, 2000000000, 30, -2000000000);
   for (std::int32_t x = 0; x < kSide; ++x) {
     EXPECT_EQ(At(x, 15), kOpaqueRed) << x;
-    EXPECT_EQ(dm.StrokeTrace[15 * kSide + x], 192) << x;
+    EXPECT_EQ(Trace()[15 * kSide + x], 192) << x;
     EXPECT_EQ(At(15, x), kOpaqueRed) << x;
   }
   EXPECT_EQ(At(0, 0), 0);
@@ -286,9 +288,9 @@ TEST_F(DrawPrimitivesTest, BrushTargetTakesTheDabsInsteadOfTheDrawing) {
   UsePen(1);
   dm.BrushTarget.assign(static_cast<std::size_t>(dm.ChangedPlaneOffset * 2 + 4), 0);
   Brush(kOpaqueRed, kOpaqueRed, 3);
-  const TLayerPlane target = dm.Faces.BrushPlane();
+  const TLayerPlane target = dm.GestureFaces().BrushPlane();
   EXPECT_TRUE(target.ToolPlane);
-  brush.DrawLine(target, &dm.StrokeTrace, 10, 10, 30, 10);
+  brush.DrawLine(target, &Trace(), 10, 10, 30, 10);
   EXPECT_EQ(Drawing(), TBytes(kSide * kSide, 0));
   EXPECT_EQ(dm.BrushTarget[5 * kSide + 8], kOpaqueRed);
   EXPECT_EQ(dm.BrushTarget[5 * kSide + 8 + dm.ChangedPlaneOffset], 1);

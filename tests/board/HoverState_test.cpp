@@ -77,7 +77,7 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   dm.FrontImage->Fill(0xFFFFFFFF);
   dm.BeginPageTurnDrag(10, 10, 2);
   EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
-  EXPECT_EQ(dm.PageTurn.Direction, 2);
+  EXPECT_EQ(dm.PageTurnShown().Direction, 2);
   ASSERT_TRUE(dm.PageTurnImage);
   EXPECT_EQ(dm.PageTurnImage->Width, 100);
   const std::uint32_t blank = dm.PageTurnImage->Pixels[0];
@@ -93,8 +93,8 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
 
   // While dragging, the slide shows the front image moved and the
   // neighbour coming in.
-  dm.PageTurn.PosAtPress = 0;
-  dm.PageTurn.DragPos = -0.5;
+  dm.PageTurnShown().PosAtPress = 0;
+  dm.PageTurnShown().DragPos = -0.5;
   std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 100, 80}, false);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Pixels[40 * 100 + 10], blank);
@@ -107,7 +107,7 @@ TEST_F(HoverState, NoFrameOnASmallFrontImage) {
   dm.GridStyles[14] = {0, 0xFF0000, 0x00FF00, 255};
   dm.FrontImage->Fill(0xFFFFFFFF);
   dm.BeginPageTurnDrag(10, 10, 1);
-  EXPECT_EQ(dm.PageTurn.Direction, 1);
+  EXPECT_EQ(dm.PageTurnShown().Direction, 1);
   EXPECT_EQ(dm.FrontImage->Pixels[0], 0xFFFFFFFFu);
 }
 

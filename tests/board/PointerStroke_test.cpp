@@ -372,10 +372,11 @@ TEST_F(PointerTest, APressStartsFromAClearTraceAfterEveryKindOfStroke) {
   // Trace bytes set away from the next press's point (plane pixels of the
   // high-resolution plane: twice the board's).
   const auto traced = [&] {
+    const TStrokeTrace& trace = dm.GestureFaces().Trace();
     std::size_t n = 0;
     for (std::int32_t y = 0; y < dm.DrawHeight; ++y)
       for (std::int32_t x = 0; x < dm.DrawWidth; ++x)
-        n += dm.StrokeTrace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
+        n += trace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
              (std::abs(x - 780) > 8 || std::abs(y - 580) > 8);
     return n;
   };
@@ -422,7 +423,7 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 10; ++s)
       dm.PointerMove(300 + c.length * std::cos(rad) * s / 10, 200 + c.length * std::sin(rad) * s / 10, 1, nullptr);
-    EXPECT_EQ(dm.PageTurn.Direction, c.direction) << c.length << " at " << c.degrees;
+    EXPECT_EQ(dm.PageTurnShown().Direction, c.direction) << c.length << " at " << c.degrees;
     EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.direction != -1) << c.length << " at " << c.degrees;
     dm.PointerUp(300, 200, 0, nullptr);
   }
@@ -473,7 +474,7 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
   ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
-  EXPECT_GT(dm.PageTurn.DragPos, 0);
+  EXPECT_GT(dm.PageTurnShown().DragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
   EXPECT_EQ(dm.PointerMode, Mode::None);
@@ -493,7 +494,7 @@ TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   dm.PointerDown(300, 200, 1, nullptr);
   for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
   EXPECT_EQ(dm.PointerMode, Mode::None);
-  EXPECT_EQ(dm.PageTurn.Direction, -1);
+  EXPECT_EQ(dm.PageTurnShown().Direction, -1);
 }
 
 TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
@@ -694,10 +695,11 @@ TEST_F(PointerTest, TheInkTailRunsOnAndThinsOutWithinSixteenSteps) {
     dm.PointerUp(release, nullptr);
     // The points past the release, in tenths of plane pixels.
     std::vector<std::int32_t> tail;
-    for (std::size_t i = 0; i + 1 < dm.StrokePoints.size(); i += 2) {
-      if (dm.StrokePoints[i] <= 2200) continue;
-      tail.push_back(dm.StrokePoints[i]);
-      EXPECT_EQ(dm.StrokePoints[i + 1], 1000);
+    const std::vector<std::int32_t>& points = dm.LastStrokePoints();
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      if (points[i] <= 2200) continue;
+      tail.push_back(points[i]);
+      EXPECT_EQ(points[i + 1], 1000);
     }
     ASSERT_FALSE(tail.empty());
     if (late == 0) {
@@ -729,7 +731,8 @@ TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
   EXPECT_EQ(dm.Stroke.InkEnergy(), 0);
   dm.PointerUp(690, 100, 0, nullptr);
   // No ink left: no tail past the release.
-  for (std::size_t i = 0; i < dm.StrokePoints.size(); i += 2) EXPECT_LE(dm.StrokePoints[i], 6900);
+  const std::vector<std::int32_t>& points = dm.LastStrokePoints();
+  for (std::size_t i = 0; i < points.size(); i += 2) EXPECT_LE(points[i], 6900);
   EXPECT_EQ(Plane(80, 100), TTmExeDM::LayerCode(kRed));
   EXPECT_EQ(Plane(80, 104), TTmExeDM::LayerCode(kRed));  // swollen
   EXPECT_EQ(Plane(350, 104), 0);                          // thinned away
@@ -781,7 +784,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
   EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
-  EXPECT_EQ(dm.PageTurn.Direction, -1);
+  EXPECT_EQ(dm.PageTurnShown().Direction, -1);
   ASSERT_EQ(board->Children.size(), before + 1);
   TObj* copy = dm.PartDrag.CarriedCopy();
   ASSERT_NE(copy, nullptr);
@@ -914,7 +917,7 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
-  ASSERT_EQ(dm.CutMask.size(), dm.StrokeTrace.size());
+  ASSERT_EQ(dm.CutMask.size(), dm.GestureFaces().Trace().size());
   EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
   EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
 }

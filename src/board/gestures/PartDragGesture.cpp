@@ -10,11 +10,15 @@
 #include "script/RunSelection.h"
 
 void TPartDragGesture::Press(const TPenSample&, TObj* board, TPressRecord& press, TPartDragHost& host) {
+  Resume(board, press, host);
+  host.SetCursor("CURDEFDLG");
+}
+
+void TPartDragGesture::Resume(TObj* board, TPressRecord& press, TPartDragHost& host) {
   Board = board;
   Pressed = &press;
   Host = &host;
   press.SetMode(TPointerMode::PartDrag);
-  host.SetCursor("CURDEFDLG");
 }
 
 void TPartDragGesture::Move(const TPenSample& sample) {

@@ -32,6 +32,9 @@ class TPartDragGesture {
   // The drag of the selected part on board begins (the press itself went to
   // the arrow or the eraser).
   void Press(const TPenSample& sample, TObj* board, TPressRecord& press, TPartDragHost& host);
+  // The drag goes on from a drag of the desktop's that came back: as a
+  // press, with the cursor left as it is.
+  void Resume(TObj* board, TPressRecord& press, TPartDragHost& host);
   void Move(const TPenSample& sample);
   // Every release: a copy carried is left where it is.
   void Release();
