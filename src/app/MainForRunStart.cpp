@@ -457,6 +457,10 @@ void TMainForRunF::PlaceStartWindow() {
   }
   if (ListBoardMode)
     centre();
-  else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2)
+  else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2) {
+    const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
+    // The normal rectangle stays what the window returns to.
     View->SetBounds(GetStartWindowRect());
+    if (!placedBefore && !TransparentBoard && BoardFillsItsMonitor()) View->Maximize();
+  }
 }
