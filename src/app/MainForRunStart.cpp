@@ -383,6 +383,7 @@ void TMainForRunF::StartTimerTimer() {
     return;
   }
   ButtonsDown = 0;
+  const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
   PlaceStartWindow();
   UpdateBoardScale();
 
@@ -394,6 +395,11 @@ void TMainForRunF::StartTimerTimer() {
     return;
   }
   if (EditorMode && !PlayOnly) SetWindowMode(TmExeDM->WindowMode);
+  // Maximized only now: the window mode shows the window normal. The normal
+  // rectangle placed above stays what the window returns to.
+  if (View && !placedBefore && !ListBoardMode && !TransparentBoard && !View->Borderless() &&
+      (WindowPlacement == 0 || WindowPlacement == 2) && BoardFillsItsMonitor())
+    View->Maximize();
   PaintState = 0;
   if (View) {
     FormResize();
@@ -458,9 +464,6 @@ void TMainForRunF::PlaceStartWindow() {
   if (ListBoardMode)
     centre();
   else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2) {
-    const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
-    // The normal rectangle stays what the window returns to.
     View->SetBounds(GetStartWindowRect());
-    if (!placedBefore && !TransparentBoard && BoardFillsItsMonitor()) View->Maximize();
   }
 }
