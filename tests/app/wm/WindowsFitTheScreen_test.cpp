@@ -42,6 +42,7 @@
 #include "script/PrintF.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
+#include "support/x11/BoardDriving.h"
 #include "support/x11/CloseRequest.h"
 #include "support/x11/X11Session.h"
 #include "ui/editors/FindObjF.h"
@@ -92,38 +93,6 @@ std::string OffScreen(const QWidget& window) {
   if (area.contains(frame)) return {};
   return "frame " + Text(frame) + " outside the available area " + Text(area);
 }
-
-void KeyOnBoard(TMainView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                const QString& text = {}) {
-  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
-  if (text.isEmpty())
-    QTest::keyClick(focus, key, modifiers);
-  else
-    QTest::sendKeyEvent(QTest::Click, focus, key, text, modifiers);
-}
-
-void Post(TCommandCode code, TCommandValue data = nullptr) {
-  MainForRunF->PostCommand(std::move(data), nullptr, code);
-}
-
-QAbstractButton* ButtonCaptioned(QWidget& window, const char* caption) {
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-    if (button->isVisible() && button->text() == QString::fromUtf8(caption)) return button;
-  return nullptr;
-}
-
-// The shown top-level window whose title starts so, other than the board's.
-QWidget* ShownWindowTitled(const char* title, const QWidget& board) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window != &board && window->isVisible() && window->windowTitle().startsWith(QString::fromUtf8(title)))
-      return window;
-  return nullptr;
-}
-
-struct TClick {
-  const char* Window;
-  const char* Button;
-};
 
 // How the user opens a window from the board: a key, or a command posted as
 // the board's buttons post it, then the buttons of the windows on the way.
