@@ -2,11 +2,27 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 #include <algorithm>
 
 #include "platform/qt/WindowFrame.h"
+#include "platform/qt/X11Screen.h"
+
+namespace {
+
+// Whether a pointer button is held: a window moved or sized meanwhile is the
+// user's doing. The server is asked, since the window manager holds the
+// pointer during a drag of its frame and the program sees no press.
+bool UserDrags() {
+  bool left = false, right = false, middle = false;
+  if (xcb_connection_t* x11 = X11Connection(); x11 && QueryX11Buttons(x11, left, right, middle))
+    return left || right || middle;
+  return QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+}  // namespace
 
 TScreenKeeper::TScreenKeeper() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -27,8 +43,10 @@ bool TScreenKeeper::eventFilter(QObject* object, QEvent* event) {
       break;
     case QEvent::Move:
     case QEvent::Resize:
+      // The window manager's own placement (it may push a window that was
+      // placed inside the screen) is kept too; a drag of the user's is not.
       if (auto* window = qobject_cast<QWidget*>(object);
-          window && window->isWindow() && window->isVisible() && !event->spontaneous())
+          window && window->isWindow() && window->isVisible() && (!event->spontaneous() || !UserDrags()))
         Keep(*window);
       break;
     case QEvent::Expose:

@@ -8,9 +8,9 @@
 // Keeps every framed window of the program inside the available geometry of
 // its screen (WindowFrame.h) when it shows, once more when the window manager
 // has framed it (the frame may differ from the one expected), and whenever
-// the program moves or resizes it. Moves and resizes that come from the
-// window manager (the user dragging a window or its edge) are left as they
-// are. It installs itself with the application for its lifetime.
+// the program or the window manager's placement moves or resizes it. What
+// the user does (dragging a window or its edge, a pointer button held) is
+// left as it is. It installs itself with the application for its lifetime.
 class TScreenKeeper : public QObject {
  public:
   TScreenKeeper();

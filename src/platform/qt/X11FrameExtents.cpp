@@ -2,8 +2,10 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/qt/X11Screen.h"
@@ -21,34 +23,30 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// A property of the window as the server answered, while reply lives.
+TX11Property PropertyOf(const xcb_get_property_reply_t* reply) {
+  const int length = std::max(0, xcb_get_property_value_length(reply));
+  return {reply->type, reply->format,
+          {static_cast<const std::uint8_t*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length)}};
+}
+
 // Whether the running window manager lists the atom among those it supports.
 bool ManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t atom) {
   const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
   if (supported == XCB_ATOM_NONE || atom == XCB_ATOM_NONE) return false;
   const TXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
-  if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) return false;
-  const int count = xcb_get_property_value_length(reply.get()) / 4;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-  for (int i = 0; i < count; ++i)
-    if (atoms[i] == atom) return true;
-  return false;
+  return reply && AtomListHolds(PropertyOf(reply.get()), XCB_ATOM_ATOM, atom);
 }
 
 bool ReadExtents(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                  TX11FrameExtents& extents) {
   const TXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-  if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
-      xcb_get_property_value_length(reply.get()) != 16)
-    return false;
-  const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-  // A frame wider than any screen is no frame the manager meant.
-  for (int i = 0; i < 4; ++i)
-    if (values[i] > 4096) return false;
-  extents = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
-             static_cast<int>(values[3])};
-  return true;
+  const std::optional<TX11FrameExtents> read = reply ? FrameExtentsOf(PropertyOf(reply.get()), XCB_ATOM_CARDINAL)
+                                                     : std::nullopt;
+  if (read) extents = *read;
+  return read.has_value();
 }
 
 }  // namespace

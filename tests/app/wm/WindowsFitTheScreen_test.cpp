@@ -124,13 +124,15 @@ class WindowsFitTheScreen : public testing::Test {
     partSearch = std::make_unique<TLateFindObjWindow>(FindObjF(), view.get());
     animEditor = std::make_unique<TLateAnimEditWindow>(view.get());
     desktop->SetMainForm(view.get());
-    runLoop = std::make_unique<TRunLoopTimer>();
     // The window shows itself once the board's first picture is made.
     ASSERT_TRUE(WaitUntil([&] {
       QApplication::processEvents();
       return MainForRunF->BoardRoot && MainForRunF->RunActive && !MainForRunF->StartTimerEnabled &&
              view->isVisible() && Settled(*view);
     }));
+    // The run loop's timer follows the loop's pace when the event loop
+    // blocks, which the test's passes never do: made now, it runs.
+    runLoop = std::make_unique<TRunLoopTimer>();
   }
 
   void TearDown() override {
@@ -234,7 +236,7 @@ TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {
   const std::vector<TWindowCase> windows = {
       {"page list", ctrl(Qt::Key_G), {}, "ページ一覧"},
       {"part information", key(Qt::Key_F2), {}, "部品情報"},
-      {"text editor", key(Qt::Key_Return, Qt::ControlModifier), {}, "ﾃｷｽﾄ"},
+      {"text editor", command(TCommandCode::EditTextPart), {}, " ﾃｷｽﾄ - "},
       {"part search", ctrl(Qt::Key_F), {}, "部品検索"},
       {"animation", ctrl(Qt::Key_U), {}, "ｱﾆﾒｰｼｮﾝ設定"},
       {"messages", [](TMainView&) { PrintF->AddLine(">>a line"); }, {}, "メッセージ"},
