@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <algorithm>
@@ -13,13 +12,14 @@
 namespace {
 
 // Whether a pointer button is held: a window moved or sized meanwhile is the
-// user's doing. The server is asked, since the window manager holds the
-// pointer during a drag of its frame and the program sees no press.
+// user's doing. The X server is asked, since the window manager holds the
+// pointer during a drag of its frame and the program sees no press; where
+// it cannot be asked, every such move is taken for the user's.
 bool UserDrags() {
   bool left = false, right = false, middle = false;
-  if (xcb_connection_t* x11 = X11Connection(); x11 && QueryX11Buttons(x11, left, right, middle))
-    return left || right || middle;
-  return QGuiApplication::mouseButtons() != Qt::NoButton;
+  xcb_connection_t* x11 = X11Connection();
+  if (!x11 || !QueryX11Buttons(x11, left, right, middle)) return true;
+  return left || right || middle;
 }
 
 }  // namespace
