@@ -9,6 +9,7 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/BoardMenus.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -34,8 +35,8 @@ class PartInfoHelp : public AppTest {
  protected:
   PartInfoHelp() {
     board = Board(400, 300);
-    main.EditorMode = true;
-    main.PlayOnly = false;
+    main.SetEditorMode(true);
+    main.SetPlayOnly(false);
     part = new TObj(board, "P", kKindControl, 0);
     part->Source = "y = @x + 1;";
     sim.RunStarted = false;
@@ -64,7 +65,7 @@ TEST_F(PartInfoHelp, TheActiveWindowGivesTheWordAtItsCaret) {
   EXPECT_EQ(PartInfoHelpTopic(), "");
   window.Active = true;
   EXPECT_EQ(PartInfoHelpTopic(), "@x");
-  main.ShowHelp();
+  main.Menus().ShowHelp();
   const std::string launched = Launched();
   ASSERT_GE(launched.size(), 3u);
   EXPECT_EQ(launched.rfind("file://", 0), 0u) << launched;
@@ -72,7 +73,7 @@ TEST_F(PartInfoHelp, TheActiveWindowGivesTheWordAtItsCaret) {
 }
 
 TEST_F(PartInfoHelp, AnotherActiveWindowOpensThePageItself) {
-  main.ShowHelp();
+  main.Menus().ShowHelp();
   const std::string launched = Launched();
   EXPECT_EQ(launched.find('#'), std::string::npos) << launched;
   EXPECT_NE(launched.find("help/index.html"), std::string::npos) << launched;

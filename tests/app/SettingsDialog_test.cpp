@@ -8,6 +8,8 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "app/StylusDM.h"
+#include "app/CommandQueue.h"
+#include "app/PageBackdrop.h"
 #include "media/camera/CaptureImageF.h"
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
@@ -28,10 +30,10 @@ class SettingsDialog : public AppTest {
  protected:
   SettingsDialog() {
     board = Board(400, 300);
-    main.SettingsPath = folder.File("board.tms");
+    main.SetSettingsPath(folder.File("board.tms"));
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
   TSettingValue& Value(const char* name) {
     const int index = TTmExeDialogF::ControlIndex(name);
@@ -241,7 +243,7 @@ TEST_F(SettingsDialog, MonitorTwosFullScreenSizeSelectsItsItem) {
 }
 
 TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoard) {
-  main.ListBoardMode = true;
+  main.SetListBoardMode(true);
   dialog.FormShow();
   dialog.TargetWidth = 800;
   dialog.TargetHeight = 600;
@@ -249,9 +251,9 @@ TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoar
   EXPECT_TRUE(dialog.OKBtnClick());
   dialog.FormHide();
   EXPECT_EQ(board->Width, 400);
-  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath));
+  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath()));
   dm.ToolBarPosition = 0;
-  dm.LoadSettingsFile(main.SettingsPath, false);
+  dm.LoadSettingsFile(main.SettingsPath(), false);
   EXPECT_EQ(dm.ToolBarPosition, 5);
 }
 
@@ -415,7 +417,7 @@ TEST_F(SettingsDialog, TheBackgroundColourShowsAtOnceAndCancelTakesItBack) {
   // The board shows it while the dialog is open, and is marked changed.
   EXPECT_EQ(dialog.BackColour, 0x336699);
   EXPECT_EQ(Paper(), 0x336699u);
-  EXPECT_EQ(main.BackdropColour(), 0xFF336699u);
+  EXPECT_EQ(main.Backdrop().BackdropColour(), 0xFF336699u);
   EXPECT_EQ(board->ChangeFlags & 3, 3);
   dialog.CancelBtnClick();
   dialog.FormHide();

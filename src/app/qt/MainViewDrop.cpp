@@ -12,6 +12,8 @@
 #include "app/qt/ButtonDrop.h"
 #include "app/qt/DropMimeParts.h"
 #include "app/qt/MainView.h"
+#include "app/FileDrops.h"
+#include "app/PartExchange.h"
 #include "board/DropData.h"
 #include "ui/editors/VariableDrop.h"
 #include "ui/editors/VariableDragRecord.h"
@@ -30,7 +32,7 @@ void TMainView::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
+  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
@@ -45,7 +47,7 @@ void TMainView::dragMoveEvent(QDragMoveEvent* event) {
       event->ignore();
     return;
   }
-  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
+  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
@@ -72,7 +74,7 @@ void TMainView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  if (!Form.AcceptDrops || !event->mimeData()) {
+  if (!Form.Exchange().AcceptDrops() || !event->mimeData()) {
     event->ignore();
     return;
   }
@@ -80,11 +82,11 @@ void TMainView::dropEvent(QDropEvent* event) {
   TDropData data = DecodeDropData(DropMimeParts(*event->mimeData()));
   const QPointF at = OnBoard(event->position());
   const TIntPoint point{static_cast<std::int32_t>(at.x()), static_cast<std::int32_t>(at.y())};
-  if (!data.Exchange.empty() && Form.TakeExchangeDrop(data.Exchange, point)) return;
+  if (!data.Exchange.empty() && Form.Exchange().TakeExchangeDrop(data.Exchange, point)) return;
   if (data.Files.empty() && data.Items.empty()) return;
   std::unique_ptr<TImg> picture;
   if (data.Picture.HasPixels()) picture = std::make_unique<TImg>(data.Picture);
-  Form.DropCursor = point;
-  Form.TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture));
+  Form.Drops().SetDropCursor(point);
+  Form.Drops().TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture));
   activateWindow();
 }

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainForRun.h"
+#include "app/SeeThroughWindow.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "script/run/SimMain.h"
@@ -173,5 +174,5 @@ void TMessageWindowView::ApplySpeed() {
 void TMessageWindowView::FollowCaretLine() {
   const QTextBlock block = Memo->textCursor().block();
   if (!block.isValid()) return;
-  FollowMessageLine(Main.ShownBoard, Main.EditorMode && !Main.TransparentBoard, block.text().toStdString());
+  FollowMessageLine(Main.ShownBoard(), Main.EditorMode() && !Main.SeeThrough().TransparentBoard(), block.text().toStdString());
 }

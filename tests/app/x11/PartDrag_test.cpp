@@ -24,6 +24,8 @@
 #include "app/StampedName.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
+#include "app/CommandQueue.h"
+#include "app/PartExchange.h"
 #include "model/Obj.h"
 #include "platform/qt/QtDesktop.h"
 #include "support/TempDir.h"
@@ -61,7 +63,7 @@ class PartDrag : public testing::Test {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     for (int tick = 0; tick < 3; ++tick) view->StartTick();
-    ASSERT_NE(MainForRunF->BoardRoot, nullptr);
+    ASSERT_NE(MainForRunF->BoardRoot(), nullptr);
     // The start placed the window for its board; the test puts it where its
     // pointer moves go.
     view->setGeometry(0, 0, 300, 300);
@@ -69,10 +71,10 @@ class PartDrag : public testing::Test {
       QApplication::processEvents();
       return view->mapToGlobal(QPoint(0, 0)) == QPoint(0, 0) && view->width() == 300;
     })) << view->mapToGlobal(QPoint(0, 0)).x() << "," << view->mapToGlobal(QPoint(0, 0)).y();
-    MainForRunF->DataFolder = home.Path;
+    MainForRunF->SetDataFolder(home.Path);
     drag = std::make_unique<TQtPartDrag>(*view);
     MainForRunF->PartDrag = drag.get();
-    part = new TObj(MainForRunF->BoardRoot.get(), "Cat", kKindImage, -1);
+    part = new TObj(MainForRunF->BoardRoot(), "Cat", kKindImage, -1);
     part->Width = 40;
     part->Height = 30;
     part->Source = "x = x + 1";
@@ -108,8 +110,8 @@ class PartDrag : public testing::Test {
       }
     });
     stepper.start(30);
-    MainForRunF->DragSource = true;
-    EXPECT_TRUE(MainForRunF->DragPartOut(part));
+    MainForRunF->Exchange().SetDragSource(true);
+    EXPECT_TRUE(MainForRunF->Exchange().DragPartOut(part));
     stepper.stop();
     Xdotool("mouseup 1");
   }
@@ -160,7 +162,7 @@ TEST_F(PartDrag, AnotherProgramReceivesTheJpegBoardThatReopens) {
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->Source, "x = x + 1");
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
   receiver.waitForFinished(10000);
 }
 
@@ -169,8 +171,8 @@ TEST_F(PartDrag, EscapeCancelsTheDrag) {
   steps.push_back("key Escape");
   DragWithSteps(steps);
   EXPECT_TRUE(MailFiles().empty());
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
-  EXPECT_FALSE(MainForRunF->DragSource);
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
+  EXPECT_FALSE(MainForRunF->Exchange().DragSource());
 }
 
 TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
@@ -180,8 +182,8 @@ TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
   std::vector<std::string> steps = MovesTo(100, 80);
   steps.push_back("mouseup 1");
   DragWithSteps(steps);
-  ASSERT_EQ(MainForRunF->CommandQueue.size(), 1u);
-  EXPECT_EQ(MainForRunF->CommandQueue.front().Code, TCommandCode::EndDragOut);
+  ASSERT_EQ(MainForRunF->Commands().Queued().size(), 1u);
+  EXPECT_EQ(MainForRunF->Commands().Queued().front().Code, TCommandCode::EndDragOut);
   EXPECT_TRUE(MailFiles().empty());
 }
 
