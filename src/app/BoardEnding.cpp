@@ -33,6 +33,7 @@
 #include "net/Net.h"
 #include "net/SendBoardHost.h"
 #include "platform/Desktop.h"
+#include "script/RunServices.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
@@ -60,10 +61,22 @@ TBoardEnding::TBoardEnding(TMainForRunF& main) : Main(main) {
     // The loose board posted is handed over with the command.
     TObj* board = item.Argument.Part.Get();
     if (board && !board->Parent && board != Main.BoardRoot()) {
-      // Nobody here asked for a board from another board: what was edited
-      // is kept before it goes.
-      if (item.Data.Number == kBoardFromPeer) Main.Saving().KeepEditedBoard();
-      ReplaceBoard(std::unique_ptr<TObj>(board), false);
+      std::unique_ptr<TObj> received(board);
+      const bool fromPeer = item.Data.Number == kBoardFromPeer;
+      // A board that could not be kept is not replaced by one nobody here
+      // asked for.
+      if (fromPeer && !Main.Saving().KeepBoardBeforePeerReplace()) {
+        PrintPartMessage(nullptr, "ボードを保存できなかったため、受信したボードを受け取りませんでした。");
+        return;
+      }
+      ReplaceBoard(std::move(received), false);
+      if (fromPeer) {
+        // Its container is a scratch file, no file of the user's: a save
+        // asks for a name.
+        Main.SetDocumentPath({});
+        Main.Title().UpdateCaption();
+        Main.Saving().SetBoardFromPeer();
+      }
     }
   });
 }

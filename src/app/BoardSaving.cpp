@@ -34,6 +34,7 @@
 #include "platform/UniqueFile.h"
 #include "platform/UserFolders.h"
 #include "script/RunControl.h"
+#include "script/RunServices.h"
 #include "storage/PFile.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,7 @@ bool TBoardSaving::BoardChangedSinceSave() const {
 
 void TBoardSaving::MarkBoardSaved() {
   EditsAtLastSave = CommToBLinkF ? CommToBLinkF->LocalEdits : 0;
+  FromPeer = false;
   if (TmExeDM) TmExeDM->SettingsModified = 0;
 }
 
@@ -300,4 +302,14 @@ void TBoardSaving::KeepEditedBoard() {
     kept = !KeepDatedCopy().empty();
   }
   if (!kept && oneBox.Failed()) KeepSpareCopy();
+}
+
+bool TBoardSaving::KeepBoardBeforePeerReplace() {
+  if (!Main.BoardRoot() || Main.Closing() || (!BoardChangedSinceSave() && !FromPeer)) return true;
+  // Nobody here asked for the other board: the shown one goes beside the
+  // boards saved by the day, and its own file stays as it was.
+  const std::string copy = KeepDatedCopy();
+  if (copy.empty()) return false;
+  PrintPartMessage(nullptr, "受信したボードに置き換える前のボードを保存しました: " + copy);
+  return true;
 }

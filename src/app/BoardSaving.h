@@ -32,6 +32,17 @@ class TBoardSaving {
   // full disk) the copy goes to the temporary or the runtime folder, and the
   // message of the failure names where.
   void KeepEditedBoard();
+  // A board from another board is about to take the shown board's place,
+  // whatever the exit settings say: an edited board, or one that came from
+  // another board itself and may be the only copy of its lesson, is kept as
+  // a dated copy first, named by a line in the message window. False when it
+  // could not be kept (the save said why): the received board must not
+  // replace it then.
+  bool KeepBoardBeforePeerReplace();
+  // The shown board came from another board and has not been saved here
+  // since.
+  bool BoardFromPeer() const { return FromPeer; }
+  void SetBoardFromPeer() { FromPeer = true; }
   // Save-as of the part (the board root or one part) in the kind: 1 board
   // file (a part as a board of its own), 2 image, 3 self-running program, 7
   // movie, 10 a separate board. The path written, or empty (cancelled or
@@ -80,4 +91,5 @@ class TBoardSaving {
   // The change hub's count of the user's edits when the board was opened or
   // last saved.
   std::uint64_t EditsAtLastSave = 0;
+  bool FromPeer = false;
 };

@@ -7,6 +7,7 @@
 #include "app/PageBackdrop.h"
 #include "app/PointerRouting.h"
 #include "app/SeeThroughWindow.h"
+#include "app/WindowTitle.h"
 #include "board/ShareIndicator.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
@@ -47,13 +48,16 @@ bool TShareViewHost::MarkerJoinAllowed() const { return true; }
 
 bool TShareViewHost::QuietPortSearch() const { return false; }
 
-void TShareViewHost::BeforeBoardReceive() {
+bool TShareViewHost::BeforeBoardReceive() {
+  // Kept while its drawing layers are still there to be saved with it.
+  if (!Main.Saving().KeepBoardBeforePeerReplace()) return false;
   SelectPart(nullptr);
   RunControl().RequestStop();
   RunControl().StopRun(false, true);
   Main.SetRunActive(false);
   // The old board's drawings are never written into the received one.
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(true);
+  return true;
 }
 
 void TShareViewHost::AfterBoardReceive() {
@@ -69,6 +73,11 @@ void TShareViewHost::AfterBoardReceive() {
   Main.SetPending();
   // The received board is the host's: nothing of it is this board's edit.
   Main.Saving().MarkBoardSaved();
+  // It holds none of the file the replaced board came from: a save asks for
+  // a name, and the board is kept when another replaces it.
+  Main.SetDocumentPath({});
+  Main.Saving().SetBoardFromPeer();
+  Main.Title().UpdateCaption();
 }
 
 void TShareViewHost::WriteConfigStream() {

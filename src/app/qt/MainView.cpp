@@ -16,6 +16,7 @@
 #include "app/StartUp.h"
 #include "app/WindowModes.h"
 #include "app/WindowPicture.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/X11Screen.h"
 #include "ui/capture/qt/X11Windows.h"
 
@@ -90,7 +91,7 @@ void TMainView::StartTick() {
   // A close asked for by the run (a statement, the end of a run) happens
   // here, outside the code that asked.
   if (Form.TakeCloseRequest()) {
-    close();
+    RequestWindowClose(*this);
     return;
   }
   if (!Form.StartUp().StartTimerEnabled()) return;
@@ -110,7 +111,7 @@ void TMainView::StartTick() {
     QApplication::quit();
     return;
   }
-  if (Form.Ending().CloseAction() == 2 && Form.Closing()) close();
+  if (Form.Ending().CloseAction() == 2 && Form.Closing()) RequestWindowClose(*this);
   if (!Form.StartUp().StartTimerEnabled() && !Form.Closing() && !isVisible()) {
     // The window first shows with the board's picture already made: shown
     // before, it would be painted with the backdrop and sent to the X server

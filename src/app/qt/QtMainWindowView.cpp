@@ -20,6 +20,7 @@
 #include "app/BoardEnding.h"
 #include "core/Img.h"
 #include "platform/Desktop.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/FormPlacement.h"
 
 namespace {
@@ -110,7 +111,7 @@ void TQtMainWindowView::SetCaption(const std::string& caption) {
   Window.setWindowTitle(QString::fromStdString(caption));
 }
 
-void TQtMainWindowView::CloseWindow() { Window.close(); }
+void TQtMainWindowView::CloseWindow() { RequestWindowClose(Window); }
 
 void TQtMainWindowView::CloseOtherWindows() {
   for (QWidget* other : QApplication::topLevelWidgets())

@@ -10,12 +10,12 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/qt/CameraServerMain.h"
-#include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/FamilyWatch.h"
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
 #include "app/qt/PopupViews.h"
+#include "app/qt/ProgramViews.h"
 #include "app/qt/QtCameraClientHost.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
@@ -24,24 +24,12 @@
 #include "app/ProgramArguments.h"
 #include "app/WindowHints.h"
 #include "media/camera/CameraProtocol.h"
-#include "media/sound/SoundDevicePlugin.h"
 #include "parts/RichText.h"
 #include "platform/FontMatchWarmer.h"
 #include "platform/HeapSettings.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
-#include "platform/qt/QtPrintDevice.h"
-#include "ui/camera/qt/CameraViews.h"
-#include "ui/capture/qt/QtCapture.h"
-#include "ui/panels/qt/PrinterView.h"
-#include "ui/panels/qt/SoundEditView.h"
-#include "ui/editors/qt/EditorViews.h"
-#include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
-#include "ui/share/qt/NetLinkPanelView.h"
-#include "ui/share/qt/SendPanelView.h"
-#include "ui/tables/qt/TableViews.h"
-#include "ui/seethrough/qt/X11SlideShow.h"
 
 namespace {
 
@@ -79,23 +67,11 @@ int main(int argc, char** argv) {
     return RunCameraServerInstance(cameraFields);
   TFontMatchWarmer fonts(kDefaultTextFontName);
   TQtDesktop desktop;
-  InstallSoundDevicePlugin();
-  RegisterPanelsViews();
-  RegisterPrinterView();
-  InstallQtPrintDevice();
-  RegisterSoundViews();
-  RegisterEditorViews();
-  RegisterCameraViews();
-  RegisterTableDialogViews();
-  RegisterNetLinkPanelView();
-  RegisterSendPanelView();
-  InstallQtCapture();
-  InstallSlideShowDesktop("soffice");
+  RegisterProgramViews();
   int result = 0;
   {
     TGlobalModules modules(ExecutablePath(argv[0]), TProgramArguments::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
-    TClosedWindowWatch closedWatch(window);
     window.resize(1024, 768);
     TQtPopupViews popups(window, *MainForRunF);
     MainForRunF->Hints().SetPopups(&popups);

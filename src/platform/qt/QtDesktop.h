@@ -7,6 +7,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/MouseButtonLatch.h"
+#include "platform/qt/ClosedWindowWatch.h"
 
 class QObject;
 class QString;
@@ -22,7 +23,9 @@ QString MessageBoxText(const std::string& text);
 // grabs come from the X server where the application runs on X11; elsewhere
 // the buttons are the application's own and grabs fail with the reason.
 // Other programs' stay-on-top windows are not looked up (the list is empty),
-// so boxes open centred on the cursor. It installs itself for its lifetime;
+// so boxes open centred on the cursor. A window of the program destroyed
+// from outside closes as if asked to (ClosedWindowWatch.h), so that no modal
+// loop waits for a window that is gone. It installs itself for its lifetime;
 // make it after the QApplication.
 class TQtDesktop : public TDesktop {
  public:
@@ -74,4 +77,5 @@ class TQtDesktop : public TDesktop {
   std::unique_ptr<TProgressView> progress_;
   TMouseButtonLatch buttons_;
   std::unique_ptr<QObject> pressWatch_;  // tells buttons_ of the application's presses
+  TClosedWindowWatch closedWatch_;
 };

@@ -12,7 +12,6 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
-#include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/MainView.h"
 #include "app/BoardEnding.h"
 #include "app/CommandQueue.h"
@@ -48,7 +47,6 @@ TEST_F(ClosedWindow, AWindowDestroyedFromOutsideClosesLikeTheCloseBox) {
   TQtDesktop desktop;
   TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
   TMainView view(*MainForRunF);
-  TClosedWindowWatch watch(view);
   desktop.SetMainForm(&view);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
