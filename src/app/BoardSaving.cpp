@@ -100,6 +100,10 @@ TBoardSaving::TBoardSaving(TMainForRunF& main) : Main(main) {
   });
 }
 
+std::string TBoardSaving::WriteFolderSetting(const std::string& text, const std::string& fallback) const {
+  return ResolveFolderSetting(FromPeer ? fallback : text);
+}
+
 std::string TBoardSaving::ResolveFolderSetting(const std::string& text) const {
   if (text.find_first_not_of(' ') == std::string::npos) return UserDesktopFolder();
   std::string path = text;
@@ -122,7 +126,7 @@ std::string TBoardSaving::ResolveFolderSetting(const std::string& text) const {
 }
 
 std::string TBoardSaving::SaveFolder() const {
-  return ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
+  return WriteFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"), ".\\");
 }
 
 bool TBoardSaving::MakeDatedName(const std::string& folder, std::string& path) {

@@ -61,6 +61,10 @@ class TBoardSaving {
   // A folder setting as a path: empty means the desktop, a leading "." the
   // data folder.
   std::string ResolveFolderSetting(const std::string& text) const;
+  // A folder setting the program writes in. A board from another board
+  // brought its settings with it, and the sender never chooses where this
+  // computer writes: its boards go to the fallback until saved here.
+  std::string WriteFolderSetting(const std::string& text, const std::string& fallback) const;
 
   // The user changed the board (its parts, pages, drawings or settings)
   // since it was opened or last saved: only then does closing save or ask.
