@@ -206,6 +206,7 @@ TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
   AddEntry(27, 0);
   TThrowingExec throwing;
   Start();
+  main.SetRunActive(true);
   main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 100);
   ASSERT_NE(main.Pointer().ButtonsDown(), 0) << "a button is held when the tick fails";
   Ticks(1, 10);

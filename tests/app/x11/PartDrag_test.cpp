@@ -73,14 +73,14 @@ class PartDrag : public testing::Test {
     })) << view->mapToGlobal(QPoint(0, 0)).x() << "," << view->mapToGlobal(QPoint(0, 0)).y();
     MainForRunF->SetDataFolder(home.Path);
     drag = std::make_unique<TQtPartDrag>(*view);
-    MainForRunF->PartDrag = drag.get();
+    MainForRunF->Exchange().SetPartDrag(drag.get());
     part = new TObj(MainForRunF->BoardRoot(), "Cat", kKindImage, -1);
     part->Width = 40;
     part->Height = 30;
     part->Source = "x = x + 1";
   }
   void TearDown() override {
-    if (MainForRunF) MainForRunF->PartDrag = nullptr;
+    if (MainForRunF) MainForRunF->Exchange().SetPartDrag(nullptr);
     desktop.SetMainForm(nullptr);
     drag.reset();
     view.reset();
