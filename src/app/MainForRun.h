@@ -235,8 +235,10 @@ class TMainForRunF {
   // Where in a client area of width x height the board shows, keeping its
   // shape (the whole area while no board is open).
   TRect FitBoardArea(int width, int height) const;
-  // The run loop's upkeep about every 200 ms.
+  // The run loop's upkeep about every 200 ms; while held it does nothing (it
+  // holds itself while it runs).
   void MouseCheckTimerTimer();
+  void HoldPeriodicCheck(bool held) { PeriodicCheckBusy = held; }
   // An allocation failed: the drawing-layer caches are written back and
   // freed, and the boards drop their container page caches, before the
   // allocator tries once more.

@@ -41,3 +41,10 @@ void TTempFolder::Remove() {
   RemoveInstanceFolder(Folder, FolderLock);
   Folder.clear();
 }
+
+void TTempFolder::Forget() {
+  // The lock is the owner's open file too: closing this handle leaves it held.
+  RemoveInstanceFolder({}, FolderLock);
+  Folder.clear();
+  SweepBase.clear();
+}

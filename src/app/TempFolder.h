@@ -21,6 +21,9 @@ class TTempFolder {
   void SweepGoneInstanceFolders();
   // Removes the folder and its contents at exit.
   void Remove();
+  // A process forked from the owner lets go of the folder and its lock's
+  // handle without removing it: the folder stays the owner's.
+  void Forget();
   // Empty: none (nothing to clean at exit).
   const std::string& Path() const { return Folder; }
   // The lock that marks the folder as in use; -1 when none.

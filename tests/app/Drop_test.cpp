@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,7 @@ class Drop : public AppTest {
     main.Viewport().ClientW = 800, main.Viewport().ClientH = 600;
     main.SetEditorMode(true);
     main.Temp().PrepareIn(temp.Path);
+    tempAtStart = TempFolderEntries();
   }
 
   std::string Picture(const std::string& name, int w, int h, std::uint32_t colour) {
@@ -74,9 +76,19 @@ class Drop : public AppTest {
     const TStateList* list = board->StatesOf(page);
     return list ? static_cast<int>(list->size()) : 0;
   }
-  bool TempFolderEmpty() { return std::filesystem::is_empty(main.Temp().Path()); }
+  std::vector<std::string> TempFolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(main.Temp().Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Nothing is left in the temporary folder but what the instance keeps
+  // there from its start (its lock).
+  bool TempFolderEmpty() const { return TempFolderEntries() == tempAtStart; }
 
   TTempDir temp;
+  std::vector<std::string> tempAtStart;
   TObj* board = nullptr;
 };
 

@@ -71,6 +71,7 @@ class FamilyTest : public AppTest {
     ASSERT_GE(peer, 0);
     if (peer == 0) {
       setup();
+      main.Temp().Forget();
       main.Temp().PrepareIn(temps.Path);
       TWindowMarker marker;
       TFamilyListener listener;

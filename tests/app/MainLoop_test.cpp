@@ -207,6 +207,8 @@ TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
   TThrowingExec throwing;
   Start();
   main.SetRunActive(true);
+  main.Viewport().ClientW = 640;
+  main.Viewport().ClientH = 480;
   main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 100);
   ASSERT_NE(main.Pointer().ButtonsDown(), 0) << "a button is held when the tick fails";
   Ticks(1, 10);

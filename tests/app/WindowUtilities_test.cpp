@@ -96,10 +96,12 @@ TEST_F(PrintCommand, TheRequestSelectsTheBoardAndPostsThePrintCommand) {
   // Asked from inside a running command, the print still waits for a pass
   // of its own.
   bool executingAfter = true;
+  bool inputHeldAfter = false;
   const auto unnamed = static_cast<TCommandCode>(200);
   main.Dispatcher().Register(unnamed, [&](TEventData&) {
     main.Printing().PrintMItemClick();
     executingAfter = main.Commands().ExecutingCommands();
+    inputHeldAfter = main.Commands().InputBlocked();
   });
   main.Commands().PostCommand(nullptr, nullptr, unnamed);
   main.ProcessPending();
@@ -107,7 +109,9 @@ TEST_F(PrintCommand, TheRequestSelectsTheBoardAndPostsThePrintCommand) {
   EXPECT_FALSE(executingAfter);
   ASSERT_EQ(main.Commands().Queued().size(), 1u);
   EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::PrintBoard);
-  EXPECT_TRUE(main.Commands().InputBlocked());
+  // The print holds input from the click on (the pass that ran the menu
+  // frees it again as it ends).
+  EXPECT_TRUE(inputHeldAfter);
   // Nothing is printed inside the menu's handler.
   EXPECT_TRUE(desktop.boxes().empty());
 }
