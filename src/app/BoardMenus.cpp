@@ -10,6 +10,7 @@
 
 #include "app/CommandDispatcher.h"
 #include "app/HelpAddress.h"
+#include "app/HintText.h"
 #include "app/ListBoard.h"
 #include "app/MainForRun.h"
 #include "app/PointerRouting.h"
@@ -193,5 +194,9 @@ void TBoardMenus::ShowHelp() {
   // statement memo's caret.
   const std::string address = HelpAddress(std::filesystem::absolute(path, error).string(), PartInfoHelpTopic());
   if (FileM) FileM->QueueFileLaunch(address, "");
-  Main.Hints().HintWin().ShowNormal();
+  // The window fills with the hints of what the pointer passes over; until
+  // then it tells what it is for rather than stand empty.
+  THintWinF& window = Main.Hints().HintWin();
+  if (window.Text.empty()) window.SetText(TrimHint(TTmDialogF::Hint(TDialogButton::Help)));
+  window.ShowNormal();
 }

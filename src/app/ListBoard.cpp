@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/BoardRepaint.h"
+#include "app/BoardSaving.h"
 #include "app/CommandDispatcher.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
@@ -262,7 +263,7 @@ void TListBoard::CollectListFiles() {
   if (data.empty() || !std::filesystem::is_directory(data)) return;
   const std::string settingsFile = ListSettingsFile(Main.SettingsPath(), data);
   SettingsFiles = CollectListEntries(ListSettingsFolder(settingsFile, data), ".tms");
-  BoardFiles = CollectListEntries(data, ".jpeg");
+  BoardFiles = CollectBoardEntries(data, Main.Saving().ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : ".\\"));
   ListsCollected = true;
 
   if (Main.BoardRoot()) {

@@ -69,6 +69,8 @@ void TMainForRunEngineHost::TakeBoardSwitches(bool hideRunErrors, bool showCalcE
   Main.StartUp().TakeBoardSwitches(hideRunErrors, showCalcErrors, noSpaceKeyPaging, hintMode);
 }
 
+void TMainForRunEngineHost::SetEditorFontSize(int size) { Main.Hints().SetEditorFontSize(size); }
+
 void TMainForRunEngineHost::ResetStylusMark() { Main.Pointer().SetStylusMark(0); }
 TObj* TMainForRunEngineHost::HitTestParts(double x, double y, THitZone& zone) {
   return Main.HitTests().HitTestParts(x, y, zone);

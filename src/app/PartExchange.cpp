@@ -24,6 +24,7 @@
 #include "app/MainWindowView.h"
 #include "app/WindowModes.h"
 #include "app/PartDragView.h"
+#include "app/PointerRouting.h"
 #include "app/TempFolder.h"
 #include "board/QuickKind.h"
 #include "board/TmExeDM.h"
@@ -196,15 +197,20 @@ bool TPartExchange::DragPartOut(TObj* part) {
     Source = false;
     return false;
   }
+  Running = true;
   const TPartDragEnd end = Drag->RunPartDrag(std::move(offer));
-  if (end == TPartDragEnd::OwnWindow) {
+  Running = false;
+  if (end == TPartDragEnd::OwnWindow && Source) {
     // Placed from the queue, once the desktop's drag has returned.
     OutPart = part;
     Main.Commands().PostCommand(nullptr, nullptr, TCommandCode::EndDragOut);
-  } else {
-    Source = false;
-    OutPart = nullptr;
+    return true;
   }
+  // The board took the drag back while the button is held: it keeps the
+  // pointer until the release.
+  if (!Source && (Main.Pointer().ButtonsDown() & 1)) Drag->KeepPointer();
+  Source = false;
+  OutPart = nullptr;
   return true;
 }
 
@@ -214,6 +220,7 @@ void TPartExchange::DragOutEnd() {
   TObj* board = Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr;
   Source = false;
   OutPart = nullptr;
+  Reentered = false;
   // A part that left the board meanwhile is forgotten; the board itself
   // dropped on its own window stays as it is.
   if (!part || !board || part == board || !board->Contains(part)) return;

@@ -55,6 +55,11 @@ class TPartExchange {
   void SetDragOutPart(TObj* part) { OutPart = part; }
   bool DragSource() const { return Source; }
   void SetDragSource(bool on) { Source = on; }
+  // The desktop's drag of a part out runs (it has the pointer).
+  bool DragRunning() const { return Running; }
+  // During a drag out the pointer came back over the selected part.
+  bool DragReentered() const { return Reentered; }
+  void SetDragReentered(bool on) { Reentered = on; }
   // The dragged part as a JPEG board in the mail folder of the data folder,
   // named after it and the time; the path, or empty when not written.
   std::string WriteDraggedJpeg(TObj* part, const std::string& path);
@@ -72,5 +77,7 @@ class TPartExchange {
   std::unique_ptr<TObj> PeerPart;
   TObjRef OutPart;
   bool Source = false;
+  bool Running = false;
+  bool Reentered = false;
   TPartDragView* Drag = nullptr;
 };

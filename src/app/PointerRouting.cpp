@@ -17,6 +17,7 @@
 #include "app/MainForRun.h"
 #include "app/PartExchange.h"
 #include "app/PartHitTests.h"
+#include "app/SeeThroughWindow.h"
 #include "app/WindowHints.h"
 #include "app/WindowModes.h"
 #include "app/WindowPicture.h"
@@ -141,6 +142,14 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
     if (InsideStrictly(Press)) LeftClient = true;
   } else if (x <= 0 || y <= 0 || x >= v.ClientW - 1 || y >= v.ClientH - 1) {
     LeftClient = true;
+  } else if (!Main.SeeThrough().TransparentBoard() && view && view->OwnWindowOver(x, y)) {
+    // Over the page list or another window of the program lying on the board.
+    LeftClient = true;
+  } else if (TObj* selected = Selection(); !LeftClient && selected && held && held != selected &&
+                                           Main.HitTests().IsPointOnSelectedPart(x, y)) {
+    // Another part carried to the selected one leaves the board's own drag:
+    // let go over the selection, it goes into it.
+    LeftClient = true;
   }
   // The board itself leaves only by an arrow drag, and only while arrow drags
   // may turn pages.
@@ -165,6 +174,34 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
   if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
   exchange.SetDragSource(true);
   Main.Commands().PostCommand(nullptr, exchange.DragOutPart(), TCommandCode::DragPartOut);
+}
+
+void TPointerRouting::FollowDragOut(const TPenSample& sample, std::int32_t x, std::int32_t y) {
+  if (!TmExeDM) return;
+  TTmExeDM& dm = *TmExeDM;
+  TPartExchange& exchange = Main.Exchange();
+  TObj* selected = Selection();
+  const ToolButtonCode tool = dm.CurrentTool;
+  const bool follows = tool == ToolButtonCode::Eraser || tool == ToolButtonCode::Arrow ||
+                       tool == ToolButtonCode::Scissors || (selected && IsPenSlot(tool));
+  if (!follows) return;
+  const auto [bx, by] = Main.Viewport().ClientToImage(x, y);
+  THitZone zone = THitZone::None;
+  if (selected && Main.HitTests().HitTestParts(bx, by, zone) == selected && zone != THitZone::None) {
+    exchange.SetDragReentered(true);
+    return;
+  }
+  if (!exchange.DragRunning() || !exchange.DragReentered()) return;
+  exchange.SetDragSource(false);
+  dm.WindowCursor = "CURPUTOFF";
+  Main.Picture().ShowEngineCursor();
+  Hit = TObjRef();
+  Buttons = 1;
+  dm.PointerMode = TPointerMode::Handled;
+  dm.PartHover = 0;
+  dm.PointerDown(sample.Holding(1), nullptr);
+  dm.PointerMode = TPointerMode::PartDrag;
+  dm.PointerMove(sample.Holding(1), nullptr);
 }
 
 void TPointerRouting::ResetState() {
@@ -395,7 +432,10 @@ void TPointerRouting::FormMouseMove(TPointerSender sender, std::uint16_t shift, 
       Drag = true;
 
     // While a part is dragged out the desktop's drag has the pointer.
-    if (Main.Exchange().DragSource()) return;
+    if (Main.Exchange().DragSource()) {
+      FollowDragOut(locked, x, y);
+      return;
+    }
 
     if (MovingWindow) {
       if (!Main.View()) return;
@@ -533,6 +573,7 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
     Release = {x, y};
     ReleaseMs = MillisecondsOfDay();
     DrawingPress = false;
+    Main.Exchange().SetDragReentered(false);
     if (!Main.RunActive()) return;
     if (TmExeDM) TmExeDM->RedrawSoftKeyboard();
     const std::uint8_t bit = ButtonBit(button);

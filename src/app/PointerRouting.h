@@ -110,6 +110,10 @@ class TPointerRouting {
   // A left drag that reached the window's edge takes the part it holds (or
   // the shown board) out of the window.
   void StartDragOutAtEdge(std::int32_t x, std::int32_t y);
+  // A move while a part is dragged out of the window: back over the selected
+  // part, the drag may come home; moved on from there inside the board, the
+  // desktop's drag ends and the selection is dragged by the board again.
+  void FollowDragOut(const TPenSample& sample, std::int32_t x, std::int32_t y);
 
   TMainForRunF& Main;
   bool Active = true;

@@ -22,6 +22,7 @@
 #include "app/PointerRouting.h"
 #include "app/ProgramArguments.h"
 #include "app/SeeThroughWindow.h"
+#include "app/SlideShowOverlay.h"
 #include "app/TempFolder.h"
 #include "app/WindowDialogs.h"
 #include "app/WindowHints.h"
@@ -65,6 +66,8 @@ constexpr const char* kProgramName = "tarmola";
 // The header byte whose flag marks a board packaged as a player.
 constexpr int kPlayerBuildByte = ContainerFormat::kFlagsField + 3;
 constexpr std::uint8_t kPlayerBuildFlag = 0x08;
+// The page background of a presentation shown under the board.
+constexpr int kPresentationBackdrop = 2;
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -165,7 +168,7 @@ void TStartUp::ApplyBoardHeaderFlags() {
   HideRunErrors = (flags >> 30) & 1;
   HideCalcErrors = !((flags >> 31) & 1);
   Main.Hints().NoteHintLevel(static_cast<int>((options >> 20) & 0xF));
-  if (const int size = header[ContainerFormat::kHintFontSizeField]; size >= 9) Main.Hints().NoteHintFontSize(size);
+  Main.Hints().SetEditorFontSize(header[ContainerFormat::kHintFontSizeField]);
   Main.Exchange().SetAcceptDrops(true);
 }
 
@@ -305,8 +308,10 @@ void TStartUp::StartTimerTimer() {
       Main.SetDocumentPath("");
     }
   }
-  const bool named = !missing && !path.empty() && path != exePath && path[0] != '*' && ext != ".tms" &&
-                     ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
+  // A presentation is shown under a new board of its name, not read as one.
+  const bool presentation = !Main.BoardRoot() && !missing && Main.SlideShow().OpensAsPresentation(path);
+  const bool named = !missing && !presentation && !path.empty() && path != exePath && path[0] != '*' &&
+                     ext != ".tms" && ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
   if (const std::string told = StartPictureMessage(path, picture); !told.empty())
     ShowErrorMessage(told);
   else if (!Main.BoardRoot() && named && MessageBoxesShown() == boxesBefore)
@@ -400,6 +405,8 @@ void TStartUp::StartTimerTimer() {
     TmExeDM->BoardSizeHeight = Main.BoardRoot()->Height;
     if (Main.DocumentPath().empty()) Main.BoardRoot()->SetPageBackground(TmExeDM->BackdropMode, nullptr);
     if (!sizeGiven && !Main.LinkedEditing().Key().empty()) TmExeDM->WindowRect = {};
+  } else if (TmExeDM->HintFontIndex + 9 != Main.Hints().HintFontSize()) {
+    Main.Hints().SetEditorFontSize(TmExeDM->HintFontIndex + 9);
   }
 
   // The switches belong to the board the program was started with, not to
@@ -424,6 +431,13 @@ void TStartUp::StartTimerTimer() {
   }
   if (Main.EditorMode() && !Main.PlayOnly()) Main.WindowModes().SetWindowMode(TmExeDM->WindowMode);
   Main.SetPaintState(0);
+  if (presentation) {
+    SetProgressTitle("ファイルを開いています", false);
+    UpdateProgress("", 25);
+    Main.SlideShow().OpenPowerPoint(path);
+    Main.Backdrop().SetPageBackdrop(kPresentationBackdrop, false);
+    EndProgress(false);
+  }
   if (Main.View()) {
     Main.FormResize();
   } else {

@@ -1,17 +1,17 @@
 // The main window's hints: the level that filters them, the window's hint
 // that follows the pointer, the timer that shows and hides the pop-up hint,
-// the hint window's memo, and text rendered into alpha masks.
+// the hint window's memo, and the font height the hint, part information and
+// message windows share.
 #include "app/WindowHints.h"
-
-#include <algorithm>
 
 #include "app/MainForRun.h"
 #include "app/PopupViews.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "core/TextMask.h"
 #include "model/Obj.h"
+#include "script/PrintF.h"
 #include "script/RunPointer.h"
+#include "ui/editors/HintEditF.h"
 
 namespace {
 
@@ -42,6 +42,8 @@ void TWindowHints::SuppressHints(bool flag) {
 
 void TWindowHints::SetEditorFontSize(int size) {
   FontSize = size < kSmallestFont ? kDefaultFont : size;
+  HintEditF().SetEditorFontSize(FontSize);
+  if (PrintF) PrintF->SetMemoFontSize(FontSize);
   InfoWindow.MemoFontSize = FontSize + 2;
   InfoWindow.SetText(InfoWindow.Text);
 }
@@ -100,23 +102,4 @@ void TWindowHints::CancelHint() {
   HintShown = false;
   CursorAtHint.x = -1000;
   HintRetryTime = MillisecondsOfDay() + kHintPause;
-}
-
-const TImg& TWindowHints::RenderTextMask(const std::string& text, int height, int& width, int& maskHeight) {
-  const std::string shown = text.empty() ? " " : text;
-  TextMask.reset();
-  if (height < 0) {
-    constexpr int kBlock = 50;
-    TextMask = std::make_unique<TImg>(kBlock, kBlock);
-    if (TextMask->HasPixels()) {
-      std::fill_n(TextMask->Pixels, kBlock * kBlock / 2, 0xFF808080u);
-      std::fill_n(TextMask->Pixels + kBlock * kBlock / 2, kBlock * kBlock / 2, 0xFFFFFF00u);
-    }
-    width = maskHeight = kBlock;
-    return *TextMask;
-  }
-  TextMask = RenderTextAlphaMask(shown, height);
-  width = TextMask->Width;
-  maskHeight = TextMask->Height;
-  return *TextMask;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "app/HintWinF.h"
@@ -8,13 +7,13 @@
 #include "app/RootInfoText.h"
 #include "core/Geometry.h"
 
-class TImg;
 class TMainForRunF;
 class TPopupViews;
 
 // The main window's hints: the level that filters them, the window's hint
 // that follows the pointer, the timer that shows and hides the pop-up hint,
-// the hint window's memo, and text rendered into alpha masks.
+// the hint window's memo, and the font height the hint, part information and
+// message windows share.
 class TWindowHints {
  public:
   explicit TWindowHints(TMainForRunF& main);
@@ -47,10 +46,6 @@ class TWindowHints {
   bool HintPending() const { return HintShown || (!Hint.empty() && ShowHints); }
   // The shown hint goes, and the next shows only after the pointer rests.
   void CancelHint();
-  // The text as an alpha mask of width x height (colour 0): glyphs drawn at
-  // twice the height and reduced two by two. A negative height gives a 50 x
-  // 50 block of grey and yellow. The mask is kept until the next call.
-  const TImg& RenderTextMask(const std::string& text, int height, int& width, int& maskHeight);
 
   // The window's hint; shown only while hints are not suppressed.
   const std::string& WindowHint() const { return Hint; }
@@ -84,6 +79,5 @@ class TWindowHints {
   int HintShownTime = 0;
   // Millisecond of day before which the next hint is not tried.
   int HintRetryTime = 0;
-  std::unique_ptr<TImg> TextMask;
   TPopupViews* Views = nullptr;
 };

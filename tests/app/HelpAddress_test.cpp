@@ -10,6 +10,7 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "app/BoardMenus.h"
+#include "app/WindowHints.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -77,6 +78,15 @@ TEST_F(PartInfoHelp, AnotherActiveWindowOpensThePageItself) {
   const std::string launched = Launched();
   EXPECT_EQ(launched.find('#'), std::string::npos) << launched;
   EXPECT_NE(launched.find("help/index.html"), std::string::npos) << launched;
+}
+
+// The hint window that comes up with the help never stands empty.
+TEST_F(PartInfoHelp, TheHintWindowComesUpWithText) {
+  main.Hints().HintWin().SetText("");
+  main.Menus().ShowHelp();
+  EXPECT_TRUE(main.Hints().HintWin().Visible);
+  EXPECT_NE(main.Hints().HintWin().Text.find("ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます"), std::string::npos) << main.Hints().HintWin().Text;
+  main.Hints().HintWin().Hide();
 }
 
 }  // namespace

@@ -1,19 +1,23 @@
 // Drops on the main window: the drop's data decoded into the pending drop
 // list, which command 11 takes up.
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <cmath>
 #include <memory>
 
 #include "app/MainForRun.h"
 #include "app/qt/ButtonDrop.h"
 #include "app/qt/DropMimeParts.h"
+#include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
 #include "app/FileDrops.h"
 #include "app/PartExchange.h"
+#include "app/PointerRouting.h"
 #include "board/DropData.h"
 #include "ui/editors/VariableDrop.h"
 #include "ui/editors/VariableDragRecord.h"
@@ -51,6 +55,18 @@ void TMainView::dragMoveEvent(QDragMoveEvent* event) {
     event->acceptProposedAction();
   else
     event->ignore();
+  // A part dragged out of the board and back over it: the board follows the
+  // pointer, and may take the drag back.
+  TPartExchange& exchange = Form.Exchange();
+  if (event->source() && exchange.DragSource() && exchange.DragRunning()) {
+    const QPointF at = OnBoard(event->position());
+    Form.Pointer().FormMouseMove(
+        TPointerSender::Window,
+        ShiftStateFromQt(static_cast<int>(event->modifiers()), static_cast<int>(event->buttons())),
+        TPenSample::Now(static_cast<std::int32_t>(std::floor(at.x())), static_cast<std::int32_t>(std::floor(at.y())),
+                        ButtonBit(TMouseButton::Left)));
+    if (!exchange.DragSource()) QDrag::cancel();
+  }
 }
 
 void TMainView::dropEvent(QDropEvent* event) {

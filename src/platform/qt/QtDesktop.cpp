@@ -261,7 +261,7 @@ bool TQtDesktop::ReadClipboard(const std::string& mimeType, std::string& bytes) 
   return ReadQtClipboard(mimeType, bytes);
 }
 
-bool TQtDesktop::ReadClipboardImage(TImg& image) { return ReadQtClipboardImage(image); }
+TClipboardPicture TQtDesktop::ReadClipboardImage(TImg& image) { return ReadQtClipboardImage(image); }
 
 void TQtDesktop::WriteClipboard(const TClipboardContent& content) { WriteQtClipboard(content); }
 
