@@ -72,6 +72,7 @@ class TQtDesktop : public TDesktop {
 
  private:
   QWidget* ControlWidget(TControlRef control) const;
+  QWidget* DialogOwner() const;
 
   QPointer<QWidget> mainForm_;
   std::unique_ptr<TProgressView> progress_;
