@@ -421,6 +421,7 @@ void TStartUp::StartTimerTimer() {
     return;
   }
   Main.Pointer().ForgetButtons();
+  const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
   PlaceStartWindow();
   Main.UpdateBoardScale();
 
@@ -430,6 +431,13 @@ void TStartUp::StartTimerTimer() {
     return;
   }
   if (Main.EditorMode() && !Main.PlayOnly()) Main.WindowModes().SetWindowMode(TmExeDM->WindowMode);
+  // Maximized only now: the window mode shows the window normal. The normal
+  // rectangle placed above stays what the window returns to.
+  TMainWindowView* view = Main.View();
+  const int placement = Main.Arguments().WindowPlacement();
+  if (view && !placedBefore && !Main.ListBoardMode() && !Main.SeeThrough().TransparentBoard() && !view->Borderless() &&
+      (placement == 0 || placement == 2) && Main.WindowModes().BoardFillsItsMonitor())
+    view->Maximize();
   Main.SetPaintState(0);
   if (presentation) {
     SetProgressTitle("ファイルを開いています", false);

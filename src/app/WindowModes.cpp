@@ -117,6 +117,21 @@ TRect TWindowModes::GetStartWindowRect() {
   return r;
 }
 
+bool TWindowModes::BoardFillsItsMonitor() {
+  TMainWindowView* view = Main.View();
+  TObj* board = Main.BoardRoot();
+  if (!view || !board) return false;
+  TRect monitor;
+  TRect work;
+  GetMonitorRect(-1, &monitor, &work);
+  const TRect bounds = view->Bounds();
+  const int frameW = bounds.Width() - view->ClientWidth();
+  const int frameH = bounds.Height() - view->ClientHeight();
+  const int w = board->Width, h = board->Height;
+  return w <= monitor.Width() && h <= monitor.Height() &&
+         (w + frameW > work.Width() || h + frameH > work.Height());
+}
+
 TRect TWindowModes::GetUsableClientRect() {
   if (!Main.View()) return {};
   // In the board's pixels: the board's area of the window, less what the

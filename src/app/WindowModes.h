@@ -35,6 +35,9 @@ class TWindowModes {
   // The normal framed window rectangle for the board, also kept as the
   // configuration's window rectangle.
   TRect GetStartWindowRect();
+  // The board fits its monitor but a framed window round it would not fit
+  // the work area: the window shows maximized instead.
+  bool BoardFillsItsMonitor();
   // The area the board may use: the client area of a framed window, or the
   // work area of the board's monitor relative to its corner.
   TRect GetUsableClientRect();
