@@ -164,20 +164,23 @@ bool TBoardEnding::FormClose() {
   return free;
 }
 
+void TBoardEnding::FreeBoard() {
+  if (!Main.BoardRoot()) return;
+  if (TmExeDM) {
+    TmExeDM->FreeDrawDataCaches(true);
+    TmExeDM->BoardPart = nullptr;
+  }
+  Main.SetShownBoard(nullptr);
+  Main.SetBoardRoot(nullptr);
+}
+
 void TBoardEnding::EndBoardSession() {
   if (NetF) NetF->StopSharing();
   Main.SlideShow().EndPowerPoint();
   Main.Backdrop().EndBoardCamera();
   if (Main.ListBoardMode() && !Main.DocumentPath().empty()) {
     Main.SetListBoardMode(false);
-    if (Main.BoardRoot()) {
-      if (TmExeDM) {
-        TmExeDM->FreeDrawDataCaches(true);
-        TmExeDM->BoardPart = nullptr;
-      }
-      Main.SetShownBoard(nullptr);
-      Main.SetBoardRoot(nullptr);
-    }
+    FreeBoard();
     Main.Repaint().TakeViewChanged();
     BusyDepth = 0;
     Main.SetPending(false);
@@ -194,14 +197,7 @@ void TBoardEnding::EndBoardSession() {
   }
   CurrentDesktop().SetScreenCursor(kCursorHourGlass);
   Main.SetPaintState(2);
-  if (Main.BoardRoot()) {
-    if (TmExeDM) {
-      TmExeDM->FreeDrawDataCaches(true);
-      TmExeDM->BoardPart = nullptr;
-    }
-    Main.SetShownBoard(nullptr);
-    Main.SetBoardRoot(nullptr);
-  }
+  FreeBoard();
   if (MidiM2) MidiM2->CloseStream();
   Action = 2;
   Main.SetClosing(true);

@@ -46,6 +46,8 @@ class TBoardEnding {
  private:
   // The run is asked to stop and the window to close with it.
   void EndClosing();
+  // The board and the engine's caches of its drawing are let go.
+  void FreeBoard();
 
   TMainForRunF& Main;
   int Action = 0;
