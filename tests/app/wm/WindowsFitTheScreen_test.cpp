@@ -7,12 +7,10 @@
 // the pointer in a corner of the screen, where a window placed at the
 // pointer would run past the edges. The frame checked is the one the X
 // server shows.
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,7 +18,6 @@
 #include <stdlib.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,58 +150,20 @@ class WindowsFitTheScreen : public testing::Test {
   }
 
   // Opens the window as the case says, checks its frame once the window
-  // manager has framed it, and closes it as the window manager does. The
-  // steps run from a timer in whichever loop runs (a panel's modal loop,
-  // inside another's); each acts from a call of its own, so that a loop it
-  // opens does not hold the timer. Answers what was off the screen, or why
-  // the window could not be checked.
+  // manager has framed it, and closes it as the window manager does.
+  // Answers what was off the screen, or why the window could not be checked.
   std::string OpenAndCheck(const TWindowCase& c) {
-    enum class TStep { ClickThrough, Check, Closing, Done } step = c.Through.empty() ? TStep::Check : TStep::ClickThrough;
-    std::size_t clicks = 0;
     std::string found;
-    const auto start = std::chrono::steady_clock::now();
-    QTimer script;
-    QObject::connect(&script, &QTimer::timeout, [&] {
-      if (step == TStep::ClickThrough) {
-        const TClick& click = c.Through[clicks];
-        QWidget* window = ShownWindowTitled(click.Window, *view);
-        if (QAbstractButton* button = window ? ButtonCaptioned(*window, click.Button) : nullptr) {
-          if (++clicks == c.Through.size()) step = TStep::Check;
-          QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-          return;
-        }
-      } else if (step == TStep::Check) {
-        QWidget* target = ShownWindowTitled(c.Title, *view);
-        if (target && Settled(*target)) {
-          found = OffScreen(*target);
-          step = TStep::Closing;
-          const WId id = target->winId();
-          QTimer::singleShot(0, target, [id] { SendCloseRequest(static_cast<std::uint32_t>(id)); });
-          return;
-        }
-      } else if (step == TStep::Closing) {
-        if (!QApplication::activeModalWidget() && !ShownWindowTitled(c.Title, *view)) {
-          step = TStep::Done;
-          return;
-        }
-      }
-      if (step == TStep::Done || std::chrono::steady_clock::now() - start < kWaitDeadline) return;
-      if (step == TStep::ClickThrough) found = "a button on the way did not show";
-      if (step == TStep::Check) found = "the window did not show framed";
-      // Ends what is still open, so that the test goes on.
-      for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != view.get() && window->isVisible()) window->hide();
-      step = TStep::Done;
-    });
-    script.start(5);
-    c.Open(*view);
-    const bool ended = WaitUntil(
-        [&] {
-          QApplication::processEvents();
-          return step == TStep::Done && !QApplication::activeModalWidget();
-        },
-        std::chrono::seconds(30));
-    return ended ? found : "the window's loop did not end";
+    const TWindowWalk end = WalkToWindow(
+        *view, [&] { c.Open(*view); }, c.Through, c.Title, [](QWidget& target) { return Settled(target); },
+        [&found](QWidget& target) {
+          found = OffScreen(target);
+          SendCloseRequest(static_cast<std::uint32_t>(target.winId()));
+        });
+    if (end == TWindowWalk::NoButton) return "a button on the way did not show";
+    if (end == TWindowWalk::NoWindow) return "the window did not show framed";
+    if (end == TWindowWalk::LoopHeld) return "the window's loop did not end";
+    return found;
   }
 
   TTempDir home;
