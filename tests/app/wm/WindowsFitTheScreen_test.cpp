@@ -7,12 +7,10 @@
 // the pointer in a corner of the screen, where a window placed at the
 // pointer would run past the edges. The frame checked is the one the X
 // server shows.
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,7 +18,6 @@
 #include <stdlib.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +27,8 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/StartUp.h"
+#include "app/WindowHints.h"
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PopupViews.h"
@@ -117,7 +116,7 @@ class WindowsFitTheScreen : public testing::Test {
     view = std::make_unique<TMainView>(*MainForRunF);
     view->resize(1024, 768);
     popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
-    MainForRunF->Popups = popups.get();
+    MainForRunF->Hints().SetPopups(popups.get());
     messages = std::make_unique<TLateMessageWindow>(*PrintF, *MainForRunF);
     pageList = std::make_unique<TPageSelectView>(PageSelectF(), *view);
     partInfo = std::make_unique<TLateHintEditWindow>(HintEditF(), view.get());
@@ -127,7 +126,7 @@ class WindowsFitTheScreen : public testing::Test {
     // The window shows itself once the board's first picture is made.
     ASSERT_TRUE(WaitUntil([&] {
       QApplication::processEvents();
-      return MainForRunF->BoardRoot && MainForRunF->RunActive && !MainForRunF->StartTimerEnabled &&
+      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
              view->isVisible() && Settled(*view);
     }));
     // The run loop's timer follows the loop's pace when the event loop
@@ -138,7 +137,7 @@ class WindowsFitTheScreen : public testing::Test {
   void TearDown() override {
     runLoop.reset();
     if (desktop) desktop->SetMainForm(nullptr);
-    if (MainForRunF) MainForRunF->Popups = nullptr;
+    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
     animEditor.reset();
     partSearch.reset();
     partInfo.reset();
@@ -151,58 +150,20 @@ class WindowsFitTheScreen : public testing::Test {
   }
 
   // Opens the window as the case says, checks its frame once the window
-  // manager has framed it, and closes it as the window manager does. The
-  // steps run from a timer in whichever loop runs (a panel's modal loop,
-  // inside another's); each acts from a call of its own, so that a loop it
-  // opens does not hold the timer. Answers what was off the screen, or why
-  // the window could not be checked.
+  // manager has framed it, and closes it as the window manager does.
+  // Answers what was off the screen, or why the window could not be checked.
   std::string OpenAndCheck(const TWindowCase& c) {
-    enum class TStep { ClickThrough, Check, Closing, Done } step = c.Through.empty() ? TStep::Check : TStep::ClickThrough;
-    std::size_t clicks = 0;
     std::string found;
-    const auto start = std::chrono::steady_clock::now();
-    QTimer script;
-    QObject::connect(&script, &QTimer::timeout, [&] {
-      if (step == TStep::ClickThrough) {
-        const TClick& click = c.Through[clicks];
-        QWidget* window = ShownWindowTitled(click.Window, *view);
-        if (QAbstractButton* button = window ? ButtonCaptioned(*window, click.Button) : nullptr) {
-          if (++clicks == c.Through.size()) step = TStep::Check;
-          QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-          return;
-        }
-      } else if (step == TStep::Check) {
-        QWidget* target = ShownWindowTitled(c.Title, *view);
-        if (target && Settled(*target)) {
-          found = OffScreen(*target);
-          step = TStep::Closing;
-          const WId id = target->winId();
-          QTimer::singleShot(0, target, [id] { SendCloseRequest(static_cast<std::uint32_t>(id)); });
-          return;
-        }
-      } else if (step == TStep::Closing) {
-        if (!QApplication::activeModalWidget() && !ShownWindowTitled(c.Title, *view)) {
-          step = TStep::Done;
-          return;
-        }
-      }
-      if (step == TStep::Done || std::chrono::steady_clock::now() - start < kWaitDeadline) return;
-      if (step == TStep::ClickThrough) found = "a button on the way did not show";
-      if (step == TStep::Check) found = "the window did not show framed";
-      // Ends what is still open, so that the test goes on.
-      for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != view.get() && window->isVisible()) window->hide();
-      step = TStep::Done;
-    });
-    script.start(5);
-    c.Open(*view);
-    const bool ended = WaitUntil(
-        [&] {
-          QApplication::processEvents();
-          return step == TStep::Done && !QApplication::activeModalWidget();
-        },
-        std::chrono::seconds(30));
-    return ended ? found : "the window's loop did not end";
+    const TWindowWalk end = WalkToWindow(
+        *view, [&] { c.Open(*view); }, c.Through, c.Title, [](QWidget& target) { return Settled(target); },
+        [&found](QWidget& target) {
+          found = OffScreen(target);
+          SendCloseRequest(static_cast<std::uint32_t>(target.winId()));
+        });
+    if (end == TWindowWalk::NoButton) return "a button on the way did not show";
+    if (end == TWindowWalk::NoWindow) return "the window did not show framed";
+    if (end == TWindowWalk::LoopHeld) return "the window's loop did not end";
+    return found;
   }
 
   TTempDir home;
@@ -257,7 +218,7 @@ TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {
       {"colour", ctrl(Qt::Key_I), {}, "色 - "},
       {"connector", ctrl(Qt::Key_L), {}, "ｺﾈｸﾀ編集 - "},
       {"teaching page", command(TCommandCode::ShowActionPage), {}, "教材ページ作成"},
-      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot.get()); }, {},
+      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot()); }, {},
        "ｻｲｽﾞ調整・透明削除 - "},
       {"pen panel", command(TCommandCode::OpenToolPanel), {}, "ペン・バケツ"},
       {"new board", command(TCommandCode::ShowEditPanel), {}, "新規 - "},

@@ -8,14 +8,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -24,6 +22,8 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/CommandQueue.h"
+#include "app/StartUp.h"
 #include "app/qt/MainView.h"
 #include "app/qt/ProgramViews.h"
 #include "app/qt/RunLoopTimer.h"
@@ -77,7 +77,7 @@ class ModalPanelClose : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     ASSERT_TRUE(WaitUntil([&] {
       QApplication::processEvents();
-      return MainForRunF->BoardRoot && MainForRunF->RunActive && !MainForRunF->StartTimerEnabled;
+      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled();
     }));
     view->setGeometry(0, 0, 900, 640);
     ASSERT_TRUE(WaitUntil([&] {
@@ -134,57 +134,21 @@ class ModalPanelClose : public testing::Test {
     }
   }
 
-  // Opens the panel as the case says and closes it the way given; the
-  // failure says what did not happen. The steps run from a timer in
-  // whichever loop runs (a panel's modal loop, inside another's); each acts
-  // from a call of its own, so that a loop it opens does not hold the timer.
+  // Opens the panel as the case says and closes it the way given; a
+  // failure says what did not happen.
   void OpenAndClose(const TPanelCase& panel, TWay way, std::string& failure) {
-    enum class TStep { ClickThrough, Close, Closing, Done } step =
-        panel.Through.empty() ? TStep::Close : TStep::ClickThrough;
-    std::size_t clicks = 0;
-    const auto start = std::chrono::steady_clock::now();
-    QTimer script;
-    QObject::connect(&script, &QTimer::timeout, [&] {
-      if (step == TStep::ClickThrough) {
-        const TClick& click = panel.Through[clicks];
-        QWidget* window = ShownWindowTitled(click.Window, *view);
-        if (QAbstractButton* button = window ? ButtonCaptioned(*window, click.Button) : nullptr) {
-          if (++clicks == panel.Through.size()) step = TStep::Close;
-          QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-          return;
-        }
-      } else if (step == TStep::Close) {
-        QWidget* target = ShownWindowTitled(panel.Title, *view);
-        if (target && target->windowHandle() && target->windowHandle()->isExposed() &&
-            QApplication::activeModalWidget() == target) {
-          step = TStep::Closing;
-          QTimer::singleShot(0, target, [&, target] { Close(*target, way, panel.Button, failure); });
-          return;
-        }
-      } else if (step == TStep::Closing) {
-        if (!QApplication::activeModalWidget() && !ShownWindowTitled(panel.Title, *view)) {
-          step = TStep::Done;
-          return;
-        }
-      }
-      if (step == TStep::Done || std::chrono::steady_clock::now() - start < kWaitDeadline) return;
-      if (failure.empty())
-        failure = step == TStep::ClickThrough ? "a button on the way did not show"
-                  : step == TStep::Close      ? "the panel did not show"
-                                              : "the panel's loop did not end";
-      // Ends what is still open, so that the test goes on to fail.
-      for (QWidget* window : QApplication::topLevelWidgets())
-        if (window != view.get() && window->isVisible()) window->hide();
-      step = TStep::Done;
-    });
-    script.start(5);
-    panel.Open(*view);
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          QApplication::processEvents();
-          return step == TStep::Done && !QApplication::activeModalWidget();
+    const TWindowWalk end = WalkToWindow(
+        *view, [&] { panel.Open(*view); }, panel.Through, panel.Title,
+        [](QWidget& target) {
+          return target.windowHandle() && target.windowHandle()->isExposed() &&
+                 QApplication::activeModalWidget() == &target;
         },
-        std::chrono::seconds(30)));
+        [&](QWidget& target) { Close(target, way, panel.Button, failure); });
+    ASSERT_NE(end, TWindowWalk::LoopHeld);
+    if (!failure.empty()) return;
+    if (end == TWindowWalk::NoButton) failure = "a button on the way did not show";
+    if (end == TWindowWalk::NoWindow) failure = "the panel did not show";
+    if (end == TWindowWalk::StillOpen) failure = "the panel's loop did not end";
   }
 
   TTempDir home;
@@ -219,7 +183,7 @@ TEST_F(ModalPanelClose, EveryWayOfClosingEndsThePanelAndTheBoardTakesAStroke) {
       {"colour", ctrl(Qt::Key_I), {}, "色 - ", "ｷｬﾝｾﾙ"},
       {"connector", ctrl(Qt::Key_L), {}, "ｺﾈｸﾀ編集 - ", "閉じる"},
       {"action page", command(TCommandCode::ShowActionPage), {}, "教材ページ作成", "キャンセル"},
-      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot.get()); }, {},
+      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot()); }, {},
        "ｻｲｽﾞ調整・透明削除 - ", "キャンセル"},
       {"tool panel", command(TCommandCode::OpenToolPanel), {}, "ペン・バケツ", "閉じる"},
       {"new board", command(TCommandCode::ShowEditPanel), {}, "新規 - ", "キャンセル"},
