@@ -18,12 +18,14 @@ void ReleaseMainWindowCaches() {
 TMainForRunF::TMainForRunF() {
   MainForRunF = this;
   SetMemoryReleaser(ReleaseMainWindowCaches);
+  RegisterBusyGuard(&Busy);
 }
 
 TMainForRunF::~TMainForRunF() {
   ReleaseWindowMarker(WindowMarker);
   BoardRoot.reset();
   RemoveTempFolder();
+  if (&BusyGuard() == &Busy) RegisterBusyGuard(nullptr);
   if (MainForRunF == this) {
     MainForRunF = nullptr;
     SetMemoryReleaser(nullptr);

@@ -19,6 +19,7 @@
 #include "board/PenSample.h"
 #include "board/ShownPartItem.h"
 #include "core/BoardViewport.h"
+#include "core/BusyGuard.h"
 #include "core/Geometry.h"
 #include "core/Img.h"
 #include "core/Rect.h"
@@ -418,7 +419,8 @@ class TMainForRunF {
   std::size_t UpdateDrawItem(TObj* part, bool changed, std::size_t position);
   void FlushDrawListPass();
   void ClearChangedFlags();
-  // The repaint half of the idle pass.
+  // The repaint half of the idle pass; the message pump is blocked
+  // throughout.
   void RunRepaintPass();
 
   // The parts shown on the current page, in drawing order.
@@ -1068,6 +1070,9 @@ class TMainForRunF {
   void ReleaseMemoryCaches();
 
  private:
+  // Held by work that queued commands, the repaint pass and the run loop's
+  // tick must wait for; the layers below reach it as BusyGuard().
+  TBusyCount Busy;
   // The part's item with fresh bounds; a selected part grows by the margin.
   TShownPartItem MakeDrawItem(TObj* part, int selectionMargin) const;
   // The release once its sender is settled (x, y: the sample's whole pixel).

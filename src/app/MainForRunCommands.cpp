@@ -105,7 +105,7 @@ int TMainForRunF::CountQueuedCommands(TCommandValue data, TObj* part, TCommandCo
 void TMainForRunF::ResetInputState() {
   ResetMessagePumpGuard();
   ResetProgressRestoreCount();
-  BusyDepth = 0;
+  Busy.SetDepth(0);
   ExecutingCommands = false;
   ButtonsDown = 0;
   SavedShift = 0;
@@ -119,7 +119,7 @@ void TMainForRunF::RunPending() {
 }
 
 bool TMainForRunF::PassHeld() const {
-  return BusyDepth > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
+  return Busy.Depth() > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
          MessagePumpGuardCount() > 0;
 }
 

@@ -379,7 +379,7 @@ void TMainForRunF::EndBoardSession() {
       BoardRoot.reset();
     }
     ViewChanged = false;
-    BusyDepth = 0;
+    Busy.SetDepth(0);
     WorkPending = false;
     RunActive = false;
     EditorMode = true;

@@ -6,24 +6,11 @@
 #include "app/MainWindowView.h"
 #include "app/PopupViews.h"
 #include "board/TmExeDM.h"
+#include "core/BusyGuard.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "ui/panels/TmDialogF.h"
-
-namespace {
-
-// Holds the command queue while the menu is open.
-struct TBusyHold {
-  TBusyHold() { ++BusyDepth; }
-  ~TBusyHold() {
-    if (BusyDepth > 0) --BusyDepth;
-  }
-  TBusyHold(const TBusyHold&) = delete;
-  TBusyHold& operator=(const TBusyHold&) = delete;
-};
-
-}  // namespace
 
 void TMainForRunF::PopupBoardMenu(TObj* listItem) {
   if (ListBoardMode) {
@@ -41,7 +28,8 @@ void TMainForRunF::PopupBoardMenu(TObj* listItem) {
   TmExeDM->TmPopupMenuPopup();
   const TMenuItem* chosen = nullptr;
   {
-    TBusyHold hold;
+    // Holds the command queue while the menu is open.
+    TBusyScope hold;
     if (Popups) chosen = Popups->PopupBoardMenu(TmExeDM->TmPopupMenu);
   }
   if (!chosen) return;

@@ -41,6 +41,9 @@ void TMainForRunF::RunRepaintPass() {
   WorkPending = false;
   {
     TBusyScope busy;
+    // A paint only paints: no input, timer or other window's handler runs
+    // between two parts and finds the page half drawn.
+    TMessagePumpBlock pumpBlocked;
     try {
       if (TmExeDM && TmExeDM->ViewMovePending) {
         TmExeDM->ApplyPendingView();
@@ -255,7 +258,6 @@ void TMainForRunF::RepaintBoardRect(const TRect& rect) {
       }
       if (part->Kind == kKindControl || Meet(item.Bounds, board))
         part->DrawPart(img, board, item.Transform, ShownBoard, Viewport.BoardScaleX, Viewport.BoardScaleY);
-      PumpDuringBusyLoop();
     }
     TObj* selected = SelectedPart();
     if (selected && selected != ShownBoard) {

@@ -256,10 +256,10 @@ int TMainForRunF::SaveAsRunTimeExe(const std::string& chosen) {
   SetProgressTitle("実行形式保存中 - " + BoardRoot->Name, false);
   UpdateProgress("", -1);
   CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-  ++BusyDepth;
+  Busy.Raise();
   if (TmExeDM && EditorMode) TmExeDM->SaveAllDrawData();
   const int result = BoardRoot->SaveAsExe(path);
-  if (BusyDepth > 0) --BusyDepth;
+  Busy.Lower();
   // The folder of the new program opens only when there is a program in it
   // to find; a failed write has said why.
   if (result == 0) {

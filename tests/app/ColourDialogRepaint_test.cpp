@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/BusyGuard.h"
 #include "app/InputFixture.h"
 #include "core/Messages.h"
 #include "parts/ImageObjData.h"
@@ -102,10 +103,10 @@ TEST_F(ColourDialogRepaint, NoQueuedCommandNorStepRunsUnderTheOpenDialog) {
 TEST_F(ColourDialogRepaint, WhileARenderingIsUnderWayTheChangeWaitsForTheNextPass) {
   desktop.AnswerPanel<TColorEditDialogF>([&](TColorEditDialogF& dialog) {
     dialog.FormShow();
-    ++BusyDepth;
+    BusyGuard().Raise();
     main.WorkPending = false;
     dialog.PalEditExit(TColourSheet::Hsb, 0, "240");
-    --BusyDepth;
+    BusyGuard().Lower();
     EXPECT_TRUE(Reddish(ShownAtPart())) << "no repaint inside a rendering";
     EXPECT_TRUE(main.WorkPending);
     dialog.OKBtnClick();

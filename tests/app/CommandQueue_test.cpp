@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
@@ -43,7 +44,7 @@ class CommandQueue : public ::testing::Test {
   CommandQueue() { main.ShownBoard = board.get(); }
   ~CommandQueue() override {
     ResetMessagePumpGuard();
-    BusyDepth = 0;
+    BusyGuard().SetDepth(0);
     sim.RunInProgress = false;
     sim.RunLive = false;
   }
@@ -97,7 +98,7 @@ TEST_F(CommandQueue, AThrowingCommandResetsTheInputStateAndLeavesTheRestQueued) 
   EXPECT_EQ(part->Name, "first");
   ASSERT_EQ(main.CommandQueue.size(), 1u);
   EXPECT_EQ(main.ButtonsDown, 0);
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
   EXPECT_FALSE(main.ExecutingCommands);
   main.ProcessPending();
   EXPECT_EQ(part->Name, "second");
@@ -107,14 +108,14 @@ TEST_F(CommandQueue, HoldsKeepTheQueueAndTheWorkPending) {
   main.PostCommand(nullptr, 0, TCommandCode::StopRecording);
   for (int hold = 0; hold < 3; ++hold) {
     SCOPED_TRACE(hold);
-    if (hold == 0) BusyDepth = 1;
+    if (hold == 0) BusyGuard().SetDepth(1);
     if (hold == 1) dm.PaintNesting = 1;
     if (hold == 2) BlockMessagePump();
     main.WorkPending = false;
     main.ProcessPending();
     EXPECT_TRUE(main.WorkPending);
     EXPECT_TRUE(main.Ran.empty());
-    BusyDepth = 0, dm.PaintNesting = 0;
+    BusyGuard().SetDepth(0), dm.PaintNesting = 0;
     ResetMessagePumpGuard();
   }
   main.ProcessPending();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/BusyGuard.h"
 #include "app/AppFixture.h"
 #include "app/Placement.h"
 #include "board/EngineHost.h"
@@ -148,13 +149,13 @@ TEST_F(EditPanel, FixedAndMovableOnTheBoardSetEveryPart) {
 }
 
 TEST_F(EditPanel, BusyCounterComesBackAfterTheQueueRan) {
-  BusyDepth = 1;
+  BusyGuard().SetDepth(1);
   main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   Choose(-1);
   RunEditPanel(dm, nullptr, -1);
   EXPECT_TRUE(main.CommandQueue.empty());
-  EXPECT_EQ(BusyDepth, 1);
-  BusyDepth = 0;
+  EXPECT_EQ(BusyGuard().Depth(), 1);
+  BusyGuard().SetDepth(0);
 }
 
 TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "media/MediaModules.h"
 #include "media/SoundFixture.h"
 #include "media/sound/SoundObjData.h"
 #include "media/sound/WaveData.h"
@@ -39,6 +40,26 @@ TEST_F(MixerTest, ASoundOfNoFramesIsNeverListed) {
 
 // A new sound is heard 8 blocks after the play position; the frames it
 // mixed ahead are what the output then plays.
+// The mixer keeps the output fed from a timer of its own, which runs exactly
+// while an output plays, so that no busy loop has to feed it.
+TEST_F(MixerTest, TheMixersOwnTimerRunsWhileTheOutputPlaysAndMixesOn) {
+  EXPECT_FALSE(MixerTimerNeeded()) << "no output open";
+  TWaveData sound(&Sound(Constant(44100, 900)), nullptr);
+  sound.Play(0);
+  ASSERT_TRUE(sound.Playing);
+  EXPECT_TRUE(MixerTimerNeeded());
+  const std::uint64_t played = Mixer->PlayedBlocks;
+  Clock.Advance(100);
+  RunMixerTimer();
+  EXPECT_GT(Mixer->PlayedBlocks, played) << "the timer's run mixed nothing on";
+  Mixer->PauseOutput(true);
+  EXPECT_FALSE(MixerTimerNeeded()) << "a paused output";
+  Mixer->PauseOutput(false);
+  EXPECT_TRUE(MixerTimerNeeded());
+  Mixer->CloseOutput();
+  EXPECT_FALSE(MixerTimerNeeded()) << "a closed output";
+}
+
 TEST_F(MixerTest, ASoundIsHeardEightBlocksAfterThePlayPositionAndPlaysWhole) {
   std::vector<std::int16_t> samples;
   for (int i = 0; i < 3000; ++i) samples.push_back(static_cast<std::int16_t>(4 * (i % 500)));

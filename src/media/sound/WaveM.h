@@ -69,6 +69,7 @@ class TWaveM {
   void PlayPreview(const TWaveFormat& format, TVFile& stream, std::int64_t byteOffset, std::int64_t byteCount,
                    bool loop);
   void StopPreview();
+  bool PreviewOpen() const { return static_cast<bool>(preview_); }
 
   // Stream conversions. ImportWavFile: the PCM of a WAV file into a sound
   // stream; its length in ms, -1 when the file is no readable PCM WAV file
