@@ -297,6 +297,16 @@ class TMainForRunF {
   // goes to the temporary or the runtime folder, and the message of the
   // failure names where.
   void KeepEditedBoard();
+  // A board from another board is about to take the shown board's place,
+  // whatever the exit settings say: an edited board, or one that came from
+  // another board itself and may be the only copy of its lesson, is kept as
+  // a dated copy first, named by a line in the message window. False when it
+  // could not be kept (the save said why): the received board must not
+  // replace it then.
+  bool KeepBoardBeforePeerReplace();
+  // The shown board came from another board and has not been saved here
+  // since.
+  bool BoardFromPeer = false;
   // Saves the board under DocumentPath; the path written, or empty.
   std::string SaveOverwrite();
   // Save-as of the part (the board root or one part) in the kind: 1 board

@@ -21,6 +21,7 @@
 #include "script/CommandHandlers.h"
 #include "script/Prog.h"
 #include "script/RunControl.h"
+#include "script/RunServices.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
 #include "ui/editors/ActionPageF.h"
@@ -207,10 +208,22 @@ void TMainForRunF::ExecuteCommand(TEventData& item) {
     case C::ReplaceBoard:
       // The loose board posted is handed over with the command.
       if (argumentPart && !argumentPart->Parent && argumentPart != BoardRoot.get()) {
-        // Nobody here asked for a board from another board: what was edited
-        // is kept before it goes.
-        if (item.Data.Number == kBoardFromPeer) KeepEditedBoard();
-        ReplaceBoard(std::unique_ptr<TObj>(argumentPart), false);
+        std::unique_ptr<TObj> received(argumentPart);
+        const bool fromPeer = item.Data.Number == kBoardFromPeer;
+        // A board that could not be kept is not replaced by one nobody here
+        // asked for.
+        if (fromPeer && !KeepBoardBeforePeerReplace()) {
+          PrintPartMessage(nullptr, "ボードを保存できなかったため、受信したボードを受け取りませんでした。");
+          break;
+        }
+        ReplaceBoard(std::move(received), false);
+        if (fromPeer) {
+          // Its container is a scratch file, no file of the user's: a save
+          // asks for a name.
+          DocumentPath.clear();
+          UpdateCaption();
+          BoardFromPeer = true;
+        }
       }
       break;
     case C::AddNamedTextPart:

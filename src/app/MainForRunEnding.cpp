@@ -278,6 +278,7 @@ bool TMainForRunF::BoardChangedSinceSave() const {
 
 void TMainForRunF::MarkBoardSaved() {
   EditsAtLastSave = CommToBLinkF ? CommToBLinkF->LocalEdits : 0;
+  BoardFromPeer = false;
   if (TmExeDM) TmExeDM->SettingsModified = 0;
 }
 

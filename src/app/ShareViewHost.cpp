@@ -43,13 +43,16 @@ bool TShareViewHost::MarkerJoinAllowed() const { return true; }
 
 bool TShareViewHost::QuietPortSearch() const { return false; }
 
-void TShareViewHost::BeforeBoardReceive() {
+bool TShareViewHost::BeforeBoardReceive() {
+  // Kept while its drawing layers are still there to be saved with it.
+  if (!Main.KeepBoardBeforePeerReplace()) return false;
   SelectPart(nullptr);
   RunControl().RequestStop();
   RunControl().StopRun(false, true);
   Main.RunActive = false;
   // The old board's drawings are never written into the received one.
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(true);
+  return true;
 }
 
 void TShareViewHost::AfterBoardReceive() {
@@ -65,6 +68,11 @@ void TShareViewHost::AfterBoardReceive() {
   Main.SetPending();
   // The received board is the host's: nothing of it is this board's edit.
   Main.MarkBoardSaved();
+  // It holds none of the file the replaced board came from: a save asks for
+  // a name, and the board is kept when another replaces it.
+  Main.DocumentPath.clear();
+  Main.BoardFromPeer = true;
+  Main.UpdateCaption();
 }
 
 void TShareViewHost::WriteConfigStream() {

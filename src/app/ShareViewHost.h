@@ -20,7 +20,7 @@ class TShareViewHost : public TNetBoardView, public TLiveBackdrop {
   std::string DataFolder() const override;
   bool MarkerJoinAllowed() const override;
   bool QuietPortSearch() const override;
-  void BeforeBoardReceive() override;
+  bool BeforeBoardReceive() override;
   void AfterBoardReceive() override;
   void WriteConfigStream() override;
   void ConfigStreamReceived() override;

@@ -390,8 +390,11 @@ class TRecObjData : public TTypeData {
   // back (parts that show no stored picture).
   void UndoPartImage(TObj* part, const TImg& oldImage, int page, std::int64_t step);
   void UndoConnectors(TObj* part, std::int64_t step);
-  void UndoParentChild(TObj* part, std::int64_t step);
+  void UndoParentChild(TObj* part, std::int64_t step, bool shownLive = false);
   void UndoPartInfo(TObj* part, std::int64_t step);
+  // Beside a part's making or going: its states on its parent's pages and
+  // its connectors' links, which a part made again from a copy lacks.
+  void KeepPlaceAndLinks(TObj* part, std::int64_t step);
   // Before a page of the part is inserted (firstId kNoPageId), deleted
   // (secondId kNoPageId) or moved: the order to go back to.
   void UndoPageList(TObj* part, int firstId, int secondId, std::int64_t step);
@@ -475,6 +478,8 @@ class TRecObjData : public TTypeData {
   };
   std::vector<TUndoPath> UndoPaths;
   std::int32_t UndoPathHint = 0;
+  // The parts reported deleted or replaced in the open step.
+  std::vector<TObjRef> UndoGoneParts;
 
  private:
   std::int32_t UndoReference(TObj* part);
@@ -498,6 +503,21 @@ class TRecObjData : public TTypeData {
   void InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum,
                        std::int64_t step);
   void RemoveEntries(std::size_t from, std::size_t to);
+  // The side tables shrunk to what the entries use, their words renumbered.
+  void CompactSideTables();
+  // A part reported as made (folder: its folder path from the root): what
+  // the open step recorded of it or of its children before the report goes
+  // (UndoPartLife.cpp). Undoing the making takes the part away whole and
+  // redoing brings it back as it was, so those entries have nothing left to
+  // do, and the part they name is gone when the undo walk reaches them.
+  void DropEntriesOfMadePart(const std::string& folder);
+  // The folder path of the part entry i changes; "" for the root, none for
+  // an entry of no part.
+  std::optional<std::string> UndoEntryFolder(std::size_t i) const;
+  // Whether the part, or one of its ancestors, was reported deleted or
+  // replaced in the open step: nothing more of it is captured.
+  bool IsGoneInStep(const TObj* part) const;
+  void NoteGoneInStep(TObj* part, bool gone);
   // The pixels a restore put back, into the snapshots of the same page that
   // other record parts took later.
   void PassRestoredPixelsOn(const TRect& box);

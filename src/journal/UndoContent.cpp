@@ -82,7 +82,7 @@ bool TRecObjData::CaptureContentForUndo(TObj* part, TChangeCode code, const TOld
 }
 
 void TRecObjData::UndoRename(const std::string& otherName, TObj* part, std::int64_t step) {
-  if (!part || !part->Parent || otherName.empty() || otherName == part->Name) return;
+  if (!part || !part->Parent || otherName.empty() || otherName == part->Name || IsGoneInStep(part)) return;
   const std::string text = part->GetPathFrom(part->Root) + "," + otherName;
   InsertUndoEntry(kRootReference, CodeWord(CodeNumber(C::RecChangeObjName), kNoPageId), MakeTextValue(text), step);
 }

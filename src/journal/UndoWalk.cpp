@@ -40,6 +40,7 @@ void TRecObjData::MarkStep() {
   // What comes after a closed step is never joined to it, even within the
   // same engine step.
   UndoStep = -1;
+  UndoGoneParts.clear();
 }
 
 std::int32_t TRecObjData::CountUndoUnits() const {

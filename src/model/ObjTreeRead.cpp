@@ -62,7 +62,7 @@ bool ReadVariableList(TObj& part, std::int32_t entries, TTreeRead& read) {
         if (!target) return false;
         entry.Referenced = target;
       } else if (KeyRelation(entry.Key) == kRelationOwn) {
-        entry.Value = read.Table.ClaimVariable(number);
+        entry.Value = read.Table.ClaimVariable(number, &part);
         if (!entry.Value) return false;
         entry.Value->Number = number;
         if (!entry.Value->ReadFromStream(&part, stream, read.Table.Parts())) return false;

@@ -18,17 +18,28 @@ TObjectTable::TObjectTable(TObj* root, std::int32_t count, std::int64_t streamBy
 }
 
 TObjectTable::~TObjectTable() {
+  // The variables their claimers still hold; a claimed variable may have gone
+  // with a record that failed to read, so none is followed, only compared.
+  std::unordered_set<const TValData*> held;
+  std::unordered_set<const TObj*> scanned;
+  for (const auto& [number, claimed] : ClaimedVariables) {
+    const TObj* owner = claimed.Owner.Get();
+    if (!owner || !scanned.insert(owner).second) continue;
+    for (const TVariableEntry& entry : owner->Variables)
+      if (entry.Value) held.insert(entry.Value.get());
+  }
   for (const TForeign& foreign : Foreign) {
     TObj* part = foreign.Part.Get();
     if (!part || foreign.Entry >= part->Variables.size()) continue;
     TVariableEntry& entry = part->Variables[foreign.Entry];
-    if (!(Kinds[static_cast<std::size_t>(foreign.Number)] & kFilled)) {
+    const auto claimed = ClaimedVariables.find(foreign.Number);
+    TObj* owner = claimed != ClaimedVariables.end() ? claimed->second.Owner.Get() : nullptr;
+    // The record names the variable only: the part that holds it is what the
+    // reference is bound to.
+    if (owner && held.count(entry.ForeignValue) && entry.ForeignValue == claimed->second.Variable)
+      entry.Referenced = owner;
+    else
       entry.ForeignValue = nullptr;
-    } else if (entry.ForeignValue) {
-      // The record names the variable only: the part that owns it is what
-      // the reference is bound to.
-      entry.Referenced = entry.ForeignValue->Owner;
-    }
   }
   // Claimed blanks belong to their parents now.
   for (std::unique_ptr<TObj>& blank : PartSlots.Blanks)
@@ -82,19 +93,21 @@ TValData* TObjectTable::VariableAt(std::int32_t number) {
   return variable;
 }
 
-std::unique_ptr<TValData> TObjectTable::ClaimVariable(std::int32_t number) {
+std::unique_ptr<TValData> TObjectTable::ClaimVariable(std::int32_t number, TObj* owner) {
   if (!Reserve(number) || !Type(number, kVariable)) return nullptr;
   std::uint8_t& slot = Kinds[static_cast<std::size_t>(number)];
   if (slot & kFilled) return nullptr;
   slot |= kFilled;
+  std::unique_ptr<TValData> variable;
   auto held = HeldVariables.find(number);
   if (held != HeldVariables.end()) {
-    std::unique_ptr<TValData> variable = std::move(held->second);
+    variable = std::move(held->second);
     HeldVariables.erase(held);
-    return variable;
+  } else {
+    variable = std::make_unique<TValData>();
+    VariableSlots[number] = variable.get();
   }
-  auto variable = std::make_unique<TValData>();
-  VariableSlots[number] = variable.get();
+  ClaimedVariables[number] = TClaimed{TObjRef(owner), variable.get()};
   return variable;
 }
 

@@ -16,9 +16,10 @@ class TObj;
 // object (a part, a connector or a variable) and is filled by one record only;
 // a number met before its record gets an empty object of the kind the
 // reference needs, which the record later claims, so that earlier references
-// stay valid. Objects never claimed are freed with the table, and references
-// to variables that were never claimed are cleared first; the others are
-// bound to the part that owns their variable.
+// stay valid. Objects never claimed are freed with the table. A reference to
+// a variable is bound to the part that claimed it only while that part still
+// holds it; otherwise (never claimed, or freed with a record that failed to
+// read) the reference is cleared without being followed.
 class TObjectTable {
  public:
   static constexpr std::int32_t kGrowStep = 1024;
@@ -47,9 +48,10 @@ class TObjectTable {
   TObj* ClaimPart(std::int32_t number);
   // Same for variables; a variable referenced from another part's list.
   TValData* VariableAt(std::int32_t number);
-  std::unique_ptr<TValData> ClaimVariable(std::int32_t number);
+  // The variable of the owner's list whose record comes now.
+  std::unique_ptr<TValData> ClaimVariable(std::int32_t number, TObj* owner);
   // A reference from an entry of a part's list to the variable under the
-  // number: cleared when the variable's record never comes.
+  // number: cleared when the variable's record never comes or fails.
   void NoteForeignVariable(TObj* part, std::size_t entry, std::int32_t number);
   std::unique_ptr<TConnector> ClaimConnector(std::int32_t number, TObj* owner);
 
@@ -74,6 +76,12 @@ class TObjectTable {
     std::size_t Entry;
     std::int32_t Number;
   };
+  // Who claimed a variable, and which one it was: the variable itself may be
+  // gone with a record that failed to read, so it is only ever compared.
+  struct TClaimed {
+    TObjRef Owner;
+    const TValData* Variable;
+  };
 
   std::int32_t Cap = 0;
   std::int32_t Limit = 0;
@@ -83,5 +91,6 @@ class TObjectTable {
   std::unordered_map<std::int32_t, std::unique_ptr<TValData>> HeldVariables;
   std::unordered_map<std::int32_t, TValData*> VariableSlots;
   std::vector<TForeign> Foreign;
+  std::unordered_map<std::int32_t, TClaimed> ClaimedVariables;
   TConnectorTable ConnectorSlots;
 };

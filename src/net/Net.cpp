@@ -40,6 +40,7 @@ TNetF::TNetF() {
   const int now = ReadClockSource();
   LastReceiveTime = LastKeepAliveTime = PortTryTime = ConnectStartTime = now;
   SockGetLocalHost(OwnHost);
+  Links.Capacity = ConnectionCapacity(OpenFileLimit());
 }
 
 TNetF::~TNetF() {

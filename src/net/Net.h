@@ -131,6 +131,8 @@ class TNetF {
 
   std::vector<std::uint8_t> BuildWholeBoard(int clientNumber);
   // False, with the board unchanged, for a message whose tree does not read.
+  // A board the window refuses (the shown one could not be kept) leaves the
+  // board unchanged too, and the joining ends.
   bool ApplyWholeBoard(const std::vector<std::uint8_t>& message);
   void SendSections(const std::string& name, TNetClientData& connection);
   void ReceiveSection(const std::vector<std::uint8_t>& message, bool fromConnection);

@@ -41,10 +41,13 @@ class TNetBoardView {
   // The port search's failure lines are not wanted.
   virtual bool QuietPortSearch() const = 0;
 
-  // A received board is about to replace the shown one's content: selection,
-  // animations and cached drawing layers go.
-  virtual void BeforeBoardReceive() = 0;
-  // The received tree is in place: the run engine and the view take it.
+  // A received board is about to replace the shown one's content: the shown
+  // board is kept first where it holds what no file holds, then selection,
+  // animations and cached drawing layers go. False when it could not be kept:
+  // nothing has changed and the received board must not replace it.
+  virtual bool BeforeBoardReceive() = 0;
+  // The received tree is in place: the run engine and the view take it. It
+  // is saved over no file of the board it replaced.
   virtual void AfterBoardReceive() = 0;
   // The board configuration into the container stream "TmExeConfig.dat",
   // and back from it once received.

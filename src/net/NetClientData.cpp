@@ -1,5 +1,7 @@
 #include "net/NetClientData.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "net/Sock.h"
@@ -18,10 +20,27 @@ bool IsRelayedSectionName(const std::vector<std::uint8_t>& message) {
 }
 // A socket error counts as this much silence, so the idle check acts sooner.
 constexpr int kErrorSilenceMs = 180000;
+// Descriptors left to the rest of the program whatever the connections take.
+constexpr std::uint64_t kReservedFiles = 256;
 
 }  // namespace
 
 int ElapsedMs(int then, int now) { return ((now - then) % kDayMs + kDayMs) % kDayMs; }
+
+int ConnectionCapacity(std::uint64_t openFiles) {
+  const auto most = static_cast<std::uint64_t>(TNetLinks::kMaxClientNumber);
+  if (openFiles == 0) return static_cast<int>(most);
+  // Half of what the reserve leaves: transfers, downloads and the boards a
+  // connection brings open descriptors of their own.
+  const std::uint64_t half = openFiles > kReservedFiles ? (openFiles - kReservedFiles) / 2 : 0;
+  return static_cast<int>(std::min(half, most));
+}
+
+std::uint64_t OpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return limit.rlim_cur;
+}
 
 TNetClientData::TNetClientData(int socket, std::string peerAddress, int peerPort, int now)
     : Socket(socket), LastReceive(now), PeerAddress(std::move(peerAddress)), PeerPort(peerPort) {}

@@ -21,9 +21,15 @@ struct TReceivedMessage {
 
 // The connections of a serving board and what they share.
 struct TNetLinks {
+  // Client numbers fill bits 20-30 of a journal message's information word.
+  static constexpr int kMaxClientNumber = 2047;
+
   // A freed connection leaves an empty slot, which the next one takes; its
   // client number is the slot's index + 1.
   std::vector<std::shared_ptr<TNetClientData>> Slots;
+  // The connections kept at most: a further one is refused. Set at start from
+  // the descriptors the process may hold (ConnectionCapacity).
+  int Capacity = kMaxClientNumber;
   std::deque<TReceivedMessage> Received;
   bool ReceivedFlag = false;
   bool SentFlag = false;
@@ -87,3 +93,11 @@ class TNetClientData : public std::enable_shared_from_this<TNetClientData> {
 
 // Milliseconds from then to now on the clock of the day, across midnight.
 int ElapsedMs(int then, int now);
+
+// The connections a serving board may keep when the process may hold
+// openFiles descriptors (0: no limit). Each takes one; the rest of the
+// program (window system, sound, files being saved) must never be left
+// without, or the next pipe or file it opens fails and the board aborts.
+int ConnectionCapacity(std::uint64_t openFiles);
+// The soft limit of descriptors of this process; 0 when there is none.
+std::uint64_t OpenFileLimit();

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Client numbers fill bits 20-30 of a journal message's information word.
-constexpr int kMaxClientNumber = 2047;
 constexpr int kDatagramsPerCall = 256;
 constexpr int kDatagramBuffer = 4096;
 constexpr int kIndicatorMs = 200;
@@ -87,8 +85,11 @@ void TNetF::AcceptClients() {
   }
   const auto empty = std::find(Links.Slots.begin(), Links.Slots.end(), nullptr);
   const std::size_t slot = static_cast<std::size_t>(empty - Links.Slots.begin());
-  if (static_cast<int>(slot) + 1 > kMaxClientNumber) {
-    // A further number would not fit the journal messages' client field.
+  const auto kept = std::count_if(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+  // The newest goes when the table is full: the descriptors the program needs
+  // elsewhere are never spent on connections, and a further number would not
+  // fit the journal messages' client field.
+  if (kept >= Links.Capacity || static_cast<int>(slot) + 1 > TNetLinks::kMaxClientNumber) {
     SockClose(fd);
     return;
   }

@@ -103,8 +103,14 @@ bool TNetF::ApplyWholeBoard(const std::vector<std::uint8_t>& message) {
     in.Seek(0);
     if (!scratch->ReadShareTree(in)) return false;
   }
+  if (NetView() && !NetView()->BeforeBoardReceive()) {
+    // The shown board could not be kept: it stays, and this board leaves
+    // rather than follow a host whose board it does not show.
+    PrintPartMessage(Board, "ボードを保存できなかったため、受信したボードを受け取らずに共有を終了しました。");
+    PendingLeave = true;
+    return true;
+  }
   EnsureJournalParts();
-  if (NetView()) NetView()->BeforeBoardReceive();
   Board->ClearContents();
   Board->Pages.clear();
   for (TObj* journal : {SendJournalPart.get(), ReceiveJournalPart.get()})

@@ -18,7 +18,10 @@ class TTestNetView : public TNetBoardView {
   std::string DataFolder() const override { return Folder; }
   bool MarkerJoinAllowed() const override { return MarkerJoin; }
   bool QuietPortSearch() const override { return false; }
-  void BeforeBoardReceive() override { ++BoardsReceived; }
+  bool BeforeBoardReceive() override {
+    ++BoardsReceived;
+    return true;
+  }
   void AfterBoardReceive() override {}
   void WriteConfigStream() override {}
   void ConfigStreamReceived() override { ++ConfigsReceived; }

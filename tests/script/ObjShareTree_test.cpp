@@ -96,6 +96,22 @@ void ExpectDiscarded(const TObj& root) {
   EXPECT_EQ(root.PagePos, 0);
 }
 
+// Every cut of the message but the sound one fails without a box and leaves
+// nothing of the tree.
+void ExpectEveryCutDiscarded(const std::vector<std::uint8_t>& bytes, std::size_t soundCut) {
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    if (cut == soundCut) continue;
+    SCOPED_TRACE(cut);
+    TScratchStreams streams;
+    TVFile& in = streams.New(std::span(bytes.data(), cut));
+    std::unique_ptr<TObj> root = Receiver();
+    TRecordingDesktop desktop;
+    EXPECT_FALSE(root->ReadShareTree(in));
+    EXPECT_TRUE(desktop.boxes().empty());
+    ExpectDiscarded(*root);
+  }
+}
+
 TEST(ObjShareTree, SharedTreeIsTheSavedTreeByteForByte) {
   TShareBoard board;
   const std::vector<std::uint8_t> saved = Written(*board.root, false);
@@ -145,18 +161,7 @@ TEST(ObjShareTree, DamagedTreeFailsSilentlyAndIsDiscarded) {
   const std::vector<std::uint8_t> bytes = Written(*board.root, true);
   // Cut right before the compile messages the tree is that of a part below a
   // root, which is sound.
-  const std::size_t listStart = bytes.size() - (4 + 4 + std::string("b: 行 1").size() + 4);
-  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
-    if (cut == listStart) continue;
-    SCOPED_TRACE(cut);
-    TScratchStreams streams;
-    TVFile& in = streams.New(std::span(bytes.data(), cut));
-    std::unique_ptr<TObj> root = Receiver();
-    TRecordingDesktop desktop;
-    EXPECT_FALSE(root->ReadShareTree(in));
-    EXPECT_TRUE(desktop.boxes().empty());
-    ExpectDiscarded(*root);
-  }
+  ExpectEveryCutDiscarded(bytes, bytes.size() - (4 + 4 + std::string("b: 行 1").size() + 4));
 }
 
 TEST(ObjShareTree, MessageConditionsFailWithoutABox) {
@@ -185,6 +190,36 @@ TEST(ObjShareTree, MessageConditionsFailWithoutABox) {
     EXPECT_TRUE(desktop.boxes().empty());
     ExpectDiscarded(*root);
   }
+}
+
+// The board reads its child's variable, whose record comes after the
+// reference: a cut anywhere in that record frees the variable with the
+// child's half-read list, and the reference must be cleared, never followed.
+TEST(ObjShareTree, AReferenceToAVariableWhoseRecordFailsIsDroppedUnfollowed) {
+  TProgF prog;
+  std::unique_ptr<TObj> board = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+  TObj* child = new TObj(board.get(), "a", kKindControl, 0);
+  child->Source = "v = 2.5;";
+  prog.CompilePart(child, false);
+  board->Source = "n = a@v;";
+  prog.CompilePart(board.get(), false);
+  const TValData* v = child->Variables.at(0).Value.get();
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(std::any_of(board->Variables.begin(), board->Variables.end(),
+                          [v](const TVariableEntry& entry) { return entry.ForeignValue == v; }));
+  const std::vector<std::uint8_t> bytes = Written(*board, true);
+  {
+    TScratchStreams streams;
+    TVFile& in = streams.New(bytes);
+    std::unique_ptr<TObj> root = Receiver();
+    ASSERT_TRUE(root->ReadShareTree(in));
+    const TValData* read = root->FindDescendant("a")->Variables.at(0).Value.get();
+    EXPECT_TRUE(std::any_of(root->Variables.begin(), root->Variables.end(), [&](const TVariableEntry& entry) {
+      return entry.ForeignValue == read && entry.Referenced == root->FindDescendant("a");
+    }));
+  }
+  // Without its empty list of compile messages the tree is a sound one.
+  ExpectEveryCutDiscarded(bytes, bytes.size() - 4);
 }
 
 // Received statements are data until they validate.

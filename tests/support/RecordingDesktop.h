@@ -78,6 +78,10 @@ class TRecordingDesktop : public TDesktop {
   void AnswerPanel(std::function<int(Panel&)> action) {
     panelAnswers_.push_back({typeid(Panel), [action](TPanel& panel) { return action(static_cast<Panel&>(panel)); }});
   }
+  // Answers no panel has taken yet; forgetting them keeps a panel that never
+  // came from answering the next one.
+  std::size_t UnusedPanelAnswers() const { return panelAnswers_.size(); }
+  void ForgetPanelAnswers() { panelAnswers_.clear(); }
   // The class of every panel run, in order.
   const std::vector<std::type_index>& panels() const { return panels_; }
 
