@@ -330,6 +330,10 @@ class TMainForRunF {
   // A folder setting as a path: empty means the desktop, a leading "." the
   // data folder.
   std::string ResolveFolderSetting(const std::string& text) const;
+  // A folder setting the program writes in. A board from another board
+  // brought its settings with it, and the sender never chooses where this
+  // computer writes: its boards go to the fallback until saved here.
+  std::string WriteFolderSetting(const std::string& text, const std::string& fallback) const;
 
   // Asks the run engine to stop; the end of the run calls EndBoardSession.
   void EndBoard();

@@ -69,6 +69,10 @@ std::string DatedSavePath(const std::string& saveFolder, const std::string& boar
   return saveFolder + "/" + day + "/" + PlainFileName(boardName) + " " + SaveTimeText(when) + ".jpeg";
 }
 
+std::string TMainForRunF::WriteFolderSetting(const std::string& text, const std::string& fallback) const {
+  return ResolveFolderSetting(BoardFromPeer ? fallback : text);
+}
+
 std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
   if (text.find_first_not_of(' ') == std::string::npos) return UserDesktopFolder();
   std::string path = text;
@@ -91,7 +95,7 @@ std::string TMainForRunF::ResolveFolderSetting(const std::string& text) const {
 }
 
 static std::string SaveFolderOf(const TMainForRunF& form) {
-  return form.ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"));
+  return form.WriteFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"), ".\\");
 }
 
 // The exit command and the end of the session give an unnamed board a name

@@ -176,7 +176,8 @@ void TRecordTakeHost::ForgetClip() {
 }
 
 std::string TRecordTakeHost::RecordFolder() const {
-  return Main.ResolveFolderSetting(TmExeDM ? TmExeDM->RecordFolder : std::string(".\\記録"));
+  const std::string fallback = ".\\記録";
+  return Main.WriteFolderSetting(TmExeDM ? TmExeDM->RecordFolder : fallback, fallback);
 }
 
 bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOptionBits & kNoDatedFolder); }

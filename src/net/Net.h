@@ -8,6 +8,7 @@
 
 #include "core/Rect.h"
 #include "model/ObjRef.h"
+#include "net/AnswerPacer.h"
 #include "net/BackdropBands.h"
 #include "net/HostRecord.h"
 #include "net/NetBoardView.h"
@@ -246,6 +247,7 @@ class TNetF {
   std::vector<std::unique_ptr<TSendMessageData>> Transfers;
   TSendProgress SendProgress;
   TUdpSegmentCache UdpSegments;
+  TAnswerPacer DiscoveryAnswers;
   std::vector<std::unique_ptr<TSendMailTh>> MailThreads;
   // The part whose text a reply send replaced, and its text, until the send
   // has ended.
@@ -341,6 +343,9 @@ class TNetF {
   void ApplyTail();
   void StepIndicator();
   void DropConnection(std::size_t slot);
+  // Drops the connections holding the most until all of them together hold
+  // no more than the budget.
+  void KeepWithinBudget();
   void FollowPage();
   void ReportUnknownKind(int kind);
   void QueueTextCommand(const std::string& text, TNetClientData* connection);

@@ -217,7 +217,7 @@ void TNetF::AdoptRequestConnection(int socket, const std::string& host, int port
 }
 
 void TNetF::ReceiveUdpSegment(std::span<const std::uint8_t> datagram, const TSockSender& sender) {
-  const TUdpSegmentCache::TAnswer answer = UdpSegments.Receive(datagram, ReadClockSource(), SharePort);
+  const TUdpSegmentCache::TAnswer answer = UdpSegments.Receive(datagram, ReadClockSource(), SharePort, sender.Address);
   for (const std::vector<std::uint8_t>& request : answer.Requests)
     SockUdpSendTo(ServingDatagramSocket, sender.Address, answer.ReplyPort, request.data(),
                   static_cast<int>(request.size()));

@@ -93,7 +93,9 @@ class KeptCopy : public AppTest {
 
 // A name that came with a board file or from another board never chooses
 // the folder its copy goes to: the board pushed a page after it came, and
-// when the next board replaces it, it is kept in the folder of the day.
+// when the next board replaces it, it is kept in the folder of the day of
+// this computer's data folder (a board from another board brings its own
+// folder settings, which are not this computer's to follow).
 TEST_F(KeptCopy, AHostileBoardNameStaysInTheSaveFolder) {
   dm.AutoSaveMode = 0;
   std::unique_ptr<TObj> hostile = FromFile("../../escape", "hostile.bhn");
@@ -108,7 +110,7 @@ TEST_F(KeptCopy, AHostileBoardNameStaysInTheSaveFolder) {
 
   const std::vector<fs::path> kept = BoardsUnder(folder.Path);
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0].parent_path().parent_path(), fs::path(folder.File("saves")));
+  EXPECT_EQ(kept[0].parent_path().parent_path(), fs::path(folder.Path));
   EXPECT_EQ(kept[0].filename().string().rfind("_.._escape ", 0), 0u) << kept[0];
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(kept[0].string());
   ASSERT_NE(reopened, nullptr);

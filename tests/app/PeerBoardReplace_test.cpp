@@ -114,11 +114,13 @@ class PeerBoardReplace : public AppTest {
     ASSERT_GE(stranger, 0);
     Send(BuildSendMessage('S', 'O', {image.Bytes().begin(), image.Bytes().end()}));
   }
+  // The boards kept in a folder of the day, wherever it is.
   std::vector<fs::path> Kept() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.File("saves"), error))
-      if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path, error))
+      if (entry.is_regular_file() && entry.path().parent_path().filename().string().find("年") != std::string::npos)
+        files.push_back(entry.path());
     return files;
   }
   // The lines of the message window, shown or waiting, that name the path.
@@ -187,8 +189,11 @@ TEST_F(PeerBoardReplace, ABoardFromAnotherBoardIsKeptWhenTheNextOneReplacesIt) {
     return !ShowsStroke();
   }));
   ASSERT_EQ(Kept().size(), 1u);
-  // What the host then drew on it, and the host's board again.
+  EXPECT_EQ(Kept()[0].parent_path().parent_path(), fs::path(folder.File("saves")));
+  // What the host then drew on it, with the host's folder of saves, and the
+  // host's board again: where this computer writes is never the host's choice.
   new TObj(main.BoardRoot.get(), "hostStroke", kKindPen, 0);
+  dm.SaveFolder = folder.File("chosen by the host");
   Send(EmptyWholeBoard(5));
   ASSERT_TRUE(WaitUntil([&] {
     Tick();
@@ -202,6 +207,8 @@ TEST_F(PeerBoardReplace, ABoardFromAnotherBoardIsKeptWhenTheNextOneReplacesIt) {
   });
   ASSERT_NE(second, kept.end());
   EXPECT_EQ(LinesNaming(*second), 1u);
+  EXPECT_EQ(second->parent_path().parent_path(), fs::path(folder.Path));
+  EXPECT_FALSE(fs::exists(folder.File("chosen by the host")));
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
 }
 

@@ -4,6 +4,7 @@
 // compared part by part and stream by stream.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "FreePort.h"
 #include "TestNetView.h"
@@ -240,6 +241,32 @@ TEST_F(NetSync, AJournalLineFromTheServingBoardReachesThePeerAndApplies) {
   EXPECT_EQ(joined.FindByPath("board/a")->X, 42);
   // Applied once: the list is empty afterwards.
   EXPECT_TRUE(joiner.ReceivedLines.empty());
+}
+
+// A joined board that closes its end is gone from the serving board at once (no
+// connection kept, nothing shown red), and the view line it sent just before
+// closing still applies there.
+TEST_F(NetSync, APeerThatClosesIsDroppedAtOnceAfterItsLastLineApplies) {
+  Next();
+  server.RemoteUpdatesPaused = false;
+  const std::string text = "+zoom=0.25,0.25,0.75,0.75";
+  Send(MakeJournal(1u << 20 | 0x000FFFFF, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  // Its sending side closes: what it sent arrives, then the end of the
+  // stream.
+  shutdown(peer, SHUT_WR);
+  const auto kept = [&] {
+    return std::count_if(server.Links.Slots.begin(), server.Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    server.PumpServer();
+    server.PumpClient();
+    return kept() == 0;
+  }));
+  EXPECT_FALSE(server.PeersPresent);
+  EXPECT_EQ(view.View, (std::array<int, 4>{256, 192, 768, 576}));
+  const std::uint32_t status = server.GetShareStatus();
+  EXPECT_EQ(status & 0xFF, 3u);
+  EXPECT_NE(status & 0x10000, 0u);
 }
 
 TEST(NetView, ZoomLinesMapFractionsToTheBoardImage) {
