@@ -632,7 +632,10 @@ TEST_F(ObjSave, WhatArrivesDuringTheSaveWaitsForItsEnd) {
     EXPECT_FALSE(handled) << "an event was handled inside the save";
     EXPECT_EQ(Desktop.pumps(), pumps);
     EXPECT_GT(Desktop.progressPumps(), progressPumps) << "the progress window was not served";
-    std::unique_ptr<TObj> saved = Reopen(path);
+    // A board saved natively keeps its file open: a copy is read back.
+    const std::string copy = Dir.File(std::string("copy-") + c.File);
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<TObj> saved = Reopen(copy);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Children[0]->X, x);
     // The next pump outside the save takes it.

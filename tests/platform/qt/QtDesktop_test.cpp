@@ -155,11 +155,10 @@ TEST(QtDesktop, TheProgressPumpServesTheProgressWindowAlone) {
   EXPECT_FALSE(timedOut) << "a timer ran inside the save";
 
   // The next full pass serves what waited; the timer comes due again.
-  QTest::qWaitFor([&] {
+  EXPECT_TRUE(QTest::qWaitFor([&] {
     desktop.ProcessEvents();
     return timedOut;
-  });
-  EXPECT_TRUE(timedOut);
+  }));
   QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
   desktop.ProcessEvents();
   EXPECT_EQ(other.text(), "b") << "only the key of the save was refused";
