@@ -29,9 +29,9 @@ struct TAudioFormat {
 };
 
 // Where an output takes the bytes it plays. A device's output calls Pull on
-// its own thread, as a sound card reads its buffer: a source reads there
-// only bytes that the user-interface thread prepared ahead and leaves
-// alone until they have played.
+// its own thread, as a sound card reads its buffer: a source shares with
+// the user-interface thread only bytes it reads under a lock that every
+// write into them holds too.
 class TAudioPull {
  public:
   virtual ~TAudioPull() = default;
