@@ -18,7 +18,7 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
   libfluidsynth-dev timgm6mb-soundfont \
   qt6-svg-dev libemf2svg-dev libwmf-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
-  xdg-utils libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-shm0-dev libcurl4-openssl-dev \
+  xdg-utils libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-xinput-dev libcurl4-openssl-dev \
   gstreamer1.0-plugins-good
 # The tests' X server, network namespaces and yardsticks, the benchmarks' peers, the
 # fuzzing toolchain and a compositing manager to try the see-through board

@@ -124,14 +124,17 @@ bool TMainForRunF::DragPartOut(TObj* part) {
   DuringOleDrag = true;
   const TPartDragEnd end = PartDrag->RunPartDrag(std::move(offer));
   DuringOleDrag = false;
-  if (end == TPartDragEnd::OwnWindow) {
+  if (end == TPartDragEnd::OwnWindow && DragSource) {
     // Placed from the queue, once the desktop's drag has returned.
     DragOutPart = part;
     PostCommand(nullptr, nullptr, TCommandCode::EndDragOut);
-  } else {
-    DragSource = false;
-    DragOutPart = nullptr;
+    return true;
   }
+  // The board took the drag back while the button is held: it keeps the
+  // pointer until the release.
+  if (!DragSource && (ButtonsDown & 1)) PartDrag->KeepPointer();
+  DragSource = false;
+  DragOutPart = nullptr;
   return true;
 }
 
@@ -141,6 +144,7 @@ void TMainForRunF::DragOutEnd() {
   TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
   DragSource = false;
   DragOutPart = nullptr;
+  DragReentered = false;
   // A part that left the board meanwhile is forgotten; the board itself
   // dropped on its own window stays as it is.
   if (!part || !board || part == board || !board->Contains(part)) return;

@@ -106,11 +106,19 @@ bool TMainForRunF::SendEditLinkBack() {
   TFamilyRequest query;
   query.Kind = TFamilyMessage::DropObjToWindow;
   if (SendFamilyRequest(EditLinkWindow, query) != ReplyMayDrop) return false;
+  // The save wrote a board or a JPEG board by the name's extension; any other
+  // form is not given back.
+  std::string extension = fs::path(DocumentPath).extension().string();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension != ".bhn" && extension != ".jpeg" && extension != ".jpg") return false;
   // The board stays open here, and an open board is locked against other
-  // instances: the other instance reads a copy, which goes once it answered.
+  // instances: the other instance reads a copy from its own temporary folder
+  // (the only place it takes a part back from), which goes once it answered.
+  const std::string folder = FamilyTempFolder(EditLinkWindow);
+  if (folder.empty()) return false;
+  const std::string copy = folder + "/" + EditLinkBackName(OwnInstanceId(), extension);
   const fs::path document(DocumentPath);
-  if (!IsEditLinkName(document.filename().string())) return false;
-  const std::string copy = (document.parent_path() / (document.stem().string() + "-back.bhn")).string();
   std::error_code ec;
   fs::copy_file(document, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) return false;

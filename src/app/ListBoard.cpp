@@ -251,7 +251,7 @@ void TMainForRunF::CollectListFiles() {
   if (DataFolder.empty() || !std::filesystem::is_directory(DataFolder)) return;
   const std::string settingsFile = ListSettingsFile(SettingsPath, DataFolder);
   ListSettingsFiles = CollectListEntries(ListSettingsFolder(settingsFile, DataFolder), ".tms");
-  ListBoardFiles = CollectListEntries(DataFolder, ".jpeg");
+  ListBoardFiles = CollectBoardEntries(DataFolder, ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : ".\\"));
   ListsCollected = true;
 
   if (BoardRoot) {

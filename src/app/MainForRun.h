@@ -628,10 +628,6 @@ class TMainForRunF {
   bool HintPending() const { return HintShown || (!Hint.empty() && ShowHints); }
   // The shown hint goes, and the next shows only after the pointer rests.
   void CancelHint();
-  // The text as an alpha mask of width x height (colour 0): glyphs drawn at
-  // twice the height and reduced two by two. A negative height gives a 50 x
-  // 50 block of grey and yellow. The mask is kept until the next call.
-  const TImg& RenderTextMask(const std::string& text, int height, int& width, int& maskHeight);
 
   // The window's hint; shown only while hints are not suppressed.
   std::string Hint;
@@ -648,7 +644,6 @@ class TMainForRunF {
   int HintShownTime = 0;
   // Millisecond of day before which the next hint is not tried.
   int HintRetryTime = 0;
-  std::unique_ptr<TImg> TextMask;
   // The views of the menu and the hints; none in tests that need none.
   TPopupViews* Popups = nullptr;
 
@@ -763,6 +758,8 @@ class TMainForRunF {
   void ReLoadMItemClick();
   // One slice (about 100 ms) of the shown list page's waiting tile pictures.
   void UpdateThumbnailCache();
+  // Called while a tile's picture decodes: sound and the window go on.
+  void JpegLoadProgress();
   // The item menu of a tile (command 9 on the list board).
   void PopupListMenu(TObj* item);
   enum class TListMenuEntry { Open, OpenNewWindow, Delete, ChangeFileName, MakeShortCut };
@@ -1029,6 +1026,8 @@ class TMainForRunF {
   TObjRef DragOutPart;
   bool DragSource = false;
   bool DuringOleDrag = false;
+  // During a drag out the pointer came back over the selected part.
+  bool DragReentered = false;
   // The desktop's drag; none in tests that need none.
   TPartDragView* PartDrag = nullptr;
   // The instance that started this one for linked editing; 0 when none.

@@ -59,6 +59,8 @@ void TMainForRunEngineHost::TakeBoardSwitches(bool hideRunErrors, bool showCalcE
   Main.HintLevel = hintMode;
 }
 
+void TMainForRunEngineHost::SetEditorFontSize(int size) { Main.SetEditorFontSize(size); }
+
 void TMainForRunEngineHost::ResetStylusMark() { Main.ResetStylusMark(); }
 TObj* TMainForRunEngineHost::HitTestParts(double x, double y, THitZone& zone) {
   return Main.HitTestParts(x, y, zone);

@@ -1,15 +1,16 @@
 // The main window's hints: the level that filters them, the window's hint
 // that follows the pointer, the timer that shows and hides the pop-up hint,
-// the hint window's memo, and text rendered into alpha masks.
-#include <algorithm>
+// the hint window's memo, and the font height the hint, part information and
+// message windows share.
 
 #include "app/MainForRun.h"
 #include "app/PopupViews.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
-#include "core/TextMask.h"
 #include "model/Obj.h"
+#include "script/PrintF.h"
 #include "script/RunPointer.h"
+#include "ui/editors/HintEditF.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ void TMainForRunF::SuppressHints(bool flag) {
 
 void TMainForRunF::SetEditorFontSize(int size) {
   HintFontSize = size < kSmallestFont ? kDefaultFont : size;
+  HintEditF().SetEditorFontSize(HintFontSize);
+  if (PrintF) PrintF->SetMemoFontSize(HintFontSize);
   HintWin.MemoFontSize = HintFontSize + 2;
   HintWin.SetText(HintWin.Text);
 }
@@ -94,23 +97,4 @@ void TMainForRunF::CancelHint() {
   HintShown = false;
   HintCursorPos.x = -1000;
   HintRetryTime = MillisecondsOfDay() + kHintPause;
-}
-
-const TImg& TMainForRunF::RenderTextMask(const std::string& text, int height, int& width, int& maskHeight) {
-  const std::string shown = text.empty() ? " " : text;
-  TextMask.reset();
-  if (height < 0) {
-    constexpr int kBlock = 50;
-    TextMask = std::make_unique<TImg>(kBlock, kBlock);
-    if (TextMask->HasPixels()) {
-      std::fill_n(TextMask->Pixels, kBlock * kBlock / 2, 0xFF808080u);
-      std::fill_n(TextMask->Pixels + kBlock * kBlock / 2, kBlock * kBlock / 2, 0xFFFFFF00u);
-    }
-    width = maskHeight = kBlock;
-    return *TextMask;
-  }
-  TextMask = RenderTextAlphaMask(shown, height);
-  width = TextMask->Width;
-  maskHeight = TextMask->Height;
-  return *TextMask;
 }

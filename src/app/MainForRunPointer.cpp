@@ -115,6 +115,14 @@ void StartDragOutAtEdge(TMainForRunF& f, std::int32_t x, std::int32_t y) {
     if (InsideStrictly(f, f.PressPoint)) f.LeftClient = true;
   } else if (x <= 0 || y <= 0 || x >= f.Viewport.ClientW - 1 || y >= f.Viewport.ClientH - 1) {
     f.LeftClient = true;
+  } else if (!f.TransparentBoard && f.View && f.View->OwnWindowOver(x, y)) {
+    // Over the page list or another window of the program lying on the board.
+    f.LeftClient = true;
+  } else if (TObj* selected = Selection(); !f.LeftClient && selected && held && held != selected &&
+                                           f.IsPointOnSelectedPart(x, y)) {
+    // Another part carried to the selected one leaves the board's own drag:
+    // let go over the selection, it goes into it.
+    f.LeftClient = true;
   }
   // The board itself leaves only by an arrow drag, and only while arrow drags
   // may turn pages.
@@ -139,6 +147,36 @@ void StartDragOutAtEdge(TMainForRunF& f, std::int32_t x, std::int32_t y) {
   if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
   f.DragSource = true;
   f.PostCommand(nullptr, f.DragOutPart.Get(), TCommandCode::DragPartOut);
+}
+
+// A move while a part is dragged out of the window: back over the selected
+// part, the drag may come home; moved on from there inside the board, the
+// desktop's drag ends and the selection is dragged by the board again.
+void FollowDragOut(TMainForRunF& f, const TPenSample& sample, std::int32_t x, std::int32_t y) {
+  if (!TmExeDM) return;
+  TTmExeDM& dm = *TmExeDM;
+  TObj* selected = Selection();
+  const ToolButtonCode tool = dm.CurrentTool;
+  const bool follows = tool == ToolButtonCode::Eraser || tool == ToolButtonCode::Arrow ||
+                       tool == ToolButtonCode::Scissors || (selected && IsPenSlot(tool));
+  if (!follows) return;
+  const auto [bx, by] = f.Viewport.ClientToImage(x, y);
+  THitZone zone = THitZone::None;
+  if (selected && f.HitTestParts(bx, by, zone) == selected && zone != THitZone::None) {
+    f.DragReentered = true;
+    return;
+  }
+  if (!f.DuringOleDrag || !f.DragReentered) return;
+  f.DragSource = false;
+  dm.WindowCursor = "CURPUTOFF";
+  f.ShowEngineCursor();
+  f.HitPart = TObjRef();
+  f.ButtonsDown = 1;
+  dm.PointerMode = TPointerMode::Handled;
+  dm.PartHover = 0;
+  dm.PointerDown(sample.Holding(1), nullptr);
+  dm.PointerMode = TPointerMode::PartDrag;
+  dm.PointerMove(sample.Holding(1), nullptr);
 }
 
 int ButtonIndex(TMouseButton button) {
@@ -366,7 +404,10 @@ void TMainForRunF::FormMouseMove(TPointerSender sender, std::uint16_t shift, con
       Dragged = true;
 
     // While a part is dragged out the desktop's drag has the pointer.
-    if (DragSource) return;
+    if (DragSource) {
+      FollowDragOut(*this, locked, x, y);
+      return;
+    }
 
     if (WindowDragging) {
       if (!View) return;
@@ -504,6 +545,7 @@ void TMainForRunF::RouteMouseUp(TPointerSender sender, TMouseButton button, std:
     ReleaseTime = MillisecondsOfDay();
     ReleaseSeen = true;
     DrawingPress = false;
+    DragReentered = false;
     if (!RunActive) return;
     if (TmExeDM) TmExeDM->RedrawSoftKeyboard();
     const std::uint8_t bit = ButtonBit(button);

@@ -40,6 +40,8 @@ constexpr const char* kProgramName = "tarmola";
 // The header byte whose flag marks a board packaged as a player.
 constexpr int kPlayerBuildByte = ContainerFormat::kFlagsField + 3;
 constexpr std::uint8_t kPlayerBuildFlag = 0x08;
+// The page background of a presentation shown under the board.
+constexpr int kPresentationBackdrop = 2;
 
 std::string LowerExtension(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
@@ -131,7 +133,7 @@ void TMainForRunF::ApplyBoardHeaderFlags() {
   HideRunErrorsCopy = (flags >> 30) & 1;
   HideCalcErrorsCopy = !((flags >> 31) & 1);
   HintLevel = static_cast<int>((options >> 20) & 0xF);
-  if (const int size = header[ContainerFormat::kHintFontSizeField]; size >= 9) HintFontSize = size;
+  SetEditorFontSize(header[ContainerFormat::kHintFontSizeField]);
   AcceptDrops = true;
 }
 
@@ -269,8 +271,10 @@ void TMainForRunF::StartTimerTimer() {
       DocumentPath.clear();
     }
   }
-  const bool named = !missing && !path.empty() && path != ExePath && path[0] != '*' && ext != ".tms" &&
-                     ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
+  // A presentation is shown under a new board of its name, not read as one.
+  const bool presentation = !BoardRoot && !missing && OpensAsPresentation(path);
+  const bool named = !missing && !presentation && !path.empty() && path != ExePath && path[0] != '*' &&
+                     ext != ".tms" && ext != ".tmn" && !(OpenStatus == 1 && !OpenShareMarkerPath.empty());
   if (const std::string told = StartPictureMessage(path, picture); !told.empty())
     ShowErrorMessage(told);
   else if (!BoardRoot && named && MessageBoxesShown() == boxesBefore)
@@ -364,6 +368,8 @@ void TMainForRunF::StartTimerTimer() {
     TmExeDM->BoardSizeHeight = BoardRoot->Height;
     if (DocumentPath.empty()) BoardRoot->SetPageBackground(TmExeDM->BackdropMode, nullptr);
     if (!sizeGiven && !EditLinkKey.empty()) TmExeDM->WindowRect = {};
+  } else if (TmExeDM->HintFontIndex + 9 != HintFontSize) {
+    SetEditorFontSize(TmExeDM->HintFontIndex + 9);
   }
 
   // The switches belong to the board the program was started with, not to
@@ -395,6 +401,13 @@ void TMainForRunF::StartTimerTimer() {
   }
   if (EditorMode && !PlayOnly) SetWindowMode(TmExeDM->WindowMode);
   PaintState = 0;
+  if (presentation) {
+    SetProgressTitle("ファイルを開いています", false);
+    UpdateProgress("", 25);
+    OpenPowerPoint(path);
+    SetPageBackdrop(kPresentationBackdrop, false);
+    EndProgress(false);
+  }
   if (View) {
     FormResize();
   } else {

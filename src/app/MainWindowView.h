@@ -69,4 +69,7 @@ class TMainWindowView {
   // Only the picture's pixels above zero take the pointer; the others pass
   // it to what lies below. None: the whole window takes it.
   virtual void SetPointerArea(const TImg* picture) = 0;
+  // Whether another window of the program (the page list, the part
+  // information window, …) lies over the board's client point.
+  virtual bool OwnWindowOver(int x, int y) = 0;
 };

@@ -203,7 +203,7 @@ bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
 bool TRecordTakeHost::ExportTakeAsMovie(TObj& record, const std::string& path) {
   const std::filesystem::path target(path);
   const bool written =
-      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record));
+      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record), true);
   ForgetClip();
   return written;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/HelpAddress.h"
+#include "app/HintText.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "app/PopupViews.h"
@@ -16,6 +17,7 @@
 #include "script/RunControl.h"
 #include "storage/FileM.h"
 #include "ui/editors/HintEditF.h"
+#include "ui/panels/TmDialogF.h"
 
 namespace {
 
@@ -124,5 +126,8 @@ void TMainForRunF::ShowHelp() {
   // statement memo's caret.
   const std::string address = HelpAddress(std::filesystem::absolute(path, error).string(), PartInfoHelpTopic());
   if (FileM) FileM->QueueFileLaunch(address, "");
+  // The window fills with the hints of what the pointer passes over; until
+  // then it tells what it is for rather than stand empty.
+  if (HintWin.Text.empty()) HintWin.SetText(TrimHint(TTmDialogF::Hint(TDialogButton::Help)));
   HintWin.ShowNormal();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "core/Messages.h"
 #include "documents/JpegPicture.h"
 #include "documents/ListFiles.h"
 #include "model/Obj.h"
@@ -59,7 +61,8 @@ int FindCachePage(const TObj& cache, const std::string& key) {
 // which the pass keeps from one tile to the next: the decoder writes every
 // pixel, and a fresh buffer of a screen's size for each tile would cost more
 // to map in and clear than the decoding itself.
-bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>& picture) {
+bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>& picture,
+                      const std::function<void()>& progress) {
   std::vector<std::uint8_t> bytes;
   if (!ReadJpegPicture(path, bytes, kMaxPictureBytes)) return false;
   const TJpegTarget target = [&picture](std::int32_t width, std::int32_t height) -> std::uint32_t* {
@@ -68,7 +71,8 @@ bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>
     return picture->HasPixels() ? picture->Pixels : nullptr;
   };
   TJpegInfo info;
-  if (!DecodeJpegInto(bytes.data(), bytes.size(), target, info) || !picture || !picture->HasPixels()) return false;
+  if (!DecodeJpegInto(bytes.data(), bytes.size(), target, info, progress) || !picture || !picture->HasPixels())
+    return false;
   const std::array<double, 6> transform = {static_cast<double>(picture->Width) / kPictureW, 0, 0,
                                            0, static_cast<double>(picture->Height) / kPictureH, 0};
   picture->DrawTransformedTo(work, {0, 0, kPictureW, kPictureH}, transform, 255, 0, 0);
@@ -84,6 +88,8 @@ long PageNumber(const std::string& text) {
 }
 
 }  // namespace
+
+void TMainForRunF::JpegLoadProgress() { PumpDuringBusyLoop(); }
 
 void TMainForRunF::UpdateThumbnailCache() {
   const int start = MillisecondsOfDay();
@@ -126,9 +132,15 @@ void TMainForRunF::UpdateThumbnailCache() {
       }
     }
     if (!shown) {
+      // The window answers while the picture decodes; what it did meanwhile
+      // (the list reloaded, the board gone) ends the pass.
+      const TObjRef held = tile;
+      const bool drawn = DrawBoardPicture(EntryPath(key), *work, picture, [this] { JpegLoadProgress(); });
+      const TStateList* after = self ? root->StatesOf(n) : nullptr;
+      if (!held || !after || after->size() != count || (*after)[i]->Child != tile || !ListBoardMode) break;
       // A file that cannot be read keeps its tile waiting; it costs no time
       // of the slice.
-      if (!DrawBoardPicture(EntryPath(key), *work, picture)) continue;
+      if (!drawn) continue;
       if (ThumbnailCache) {
         int slot = -1;
         for (int page = 0; page < ThumbnailCache->PageCount() && slot < 0; ++page)
@@ -145,7 +157,7 @@ void TMainForRunF::UpdateThumbnailCache() {
       }
     }
     if (auto* data = tile->GetTypeData<TExeObjData>()) data->SetImage(work.get());
-    state.ScaleX = 1.0;
+    (*root->StatesOf(n))[i]->ScaleX = 1.0;
     TObjRef finished = tile;
     tile->SetAlpha(255);
     if (finished) tile->SetScaleX(1.0);

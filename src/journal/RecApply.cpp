@@ -13,11 +13,13 @@
 #include "journal/CommToBLink.h"
 #include "journal/DrawingDiff.h"
 #include "journal/JournalHost.h"
+#include "journal/PartBox.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
+#include "model/BoxText.h"
 #include "model/ProgramFormat.h"
 #include "model/RunState.h"
 #include "model/ValData.h"
@@ -314,16 +316,8 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
     }
     case C::SendResize: {
       const std::optional<std::string> text = TextOf(value);
-      if (!text) return;
-      int v[4] = {};
-      const char* at = text->c_str();
-      for (int k = 0; k < 4; ++k) {
-        char* end = nullptr;
-        v[k] = static_cast<int>(std::strtol(at, &end, 10));
-        if (end == at) return;
-        at = *end == ',' ? end + 1 : end;
-      }
-      part->SetBoundsRect({v[0], v[1], v[2], v[3]}, Part);
+      const std::optional<TRect> box = text ? ParseBoxText(*text) : std::nullopt;
+      if (box) ApplyPartBox(part, *box, Part);
       return;
     }
     case C::MouseActionAndDrag: {

@@ -384,6 +384,9 @@ class TRecObjData : public TTypeData {
   // A rename: the entry names the part by its new path and keeps the name
   // it had (UndoContent.cpp).
   void UndoRename(const std::string& otherName, TObj* part, std::int64_t step);
+  // A box changed (the size dialog, a shape drawn at a new size): the entry
+  // keeps the box as text (UndoContent.cpp).
+  void UndoPartBox(TObj* part, const std::string& oldBox, std::int64_t step);
   // A part's picture of its page, its connectors, its states on its
   // parent's pages, its information (UndoBulkParts.cpp): the entry holds the
   // state from before the change. Nothing for a picture undo cannot put
@@ -495,6 +498,7 @@ class TRecObjData : public TTypeData {
   bool SwapUndoCells(TObj* part, std::size_t i);
   bool SwapUndoPage(TObj* part, TChangeCode code, std::size_t i);
   bool SwapUndoRename(TObj* root, std::size_t i);
+  bool SwapUndoBox(TObj* part, std::size_t i);
   bool SwapEntryDrawing(std::size_t i);
   bool SwapPartReplace(std::size_t i);
   // Entries of codes 91, 93, 104 and 105: their datum and the part's state

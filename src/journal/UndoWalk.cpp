@@ -272,6 +272,7 @@ bool TRecObjData::ApplyUndoAttribute(TObj* part, int code, std::size_t i) {
     case TChangeCode::PageUidFraction:
     case TChangeCode::PageUid: return SwapUndoPage(part, static_cast<TChangeCode>(code), i);
     case TChangeCode::RecChangeObjName: return SwapUndoRename(part, i);
+    case TChangeCode::SendResize: return SwapUndoBox(part, i);
     default: return false;
   }
 }

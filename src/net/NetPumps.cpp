@@ -91,7 +91,7 @@ void TNetF::KeepWithinBudget() {
 void TNetF::DropConnection(std::size_t slot) {
   if (slot >= Links.Slots.size() || !Links.Slots[slot]) return;
   if (!Links.Slots[slot]->Fault.empty())
-    PrintPartMessage(Board, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
+    ReportPeerFault(Links.Slots[slot]->PeerAddress, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
   Links.Slots[slot].reset();
   PeersPresent = std::any_of(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
 }
@@ -296,7 +296,7 @@ void TNetF::ClientReceive() {
     if (step == TReadStep::Waiting) break;
     if (step == TReadStep::Failed || step == TReadStep::Refused) {
       if (step == TReadStep::Refused)
-        PrintPartMessage(Board, "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
+        ReportPeerFault(HostPeer(), "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
       ClientReader.Reset();
       SockClientClose();
       break;

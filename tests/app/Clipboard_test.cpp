@@ -203,6 +203,28 @@ TEST_F(Clipboard, AForeignPicturePastesAsAnOpaqueImagePart) {
   EXPECT_EQ(drawn.Pixels[std::int64_t{drawn.Width} * drawn.Height - 1], 0xFF00FF00u);
 }
 
+// A picture that cannot be used is refused with the reason the command line
+// gives for such a file, and nothing is pasted.
+TEST_F(Clipboard, AnUnusablePictureIsRefusedWithItsReason) {
+  const struct {
+    TClipboardPicture why;
+    const char* reason;
+  } cases[] = {
+      {TClipboardPicture::Unreadable, "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。"},
+      {TClipboardPicture::TooLarge, "画像が大きすぎます(縦横 8192 ﾋﾟｸｾﾙまで)。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    desktop.clipboardRefusal = c.why;
+    const std::size_t boxes = desktop.boxes().size();
+    Paste();
+    EXPECT_TRUE(Children().empty());
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(desktop.boxes().back().kind, TMessageKind::Error);
+    EXPECT_EQ(desktop.boxes().back().text, std::string("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を貼り付けられません。\r\r") + c.reason);
+  }
+}
+
 // The first content present wins: files, a link, a picture, a text.
 TEST_F(Clipboard, TheFirstContentInOrderIsPasted) {
   const std::string file = folder.File("photo.png");

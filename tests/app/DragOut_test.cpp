@@ -29,6 +29,7 @@ class TPlayedDrag final : public TPartDragView {
     if (Target) Target(*offer);
     return End;
   }
+  void KeepPointer() override {}
   std::function<void(TPartDragOffer&)> Target;
   TPartDragEnd End = TPartDragEnd::Cancelled;
   int Runs = 0;

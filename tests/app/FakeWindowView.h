@@ -63,6 +63,11 @@ class TFakeWindowView : public TMainWindowView {
     PointerArea = picture ? std::make_unique<TImg>(*picture) : nullptr;
     ++PointerAreasSet;
   }
+  bool OwnWindowOver(int x, int y) override {
+    for (const TRect& r : OwnWindows)
+      if (x >= r.left && y >= r.top && x < r.right && y < r.bottom) return true;
+    return false;
+  }
 
   TMainForRunF& Form;
   // Screen 0: 1920 x 1080 with a 40-pixel panel at the bottom; screen 1:
@@ -91,4 +96,6 @@ class TFakeWindowView : public TMainWindowView {
   bool SeeThrough = false;
   std::unique_ptr<TImg> PointerArea;
   int PointerAreasSet = 0;
+  // The program's other windows over the board, in client pixels.
+  std::vector<TRect> OwnWindows;
 };

@@ -478,7 +478,9 @@ class LinkedEditTest : public FamilyTest {
 
   // The instance the shell would start: a copy of this process that takes
   // the command line, opens the file, edits the part's script and saves.
-  void EditInSecondProcess(const std::string& script) {
+  // savedAs: the name the user saves the board under there; none keeps the
+  // file it was given.
+  void EditInSecondProcess(const std::string& script, const std::string& savedAs = {}) {
     const std::vector<std::string> words = SplitArguments(shell.Arguments);
     ASSERT_EQ(words.size(), 2u) << shell.Arguments;
     const std::string file = words[1];
@@ -491,7 +493,7 @@ class LinkedEditTest : public FamilyTest {
       dm.AttachBoard(opened.get());
       main.ShownBoard = opened.get();
       main.BoardRoot = std::move(opened);
-      main.DocumentPath = file;
+      main.DocumentPath = savedAs.empty() ? file : savedAs;
       main.BoardRoot->Source = script;
       _exit(main.SaveOverwrite().empty() ? 3 : 0);
     }
@@ -526,6 +528,22 @@ TEST_F(LinkedEditTest, APartEditedInASecondProcessComesBackIntoTheFirst) {
   EXPECT_EQ(back->Source, "x = x + 2");
   EXPECT_EQ(back->X, 25);
   EXPECT_EQ(back->Parent, group);
+}
+
+TEST_F(LinkedEditTest, APartSavedAsAJpegBoardInTheSecondProcessComesBackToo) {
+  main.OpenInNewInstance(part, "");
+  const std::string saved = folder.File("edited lesson.jpeg");
+  EditInSecondProcess("x = x + 3", saved);
+  EXPECT_EQ(ServeUntilEditorEnds(), 0);
+  ASSERT_TRUE(fs::exists(saved));
+  TObj* back = board->FindChild(key);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Source, "x = x + 3");
+  EXPECT_EQ(back->X, 25);
+  EXPECT_EQ(back->Parent, group);
+  // The copy read from the temporary folder went once it was taken.
+  for (const auto& entry : fs::directory_iterator(main.TempFolder))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("tarmola-edit-back-")) << entry.path();
 }
 
 TEST_F(LinkedEditTest, APartDeletedMeanwhileIsIgnored) {

@@ -78,4 +78,13 @@ TEST_F(PartInfoHelp, AnotherActiveWindowOpensThePageItself) {
   EXPECT_NE(launched.find("help/index.html"), std::string::npos) << launched;
 }
 
+// The hint window that comes up with the help never stands empty.
+TEST_F(PartInfoHelp, TheHintWindowComesUpWithText) {
+  main.HintWin.SetText("");
+  main.ShowHelp();
+  EXPECT_TRUE(main.HintWin.Visible);
+  EXPECT_NE(main.HintWin.Text.find("ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます"), std::string::npos) << main.HintWin.Text;
+  main.HintWin.Hide();
+}
+
 }  // namespace

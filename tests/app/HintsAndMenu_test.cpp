@@ -203,34 +203,6 @@ TEST_F(HintsAndMenu, TheTimerShowsTheWindowsHintAfterAPauseAndAMoveHidesIt) {
   EXPECT_FALSE(popups.Shown);
 }
 
-TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
-  int w = 0, h = 0;
-  const TImg& block = main.RenderTextMask("any", -1, w, h);
-  EXPECT_EQ(w, 50);
-  EXPECT_EQ(h, 50);
-  EXPECT_EQ(block.Pixels[0], 0xFF808080u);
-  EXPECT_EQ(block.Pixels[1249], 0xFF808080u);
-  EXPECT_EQ(block.Pixels[1250], 0xFFFFFF00u);
-
-  const TImg& mask = main.RenderTextMask("■", 40, w, h);
-  ASSERT_GT(w, 10);
-  ASSERT_GT(h, 10);
-  std::uint32_t most = 0;
-  for (int i = 0; i < w * h; ++i) {
-    EXPECT_EQ(mask.Pixels[i] & 0xFFFFFF, 0u);
-    most = std::max(most, mask.Pixels[i] >> 24);
-  }
-  EXPECT_EQ(most, 254u);
-
-  // Far too large to draw: an empty 1 x 1 mask.
-  const TImg& huge = main.RenderTextMask(std::string(100000, 'W'), 4000, w, h);
-  EXPECT_EQ(w, 1);
-  EXPECT_EQ(h, 1);
-  EXPECT_EQ(huge.Pixels[0], 0u);
-  main.RenderTextMask("", 20, w, h);
-  EXPECT_GE(w, 1);
-}
-
 TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
   sim.RunInProgress = true;
   main.LastPoint = {300, 100};

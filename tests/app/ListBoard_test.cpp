@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
@@ -13,10 +15,12 @@
 #include "board/BoardMenu.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "core/Messages.h"
 #include "documents/ListFiles.h"
 #include "parts/ExeObjData.h"
 #include "platform/Shell.h"
 #include "platform/ShortcutFile.h"
+#include "support/FakeClock.h"
 
 namespace fs = std::filesystem;
 
@@ -165,6 +169,88 @@ TEST_F(ListBoard, EachTileShowsItsOwnPicture) {
     ++checked;
   }
   EXPECT_EQ(checked, 3);
+}
+
+// What runs while a tile's picture decodes: each turn of the busy loop is
+// counted and moves the clock on, so that the next turn is due; the first
+// turn may do what the user would meanwhile.
+struct TDecodeTurns {
+  static inline TFakeClock* Clock = nullptr;
+  static inline int Turns = 0;
+  static inline std::function<void()> First;
+  static void Turn() {
+    ++Turns;
+    Clock->Advance(10);
+    if (First) std::exchange(First, nullptr)();
+  }
+};
+
+class ListBoardDecoding : public ListBoard {
+ protected:
+  ListBoardDecoding() {
+    TDecodeTurns::Clock = &clock;
+    TDecodeTurns::Turns = 0;
+    NoteEventLoopTurn();
+    clock.Advance(10);
+    AddBusyLoopPump(&TDecodeTurns::Turn);
+  }
+  ~ListBoardDecoding() override {
+    RemoveBusyLoopPump(&TDecodeTurns::Turn);
+    TDecodeTurns::First = nullptr;
+  }
+  TFakeClock clock;
+};
+
+TEST_F(ListBoardDecoding, TheProgramGoesOnWhileATilesPictureDecodes) {
+  Picture("large.jpeg", 800, 600, 1700000000);
+  main.CollectListFiles();
+  main.UpdateThumbnailCache();
+  // A turn every 16 rows of the picture.
+  EXPECT_GE(TDecodeTurns::Turns, 600 / 16 - 1);
+  FillPictures();
+  EXPECT_EQ(StateOf(BoardTiles(0).at(0), 0)->ScaleX, 1.0);
+}
+
+TEST_F(ListBoardDecoding, AListReloadedWhileAPictureDecodesEndsThePassAndShowsTheNewList) {
+  Picture("first.jpeg", 800, 600, 1700000000);
+  main.CollectListFiles();
+  TDecodeTurns::First = [this] {
+    Picture("second.jpeg", 800, 600, 1710000000);
+    main.ReLoadMItemClick();
+  };
+  main.UpdateThumbnailCache();
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0]->Name, "second");
+  EXPECT_EQ(tiles[1]->Name, "first");
+  // Nothing of the old tile's picture reached the new list.
+  for (TObj* tile : tiles) EXPECT_EQ(StateOf(tile, 0)->ScaleX, 0.98) << tile->Name;
+  FillPictures();
+  for (TObj* tile : tiles) EXPECT_EQ(StateOf(tile, 0)->ScaleX, 1.0) << tile->Name;
+}
+
+TEST_F(ListBoard, BoardsClosedWithoutANameInTheFoldersOfTheDayAreListedToo) {
+  Picture("named.jpeg", 16, 16, 1700000000);
+  std::tm thursday{};
+  thursday.tm_year = 126, thursday.tm_mon = 2, thursday.tm_mday = 5, thursday.tm_wday = 4;
+  thursday.tm_hour = 14, thursday.tm_min = 7, thursday.tm_sec = 9;
+  const std::string unnamed = DatedSavePath(folder.Path, "Tm", thursday);
+  fs::create_directories(fs::path(unnamed).parent_path());
+  Picture(fs::relative(unnamed, folder.Path).string(), 16, 16, 1710000000);
+  // Other folders are not searched.
+  fs::create_directories(folder.File("持ち物"));
+  Picture("持ち物/other.jpeg", 16, 16, 1720000000);
+  fs::create_directories(folder.File("2026年03月05日(x)"));
+  Picture("2026年03月05日(x)/odd.jpeg", 16, 16, 1720000000);
+  main.CollectListFiles();
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 2u);
+  // A part's name holds no spaces.
+  std::string name = fs::path(unnamed).stem().string();
+  std::erase(name, ' ');
+  EXPECT_EQ(tiles[0]->Name, name);
+  EXPECT_EQ(EntryPath(tiles[0]->Text), unnamed);
+  EXPECT_EQ(tiles[1]->Name, "named");
 }
 
 TEST_F(ListBoard, TenBoardsMakeTwoPagesAndAPageIsBuiltWhenShownOnce) {

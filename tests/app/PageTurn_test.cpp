@@ -461,6 +461,43 @@ TEST_F(PageTurn, TheSelectedPartGoesAlongToThePageShownAndIsDrawnUnderItsFrame) 
   EXPECT_EQ(Shown(x, y), 0xFFFFFFFFu);
 }
 
+// A picture over the whole page lies under the tool bar too: selected, it
+// leaves the page buttons theirs, whatever the tool.
+TEST_F(PageTurn, ThePageButtonsTurnWhileAWholePagePictureIsSelected) {
+  board->InsertPage(1, "", -1);
+  TObj* picture = new TObj(board, "Image", kKindImage, 0);
+  picture->Width = board->Width;
+  picture->Height = board->Height;
+  TImg pink(board->Width, board->Height);
+  pink.Fill(0xFFFFC8C8);
+  picture->TypeData->SetFrameImage(-1, &pink, nullptr);
+  sim.StopRun(true, true);
+  sim.StartRun(board);
+  main.ProcessPending();
+  for (const ToolButtonCode tool : {ToolButtonCode::Pen0, ToolButtonCode::Arrow}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    dm.SelectTool(tool);
+    sim.SelectPart(picture);
+    main.ProcessPending();
+    ASSERT_EQ(sim.SelectedPart, picture);
+    ClickButton(ToolButtonCode::PageDown);
+    main.ProcessPending();
+    for (int tick = 0; tick < 1000 && (board->PageMoveRunning || board->AnimRunning); ++tick) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+    EXPECT_EQ(board->CurPage, 1);
+    EXPECT_EQ(board->PageCount(), 2);
+    ClickButton(ToolButtonCode::PageUp);
+    main.ProcessPending();
+    for (int tick = 0; tick < 1000 && (board->PageMoveRunning || board->AnimRunning); ++tick) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+    EXPECT_EQ(board->CurPage, 0);
+  }
+}
+
 TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
   board->InsertPage(1, "", -1);
   dm.SlideShowSettings = 0x10000;  // the mouse buttons, in the window

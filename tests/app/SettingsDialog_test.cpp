@@ -12,10 +12,12 @@
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
+#include "script/PrintF.h"
 #include "storage/VFile.h"
 #include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/editors/TextEditF.h"
 #include "ui/editors/TextEditModal.h"
 #include "ui/panels/SoundEdit.h"
@@ -139,6 +141,30 @@ TEST_F(SettingsDialog, OnlyTheOptionBitsTheDialogShowsChange) {
   dialog.ShowConfig();
   Edit("ToolPopUpBtnCBox", [](TSettingValue& v) { v.Checked = true; });
   EXPECT_EQ(dm.OptionFlags, 0x8041);
+}
+
+// The tablet-driver preference and the mail-program choices have no
+// meaning here: not offered, and their stored bits stay through edits and OK.
+TEST_F(SettingsDialog, SettingsThatMeanNothingHereAreNotOfferedAndKeepTheirBits) {
+  for (const TSettingControl& control : SettingControls()) {
+    const std::string caption = control.Caption;
+    for (const char* foreign : {"WinTab", "MAPI", "Evernote"})
+      EXPECT_EQ(caption.find(foreign), std::string::npos) << caption;
+  }
+  for (const char* name : {"UseTabletCBox", "NotUseMAPICBox", "SendToEvanoteCBox"})
+    EXPECT_LT(TTmExeDialogF::ControlIndex(name), 0) << name;
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    dm.PreferWintab = on ? 1 : 0;
+    dm.OptionFlags = on ? 0x1002 : 0;
+    dialog.FormShow();
+    Edit("UsePinchZoomCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+    Edit("ToolPopUpBtnCBox", [](TSettingValue& v) { v.Checked = true; });
+    ASSERT_TRUE(dialog.OKBtnClick());
+    dialog.FormHide();
+    EXPECT_EQ(dm.PreferWintab, on ? 1 : 0);
+    EXPECT_EQ(dm.OptionFlags & 0x1002, on ? 0x1002 : 0);
+  }
 }
 
 TEST_F(SettingsDialog, ControlsShowStoredValuesTheirListsLack) {
@@ -399,6 +425,19 @@ TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {
     dialog.FormHide();
     EXPECT_EQ(stylus.RtsEnabled, on);
   }
+}
+
+TEST_F(SettingsDialog, OkGivesTheChosenFontSizeToTheHintInformationAndMessageWindows) {
+  TPrintF messages;
+  HintEditF().SetEditorFontSize(15);
+  dialog.FormShow();
+  Edit("FontSizeCBox", [](TSettingValue& v) { v.Index = 11; });
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(main.HintFontSize, 20);
+  EXPECT_EQ(HintEditF().EditorFontSize, 20);
+  EXPECT_EQ(messages.MemoFontSize, 20);
+  EXPECT_EQ(main.HintWin.MemoFontSize, 22);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ExitPanelAnswer.h"
+#include "app/FakeSlideShowDesktop.h"
 #include "app/FakeWindowView.h"
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
@@ -33,11 +34,13 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "support/FakeClock.h"
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/panels/InputDlg.h"
 
 namespace {
@@ -950,4 +953,62 @@ TEST_F(StartUp, ABoardWithoutStoredFlagsTakesThemFromItsConfiguration) {
   EXPECT_TRUE(form.HideRunErrorsCopy);
   EXPECT_TRUE(form.NoSpaceKeyPagingCopy);
   EXPECT_EQ(form.HintLevel, 3);
+}
+
+TEST_F(StartUp, TheBoardsHintFontSizeReachesTheHintInformationAndMessageWindows) {
+  TFileM fileM{64};
+  TObj root(nullptr, "board", 1, -1);
+  root.Width = 640;
+  root.Height = 480;
+  StoreTree(root);
+  root.GetPFile()->Header[ContainerFormat::kHintFontSizeField] = 20;
+  const std::string path = home.File("large.bhn");
+  ASSERT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+  HintEditF().SetEditorFontSize(15);
+
+  TMainForRunF& form = Start(path);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.HintFontSize, 20);
+  EXPECT_EQ(HintEditF().EditorFontSize, 20);
+  ASSERT_NE(PrintF, nullptr);
+  EXPECT_EQ(PrintF->MemoFontSize, 20);
+  EXPECT_EQ(form.HintWin.MemoFontSize, 22);
+}
+
+TEST_F(StartUp, APresentationNamedOnTheCommandLineRunsAsTheSlideShowUnderANewBoard) {
+  TFakeSlideShowDesktop shows;
+  SetSlideShowDesktop(&shows);
+  const std::string path = home.File("lesson.pptx");
+  std::ofstream(path, std::ios::binary) << "PK presentation";
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  SetSlideShowDesktop(nullptr);
+  EXPECT_TRUE(desktop.boxes().empty()) << desktop.boxes().front().text;
+  ASSERT_FALSE(shows.calls.empty());
+  EXPECT_EQ(shows.calls.front(), "start " + path);
+  EXPECT_EQ(form.PowerPointMode, 2);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->Name, "lesson");
+  EXPECT_EQ(form.BoardRoot->GetPageBackground(form.BoardRoot->CurPage), 2);
+  EXPECT_TRUE(form.TransparentBoard);
+  // Saving asks for a name: the presentation is never written over.
+  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_TRUE(SimMainF->RunStarted);
+}
+
+TEST_F(StartUp, APresentationNothingCanShowSaysSoAndTheBoardStillRuns) {
+  TFakeSlideShowDesktop shows;
+  shows.canStart = shows.canOpen = false;
+  SetSlideShowDesktop(&shows);
+  const std::string path = home.File("lesson.pptx");
+  std::ofstream(path, std::ios::binary) << "PK presentation";
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  SetSlideShowDesktop(nullptr);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, path +
+                                         " ﾌｧｲﾙの読み込みに失敗しました。\n"
+                                         "ﾌｧｲﾙをﾀﾞﾌﾞﾙｸﾘｯｸして単体で開けるかどうかを確認下さい。");
+  EXPECT_EQ(form.PowerPointMode, 0);
+  ASSERT_NE(form.BoardRoot, nullptr);
+  EXPECT_EQ(form.BoardRoot->Name, "lesson");
+  EXPECT_TRUE(SimMainF->RunStarted);
 }

@@ -333,3 +333,51 @@ TEST(NetFollow, WithNoPauseSetAPressNeverPauses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message window on the screen, as far as sharing needs it.
+class TCountingWindow : public TPrintFView {
+ public:
+  bool IsVisible() const override { return Visible; }
+  void ShowWindow(bool) override {
+    Visible = true;
+    ++Shown;
+  }
+  bool Visible = false;
+  int Shown = 0;
+};
+
+// Refused frames from a peer are logged in the message window; the window
+// comes up for the first only, and not again after it was closed.
+TEST_F(NetSync, APeersBadFramesAreLoggedAndBringTheWindowUpOnce) {
+  TCountingWindow window;
+  print.View = &window;
+  Next();
+  const auto unknown = [](std::uint8_t kind) {
+    std::vector<std::uint8_t> frame = {8, 0, 0, static_cast<std::uint8_t>(kind << 4), 1, 2, 3, 4};
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(frame));
+  };
+  const auto pump = [&](std::size_t lines) {
+    return WaitUntil([&] {
+      server.PumpServer();
+      server.PumpClient();
+      print.UpdateDispTimer();
+      return print.Memo.size() >= lines;
+    });
+  };
+  Send(unknown(9));
+  Send(unknown(10));
+  ASSERT_TRUE(pump(2));
+  EXPECT_EQ(window.Shown, 1);
+  window.Visible = false;  // closed by the teacher
+  Send(MakeJournal(0x80000000u, {}));  // a block announced, none there
+  Send(unknown(11));
+  ASSERT_TRUE(pump(4));
+  EXPECT_EQ(window.Shown, 1);
+  EXPECT_FALSE(window.Visible);
+  for (const std::string& line : print.Memo) EXPECT_NE(line.find("ﾈｯﾄﾜｰｸ通信ｴﾗｰ"), std::string::npos) << line;
+  print.View = nullptr;
+}
+
+}  // namespace

@@ -89,6 +89,8 @@ class TRecordingDesktop : public TDesktop {
   // bytes decoded); every read and write.
   std::map<std::string, std::string> clipboard;
   std::unique_ptr<TImg> clipboardImage;
+  // Set: the clipboard offers a picture that cannot be used, for this reason.
+  std::optional<TClipboardPicture> clipboardRefusal;
   std::vector<std::string> clipboardReads;  // the types read ("image" for the picture)
   int clipboardWrites = 0;
 
@@ -164,7 +166,7 @@ class TRecordingDesktop : public TDesktop {
   int RunPanel(TPanel& panel) override;
   std::vector<std::string> ClipboardFormats() override;
   bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
-  bool ReadClipboardImage(TImg& image) override;
+  TClipboardPicture ReadClipboardImage(TImg& image) override;
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;

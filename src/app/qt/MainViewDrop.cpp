@@ -1,16 +1,19 @@
 // Drops on the main window: the drop's data decoded into the pending drop
 // list, which command 11 takes up.
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <cmath>
 #include <memory>
 
 #include "app/MainForRun.h"
 #include "app/qt/ButtonDrop.h"
 #include "app/qt/DropMimeParts.h"
+#include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
 #include "board/DropData.h"
 #include "ui/editors/VariableDrop.h"
@@ -49,6 +52,16 @@ void TMainView::dragMoveEvent(QDragMoveEvent* event) {
     event->acceptProposedAction();
   else
     event->ignore();
+  // A part dragged out of the board and back over it: the board follows the
+  // pointer, and may take the drag back.
+  if (event->source() && Form.DragSource && Form.DuringOleDrag) {
+    const QPointF at = OnBoard(event->position());
+    Form.FormMouseMove(TPointerSender::Window, ShiftStateFromQt(static_cast<int>(event->modifiers()),
+                                                                static_cast<int>(event->buttons())),
+                       TPenSample::Now(static_cast<std::int32_t>(std::floor(at.x())),
+                                       static_cast<std::int32_t>(std::floor(at.y())), ButtonBit(TMouseButton::Left)));
+    if (!Form.DragSource) QDrag::cancel();
+  }
 }
 
 void TMainView::dropEvent(QDropEvent* event) {

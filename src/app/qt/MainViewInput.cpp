@@ -126,6 +126,8 @@ void TMainView::mouseMoveEvent(QMouseEvent* event) {
 void TMainView::mouseReleaseEvent(QMouseEvent* event) {
   TMouseButton button;
   event->accept();
+  // The pointer kept after a drag taken back goes with the last button.
+  if (event->buttons() == Qt::NoButton && mouseGrabber() == this) releaseMouse();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
   Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));

@@ -58,6 +58,11 @@ TIntPoint TQtMainWindowView::BoardScreenOrigin() {
   return {origin.x(), origin.y()};
 }
 
+bool TQtMainWindowView::OwnWindowOver(int x, int y) {
+  const QWidget* top = QApplication::topLevelAt(Window.mapToGlobal(QPoint(Area.left + x, Area.top + y)));
+  return top && top != Window.window();
+}
+
 int TQtMainWindowView::ClientWidth() { return Window.width(); }
 int TQtMainWindowView::ClientHeight() { return Window.height(); }
 bool TQtMainWindowView::Borderless() { return Window.windowFlags().testFlag(Qt::FramelessWindowHint); }

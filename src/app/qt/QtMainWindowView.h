@@ -38,6 +38,7 @@ class TQtMainWindowView : public TMainWindowView {
   void SetCursor(int cursor) override;
   bool SetSeeThrough(bool on) override;
   void SetPointerArea(const TImg* picture) override;
+  bool OwnWindowOver(int x, int y) override;
 
   // Where the board shows in the client area, and the colour around it.
   const TRect& BoardArea() const { return Area; }

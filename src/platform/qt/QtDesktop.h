@@ -65,7 +65,7 @@ class TQtDesktop : public TDesktop {
   int RunPanel(TPanel& panel) override;
   std::vector<std::string> ClipboardFormats() override;
   bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
-  bool ReadClipboardImage(TImg& image) override;
+  TClipboardPicture ReadClipboardImage(TImg& image) override;
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
@@ -73,6 +73,7 @@ class TQtDesktop : public TDesktop {
 
  private:
   QWidget* ControlWidget(TControlRef control) const;
+  QWidget* DialogOwner() const;
 
   QPointer<QWidget> mainForm_;
   std::unique_ptr<TProgressView> progress_;

@@ -190,6 +190,7 @@ void TTableEditF::ApplyGrid() {
   if (!differs) return;
 
   const TBusyCursorScope busy;
+  const std::vector<std::string> before = t.Cells;
   t.Cells.clear();
   t.Cells.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
   t.RowCount = rows;
@@ -203,6 +204,8 @@ void TTableEditF::ApplyGrid() {
   if (!part || !(TableData = part->GetTypeData<TTableObjData>())) return;
   TableData->OnDataChanged(nullptr, 0);
   TableData->ResetOffsets();
+  LimitTablesFollowData(part.Get(), before, TableData->Cells);
+  if (!part || !(TableData = part->GetTypeData<TTableObjData>())) return;
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   LetBoardFollow();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -39,6 +41,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
+#include "support/qt/FocusKeys.h"
 
 namespace {
 
@@ -421,6 +424,26 @@ TEST_F(MainView, TheStartUpTakesItsTicksAsTheLoopTurns) {
   EXPECT_EQ(MainForRunF->PaintState, 0);
   EXPECT_TRUE(view.isVisible());
   desktop.SetMainForm(nullptr);
+}
+
+// The message window's speed box: Enter sets the typed speed, Escape the
+// slowest, both typed where the focus is.
+TEST_F(MainView, TheMessageWindowsSpeedBoxTakesEnterAndEscape) {
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMessageWindowView messages(*PrintF, *MainForRunF);
+  messages.show();
+  auto* speed = messages.findChild<QComboBox*>();
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(GiveFocus(speed), nullptr);
+  speed->lineEdit()->selectAll();
+  TypeOnFocus("250");
+  PressOnFocus(Qt::Key_Return);
+  EXPECT_EQ(PrintF->SpeedText, "250:高速");
+  EXPECT_EQ(speed->currentText(), QString::fromUtf8("250:高速"));
+  PressOnFocus(Qt::Key_Escape);
+  EXPECT_EQ(PrintF->SpeedText, "1:低速");
+  EXPECT_EQ(speed->currentText(), QString::fromUtf8("1:低速"));
+  messages.close();
 }
 
 TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {

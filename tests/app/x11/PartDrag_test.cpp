@@ -1,7 +1,8 @@
 // A part dragged out of the real window with the desktop's drag, against an
 // X server the test program starts: another program receives the JPEG board
-// file, Escape cancels, and a release over the own window comes back
-// through the queue.
+// file, Escape cancels, a release over the own window comes back through
+// the queue, and a drag brought back over the selected part and on is taken
+// back by the board.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,8 +25,10 @@
 #include "app/StampedName.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
+#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/qt/QtDesktop.h"
+#include "script/RunSelection.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 #include "support/x11/X11Session.h"
@@ -183,6 +186,28 @@ TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
   ASSERT_EQ(MainForRunF->CommandQueue.size(), 1u);
   EXPECT_EQ(MainForRunF->CommandQueue.front().Code, TCommandCode::EndDragOut);
   EXPECT_TRUE(MailFiles().empty());
+}
+
+TEST_F(PartDrag, ADragBackOverTheSelectedPartAndOnIsTakenBackByTheBoard) {
+  TmExeDM->CurrentTool = ToolButtonCode::Arrow;
+  SelectPart(part);
+  MainForRunF->ProcessPending();
+  // Out of the window, back over the part in its middle, and on to a corner
+  // of the board.
+  std::vector<std::string> steps = MovesTo(350, 150);
+  for (const char* move : {"mousemove 250 150", "mousemove 150 150", "mousemove 152 150", "mousemove 100 100",
+                           "mousemove 60 60", "mousemove 50 50"})
+    steps.push_back(move);
+  DragWithSteps(steps);
+  EXPECT_FALSE(MainForRunF->DragSource);
+  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_TRUE(MailFiles().empty());
+  // The board kept the pointer: the release reaches it and ends its drag.
+  EXPECT_TRUE(WaitUntil([] {
+    QApplication::processEvents();
+    return MainForRunF->ButtonsDown == 0;
+  }));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 }  // namespace

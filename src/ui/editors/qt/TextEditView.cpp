@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -186,7 +187,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     if (filling_) return;
     QTextCharFormat format;
     format.setFontPointSize(points);
-    MergeFormat(format);
+    MergeFormat(format, true);
   });
   connect(colorBox_, &QComboBox::activated, this, &TTextEditView::ColourChosen);
   connect(bold_, &QToolButton::clicked, this, [this](bool on) {
@@ -403,6 +404,19 @@ void TTextEditView::hideEvent(QHideEvent* event) {
   editor_.FormHide();
 }
 
+void TTextEditView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || isActiveWindow() || restacking_) return;
+  // Where the focus went is known once the activation has settled: a dialog
+  // the editor opened (its colours, its fonts, its frame) keeps it open.
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible() || isActiveWindow() || QApplication::activeModalWidget()) return;
+    for (QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget())
+      if (active == this) return;
+    editor_.FormDeactivate();
+  });
+}
+
 void TTextEditView::closeEvent(QCloseEvent* event) {
   // The close box ends editing as OK does.
   event->ignore();
@@ -435,7 +449,7 @@ void TTextEditView::TextChanged() {
   RefreshCaption();
 }
 
-void TTextEditView::MergeFormat(const QTextCharFormat& format) {
+void TTextEditView::MergeFormat(const QTextCharFormat& format, bool wholeText) {
   if (filling_) return;
   QTextCursor cursor = edit_->textCursor();
   if (editor_.StandardAttrMode) {
@@ -445,6 +459,14 @@ void TTextEditView::MergeFormat(const QTextCharFormat& format) {
     edit_->mergeCurrentCharFormat(format);
     cursor.clearSelection();
     edit_->setTextCursor(cursor);
+  } else if (wholeText && !cursor.hasSelection()) {
+    // The caret stays where it was, and what is typed there looks alike.
+    const int caret = cursor.position();
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    cursor.setPosition(caret);
+    edit_->setTextCursor(cursor);
+    edit_->mergeCurrentCharFormat(format);
   } else if (cursor.hasSelection()) {
     cursor.mergeCharFormat(format);
   } else {
@@ -499,7 +521,7 @@ void TTextEditView::ColourChosen(int index) {
   }
   QTextCharFormat format;
   format.setForeground(QColor::fromRgb(*rgb));
-  MergeFormat(format);
+  MergeFormat(format, true);
   edit_->setFocus();
 }
 
