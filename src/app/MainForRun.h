@@ -925,6 +925,9 @@ class TMainForRunF {
   bool AskBoardPassword();
   // Places and sizes the window for the board that starts.
   void PlaceStartWindow();
+  // The board fits its monitor but a framed window round it would not fit
+  // the work area: the window shows maximized instead.
+  bool BoardFillsItsMonitor();
 
   bool StartTimerArmed = false;
   std::uint8_t StartTicks = 0;

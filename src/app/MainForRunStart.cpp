@@ -389,6 +389,7 @@ void TMainForRunF::StartTimerTimer() {
     return;
   }
   ButtonsDown = 0;
+  const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
   PlaceStartWindow();
   UpdateBoardScale();
 
@@ -400,6 +401,11 @@ void TMainForRunF::StartTimerTimer() {
     return;
   }
   if (EditorMode && !PlayOnly) SetWindowMode(TmExeDM->WindowMode);
+  // Maximized only now: the window mode shows the window normal. The normal
+  // rectangle placed above stays what the window returns to.
+  if (View && !placedBefore && !ListBoardMode && !TransparentBoard && !View->Borderless() &&
+      (WindowPlacement == 0 || WindowPlacement == 2) && BoardFillsItsMonitor())
+    View->Maximize();
   PaintState = 0;
   if (presentation) {
     SetProgressTitle("ファイルを開いています", false);
@@ -470,6 +476,7 @@ void TMainForRunF::PlaceStartWindow() {
   }
   if (ListBoardMode)
     centre();
-  else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2)
+  else if (TransparentBoard || WindowPlacement == 0 || WindowPlacement == 2) {
     View->SetBounds(GetStartWindowRect());
+  }
 }

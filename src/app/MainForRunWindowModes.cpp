@@ -105,6 +105,19 @@ TRect TMainForRunF::GetStartWindowRect() {
   return r;
 }
 
+bool TMainForRunF::BoardFillsItsMonitor() {
+  if (!View || !BoardRoot) return false;
+  TRect monitor;
+  TRect work;
+  GetMonitorRect(-1, &monitor, &work);
+  const TRect bounds = View->Bounds();
+  const int frameW = bounds.Width() - View->ClientWidth();
+  const int frameH = bounds.Height() - View->ClientHeight();
+  const int w = BoardRoot->Width, h = BoardRoot->Height;
+  return w <= monitor.Width() && h <= monitor.Height() &&
+         (w + frameW > work.Width() || h + frameH > work.Height());
+}
+
 TRect TMainForRunF::GetUsableClientRect() {
   if (!View) return {};
   // In the board's pixels: the board's area of the window, less what the

@@ -43,6 +43,8 @@ class TMainWindowView {
   virtual bool Minimized() = 0;
   virtual void Minimize() = 0;
   virtual bool Maximized() = 0;
+  // Shows the window maximized (at once when it is shown, else when it shows).
+  virtual void Maximize() = 0;
   // Leaves the maximized (or minimized) state for the normal one.
   virtual void ShowNormal() = 0;
   // The minimize and maximize boxes of a framed window.

@@ -43,6 +43,7 @@ class TFakeWindowView : public TMainWindowView {
   bool Minimized() override { return IsMinimized; }
   void Minimize() override { IsMinimized = true; }
   bool Maximized() override { return IsMaximized; }
+  void Maximize() override { IsMaximized = true; }
   void ShowNormal() override { IsMaximized = IsMinimized = false; }
   bool HasSizeBoxes() override { return SizeBoxes; }
   void SetSizeBoxes(bool on) override { SizeBoxes = on; }

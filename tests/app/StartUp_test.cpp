@@ -293,17 +293,22 @@ TEST_F(StartUp, NewBoardWithoutArguments) {
 }
 
 TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
+  // A board as large as its monitor starts in a maximized window: framed,
+  // it would not fit the work area; a larger one is shown smaller.
   struct TCase {
     const char* line;
     int width, height;
     const char* name;
+    bool maximized;
   } cases[] = {
-      {"***** 800 600 Foo", 800, 600, "Foo"},
-      {"***** 800 600 Two Words", 800, 600, "TwoWords"},  // part names hold no blanks
-      {"***** 0 600 Named", 1920, 1080, "Named"},  // no size: the monitor's, but the name holds
-      {"***** 20000 99999999999 Big", 10000, 10000, "Big"},
-      {"***** -5 -5 Neg", 1920, 1080, "Neg"},
-      {"***** 1 1 Dot", 1, 1, "Dot"},
+      {"***** 800 600 Foo", 800, 600, "Foo", false},
+      {"***** 800 600 Two Words", 800, 600, "TwoWords", false},  // part names hold no blanks
+      {"***** 0 600 Named", 1920, 1080, "Named", true},  // no size: the monitor's, but the name holds
+      {"***** 20000 99999999999 Big", 10000, 10000, "Big", false},
+      {"***** -5 -5 Neg", 1920, 1080, "Neg", true},
+      {"***** 1 1 Dot", 1, 1, "Dot", false},
+      {"***** 1920 1030 Wide", 1920, 1030, "Wide", true},  // as wide as the work area
+      {"***** 1900 1000 Framed", 1900, 1000, "Framed", false},  // 1916 x 1039 framed
   };
   for (const TCase& c : cases) {
     TMainForRunF& form = Start(c.line);
@@ -311,6 +316,7 @@ TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
     EXPECT_EQ(form.BoardRoot->Width, c.width) << c.line;
     EXPECT_EQ(form.BoardRoot->Height, c.height) << c.line;
     EXPECT_EQ(form.BoardRoot->Name, c.name) << c.line;
+    EXPECT_EQ(view->IsMaximized, c.maximized) << c.line;
     EXPECT_TRUE(form.FiveStarStart);
     EXPECT_EQ(form.DocumentPath, "");
     view.reset();

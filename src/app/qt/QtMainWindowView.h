@@ -27,6 +27,7 @@ class TQtMainWindowView : public TMainWindowView {
   bool Minimized() override;
   void Minimize() override;
   bool Maximized() override;
+  void Maximize() override;
   void ShowNormal() override;
   bool HasSizeBoxes() override;
   void SetSizeBoxes(bool on) override;

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/MouseButtonLatch.h"
 #include "platform/qt/ClosedWindowWatch.h"
+#include "platform/qt/ScreenKeeper.h"
 
 class QObject;
 class QString;
@@ -25,7 +26,8 @@ QString MessageBoxText(const std::string& text);
 // Other programs' stay-on-top windows are not looked up (the list is empty),
 // so boxes open centred on the cursor. A window of the program destroyed
 // from outside closes as if asked to (ClosedWindowWatch.h), so that no modal
-// loop waits for a window that is gone. It installs itself for its lifetime;
+// loop waits for a window that is gone. Every framed window is kept inside
+// its screen's available area (ScreenKeeper.h). It installs itself for its lifetime;
 // make it after the QApplication.
 class TQtDesktop : public TDesktop {
  public:
@@ -80,4 +82,5 @@ class TQtDesktop : public TDesktop {
   TMouseButtonLatch buttons_;
   std::unique_ptr<QObject> pressWatch_;  // tells buttons_ of the application's presses
   TClosedWindowWatch closedWatch_;
+  TScreenKeeper screenKeeper_;
 };

@@ -122,11 +122,12 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   EXPECT_EQ(shot.pixel(0, 0), 0xFF2040C0u);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFF0000u);
 
-  // A resize scales the board to the new client area.
-  view.resize(900, 600);
-  EXPECT_EQ(form.Viewport.ClientW, 900);
-  EXPECT_EQ(TmExeDM->FrontImage->Width, 900);
-  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, 3.0);
+  // A resize scales the board to the new client area (inside the screen,
+  // where the program keeps its windows).
+  view.resize(750, 500);
+  EXPECT_EQ(form.Viewport.ClientW, 750);
+  EXPECT_EQ(TmExeDM->FrontImage->Width, 750);
+  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, 2.5);
   desktop.SetMainForm(nullptr);
 }
 
@@ -162,9 +163,9 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   TMainView view(*MainForRunF);
   TMainForRunF& form = Started(desktop, view);
 
-  // Twice as high as the board's shape allows: the board is 600 x 400 with
-  // 250 pixels of backdrop above and below.
-  view.resize(600, 900);
+  // Higher than the board's shape allows: the board is 600 x 400 with 90
+  // pixels of backdrop above and below.
+  view.resize(600, 580);
   ASSERT_EQ(form.Viewport.ClientW, 600);
   ASSERT_EQ(form.Viewport.ClientH, 400);
   EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, form.Viewport.BoardScaleY);
@@ -175,13 +176,13 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   TmExeDM->PaintBoard({0, 0, 100, 100});
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFFFFFFu);
-  EXPECT_EQ(shot.pixel(7, 255), 0xFFFF0000u);
-  EXPECT_EQ(shot.pixel(50, 260), 0xFF2040C0u);
-  EXPECT_EQ(shot.pixel(50, 880), 0xFFFFFFFFu);
+  EXPECT_EQ(shot.pixel(7, 95), 0xFFFF0000u);
+  EXPECT_EQ(shot.pixel(50, 100), 0xFF2040C0u);
+  EXPECT_EQ(shot.pixel(50, 560), 0xFFFFFFFFu);
 
   // A click in the window reaches the board where the board shows it.
-  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 450));
-  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 450));
+  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
+  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
   EXPECT_EQ(form.ReleasePoint.x, 300);
   EXPECT_EQ(form.ReleasePoint.y, 200);
 

@@ -32,6 +32,7 @@
 #include "script/CommandCode.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
+#include "support/x11/BoardDriving.h"
 #include "support/x11/CloseRequest.h"
 #include "support/x11/X11Session.h"
 
@@ -49,13 +50,6 @@ const char* WayName(TWay way) {
   return "";
 }
 
-// A button the user presses on the way to a panel: in the window whose
-// title starts so, the button captioned so.
-struct TClick {
-  const char* Window;
-  const char* Button;
-};
-
 // How the user opens a panel from the board: a key on the board, or a
 // command posted as the board's buttons post it, then the buttons of the
 // windows that open on the way.
@@ -66,35 +60,6 @@ struct TPanelCase {
   const char* Title;   // the start of the panel's window title
   const char* Button;  // its own close or cancel button
 };
-
-// The key's text is what the keyboard gives with the modifiers held (Ctrl+P
-// gives the control character).
-void KeyOnBoard(TMainView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-                const QString& text = {}) {
-  QWidget* focus = view.focusWidget() ? view.focusWidget() : &view;
-  if (text.isEmpty())
-    QTest::keyClick(focus, key, modifiers);
-  else
-    QTest::sendKeyEvent(QTest::Click, focus, key, text, modifiers);
-}
-
-void Post(TCommandCode code, TCommandValue data = nullptr) {
-  MainForRunF->PostCommand(std::move(data), nullptr, code);
-}
-
-QAbstractButton* ButtonCaptioned(QWidget& window, const char* caption) {
-  for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
-    if (button->isVisible() && button->text() == QString::fromUtf8(caption)) return button;
-  return nullptr;
-}
-
-// The shown top-level window whose title starts so, other than the board's.
-QWidget* ShownWindowTitled(const char* title, const QWidget& board) {
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (window != &board && window->isVisible() && window->windowTitle().startsWith(QString::fromUtf8(title)))
-      return window;
-  return nullptr;
-}
 
 class ModalPanelClose : public testing::Test {
  protected:

@@ -507,11 +507,11 @@ TEST_F(TextEditViewTest, TheWindowOpensBesideThePartAndPageDownFromEmptyTurnsThe
   editor.Show();
   TTextEditView* view = TextEditViewOf(editor);
   ASSERT_NE(view, nullptr);
-  const QRect area = view->screen()->availableGeometry();
-  const TIntPoint place = editor.WindowPosition(view->width(), view->height(),
-                                                {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
-  EXPECT_EQ(view->pos(), QPoint(place.x, place.y));
-  EXPECT_EQ(place.y, 172);
+  // The window's frame stands below the part, centred on it, 32 pixels
+  // away (give or take the frame's border, unknown before it first shows).
+  const QRect frame = view->frameGeometry();
+  EXPECT_NEAR(frame.center().x(), 350, 4);
+  EXPECT_NEAR(frame.top(), 172, 4);
   QTest::keyClick(view->RichEdit(), Qt::Key_PageDown);
   EXPECT_DOUBLE_EQ(board->PagePos, 1);
   EXPECT_TRUE(view->RichEdit()->toPlainText().isEmpty());

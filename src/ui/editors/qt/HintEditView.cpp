@@ -28,6 +28,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 #include "script/PrintF.h"
 #include "ui/editors/qt/FindView.h"
 
@@ -341,7 +342,9 @@ QMenu* THintEditView::BuildBoxMenu(THintBox box) {
 }
 
 void THintEditView::ShowWindow(bool nearCursor) {
-  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+  // The stored size is cut to the room the frame leaves on the screen.
+  const QRect work = (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024))
+                         .marginsRemoved(ExpectedFrameMargins(*this));
   const THintWindowSize size = form_.FormShow(work.width(), work.height(), height());
   if (size.Width > 0 && size.Height > 0) resize(std::max(size.Width, minimumWidth()), std::max(size.Height, minimumHeight()));
   if (nearCursor) PlaceFormNearCursor(*this);

@@ -31,6 +31,7 @@
 #include "parts/TextObjData.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
 #include "ui/editors/TextEditModal.h"
@@ -374,8 +375,9 @@ void TTextEditView::Show() {
     if (screen) {
       const QRect area = screen->availableGeometry();
       const TRect workArea{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-      const TIntPoint place = editor_.WindowPosition(width(), height(), workArea);
-      move(place.x, place.y);
+      const QSize frame = ExpectedFrameGeometry(*this).size();
+      const TIntPoint place = editor_.WindowPosition(frame.width(), frame.height(), workArea);
+      MoveFrameTo(*this, QPoint(place.x, place.y));
     }
     // The standard look is edited in a modal window, over the dialog that
     // opened it.

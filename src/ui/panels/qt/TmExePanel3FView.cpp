@@ -14,6 +14,7 @@
 #include "platform/ModalResult.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/TmExePanel3F.h"
 
 namespace {
@@ -62,7 +63,7 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
   }
   adjustSize();
   // At the pointer, as the panel is asked for.
-  move(QCursor::pos() - QPoint(width() / 3, 20));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 3, 20));
 }
 
 void TTmExePanel3FView::BuildEditPanel(QGridLayout& grid) {

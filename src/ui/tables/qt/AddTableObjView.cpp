@@ -13,6 +13,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TAddTableObjView::TAddTableObjView(TAddTableObjF& dialog, QWidget* owner) : QDia
           [this](int, int from, int to) { SectionMoved(false, from, to); });
   grid_->installEventFilter(this);
   grid_->setFocus();
-  move(QCursor::pos() - QPoint(width() / 2, 40));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 40));
 }
 
 void TAddTableObjView::TakeSelection() {

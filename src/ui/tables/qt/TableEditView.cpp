@@ -18,6 +18,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/tables/qt/TableButtonArt.h"
 
 namespace {
@@ -161,7 +162,7 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   grid_->installEventFilter(this);
 
   resize(std::max(editor_.Width, 500), std::max(editor_.Height, 200));
-  move(QCursor::pos() - QPoint(width() / 2, 40));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 40));
   ShowEditor();
   grid_->setFocus();
 }
