@@ -1,16 +1,13 @@
+#include "app/TempFolder.h"
+
 #include <ctime>
 
-#include "app/MainForRun.h"
-#include "core/Colors.h"
 #include "core/Messages.h"
 #include "platform/InstanceFolder.h"
 #include "platform/PosixFile.h"
 
-void TMainForRunF::PrepareTempFolder() {
-  const std::size_t slash = ExePath.rfind('/');
-  if (slash != std::string::npos) ProgramFolder = ExePath.substr(0, slash + 1);
-  for (int i = 0; i < 256; ++i) PaletteColors[static_cast<std::size_t>(i)] = PaletteIndexToRgb(i);
-  RemoveTempFolder();
+void TTempFolder::Prepare() {
+  Remove();
   // Said once, here: every temp file of the run goes where this chose. A
   // folder another user made first is never used.
   const TTempFolderChoice choice = ChooseProgramTempFolder();
@@ -23,20 +20,31 @@ void TMainForRunF::PrepareTempFolder() {
     else
       ShowInfoMessage(text + "一時ﾌｧｲﾙは " + choice.Folder + " に作ります。");
   }
-  const std::string& base = choice.Folder;
-  InstanceSweepBase = base;
-  TempFolder = MakeInstanceFolder(base, TempFolderLock);
+  PrepareIn(choice.Folder);
 }
 
-void TMainForRunF::SweepGoneInstanceFolders() {
-  if (InstanceSweepBase.empty()) return;
+void TTempFolder::PrepareIn(const std::string& base) {
+  Remove();
+  SweepBase = base;
+  Folder = MakeInstanceFolder(base, FolderLock);
+}
+
+void TTempFolder::SweepGoneInstanceFolders() {
+  if (SweepBase.empty()) return;
   // Another instance's folder is left alone while that instance runs: its
   // containers may still be open there.
-  SweepInstanceFolders(InstanceSweepBase, std::time(nullptr));
-  InstanceSweepBase.clear();
+  SweepInstanceFolders(SweepBase, std::time(nullptr));
+  SweepBase.clear();
 }
 
-void TMainForRunF::RemoveTempFolder() {
-  RemoveInstanceFolder(TempFolder, TempFolderLock);
-  TempFolder.clear();
+void TTempFolder::Remove() {
+  RemoveInstanceFolder(Folder, FolderLock);
+  Folder.clear();
+}
+
+void TTempFolder::Forget() {
+  // The lock is the owner's open file too: closing this handle leaves it held.
+  RemoveInstanceFolder({}, FolderLock);
+  Folder.clear();
+  SweepBase.clear();
 }

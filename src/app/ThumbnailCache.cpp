@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ListBoard.h"
 #include "app/MainForRun.h"
 #include "core/Clock.h"
 #include "core/Img.h"
@@ -89,12 +90,10 @@ long PageNumber(const std::string& text) {
 
 }  // namespace
 
-void TMainForRunF::JpegLoadProgress() { PumpDuringBusyLoop(); }
-
-void TMainForRunF::UpdateThumbnailCache() {
+void TListBoard::UpdateThumbnailCache() {
   const int start = MillisecondsOfDay();
-  TObj* root = BoardRoot.get();
-  if (!ListBoardMode || !root) return;
+  TObj* root = Main.BoardRoot();
+  if (!Main.ListBoardMode() || !root) return;
   const int n = root->CurPage;
   BuildListPage(n);
   const TStateList* states = root->StatesOf(n);
@@ -121,36 +120,37 @@ void TMainForRunF::UpdateThumbnailCache() {
       FillImageRect(*work, {5, 5, kTileW, kTileH}, 0xFF444444);
     }
     const std::string key = tile->Text;
-    if (!ThumbnailCache) ThumbnailCache = OpenCache(DataFolder);
+    if (!Cache) Cache = OpenCache(Main.DataFolder());
     bool shown = false;
-    if (ThumbnailCache) {
-      if (const int page = FindCachePage(*ThumbnailCache, key); page >= 0) {
+    if (Cache) {
+      if (const int page = FindCachePage(*Cache, key); page >= 0) {
         work->Bounds = {-127, -97, 128, 98};
-        ThumbnailCache->Draw(nullptr, *work, page, 1, 1);
+        Cache->Draw(nullptr, *work, page, 1, 1);
         work->Bounds = {0, 0, kTileW, kTileH};
         shown = true;
       }
     }
     if (!shown) {
-      // The window answers while the picture decodes; what it did meanwhile
-      // (the list reloaded, the board gone) ends the pass.
+      // The window answers while the picture decodes (sound and the window go
+      // on); what it did meanwhile (the list reloaded, the board gone) ends
+      // the pass.
       const TObjRef held = tile;
-      const bool drawn = DrawBoardPicture(EntryPath(key), *work, picture, [this] { JpegLoadProgress(); });
+      const bool drawn = DrawBoardPicture(EntryPath(key), *work, picture, [] { PumpDuringBusyLoop(); });
       const TStateList* after = self ? root->StatesOf(n) : nullptr;
-      if (!held || !after || after->size() != count || (*after)[i]->Child != tile || !ListBoardMode) break;
+      if (!held || !after || after->size() != count || (*after)[i]->Child != tile || !Main.ListBoardMode()) break;
       // A file that cannot be read keeps its tile waiting; it costs no time
       // of the slice.
       if (!drawn) continue;
-      if (ThumbnailCache) {
+      if (Cache) {
         int slot = -1;
-        for (int page = 0; page < ThumbnailCache->PageCount() && slot < 0; ++page)
-          if (ThumbnailCache->GetPageName(page).empty()) slot = page;
+        for (int page = 0; page < Cache->PageCount() && slot < 0; ++page)
+          if (Cache->GetPageName(page).empty()) slot = page;
         if (slot < 0) {
-          slot = ThumbnailCache->PageCount();
-          ThumbnailCache->InsertPage(slot, "", -1);
+          slot = Cache->PageCount();
+          Cache->InsertPage(slot, "", -1);
         }
-        ThumbnailCache->SetPageName(slot, key);
-        if (auto* frames = ThumbnailCache->GetTypeData<TImageObjData>()) {
+        Cache->SetPageName(slot, key);
+        if (auto* frames = Cache->GetTypeData<TImageObjData>()) {
           TImg copy(*work);
           frames->SetFrameImage(slot, &copy, nullptr);
         }
@@ -164,7 +164,7 @@ void TMainForRunF::UpdateThumbnailCache() {
     if (finished) tile->SetScaleY(1.0);
     if (finished) tile->SetChangeFlags(tile->ChangeFlags | kChangedAll);
     if (MillisecondsSince(start) >= kSliceMs) {
-      SetPending();
+      Main.SetPending();
       ++i;
       break;
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyRouting.h"
+#include "app/PartPlacement.h"
 #include "app/BoardTree.h"
 #include "app/InputFixture.h"
 #include "app/Placement.h"
@@ -44,7 +46,7 @@ class ActionPageKeepsParts : public InputTest {
     Pen(Tool::Pen1, KindNumber(TPenKind::HidingPen), 7, 0);
     dm.PenColor[PenSlotIndex(Tool::Pen1)] = 0x00FF00;
     Pen(Tool::Pen2, KindNumber(TPenKind::FigurePen), 2, 0);
-    board = main.ShownBoard;
+    board = main.ShownBoard();
     // The board runs while the teacher builds, as in the program.
     sim.StartRun(board);
     Run(2);
@@ -64,9 +66,9 @@ class ActionPageKeepsParts : public InputTest {
   }
   void Key(int code) {
     int k = code;
-    main.FormKeyDown(k, 0);
+    main.Keys().FormKeyDown(k, 0);
     k = code;
-    main.FormKeyUp(k, 0);
+    main.Keys().FormKeyUp(k, 0);
     Run(20);
   }
   void Control(char32_t key) {
@@ -100,7 +102,7 @@ class ActionPageKeepsParts : public InputTest {
     TImg picture(300, 200);
     picture.Fill(0xFF3366AAu);
     photo.TypeData->SetFrameImage(0, &picture, nullptr);
-    main.InsertObjects(&photo, board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+    main.Placement().InsertObjects(&photo, board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
     EXPECT_EQ(board->CurPage, 1);
     hub.MarkUndoStep();
     desktop.AnswerPanel<TAddTableObjF>([](TAddTableObjF& tables) {

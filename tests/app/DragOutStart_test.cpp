@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "app/InputFixture.h"
+#include "app/CommandQueue.h"
+#include "app/PartExchange.h"
+#include "app/PointerRouting.h"
 #include "app/PartDragView.h"
 #include "script/PointerState.h"
 #include "script/RunPointer.h"
@@ -20,34 +23,34 @@ using DragOutStart = InputTest;
 
 TEST_F(DragOutStart, APartCarriedToTheEdgeLeavesUnlessTheBoardForbidsIt) {
   for (const bool forbidden : {false, true}) {
-    main.EditorMode = false;
-    main.DragOutDisabled = forbidden;
-    main.CommandQueue.clear();
-    main.DragSource = false;
-    auto* part = new TObj(main.BoardRoot.get(), forbidden ? "Dog" : "Cat", kKindImage, -1);
+    main.SetEditorMode(false);
+    main.Exchange().SetDragOutDisabled(forbidden);
+    main.Commands().Clear();
+    main.Exchange().SetDragSource(false);
+    auto* part = new TObj(main.BoardRoot(), forbidden ? "Dog" : "Cat", kKindImage, -1);
     part->Width = 40;
     part->Height = 30;
     part->MouseFlags = 4;
     main.ProcessPending();
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     ASSERT_EQ(RunPointer().ActivePointer()->DragTarget.Get(), part) << forbidden;
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 300, 150);
-    EXPECT_TRUE(main.CommandQueue.empty()) << "inside the window nothing leaves";
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, kWidth - 1, 150);
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 300, 150);
+    EXPECT_TRUE(main.Commands().Queued().empty()) << "inside the window nothing leaves";
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, kWidth - 1, 150);
     if (forbidden) {
-      EXPECT_TRUE(main.CommandQueue.empty());
-      EXPECT_FALSE(main.DragSource);
-      main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, kWidth - 1, 150);
+      EXPECT_TRUE(main.Commands().Queued().empty());
+      EXPECT_FALSE(main.Exchange().DragSource());
+      main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, kWidth - 1, 150);
       continue;
     }
-    ASSERT_EQ(main.CommandQueue.size(), 1u);
-    EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DragPartOut);
-    EXPECT_EQ(main.CommandQueue.front().Argument.Part.Get(), part);
-    EXPECT_TRUE(main.DragSource);
+    ASSERT_EQ(main.Commands().Queued().size(), 1u);
+    EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::DragPartOut);
+    EXPECT_EQ(main.Commands().Queued().front().Argument.Part.Get(), part);
+    EXPECT_TRUE(main.Exchange().DragSource());
     // The run engine let go of the part, and the drag holds the pointer.
     EXPECT_EQ(RunPointer().ActivePointer()->DragTarget.Get(), nullptr);
-    EXPECT_EQ(main.ButtonsDown, 0);
-    main.DragSource = false;
+    EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
+    main.Exchange().SetDragSource(false);
   }
 }
 
@@ -64,42 +67,42 @@ TObj* Part(TObj* board, const char* name, int x, int y, int w, int h) {
 }
 
 TEST_F(DragOutStart, APartCarriedWithin24PixelsOfTheSelectedPartLeavesTheBoardsOwnDrag) {
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   // Client (100, 150) and (300, 150): the selected part's box begins at 270.
-  TObj* carried = Part(main.BoardRoot.get(), "Cat", -100, 0, 40, 30);
-  TObj* selected = Part(main.BoardRoot.get(), "Basket", 100, 0, 60, 40);
+  TObj* carried = Part(main.BoardRoot(), "Cat", -100, 0, 40, 30);
+  TObj* selected = Part(main.BoardRoot(), "Basket", 100, 0, 60, 40);
   SelectPart(selected);
   main.ProcessPending();
-  main.CommandQueue.clear();
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 150);
+  main.Commands().Clear();
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 150);
   ASSERT_EQ(RunPointer().ActivePointer()->DragTarget.Get(), carried);
   for (const int x : {140, 200, 240}) {
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, 150);
-    EXPECT_TRUE(main.CommandQueue.empty()) << "still 30 pixels or more away at " << x;
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, 150);
+    EXPECT_TRUE(main.Commands().Queued().empty()) << "still 30 pixels or more away at " << x;
   }
-  main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 250, 150);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DragPartOut);
-  EXPECT_EQ(main.CommandQueue.front().Argument.Part.Get(), carried);
-  EXPECT_TRUE(main.DragSource);
-  main.DragSource = false;
+  main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 250, 150);
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::DragPartOut);
+  EXPECT_EQ(main.Commands().Queued().front().Argument.Part.Get(), carried);
+  EXPECT_TRUE(main.Exchange().DragSource());
+  main.Exchange().SetDragSource(false);
 }
 
 TEST_F(DragOutStart, APartCarriedOverAnotherWindowOfTheProgramLeavesTheBoardsOwnDrag) {
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   // The page list lies over the board from client x 200 to 260.
   view.OwnWindows = {{200, 50, 260, 250}};
-  TObj* carried = Part(main.BoardRoot.get(), "Cat", -100, 0, 40, 30);
+  TObj* carried = Part(main.BoardRoot(), "Cat", -100, 0, 40, 30);
   main.ProcessPending();
-  main.CommandQueue.clear();
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 150);
-  main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 190, 150);
-  EXPECT_TRUE(main.CommandQueue.empty());
-  main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 210, 150);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DragPartOut);
-  EXPECT_EQ(main.CommandQueue.front().Argument.Part.Get(), carried);
-  main.DragSource = false;
+  main.Commands().Clear();
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 150);
+  main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 190, 150);
+  EXPECT_TRUE(main.Commands().Queued().empty());
+  main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 210, 150);
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::DragPartOut);
+  EXPECT_EQ(main.Commands().Queued().front().Argument.Part.Get(), carried);
+  main.Exchange().SetDragSource(false);
 }
 
 // Plays the desktop's drag: the pointer's path, fed to the window where it
@@ -110,10 +113,10 @@ class TReturningDrag final : public TPartDragView {
   explicit TReturningDrag(TMainForRunF& main) : Main(main) {}
   TPartDragEnd RunPartDrag(std::shared_ptr<TPartDragOffer>) override {
     for (const auto& [x, y] : Path) {
-      if (x >= 0 && y >= 0 && x < Main.Viewport.ClientW && y < Main.Viewport.ClientH)
-        Main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
-      Seen.push_back({Main.DragSource, Main.DragReentered});
-      if (!Main.DragSource) return TPartDragEnd::Cancelled;
+      if (x >= 0 && y >= 0 && x < Main.Viewport().ClientW && y < Main.Viewport().ClientH)
+        Main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+      Seen.push_back({Main.Exchange().DragSource(), Main.Exchange().DragReentered()});
+      if (!Main.Exchange().DragSource()) return TPartDragEnd::Cancelled;
     }
     return TPartDragEnd::Elsewhere;
   }
@@ -127,59 +130,59 @@ class TReturningDrag final : public TPartDragView {
 
 TEST_F(DragOutStart, ADragOutBackOverTheSelectedPartAndOnInsideTheBoardDragsTheSelectionAgain) {
   Choose(ToolButtonCode::Arrow);
-  TObj* carried = Part(main.BoardRoot.get(), "Cat", -100, 0, 40, 30);
-  TObj* selected = Part(main.BoardRoot.get(), "Basket", 100, 0, 60, 40);
+  TObj* carried = Part(main.BoardRoot(), "Cat", -100, 0, 40, 30);
+  TObj* selected = Part(main.BoardRoot(), "Basket", 100, 0, 60, 40);
   SelectPart(selected);
   main.ProcessPending();
   TReturningDrag drag(main);
-  main.PartDrag = &drag;
-  main.DragSource = true;
+  main.Exchange().SetPartDrag(&drag);
+  main.Exchange().SetDragSource(true);
   // Out of the window, back over the selected part, on to an empty place of
   // the board (the selection reaches 24 pixels beyond its box, to 246).
   drag.Path = {{420, 150}, {300, 150}, {250, 150}, {220, 150}, {200, 150}};
-  ASSERT_TRUE(main.DragPartOut(carried));
+  ASSERT_TRUE(main.Exchange().DragPartOut(carried));
   const std::vector<std::pair<bool, bool>> expected = {{true, false}, {true, true}, {true, true}, {false, true}};
   EXPECT_EQ(drag.Seen, expected);
-  EXPECT_FALSE(main.DragSource);
-  EXPECT_EQ(main.DragOutPart.Get(), nullptr);
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_FALSE(main.Exchange().DragSource());
+  EXPECT_EQ(main.Exchange().DragOutPart(), nullptr);
+  EXPECT_TRUE(main.Commands().Queued().empty());
   // The board holds the pointer and goes on as an arrow drag of the
   // selection: away from it, a copy of the selection is carried where the
   // pointer goes, and the selection stays.
   EXPECT_EQ(drag.Kept, 1);
-  EXPECT_EQ(main.ButtonsDown, 1);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 1);
   EXPECT_EQ(dm.PointerMode, TPointerMode::CarriedCopy);
-  main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 240, 170);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 240, 170);
+  main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 240, 170);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 240, 170);
   main.ProcessPending();
   EXPECT_EQ(selected->X, 100);
   EXPECT_EQ(selected->Y, 0);
-  ASSERT_EQ(main.BoardRoot->Children.size(), 3u);
+  ASSERT_EQ(main.BoardRoot()->Children.size(), 3u);
   const TObj* copy = nullptr;
-  for (const TObj* child : main.BoardRoot->Children)
+  for (const TObj* child : main.BoardRoot()->Children)
     if (child != carried && child != selected) copy = child;
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->Width, selected->Width);
   EXPECT_EQ(copy->X, 40);
   EXPECT_EQ(copy->Y, -20);
-  EXPECT_FALSE(main.DragReentered);
-  main.PartDrag = nullptr;
+  EXPECT_FALSE(main.Exchange().DragReentered());
+  main.Exchange().SetPartDrag(nullptr);
 }
 
 TEST_F(DragOutStart, ADragOutThatNeverCameBackOverTheSelectionStaysTheDesktops) {
   Choose(ToolButtonCode::Arrow);
-  TObj* carried = Part(main.BoardRoot.get(), "Cat", -100, 0, 40, 30);
-  SelectPart(Part(main.BoardRoot.get(), "Basket", 100, 0, 60, 40));
+  TObj* carried = Part(main.BoardRoot(), "Cat", -100, 0, 40, 30);
+  SelectPart(Part(main.BoardRoot(), "Basket", 100, 0, 60, 40));
   main.ProcessPending();
   TReturningDrag drag(main);
-  main.PartDrag = &drag;
-  main.DragSource = true;
+  main.Exchange().SetPartDrag(&drag);
+  main.Exchange().SetDragSource(true);
   drag.Path = {{420, 150}, {200, 150}, {100, 100}};
-  ASSERT_TRUE(main.DragPartOut(carried));
+  ASSERT_TRUE(main.Exchange().DragPartOut(carried));
   EXPECT_EQ(drag.Seen.size(), 3u);
   EXPECT_EQ(drag.Kept, 0);
-  EXPECT_FALSE(main.DragReentered);
-  main.PartDrag = nullptr;
+  EXPECT_FALSE(main.Exchange().DragReentered());
+  main.Exchange().SetPartDrag(nullptr);
 }
 
 }  // namespace

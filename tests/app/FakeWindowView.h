@@ -6,6 +6,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 
 // A window whose frame adds 16 x 39 pixels while it has a border. Every move
@@ -21,7 +22,7 @@ class TFakeWindowView : public TMainWindowView {
   TRect Bounds() override { return Rect; }
   void SetBounds(const TRect& bounds) override {
     Rect = bounds;
-    Form.OnWindowPosChanged();
+    Form.WindowModes().OnWindowPosChanged();
   }
   // The frame's width shared by both sides, its caption on top.
   TIntPoint BoardScreenOrigin() override {

@@ -17,6 +17,9 @@
 #include "net/SendBoardHost.h"
 #include "platform/PosixFile.h"
 #include "support/ScopedEnv.h"
+#include "app/BoardEnding.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +44,7 @@ class KeptCopy : public AppTest {
   KeptCopy() {
     Board(320, 240);
     dm.SaveFolder = folder.File("saves");
-    main.MarkBoardSaved();
+    main.Saving().MarkBoardSaved();
   }
   ~KeptCopy() override {
     SetWriteRefusal(nullptr);
@@ -67,19 +70,19 @@ class KeptCopy : public AppTest {
   // Another board sends this one in place of the shown board.
   void ReplaceFromPeer(std::unique_ptr<TObj> board) {
     TObj* loose = board.release();
-    main.PostCommand(kBoardFromPeer, loose, TCommandCode::ReplaceBoard);
+    main.Commands().PostCommand(kBoardFromPeer, loose, TCommandCode::ReplaceBoard);
     main.ProcessPending();
-    ASSERT_EQ(main.BoardRoot.get(), loose);
+    ASSERT_EQ(main.BoardRoot(), loose);
   }
 
   // The board is shown as opened, and then a page is added to it.
   void OpenAndEdit(std::unique_ptr<TObj> board) {
     dm.AttachBoard(board.get());
-    main.ShownBoard = board.get();
-    main.BoardRoot = std::move(board);
-    main.MarkBoardSaved();
+    main.SetShownBoard(board.get());
+    main.SetBoardRoot(std::move(board));
+    main.Saving().MarkBoardSaved();
     dm.InsertPage(nullptr, false, true, false);
-    ASSERT_TRUE(main.BoardChangedSinceSave());
+    ASSERT_TRUE(main.Saving().BoardChangedSinceSave());
   }
 
   static std::vector<fs::path> BoardsUnder(const std::string& root) {
@@ -149,10 +152,10 @@ TEST_F(KeptCopy, AFullDiskAtTheEndOfTheSessionKeepsTheBoardWhereTheMessageSays) 
       std::ifstream in(own, std::ios::binary);
       return std::vector<char>(std::istreambuf_iterator<char>(in), {});
     }();
-    main.DocumentPath = c.Named ? own : "";
+    main.SetDocumentPath(c.Named ? own : "");
     dm.AutoSaveMode = c.Mode;
-    main.Closing = false;
-    main.RunActive = true;
+    main.SetClosing(false);
+    main.SetRunActive(true);
     sim.StopRequested = false;
 
     TTempDir temp, runtime;
@@ -161,14 +164,14 @@ TEST_F(KeptCopy, AFullDiskAtTheEndOfTheSessionKeepsTheBoardWhereTheMessageSays) 
     if (c.TempFull) gFullFolders.push_back(temp.Path);
     if (c.RuntimeFull) gFullFolders.push_back(runtime.Path);
     const std::size_t boxes = desktop.boxes().size();
-    main.OnQueryEndSession();
+    main.Ending().OnQueryEndSession();
     gFullFolders.clear();
 
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     const TRecordedBox& box = desktop.boxes().back();
     EXPECT_EQ(box.kind, TMessageKind::Error);
     EXPECT_GT(box.timeoutMs, 0);
-    EXPECT_TRUE(main.Closing);
+    EXPECT_TRUE(main.Closing());
     EXPECT_TRUE(BoardsUnder(folder.File("saves")).empty());
     std::ifstream in(own, std::ios::binary);
     EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), ownBefore);

@@ -8,6 +8,9 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "app/StylusDM.h"
+#include "app/CommandQueue.h"
+#include "app/PageBackdrop.h"
+#include "app/WindowHints.h"
 #include "media/camera/CaptureImageF.h"
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
@@ -30,10 +33,10 @@ class SettingsDialog : public AppTest {
  protected:
   SettingsDialog() {
     board = Board(400, 300);
-    main.SettingsPath = folder.File("board.tms");
+    main.SetSettingsPath(folder.File("board.tms"));
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
   TSettingValue& Value(const char* name) {
     const int index = TTmExeDialogF::ControlIndex(name);
@@ -267,7 +270,7 @@ TEST_F(SettingsDialog, MonitorTwosFullScreenSizeSelectsItsItem) {
 }
 
 TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoard) {
-  main.ListBoardMode = true;
+  main.SetListBoardMode(true);
   dialog.FormShow();
   dialog.TargetWidth = 800;
   dialog.TargetHeight = 600;
@@ -275,9 +278,9 @@ TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoar
   EXPECT_TRUE(dialog.OKBtnClick());
   dialog.FormHide();
   EXPECT_EQ(board->Width, 400);
-  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath));
+  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath()));
   dm.ToolBarPosition = 0;
-  dm.LoadSettingsFile(main.SettingsPath, false);
+  dm.LoadSettingsFile(main.SettingsPath(), false);
   EXPECT_EQ(dm.ToolBarPosition, 5);
 }
 
@@ -434,10 +437,10 @@ TEST_F(SettingsDialog, OkGivesTheChosenFontSizeToTheHintInformationAndMessageWin
   Edit("FontSizeCBox", [](TSettingValue& v) { v.Index = 11; });
   EXPECT_TRUE(dialog.OKBtnClick());
   dialog.FormHide();
-  EXPECT_EQ(main.HintFontSize, 20);
+  EXPECT_EQ(main.Hints().HintFontSize(), 20);
   EXPECT_EQ(HintEditF().EditorFontSize, 20);
   EXPECT_EQ(messages.MemoFontSize, 20);
-  EXPECT_EQ(main.HintWin.MemoFontSize, 22);
+  EXPECT_EQ(main.Hints().HintWin().MemoFontSize, 22);
 }
 
 }  // namespace
@@ -454,7 +457,7 @@ TEST_F(SettingsDialog, TheBackgroundColourShowsAtOnceAndCancelTakesItBack) {
   // The board shows it while the dialog is open, and is marked changed.
   EXPECT_EQ(dialog.BackColour, 0x336699);
   EXPECT_EQ(Paper(), 0x336699u);
-  EXPECT_EQ(main.BackdropColour(), 0xFF336699u);
+  EXPECT_EQ(main.Backdrop().BackdropColour(), 0xFF336699u);
   EXPECT_EQ(board->ChangeFlags & 3, 3);
   dialog.CancelBtnClick();
   dialog.FormHide();

@@ -15,6 +15,9 @@
 
 #include "app/AppFixture.h"
 #include "app/RecordTakeHost.h"
+#include "app/BoardSaving.h"
+#include "app/PointerRouting.h"
+#include "app/RecordButton.h"
 #include "board/JournalBoardHost.h"
 #include "core/GifReader.h"
 #include "core/Img.h"
@@ -74,9 +77,9 @@ class TakeFinish : public AppTest {
     SetJournalHost(&journalHost);
     SetRecTakeHost(&takes);
     board = Board(784, 561);
-    main.EditorMode = true;
-    main.PlayOnly = false;
-    main.DocumentPath = folder.File("lesson.jpeg");
+    main.SetEditorMode(true);
+    main.SetPlayOnly(false);
+    main.SetDocumentPath(folder.File("lesson.jpeg"));
     main.FormResize();
     sim.RunStarted = false;
     sim.StartRun(board);
@@ -102,9 +105,9 @@ class TakeFinish : public AppTest {
     ASSERT_GE(slot, 0);
     const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(80);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(20);
     main.ProcessPending();
   }
@@ -118,13 +121,13 @@ class TakeFinish : public AppTest {
   // A pen stroke along a row; the engine steps while the pen moves when
   // stepping is asked.
   void Stroke(int x0, int y, int x1, bool stepping = true) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y);
     for (int x = x0; x <= x1; x += 8) {
       if (stepping) Ticks(1);
-      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+      main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
     }
     if (stepping) Ticks(10);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y);
     if (stepping) Ticks(10);
   }
   // Every page's drawing as the board stores it.
@@ -246,7 +249,7 @@ TEST_P(TakeFinishChoice, KeepsEachPagesDrawing) {
   dm.OptionFlags |= kNoWmvBit;
   RecordTakeOnSecondPage();
   Finish(choice);
-  ASSERT_LT(main.RecordTime, 0) << "the recording ended";
+  ASSERT_LT(main.Recording().RecordTime(), 0) << "the recording ended";
   const TDrawings after = PageDrawings();
   ASSERT_EQ(after.size(), before.size());
   const bool placed = choice > kGif;
@@ -324,7 +327,7 @@ TEST_F(TakeFinish, AMovieOfNoFrameSaysSoAndOpensNothing) {
     Ticks(5);
     Stroke(100, 350, 300, false);
     Finish(kMovie);
-    ASSERT_LT(main.RecordTime, 0) << "the recording ended";
+    ASSERT_LT(main.Recording().RecordTime(), 0) << "the recording ended";
     ASSERT_EQ(desktop.boxes().size(), ++told);
     EXPECT_NE(desktop.boxes().back().text.find("ﾌｧｲﾙ保存ｴﾗｰが発生しました。"), std::string::npos)
         << desktop.boxes().back().text;
@@ -397,7 +400,7 @@ TEST_F(TakeFinish, ABoardWhoseTakePlaysWhenShownKeepsItsDrawingThroughAGif) {
     dialog.OKBtn2Click();
     return kModalOk;
   });
-  ASSERT_EQ(main.SaveAs(kSaveMovieOrAnimation, board), path);
+  ASSERT_EQ(main.Saving().SaveAs(kSaveMovieOrAnimation, board), path);
   const TDrawings after = PageDrawings();
   ASSERT_EQ(after.size(), placed.size());
   for (std::size_t page = 0; page < after.size(); ++page) EXPECT_TRUE(after[page] == placed[page]) << "page " << page;

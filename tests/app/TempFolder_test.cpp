@@ -17,6 +17,7 @@
 #include "platform/WindowMarker.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "app/TempFolder.h"
 
 namespace {
 
@@ -198,17 +199,17 @@ TEST_F(TempFolderAtStart, AFolderAnotherUserCouldReachIsNeverUsed) {
     std::filesystem::remove_all(elsewhere);
     c.Plant(own, elsewhere);
     const std::size_t boxes = desktop.boxes().size();
-    main.PrepareTempFolder();
-    ASSERT_FALSE(main.TempFolder.empty());
-    EXPECT_NE(main.TempFolder.rfind(own, 0), 0u) << main.TempFolder;
-    EXPECT_NE(main.TempFolder.rfind(elsewhere, 0), 0u) << main.TempFolder;
+    main.Temp().Prepare();
+    ASSERT_FALSE(main.Temp().Path().empty());
+    EXPECT_NE(main.Temp().Path().rfind(own, 0), 0u) << main.Temp().Path();
+    EXPECT_NE(main.Temp().Path().rfind(elsewhere, 0), 0u) << main.Temp().Path();
     EXPECT_FALSE(Exists(elsewhere) && !std::filesystem::is_empty(elsewhere));
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     EXPECT_NE(desktop.boxes().back().text.find(own), std::string::npos) << desktop.boxes().back().text;
-    EXPECT_NE(desktop.boxes().back().text.find(main.TempFolder.substr(0, main.TempFolder.rfind('/'))),
+    EXPECT_NE(desktop.boxes().back().text.find(main.Temp().Path().substr(0, main.Temp().Path().rfind('/'))),
               std::string::npos)
         << desktop.boxes().back().text;
-    main.RemoveTempFolder();
+    main.Temp().Remove();
   }
 }
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/CommandQueue.h"
 #include "app/BoardTree.h"
 #include "app/InputFixture.h"
 #include "app/ProgramHosts.h"
@@ -75,8 +78,8 @@ class UndoLessons : public InputTest {
     Pen(Tool::Pen1, KindNumber(TPenKind::HidingPen), 7, 0);
     dm.PenColor[PenSlotIndex(Tool::Pen1)] = 0x00FF00;
     Pen(Tool::Pen2, KindNumber(TPenKind::FigurePen), 2, 0);
-    main.DocumentPath = folder.File("lesson.jpeg");
-    sim.StartRun(main.ShownBoard);
+    main.SetDocumentPath(folder.File("lesson.jpeg"));
+    sim.StartRun(main.ShownBoard());
     Run(2);
   }
   ~UndoLessons() override {
@@ -86,7 +89,7 @@ class UndoLessons : public InputTest {
     SetJournalHost(nullptr);
   }
 
-  TObj* BoardNow() const { return main.ShownBoard; }
+  TObj* BoardNow() const { return main.ShownBoard(); }
   std::string Tree() const { return DescribeTree(BoardNow()); }
   TRecObjData& Journal() { return *UndoHistoryOf(&hub)->Journal; }
 
@@ -112,13 +115,13 @@ class UndoLessons : public InputTest {
   }
   void Key(int code, std::uint16_t shift = 0) {
     int k = code;
-    main.FormKeyDown(k, shift);
+    main.Keys().FormKeyDown(k, shift);
     k = code;
-    main.FormKeyUp(k, shift);
+    main.Keys().FormKeyUp(k, shift);
     main.ProcessPending();
   }
   void Button(Tool code) {
-    main.PostCommand(nullptr, CodeNumber(code), TCommandCode::RunButtonCommand);
+    main.Commands().PostCommand(nullptr, CodeNumber(code), TCommandCode::RunButtonCommand);
     main.ProcessPending();
     // The request waits for the main loop's tick.
     Run(1);
@@ -192,7 +195,7 @@ class UndoLessons : public InputTest {
       editor.StringGridSelectCell(1, 2);
       return kModalOk;
     });
-    main.PostCommand(nullptr, table, TCommandCode::ShowPartEditor);
+    main.Commands().PostCommand(nullptr, table, TCommandCode::ShowPartEditor);
     main.ProcessPending();
   }
   void Quiz(std::mt19937& rng) {
@@ -251,7 +254,7 @@ class UndoLessons : public InputTest {
     sim.SelectPart(part);
     main.ProcessPending();
     const auto [x, y] = Client(part->X, part->Y);
-    main.FormMouseMove(TPointerSender::Window, 0, x, y);
+    main.Pointer().FormMouseMove(TPointerSender::Window, 0, x, y);
     MouseDrag(Line(x, y, x + 20 - static_cast<int>(rng() % 40), y + 20 - static_cast<int>(rng() % 40)));
     main.ProcessPending();
   }
@@ -446,7 +449,7 @@ TEST_F(UndoLessons, NoPartGoesButByADeleteAndEveryStepUndoesAndRedoesToTheSameTr
       Board(kWidth, kHeight);
       dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
       hub.ClearUndoHistory();
-      sim.StartRun(main.ShownBoard);
+      sim.StartRun(main.ShownBoard());
       Run(2);
     }
     Lesson(seed, 30);

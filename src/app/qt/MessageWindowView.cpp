@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainForRun.h"
+#include "app/SeeThroughWindow.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "script/run/SimMain.h"
@@ -182,5 +183,5 @@ void TMessageWindowView::ApplySpeed() {
 void TMessageWindowView::FollowCaretLine() {
   const QTextBlock block = Memo->textCursor().block();
   if (!block.isValid()) return;
-  FollowMessageLine(Main.ShownBoard, Main.EditorMode && !Main.TransparentBoard, block.text().toStdString());
+  FollowMessageLine(Main.ShownBoard(), Main.EditorMode() && !Main.SeeThrough().TransparentBoard(), block.text().toStdString());
 }

@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include "app/MainForRun.h"
+#include "app/BoardEnding.h"
+#include "core/Img.h"
 #include "platform/Desktop.h"
 #include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/FormPlacement.h"
@@ -190,7 +192,7 @@ void OnTerminateSignal(int) {
 }
 
 void EndSession() {
-  if (MainForRunF) MainForRunF->OnQueryEndSession();
+  if (MainForRunF) MainForRunF->Ending().OnQueryEndSession();
 }
 
 }  // namespace

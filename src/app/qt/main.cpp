@@ -19,6 +19,10 @@
 #include "app/qt/QtCameraClientHost.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "app/PageBackdrop.h"
+#include "app/PartExchange.h"
+#include "app/ProgramArguments.h"
+#include "app/WindowHints.h"
 #include "media/camera/CameraProtocol.h"
 #include "parts/RichText.h"
 #include "platform/FontMatchWarmer.h"
@@ -59,18 +63,18 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   // A camera server opens no board and shows no window.
-  if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
+  if (std::string cameraFields; FindCameraStartSwitch(TProgramArguments::JoinArguments(argc, argv), cameraFields))
     return RunCameraServerInstance(cameraFields);
   TFontMatchWarmer fonts(kDefaultTextFontName);
   TQtDesktop desktop;
   RegisterProgramViews();
   int result = 0;
   {
-    TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
+    TGlobalModules modules(ExecutablePath(argv[0]), TProgramArguments::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
     window.resize(1024, 768);
     TQtPopupViews popups(window, *MainForRunF);
-    MainForRunF->Popups = &popups;
+    MainForRunF->Hints().SetPopups(&popups);
     TLateMessageWindow messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
     TLateHintEditWindow partInfo(HintEditF(), &window);
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);
     TQtPartDrag partDrag(window);
-    MainForRunF->PartDrag = &partDrag;
+    MainForRunF->Exchange().SetPartDrag(&partDrag);
     TRunLoopTimer runLoop;
     TQtCameraClientHost cameraHost(window, ExecutablePath(argv[0]));
     TCaptureImageF cameras(cameraHost);
@@ -88,9 +92,9 @@ int main(int argc, char** argv) {
     // (TMainView::StartTick).
     result = app.exec();
     // The board camera goes with the camera client.
-    MainForRunF->BoardCameraPart = nullptr;
-    MainForRunF->PartDrag = nullptr;
-    MainForRunF->Popups = nullptr;
+    MainForRunF->Backdrop().SetBoardCameraPart(nullptr);
+    MainForRunF->Exchange().SetPartDrag(nullptr);
+    MainForRunF->Hints().SetPopups(nullptr);
     desktop.SetMainForm(nullptr);
   }
   return result;

@@ -24,6 +24,11 @@
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/MessageWindowView.h"
+#include "app/CommandQueue.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/StartUp.h"
+#include "app/WindowPicture.h"
 #include "board/TmExeDM.h"
 #include "core/BusyGuard.h"
 #include "core/Messages.h"
@@ -66,7 +71,7 @@ class MainView : public ::testing::Test {
     desktop.SetMainForm(&view);
     view.show();
     for (int tick = 0; tick < 3; ++tick) view.StartTick();
-    EXPECT_EQ(MainForRunF->PaintState, 0);
+    EXPECT_EQ(MainForRunF->PaintState(), 0);
     return *MainForRunF;
   }
 
@@ -125,9 +130,9 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   // A resize scales the board to the new client area (inside the screen,
   // where the program keeps its windows).
   view.resize(750, 500);
-  EXPECT_EQ(form.Viewport.ClientW, 750);
+  EXPECT_EQ(form.Viewport().ClientW, 750);
   EXPECT_EQ(TmExeDM->FrontImage->Width, 750);
-  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, 2.5);
+  EXPECT_DOUBLE_EQ(form.Viewport().BoardScaleX, 2.5);
   desktop.SetMainForm(nullptr);
 }
 
@@ -143,15 +148,15 @@ TEST_F(MainView, AWindowNotYetShownShowsOnceTheBoardsFirstPictureIsMade) {
   view.StartTick();
   ASSERT_TRUE(view.isVisible());
   // The picture is there before the window's first paint, at the window's size.
-  ASSERT_NE(MainForRunF->ScreenImage, nullptr);
-  EXPECT_EQ(MainForRunF->ScreenImage->Width, view.width());
-  EXPECT_EQ(MainForRunF->ScreenImage->Height, view.height());
+  ASSERT_NE(MainForRunF->Picture().ScreenImage(), nullptr);
+  EXPECT_EQ(MainForRunF->Picture().ScreenImage()->Width, view.width());
+  EXPECT_EQ(MainForRunF->Picture().ScreenImage()->Height, view.height());
   EXPECT_TRUE(WaitUntil([&] {
     QCoreApplication::processEvents();
     return !paints.Regions.empty();
   }));
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const TImg& picture = *MainForRunF->ScreenImage;
+  const TImg& picture = *MainForRunF->Picture().ScreenImage();
   EXPECT_EQ(shot.pixel(view.width() / 2, view.height() / 2),
             picture.Pixels[std::int64_t{view.height() / 2} * picture.Width + view.width() / 2]);
   desktop.SetMainForm(nullptr);
@@ -166,9 +171,9 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   // Higher than the board's shape allows: the board is 600 x 400 with 90
   // pixels of backdrop above and below.
   view.resize(600, 580);
-  ASSERT_EQ(form.Viewport.ClientW, 600);
-  ASSERT_EQ(form.Viewport.ClientH, 400);
-  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, form.Viewport.BoardScaleY);
+  ASSERT_EQ(form.Viewport().ClientW, 600);
+  ASSERT_EQ(form.Viewport().ClientH, 400);
+  EXPECT_DOUBLE_EQ(form.Viewport().BoardScaleX, form.Viewport().BoardScaleY);
   form.ProcessPending();
   TImg& image = *TmExeDM->FrontImage;
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
@@ -183,16 +188,16 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   // A click in the window reaches the board where the board shows it.
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
-  EXPECT_EQ(form.ReleasePoint.x, 300);
-  EXPECT_EQ(form.ReleasePoint.y, 200);
+  EXPECT_EQ(form.Pointer().ReleasePoint().x, 300);
+  EXPECT_EQ(form.Pointer().ReleasePoint().y, 200);
 
   // Over the transparent board, a click does not take the focus.
-  form.TransparentBoard = true;
+  form.SeeThrough().SetTransparentBoard(true);
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
   QCoreApplication::sendEvent(&view, &enter);
   ASSERT_NE(view.windowHandle(), nullptr);
   EXPECT_TRUE(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-  form.TransparentBoard = false;
+  form.SeeThrough().SetTransparentBoard(false);
   QCoreApplication::sendEvent(&view, &enter);
   EXPECT_FALSE(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
   desktop.SetMainForm(nullptr);
@@ -361,14 +366,14 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
   TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
   ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonPress, {200, 240});
-  EXPECT_FALSE(form.DrawingMemoryToWarm());
-  EXPECT_FALSE(form.WarmDrawingMemory());
+  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_FALSE(form.Picture().WarmDrawingMemory());
   // Loop passes that wait for events, as the idle loop does (the check
   // timer wakes them): the warming starts only as the loop would wait.
   for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonRelease, {200, 240});
-  EXPECT_TRUE(form.DrawingMemoryToWarm());
+  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
   EXPECT_TRUE(WaitUntil([&] {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return !TmExeDM->DrawingMemoryCold();
@@ -379,7 +384,7 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
 namespace {
 
 bool Queued(const TMainForRunF& form, TCommandCode code) {
-  for (const TEventData& item : form.CommandQueue)
+  for (const TEventData& item : form.Commands().Queued())
     if (item.Code == code) return true;
   return false;
 }
@@ -393,7 +398,7 @@ TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
   TMainView view(*MainForRunF);
   TMainForRunF& form = Started(desktop, view);
   form.ProcessPending();
-  TObj* part = new TObj(form.ShownBoard, "A", kKindControl, form.ShownBoard->CurPage);
+  TObj* part = new TObj(form.ShownBoard(), "A", kKindControl, form.ShownBoard()->CurPage);
   ASSERT_NE(SimMainF, nullptr);
   SimMainF->SelectPart(nullptr);
 
@@ -418,11 +423,11 @@ TEST_F(MainView, TheStartUpTakesItsTicksAsTheLoopTurns) {
   desktop.SetMainForm(&view);
   EXPECT_FALSE(view.isVisible());
   for (int turn = 0; turn < 3; ++turn) {
-    EXPECT_TRUE(MainForRunF->StartTimerEnabled) << turn;
+    EXPECT_TRUE(MainForRunF->StartUp().StartTimerEnabled()) << turn;
     QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
   }
-  EXPECT_FALSE(MainForRunF->StartTimerEnabled);
-  EXPECT_EQ(MainForRunF->PaintState, 0);
+  EXPECT_FALSE(MainForRunF->StartUp().StartTimerEnabled());
+  EXPECT_EQ(MainForRunF->PaintState(), 0);
   EXPECT_TRUE(view.isVisible());
   desktop.SetMainForm(nullptr);
 }
@@ -477,13 +482,13 @@ TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   EXPECT_TRUE(partSearch.Built()->isVisible());
   EXPECT_EQ(FindObjF().Window, static_cast<TFindObjWindow*>(partSearch.Built()));
 
-  form.PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
+  form.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
   form.ProcessPending();
   ASSERT_NE(animEditor.Built(), nullptr);
   EXPECT_TRUE(animEditor.Built()->isVisible());
 
   // The page list gets its strip and buttons as it first shows, and they work.
-  form.PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
+  form.Commands().PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
   form.ProcessPending();
   ASSERT_TRUE(pageList.Built());
   EXPECT_TRUE(pageList.isVisible());

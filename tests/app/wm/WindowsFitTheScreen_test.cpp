@@ -30,6 +30,8 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/StartUp.h"
+#include "app/WindowHints.h"
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PopupViews.h"
@@ -117,7 +119,7 @@ class WindowsFitTheScreen : public testing::Test {
     view = std::make_unique<TMainView>(*MainForRunF);
     view->resize(1024, 768);
     popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
-    MainForRunF->Popups = popups.get();
+    MainForRunF->Hints().SetPopups(popups.get());
     messages = std::make_unique<TLateMessageWindow>(*PrintF, *MainForRunF);
     pageList = std::make_unique<TPageSelectView>(PageSelectF(), *view);
     partInfo = std::make_unique<TLateHintEditWindow>(HintEditF(), view.get());
@@ -127,7 +129,7 @@ class WindowsFitTheScreen : public testing::Test {
     // The window shows itself once the board's first picture is made.
     ASSERT_TRUE(WaitUntil([&] {
       QApplication::processEvents();
-      return MainForRunF->BoardRoot && MainForRunF->RunActive && !MainForRunF->StartTimerEnabled &&
+      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
              view->isVisible() && Settled(*view);
     }));
     // The run loop's timer follows the loop's pace when the event loop
@@ -138,7 +140,7 @@ class WindowsFitTheScreen : public testing::Test {
   void TearDown() override {
     runLoop.reset();
     if (desktop) desktop->SetMainForm(nullptr);
-    if (MainForRunF) MainForRunF->Popups = nullptr;
+    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
     animEditor.reset();
     partSearch.reset();
     partInfo.reset();
@@ -257,7 +259,7 @@ TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {
       {"colour", ctrl(Qt::Key_I), {}, "色 - "},
       {"connector", ctrl(Qt::Key_L), {}, "ｺﾈｸﾀ編集 - "},
       {"teaching page", command(TCommandCode::ShowActionPage), {}, "教材ページ作成"},
-      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot.get()); }, {},
+      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot()); }, {},
        "ｻｲｽﾞ調整・透明削除 - "},
       {"pen panel", command(TCommandCode::OpenToolPanel), {}, "ペン・バケツ"},
       {"new board", command(TCommandCode::ShowEditPanel), {}, "新規 - "},

@@ -24,6 +24,8 @@
 
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/CommandQueue.h"
+#include "app/StartUp.h"
 #include "app/qt/MainView.h"
 #include "app/qt/ProgramViews.h"
 #include "app/qt/RunLoopTimer.h"
@@ -77,7 +79,7 @@ class ModalPanelClose : public testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     ASSERT_TRUE(WaitUntil([&] {
       QApplication::processEvents();
-      return MainForRunF->BoardRoot && MainForRunF->RunActive && !MainForRunF->StartTimerEnabled;
+      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled();
     }));
     view->setGeometry(0, 0, 900, 640);
     ASSERT_TRUE(WaitUntil([&] {
@@ -219,7 +221,7 @@ TEST_F(ModalPanelClose, EveryWayOfClosingEndsThePanelAndTheBoardTakesAStroke) {
       {"colour", ctrl(Qt::Key_I), {}, "色 - ", "ｷｬﾝｾﾙ"},
       {"connector", ctrl(Qt::Key_L), {}, "ｺﾈｸﾀ編集 - ", "閉じる"},
       {"action page", command(TCommandCode::ShowActionPage), {}, "教材ページ作成", "キャンセル"},
-      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot.get()); }, {},
+      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot()); }, {},
        "ｻｲｽﾞ調整・透明削除 - ", "キャンセル"},
       {"tool panel", command(TCommandCode::OpenToolPanel), {}, "ペン・バケツ", "閉じる"},
       {"new board", command(TCommandCode::ShowEditPanel), {}, "新規 - ", "キャンセル"},

@@ -25,6 +25,9 @@
 #include "app/StampedName.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
+#include "app/CommandQueue.h"
+#include "app/PartExchange.h"
+#include "app/PointerRouting.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/qt/QtDesktop.h"
@@ -64,7 +67,7 @@ class PartDrag : public testing::Test {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     for (int tick = 0; tick < 3; ++tick) view->StartTick();
-    ASSERT_NE(MainForRunF->BoardRoot, nullptr);
+    ASSERT_NE(MainForRunF->BoardRoot(), nullptr);
     // The start placed the window for its board; the test puts it where its
     // pointer moves go.
     view->setGeometry(0, 0, 300, 300);
@@ -72,16 +75,16 @@ class PartDrag : public testing::Test {
       QApplication::processEvents();
       return view->mapToGlobal(QPoint(0, 0)) == QPoint(0, 0) && view->width() == 300;
     })) << view->mapToGlobal(QPoint(0, 0)).x() << "," << view->mapToGlobal(QPoint(0, 0)).y();
-    MainForRunF->DataFolder = home.Path;
+    MainForRunF->SetDataFolder(home.Path);
     drag = std::make_unique<TQtPartDrag>(*view);
-    MainForRunF->PartDrag = drag.get();
-    part = new TObj(MainForRunF->BoardRoot.get(), "Cat", kKindImage, -1);
+    MainForRunF->Exchange().SetPartDrag(drag.get());
+    part = new TObj(MainForRunF->BoardRoot(), "Cat", kKindImage, -1);
     part->Width = 40;
     part->Height = 30;
     part->Source = "x = x + 1";
   }
   void TearDown() override {
-    if (MainForRunF) MainForRunF->PartDrag = nullptr;
+    if (MainForRunF) MainForRunF->Exchange().SetPartDrag(nullptr);
     desktop.SetMainForm(nullptr);
     drag.reset();
     view.reset();
@@ -111,8 +114,8 @@ class PartDrag : public testing::Test {
       }
     });
     stepper.start(30);
-    MainForRunF->DragSource = true;
-    EXPECT_TRUE(MainForRunF->DragPartOut(part));
+    MainForRunF->Exchange().SetDragSource(true);
+    EXPECT_TRUE(MainForRunF->Exchange().DragPartOut(part));
     stepper.stop();
     Xdotool("mouseup 1");
   }
@@ -163,7 +166,7 @@ TEST_F(PartDrag, AnotherProgramReceivesTheJpegBoardThatReopens) {
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->Source, "x = x + 1");
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
   receiver.waitForFinished(10000);
 }
 
@@ -172,8 +175,8 @@ TEST_F(PartDrag, EscapeCancelsTheDrag) {
   steps.push_back("key Escape");
   DragWithSteps(steps);
   EXPECT_TRUE(MailFiles().empty());
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
-  EXPECT_FALSE(MainForRunF->DragSource);
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
+  EXPECT_FALSE(MainForRunF->Exchange().DragSource());
 }
 
 TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
@@ -183,8 +186,8 @@ TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
   std::vector<std::string> steps = MovesTo(100, 80);
   steps.push_back("mouseup 1");
   DragWithSteps(steps);
-  ASSERT_EQ(MainForRunF->CommandQueue.size(), 1u);
-  EXPECT_EQ(MainForRunF->CommandQueue.front().Code, TCommandCode::EndDragOut);
+  ASSERT_EQ(MainForRunF->Commands().Queued().size(), 1u);
+  EXPECT_EQ(MainForRunF->Commands().Queued().front().Code, TCommandCode::EndDragOut);
   EXPECT_TRUE(MailFiles().empty());
 }
 
@@ -199,13 +202,13 @@ TEST_F(PartDrag, ADragBackOverTheSelectedPartAndOnIsTakenBackByTheBoard) {
                            "mousemove 60 60", "mousemove 50 50"})
     steps.push_back(move);
   DragWithSteps(steps);
-  EXPECT_FALSE(MainForRunF->DragSource);
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_FALSE(MainForRunF->Exchange().DragSource());
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
   EXPECT_TRUE(MailFiles().empty());
   // The board kept the pointer: the release reaches it and ends its drag.
   EXPECT_TRUE(WaitUntil([] {
     QApplication::processEvents();
-    return MainForRunF->ButtonsDown == 0;
+    return MainForRunF->Pointer().ButtonsDown() == 0;
   }));
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }

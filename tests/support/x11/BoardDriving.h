@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "app/CommandQueue.h"
 #include "app/MainForRun.h"
 #include "script/CommandCode.h"
 
@@ -34,7 +35,7 @@ inline void KeyOnBoard(QWidget& board, Qt::Key key, Qt::KeyboardModifiers modifi
 }
 
 inline void Post(TCommandCode code, TCommandValue data = nullptr) {
-  MainForRunF->PostCommand(std::move(data), nullptr, code);
+  MainForRunF->Commands().PostCommand(std::move(data), nullptr, code);
 }
 
 inline QAbstractButton* ButtonCaptioned(QWidget& window, const char* caption) {

@@ -26,6 +26,8 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
 #include "core/Colors.h"
 #include "model/Obj.h"
 #include "parts/TextObjData.h"
@@ -250,7 +252,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
-    if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
+    if (MainForRunF) MainForRunF->Commands().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
   });
   BuildPopupMenu();
   connect(edit_, &QWidget::customContextMenuRequested, this,
@@ -570,7 +572,7 @@ void TTextEditView::keyPressEvent(QKeyEvent* event) {
   }
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     if (key == 0) return;
   }
   QWidget::keyPressEvent(event);

@@ -14,6 +14,7 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
@@ -129,7 +130,7 @@ void TTmDialogView::reject() {
 void TTmDialogView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF && event->key() != Qt::Key_Escape) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     if (key == 0) {
       event->accept();
       CloseIfAsked();

@@ -10,6 +10,7 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/FormPlacement.h"
@@ -127,7 +128,7 @@ void TTmExePanel3FView::hideEvent(QHideEvent* event) {
 void TTmExePanel3FView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true,
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true,
                                       ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     // The board took the key.
     if (key == 0) {
