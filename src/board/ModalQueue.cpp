@@ -3,10 +3,10 @@
 #include "board/EngineHost.h"
 #include "core/BusyGuard.h"
 #include "core/Messages.h"
-#include "script/run/SimMain.h"
+#include "script/run/TickSetAside.h"
 
 void RunQueuedCommandsFromModal() {
-  const bool inTick = SimMainF && SimMainF->InMainLoop;
+  const bool inTick = TTickSetAside::InTick();
   // Outside any modal form and held by nothing, the queue runs on its own at
   // the next pass; inside one, the window's input that would run it goes to
   // the form, and an idle tick is not woken by the post.
@@ -15,13 +15,9 @@ void RunQueuedCommandsFromModal() {
   struct TRestore {
     TBusyGuard& Guard;
     int Busy;
-    bool InTick;
-    ~TRestore() {
-      Guard.SetDepth(Busy);
-      if (SimMainF && InTick) SimMainF->InMainLoop = true;
-    }
-  } restore{busy, busy.Depth(), inTick};
+    ~TRestore() { Guard.SetDepth(Busy); }
+  } restore{busy, busy.Depth()};
   busy.SetDepth(0);
-  if (SimMainF) SimMainF->InMainLoop = false;
+  TTickSetAside aside;
   EngineCommandQueue().RunPendingCommands();
 }

@@ -22,7 +22,7 @@
 #include "model/PartTreeHosts.h"
 #include "platform/SafeFile.h"
 #include "script/RunControl.h"
-#include "script/run/SimMain.h"
+#include "script/run/OfflineRun.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
 #include "ui/panels/MovieFrames.h"
@@ -151,12 +151,12 @@ struct TExportRestore {
   TObj* EntrySubject;
   std::vector<std::int32_t> PageTimes;
   std::vector<TObj*> Hidden;
-  bool Offline = false;
+  TOfflineRun Offline;
   bool MadeCopy = false;
   TCompressColorF* Quantizer = nullptr;
 
   ~TExportRestore() {
-    if (Offline && SimMainF) SimMainF->EndOffline();
+    Offline.End();
     if (Quantizer) EndColorQuantize(*Quantizer);
     for (TObj* part : Hidden) part->Hidden = false;
     EntrySubject->RestorePageTimes(PageTimes);
@@ -237,7 +237,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
   std::vector<std::uint8_t> rowsDiffer;
   TCompressColorF quantizer;
 
-  TExportRestore restore{*this, Subject, {}, {}};
+  TExportRestore restore{*this, Subject, {}, {}, {}};
   Subject->GetPageTimesForExport(restore.PageTimes);
   std::int64_t total = 0;
   if (Subject->PageTimes) total = std::accumulate(Subject->PageTimes->begin(), Subject->PageTimes->end(), std::int64_t{0});
@@ -320,10 +320,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
     } while (delay > 0 && written);
   };
 
-  if (animated && SimMainF) {
-    SimMainF->BeginOffline(Subject, 0);
-    restore.Offline = true;
-  }
+  if (animated) restore.Offline.Begin(Subject);
   std::int64_t t = 0, t10 = 0;
   int shownPage = -1;
   Subject->SetChangeFlags(Subject->ChangeFlags | kChangedSinceFrame);
@@ -382,12 +379,9 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
       ExportFailed = true;
       break;
     }
-    if (restore.Offline) SimMainF->AdvanceOffline(static_cast<std::int32_t>(std::min<std::int64_t>(t10, INT32_MAX)));
+    restore.Offline.Advance(t10);
   }
-  if (restore.Offline) {
-    SimMainF->EndOffline();
-    restore.Offline = false;
-  }
+  restore.Offline.End();
   if (framesTaken && pendingStamp < t10) writePending(t10 - pendingStamp);
   return written && file.Write({0x3B}) && file.Finish();
 }

@@ -7,7 +7,7 @@
 #include "journal/CommToBLink.h"
 #include "media/sound/WaveM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
+#include "script/run/OfflineRun.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 
@@ -55,16 +55,13 @@ TMovieFrames::TMovieFrames(TObj& subject, std::int32_t width, std::int32_t heigh
       TotalSamples(totalSamples),
       Sound(sound) {
   if (WaveM) WaveM->ResetForExport();
-  if (SimMainF) {
-    SimMainF->BeginOffline(&Subject, 0);
-    Offline = SimMainF->IsOfflineStepping();
-  }
+  Offline.Begin(&Subject);
   Render();
 }
 
 TMovieFrames::~TMovieFrames() {
   if (WaveM) WaveM->ResetForExport();
-  if (Offline && SimMainF) SimMainF->EndOffline();
+  Offline.End();
 }
 
 bool TMovieFrames::Ready() const { return Image->HasPixels(); }
@@ -147,7 +144,7 @@ void TMovieFrames::AdvanceTo(std::int64_t milliseconds) {
       MixBlock();
     }
   }
-  if (Offline) SimMainF->AdvanceOffline(static_cast<std::int32_t>(std::min<std::int64_t>(milliseconds, INT32_MAX)));
+  Offline.Advance(milliseconds);
   Now = milliseconds;
   if (TakeFrameChange(Subject, ShownPage)) Render();
 }

@@ -6,6 +6,7 @@
 
 #include "media/export/AviPlan.h"
 #include "media/export/AviStreams.h"
+#include "script/run/OfflineRun.h"
 
 class TImg;
 class TObj;
@@ -72,7 +73,7 @@ class TMovieFrames : public TAviFrameSource {
   double ScaleX, ScaleY;
   std::int64_t TotalMs, TotalFrames, TotalSamples;
   bool Sound;
-  bool Offline = false;
+  TOfflineRun Offline;
   int ShownPage = -1;
   std::int64_t Now = 0;
   std::int64_t FrameOffset = 0, SampleOffset = 0;
