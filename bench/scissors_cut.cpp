@@ -48,15 +48,15 @@ struct TCutBoard {
       for (std::int32_t x = 40; x < w - 40; ++x) dm.DrawBuffer[static_cast<std::int64_t>(y) * w + x] = 0xC3;
     // The scissors' press keeps the drawing as it is before the stroke.
     dm.SaveDrawSnapshot();
-    dm.CutMask.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h + 2), 0);
+    dm.CutRegion().Mask.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h + 2), 0);
     const std::int32_t left = 20, top = 20, right = w / 2, bottom = h - 20;
     for (std::int32_t x = left; x <= right; ++x)
-      dm.CutMask[static_cast<std::size_t>(top * w + x)] = dm.CutMask[static_cast<std::size_t>(bottom * w + x)] = 0xC0;
+      dm.CutRegion().Mask[static_cast<std::size_t>(top * w + x)] = dm.CutRegion().Mask[static_cast<std::size_t>(bottom * w + x)] = 0xC0;
     for (std::int32_t y = top; y <= bottom; ++y)
-      dm.CutMask[static_cast<std::size_t>(y * w + left)] = dm.CutMask[static_cast<std::size_t>(y * w + right)] = 0xC0;
-    dm.CutMaskWidth = w;
-    dm.CutMaskHeight = h;
-    dm.CutRect = dm.StrokeBounds = {10, 10, kWidth / 2, kHeight - 10};
+      dm.CutRegion().Mask[static_cast<std::size_t>(y * w + left)] = dm.CutRegion().Mask[static_cast<std::size_t>(y * w + right)] = 0xC0;
+    dm.CutRegion().Width = w;
+    dm.CutRegion().Height = h;
+    dm.CutRegion().Rect = dm.Press().StrokeBounds = {10, 10, kWidth / 2, kHeight - 10};
     dm.CurrentTool = ToolButtonCode::Scissors;
   }
 };

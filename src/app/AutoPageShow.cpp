@@ -44,7 +44,7 @@ void TAutoPageShow::BeginAutoPageShow() {
   const bool fullScreen = (setting & kWindowedBit) == 0;
   EndAutoPageShow();
   On = true;
-  dm.AutoPageShow = true;
+  dm.Window().SetAutoPageShow(true);
   SavedShowToolDisplay = dm.ToolDisplay;
   SavedShowPageTimes.clear();
   TObj* root = Main.BoardRoot();
@@ -82,7 +82,7 @@ void TAutoPageShow::BeginAutoPageShow() {
 void TAutoPageShow::EndAutoPageShow() {
   if (!On) return;
   On = false;
-  if (TmExeDM) TmExeDM->AutoPageShow = false;
+  if (TmExeDM) TmExeDM->Window().SetAutoPageShow(false);
   TObj* root = Main.BoardRoot();
   if (root)
     for (const auto& [id, ms] : SavedShowPageTimes)

@@ -168,7 +168,7 @@ void TBoardEnding::FreeBoard() {
   if (!Main.BoardRoot()) return;
   if (TmExeDM) {
     TmExeDM->FreeDrawDataCaches(true);
-    TmExeDM->BoardPart = nullptr;
+    TmExeDM->Window().DetachBoard();
   }
   Main.SetShownBoard(nullptr);
   Main.SetBoardRoot(nullptr);
@@ -242,15 +242,14 @@ void TBoardEnding::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   Main.Repaint().ForgetDrawList();
   Main.FormResize();
   if (TmExeDM) {
-    TmExeDM->BoardSizeWidth = root->Width;
-    TmExeDM->BoardSizeHeight = root->Height;
+    TmExeDM->Window().SetBoardSize(root->Width, root->Height);
   }
   RunControl().StartRun(root);
   Main.SetRunActive(RunLive());
 
   if (TMainWindowView* view = Main.View(); restoreWindow && view && !view->Borderless()) {
     view->ShowNormal();
-    if (TmExeDM) TmExeDM->WindowRect = {};
+    if (TmExeDM) TmExeDM->Window().SetWindowRect({});
     view->SetBounds(Main.WindowModes().GetStartWindowRect());
   }
   old.reset();

@@ -64,7 +64,7 @@ void TBoardMenus::PopupBoardMenu(TObj* listItem) {
   }
   if (!TmExeDM) return;
   Main.Hints().CancelHint();
-  TmExeDM->WindowCursor.clear();
+  TmExeDM->Window().SetCursor("");
   Main.Picture().ShowEngineCursor();
   TmExeDM->TmPopupMenuPopup();
   const TMenuItem* chosen = nullptr;
@@ -82,12 +82,12 @@ void TBoardMenus::PopupBoardMenu(TObj* listItem) {
 void TBoardMenus::FullScreenMItemClick() {
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  engine.Window().ClearChosenModes();
   TmDialogF().WindowModeBtnClick(Main.View() && Main.View()->Borderless() ? TWindowModeButton::NormalWindow
                                                             : TWindowModeButton::FullScreen);
   if (engine.ChosenWindowMode != -1) Main.Commands().PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);
   if (engine.ChosenPageMode != -1) Main.Commands().PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
-  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  engine.Window().ClearChosenModes();
 }
 
 TMenuItem TBoardMenus::RunTimePopupMenu() const {

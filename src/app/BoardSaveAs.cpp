@@ -119,7 +119,7 @@ std::string TBoardSaving::WriteJpegBoard(const std::string& path) {
   const int result = Main.BoardRoot()->SaveAsJpeg(path);
   if (result == 0 && !Main.RunTimeExe()) WriteLastSaveFileName(path);
   Main.BoardRoot()->RefreshRecordParts(true);
-  if (TmExeDM) TmExeDM->DrawingChanged = 0;
+  if (TmExeDM) TmExeDM->Window().DrawingSaved();
   SetProgressTitle("", false);
   return result == 0 ? path : std::string();
 }

@@ -285,7 +285,7 @@ bool TBoardSaving::BoardChangedSinceSave() const {
 void TBoardSaving::MarkBoardSaved() {
   EditsAtLastSave = CommToBLinkF ? CommToBLinkF->LocalEdits : 0;
   FromPeer = false;
-  if (TmExeDM) TmExeDM->SettingsModified = 0;
+  if (TmExeDM) TmExeDM->Window().SettingsSaved();
 }
 
 void TBoardSaving::KeepEditedBoard() {

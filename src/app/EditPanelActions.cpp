@@ -223,7 +223,7 @@ void TEditPanelActions::AskInsertObject(TObj* part, int kind, bool paste, const 
   offer.Point.x = std::clamp(offer.Point.x, 0, std::max(v.ClientW, 0));
   offer.Point.y = std::clamp(offer.Point.y, 0, std::max(v.ClientH, 0));
   if (TmExeDM && TmExeDM->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
-    const TRect& slot = TmExeDM->ButtonRects[1];
+    const TRect& slot = TmExeDM->ToolBar().ButtonRects[1];
     const int w = slot.right - slot.left, h = slot.bottom - slot.top;
     offer.Point.x = std::clamp(offer.Point.x, w, std::max(w, v.ClientW - w));
     offer.Point.y = std::clamp(offer.Point.y, h, std::max(h, v.ClientH - h));

@@ -41,6 +41,14 @@
 //   TWindowTitle         WindowTitle.h        the window's title
 //   TWindowDialogs       WindowDialogs.h      file dialogs, folders, the version box
 //   TTempFolder          TempFolder.h         the instance's temporary folder
+//
+// What the window and its features set in the board engine goes through the
+// engine's window face, TEngineWindowFace (board/EngineWindowFace.h, reached
+// as Window()); the engine's own state stays with its owners in board/, read
+// through one accessor each: TBoardPress (Press()), TEnginePointer
+// (Pointer()), TToolBarState (ToolBar()), TSoftKeyboardState
+// (SoftKeyboard()), TSnapshotState (Snapshot()), TScissorsRegion
+// (CutRegion()) and TPageDecode (PageDecode()).
 
 #include <cstdint>
 #include <memory>

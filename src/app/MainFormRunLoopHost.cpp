@@ -28,7 +28,7 @@
 bool TMainFormRunLoopHost::EnginePainting() const { return TmExeDM && TmExeDM->PaintNesting != 0; }
 
 void TMainFormRunLoopHost::ReleasePaintHold() {
-  if (TmExeDM) TmExeDM->PaintNesting = 0;
+  if (TmExeDM) TmExeDM->Window().EndPaints();
 }
 
 void TMainFormRunLoopHost::EndBoardSession() {
@@ -133,9 +133,9 @@ void TMainFormRunLoopHost::SetPointerCursor(int cursor) {
   if (!MainForRunF || !TmExeDM) return;
   const int index = cursor - kFirstCursorId;
   if (index >= 0 && index < kCursorCount)
-    TmExeDM->WindowCursor = kCursorArt[static_cast<std::size_t>(index)].Name;
+    TmExeDM->Window().SetCursor(kCursorArt[static_cast<std::size_t>(index)].Name);
   else
-    TmExeDM->WindowCursor.clear();
+    TmExeDM->Window().SetCursor("");
   MainForRunF->Picture().ShowEngineCursor();
 }
 
@@ -211,8 +211,7 @@ TLayerAccess TMainFormRunLoopHost::PageLayer() {
 void TMainFormRunLoopHost::LayerChanged(const TRect& rect) {
   if (!TmExeDM || TmExeDM->DrawWidth <= 0 || TmExeDM->DrawHeight <= 0) return;
   TTmExeDM& dm = *TmExeDM;
-  dm.DrawingChanged = 1;
-  dm.SnapshotDirtyRect = UniteRects(dm.SnapshotDirtyRect, rect);
+  dm.Window().DrawingChangedAt(rect);
   // Layer pixels onto the board's.
   const std::int64_t bw = dm.BoardWidth, bh = dm.BoardHeight, dw = dm.DrawWidth, dh = dm.DrawHeight;
   const auto scaled = [](std::int64_t v, std::int64_t num, std::int64_t den) {

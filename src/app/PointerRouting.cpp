@@ -171,7 +171,7 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
   // Set before the release, which then leaves the part where it is.
   exchange.SetDragSource(true);
   FormMouseUp(TPointerSender::RunEngine, TMouseButton::Left, Shift, Last.x, Last.y);
-  if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
+  if (TmExeDM) TmExeDM->Window().SetPointerMode(TPointerMode::None);
   exchange.SetDragSource(true);
   Main.Commands().PostCommand(nullptr, exchange.DragOutPart(), TCommandCode::DragPartOut);
 }
@@ -193,12 +193,12 @@ void TPointerRouting::FollowDragOut(const TPenSample& sample, std::int32_t x, st
   }
   if (!exchange.DragRunning() || !exchange.DragReentered()) return;
   exchange.SetDragSource(false);
-  dm.WindowCursor = "CURPUTOFF";
+  dm.Window().SetCursor("CURPUTOFF");
   Main.Picture().ShowEngineCursor();
   Hit = TObjRef();
   Buttons = 1;
-  dm.PointerMode = TPointerMode::Handled;
-  dm.PartHover = 0;
+  dm.Window().SetPointerMode(TPointerMode::Handled);
+  dm.Window().SetHover(false);
   dm.PointerDown(sample.Holding(1), nullptr);
   dm.ResumePartDrag();
   dm.PointerMove(sample.Holding(1), nullptr);
@@ -324,19 +324,17 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
       // A part that turns its page while held lets the tools through, unless
       // it is what the user selected.
       if (TmExeDM && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
-        TmExeDM->PartHover = 0;
-      if (TmExeDM && left && TmExeDM->PartHover && !TmExeDM->IsOnQuickButton(x, y)) {
+        TmExeDM->Window().SetHover(false);
+      if (TmExeDM && left && TmExeDM->Pointer().PartHover && !TmExeDM->IsOnQuickButton(x, y)) {
         // The pointer rests on a part the tool leaves to the parts: the press
         // is the part's (a click runs its action, a drag moves it).
-        TmExeDM->PressPoint = {static_cast<double>(x), static_cast<double>(y)};
-        TmExeDM->ViewRectAtPress = TmExeDM->ViewRect;
-        TmExeDM->PressPart = Hit;
+        TmExeDM->Window().PressOnPart({static_cast<double>(x), static_cast<double>(y)}, Hit);
       } else if (TmExeDM) {
-        TmExeDM->PartHover = 0;
+        TmExeDM->Window().SetHover(false);
         const bool taken = TmExeDM->PointerDown(Settled(sample, x, y).Holding(Buttons), Hit.Get());
         Main.Picture().ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
-        DrawingPress = IsStrokeMode(TmExeDM->PointerMode);
+        DrawingPress = IsStrokeMode(TmExeDM->Press().PointerMode);
         if (taken) {
           MovingWindow = WindowDragMoved = false;
           const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
@@ -357,7 +355,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     // A part being operated is not hidden behind the pointer.
     if (TObj* hit = Hit.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && Zone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
-      TmExeDM->WindowCursor = "CURHIDE";
+      TmExeDM->Window().SetCursor("CURHIDE");
       Main.Picture().ShowEngineCursor();
     }
     MovingWindow = WindowDragMoved = false;
@@ -465,7 +463,7 @@ void TPointerRouting::FormMouseMove(TPointerSender sender, std::uint16_t shift, 
       bool skipTools = false;
       // An arrow swipe that leaves the board turns the page at once.
       if (Buttons != 0 && Drag && !Hit && dm.CurrentTool == ToolButtonCode::Arrow &&
-          (dm.PointerMode == TPointerMode::None || dm.PointerMode == TPointerMode::PageTurn)) {
+          (dm.Press().PointerMode == TPointerMode::None || dm.Press().PointerMode == TPointerMode::PageTurn)) {
         const bool fullWindow = Main.View() && (Main.View()->Maximized() || Main.View()->Borderless());
         const bool atEdge = x <= 0 || y <= 0 || x >= v.ClientW - 1 || y >= v.ClientH - 1;
         if ((fullWindow && !Inside(x, y) && InsideStrictly(Press)) || (!fullWindow && atEdge)) {
@@ -474,13 +472,13 @@ void TPointerRouting::FormMouseMove(TPointerSender sender, std::uint16_t shift, 
         }
       }
       // The eraser dragged onto a part erases there instead of moving it.
-      if (Buttons != 0 && Drag && Hit && dm.PointerMode == TPointerMode::None &&
+      if (Buttons != 0 && Drag && Hit && dm.Press().PointerMode == TPointerMode::None &&
           dm.CurrentTool == ToolButtonCode::Eraser &&
-          (dm.WindowCursor.empty() || dm.WindowCursor == "CURDEFTM")) {
-        dm.WindowCursor = "CURTMERA1";
+          (dm.Pointer().WindowCursor.empty() || dm.Pointer().WindowCursor == "CURDEFTM")) {
+        dm.Window().SetCursor("CURTMERA1");
         Main.Picture().ShowEngineCursor();
         Hit = TObjRef();
-        dm.PartHover = 0;
+        dm.Window().SetHover(false);
         dm.PointerDown(locked.Holding(Buttons), nullptr);
       }
       if (Buttons != 0 && Drag && dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
@@ -596,14 +594,14 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
       TMessagePumpBlock pumpBlocked;
       Hit = Main.HitTests().HitTestParts(bx, by, Zone);
       // A press the parts took is theirs to release.
-      if (!dm.PartHover) {
+      if (!dm.Pointer().PartHover) {
         TObj* selected = Selection();
-        const TPointerMode mode = dm.PointerMode;
+        const TPointerMode mode = dm.Press().PointerMode;
         const bool quickPressed = dm.QuickButtons.PressedIndex >= 0;
         const bool otherPart = Hit != PressPart;
         const bool arrowOrScissors =
             dm.CurrentTool == ToolButtonCode::Arrow || dm.CurrentTool == ToolButtonCode::Scissors;
-        bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.NoTurnBack && otherPart) ||
+        bool selectOnRelease = (IsStrokeMode(mode) && !quickPressed && dm.Press().NoTurnBack && otherPart) ||
                                (mode == TPointerMode::None && arrowOrScissors && !quickPressed && otherPart);
         if (!selected && !ClimbToDraggable(Hit.Get())) selectOnRelease = false;
         if (sender == TPointerSender::RunEngine) selectOnRelease = false;
@@ -656,7 +654,7 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
         }
       }
       if (dm.QuickButtons.Kind != TQuickKind::None) dm.HideQuickButtons();
-      dm.PointerMode = TPointerMode::None;
+      dm.Window().SetPointerMode(TPointerMode::None);
     }
 
     TObjRef target = RealMoveSeen ? Main.HitTests().HitTestParts(bx, by, Zone) : nullptr;
@@ -745,10 +743,10 @@ void TPointerRouting::CancelStaleLeftPress() {
   TObjRef selected = Selection();
   if (TmExeDM) {
     TmExeDM->PostPendingGesture(false);
-    TmExeDM->Bar.CancelPageNumberDrag();
+    TmExeDM->CancelPageNumberDrag();
   }
   Drag = true;
-  if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
+  if (TmExeDM) TmExeDM->Window().SetPointerMode(TPointerMode::None);
   FormMouseUp(TPointerSender::None, TMouseButton::Left, Shift, Last.x, Last.y);
   if (TmExeDM) {
     if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();

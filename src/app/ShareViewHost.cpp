@@ -130,7 +130,7 @@ std::array<int, 4> TShareViewHost::ViewRect() const {
 
 void TShareViewHost::SetViewRect(const std::array<int, 4>& view) {
   if (!TmExeDM) return;
-  TmExeDM->ViewRect = {view[0], view[1], view[2], view[3]};
+  TmExeDM->Window().SetViewRect({view[0], view[1], view[2], view[3]});
   TmExeDM->UpdateZoomState();
   if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();

@@ -401,10 +401,9 @@ void TStartUp::StartTimerTimer() {
       TmExeDM->HintMode = Main.Hints().HintLevel();
     }
     Main.Exchange().SetAcceptDrops(true);
-    TmExeDM->BoardSizeWidth = Main.BoardRoot()->Width;
-    TmExeDM->BoardSizeHeight = Main.BoardRoot()->Height;
+    TmExeDM->Window().SetBoardSize(Main.BoardRoot()->Width, Main.BoardRoot()->Height);
     if (Main.DocumentPath().empty()) Main.BoardRoot()->SetPageBackground(TmExeDM->BackdropMode, nullptr);
-    if (!sizeGiven && !Main.LinkedEditing().Key().empty()) TmExeDM->WindowRect = {};
+    if (!sizeGiven && !Main.LinkedEditing().Key().empty()) TmExeDM->Window().SetWindowRect({});
   } else if (TmExeDM->HintFontIndex + 9 != Main.Hints().HintFontSize()) {
     Main.Hints().SetEditorFontSize(TmExeDM->HintFontIndex + 9);
   }
@@ -455,10 +454,10 @@ void TStartUp::StartTimerTimer() {
   const auto& fraction = TmExeDM->ViewFraction;
   if (fraction[0] != 0 || fraction[2] != 65536) {
     const std::int64_t w = TmExeDM->FrontImage->Width, h = TmExeDM->FrontImage->Height;
-    TmExeDM->ViewRect = {static_cast<std::int32_t>(fraction[0] * w / 65536),
-                         static_cast<std::int32_t>(fraction[1] * h / 65536),
-                         static_cast<std::int32_t>(fraction[2] * w / 65536),
-                         static_cast<std::int32_t>(fraction[3] * h / 65536)};
+    TmExeDM->Window().SetViewRect({static_cast<std::int32_t>(fraction[0] * w / 65536),
+                                   static_cast<std::int32_t>(fraction[1] * h / 65536),
+                                   static_cast<std::int32_t>(fraction[2] * w / 65536),
+                                   static_cast<std::int32_t>(fraction[3] * h / 65536)});
   }
   // Another board: nothing of the last one can be undone on it.
   if (CommToBLinkF) CommToBLinkF->ClearUndoHistory();

@@ -172,7 +172,7 @@ void TStylusDM::SetPressureSwitch(bool on) {
   if (on) {
     if (TmExeDM->CurrentTool == ToolButtonCode::Eraser) TmExeDM->SelectTool(LastPen());
   } else if (IsPenSlot(TmExeDM->CurrentTool)) {
-    TmExeDM->LastPenSlot = TmExeDM->CurrentTool;
+    TmExeDM->Window().KeepPenSlot();
     TmExeDM->SelectTool(ToolButtonCode::Eraser);
   }
   MainForRunF->Pointer().RefreshPointerAt(MainForRunF->Pointer().LastPoint().x, MainForRunF->Pointer().LastPoint().y);
@@ -206,8 +206,7 @@ void TStylusDM::StartTwoContact(const TStylusPacket& packet) {
   first = ContactOf(PrimaryCursor);
   if (first) first->Down = true;
   if (TmExeDM) {
-    TmExeDM->Moved = true;
-    TmExeDM->MovedFar = true;
+    TmExeDM->Window().MarkPressMoved();
   }
   InputSource = kSourceGesture;
   if (first) GestureContact(PrimaryCursor, kPenEventDown, first->X, first->Y);

@@ -30,7 +30,7 @@ TWindowHints::~TWindowHints() = default;
 
 void TWindowHints::SetHintLevel(int level) {
   Level = level;
-  if (TmExeDM) TmExeDM->HintMode = level;
+  if (TmExeDM) TmExeDM->Window().SetHintLevel(level);
   ShowHints = level != 0;
   if (!ShowHints) CancelHint();
 }
@@ -55,8 +55,8 @@ void TWindowHints::OnApplicationHint(const std::string& hint) {
 void TWindowHints::UpdateWindowHint() {
   static const std::string kNone;
   const std::string* hint = &kNone;
-  if (TmExeDM && !TmExeDM->CurrentHint.empty())
-    hint = &TmExeDM->CurrentHint;
+  if (TmExeDM && !TmExeDM->ToolBar().CurrentHint.empty())
+    hint = &TmExeDM->ToolBar().CurrentHint;
   else if (!RunPointer().HoveredPartText().empty())
     hint = &RunPointer().HoveredPartText();
   else if (Main.BoardRoot())

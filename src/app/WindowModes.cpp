@@ -113,7 +113,7 @@ TRect TWindowModes::GetStartWindowRect() {
     const int top = work.top + (work.Height() - height) / 2;
     r = {left, top, left + width, top + height};
   }
-  if (TmExeDM) TmExeDM->WindowRect = ToConfigRect(r);
+  if (TmExeDM) TmExeDM->Window().SetWindowRect(ToConfigRect(r));
   return r;
 }
 
@@ -171,7 +171,7 @@ void TWindowModes::SetWindowMode(int mode) {
     const TConfigRect kept = TmExeDM ? TmExeDM->WindowRect : TConfigRect{};
     Main.SeeThrough().SetTransparentBoard(false);
     Main.View()->SetBorderless(false);
-    if (TmExeDM) TmExeDM->WindowRect = kept;
+    if (TmExeDM) TmExeDM->Window().SetWindowRect(kept);
     Main.View()->ShowNormal();
     bool fittedDefault = mode == 7;
     if (!fittedDefault) {
@@ -184,7 +184,7 @@ void TWindowModes::SetWindowMode(int mode) {
     }
     if (fittedDefault) {
       const TRect previous = TmExeDM ? ToRect(TmExeDM->WindowRect) : Main.View()->Bounds();
-      if (TmExeDM) TmExeDM->WindowRect = {};
+      if (TmExeDM) TmExeDM->Window().SetWindowRect({});
       const TRect fitted = GetStartWindowRect();
       if (Main.View()->Bounds() != fitted) {
         Main.View()->SetBounds(fitted);
@@ -197,7 +197,7 @@ void TWindowModes::SetWindowMode(int mode) {
   }
 
   Mode = mode;
-  if (TmExeDM) TmExeDM->WindowMode = mode;
+  if (TmExeDM) TmExeDM->Window().SetWindowMode(mode);
   if ((Main.View()->Borderless() && kind == 1) || mode == 4) {
     Main.View()->SetStayOnTop(true);
     KeepOnTop();
@@ -250,7 +250,7 @@ void TWindowModes::OnWindowPosChanged() {
       Main.SeeThrough().TransparentBoard())
     return;
   const TRect bounds = Main.View()->Bounds();
-  if (bounds.left < bounds.right) TmExeDM->WindowRect = ToConfigRect(bounds);
+  if (bounds.left < bounds.right) TmExeDM->Window().SetWindowRect(ToConfigRect(bounds));
 }
 
 void TWindowModes::CloseOtherForms() {

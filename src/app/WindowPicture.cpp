@@ -103,7 +103,7 @@ void TWindowPicture::ShowEngineCursor() {
   TMainWindowView* view = Main.View();
   if (!view || !TmExeDM) return;
   int id = kCursorDefault;
-  const std::string_view name = TmExeDM->WindowCursor;
+  const std::string_view name = TmExeDM->Pointer().WindowCursor;
   for (int i = 0; i < kCursorCount; ++i)
     if (name == kCursorArt[static_cast<std::size_t>(i)].Name) id = kFirstCursorId + i;
   if (id == ShownCursor) return;

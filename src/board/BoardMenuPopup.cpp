@@ -103,14 +103,14 @@ void TTmExeDM::TmPopupMenuPopup() {
   item(M::TextEdit).Caption = TextEditCaption(p, BoardPart);
 
   item(M::ObjCalcOrRun).Checked = p->AnimRunning != 0;
-  item(M::ToolBtn).Checked = ToolButtonsVisible;
+  item(M::ToolBtn).Checked = ToolBarShown.ToolButtonsVisible;
   item(M::ObjInfo).Checked = WindowActions().PartInfoVisible();
   item(M::FindObj).Checked = WindowActions().FindWindowVisible();
   item(M::Grid).Checked = GridOn != 0;
   item(M::HintWin).Checked = WindowSettings().HintLevel() >= 1 && WindowSettings().HintLevel() <= 7;
 
   item(M::Paste).Enabled = ClipboardHasPasteable();
-  item(M::Undo).Enabled = (SnapshotValid & 1) != 0;
+  item(M::Undo).Enabled = (SnapshotHeld.SnapshotValid & 1) != 0;
   item(M::ColorEdit).Enabled = ColourEditable(p, BoardPart, WindowState().EditorMode());
   // An item whose command the window cannot run yet shows so.
   for (const auto& [id, code] : kPostingItems)

@@ -47,7 +47,7 @@ void TTmExeDM::CarryPartToNextPage(TObj* part, TObj* target) {
   const int n = target->CurPage + 1;
   if (n >= target->PageCount()) InsertPage(target, false, false, target == BoardPart);
   if (!partRef || !targetRef) return;
-  PointerPart = TObjRef();
+  Pressed.PointerPart = TObjRef();
   target->SetPagePositionFrom(nullptr, -1, n);
   if (!partRef || !targetRef) return;
   if (target == part->Parent && part->GetPageState(n)) return;

@@ -194,7 +194,7 @@ std::unique_ptr<TObj> MetafilePart(const TOffer& offer) {
 }  // namespace
 
 void PasteFromClipboard(TTmExeDM& engine, bool fromMenu, TClipboardHost& host) {
-  if (engine.PressState != 0 || !engine.BoardPart) return;
+  if (engine.Press().PressState != 0 || !engine.BoardPart) return;
   const TOffer offer;
   const std::optional<std::string> uriList = offer.Read("text/uri-list", kMaxListBytes);
   if (uriList) {

@@ -49,7 +49,7 @@ void TTmExeDM::CutKeptStroke() {
     const double fw = FrontImage->Width, fh = FrontImage->Height;
     const auto gx = static_cast<std::int32_t>(w * (fw / DrawWidth) / (ViewRect.Width() / fw) + 2);
     const auto gy = static_cast<std::int32_t>(w * (fh / DrawHeight) / (ViewRect.Height() / fh) + 2);
-    CutRect = {CutRect.left - gx, CutRect.top - gy, CutRect.right + gx, CutRect.bottom + gy};
+    CutHeld.Rect = {CutHeld.Rect.left - gx, CutHeld.Rect.top - gy, CutHeld.Rect.right + gx, CutHeld.Rect.bottom + gy};
   }
   if (k.PlaneWidth == DrawWidth && k.PlaneHeight == DrawHeight) {
     for (std::int32_t y = k.Region.top; y < k.Region.bottom; ++y) {
@@ -60,9 +60,9 @@ void TTmExeDM::CutKeptStroke() {
     }
     DrawingChanged = 1;
   }
-  CutMask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
-  CutMaskWidth = DrawWidth;
-  CutMaskHeight = DrawHeight;
+  CutHeld.Mask.assign(static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth), 0);
+  CutHeld.Width = DrawWidth;
+  CutHeld.Height = DrawHeight;
   CutWithScissors(TCutRegion::Rectangle, CurrentTool == ToolButtonCode::Scissors, false);
 }
 

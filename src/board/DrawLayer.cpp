@@ -92,7 +92,7 @@ TTmDrawDataCache* TTmExeDM::SelectPageDrawData() {
   DrawHeight = entry ? entry->Height : 0;
   ChangedPlaneOffset = entry ? entry->ChangedOffset() : 0;
   EnsureSnapshotBuffers();
-  SnapshotDirtyRect = {0, 0, DrawWidth, DrawHeight};
+  SnapshotHeld.SnapshotDirtyRect = {0, 0, DrawWidth, DrawHeight};
   return CurrentDrawDataCache;
 }
 

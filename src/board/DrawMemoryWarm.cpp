@@ -8,7 +8,7 @@
 
 bool TTmExeDM::DrawingMemoryCold() const {
   const TTmDrawDataCache* entry = CurrentDrawDataCache;
-  return (entry && !entry->PlaneWarmed()) || !DrawSnapshot.Warmed() || !StrokeTrace.Warmed();
+  return (entry && !entry->PlaneWarmed()) || !SnapshotHeld.DrawSnapshot.Warmed() || !StrokeTrace.Warmed();
 }
 
 bool TTmExeDM::WarmDrawingMemory(std::chrono::steady_clock::time_point deadline) {
@@ -18,7 +18,7 @@ bool TTmExeDM::WarmDrawingMemory(std::chrono::steady_clock::time_point deadline)
   TTmDrawDataCache* entry = CurrentDrawDataCache;
   if (entry && !entry->PlaneWarmed() && (entry->WarmPlane(deadline) || std::chrono::steady_clock::now() >= deadline))
     return DrawingMemoryCold();
-  if (!DrawSnapshot.Warmed() && (DrawSnapshot.Warm(deadline) || std::chrono::steady_clock::now() >= deadline))
+  if (!SnapshotHeld.DrawSnapshot.Warmed() && (SnapshotHeld.DrawSnapshot.Warm(deadline) || std::chrono::steady_clock::now() >= deadline))
     return DrawingMemoryCold();
   return StrokeTrace.Warm(deadline);
 }

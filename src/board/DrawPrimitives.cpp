@@ -344,7 +344,7 @@ void TTmExeDM::DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1,
        static_cast<std::int32_t>(std::clamp<std::int64_t>(right / 2 + planeGrow + 1, -1, DrawWidth + 1)),
        static_cast<std::int32_t>(std::clamp<std::int64_t>(bottom / 2 + planeGrow + 1, -1, DrawHeight + 1))},
       plane);
-  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, changedBox);
+  SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, changedBox);
 }
 
 void TTmExeDM::PlotLinePoint(std::int32_t x, std::int32_t y, bool first) {
@@ -359,8 +359,8 @@ void TTmExeDM::PlotLinePoint(std::int32_t x, std::int32_t y, bool first) {
     std::int32_t pw = 0, ph = 0;
     DrawPlaneSize(pw, ph);
     target = GetScaledPageDrawData(BoardPart, pw, ph, BoardPart->CurPage);
-    w = PageDecodeWidth;
-    h = PageDecodeHeight;
+    w = Decoded.Width;
+    h = Decoded.Height;
     changed = nullptr;
   }
   if (!target || w <= 0 || h <= 0) return;

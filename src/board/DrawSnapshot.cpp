@@ -34,31 +34,31 @@ TRect FindDifference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t 
 
 void TTmExeDM::NewSnapshotBuffers() {
   // A fresh block holds nothing that a restore could bring back.
-  SnapshotValid = 0;
-  DrawSnapshot.clear();
+  SnapshotHeld.SnapshotValid = 0;
+  SnapshotHeld.DrawSnapshot.clear();
   StrokeTrace.Free();
-  SnapshotWidth = SnapshotHeight = 0;
+  SnapshotHeld.SnapshotWidth = SnapshotHeld.SnapshotHeight = 0;
   if (DrawWidth > 0 && DrawHeight > 0) {
     const std::size_t bytes = static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4;
     try {
-      DrawSnapshot = TZeroedBuffer(bytes);
+      SnapshotHeld.DrawSnapshot = TZeroedBuffer(bytes);
       StrokeTrace.Allocate(bytes);
       StrokeTrace.Forget(DrawWidth);
-      if (DrawSnapshot.empty() || StrokeTrace.empty()) throw std::bad_alloc();
+      if (SnapshotHeld.DrawSnapshot.empty() || StrokeTrace.empty()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
-      DrawSnapshot.clear();
+      SnapshotHeld.DrawSnapshot.clear();
       StrokeTrace.Free();
       return;
     }
-    SnapshotWidth = DrawWidth;
-    SnapshotHeight = DrawHeight;
+    SnapshotHeld.SnapshotWidth = DrawWidth;
+    SnapshotHeld.SnapshotHeight = DrawHeight;
   }
-  SnapshotDirtyRect = {0, 0, DrawWidth, DrawHeight};
+  SnapshotHeld.SnapshotDirtyRect = {0, 0, DrawWidth, DrawHeight};
 }
 
 void TTmExeDM::EnsureSnapshotBuffers() {
-  if (SnapshotWidth != DrawWidth || SnapshotHeight != DrawHeight || (DrawWidth > 0 && DrawSnapshot.empty()))
+  if (SnapshotHeld.SnapshotWidth != DrawWidth || SnapshotHeld.SnapshotHeight != DrawHeight || (DrawWidth > 0 && SnapshotHeld.DrawSnapshot.empty()))
     NewSnapshotBuffers();
 }
 
@@ -68,48 +68,48 @@ void TTmExeDM::CopyWholePlaneToSnapshot() {
   // fault in both sides, the slowest part of sizing a large board.
   TTmDrawDataCache* entry = CurrentDrawDataCache;
   if (entry && entry->HasPlane() && DrawBuffer == entry->ColourPlane() && entry->PlaneUntouched()) {
-    if (DrawSnapshot.IsUntouched(0, bytes)) return;
-    TZeroedBuffer fresh(DrawSnapshot.size());
+    if (SnapshotHeld.DrawSnapshot.IsUntouched(0, bytes)) return;
+    TZeroedBuffer fresh(SnapshotHeld.DrawSnapshot.size());
     if (!fresh.empty()) {
-      DrawSnapshot = std::move(fresh);
+      SnapshotHeld.DrawSnapshot = std::move(fresh);
       return;
     }
   }
-  std::memcpy(DrawSnapshot.data(), DrawBuffer, bytes);
+  std::memcpy(SnapshotHeld.DrawSnapshot.data(), DrawBuffer, bytes);
 }
 
 void TTmExeDM::SaveDrawSnapshot() {
   EnsureSnapshotBuffers();
-  SnapshotValid = 0;
-  if (DrawSnapshot.empty() || !DrawBuffer) return;
-  SnapshotValid = 1;
+  SnapshotHeld.SnapshotValid = 0;
+  if (SnapshotHeld.DrawSnapshot.empty() || !DrawBuffer) return;
+  SnapshotHeld.SnapshotValid = 1;
   // StrokeRect is in window pixels, the snapshot in drawing-plane pixels.
-  if (!StrokeRect.IsEmpty()) SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, WindowRectToPlane(StrokeRect));
+  if (!StrokeRect.IsEmpty()) SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, WindowRectToPlane(StrokeRect));
   const TRect plane{0, 0, DrawWidth, DrawHeight};
-  const TRect& d = SnapshotDirtyRect;
+  const TRect& d = SnapshotHeld.SnapshotDirtyRect;
   const TRect copy = d.IsEmpty() ? TRect{} : IntersectRects({d.left - 1, d.top - 1, d.right + 1, d.bottom + 1}, plane);
   if (copy == plane) {
     CopyWholePlaneToSnapshot();
   } else {
     for (std::int32_t y = copy.top; y < copy.bottom; ++y) {
       const std::int64_t at = static_cast<std::int64_t>(y) * DrawWidth + copy.left;
-      std::memcpy(DrawSnapshot.data() + at, DrawBuffer + at, static_cast<std::size_t>(copy.Width()));
+      std::memcpy(SnapshotHeld.DrawSnapshot.data() + at, DrawBuffer + at, static_cast<std::size_t>(copy.Width()));
     }
   }
-  SnapshotDirtyRect = {};
+  SnapshotHeld.SnapshotDirtyRect = {};
 }
 
 void TTmExeDM::SaveFullDrawSnapshot() {
   EnsureSnapshotBuffers();
-  SnapshotValid = 0;
-  if (DrawSnapshot.empty() || !DrawBuffer) return;
-  SnapshotValid = 1;
+  SnapshotHeld.SnapshotValid = 0;
+  if (SnapshotHeld.DrawSnapshot.empty() || !DrawBuffer) return;
+  SnapshotHeld.SnapshotValid = 1;
   CopyWholePlaneToSnapshot();
 }
 
 void TTmExeDM::RestoreDrawSnapshot() {
-  if (!(SnapshotValid & 1) || !DrawBuffer || DrawSnapshot.empty() || SnapshotWidth != DrawWidth ||
-      SnapshotHeight != DrawHeight)
+  if (!(SnapshotHeld.SnapshotValid & 1) || !DrawBuffer || SnapshotHeld.DrawSnapshot.empty() || SnapshotHeld.SnapshotWidth != DrawWidth ||
+      SnapshotHeld.SnapshotHeight != DrawHeight)
     return;
   const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
   const std::vector<std::uint8_t> kept(DrawBuffer, DrawBuffer + count);
@@ -117,17 +117,17 @@ void TTmExeDM::RestoreDrawSnapshot() {
   std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;
   for (std::int32_t y = 0; y < DrawHeight; ++y) {
     const std::int64_t row = static_cast<std::int64_t>(y) * DrawWidth;
-    if (std::memcmp(DrawBuffer + row, DrawSnapshot.data() + row, static_cast<std::size_t>(DrawWidth)) == 0) continue;
+    if (std::memcmp(DrawBuffer + row, SnapshotHeld.DrawSnapshot.data() + row, static_cast<std::size_t>(DrawWidth)) == 0) continue;
     for (std::int64_t i = row; i < row + DrawWidth; ++i)
-      if (DrawBuffer[i] != DrawSnapshot[i]) {
-        DrawBuffer[i] = DrawSnapshot[i];
+      if (DrawBuffer[i] != SnapshotHeld.DrawSnapshot[i]) {
+        DrawBuffer[i] = SnapshotHeld.DrawSnapshot[i];
         changed[i] = 1;
       }
   }
   EnsureSnapshotBuffers();
   // The snapshot now holds the drawing from before the restore, so that a
   // second restore brings it back.
-  std::memcpy(DrawSnapshot.data(), kept.data(), static_cast<std::size_t>(count));
+  std::memcpy(SnapshotHeld.DrawSnapshot.data(), kept.data(), static_cast<std::size_t>(count));
   InvalidateSnapshotDifference();
   ReportWholePageDrawing();
 }
@@ -137,16 +137,16 @@ void TTmExeDM::RestoreSnapshotForPenTools() {
 }
 
 void TTmExeDM::RevertToDrawSnapshot() {
-  if (!(SnapshotValid & 1) || !DrawBuffer || DrawSnapshot.empty() || SnapshotWidth != DrawWidth ||
-      SnapshotHeight != DrawHeight)
+  if (!(SnapshotHeld.SnapshotValid & 1) || !DrawBuffer || SnapshotHeld.DrawSnapshot.empty() || SnapshotHeld.SnapshotWidth != DrawWidth ||
+      SnapshotHeld.SnapshotHeight != DrawHeight)
     return;
   DrawingChanged = 1;
   InvalidateSnapshotDifference();
   const std::int64_t count = static_cast<std::int64_t>(DrawWidth) * DrawHeight;
   std::uint8_t* changed = DrawBuffer + ChangedPlaneOffset;
   for (std::int64_t i = 0; i < count; ++i)
-    if (DrawBuffer[i] != DrawSnapshot[i]) {
-      DrawBuffer[i] = DrawSnapshot[i];
+    if (DrawBuffer[i] != SnapshotHeld.DrawSnapshot[i]) {
+      DrawBuffer[i] = SnapshotHeld.DrawSnapshot[i];
       changed[i] = 1;
     }
   EnsureSnapshotBuffers();
@@ -154,10 +154,10 @@ void TTmExeDM::RevertToDrawSnapshot() {
 }
 
 void TTmExeDM::InvalidateSnapshotDifference() {
-  if (!DrawBuffer || !FrontImage || DrawSnapshot.empty() || SnapshotWidth != DrawWidth ||
-      SnapshotHeight != DrawHeight)
+  if (!DrawBuffer || !FrontImage || SnapshotHeld.DrawSnapshot.empty() || SnapshotHeld.SnapshotWidth != DrawWidth ||
+      SnapshotHeld.SnapshotHeight != DrawHeight)
     return;
-  const TRect box = FindDifference(DrawBuffer, DrawSnapshot.data(), DrawWidth, DrawHeight);
+  const TRect box = FindDifference(DrawBuffer, SnapshotHeld.DrawSnapshot.data(), DrawWidth, DrawHeight);
   if (box.IsEmpty()) return;
   // Inclusive edges from here on.
   std::int64_t left = box.left, top = box.top, right = box.right - 1, bottom = box.bottom - 1;

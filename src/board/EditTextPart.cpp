@@ -38,7 +38,7 @@ void DressAsPen(TObj* part, std::int32_t value) {
 }  // namespace
 
 void TTmExeDM::EditTextPart(std::int32_t penValue) {
-  if (PressState != 0 || !BoardPart) return;
+  if (Pressed.PressState != 0 || !BoardPart) return;
   TObj* selected = SelectedPart();
   TObjRef part;
   if (selected && (selected->Kind == kKindControl || selected->Kind == kKindText || selected->Kind == kKindTable)) {

@@ -42,7 +42,7 @@ void TEngineGestureFaces::RevertToSnapshot() { Engine.RevertToDrawSnapshot(); }
 
 void TEngineGestureFaces::PlaneWritten(const TRect& plane) {
   Engine.DrawingChanged = 1;
-  Engine.SnapshotDirtyRect = UniteRects(Engine.SnapshotDirtyRect, plane);
+  Engine.Snapshot().SnapshotDirtyRect = UniteRects(Engine.Snapshot().SnapshotDirtyRect, plane);
 }
 
 void TEngineGestureFaces::Repaint(const TRect& window) { Engine.InvalidateBoardRect(window); }
@@ -51,15 +51,15 @@ void TEngineGestureFaces::DrawingChanged(const TRect& window) { Engine.CollectDr
 
 // ---- The press ----
 
-TPointD TEngineGestureFaces::PressPoint() const { return Engine.PressPoint; }
-int TEngineGestureFaces::PressTime() const { return Engine.PressTime; }
-int TEngineGestureFaces::Buttons() const { return Engine.PressState; }
-bool TEngineGestureFaces::Moved() const { return Engine.Moved; }
-bool TEngineGestureFaces::MovedFar() const { return Engine.MovedFar; }
-void TEngineGestureFaces::MarkMoved() { Engine.Moved = true; }
-TRect TEngineGestureFaces::Bounds() const { return Engine.StrokeBounds; }
-TPointerMode TEngineGestureFaces::Mode() const { return Engine.PointerMode; }
-void TEngineGestureFaces::SetMode(TPointerMode mode) { Engine.PointerMode = mode; }
+TPointD TEngineGestureFaces::PressPoint() const { return Engine.Press().PressPoint; }
+int TEngineGestureFaces::PressTime() const { return Engine.Press().PressTime; }
+int TEngineGestureFaces::Buttons() const { return Engine.Press().PressState; }
+bool TEngineGestureFaces::Moved() const { return Engine.Press().Moved; }
+bool TEngineGestureFaces::MovedFar() const { return Engine.Press().MovedFar; }
+void TEngineGestureFaces::MarkMoved() { Engine.Press().Moved = true; }
+TRect TEngineGestureFaces::Bounds() const { return Engine.Press().StrokeBounds; }
+TPointerMode TEngineGestureFaces::Mode() const { return Engine.Press().PointerMode; }
+void TEngineGestureFaces::SetMode(TPointerMode mode) { Engine.Press().PointerMode = mode; }
 
 // ---- The swipe's and the part drag's board ----
 
@@ -92,7 +92,7 @@ void TEngineGestureFaces::RepaintBoard() {
   if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
 }
 
-void TEngineGestureFaces::SetCursor(const std::string& name) { Engine.WindowCursor = name; }
+void TEngineGestureFaces::SetCursor(const std::string& name) { Engine.Pointer().WindowCursor = name; }
 
 void TEngineGestureFaces::KeepAppearanceOnReparent(TObj* part, TObj* source) {
   Engine.KeepAppearanceOnReparent(part, source);
@@ -110,10 +110,10 @@ void TEngineGestureFaces::SetDown(ToolButtonCode code, int state) { Engine.SetBu
 void TEngineGestureFaces::ShowSlotDown(int slot, bool down) {
   const auto i = static_cast<std::size_t>(slot);
   const int value = down ? 1 : 0;
-  if (i >= Engine.ButtonDown.size() || Engine.ButtonDown[i] == value) return;
-  Engine.ButtonDown[i] = value;
-  Engine.InvalidateBoardRect(Engine.ButtonRects[i]);
-  Engine.InvalidateBoardRect(Engine.ButtonRectsAlt[i]);
+  if (i >= Engine.ToolBar().ButtonDown.size() || Engine.ToolBar().ButtonDown[i] == value) return;
+  Engine.ToolBar().ButtonDown[i] = value;
+  Engine.InvalidateBoardRect(Engine.ToolBar().ButtonRects[i]);
+  Engine.InvalidateBoardRect(Engine.ToolBar().ButtonRectsAlt[i]);
 }
 
 void TEngineGestureFaces::RepaintButton(ToolButtonCode code) { Engine.InvalidateToolButton(code); }
@@ -122,7 +122,7 @@ void TEngineGestureFaces::MakeButtonPart(ToolButtonCode code, double x, double y
   // Let go on the bar, it stays a button.
   if (Engine.ToolButtonAt(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) != ToolButtonCode::None) return;
   const int slot = Engine.FindButtonSlot(code);
-  const TImg* face = slot >= 0 ? Engine.ButtonFaces[static_cast<std::size_t>(2 * slot)].get() : nullptr;
+  const TImg* face = slot >= 0 ? Engine.ToolBar().ButtonFaces[static_cast<std::size_t>(2 * slot)].get() : nullptr;
   ButtonLayoutHost().MakeButtonPart(code, x, y, face);
 }
 
@@ -139,11 +139,11 @@ void TEngineGestureFaces::RestorePreviousTool() {
 TObj* TEngineGestureFaces::Board() const { return Engine.BoardPart; }
 bool TEngineGestureFaces::OneClickTools() const { return (Engine.OptionFlags & 0x20) != 0; }
 int TEngineGestureFaces::EraserClearMode() const { return Engine.EraserClearMode; }
-bool TEngineGestureFaces::UndoAvailable() const { return Engine.UndoAvailable; }
-bool TEngineGestureFaces::RedoAvailable() const { return Engine.RedoAvailable; }
-bool TEngineGestureFaces::FunctionKeyHeld() const { return Engine.FunctionKeyPress; }
+bool TEngineGestureFaces::UndoAvailable() const { return Engine.ToolBar().UndoAvailable; }
+bool TEngineGestureFaces::RedoAvailable() const { return Engine.ToolBar().RedoAvailable; }
+bool TEngineGestureFaces::FunctionKeyHeld() const { return Engine.Press().FunctionKeyPress; }
 bool TEngineGestureFaces::QuickButtonPressed() const { return Engine.QuickButtons.PressedIndex >= 0; }
-bool TEngineGestureFaces::SnapshotRestorable() const { return (Engine.SnapshotValid & 1) != 0; }
+bool TEngineGestureFaces::SnapshotRestorable() const { return (Engine.Snapshot().SnapshotValid & 1) != 0; }
 void TEngineGestureFaces::RestoreSnapshot() { Engine.RestoreDrawSnapshot(); }
 bool TEngineGestureFaces::ClearPageDrawingIfAny() { return Engine.ClearPageDrawingIfAny(); }
 bool TEngineGestureFaces::IsZoomed() const { return Engine.IsZoomed(); }

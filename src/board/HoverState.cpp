@@ -34,21 +34,21 @@ void BlendFrame(std::uint32_t& pixel, std::uint32_t colour, std::int64_t f) {
 }  // namespace
 
 void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone) {
-  if (x != PointerX || y != PointerY) PointerMoveTime = MillisecondsOfDay();
-  PointerX = x;
-  PointerY = y;
+  if (x != PointerSeen.PointerX || y != PointerSeen.PointerY) PointerSeen.PointerMoveTime = MillisecondsOfDay();
+  PointerSeen.PointerX = x;
+  PointerSeen.PointerY = y;
   if (!FrontImage || BoardWidth == 0 || BoardHeight == 0) {
-    PartHover = part != nullptr;
-    DrawingHover = 0;
+    PointerSeen.PartHover = part != nullptr;
+    PointerSeen.DrawingHover = 0;
     return;
   }
   if (Figure.InProgress()) {
-    PartHover = DrawingHover = 0;
+    PointerSeen.PartHover = PointerSeen.DrawingHover = 0;
     return;
   }
   auto onBar = [&] {
-    if (!ToolButtonsVisible || ToolButtonAt(x, y) == ToolButtonCode::None) return false;
-    PartHover = DrawingHover = 0;
+    if (!ToolBarShown.ToolButtonsVisible || ToolButtonAt(x, y) == ToolButtonCode::None) return false;
+    PointerSeen.PartHover = PointerSeen.DrawingHover = 0;
     return true;
   };
   TObj* selected = SelectedPart();
@@ -68,21 +68,21 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
 
   const bool eraser = CurrentTool == ToolButtonCode::Eraser, pen = IsPenSlot(CurrentTool);
   if ((eraser || pen) && DrawBuffer) {
-    DrawingHover = 0;
+    PointerSeen.DrawingHover = 0;
     if (onBar()) return;
-    PartHover = 0;
+    PointerSeen.PartHover = 0;
     const bool onCell = hitZone == THitZone::TableCell;
-    if (part) PartHover = selected || part->GetActiveMouseMode() != 0 || onCell;
+    if (part) PointerSeen.PartHover = selected || part->GetActiveMouseMode() != 0 || onCell;
     const bool acts = part && (part->GetActiveMouseMode() != 0 || onCell);
-    if (((eraser || selected) && PartHover && acts) || (pen && !selected && PartHover)) return;
-    if (selected && PartHover && selected->Contains(part)) return;
-    if (zoomed && !PartHover) {
-      DrawingHover = 1;
+    if (((eraser || selected) && PointerSeen.PartHover && acts) || (pen && !selected && PointerSeen.PartHover)) return;
+    if (selected && PointerSeen.PartHover && selected->Contains(part)) return;
+    if (zoomed && !PointerSeen.PartHover) {
+      PointerSeen.DrawingHover = 1;
       return;
     }
     // Ink within a button's width of the pointer counts as hovering on it.
     const std::int32_t count = std::clamp(ButtonCount, 0, kMaxToolButtons);
-    std::int64_t r = count >= 2 ? std::int64_t{ButtonRects[1].Width()} * DrawWidth / BoardWidth : 0;
+    std::int64_t r = count >= 2 ? std::int64_t{ToolBarShown.ButtonRects[1].Width()} * DrawWidth / BoardWidth : 0;
     if (zoomed && iw > 0) r = vw * r / iw;
     std::int64_t px = 0, py = 0;
     toPlane(px, py);
@@ -91,25 +91,25 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
            ++sx) {
         if ((sx - px) * (sx - px) + (sy - py) * (sy - py) > r * r) continue;
         if (DrawBuffer[sy * DrawWidth + sx] & 0xC0) {
-          PartHover = 0;
-          DrawingHover = 1;
+          PointerSeen.PartHover = 0;
+          PointerSeen.DrawingHover = 1;
           return;
         }
       }
     return;
   }
   if (CurrentTool == ToolButtonCode::Arrow && DrawBuffer && !selected) {
-    PartHover = part != nullptr;
-    DrawingHover = 0;
+    PointerSeen.PartHover = part != nullptr;
+    PointerSeen.DrawingHover = 0;
     if (onBar() || !zoomed) return;
     std::int64_t px = 0, py = 0;
     toPlane(px, py);
     if (px < 0 || py < 0 || px >= DrawWidth || py >= DrawHeight || DrawBuffer[py * DrawWidth + px] < 64) return;
-    PartHover = DrawingHover = 0;
+    PointerSeen.PartHover = PointerSeen.DrawingHover = 0;
     return;
   }
-  PartHover = part && (eraser || CurrentTool == ToolButtonCode::Arrow);
-  DrawingHover = 1;
+  PointerSeen.PartHover = part && (eraser || CurrentTool == ToolButtonCode::Arrow);
+  PointerSeen.DrawingHover = 1;
   onBar();
 }
 
@@ -122,7 +122,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y, int direction) 
   }
   PageTurn.Direction = direction == 2 ? 2 : 1;
   PageTurn.Start = {x, y};
-  PointerMode = TPointerMode::PageTurn;
+  Pressed.PointerMode = TPointerMode::PageTurn;
   SaveCurrentDrawData();
 
   const std::int32_t w = FrontImage->Width, h = FrontImage->Height;

@@ -21,10 +21,10 @@ bool TJournalBoardHost::PageLayer(int page, TDrawLayerView& layer) {
 bool TJournalBoardHost::HoldsLayersOf(const TObj& board) const { return Engine.BoardPart == &board; }
 
 const std::uint8_t* TJournalBoardHost::LayerBeforeChange(int page, std::int32_t width, std::int32_t height) {
-  if (!Engine.BoardPart || page != Engine.BoardPart->CurPage || !(Engine.SnapshotValid & 1) ||
-      Engine.DrawSnapshot.empty() || Engine.SnapshotWidth != width || Engine.SnapshotHeight != height)
+  if (!Engine.BoardPart || page != Engine.BoardPart->CurPage || !(Engine.Snapshot().SnapshotValid & 1) ||
+      Engine.Snapshot().DrawSnapshot.empty() || Engine.Snapshot().SnapshotWidth != width || Engine.Snapshot().SnapshotHeight != height)
     return nullptr;
-  return Engine.DrawSnapshot.data();
+  return Engine.Snapshot().DrawSnapshot.data();
 }
 
 TRect TJournalBoardHost::ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) {
@@ -40,8 +40,8 @@ void TJournalBoardHost::LayerRestored(int page, const TRect& layerRect) {
   Engine.DrawingChanged = 1;
   // The snapshot takes the put-back pixels at its next save, so that it
   // holds the layer from before the next change.
-  Engine.SnapshotDirtyRect = Engine.SnapshotDirtyRect.IsEmpty() ? layerRect
-                                                                 : UniteRects(Engine.SnapshotDirtyRect, layerRect);
+  Engine.Snapshot().SnapshotDirtyRect = Engine.Snapshot().SnapshotDirtyRect.IsEmpty() ? layerRect
+                                                                 : UniteRects(Engine.Snapshot().SnapshotDirtyRect, layerRect);
   Engine.SaveDrawSnapshot();
   if (Engine.FrontImage) Engine.InvalidateBoardRect(Engine.FrontImage->Bounds);
 }

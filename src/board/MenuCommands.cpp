@@ -153,7 +153,7 @@ void TTmExeDM::ZoomMItemClick(TMenuItemId item) {
   if (item == M::Zoom100)
     ZoomToWholeBoard();
   else if (item == M::ZoomIn || item == M::ZoomOut)
-    ZoomStep(item == M::ZoomIn, PointerX, PointerY, true);
+    ZoomStep(item == M::ZoomIn, PointerSeen.PointerX, PointerSeen.PointerY, true);
 }
 
 void TTmExeDM::GridMItemClick() {
@@ -163,10 +163,10 @@ void TTmExeDM::GridMItemClick() {
 }
 
 void TTmExeDM::ToggleToolButtons() {
-  const bool show = !ToolButtonsVisible;
+  const bool show = !ToolBarShown.ToolButtonsVisible;
   ShowToolButtons(show, true);
   UpdateToolCursor(true, SelectedPart());
-  if (show) ToolButtonsActiveTime = MillisecondsOfDay();
+  if (show) ToolBarShown.ToolButtonsActiveTime = MillisecondsOfDay();
 }
 
 void TTmExeDM::HintWinMItemClick() {

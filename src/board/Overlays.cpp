@@ -193,11 +193,11 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect) {
   std::unique_ptr<TImg> painted;
   {
     TPaintNestingHold hold(*this);
-    if (FacesOutdated) {
-      FacesOutdated = 0;
+    if (ToolBarShown.FacesOutdated) {
+      ToolBarShown.FacesOutdated = 0;
       RenderToolButtons();
       RenderPageNumberButton();
-      PageDownState += 100;
+      ToolBarShown.PageDownState += 100;
     }
     UpdatePageDownButton();
     if (DirtyRectValid) {
@@ -263,7 +263,7 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect) {
 }
 
 bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
-  if (PointerMode != TPointerMode::PageTurn || PageTurn.Direction == -1 || !PageTurnImage || !FrontImage)
+  if (Pressed.PointerMode != TPointerMode::PageTurn || PageTurn.Direction == -1 || !PageTurnImage || !FrontImage)
     return false;
   const double moved = PageTurn.DragPos - PageTurn.PosAtPress;
   if (moved > -0.01 && moved < 0.01) return false;
@@ -332,7 +332,7 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
   }
   for (const TShownPartItem& item : BoardPresenter().ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);
-  if (!turning && CutterTint != 0)
+  if (!turning && ToolBarShown.CutterTint != 0)
     for (TObj* part : parts()) frame(part, 5, -4);
   if (!turning && SelectedPart() && SelectedPart() != BoardPart) {
     int handleWidth = 0, handleHeight = 0;
@@ -349,15 +349,15 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
 }
 
 void TTmExeDM::PaintToolButtonFaces(TImg& t, const TRect& area) const {
-  if (!ToolButtonsVisible) return;
+  if (!ToolBarShown.ToolButtonsVisible) return;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i) {
-    const TImg* face = ButtonFaces[2 * i + (ButtonDown[i] ? 1 : 0)].get();
+    const TImg* face = ToolBarShown.ButtonFaces[2 * i + (ToolBarShown.ButtonDown[i] ? 1 : 0)].get();
     if (!face || !face->HasPixels()) continue;
     for (int side = 0; side < 2; ++side) {
-      const TRect clip = IntersectRects(area, side == 0 ? ButtonRects[i] : ButtonRectsAlt[i]);
+      const TRect clip = IntersectRects(area, side == 0 ? ToolBarShown.ButtonRects[i] : ToolBarShown.ButtonRectsAlt[i]);
       if (clip.IsEmpty()) continue;
-      const TSlotTransform& at = side == 0 ? SlotTransforms[i] : SlotTransformsAlt[i];
+      const TSlotTransform& at = side == 0 ? ToolBarShown.SlotTransforms[i] : ToolBarShown.SlotTransformsAlt[i];
       face->DrawTransformedTo(t, clip, at.Inverse, ToolTransparency, face->Bounds.left, face->Bounds.top);
     }
   }

@@ -11,33 +11,33 @@
 
 void TTmExeDM::DrawPageDrawData(TObj* board, TImg* image, int page) {
   // A plane is kept for one page of one board.
-  if (!board || page != PageDecodePage || PageDecodeBoard.Get() != board) {
-    PageDecodeCache.clear();
-    PageDecodeBoard = TObjRef();
-    PageDecodePage = -1;
-    PageDecodeWidth = PageDecodeHeight = 0;
+  if (!board || page != Decoded.Page || Decoded.Board.Get() != board) {
+    Decoded.Plane.clear();
+    Decoded.Board = TObjRef();
+    Decoded.Page = -1;
+    Decoded.Width = Decoded.Height = 0;
   }
   if (!board) return;
-  if (PageDecodeCache.empty()) {
+  if (Decoded.Plane.empty()) {
     TPFile* file = board->GetPFile();
     if (!file) return;
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> plane = DecodeDrawData(*file, page, width, height);
     if (plane.empty() || width <= 0 || height <= 0) return;
-    PageDecodeCache = std::move(plane);
-    PageDecodeBoard = board;
-    PageDecodePage = page;
-    PageDecodeWidth = width;
-    PageDecodeHeight = height;
+    Decoded.Plane = std::move(plane);
+    Decoded.Board = board;
+    Decoded.Page = page;
+    Decoded.Width = width;
+    Decoded.Height = height;
   }
-  if (image) ComposeDrawLayer(*image, PageDecodeCache.data(), PageDecodeWidth, PageDecodeHeight);
+  if (image) ComposeDrawLayer(*image, Decoded.Plane.data(), Decoded.Width, Decoded.Height);
 }
 
 std::uint8_t* TTmExeDM::GetScaledPageDrawData(TObj* board, std::int32_t width, std::int32_t height, int page) {
   if (!board || !IsDrawPlaneSize(width, height)) return nullptr;
   DrawPageDrawData(board, nullptr, page);
-  if (PageDecodeWidth == width && PageDecodeHeight == height && !PageDecodeCache.empty())
-    return PageDecodeCache.data();
+  if (Decoded.Width == width && Decoded.Height == height && !Decoded.Plane.empty())
+    return Decoded.Plane.data();
   std::vector<std::uint8_t> scaled;
   try {
     // Two spare rows, as every plane has, for samplers reading one row past.
@@ -45,12 +45,12 @@ std::uint8_t* TTmExeDM::GetScaledPageDrawData(TObj* board, std::int32_t width, s
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (!PageDecodeCache.empty())
-    ScaleDrawLayer(PageDecodeCache.data(), PageDecodeWidth, PageDecodeHeight, scaled.data(), width, height);
-  PageDecodeCache = std::move(scaled);
-  PageDecodeBoard = board;
-  PageDecodePage = page;
-  PageDecodeWidth = width;
-  PageDecodeHeight = height;
-  return PageDecodeCache.data();
+  if (!Decoded.Plane.empty())
+    ScaleDrawLayer(Decoded.Plane.data(), Decoded.Width, Decoded.Height, scaled.data(), width, height);
+  Decoded.Plane = std::move(scaled);
+  Decoded.Board = board;
+  Decoded.Page = page;
+  Decoded.Width = width;
+  Decoded.Height = height;
+  return Decoded.Plane.data();
 }

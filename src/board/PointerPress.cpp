@@ -131,7 +131,7 @@ void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
   } else if (code == ToolButtonCode::Scissors) {
     SelectPart(nullptr);
   }
-  if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PartHover = 0;
+  if (code != ToolButtonCode::Arrow && code != ToolButtonCode::Eraser) PointerSeen.PartHover = 0;
   UpdateCutterTint();
   UpdateGrid();
   WindowActions().ResetStylusMark();
@@ -180,15 +180,15 @@ namespace {
 
 // What every press keeps of the moment it came.
 void KeepPressState(TTmExeDM& e, const TPenSample& sample, TObj* part, TObj* selected) {
-  e.CursorAtPress = e.WindowCursor;
-  e.PressOverDrawing = e.DrawingHover != 0;
-  e.PressPoint = {sample.X, sample.Y};
-  e.ViewRectAtPress = e.ViewRect;
+  e.Press().CursorAtPress = e.Pointer().WindowCursor;
+  e.Press().PressOverDrawing = e.Pointer().DrawingHover != 0;
+  e.Press().PressPoint = {sample.X, sample.Y};
+  e.Press().ViewRectAtPress = e.ViewRect;
   const ToolButtonCode tool = e.CurrentTool;
   if (tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4) e.PreviousTool = tool;
-  e.PressPart = part;
+  e.Press().PressPart = part;
   e.Bar.StartPress();
-  e.PressSelection = selected;
+  e.Press().PressSelection = selected;
 }
 
 // A secondary press off the bar swaps a pen for the eraser and back (the
@@ -222,7 +222,7 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
 
   if (CurrentTool == ToolButtonCode::Scissors && selected) {
     PressQuickButtonAt(given.X, given.Y);
-    if (given.Buttons & 2) PressState |= 2;
+    if (given.Buttons & 2) Pressed.PressState |= 2;
     if (!IsOnToolButton(given.X, given.Y)) return false;
   }
   Stroke.ResetInk(given);
@@ -230,37 +230,37 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
   // A function key asks for a button by its code; its press stands at the
   // last position. The sample is otherwise the device's.
   const bool functionKey = given.Buttons == TPenSample::kFunctionKeyButtons;
-  if (functionKey) PointerMode = TPointerMode::None;
-  const TPenSample sample = functionKey ? given.At(LastPointerPos.x, LastPointerPos.y) : given;
+  if (functionKey) Pressed.PointerMode = TPointerMode::None;
+  const TPenSample sample = functionKey ? given.At(Pressed.LastPointerPos.x, Pressed.LastPointerPos.y) : given;
   const int buttons = functionKey ? 1 : given.Buttons;
   const ToolButtonCode tool = CurrentTool;
   KeepPressState(*this, sample, part, selected);
   PageTurn.PosAtPress = PageTurn.DragPos = BoardPart ? BoardPart->PagePos : 0;
-  bool result = PointerMove(sample.Holding(PressState), part);
+  bool result = PointerMove(sample.Holding(Pressed.PressState), part);
 
-  PressState = buttons;
-  PressTime = static_cast<int>(given.Time);
-  Moved = MovedFar = false;
-  NoTurnBack = true;
+  Pressed.PressState = buttons;
+  Pressed.PressTime = static_cast<int>(given.Time);
+  Pressed.Moved = Pressed.MovedFar = false;
+  Pressed.NoTurnBack = true;
   Swipe.Press(sample, PageTurn, Faces, Faces);
-  BothButtons = (buttons & 3) == 3;
-  if (BothButtons) PressState = 4;
+  Pressed.BothButtons = (buttons & 3) == 3;
+  if (Pressed.BothButtons) Pressed.PressState = 4;
 
-  if (PressState == 2) {
+  if (Pressed.PressState == 2) {
     if (TObj* figure = Figure.InProgress()) {
-      const bool pressedOnIt = PressPart.Get() == figure;
-      if (Figure.TakeBackPoint() && pressedOnIt) PressPart = TObjRef();
+      const bool pressedOnIt = Pressed.PressPart.Get() == figure;
+      if (Figure.TakeBackPoint() && pressedOnIt) Pressed.PressPart = TObjRef();
     } else
       SwapPenAndEraser(*this, tool, selected != nullptr, sample, part);
     return true;
   }
-  if (PressState & 4) {
+  if (Pressed.PressState & 4) {
     SelectNextPenSlot();
     UpdateCutterTint();
     UpdateToolCursor(true, part);
     return true;
   }
-  if (PointerMode != TPointerMode::None) {
+  if (Pressed.PointerMode != TPointerMode::None) {
     Stroke.ContinueFrom(sample.X, sample.Y);
     return true;
   }
@@ -268,19 +268,19 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
   PressQuickButtonAt(sample.X, sample.Y);
   // The tool-button bar: a function key's press names its button.
   Bar.Press(given, Faces, Faces, Faces);
-  if (PointerMode != TPointerMode::None) result = true;
+  if (Pressed.PointerMode != TPointerMode::None) result = true;
 
   if (IsPenSlot(CurrentTool)) {
     const auto rgb = static_cast<std::uint32_t>(PenColor[PenSlotIndex(CurrentTool)]) & 0xFFFFFF;
     PenARGB = rgb | (CurrentPenKind() == TPenKind::Marker ? 0x80000000u : 0xFF000000u);
   }
-  if (PointerMode == TPointerMode::None) StartToolStroke(sample);
+  if (Pressed.PointerMode == TPointerMode::None) StartToolStroke(sample);
 
   const auto ix = static_cast<std::int32_t>(sample.X), iy = static_cast<std::int32_t>(sample.Y);
-  StrokeBounds = {ix, iy, ix, iy};
+  Pressed.StrokeBounds = {ix, iy, ix, iy};
   std::swap(StrokePoints, LinePoints);
   StrokePoints.clear();
-  PointerMove(sample.Holding(PressState), part);
+  PointerMove(sample.Holding(Pressed.PressState), part);
   return result;
 }
 
@@ -292,41 +292,41 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
 
   // An eraser stroke on the plain board keeps no snapshot; over a part or
   // over ink the stroke may still be taken back.
-  if (tool == ToolButtonCode::Eraser && !IsZoomed() && !selected && !PartHover && !DrawingHover) {
-    SnapshotValid = 0;
+  if (tool == ToolButtonCode::Eraser && !IsZoomed() && !selected && !PointerSeen.PartHover && !PointerSeen.DrawingHover) {
+    SnapshotHeld.SnapshotValid = 0;
   } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
     StrokeTrace.Clear(DrawWidth);
   }
   const TPenSettings pen = PenSettings();
   if (tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Magnifier) {
-    PointerMode = tool == ToolButtonCode::Magnifier ? TPointerMode::Magnifier : TPointerMode::Scissors;
+    Pressed.PointerMode = tool == ToolButtonCode::Magnifier ? TPointerMode::Magnifier : TPointerMode::Scissors;
     ToolPlane.Press(sample, pen, HighResolutionDrawing != 0, Faces, Faces, Faces, Stroke);
     return;
   }
-  if (tool != ToolButtonCode::Arrow) PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
+  if (tool != ToolButtonCode::Arrow) Pressed.PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
   const TPenKind kind = pen.Kind;
-  if (IsStrokeMode(PointerMode)) {
-    const bool erase = !IsPenMode(PointerMode);
+  if (IsStrokeMode(Pressed.PointerMode)) {
+    const bool erase = !IsPenMode(Pressed.PointerMode);
     if (erase) {
-      WindowCursor = "CURTMERA1";
+      PointerSeen.WindowCursor = "CURTMERA1";
       PenARGB = 0;
     } else if (HideCursorWhileOperating) {
-      WindowCursor = "CURPOINT";
+      PointerSeen.WindowCursor = "CURPOINT";
     } else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
                kind == TPenKind::SilhouettePen) {
-      WindowCursor = "CURMARKER1";
+      PointerSeen.WindowCursor = "CURMARKER1";
     }
     Stroke.Press(sample, pen, erase, Faces, Faces);
   }
-  if (!IsPenMode(PointerMode)) return;
+  if (!IsPenMode(Pressed.PointerMode)) return;
   // The figure pen and the bucket draw with gestures of their own.
   const bool bucket = kind == TPenKind::Bucket;
   const int size = pen.SizeIndex();
   if (kind == TPenKind::FigurePen || (bucket && size >= 2)) Figure.Press(sample, pen, BoardPart, Faces);
   if (bucket && size < 2) {
     // The thin bucket paints into the tool plane, as the scissors cut.
-    PointerMode = TPointerMode::Scissors;
+    Pressed.PointerMode = TPointerMode::Scissors;
     ToolPlane.Press(sample, pen, HighResolutionDrawing != 0, Faces, Faces, Faces, Stroke);
   }
 }

@@ -25,21 +25,21 @@ void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argumen
 }  // namespace
 
 ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
-  if (!ToolButtonsVisible) return ToolButtonCode::None;
+  if (!ToolBarShown.ToolButtonsVisible) return ToolButtonCode::None;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   // The selected part lies over the bar where it covers it, unless it covers
   // every button (a picture over the whole page): the bar would be out of
   // reach, the page buttons with it.
   if (IsOnSelectedPart(x, y, 0)) {
     for (int i = 0; i < count; ++i) {
-      const TRect& r = ButtonRects[static_cast<std::size_t>(i)];
+      const TRect& r = ToolBarShown.ButtonRects[static_cast<std::size_t>(i)];
       if (!r.IsEmpty() && !IsOnSelectedPart((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, 0))
         return ToolButtonCode::None;
     }
   }
   auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
   for (int i = 0; i < count; ++i)
-    if (inside(ButtonRects[static_cast<std::size_t>(i)]) || inside(ButtonRectsAlt[static_cast<std::size_t>(i)]))
+    if (inside(ToolBarShown.ButtonRects[static_cast<std::size_t>(i)]) || inside(ToolBarShown.ButtonRectsAlt[static_cast<std::size_t>(i)]))
       return SlotCode(i);
   return ToolButtonCode::None;
 }
@@ -69,17 +69,17 @@ TObj* PartUnderAsArrow(TTmExeDM& e, double x, double y) {
 // drawn point by point ends there); a press elsewhere closes them. True when
 // a button took the release.
 bool ReleaseOverQuickButtons(TTmExeDM& e) {
-  e.ClosedQuickKind = TQuickKind::None;
-  if (e.PressState != 1 || e.QuickButtons.Kind == TQuickKind::None) return false;
+  e.Press().ClosedQuickKind = TQuickKind::None;
+  if (e.Press().PressState != 1 || e.QuickButtons.Kind == TQuickKind::None) return false;
   if (e.QuickButtons.PressedIndex < 0) {
-    e.ClosedQuickKind = e.QuickButtons.Kind;
+    e.Press().ClosedQuickKind = e.QuickButtons.Kind;
     e.HideQuickButtons();
     return false;
   }
   e.Figure.Discard();
   e.ReleaseQuickButton();
-  e.PressState = 0;
-  e.PointerMode = TPointerMode::None;
+  e.Press().PressState = 0;
+  e.Press().PointerMode = TPointerMode::None;
   return true;
 }
 
@@ -88,8 +88,8 @@ bool ReleaseOverQuickButtons(TTmExeDM& e) {
 // when it took the release.
 bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
   // During the automatic page show the secondary button turns pages back.
-  if (e.PressState != 2 || e.AutoPageShow ||
-      (e.PointerMode != TPointerMode::None && e.PointerMode != TPointerMode::PartDrag))
+  if (e.Press().PressState != 2 || e.ToolBar().AutoPageShow ||
+      (e.Press().PointerMode != TPointerMode::None && e.Press().PointerMode != TPointerMode::PartDrag))
     return false;
   if (e.ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
     TButtonGesture::StepPageBack(e.BoardPart);
@@ -120,9 +120,9 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
   TObj* selected = SelectedPart();
   if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != TQuickKind::None &&
       QuickButtons.PressedIndex >= 0)
-    PressState = 1;
+    Pressed.PressState = 1;
   // The drop pen's ink left at the release runs on as moves of the stroke.
-  if (PressState == 1) {
+  if (Pressed.PressState == 1) {
     Stroke.BeginInkTail(given);
     if (IsPenSlot(CurrentTool))
       while (const std::optional<TPenSample> step = Stroke.NextInkTailPoint()) PointerMove(*step, nullptr);
@@ -132,64 +132,64 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
   // A function key names the button it released by its code; its release
   // stands at the last position.
   const bool functionKey = given.Buttons == TPenSample::kFunctionKeyButtons;
-  const TPenSample sample = functionKey ? given.At(LastPointerPos.x, LastPointerPos.y) : given;
+  const TPenSample sample = functionKey ? given.At(Pressed.LastPointerPos.x, Pressed.LastPointerPos.y) : given;
   const double x = sample.X, y = sample.Y;
-  ReleasePoint = {x, y};
+  Pressed.ReleasePoint = {x, y};
   if (!FrontImage) {
-    PointerMode = TPointerMode::None;
+    Pressed.PointerMode = TPointerMode::None;
     return false;
   }
   Bar.EndPageNumberDrag(Faces);
   PartDrag.Release();
   // A key typed during the press drops the selection at the release.
-  if (PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
-  if (Bar.ReleaseCommandButton(ReleasePoint, Faces, Faces, Faces)) {
-    PressState = 0;
-    PointerMode = TPointerMode::None;
+  if (Pressed.PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
+  if (Bar.ReleaseCommandButton(Pressed.ReleasePoint, Faces, Faces, Faces)) {
+    Pressed.PressState = 0;
+    Pressed.PointerMode = TPointerMode::None;
     return true;
   }
 
-  bool result = PointerMove(sample.Holding(PressState), part);
+  bool result = PointerMove(sample.Holding(Pressed.PressState), part);
   if (ReportDrawingDirtyRect()) DirtyStamp = RunControl().GetStepCount();
-  if (PressState == 0) {
-    PointerMode = TPointerMode::None;
+  if (Pressed.PressState == 0) {
+    Pressed.PointerMode = TPointerMode::None;
     return result;
   }
   if (ReleaseOverQuickButtons(*this)) result = true;
   if (Figure.InProgress()) {
     const TFigureRelease figure = Figure.Release(sample);
-    if (figure.OffersPartButtons && !PressOverDrawing && ClosedQuickKind == TQuickKind::None)
+    if (figure.OffersPartButtons && !Pressed.PressOverDrawing && Pressed.ClosedQuickKind == TQuickKind::None)
       ShowQuickButtons(TQuickKind::Part, x, y);
     if (figure.EndsRelease) return EndPress(true);
   }
 
   // Tool strokes into the brush plane leave at least a small closed loop.
-  const double pdx = x - PressPoint.x, pdy = y - PressPoint.y;
+  const double pdx = x - Pressed.PressPoint.x, pdy = y - Pressed.PressPoint.y;
   const auto d2 = static_cast<std::int64_t>(pdx * pdx + pdy * pdy);
   if (!BrushTarget.empty() && (CurrentTool != ToolButtonCode::Scissors || d2 < 2304)) {
     static constexpr int kLoop[6][2] = {{0, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
-    for (const auto& o : kLoop) PointerMove(sample.At(PressPoint.x + o[0], PressPoint.y + o[1]).Holding(PressState), part);
+    for (const auto& o : kLoop) PointerMove(sample.At(Pressed.PressPoint.x + o[0], Pressed.PressPoint.y + o[1]).Holding(Pressed.PressState), part);
   }
   if (ReleaseSecondaryClick(*this, x, y, selected)) return EndPress(true);
   // The bar's buttons: a function key's release names its button.
-  if (Bar.ReleaseOnBar(given, ReleasePoint, Faces, Faces, Faces)) result = true;
-  PressState = 0;
+  if (Bar.ReleaseOnBar(given, Pressed.ReleasePoint, Faces, Faces, Faces)) result = true;
+  Pressed.PressState = 0;
   Bar.ShowCurrentToolPressed(Faces, Faces);
   // A turn given back offers the page buttons; one still going finishes
   // from the command queue.
   if (Swipe.Release()) {
     result = true;
     ShowPageQuickButtons();
-  } else if (PointerMode == TPointerMode::PageTurn) {
+  } else if (Pressed.PointerMode == TPointerMode::PageTurn) {
     PostPendingGesture(false);
   }
 
   // The ending of what the press started.
-  if (IsStrokeMode(PointerMode))
+  if (IsStrokeMode(Pressed.PointerMode))
     EndStroke(sample, Stroke.Release());
-  else if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors)
+  else if (Pressed.PointerMode == TPointerMode::Magnifier || Pressed.PointerMode == TPointerMode::Scissors)
     FinishToolPlane(sample);
-  else if (IsButtonMode(PointerMode))
+  else if (IsButtonMode(Pressed.PointerMode))
     Bar.Release(sample);
   Bar.KeepMagnifierOfZoomedPress(Faces, Faces);
   return EndPress(result);
@@ -198,24 +198,24 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
 // Clean-up of every release: the changed-pixel flags of the stroke are
 // cleared, the per-press state ends.
 bool TTmExeDM::EndPress(bool result) {
-  PressState = 0;
+  Pressed.PressState = 0;
   // The stroke's rectangle is in window pixels: the snapshot and the changed
   // plane are in drawing-plane pixels, and the brush reaches beyond the
   // centre line.
-  TRect plane = WindowRectToPlane(StrokeBounds);
+  TRect plane = WindowRectToPlane(Pressed.StrokeBounds);
   if (!plane.IsEmpty()) {
     const std::int32_t grow = std::max(Stroke.Reach(), 0) + 1;
     plane = IntersectRects({plane.left - grow, plane.top - grow, plane.right + grow, plane.bottom + grow},
                            {0, 0, DrawWidth, DrawHeight});
-    SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
+    SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, plane);
     if (DrawBuffer)
       for (std::int32_t y = plane.top; y < plane.bottom; ++y)
         std::memset(DrawBuffer + ChangedPlaneOffset + static_cast<std::int64_t>(y) * DrawWidth + plane.left, 0,
                     static_cast<std::size_t>(plane.Width()));
   }
-  StrokeBounds = {};
+  Pressed.StrokeBounds = {};
   Bar.EndPress();
-  PointerMode = TPointerMode::None;
+  Pressed.PointerMode = TPointerMode::None;
   // What the tool drew into its own plane is shown over the board.
   if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();

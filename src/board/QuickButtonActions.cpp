@@ -123,7 +123,7 @@ void TTmExeDM::ReleaseQuickButton() {
       RemoveLastStroke();
       PartAnimation().StopPartAnimation(BoardPart, nullptr);
       Post(TCommandCode::CutClosedStroke, nullptr, 2);
-      if (SnapshotValid & 1) SaveFullDrawSnapshot();
+      if (SnapshotHeld.SnapshotValid & 1) SaveFullDrawSnapshot();
       break;
     case Part:
       RemoveLastStroke();

@@ -86,7 +86,7 @@ void TTmExeDM::DrawQuickButtonFace(TImg& face, int index, bool pressed) const {
   // The face of the bar's slot holding the code; false when none does.
   const auto slotFace = [&](ToolButtonCode code) {
     const int at = SlotFaceIndex(code, pressed);
-    const TImg* slot = at >= 0 ? ButtonFaces[static_cast<std::size_t>(at)].get() : nullptr;
+    const TImg* slot = at >= 0 ? ToolBarShown.ButtonFaces[static_cast<std::size_t>(at)].get() : nullptr;
     if (!slot || !slot->HasPixels()) return false;
     slot->DrawTo(face, face.Bounds, 255);
     return true;
@@ -132,7 +132,7 @@ void TTmExeDM::DrawQuickButtonFace(TImg& face, int index, bool pressed) const {
         image(kChildren);
       } else if (index == layerButton) {
         if (!Movable(part)) {
-          const TImg* arrow = ButtonImages[kDrawToFront].get();
+          const TImg* arrow = ToolBarShown.ButtonImages[kDrawToFront].get();
           if (arrow) DrawIntoBehindFace(*arrow, face);
         } else {
           image(part->IsTopmost() ? kDrawToFront : kToFront);
@@ -191,7 +191,7 @@ std::string TTmExeDM::QuickButtonHint(int index) const {
 void TTmExeDM::PaintQuickButtons(TImg& t, const TRect& area) const {
   if (QuickButtons.Kind == None) return;
   const int count = std::clamp(QuickButtons.Count, 0, kMaxQuickButtons);
-  const double s = SlotTransforms[0].Scale;
+  const double s = ToolBarShown.SlotTransforms[0].Scale;
   if (s <= 0) return;
   std::unique_ptr<TImg> face;
   for (int i = 0; i < count; ++i) {

@@ -44,12 +44,12 @@ void TTmExeDM::ShowQuickButtons(TQuickKind kind, double x, double y) {
   if (kind == None || !SanePointerPosition(x, y)) return;
   const bool partKind = kind == Cut || kind == FoldedLine || kind == Part || kind == Page;
   if (partKind ? (OptionFlags & 0x04) != 0 : (OptionFlags & 0x40) == 0) return;
-  if (AutoPageShow && CurrentTool == ToolButtonCode::Arrow && kind != Dialog) return;
+  if (ToolBarShown.AutoPageShow && CurrentTool == ToolButtonCode::Arrow && kind != Dialog) return;
   QuickButtons.ShownTime = MillisecondsOfDay() | 1;
   QuickButtons.Anchor = {x, y};
-  QuickButtons.ShownStrokeRect = StrokeBounds;
+  QuickButtons.ShownStrokeRect = Pressed.StrokeBounds;
   // A tap on drawing with the pen's own cursor hidden offers nothing.
-  if (kind == PenTap && DrawingHover && (!HideCursorWhileOperating || CursorAtPress == "CURPOINT")) return;
+  if (kind == PenTap && PointerSeen.DrawingHover && (!HideCursorWhileOperating || Pressed.CursorAtPress == "CURPOINT")) return;
 
   KeptStroke.PlaneWidth = KeptStroke.PlaneHeight = 0;
   KeptStroke.Region = {};
@@ -72,7 +72,7 @@ void TTmExeDM::ShowQuickButtons(TQuickKind kind, double x, double y) {
   QuickButtons.Count = count;
 
   // The buttons take the size of the bar's first slot.
-  const double sx = SlotTransforms[0].Scale, sy = SlotTransforms[0].Scale;
+  const double sx = ToolBarShown.SlotTransforms[0].Scale, sy = ToolBarShown.SlotTransforms[0].Scale;
   const std::int32_t w = Trunc(50 * sx), h = Trunc(50 * sy);
   QuickButtons.Rects = {};
   if (kind == Dialog) {

@@ -42,7 +42,7 @@ TObj* AddReplyButton(TTmExeDM& engine, const std::string& text) {
   TObj* board = engine.BoardPart;
   if (!board || PageHasReplyButton(*board)) return nullptr;
   // The button keeps the bar's own distance from the board's edges.
-  const int margin = engine.ButtonRects[1].Width() > 0 ? engine.ButtonRects[1].Width() : engine.ButtonRectsAlt[1].Width();
+  const int margin = engine.ToolBar().ButtonRects[1].Width() > 0 ? engine.ToolBar().ButtonRects[1].Width() : engine.ToolBar().ButtonRectsAlt[1].Width();
 
   TObjRef button = new TObj(board, "Send", kKindTable, -1);
   if (button) button->SetMouseMode(kClickSteps, nullptr);

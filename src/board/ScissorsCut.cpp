@@ -44,8 +44,8 @@ bool NearPath(const TTmExeDM& e, const std::vector<std::uint8_t>& mask, std::int
 // closes it, so that the enclosure fill cannot run inside through it. Only
 // free bytes are written; a mask of another kind is left as it is.
 void CloseStrokeGap(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
-  const TPointD a = e.BoardToPlane(e.WindowToBoard(e.PressPoint.x, e.PressPoint.y));
-  const TPointD b = e.BoardToPlane(e.WindowToBoard(e.LastPointerPos.x, e.LastPointerPos.y));
+  const TPointD a = e.BoardToPlane(e.WindowToBoard(e.Press().PressPoint.x, e.Press().PressPoint.y));
+  const TPointD b = e.BoardToPlane(e.WindowToBoard(e.Press().LastPointerPos.x, e.Press().LastPointerPos.y));
   const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
   const auto onPlane = [&](const TPointD& p) { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
   if (!onPlane(a) || !onPlane(b)) return;
@@ -84,8 +84,8 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
     fillRows(0, h - 1);
     return;
   }
-  const std::int64_t seedColumn = e.CutRect.left <= 0 ? w - 1 : 0;
-  std::int64_t seedRow = e.CutRect.top <= 0 ? h - 1 : 0;
+  const std::int64_t seedColumn = e.CutRegion().Rect.left <= 0 ? w - 1 : 0;
+  std::int64_t seedRow = e.CutRegion().Rect.top <= 0 ? h - 1 : 0;
   if (seedRow == 0) {
     if (t - 2 >= 0) seedRow = t - 2;
     fillRows(0, t - 3);
@@ -101,7 +101,7 @@ void BuildFreehandRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
 // The region of a rectangle cut: CutRect through the zoom, on the plane.
 void BuildRectangleRegion(TTmExeDM& e, std::vector<std::uint8_t>& mask) {
   const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
-  double left = e.CutRect.left, top = e.CutRect.top, right = e.CutRect.right, bottom = e.CutRect.bottom;
+  double left = e.CutRegion().Rect.left, top = e.CutRegion().Rect.top, right = e.CutRegion().Rect.right, bottom = e.CutRegion().Rect.bottom;
   if (e.IsZoomed() && e.FrontImage && e.FrontImage->Width > 0 && e.FrontImage->Height > 0) {
     const double fw = e.FrontImage->Width, fh = e.FrontImage->Height;
     const auto mapX = [&](double x) { return e.ViewRect.Width() * x / fw + e.ViewRect.left; };
@@ -203,14 +203,14 @@ std::vector<TCutJob::TDrawingBand> TakeDrawing(TTmExeDM& e, const TCutMask& m, c
 
 bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidingPart) {
   TObj* board = BoardPart;
-  std::vector<std::uint8_t> mask = std::move(CutMask);
-  CutMask.clear();
+  std::vector<std::uint8_t> mask = std::move(CutHeld.Mask);
+  CutHeld.Mask.clear();
   if (!board || !DrawBuffer || DrawWidth <= 0 || DrawHeight <= 0 || board->Width <= 0 || board->Height <= 0)
     return false;
   SaveDrawSnapshot();
   const std::int64_t w = DrawWidth, h = DrawHeight;
   const std::size_t planeBytes = static_cast<std::size_t>((h + 2) * w);
-  if (CutMaskWidth != DrawWidth || CutMaskHeight != DrawHeight || mask.size() < planeBytes) {
+  if (CutHeld.Width != DrawWidth || CutHeld.Height != DrawHeight || mask.size() < planeBytes) {
     // The board was resized after the stroke: its rectangle is cut instead.
     mask.assign(planeBytes, 0);
     region = TCutRegion::Rectangle;
@@ -228,7 +228,7 @@ bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidin
   job.HidingPart = hidingPart;
   job.Tap = region == TCutRegion::Freehand && !removeSources && !hidingPart;
   job.MaskBounds = CutMaskBounds(m);
-  if (job.MaskBounds.IsEmpty()) job.MaskBounds = StrokeBounds;
+  if (job.MaskBounds.IsEmpty()) job.MaskBounds = Pressed.StrokeBounds;
   const TRect& mb = job.MaskBounds;
   job.Centred = {mb.left - DrawWidth / 2, mb.top - DrawHeight / 2, mb.right - DrawWidth / 2, mb.bottom - DrawHeight / 2};
   const double bw = board->Width, bh = board->Height;
@@ -329,7 +329,7 @@ bool TTmExeDM::CutWithScissors(TCutRegion region, bool removeSources, bool hidin
     if (CurrentTool == ToolButtonCode::Scissors) SelectTool(ToolButtonCode::Arrow);
   }
   BoardPresenter().SetPartsChanged();
-  TRect stroke = CutRect;
+  TRect stroke = CutHeld.Rect;
   InvalidateStrokeRect(stroke);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   return true;

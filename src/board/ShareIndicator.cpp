@@ -67,8 +67,8 @@ void DrawShareIndicator(TImg& face, std::uint32_t status, bool pressed) {
 void RedrawDialogButton(TTmExeDM& engine) {
   const int slot = engine.FindButtonSlot(ToolButtonCode::Dialog);
   if (slot < 0) return;
-  TImg* normal = engine.ButtonFaces[static_cast<std::size_t>(2 * slot)].get();
-  TImg* pressed = engine.ButtonFaces[static_cast<std::size_t>(2 * slot + 1)].get();
+  TImg* normal = engine.ToolBar().ButtonFaces[static_cast<std::size_t>(2 * slot)].get();
+  TImg* pressed = engine.ToolBar().ButtonFaces[static_cast<std::size_t>(2 * slot + 1)].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return;
   engine.RenderAtlasFace(0, *normal);
   engine.RenderAtlasFace(9, *pressed);

@@ -51,7 +51,7 @@ constexpr int kEditPanelDelete = 5;
 
 bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj* part) {
   KeyShift = shift;
-  if (FunctionKeyPress) return false;
+  if (Pressed.FunctionKeyPress) return false;
   const bool ctrl = (shift & kCtrlKey) != 0, alt = (shift & kAltKey) != 0, shifted = (shift & kShiftKey) != 0;
   TWindowActions& host = WindowActions();
   TObj* selected = SelectedPart();
@@ -75,9 +75,9 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
   }
   if (key == kVkF3 && !ctrl && !alt) {
     // Once the user hides the bar it does not come back by itself.
-    if (ToolButtonsVisible && ToolDisplay == 0)
+    if (ToolBarShown.ToolButtonsVisible && ToolDisplay == 0)
       ToolDisplay = 1;
-    else if (!ToolButtonsVisible && ToolDisplay == 1)
+    else if (!ToolBarShown.ToolButtonsVisible && ToolDisplay == 1)
       ToolDisplay = 0;
     ToggleToolButtons();
     return true;
@@ -90,8 +90,8 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
   }
   if (const ToolButtonCode button = FunctionKeyButton(key); button != ToolButtonCode::None && !ctrl && !alt) {
     if (selected) selected->SetChangeFlags(selected->ChangeFlags | kChangedAll);
-    FunctionKeyPress = true;
-    WindowCursor.clear();
+    Pressed.FunctionKeyPress = true;
+    PointerSeen.WindowCursor.clear();
     PointerDown(CodeNumber(button), 0, 256, nullptr);
     return true;
   }
@@ -127,7 +127,7 @@ bool TTmExeDM::HandleShortcutKey(int key, std::uint16_t shift, int source, TObj*
 }
 
 bool TTmExeDM::HandleFunctionKey(int key, std::uint16_t shift, int source, TObj*) {
-  FunctionKeyPress = false;
+  Pressed.FunctionKeyPress = false;
   if (source >= 4) return false;
   const bool ctrl = (shift & kCtrlKey) != 0, alt = (shift & kAltKey) != 0;
   if (key == kVkDelete && !ctrl && !alt) {

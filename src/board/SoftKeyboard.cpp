@@ -61,29 +61,29 @@ void DrawKey(TImg& image, const TSoftKeyboardLayout& layout, int key, double s, 
 std::string TTmExeDM::DrawSoftKeyboard(TObj* table, int key) {
   TTableObjData* data = BoardPart && BoardPart->Contains(table) ? TableOf(table) : nullptr;
   if (data) {
-    SoftKeyboardColumn = data->SelCol;
-    SoftKeyboardRow = data->SelRow;
+    Keyboard.Column = data->SelCol;
+    Keyboard.Row = data->SelRow;
   }
-  if (SoftKeyboardMode != TSoftKeyboardMode::Closed && SoftKeyboardPart.Get() != table) {
+  if (Keyboard.Mode != TSoftKeyboardMode::Closed && Keyboard.Part.Get() != table) {
     CloseSoftKeyboard();
-    SoftKeyboardPart = table;
+    Keyboard.Part = table;
     key = kNumericPadCode;
   }
   if (key < 0) {
-    SoftKeyboardLastKey = -1;
-    if (SoftKeyboardMode != TSoftKeyboardMode::Closed) return "";
+    Keyboard.LastKey = -1;
+    if (Keyboard.Mode != TSoftKeyboardMode::Closed) return "";
     // Closing clears the selection: the cell being typed into is given back.
     CloseSoftKeyboard();
-    SoftKeyboardPart = table;
-    if (data) data->SelectCell(SoftKeyboardRow, SoftKeyboardColumn);
-    SoftKeyboardMode = key == kNumericPadCode ? TSoftKeyboardMode::NumericPad : TSoftKeyboardMode::Kana;
+    Keyboard.Part = table;
+    if (data) data->SelectCell(Keyboard.Row, Keyboard.Column);
+    Keyboard.Mode = key == kNumericPadCode ? TSoftKeyboardMode::NumericPad : TSoftKeyboardMode::Kana;
   }
-  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !FrontImage || !FrontImage->HasPixels()) return "";
-  const TSoftKeyboardLayout& layout = LayoutOf(SoftKeyboardMode);
+  if (Keyboard.Mode == TSoftKeyboardMode::Closed || !FrontImage || !FrontImage->HasPixels()) return "";
+  const TSoftKeyboardLayout& layout = LayoutOf(Keyboard.Mode);
 
   // Keys as large as the tool buttons, a fifth larger.
-  const bool vertical = ButtonRects[0].top != ButtonRects[1].top;
-  double s = std::max(vertical ? ButtonRects[1].Height() : ButtonRects[1].Width(), 10) * 1.2;
+  const bool vertical = ToolBarShown.ButtonRects[0].top != ToolBarShown.ButtonRects[1].top;
+  double s = std::max(vertical ? ToolBarShown.ButtonRects[1].Height() : ToolBarShown.ButtonRects[1].Width(), 10) * 1.2;
   const int pictureW = FrontImage->Width, pictureH = FrontImage->Height;
   int w = static_cast<int>(layout.Columns * s), h = static_cast<int>(layout.Rows * s);
   if (w > pictureW) {
@@ -93,15 +93,15 @@ std::string TTmExeDM::DrawSoftKeyboard(TObj* table, int key) {
   }
   if (w < 1 || h < 1) return "";
 
-  const bool reuse = key >= 0 && SoftKeyboardImage && SoftKeyboardImage->Width == w && SoftKeyboardImage->Height == h;
+  const bool reuse = key >= 0 && Keyboard.Image && Keyboard.Image->Width == w && Keyboard.Image->Height == h;
   if (reuse) {
-    TImg& image = *SoftKeyboardImage;
+    TImg& image = *Keyboard.Image;
     const TRect bounds = image.Bounds;
     image.Bounds = {0, 0, w, h};
-    DrawKey(image, layout, SoftKeyboardLastKey, s, false);
+    DrawKey(image, layout, Keyboard.LastKey, s, false);
     DrawKey(image, layout, key, s, true);
     image.Bounds = bounds;
-    for (const int k : {key, SoftKeyboardLastKey}) {
+    for (const int k : {key, Keyboard.LastKey}) {
       if (k < 0 || k >= layout.KeyCount()) continue;
       const int left = bounds.left + static_cast<int>((k % layout.Columns) * s);
       const int top = bounds.top + static_cast<int>((k / layout.Columns) * s);
@@ -113,88 +113,88 @@ std::string TTmExeDM::DrawSoftKeyboard(TObj* table, int key) {
     image->Fill(kKeyboardGrey);
     for (int k = 0; k < layout.KeyCount(); ++k) DrawKey(*image, layout, k, s, k == key);
     TRect partRect;
-    if (TObj* part = SoftKeyboardPart.Get(); part && BoardPart && BoardPart->Contains(part)) {
+    if (TObj* part = Keyboard.Part.Get(); part && BoardPart && BoardPart->Contains(part)) {
       const TBoardViewport& view = BoardWindowMapping().Viewport();
       partRect = view.ImageToClient(part->CalcBounds(BoardPart, view.BoardScaleX, view.BoardScaleY, nullptr));
     }
-    if (SoftKeyboardImage) InvalidateBoardRect(SoftKeyboardImage->Bounds);
+    if (Keyboard.Image) InvalidateBoardRect(Keyboard.Image->Bounds);
     image->Bounds = PlaceSoftKeyboard(partRect, w, h, s, pictureW, pictureH);
-    SoftKeyboardImage = std::move(image);
-    SoftKeyboardRect = SoftKeyboardImage->Bounds;
-    InvalidateBoardRect(SoftKeyboardRect);
+    Keyboard.Image = std::move(image);
+    Keyboard.Rect = Keyboard.Image->Bounds;
+    InvalidateBoardRect(Keyboard.Rect);
   }
   BoardPresenter().SetPending();
   return key >= 0 && key < layout.KeyCount() ? std::string(layout.Typed[key]) : std::string();
 }
 
 void TTmExeDM::SoftKeyboardKey(int x, int y) {
-  TObj* part = SoftKeyboardPart.Get();
+  TObj* part = Keyboard.Part.Get();
   if (part && (!BoardPart || !BoardPart->ShowsAtPage(part, BoardPart->PagePos))) {
     // The table left the page: its keys have nothing to type into.
     part = nullptr;
-    SoftKeyboardLastKey = -1;
+    Keyboard.LastKey = -1;
   }
-  if (!part || SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return;
-  const int key = SoftKeyIndexAt(LayoutOf(SoftKeyboardMode), SoftKeyboardImage->Bounds, x, y);
+  if (!part || Keyboard.Mode == TSoftKeyboardMode::Closed || !Keyboard.Image) return;
+  const int key = SoftKeyIndexAt(LayoutOf(Keyboard.Mode), Keyboard.Image->Bounds, x, y);
   if (key < 0) return;
   const std::string label = DrawSoftKeyboard(part, key);
   TTableObjData* data = TableOf(part);
   if (!data) return;
   const std::int32_t column = std::max(data->SelCol, 0), row = std::max(data->SelRow, 0);
-  const bool first = SoftKeyboardLastKey == -1;
-  SoftKeyboardLastKey = key;
+  const bool first = Keyboard.LastKey == -1;
+  Keyboard.LastKey = key;
   if (label.empty()) return;
   data->SetCellText(row, column, ApplySoftKey(data->GetCellText(column, row), label, first));
   data->InputHook();
 }
 
 void TTmExeDM::RedrawSoftKeyboard() {
-  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage || SoftKeyboardLastKey < 0) return;
+  if (Keyboard.Mode == TSoftKeyboardMode::Closed || !Keyboard.Image || Keyboard.LastKey < 0) return;
   constexpr int kNoKey = 10000;
-  DrawSoftKeyboard(SoftKeyboardPart.Get(), kNoKey);
+  DrawSoftKeyboard(Keyboard.Part.Get(), kNoKey);
 }
 
 bool TTmExeDM::IsOnSoftKeyboard(double x, double y) const {
-  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return false;
-  const TRect& b = SoftKeyboardImage->Bounds;
+  if (Keyboard.Mode == TSoftKeyboardMode::Closed || !Keyboard.Image) return false;
+  const TRect& b = Keyboard.Image->Bounds;
   return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
 }
 
 bool TTmExeDM::SoftKeyboardPress(int x, int y) {
   if (!IsOnSoftKeyboard(x, y)) return false;
-  PressPoint = {static_cast<double>(x), static_cast<double>(y)};
-  Moved = MovedFar = false;
-  SoftKeyboardRect = SoftKeyboardImage->Bounds;
+  Pressed.PressPoint = {static_cast<double>(x), static_cast<double>(y)};
+  Pressed.Moved = Pressed.MovedFar = false;
+  Keyboard.Rect = Keyboard.Image->Bounds;
   SoftKeyboardKey(x, y);
   return true;
 }
 
 void TTmExeDM::CloseSoftKeyboard() {
-  TObj* table = SoftKeyboardPart.Get();
+  TObj* table = Keyboard.Part.Get();
   if (TTableObjData* data = BoardPart && BoardPart->Contains(table) ? TableOf(table) : nullptr)
     data->SelectCell(-1, -1);
-  SoftKeyboardMode = TSoftKeyboardMode::Closed;
-  SoftKeyboardPart = TObjRef();
-  SoftKeyboardLastKey = -1;
-  if (SoftKeyboardImage) {
-    const TRect& b = SoftKeyboardImage->Bounds;
+  Keyboard.Mode = TSoftKeyboardMode::Closed;
+  Keyboard.Part = TObjRef();
+  Keyboard.LastKey = -1;
+  if (Keyboard.Image) {
+    const TRect& b = Keyboard.Image->Bounds;
     InvalidateBoardRect({b.left - 1, b.top - 1, b.right + 1, b.bottom + 1});
-    SoftKeyboardImage.reset();
+    Keyboard.Image.reset();
     UpdateGrid();
     BoardPresenter().SetPending();
   }
 }
 
 void TTmExeDM::CloseKeyboardOnOutsidePress(TObj* hit) {
-  if (SoftKeyboardMode == TSoftKeyboardMode::Closed) return;
+  if (Keyboard.Mode == TSoftKeyboardMode::Closed) return;
   const TTableObjData* data = TableOf(hit);
   if (data && data->IsInputEnabled() && data->GetDisplayKind() == TDisplayKind::Table) return;
   CloseSoftKeyboard();
 }
 
 void TTmExeDM::PaintSoftKeyboard(TImg& t, const TRect& area) const {
-  if (SoftKeyboardMode == TSoftKeyboardMode::Closed || !SoftKeyboardImage) return;
-  const TImg& k = *SoftKeyboardImage;
+  if (Keyboard.Mode == TSoftKeyboardMode::Closed || !Keyboard.Image) return;
+  const TImg& k = *Keyboard.Image;
   const TRect clip = IntersectRects(IntersectRects(area, k.Bounds), t.Bounds);
   for (std::int32_t y = clip.top; y < clip.bottom; ++y)
     std::copy_n(k.Pixels + std::int64_t{y - k.Bounds.top} * k.Width + (clip.left - k.Bounds.left), clip.Width(),

@@ -90,16 +90,16 @@ class THiddenHold {
 }  // namespace
 
 bool TTmExeDM::SplitPartsAlongLine() {
-  std::vector<std::uint8_t> mask = std::move(CutMask);
-  CutMask.clear();
+  std::vector<std::uint8_t> mask = std::move(CutHeld.Mask);
+  CutHeld.Mask.clear();
   TObj* board = BoardPart;
   const std::int64_t w = DrawWidth, h = DrawHeight;
-  if (!board || w <= 0 || h <= 0 || CutMaskWidth != DrawWidth || CutMaskHeight != DrawHeight ||
+  if (!board || w <= 0 || h <= 0 || CutHeld.Width != DrawWidth || CutHeld.Height != DrawHeight ||
       mask.size() < static_cast<std::size_t>(w * h) || board->Width <= 0 || board->Height <= 0)
     return true;
   if (OptionFlags & kNoStraightSplit) return true;
   SelectPart(nullptr);
-  const TSplitLine line = LineOf(PressPoint, ReleasePoint);
+  const TSplitLine line = LineOf(Pressed.PressPoint, Pressed.ReleasePoint);
   const std::int64_t bw = board->Width, bh = board->Height;
   const int page = board->CurPage;
   TObjRef alive = board;
@@ -267,8 +267,8 @@ void MakeSidePart(TObj* board, TPageSide& side, double sx, double sy, std::vecto
 bool TTmExeDM::SplitPageAlongLine(const std::vector<std::uint8_t>& mask) {
   TObj* board = BoardPart;
   const TBoardViewport& view = BoardWindowMapping().Viewport();
-  if (std::fabs(PressPoint.x - ReleasePoint.x) < view.ClientW / 3 &&
-      std::fabs(PressPoint.y - ReleasePoint.y) < view.ClientH / 3)
+  if (std::fabs(Pressed.PressPoint.x - Pressed.ReleasePoint.x) < view.ClientW / 3 &&
+      std::fabs(Pressed.PressPoint.y - Pressed.ReleasePoint.y) < view.ClientH / 3)
     return true;
   const std::int32_t w = DrawWidth, h = DrawHeight;
   if (!board || !DrawBuffer || w <= 0 || h <= 0 || board->Width <= 0 || board->Height <= 0 ||
@@ -279,7 +279,7 @@ bool TTmExeDM::SplitPageAlongLine(const std::vector<std::uint8_t>& mask) {
   SelectPart(nullptr);
   const double sx = static_cast<double>(w) / board->Width, sy = static_cast<double>(h) / board->Height;
   const TRect centred{-(w / 2), -(h / 2), w - w / 2, h - h / 2};
-  const TSplitLine line = LineOf(PressPoint, ReleasePoint);
+  const TSplitLine line = LineOf(Pressed.PressPoint, Pressed.ReleasePoint);
   const int page = board->CurPage;
 
   TPageSide sides[2];  // 0 the P side, 1 the N side

@@ -37,8 +37,8 @@ TIntPoint TTmExeDM::OutsideCorner(const TRect& planeBounds) const {
 bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
   if (!DrawBuffer || StrokeTrace.size() < static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight))
     return false;
-  const TPointD a = BoardToPlane(WindowToBoard(PressPoint.x, PressPoint.y));
-  const TPointD b = BoardToPlane(WindowToBoard(ReleasePoint.x, ReleasePoint.y));
+  const TPointD a = BoardToPlane(WindowToBoard(Pressed.PressPoint.x, Pressed.PressPoint.y));
+  const TPointD b = BoardToPlane(WindowToBoard(Pressed.ReleasePoint.x, Pressed.ReleasePoint.y));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight);
   auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
   StrokeTrace.Line(DrawWidth, DrawHeight, half(a.x), half(a.y), half(b.x), half(b.y));
@@ -52,18 +52,18 @@ void TTmExeDM::EndStroke(const TPenSample& sample, TStrokeResult stroke) {
   StrokePoints = std::move(stroke.Points);
   const double x = sample.X, y = sample.Y;
   const auto now = static_cast<int>(sample.Time);
-  if (PointerMode == TPointerMode::Eraser) {
+  if (Pressed.PointerMode == TPointerMode::Eraser) {
     // An eraser click on nothing offers the arrow and the pen.
-    const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
-    if (!Moved && SelectedPart()) SelectPart(nullptr);
-    if (!SelectedPart() && click && ClosedQuickKind == TQuickKind::None && CurrentTool == ToolButtonCode::Eraser &&
+    const bool click = !Pressed.Moved && MillisecondsBetween(now, Pressed.PressTime) < 751;
+    if (!Pressed.Moved && SelectedPart()) SelectPart(nullptr);
+    if (!SelectedPart() && click && Pressed.ClosedQuickKind == TQuickKind::None && CurrentTool == ToolButtonCode::Eraser &&
         !EngineHost().Dragged())
       ShowQuickButtons(TQuickKind::ToolTap, x, y);
     return;
   }
   if (SelectedPart()) SelectPart(nullptr);
-  const double dx = x - PressPoint.x, dy = y - PressPoint.y;
-  FinishPenStroke(x, y, now, ClosedQuickKind, static_cast<std::int64_t>(dx * dx + dy * dy), stroke);
+  const double dx = x - Pressed.PressPoint.x, dy = y - Pressed.PressPoint.y;
+  FinishPenStroke(x, y, now, Pressed.ClosedQuickKind, static_cast<std::int64_t>(dx * dx + dy * dy), stroke);
 }
 
 void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
@@ -73,24 +73,24 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
   const std::size_t slot = PenSlotIndex(tool);
   const TPenKind kind = SlotPenKind(slot);
   const int size = PenSize[slot];
-  const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
+  const std::int64_t w = Pressed.StrokeBounds.Width(), h = Pressed.StrokeBounds.Height();
   const std::int64_t extent2 = w * w + h * h;
-  const int lasted = MillisecondsBetween(now, PressTime);
+  const int lasted = MillisecondsBetween(now, Pressed.PressTime);
 
   if (kind == TPenKind::TextPen) {
     // The text pen only marks where the text goes.
-    LastStrokeRect = StrokeBounds;
+    LastStrokeRect = Pressed.StrokeBounds;
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     std::uint32_t packed = (static_cast<std::uint32_t>(PenColor[slot]) & 0xFFFFFF) |
                            (static_cast<std::uint32_t>(std::clamp(size, 0, 127)) << 24) | 0x80000000u;
-    if (Moved && h > w) packed |= 0x40000000u;
-    TObj* target = PressPart.Get();
+    if (Pressed.Moved && h > w) packed |= 0x40000000u;
+    TObj* target = Pressed.PressPart.Get();
     if (BoardPresenter().ShownBoard()) {
       const TViewPoint centre = BoardWindowMapping().Viewport().ClientToImage(
-          (StrokeBounds.left + StrokeBounds.right) / 2.0, (StrokeBounds.top + StrokeBounds.bottom) / 2.0);
+          (Pressed.StrokeBounds.left + Pressed.StrokeBounds.right) / 2.0, (Pressed.StrokeBounds.top + Pressed.StrokeBounds.bottom) / 2.0);
       target = PartHitTest().HitTestVisibleParts(centre.x, centre.y, true);
-      if (target && !Moved) SelectPart(target);
+      if (target && !Pressed.Moved) SelectPart(target);
     }
     Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);
     return;
@@ -102,7 +102,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
       if (w > 0) {
         IsFoldedStraightStroke();
         RestoreDrawSnapshot();
-        FillRectWithPen(StrokeBounds);
+        FillRectWithPen(Pressed.StrokeBounds);
       }
       return;
     }
@@ -115,14 +115,14 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
     return;
   }
 
-  if (PressOverDrawing || Moved) {
+  if (Pressed.PressOverDrawing || Pressed.Moved) {
     if (d2 < 2304 && 9 * d2 < extent2) {
       if (IsFoldedStraightStroke() && extent2 > 2500)
         ShowQuickButtons(TQuickKind::FoldedLine, x, y);
       else if (lasted >= 750 && extent2 > 2304)
         ShowQuickButtons(TQuickKind::Cut, x, y);
     }
-  } else if (lasted <= 750 && closedQuickKind == TQuickKind::None && CursorAtPress != "CURTMERAA") {
+  } else if (lasted <= 750 && closedQuickKind == TQuickKind::None && Pressed.CursorAtPress != "CURTMERAA") {
     ShowQuickButtons(TQuickKind::PenTap, x, y);
   }
 }
@@ -130,7 +130,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
 // The straight pens of the area size fill what a closed stroke encloses,
 // blending the pen's colour (weight m) into the drawing below.
 void TTmExeDM::FillEnclosedArea(int m, const TStrokeResult& stroke) {
-  const TRect plane = WindowRectToPlane(StrokeBounds);
+  const TRect plane = WindowRectToPlane(Pressed.StrokeBounds);
   if (plane.IsEmpty() || !FillOutsideOfStroke(plane)) return;
   const std::uint8_t ink = stroke.Colour;
   const std::vector<std::uint8_t>& blended = stroke.Blended;
@@ -154,9 +154,9 @@ void TTmExeDM::FillEnclosedArea(int m, const TStrokeResult& stroke) {
     }
   }
   DrawingChanged = 1;
-  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
-  InvalidateBoardRect(StrokeBounds);
-  ReportDrawingChange(&StrokeBounds, false);
+  SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, plane);
+  InvalidateBoardRect(Pressed.StrokeBounds);
+  ReportDrawingChange(&Pressed.StrokeBounds, false);
 }
 
 void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
@@ -164,10 +164,10 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
-  if (!Moved) {
+  if (!Pressed.Moved) {
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    if (MillisecondsBetween(now, PressTime) < 751 && closedQuickKind == TQuickKind::None) {
+    if (MillisecondsBetween(now, Pressed.PressTime) < 751 && closedQuickKind == TQuickKind::None) {
       SaveDrawSnapshot();
       ShowQuickButtons(TQuickKind::PenTap, x, y);
     }
@@ -179,45 +179,45 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
   if (IsZoomed() && ViewRect.Width() > 0) width = width * FrontImage->Width / ViewRect.Width();
   const std::int32_t wx = DrawWidth > 0 ? static_cast<std::int32_t>(BoardWidth * width / DrawWidth) : 0;
   const std::int32_t wy = DrawHeight > 0 ? static_cast<std::int32_t>(BoardHeight * width / DrawHeight) : 0;
-  const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
+  const std::int64_t w = Pressed.StrokeBounds.Width(), h = Pressed.StrokeBounds.Height();
 
   if ((PenOptions[slot] >> 8) & 0xFF) {
-    TRect bar = StrokeBounds;
-    const auto px = static_cast<std::int32_t>(PressPoint.x), py = static_cast<std::int32_t>(PressPoint.y);
+    TRect bar = Pressed.StrokeBounds;
+    const auto px = static_cast<std::int32_t>(Pressed.PressPoint.x), py = static_cast<std::int32_t>(Pressed.PressPoint.y);
     if (stroke.ChiselHorizontal)
       bar = {px - wx, bar.top, px + wx, bar.bottom};
     else
       bar = {bar.left, py - wy, bar.right, py + wy};
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    CutRect = bar;
+    CutHeld.Rect = bar;
     Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   if (d2 < 2304 && 4 * d2 < w * w + h * h) {
-    const TRect plane = WindowRectToPlane(StrokeBounds);
+    const TRect plane = WindowRectToPlane(Pressed.StrokeBounds);
     if (FillOutsideOfStroke(plane)) {
       // The region to hide: enclosed bytes get bit 7; the trace's own marks
       // keep only their low bits where the fill reached.
-      CutMask.assign(StrokeTrace.data(), StrokeTrace.data() + StrokeTrace.size());
-      for (std::uint8_t& byte : CutMask) {
+      CutHeld.Mask.assign(StrokeTrace.data(), StrokeTrace.data() + StrokeTrace.size());
+      for (std::uint8_t& byte : CutHeld.Mask) {
         std::uint8_t v = byte;
         if ((v & 3) == 0) v |= 0x80;
         if (v > 15) v &= static_cast<std::uint8_t>(~3);
         byte = v;
       }
-      CutMaskWidth = DrawWidth;
-      CutMaskHeight = DrawHeight;
+      CutHeld.Width = DrawWidth;
+      CutHeld.Height = DrawHeight;
     }
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
-    CutRect = {StrokeBounds.left - wx, StrokeBounds.top - wy, StrokeBounds.right + wx, StrokeBounds.bottom + wy};
+    CutHeld.Rect = {Pressed.StrokeBounds.left - wx, Pressed.StrokeBounds.top - wy, Pressed.StrokeBounds.right + wx, Pressed.StrokeBounds.bottom + wy};
     Post(TCommandCode::CutClosedStroke, nullptr, 3);
     return;
   }
   IsFoldedStraightStroke();
   RestoreDrawSnapshot();
-  CutRect = StrokeBounds;
+  CutHeld.Rect = Pressed.StrokeBounds;
   Post(TCommandCode::CutOpenStroke, nullptr, 3);
 }
 
@@ -242,7 +242,7 @@ bool TTmExeDM::IsFoldedStraightStroke() {
   }
   StrokePoints = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
                   static_cast<std::int32_t>(fy), 0};
-  FoldedLineRect = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
+  Pressed.FoldedLineRect = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
                     static_cast<std::int32_t>(fy)};
   return true;
 }
@@ -298,9 +298,9 @@ bool TTmExeDM::HasNonDrawingContent(TObj* part) {
 }
 
 void TTmExeDM::SetUndoRedoState(bool undo, bool redo) {
-  if (undo == UndoAvailable && redo == RedoAvailable) return;
-  UndoAvailable = undo;
-  RedoAvailable = redo;
+  if (undo == ToolBarShown.UndoAvailable && redo == ToolBarShown.RedoAvailable) return;
+  ToolBarShown.UndoAvailable = undo;
+  ToolBarShown.RedoAvailable = redo;
   // The faces show the two states: they are drawn again, and only they (the
   // first change of a stroke makes undo possible; drawing the whole bar then
   // would hold up that move of the pen).

@@ -35,7 +35,7 @@ bool Overlaps(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsE
 bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   const double x = sample.X, y = sample.Y;
   const int buttons = sample.Buttons;
-  if (!BoardEdited() || !FrontImage || FunctionKeyPress || !SanePointerPosition(x, y)) return false;
+  if (!BoardEdited() || !FrontImage || Pressed.FunctionKeyPress || !SanePointerPosition(x, y)) return false;
   // The quick buttons go when the pointer leaves them with no press.
   if (QuickButtons.Kind != TQuickKind::None && QuickButtons.Kind != TQuickKind::Dialog && buttons == 0) {
     const TRect& h = QuickButtons.HoverArea;
@@ -44,15 +44,15 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   if (CurrentTool == ToolButtonCode::Scissors && SelectedPart()) return false;
 
   const ToolButtonCode tool = CurrentTool;
-  PressState = buttons;
-  LastPointerPos = {x, y};
-  PointerPart = part;
-  const double dx = x - PressPoint.x, dy = y - PressPoint.y;
+  Pressed.PressState = buttons;
+  Pressed.LastPointerPos = {x, y};
+  Pressed.PointerPart = part;
+  const double dx = x - Pressed.PressPoint.x, dy = y - Pressed.PressPoint.y;
 
-  if (PressState == 1 && !Figure.InProgress()) {
+  if (Pressed.PressState == 1 && !Figure.InProgress()) {
     const std::int64_t d2 = SquaredDistance(dx, dy);
-    if (d2 >= 1024) Moved = true;
-    if (d2 >= 4096) MovedFar = true;
+    if (d2 >= 1024) Pressed.Moved = true;
+    if (d2 >= 4096) Pressed.MovedFar = true;
 
     Swipe.Move(sample);
   }
@@ -62,29 +62,29 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     return true;
   }
   // Hovering: the answer is whether the tool shows a cursor of its own.
-  if (PressState == 0) return UpdateToolCursor(tool == ToolButtonCode::Arrow, part);
-  if (PointerMode == TPointerMode::None) return false;
+  if (Pressed.PressState == 0) return UpdateToolCursor(tool == ToolButtonCode::Arrow, part);
+  if (Pressed.PointerMode == TPointerMode::None) return false;
 
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
-  if (PointerMode == TPointerMode::Eraser && SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
+  if (Pressed.PointerMode == TPointerMode::Eraser && SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
     PartDrag.Press(sample, BoardPart, Faces, Faces);
     RestoreDrawSnapshot();
     SetButtonDown(ToolButtonCode::Eraser, 0);
   }
-  if (IsPartDragMode(PointerMode))
+  if (IsPartDragMode(Pressed.PointerMode))
     PartDrag.Move(sample);
-  else if (IsButtonMode(PointerMode))
+  else if (IsButtonMode(Pressed.PointerMode))
     Bar.Move(sample);
   // A move can turn the press into a drag: the stroke goes on only in a
   // stroke's mode, and a tool plane with its brush plane.
-  if (IsStrokeMode(PointerMode)) {
+  if (IsStrokeMode(Pressed.PointerMode)) {
     // A bar stamp that turned starts the stroke again from its press.
     if (Stroke.Move(sample)) {
-      const std::int32_t px = ClampToInt(PressPoint.x), py = ClampToInt(PressPoint.y);
-      StrokeBounds = {px, py, px, py};
+      const std::int32_t px = ClampToInt(Pressed.PressPoint.x), py = ClampToInt(Pressed.PressPoint.y);
+      Pressed.StrokeBounds = {px, py, px, py};
     }
-  } else if (!BrushTarget.empty() || PointerMode == TPointerMode::Magnifier) {
+  } else if (!BrushTarget.empty() || Pressed.PointerMode == TPointerMode::Magnifier) {
     // A pan of the zoomed view takes effect at the next idle pass.
     if (const std::optional<TRect> view = ToolPlane.Move(sample)) {
       PendingViewRect = *view;
@@ -93,12 +93,12 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     }
   }
 
-  const TRect& s = StrokeBounds;
-  if ((s.left + 8 < x && x < PressPoint.x) || (PressPoint.x < x && x < s.right - 8) ||
-      (s.top + 8 < y && y < PressPoint.y) || (PressPoint.y < y && y < s.bottom - 8))
-    NoTurnBack = false;
+  const TRect& s = Pressed.StrokeBounds;
+  if ((s.left + 8 < x && x < Pressed.PressPoint.x) || (Pressed.PressPoint.x < x && x < s.right - 8) ||
+      (s.top + 8 < y && y < Pressed.PressPoint.y) || (Pressed.PressPoint.y < y && y < s.bottom - 8))
+    Pressed.NoTurnBack = false;
   const std::int32_t ix = ClampToInt(x), iy = ClampToInt(y);
-  StrokeBounds = {std::min(s.left, ix), std::min(s.top, iy), std::max(s.right, ix), std::max(s.bottom, iy)};
+  Pressed.StrokeBounds = {std::min(s.left, ix), std::min(s.top, iy), std::max(s.right, ix), std::max(s.bottom, iy)};
   return true;
 }
 
@@ -127,7 +127,7 @@ bool TTmExeDM::ReportDrawingDirtyRect() {
   if (DrawingDirtyRect.IsEmpty()) return false;
   const TRect rect = DrawingDirtyRect;
   DrawingDirtyRect = {};
-  const bool erase = PointerMode == TPointerMode::Eraser;
+  const bool erase = Pressed.PointerMode == TPointerMode::Eraser;
   if (DrawingReportHolds > 0 && BoardPart)
     WaitingDrawingReports.push_back({BoardPart, BoardPart->CurPage, rect, erase});
   else
@@ -176,8 +176,8 @@ void TTmExeDM::ReportWaitingDrawingChanges() {
 // ---- Page turns ----
 
 void TTmExeDM::PostPendingGesture(bool forced) {
-  if (PointerMode != TPointerMode::PageTurn) return;
-  PointerMode = TPointerMode::None;
+  if (Pressed.PointerMode != TPointerMode::PageTurn) return;
+  Pressed.PointerMode = TPointerMode::None;
   EngineCommandQueue().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
 }
 
@@ -212,6 +212,6 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
 }
 
 void TTmExeDM::ShowPageQuickButtons() {
-  ShowQuickButtons(TQuickKind::Page, ReleasePoint.x, ReleasePoint.y);
+  ShowQuickButtons(TQuickKind::Page, Pressed.ReleasePoint.x, Pressed.ReleasePoint.y);
   if (BoardPart) BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
 }

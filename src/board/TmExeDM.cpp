@@ -42,8 +42,8 @@ TObjPageState CurrentState(TObj* part) {
 TTmExeDM::TTmExeDM() {
   TmExeDM = this;
   LinkTimeLapseToEngine(true);
-  ButtonImages = MakeButtonImages(kButtonImageSheet, kButtonImageSheetSize);
-  ButtonAtlas = UnpackButtonAtlas(kPackedButtonAtlas, kPackedButtonAtlasSize);
+  ToolBarShown.ButtonImages = MakeButtonImages(kButtonImageSheet, kButtonImageSheetSize);
+  ToolBarShown.ButtonAtlas = UnpackButtonAtlas(kPackedButtonAtlas, kPackedButtonAtlasSize);
 }
 
 TTmExeDM::~TTmExeDM() {
@@ -67,12 +67,12 @@ void TTmExeDM::AttachBoard(TObj* board) {
   // The cached drawings belong to the previous board: never written into
   // this one.
   FreeDrawDataCaches(true);
-  DrawSnapshot.clear();
+  SnapshotHeld.DrawSnapshot.clear();
   StrokeTrace.Free();
   Stroke.PlaneChanged(0);
-  SnapshotWidth = SnapshotHeight = 0;
-  SnapshotValid = 0;
-  PageDownState = -1;
+  SnapshotHeld.SnapshotWidth = SnapshotHeld.SnapshotHeight = 0;
+  SnapshotHeld.SnapshotValid = 0;
+  ToolBarShown.PageDownState = -1;
   RenderToolButtons();
   SetButtonDown(CurrentTool, 1);
   ShowToolButtons(ToolDisplay != 1, false);
@@ -120,7 +120,7 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
   Stroke.PlaneChanged(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4);
 
   RenderPageNumberButton();
-  if (ToolButtonsVisible) {
+  if (ToolBarShown.ToolButtonsVisible) {
     InvalidateToolButton(ToolButtonCode::PageNumber);
     InvalidateToolButton(ToolButtonCode::PageDown);
   }

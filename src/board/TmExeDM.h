@@ -10,14 +10,22 @@
 
 #include "board/BoardConfig.h"
 #include "board/BoardMenu.h"
+#include "board/BoardPress.h"
 #include "board/ButtonArt.h"
 #include "board/ClearAction.h"
+#include "board/PageDecode.h"
 #include "board/PenSample.h"
 #include "board/PointD.h"
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
+#include "board/ScissorsRegion.h"
+#include "board/SnapshotState.h"
+#include "board/SoftKeyboardState.h"
+#include "board/ToolBarState.h"
 #include "board/ToolButtonCode.h"
 #include "board/EngineGestureFaces.h"
+#include "board/EnginePointer.h"
+#include "board/EngineWindowFace.h"
 #include "board/gestures/ButtonGesture.h"
 #include "board/gestures/FigureGesture.h"
 #include "board/gestures/LayerMapping.h"
@@ -57,6 +65,9 @@ class TTmExeDM : public BoardConfig {
   ~TTmExeDM();
   TTmExeDM(const TTmExeDM&) = delete;
   TTmExeDM& operator=(const TTmExeDM&) = delete;
+
+  // What the main window and its panels set in the engine.
+  TEngineWindowFace& Window() { return WindowFace; }
 
   // ---- Engine life and board binding (TmExeDM.cpp) ----
 
@@ -121,7 +132,9 @@ class TTmExeDM : public BoardConfig {
   bool WarmDrawingMemory(std::chrono::steady_clock::time_point deadline);
 
   // The one-step snapshot of the current page's drawing.
-  void InvalidateSnapshot() { SnapshotValid = 0; }
+  TSnapshotState& Snapshot() { return SnapshotHeld; }
+  const TSnapshotState& Snapshot() const { return SnapshotHeld; }
+  void InvalidateSnapshot() { SnapshotHeld.SnapshotValid = 0; }
   void EnsureSnapshotBuffers();
   // Copies what changed since the last snapshot (SnapshotDirtyRect and
   // StrokeRect) into the snapshot.
@@ -203,19 +216,13 @@ class TTmExeDM : public BoardConfig {
   // out like the drawing's plane block (changed flags at ChangedPlaneOffset).
   std::vector<std::uint8_t> BrushTarget;
   // Marks (255) of the pixels the last bucket fill wrote, and their box.
+  // The stored page drawing decoded last.
+  TPageDecode& PageDecode() { return Decoded; }
+  const TPageDecode& PageDecode() const { return Decoded; }
   std::vector<std::uint8_t> FillMask;
   TRect FillBounds;
   // A dab changed at least one byte.
   std::uint8_t PixelsChanged = 0;
-  // Ink and width of the statement line being drawn.
-  std::int32_t PenLineInk = 0;
-  std::int32_t PenLineWidth = 0;
-  // One decoded stored page drawing: of which board and page, and its size.
-  std::vector<std::uint8_t> PageDecodeCache;
-  TObjRef PageDecodeBoard;
-  std::int32_t PageDecodePage = -1;
-  std::int32_t PageDecodeWidth = 0;
-  std::int32_t PageDecodeHeight = 0;
 
   // ---- Pages with their drawing (PageDrawing.cpp) ----
 
@@ -468,8 +475,6 @@ class TTmExeDM : public BoardConfig {
 
   // The pen and eraser stroke, and the brush the tool-plane strokes share.
   TStrokeGesture Stroke;
-  // The arrow's page-turn swipe.
-  TSwipeGesture Swipe;
   // The figure pen's figure in progress.
   TFigureGesture Figure;
   // The selected part dragged, and the copy carried out of it.
@@ -488,35 +493,16 @@ class TTmExeDM : public BoardConfig {
   const std::vector<std::int32_t>& LastStrokePoints() const { return StrokePoints; }
   // The page turn an arrow drag shows, handed to the swipe at its press.
   TPageTurn& PageTurnShown() { return PageTurn; }
+  // The press under way and what the last one left.
+  TBoardPress& Press() { return Pressed; }
+  const TBoardPress& Press() const { return Pressed; }
+  // The main window's pointer as the engine last saw it.
+  TEnginePointer& Pointer() { return PointerSeen; }
+  const TEnginePointer& Pointer() const { return PointerSeen; }
+  // The region the last hiding-pen or scissors stroke handed to the cuts.
+  TScissorsRegion& CutRegion() { return CutHeld; }
+  const TScissorsRegion& CutRegion() const { return CutHeld; }
 
-  // Press state.
-  int PressState = 0;
-  // What the press started.
-  TPointerMode PointerMode = TPointerMode::None;
-  TPointD PressPoint;
-  TPointD LastPointerPos;
-  // Board pixels.
-  TPointD LastPoint;
-  TPointD ReleasePoint;
-  int PressTime = 0;
-  bool Moved = false;
-  bool MovedFar = false;
-  bool NoTurnBack = false;
-  bool BothButtons = false;
-  TRect ViewRectAtPress;
-  TObjRef PressPart;
-  TObjRef PressSelection;
-  TObjRef PointerPart;
-  // Window pixels touched by the stroke's centre line.
-  TRect StrokeBounds;
-  // The line rectangle of the last folded stroke (plane pixels x 10).
-  TRect FoldedLineRect;
-  // The quick-button kind this release closed (0 none).
-  TQuickKind ClosedQuickKind = TQuickKind::None;
-  // Drawing change not yet reported to the change hub (window pixels), and
-  // the run engine's step when it was started.
-  TRect DrawingDirtyRect;
-  std::uint32_t DirtyStamp = 0;
   // Collected changes kept back by a hold, as they would have been reported.
   struct TWaitingDrawingReport {
     const TObj* Board;
@@ -524,20 +510,12 @@ class TTmExeDM : public BoardConfig {
     TRect Rect;
     bool Erase;
   };
-  std::vector<TWaitingDrawingReport> WaitingDrawingReports;
-  int DrawingReportHolds = 0;
   void ReportWaitingDrawingChanges();
-  // Colour of the current pen for overlays.
-  std::uint32_t PenARGB = 0;
 
-  bool FunctionKeyPress = false;
 
   // The snapshot, the pointer mode and the gesture of a press with the
   // current tool.
   void StartToolStroke(const TPenSample& sample);
-  // While set, the bucket reads the board's colours here instead of the
-  // front image.
-  const TImg* FillBoardImage = nullptr;
   void CollectDrawingChange(const TRect& area);
   // Reports the collected drawing change; false when there was none.
   bool ReportDrawingDirtyRect();
@@ -565,20 +543,6 @@ class TTmExeDM : public BoardConfig {
   // with a margin in pixels.
   bool IsOnSelectedPart(double x, double y, int margin) const;
 
-  // The grid last applied (style -1: none), to notice changes.
-  int GridStyleShown = -1;
-  TGridRow GridValuesShown;
-  bool GridConnectorsShown = false;
-  // The press came over existing drawing.
-  bool PressOverDrawing = false;
-  // The cursor shown when the press came.
-  std::string CursorAtPress;
-  // A hiding-pen or scissors region handed to the cut commands: the outline
-  // plane (plane pixels) and the rectangle (window pixels).
-  std::vector<std::uint8_t> CutMask;
-  std::int32_t CutMaskWidth = 0;
-  std::int32_t CutMaskHeight = 0;
-  TRect CutRect;
 
   // ---- Scissors cuts, splits and conversions into parts (ScissorsCut.cpp, ScissorsCutParts.cpp,
   // CutCommands.cpp, SplitAlongLine.cpp, ConvertToParts.cpp, board/cut/) ----
@@ -616,20 +580,10 @@ class TTmExeDM : public BoardConfig {
 
   // ---- On-screen keyboard of a table part (SoftKeyboard.cpp) ----
 
-  enum class TSoftKeyboardMode : std::uint8_t { Closed = 0, NumericPad = 3, Kana = 4 };
-  TSoftKeyboardMode SoftKeyboardMode = TSoftKeyboardMode::Closed;
-  // The table part being typed into.
-  TObjRef SoftKeyboardPart;
-  // The keyboard's picture; its bounds are its place on the board picture
-  // (client pixels). None while closed.
-  std::unique_ptr<TImg> SoftKeyboardImage;
-  // The picture's bounds at placement and at each press on it.
-  TRect SoftKeyboardRect;
-  // The key pressed last, -1 when none since opening.
-  int SoftKeyboardLastKey = -1;
-  // The table's selected cell, given back when the keyboard reopens.
-  std::int32_t SoftKeyboardColumn = -1;
-  std::int32_t SoftKeyboardRow = -1;
+  using TSoftKeyboardMode = ::TSoftKeyboardMode;
+  // Which keyboard is open, for which table, its picture and place.
+  TSoftKeyboardState& SoftKeyboard() { return Keyboard; }
+  const TSoftKeyboardState& SoftKeyboard() const { return Keyboard; }
   // key -1 opens the numeric pad and -2 the kana keyboard for a table part
   // (another table always starts with the numeric pad); a key index draws
   // that key pressed and the last one released (an index naming no key only
@@ -718,11 +672,6 @@ class TTmExeDM : public BoardConfig {
 
   // ---- State shared by the whole engine ----
 
-  // 45 button images, 50 x 50 (tool buttons and quick buttons).
-  std::array<std::unique_ptr<TImg>, kButtonImageCount> ButtonImages;
-  // The 18-cell face atlas, 450 x 100 pixels in the drawing layer's pixel
-  // bytes (first 45,000 bytes of the block).
-  std::vector<std::uint8_t> ButtonAtlas;
 
   // The page drawing cache, most recently used first.
   std::vector<std::unique_ptr<TTmDrawDataCache>> DrawDataCaches;
@@ -731,11 +680,6 @@ class TTmExeDM : public BoardConfig {
   // Distance from a pixel of DrawBuffer to its changed flag.
   std::int64_t ChangedPlaneOffset = 0;
 
-  // Widths by size index: eraser, thin pens, wide pens, area pens.
-  std::array<double, 10> EraserWidths{1, 2, 4, 8, 12, 16, 20, 24, 28, 32};
-  std::array<double, 8> PenWidthsThin{1, 1.5, 2, 3, 5, 10, 20, 30};
-  std::array<double, 8> PenWidthsWide{1, 2, 3, 5, 10, 20, 40, 2};
-  std::array<double, 8> PenWidthsArea{10, 15, 20, 25, 30, 35, 40, 45};
 
   // The board root; owned by the main window.
   TObj* BoardPart = nullptr;
@@ -745,14 +689,6 @@ class TTmExeDM : public BoardConfig {
   std::uint8_t* DrawBuffer = nullptr;
   std::int32_t DrawWidth = 0;
   std::int32_t DrawHeight = 0;
-  // Copy of the drawing for the one-step restore, (h + 2) x w + 4 bytes.
-  TZeroedBuffer DrawSnapshot;
-  std::int32_t SnapshotWidth = 0;
-  std::int32_t SnapshotHeight = 0;
-  // Bit 0: DrawSnapshot holds a restorable copy.
-  std::uint8_t SnapshotValid = 0;
-  // Part of the drawing changed since the last snapshot (plane pixels).
-  TRect SnapshotDirtyRect;
   // Raised while the board is painted or a rendered area presented; the main
   // window's idle work and the run step wait while it is not 0.
   int PaintNesting = 0;
@@ -779,7 +715,6 @@ class TTmExeDM : public BoardConfig {
   // The part the last page turn carried to its new page, with its page state
   // at that moment; the next turn takes it back when it was not touched.
   TObjRef CarriedPart;
-  TObjPageState CarriedState;
   // The settings dialog changed a setting since the configuration was loaded.
   std::uint8_t SettingsModified = 0;
   // A detached text part whose attributes new text parts take, with the
@@ -792,16 +727,10 @@ class TTmExeDM : public BoardConfig {
   // ToolButtonLiveFaces.cpp, ToolButtonHints.cpp, ToolButtonCursor.cpp, ToolBarLayout.cpp,
   // Overlays.cpp, OverlayGrid.cpp, Zoom.cpp, HoverState.cpp) ----
 
-  // Where a slot's 50 x 50 face is shown: face pixel (u, v) lands on window
-  // pixel (Scale u + X, Scale v + Y); Inverse maps a window pixel back, in
-  // the order DrawTransformedTo takes.
-  struct TSlotTransform {
-    double Scale = 1;
-    double X = 1;
-    double Y = 1;
-    std::array<double, 6> Inverse{1, 0, -1, 0, 1, -1};
-    void Set(double scale, double x, double y);
-  };
+  using TSlotTransform = ::TSlotTransform;
+  // The bar's art, faces, places and live states.
+  TToolBarState& ToolBar() { return ToolBarShown; }
+  const TToolBarState& ToolBar() const { return ToolBarShown; }
 
   // The slot model of the bar. Codes live in ButtonCodes (the configuration).
   // First slot holding the code, or -1.
@@ -859,45 +788,6 @@ class TTmExeDM : public BoardConfig {
   // no cursor was chosen and force is clear (the cursor is left then).
   bool UpdateToolCursor(bool force, TObj* part);
 
-  // Normal and pressed face of every slot, 50 x 50, bounds -25..25.
-  std::array<std::unique_ptr<TImg>, 2 * kMaxToolButtons> ButtonFaces;
-  std::array<std::string, kMaxToolButtons> ButtonCaptions;
-  std::array<int, kMaxToolButtons> ButtonDown{};
-  // Where each slot is shown (window pixels) and its second place, empty
-  // when the layout has one side.
-  std::array<TRect, kMaxToolButtons> ButtonRects{};
-  std::array<TRect, kMaxToolButtons> ButtonRectsAlt{};
-  std::array<TSlotTransform, kMaxToolButtons> SlotTransforms{};
-  std::array<TSlotTransform, kMaxToolButtons> SlotTransformsAlt{};
-  bool ToolButtonsVisible = false;
-  // Millisecond of day the pointer was last near the bar.
-  int ToolButtonsActiveTime = 0;
-  bool PageNumberHighlight = false;
-  // 0 plain, 1 a next page exists, 2 running camera page; + 100 forces the
-  // next check to render.
-  int PageDownState = 0;
-  bool UndoAvailable = false;
-  bool RedoAvailable = false;
-  std::string CurrentHint;
-  std::int32_t CutterTint = 0;
-  // Record time the record face shows (1/100 s, -1 idle, -2 just started).
-  int RecordTime = -1;
-  // Zoomed state last rendered into the magnifier face, -1 none.
-  int ZoomFaceState = -1;
-  // The main window's automatic page show runs: the page number is green.
-  bool AutoPageShow = false;
-  // The main window's last pointer position (client pixels).
-  std::int32_t PointerX = -1;
-  std::int32_t PointerY = -1;
-  // The cursor resource the main window shows ("" the default arrow; the
-  // window's view applies it), the millisecond of day of its last pointer
-  // release, and the last point of the last stroke.
-  std::string WindowCursor;
-  int PointerReleaseTime = 0;
-  // Millisecond of day the pointer last moved (hover moves).
-  int PointerMoveTime = 0;
-  std::int32_t LastStrokeX = 0;
-  std::int32_t LastStrokeY = 0;
 
   // Painting (Overlays.cpp, OverlayGrid.cpp, ToolBarLayout.cpp).
   // Paints the pending area, each of its pieces on its own; the pictures go
@@ -931,8 +821,6 @@ class TTmExeDM : public BoardConfig {
   void PaintGrid(TImg& t, const TRect& area, int style) const;
   void PaintToolButtonFaces(TImg& t, const TRect& area) const;
 
-  // The tool-button faces are rebuilt at the start of the next paint.
-  std::uint8_t FacesOutdated = 0;
 
   // Zoom (Zoom.cpp).
   // One step in or out around a client point, or a page turn by the wheel.
@@ -948,7 +836,6 @@ class TTmExeDM : public BoardConfig {
   TRect PendingViewRect;
   TObj* PendingViewSource = nullptr;
   bool ViewMovePending = false;
-  TRect ViewBaseRect;
 
   // Hover and page turn (HoverState.cpp).
   // The pointer at client (x, y) with no button down, over part (or none)
@@ -959,8 +846,6 @@ class TTmExeDM : public BoardConfig {
   void BeginPageTurnDrag(std::int32_t x, std::int32_t y, int direction);
   void UpdateZoomState();
 
-  std::uint8_t PartHover = 0;
-  std::uint8_t DrawingHover = 0;
   std::unique_ptr<TImg> PageTurnImage;
   std::uint8_t ZoomCaptured = 0;
 
@@ -994,11 +879,52 @@ class TTmExeDM : public BoardConfig {
  private:
   // The faces are the engine's own answers to its gestures.
   friend class TEngineGestureFaces;
+  // The window's face keeps the engine's follow-ups of what the window sets.
+  friend class TEngineWindowFace;
+
+  // Ink and width of the statement line being drawn.
+  std::int32_t PenLineInk = 0;
+  std::int32_t PenLineWidth = 0;
+  // The arrow's page-turn swipe.
+  TSwipeGesture Swipe;
+  // Drawing change not yet reported to the change hub (window pixels), and
+  // the run engine's step when it was started.
+  TRect DrawingDirtyRect;
+  std::uint32_t DirtyStamp = 0;
+  std::vector<TWaitingDrawingReport> WaitingDrawingReports;
+  int DrawingReportHolds = 0;
+  // Colour of the current pen for overlays.
+  std::uint32_t PenARGB = 0;
+  // While set, the bucket reads the board's colours here instead of the
+  // front image.
+  const TImg* FillBoardImage = nullptr;
+  // The grid last applied (style -1: none), to notice changes.
+  int GridStyleShown = -1;
+  TGridRow GridValuesShown;
+  bool GridConnectorsShown = false;
+  // Widths by size index: eraser, thin pens, wide pens, area pens.
+  std::array<double, 10> EraserWidths{1, 2, 4, 8, 12, 16, 20, 24, 28, 32};
+  std::array<double, 8> PenWidthsThin{1, 1.5, 2, 3, 5, 10, 20, 30};
+  std::array<double, 8> PenWidthsWide{1, 2, 3, 5, 10, 20, 40, 2};
+  std::array<double, 8> PenWidthsArea{10, 15, 20, 25, 30, 35, 40, 45};
+  // The carried part's page state when the last turn carried it.
+  TObjPageState CarriedState;
+  // The view a pending view move started from.
+  TRect ViewBaseRect;
+
+  TBoardPress Pressed;
+  TEnginePointer PointerSeen;
+  TToolBarState ToolBarShown;
+  TSoftKeyboardState Keyboard;
+  TSnapshotState SnapshotHeld;
+  TScissorsRegion CutHeld;
+  TPageDecode Decoded;
 
   // Union of every drawing change reported to the change hub.
   TRect StrokeRect;
 
   TEngineGestureFaces Faces{*this};
+  TEngineWindowFace WindowFace{*this};
   // The trace of the current stroke's centre line, allocated with the
   // snapshot.
   TStrokeTrace StrokeTrace;

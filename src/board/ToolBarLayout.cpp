@@ -51,8 +51,8 @@ void TTmExeDM::PlaceToolButtons() {
   if (!FrontImage) return;
   RenderZoomButton(true);
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
-  const std::array<TRect, kMaxToolButtons> before = ButtonRects;
-  for (int i = 0; i < kMaxToolButtons; ++i) ButtonDown[i] = i < count && SlotCode(i) == CurrentTool ? 1 : 0;
+  const std::array<TRect, kMaxToolButtons> before = ToolBarShown.ButtonRects;
+  for (int i = 0; i < kMaxToolButtons; ++i) ToolBarShown.ButtonDown[i] = i < count && SlotCode(i) == CurrentTool ? 1 : 0;
 
   TRect area = FrontImage->Bounds;
   if (WindowState().TransparentBoard()) area = BoardWindowMapping().GetUsableClientRect();
@@ -63,14 +63,14 @@ void TTmExeDM::PlaceToolButtons() {
   const std::int32_t size = bar.Size, total = bar.Total;
 
   for (int i = 0; i < kMaxToolButtons; ++i) {
-    SlotTransforms[i].Set(1, 1, 1);
-    SlotTransformsAlt[i].Set(1, 1, 1);
+    ToolBarShown.SlotTransforms[i].Set(1, 1, 1);
+    ToolBarShown.SlotTransformsAlt[i].Set(1, 1, 1);
   }
   if (p < 0 || count == 0) {
-    for (TRect& r : ButtonRects) r = {-10000, -10000, -10000 + size, -10000 + size};
+    for (TRect& r : ToolBarShown.ButtonRects) r = {-10000, -10000, -10000 + size, -10000 + size};
     return;
   }
-  if (!ToolButtonsVisible) return;
+  if (!ToolBarShown.ToolButtonsVisible) return;
 
   const std::int32_t half = size / 2;
   const bool twoSided = p == 4 || p == 5 || p == 8;
@@ -92,14 +92,14 @@ void TTmExeDM::PlaceToolButtons() {
       y = p <= 11 ? area.bottom - size : area.top;
     }
     const auto x32 = static_cast<std::int32_t>(x), y32 = static_cast<std::int32_t>(y);
-    ButtonRects[j] = {x32, y32, x32 + size, y32 + size};
-    SlotTransforms[j].Set(size * 0.02, x32, y32);
+    ToolBarShown.ButtonRects[j] = {x32, y32, x32 + size, y32 + size};
+    ToolBarShown.SlotTransforms[j].Set(size * 0.02, x32, y32);
     if (twoSided) {
       const std::int32_t x2 = area.right - size;
-      ButtonRectsAlt[j] = {x2, y32, x2 + size, y32 + size};
-      SlotTransformsAlt[j].Set(size * 0.02, x2, y32);
+      ToolBarShown.ButtonRectsAlt[j] = {x2, y32, x2 + size, y32 + size};
+      ToolBarShown.SlotTransformsAlt[j].Set(size * 0.02, x2, y32);
     } else {
-      ButtonRectsAlt[j] = {-100000, -100000, -100000, -100000};
+      ToolBarShown.ButtonRectsAlt[j] = {-100000, -100000, -100000, -100000};
     }
   }
 
@@ -107,8 +107,8 @@ void TTmExeDM::PlaceToolButtons() {
   // their faces.
   if (count > 2) {
     const std::int32_t g = size / 10;
-    const bool horizontal = ButtonRects[0].top == ButtonRects[1].top;
-    for (auto* rects : {&ButtonRects, &ButtonRectsAlt}) {
+    const bool horizontal = ToolBarShown.ButtonRects[0].top == ToolBarShown.ButtonRects[1].top;
+    for (auto* rects : {&ToolBarShown.ButtonRects, &ToolBarShown.ButtonRectsAlt}) {
       if ((*rects)[0].IsEmpty()) continue;
       for (int j = 0; j < count; ++j) {
         TRect& r = (*rects)[j];
@@ -131,7 +131,7 @@ void TTmExeDM::PlaceToolButtons() {
   }
 
   for (int j = 0; j < count; ++j)
-    if (ButtonRects[j] != before[j]) {
+    if (ToolBarShown.ButtonRects[j] != before[j]) {
       InvalidateBoardRect(FrontImage->Bounds);
       break;
     }

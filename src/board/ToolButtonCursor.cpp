@@ -12,7 +12,7 @@
 
 bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   if (!FrontImage) return false;
-  const std::int32_t x = PointerX, y = PointerY;
+  const std::int32_t x = PointerSeen.PointerX, y = PointerSeen.PointerY;
   TObj* selected = SelectedPart();
   const bool zoomed = ViewRect != FrontImage->Bounds;
   const bool pressed = WindowPointer().ButtonsDown() != 0;
@@ -22,43 +22,43 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
 
   auto choose = [&]() -> std::string {
     if (tool == ToolButtonCode::Eraser || (pen && selected)) {
-      if (!zoomed) return PartHover ? "" : "CURTMERA";
-      if (PartHover) return "";
-      if (DrawingHover || selected || !onBoard) return "CURTMERA";
+      if (!zoomed) return PointerSeen.PartHover ? "" : "CURTMERA";
+      if (PointerSeen.PartHover) return "";
+      if (PointerSeen.DrawingHover || selected || !onBoard) return "CURTMERA";
       // Dragging then moves the view.
       return "crSizeAll";
     }
     if (tool == ToolButtonCode::Magnifier) return "CURZOOM";
     if (tool == ToolButtonCode::Scissors) return "CURCUT";
-    if (!pen || PartHover) return "";
+    if (!pen || PointerSeen.PartHover) return "";
     const TPenKind kind = SlotPenKind(PenSlotIndex(tool));
     if (kind == TPenKind::FigurePen) return "CURPN";
     if (kind == TPenKind::Bucket) return "CURPT";
-    const int t = MillisecondsBetween(MillisecondsOfDay(), PointerReleaseTime);
+    const int t = MillisecondsBetween(MillisecondsOfDay(), PointerSeen.PointerReleaseTime);
     if (HideCursorWhileOperating) {
       if (pressed) return "CURPOINT";
       // Far-off points are simply far: their squares must not overflow.
-      const std::int64_t dx = std::clamp<std::int64_t>(std::int64_t{x} - LastStrokeX, -65536, 65536);
-      const std::int64_t dy = std::clamp<std::int64_t>(std::int64_t{y} - LastStrokeY, -65536, 65536);
+      const std::int64_t dx = std::clamp<std::int64_t>(std::int64_t{x} - PointerSeen.LastStrokeX, -65536, 65536);
+      const std::int64_t dy = std::clamp<std::int64_t>(std::int64_t{y} - PointerSeen.LastStrokeY, -65536, 65536);
       if (dx * dx + dy * dy > 2304) return "CURMARKER";
       const std::string candidate = t <= 2000 ? "CURPOINT" : "CURMARKER";
-      if (candidate == WindowCursor) return candidate;
+      if (candidate == PointerSeen.WindowCursor) return candidate;
       return t <= 2000 ? "CURMARKER" : "CURMARKER1";
     }
-    if (WindowCursor == "CURMARKER1" || WindowCursor == "CURMARKER")
+    if (PointerSeen.WindowCursor == "CURMARKER1" || PointerSeen.WindowCursor == "CURMARKER")
       return pressed || t <= 1000 ? "CURMARKER1" : "CURMARKER";
     return pressed ? "CURMARKER1" : "CURMARKER";
   };
 
   std::string cursor = choose();
-  if (!ToolButtonsVisible && (ToolDisplay & 0xFF) != 1 && IsNearToolButtons(x, y)) {
+  if (!ToolBarShown.ToolButtonsVisible && (ToolDisplay & 0xFF) != 1 && IsNearToolButtons(x, y)) {
     ShowToolButtons(true, false);
     cursor = choose();
-    ToolButtonsActiveTime = MillisecondsOfDay();
+    ToolBarShown.ToolButtonsActiveTime = MillisecondsOfDay();
   }
   ToolButtonCode code = ToolButtonCode::NotOnBar;
   const bool onSelected = selected && part == selected;
-  if (!onSelected && ToolButtonsVisible) {
+  if (!onSelected && ToolBarShown.ToolButtonsVisible) {
     const ToolButtonCode hit = ToolButtonAt(x, y);
     if (hit != ToolButtonCode::None) {
       cursor = "CURPTON";
@@ -67,6 +67,6 @@ bool TTmExeDM::UpdateToolCursor(bool force, TObj* part) {
   }
   GetButtonHint(code, part, x, y);
   if (cursor.empty() && !force) return false;
-  if (cursor != WindowCursor) WindowCursor = cursor;
+  if (cursor != PointerSeen.WindowCursor) PointerSeen.WindowCursor = cursor;
   return true;
 }

@@ -107,15 +107,15 @@ void TTmExeDM::RenderAtlasFace(int cell, TImg& target) const {
   if (!IsFaceImage(&target)) return;
   if (cell >= 100) {
     const int index = CopiedImageOfCell(cell);
-    if (index >= 0 && ButtonImages[index] && ButtonImages[index]->HasPixels())
-      std::memcpy(target.Pixels, ButtonImages[index]->Pixels, sizeof(std::uint32_t) * kSide * kSide);
+    if (index >= 0 && ToolBarShown.ButtonImages[index] && ToolBarShown.ButtonImages[index]->HasPixels())
+      std::memcpy(target.Pixels, ToolBarShown.ButtonImages[index]->Pixels, sizeof(std::uint32_t) * kSide * kSide);
     return;
   }
-  if (cell < 0 || cell >= 18 || ButtonAtlas.size() < static_cast<std::size_t>(kAtlasPixels)) return;
+  if (cell < 0 || cell >= 18 || ToolBarShown.ButtonAtlas.size() < static_cast<std::size_t>(kAtlasPixels)) return;
   const int x0 = cell % 9 * kSide, y0 = cell / 9 * kSide;
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) {
-      const std::uint32_t b = ButtonAtlas[static_cast<std::size_t>(y0 + y) * kAtlasWidth + x0 + x];
+      const std::uint32_t b = ToolBarShown.ButtonAtlas[static_cast<std::size_t>(y0 + y) * kAtlasWidth + x0 + x];
       const std::uint32_t r = (b & 3) * 85, g = (b >> 2 & 3) * 85, bl = (b >> 4 & 3) * 85, a = (b >> 6) * 85;
       target.Pixels[y * kSide + x] = a << 24 | r << 16 | g << 8 | bl;
     }
@@ -128,7 +128,7 @@ void TTmExeDM::DrawButtonImage(TImg& target, int index, bool pressed) const {
     ++index;
   else if (pressed)
     shift = 2;
-  const TImg* image = ButtonImages[index].get();
+  const TImg* image = ToolBarShown.ButtonImages[index].get();
   if (!image || !image->HasPixels()) return;
   const TRect at{target.Bounds.left + shift, target.Bounds.top + shift, target.Bounds.left + shift + image->Width,
                  target.Bounds.top + shift + image->Height};
@@ -143,7 +143,7 @@ void DrawUndoRedoFace(const TTmExeDM& dm, bool undo, TImg& normal, TImg& pressed
   pressed.Fill(0);
   dm.DrawButtonImage(normal, undo ? 10 : 12, false);
   dm.DrawButtonImage(pressed, undo ? 11 : 13, false);
-  if (!(undo ? dm.UndoAvailable : dm.RedoAvailable))
+  if (!(undo ? dm.ToolBar().UndoAvailable : dm.ToolBar().RedoAvailable))
     for (TImg* face : {&normal, &pressed}) Replace(*face, undo ? 0xFFFFFF00 : 0xFF00FF00, 0xFFC0C0C0);
 }
 
@@ -153,15 +153,15 @@ bool RenderUndoRedoFaces(TTmExeDM& dm) {
   for (const ToolButtonCode code : {ToolButtonCode::Undo, ToolButtonCode::Redo}) {
     const int slot = dm.FindButtonSlot(code);
     if (slot < 0) continue;
-    TImg* normal = dm.ButtonFaces[2 * slot].get();
-    TImg* pressed = dm.ButtonFaces[2 * slot + 1].get();
+    TImg* normal = dm.ToolBar().ButtonFaces[2 * slot].get();
+    TImg* pressed = dm.ToolBar().ButtonFaces[2 * slot + 1].get();
     if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return false;
   }
   for (const ToolButtonCode code : {ToolButtonCode::Undo, ToolButtonCode::Redo}) {
     const int slot = dm.FindButtonSlot(code);
     if (slot < 0) continue;
-    TImg& normal = *dm.ButtonFaces[2 * slot];
-    TImg& pressed = *dm.ButtonFaces[2 * slot + 1];
+    TImg& normal = *dm.ToolBar().ButtonFaces[2 * slot];
+    TImg& pressed = *dm.ToolBar().ButtonFaces[2 * slot + 1];
     DrawUndoRedoFace(dm, code == ToolButtonCode::Undo, normal, pressed);
     RaiseToFloor(normal);
     RaiseToFloor(pressed);
@@ -175,10 +175,10 @@ void TTmExeDM::RenderToolButtons() {
   TMessagePumpBlock pumpBlocked;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < 2 * count; ++i)
-    if (!ButtonFaces[i]) ButtonFaces[i] = std::make_unique<TImg>(kSide, kSide);
+    if (!ToolBarShown.ButtonFaces[i]) ToolBarShown.ButtonFaces[i] = std::make_unique<TImg>(kSide, kSide);
   for (int slot = 0; slot < count; ++slot) {
-    TImg* normal = ButtonFaces[2 * slot].get();
-    TImg* pressed = ButtonFaces[2 * slot + 1].get();
+    TImg* normal = ToolBarShown.ButtonFaces[2 * slot].get();
+    TImg* pressed = ToolBarShown.ButtonFaces[2 * slot + 1].get();
     if (!IsFaceImage(normal) || !IsFaceImage(pressed)) continue;
     const ToolButtonCode code = SlotCode(slot);
     // A code held by an earlier slot shows only there.
@@ -203,7 +203,7 @@ void TTmExeDM::RenderToolButtons() {
         }
         break;
       case ToolButtonCode::Magnifier:
-        ZoomFaceState = -1;
+        ToolBarShown.ZoomFaceState = -1;
         RenderZoomButton(false);
         break;
       case ToolButtonCode::Scissors:
@@ -263,8 +263,8 @@ void TTmExeDM::RefreshToolButtons() {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   TRect first, second;
   for (int i = 0; i < count; ++i) {
-    first = UniteRects(first, ButtonRects[i]);
-    second = UniteRects(second, ButtonRectsAlt[i]);
+    first = UniteRects(first, ToolBarShown.ButtonRects[i]);
+    second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
   }
   InvalidateBoardRect(first);
   InvalidateBoardRect(second);

@@ -127,9 +127,9 @@ void TTmExeDM::GetButtonHint(ToolButtonCode code, TObj* part, std::int32_t x, st
       hint = "やり直す (Ctrl+Yｷｰ)\n元に戻すで戻した操作をやり直します。ﾎﾞﾀﾝを大きくﾄﾞﾗｯｸﾞして連続でやり直すことも出来ます。";
       break;
     default:
-      if (const int slot = FindButtonSlot(code); slot >= 0) hint = ButtonCaptions[slot];
+      if (const int slot = FindButtonSlot(code); slot >= 0) hint = ToolBarShown.ButtonCaptions[slot];
       break;
   }
   if (const int quick = QuickButtonAt(x, y); quick >= 0) hint = QuickButtonHint(quick);
-  CurrentHint = hint;
+  ToolBarShown.CurrentHint = hint;
 }

@@ -64,12 +64,12 @@ void RecordTimeLines(int time, std::string& minutes, std::string& seconds) {
 void TTmExeDM::ComposeRecordFace(TImg& normal, TImg& pressed) const {
   TImg work(kSide, kSide);
   if (!work.HasPixels()) return;
-  if (RecordTime == -2 || RecordTime == -1) {
-    DrawButtonImage(work, RecordTime == -2 ? 3 : 2, false);
+  if (ToolBarShown.RecordTime == -2 || ToolBarShown.RecordTime == -1) {
+    DrawButtonImage(work, ToolBarShown.RecordTime == -2 ? 3 : 2, false);
   } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
     DrawWaitingFace(work);
   } else {
-    const int t = std::max(RecordTime, 0);
+    const int t = std::max(ToolBarShown.RecordTime, 0);
     // Between two takes the box turns yellow and the digits red.
     const bool split = CommToBLinkF && CommToBLinkF->TakePending;
     work.Fill(0x80000000);
@@ -103,9 +103,9 @@ void TTmExeDM::ComposeRecordFace(TImg& normal, TImg& pressed) const {
 void TTmExeDM::UpdateRecordButton(int time, bool repaint) {
   const int slot = FindButtonSlot(ToolButtonCode::Record);
   if (slot < 0) return;
-  RecordTime = time;
-  TImg* normal = ButtonFaces[2 * slot].get();
-  TImg* pressed = ButtonFaces[2 * slot + 1].get();
+  ToolBarShown.RecordTime = time;
+  TImg* normal = ToolBarShown.ButtonFaces[2 * slot].get();
+  TImg* pressed = ToolBarShown.ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return;
   ComposeRecordFace(*normal, *pressed);
   if (repaint) InvalidateToolButton(ToolButtonCode::Record);
@@ -126,7 +126,7 @@ void TTmExeDM::RenderPageNumberFaces(TImg& normal, TImg& pressed) const {
     }
   const std::string text = std::to_string(page);
   const bool small = page > 99;
-  const std::uint32_t colour = PageNumberHighlight || AutoPageShow ? 0xFF00C000 : 0xFF000000;
+  const std::uint32_t colour = ToolBarShown.PageNumberHighlight || ToolBarShown.AutoPageShow ? 0xFF00C000 : 0xFF000000;
   DrawHalvedText(normal, text, small ? 60 : 90, small ? 20 : 5, colour);
   ShiftFace(normal, pressed, 2, 2);
   RaiseToFloor(normal);
@@ -136,19 +136,19 @@ void TTmExeDM::RenderPageNumberFaces(TImg& normal, TImg& pressed) const {
 void TTmExeDM::RenderPageNumberButton() {
   const int slot = FindButtonSlot(ToolButtonCode::PageNumber);
   if (slot < 0) return;
-  TImg* normal = ButtonFaces[2 * slot].get();
-  TImg* pressed = ButtonFaces[2 * slot + 1].get();
+  TImg* normal = ToolBarShown.ButtonFaces[2 * slot].get();
+  TImg* pressed = ToolBarShown.ButtonFaces[2 * slot + 1].get();
   if (IsFaceImage(normal) && IsFaceImage(pressed)) RenderPageNumberFaces(*normal, *pressed);
 }
 
 void TTmExeDM::RefreshPageNumberButton() {
   RenderPageNumberButton();
-  if (ToolButtonsVisible) InvalidateToolButton(ToolButtonCode::PageNumber);
+  if (ToolBarShown.ToolButtonsVisible) InvalidateToolButton(ToolButtonCode::PageNumber);
 }
 
 void TTmExeDM::SetPageNumberHighlight(bool on) {
-  if (PageNumberHighlight == on) return;
-  PageNumberHighlight = on;
+  if (ToolBarShown.PageNumberHighlight == on) return;
+  ToolBarShown.PageNumberHighlight = on;
   if (!WindowState().EditorMode()) return;
   RefreshPageNumberButton();
 }
@@ -158,7 +158,7 @@ void TTmExeDM::SetPageNumberHighlight(bool on) {
 void TTmExeDM::RenderPageDownFaces(TImg& normal, TImg& pressed) const {
   RenderAtlasFace(8, normal);
   RenderAtlasFace(17, pressed);
-  const int state = PageDownState % 100;
+  const int state = ToolBarShown.PageDownState % 100;
   if (state == 1 || state == 2)
     for (TImg* face : {&normal, &pressed})
       for (int i = 0; i < kSide * kSide; ++i) {
@@ -177,12 +177,12 @@ void TTmExeDM::UpdatePageDownButton() {
   const int page = BoardPart->CurPage;
   int state = page < BoardPart->PageCount() - 1 ? 1 : 0;
   if (BoardPart->GetPageBackgroundRaw(page) == 3 && BoardPresenter().BoardCameraPart()) state = 2;
-  if (state == PageDownState) return;
-  PageDownState = state;
+  if (state == ToolBarShown.PageDownState) return;
+  ToolBarShown.PageDownState = state;
   const int slot = FindButtonSlot(ToolButtonCode::PageDown);
   if (slot < 0) return;
-  TImg* normal = ButtonFaces[2 * slot].get();
-  TImg* pressed = ButtonFaces[2 * slot + 1].get();
+  TImg* normal = ToolBarShown.ButtonFaces[2 * slot].get();
+  TImg* pressed = ToolBarShown.ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed)) return;
   RenderPageDownFaces(*normal, *pressed);
   InvalidateToolButton(ToolButtonCode::PageDown);
@@ -192,16 +192,16 @@ void TTmExeDM::UpdatePageDownButton() {
 
 void TTmExeDM::RenderZoomButton(bool refresh) {
   const int slot = FindButtonSlot(ToolButtonCode::Magnifier);
-  TImg* normal = slot < 0 ? nullptr : ButtonFaces[2 * slot].get();
-  TImg* pressed = slot < 0 ? nullptr : ButtonFaces[2 * slot + 1].get();
+  TImg* normal = slot < 0 ? nullptr : ToolBarShown.ButtonFaces[2 * slot].get();
+  TImg* pressed = slot < 0 ? nullptr : ToolBarShown.ButtonFaces[2 * slot + 1].get();
   if (!IsFaceImage(normal) || !IsFaceImage(pressed) || !FrontImage) {
-    ZoomFaceState = -1;
+    ToolBarShown.ZoomFaceState = -1;
     return;
   }
   const bool viewZoomed = ViewRect != FrontImage->Bounds;
   const int zoomed = viewZoomed || (ViewMovePending && PendingViewRect != FrontImage->Bounds) ? 1 : 0;
-  if (refresh && zoomed == ZoomFaceState) return;
-  ZoomFaceState = zoomed;
+  if (refresh && zoomed == ToolBarShown.ZoomFaceState) return;
+  ToolBarShown.ZoomFaceState = zoomed;
   RenderAtlasFace(1, *normal);
   RenderAtlasFace(10, *pressed);
   for (TImg* face : {normal, pressed})
@@ -226,8 +226,8 @@ void TTmExeDM::RedrawZoomButton() {
 
 void TTmExeDM::UpdateCutterTint() {
   const std::int32_t tint = CurrentTool == ToolButtonCode::Scissors ? 0xFF0000 : 0;
-  if (tint == CutterTint) return;
-  CutterTint = tint;
+  if (tint == ToolBarShown.CutterTint) return;
+  ToolBarShown.CutterTint = tint;
   if (!BoardPart) return;
   for (TObj* child : BoardPart->Children)
     if (child) child->SetChangeFlags(child->ChangeFlags | kChangedAll);

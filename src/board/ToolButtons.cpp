@@ -21,7 +21,7 @@ bool Holds(const TRect& r, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-void TTmExeDM::TSlotTransform::Set(double scale, double x, double y) {
+void TSlotTransform::Set(double scale, double x, double y) {
   Scale = scale;
   X = x;
   Y = y;
@@ -38,23 +38,23 @@ int TTmExeDM::FindButtonSlot(ToolButtonCode code) const {
 
 int TTmExeDM::IsButtonDown(ToolButtonCode code) const {
   const int slot = FindButtonSlot(code);
-  return slot < 0 ? 0 : ButtonDown[slot];
+  return slot < 0 ? 0 : ToolBarShown.ButtonDown[slot];
 }
 
 void TTmExeDM::SetButtonDown(ToolButtonCode code, int state) {
   const int slot = FindButtonSlot(code);
   if (slot < 0) return;
-  const int value = state < 0 ? !ButtonDown[slot] : state != 0;
-  if (ButtonDown[slot] == value) return;
-  ButtonDown[slot] = value;
+  const int value = state < 0 ? !ToolBarShown.ButtonDown[slot] : state != 0;
+  if (ToolBarShown.ButtonDown[slot] == value) return;
+  ToolBarShown.ButtonDown[slot] = value;
   InvalidateToolButton(code);
 }
 
 void TTmExeDM::InvalidateToolButton(ToolButtonCode code) {
   const int slot = FindButtonSlot(code);
   if (slot < 0) return;
-  InvalidateBoardRect(ButtonRects[slot]);
-  InvalidateBoardRect(ButtonRectsAlt[slot]);
+  InvalidateBoardRect(ToolBarShown.ButtonRects[slot]);
+  InvalidateBoardRect(ToolBarShown.ButtonRectsAlt[slot]);
 }
 
 int TTmExeDM::SlotFaceIndex(ToolButtonCode code, bool pressed) const {
@@ -64,28 +64,28 @@ int TTmExeDM::SlotFaceIndex(ToolButtonCode code, bool pressed) const {
 
 int TTmExeDM::ButtonSizeInBoardUnits() const {
   if (!BoardPart || !FrontImage || FrontImage->Height <= 0 || ButtonCount < 2) return 0;
-  return static_cast<int>(std::int64_t{ButtonRects[1].Height()} * BoardPart->Height / FrontImage->Height);
+  return static_cast<int>(std::int64_t{ToolBarShown.ButtonRects[1].Height()} * BoardPart->Height / FrontImage->Height);
 }
 
 ToolButtonCode TTmExeDM::ToolButtonAt(std::int32_t x, std::int32_t y) const {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   for (int i = 0; i < count; ++i)
-    if (Holds(ButtonRects[i], x, y) || Holds(ButtonRectsAlt[i], x, y)) return SlotCode(i);
+    if (Holds(ToolBarShown.ButtonRects[i], x, y) || Holds(ToolBarShown.ButtonRectsAlt[i], x, y)) return SlotCode(i);
   return ToolButtonCode::None;
 }
 
 void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
-  if (show != ToolButtonsVisible) {
-    ToolButtonsVisible = show;
+  if (show != ToolBarShown.ToolButtonsVisible) {
+    ToolBarShown.ToolButtonsVisible = show;
     if (show)
-      ToolButtonsActiveTime = MillisecondsOfDay();
+      ToolBarShown.ToolButtonsActiveTime = MillisecondsOfDay();
     else
       HideQuickButtons();
     TRect first, second;
     for (int i = 0; i < count; ++i) {
-      first = UniteRects(first, ButtonRects[i]);
-      second = UniteRects(second, ButtonRectsAlt[i]);
+      first = UniteRects(first, ToolBarShown.ButtonRects[i]);
+      second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
     }
     InvalidateBoardRect(first);
     InvalidateBoardRect(second);
@@ -105,12 +105,12 @@ void TTmExeDM::ShowToolButtons(bool show, bool forgetShortDelay) {
     }
   }
   if (forgetShortDelay) ToolDisplay &= ~0x100;
-  if (ToolButtonsVisible || !forgetShortDelay) {
+  if (ToolBarShown.ToolButtonsVisible || !forgetShortDelay) {
     PlaceToolButtons();
     return;
   }
   for (int i = 0; i < kMaxToolButtons; ++i)
-    for (TRect* r : {&ButtonRects[i], &ButtonRectsAlt[i]})
+    for (TRect* r : {&ToolBarShown.ButtonRects[i], &ToolBarShown.ButtonRectsAlt[i]})
       *r = {kFarAway, kFarAway, kFarAway + r->Width(), kFarAway + r->Height()};
 }
 
@@ -118,7 +118,7 @@ bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   if (count == 0 || !FrontImage) return false;
   const bool horizontal =
-      count >= 2 ? ButtonRects[0].top == ButtonRects[1].top : ToolBarPosition >= 9;
+      count >= 2 ? ToolBarShown.ButtonRects[0].top == ToolBarShown.ButtonRects[1].top : ToolBarPosition >= 9;
   auto nearSide = [&](const TRect& bar) {
     if (bar.IsEmpty()) return false;
     if (horizontal)
@@ -127,8 +127,8 @@ bool TTmExeDM::IsNearToolButtons(std::int32_t x, std::int32_t y) const {
   };
   TRect first, second;
   for (int i = 0; i < count; ++i) {
-    first = UniteRects(first, ButtonRects[i]);
-    if (ButtonRectsAlt[i].left > kFarAway) second = UniteRects(second, ButtonRectsAlt[i]);
+    first = UniteRects(first, ToolBarShown.ButtonRects[i]);
+    if (ToolBarShown.ButtonRectsAlt[i].left > kFarAway) second = UniteRects(second, ToolBarShown.ButtonRectsAlt[i]);
   }
   return nearSide(first) || nearSide(second);
 }
@@ -138,11 +138,11 @@ void TTmExeDM::CheckToolButtonsIdle() {
   if (!FrontImage) return;
   const bool pressed = WindowPointer().ButtonsDown() != 0;
   const bool onBoard =
-      PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
+      PointerSeen.PointerX >= 0 && PointerSeen.PointerY >= 0 && PointerSeen.PointerX < FrontImage->Width && PointerSeen.PointerY < FrontImage->Height;
   // A pointer resting on the board hides its cursor.
   if (AutoHideCursor && !(SelectedPart()) && onBoard && !pressed &&
-      MillisecondsBetween(now, PointerMoveTime) > 1000)
-    WindowCursor = "CURHIDE";
+      MillisecondsBetween(now, PointerSeen.PointerMoveTime) > 1000)
+    PointerSeen.WindowCursor = "CURHIDE";
 
   // Quick buttons go after 3 s, the part buttons after 10 s.
   if (QuickButtons.Kind != TQuickKind::None && QuickButtons.ShownTime != 0 &&
@@ -153,15 +153,15 @@ void TTmExeDM::CheckToolButtonsIdle() {
   if (h <= 1) return;
   if (!pressed) {
     const int delay = (h & 0x100) ? 1000 : (h & 0xFF) * 2000 - 3000;
-    if (!onBoard || !IsNearToolButtons(PointerX, PointerY)) {
+    if (!onBoard || !IsNearToolButtons(PointerSeen.PointerX, PointerSeen.PointerY)) {
       // The clock wraps at midnight: compare the elapsed time, not stamps.
-      if (ToolButtonsVisible && MillisecondsBetween(now, ToolButtonsActiveTime) > delay)
+      if (ToolBarShown.ToolButtonsVisible && MillisecondsBetween(now, ToolBarShown.ToolButtonsActiveTime) > delay)
         ShowToolButtons(false, false);
       return;
     }
-    if (!ToolButtonsVisible) ShowToolButtons(true, false);
+    if (!ToolBarShown.ToolButtonsVisible) ShowToolButtons(true, false);
   }
-  ToolButtonsActiveTime = now;
+  ToolBarShown.ToolButtonsActiveTime = now;
 }
 
 void TTmExeDM::SelectNextPenSlot() {

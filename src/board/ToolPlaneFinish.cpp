@@ -36,7 +36,7 @@ std::int32_t ClampToInt(double v) { return static_cast<std::int32_t>(std::clamp(
 
 void TTmExeDM::FinishToolPlane(const TPenSample& sample) {
   const TToolPlaneStroke stroke = ToolPlane.Release(sample);
-  if (PointerMode == TPointerMode::Magnifier)
+  if (Pressed.PointerMode == TPointerMode::Magnifier)
     FinishMagnifier(sample.X, sample.Y);
   else if (CurrentTool == ToolButtonCode::Scissors && !BrushTarget.empty())
     FinishScissors(sample.X, sample.Y, stroke);
@@ -48,15 +48,15 @@ void TTmExeDM::FinishToolPlane(const TPenSample& sample) {
 
 void TTmExeDM::FinishMagnifier(double x, double y) {
   if (!FrontImage || ToolButtonAt(x, y) != ToolButtonCode::None) return;
-  const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
+  const std::int64_t w = Pressed.StrokeBounds.Width(), h = Pressed.StrokeBounds.Height();
   BrushTarget.clear();
   const std::int64_t fw = FrontImage->Width, fh = FrontImage->Height;
   if (!IsZoomed() && (w >= 32 || h >= 32) && fw > 0 && fh > 0) {
     // At most tenfold.
     const double f = std::max({static_cast<double>(w) / fw, static_cast<double>(h) / fh, 0.1});
     const auto vw = static_cast<std::int64_t>(fw * f), vh = static_cast<std::int64_t>(fh * f);
-    const TPointD centre = WindowToBoard((StrokeBounds.left + StrokeBounds.right) / 2.0,
-                                         (StrokeBounds.top + StrokeBounds.bottom) / 2.0);
+    const TPointD centre = WindowToBoard((Pressed.StrokeBounds.left + Pressed.StrokeBounds.right) / 2.0,
+                                         (Pressed.StrokeBounds.top + Pressed.StrokeBounds.bottom) / 2.0);
     const TRect& bounds = FrontImage->Bounds;
     std::int64_t left = static_cast<std::int64_t>(centre.x) - vw / 2;
     std::int64_t top = static_cast<std::int64_t>(centre.y) - vh / 2;
@@ -71,7 +71,7 @@ void TTmExeDM::FinishMagnifier(double x, double y) {
     InvalidateBoardRect(FrontImage->Bounds);
   }
   // A click on the whole board gives the tool back.
-  if (!Moved && !IsZoomed() && PreviousTool != ToolButtonCode::Magnifier) {
+  if (!Pressed.Moved && !IsZoomed() && PreviousTool != ToolButtonCode::Magnifier) {
     SetButtonDown(ToolButtonCode::Magnifier, 0);
     SetButtonDown(PreviousTool, 1);
     SetCurrentTool(PreviousTool);
@@ -81,14 +81,14 @@ void TTmExeDM::FinishMagnifier(double x, double y) {
 // ---- Scissors ----
 
 void TTmExeDM::FinishScissors(double x, double y, const TToolPlaneStroke& stroke) {
-  CutMask = std::move(BrushTarget);
+  CutHeld.Mask = std::move(BrushTarget);
   BrushTarget.clear();
-  CutMaskWidth = DrawWidth;
-  CutMaskHeight = DrawHeight;
-  CutRect = StrokeBounds;
+  CutHeld.Width = DrawWidth;
+  CutHeld.Height = DrawHeight;
+  CutHeld.Rect = Pressed.StrokeBounds;
 
-  if (!Moved || (stroke.Straight && !MovedFar)) {
-    if (TObj* pressed = TopLevelPart(PressPart.Get(), BoardPart)) {
+  if (!Pressed.Moved || (stroke.Straight && !Pressed.MovedFar)) {
+    if (TObj* pressed = TopLevelPart(Pressed.PressPart.Get(), BoardPart)) {
       if (pressed == SelectedPart()) {
         SetButtonDown(ToolButtonCode::Scissors, 0);
         SetButtonDown(ToolButtonCode::Arrow, 1);
@@ -104,7 +104,7 @@ void TTmExeDM::FinishScissors(double x, double y, const TToolPlaneStroke& stroke
       SetButtonDown(ToolButtonCode::Arrow, 1);
       if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);
     }
-    CutMask.clear();
+    CutHeld.Mask.clear();
     return;
   }
   if (BoardPart) PartAnimation().StopPartAnimation(BoardPart, nullptr);
@@ -129,11 +129,11 @@ void TTmExeDM::FinishBucket(double x, double y, int now, const TToolPlaneStroke&
     ink = static_cast<std::uint8_t>((ink & 0x3F) | 0x40);
     penColour = static_cast<std::uint32_t>(rgb) | 0x54000000u;
   }
-  const bool click = !Moved && MillisecondsBetween(now, PressTime) <= kLongPress;
+  const bool click = !Pressed.Moved && MillisecondsBetween(now, Pressed.PressTime) <= kLongPress;
 
   if (click) {
     BrushTarget.clear();
-    const double cx = (StrokeBounds.left + StrokeBounds.right) / 2.0, cy = (StrokeBounds.top + StrokeBounds.bottom) / 2.0;
+    const double cx = (Pressed.StrokeBounds.left + Pressed.StrokeBounds.right) / 2.0, cy = (Pressed.StrokeBounds.top + Pressed.StrokeBounds.bottom) / 2.0;
     // A click into a figure fills the figure.
     const TViewPoint at = BoardWindowMapping().Viewport().ClientToImage(cx, cy);
     TObj* hit = PartHitTest().HitTestVisibleParts(at.x, at.y, false);
@@ -151,27 +151,27 @@ void TTmExeDM::FinishBucket(double x, double y, int now, const TToolPlaneStroke&
     return;
   }
 
-  const TRect plane = WindowRectToPlane(StrokeBounds);
-  TRect painted = StrokeBounds;
+  const TRect plane = WindowRectToPlane(Pressed.StrokeBounds);
+  TRect painted = Pressed.StrokeBounds;
   if (!stroke.Closed) {
     BrushTarget.clear();
     Stroke.TakeLineBrush(ink, 5);
     if (stroke.Straight) {
       // Within five degrees of the axes the line lies exactly along them.
-      const double a = std::atan2(ReleasePoint.y - PressPoint.y, ReleasePoint.x - PressPoint.x);
+      const double a = std::atan2(Pressed.ReleasePoint.y - Pressed.PressPoint.y, Pressed.ReleasePoint.x - Pressed.PressPoint.x);
       const auto n = static_cast<std::int64_t>(std::floor((a + 2 * M_PI) * 18 / M_PI + 0.5));
       const double angle = n % 9 == 0 ? static_cast<double>(n % 36) * M_PI / 18 : a;
-      const double length = std::hypot(ReleasePoint.x - PressPoint.x, ReleasePoint.y - PressPoint.y);
-      const double ex = std::floor(PressPoint.x + length * std::cos(angle) + 0.5);
-      const double ey = std::floor(PressPoint.y + length * std::sin(angle) + 0.5);
-      painted = UniteRects(painted, {static_cast<std::int32_t>(std::min(ex, ReleasePoint.x)),
-                                     static_cast<std::int32_t>(std::min(ey, ReleasePoint.y)),
-                                     static_cast<std::int32_t>(std::max(ex, ReleasePoint.x) + 1),
-                                     static_cast<std::int32_t>(std::max(ey, ReleasePoint.y) + 1)});
-      Stroke.StampLine(BoardToPlane(WindowToBoard(PressPoint.x, PressPoint.y)), BoardToPlane(WindowToBoard(ex, ey)));
+      const double length = std::hypot(Pressed.ReleasePoint.x - Pressed.PressPoint.x, Pressed.ReleasePoint.y - Pressed.PressPoint.y);
+      const double ex = std::floor(Pressed.PressPoint.x + length * std::cos(angle) + 0.5);
+      const double ey = std::floor(Pressed.PressPoint.y + length * std::sin(angle) + 0.5);
+      painted = UniteRects(painted, {static_cast<std::int32_t>(std::min(ex, Pressed.ReleasePoint.x)),
+                                     static_cast<std::int32_t>(std::min(ey, Pressed.ReleasePoint.y)),
+                                     static_cast<std::int32_t>(std::max(ex, Pressed.ReleasePoint.x) + 1),
+                                     static_cast<std::int32_t>(std::max(ey, Pressed.ReleasePoint.y) + 1)});
+      Stroke.StampLine(BoardToPlane(WindowToBoard(Pressed.PressPoint.x, Pressed.PressPoint.y)), BoardToPlane(WindowToBoard(ex, ey)));
     } else {
-      const TPointD a0 = BoardToPlane(WindowToBoard(StrokeBounds.left, StrokeBounds.top));
-      const TPointD a1 = BoardToPlane(WindowToBoard(StrokeBounds.right, StrokeBounds.bottom));
+      const TPointD a0 = BoardToPlane(WindowToBoard(Pressed.StrokeBounds.left, Pressed.StrokeBounds.top));
+      const TPointD a1 = BoardToPlane(WindowToBoard(Pressed.StrokeBounds.right, Pressed.StrokeBounds.bottom));
       const auto left = static_cast<std::int32_t>(std::clamp(a0.x, 0.0, static_cast<double>(DrawWidth)));
       const auto top = static_cast<std::int32_t>(std::clamp(a0.y, 0.0, static_cast<double>(DrawHeight)));
       const auto right = static_cast<std::int32_t>(std::clamp(a1.x, 0.0, static_cast<double>(DrawWidth)));
@@ -200,7 +200,7 @@ void TTmExeDM::FinishBucket(double x, double y, int now, const TToolPlaneStroke&
   }
   BrushTarget.clear();
   DrawingChanged = 1;
-  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
+  SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, plane);
   InvalidateBoardRect(BucketWindowRectToBoard(painted));
   ReportDrawingChange(&painted, false);
   ShowQuickButtons(stroke.Straight ? TQuickKind::PenTap : TQuickKind::Cut, x, y);
@@ -253,7 +253,7 @@ void TTmExeDM::FillDrawingAt(double x, double y, std::uint8_t ink, std::uint32_t
   if (tooLarge) RevertToDrawSnapshot();
   if (count == 0 || FillBounds.IsEmpty()) return;
   DrawingChanged = 1;
-  SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, FillBounds);
+  SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, FillBounds);
   const double kx = DrawWidth > 0 ? static_cast<double>(BoardWidth) / DrawWidth : 1;
   const double ky = DrawHeight > 0 ? static_cast<double>(BoardHeight) / DrawHeight : 1;
   TRect boardRect{static_cast<std::int32_t>(std::floor(FillBounds.left * kx)) - 2,
@@ -295,7 +295,7 @@ std::unique_ptr<TImg> TTmExeDM::RenderWholeBoard() const {
 
 void TTmExeDM::FillRectWithPen(const TRect& rect) {
   if (!DrawBuffer || !FrontImage || !IsPenSlot(CurrentTool) || BoardWidth <= 0 || BoardHeight <= 0) return;
-  StrokeBounds = rect;
+  Pressed.StrokeBounds = rect;
   SaveDrawSnapshot();
   const TPointD a = BoardToPlane(WindowToBoard(rect.left, rect.top));
   const TPointD b = BoardToPlane(WindowToBoard(rect.right, rect.bottom));
@@ -325,7 +325,7 @@ void TTmExeDM::FillRectWithPen(const TRect& rect) {
     }
   }
   DrawingChanged = 1;
-  if (right > left && bottom > top) SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, {left, top, right, bottom});
-  InvalidateBoardRect(StrokeBounds);
-  ReportDrawingChange(&StrokeBounds, true);
+  if (right > left && bottom > top) SnapshotHeld.SnapshotDirtyRect = UniteRects(SnapshotHeld.SnapshotDirtyRect, {left, top, right, bottom});
+  InvalidateBoardRect(Pressed.StrokeBounds);
+  ReportDrawingChange(&Pressed.StrokeBounds, true);
 }

@@ -55,9 +55,9 @@ void TTmExeDM::TypeCharOnBoard(TObj* part, char32_t character) {
   if (!BoardEdited() || !part) return;
   // A key during a press takes the stroke back; the release then drops the
   // selection.
-  if (PressState != 0) {
+  if (Pressed.PressState != 0) {
     RestoreSnapshotForPenTools();
-    PointerMode = TPointerMode::DropSelection;
+    Pressed.PointerMode = TPointerMode::DropSelection;
   }
   if ((KeyShift & kCtrlKey) || (character == kEnter && (KeyShift & kShiftKey))) return;
 

@@ -229,7 +229,7 @@ TEST_F(ActionPageKeepsParts, EveryPartStaysOnItsPagesThroughTheBuildItsUndoAndIt
   // Ctrl+Y brings the page back as it was made.
   Control(kCtrlZ);
   EXPECT_EQ(DescribeTree(board), beforeTree);
-  EXPECT_TRUE(dm.RedoAvailable);
+  EXPECT_TRUE(dm.ToolBar().RedoAvailable);
   Control(kCtrlY);
   EXPECT_EQ(DescribeTree(board), builtTree);
 }

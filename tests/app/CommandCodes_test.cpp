@@ -49,9 +49,9 @@ TEST_F(CommandCodes, SaveOverwritesTheBoardsFileAndEndsTheBoardWhenAsked) {
 
 TEST_F(CommandCodes, ShowToolButtonsShowsTheHiddenBar) {
   dm.ShowToolButtons(false, false);
-  ASSERT_FALSE(dm.ToolButtonsVisible);
+  ASSERT_FALSE(dm.ToolBar().ToolButtonsVisible);
   Run(nullptr, nullptr, TCommandCode::ShowToolButtons);
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
 }
 
 TEST_F(CommandCodes, TheEndOfADragOutClosesTheOtherWindowsOfAFullScreenBoard) {

@@ -204,7 +204,7 @@ TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {
   dm.ShowToolButtons(false, false);
   main.ProcessPending();
   EXPECT_TRUE(main.Commands().Queued().empty());
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   EXPECT_TRUE(desktop.panels().empty());
 }
 

@@ -151,7 +151,7 @@ TEST_F(DragOutStart, ADragOutBackOverTheSelectedPartAndOnInsideTheBoardDragsTheS
   // pointer goes, and the selection stays.
   EXPECT_EQ(drag.Kept, 1);
   EXPECT_EQ(main.Pointer().ButtonsDown(), 1);
-  EXPECT_EQ(dm.PointerMode, TPointerMode::CarriedCopy);
+  EXPECT_EQ(dm.Press().PointerMode, TPointerMode::CarriedCopy);
   main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 240, 170);
   main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 240, 170);
   main.ProcessPending();

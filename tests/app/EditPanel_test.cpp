@@ -179,8 +179,8 @@ TEST_F(EditPanel, ObjectOfferedOverALeftToolButtonEndsAButtonWidthInside) {
   view.Rect = {0, 0, 400, 300};
   main.Viewport().ClientW = 400, main.Viewport().ClientH = 300;
   dm.ButtonCount = 2;
-  dm.ButtonRects[0] = {0, 100, 40, 140};
-  dm.ButtonRects[1] = {0, 140, 40, 180};
+  dm.ToolBar().ButtonRects[0] = {0, 100, 40, 140};
+  dm.ToolBar().ButtonRects[1] = {0, 140, 40, 180};
   desktop.cursorPos = {-30, 120};
   Choose(-1);
   main.EditPanel().AskInsertObject(nullptr, 1);

@@ -203,7 +203,7 @@ TEST_F(FrozenBackdrop, TurningForwardByDragFreezesThePageLeftAndTurningBackDoesN
     board->InsertPage(1, "", -1);
     ASSERT_EQ(board->CurPage, 0);
     dm.BeginPageTurnDrag(400, 300, c.direction);
-    EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
+    EXPECT_EQ(dm.Press().PointerMode, TPointerMode::PageTurn);
     const std::vector<TObj*> pictures = Pictures(*board);
     ASSERT_EQ(pictures.size(), c.pictures);
     if (c.pictures == 0) continue;
@@ -220,7 +220,7 @@ TEST_F(FrozenBackdrop, ADragTurnFromAPageShowingNothingBehindItFreezesNothing) {
   main.ProcessPending();
   const std::size_t grabs = desktop.grabs.size();
   dm.BeginPageTurnDrag(400, 300, 1);
-  EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
+  EXPECT_EQ(dm.Press().PointerMode, TPointerMode::PageTurn);
   EXPECT_TRUE(Pictures(*board).empty());
   EXPECT_EQ(desktop.grabs.size(), grabs);
 }

@@ -184,7 +184,7 @@ TEST_F(HintsAndMenu, TheTimerShowsTheWindowsHintAfterAPauseAndAMoveHidesIt) {
   TFakeClock clock;
   main.Hints().NoteHintLevel(5);
   // The engine's hint becomes the window's, shown once the pointer rests.
-  dm.CurrentHint = "Board hint";
+  dm.ToolBar().CurrentHint = "Board hint";
   main.Hints().UpdateWindowHint();
   main.Hints().HintTick();
   EXPECT_FALSE(popups.Shown);

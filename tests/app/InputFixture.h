@@ -30,7 +30,7 @@ class InputTest : public AppTest {
     main.SetEditorMode(true);
     main.SetPlayOnly(false);
     dm.ButtonCount = 0;
-    dm.ToolButtonsVisible = false;
+    dm.ToolBar().ToolButtonsVisible = false;
     for (ToolButtonCode pen : {ToolButtonCode::Pen0, ToolButtonCode::Pen1, ToolButtonCode::Pen2, ToolButtonCode::Pen3,
                                ToolButtonCode::Pen4})
       Pen(pen, 1, 2, 0);

@@ -66,7 +66,7 @@ TEST_F(PageSwitchesApply, ThePageNumberButtonFollowsAPageList) {
   const int slot = dm.FindButtonSlot(ToolButtonCode::PageNumber);
   ASSERT_GE(slot, 0);
   const auto face = [&] {
-    const TImg* image = dm.ButtonFaces[2 * static_cast<std::size_t>(slot)].get();
+    const TImg* image = dm.ToolBar().ButtonFaces[2 * static_cast<std::size_t>(slot)].get();
     return std::vector<std::uint32_t>(image->Pixels, image->Pixels + image->Width * image->Height);
   };
   board->SetPagePosition(4);

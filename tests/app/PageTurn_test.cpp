@@ -48,7 +48,7 @@ class PageTurn : public AppTest {
   TRect Button(ToolButtonCode code) const {
     const int slot = dm.FindButtonSlot(code);
     EXPECT_GE(slot, 0);
-    return slot < 0 ? TRect{} : dm.ButtonRects[static_cast<std::size_t>(slot)];
+    return slot < 0 ? TRect{} : dm.ToolBar().ButtonRects[static_cast<std::size_t>(slot)];
   }
   // A click of the window's left button.
   void Click(int x, int y) {
@@ -79,7 +79,7 @@ class PageTurn : public AppTest {
   static bool IsInk(std::uint32_t pixel) { return (pixel & 0xFF) < 0x80; }
   // The faces of the page-number button.
   std::vector<std::uint32_t> PageNumberFace() const {
-    const TImg* face = dm.ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))].get();
+    const TImg* face = dm.ToolBar().ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))].get();
     return std::vector<std::uint32_t>(face->Pixels, face->Pixels + face->Width * face->Height);
   }
   std::string TitleAfterATick() {
@@ -332,7 +332,7 @@ TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
   main.Commands().PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
   main.ProcessPending();
   EXPECT_TRUE(main.AutoShow().Running());
-  EXPECT_TRUE(dm.AutoPageShow);
+  EXPECT_TRUE(dm.ToolBar().AutoPageShow);
   EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Arrow);
   EXPECT_EQ(main.WindowModes().WindowMode(), 2);
   EXPECT_NE(board->AnimRunning, 0);

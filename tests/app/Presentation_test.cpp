@@ -105,7 +105,7 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
   dm.ButtonCount = 14;
   dm.ShowToolButtons(true, true);
   dm.PlaceToolButtons();
-  dm.FacesOutdated = 1;
+  dm.ToolBar().FacesOutdated = 1;
   Choose(ToolButtonCode::Eraser);
   for (ToolButtonCode code : {ToolButtonCode::Pen0, ToolButtonCode::Pen1, ToolButtonCode::Pen2}) {
     SCOPED_TRACE(CodeNumber(code));
@@ -113,7 +113,7 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
     for (int i = 0; i < dm.ButtonCount; ++i)
       if (dm.SlotCode(i) == code) slot = i;
     ASSERT_GE(slot, 0);
-    const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
+    const TRect r = dm.ToolBar().ButtonRects[static_cast<std::size_t>(slot)];
     ASSERT_FALSE(r.IsEmpty());
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
@@ -123,7 +123,7 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
     EXPECT_EQ(Inked(), 0) << "a press on the bar draws nothing";
   }
   main.ProcessPending();
-  const TRect r = dm.ButtonRects[0];
+  const TRect r = dm.ToolBar().ButtonRects[0];
   bool faceShown = false;
   for (int y = r.top; y < r.bottom && !faceShown; ++y)
     for (int x = r.left; x < r.right && !faceShown; ++x) faceShown = Shown(x, y) != 0xFFFFFFu;
@@ -156,24 +156,24 @@ TEST_F(Presentation, TheWheelZoomsAroundThePointerAtTheNextPass) {
 
 TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
   Choose(ToolButtonCode::Eraser);
-  dm.PointerX = 200;
-  dm.PointerY = 150;
+  dm.Pointer().PointerX = 200;
+  dm.Pointer().PointerY = 150;
   dm.UpdateToolCursor(true, nullptr);
-  ASSERT_EQ(dm.WindowCursor, "CURTMERA");
+  ASSERT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   main.Pointer().FormMouseMove(TPointerSender::Window, 0, 200, 150);
   EXPECT_EQ(view.Cursor, CURTMERA);
 }
 
 TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointerWas) {
   main.Pointer().FormMouseMove(TPointerSender::Window, 0, 120, 80);
-  ASSERT_EQ(dm.PointerX, 120);
-  dm.PointerX = dm.PointerY = -1;
+  ASSERT_EQ(dm.Pointer().PointerX, 120);
+  dm.Pointer().PointerX = dm.Pointer().PointerY = -1;
   main.Repaint().RefreshPointerSoon();
   main.Repaint().InvalidateBoardRect({0, 0, 10, 10});
   main.ProcessPending();
   EXPECT_FALSE(main.Repaint().PointerRefreshPending());
-  EXPECT_EQ(dm.PointerX, 120);
-  EXPECT_EQ(dm.PointerY, 80);
+  EXPECT_EQ(dm.Pointer().PointerX, 120);
+  EXPECT_EQ(dm.Pointer().PointerY, 80);
 }
 
 // Input presented at once: the window's view calls PresentInput after each

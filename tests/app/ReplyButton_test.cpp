@@ -66,7 +66,7 @@ class ReplyButton : public InputTest {
 };
 
 TEST_F(ReplyButton, IsAPushButtonWithItsFaceInTheCornerOnlyOncePerPage) {
-  dm.ButtonRects[1] = {0, 0, 20, 20};
+  dm.ToolBar().ButtonRects[1] = {0, 0, 20, 20};
   net.AddReplyButton();
   net.AddReplyButton();
   const std::vector<TObj*> buttons = Buttons();

@@ -149,15 +149,15 @@ TEST_F(AppTest, TheEndOfAnExportRedrawsTheShownPage) {
   TMainFormRunLoopHost host;
   SetRunLoopHost(&host);
   sim.BeginOffline(board, 0);
-  dm.PageDecodeCache.assign(64 * 34, 7);
-  dm.PageDecodeBoard = board;
-  dm.PageDecodePage = 0;
+  dm.PageDecode().Plane.assign(64 * 34, 7);
+  dm.PageDecode().Board = board;
+  dm.PageDecode().Page = 0;
   dm.DirtyRectValid = 0;
   sim.EndOffline();
   SetRunLoopHost(nullptr);
   EXPECT_TRUE(dm.DirtyRectValid);
   EXPECT_EQ(dm.DirtyPieces.Bounds(), dm.FrontImage->Bounds);
-  EXPECT_TRUE(dm.PageDecodeCache.empty());
+  EXPECT_TRUE(dm.PageDecode().Plane.empty());
 }
 
 TEST_F(RunEngine, ChildrenUpTo31PixelsApartTurnAtOnceFartherOnesAnimate) {
@@ -375,27 +375,27 @@ TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
     const TViewPoint at = main.Viewport().BoardToClient(bx, by);
     const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
     main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
-    const TMode mode = dm.SoftKeyboardMode;
+    const TMode mode = dm.SoftKeyboard().Mode;
     main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     return mode;
   };
 
   data.SelectCell(0, 1);
   dm.DrawSoftKeyboard(table, -2);
-  EXPECT_EQ(dm.SoftKeyboardMode, TMode::Kana);
+  EXPECT_EQ(dm.SoftKeyboard().Mode, TMode::Kana);
   EXPECT_EQ(data.SelCol, 1);  // the cell being typed into stays selected
   EXPECT_EQ(press(0, 0), TMode::Kana);
   dm.DrawSoftKeyboard(other, -2);
-  EXPECT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
-  EXPECT_EQ(dm.SoftKeyboardPart.Get(), other);
+  EXPECT_EQ(dm.SoftKeyboard().Mode, TMode::NumericPad);
+  EXPECT_EQ(dm.SoftKeyboard().Part.Get(), other);
   EXPECT_EQ(data.SelCol, -1);
   EXPECT_EQ(press(-180, -130), TMode::Closed);
-  EXPECT_EQ(dm.SoftKeyboardPart.Get(), nullptr);
+  EXPECT_EQ(dm.SoftKeyboard().Part.Get(), nullptr);
 
   dm.DrawSoftKeyboard(table, -1);
   char32_t character = U'a';
   main.Keys().FormKeyPress(character);
-  EXPECT_EQ(dm.SoftKeyboardMode, TMode::Closed);
+  EXPECT_EQ(dm.SoftKeyboard().Mode, TMode::Closed);
 }
 
 // Taps on the keyboard drawn beside a table type into its selected cell:
@@ -412,10 +412,10 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   main.ProcessPending();
   data.SelectCell(1, 0);
   dm.DrawSoftKeyboard(table, -1);
-  ASSERT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
-  ASSERT_TRUE(dm.SoftKeyboardImage);
-  const TRect keys = dm.SoftKeyboardImage->Bounds;
-  EXPECT_EQ(dm.SoftKeyboardRect, keys);
+  ASSERT_EQ(dm.SoftKeyboard().Mode, TMode::NumericPad);
+  ASSERT_TRUE(dm.SoftKeyboard().Image);
+  const TRect keys = dm.SoftKeyboard().Image->Bounds;
+  EXPECT_EQ(dm.SoftKeyboard().Rect, keys);
   // Beside the table, not over it.
   const TRect tableRect = main.Viewport().ImageToClient(
       table->CalcBounds(board, main.Viewport().BoardScaleX, main.Viewport().BoardScaleY, nullptr));
@@ -433,7 +433,7 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   for (const char* key : {"-", "1", "-", "5"}) tap(key);
   EXPECT_EQ(data.GetCellText(0, 1), "-1.5");
   EXPECT_EQ(data.GetCellText(0, 0), "12");
-  EXPECT_EQ(dm.SoftKeyboardMode, TMode::NumericPad);
+  EXPECT_EQ(dm.SoftKeyboard().Mode, TMode::NumericPad);
   tap("≪");
   EXPECT_EQ(data.GetCellText(0, 1), "-1.");
 
@@ -442,7 +442,7 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   ASSERT_TRUE(main.Picture().ScreenImage());
   EXPECT_EQ(GetImagePixel(*main.Picture().ScreenImage(), keys.left, keys.top), 0xFF808080u);
   dm.CloseSoftKeyboard();
-  EXPECT_FALSE(dm.SoftKeyboardImage);
+  EXPECT_FALSE(dm.SoftKeyboard().Image);
   main.ProcessPending();
   EXPECT_NE(GetImagePixel(*main.Picture().ScreenImage(), keys.left, keys.top), 0xFF808080u);
 }
@@ -453,17 +453,17 @@ TEST_F(RunEngine, AKeyboardWiderThanTheBoardIsScaledDownToItsWidth) {
   main.FormResize();
   main.ProcessPending();
   // Tool buttons of 100 pixels side by side: kana keys of 120, 1320 in all.
-  dm.ButtonRects[0] = {0, 0, 100, 100};
-  dm.ButtonRects[1] = {100, 0, 200, 100};
+  dm.ToolBar().ButtonRects[0] = {0, 0, 100, 100};
+  dm.ToolBar().ButtonRects[1] = {100, 0, 200, 100};
   dm.DrawSoftKeyboard(table, -2);
-  ASSERT_TRUE(dm.SoftKeyboardImage);
+  ASSERT_TRUE(dm.SoftKeyboard().Image);
   ASSERT_TRUE(dm.FrontImage);
   const int width = dm.FrontImage->Width;
   ASSERT_LT(width, 1320);
-  EXPECT_EQ(dm.SoftKeyboardImage->Width, width);
-  EXPECT_EQ(dm.SoftKeyboardImage->Height, width * 600 / 1320);
-  EXPECT_GE(dm.SoftKeyboardImage->Bounds.left, 0);
-  EXPECT_LE(dm.SoftKeyboardImage->Bounds.right, width);
+  EXPECT_EQ(dm.SoftKeyboard().Image->Width, width);
+  EXPECT_EQ(dm.SoftKeyboard().Image->Height, width * 600 / 1320);
+  EXPECT_GE(dm.SoftKeyboard().Image->Bounds.left, 0);
+  EXPECT_LE(dm.SoftKeyboard().Image->Bounds.right, width);
 }
 
 }  // namespace

@@ -120,17 +120,17 @@ TEST_F(Stylus, SubPixelPositionsReachTheEngine) {
   stylus().StylusDown(Contact(100.75, 50.25, 1, 1, 1));
   EXPECT_EQ(main.Pointer().PressPoint().x, 100);
   EXPECT_EQ(main.Pointer().PressPoint().y, 50);
-  EXPECT_DOUBLE_EQ(dm.PressPoint.x, 100.75);
-  EXPECT_DOUBLE_EQ(dm.PressPoint.y, 50.25);
+  EXPECT_DOUBLE_EQ(dm.Press().PressPoint.x, 100.75);
+  EXPECT_DOUBLE_EQ(dm.Press().PressPoint.y, 50.25);
   stylus().Packets(Contact(140.5, 50.125, 1, 1, 1));
-  EXPECT_DOUBLE_EQ(dm.LastPointerPos.x, 140.5);
-  EXPECT_DOUBLE_EQ(dm.LastPointerPos.y, 50.125);
+  EXPECT_DOUBLE_EQ(dm.Press().LastPointerPos.x, 140.5);
+  EXPECT_DOUBLE_EQ(dm.Press().LastPointerPos.y, 50.125);
   stylus().StylusUp(Contact(140.5, 50.125, 1, 1, 1));
-  EXPECT_DOUBLE_EQ(dm.ReleasePoint.x, 140.5);
+  EXPECT_DOUBLE_EQ(dm.Press().ReleasePoint.x, 140.5);
   // A sample of the window's own, taken by the module, goes on unchanged.
   stylus().StylusOutOfRange();
   main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, TPenSample{60.5, 70.5});
-  EXPECT_DOUBLE_EQ(dm.PressPoint.x, 60.5) << "a sample is handed on as it came";
+  EXPECT_DOUBLE_EQ(dm.Press().PressPoint.x, 60.5) << "a sample is handed on as it came";
   main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 60, 70);
 }
 

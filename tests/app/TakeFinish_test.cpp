@@ -103,7 +103,7 @@ class TakeFinish : public AppTest {
   void ClickButton(ToolButtonCode code) {
     const int slot = dm.FindButtonSlot(code);
     ASSERT_GE(slot, 0);
-    const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
+    const TRect r = dm.ToolBar().ButtonRects[static_cast<std::size_t>(slot)];
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
     main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(80);

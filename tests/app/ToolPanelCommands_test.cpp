@@ -32,7 +32,7 @@ TEST_F(ToolPanelCommands, TheClearCommandsOfTheButtonLayoutRunTheirActions) {
   dm.SetUndoRedoState(true, false);
   main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearUndo), TCommandCode::RunButtonCommand);
   main.ProcessPending();
-  EXPECT_FALSE(dm.UndoAvailable);
+  EXPECT_FALSE(dm.ToolBar().UndoAvailable);
   EXPECT_TRUE(InkedAt(150, 100));
   // Another command of the layout leaves the page's drawing alone.
   main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::Grid), TCommandCode::RunButtonCommand);

@@ -40,16 +40,16 @@ TEST_F(UndoFromTheProgram, StrokesAreTakenBackLastFirstAndBroughtBack) {
   MouseDrag(Line(50, 200, 300, 200));
   ASSERT_TRUE(InkedAt(150, 100));
   ASSERT_TRUE(InkedAt(150, 200));
-  EXPECT_TRUE(dm.UndoAvailable);
-  EXPECT_FALSE(dm.RedoAvailable);
+  EXPECT_TRUE(dm.ToolBar().UndoAvailable);
+  EXPECT_FALSE(dm.ToolBar().RedoAvailable);
 
   Button(ToolButtonCode::Undo);
   EXPECT_TRUE(InkedAt(150, 100));
   EXPECT_FALSE(InkedAt(150, 200));
   Button(ToolButtonCode::Undo);
   EXPECT_EQ(Inked(), 0);
-  EXPECT_FALSE(dm.UndoAvailable);
-  EXPECT_TRUE(dm.RedoAvailable);
+  EXPECT_FALSE(dm.ToolBar().UndoAvailable);
+  EXPECT_TRUE(dm.ToolBar().RedoAvailable);
 
   Button(ToolButtonCode::Redo);
   EXPECT_TRUE(InkedAt(150, 100));
@@ -58,7 +58,7 @@ TEST_F(UndoFromTheProgram, StrokesAreTakenBackLastFirstAndBroughtBack) {
   dm.DoMenuCommand(25, 0);
   UndoHistoryOf(&hub)->RunPendingUndo();
   EXPECT_TRUE(InkedAt(150, 200));
-  EXPECT_FALSE(dm.RedoAvailable);
+  EXPECT_FALSE(dm.ToolBar().RedoAvailable);
 }
 
 TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
@@ -66,7 +66,7 @@ TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
   Button(ToolButtonCode::Undo);
   ASSERT_EQ(Inked(), 0);
   MouseDrag(Line(100, 50, 100, 250));
-  EXPECT_FALSE(dm.RedoAvailable);
+  EXPECT_FALSE(dm.ToolBar().RedoAvailable);
   Button(ToolButtonCode::Undo);
   // The first stroke stays undone: the new stroke's old pixels were blank.
   EXPECT_EQ(Inked(), 0);

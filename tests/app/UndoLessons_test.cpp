@@ -427,16 +427,16 @@ TEST_F(UndoLessons, AScreenRecordingPlacedIsTakenBackByCtrlZAndBroughtBackWholeB
     SCOPED_TRACE(round);
     control(kCtrlZ);
     EXPECT_EQ(Tree(), empty);
-    EXPECT_TRUE(dm.UndoAvailable);  // the stroke before it
-    EXPECT_TRUE(dm.RedoAvailable);
+    EXPECT_TRUE(dm.ToolBar().UndoAvailable);  // the stroke before it
+    EXPECT_TRUE(dm.ToolBar().RedoAvailable);
     control(kCtrlY);
     EXPECT_EQ(Tree(), recorded);
-    EXPECT_FALSE(dm.RedoAvailable);
+    EXPECT_FALSE(dm.ToolBar().RedoAvailable);
   }
   // The stroke is still the step before it.
   control(kCtrlZ);
   control(kCtrlZ);
-  EXPECT_FALSE(dm.UndoAvailable);
+  EXPECT_FALSE(dm.ToolBar().UndoAvailable);
   EXPECT_EQ(Inked(), 0);
 }
 

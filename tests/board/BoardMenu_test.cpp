@@ -40,7 +40,7 @@ class BoardMenuTest : public EngineTest {
     main.ShownBoard = board;
     dm.ButtonCount = 0;
     dm.SetDefaultButtonLayout();
-    dm.ToolButtonsVisible = true;
+    dm.ToolBar().ToolButtonsVisible = true;
     dm.PlaceToolButtons();
     part = new TObj(board, "part", kKindExe, 0);
     part->Width = part->Height = 100;
@@ -252,7 +252,7 @@ TEST_F(BoardMenuTest, ToolItemsPressAndReleaseTheirButtons) {
   for (const Case& c : cases) {
     Choose(c.item);
     EXPECT_EQ(dm.CurrentTool, c.tool) << c.item;
-    EXPECT_FALSE(dm.FunctionKeyPress);
+    EXPECT_FALSE(dm.Press().FunctionKeyPress);
     EXPECT_TRUE(dm.IsButtonDown(c.tool));
   }
 }
@@ -266,7 +266,7 @@ TEST_F(BoardMenuTest, FunctionKeysPressAndReleaseTheirTools) {
                         {kVkF10, Tool::Pen1}, {kVkF11, Tool::Pen2}, {kVkF6, Tool::Scissors}};
   for (const Case& c : cases) {
     EXPECT_TRUE(dm.HandleShortcutKey(c.key, 0, 0, nullptr));
-    EXPECT_TRUE(dm.FunctionKeyPress);
+    EXPECT_TRUE(dm.Press().FunctionKeyPress);
     // A repeat while the key is held does nothing.
     EXPECT_FALSE(dm.HandleShortcutKey(c.key, 0, 0, nullptr));
     EXPECT_TRUE(dm.HandleFunctionKey(c.key, 0, 0, nullptr));
@@ -326,10 +326,10 @@ TEST_F(BoardMenuTest, F1TogglesHintsWithCtrlTheGridWithShiftElseAsksForHelp) {
 TEST_F(BoardMenuTest, F3HidesTheBarAndRemembersTheUserHidIt) {
   dm.ToolDisplay = 0;
   dm.HandleShortcutKey(kVkF3, 0, 0, nullptr);
-  EXPECT_FALSE(dm.ToolButtonsVisible);
+  EXPECT_FALSE(dm.ToolBar().ToolButtonsVisible);
   EXPECT_EQ(dm.ToolDisplay, 1);
   dm.HandleShortcutKey(kVkF3, 0, 0, nullptr);
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   EXPECT_EQ(dm.ToolDisplay, 0);
 }
 

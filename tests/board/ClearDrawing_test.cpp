@@ -130,8 +130,8 @@ TEST_F(ClearDrawingTest, ClearingTheUndoHistoryEmptiesTheJournalAndGreysTheButto
   dm.SetUndoRedoState(true, true);
   dm.ClearDrawing(TClearAction::UndoHistory);
   EXPECT_EQ(hub.UndoClears, 1);
-  EXPECT_FALSE(dm.UndoAvailable);
-  EXPECT_FALSE(dm.RedoAvailable);
+  EXPECT_FALSE(dm.ToolBar().UndoAvailable);
+  EXPECT_FALSE(dm.ToolBar().RedoAvailable);
 }
 
 TEST(ClearAction, NumbersAndButtonCommands) {

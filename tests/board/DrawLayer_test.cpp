@@ -112,7 +112,7 @@ TEST_F(DrawLayerTest, HighResolutionDoublesThePlaneAndKeepsTheDrawing) {
   EXPECT_EQ(dm.DrawingChanged, 0);
   EXPECT_EQ(dm.DrawingWritten, 1);
   EXPECT_EQ(Stream(board, "DrawData.0"), LayerStream(4, 2, {0, 0xFF, 5, 0}));
-  EXPECT_EQ(dm.SnapshotWidth, 8);
+  EXPECT_EQ(dm.Snapshot().SnapshotWidth, 8);
 }
 
 TEST_F(DrawLayerTest, APlaneTooLargeToDoubleStaysAtTheBoardSize) {
@@ -133,7 +133,7 @@ TEST_F(DrawLayerTest, ABoardTooLargeForAPlaneHasNoDrawing) {
   dm.SaveDrawSnapshot();
   dm.RestoreDrawSnapshot();
   dm.SaveAllDrawData();
-  EXPECT_EQ(dm.SnapshotValid, 0);
+  EXPECT_EQ(dm.Snapshot().SnapshotValid, 0);
   EXPECT_FALSE(board->GetPFile()->Exists("DrawData.0"));
 }
 
@@ -190,18 +190,18 @@ TEST_F(DrawLayerTest, TheSnapshotCopiesOnlyWhatChangedSinceTheLast) {
   dm.DrawBuffer[0] = 0xC1;
   Draw(5, 5, 0xC2);
   dm.SaveDrawSnapshot();
-  EXPECT_EQ(dm.DrawSnapshot[0], 0);
-  EXPECT_EQ(dm.DrawSnapshot[5 * 8 + 5], 0xC2);
-  EXPECT_TRUE(dm.SnapshotDirtyRect.IsEmpty());
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[0], 0);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[5 * 8 + 5], 0xC2);
+  EXPECT_TRUE(dm.Snapshot().SnapshotDirtyRect.IsEmpty());
   // ...unless it was reported to the change hub.
   dm.DrawBuffer[0] = 0xC3;
   const TRect reported{0, 0, 1, 1};
   dm.ReportDrawingChange(&reported, false);
   ASSERT_EQ(hub.Reports.size(), 1u);
   dm.SaveDrawSnapshot();
-  EXPECT_EQ(dm.DrawSnapshot[0], 0xC3);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[0], 0xC3);
   dm.SaveFullDrawSnapshot();
-  EXPECT_EQ(TBytes(dm.DrawSnapshot.data(), dm.DrawSnapshot.data() + 64), Drawing());
+  EXPECT_EQ(TBytes(dm.Snapshot().DrawSnapshot.data(), dm.Snapshot().DrawSnapshot.data() + 64), Drawing());
 }
 
 // Planes large enough to be mapped: their untouched pages read as zeros.
@@ -219,7 +219,7 @@ TEST_F(DrawLayerTest, SizingABlankBoardTouchesNeitherItsPlaneNorItsSnapshotNorIt
   ASSERT_EQ(dm.DrawWidth, 2 * kLargeWidth);
   const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
   EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
-  EXPECT_TRUE(dm.DrawSnapshot.IsUntouched(0, plane));
+  EXPECT_TRUE(dm.Snapshot().DrawSnapshot.IsUntouched(0, plane));
   TStrokeTrace& trace = dm.GestureFaces().Trace();
   EXPECT_TRUE(trace.IsUntouched(0, trace.size()));
   // The first stroke's press leaves the trace as it was.
@@ -244,11 +244,11 @@ TEST_F(DrawLayerTest, WarmingBringsInWhatAStrokeWritesAndKeepsTheDrawing) {
   EXPECT_FALSE(dm.DrawingMemoryCold());
   EXPECT_FALSE(dm.CurrentDrawDataCache->PlaneUntouched());
   const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
-  EXPECT_FALSE(dm.DrawSnapshot.IsUntouched(plane - 1, 1));
+  EXPECT_FALSE(dm.Snapshot().DrawSnapshot.IsUntouched(plane - 1, 1));
   const TStrokeTrace& trace = dm.GestureFaces().Trace();
   EXPECT_FALSE(trace.IsUntouched(trace.size() - 1, 1));
   EXPECT_EQ(Drawing(), before);
-  EXPECT_EQ(dm.DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
 
   board->CurPage = 1;
   dm.SelectPageDrawData();
@@ -260,7 +260,7 @@ TEST_F(DrawLayerTest, AWholeSnapshotOfABlankPageHoldsNoOtherPagesDrawing) {
   TObj* board = Attached(kLargeWidth, kLargeHeight, 2);
   Draw(700, 500, 0xC1);
   dm.SaveFullDrawSnapshot();
-  EXPECT_EQ(dm.DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
   // The second page has never been drawn on: its snapshot is blank, and
   // restoring it brings nothing of the first page.
   board->CurPage = 1;
@@ -326,15 +326,15 @@ TEST_F(DrawLayerTest, ClearingAnEmptyPageDoesNothing) {
   Attached(4, 4);
   dm.InvalidateSnapshot();
   EXPECT_FALSE(dm.ClearPageDrawingIfAny());
-  EXPECT_EQ(dm.SnapshotValid, 0);
+  EXPECT_EQ(dm.Snapshot().SnapshotValid, 0);
   EXPECT_TRUE(hub.Reports.empty());
   Draw(1, 1, 0xC1);
   dm.DrawingChanged = 0;
   EXPECT_TRUE(dm.ClearPageDrawingIfAny());
   EXPECT_EQ(Drawing(), TBytes(16, 0));
   EXPECT_EQ(dm.DrawingChanged, 1);
-  EXPECT_EQ(dm.SnapshotValid, 1);
-  EXPECT_EQ(dm.DrawSnapshot[5], 0xC1);
+  EXPECT_EQ(dm.Snapshot().SnapshotValid, 1);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[5], 0xC1);
   EXPECT_EQ(hub.Reports.size(), 1u);
   EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{0, 0, 4, 4}));
 }

@@ -297,14 +297,14 @@ TEST_F(DrawPrimitivesTest, BrushTargetTakesTheDabsInsteadOfTheDrawing) {
 }
 
 TEST_F(DrawPrimitivesTest, AStatementLineDrawsAndANegativeInkErases) {
-  dm.SnapshotDirtyRect = {};
+  dm.Snapshot().SnapshotDirtyRect = {};
   dm.DrawingChanged = 0;
   dm.DrawLineOnPage(4, 20, 40, 20, kOpaqueBlue, 4);
   EXPECT_EQ(dm.DrawingChanged, 1);
   for (std::int32_t x = 2; x <= 20; ++x) EXPECT_EQ(At(x, 10), kOpaqueBlue) << x;
   EXPECT_NE(At(10, 8), 0);    // 2 pixels off the centre: the rim
   EXPECT_EQ(At(10, 13), 0);   // beyond the radius
-  const TRect dirty = dm.SnapshotDirtyRect;
+  const TRect dirty = dm.Snapshot().SnapshotDirtyRect;
   EXPECT_TRUE(dirty.left <= 0 && dirty.top <= 6 && dirty.right >= 23 && dirty.bottom >= 14);
   EXPECT_TRUE(dm.DirtyRectValid);
 
@@ -321,8 +321,8 @@ TEST_F(DrawPrimitivesTest, AnOfflineStatementLineDrawsIntoTheScaledStoredPage) {
   dm.DrawLineOnPage(4, 20, 40, 20, kOpaqueBlue, 4);
   sim.OfflineStepping = false;
   EXPECT_EQ(Drawing(), TBytes(kSide * kSide, 0));
-  ASSERT_EQ(dm.PageDecodeWidth, kSide);
-  EXPECT_EQ(dm.PageDecodeCache[10 * kSide + 10], kOpaqueBlue);
+  ASSERT_EQ(dm.PageDecode().Width, kSide);
+  EXPECT_EQ(dm.PageDecode().Plane[10 * kSide + 10], kOpaqueBlue);
 }
 
 TEST(DrawPlaneReduction, AOnePixelLineSurvivesAThumbnail) {
@@ -354,7 +354,7 @@ TEST_F(StoredPageTest, AStoredPageIsDecodedOnceAndScaledOnRequest) {
   dm.DrawPageDrawData(board, &image, 2);
   EXPECT_EQ(image.Pixels[10 * 40 + 3], 0xFFFF0000u);
   EXPECT_EQ(image.Pixels[9 * 40 + 3], 0u);
-  EXPECT_EQ(dm.PageDecodePage, 2);
+  EXPECT_EQ(dm.PageDecode().Page, 2);
 
   // Reduced by blocks to a third, then interpolated up again.
   std::uint8_t* small = dm.GetScaledPageDrawData(board, 13, 6, 2);
@@ -362,7 +362,7 @@ TEST_F(StoredPageTest, AStoredPageIsDecodedOnceAndScaledOnRequest) {
   EXPECT_EQ(small[3 * 13 + 4], kOpaqueRed);
   std::uint8_t* large = dm.GetScaledPageDrawData(board, 80, 40, 2);
   ASSERT_NE(large, nullptr);
-  EXPECT_EQ(dm.PageDecodeWidth, 80);
+  EXPECT_EQ(dm.PageDecode().Width, 80);
 
   // A page without drawing gives a clear plane of the size asked for.
   std::uint8_t* empty = dm.GetScaledPageDrawData(board, 8, 4, 1);
@@ -376,7 +376,7 @@ TEST_F(StoredPageTest, AStoredPageIsDecodedOnceAndScaledOnRequest) {
   dm.DrawPageDrawData(other, &again, 2);
   EXPECT_EQ(again.Pixels[10 * 40 + 3], 0u);
   dm.DrawPageDrawData(nullptr, nullptr, 0);
-  EXPECT_TRUE(dm.PageDecodeCache.empty());
+  EXPECT_TRUE(dm.PageDecode().Plane.empty());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ class EngineTest : public ::testing::Test {
     const std::int64_t at = static_cast<std::int64_t>(y) * dm.DrawWidth + x;
     dm.DrawBuffer[at] = value;
     dm.DrawBuffer[at + dm.ChangedPlaneOffset] = 1;
-    dm.SnapshotDirtyRect = UniteRects(dm.SnapshotDirtyRect, {x, y, x + 1, y + 1});
+    dm.Snapshot().SnapshotDirtyRect = UniteRects(dm.Snapshot().SnapshotDirtyRect, {x, y, x + 1, y + 1});
     dm.DrawingChanged = 1;
   }
 

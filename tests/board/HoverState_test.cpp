@@ -20,18 +20,18 @@ TEST_F(HoverState, APenNearInkHoversOnTheDrawingEvenOverAPart) {
   // Slot 1 is 50 wide plus its hit margin: ink 40 pixels away is found.
   Draw(440, 300, 0xC3);
   dm.PointerHover(400, 300, part, THitZone::Body);
-  EXPECT_EQ(dm.DrawingHover, 1);
-  EXPECT_EQ(dm.PartHover, 0);
+  EXPECT_EQ(dm.Pointer().DrawingHover, 1);
+  EXPECT_EQ(dm.Pointer().PartHover, 0);
   // Ink farther than a button's width is not.
   dm.PointerHover(370, 300, part, THitZone::Body);
-  EXPECT_EQ(dm.DrawingHover, 0);
-  EXPECT_EQ(dm.PartHover, 0);
+  EXPECT_EQ(dm.Pointer().DrawingHover, 0);
+  EXPECT_EQ(dm.Pointer().PartHover, 0);
   // A part that takes pointer operations keeps the pen's hover.
   part->MouseModes = 1;
   ASSERT_NE(part->GetActiveMouseMode(), 0);
   dm.PointerHover(400, 300, part, THitZone::Body);
-  EXPECT_EQ(dm.PartHover, 1);
-  EXPECT_EQ(dm.DrawingHover, 0);
+  EXPECT_EQ(dm.Pointer().PartHover, 1);
+  EXPECT_EQ(dm.Pointer().DrawingHover, 0);
 }
 
 TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
@@ -39,19 +39,19 @@ TEST_F(HoverState, TheEraserOverAnInputCellKeepsThePart) {
   dm.CurrentTool = ToolButtonCode::Eraser;
   Draw(400, 300, 0xC3);
   dm.PointerHover(400, 300, Part(), THitZone::TableCell);
-  EXPECT_EQ(dm.PartHover, 1);
-  EXPECT_EQ(dm.DrawingHover, 0);
+  EXPECT_EQ(dm.Pointer().PartHover, 1);
+  EXPECT_EQ(dm.Pointer().DrawingHover, 0);
 }
 
 TEST_F(HoverState, OverTheBarBothFlagsAreClear) {
   Attached(800, 600);
-  const TRect slot = dm.ButtonRects[5];
+  const TRect slot = dm.ToolBar().ButtonRects[5];
   for (ToolButtonCode tool :
        {ToolButtonCode::Arrow, ToolButtonCode::Eraser, ToolButtonCode::Pen0, ToolButtonCode::Magnifier}) {
     dm.CurrentTool = tool;
     dm.PointerHover(slot.left + 10, slot.top + 10, Part(), THitZone::Body);
-    EXPECT_EQ(dm.PartHover, 0) << CodeNumber(tool);
-    EXPECT_EQ(dm.DrawingHover, 0) << CodeNumber(tool);
+    EXPECT_EQ(dm.Pointer().PartHover, 0) << CodeNumber(tool);
+    EXPECT_EQ(dm.Pointer().DrawingHover, 0) << CodeNumber(tool);
   }
 }
 
@@ -60,15 +60,15 @@ TEST_F(HoverState, TheArrowWhileZoomedSeesInk) {
   dm.CurrentTool = ToolButtonCode::Arrow;
   TObj* part = Part();
   dm.PointerHover(100, 100, part, THitZone::Body);
-  EXPECT_EQ(dm.PartHover, 1);
+  EXPECT_EQ(dm.Pointer().PartHover, 1);
   dm.ViewRect = {0, 0, 400, 300};
   Draw(50, 50, 0xC3);
   dm.PointerHover(100, 100, part, THitZone::Body);
-  EXPECT_EQ(dm.PartHover, 0);
-  EXPECT_EQ(dm.DrawingHover, 0);
+  EXPECT_EQ(dm.Pointer().PartHover, 0);
+  EXPECT_EQ(dm.Pointer().DrawingHover, 0);
   // A position far outside the window finds nothing and reads nothing.
   dm.PointerHover(-100000, 2000000, part, THitZone::Body);
-  EXPECT_EQ(dm.PartHover, 1);
+  EXPECT_EQ(dm.Pointer().PartHover, 1);
 }
 
 TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
@@ -76,7 +76,7 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   dm.GridStyles[14] = {0, 0xFF0000, 0x00FF00, 255};
   dm.FrontImage->Fill(0xFFFFFFFF);
   dm.BeginPageTurnDrag(10, 10, 2);
-  EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
+  EXPECT_EQ(dm.Press().PointerMode, TPointerMode::PageTurn);
   EXPECT_EQ(dm.PageTurnShown().Direction, 2);
   ASSERT_TRUE(dm.PageTurnImage);
   EXPECT_EQ(dm.PageTurnImage->Width, 100);

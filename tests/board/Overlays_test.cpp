@@ -270,7 +270,7 @@ TEST_F(Overlays, TheScissorsFrameThePartsOfThePage) {
   std::unique_ptr<TImg> plain = dm.PaintBoard({0, 0, 200, 150});
   dm.CurrentTool = ToolButtonCode::Scissors;
   dm.UpdateCutterTint();
-  EXPECT_EQ(dm.CutterTint, 0xFF0000);
+  EXPECT_EQ(dm.ToolBar().CutterTint, 0xFF0000);
   std::unique_ptr<TImg> framed = dm.PaintBoard({0, 0, 200, 150});
   ASSERT_TRUE(plain && framed);
   int changed = 0;

@@ -30,9 +30,9 @@ class PointerTest : public EngineTest {
     dm.ButtonCount = static_cast<std::int32_t>(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) {
       dm.ButtonCodes[i] = CodeNumber(codes[i]);
-      dm.ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
+      dm.ToolBar().ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
     }
-    dm.ToolButtonsVisible = true;
+    dm.ToolBar().ToolButtonsVisible = true;
     dm.ArrowDragPaging = 1;
     dm.OptionFlags = 0x1400;
     for (Tool pen : {Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::Pen3, Tool::Pen4}) Pen(pen, 1, 2, kRed);
@@ -129,10 +129,10 @@ TEST_F(PointerTest, ThePressRoutingTable) {
     EXPECT_TRUE(dm.PointerDown(c.x, c.y, c.buttons, nullptr) || c.modeAfter == Mode::Pen0 ||
                 c.modeAfter == Mode::Eraser || c.tool == Tool::Arrow);
     EXPECT_EQ(dm.CurrentTool, c.toolAfter);
-    EXPECT_EQ(dm.PointerMode, c.modeAfter);
+    EXPECT_EQ(dm.Press().PointerMode, c.modeAfter);
     dm.PointerUp(c.x, c.y, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, Mode::None);
-    EXPECT_EQ(dm.PressState, 0);
+    EXPECT_EQ(dm.Press().PointerMode, Mode::None);
+    EXPECT_EQ(dm.Press().PressState, 0);
     sim.SelectedPart = nullptr;
   }
 }
@@ -148,7 +148,7 @@ TEST_F(PointerTest, ASecondClickOnTheCurrentPenOpensItsPanelUnlessButtonsDoNotOp
   main.CommandQueue.clear();
   dm.OptionFlags |= 0x20;
   dm.PointerDown(425, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::OtherButton);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::OtherButton);
   dm.PointerUp(425, 25, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
@@ -259,7 +259,7 @@ TEST_F(PointerTest, APenStrokeDrawsAlongThePathInPlanePixels) {
   // The release cleared the changed flags of the stroke.
   for (int x = 100; x <= 500; x += 5) EXPECT_EQ(dm.DrawBuffer[200LL * dm.DrawWidth + x + dm.ChangedPlaneOffset], 0);
   EXPECT_FALSE(hub.Reports.empty());
-  EXPECT_EQ(dm.PointerMode, Mode::None);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::None);
 }
 
 // The window holds a move's drawing reports until the move's paint is done:
@@ -424,7 +424,7 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
     for (int s = 1; s <= 10; ++s)
       dm.PointerMove(300 + c.length * std::cos(rad) * s / 10, 200 + c.length * std::sin(rad) * s / 10, 1, nullptr);
     EXPECT_EQ(dm.PageTurnShown().Direction, c.direction) << c.length << " at " << c.degrees;
-    EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.direction != -1) << c.length << " at " << c.degrees;
+    EXPECT_EQ(dm.Press().PointerMode == Mode::PageTurn, c.direction != -1) << c.length << " at " << c.degrees;
     dm.PointerUp(300, 200, 0, nullptr);
   }
 }
@@ -452,9 +452,9 @@ TEST_F(PointerTest, ASwipeThatGoesOnTurnsThePageAndSteeperOrShorterOnesDoNot) {
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 13; ++s)
       dm.PointerMove(300 + (ex - 300) * s / 13, 200 + (ey - 200) * s / 13, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.pageAfter != 1);
+    EXPECT_EQ(dm.Press().PointerMode == Mode::PageTurn, c.pageAfter != 1);
     dm.PointerUp(ex, ey, 0, nullptr);
-    EXPECT_EQ(dm.PointerMode, Mode::None);
+    EXPECT_EQ(dm.Press().PointerMode, Mode::None);
     // The release hands the end of the turn to the window's command queue,
     // which has the engine turn the page.
     while (!main.CommandQueue.empty()) {
@@ -473,15 +473,15 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   Choose(Tool::Arrow);
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
-  ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
+  ASSERT_EQ(dm.Press().PointerMode, Mode::PageTurn);
   EXPECT_GT(dm.PageTurnShown().DragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::None);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::None);
   EXPECT_EQ(board->PagePos, 0);
   // Given back, the turn does not begin again in the same press.
   for (int s = 1; s <= 13; ++s) dm.PointerMove(220 - 10 * s, 200, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::None);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::None);
   dm.PointerUp(220, 200, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
   EXPECT_EQ(board->CurPage, 0);
@@ -493,7 +493,7 @@ TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   Choose(Tool::Arrow);
   dm.PointerDown(300, 200, 1, nullptr);
   for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::None);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::None);
   EXPECT_EQ(dm.PageTurnShown().Direction, -1);
 }
 
@@ -600,8 +600,8 @@ TEST_F(PointerTest, AClickOverInkOrWithTheAreaEraserCursorOffersNoEraserButtons)
     Board(400, 300, false);
     dm.OptionFlags |= 0x40;
     Choose(Tool::Pen0);
-    dm.DrawingHover = c.drawingHover;
-    dm.WindowCursor = c.cursor;
+    dm.Pointer().DrawingHover = c.drawingHover;
+    dm.Pointer().WindowCursor = c.cursor;
     Stroke({{200, 200}}, 100);
     EXPECT_EQ(QuickKindNumber(dm.QuickButtons.Kind), c.kind);
     dm.HideQuickButtons();
@@ -618,10 +618,10 @@ TEST_F(PointerTest, AnEraserPressKeepsASnapshotOnlyOverInkOrAPart) {
     Choose(Tool::Eraser);
     Draw(10, 10, 0xC3);
     dm.SaveDrawSnapshot();
-    dm.PartHover = c.partHover;
-    dm.DrawingHover = c.drawingHover;
+    dm.Pointer().PartHover = c.partHover;
+    dm.Pointer().DrawingHover = c.drawingHover;
     dm.PointerDown(200, 200, 1, nullptr);
-    EXPECT_EQ(dm.SnapshotValid != 0, c.snapshot) << int{c.partHover} << int{c.drawingHover};
+    EXPECT_EQ(dm.Snapshot().SnapshotValid != 0, c.snapshot) << int{c.partHover} << int{c.drawingHover};
     dm.PointerUp(200, 200, 0, nullptr);
   }
 }
@@ -630,21 +630,21 @@ TEST_F(PointerTest, ToolChangesByTheButtonsSetTheCursorAndTheScissorsTint) {
   Board(800, 600, true);
   Choose(Tool::Pen0);
   dm.SetCurrentTool(Tool::Scissors);
-  EXPECT_NE(dm.CutterTint, 0);
+  EXPECT_NE(dm.ToolBar().CutterTint, 0);
   // Both buttons: the next pen-or-eraser slot of the bar after the scissors.
   dm.PointerDown(300, 300, 3, nullptr);
   EXPECT_EQ(dm.CurrentTool, Tool::Eraser);
-  EXPECT_EQ(dm.CutterTint, 0);
-  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  EXPECT_EQ(dm.ToolBar().CutterTint, 0);
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
   dm.PointerDown(300, 300, 3, nullptr);
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
-  EXPECT_NE(dm.WindowCursor, "CURTMERA");
+  EXPECT_NE(dm.Pointer().WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
   // A right click on the pen: the eraser and its cursor.
   dm.PointerDown(300, 300, 2, nullptr);
   EXPECT_EQ(dm.CurrentTool, Tool::Eraser);
-  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   dm.PointerUp(300, 300, 0, nullptr);
 }
 
@@ -771,7 +771,7 @@ TEST_F(SelectedPartTest, AnEraserStrokeThatReachesTheSelectedPartDragsItAndGives
   for (const auto& [x, y] : Path({{60, 80}, {60, 160}})) dm.PointerMove(x, y, 1, nullptr);
   ASSERT_NE(Drawing(), drawn);  // the eraser went through the line
   for (const auto& [x, y] : Path({{60, 160}, {170, 150}})) dm.PointerMove(x, y, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::PartDrag);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::PartDrag);
   EXPECT_EQ(Drawing(), drawn);
   dm.PointerUp(170, 150, 0, nullptr);
 }
@@ -783,7 +783,7 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   const std::size_t before = board->Children.size();
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::CarriedCopy);
   EXPECT_EQ(dm.PageTurnShown().Direction, -1);
   ASSERT_EQ(board->Children.size(), before + 1);
   TObj* copy = dm.PartDrag.CarriedCopy();
@@ -809,7 +809,7 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     while (board->PageCount() < pages) board->Pages.push_back(TPageEntry{});
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
-    EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
+    EXPECT_EQ(dm.Press().PointerMode, Mode::PageDownDragged);
     EXPECT_EQ(dm.Bar.DraggedToPage(), target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
@@ -910,16 +910,16 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0));
   ASSERT_FALSE(main.CommandQueue.empty());
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutOpenStroke);
-  EXPECT_EQ(dm.CutRect, (TRect{50, 50, 150, 60}));
+  EXPECT_EQ(dm.CutRegion().Rect, (TRect{50, 50, 150, 60}));
 
   // A closed loop: the enclosed area, grown by the pen width.
   Stroke(Path({{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 105}}));
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
-  EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
-  ASSERT_EQ(dm.CutMask.size(), dm.GestureFaces().Trace().size());
-  EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
-  EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
+  EXPECT_EQ(dm.CutRegion().Rect, (TRect{98, 98, 202, 202}));
+  ASSERT_EQ(dm.CutRegion().Mask.size(), dm.GestureFaces().Trace().size());
+  EXPECT_TRUE(dm.CutRegion().Mask[150 * 400 + 150] & 0x80);
+  EXPECT_FALSE(dm.CutRegion().Mask[250 * 400 + 250] & 0x80);
 }
 
 }  // namespace
@@ -938,7 +938,7 @@ TEST_F(PointerTest, PositionsFarOutsideTheWindowOrNotNumbersChangeNothing) {
       dm.PointerMove(x * 2, y * 2, 1, nullptr);
       dm.PointerMove(x, y, 1, nullptr);
       dm.PointerUp(x, y, 0, nullptr);
-      EXPECT_EQ(dm.PressState, 0);
+      EXPECT_EQ(dm.Press().PressState, 0);
       EXPECT_EQ(Drawing(), TBytes(Drawing().size(), 0)) << CodeNumber(tool) << " at " << x << ", " << y;
     }
   }
@@ -964,7 +964,7 @@ TEST_F(PointerTest, TheMagnifierButtonClickedAgainUnzoomsOrDraggedTogglesTheGrid
   Choose(Tool::Magnifier);
   dm.ViewRect = {100, 100, 500, 400};
   dm.PointerDown(75, 25, 1, nullptr);
-  EXPECT_EQ(dm.PointerMode, Mode::ButtonAction);
+  EXPECT_EQ(dm.Press().PointerMode, Mode::ButtonAction);
   dm.PointerUp(75, 25, 0, nullptr);
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 800, 600}));
   ASSERT_FALSE(hub.Views.empty());
@@ -1056,7 +1056,7 @@ TEST_F(PointerTest, ScissorsClickSelectsAPartElseGivesTheArrow) {
   EXPECT_EQ(sim.SelectedPart, part);
   EXPECT_EQ(dm.CurrentTool, Tool::Scissors);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 
   dm.HideQuickButtons();
   sim.SelectPart(nullptr);
@@ -1064,7 +1064,7 @@ TEST_F(PointerTest, ScissorsClickSelectsAPartElseGivesTheArrow) {
   dm.PointerUp(300, 250, 0, nullptr);
   EXPECT_EQ(dm.CurrentTool, Tool::Arrow);
   EXPECT_EQ(dm.IsButtonDown(Tool::Arrow), 1);
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(PointerTest, ScissorsStrokesPostTheirCut) {
@@ -1086,8 +1086,8 @@ TEST_F(PointerTest, ScissorsStrokesPostTheirCut) {
     Stroke(Path(c.corners));
     ASSERT_FALSE(main.CommandQueue.empty());
     EXPECT_EQ(main.CommandQueue.back().Code, c.code);
-    EXPECT_FALSE(dm.CutMask.empty());
-    dm.CutMask.clear();
+    EXPECT_FALSE(dm.CutRegion().Mask.empty());
+    dm.CutRegion().Mask.clear();
   }
 }
 

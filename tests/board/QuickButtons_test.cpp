@@ -29,9 +29,9 @@ class QuickButtonsTest : public EngineTest {
     dm.ButtonCount = static_cast<std::int32_t>(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) {
       dm.ButtonCodes[i] = CodeNumber(codes[i]);
-      dm.ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
+      dm.ToolBar().ButtonRects[i] = {static_cast<std::int32_t>(50 * i), 0, static_cast<std::int32_t>(50 * i + 50), 50};
     }
-    dm.ToolButtonsVisible = true;
+    dm.ToolBar().ToolButtonsVisible = true;
   }
   TObj* Part(const char* name, int mouseFlags = 4) {
     TObj* part = new TObj(board, name, kKindExe, 0);
@@ -82,7 +82,7 @@ TEST_F(QuickButtonsTest, RowsArePlacedBesideThePointerAndKeptOnTheBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dm.HideQuickButtons();
-    dm.SlotTransforms[0].Set(c.scale, 0, 0);
+    dm.ToolBar().SlotTransforms[0].Set(c.scale, 0, 0);
     // A nested part has six buttons.
     if (c.kind == Kind::Part) sim.SelectPart(new TObj(Part("p"), "child", kKindExe, 0));
     dm.ShowQuickButtons(c.kind, c.x, c.y);
@@ -96,7 +96,7 @@ TEST_F(QuickButtonsTest, RowsArePlacedBesideThePointerAndKeptOnTheBoard) {
 }
 
 TEST_F(QuickButtonsTest, TheDialogButtonSitsInTheUpperLeftCorner) {
-  dm.SlotTransforms[0].Set(0.8, 0, 0);
+  dm.ToolBar().SlotTransforms[0].Set(0.8, 0, 0);
   dm.ShowQuickButtons(Kind::Dialog, 500, 600);
   EXPECT_EQ(dm.QuickButtons.Rects[0], (TRect{20, 20, 60, 60}));
 }
@@ -374,9 +374,9 @@ TEST_F(QuickButtonsTest, TheButtonUnderThePointerGivesTheHint) {
   dm.ShowQuickButtons(Kind::Page, 500, 300);
   const TRect r = dm.QuickButtons.Rects[2];
   dm.GetButtonHint(Tool::NotOnBar, nullptr, r.left + 2, r.top + 2);
-  EXPECT_EQ(dm.CurrentHint, "ページを削除します。");
+  EXPECT_EQ(dm.ToolBar().CurrentHint, "ページを削除します。");
   dm.GetButtonHint(Tool::PageDown, nullptr, r.left + 2, r.top + 2);
-  EXPECT_EQ(dm.CurrentHint, "ページを削除します。");
+  EXPECT_EQ(dm.ToolBar().CurrentHint, "ページを削除します。");
 }
 
 TEST_F(QuickButtonsTest, AFixedPartsLayerFaceIsTheDrawInFrontFaceUpsideDownInGreen) {
@@ -386,7 +386,7 @@ TEST_F(QuickButtonsTest, AFixedPartsLayerFaceIsTheDrawInFrontFaceUpsideDownInGre
   TImg face(50, 50);
   face.Fill(0);
   dm.DrawQuickButtonFace(face, 3, false);
-  const TImg& arrow = *dm.ButtonImages[14];
+  const TImg& arrow = *dm.ToolBar().ButtonImages[14];
   const std::uint32_t key = arrow.Pixels[12 * 50 + 12];
   int recoloured = 0;
   for (int y = 0; y < 50; ++y)

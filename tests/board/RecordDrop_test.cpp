@@ -18,10 +18,10 @@ class RecordDropTest : public EngineTest {
     main.Viewport.BoardOriginY = -300;
     dm.ButtonCount = 2;
     dm.ButtonCodes[0] = CodeNumber(Tool::Record);
-    dm.ButtonRects[0] = {0, 0, 50, 50};
+    dm.ToolBar().ButtonRects[0] = {0, 0, 50, 50};
     dm.ButtonCodes[1] = CodeNumber(Tool::Arrow);
-    dm.ButtonRects[1] = {50, 0, 100, 50};
-    dm.ToolButtonsVisible = true;
+    dm.ToolBar().ButtonRects[1] = {50, 0, 100, 50};
+    dm.ToolBar().ToolButtonsVisible = true;
     dm.CurrentTool = Tool::Arrow;
     return board;
   }
@@ -73,7 +73,7 @@ TEST_F(RecordDropTest, TheRecordButtonDroppedOnTheBoardMakesARecordPartInsideItU
     EXPECT_EQ(rec->Connectors[1]->Kind, kConnectorJoinFixed);
     EXPECT_DOUBLE_EQ(rec->Connectors[1]->X, rec->Width / 2);
     EXPECT_EQ(rec->Connectors[1]->BoundVariableName(), "Out");
-    EXPECT_EQ(dm.PointerMode, TPointerMode::None);
+    EXPECT_EQ(dm.Press().PointerMode, TPointerMode::None);
   }
 }
 

@@ -33,19 +33,19 @@ class ScissorsCutTest : public EngineTest {
   // The loop of a scissors stroke around the plane rectangle r (its
   // outline, the path bytes) handed to the cut.
   void Loop(const TRect& r) {
-    dm.CutMask.assign(static_cast<std::size_t>(dm.DrawWidth) * (dm.DrawHeight + 2), 0);
+    dm.CutRegion().Mask.assign(static_cast<std::size_t>(dm.DrawWidth) * (dm.DrawHeight + 2), 0);
     for (int x = r.left; x < r.right; ++x) {
-      dm.CutMask[static_cast<std::size_t>(r.top * dm.DrawWidth + x)] = 0xC0;
-      dm.CutMask[static_cast<std::size_t>((r.bottom - 1) * dm.DrawWidth + x)] = 0xC0;
+      dm.CutRegion().Mask[static_cast<std::size_t>(r.top * dm.DrawWidth + x)] = 0xC0;
+      dm.CutRegion().Mask[static_cast<std::size_t>((r.bottom - 1) * dm.DrawWidth + x)] = 0xC0;
     }
     for (int y = r.top; y < r.bottom; ++y) {
-      dm.CutMask[static_cast<std::size_t>(y * dm.DrawWidth + r.left)] = 0xC0;
-      dm.CutMask[static_cast<std::size_t>(y * dm.DrawWidth + r.right - 1)] = 0xC0;
+      dm.CutRegion().Mask[static_cast<std::size_t>(y * dm.DrawWidth + r.left)] = 0xC0;
+      dm.CutRegion().Mask[static_cast<std::size_t>(y * dm.DrawWidth + r.right - 1)] = 0xC0;
     }
-    dm.CutMaskWidth = dm.DrawWidth;
-    dm.CutMaskHeight = dm.DrawHeight;
-    dm.CutRect = r;
-    dm.StrokeBounds = r;
+    dm.CutRegion().Width = dm.DrawWidth;
+    dm.CutRegion().Height = dm.DrawHeight;
+    dm.CutRegion().Rect = r;
+    dm.Press().StrokeBounds = r;
   }
   // A shown, movable image part of w x h at plane pixel (cx, cy) in one colour.
   TObj* ImagePart(const char* name, int w, int h, int cx, int cy, std::uint32_t colour) {
@@ -103,7 +103,7 @@ class ScissorsCutTest : public EngineTest {
 
 TEST_F(ScissorsCutTest, AnLShapedStrokeMakesOnePartOfTheWholeRectangleAtTwiceTheResolution) {
   Draw(120, 120, 0xC3);
-  dm.CutRect = {100, 100, 200, 180};
+  dm.CutRegion().Rect = {100, 100, 200, 180};
   dm.CutOpenStroke(0);
   const std::vector<TObj*> made = PageParts();
   ASSERT_EQ(made.size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(ScissorsCutTest, AnLShapedStrokeMakesOnePartOfTheWholeRectangleAtTwiceThe
   EXPECT_GE(part->Width * part->ScaleX, 100);
   EXPECT_GE(part->Height * part->ScaleY, 80);
   EXPECT_EQ(Drawing()[120 * 400 + 120], 0);
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(ScissorsCutTest, ALoopAroundADrawnCircleCutsItIntoAPartTrimmedToTheCircle) {
@@ -256,11 +256,11 @@ TEST_F(ScissorsCutTest, AShrunkenPartOrShownChildUnderTheCutSetsItsResolution) {
 // shows nothing in the new part, though the part was drawn there too.
 TEST_F(ScissorsCutTest, TheNotchOfAnLShapedLoopStaysEmptyInTheNewPart) {
   TObj* photo = ImagePart("Photo", 200, 160, 150, 150, 0xFF0000FF);
-  dm.CutMask.assign(static_cast<std::size_t>(dm.DrawWidth) * (dm.DrawHeight + 2), 0);
+  dm.CutRegion().Mask.assign(static_cast<std::size_t>(dm.DrawWidth) * (dm.DrawHeight + 2), 0);
   const auto path = [&](int x0, int y0, int x1, int y1) {
     for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
       for (int x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
-        dm.CutMask[static_cast<std::size_t>(y * dm.DrawWidth + x)] = 0xC0;
+        dm.CutRegion().Mask[static_cast<std::size_t>(y * dm.DrawWidth + x)] = 0xC0;
   };
   path(100, 100, 200, 100);
   path(200, 100, 200, 150);
@@ -268,9 +268,9 @@ TEST_F(ScissorsCutTest, TheNotchOfAnLShapedLoopStaysEmptyInTheNewPart) {
   path(150, 150, 150, 200);
   path(150, 200, 100, 200);
   path(100, 200, 100, 100);
-  dm.CutMaskWidth = dm.DrawWidth;
-  dm.CutMaskHeight = dm.DrawHeight;
-  dm.CutRect = dm.StrokeBounds = {100, 100, 201, 201};
+  dm.CutRegion().Width = dm.DrawWidth;
+  dm.CutRegion().Height = dm.DrawHeight;
+  dm.CutRegion().Rect = dm.Press().StrokeBounds = {100, 100, 201, 201};
   dm.CutClosedStroke(0);
   const std::vector<TObj*> made = NewParts({photo});
   ASSERT_EQ(made.size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(ScissorsCutTest, TheQuickButtonsCutOverAShownMovablePartSelectsItAndMakes
   dm.CutClosedStroke(1);
   EXPECT_EQ(SelectedPart(), small);
   EXPECT_EQ(PageParts(), std::vector<TObj*>{small});
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(ScissorsCutTest, TheQuickButtonNeverTakesTheStrokeOffWithoutCuttingIt) {
@@ -348,13 +348,13 @@ TEST_F(ScissorsCutTest, TheQuickButtonNeverTakesTheStrokeOffWithoutCuttingIt) {
 TEST_F(ScissorsCutTest, AStrokeFromBeforeTheBoardWasResizedCutsItsRectangle) {
   Draw(150, 150, 0xC3);
   Loop({100, 100, 201, 201});
-  dm.CutMaskWidth = 800;
+  dm.CutRegion().Width = 800;
   dm.CutClosedStroke(0);
   const std::vector<TObj*> made = PageParts();
   ASSERT_EQ(made.size(), 1u);
   // A rectangle cut is never trimmed.
   EXPECT_GE(made[0]->Width * made[0]->ScaleX, 100);
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(ScissorsCutTest, HidingPartsCoverTheRegionWithTheirPenAndKeepWhatWasUnder) {
@@ -492,8 +492,8 @@ TEST_F(ScissorsCutTest, AStraightLineSplitsAnImagePartIntoTwoHalvesTakingItsName
   part->Source = "x = 1;\r\n";
   const int z = part->GetZOrder(-1);
   // A line across the part at 3 degrees: split exactly horizontally.
-  dm.PressPoint = {100, 150};
-  dm.ReleasePoint = {300, 150 + 200 * 0.0524};
+  dm.Press().PressPoint = {100, 150};
+  dm.Press().ReleasePoint = {300, 150 + 200 * 0.0524};
   Loop({100, 150, 301, 151});
   dm.SplitPartsAlongLine();
   const std::vector<TObj*> halves = PageParts();
@@ -508,26 +508,26 @@ TEST_F(ScissorsCutTest, AStraightLineSplitsAnImagePartIntoTwoHalvesTakingItsName
   EXPECT_NE(names[0], names[1]);
   EXPECT_EQ(names[0].rfind("Photo", 0), 0u);
   EXPECT_EQ(halves[0]->GetZOrder(-1), z);
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(ScissorsCutTest, OptionBitEightKeepsTheStraightLineFromSplitting) {
   TObj* part = ImagePart("Photo", 100, 60, 200, 150, 0xFF0000FF);
   dm.OptionFlags |= 0x100;
-  dm.PressPoint = {100, 150};
-  dm.ReleasePoint = {300, 150};
+  dm.Press().PressPoint = {100, 150};
+  dm.Press().ReleasePoint = {300, 150};
   Loop({100, 150, 301, 151});
   dm.SplitPartsAlongLine();
   EXPECT_EQ(PageParts(), std::vector<TObj*>{part});
-  EXPECT_TRUE(dm.CutMask.empty());
+  EXPECT_TRUE(dm.CutRegion().Mask.empty());
 }
 
 TEST_F(ScissorsCutTest, ALongLineOverAnEmptyAreaSplitsThePageIntoAtMostTwoParts) {
   Draw(50, 50, 0xC3);
   Draw(50, 250, 0xC3);
   TObj* wholeAbove = ImagePart("Sun", 20, 20, 300, 40, 0xFFFFFF00);
-  dm.PressPoint = {0, 150};
-  dm.ReleasePoint = {399, 150};
+  dm.Press().PressPoint = {0, 150};
+  dm.Press().ReleasePoint = {399, 150};
   Loop({0, 150, 400, 151});
   dm.SplitPartsAlongLine();
   EXPECT_TRUE(dm.DrawingIsEmpty());

@@ -20,8 +20,8 @@ TEST_F(TmExeDMTest, CreationGivesTheInitialState) {
   EXPECT_EQ(dm.RecordFolder, ".\\記録");
   EXPECT_EQ(dm.BoardPart, nullptr);
   EXPECT_EQ(dm.DrawBuffer, nullptr);
-  EXPECT_EQ(dm.ButtonAtlas.size(), 46024u);
-  for (const auto& image : dm.ButtonImages) {
+  EXPECT_EQ(dm.ToolBar().ButtonAtlas.size(), 46024u);
+  for (const auto& image : dm.ToolBar().ButtonImages) {
     ASSERT_TRUE(image && image->HasPixels());
     EXPECT_EQ(image->Bounds, (TRect{-25, -25, 25, 25}));
   }
@@ -121,7 +121,7 @@ TEST_F(TmExeDMTest, AttachingASecondBoardNeverWritesTheFirstBoardsDrawingIntoIt)
   EXPECT_EQ(dm.FrontImage->Bounds, (TRect{0, 0, 1, 1}));
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, 1, 1}));
   EXPECT_EQ(dm.DrawingChanged, 0);
-  EXPECT_TRUE(dm.DrawSnapshot.empty());
+  EXPECT_TRUE(dm.Snapshot().DrawSnapshot.empty());
   EXPECT_FALSE(first->GetPFile()->Exists("DrawData.0"));
   EXPECT_FALSE(second->GetPFile()->Exists("DrawData.0"));
 
@@ -226,7 +226,7 @@ TEST_F(CarryTest, TheDrawingFollowsThePageAndOnlyTheDifferenceIsRepainted) {
   dm.SaveDrawSnapshot();
   TurnTo(1);
   EXPECT_EQ(dm.CurrentDrawDataCache->PageKey, 1);
-  EXPECT_EQ(dm.SnapshotValid, 0);
+  EXPECT_EQ(dm.Snapshot().SnapshotValid, 0);
   EXPECT_EQ(dm.DirtyRectValid, 0);
   std::int32_t w = 0, h = 0;
   EXPECT_EQ(DecodeDrawData(*board->GetPFile(), 0, w, h)[4 * 40 + 3], 0xC1);  // page 0 written back
@@ -240,7 +240,7 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
   sim.SelectedPart = nullptr;
   dm.ShowToolButtons(true, false);
   const auto face = [this] {
-    const TImg& f = *dm.ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))];
+    const TImg& f = *dm.ToolBar().ButtonFaces[2 * static_cast<std::size_t>(dm.FindButtonSlot(ToolButtonCode::PageNumber))];
     return TBytes(reinterpret_cast<const std::uint8_t*>(f.Pixels),
                   reinterpret_cast<const std::uint8_t*>(f.Pixels + f.Width * f.Height));
   };
@@ -249,7 +249,7 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
   TurnTo(1);
   EXPECT_NE(face(), pageZero);
   for (ToolButtonCode code : {ToolButtonCode::PageNumber, ToolButtonCode::PageDown}) {
-    const TRect shown = IntersectRects(dm.ButtonRects[static_cast<std::size_t>(dm.FindButtonSlot(code))],
+    const TRect shown = IntersectRects(dm.ToolBar().ButtonRects[static_cast<std::size_t>(dm.FindButtonSlot(code))],
                                        dm.FrontImage->Bounds);
     if (!shown.IsEmpty()) {
       EXPECT_EQ(UniteRects(dm.DirtyPieces.Bounds(), shown), dm.DirtyPieces.Bounds()) << CodeNumber(code);
@@ -402,8 +402,8 @@ TEST_F(TmExeDMTest, ANewBoardSizeRescalesAZoomedViewAndKeepsTheDrawing) {
   // The plane follows the board part's size, and the drawing was written back.
   EXPECT_EQ(dm.DrawWidth, 400);
   EXPECT_EQ(dm.DrawBuffer[5 * 400 + 5], 0xC1);
-  EXPECT_EQ(dm.SnapshotValid, 1);
-  EXPECT_EQ(dm.DrawSnapshot[5 * 400 + 5], 0xC1);
+  EXPECT_EQ(dm.Snapshot().SnapshotValid, 1);
+  EXPECT_EQ(dm.Snapshot().DrawSnapshot[5 * 400 + 5], 0xC1);
   EXPECT_EQ(dm.DrawingWritten, 1);
 }
 

@@ -11,10 +11,10 @@ class ToolCursor : public EngineTest {
  protected:
   std::string CursorFor(Tool tool, std::int32_t x, std::int32_t y) {
     dm.CurrentTool = tool;
-    dm.PointerX = x;
-    dm.PointerY = y;
+    dm.Pointer().PointerX = x;
+    dm.Pointer().PointerY = y;
     dm.UpdateToolCursor(true, nullptr);
-    return dm.WindowCursor;
+    return dm.Pointer().WindowCursor;
   }
 };
 
@@ -30,18 +30,18 @@ TEST_F(ToolCursor, ByToolAndPlace) {
   dm.PenKind[1] = 7;
   EXPECT_EQ(CursorFor(Tool::Pen0, 400, 300), "CURPT");
   // Over a button: the button cursor and its hint, whatever the tool.
-  const TRect slot = dm.ButtonRects[1];
+  const TRect slot = dm.ToolBar().ButtonRects[1];
   EXPECT_EQ(CursorFor(Tool::Scissors, slot.left + 5, slot.top + 8), "CURPTON");
-  EXPECT_EQ(dm.CurrentHint.rfind("虫眼鏡ﾎﾞﾀﾝ (F4ｷｰ)\n", 0), 0u);
+  EXPECT_EQ(dm.ToolBar().CurrentHint.rfind("虫眼鏡ﾎﾞﾀﾝ (F4ｷｰ)\n", 0), 0u);
 
   // Zoomed, the eraser off drawing and parts moves the view.
   dm.ViewRect = {0, 0, 400, 300};
-  dm.DrawingHover = 0;
+  dm.Pointer().DrawingHover = 0;
   EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "crSizeAll");
-  dm.DrawingHover = 1;
+  dm.Pointer().DrawingHover = 1;
   EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "CURTMERA");
   EXPECT_EQ(CursorFor(Tool::Eraser, -50, 300), "CURTMERA");
-  dm.PartHover = 1;
+  dm.Pointer().PartHover = 1;
   EXPECT_EQ(CursorFor(Tool::Eraser, 400, 300), "");
 }
 
@@ -50,9 +50,9 @@ TEST_F(ToolCursor, APenShowsItsPointOnlyWhileWriting) {
   Attached(800, 600);
   dm.PenKind[1] = 1;
   dm.HideCursorWhileOperating = 1;
-  dm.PointerReleaseTime = clock.Now();
-  dm.LastStrokeX = 400;
-  dm.LastStrokeY = 300;
+  dm.Pointer().PointerReleaseTime = clock.Now();
+  dm.Pointer().LastStrokeX = 400;
+  dm.Pointer().LastStrokeY = 300;
   main.ButtonsDown = 1;
   EXPECT_EQ(CursorFor(Tool::Pen0, 400, 300), "CURPOINT");
   main.ButtonsDown = 0;
@@ -63,20 +63,20 @@ TEST_F(ToolCursor, APenShowsItsPointOnlyWhileWriting) {
   // the other marker.
   clock.Advance(2001);
   EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER");
-  dm.WindowCursor = "CURPOINT";
+  dm.Pointer().WindowCursor = "CURPOINT";
   EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER1");
 
   dm.HideCursorWhileOperating = 0;
-  dm.WindowCursor = "CURMARKER";
-  dm.PointerReleaseTime = clock.Now();
+  dm.Pointer().WindowCursor = "CURMARKER";
+  dm.Pointer().PointerReleaseTime = clock.Now();
   EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER1");
   clock.Advance(1001);
   EXPECT_EQ(CursorFor(Tool::Pen0, 410, 300), "CURMARKER");
   // Without force, a tool that chooses no cursor leaves it.
   dm.CurrentTool = Tool::Arrow;
-  dm.PointerX = 400;
+  dm.Pointer().PointerX = 400;
   EXPECT_FALSE(dm.UpdateToolCursor(false, nullptr));
-  EXPECT_EQ(dm.WindowCursor, "CURMARKER");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURMARKER");
 }
 
 TEST_F(ToolCursor, ThePointerNearAHiddenBarShowsIt) {
@@ -84,17 +84,17 @@ TEST_F(ToolCursor, ThePointerNearAHiddenBarShowsIt) {
   Attached(800, 600);
   dm.ToolDisplay = 3;
   dm.ShowToolButtons(false, false);
-  dm.PointerX = 400;
-  dm.PointerY = 100;
+  dm.Pointer().PointerX = 400;
+  dm.Pointer().PointerY = 100;
   dm.UpdateToolCursor(false, nullptr);
-  EXPECT_FALSE(dm.ToolButtonsVisible);
-  dm.PointerY = 595;
+  EXPECT_FALSE(dm.ToolBar().ToolButtonsVisible);
+  dm.Pointer().PointerY = 595;
   dm.UpdateToolCursor(false, nullptr);
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   dm.ToolDisplay = 1;
   dm.ShowToolButtons(false, false);
   dm.UpdateToolCursor(false, nullptr);
-  EXPECT_FALSE(dm.ToolButtonsVisible);
+  EXPECT_FALSE(dm.ToolBar().ToolButtonsVisible);
 }
 
 }  // namespace
@@ -106,27 +106,27 @@ TEST_F(ToolCursor, APointerRestingOnTheBoardHidesTheCursor) {
   Attached(800, 600);
   dm.AutoHideCursor = 1;
   dm.PointerHover(400, 300, nullptr, THitZone::None);
-  dm.WindowCursor = "CURTMERA";
+  dm.Pointer().WindowCursor = "CURTMERA";
   clock.Advance(1000);
   dm.CheckToolButtonsIdle();
-  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   clock.Advance(1);
   main.ButtonsDown = 1;
   dm.CheckToolButtonsIdle();
-  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   main.ButtonsDown = 0;
   dm.AutoHideCursor = 0;
   dm.CheckToolButtonsIdle();
-  EXPECT_EQ(dm.WindowCursor, "CURTMERA");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURTMERA");
   dm.AutoHideCursor = 1;
   dm.CheckToolButtonsIdle();
-  EXPECT_EQ(dm.WindowCursor, "CURHIDE");
+  EXPECT_EQ(dm.Pointer().WindowCursor, "CURHIDE");
 }
 
 TEST_F(ToolCursor, APlayOnlyBoardHasNoFaces) {
   main.EditorMode = false;
   Attached(800, 600);
-  EXPECT_FALSE(dm.ButtonFaces[0]);
+  EXPECT_FALSE(dm.ToolBar().ButtonFaces[0]);
   // Painting skips slots without faces.
   EXPECT_TRUE(dm.PaintBoard({0, 0, 800, 600}));
 }

@@ -21,7 +21,7 @@ class ToolButtonFaces : public EngineTest {
     dm.ButtonCount = static_cast<int>(codes.size());
     dm.RenderToolButtons();
   }
-  const TImg& Face(int slot, bool pressed) const { return *dm.ButtonFaces[2 * slot + (pressed ? 1 : 0)]; }
+  const TImg& Face(int slot, bool pressed) const { return *dm.ToolBar().ButtonFaces[2 * slot + (pressed ? 1 : 0)]; }
   static std::uint32_t At(const TImg& face, int x, int y) { return face.Pixels[y * 50 + x]; }
 };
 
@@ -117,7 +117,7 @@ TEST_F(ToolButtonFaces, EveryFacePixelReachesTheFloor) {
           Tool::Eraser, Tool::Pen0, Tool::Pen1, Tool::Pen2, Tool::PageUp, Tool::PageNumber, Tool::PageDown,
           Tool::Printer, Tool::Pen0});
   for (int i = 0; i < 2 * dm.ButtonCount; ++i) {
-    const TImg& face = *dm.ButtonFaces[i];
+    const TImg& face = *dm.ToolBar().ButtonFaces[i];
     ASSERT_EQ(face.Width, 50);
     for (int p = 0; p < 2500; ++p) ASSERT_GE(face.Pixels[p], kFloorPixel) << "face " << i << " pixel " << p;
   }
@@ -138,7 +138,7 @@ TEST_F(ToolButtonFaces, BoardFacesLookLikeTheirButtons) {
   };
   EXPECT_EQ(count(3, 0xFFFFFF00), 0);
   EXPECT_GT(count(3, 0xFFC0C0C0), 0);
-  dm.UndoAvailable = true;
+  dm.ToolBar().UndoAvailable = true;
   dm.RenderToolButtons();
   EXPECT_GT(count(3, 0xFFFFFF00), 0);
 }
@@ -149,11 +149,11 @@ TEST_F(ToolButtonFaces, TheUndoStateRedrawsOnlyTheUndoAndRedoFaces) {
   Layout({Tool::Arrow, Tool::Undo, Tool::Redo, Tool::Pen0});
   const auto faces = [&] {
     std::vector<std::vector<std::uint32_t>> all;
-    for (int i = 0; i < 2 * dm.ButtonCount; ++i) all.emplace_back(dm.ButtonFaces[i]->Pixels, dm.ButtonFaces[i]->Pixels + 2500);
+    for (int i = 0; i < 2 * dm.ButtonCount; ++i) all.emplace_back(dm.ToolBar().ButtonFaces[i]->Pixels, dm.ToolBar().ButtonFaces[i]->Pixels + 2500);
     return all;
   };
   // A mark on every face: a face drawn again loses it.
-  for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ButtonFaces[i]->Pixels[0] = 0xFF123456;
+  for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ToolBar().ButtonFaces[i]->Pixels[0] = 0xFF123456;
   for (const auto& [undo, redo] : {std::pair{true, false}, std::pair{true, true}, std::pair{false, true}}) {
     SCOPED_TRACE(std::to_string(undo) + std::to_string(redo));
     dm.SetUndoRedoState(undo, redo);
@@ -169,19 +169,19 @@ TEST_F(ToolButtonFaces, TheUndoStateRedrawsOnlyTheUndoAndRedoFaces) {
           EXPECT_EQ(shown[static_cast<std::size_t>(i)][0], 0xFF123456u) << "face " << i;
       }
     }
-    for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ButtonFaces[i]->Pixels[0] = 0xFF123456;
+    for (int i = 0; i < 2 * dm.ButtonCount; ++i) dm.ToolBar().ButtonFaces[i]->Pixels[0] = 0xFF123456;
   }
-  for (auto& face : dm.ButtonFaces) face.reset();
+  for (auto& face : dm.ToolBar().ButtonFaces) face.reset();
   dm.SetUndoRedoState(false, false);
-  ASSERT_TRUE(dm.ButtonFaces[0]);
-  EXPECT_NE(dm.ButtonFaces[0]->Pixels[0], 0xFF123456u);
+  ASSERT_TRUE(dm.ToolBar().ButtonFaces[0]);
+  EXPECT_NE(dm.ToolBar().ButtonFaces[0]->Pixels[0], 0xFF123456u);
 }
 
 TEST_F(ToolButtonFaces, UndoBecomingPossibleMidStrokeRepaintsTheButtonsApartFromTheStroke) {
   Layout({Tool::Arrow, Tool::Undo, Tool::Redo, Tool::Pen0});
   dm.PaintDirtyRect();
   main.Presented.clear();
-  const TRect buttons = UniteRects(dm.ButtonRects[1], dm.ButtonRects[2]);
+  const TRect buttons = UniteRects(dm.ToolBar().ButtonRects[1], dm.ToolBar().ButtonRects[2]);
   ASSERT_FALSE(buttons.IsEmpty());
   // The end of a stroke in the corner of the board farthest from the bar.
   const std::int32_t x = buttons.left + buttons.right > dm.FrontImage->Width ? 10 : dm.FrontImage->Width - 22;
@@ -196,7 +196,7 @@ TEST_F(ToolButtonFaces, UndoBecomingPossibleMidStrokeRepaintsTheButtonsApartFrom
   };
   EXPECT_TRUE(within(stroke));
   // The bar may reach past the board's edge: what is shown of the buttons.
-  for (const int slot : {1, 2}) EXPECT_TRUE(within(IntersectRects(dm.ButtonRects[slot], dm.FrontImage->Bounds))) << slot;
+  for (const int slot : {1, 2}) EXPECT_TRUE(within(IntersectRects(dm.ToolBar().ButtonRects[slot], dm.FrontImage->Bounds))) << slot;
   // The board between them is not painted again.
   std::int64_t painted = 0;
   for (const TRect& p : main.Presented) painted += std::int64_t{p.Width()} * p.Height();
@@ -248,8 +248,8 @@ TEST_F(ToolButtonFaces, ABarWithoutTheCodeIgnoresItsUpdates) {
   dm.UpdateRecordButton(1234, true);
   dm.RefreshPageNumberButton();
   dm.RedrawZoomButton();
-  EXPECT_EQ(dm.RecordTime, -1);
-  EXPECT_EQ(dm.ZoomFaceState, -1);
+  EXPECT_EQ(dm.ToolBar().RecordTime, -1);
+  EXPECT_EQ(dm.ToolBar().ZoomFaceState, -1);
 }
 
 TEST_F(ToolButtonFaces, PageDownFaceFollowsTheNextPage) {
@@ -258,7 +258,7 @@ TEST_F(ToolButtonFaces, PageDownFaceFollowsTheNextPage) {
   const std::vector<std::uint32_t> plain(Face(0, false).Pixels, Face(0, false).Pixels + 2500);
   dm.BoardPart->CurPage = 0;
   dm.UpdatePageDownButton();
-  EXPECT_EQ(dm.PageDownState, 1);
+  EXPECT_EQ(dm.ToolBar().PageDownState, 1);
   const std::vector<std::uint32_t> next(Face(0, false).Pixels, Face(0, false).Pixels + 2500);
   EXPECT_NE(next, plain);
   // No red is left in the blue-green face.
@@ -268,7 +268,7 @@ TEST_F(ToolButtonFaces, PageDownFaceFollowsTheNextPage) {
     }
   dm.BoardPart->CurPage = 2;
   dm.UpdatePageDownButton();
-  EXPECT_EQ(dm.PageDownState, 0);
+  EXPECT_EQ(dm.ToolBar().PageDownState, 0);
 }
 
 TEST_F(ToolButtonFaces, RenderAtlasFaceCopiesButtonImagesAndSkipsOtherSizes) {
@@ -276,7 +276,7 @@ TEST_F(ToolButtonFaces, RenderAtlasFaceCopiesButtonImagesAndSkipsOtherSizes) {
   TImg face(50, 50), other(40, 40);
   other.Fill(0x12345678);
   dm.RenderAtlasFace(101, face);
-  EXPECT_TRUE(std::equal(face.Pixels, face.Pixels + 2500, dm.ButtonImages[12]->Pixels));
+  EXPECT_TRUE(std::equal(face.Pixels, face.Pixels + 2500, dm.ToolBar().ButtonImages[12]->Pixels));
   dm.RenderAtlasFace(3, other);
   EXPECT_EQ(other.Pixels[0], 0x12345678u);
 }
@@ -290,13 +290,13 @@ TEST_F(ToolButtonFaces, OutdatedFacesAreRebuiltByTheNextPaint) {
   Layout({Tool::Pen0});
   dm.PenKind[1] = 1;
   dm.PenColor[1] = 0x00FF00;
-  dm.FacesOutdated = 1;
+  dm.ToolBar().FacesOutdated = 1;
   auto greens = [&] {
     return std::count(Face(0, false).Pixels, Face(0, false).Pixels + 2500, 0xFF00FF00u);
   };
   EXPECT_EQ(greens(), 0);
   ASSERT_TRUE(dm.PaintBoard({0, 0, 10, 10}));
-  EXPECT_EQ(dm.FacesOutdated, 0);
+  EXPECT_EQ(dm.ToolBar().FacesOutdated, 0);
   EXPECT_GT(greens(), 0);
 }
 

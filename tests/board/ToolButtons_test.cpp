@@ -23,13 +23,13 @@ class ToolButtons : public EngineTest {
 
 TEST_F(ToolButtons, AttachShowsTheDefaultBarWithTheCurrentToolPressed) {
   Attached(800, 600);
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   EXPECT_EQ(dm.ButtonCount, 14);
   const int slot = dm.FindButtonSlot(dm.CurrentTool);
   ASSERT_GE(slot, 0);
-  EXPECT_EQ(dm.ButtonDown[slot], 1);
-  EXPECT_EQ(dm.ToolButtonAt((dm.ButtonRects[slot].left + dm.ButtonRects[slot].right) / 2,
-                            (dm.ButtonRects[slot].top + dm.ButtonRects[slot].bottom) / 2),
+  EXPECT_EQ(dm.ToolBar().ButtonDown[slot], 1);
+  EXPECT_EQ(dm.ToolButtonAt((dm.ToolBar().ButtonRects[slot].left + dm.ToolBar().ButtonRects[slot].right) / 2,
+                            (dm.ToolBar().ButtonRects[slot].top + dm.ToolBar().ButtonRects[slot].bottom) / 2),
             dm.CurrentTool);
   EXPECT_EQ(dm.ToolButtonAt(400, 100), Tool::None);
 }
@@ -43,8 +43,8 @@ TEST_F(ToolButtons, ADuplicatedCodeLivesOnlyInItsFirstSlot) {
   EXPECT_EQ(dm.SlotFaceIndex(Tool::Help, false), -1);
 
   dm.SetButtonDown(Tool::Pen1, 1);
-  EXPECT_EQ(dm.ButtonDown[0], 1);
-  EXPECT_EQ(dm.ButtonDown[2], 0);
+  EXPECT_EQ(dm.ToolBar().ButtonDown[0], 1);
+  EXPECT_EQ(dm.ToolBar().ButtonDown[2], 0);
   EXPECT_EQ(dm.IsButtonDown(Tool::Pen1), 1);
   dm.SetButtonDown(Tool::Pen1, -1);
   EXPECT_EQ(dm.IsButtonDown(Tool::Pen1), 0);
@@ -52,20 +52,20 @@ TEST_F(ToolButtons, ADuplicatedCodeLivesOnlyInItsFirstSlot) {
   // Repainting the code repaints the first slot only.
   dm.DirtyRectValid = 0;
   dm.InvalidateToolButton(Tool::Pen1);
-  EXPECT_EQ(dm.DirtyPieces.Bounds(), IntersectRects(dm.ButtonRects[0], dm.FrontImage->Bounds));
+  EXPECT_EQ(dm.DirtyPieces.Bounds(), IntersectRects(dm.ToolBar().ButtonRects[0], dm.FrontImage->Bounds));
 
   // The second slot's face stays empty: the pen shows once.
-  const TImg& second = *dm.ButtonFaces[4];
+  const TImg& second = *dm.ToolBar().ButtonFaces[4];
   EXPECT_TRUE(std::all_of(second.Pixels, second.Pixels + 2500, [](std::uint32_t p) { return p == 0x02000000; }));
-  const TImg& first = *dm.ButtonFaces[0];
+  const TImg& first = *dm.ToolBar().ButtonFaces[0];
   EXPECT_FALSE(std::all_of(first.Pixels, first.Pixels + 2500, [](std::uint32_t p) { return p == 0x02000000; }));
 
   // The hint of the code is the first slot's.
-  dm.ButtonCaptions[0] = "first";
-  dm.ButtonCaptions[2] = "second";
+  dm.ToolBar().ButtonCaptions[0] = "first";
+  dm.ToolBar().ButtonCaptions[2] = "second";
   dm.ButtonCodes[0] = dm.ButtonCodes[2] = 40;
   dm.GetButtonHint(Tool::CutDrawData, nullptr, 0, 0);
-  EXPECT_EQ(dm.CurrentHint, "first");
+  EXPECT_EQ(dm.ToolBar().CurrentHint, "first");
 }
 
 TEST_F(ToolButtons, OperationsOnAMissingCodeDoNothing) {
@@ -90,68 +90,68 @@ TEST_F(ToolButtons, AutomaticHidingAfterTheSettingsDelay) {
     TFakeClock clock;
     Attached(800, 600);
     dm.ToolDisplay = c.Setting;
-    ASSERT_TRUE(dm.ToolButtonsVisible);
+    ASSERT_TRUE(dm.ToolBar().ToolButtonsVisible);
     // Bottom bar (position 11): near means at or below its top.
-    dm.PointerX = 400;
-    dm.PointerY = 590;
+    dm.Pointer().PointerX = 400;
+    dm.Pointer().PointerY = 590;
     dm.CheckToolButtonsIdle();
-    dm.PointerY = 100;
+    dm.Pointer().PointerY = 100;
     clock.Advance(c.Delay);
     dm.CheckToolButtonsIdle();
-    EXPECT_TRUE(dm.ToolButtonsVisible);
+    EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
     clock.Advance(1);
     dm.CheckToolButtonsIdle();
-    EXPECT_FALSE(dm.ToolButtonsVisible);
+    EXPECT_FALSE(dm.ToolBar().ToolButtonsVisible);
     // Hidden by the delay, the bar keeps its place so that the pointer can
     // bring it back.
-    dm.PointerY = 590;
+    dm.Pointer().PointerY = 590;
     dm.CheckToolButtonsIdle();
-    EXPECT_TRUE(dm.ToolButtonsVisible);
+    EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   }
 }
 
 TEST_F(ToolButtons, NoAutomaticHidingWhenOffOrWhilePressed) {
   TFakeClock clock;
   Attached(800, 600);
-  dm.PointerX = 400;
-  dm.PointerY = 100;
+  dm.Pointer().PointerX = 400;
+  dm.Pointer().PointerY = 100;
   for (std::int32_t setting : {0, 1}) {
     dm.ToolDisplay = setting;
     clock.Advance(60000);
     dm.CheckToolButtonsIdle();
-    EXPECT_TRUE(dm.ToolButtonsVisible);
+    EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   }
   dm.ToolDisplay = 2;
   main.ButtonsDown = 1;
   clock.Advance(60000);
   dm.CheckToolButtonsIdle();
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   main.ButtonsDown = 0;
   // The press renewed the active time.
   clock.Advance(999);
   dm.CheckToolButtonsIdle();
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
   // The clock passing midnight does not count as a long absence.
   clock.Set(86399900);
-  dm.PointerY = 590;
+  dm.Pointer().PointerY = 590;
   dm.CheckToolButtonsIdle();
-  dm.PointerY = 100;
+  dm.Pointer().PointerY = 100;
   clock.Advance(200);
   dm.CheckToolButtonsIdle();
-  EXPECT_TRUE(dm.ToolButtonsVisible);
+  EXPECT_TRUE(dm.ToolBar().ToolButtonsVisible);
 }
 
 TEST_F(ToolButtons, HidingWithForgetMovesEveryButtonOffTheBoard) {
   Attached(800, 600);
-  const TRect slot = dm.ButtonRects[3];
+  const TRect slot = dm.ToolBar().ButtonRects[3];
   dm.ToolDisplay = 0x102;
   dm.ShowToolButtons(false, true);
   EXPECT_EQ(dm.ToolDisplay, 2);
   EXPECT_EQ(dm.ToolButtonAt(slot.left + 5, slot.top + 5), Tool::None);
-  EXPECT_EQ(dm.ButtonRects[3].Width(), slot.Width());
-  EXPECT_LE(dm.ButtonRects[3].right, -99000);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[3].Width(), slot.Width());
+  EXPECT_LE(dm.ToolBar().ButtonRects[3].right, -99000);
   dm.ShowToolButtons(true, true);
-  EXPECT_EQ(dm.ButtonRects[3], slot);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[3], slot);
 }
 
 TEST_F(ToolButtons, LayoutSizesAndPlacesTheBar) {
@@ -160,32 +160,32 @@ TEST_F(ToolButtons, LayoutSizesAndPlacesTheBar) {
   Attached(800, 600);
   dm.ToolBarPosition = 0;
   dm.PlaceToolButtons();
-  EXPECT_EQ(dm.ButtonRects[0].right - dm.ButtonRects[0].left, 40 + 2 * 4);
-  EXPECT_EQ(dm.SlotTransforms[0].Scale, 40 * 0.02);
-  EXPECT_EQ(dm.SlotTransforms[0].X, 760);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[0].right - dm.ToolBar().ButtonRects[0].left, 40 + 2 * 4);
+  EXPECT_EQ(dm.ToolBar().SlotTransforms[0].Scale, 40 * 0.02);
+  EXPECT_EQ(dm.ToolBar().SlotTransforms[0].X, 760);
 
   // Bottom centre: 50-pixel buttons from x = 50 to x = 750 on the bottom
   // edge, hit rectangles grown by 5.
   dm.ToolBarPosition = 11;
   dm.PlaceToolButtons();
-  EXPECT_EQ(dm.ButtonRects[0], (TRect{45, 545, 100, 605}));
-  EXPECT_EQ(dm.ButtonRects[1], (TRect{100, 545, 150, 605}));
-  EXPECT_EQ(dm.ButtonRects[13], (TRect{700, 545, 755, 605}));
-  EXPECT_EQ(dm.SlotTransforms[13].X, 700);
-  EXPECT_EQ(dm.SlotTransforms[13].Y, 550);
-  EXPECT_EQ(dm.ButtonRectsAlt[0].left, -100000);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[0], (TRect{45, 545, 100, 605}));
+  EXPECT_EQ(dm.ToolBar().ButtonRects[1], (TRect{100, 545, 150, 605}));
+  EXPECT_EQ(dm.ToolBar().ButtonRects[13], (TRect{700, 545, 755, 605}));
+  EXPECT_EQ(dm.ToolBar().SlotTransforms[13].X, 700);
+  EXPECT_EQ(dm.ToolBar().SlotTransforms[13].Y, 550);
+  EXPECT_EQ(dm.ToolBar().ButtonRectsAlt[0].left, -100000);
 
   // Both sides: the second rectangles sit on the right edge.
   dm.ToolBarPosition = 4;
   dm.PlaceToolButtons();
-  EXPECT_EQ(dm.ButtonRects[2].left, -4);
-  EXPECT_EQ(dm.ButtonRectsAlt[2].right, 804);
-  EXPECT_EQ(dm.ButtonRects[2].top, dm.ButtonRectsAlt[2].top);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[2].left, -4);
+  EXPECT_EQ(dm.ToolBar().ButtonRectsAlt[2].right, 804);
+  EXPECT_EQ(dm.ToolBar().ButtonRects[2].top, dm.ToolBar().ButtonRectsAlt[2].top);
 
   // A hidden bar resets the transforms: the quick buttons show at 50 pixels.
   dm.ToolBarPosition = 11;
   dm.ShowToolButtons(false, false);
-  EXPECT_EQ(dm.SlotTransforms[0].Scale, 1);
+  EXPECT_EQ(dm.ToolBar().SlotTransforms[0].Scale, 1);
 }
 
 TEST_F(ToolButtons, DockingMovesOrDoublesTheBar) {
@@ -214,16 +214,16 @@ TEST_F(ToolButtons, ButtonSizeInBoardUnits) {
 TEST_F(ToolButtons, HintsFollowTheButtonAndTheTool) {
   Attached(800, 600);
   dm.GetButtonHint(Tool::Pen2, nullptr, 0, 0);
-  EXPECT_EQ(dm.CurrentHint.rfind("ﾍﾟﾝ・ﾊﾞｹﾂﾎﾞﾀﾝ (F11ｷｰ)\n", 0), 0u);
+  EXPECT_EQ(dm.ToolBar().CurrentHint.rfind("ﾍﾟﾝ・ﾊﾞｹﾂﾎﾞﾀﾝ (F11ｷｰ)\n", 0), 0u);
   dm.ArrowDragPaging = 0;
   dm.EraserClearMode = 2;
   dm.GetButtonHint(Tool::Eraser, nullptr, 0, 0);
-  EXPECT_EQ(dm.CurrentHint,
+  EXPECT_EQ(dm.ToolBar().CurrentHint,
             "消しゴムﾎﾞﾀﾝ (F8ｷｰ)\nジグザクや上下ﾄﾞﾗｯｸﾞで書いたものを消します。部品の移動や操作が出来ます。"
             "ﾎﾞﾀﾝのｸﾘｯｸで全てｸﾘｱです。\n\n消しゴムの動作はﾀﾞｲｱﾛｸﾞの設定で変更出来ます。");
   dm.CurrentTool = Tool::Magnifier;
   dm.GetButtonHint(Tool::NotOnBar, nullptr, 0, 0);
-  EXPECT_EQ(dm.CurrentHint, "虫眼鏡のﾄﾞﾗｯｸﾞは拡大する範囲を選択します。拡大から戻るにはもう一度虫眼鏡ﾎﾞﾀﾝをｸﾘｯｸします。");
+  EXPECT_EQ(dm.ToolBar().CurrentHint, "虫眼鏡のﾄﾞﾗｯｸﾞは拡大する範囲を選択します。拡大から戻るにはもう一度虫眼鏡ﾎﾞﾀﾝをｸﾘｯｸします。");
 }
 
 }  // namespace
@@ -242,8 +242,8 @@ TEST_F(ToolButtons, PositionsFarOffTheWindow) {
       dm.DockToolButtons(x, y);
       dm.ToolBarPosition = position;
       dm.PointerHover(x, y, nullptr, THitZone::None);
-      dm.PointerX = x;
-      dm.PointerY = y;
+      dm.Pointer().PointerX = x;
+      dm.Pointer().PointerY = y;
       dm.UpdateToolCursor(true, nullptr);
       dm.CheckToolButtonsIdle();
       dm.ZoomStep(true, x, y, true);

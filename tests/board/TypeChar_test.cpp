@@ -112,10 +112,10 @@ TEST_F(TypeCharTest, BackspaceTakesCrLfAsAPairOnlyAfterAnotherCharacter) {
 }
 
 TEST_F(TypeCharTest, AKeyDuringAPressTakesTheStrokeBackAndDropsTheSelectionOnRelease) {
-  dm.PressState = 1;
+  dm.Press().PressState = 1;
   dm.TypeCharOnBoard(board, U'x');
-  EXPECT_EQ(dm.PointerMode, TPointerMode::DropSelection);
-  dm.PressState = 0;
+  EXPECT_EQ(dm.Press().PointerMode, TPointerMode::DropSelection);
+  dm.Press().PressState = 0;
 }
 
 TEST_F(TypeCharTest, TheTemplateIsAVisibleSingleTextPartOfThePage) {

@@ -31,7 +31,7 @@ TEST_F(Zoom, FirstStepInIsAppliedAtOnce) {
   EXPECT_EQ(hub.Views.back().Rect.left, 167);
   EXPECT_EQ(dm.ZoomCaptured, 1);
   // The magnifier shows the zoom.
-  EXPECT_EQ(dm.ZoomFaceState, 1);
+  EXPECT_EQ(dm.ToolBar().ZoomFaceState, 1);
 }
 
 TEST_F(Zoom, FurtherStepsWaitForTheIdlePassAndAStepMeanwhileIsIgnored) {

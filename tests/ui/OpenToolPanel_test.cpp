@@ -20,7 +20,7 @@ class ToolPanelTest : public EngineTest {
  protected:
   ToolPanelTest() {
     board = Attached(400, 300);
-    dm.ToolButtonsVisible = false;
+    dm.ToolBar().ToolButtonsVisible = false;
   }
   void Slot(Tool tool, std::uint8_t kind, std::int32_t size, std::int32_t colour, std::int32_t options) {
     const std::size_t slot = PenSlotIndex(tool);
@@ -149,8 +149,8 @@ TEST_F(ToolPanelTest, TheUndoClearTakesAwayUndoAndRedo) {
     panel.AnimConfigBtnClick(8);
   });
   OpenToolPanel(dm);
-  EXPECT_FALSE(dm.UndoAvailable);
-  EXPECT_FALSE(dm.RedoAvailable);
+  EXPECT_FALSE(dm.ToolBar().UndoAvailable);
+  EXPECT_FALSE(dm.ToolBar().RedoAvailable);
 }
 
 TEST_F(ToolPanelTest, OtherToolsOpenNoPanel) {
@@ -265,7 +265,7 @@ TEST_F(ToolPanelTest, EachKindsChosenSizeChangesTheStroke) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     board = Attached(400, 300);
-    dm.ToolButtonsVisible = false;
+    dm.ToolBar().ToolButtonsVisible = false;
     Slot(Tool::Pen2, 1, 0, 0x000000, 0);
     Choose(Tool::Pen2);
     Answer([&c](TTmExePanelF& panel) {
@@ -306,7 +306,7 @@ TEST_F(ToolPanelTest, TheFigurePenBucketAndTextPenReachThePartsTheyMake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     board = Attached(400, 300);
-    dm.ToolButtonsVisible = false;
+    dm.ToolBar().ToolButtonsVisible = false;
     main.CommandQueue.clear();
     Slot(Tool::Pen3, 1, 1, 0xFF0000, 0);
     Choose(Tool::Pen3);

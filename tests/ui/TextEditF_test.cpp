@@ -62,7 +62,7 @@ class TextEditTest : public EngineTest {
 TEST_F(TextEditTest, TypingWithoutATargetMakesOnePartAtTheLastRelease) {
   TTextEditF editor;
   editor.Show();
-  dm.ReleasePoint = {500, 200};
+  dm.Press().ReleasePoint = {500, 200};
   Type(editor, "H");
   ASSERT_TRUE(editor.TargetPart);
   TObj* made = editor.TargetPart.Get();
@@ -82,7 +82,7 @@ TEST_F(TextEditTest, TypingWithoutATargetMakesOnePartAtTheLastRelease) {
 TEST_F(TextEditTest, AReleaseFarOutsideIsClampedIntoTheBoard) {
   TTextEditF editor;
   editor.Show();
-  dm.ReleasePoint = {5000, -4000};
+  dm.Press().ReleasePoint = {5000, -4000};
   Type(editor, "x");
   ASSERT_TRUE(editor.TargetPart);
   EXPECT_DOUBLE_EQ(editor.TargetPart->X, 400);

@@ -225,9 +225,8 @@ void TActionPageF::BoxAnser1BtnClick(TQuizVariant variant) {
   struct TOffscreen {
     TTmExeDM& Engine;
     bool Saved;
-    ~TOffscreen() { Engine.OffscreenRender = Saved; }
-  } offscreen{Engine, Engine.OffscreenRender};
-  Engine.OffscreenRender = true;
+    ~TOffscreen() { Engine.Window().SetOffscreenRender(Saved); }
+  } offscreen{Engine, Engine.Window().SetOffscreenRender(true)};
 
   std::vector<TObjRef> hiding = FindHidingParts(kNoHidingPartsForQuiz);
   if (!board || !InsertExercisePage()) return;
@@ -271,7 +270,7 @@ void TActionPageF::BoxAnser1BtnClick(TQuizVariant variant) {
   PlaceCards(rest >= 0 ? rest : Board->Width, answer.Get());
   if (SimMainF && board) SimMainF->PrepareAnswerTargets(Board);
 
-  Engine.OffscreenRender = offscreen.Saved;
+  Engine.Window().SetOffscreenRender(offscreen.Saved);
   for (const TObjRef& button : Buttons) {
     if (!button) continue;
     button->SetAlpha(kButtonAlpha);

@@ -99,7 +99,7 @@ void ShowSizeDialog(TTmExeDM& engine, TObj* part) {
   dialog.ShowModal();
   // The part may have gone while the dialog was open.
   if (!dialog.Accepted || !dialog.ChangePart) return;
-  engine.SizeDialogRect = dialog.ResultRect;
+  engine.Window().SetSizeDialogRect(dialog.ResultRect);
   SetProgressTitle("ｻｲｽﾞ変更 - " + part->Name, false);
   TObjRef self = part;
   const std::string old = BoxText(part->GetBoxRect());

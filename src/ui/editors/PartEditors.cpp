@@ -43,12 +43,11 @@ void ShowPartEditor(TTmExeDM& engine, TObj* part) {
       editor.Width = engine.TableEditorWidth;
       editor.Height = engine.TableEditorHeight;
       editor.Execute();
-      engine.TableEditorWidth = editor.Width;
-      engine.TableEditorHeight = editor.Height;
+      engine.Window().KeepTableEditorSize(editor.Width, editor.Height);
       return;
     }
   }
   // The text goes where the pointer is.
-  engine.LastStrokeRect = {engine.PointerX, engine.PointerY, engine.PointerX, engine.PointerY};
+  engine.Window().PlaceTextAtPointer();
   engine.EditTextPart(0);
 }

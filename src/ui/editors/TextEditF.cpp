@@ -179,8 +179,8 @@ void TTextEditF::CreateNewPart() {
   double px = 0, py = 0;
   bool onToolButton = false;
   if (TmExeDM) {
-    px = std::trunc(TmExeDM->ReleasePoint.x);
-    py = std::trunc(TmExeDM->ReleasePoint.y);
+    px = std::trunc(TmExeDM->Press().ReleasePoint.x);
+    py = std::trunc(TmExeDM->Press().ReleasePoint.y);
     onToolButton = TmExeDM->IsOnToolButton(px, py);
   }
   const TViewPoint at = BoardWindowMapping().Viewport().ClientToBoardDown(px, py);
@@ -309,7 +309,7 @@ void TTextEditF::FormHide() {
       part->DeleteFromPage(-1, nullptr);
     }
   }
-  if (TmExeDM) TmExeDM->LastNewTextPart = TObjRef();
+  if (TmExeDM) TmExeDM->Window().ForgetNewTextPart();
 }
 
 void TTextEditF::FormDeactivate() {
@@ -464,14 +464,14 @@ void ShowTextEditor(TTmExeDM& engine) {
   TTextEditF& editor = text ? TextEditF() : SecondTextEditF();
   editor.StandardAttrPart = engine.GetTextTemplatePart(engine.BoardPart);
   editor.OpenFlags = engine.TextEditorMode;
-  engine.TextEditorMode = 0;
+  engine.Window().EndTextEditing();
   editor.PartScreenRect = engine.PartScreenRect(part, true);
   editor.SetTargetPart(text ? part : nullptr);
   editor.Show();
   if (!text) return;
   TObjRef self = part;
   SelectPart(part);
-  if (self) engine.PopUpQuickButtons(part, engine.PointerX, engine.PointerY);
+  if (self) engine.PopUpQuickButtons(part, engine.Pointer().PointerX, engine.Pointer().PointerY);
 }
 
 void ApplyTextEditorChange(int editor) {

@@ -335,8 +335,7 @@ void ChangeNewTmOKBtnClick(TTmExePanel3F& panel) {
   if (!size || size->Width <= 0 || size->Height <= 0) return;
   const std::string name = TmExeDM->NamePrefix;
   if (p.ClearAll) {
-    TmExeDM->BoardSizeWidth = size->Width;
-    TmExeDM->BoardSizeHeight = size->Height;
+    TmExeDM->Window().SetBoardSize(size->Width, size->Height);
     auto* root = new TObj(nullptr, name, kKindImage, -1);
     root->SetSize(size->Width, size->Height, nullptr);
     // The loose board goes to the window with the command.

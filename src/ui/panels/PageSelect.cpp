@@ -504,10 +504,7 @@ void TPageSelectF::FormMouseMove(int x, int y) {
     const int sy = std::max(0, front.top - v.top) - std::max(0, v.bottom - front.bottom);
     v = {v.left + sx, v.top + sy, v.right + sx, v.bottom + sy};
     DragView = v;
-    TmExeDM->PendingViewRect = v;
-    TmExeDM->PendingViewSource = nullptr;
-    TmExeDM->ViewMovePending = true;
-    TmExeDM->InvalidateBoardRect(front);
+    TmExeDM->Window().MoveViewLater(v);
     const TRect frame = GetCurrentPageRect(true);
     Repaint(Grow(Unite(frame, LastFrameRect), 2));
     LastFrameRect = frame;
@@ -527,10 +524,7 @@ void TPageSelectF::FormMouseUp(int x, int y) {
   if (Pressed && board) {
     if (Dragging && HitMode == 2) {
       if (TmExeDM) {
-        TmExeDM->PendingViewRect = DragView;
-        TmExeDM->PendingViewSource = nullptr;
-        TmExeDM->ViewMovePending = true;
-        TmExeDM->InvalidateBoardRect(FrontBounds());
+        TmExeDM->Window().MoveViewLater(DragView);
       }
       Repaint(Grow(Unite(GetCurrentPageRect(true), LastFrameRect), 2));
       if (CommToBLinkF) CommToBLinkF->MarkUndoStep();

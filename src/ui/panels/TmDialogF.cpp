@@ -212,8 +212,8 @@ void TTmDialogF::FormShow(int now) {
     engine.ToolDisplay |= kBarHiddenUntilShown;
   } else {
     const int slot = engine.FindButtonSlot(ToolButtonCode::Dialog);
-    const bool reachable = engine.ToolButtonsVisible && slot >= 0 &&
-                           !engine.ButtonRects[static_cast<std::size_t>(slot)].IsEmpty();
+    const bool reachable = engine.ToolBar().ToolButtonsVisible && slot >= 0 &&
+                           !engine.ToolBar().ButtonRects[static_cast<std::size_t>(slot)].IsEmpty();
     if (!reachable) engine.ToolDisplay |= kBarHiddenUntilShown;
   }
   HideOrShowCaption = (engine.ToolDisplay & kBarHiddenUntilShown) ? "表示" : "隠す";

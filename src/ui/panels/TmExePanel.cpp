@@ -89,7 +89,7 @@ void TTmExePanelF::FormShow() {
     CheckLayers();
     const TObj* root = BoardRoot.Get();
     const bool plainBackdrop = !root || root->GetPageBackground(root->CurPage) == 0;
-    DeleteUndoBuffEnabled = TmExeDM && (TmExeDM->UndoAvailable || TmExeDM->RedoAvailable);
+    DeleteUndoBuffEnabled = TmExeDM && (TmExeDM->ToolBar().UndoAvailable || TmExeDM->ToolBar().RedoAvailable);
     EraseAllEnabled = !FrontEmpty;
     EraseBKEnabled = !BackgroundEmpty || !plainBackdrop;
     SwapDrawBkEnabled = !(FrontEmpty && BackgroundEmpty && plainBackdrop);

@@ -78,9 +78,7 @@ void ShowOnPages(TTmExeDM& engine, TObj* target, bool nextOnly) {
   if (!self || !parentRef) return;
   if (nextOnly) {
     if (engine.DrawingChanged && parent == engine.BoardPart) {
-      engine.SaveCurrentDrawData();
-      engine.DrawingWritten = 1;
-      engine.DrawingChanged = 0;
+      engine.Window().WriteDrawingBack();
     }
     const int n = parent->CurPage + 1;
     if (n >= parent->PageCount()) engine.InsertPage(parent, false, false, false);

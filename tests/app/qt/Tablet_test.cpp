@@ -56,7 +56,7 @@ class Tablet : public ::testing::Test {
     form().Pointer().EnsureStylusModule();
     TTmExeDM& dm = *TmExeDM;
     dm.ButtonCount = 0;
-    dm.ToolButtonsVisible = false;
+    dm.ToolBar().ToolButtonsVisible = false;
     dm.PenByPressure = 0;
     for (std::size_t i = 1; i <= 5; ++i) {
       dm.PenKind[i] = 1;
