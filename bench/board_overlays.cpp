@@ -50,14 +50,14 @@ void BM_PaintSegment(benchmark::State& state) {
   TPaintedBoard& board = Board(static_cast<int>(state.range(0)));
   TRect area{300, 300, 312, 310};
   board.dm.InvalidateStrokeRect(area);
-  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(area, false));
+  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(area));
 }
 BENCHMARK(BM_PaintSegment)->Arg(1920)->Arg(3840)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PaintWholeBoard(benchmark::State& state) {
   TPaintedBoard& board = Board(static_cast<int>(state.range(0)));
   const TRect all = board.dm.FrontImage->Bounds;
-  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all, false));
+  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all));
 }
 BENCHMARK(BM_PaintWholeBoard)->Arg(1920)->Arg(3840)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -67,7 +67,7 @@ void BM_PaintWithQuickButtons(benchmark::State& state) {
   TBoard& board = PaintBoard();
   board.dm.ShowQuickButtons(TQuickKind::Part, 900, 600);
   const TRect all = board.dm.FrontImage->Bounds;
-  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all, false));
+  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all));
   board.dm.HideQuickButtons();
 }
 BENCHMARK(BM_PaintWithQuickButtons)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -76,7 +76,7 @@ void BM_PaintWithoutQuickButtons(benchmark::State& state) {
   TBoard& board = PaintBoard();
   board.dm.HideQuickButtons();
   const TRect all = board.dm.FrontImage->Bounds;
-  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all, false));
+  for (auto _ : state) benchmark::DoNotOptimize(board.dm.PaintBoard(all));
 }
 BENCHMARK(BM_PaintWithoutQuickButtons)->Unit(benchmark::kMillisecond)->UseRealTime();
 

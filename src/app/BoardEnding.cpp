@@ -182,7 +182,7 @@ void TBoardEnding::EndBoardSession() {
     Main.SetListBoardMode(false);
     FreeBoard();
     Main.Repaint().TakeViewChanged();
-    BusyDepth = 0;
+    Main.Busy().SetDepth(0);
     Main.SetPending(false);
     Main.SetRunActive(false);
     Main.SetEditorMode(true);

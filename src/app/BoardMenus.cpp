@@ -22,6 +22,7 @@
 #include "app/PopupViews.h"
 #include "app/CommandQueue.h"
 #include "board/TmExeDM.h"
+#include "core/BusyGuard.h"
 #include "core/CursorDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
@@ -32,16 +33,6 @@
 #include "ui/panels/TmDialogF.h"
 
 namespace {
-
-// Holds the command queue while the menu is open.
-struct TBusyHold {
-  TBusyHold() { ++BusyDepth; }
-  ~TBusyHold() {
-    if (BusyDepth > 0) --BusyDepth;
-  }
-  TBusyHold(const TBusyHold&) = delete;
-  TBusyHold& operator=(const TBusyHold&) = delete;
-};
 
 // The window's opacity while it is semi-transparent.
 constexpr int kSemiTransparent = 192;
@@ -78,7 +69,8 @@ void TBoardMenus::PopupBoardMenu(TObj* listItem) {
   TmExeDM->TmPopupMenuPopup();
   const TMenuItem* chosen = nullptr;
   {
-    TBusyHold hold;
+    // Holds the command queue while the menu is open.
+    TBusyScope hold;
     if (TPopupViews* popups = Main.Hints().Popups()) chosen = popups->PopupBoardMenu(TmExeDM->TmPopupMenu);
   }
   if (!chosen) return;

@@ -54,6 +54,9 @@ void TBoardRepaint::RunRepaintPass() {
   Main.SetPending(false);
   {
     TBusyScope busy;
+    // A paint only paints: no input, timer or other window's handler runs
+    // between two parts and finds the page half drawn.
+    TMessagePumpBlock pumpBlocked;
     try {
       if (TmExeDM && TmExeDM->ViewMovePending) {
         TmExeDM->ApplyPendingView();
@@ -273,7 +276,6 @@ void TBoardRepaint::RenderBoardRect(const TRect& rect) {
       }
       if (part->Kind == kKindControl || Meet(item.Bounds, board))
         part->DrawPart(img, board, item.Transform, shown, v.BoardScaleX, v.BoardScaleY);
-      PumpDuringBusyLoop();
     }
     TObj* selected = SelectedPart();
     if (selected && selected != shown) {

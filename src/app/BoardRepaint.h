@@ -19,7 +19,8 @@ class TBoardRepaint {
   TBoardRepaint(const TBoardRepaint&) = delete;
   TBoardRepaint& operator=(const TBoardRepaint&) = delete;
 
-  // The repaint half of the idle pass.
+  // The repaint half of the idle pass; the message pump is blocked
+  // throughout.
   void RunRepaintPass();
   // Adds a client rectangle to the area re-rendered by the next idle pass.
   void InvalidateBoardRect(const TRect& rect);

@@ -260,10 +260,10 @@ int TBoardSaving::SaveAsRunTimeExe(const std::string& chosen) {
   SetProgressTitle("実行形式保存中 - " + Main.BoardRoot()->Name, false);
   UpdateProgress("", -1);
   CurrentDesktop().SetScreenCursor(kCursorHourGlass);
-  ++BusyDepth;
+  Main.Busy().Raise();
   if (TmExeDM && Main.EditorMode()) TmExeDM->SaveAllDrawData();
   const int result = Main.BoardRoot()->SaveAsExe(path);
-  if (BusyDepth > 0) --BusyDepth;
+  Main.Busy().Lower();
   // The folder of the new program opens only when there is a program in it
   // to find; a failed write has said why.
   if (result == 0) {

@@ -104,6 +104,7 @@ TMainForRunF::TMainForRunF()
   MainForRunF = this;
   SetMemoryReleaser(ReleaseMainWindowCaches);
   SetCommandTable(Dispatch.get());
+  RegisterBusyGuard(&Held);
 }
 
 TMainForRunF::~TMainForRunF() {
@@ -111,6 +112,7 @@ TMainForRunF::~TMainForRunF() {
   Root.reset();
   TempFiles->Remove();
   if (CurrentCommandTable() == Dispatch.get()) SetCommandTable(nullptr);
+  if (&BusyGuard() == &Held) RegisterBusyGuard(nullptr);
   if (MainForRunF == this) {
     MainForRunF = nullptr;
     SetMemoryReleaser(nullptr);
@@ -135,7 +137,7 @@ bool TMainForRunF::InShownBoard(const TObj* part) const {
 void TMainForRunF::ResetInputState() {
   ResetMessagePumpGuard();
   ResetProgressRestoreCount();
-  BusyDepth = 0;
+  Held.SetDepth(0);
   Queue->EndExecuting();
   Pointers->ResetState();
 }
@@ -145,7 +147,7 @@ void TMainForRunF::RunPending() {
 }
 
 bool TMainForRunF::PassHeld() const {
-  return BusyDepth > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
+  return Held.Depth() > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
          MessagePumpGuardCount() > 0;
 }
 

@@ -48,6 +48,7 @@
 
 #include "app/InsertOffer.h"
 #include "core/BoardViewport.h"
+#include "core/BusyGuard.h"
 #include "core/Rect.h"
 
 class TAutoPageShow;
@@ -225,6 +226,10 @@ class TMainForRunF {
   void RepaintNow();
   // After a failure: every hold and the pointer state back to rest.
   void ResetInputState();
+  // The hold that queued commands, the repaint pass and the run loop's tick
+  // wait for while work that must not be interrupted runs (a rendering, a
+  // save, the open board menu); the layers below reach it as BusyGuard().
+  TBusyGuard& Busy() { return Held; }
   // Drops what refers to the part or a part inside it (the run engine's
   // selection); page -1: the part is gone, else it left that page.
   void ForgetPartReferences(TObj* part, TObj* replacement, int page, TObj* source);
@@ -265,6 +270,7 @@ class TMainForRunF {
   bool Pending = false;
   bool CloseAsked = false;
   bool PeriodicCheckBusy = false;
+  TBusyCount Held;
 
   // Made in this order, and gone in the opposite one: a feature's
   // registrations and references point only at those made before it.

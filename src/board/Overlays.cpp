@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "board/EngineHost.h"
@@ -163,21 +162,26 @@ TPlaneSteps PlaneSteps(const TRect& view, std::int32_t boardWidth, std::int32_t 
   return steps;
 }
 
+TPaintNestingHold::TPaintNestingHold(TTmExeDM& engine) : Engine(engine) {
+  ++Engine.PaintNesting;
+  BlockMessagePump();
+}
+
+TPaintNestingHold::~TPaintNestingHold() {
+  UnblockMessagePump();
+  --Engine.PaintNesting;
+}
+
 std::unique_ptr<TImg> TTmExeDM::PaintDirtyRect() {
   if (!DirtyRectValid) return nullptr;
-  TDirtyPieces area = TakeDirtyArea();
-  PumpDuringBusyLoop();
-  if (DirtyRectValid) {
-    const TDirtyPieces added = TakeDirtyArea();
-    for (const TRect& piece : added.Pieces()) area.Add(piece);
-  }
+  const TDirtyPieces area = TakeDirtyArea();
   std::unique_ptr<TImg> last;
   for (const TRect& piece : area.Pieces())
-    if (std::unique_ptr<TImg> painted = PaintBoard(piece, true)) last = std::move(painted);
+    if (std::unique_ptr<TImg> painted = PaintBoard(piece)) last = std::move(painted);
   return last;
 }
 
-std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
+std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect) {
   if (!BoardPart || !FrontImage || !FrontImage->HasPixels() || !DrawBuffer) return nullptr;
   const TRect area = IntersectRects(rect, FrontImage->Bounds);
   if (area.IsEmpty()) return nullptr;
@@ -196,8 +200,6 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
       PageDownState += 100;
     }
     UpdatePageDownButton();
-    std::optional<TMessagePumpBlock> pumpBlocked;
-    if (!pump) pumpBlocked.emplace();
     if (DirtyRectValid) {
       const TRect waiting = DirtyPieces.Bounds();
       if (IntersectRects(waiting, area) == waiting) DirtyRectValid = 0;
@@ -254,7 +256,6 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect, bool pump) {
     PaintToolButtonFaces(t, area);
     PaintQuickButtons(t, area);
     PaintSoftKeyboard(t, area);
-    if (pump) PumpDuringBusyLoop();
     BoardPresenter().PaintBoardImage(t, area);
   }
   if (DirtyRectValid) BoardPresenter().SetPending();

@@ -869,10 +869,9 @@ class TTmExeDM : public BoardConfig {
   TDirtyPieces TakeDirtyArea();
   // Paints one area of the board with every overlay and presents it in the
   // main window; the picture is handed back too, unless it was painted
-  // straight into the window's picture (BoardPictureFor). pump serves
-  // pending messages once before the picture is shown, else the pump is
-  // blocked throughout.
-  std::unique_ptr<TImg> PaintBoard(const TRect& rect, bool pump);
+  // straight into the window's picture (BoardPictureFor). The message pump
+  // is blocked throughout.
+  std::unique_ptr<TImg> PaintBoard(const TRect& rect);
   // A rectangle of board pixels as front-image pixels through the view; with
   // mark, the page's drawing counts as changed and the area is repainted.
   TRect InvalidateViewRect(const TRect& rect, bool mark);
@@ -971,11 +970,13 @@ class TTmExeDM : public BoardConfig {
 };
 
 // Holds the engine's PaintNesting raised for its lifetime, so that every way
-// out of a paint or a presentation lowers it again.
+// out of a paint or a presentation lowers it again. The message pump is
+// blocked meanwhile: no input, timer or other window's handler runs between
+// two halves of a paint and changes what is being painted.
 class TPaintNestingHold {
  public:
-  explicit TPaintNestingHold(TTmExeDM& engine) : Engine(engine) { ++Engine.PaintNesting; }
-  ~TPaintNestingHold() { --Engine.PaintNesting; }
+  explicit TPaintNestingHold(TTmExeDM& engine);
+  ~TPaintNestingHold();
   TPaintNestingHold(const TPaintNestingHold&) = delete;
   TPaintNestingHold& operator=(const TPaintNestingHold&) = delete;
 

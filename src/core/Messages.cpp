@@ -12,8 +12,6 @@
 #include "core/Progress.h"
 #include "platform/Desktop.h"
 
-int BusyDepth = 0;
-
 namespace {
 
 enum class TRemembered { None, Main, Other };
@@ -28,9 +26,9 @@ struct TMessageState {
   int pumpGuard = 0;
   int busyDepth = 0;
   int savedCursor = kCursorDefault;
+  int progressOnly = 0;
   int busyLoopStamp = -1;
   std::uint8_t busyLoopCount = 0;
-  std::vector<TBusyLoopPump> busyLoopPumps;
   bool (*runLive)() = nullptr;
   TDesktopControl* modalWindow = nullptr;
   int boxesShown = 0;
@@ -315,8 +313,15 @@ void ProcessMessagesGuarded() {
       if (gState.pumpGuard > 0) --gState.pumpGuard;
     }
   } lower;
-  CurrentDesktop().ProcessEvents();
+  if (gState.progressOnly > 0)
+    CurrentDesktop().ProcessProgressEvents();
+  else
+    CurrentDesktop().ProcessEvents();
 }
+
+TProgressOnlyPump::TProgressOnlyPump() { ++gState.progressOnly; }
+
+TProgressOnlyPump::~TProgressOnlyPump() { --gState.progressOnly; }
 
 void BlockMessagePump() { ++gState.pumpGuard; }
 
@@ -336,20 +341,11 @@ void PumpDuringBusyLoop() {
       static_cast<unsigned>(kBusyLoopIntervalMs))
     return;
   gState.busyLoopStamp = now;
-  // A pump may add or remove pumps: the list is walked by index.
-  for (std::size_t i = 0; i < gState.busyLoopPumps.size(); ++i) gState.busyLoopPumps[i]();
   if (CurrentDesktop().ActiveForm() == TActiveForm::Main) ProcessMessagesGuarded();
   if (gState.busyLoopCount++ % 4 == 0 && gState.runLive && gState.runLive()) sched_yield();
 }
 
 void NoteEventLoopTurn() { gState.busyLoopStamp = MillisecondsOfDay(); }
-
-void AddBusyLoopPump(TBusyLoopPump pump) {
-  if (pump && std::find(gState.busyLoopPumps.begin(), gState.busyLoopPumps.end(), pump) == gState.busyLoopPumps.end())
-    gState.busyLoopPumps.push_back(pump);
-}
-
-void RemoveBusyLoopPump(TBusyLoopPump pump) { std::erase(gState.busyLoopPumps, pump); }
 
 void SetBusyLoopYieldTest(bool (*runLive)()) { gState.runLive = runLive; }
 

@@ -74,27 +74,29 @@ void BlockMessagePump();
 int UnblockMessagePump();
 void ResetMessagePumpGuard();
 // Called in every pass of long loops and of the run engine's steps: at most
-// once every 10 ms it runs the pumps that keep sound fed, pumps messages
-// while the main window is the active form and, every fourth time while a
-// board run is live, gives up the rest of the time slice.
+// once every 10 ms it pumps messages while the main window is the active
+// form and, every fourth time while a board run is live, gives up the rest
+// of the time slice. Sound is fed by the sound modules' own timers, not
+// here; a paint blocks the pump, so that nothing runs between its halves.
 void PumpDuringBusyLoop();
 // The event loop has just handed over an event, having pumped what waited:
 // the work the event starts is a busy loop from now on, so that a short one
 // (a pen's move and its paint) neither pumps nor gives up its time slice.
 void NoteEventLoopTurn();
-// The pumps are installed by the modules that own them (the sound mixer, the
-// microphone of record parts); a pump is listed once.
-using TBusyLoopPump = void (*)();
-void AddBusyLoopPump(TBusyLoopPump pump);
-void RemoveBusyLoopPump(TBusyLoopPump pump);
 // The test whether a board run is live (none: never).
 void SetBusyLoopYieldTest(bool (*runLive)());
 int MessagePumpGuardCount();
 
-// Nesting count of operations that the command queue, the repaint and the run
-// loop must not interrupt (renderings, saves, modal edits); they wait while it
-// is above 0.
-extern int BusyDepth;
+// While one lives (a save), the guarded pump serves the progress window
+// alone: its paint and its Cancel button. No input, timer or other window's
+// handler runs until it ends.
+class TProgressOnlyPump {
+ public:
+  TProgressOnlyPump();
+  ~TProgressOnlyPump();
+  TProgressOnlyPump(const TProgressOnlyPump&) = delete;
+  TProgressOnlyPump& operator=(const TProgressOnlyPump&) = delete;
+};
 
 // Holds the message pump blocked for its lifetime, so that every way out of
 // the blocked work unblocks it again.

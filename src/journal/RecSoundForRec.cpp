@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/Clock.h"
-#include "core/Messages.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "media/sound/SoundObjData.h"
@@ -23,7 +22,6 @@ TRecSoundForRecF* RecSoundForRecF = nullptr;
 
 namespace {
 
-constexpr int kWatchdogGapMs = 1000;
 // Where the sound parts of a record part stand: five to a row, 64 apart.
 constexpr int kSoundsPerRow = 5;
 constexpr int kSoundSpacing = 64;
@@ -32,10 +30,6 @@ constexpr std::uint8_t kSoundMouseFlags = 4;
 constexpr std::int32_t kSoundConnectorRadius = 10;
 // A slot's stream stops growing where a sound stream could no longer hold it.
 constexpr std::int64_t kMostSlotBytes = INT32_MAX - TSoundHeader::kSize - TAudioInput::kBufferBytes;
-
-void PumpRecSound() {
-  if (RecSoundForRecF) RecSoundForRecF->Pump();
-}
 
 std::int64_t ByteRate(const TWaveFormat& format) { return std::int64_t{format.AvgBytesPerSec}; }
 
@@ -64,13 +58,9 @@ TObj* MakeSoundPart(TObj& record) {
 
 }  // namespace
 
-TRecSoundForRecF::TRecSoundForRecF() {
-  RecSoundForRecF = this;
-  AddBusyLoopPump(PumpRecSound);
-}
+TRecSoundForRecF::TRecSoundForRecF() { RecSoundForRecF = this; }
 
 TRecSoundForRecF::~TRecSoundForRecF() {
-  RemoveBusyLoopPump(PumpRecSound);
   TimerEnabled = false;
   Device.reset();
   for (TSlot& slot : Slots) FreeSlot(slot);
@@ -94,13 +84,12 @@ void TRecSoundForRecF::OpenDevice() {
   // recordings silent rather than dividing by a byte rate of 0.
   if (!wanted.IsPlayable()) return;
   std::unique_ptr<TAudioInput> device = OpenAudioInput(wanted);
-  if (!device || !(device->Format == wanted)) return;
+  if (!device || !(device->Format() == wanted)) return;
   Device = std::move(device);
   Format = format;
   TakenBytes = 0;
   Ignore = false;
   TimerEnabled = true;
-  LastPump = MillisecondsOfDay();
 }
 
 void TRecSoundForRecF::CloseDevice() {
@@ -176,7 +165,7 @@ void TRecSoundForRecF::StartFor(TObj* recordPart) {
   // captured before.
   std::int64_t sinceStep = 0;
   if (!Ignore && SimMainF) sinceStep = std::clamp(MillisecondsSince(SimMainF->LastStepClock), 0, kStepMs);
-  const std::uint64_t captured = Device->FedBytes - Device->DroppedBytes;
+  const std::uint64_t captured = Device->KeptBytes();
   const std::int64_t pending = static_cast<std::int64_t>(captured >= TakenBytes ? captured - TakenBytes : 0);
   slot.ByteCount = sinceStep * ByteRate(Format) / 1000 - pending;
 }
@@ -218,16 +207,15 @@ void TRecSoundForRecF::FreeSlot(TSlot& slot) {
 void TRecSoundForRecF::Pump() {
   if (!RunInProgress() || Pumping) return;
   Pumping = true;
-  LastPump = MillisecondsOfDay();
   ProcessPending(TAudioInput::kBuffers);
   Pumping = false;
 }
 
 void TRecSoundForRecF::RecSoundForRecTimerTimer() {
-  if (TimerEnabled && MillisecondsBetween(MillisecondsOfDay(), LastPump) > kWatchdogGapMs) Pump();
+  if (TimerEnabled) Pump();
 }
 
-bool TRecSoundForRecF::WatchdogNeeded() const { return TimerEnabled && !Ignore && RunInProgress(); }
+bool TRecSoundForRecF::TimerNeeded() const { return TimerEnabled && RunInProgress(); }
 
 void TRecSoundForRecF::ProcessPending(int limit) {
   TAudioInput* device = Device.get();

@@ -27,13 +27,15 @@ struct TSoundClip {
 // recording ends, started at its moment by the record part's playback.
 //
 // Everything runs on the user-interface thread: the input is drained by
-// Pump (from the busy-loop pump, a 100 ms watchdog and the operations
-// below), never by a thread of its own.
+// Pump (from the input's own 100 ms timer and the operations below), never
+// by a thread of its own. Work that keeps the event loop from turning (a
+// paint, a save) loses nothing while the input's ring holds what came
+// meanwhile: about a second and a half of CD-quality sound.
 //
 // One instance for the process (`RecSoundForRecF`, null while none exists).
 class TRecSoundForRecF {
  public:
-  static constexpr int kWatchdogMs = 100;
+  static constexpr int kTimerMs = 100;
 
   TRecSoundForRecF();
   ~TRecSoundForRecF();
@@ -63,11 +65,11 @@ class TRecSoundForRecF {
   // Takes what the input captured since the last time: only while a board
   // runs, never nested.
   void Pump();
-  // The 100 ms watchdog: pumps when nothing did for a second.
+  // The input's 100 ms timer: pumps.
   void RecSoundForRecTimerTimer();
-  // Whether the watchdog has anything to watch: an open input whose sound
-  // is kept while a board runs.
-  bool WatchdogNeeded() const;
+  // Whether the timer has anything to take: an open input while a board
+  // runs.
+  bool TimerNeeded() const;
   // Processes what the input still holds and closes it.
   void CloseDevice();
 
@@ -79,8 +81,6 @@ class TRecSoundForRecF {
   std::unique_ptr<TAudioInput> Device;
   TWaveFormat Format;
   bool TimerEnabled = false;
-  // Milliseconds since midnight of the last pump.
-  int LastPump = 0;
   // The largest level (highest minus lowest sample, in 8-bit steps) written
   // since it was cleared.
   int Peak = 0;

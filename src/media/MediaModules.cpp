@@ -26,24 +26,27 @@ class TMediaRunHost final : public TRunMediaHost {
 
 TMediaRunHost RunHost;
 
-void RunMixer() {
-  if (WaveM) WaveM->WaveTimerTimer();
-}
-
 }  // namespace
 
 TMediaModules::TMediaModules() : wave_(std::make_unique<TWaveM>()) {
   SetRunMediaHost(&RunHost);
-  AddBusyLoopPump(RunMixer);
   SetBusyLoopYieldTest(RunLive);
 }
 
 TMediaModules::~TMediaModules() {
   SetBusyLoopYieldTest(nullptr);
-  RemoveBusyLoopPump(RunMixer);
   SetRunMediaHost(nullptr);
   FreeMidiModule();
   wave_.reset();
+}
+
+bool MixerTimerNeeded() {
+  // A preview on no device plays by being asked how far it is.
+  return WaveM && ((WaveM->OutputActive && WaveM->DeviceOpen() && !WaveM->OutputPaused) || WaveM->PreviewOpen());
+}
+
+void RunMixerTimer() {
+  if (WaveM) WaveM->WaveTimerTimer();
 }
 
 bool MediaModuleTimersNeeded() {

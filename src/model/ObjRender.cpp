@@ -52,9 +52,6 @@ TRenderPass::~TRenderPass() {
   UnblockMessagePump();
 }
 
-TBusyScope::TBusyScope() { ++BusyDepth; }
-TBusyScope::~TBusyScope() { --BusyDepth; }
-
 // ---- The draw list ----
 
 void TObj::TakeDrawState() {

@@ -2,7 +2,9 @@
 // save numbers the tree, rewrites the stream "/" and hands the container to
 // one of its layout writers; around that it brings the board's other streams
 // up to date and keeps the run loop, the message pump and the record parts
-// away from the tree while it is written.
+// away from the tree while it is written. Whatever pumps messages meanwhile
+// serves the progress window alone: no input, timer or other window's
+// handler runs between two steps of a save.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "core/FileServices.h"
 #include "core/HeaderIcon.h"
 #include "core/Img.h"
@@ -76,11 +79,11 @@ class TBusy {
  public:
   ~TBusy() { End(); }
   void Raise() {
-    if (!Raised) ++BusyDepth;
+    if (!Raised) BusyGuard().Raise();
     Raised = true;
   }
   void End() {
-    if (Raised) --BusyDepth;
+    if (Raised) BusyGuard().Lower();
     Raised = false;
   }
 
@@ -235,6 +238,7 @@ enum class TJpegForm { Current, Old };
 // always anew with a thumbnail of the board's full size.
 int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
   TOneErrorBox oneBox;
+  TProgressOnlyPump progressOnly;
   TPFile* file = part.GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -288,6 +292,7 @@ int SaveJpegBoard(TObj& part, const std::string& path, TJpegForm form) {
 
 int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
   TOneErrorBox oneBox;
+  TProgressOnlyPump progressOnly;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -334,6 +339,7 @@ int TObj::SaveBoard(const std::string& path, bool fast, int compression) {
 
 int TObj::SaveAsExe(const std::string& path) {
   TOneErrorBox oneBox;
+  TProgressOnlyPump progressOnly;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");
@@ -384,6 +390,7 @@ int TObj::SaveCopyAs(const std::string& path) {
 
 int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   TOneErrorBox oneBox;
+  TProgressOnlyPump progressOnly;
   TPFile* file = GetPFile();
   if (!file) {
     ShowErrorMessage("Obj Save No PFile");

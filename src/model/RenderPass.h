@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BusyGuard.h"
 #include "model/DrawItem.h"
 
 // Holds the guarded message pump for the collecting and painting of one
@@ -16,15 +17,6 @@ class TRenderPass {
 
  private:
   bool Restore;
-};
-
-// Holds the run loop for a whole rendering, its extra layers included.
-class TBusyScope {
- public:
-  TBusyScope();
-  ~TBusyScope();
-  TBusyScope(const TBusyScope&) = delete;
-  TBusyScope& operator=(const TBusyScope&) = delete;
 };
 
 // trunc of a page position into an index; positions that are not numbers or

@@ -177,26 +177,20 @@ std::unique_ptr<TAudioOutput> OpenAudioOutput(const TAudioFormat& format) {
 
 // ---- Inputs ----
 
-TAudioInput::TAudioInput(const TAudioFormat& format)
-    : Format(format), ring_(static_cast<std::size_t>(kBuffers) * kBufferBytes) {}
+TAudioInputRing::TAudioInputRing() : ring_(static_cast<std::size_t>(kBuffers) * kBufferBytes) {}
 
-std::uint64_t TAudioInput::ProcessedUSecs() const {
-  const std::uint64_t perSecond = static_cast<std::uint64_t>(std::max(1, Format.Rate * Format.FrameBytes()));
-  return FedBytes * 1000000 / perSecond;
-}
-
-std::span<const std::uint8_t> TAudioInput::NextBuffer() const {
+std::span<const std::uint8_t> TAudioInputRing::NextBuffer() const {
   if (waiting_ == 0) return {};
   return {ring_.data() + static_cast<std::size_t>(take_) * kBufferBytes, static_cast<std::size_t>(kBufferBytes)};
 }
 
-void TAudioInput::ReleaseBuffer() {
+void TAudioInputRing::ReleaseBuffer() {
   if (waiting_ == 0) return;
   take_ = (take_ + 1) % kBuffers;
   --waiting_;
 }
 
-void TAudioInput::Feed(const std::uint8_t* data, std::size_t count) {
+void TAudioInputRing::Feed(const std::uint8_t* data, std::size_t count) {
   FedBytes += count;
   while (count > 0) {
     if (waiting_ == kBuffers) {
@@ -217,13 +211,13 @@ void TAudioInput::Feed(const std::uint8_t* data, std::size_t count) {
 }
 
 TFileAudioInput::TFileAudioInput(const TAudioFormat& format, std::vector<std::uint8_t> samples)
-    : TAudioInput(format), samples_(std::move(samples)), lastClock_(ReadSteadyClock()) {}
+    : TRingAudioInput(format), samples_(std::move(samples)), lastClock_(ReadSteadyClock()) {}
 
 void TFileAudioInput::Poll() {
-  std::uint64_t due = DueBytes(Format, lastClock_, dueMicroBytes_);
+  std::uint64_t due = DueBytes(Format(), lastClock_, dueMicroBytes_);
   while (due > 0 && !samples_.empty()) {
     const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(due, samples_.size() - next_));
-    Feed(samples_.data() + next_, piece);
+    Ring.Feed(samples_.data() + next_, piece);
     next_ = (next_ + piece) % samples_.size();
     due -= piece;
   }

@@ -12,7 +12,8 @@
 // device's own implementations; where no device exists (test machines,
 // programs without a desktop) a null output stands in that takes bytes at
 // the pace of the program's clock, and no input opens. Everything runs on
-// the user-interface thread.
+// the user-interface thread, except that a device's output may take its
+// bytes on a thread of its own (TAudioPull).
 
 // Linear PCM: 8-bit samples are unsigned, 16-bit ones signed; with two
 // channels a frame is the left sample followed by the right one.
@@ -27,7 +28,10 @@ struct TAudioFormat {
   bool operator==(const TAudioFormat&) const = default;
 };
 
-// Where an output takes the bytes it plays.
+// Where an output takes the bytes it plays. A device's output calls Pull on
+// its own thread, as a sound card reads its buffer: a source shares with
+// the user-interface thread only bytes it reads under a lock that every
+// write into them holds too.
 class TAudioPull {
  public:
   virtual ~TAudioPull() = default;
@@ -36,7 +40,8 @@ class TAudioPull {
 };
 
 // One opened output. It takes bytes from its source as it plays them; the
-// play position is what it has taken, never a wall clock.
+// play position is what it has taken, never a wall clock. Its operations
+// are called on the user-interface thread.
 class TAudioOutput {
  public:
   virtual ~TAudioOutput() = default;
@@ -105,32 +110,23 @@ TAudioOutputFactory SetAudioOutputFactory(TAudioOutputFactory factory);
 // writes that file (later outputs of the process write "NAME-1.wav", …).
 std::unique_ptr<TAudioOutput> OpenAudioOutput(const TAudioFormat& format);
 
-// One opened input. What the device captures goes, in order, into a ring of
-// 128 buffers of 2048 bytes; a buffer is handed out once full and used
-// again only after it has been released. Captured bytes that find all 128
-// buffers waiting are dropped, never written over a waiting buffer.
-class TAudioInput {
+// The ring of 128 buffers of 2048 bytes that an input captures into, in
+// order; a buffer is handed out once full and used again only after it has
+// been released. Captured bytes that find all 128 buffers waiting are
+// dropped, never written over a waiting buffer.
+class TAudioInputRing {
  public:
   static constexpr int kBuffers = 128;
   static constexpr int kBufferBytes = 2048;
 
-  explicit TAudioInput(const TAudioFormat& format);
-  virtual ~TAudioInput() = default;
-  TAudioInput(const TAudioInput&) = delete;
-  TAudioInput& operator=(const TAudioInput&) = delete;
-
-  // Takes what the device captured since the last call into the ring.
-  virtual void Poll() {}
-  // Microseconds of sound captured since the start.
-  virtual std::uint64_t ProcessedUSecs() const;
+  TAudioInputRing();
 
   // The oldest full buffer not yet released; empty while none waits.
   std::span<const std::uint8_t> NextBuffer() const;
   void ReleaseBuffer();
-  // Appends captured bytes to the ring.
+  // Appends captured bytes.
   void Feed(const std::uint8_t* data, std::size_t count);
 
-  const TAudioFormat Format;
   std::uint64_t FedBytes = 0;
   std::uint64_t DroppedBytes = 0;
 
@@ -141,10 +137,49 @@ class TAudioInput {
   int filled_ = 0;   // bytes in the buffer being filled, (take_ + waiting_) % kBuffers
 };
 
+// One opened input: what it captures comes out in buffers of a ring
+// (TAudioInputRing).
+class TAudioInput {
+ public:
+  static constexpr int kBuffers = TAudioInputRing::kBuffers;
+  static constexpr int kBufferBytes = TAudioInputRing::kBufferBytes;
+
+  virtual ~TAudioInput() = default;
+
+  virtual TAudioFormat Format() const = 0;
+  // Takes what the device captured since the last call into the ring.
+  virtual void Poll() = 0;
+  // The oldest full buffer not yet released; empty while none waits.
+  virtual std::span<const std::uint8_t> NextBuffer() const = 0;
+  virtual void ReleaseBuffer() = 0;
+  // Bytes captured since the start that the ring took (none it dropped).
+  virtual std::uint64_t KeptBytes() const = 0;
+};
+
+// An input over a ring of its own: what an input adds is Poll, which feeds
+// the ring.
+class TRingAudioInput : public TAudioInput {
+ public:
+  explicit TRingAudioInput(const TAudioFormat& format) : format_(format) {}
+  TRingAudioInput(const TRingAudioInput&) = delete;
+  TRingAudioInput& operator=(const TRingAudioInput&) = delete;
+
+  TAudioFormat Format() const final { return format_; }
+  std::span<const std::uint8_t> NextBuffer() const final { return Ring.NextBuffer(); }
+  void ReleaseBuffer() final { Ring.ReleaseBuffer(); }
+  std::uint64_t KeptBytes() const final { return Ring.FedBytes - Ring.DroppedBytes; }
+
+ protected:
+  TAudioInputRing Ring;
+
+ private:
+  const TAudioFormat format_;
+};
+
 // A file input for trials on machines without a microphone
 // (TARMOLA_SOUND_INPUT=in.wav): the file's samples are captured at the pace
 // of the program's clock, over and over.
-class TFileAudioInput final : public TAudioInput {
+class TFileAudioInput final : public TRingAudioInput {
  public:
   TFileAudioInput(const TAudioFormat& format, std::vector<std::uint8_t> samples);
   void Poll() override;

@@ -155,6 +155,11 @@ class TDesktop {
 
   // Delivers every pending event once.
   virtual void ProcessEvents() = 0;
+  // Delivers the progress window's own pending events once: its paint and
+  // a click on its Cancel button. Input for the other windows is refused,
+  // as a modal window refuses it; timers, sockets and the other windows'
+  // events wait for the next full pump.
+  virtual void ProcessProgressEvents() = 0;
   virtual bool IsApplicationActive() = 0;
   virtual TActiveForm ActiveForm() = 0;
 
@@ -227,6 +232,7 @@ class TNullDesktop : public TDesktop {
   void ProgressChanged(const TProgressF& form) override {}
   void RepaintProgress(const TProgressF& form) override {}
   void ProcessEvents() override {}
+  void ProcessProgressEvents() override {}
   bool IsApplicationActive() override { return false; }
   TActiveForm ActiveForm() override { return TActiveForm::None; }
   bool MainFormExists() override { return false; }

@@ -20,6 +20,18 @@
 
 TPrintF* PrintF = nullptr;
 
+namespace {
+
+class TNoPrintFView final : public TPrintFView {
+ public:
+  bool IsVisible() const override { return false; }
+  void ShowWindow(bool) override {}
+  bool MouseButtonHeld() const override { return false; }
+  void Changed() override {}
+};
+
+}  // namespace
+
 TPrintF::TPrintF() { PrintF = this; }
 
 TPrintF::~TPrintF() {
@@ -27,8 +39,8 @@ TPrintF::~TPrintF() {
 }
 
 TPrintFView& TPrintF::CurrentView() const {
-  static TPrintFView neutral;
-  return View ? *View : neutral;
+  static TNoPrintFView none;
+  return View ? *View : none;
 }
 
 void TPrintF::AddLine(const std::string& text) {

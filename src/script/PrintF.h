@@ -8,17 +8,18 @@
 class TObj;
 
 // What the message window needs from its window on the screen and from the
-// program around it. The window's view implements it; without a view (tests,
-// start-up) the neutral answers stand: nothing is visible and nothing held.
+// program around it. The window's view implements it; without a view
+// (start-up, a program without windows) the message window answers as a
+// window that never shows: nothing is visible and no button held.
 class TPrintFView {
  public:
   virtual ~TPrintFView() = default;
-  virtual bool IsVisible() const { return false; }
+  virtual bool IsVisible() const = 0;
   // Shows the window; giveBack: the window that had the foreground gets it back.
-  virtual void ShowWindow(bool giveBack) {}
-  virtual bool MouseButtonHeld() const { return false; }
+  virtual void ShowWindow(bool giveBack) = 0;
+  virtual bool MouseButtonHeld() const = 0;
   // The memo, the speed box or the timer changed.
-  virtual void Changed() {}
+  virtual void Changed() = 0;
 };
 
 // The message window: producers (statement runs, the trace, the equation

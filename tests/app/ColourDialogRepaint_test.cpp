@@ -104,10 +104,10 @@ TEST_F(ColourDialogRepaint, NoQueuedCommandNorStepRunsUnderTheOpenDialog) {
 TEST_F(ColourDialogRepaint, WhileARenderingIsUnderWayTheChangeWaitsForTheNextPass) {
   desktop.AnswerPanel<TColorEditDialogF>([&](TColorEditDialogF& dialog) {
     dialog.FormShow();
-    ++BusyDepth;
+    main.Busy().Raise();
     main.SetPending(false);
     dialog.PalEditExit(TColourSheet::Hsb, 0, "240");
-    --BusyDepth;
+    main.Busy().Lower();
     EXPECT_TRUE(Reddish(ShownAtPart())) << "no repaint inside a rendering";
     EXPECT_TRUE(main.WorkPending());
     dialog.OKBtnClick();

@@ -43,14 +43,14 @@ class CommandQueue : public ::testing::Test {
     // It fails in the middle of its work, its holds still raised.
     main.Dispatcher().Register(kThrows, [this](TEventData& item) {
       Ran.push_back(CodeNumber(item.Code));
-      ++BusyDepth;
+      main.Busy().Raise();
       BlockMessagePump();
       throw std::runtime_error("command failed");
     });
   }
   ~CommandQueue() override {
     ResetMessagePumpGuard();
-    BusyDepth = 0;
+    main.Busy().SetDepth(0);
     sim.RunInProgress = false;
     sim.RunLive = false;
   }
@@ -104,7 +104,7 @@ TEST_F(CommandQueue, AThrowingCommandResetsTheInputStateAndLeavesTheRestQueued) 
   main.ProcessPending();
   EXPECT_EQ(part->Name, "first");
   ASSERT_EQ(main.Commands().Queued().size(), 1u);
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(main.Busy().Depth(), 0);
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   EXPECT_FALSE(main.Commands().ExecutingCommands());
   main.ProcessPending();
@@ -115,14 +115,14 @@ TEST_F(CommandQueue, HoldsKeepTheQueueAndTheWorkPending) {
   main.Commands().PostCommand(nullptr, 0, kPosted);
   for (int hold = 0; hold < 3; ++hold) {
     SCOPED_TRACE(hold);
-    if (hold == 0) BusyDepth = 1;
+    if (hold == 0) main.Busy().SetDepth(1);
     if (hold == 1) dm.PaintNesting = 1;
     if (hold == 2) BlockMessagePump();
     main.SetPending(false);
     main.ProcessPending();
     EXPECT_TRUE(main.WorkPending());
     EXPECT_TRUE(Ran.empty());
-    BusyDepth = 0, dm.PaintNesting = 0;
+    main.Busy().SetDepth(0), dm.PaintNesting = 0;
     ResetMessagePumpGuard();
   }
   main.ProcessPending();

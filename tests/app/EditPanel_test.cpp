@@ -150,13 +150,13 @@ TEST_F(EditPanel, FixedAndMovableOnTheBoardSetEveryPart) {
 }
 
 TEST_F(EditPanel, BusyCounterComesBackAfterTheQueueRan) {
-  BusyDepth = 1;
+  main.Busy().SetDepth(1);
   main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   Choose(-1);
   RunEditPanel(dm, nullptr, -1);
   EXPECT_TRUE(main.Commands().Queued().empty());
-  EXPECT_EQ(BusyDepth, 1);
-  BusyDepth = 0;
+  EXPECT_EQ(main.Busy().Depth(), 1);
+  main.Busy().SetDepth(0);
 }
 
 TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/BusyGuard.h"
 #include "app/InputFixture.h"
 #include "app/PopupViews.h"
 #include "app/CommandQueue.h"
@@ -255,7 +256,7 @@ TEST_F(HintsAndMenu, TheMenuOpensOnCommandNineAndItsItemRunsItsCommand) {
   RunQueue();
   EXPECT_EQ(popups.Menus, 1);
   EXPECT_NEAR(part->Angle, std::numbers::pi / 2, 1e-12);
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
   // The menu was prepared for the part.
   EXPECT_EQ(FindMenuItem(popups.Opened, "SelectPageMItem")->Caption, "部品のﾍﾟｰｼﾞ(&P)");
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -176,34 +177,36 @@ TEST_F(ListBoard, EachTileShowsItsOwnPicture) {
   EXPECT_EQ(checked, 3);
 }
 
-// What runs while a tile's picture decodes: each turn of the busy loop is
-// counted and moves the clock on, so that the next turn is due; the first
-// turn may do what the user would meanwhile.
-struct TDecodeTurns {
-  static inline TFakeClock* Clock = nullptr;
-  static inline int Turns = 0;
-  static inline std::function<void()> First;
-  static void Turn() {
-    ++Turns;
-    Clock->Advance(10);
-    if (First) std::exchange(First, nullptr)();
-  }
-};
-
+// What runs while a tile's picture decodes: each pass of the event loop
+// that the busy loop asks for is counted and moves the clock on, so that the
+// next turn is due; the first pass may do what the user would meanwhile.
 class ListBoardDecoding : public ListBoard {
  protected:
+  struct TTurns {
+    TFakeClock* Clock = nullptr;
+    int Count = 0;
+    std::function<void()> First;
+  };
+
   ListBoardDecoding() {
-    TDecodeTurns::Clock = &clock;
-    TDecodeTurns::Turns = 0;
     NoteEventLoopTurn();
     clock.Advance(10);
-    AddBusyLoopPump(&TDecodeTurns::Turn);
+    Arm(desktop, turns);
   }
-  ~ListBoardDecoding() override {
-    RemoveBusyLoopPump(&TDecodeTurns::Turn);
-    TDecodeTurns::First = nullptr;
+  // A pass asked for after the fixture went finds nothing to count.
+  static void Arm(TRecordingDesktop& desktop, std::weak_ptr<TTurns> weak) {
+    desktop.OnNextPump([&desktop, weak] {
+      const std::shared_ptr<TTurns> t = weak.lock();
+      if (!t) return;
+      ++t->Count;
+      t->Clock->Advance(10);
+      Arm(desktop, weak);
+      if (t->First) std::exchange(t->First, nullptr)();
+    });
   }
+
   TFakeClock clock;
+  const std::shared_ptr<TTurns> turns = std::make_shared<TTurns>(TTurns{&clock, 0, nullptr});
 };
 
 TEST_F(ListBoardDecoding, TheProgramGoesOnWhileATilesPictureDecodes) {
@@ -211,7 +214,7 @@ TEST_F(ListBoardDecoding, TheProgramGoesOnWhileATilesPictureDecodes) {
   main.ListBoard().CollectListFiles();
   main.ListBoard().UpdateThumbnailCache();
   // A turn every 16 rows of the picture.
-  EXPECT_GE(TDecodeTurns::Turns, 600 / 16 - 1);
+  EXPECT_GE(turns->Count, 600 / 16 - 1);
   FillPictures();
   EXPECT_EQ(StateOf(BoardTiles(0).at(0), 0)->ScaleX, 1.0);
 }
@@ -219,7 +222,7 @@ TEST_F(ListBoardDecoding, TheProgramGoesOnWhileATilesPictureDecodes) {
 TEST_F(ListBoardDecoding, AListReloadedWhileAPictureDecodesEndsThePassAndShowsTheNewList) {
   Picture("first.jpeg", 800, 600, 1700000000);
   main.ListBoard().CollectListFiles();
-  TDecodeTurns::First = [this] {
+  turns->First = [this] {
     Picture("second.jpeg", 800, 600, 1710000000);
     main.ListBoard().ReLoadMItemClick();
   };

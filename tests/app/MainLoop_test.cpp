@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/BoardEnding.h"
@@ -42,7 +43,7 @@ class MainLoop : public ::testing::Test {
   }
   ~MainLoop() override {
     ResetMessagePumpGuard();
-    BusyDepth = 0;
+    BusyGuard().SetDepth(0);
     sim.RunInProgress = false;
     sim.RunLive = false;
   }
@@ -117,14 +118,14 @@ TEST_F(MainLoop, AWallClockGapOverALimitAdvancesNothingAndRestartsTheMeasure) {
 
 TEST_F(MainLoop, HeldTicksDoNotStepAndFiveHundredOfThemReleaseEveryHold) {
   Start();
-  BusyDepth = 2;
+  BusyGuard().SetDepth(2);
   dm.PaintNesting = 1;
   BlockMessagePump();
   Ticks(499, 10);
   EXPECT_EQ(sim.StepCount, 0u);
-  EXPECT_EQ(BusyDepth, 2);
+  EXPECT_EQ(BusyGuard().Depth(), 2);
   Ticks(1, 10);
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
   EXPECT_EQ(dm.PaintNesting, 0);
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   EXPECT_EQ(sim.IdleTicks, 0);
@@ -139,12 +140,12 @@ TEST_F(MainLoop, AHeldTickOfOneHoldAloneDoesNotStep) {
   for (int hold = 0; hold < 3; ++hold) {
     SCOPED_TRACE(hold);
     const std::uint32_t before = sim.StepCount;
-    if (hold == 0) BusyDepth = 1;
+    if (hold == 0) BusyGuard().SetDepth(1);
     if (hold == 1) dm.PaintNesting = 1;
     if (hold == 2) BlockMessagePump();
     Ticks(3, 10);
     EXPECT_EQ(sim.StepCount, before);
-    BusyDepth = 0, dm.PaintNesting = 0;
+    BusyGuard().SetDepth(0), dm.PaintNesting = 0;
     ResetMessagePumpGuard();
     Ticks(1, 10);
     EXPECT_EQ(sim.StepCount, before + 4) << "the next free tick measures from the last step";
@@ -177,10 +178,10 @@ TEST_F(MainLoop, AStopRequestEndsTheRunAtTheNextFreeTick) {
   Start();
   sim.RequestStop();
   sim.RequestStop();
-  BusyDepth = 1;
+  BusyGuard().SetDepth(1);
   Ticks(1, 10);
   EXPECT_TRUE(RunInProgress());
-  BusyDepth = 0;
+  BusyGuard().SetDepth(0);
   Ticks(1, 10);
   EXPECT_FALSE(RunInProgress());
   EXPECT_FALSE(RunLive());
@@ -251,7 +252,7 @@ TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) 
   };
   TValData variable;
   const TCase cases[] = {
-      {"a hold", [] { BusyDepth = 1; }, [] { BusyDepth = 0; }},
+      {"a hold", [] { BusyGuard().SetDepth(1); }, [] { BusyGuard().SetDepth(0); }},
       {"a paint under way", [&] { dm.PaintNesting = 1; }, [&] { dm.PaintNesting = 0; }},
       {"a blocked message pump", [] { BlockMessagePump(); }, [] { ResetMessagePumpGuard(); }},
       {"pending work", [&] { main.SetPending(); }, [&] { main.SetPending(false); }},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/BusyGuard.h"
 #include "app/InputFixture.h"
 #include "app/BoardRepaint.h"
 #include "app/CommandQueue.h"
@@ -251,10 +252,10 @@ TEST_F(InputPresentation, QueuedCommandsAndAHeldPassKeepTheirTurnAtTheTick) {
   // While something holds the passes (a modal edit, a save), input shows
   // nothing either; the pass after it does.
   view.Updated.clear();
-  ++BusyDepth;
+  BusyGuard().Raise();
   Move(110, 100);
   EXPECT_TRUE(view.Updated.empty());
-  --BusyDepth;
+  BusyGuard().Lower();
   main.ProcessPending();
   EXPECT_TRUE(UpdatedAt(110, 100));
   main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 110, 100);
@@ -268,7 +269,7 @@ TEST_F(InputPresentation, WhileTheTickIsHeldBackInputPresentsNothing) {
     std::function<void()> Take, Release;
   };
   const THold holds[] = {
-      {"a busy operation", [] { ++BusyDepth; }, [] { --BusyDepth; }},
+      {"a busy operation", [] { BusyGuard().Raise(); }, [] { BusyGuard().Lower(); }},
       {"an export stepping the board", [this] { sim.OfflineStepping = true; },
        [this] { sim.OfflineStepping = false; }},
   };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/BoardRepaint.h"
@@ -76,7 +77,7 @@ class Repaint : public ::testing::Test {
     SetPartPainter(previous);
     PartColours.clear();
     ResetMessagePumpGuard();
-    BusyDepth = 0;
+    BusyGuard().SetDepth(0);
   }
 
   // Client rectangle of the part's bounds as the pass computes them.
@@ -184,7 +185,7 @@ TEST_F(Repaint, AFailingPaintLeavesNoHoldRaised) {
   SetPartPainter([](TObj&, TImg&, const TRect&, const TPartTransform&, int) { throw std::runtime_error("paint"); });
   MoveBy(120);
   main.ProcessPending();
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
   EXPECT_EQ(dm.PaintNesting, 0);
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   SetPartPainter(PaintBox);

@@ -96,7 +96,7 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   // neighbour coming in.
   dm.Swipe.PagePosAtPress = 0;
   dm.Swipe.PageDragPos = -0.5;
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 100, 80}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 100, 80});
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Pixels[40 * 100 + 10], blank);
   EXPECT_EQ(t->Pixels[40 * 100 + 60], dm.FrontImage->Pixels[40 * 100 + 10]);

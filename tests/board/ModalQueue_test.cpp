@@ -1,6 +1,7 @@
 // Commands queued from inside a modal form run at once when only the form's
 // own holds keep the queue waiting, and the holds come back afterwards.
 
+#include "core/BusyGuard.h"
 #include "board/ModalQueue.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ class TQueueWatch : public TNeutralEngineHost {
   ~TQueueWatch() override { SetEngineHost(nullptr); }
   void RunPendingCommands() override {
     ++Runs;
-    BusyWhenRun = BusyDepth;
+    BusyWhenRun = BusyGuard().Depth();
     InTickWhenRun = SimMainF->InMainLoop;
   }
   int Runs = 0;
@@ -46,7 +47,7 @@ TEST(ModalQueue, TheFormsOwnHoldsAreLoweredForTheQueueAndPutBack) {
   };
   for (const TCase& c : cases) {
     TQueueWatch watch;
-    BusyDepth = c.Busy;
+    BusyGuard().SetDepth(c.Busy);
     sim.InMainLoop = c.InTick;
     RunQueuedCommandsFromModal();
     EXPECT_EQ(watch.Runs, c.Runs ? 1 : 0) << c.Busy << c.InTick;
@@ -54,10 +55,10 @@ TEST(ModalQueue, TheFormsOwnHoldsAreLoweredForTheQueueAndPutBack) {
       EXPECT_EQ(watch.BusyWhenRun, 0) << c.Busy << c.InTick;
       EXPECT_FALSE(watch.InTickWhenRun) << c.Busy << c.InTick;
     }
-    EXPECT_EQ(BusyDepth, c.Busy);
+    EXPECT_EQ(BusyGuard().Depth(), c.Busy);
     EXPECT_EQ(sim.InMainLoop, c.InTick);
   }
-  BusyDepth = 0;
+  BusyGuard().SetDepth(0);
   sim.InMainLoop = false;
 
   // Inside a modal form nothing else runs the queue: the window's input goes

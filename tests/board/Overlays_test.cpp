@@ -28,7 +28,7 @@ TEST_F(Overlays, TheDrawingIsComposedPixelForPixelWhenNothingIsScaled) {
   Draw(6, 5, 0x4C);   // green at alpha level 1
   dm.FrontImage->Pixels[5 * 40 + 7] = 0xFF000000;
   Draw(7, 5, 0x83);   // two-thirds red over black
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30});
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Bounds, (TRect{0, 0, 40, 30}));
   EXPECT_EQ(Pixel(*t, 5, 5), 0xFFFF0000u);
@@ -47,7 +47,7 @@ TEST_F(Overlays, HighResolutionDrawingIsShrunkIntoTheBoard) {
   // An opaque 2 x 2 block: its weight rounds to alpha 256, shown opaque.
   for (int y : {20, 21})
     for (int x : {10, 11}) Draw(x, y, 0xF0);
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30});
   ASSERT_TRUE(t);
   EXPECT_EQ(Pixel(*t, 5, 10), 0xFF0000FFu);
   EXPECT_EQ(Pixel(*t, 6, 10), 0u);
@@ -74,7 +74,7 @@ TEST_F(Overlays, ZoomedDrawingIsMagnifiedThroughTheView) {
   Plain(40, 30);
   Draw(20, 15, 0xC3);
   dm.ViewRect = {10, 10, 30, 25};  // twice as large
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30});
   ASSERT_TRUE(t);
   // Window pixels 20, 21 and rows 10, 11 show board pixel (20, 15).
   for (int y : {10, 11})
@@ -108,7 +108,7 @@ TEST_F(Overlays, ABlankDrawingIsNotReadAndInkAnywhereShowsAtOnce) {
     dm.ResizeBoard(nullptr, {0, 0, w, h}, w, h);
     dm.ShowToolButtons(false, true);
     dm.ViewRect = c.view;
-    std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, w, h}, false);
+    std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, w, h});
     ASSERT_TRUE(t);
     EXPECT_EQ(Pixel(*t, c.windowX, c.windowY), 0u);
     EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
@@ -118,12 +118,12 @@ TEST_F(Overlays, ABlankDrawingIsNotReadAndInkAnywhereShowsAtOnce) {
       for (std::int32_t x = c.planeX - 2; x <= c.planeX + 2; ++x) Draw(x, y, 0xC3);
     // Only the ink's own row of the window, then the whole board.
     for (TRect area : {TRect{0, c.windowY, w, c.windowY + 1}, TRect{0, 0, w, h}}) {
-      t = dm.PaintBoard(area, false);
+      t = dm.PaintBoard(area);
       ASSERT_TRUE(t);
       EXPECT_EQ(Pixel(*t, c.windowX, c.windowY), 0xFFFF0000u);
     }
     // Rows of the window far from the ink stay as the parts were rendered.
-    t = dm.PaintBoard({0, 0, w, 100}, false);
+    t = dm.PaintBoard({0, 0, w, 100});
     ASSERT_TRUE(t);
     EXPECT_EQ(Pixel(*t, c.windowX, 50), 0u);
   }
@@ -135,7 +135,7 @@ TEST_F(Overlays, APaintDuringAPaintIsKeptForLater) {
   dm.DirtyRectValid = 0;
   {
     TPaintNestingHold hold(dm);
-    EXPECT_FALSE(dm.PaintBoard({1, 2, 5, 6}, false));
+    EXPECT_FALSE(dm.PaintBoard({1, 2, 5, 6}));
   }
   EXPECT_EQ(dm.DirtyRectValid, 1);
   EXPECT_EQ(dm.DirtyPieces.Bounds(), (TRect{1, 2, 5, 6}));
@@ -147,7 +147,7 @@ TEST_F(Overlays, APaintDuringAPaintIsKeptForLater) {
   EXPECT_EQ(dm.DirtyRectValid, 0);
   EXPECT_FALSE(dm.PaintDirtyRect());
   // Areas outside the board paint nothing.
-  EXPECT_FALSE(dm.PaintBoard({50, 50, 60, 60}, false));
+  EXPECT_FALSE(dm.PaintBoard({50, 50, 60, 60}));
 }
 
 TEST_F(Overlays, TheBrushLayerIsDrawnOverTheDrawing) {
@@ -156,7 +156,7 @@ TEST_F(Overlays, TheBrushLayerIsDrawnOverTheDrawing) {
   dm.BrushTarget.assign(static_cast<std::size_t>(dm.DrawHeight + 2) * dm.DrawWidth, 0);
   dm.BrushTarget[3 * 40 + 3] = 0xCC;
   dm.BrushTarget[3 * 40 + 4] = 0x4C;
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 40, 30});
   EXPECT_EQ(Pixel(*t, 3, 3), 0xFF00FF00u);
   EXPECT_EQ(Pixel(*t, 4, 3), 0x5500FF00u);
 }
@@ -165,7 +165,7 @@ TEST_F(Overlays, GridLinesFromTheCentreAndPartialRepaintsMatch) {
   Plain(200, 100);
   dm.GridOn = 1;
   // Style 3: spacing 10 board units, blue, every fifth line stronger.
-  std::unique_ptr<TImg> full = dm.PaintBoard({0, 0, 200, 100}, false);
+  std::unique_ptr<TImg> full = dm.PaintBoard({0, 0, 200, 100});
   ASSERT_TRUE(full);
   const std::uint32_t major = Pixel(*full, 100, 7), minor = Pixel(*full, 110, 7);
   EXPECT_EQ(major, static_cast<std::uint32_t>(dm.GridStyles[3].Transparency) << 24 |
@@ -176,7 +176,7 @@ TEST_F(Overlays, GridLinesFromTheCentreAndPartialRepaintsMatch) {
   EXPECT_EQ(Pixel(*full, 105, 50), major);
 
   for (TRect part : {TRect{37, 41, 83, 59}, TRect{100, 50, 101, 51}, TRect{0, 0, 13, 100}}) {
-    std::unique_ptr<TImg> piece = dm.PaintBoard(part, false);
+    std::unique_ptr<TImg> piece = dm.PaintBoard(part);
     ASSERT_TRUE(piece);
     for (int y = part.top; y < part.bottom; ++y)
       for (int x = part.left; x < part.right; ++x)
@@ -184,7 +184,7 @@ TEST_F(Overlays, GridLinesFromTheCentreAndPartialRepaintsMatch) {
   }
   // As a teacher sees it over the white page.
   dm.FrontImage->Fill(0xFFFFFFFF);
-  CompareWithBoardGolden(*dm.PaintBoard({0, 0, 200, 100}, false), "grid");
+  CompareWithBoardGolden(*dm.PaintBoard({0, 0, 200, 100}), "grid");
 }
 
 // The whole board is painted straight into the window's own picture when the
@@ -194,11 +194,11 @@ TEST_F(Overlays, TheWholeBoardPaintedInTheWindowsPictureEqualsItsOwnPicture) {
   Attached(800, 600);
   dm.FrontImage->Fill(0xFFFFFFFF);
   Draw(5, 5, 0xC3);
-  std::unique_ptr<TImg> own = dm.PaintBoard({0, 0, 800, 600}, false);
+  std::unique_ptr<TImg> own = dm.PaintBoard({0, 0, 800, 600});
   ASSERT_TRUE(own);
   TImg window(TRect{0, 0, 800, 600}, 0x12345678u);
   main.WindowPicture = &window;
-  EXPECT_FALSE(dm.PaintBoard({0, 0, 800, 600}, false));
+  EXPECT_FALSE(dm.PaintBoard({0, 0, 800, 600}));
   EXPECT_EQ(main.PresentedPicture, &window);
   EXPECT_EQ(main.Presented.back(), (TRect{0, 0, 800, 600}));
   std::size_t differing = 0;
@@ -206,7 +206,7 @@ TEST_F(Overlays, TheWholeBoardPaintedInTheWindowsPictureEqualsItsOwnPicture) {
   EXPECT_EQ(differing, 0u);
   EXPECT_EQ(Pixel(window, 5, 5), 0xFFFF0000u);
 
-  std::unique_ptr<TImg> piece = dm.PaintBoard({0, 0, 40, 30}, false);
+  std::unique_ptr<TImg> piece = dm.PaintBoard({0, 0, 40, 30});
   ASSERT_TRUE(piece);
   EXPECT_EQ(main.PresentedPicture, piece.get());
 }
@@ -214,7 +214,7 @@ TEST_F(Overlays, TheWholeBoardPaintedInTheWindowsPictureEqualsItsOwnPicture) {
 TEST_F(Overlays, TheToolButtonsArePaintedAtTheirPlaces) {
   Attached(800, 600);
   dm.FrontImage->Fill(0xFFFFFFFF);
-  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 800, 600}, false);
+  std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 800, 600});
   ASSERT_TRUE(t);
   // A bar at the bottom centre, half transparent over the white board.
   int changedInBar = 0, changedAbove = 0;
@@ -267,11 +267,11 @@ TEST_F(Overlays, TheScissorsFrameThePartsOfThePage) {
   part->Y = -75;
   const TRect bounds = part->CalcBounds(board, 1, 1, nullptr);
   ASSERT_FALSE(bounds.IsEmpty());
-  std::unique_ptr<TImg> plain = dm.PaintBoard({0, 0, 200, 150}, false);
+  std::unique_ptr<TImg> plain = dm.PaintBoard({0, 0, 200, 150});
   dm.CurrentTool = ToolButtonCode::Scissors;
   dm.UpdateCutterTint();
   EXPECT_EQ(dm.CutterTint, 0xFF0000);
-  std::unique_ptr<TImg> framed = dm.PaintBoard({0, 0, 200, 150}, false);
+  std::unique_ptr<TImg> framed = dm.PaintBoard({0, 0, 200, 150});
   ASSERT_TRUE(plain && framed);
   int changed = 0;
   for (int y = 0; y < 150; ++y)

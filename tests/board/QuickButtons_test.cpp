@@ -403,7 +403,7 @@ TEST_F(QuickButtonsTest, AFixedPartsLayerFaceIsTheDrawInFrontFaceUpsideDownInGre
 TEST_F(QuickButtonsTest, PaintedButtonsShowOverTheBoardWithRoundedCorners) {
   dm.ShowQuickButtons(Kind::Page, 500, 300);
   const TRect r = dm.QuickButtons.Rects[0];
-  std::unique_ptr<TImg> painted = dm.PaintBoard(r, false);
+  std::unique_ptr<TImg> painted = dm.PaintBoard(r);
   ASSERT_TRUE(painted);
   // The corner pixel is the board; the middle of the button is the face on
   // its light background.

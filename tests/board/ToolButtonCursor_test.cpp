@@ -128,7 +128,7 @@ TEST_F(ToolCursor, APlayOnlyBoardHasNoFaces) {
   Attached(800, 600);
   EXPECT_FALSE(dm.ButtonFaces[0]);
   // Painting skips slots without faces.
-  EXPECT_TRUE(dm.PaintBoard({0, 0, 800, 600}, false));
+  EXPECT_TRUE(dm.PaintBoard({0, 0, 800, 600}));
 }
 
 }  // namespace

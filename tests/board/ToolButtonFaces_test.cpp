@@ -295,7 +295,7 @@ TEST_F(ToolButtonFaces, OutdatedFacesAreRebuiltByTheNextPaint) {
     return std::count(Face(0, false).Pixels, Face(0, false).Pixels + 2500, 0xFF00FF00u);
   };
   EXPECT_EQ(greens(), 0);
-  ASSERT_TRUE(dm.PaintBoard({0, 0, 10, 10}, false));
+  ASSERT_TRUE(dm.PaintBoard({0, 0, 10, 10}));
   EXPECT_EQ(dm.FacesOutdated, 0);
   EXPECT_GT(greens(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/BusyGuard.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/ModelDoubles.h"
@@ -45,5 +46,5 @@ TEST_F(ObjRender, PartsWithoutContentRenderEmpty) {
   }
   EXPECT_TRUE(IsImageTransparent(Render(0)));
   EXPECT_TRUE(IsImageTransparent(Render(1)));
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
 }

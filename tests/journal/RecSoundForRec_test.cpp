@@ -26,6 +26,7 @@
 #include "platform/AudioDevice.h"
 #include "storage/FileM.h"
 #include "storage/VFile.h"
+#include "support/FedAudioInput.h"
 #include "support/NeutralJournalHost.h"
 #include "support/TestRunState.h"
 
@@ -37,14 +38,6 @@ using C = TChangeCode;
 constexpr int kBuffer = TAudioInput::kBufferBytes;
 // The default capture format: mono, 16 bit, 22050 Hz.
 constexpr int kBytesPerSecond = 44100;
-
-// An input that captures what the test feeds it and nothing else.
-class TFakeInput : public TAudioInput {
- public:
-  using TAudioInput::TAudioInput;
-  void Poll() override { ++Polls; }
-  int Polls = 0;
-};
 
 class TSettingsHost : public TNeutralRecTakeHost {
  public:
@@ -110,7 +103,7 @@ class Microphone : public testing::Test {
     previous_ = SetAudioInputFactory([this](const TAudioFormat& format) -> std::unique_ptr<TAudioInput> {
       ++Opens;
       if (Factory) return Factory(format);
-      auto input = std::make_unique<TFakeInput>(format);
+      auto input = std::make_unique<TFedAudioInput>(format);
       Input = input.get();
       return input;
     });
@@ -169,7 +162,7 @@ class Microphone : public testing::Test {
   TObj* rec;
   TObj* rec2;
   int Opens = 0;
-  TFakeInput* Input = nullptr;
+  TFedAudioInput* Input = nullptr;
   // Replaces the fake input when set.
   std::function<std::unique_ptr<TAudioInput>(const TAudioFormat&)> Factory;
 
@@ -366,7 +359,7 @@ TEST_F(Microphone, FiveSecondsWithoutAPumpLoseNothing) {
   Click(rec);
   Feed(5 * kBytesPerSecond);
   mic.Pump();
-  EXPECT_EQ(Input->DroppedBytes, 0u);
+  EXPECT_EQ(Input->DroppedBytes(), 0u);
   EXPECT_EQ(StopAt(rec, 500), 5u * kBytesPerSecond / kBuffer * kBuffer);
 }
 
@@ -415,7 +408,7 @@ TEST_F(Microphone, FailingOrStallingInputLeavesRecordingsSilent) {
     settings.FormatCode = c.FormatCode;
     Factory = [&c](const TAudioFormat& format) -> std::unique_ptr<TAudioInput> {
       if (!c.Opens) return nullptr;
-      return std::make_unique<TFakeInput>(format);
+      return std::make_unique<TFedAudioInput>(format);
     };
     TObj* part = MakeRecordPart("silent");
     Click(part);

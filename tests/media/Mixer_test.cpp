@@ -3,15 +3,20 @@
 // anew, saturation, stalls and the offline pull of the exporters.
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "media/MediaModules.h"
 #include "media/SoundFixture.h"
 #include "media/sound/SoundObjData.h"
 #include "media/sound/WaveData.h"
 #include "model/PartTreeHosts.h"
 #include "script/run/SimMain.h"
 #include "support/NeutralPartTreeHosts.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -28,6 +33,37 @@ class TVolumeHost final : public TNeutralBoardHost {
 
 using MixerTest = TSoundFixture;
 
+// An output that takes its bytes on a thread of its own, as fast as it can,
+// a block at a time, as a device's output does; it counts the blocks it
+// took that were not one sample throughout (half written when taken).
+class TThreadOutput final : public TAudioOutput {
+ public:
+  ~TThreadOutput() override {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Start(TAudioPull& source) override {
+    thread_ = std::thread([this, &source] {
+      std::array<std::int16_t, 2 * TWaveM::kBlockFrames> block;
+      while (!stop_) {
+        source.Pull(reinterpret_cast<std::uint8_t*>(block.data()), TWaveM::kBlockBytes);
+        if (std::any_of(block.begin(), block.end(), [&](std::int16_t s) { return s != block[0]; })) ++Torn;
+        Taken += TWaveM::kBlockBytes;
+      }
+    });
+    return true;
+  }
+  void Suspend(bool) override {}
+  std::uint64_t BytesTaken() override { return Taken; }
+
+  std::atomic<std::uint64_t> Taken{0};
+  std::atomic<int> Torn{0};
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 }  // namespace
 
 TEST_F(MixerTest, ASoundOfNoFramesIsNeverListed) {
@@ -39,6 +75,26 @@ TEST_F(MixerTest, ASoundOfNoFramesIsNeverListed) {
 
 // A new sound is heard 8 blocks after the play position; the frames it
 // mixed ahead are what the output then plays.
+// The mixer keeps the output fed from a timer of its own, which runs exactly
+// while an output plays, so that no busy loop has to feed it.
+TEST_F(MixerTest, TheMixersOwnTimerRunsWhileTheOutputPlaysAndMixesOn) {
+  EXPECT_FALSE(MixerTimerNeeded()) << "no output open";
+  TWaveData sound(&Sound(Constant(44100, 900)), nullptr);
+  sound.Play(0);
+  ASSERT_TRUE(sound.Playing);
+  EXPECT_TRUE(MixerTimerNeeded());
+  const std::uint64_t played = Mixer->PlayedBlocks;
+  Clock.Advance(100);
+  RunMixerTimer();
+  EXPECT_GT(Mixer->PlayedBlocks, played) << "the timer's run mixed nothing on";
+  Mixer->PauseOutput(true);
+  EXPECT_FALSE(MixerTimerNeeded()) << "a paused output";
+  Mixer->PauseOutput(false);
+  EXPECT_TRUE(MixerTimerNeeded());
+  Mixer->CloseOutput();
+  EXPECT_FALSE(MixerTimerNeeded()) << "a closed output";
+}
+
 TEST_F(MixerTest, ASoundIsHeardEightBlocksAfterThePlayPositionAndPlaysWhole) {
   std::vector<std::int16_t> samples;
   for (int i = 0; i < 3000; ++i) samples.push_back(static_cast<std::int16_t>(4 * (i % 500)));
@@ -277,6 +333,31 @@ TEST_F(MixerTest, ThePreviewPlaysWithoutTheMixersDevice) {
   ASSERT_GE(preview->Kept.size(), bytes.size());
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), preview->Kept.begin()));
   EXPECT_FALSE(Mixer->DeviceOpen());
+}
+
+// The output reads the ring on its own thread while the mixer writes it:
+// clearing it at the end of a run, reopening it and mixing blocks into it
+// never hand the output a block that is half written.
+TEST_F(MixerTest, TheOutputsThreadNeverTakesAHalfWrittenBlock) {
+  TThreadOutput* output = nullptr;
+  SetAudioOutputFactory([&output](const TAudioFormat&) -> std::unique_ptr<TAudioOutput> {
+    auto made = std::make_unique<TThreadOutput>();
+    output = made.get();
+    return made;
+  });
+  Mixer->OpenOutput(false);
+  ASSERT_NE(output, nullptr);
+  std::array<std::int16_t, 2 * TWaveM::kBlockFrames> loud;
+  loud.fill(1000);
+  int rounds = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    for (int block = 0; block < TWaveM::kBlocks; ++block) Mixer->AddToBlock(static_cast<std::uint64_t>(block), loud.data());
+    Mixer->WaveTimerTimer();
+    Mixer->ClearOutput();
+    Mixer->OpenOutput(false);
+    return ++rounds >= 100 && output->Taken >= 200u * TWaveM::kRingBytes;
+  }));
+  EXPECT_EQ(output->Torn, 0);
 }
 
 // Sounds of widths the mixer has no reader for (24 bits) play as silence of

@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
 #include "platform/LittleEndian.h"
+#include "support/FedAudioInput.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScratchStreams.h"
 #include "storage/VFile.h"
@@ -303,10 +304,8 @@ TEST_F(Recording, ButtonsAreWatchedBetweenFramesWhenAMousePartIsChosen) {
 }
 
 TEST_F(Recording, EachSoundBufferIsCopiedOutEvenedAndTheWaitsSoundDropped) {
-  struct TInput : TAudioInput {
-    using TAudioInput::TAudioInput;
-  } input(RecordingSoundFormat(1));
-  EXPECT_EQ(input.Format, (TAudioFormat{11025, 1, 8}));
+  TFedAudioInput input(RecordingSoundFormat(1));
+  EXPECT_EQ(input.Format(), (TAudioFormat{11025, 1, 8}));
   TVFile& sound = streams.New();
   std::vector<std::uint8_t> early(TAudioInput::kBufferBytes, 7);
   input.Feed(early.data(), early.size());

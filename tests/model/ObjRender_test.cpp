@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "core/Img.h"
 #include "core/Messages.h"
 #include "model/ModelDoubles.h"
@@ -141,7 +142,7 @@ TEST_F(ObjRender, EachPagePositionShowsThePartsAtTheirStatesAndPutsEverythingBac
     EXPECT_EQ(GetImagePixel(img, c.bx, 20), kBlue) << c.position;
     EXPECT_EQ(GetImagePixel(img, c.bx, -20), 0u) << c.position;
     EXPECT_TRUE(TSnapshot(root.get()) == before) << c.position;
-    EXPECT_EQ(BusyDepth, 0);
+    EXPECT_EQ(BusyGuard().Depth(), 0);
     EXPECT_EQ(MessagePumpGuardCount(), 0);
   }
 }
@@ -356,6 +357,6 @@ TEST_F(ObjRender, AFailingPainterLeavesTheTreeAndTheGuardsAsBefore) {
   TImg img(64, 64);
   EXPECT_THROW(root->Draw(root.get(), img, 1, 1, 1), std::runtime_error);
   EXPECT_TRUE(TSnapshot(root.get()) == before);
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
   EXPECT_EQ(MessagePumpGuardCount(), 0);
 }

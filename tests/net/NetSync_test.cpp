@@ -20,6 +20,7 @@
 #include "storage/PFile.h"
 #include "storage/VFile.h"
 #include "support/FakeClock.h"
+#include "support/RecordingPrintFView.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -332,26 +333,10 @@ TEST(NetFollow, WithNoPauseSetAPressNeverPauses) {
   EXPECT_FALSE(net.RemoteUpdatesPaused);
 }
 
-}  // namespace
-
-namespace {
-
-// The message window on the screen, as far as sharing needs it.
-class TCountingWindow : public TPrintFView {
- public:
-  bool IsVisible() const override { return Visible; }
-  void ShowWindow(bool) override {
-    Visible = true;
-    ++Shown;
-  }
-  bool Visible = false;
-  int Shown = 0;
-};
-
 // Refused frames from a peer are logged in the message window; the window
 // comes up for the first only, and not again after it was closed.
 TEST_F(NetSync, APeersBadFramesAreLoggedAndBringTheWindowUpOnce) {
-  TCountingWindow window;
+  TRecordingPrintFView window;
   print.View = &window;
   Next();
   const auto unknown = [](std::uint8_t kind) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BusyGuard.h"
 #include "core/DecodedImage.h"
 #include "core/Effect.h"
 #include "core/Img.h"
@@ -81,7 +82,7 @@ TEST_F(ObjSave, EveryFormReopensEqualAttributeByAttributeAndStreamByStream) {
     EXPECT_EQ(DecodeDrawData(*read->GetPFile(), 2, w, h), Layer(64, 48, 5));
     EXPECT_EQ(w, 64);
     EXPECT_TRUE(DecodeDrawData(*read->GetPFile(), 1, w, h).empty());
-    EXPECT_EQ(BusyDepth, 0);
+    EXPECT_EQ(BusyGuard().Depth(), 0);
   }
   EXPECT_TRUE(MessageTexts().empty());
 }
@@ -443,7 +444,7 @@ TEST_F(ObjSave, ReadOnlyTargetIsRefusedAndLeftAlone) {
             "このﾌｧｲﾙは、書込み禁止なので保存出来ません。\r名前を付けて保存で別のﾌｧｲﾙに保存して下さい。\r\r");
   EXPECT_EQ(FileBytes(path), (TBytes{1, 2, 3}));
   EXPECT_EQ(board.Root->GetPFile()->FileName, "");
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
 }
 
 // A JPEG board saved in place over a file that is read-only, or that it
@@ -470,7 +471,7 @@ TEST_F(ObjSave, AReadOnlyJpegBoardIsRefusedInOneBoxSayingWhy) {
     EXPECT_EQ(FileBytes(path), bytes);
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   }
-  EXPECT_EQ(BusyDepth, 0);
+  EXPECT_EQ(BusyGuard().Depth(), 0);
 }
 
 // A target another open board holds is refused before anything is written;
@@ -569,7 +570,7 @@ TEST_F(ObjSave, TheInterfaceIsQuietDuringTheWriteAndRestoredAfterIt) {
     bool watched = false;
     Desktop.Watch([&] {
       watched = true;
-      EXPECT_GT(BusyDepth, 0);
+      EXPECT_GT(BusyGuard().Depth(), 0);
       // The board's own save leaves the pump to its writer.
       EXPECT_EQ(MessagePumpGuardCount() > 0, c.BlocksPump);
       EXPECT_EQ(engine.SelectedPart, nullptr);
@@ -578,7 +579,7 @@ TEST_F(ObjSave, TheInterfaceIsQuietDuringTheWriteAndRestoredAfterIt) {
     ASSERT_EQ(c.Save(*board.Root, path), 0);
     EXPECT_TRUE(watched);
     EXPECT_EQ(hub.StoppedUnder, std::vector<std::string>{"board " + path});
-    EXPECT_EQ(BusyDepth, 0);
+    EXPECT_EQ(BusyGuard().Depth(), 0);
     EXPECT_EQ(MessagePumpGuardCount(), 0);
     EXPECT_FALSE(IsProgressActive());
     EXPECT_EQ(engine.SelectedPart, board.B);
@@ -593,6 +594,54 @@ TEST_F(ObjSave, TheInterfaceIsQuietDuringTheWriteAndRestoredAfterIt) {
   hub.Playing = false;
   ASSERT_EQ(board.Root->SaveBoard("", false, -1), 0);
   EXPECT_EQ(board.Root->ChangeFlags, 0);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// What arrives while a board is written (a pen's move, a timer, another
+// window's click) waits until the save is over: the pumps inside the save
+// serve the progress window alone, so that nothing changes the board
+// between two steps of its write.
+TEST_F(ObjSave, WhatArrivesDuringTheSaveWaitsForItsEnd) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    std::function<int(TObj&, const std::string&)> Save;
+  };
+  const TCase cases[] = {
+      {"board", "w.tmr", [](TObj& b, const std::string& p) { return b.SaveBoard(p, false, -1); }},
+      {"board in place", "w.tmr", [](TObj& b, const std::string&) { return b.SaveBoard("", true, -1); }},
+      {"JPEG board", "w.jpeg", [](TObj& b, const std::string& p) { return b.SaveAsJpeg(p); }},
+      {"executable", "w.exe", [](TObj& b, const std::string& p) { return b.SaveAsExe(p); }},
+      {"tree", "t.tmr", [](TObj& b, const std::string& p) { return b.SaveTreeAs(p, nullptr); }},
+  };
+  // Progress is pumped while the main window is disabled.
+  Desktop.mainFormDisabled = true;
+  TBoard board;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Dir.File(c.File);
+    bool handled = false;
+    Desktop.OnNextPump([&] {
+      handled = true;
+      board.A->X += 1;
+    });
+    const double x = board.A->X;
+    const int pumps = Desktop.pumps();
+    const int progressPumps = Desktop.progressPumps();
+    ASSERT_EQ(c.Save(*board.Root, path), 0);
+    EXPECT_FALSE(handled) << "an event was handled inside the save";
+    EXPECT_EQ(Desktop.pumps(), pumps);
+    EXPECT_GT(Desktop.progressPumps(), progressPumps) << "the progress window was not served";
+    // A board saved natively keeps its file open: a copy is read back.
+    const std::string copy = Dir.File(std::string("copy-") + c.File);
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<TObj> saved = Reopen(copy);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Children[0]->X, x);
+    // The next pump outside the save takes it.
+    ProcessMessagesGuarded();
+    EXPECT_TRUE(handled);
+  }
   EXPECT_TRUE(MessageTexts().empty());
 }
 

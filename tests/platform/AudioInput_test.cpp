@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kBytes = TAudioInput::kBufferBytes;
+constexpr int kBytes = TAudioInputRing::kBufferBytes;
 
 // Bytes whose every buffer-sized piece is filled with its own number.
 std::vector<std::uint8_t> Pieces(int first, int count) {
@@ -21,8 +21,8 @@ std::vector<std::uint8_t> Pieces(int first, int count) {
 
 }  // namespace
 
-TEST(AudioInput, BuffersComeInOrderOnceFull) {
-  TAudioInput input(TAudioFormat{44100, 2, 16});
+TEST(AudioInputRing, BuffersComeInOrderOnceFull) {
+  TAudioInputRing input;
   const std::vector<std::uint8_t> bytes = Pieces(1, 2);
   input.Feed(bytes.data(), kBytes - 1);
   EXPECT_TRUE(input.NextBuffer().empty());
@@ -37,15 +37,15 @@ TEST(AudioInput, BuffersComeInOrderOnceFull) {
   EXPECT_TRUE(input.NextBuffer().empty());
 }
 
-TEST(AudioInput, WhatFindsEveryBufferWaitingIsDroppedNotWrittenOver) {
-  TAudioInput input(TAudioFormat{44100, 2, 16});
-  const std::vector<std::uint8_t> full = Pieces(0, TAudioInput::kBuffers);
+TEST(AudioInputRing, WhatFindsEveryBufferWaitingIsDroppedNotWrittenOver) {
+  TAudioInputRing input;
+  const std::vector<std::uint8_t> full = Pieces(0, TAudioInputRing::kBuffers);
   input.Feed(full.data(), full.size());
   const std::vector<std::uint8_t> more = Pieces(200, 3);
   input.Feed(more.data(), more.size());
   EXPECT_EQ(input.DroppedBytes, more.size());
   // The waiting buffers are as they were captured.
-  for (int i = 0; i < TAudioInput::kBuffers; ++i) {
+  for (int i = 0; i < TAudioInputRing::kBuffers; ++i) {
     ASSERT_FALSE(input.NextBuffer().empty()) << i;
     EXPECT_EQ(input.NextBuffer()[0], static_cast<std::uint8_t>(i)) << i;
     EXPECT_EQ(input.NextBuffer()[kBytes - 1], static_cast<std::uint8_t>(i)) << i;

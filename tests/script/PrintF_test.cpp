@@ -10,22 +10,10 @@
 #include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "support/RecordingDesktop.h"
+#include "support/RecordingPrintFView.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class TFakeView : public TPrintFView {
- public:
-  bool IsVisible() const override { return Visible; }
-  void ShowWindow(bool) override {
-    Visible = true;
-    ++Shown;
-  }
-  bool MouseButtonHeld() const override { return Held; }
-  bool Visible = false;
-  bool Held = false;
-  int Shown = 0;
-};
 
 class MessageWindow : public ::testing::Test {
  protected:
@@ -34,7 +22,7 @@ class MessageWindow : public ::testing::Test {
     for (int i = 0; i < n; ++i) print.UpdateDispTimer();
   }
   TPrintF print;
-  TFakeView view;
+  TRecordingPrintFView view;
 };
 
 TEST_F(MessageWindow, QueueKeepsAtMost10001Lines) {

@@ -117,6 +117,8 @@ class TRecordingDesktop : public TDesktop {
   // Pumping runs the actions queued for it (a click arriving, say), then counts.
   void OnNextPump(std::function<void()> action);
   int pumps() const { return pumps_; }
+  // Pumps that served the progress window alone; they run no queued action.
+  int progressPumps() const { return progressPumps_; }
 
   // The application and its main form.
   bool active = true;
@@ -143,6 +145,7 @@ class TRecordingDesktop : public TDesktop {
   void ProgressChanged(const TProgressF& form) override;
   void RepaintProgress(const TProgressF& form) override { ++progressRepaints_; }
   void ProcessEvents() override;
+  void ProcessProgressEvents() override { ++progressPumps_; }
   bool IsApplicationActive() override { return active; }
   TActiveForm ActiveForm() override { return activeForm; }
   bool MainFormExists() override { return mainFormExists; }
@@ -190,4 +193,5 @@ class TRecordingDesktop : public TDesktop {
   int progressShows_ = 0;
   int progressRepaints_ = 0;
   int pumps_ = 0;
+  int progressPumps_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "storage/FileM.h"
 #include "storage/VFile.h"
 #include "support/FakeClock.h"
+#include "support/FedAudioInput.h"
 #include "support/RecordingDesktop.h"
 #include "ui/panels/RecSound.h"
 #include "ui/panels/SoundEdit.h"
@@ -46,23 +47,12 @@ std::vector<std::uint8_t> Pcm(const std::vector<std::int16_t>& values) {
   return bytes;
 }
 
-// A microphone that delivers what the test gives it.
-class TFakeInput final : public TAudioInput {
- public:
-  explicit TFakeInput(const TAudioFormat& format) : TAudioInput(format) {}
-  void Poll() override {
-    Feed(pending.data(), pending.size());
-    pending.clear();
-  }
-  std::vector<std::uint8_t> pending;
-};
-
 class SoundEdit : public testing::Test {
  protected:
   SoundEdit() {
     previousInput = SetAudioInputFactory([this](const TAudioFormat& format) -> std::unique_ptr<TAudioInput> {
       if (noMicrophone) return nullptr;
-      auto input = std::make_unique<TFakeInput>(format);
+      auto input = std::make_unique<TFedAudioInput>(format);
       microphone = input.get();
       return input;
     });
@@ -96,7 +86,7 @@ class SoundEdit : public testing::Test {
   TObj* part = nullptr;
   TSoundObjData* data = nullptr;
   TSoundEditF editor;
-  TFakeInput* microphone = nullptr;
+  TFedAudioInput* microphone = nullptr;
   bool noMicrophone = false;
   TAudioInputFactory previousInput;
 };
@@ -366,7 +356,7 @@ TEST_F(SoundEdit, ARecordingGoesInAtTheSelectionStart) {
   desktop.AnswerPanel<TRecSoundF>([&](TRecSoundF& dialog) {
     EXPECT_EQ(dialog.Caption, "録音開始ﾎﾞﾀﾝで録音開始");
     EXPECT_FALSE(dialog.StopEnabled);
-    microphone->pending.assign(8192, 0x40);
+    microphone->Pending.assign(8192, 0x40);
     dialog.RecSoundTimerTimer();
     dialog.StartRecBtnClick();
     EXPECT_EQ(dialog.Caption, "録音中 -     0.0秒");
@@ -376,7 +366,7 @@ TEST_F(SoundEdit, ARecordingGoesInAtTheSelectionStart) {
     // The device delivers a tenth of a second at a time.
     const std::vector<std::uint8_t> bytes = Pcm(two);
     for (std::size_t at = 0; at < bytes.size(); at += 17640) {
-      microphone->pending.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+      microphone->Pending.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                                  bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + 17640)));
       dialog.RecSoundTimerTimer();
     }
@@ -397,13 +387,13 @@ TEST_F(SoundEdit, EightBitSilenceShowsLevelZeroAndCancelDiscards) {
   Open();
   editor.SoundTypeComboBoxChange(0);
   desktop.AnswerPanel<TRecSoundF>([&](TRecSoundF& dialog) {
-    microphone->pending.assign(4096, 128);
+    microphone->Pending.assign(4096, 128);
     dialog.StartRecBtnClick();
-    microphone->pending.assign(4096, 128);
+    microphone->Pending.assign(4096, 128);
     dialog.RecSoundTimerTimer();
     EXPECT_EQ(dialog.LeftLevel, 0);
     EXPECT_EQ(dialog.RightLevel, 0);
-    microphone->pending.assign(4096, 200);
+    microphone->Pending.assign(4096, 200);
     dialog.RecSoundTimerTimer();
     EXPECT_EQ(dialog.LeftLevel, 0);  // a steady level: the mean is removed
     dialog.CancelBtnClick();

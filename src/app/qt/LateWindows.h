@@ -29,6 +29,8 @@ class TLateMessageWindow final : public TPrintFView {
   TLateMessageWindow(const TLateMessageWindow&) = delete;
   TLateMessageWindow& operator=(const TLateMessageWindow&) = delete;
 
+  // Not built yet: the window is hidden; once built, it answers itself.
+  bool IsVisible() const override { return false; }
   void ShowWindow(bool giveBack) override;
   bool MouseButtonHeld() const override;
   void Changed() override;

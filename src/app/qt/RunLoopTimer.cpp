@@ -18,11 +18,13 @@ TRunLoopTimer::TRunLoopTimer()
               if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
             },
             Qt::PreciseTimer),
+      MixerTimer({10, 0, false}, [] { return MixerTimerNeeded() ? TTickPace::Running : TTickPace::Stopped; },
+                 [] { RunMixerTimer(); }, Qt::PreciseTimer),
       MediaTimer({100, 0, false},
                  [] { return MediaModuleTimersNeeded() ? TTickPace::Running : TTickPace::Stopped; },
                  [] { RunMediaModuleTimers(); }),
-      RecSoundTimer({TRecSoundForRecF::kWatchdogMs, 0, false},
-                    [] { return RecSoundForRecF && RecSoundForRecF->WatchdogNeeded() ? TTickPace::Running : TTickPace::Stopped; },
+      RecSoundTimer({TRecSoundForRecF::kTimerMs, 0, false},
+                    [] { return RecSoundForRecF && RecSoundForRecF->TimerNeeded() ? TTickPace::Running : TTickPace::Stopped; },
                     [] {
                       if (RecSoundForRecF) RecSoundForRecF->RecSoundForRecTimerTimer();
                     }) {}

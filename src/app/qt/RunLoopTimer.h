@@ -6,10 +6,11 @@
 // switched on and something waits for a tick; an idle board's engine ticks
 // once a second and within 10 ms of any event, and a board whose loop is off
 // not at all.
-// Beside it the 100 ms timer of the sound modules, which keeps sound going
-// while the main loop waits (a modal dialog); it runs only while they play;
-// and the 100 ms watchdog of the record parts' microphone, which runs while
-// a board runs and what the microphone captures is kept.
+// Beside it the sound's own timers, each running only while it has work:
+// the mixer's 10 ms timer, which keeps the playing sounds mixed ahead of the
+// output; the 100 ms timer of the sound modules (the MIDI player follows its
+// part); and the 100 ms timer of the record parts' microphone, which takes
+// what it captured while a board runs.
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
@@ -20,6 +21,7 @@ class TRunLoopTimer {
 
  private:
   TPacedTimer Timer;
+  TPacedTimer MixerTimer;
   TPacedTimer MediaTimer;
   TPacedTimer RecSoundTimer;
 };

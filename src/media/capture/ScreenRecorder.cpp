@@ -173,7 +173,7 @@ void TScreenRecorder::DrainSound(bool keep) {
     std::vector<std::uint8_t> copy(buffer.begin(), buffer.end());
     input_->ReleaseBuffer();
     if (!keep || !sound_) continue;
-    RemoveDcOffset(copy, input_->Format);
+    RemoveDcOffset(copy, input_->Format());
     sound_->Write(copy.data(), static_cast<std::int32_t>(copy.size()));
   }
 }

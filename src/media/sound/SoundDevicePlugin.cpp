@@ -10,16 +10,15 @@ TAudioDevices* Devices() {
 }
 
 // The device's capture fed into the program's ring of buffers.
-class TCaptureInput final : public TAudioInput {
+class TCaptureInput final : public TRingAudioInput {
  public:
   TCaptureInput(const TAudioFormat& format, std::unique_ptr<TAudioCapture> capture)
-      : TAudioInput(format), capture_(std::move(capture)) {}
+      : TRingAudioInput(format), capture_(std::move(capture)) {}
   void Poll() override {
     bytes_.clear();
     capture_->TakeAll(bytes_);
-    if (!bytes_.empty()) Feed(bytes_.data(), bytes_.size());
+    if (!bytes_.empty()) Ring.Feed(bytes_.data(), bytes_.size());
   }
-  std::uint64_t ProcessedUSecs() const override { return capture_->ProcessedUSecs(); }
 
  private:
   std::unique_ptr<TAudioCapture> capture_;

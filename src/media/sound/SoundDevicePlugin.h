@@ -15,7 +15,6 @@ class TAudioCapture {
  public:
   virtual ~TAudioCapture() = default;
   virtual void TakeAll(std::vector<std::uint8_t>& bytes) = 0;
-  virtual std::uint64_t ProcessedUSecs() const = 0;
 };
 
 class TAudioDevices {

@@ -30,8 +30,6 @@ constexpr std::uint32_t kLargestRate = 384000;
 
 int Wrap(int block) { return block & (TWaveM::kBlocks - 1); }
 
-std::int16_t Saturate(std::int32_t value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
-
 int RunSpeed() { return RunControl().GetRunSpeed(); }
 
 }  // namespace
@@ -154,20 +152,25 @@ void TWaveData::MixBlock() {
   }
   TakeSnapshot(Snapshots[static_cast<std::size_t>(BlockIndex)]);
   if (FrameCounter < Length) LastBlockIndex = BlockIndex;
-  std::int16_t* ring = WaveM->Block(static_cast<std::uint64_t>(BlockIndex));
-  for (int i = 0; i < TWaveM::kBlockFrames; ++i) {
+  // Decoded first and added in one go: the ring is held only while it is
+  // written.
+  std::array<std::int32_t, 2 * TWaveM::kBlockFrames> mixed;
+  int frames = 0;
+  bool ended = false;
+  for (; frames < TWaveM::kBlockFrames; ++frames) {
     std::int32_t left = 0, right = 0;
     if (!NextOutputFrame(left, right)) {
-      BlockIndex = Wrap(BlockIndex + 1);
-      // The audio mixed ahead has been heard by now. Not inside a re-mix,
-      // which goes on with this object.
-      if (FrameCounter > Length + TWaveM::kAhead && !remixing_) Stop(true, true);
-      return;
+      ended = true;
+      break;
     }
-    ring[2 * i] = Saturate(ring[2 * i] + VolLeft * left / kUnit);
-    ring[2 * i + 1] = Saturate(ring[2 * i + 1] + VolRight * right / kUnit);
+    mixed[static_cast<std::size_t>(2 * frames)] = VolLeft * left / kUnit;
+    mixed[static_cast<std::size_t>(2 * frames + 1)] = VolRight * right / kUnit;
   }
+  WaveM->AddToBlock(static_cast<std::uint64_t>(BlockIndex), mixed.data(), frames);
   BlockIndex = Wrap(BlockIndex + 1);
+  // The audio mixed ahead has been heard by now. Not inside a re-mix, which
+  // goes on with this object.
+  if (ended && FrameCounter > Length + TWaveM::kAhead && !remixing_) Stop(true, true);
 }
 
 void TWaveData::Unmix(bool fade) {
@@ -181,21 +184,22 @@ void TWaveData::Unmix(bool fade) {
     const TSnapshot& s = Snapshots[static_cast<std::size_t>(BlockIndex)];
     if (s.FrameCounter >= FrameCounter) {
       PutSnapshot(s, true);
-      std::int16_t* ring = WaveM->Block(static_cast<std::uint64_t>(BlockIndex));
-      for (int i = 0; i < TWaveM::kBlockFrames; ++i) {
+      std::array<std::int32_t, 2 * TWaveM::kBlockFrames> taken;
+      int frames = 0;
+      for (; frames < TWaveM::kBlockFrames; ++frames) {
         std::int32_t left = 0, right = 0;
         if (!NextOutputFrame(left, right)) break;
-        const std::int32_t l = VolLeft * left / kUnit;
-        const std::int32_t r = VolRight * right / kUnit;
-        if (ramp > 512) {
-          ring[2 * i] = Saturate(ring[2 * i] - l);
-          ring[2 * i + 1] = Saturate(ring[2 * i + 1] - r);
-        } else {
-          ring[2 * i] = Saturate(ring[2 * i] - ramp * l / 512);
-          ring[2 * i + 1] = Saturate(ring[2 * i + 1] - ramp * r / 512);
+        std::int32_t l = VolLeft * left / kUnit;
+        std::int32_t r = VolRight * right / kUnit;
+        if (ramp <= 512) {
+          l = ramp * l / 512;
+          r = ramp * r / 512;
           ++ramp;
         }
+        taken[static_cast<std::size_t>(2 * frames)] = -l;
+        taken[static_cast<std::size_t>(2 * frames + 1)] = -r;
       }
+      WaveM->AddToBlock(static_cast<std::uint64_t>(BlockIndex), taken.data(), frames);
     }
     if (BlockIndex == LastBlockIndex) break;
     BlockIndex = Wrap(BlockIndex + 1);

@@ -23,6 +23,7 @@ class TWaveM::TRingPull final : public TAudioPull {
  public:
   explicit TRingPull(TWaveM& mixer) : mixer_(mixer) {}
   void Pull(std::uint8_t* data, std::size_t count) override {
+    const std::lock_guard<std::mutex> hold(mixer_.ringLock_);
     const auto* ring = reinterpret_cast<const std::uint8_t*>(mixer_.Ring.data());
     while (count > 0) {
       const std::size_t piece = std::min(count, static_cast<std::size_t>(kRingBytes) - at_);
@@ -90,7 +91,7 @@ void TWaveM::OpenOutput(bool report) {
   PlayedBlocks = 0;
   Count = 0;
   Slots.fill(nullptr);
-  std::fill(Ring.begin(), Ring.end(), 0);
+  TRingWrite(*this).Silence();
   // Exporters pull blocks themselves.
   if (RunControl().IsOfflineStepping()) return;
   ModuleTimerEnabled = true;
@@ -107,7 +108,7 @@ void TWaveM::OpenOutput(bool report) {
 }
 
 void TWaveM::ClearOutput() {
-  std::fill(Ring.begin(), Ring.end(), 0);
+  TRingWrite(*this).Silence();
   if (OutputActive) {
     OutputActive = false;
     ModuleTimerEnabled = false;
@@ -147,9 +148,12 @@ void TWaveM::WaveTimerTimer() {
     MixerBusy = false;
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    std::int16_t* block = Block(static_cast<std::uint64_t>(CurrentBlock + i));
-    std::fill(block, block + kBlockFrames * 2, 0);
+  {
+    TRingWrite ring(*this);
+    for (int i = 0; i < n; ++i) {
+      std::int16_t* block = ring.Block(static_cast<std::uint64_t>(CurrentBlock + i));
+      std::fill(block, block + kBlockFrames * 2, 0);
+    }
   }
   // A sound may stop itself (and leave its slot) while it mixes.
   for (int i = 0; i < n; ++i)
@@ -169,26 +173,36 @@ void TWaveM::WaveModuleTimerTimer() {
 }
 
 const std::int16_t* TWaveM::NextExportBlock() {
-  std::int16_t* finished = Block(static_cast<std::uint64_t>(CurrentBlock));
-  std::fill(finished, finished + kBlockFrames * 2, 0);
+  {
+    TRingWrite ring(*this);
+    std::int16_t* finished = ring.Block(static_cast<std::uint64_t>(CurrentBlock));
+    std::fill(finished, finished + kBlockFrames * 2, 0);
+  }
   CurrentBlock = (CurrentBlock + 1) % kBlocks;
   ++PlayedBlocks;
   if (OutputActive)
     for (int s = 0; s < Count; ++s)
       if (TWaveData* sound = Slots[static_cast<std::size_t>(s)]) sound->MixBlock();
-  return Block(static_cast<std::uint64_t>(CurrentBlock));
+  return &Ring[BlockStart(static_cast<std::uint64_t>(CurrentBlock))];
 }
 
 void TWaveM::ResetForExport() {
-  std::fill(Ring.begin(), Ring.end(), 0);
+  TRingWrite(*this).Silence();
   for (int s = 0; s < Count; ++s)
     if (TWaveData* sound = Slots[static_cast<std::size_t>(s)]) sound->Stop(true, false);
   for (int i = 0; i < kBlocks; ++i) NextExportBlock();
 }
 
 void TWaveM::AddToBlock(std::uint64_t block, const std::int16_t* samples) {
-  std::int16_t* ring = Block(block);
-  for (int i = 0; i < kBlockFrames * 2; ++i)
+  std::array<std::int32_t, 2 * kBlockFrames> wide;
+  std::copy(samples, samples + wide.size(), wide.begin());
+  AddToBlock(block, wide.data(), kBlockFrames);
+}
+
+void TWaveM::AddToBlock(std::uint64_t block, const std::int32_t* samples, int frames) {
+  TRingWrite write(*this);
+  std::int16_t* ring = write.Block(block);
+  for (int i = 0; i < 2 * std::clamp(frames, 0, kBlockFrames); ++i)
     ring[i] = static_cast<std::int16_t>(std::clamp(ring[i] + samples[i], -32768, 32767));
 }
 

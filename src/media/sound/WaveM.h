@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,7 @@ class TWaveM {
   void PlayPreview(const TWaveFormat& format, TVFile& stream, std::int64_t byteOffset, std::int64_t byteCount,
                    bool loop);
   void StopPreview();
+  bool PreviewOpen() const { return static_cast<bool>(preview_); }
 
   // Stream conversions. ImportWavFile: the PCM of a WAV file into a sound
   // stream; its length in ms, -1 when the file is no readable PCM WAV file
@@ -79,10 +82,10 @@ class TWaveM {
   static void StorePcm(const TWaveFormat& format, TVFile& source, TVFile& sound);
   static void DecodeToPcm(TWaveFormat& format, TVFile& sound, TVFile& pcm);
 
-  // The ring block of an absolute block count.
-  std::int16_t* Block(std::uint64_t block) { return &Ring[static_cast<std::size_t>(block % kBlocks) * kBlockFrames * 2]; }
-  // Adds samples (stereo frames) into the ring at a block, saturating.
+  // Adds samples (stereo frames) into the ring at a block, saturating: a
+  // whole block, or the first frames of one.
   void AddToBlock(std::uint64_t block, const std::int16_t* samples);
+  void AddToBlock(std::uint64_t block, const std::int32_t* samples, int frames);
   bool DeviceOpen() const { return static_cast<bool>(Device); }
   // The last block a near source (TRingSource) may render into: 8 blocks
   // after the play position, as an absolute block count.
@@ -94,6 +97,8 @@ class TWaveM {
   void Unlist(TWaveData* sound);
   int PlayingCount() const { return Count; }
 
+  // Read freely on the user-interface thread; written only through a
+  // TRingWrite.
   std::vector<std::int16_t> Ring;
   std::unique_ptr<TAudioOutput> Device;
   bool OutputActive = false;
@@ -111,6 +116,30 @@ class TWaveM {
   TRingSource* Synth = nullptr;
 
  private:
+  // The ring's samples for writing. The output reads them on its own
+  // thread, as a sound card reads its buffer: a write holds the ring for
+  // its whole length, so that the output never takes half-written samples,
+  // and calls nothing meanwhile (no decoding, which may show a message and
+  // run a mixer again inside it).
+  class TRingWrite {
+   public:
+    explicit TRingWrite(TWaveM& mixer) : mixer_(mixer), hold_(mixer.ringLock_) {}
+    TRingWrite(const TRingWrite&) = delete;
+    TRingWrite& operator=(const TRingWrite&) = delete;
+    std::int16_t* Block(std::uint64_t block) { return &mixer_.Ring[BlockStart(block)]; }
+    void Silence() { std::fill(mixer_.Ring.begin(), mixer_.Ring.end(), std::int16_t{0}); }
+
+   private:
+    TWaveM& mixer_;
+    std::lock_guard<std::mutex> hold_;
+  };
+
+  // Where the samples of a block (an absolute block count) start in the ring.
+  static std::size_t BlockStart(std::uint64_t block) {
+    return static_cast<std::size_t>(block % kBlocks) * kBlockFrames * 2;
+  }
+
+  std::mutex ringLock_;
   class TRingPull;
   class TPreviewPull;
   std::unique_ptr<TRingPull> ringPull_;

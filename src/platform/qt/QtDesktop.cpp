@@ -22,6 +22,7 @@
 #include "core/Img.h"
 #include "core/Progress.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/OneWindowEvents.h"
 #include "platform/qt/ValueEntryDialog.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/ProgressView.h"
@@ -157,6 +158,11 @@ void TQtDesktop::RepaintProgress(const TProgressF& form) {
 }
 
 void TQtDesktop::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void TQtDesktop::ProcessProgressEvents() {
+  // A hidden progress window has nothing of its own to serve.
+  if (progress_ && progress_->isVisible()) ProcessEventsOfWindow(*progress_);
+}
 
 bool TQtDesktop::IsApplicationActive() {
   return QGuiApplication::applicationState() == Qt::ApplicationActive;

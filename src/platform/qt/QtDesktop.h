@@ -46,6 +46,7 @@ class TQtDesktop : public TDesktop {
   void ProgressChanged(const TProgressF& form) override;
   void RepaintProgress(const TProgressF& form) override;
   void ProcessEvents() override;
+  void ProcessProgressEvents() override;
   bool IsApplicationActive() override;
   TActiveForm ActiveForm() override;
   bool MainFormExists() override;

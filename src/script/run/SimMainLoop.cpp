@@ -5,6 +5,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/BusyGuard.h"
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "core/Messages.h"
@@ -213,7 +214,7 @@ void TSimMainF::SimMainLoopTimerTimer() {
     IdleTicks = 0;
     MovingParts.clear();
     ResetProgressRestoreCount();
-    BusyDepth = 0;
+    BusyGuard().SetDepth(0);
     RunLoopWork().ReleasePaintHold();
     ResetMessagePumpGuard();
     InMainLoop = false;
@@ -221,7 +222,7 @@ void TSimMainF::SimMainLoopTimerTimer() {
   // Serial devices are served even while the tick below is held back.
   if (RunInProgress) PollDevices();
   try {
-    if (ProgressRestoreCount() != 0 || BusyDepth > 0 || (EditToolsOn && RunLoopWork().EnginePainting()) ||
+    if (ProgressRestoreCount() != 0 || BusyGuard().Depth() > 0 || (EditToolsOn && RunLoopWork().EnginePainting()) ||
         MessagePumpGuardCount() > 0 || InMainLoop)
       return;
     IdleTicks = 0;
@@ -238,7 +239,7 @@ TTickPace TSimMainF::TickPace() const {
   // A hold keeps the watchdog counting ticks; a stop, a clock resync,
   // timed events, moving parts, delayed values and the file service's
   // write-backs and launches wait for the next tick.
-  const bool held = ProgressRestoreCount() != 0 || BusyDepth > 0 || RunLoopWork().EnginePainting() ||
+  const bool held = ProgressRestoreCount() != 0 || BusyGuard().Depth() > 0 || RunLoopWork().EnginePainting() ||
                     MessagePumpGuardCount() > 0 || InMainLoop || OfflineStepping;
   const bool waiting =
       StopRequested || ClockResyncPending || !SimTimeEntries.empty() || !NowTimeEntries.empty() ||

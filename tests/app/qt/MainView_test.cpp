@@ -30,10 +30,13 @@
 #include "app/StartUp.h"
 #include "app/WindowPicture.h"
 #include "board/TmExeDM.h"
+#include "core/BusyGuard.h"
+#include "core/Messages.h"
 #include "model/Obj.h"
 #include "script/CommandCode.h"
 #include "script/PrintF.h"
 #include "script/run/SimMain.h"
+#include "platform/ClockSource.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
@@ -119,7 +122,7 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
   image.Pixels[5 * image.Width + 7] = 0xFFFF0000u;
   EXPECT_NE(view.grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(0, 0), 0xFF2040C0u);
-  TmExeDM->PaintBoard({0, 0, 100, 100}, false);
+  TmExeDM->PaintBoard({0, 0, 100, 100});
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(0, 0), 0xFF2040C0u);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFF0000u);
@@ -175,7 +178,7 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   TImg& image = *TmExeDM->FrontImage;
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
   image.Pixels[5 * image.Width + 7] = 0xFFFF0000u;
-  TmExeDM->PaintBoard({0, 0, 100, 100}, false);
+  TmExeDM->PaintBoard({0, 0, 100, 100});
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFFFFFFu);
   EXPECT_EQ(shot.pixel(7, 95), 0xFFFF0000u);
@@ -276,6 +279,80 @@ TEST_F(MainView, APensMoveIsShownBeforeATimerThatCameDue) {
     EXPECT_TRUE(ran);
   }
   Mouse(view, QEvent::MouseButtonRelease, {250, 240});
+  desktop.SetMainForm(nullptr);
+}
+
+namespace {
+
+// The program's desktop, counting the event-loop passes asked for, and
+// those that came while the board was being painted: inside the engine's
+// paint or the window's repaint pass (which holds the run loop).
+class TPumpsInPaint : public TQtDesktop {
+ public:
+  void ProcessEvents() override {
+    ++Pumps;
+    if (TmExeDM && (TmExeDM->PaintNesting != 0 || BusyGuard().Depth() > 0)) ++InPaint;
+    TQtDesktop::ProcessEvents();
+  }
+  int Pumps = 0;
+  int InPaint = 0;
+};
+
+// Paints of a window that came while the engine painted.
+class TPaintsInPaint : public QObject {
+ public:
+  explicit TPaintsInPaint(QWidget& widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && TmExeDM && TmExeDM->PaintNesting != 0) ++Count;
+    return false;
+  }
+  int Count = 0;
+};
+
+// A clock that moves on 4 ms at every reading, so that every busy loop of
+// a handler is long enough to pump; the system clock comes back after.
+class TRunningClock {
+ public:
+  TRunningClock() {
+    SetClockSource([this] { return now_ += 4; });
+  }
+  ~TRunningClock() { SetClockSource(nullptr); }
+  TRunningClock(const TRunningClock&) = delete;
+  TRunningClock& operator=(const TRunningClock&) = delete;
+
+ private:
+  int now_ = 36000000;
+};
+
+}  // namespace
+
+// A stroke's paint only paints: however long it takes, no pass of the event
+// loop runs inside it, where input, a timer or the window's own paint would
+// find the picture half made.
+TEST_F(MainView, AStrokesPaintRunsNoEventLoopHoweverLongItTakes) {
+  TPumpsInPaint desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMainView view(*MainForRunF);
+  TMainForRunF& form = Started(desktop, view);
+  form.ProcessPending();
+  TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  TPaintsInPaint paints(view);
+  TRunningClock clock;
+
+  Mouse(view, QEvent::MouseButtonPress, {200, 240});
+  for (int x = 210; x <= 300; x += 10) Mouse(view, QEvent::MouseMove, {x, 240});
+  Mouse(view, QEvent::MouseButtonRelease, {300, 240});
+  const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_NE(shot.pixel(250, 240), shot.pixel(250, 100)) << "the stroke is on the board";
+  EXPECT_EQ(desktop.InPaint, 0);
+  EXPECT_EQ(paints.Count, 0);
+
+  // Outside a paint the same busy loop pumps: the window is the active one.
+  const int pumps = desktop.Pumps;
+  PumpDuringBusyLoop();
+  EXPECT_EQ(desktop.Pumps, pumps + 1);
   desktop.SetMainForm(nullptr);
 }
 

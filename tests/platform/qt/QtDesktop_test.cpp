@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -118,6 +120,51 @@ TEST(QtDesktop, ProgressViewFollowsTheFormAndCancelReachesIt) {
   form.Hide();
   EXPECT_FALSE(view.isVisible());
   EXPECT_FALSE(view.CancelBtn()->isVisibleTo(&view));
+}
+
+// While a save runs only the progress window is served: a click on its
+// Cancel button arrives; a key for another window is refused, as a modal
+// window refuses it, and a due timer waits for the next full pass.
+TEST(QtDesktop, TheProgressPumpServesTheProgressWindowAlone) {
+  TQtDesktop desktop;
+  TProgressView& view = desktop.ProgressView();
+  TProgressF& form = ProgressF();
+  form.SetCancelVisible(true);
+  form.SetCancelEnabled(true);
+  form.SetHeight(TProgressF::kCancellableHeight);
+  form.Show();
+  QLineEdit other;
+  other.show();
+
+  QPushButton& cancel = *view.CancelBtn();
+  const QPoint middle = cancel.rect().center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+    QCoreApplication::postEvent(&cancel, new QMouseEvent(type, middle, cancel.mapToGlobal(middle), Qt::LeftButton,
+                                                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                         Qt::NoModifier));
+  QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  bool timedOut = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { timedOut = true; });
+  timer.start(0);
+
+  desktop.ProcessProgressEvents();
+  EXPECT_TRUE(form.CancelRequested()) << "the Cancel button's click was not served";
+  EXPECT_EQ(other.text(), "") << "another window's key arrived inside the save";
+  EXPECT_FALSE(timedOut) << "a timer ran inside the save";
+
+  // The next full pass serves what waited; the timer comes due again.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    desktop.ProcessEvents();
+    return timedOut;
+  }));
+  QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+  desktop.ProcessEvents();
+  EXPECT_EQ(other.text(), "b") << "only the key of the save was refused";
+  form.SetCancelVisible(false);
+  form.SetHeight(TProgressF::kPlainHeight);
+  form.Hide();
 }
 
 // A save dialog asked for by a window that stays on top (the message window,

@@ -4,6 +4,11 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+#include <atomic>
 
 #include "media/sound/SoundDevicePlugin.h"
 
@@ -22,52 +27,88 @@ QAudioFormat ToQt(const TAudioFormat& format) {
 }
 
 // The device the sink reads: every read is pulled from the source and
-// counted, on the thread of the sink (the user-interface thread).
+// counted, on the sink's thread.
 class TPullDevice final : public QIODevice {
  public:
-  explicit TPullDevice(TAudioPull& source) : source_(source) { open(QIODevice::ReadOnly); }
+  TPullDevice(TAudioPull& source, std::atomic<std::uint64_t>& taken) : source_(source), taken_(taken) {
+    open(QIODevice::ReadOnly);
+  }
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override { return kSinkBufferBytes + QIODevice::bytesAvailable(); }
-  std::uint64_t Taken() const { return taken_; }
 
  protected:
   qint64 readData(char* data, qint64 count) override {
     if (count <= 0) return 0;
     source_.Pull(reinterpret_cast<std::uint8_t*>(data), static_cast<std::size_t>(count));
-    taken_ += static_cast<std::uint64_t>(count);
+    taken_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_release);
     return count;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
   TAudioPull& source_;
-  std::uint64_t taken_ = 0;
+  std::atomic<std::uint64_t>& taken_;
 };
 
+// The sink takes its bytes on a thread of its own, as a sound card reads
+// its buffer while the program works: the mixer fills the ring ahead on the
+// user-interface thread, and the sound goes on while that thread paints or
+// saves instead of turning its event loop. The ring's bytes are the only
+// thing the two threads share besides the count of bytes taken.
 class TQtAudioOutput final : public TAudioOutput {
  public:
-  TQtAudioOutput(const QAudioDevice& device, const TAudioFormat& format)
-      : sink_(std::make_unique<QAudioSink>(device, ToQt(format))) {
-    sink_->setBufferSize(kSinkBufferBytes);
+  TQtAudioOutput(const QAudioDevice& device, const TAudioFormat& format) {
+    thread_.setObjectName(QStringLiteral("sound output"));
+    thread_.start();
+    context_.moveToThread(&thread_);
+    const QAudioFormat qt = ToQt(format);
+    OnThread([this, &device, &qt] {
+      sink_ = std::make_unique<QAudioSink>(device, qt);
+      sink_->setBufferSize(kSinkBufferBytes);
+    });
   }
   ~TQtAudioOutput() override {
-    sink_->stop();
-    sink_.reset();
+    OnThread([this] {
+      sink_->stop();
+      sink_.reset();
+      device_.reset();
+    });
+    thread_.quit();
+    thread_.wait();
   }
+  TQtAudioOutput(const TQtAudioOutput&) = delete;
+  TQtAudioOutput& operator=(const TQtAudioOutput&) = delete;
+
   bool Start(TAudioPull& source) override {
-    device_ = std::make_unique<TPullDevice>(source);
-    sink_->start(device_.get());
-    return sink_->error() == QAudio::NoError;
+    bool started = false;
+    OnThread([this, &source, &started] {
+      device_ = std::make_unique<TPullDevice>(source, taken_);
+      sink_->start(device_.get());
+      started = sink_->error() == QAudio::NoError;
+    });
+    return started;
   }
   void Suspend(bool on) override {
-    if (on)
-      sink_->suspend();
-    else
-      sink_->resume();
+    OnThread([this, on] {
+      if (on)
+        sink_->suspend();
+      else
+        sink_->resume();
+    });
   }
-  std::uint64_t BytesTaken() override { return device_ ? device_->Taken() : 0; }
+  std::uint64_t BytesTaken() override { return taken_.load(std::memory_order_acquire); }
 
  private:
+  // Runs on the sink's thread and waits for it: the sink and its device are
+  // made, driven and freed there only.
+  template <class Work>
+  void OnThread(Work work) {
+    QMetaObject::invokeMethod(&context_, std::move(work), Qt::BlockingQueuedConnection);
+  }
+
+  QThread thread_;
+  QObject context_;
+  std::atomic<std::uint64_t> taken_{0};
   std::unique_ptr<QAudioSink> sink_;
   std::unique_ptr<TPullDevice> device_;
 };
@@ -89,7 +130,6 @@ class TQtAudioCapture final : public TAudioCapture {
     const QByteArray taken = io_->readAll();
     bytes.insert(bytes.end(), taken.constBegin(), taken.constEnd());
   }
-  std::uint64_t ProcessedUSecs() const override { return static_cast<std::uint64_t>(source_->processedUSecs()); }
 
  private:
   std::unique_ptr<QAudioSource> source_;
