@@ -10,6 +10,8 @@
 
 #include "BenchSupport.h"
 #include "board/TmExeDM.h"
+#include "board/gestures/Brush.h"
+#include "board/gestures/PenSettings.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ struct TPlane {
     engine.DrawHeight = height;
     engine.ChangedPlaneOffset = static_cast<std::int64_t>(height + 2) * width;
     engine.DrawBuffer = Block.data();
-    engine.Stroke.StrokeTrace = TZeroedBuffer(static_cast<std::size_t>(height + 2) * width + 4);
+    engine.GestureFaces().Trace().Allocate(static_cast<std::size_t>(height + 2) * width + 4);
     engine.BoardWidth = boardWidth;
     engine.BoardHeight = boardHeight;
     engine.FrontImage = std::make_unique<TImg>(boardWidth, boardHeight);
@@ -29,29 +31,35 @@ struct TPlane {
               engine.FrontImage->Pixels + static_cast<std::int64_t>(boardWidth) * boardHeight, 0xFFFFFFFFu);
   }
   void Clear() { std::memset(Block.data(), 0, Block.size()); }
+  TLayerPlane Drawing() { return {Block.data(), engine.DrawWidth, engine.DrawHeight, engine.ChangedPlaneOffset, false}; }
 
   std::vector<std::uint8_t> Block;
   TTmExeDM engine;
 };
 
-// Pen slot 6, the plain pen, at a radius of r plane pixels.
-void UsePen(TTmExeDM& engine, double r) {
-  engine.CurrentTool = ToolButtonCode::Pen0;
-  engine.PenKind[1] = 1;
-  engine.Stroke.BrushInk = 0xC0;
-  engine.Stroke.BrushColor = 0xC0;
-  engine.Stroke.SetBrushWidth(r);
+// The plain pen's brush at a radius of r plane pixels.
+TBrush PenBrush(double r) {
+  TPenSettings pen;
+  pen.Tool = ToolButtonCode::Pen0;
+  pen.Kind = TPenKind::Pen;
+  TBrush brush;
+  brush.SetPen(pen);
+  brush.SetInk(0xC0, 0xC0);
+  brush.SetWidth(r);
+  return brush;
 }
 
 // A stroke across the plane in segments of about 12 plane pixels (a quick
 // stroke sampled every 10 ms); each iteration draws the next segment.
 void BM_PenSegment(benchmark::State& state, double radius) {
   static TPlane plane(3840, 2160, 1920, 1080);
-  UsePen(plane.engine, radius);
+  TBrush brush = PenBrush(radius);
+  const TLayerPlane target = plane.Drawing();
+  TStrokeTrace& trace = plane.engine.GestureFaces().Trace();
   std::int32_t x = 400, y = 2000, step = 0;
   for (auto _ : state) {
     const std::int32_t nx = x + 24, ny = y + ((step++ & 8) ? 6 : -6);
-    plane.engine.Stroke.DrawPenLine(x, y, nx, ny);
+    brush.DrawLine(target, &trace, x, y, nx, ny);
     x = nx;
     y = ny;
     if (x > 7000) {

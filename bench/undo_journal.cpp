@@ -14,6 +14,8 @@
 
 #include "BenchSupport.h"
 #include "board/TmExeDM.h"
+#include "board/gestures/Brush.h"
+#include "board/gestures/PenSettings.h"
 #include "journal/CommToBLink.h"
 #include "journal/JournalKinds.h"
 #include "journal/RecObjData.h"
@@ -70,11 +72,12 @@ struct TWorld {
     engine.BoardWidth = kW;
     engine.BoardHeight = kH;
     engine.FrontImage = std::make_unique<TImg>(kW, kH);
-    engine.CurrentTool = ToolButtonCode::Pen0;
-    engine.PenKind[1] = 1;
-    engine.Stroke.BrushInk = 0xC0;
-    engine.Stroke.BrushColor = 0xC0;
-    engine.Stroke.SetBrushWidth(3);
+    TPenSettings pen;
+    pen.Tool = ToolButtonCode::Pen0;
+    pen.Kind = TPenKind::Pen;
+    brush.SetPen(pen);
+    brush.SetInk(0xC0, 0xC0);
+    brush.SetWidth(3);
     host.Engine = &engine;
   }
   TFileM fileM{64};
@@ -84,6 +87,7 @@ struct TWorld {
   TObj board{nullptr, "r", kKindControl, 0};
   std::vector<std::uint8_t> block = std::vector<std::uint8_t>(2 * static_cast<std::size_t>(kH + 2) * kW + 4, 0);
   TTmExeDM engine;
+  TBrush brush;
 };
 
 TWorld& World() {
@@ -94,9 +98,10 @@ TWorld& World() {
 // The next segment of a stroke that runs across the plane and back.
 struct TStroke {
   std::int32_t x = 100, y = 900, step = 0;
-  TRect Next(TTmExeDM& engine) {
+  TRect Next(TWorld& w) {
     const std::int32_t nx = x + 12, ny = y + ((step++ & 8) ? 3 : -3);
-    engine.Stroke.DrawPenLine(x, y, nx, ny);
+    const TTmExeDM& e = w.engine;
+    w.brush.DrawLine({e.DrawBuffer, e.DrawWidth, e.DrawHeight, e.ChangedPlaneOffset, false}, nullptr, x, y, nx, ny);
     const TRect r{std::min(x, nx) - 6, std::min(y, ny) - 6, std::max(x, nx) + 6, std::max(y, ny) + 6};
     x = nx;
     y = ny;
@@ -112,7 +117,7 @@ void BM_PenSegment(benchmark::State& state) {
   TWorld& w = World();
   TStroke stroke;
   for (auto _ : state) {
-    const TRect r = stroke.Next(w.engine);
+    const TRect r = stroke.Next(w);
     benchmark::DoNotOptimize(r);
     // The flags stay set as they would without a hub clearing them.
     std::uint8_t* changed = w.engine.DrawBuffer + w.engine.ChangedPlaneOffset;
@@ -126,7 +131,7 @@ void BM_PenSegmentWithUndoCapture(benchmark::State& state) {
   TWorld& w = World();
   TStroke stroke;
   for (auto _ : state) {
-    const TRect r = stroke.Next(w.engine);
+    const TRect r = stroke.Next(w);
     ++w.host.Step;
     w.hub.NotifyDrawingChange(0, &r, nullptr, false);
   }

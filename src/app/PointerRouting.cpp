@@ -200,7 +200,7 @@ void TPointerRouting::FollowDragOut(const TPenSample& sample, std::int32_t x, st
   dm.PointerMode = TPointerMode::Handled;
   dm.PartHover = 0;
   dm.PointerDown(sample.Holding(1), nullptr);
-  dm.PointerMode = TPointerMode::PartDrag;
+  dm.ResumePartDrag();
   dm.PointerMove(sample.Holding(1), nullptr);
 }
 

@@ -8,7 +8,7 @@
 
 bool TTmExeDM::DrawingMemoryCold() const {
   const TTmDrawDataCache* entry = CurrentDrawDataCache;
-  return (entry && !entry->PlaneWarmed()) || !DrawSnapshot.Warmed() || !Stroke.StrokeTrace.Warmed();
+  return (entry && !entry->PlaneWarmed()) || !DrawSnapshot.Warmed() || !StrokeTrace.Warmed();
 }
 
 bool TTmExeDM::WarmDrawingMemory(std::chrono::steady_clock::time_point deadline) {
@@ -20,5 +20,5 @@ bool TTmExeDM::WarmDrawingMemory(std::chrono::steady_clock::time_point deadline)
     return DrawingMemoryCold();
   if (!DrawSnapshot.Warmed() && (DrawSnapshot.Warm(deadline) || std::chrono::steady_clock::now() >= deadline))
     return DrawingMemoryCold();
-  return Stroke.StrokeTrace.Warm(deadline);
+  return StrokeTrace.Warm(deadline);
 }

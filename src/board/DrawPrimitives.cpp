@@ -7,6 +7,9 @@
 
 #include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
+#include "board/gestures/Brush.h"
+#include "board/gestures/PenSettings.h"
+#include "board/gestures/StrokeTrace.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 
@@ -138,123 +141,116 @@ int ThinDabWeight(double r2) { return std::clamp(static_cast<int>(std::lround(3 
 
 }  // namespace
 
-void TStrokeGesture::SetBrushWidth(double r) {
+void TBrush::SetPen(const TPenSettings& pen) {
+  Erasing = pen.Tool == ToolButtonCode::Eraser;
+  Bucket = pen.Kind == TPenKind::Bucket;
+  StraightLine = pen.Kind == TPenKind::StraightLine;
+  AreaStamp = pen.UsesAreaStamp();
+}
+
+void TBrush::SetInk(std::uint8_t ink, std::uint8_t colour) {
+  InkByte = ink;
+  ColourByte = colour;
+}
+
+void TBrush::SetShape(std::int32_t box, double r2, double inner2, double half2) {
+  BoxHalf = box;
+  RimR2 = r2;
+  SolidR2 = inner2;
+  SoftR2 = half2;
+}
+
+void TBrush::SetWidth(double r) {
   if (!(r > 0)) {
-    BrushBox = 0;
-    BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
+    SetShape(0, 0, 0, 0);
     return;
   }
   r = std::min(r, kMaxBrushRadius);
-  BrushBox = r < 1 ? 3 : static_cast<std::int32_t>(r + 2);
-  BrushR2 = r * r;
-  BrushInnerR2 = (r - 1) * (r - 1);
-  BrushHalfR2 = (r - 0.5) * (r - 0.5);
+  SetShape(r < 1 ? 3 : static_cast<std::int32_t>(r + 2), r * r, (r - 1) * (r - 1), (r - 0.5) * (r - 0.5));
   // The eraser has no soft edge.
-  if ((BrushInk & 0xFF) == 0) BrushInnerR2 = BrushHalfR2 = BrushR2;
+  if (InkByte == 0) SolidR2 = SoftR2 = RimR2;
 }
 
-bool TStrokeGesture::UsesAreaStamp() const {
-  const TTmExeDM& e = Engine;
-  if (!IsPenSlot(e.CurrentTool)) return false;
-  const std::size_t slot = PenSlotIndex(e.CurrentTool);
-  const TPenKind kind = e.SlotPenKind(slot);
-  if (IsStraightPen(kind)) return e.PenSize[slot] != 7;
-  if (IsHidingPen(kind)) return ((e.PenOptions[slot] >> 8) & 0xFF) != 0;
-  return false;
-}
+void TStrokeTrace::Allocate(std::size_t bytes) { Buffer = TZeroedBuffer(bytes); }
 
-void TStrokeGesture::ClearTrace() {
-  const std::int64_t w = Engine.DrawWidth;
-  const TRect& r = TraceTouched;
-  const bool rowsFit =
-      r.IsEmpty() || static_cast<std::uint64_t>(r.bottom) * static_cast<std::uint64_t>(w) <= StrokeTrace.size();
-  if (TraceTouchedAll || TraceWidth != w || !rowsFit) {
+void TStrokeTrace::Clear(std::int32_t width) {
+  const std::int64_t w = width;
+  const TRect& r = Touched;
+  const bool rowsFit = r.IsEmpty() || static_cast<std::uint64_t>(r.bottom) * static_cast<std::uint64_t>(w) <= Buffer.size();
+  if (TouchedAll || Width != w || !rowsFit) {
     // A trace no stroke has touched yet is zeros without writing them.
-    if (!StrokeTrace.IsUntouched(0, StrokeTrace.size())) std::memset(StrokeTrace.data(), 0, StrokeTrace.size());
+    if (!Buffer.IsUntouched(0, Buffer.size())) std::memset(Buffer.data(), 0, Buffer.size());
   } else if (!r.IsEmpty()) {
     for (std::int64_t y = r.top; y < r.bottom; ++y)
-      std::memset(StrokeTrace.data() + y * w + r.left, 0, static_cast<std::size_t>(r.right - r.left));
+      std::memset(Buffer.data() + y * w + r.left, 0, static_cast<std::size_t>(r.right - r.left));
   }
-  TraceTouched = {};
-  TraceTouchedAll = false;
-  TraceWidth = static_cast<std::int32_t>(w);
+  Touched = {};
+  TouchedAll = false;
+  Width = width;
 }
 
-void TStrokeGesture::NoteTraced(const TRect& area) {
-  const TRect r = IntersectRects(area, {0, 0, Engine.DrawWidth, Engine.DrawHeight});
+void TStrokeTrace::Note(const TRect& area, std::int32_t width, std::int32_t height) {
+  const TRect r = IntersectRects(area, {0, 0, width, height});
   if (r.IsEmpty()) return;
   // Written in a plane of another width: the rows no longer line up.
-  if (TraceWidth != Engine.DrawWidth) TraceTouchedAll = true;
-  TraceTouched = TraceTouched.IsEmpty() ? r : UniteRects(TraceTouched, r);
+  if (Width != width) TouchedAll = true;
+  Touched = Touched.IsEmpty() ? r : UniteRects(Touched, r);
 }
 
-void TStrokeGesture::ForgetTrace() {
-  TraceTouched = {};
-  TraceTouchedAll = false;
-  TraceWidth = Engine.DrawWidth;
+void TStrokeTrace::Forget(std::int32_t width) {
+  Touched = {};
+  TouchedAll = false;
+  Width = width;
 }
 
-void TStrokeGesture::TraceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-  const std::int64_t w = Engine.DrawWidth, h = Engine.DrawHeight;
-  if (w <= 0 || h <= 0 || StrokeTrace.size() < static_cast<std::size_t>(w * h)) return;
-  std::uint8_t* trace = StrokeTrace.data();
+void TStrokeTrace::Line(std::int32_t width, std::int32_t height, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                        std::int32_t y1) {
+  const std::int64_t w = width, h = height;
+  if (w <= 0 || h <= 0 || Buffer.size() < static_cast<std::size_t>(w * h)) return;
+  std::uint8_t* trace = Buffer.data();
   const std::int32_t ax = x0 / 2, ay = y0 / 2, bx = x1 / 2, by = y1 / 2;
-  NoteTraced({std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1});
+  Note({std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1}, width, height);
   WalkLine(x0 / 2, y0 / 2, x1 / 2, y1 / 2, 0, w - 1, 0, h - 1,
            [&](std::int64_t, std::int64_t, std::int64_t x, std::int64_t y) {
              if (x >= 0 && x < w && y >= 0 && y < h) trace[y * w + x] = 192;
            });
 }
 
-void TStrokeGesture::DrawPenLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-  TraceLine(x0, y0, x1, y1);
-  const bool varying = StrokeWidthFrom != StrokeWidthTo;
-  const std::int32_t box = BrushBox;
-  const double r2 = BrushR2, inner2 = BrushInnerR2, half2 = BrushHalfR2;
+void TBrush::DrawLine(const TLayerPlane& target, TStrokeTrace* trace, std::int32_t x0, std::int32_t y0,
+                      std::int32_t x1, std::int32_t y1) {
+  if (trace) trace->Line(target.Width, target.Height, x0, y0, x1, y1);
+  const bool varying = WidthFrom != WidthTo;
+  const std::int32_t box = BoxHalf;
+  const double r2 = RimR2, inner2 = SolidR2, half2 = SoftR2;
   // The widest dab of the segment decides which points can reach the plane.
   std::int64_t reach = box;
   if (varying)
-    for (double r : {StrokeWidthFrom, StrokeWidthTo})
+    for (double r : {WidthFrom, WidthTo})
       if (r > 0) reach = std::max<std::int64_t>(reach, static_cast<std::int64_t>(std::min(r, kMaxBrushRadius) + 3));
-  const std::int64_t loX = -2 * (reach + 1), hiX = 2 * (std::int64_t{Engine.DrawWidth} + reach) + 1;
-  const std::int64_t loY = -2 * (reach + 1), hiY = 2 * (std::int64_t{Engine.DrawHeight} + reach) + 1;
+  const std::int64_t loX = -2 * (reach + 1), hiX = 2 * (std::int64_t{target.Width} + reach) + 1;
+  const std::int64_t loY = -2 * (reach + 1), hiY = 2 * (std::int64_t{target.Height} + reach) + 1;
   WalkLine(x0, y0, x1, y1, loX, hiX, loY, hiY, [&](std::int64_t i, std::int64_t n, std::int64_t x, std::int64_t y) {
     if (varying) {
       const double t = static_cast<double>(i) / static_cast<double>(n + 1);
-      SetBrushWidth((1 - t) * StrokeWidthFrom + t * StrokeWidthTo);
+      SetWidth((1 - t) * WidthFrom + t * WidthTo);
     }
-    PlotBrush(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), i == 0);
+    Dab(target, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), i == 0);
   });
-  if (varying) {
-    BrushBox = box;
-    BrushR2 = r2;
-    BrushInnerR2 = inner2;
-    BrushHalfR2 = half2;
-  }
+  if (varying) SetShape(box, r2, inner2, half2);
 }
 
-void TStrokeGesture::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
-  if (BrushBox <= 0) return;
-  TTmExeDM& e = Engine;
-  const std::int64_t w = e.DrawWidth, h = e.DrawHeight;
-  if (w <= 0 || h <= 0) return;
-  std::uint8_t* target = e.DrawBuffer;
-  if (!e.BrushTarget.empty()) {
-    if (e.BrushTarget.size() < static_cast<std::size_t>(e.ChangedPlaneOffset + w * h)) return;
-    target = e.BrushTarget.data();
-  }
-  if (!target) return;
-  std::uint8_t* changed = target + e.ChangedPlaneOffset;
-  const std::uint8_t ink = static_cast<std::uint8_t>(BrushInk);
-  const TPenKind kind = e.CurrentPenKind();
-  const bool solid = e.BrushTarget.empty() && (e.CurrentTool == ToolButtonCode::Eraser ||
-                                               (LayerAlpha(BrushColor) < 3 && kind == TPenKind::Bucket));
-  const bool masked = StrokeMask.size() >= static_cast<std::size_t>(w * h);
-  const TDab dab = MakeDab(x, y, BrushBox, BrushR2, BrushInnerR2, BrushHalfR2);
+void TBrush::Dab(const TLayerPlane& target, std::int32_t x, std::int32_t y, bool first) {
+  if (BoxHalf <= 0 || target.IsEmpty()) return;
+  const std::int64_t w = target.Width, h = target.Height;
+  std::uint8_t* pixels = target.Pixels;
+  std::uint8_t* changed = pixels + target.ChangedOffset;
+  const std::uint8_t ink = InkByte;
+  const bool solid = !target.ToolPlane && (Erasing || (LayerAlpha(ColourByte) < 3 && Bucket));
+  const bool masked = BlendMask.size() >= static_cast<std::size_t>(w * h);
+  const TDab dab = MakeDab(x, y, BoxHalf, RimR2, SolidR2, SoftR2);
 
   auto write = [&](std::int64_t i, std::uint8_t value) {
-    if (target[i] != value) e.PixelsChanged = 1;
-    target[i] = value;
+    pixels[i] = value;
     changed[i] = 1;
   };
 
@@ -262,45 +258,44 @@ void TStrokeGesture::PlotBrush(std::int32_t x, std::int32_t y, bool first) {
     ScanDab(dab, w, h, true, first, [&](std::int64_t i, std::int64_t) { write(i, ink); });
     return;
   }
-  if (masked && UsesAreaStamp()) {
-    const std::int64_t reach = std::max<std::int64_t>(0, BrushBox - 2);
+  if (masked && AreaStamp) {
+    const std::int64_t reach = std::max<std::int64_t>(0, BoxHalf - 2);
     const std::int64_t cx = dab.x / 2, cy = dab.y / 2;
-    const bool horizontal = ChiselHorizontal != 0;
     for (std::int64_t s = -reach; s <= reach; ++s) {
-      const std::int64_t px = horizontal ? cx + s : cx, py = horizontal ? cy : cy + s;
+      const std::int64_t px = Horizontal ? cx + s : cx, py = Horizontal ? cy : cy + s;
       if (px < 0 || px >= w || py < 0 || py >= h) continue;
       const std::int64_t i = py * w + px;
-      if (kind == TPenKind::StraightLine) {
+      if (StraightLine) {
         write(i, ink);
-      } else if (StrokeMask[i] == 0) {
-        StrokeMask[i] = 1;
-        write(i, BlendBar(target[i], BrushColor));
+      } else if (BlendMask[i] == 0) {
+        BlendMask[i] = 1;
+        write(i, BlendBar(pixels[i], ColourByte));
       }
     }
     return;
   }
   if (masked) {
-    const int weight = LayerAlpha(BrushColor);
+    const int weight = LayerAlpha(ColourByte);
     ScanDab(dab, w, h, false, first, [&](std::int64_t i, std::int64_t) {
-      if (StrokeMask[i] != 0) return;
-      StrokeMask[i] = 1;
-      if (weight + LayerAlpha(target[i]) == 0) return;
-      write(i, BlendInk(target[i], BrushColor, weight));
+      if (BlendMask[i] != 0) return;
+      BlendMask[i] = 1;
+      if (weight + LayerAlpha(pixels[i]) == 0) return;
+      write(i, BlendInk(pixels[i], ColourByte, weight));
     });
     return;
   }
-  if (BrushR2 < 1) {
-    const int weight = ThinDabWeight(BrushR2);
+  if (RimR2 < 1) {
+    const int weight = ThinDabWeight(RimR2);
     if (weight == 0) return;
     ScanDab(dab, w, h, false, first,
-            [&](std::int64_t i, std::int64_t) { write(i, BlendInk(target[i], BrushColor, weight)); });
+            [&](std::int64_t i, std::int64_t) { write(i, BlendInk(pixels[i], ColourByte, weight)); });
     return;
   }
   ScanDab(dab, w, h, true, first, [&](std::int64_t i, std::int64_t d) {
     if (d <= dab.g)
       write(i, ink);
     else
-      write(i, BlendInk(target[i], BrushColor, d <= dab.h ? 2 : 1));
+      write(i, BlendInk(pixels[i], ColourByte, d <= dab.h ? 2 : 1));
   });
 }
 

@@ -36,19 +36,19 @@ void TTmExeDM::NewSnapshotBuffers() {
   // A fresh block holds nothing that a restore could bring back.
   SnapshotValid = 0;
   DrawSnapshot.clear();
-  Stroke.StrokeTrace.clear();
+  StrokeTrace.Free();
   SnapshotWidth = SnapshotHeight = 0;
   if (DrawWidth > 0 && DrawHeight > 0) {
     const std::size_t bytes = static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4;
     try {
       DrawSnapshot = TZeroedBuffer(bytes);
-      Stroke.StrokeTrace = TZeroedBuffer(bytes);
-      Stroke.ForgetTrace();
-      if (DrawSnapshot.empty() || Stroke.StrokeTrace.empty()) throw std::bad_alloc();
+      StrokeTrace.Allocate(bytes);
+      StrokeTrace.Forget(DrawWidth);
+      if (DrawSnapshot.empty() || StrokeTrace.empty()) throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
       // Without a snapshot there is nothing to restore; the next call tries again.
       DrawSnapshot.clear();
-      Stroke.StrokeTrace.clear();
+      StrokeTrace.Free();
       return;
     }
     SnapshotWidth = DrawWidth;

@@ -42,7 +42,7 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
     DrawingHover = 0;
     return;
   }
-  if (Figure.FigureInProgress) {
+  if (Figure.InProgress()) {
     PartHover = DrawingHover = 0;
     return;
   }
@@ -113,15 +113,15 @@ void TTmExeDM::PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone
   onBar();
 }
 
-void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
+void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y, int direction) {
   if (!FrontImage || !BoardPart) return;
   // Turned forward, a see-through page keeps what showed behind it.
-  if (Swipe.SwipeState != 3) {
+  if (direction != 2) {
     BackdropFreezer().FreezeCurrentPage();
     if (!FrontImage || !BoardPart) return;
   }
-  Swipe.PageTurnDirection = Swipe.SwipeState == 3 ? 2 : 1;
-  Swipe.PageTurnStart = {x, y};
+  PageTurn.Direction = direction == 2 ? 2 : 1;
+  PageTurn.Start = {x, y};
   PointerMode = TPointerMode::PageTurn;
   SaveCurrentDrawData();
 
@@ -133,7 +133,7 @@ void TTmExeDM::BeginPageTurnDrag(std::int32_t x, std::int32_t y) {
   const double sy = BoardPart->Height > 0 ? static_cast<double>(h) / BoardPart->Height : 1;
 
   const int a = BoardPart->CurPage;
-  const int b = Swipe.PageTurnDirection == 1 ? a + 1 : a - 1;
+  const int b = PageTurn.Direction == 1 ? a + 1 : a - 1;
   const bool transparent = WindowState().TransparentBoard();
   const bool seeThrough = transparent && BoardPart->GetPageBackground(a) == 1;
   const bool neighbourExists = b >= 0 && b < BoardPart->PageCount();

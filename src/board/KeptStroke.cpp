@@ -13,10 +13,10 @@ void TTmExeDM::MakeStrokeOutline() {
   const TPointD b = BoardToPlane(WindowToBoard(LastPointerPos.x, LastPointerPos.y));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight);
   auto half = [limit](double v) { return static_cast<std::int32_t>(std::round(std::clamp(2 * v, -limit, limit))); };
-  if (!Stroke.StrokeTrace.empty()) Stroke.TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
+  if (!StrokeTrace.empty()) StrokeTrace.Line(DrawWidth, DrawHeight, half(a.x), half(a.y), half(b.x), half(b.y));
   const std::size_t plane = static_cast<std::size_t>(DrawHeight + 2) * static_cast<std::size_t>(DrawWidth);
   CutMask.assign(2 * plane + 4, 0);
-  std::copy_n(Stroke.StrokeTrace.data(), std::min(plane, Stroke.StrokeTrace.size()), CutMask.begin());
+  std::copy_n(StrokeTrace.data(), std::min(plane, StrokeTrace.size()), CutMask.begin());
   CutMaskWidth = DrawWidth;
   CutMaskHeight = DrawHeight;
   CutRect = StrokeBounds;

@@ -12,6 +12,12 @@ inline int LayerLevel(std::uint8_t p, int channel) { return (p >> (2 * channel))
 inline std::uint8_t LayerByte(int alpha, int red, int green, int blue) {
   return static_cast<std::uint8_t>(alpha << 6 | blue << 4 | green << 2 | red);
 }
+// The opaque byte of a colour 0x00RRGGBB (higher bits ignored): two bits a
+// channel.
+inline std::uint8_t LayerInk(std::int32_t rgb) {
+  const auto c = static_cast<std::uint32_t>(rgb);
+  return static_cast<std::uint8_t>(0xC0 + ((c >> 16) & 0xFF) / 64 + (((c >> 8) & 0xFF) / 64) * 4 + ((c & 0xFF) / 64) * 16);
+}
 
 // Whether every byte is 0: a plane without ink, a picture without a pixel.
 // Blocks of 64 bytes are tested at once, which the compiler can vectorise.

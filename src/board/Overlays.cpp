@@ -263,9 +263,9 @@ std::unique_ptr<TImg> TTmExeDM::PaintBoard(const TRect& rect) {
 }
 
 bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
-  if (PointerMode != TPointerMode::PageTurn || Swipe.PageTurnDirection == -1 || !PageTurnImage || !FrontImage)
+  if (PointerMode != TPointerMode::PageTurn || PageTurn.Direction == -1 || !PageTurnImage || !FrontImage)
     return false;
-  const double moved = Swipe.PageDragPos - Swipe.PagePosAtPress;
+  const double moved = PageTurn.DragPos - PageTurn.PosAtPress;
   if (moved > -0.01 && moved < 0.01) return false;
   const std::int64_t w = FrontImage->Width;
   if (PageTurnImage->Width != w || PageTurnImage->Height != FrontImage->Height) return false;
@@ -276,7 +276,7 @@ bool TTmExeDM::PaintPageTurn(TImg& t, const TRect& area) const {
     for (std::int32_t x = area.left; x < area.right; ++x) {
       const std::int64_t u = x + shift;
       std::uint32_t value = 0;
-      if (Swipe.PageTurnDirection == 1)
+      if (PageTurn.Direction == 1)
         value = u < w ? (u >= 0 ? FrontImage->Pixels[row + u] : 0) : (u - w < w ? PageTurnImage->Pixels[row + u - w] : 0);
       else
         value = u < 0 ? (u + w >= 0 ? PageTurnImage->Pixels[row + u + w] : 0) : (u < w ? FrontImage->Pixels[row + u] : 0);
@@ -325,10 +325,10 @@ void TTmExeDM::PaintParts(TImg& t, const TRect& area, bool turning, bool connect
         frame(part, 11, -12);
         break;
       }
-  if (Figure.FigureInProgress) {
+  if (TObj* figure = Figure.InProgress()) {
     TPartTransform transform;
-    const TRect bounds = Figure.FigureInProgress->CalcBounds(BoardPart, sx, sy, &transform);
-    drawPart(Figure.FigureInProgress.Get(), bounds, transform);
+    const TRect bounds = figure->CalcBounds(BoardPart, sx, sy, &transform);
+    drawPart(figure, bounds, transform);
   }
   for (const TShownPartItem& item : BoardPresenter().ToolPartList())
     if (TObj* part = item.Part.Get()) drawPart(part, item.Bounds, item.Transform);

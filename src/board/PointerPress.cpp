@@ -33,38 +33,33 @@ int SizeIndex(std::int32_t size) { return std::clamp(size, 0, 7); }
 
 // ---- Coordinates ----
 
+TLayerMapping TTmExeDM::Mapping() const {
+  TLayerMapping map;
+  map.View = ViewRect;
+  if (FrontImage) {
+    map.HasImage = true;
+    map.Image = FrontImage->Bounds;
+    map.ImageWidth = FrontImage->Width;
+    map.ImageHeight = FrontImage->Height;
+  }
+  map.BoardWidth = BoardWidth;
+  map.BoardHeight = BoardHeight;
+  map.PlaneWidth = DrawWidth;
+  map.PlaneHeight = DrawHeight;
+  return map;
+}
+
 bool TTmExeDM::IsZoomed() const { return FrontImage && ViewRect != FrontImage->Bounds; }
 
-TTmExeDM::TPointD TTmExeDM::WindowToBoard(double x, double y) const {
-  if (!IsZoomed() || FrontImage->Width <= 0 || FrontImage->Height <= 0) return {x, y};
-  return {ViewRect.left + ViewRect.Width() * x / FrontImage->Width,
-          ViewRect.top + ViewRect.Height() * y / FrontImage->Height};
-}
+TTmExeDM::TPointD TTmExeDM::WindowToBoard(double x, double y) const { return Mapping().WindowToBoard(x, y); }
 
-TTmExeDM::TPointD TTmExeDM::BoardToPlane(const TPointD& b) const {
-  if (BoardWidth <= 0 || BoardHeight <= 0) return b;
-  return {static_cast<double>(DrawWidth) * b.x / BoardWidth, static_cast<double>(DrawHeight) * b.y / BoardHeight};
-}
+TTmExeDM::TPointD TTmExeDM::BoardToPlane(const TPointD& b) const { return Mapping().BoardToPlane(b); }
 
-TRect TTmExeDM::WindowRectToPlane(const TRect& rect) const {
-  if (rect.right < rect.left || rect.bottom < rect.top || DrawWidth <= 0 || DrawHeight <= 0) return {};
-  const TPointD a = BoardToPlane(WindowToBoard(rect.left, rect.top));
-  const TPointD b = BoardToPlane(WindowToBoard(rect.right, rect.bottom));
-  // Out-of-range doubles would make the integer conversion undefined.
-  auto edge = [](double v, std::int32_t limit) {
-    return static_cast<std::int32_t>(std::clamp(std::floor(v), -1.0, static_cast<double>(limit) + 1));
-  };
-  const TRect grown{edge(a.x, DrawWidth) - 1, edge(a.y, DrawHeight) - 1, edge(std::ceil(b.x), DrawWidth) + 2,
-                    edge(std::ceil(b.y), DrawHeight) + 2};
-  return IntersectRects(grown, {0, 0, DrawWidth, DrawHeight});
-}
+TRect TTmExeDM::WindowRectToPlane(const TRect& rect) const { return Mapping().WindowRectToPlane(rect); }
 
 // ---- Tools ----
 
-std::uint8_t TTmExeDM::LayerCode(std::int32_t color) {
-  const auto c = static_cast<std::uint32_t>(color);
-  return static_cast<std::uint8_t>(0xC0 + ((c >> 16) & 0xFF) / 64 + (((c >> 8) & 0xFF) / 64) * 4 + ((c & 0xFF) / 64) * 16);
-}
+std::uint8_t TTmExeDM::LayerCode(std::int32_t color) { return LayerInk(color); }
 
 TPenKind TTmExeDM::CurrentPenKind() const {
   return IsPenSlot(CurrentTool) ? SlotPenKind(PenSlotIndex(CurrentTool)) : TPenKind::None;
@@ -107,6 +102,22 @@ double TTmExeDM::PenWidth(ToolButtonCode tool) const {
       break;
   }
   return s * PenWidthsWide[size];
+}
+
+TPenSettings TTmExeDM::PenSettings() const {
+  TPenSettings pen;
+  pen.Tool = CurrentTool;
+  if (IsPenSlot(CurrentTool)) {
+    const std::size_t slot = PenSlotIndex(CurrentTool);
+    pen.Kind = SlotPenKind(slot);
+    pen.Size = PenSize[slot];
+    pen.Color = PenColor[slot];
+    pen.Options = PenOptions[slot];
+  }
+  pen.Width = PenWidth(CurrentTool);
+  pen.EraserWidth = PenWidth(ToolButtonCode::Eraser);
+  pen.GridSpacing = GetPenGridSpacing();
+  return pen;
 }
 
 void TTmExeDM::SetCurrentTool(ToolButtonCode code) {
@@ -172,13 +183,11 @@ void KeepPressState(TTmExeDM& e, const TPenSample& sample, TObj* part, TObj* sel
   e.CursorAtPress = e.WindowCursor;
   e.PressOverDrawing = e.DrawingHover != 0;
   e.PressPoint = {sample.X, sample.Y};
-  e.Swipe.PagePosAtPress = e.Swipe.PageDragPos = e.BoardPart ? e.BoardPart->PagePos : 0;
   e.ViewRectAtPress = e.ViewRect;
   const ToolButtonCode tool = e.CurrentTool;
   if (tool >= ToolButtonCode::Scissors && tool <= ToolButtonCode::Pen4) e.PreviousTool = tool;
   e.PressPart = part;
-  e.Bar.PageNumberDrag = -1;
-  e.Stroke.PressureSign = IsPenSlot(tool) && (e.PenOptions[PenSlotIndex(tool)] & 1) ? 1 : -1;
+  e.Bar.StartPress();
   e.PressSelection = selected;
 }
 
@@ -216,7 +225,7 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
     if (given.Buttons & 2) PressState |= 2;
     if (!IsOnToolButton(given.X, given.Y)) return false;
   }
-  Stroke.ResetInkDynamics(static_cast<int>(given.X), static_cast<int>(given.Y), given.Time);
+  Stroke.ResetInk(given);
 
   // A function key asks for a button by its code; its press stands at the
   // last position. The sample is otherwise the device's.
@@ -226,21 +235,22 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
   const int buttons = functionKey ? 1 : given.Buttons;
   const ToolButtonCode tool = CurrentTool;
   KeepPressState(*this, sample, part, selected);
+  PageTurn.PosAtPress = PageTurn.DragPos = BoardPart ? BoardPart->PagePos : 0;
   bool result = PointerMove(sample.Holding(PressState), part);
 
   PressState = buttons;
   PressTime = static_cast<int>(given.Time);
   Moved = MovedFar = false;
   NoTurnBack = true;
-  Swipe.Press(sample);
-  Bar.EraserRestoreMarker = Bar.ZoomedPressMarker = false;
+  Swipe.Press(sample, PageTurn, Faces, Faces);
   BothButtons = (buttons & 3) == 3;
   if (BothButtons) PressState = 4;
 
   if (PressState == 2) {
-    if (Figure.FigureInProgress)
-      Figure.TakeBackPoint();
-    else
+    if (TObj* figure = Figure.InProgress()) {
+      const bool pressedOnIt = PressPart.Get() == figure;
+      if (Figure.TakeBackPoint() && pressedOnIt) PressPart = TObjRef();
+    } else
       SwapPenAndEraser(*this, tool, selected != nullptr, sample, part);
     return true;
   }
@@ -251,13 +261,13 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
     return true;
   }
   if (PointerMode != TPointerMode::None) {
-    LastPoint = WindowToBoard(sample.X, sample.Y);
+    Stroke.ContinueFrom(sample.X, sample.Y);
     return true;
   }
 
   PressQuickButtonAt(sample.X, sample.Y);
   // The tool-button bar: a function key's press names its button.
-  Bar.Press(given);
+  Bar.Press(given, Faces, Faces, Faces);
   if (PointerMode != TPointerMode::None) result = true;
 
   if (IsPenSlot(CurrentTool)) {
@@ -268,9 +278,8 @@ bool TTmExeDM::PointerDown(const TPenSample& given, TObj* part) {
 
   const auto ix = static_cast<std::int32_t>(sample.X), iy = static_cast<std::int32_t>(sample.Y);
   StrokeBounds = {ix, iy, ix, iy};
-  LastPoint = WindowToBoard(sample.X, sample.Y);
-  std::swap(Stroke.StrokePoints, Stroke.LinePoints);
-  Stroke.StrokePoints.clear();
+  std::swap(StrokePoints, LinePoints);
+  StrokePoints.clear();
   PointerMove(sample.Holding(PressState), part);
   return result;
 }
@@ -287,19 +296,37 @@ void TTmExeDM::StartToolStroke(const TPenSample& sample) {
     SnapshotValid = 0;
   } else if (tool >= ToolButtonCode::Eraser) {
     SaveDrawSnapshot();
-    Stroke.ClearTrace();
+    StrokeTrace.Clear(DrawWidth);
   }
+  const TPenSettings pen = PenSettings();
   if (tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Magnifier) {
-    ToolPlane.Press(sample);
+    PointerMode = tool == ToolButtonCode::Magnifier ? TPointerMode::Magnifier : TPointerMode::Scissors;
+    ToolPlane.Press(sample, pen, HighResolutionDrawing != 0, Faces, Faces, Faces, Stroke);
     return;
   }
   if (tool != ToolButtonCode::Arrow) PointerMode = IsPenSlot(tool) && selected ? TPointerMode::Eraser : StrokeModeOf(tool);
-  if (IsStrokeMode(PointerMode)) Stroke.Press(sample);
+  const TPenKind kind = pen.Kind;
+  if (IsStrokeMode(PointerMode)) {
+    const bool erase = !IsPenMode(PointerMode);
+    if (erase) {
+      WindowCursor = "CURTMERA1";
+      PenARGB = 0;
+    } else if (HideCursorWhileOperating) {
+      WindowCursor = "CURPOINT";
+    } else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
+               kind == TPenKind::SilhouettePen) {
+      WindowCursor = "CURMARKER1";
+    }
+    Stroke.Press(sample, pen, erase, Faces, Faces);
+  }
   if (!IsPenMode(PointerMode)) return;
   // The figure pen and the bucket draw with gestures of their own.
-  const TPenKind kind = CurrentPenKind();
   const bool bucket = kind == TPenKind::Bucket;
-  const int size = SizeIndex(PenSize[PenSlotIndex(tool)]);
-  if (kind == TPenKind::FigurePen || (bucket && size >= 2)) Figure.Press(sample);
-  if (bucket && size < 2) ToolPlane.Press(sample);
+  const int size = pen.SizeIndex();
+  if (kind == TPenKind::FigurePen || (bucket && size >= 2)) Figure.Press(sample, pen, BoardPart, Faces);
+  if (bucket && size < 2) {
+    // The thin bucket paints into the tool plane, as the scissors cut.
+    PointerMode = TPointerMode::Scissors;
+    ToolPlane.Press(sample, pen, HighResolutionDrawing != 0, Faces, Faces, Faces, Stroke);
+  }
 }

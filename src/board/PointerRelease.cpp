@@ -3,6 +3,7 @@
 // the clean-up of the press state.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -91,10 +92,10 @@ bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
       (e.PointerMode != TPointerMode::None && e.PointerMode != TPointerMode::PartDrag))
     return false;
   if (e.ToolButtonAt(x, y) == ToolButtonCode::PageDown) {
-    e.Bar.StepPageBack();
+    TButtonGesture::StepPageBack(e.BoardPart);
     return true;
   }
-  if (!e.Figure.FigureInProgress && !(e.OptionFlags & 0x10)) {
+  if (!e.Figure.InProgress() && !(e.OptionFlags & 0x10)) {
     const bool hadSelection = selected != nullptr;
     TObj* target = PartUnderAsArrow(e, x, y);
     if (target) SelectPart(target);
@@ -120,7 +121,12 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
   if (CurrentTool == ToolButtonCode::Scissors && selected && QuickButtons.Kind != TQuickKind::None &&
       QuickButtons.PressedIndex >= 0)
     PressState = 1;
-  if (PressState == 1) Stroke.RunInkTail(given.X, given.Y, given.Time);
+  // The drop pen's ink left at the release runs on as moves of the stroke.
+  if (PressState == 1) {
+    Stroke.BeginInkTail(given);
+    if (IsPenSlot(CurrentTool))
+      while (const std::optional<TPenSample> step = Stroke.NextInkTailPoint()) PointerMove(*step, nullptr);
+  }
   UpdateGrid();
 
   // A function key names the button it released by its code; its release
@@ -133,9 +139,15 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     PointerMode = TPointerMode::None;
     return false;
   }
-  Bar.EndPageNumberDrag();
-  PartDrag.Release(sample);
-  if (Bar.ReleaseCommandButton()) return true;
+  Bar.EndPageNumberDrag(Faces);
+  PartDrag.Release();
+  // A key typed during the press drops the selection at the release.
+  if (PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
+  if (Bar.ReleaseCommandButton(ReleasePoint, Faces, Faces, Faces)) {
+    PressState = 0;
+    PointerMode = TPointerMode::None;
+    return true;
+  }
 
   bool result = PointerMove(sample.Holding(PressState), part);
   if (ReportDrawingDirtyRect()) DirtyStamp = RunControl().GetStepCount();
@@ -144,9 +156,11 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
     return result;
   }
   if (ReleaseOverQuickButtons(*this)) result = true;
-  if (Figure.FigureInProgress) {
-    Figure.Release(sample);
-    if (Figure.EndsRelease) return EndPress(true);
+  if (Figure.InProgress()) {
+    const TFigureRelease figure = Figure.Release(sample);
+    if (figure.OffersPartButtons && !PressOverDrawing && ClosedQuickKind == TQuickKind::None)
+      ShowQuickButtons(TQuickKind::Part, x, y);
+    if (figure.EndsRelease) return EndPress(true);
   }
 
   // Tool strokes into the brush plane leave at least a small closed loop.
@@ -158,20 +172,26 @@ bool TTmExeDM::PointerUp(const TPenSample& given, TObj* part) {
   }
   if (ReleaseSecondaryClick(*this, x, y, selected)) return EndPress(true);
   // The bar's buttons: a function key's release names its button.
-  if (Bar.ReleaseOnBar(given)) result = true;
+  if (Bar.ReleaseOnBar(given, ReleasePoint, Faces, Faces, Faces)) result = true;
   PressState = 0;
-  Bar.ShowCurrentToolPressed();
-  if (Swipe.GivenBack()) result = true;
-  Swipe.Release(sample);
+  Bar.ShowCurrentToolPressed(Faces, Faces);
+  // A turn given back offers the page buttons; one still going finishes
+  // from the command queue.
+  if (Swipe.Release()) {
+    result = true;
+    ShowPageQuickButtons();
+  } else if (PointerMode == TPointerMode::PageTurn) {
+    PostPendingGesture(false);
+  }
 
   // The ending of what the press started.
   if (IsStrokeMode(PointerMode))
-    Stroke.Release(sample);
+    EndStroke(sample, Stroke.Release());
   else if (PointerMode == TPointerMode::Magnifier || PointerMode == TPointerMode::Scissors)
-    ToolPlane.Release(sample);
+    FinishToolPlane(sample);
   else if (IsButtonMode(PointerMode))
     Bar.Release(sample);
-  Bar.KeepMagnifierOfZoomedPress();
+  Bar.KeepMagnifierOfZoomedPress(Faces, Faces);
   return EndPress(result);
 }
 
@@ -184,7 +204,7 @@ bool TTmExeDM::EndPress(bool result) {
   // centre line.
   TRect plane = WindowRectToPlane(StrokeBounds);
   if (!plane.IsEmpty()) {
-    const std::int32_t grow = std::max(Stroke.BrushBox, 0) + 1;
+    const std::int32_t grow = std::max(Stroke.Reach(), 0) + 1;
     plane = IntersectRects({plane.left - grow, plane.top - grow, plane.right + grow, plane.bottom + grow},
                            {0, 0, DrawWidth, DrawHeight});
     SnapshotDirtyRect = UniteRects(SnapshotDirtyRect, plane);
@@ -194,11 +214,10 @@ bool TTmExeDM::EndPress(bool result) {
                     static_cast<std::size_t>(plane.Width()));
   }
   StrokeBounds = {};
-  Bar.EraserRestoreMarker = Bar.ZoomedPressMarker = false;
+  Bar.EndPress();
   PointerMode = TPointerMode::None;
   // What the tool drew into its own plane is shown over the board.
   if (!BrushTarget.empty() && FrontImage) InvalidateBoardRect(FrontImage->Bounds);
   BrushTarget.clear();
-  Stroke.StrokeMask.clear();
   return result;
 }

@@ -115,10 +115,10 @@ void TTmExeDM::ReleaseQuickButton() {
       // The second button makes the figure of the line's other form: the
       // list's flag entry (its odd last entry) becomes 1.
       if (index == 1) {
-        if (Stroke.LinePoints.size() % 2 == 1)
-          Stroke.LinePoints.back() = 1;
+        if (LinePoints.size() % 2 == 1)
+          LinePoints.back() = 1;
         else
-          Stroke.LinePoints.push_back(1);
+          LinePoints.push_back(1);
       }
       RemoveLastStroke();
       PartAnimation().StopPartAnimation(BoardPart, nullptr);

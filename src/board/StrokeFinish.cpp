@@ -35,26 +35,44 @@ TIntPoint TTmExeDM::OutsideCorner(const TRect& planeBounds) const {
 // the release, with everything outside it filled from a corner: bytes whose
 // low two bits stay 0 are enclosed (or on the line).
 bool TTmExeDM::FillOutsideOfStroke(const TRect& planeBounds) {
-  if (!DrawBuffer || Stroke.StrokeTrace.size() < static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight))
+  if (!DrawBuffer || StrokeTrace.size() < static_cast<std::size_t>(DrawWidth) * static_cast<std::size_t>(DrawHeight))
     return false;
   const TPointD a = BoardToPlane(WindowToBoard(PressPoint.x, PressPoint.y));
   const TPointD b = BoardToPlane(WindowToBoard(ReleasePoint.x, ReleasePoint.y));
   const double limit = 4.0 * std::max(DrawWidth, DrawHeight);
   auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
-  Stroke.TraceLine(half(a.x), half(a.y), half(b.x), half(b.y));
+  StrokeTrace.Line(DrawWidth, DrawHeight, half(a.x), half(a.y), half(b.x), half(b.y));
   const TIntPoint corner = OutsideCorner(planeBounds);
-  FillEnclosure({Stroke.StrokeTrace.data(), Stroke.StrokeTrace.size()}, corner.x, corner.y);
-  Stroke.NoteTracedEverywhere();
+  FillEnclosure({StrokeTrace.data(), StrokeTrace.size()}, corner.x, corner.y);
+  StrokeTrace.NoteEverywhere();
   return true;
 }
 
-void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2) {
+void TTmExeDM::EndStroke(const TPenSample& sample, TStrokeResult stroke) {
+  StrokePoints = std::move(stroke.Points);
+  const double x = sample.X, y = sample.Y;
+  const auto now = static_cast<int>(sample.Time);
+  if (PointerMode == TPointerMode::Eraser) {
+    // An eraser click on nothing offers the arrow and the pen.
+    const bool click = !Moved && MillisecondsBetween(now, PressTime) < 751;
+    if (!Moved && SelectedPart()) SelectPart(nullptr);
+    if (!SelectedPart() && click && ClosedQuickKind == TQuickKind::None && CurrentTool == ToolButtonCode::Eraser &&
+        !EngineHost().Dragged())
+      ShowQuickButtons(TQuickKind::ToolTap, x, y);
+    return;
+  }
+  if (SelectedPart()) SelectPart(nullptr);
+  const double dx = x - PressPoint.x, dy = y - PressPoint.y;
+  FinishPenStroke(x, y, now, ClosedQuickKind, static_cast<std::int64_t>(dx * dx + dy * dy), stroke);
+}
+
+void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
+                               const TStrokeResult& stroke) {
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
   const TPenKind kind = SlotPenKind(slot);
   const int size = PenSize[slot];
-  Stroke.SetBrushWidth(PenWidth(tool));
   const std::int64_t w = StrokeBounds.Width(), h = StrokeBounds.Height();
   const std::int64_t extent2 = w * w + h * h;
   const int lasted = MillisecondsBetween(now, PressTime);
@@ -84,16 +102,16 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
       if (w > 0) {
         IsFoldedStraightStroke();
         RestoreDrawSnapshot();
-        ToolPlane.FillRectWithPen(StrokeBounds);
+        FillRectWithPen(StrokeBounds);
       }
       return;
     }
-    FillEnclosedArea(kind == TPenKind::StraightLine ? 3 : 1);
+    FillEnclosedArea(kind == TPenKind::StraightLine ? 3 : 1, stroke);
     return;
   }
 
   if (IsHidingPen(kind)) {
-    FinishStroke(x, y, now, closedQuickKind, d2);
+    FinishStroke(x, y, now, closedQuickKind, d2, stroke);
     return;
   }
 
@@ -111,16 +129,17 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
 
 // The straight pens of the area size fill what a closed stroke encloses,
 // blending the pen's colour (weight m) into the drawing below.
-void TTmExeDM::FillEnclosedArea(int m) {
+void TTmExeDM::FillEnclosedArea(int m, const TStrokeResult& stroke) {
   const TRect plane = WindowRectToPlane(StrokeBounds);
   if (plane.IsEmpty() || !FillOutsideOfStroke(plane)) return;
-  const std::uint8_t ink = Stroke.BrushColor;
+  const std::uint8_t ink = stroke.Colour;
+  const std::vector<std::uint8_t>& blended = stroke.Blended;
   for (std::int32_t y = plane.top; y < plane.bottom; ++y) {
     const std::int64_t row = static_cast<std::int64_t>(y) * DrawWidth;
     for (std::int32_t x = plane.left; x < plane.right; ++x) {
       const std::int64_t i = row + x;
-      if ((Stroke.StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
-      if (!Stroke.StrokeMask.empty() && Stroke.StrokeMask[static_cast<std::size_t>(i)] != 0) continue;
+      if ((StrokeTrace[static_cast<std::size_t>(i)] & 3) != 0) continue;
+      if (!blended.empty() && blended[static_cast<std::size_t>(i)] != 0) continue;
       const int old = DrawBuffer[i];
       const int a = old >> 6;
       int out = std::max(a, m) << 6;
@@ -140,7 +159,8 @@ void TTmExeDM::FillEnclosedArea(int m) {
   ReportDrawingChange(&StrokeBounds, false);
 }
 
-void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2) {
+void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
+                            const TStrokeResult& stroke) {
   const ToolButtonCode tool = CurrentTool;
   if (!IsPenSlot(tool)) return;
   const std::size_t slot = PenSlotIndex(tool);
@@ -164,7 +184,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
   if ((PenOptions[slot] >> 8) & 0xFF) {
     TRect bar = StrokeBounds;
     const auto px = static_cast<std::int32_t>(PressPoint.x), py = static_cast<std::int32_t>(PressPoint.y);
-    if (Stroke.ChiselHorizontal)
+    if (stroke.ChiselHorizontal)
       bar = {px - wx, bar.top, px + wx, bar.bottom};
     else
       bar = {bar.left, py - wy, bar.right, py + wy};
@@ -179,7 +199,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
     if (FillOutsideOfStroke(plane)) {
       // The region to hide: enclosed bytes get bit 7; the trace's own marks
       // keep only their low bits where the fill reached.
-      CutMask.assign(Stroke.StrokeTrace.data(), Stroke.StrokeTrace.data() + Stroke.StrokeTrace.size());
+      CutMask.assign(StrokeTrace.data(), StrokeTrace.data() + StrokeTrace.size());
       for (std::uint8_t& byte : CutMask) {
         std::uint8_t v = byte;
         if ((v & 3) == 0) v |= 0x80;
@@ -202,25 +222,25 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
 }
 
 bool TTmExeDM::IsFoldedStraightStroke() {
-  const std::size_t count = Stroke.StrokePoints.size();
+  const std::size_t count = StrokePoints.size();
   if (count < 4) return false;
-  const std::int64_t sx = Stroke.StrokePoints[0], sy = Stroke.StrokePoints[1];
+  const std::int64_t sx = StrokePoints[0], sy = StrokePoints[1];
   std::int64_t best = 0, fx = sx, fy = sy;
   for (std::size_t i = 2; i + 1 < count; i += 2) {
-    const std::int64_t d = Squared(Stroke.StrokePoints[i] - sx) + Squared(Stroke.StrokePoints[i + 1] - sy);
+    const std::int64_t d = Squared(StrokePoints[i] - sx) + Squared(StrokePoints[i + 1] - sy);
     if (d > best) {
       best = d;
-      fx = Stroke.StrokePoints[i];
-      fy = Stroke.StrokePoints[i + 1];
+      fx = StrokePoints[i];
+      fy = StrokePoints[i + 1];
     }
   }
   if (best == 0) return false;
   const double length = std::sqrt(static_cast<double>(best));
   for (std::size_t i = 2; i + 1 < count; i += 2) {
-    const double cross = static_cast<double>((Stroke.StrokePoints[i] - sx) * -(fy - sy) + (Stroke.StrokePoints[i + 1] - sy) * (fx - sx));
+    const double cross = static_cast<double>((StrokePoints[i] - sx) * -(fy - sy) + (StrokePoints[i + 1] - sy) * (fx - sx));
     if (std::abs(std::trunc(cross / length)) > 10 * length * 0.01) return false;
   }
-  Stroke.StrokePoints = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
+  StrokePoints = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
                   static_cast<std::int32_t>(fy), 0};
   FoldedLineRect = {static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy), static_cast<std::int32_t>(fx),
                     static_cast<std::int32_t>(fy)};
@@ -228,7 +248,7 @@ bool TTmExeDM::IsFoldedStraightStroke() {
 }
 
 void TTmExeDM::FoldedLineToFigure() {
-  if (Stroke.LinePoints.size() <= 2 || !BoardPart || !IsPenSlot(CurrentTool)) return;
+  if (LinePoints.size() <= 2 || !BoardPart || !IsPenSlot(CurrentTool)) return;
   const std::size_t slot = PenSlotIndex(CurrentTool);
   double w = PenWidth(CurrentTool);
   if (DrawWidth <= BoardWidth) w *= 2;
@@ -251,7 +271,7 @@ void TTmExeDM::FoldedLineToFigure() {
   pen->RunFlags = static_cast<std::uint8_t>(pen->RunFlags & ~kRunShown);
 
   auto* data = figure->GetTypeData<TDrawObjData>();
-  std::vector<std::int32_t> line = Stroke.LinePoints;
+  std::vector<std::int32_t> line = LinePoints;
   std::int32_t type = 0;
   if (line.size() % 2 == 1) {
     type = line.back();

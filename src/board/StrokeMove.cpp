@@ -3,6 +3,7 @@
 // turn.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "board/EngineHost.h"
 #include "board/TmExeDM.h"
@@ -48,7 +49,7 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   PointerPart = part;
   const double dx = x - PressPoint.x, dy = y - PressPoint.y;
 
-  if (PressState == 1 && !Figure.FigureInProgress) {
+  if (PressState == 1 && !Figure.InProgress()) {
     const std::int64_t d2 = SquaredDistance(dx, dy);
     if (d2 >= 1024) Moved = true;
     if (d2 >= 4096) MovedFar = true;
@@ -56,7 +57,7 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     Swipe.Move(sample);
   }
 
-  if (Figure.FigureInProgress) {
+  if (Figure.InProgress()) {
     Figure.Move(sample);
     return true;
   }
@@ -67,7 +68,7 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   // An eraser stroke that reaches the selected part drags the part instead,
   // and gives back what it erased.
   if (PointerMode == TPointerMode::Eraser && SelectedPart() && !IsOnQuickButton(x, y) && IsOnSelectedPart(x, y, 24)) {
-    PartDrag.Press(sample);
+    PartDrag.Press(sample, BoardPart, Faces, Faces);
     RestoreDrawSnapshot();
     SetButtonDown(ToolButtonCode::Eraser, 0);
   }
@@ -77,10 +78,20 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
     Bar.Move(sample);
   // A move can turn the press into a drag: the stroke goes on only in a
   // stroke's mode, and a tool plane with its brush plane.
-  if (IsStrokeMode(PointerMode))
-    Stroke.Move(sample);
-  else if (!BrushTarget.empty() || PointerMode == TPointerMode::Magnifier)
-    ToolPlane.Move(sample);
+  if (IsStrokeMode(PointerMode)) {
+    // A bar stamp that turned starts the stroke again from its press.
+    if (Stroke.Move(sample)) {
+      const std::int32_t px = ClampToInt(PressPoint.x), py = ClampToInt(PressPoint.y);
+      StrokeBounds = {px, py, px, py};
+    }
+  } else if (!BrushTarget.empty() || PointerMode == TPointerMode::Magnifier) {
+    // A pan of the zoomed view takes effect at the next idle pass.
+    if (const std::optional<TRect> view = ToolPlane.Move(sample)) {
+      PendingViewRect = *view;
+      ViewMovePending = true;
+      InvalidateBoardRect(FrontImage->Bounds);
+    }
+  }
 
   const TRect& s = StrokeBounds;
   if ((s.left + 8 < x && x < PressPoint.x) || (PressPoint.x < x && x < s.right - 8) ||
@@ -90,6 +101,8 @@ bool TTmExeDM::PointerMove(const TPenSample& sample, TObj* part) {
   StrokeBounds = {std::min(s.left, ix), std::min(s.top, iy), std::max(s.right, ix), std::max(s.bottom, iy)};
   return true;
 }
+
+void TTmExeDM::ResumePartDrag() { PartDrag.Resume(BoardPart, Faces, Faces); }
 
 // Merges a changed rectangle into the one waiting for the change hub: the
 // hub hears about one merged rectangle per run step while segments overlap.
@@ -168,16 +181,18 @@ void TTmExeDM::PostPendingGesture(bool forced) {
   EngineCommandQueue().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
 }
 
+void TTmExeDM::CancelPageNumberDrag() { Bar.CancelPageNumberDrag(Faces, Faces); }
+
 void TTmExeDM::TurnPageBySwipe(bool forced) {
   if (!BoardPart) return;
-  const double s = Swipe.PagePosAtPress, t = Swipe.PageDragPos;
+  const double s = PageTurn.PosAtPress, t = PageTurn.DragPos;
   const bool whole = s == std::floor(s);
   double target = s;
   const bool stay = forced || (whole && std::abs(t - s) < 0.05) || (!whole && t == s);
   if (!stay) {
-    if (Swipe.PageTurnDirection == 1)
+    if (PageTurn.Direction == 1)
       target = std::ceil(t);
-    else if (Swipe.PageTurnDirection == 2)
+    else if (PageTurn.Direction == 2)
       target = std::floor(t);
   }
   target = std::min(std::max({target, 0.0, std::trunc(s) - 1}), std::trunc(s) + 1);
@@ -188,7 +203,7 @@ void TTmExeDM::TurnPageBySwipe(bool forced) {
   } else {
     BoardPart->SetPagePosition(target);
   }
-  Swipe.PageTurnDirection = -1;
+  PageTurn.Direction = -1;
   if (CommToBLinkF) CommToBLinkF->NotifyChange(BoardPart, TChangeCode::PagePos, nullptr, s, -1);
   BoardPart->SetChangeFlags(BoardPart->ChangeFlags | kChangedAll);
   if (FrontImage) InvalidateBoardRect(FrontImage->Bounds);

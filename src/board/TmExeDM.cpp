@@ -68,8 +68,8 @@ void TTmExeDM::AttachBoard(TObj* board) {
   // this one.
   FreeDrawDataCaches(true);
   DrawSnapshot.clear();
-  Stroke.StrokeTrace.clear();
-  Stroke.StrokeMask.clear();
+  StrokeTrace.Free();
+  Stroke.PlaneChanged(0);
   SnapshotWidth = SnapshotHeight = 0;
   SnapshotValid = 0;
   PageDownState = -1;
@@ -117,7 +117,7 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
   const std::int32_t oldWidth = DrawWidth, oldHeight = DrawHeight;
   SaveCurrentDrawData();
   SelectPageDrawData();
-  if (!Stroke.StrokeMask.empty()) Stroke.StrokeMask.assign(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4, 0);
+  Stroke.PlaneChanged(static_cast<std::size_t>(DrawHeight + 2) * DrawWidth + 4);
 
   RenderPageNumberButton();
   if (ToolButtonsVisible) {

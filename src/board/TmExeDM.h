@@ -17,10 +17,15 @@
 #include "board/PointerMode.h"
 #include "board/QuickKind.h"
 #include "board/ToolButtonCode.h"
+#include "board/EngineGestureFaces.h"
 #include "board/gestures/ButtonGesture.h"
 #include "board/gestures/FigureGesture.h"
+#include "board/gestures/LayerMapping.h"
+#include "board/gestures/PageTurn.h"
 #include "board/gestures/PartDragGesture.h"
+#include "board/gestures/PenSettings.h"
 #include "board/gestures/StrokeGesture.h"
+#include "board/gestures/StrokeTrace.h"
 #include "board/gestures/SwipeGesture.h"
 #include "board/gestures/ToolPlaneGesture.h"
 #include "core/DirtyPieces.h"
@@ -384,7 +389,9 @@ class TTmExeDM : public BoardConfig {
   // The standard settings file of a kind (0-2) in the data folder.
   static std::string StandardSettingsPath(int kind);
 
-  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp, StrokeFinish.cpp, the gestures, QuickButtonState.cpp) ----
+  // ---- Pointer press, move, release and stroke finishing (PointerPress.cpp, StrokeMove.cpp, PointerRelease.cpp,
+  // StrokeFinish.cpp, ToolPlaneFinish.cpp, the gestures and what they are handed (EngineGestureFaces.cpp),
+  // QuickButtonState.cpp) ----
 
   using TPointD = ::TPointD;
 
@@ -409,6 +416,8 @@ class TTmExeDM : public BoardConfig {
 
   // Tools.
   void SetCurrentTool(ToolButtonCode code);
+  // The current tool's pen as a press hands it to the gesture it starts.
+  TPenSettings PenSettings() const;
   void SelectTool(ToolButtonCode code);
   // The current pen slot's kind; None when no pen slot is current.
   TPenKind CurrentPenKind() const;
@@ -428,13 +437,19 @@ class TTmExeDM : public BoardConfig {
   ToolButtonCode ToolButtonAt(double x, double y) const;
 
   void PostPendingGesture(bool forced);
+  // The page-number drag on the bar stops where it is.
+  void CancelPageNumberDrag();
   // Command 46: ends a page turn by an arrow swipe.
   void TurnPageBySwipe(bool forced);
   void ShowPageQuickButtons();
 
-  // Stroke endings.
-  void FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2);
-  void FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2);
+  // Stroke endings: the eraser's click, and the pens' endings of what the
+  // stroke left.
+  void EndStroke(const TPenSample& sample, TStrokeResult stroke);
+  void FinishPenStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
+                       const TStrokeResult& stroke);
+  void FinishStroke(double x, double y, int now, TQuickKind closedQuickKind, std::int64_t d2,
+                    const TStrokeResult& stroke);
   bool IsFoldedStraightStroke();
   // Command 36 with argument 2: the recognised folded line becomes a figure.
   void FoldedLineToFigure();
@@ -443,6 +458,7 @@ class TTmExeDM : public BoardConfig {
 
   // Coordinate helpers: window pixels to board pixels (through the zoom view)
   // and board pixels to drawing-plane pixels.
+  TLayerMapping Mapping() const;
   bool IsZoomed() const;
   TPointD WindowToBoard(double x, double y) const;
   TPointD BoardToPlane(const TPointD& b) const;
@@ -451,17 +467,27 @@ class TTmExeDM : public BoardConfig {
   TRect WindowRectToPlane(const TRect& rect) const;
 
   // The pen and eraser stroke, and the brush the tool-plane strokes share.
-  TStrokeGesture Stroke{*this};
+  TStrokeGesture Stroke;
   // The arrow's page-turn swipe.
-  TSwipeGesture Swipe{*this};
+  TSwipeGesture Swipe;
   // The figure pen's figure in progress.
-  TFigureGesture Figure{*this};
+  TFigureGesture Figure;
   // The selected part dragged, and the copy carried out of it.
-  TPartDragGesture PartDrag{*this};
+  TPartDragGesture PartDrag;
+  // The board drags the selected part again, as a part dragged out of the
+  // window comes back; the cursor stays as it is.
+  void ResumePartDrag();
   // A press on the tool-button bar.
-  TButtonGesture Bar{*this};
+  TButtonGesture Bar;
   // The magnifier, scissors and bucket strokes into the tool plane.
-  TToolPlaneGesture ToolPlane{*this};
+  TToolPlaneGesture ToolPlane;
+  // What the gestures are handed of the engine: the drawing layer with the
+  // stroke's trace, the dirty areas, the press, the bar.
+  TEngineGestureFaces& GestureFaces() { return Faces; }
+  // The last stroke's points (x, y, ... in tenths of plane pixels).
+  const std::vector<std::int32_t>& LastStrokePoints() const { return StrokePoints; }
+  // The page turn an arrow drag shows, handed to the swipe at its press.
+  TPageTurn& PageTurnShown() { return PageTurn; }
 
   // Press state.
   int PressState = 0;
@@ -518,7 +544,22 @@ class TTmExeDM : public BoardConfig {
   bool EndPress(bool result);
   TIntPoint OutsideCorner(const TRect& planeBounds) const;
   bool FillOutsideOfStroke(const TRect& planeBounds);
-  void FillEnclosedArea(int weight);
+  void FillEnclosedArea(int weight, const TStrokeResult& stroke);
+
+  // The endings of the tool-plane strokes (ToolPlaneFinish.cpp).
+  void FinishToolPlane(const TPenSample& sample);
+  void FinishMagnifier(double x, double y);
+  void FinishScissors(double x, double y, const TToolPlaneStroke& stroke);
+  void FinishBucket(double x, double y, int now, const TToolPlaneStroke& stroke);
+  // The bucket's click fill of the drawing at a window point with its ink.
+  void FillDrawingAt(double x, double y, std::uint8_t ink, std::uint32_t penColour, bool translucent);
+  // The whole board drawn apart at the front image's size.
+  std::unique_ptr<TImg> RenderWholeBoard() const;
+  // A rectangle of window pixels as the board pixels it covers, grown by two.
+  TRect BucketWindowRectToBoard(const TRect& rect) const;
+  // Fills a rectangle (window pixels) with the current pen's colour: the
+  // straight pens' ending.
+  void FillRectWithPen(const TRect& rect);
 
   // Whether the pointer (window pixels) is on the selected part as drawn,
   // with a margin in pixels.
@@ -913,7 +954,9 @@ class TTmExeDM : public BoardConfig {
   // The pointer at client (x, y) with no button down, over part (or none)
   // in zone hitZone of it.
   void PointerHover(std::int32_t x, std::int32_t y, TObj* part, THitZone hitZone);
-  void BeginPageTurnDrag(std::int32_t x, std::int32_t y);
+  // A page turn by an arrow drag begins at a client point: direction 1 to
+  // the next page, 2 to the previous one.
+  void BeginPageTurnDrag(std::int32_t x, std::int32_t y, int direction);
   void UpdateZoomState();
 
   std::uint8_t PartHover = 0;
@@ -949,8 +992,21 @@ class TTmExeDM : public BoardConfig {
   bool LocalPartsShown() const;
 
  private:
+  // The faces are the engine's own answers to its gestures.
+  friend class TEngineGestureFaces;
+
   // Union of every drawing change reported to the change hub.
   TRect StrokeRect;
+
+  TEngineGestureFaces Faces{*this};
+  // The trace of the current stroke's centre line, allocated with the
+  // snapshot.
+  TStrokeTrace StrokeTrace;
+  // The last stroke's points and the one's before (x, y, ... in tenths of
+  // plane pixels; a folded line as two points and a flag).
+  std::vector<std::int32_t> StrokePoints;
+  std::vector<std::int32_t> LinePoints;
+  TPageTurn PageTurn;
 
   void MakeTextTemplatePart(bool fresh);
   // A new board size: front image, drawing, snapshot and view follow it.

@@ -115,7 +115,8 @@ void TTmExeDM::UpdateRecordButton(int time, bool repaint) {
 
 void TTmExeDM::RenderPageNumberFaces(TImg& normal, TImg& pressed) const {
   if (!BoardPart) return;
-  const int page = Bar.PageNumberDrag >= 0 ? Bar.PageNumberTarget : BoardPart->CurPage;
+  const int dragged = Bar.DraggedToPage();
+  const int page = dragged >= 0 ? dragged : BoardPart->CurPage;
   normal.Fill(0x40FFFFFF);
   for (int y = 1; y <= 48; ++y)
     for (int x = 1; x <= 48; ++x) {

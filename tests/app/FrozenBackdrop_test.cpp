@@ -193,17 +193,16 @@ TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStart
 
 TEST_F(FrozenBackdrop, TurningForwardByDragFreezesThePageLeftAndTurningBackDoesNot) {
   struct Case {
-    int swipe;
+    int direction;
     std::size_t pictures;
   };
-  // Swipe state 2 turns to the next page, 3 to the previous one.
-  for (const Case c : {Case{2, 1u}, Case{3, 0u}}) {
-    SCOPED_TRACE(c.swipe);
+  // Direction 1 turns to the next page, 2 to the previous one.
+  for (const Case c : {Case{1, 1u}, Case{2, 0u}}) {
+    SCOPED_TRACE(c.direction);
     TObj* board = SeenDesktopPage();
     board->InsertPage(1, "", -1);
     ASSERT_EQ(board->CurPage, 0);
-    dm.Swipe.SwipeState = c.swipe;
-    dm.BeginPageTurnDrag(400, 300);
+    dm.BeginPageTurnDrag(400, 300, c.direction);
     EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
     const std::vector<TObj*> pictures = Pictures(*board);
     ASSERT_EQ(pictures.size(), c.pictures);
@@ -220,8 +219,7 @@ TEST_F(FrozenBackdrop, ADragTurnFromAPageShowingNothingBehindItFreezesNothing) {
   main.FormResize();
   main.ProcessPending();
   const std::size_t grabs = desktop.grabs.size();
-  dm.Swipe.SwipeState = 2;
-  dm.BeginPageTurnDrag(400, 300);
+  dm.BeginPageTurnDrag(400, 300, 1);
   EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
   EXPECT_TRUE(Pictures(*board).empty());
   EXPECT_EQ(desktop.grabs.size(), grabs);

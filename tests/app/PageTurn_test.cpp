@@ -194,7 +194,7 @@ TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
       main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, c.Points.back().first, c.Points.back().second);
     }
     main.ProcessPending();
-    ASSERT_FALSE(dm.Figure.FigureInProgress);
+    ASSERT_FALSE(dm.Figure.InProgress());
     ASSERT_EQ(board->Children.size(), 1u);
     // Neither the selection frame nor the quick buttons after a figure.
     sim.SelectPart(nullptr);

@@ -220,10 +220,11 @@ TEST_F(DrawLayerTest, SizingABlankBoardTouchesNeitherItsPlaneNorItsSnapshotNorIt
   const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
   EXPECT_TRUE(dm.CurrentDrawDataCache->PlaneUntouched());
   EXPECT_TRUE(dm.DrawSnapshot.IsUntouched(0, plane));
-  EXPECT_TRUE(dm.Stroke.StrokeTrace.IsUntouched(0, dm.Stroke.StrokeTrace.size()));
+  TStrokeTrace& trace = dm.GestureFaces().Trace();
+  EXPECT_TRUE(trace.IsUntouched(0, trace.size()));
   // The first stroke's press leaves the trace as it was.
-  dm.Stroke.ClearTrace();
-  EXPECT_TRUE(dm.Stroke.StrokeTrace.IsUntouched(0, dm.Stroke.StrokeTrace.size()));
+  trace.Clear(dm.DrawWidth);
+  EXPECT_TRUE(trace.IsUntouched(0, trace.size()));
 }
 
 // Idle moments bring in the memory the first stroke writes: the plane, the
@@ -244,7 +245,8 @@ TEST_F(DrawLayerTest, WarmingBringsInWhatAStrokeWritesAndKeepsTheDrawing) {
   EXPECT_FALSE(dm.CurrentDrawDataCache->PlaneUntouched());
   const std::size_t plane = static_cast<std::size_t>(dm.DrawWidth) * static_cast<std::size_t>(dm.DrawHeight);
   EXPECT_FALSE(dm.DrawSnapshot.IsUntouched(plane - 1, 1));
-  EXPECT_FALSE(dm.Stroke.StrokeTrace.IsUntouched(dm.Stroke.StrokeTrace.size() - 1, 1));
+  const TStrokeTrace& trace = dm.GestureFaces().Trace();
+  EXPECT_FALSE(trace.IsUntouched(trace.size() - 1, 1));
   EXPECT_EQ(Drawing(), before);
   EXPECT_EQ(dm.DrawSnapshot[500 * kLargeWidth + 700], 0xC1);
 

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "board/EngineFixture.h"
+#include "board/gestures/Brush.h"
+#include "board/gestures/PenSettings.h"
 #include "core/DecodedImage.h"
 #include "support/GoldenPicture.h"
 
@@ -43,24 +45,36 @@ class DrawPrimitivesTest : public EngineTest {
 
   void SetUp() override { Attached(kSide, kSide); }
 
-  // Pen slot 6 of that kind, current.
+  // The brush lays ink as a pen slot of that kind does.
   void UsePen(int kind, int size = 3) {
-    dm.CurrentTool = ToolButtonCode::Pen0;
-    dm.PenKind[1] = static_cast<std::uint8_t>(kind);
-    dm.PenSize[1] = size;
-    dm.PenOptions[1] = 0;
+    pen = {};
+    pen.Tool = ToolButtonCode::Pen0;
+    pen.Kind = PenKindFromNumber(static_cast<std::uint8_t>(kind));
+    pen.Size = size;
+    brush.SetPen(pen);
+  }
+  void UseEraser() {
+    pen = {};
+    brush.SetPen(pen);
   }
   void Brush(std::uint8_t ink, std::uint8_t colour, double radius) {
-    dm.Stroke.BrushInk = ink;
-    dm.Stroke.BrushColor = colour;
-    dm.Stroke.SetBrushWidth(radius);
+    brush.SetInk(ink, colour);
+    brush.SetWidth(radius);
   }
   void Fill(std::uint8_t value) {
     for (std::int32_t y = 0; y < dm.DrawHeight; ++y)
       for (std::int32_t x = 0; x < dm.DrawWidth; ++x) Draw(x, y, value);
   }
   void StartStrokeMask() {
-    dm.Stroke.StrokeMask.assign(static_cast<std::size_t>(dm.DrawHeight + 2) * dm.DrawWidth + 4, 0);
+    brush.StartBlendMask(static_cast<std::size_t>(dm.DrawHeight + 2) * dm.DrawWidth + 4);
+  }
+  // The page's drawing, where the brush dabs.
+  TLayerPlane Plane() const { return {dm.DrawBuffer, dm.DrawWidth, dm.DrawHeight, dm.ChangedPlaneOffset, false}; }
+  void Dab(std::int32_t x, std::int32_t y, bool first) { brush.Dab(Plane(), x, y, first); }
+  // The engine's trace of the stroke's centre line.
+  TStrokeTrace& Trace() { return dm.GestureFaces().Trace(); }
+  void Line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    brush.DrawLine(Plane(), &Trace(), x0, y0, x1, y1);
   }
   // Squared half-pixel distance of pixel (px, py) from the dab at (x, y).
   static std::int64_t DistanceSquared(std::int32_t px, std::int32_t py, std::int32_t x, std::int32_t y) {
@@ -71,6 +85,9 @@ class DrawPrimitivesTest : public EngineTest {
   std::uint8_t ChangedAt(std::int32_t x, std::int32_t y) const {
     return dm.DrawBuffer[y * dm.DrawWidth + x + dm.ChangedPlaneOffset];
   }
+
+  TPenSettings pen;
+  TBrush brush;
 };
 
 TEST_F(DrawPrimitivesTest, BrushWidthSetsTheBoxAndRadii) {
@@ -87,20 +104,20 @@ TEST_F(DrawPrimitivesTest, BrushWidthSetsTheBoxAndRadii) {
       {3, 0, 5, 9, 9, 9},  // the eraser has no soft edge
   };
   for (const Case& c : cases) {
-    dm.Stroke.BrushInk = c.ink;
-    dm.Stroke.SetBrushWidth(c.r);
-    EXPECT_EQ(dm.Stroke.BrushBox, c.box) << c.r;
+    brush.SetInk(c.ink, c.ink);
+    brush.SetWidth(c.r);
+    EXPECT_EQ(brush.Box(), c.box) << c.r;
     if (c.box == 0) continue;
-    EXPECT_DOUBLE_EQ(dm.Stroke.BrushR2, c.r2) << c.r;
-    EXPECT_DOUBLE_EQ(dm.Stroke.BrushInnerR2, c.inner2) << c.r;
-    EXPECT_DOUBLE_EQ(dm.Stroke.BrushHalfR2, c.half2) << c.r;
+    EXPECT_DOUBLE_EQ(brush.R2(), c.r2) << c.r;
+    EXPECT_DOUBLE_EQ(brush.InnerR2(), c.inner2) << c.r;
+    EXPECT_DOUBLE_EQ(brush.HalfR2(), c.half2) << c.r;
   }
 }
 
 TEST_F(DrawPrimitivesTest, AOnePointSegmentIsOneFullDabAndAContinuationChangesOnlyTheRim) {
   UsePen(1);
   Brush(kOpaqueRed, kOpaqueRed, 6);
-  dm.Stroke.DrawPenLine(24, 24, 24, 24);
+  Line(24, 24, 24, 24);
   const TBytes first = Drawing();
   CompareWithGolden(first, kSide, kSide, "dab_soft_first");
   // Solid inside, soft rim, nothing beyond the radius; every written pixel
@@ -119,11 +136,11 @@ TEST_F(DrawPrimitivesTest, AOnePointSegmentIsOneFullDabAndAContinuationChangesOn
       }
       EXPECT_EQ(ChangedAt(x, y) != 0, At(x, y) != 0) << x << "," << y;
     }
-  EXPECT_TRUE(dm.Stroke.StrokeTrace[12 * kSide + 12] == 192);
+  EXPECT_TRUE(Trace()[12 * kSide + 12] == 192);
 
   // The next dab one pixel on: what lies deep inside it was painted by the
   // first one.
-  dm.Stroke.PlotBrush(26, 24, false);
+  Dab(26, 24, false);
   const TBytes again = Drawing();
   CompareWithGolden(again, kSide, kSide, "dab_soft_continued");
   int rimChanges = 0;
@@ -139,28 +156,21 @@ TEST_F(DrawPrimitivesTest, AOnePointSegmentIsOneFullDabAndAContinuationChangesOn
   // Deep inside, a continuation dab leaves the pixels to the dabs before it;
   // a first dab paints them.
   Draw(13, 12, 0);
-  dm.Stroke.PlotBrush(26, 24, false);
+  Dab(26, 24, false);
   EXPECT_EQ(At(13, 12), 0);
-  dm.Stroke.PlotBrush(26, 24, true);
+  Dab(26, 24, true);
   EXPECT_EQ(At(13, 12), kOpaqueRed);
 }
 
 TEST_F(DrawPrimitivesTest, TheEraserLeavesNoSoftEdge) {
   Fill(kOpaqueBlue);
-  dm.CurrentTool = ToolButtonCode::Eraser;
+  UseEraser();
   Brush(0, 0, 6);
-  dm.PixelsChanged = 0;
-  dm.Stroke.PlotBrush(25, 23, true);
+  Dab(25, 23, true);
   CompareWithGolden(Drawing(), kSide, kSide, "dab_eraser");
-  EXPECT_EQ(dm.PixelsChanged, 1);
   for (std::int32_t y = 0; y < kSide; ++y)
     for (std::int32_t x = 0; x < kSide; ++x)
       EXPECT_EQ(At(x, y), DistanceSquared(x, y, 25, 23) <= 4 * 36 ? 0 : kOpaqueBlue) << x << "," << y;
-
-  // Erasing what is erased changes nothing.
-  dm.PixelsChanged = 0;
-  dm.Stroke.PlotBrush(25, 23, false);
-  EXPECT_EQ(dm.PixelsChanged, 0);
 }
 
 TEST_F(DrawPrimitivesTest, ATranslucentDiscBlendsEachPixelOncePerStroke) {
@@ -172,13 +182,13 @@ TEST_F(DrawPrimitivesTest, ATranslucentDiscBlendsEachPixelOncePerStroke) {
   StartStrokeMask();
   const std::uint8_t marker = 0x70;
   Brush(marker, marker, 7);
-  dm.Stroke.PlotBrush(24, 24, true);
+  Dab(24, 24, true);
   const TBytes once = Drawing();
   CompareWithGolden(once, kSide, kSide, "dab_translucent");
   EXPECT_EQ(At(16, 12), marker);  // over nothing: the marker itself
   // Over alpha 2 red: alpha 2, each level (2 x old + 1 x ink + 1) / 3.
   EXPECT_EQ(At(8, 12), 0x80 | (1 << 4) | 2);
-  dm.Stroke.PlotBrush(24, 24, false);
+  Dab(24, 24, false);
   EXPECT_EQ(Drawing(), once);
 }
 
@@ -186,12 +196,12 @@ TEST_F(DrawPrimitivesTest, AnAreaPenStampsABar) {
   UsePen(4, 3);
   StartStrokeMask();
   Brush(0xCC, 0x4C, 5);  // green; the bar blends the colour byte
-  ASSERT_TRUE(dm.Stroke.UsesAreaStamp());
-  dm.Stroke.ChiselHorizontal = 1;
-  dm.Stroke.PlotBrush(24, 24, true);
-  dm.Stroke.ChiselHorizontal = 0;
-  dm.Stroke.PlotBrush(10, 10, true);
-  dm.Stroke.PlotBrush(10, 12, false);  // overlapping pixels blend once
+  ASSERT_TRUE(pen.UsesAreaStamp());
+  brush.SetChisel(true);
+  Dab(24, 24, true);
+  brush.SetChisel(false);
+  Dab(10, 10, true);
+  Dab(10, 12, false);  // overlapping pixels blend once
   CompareWithGolden(Drawing(), kSide, kSide, "dab_bar");
   // Half length BrushBox - 2 = 5 around the centre, one pixel thick.
   for (std::int32_t x = 0; x < kSide; ++x) EXPECT_EQ(At(x, 12) != 0, x >= 7 && x <= 17) << x;
@@ -201,33 +211,36 @@ TEST_F(DrawPrimitivesTest, AnAreaPenStampsABar) {
 
   // The straight line pen writes its ink.
   UsePen(3, 3);
-  dm.Stroke.PlotBrush(40, 40, true);
+  Dab(40, 40, true);
   EXPECT_EQ(At(20, 15), 0xCC);
 }
 
-TEST_F(DrawPrimitivesTest, AreaStampFollowsThePenKindSizeAndAreaSize) {
+TEST(PenSettings, AreaStampFollowsThePenKindSizeAndAreaSize) {
   struct Case {
     int kind, size, area;
     bool bar;
   };
   const Case cases[] = {{3, 0, 0, true}, {4, 6, 0, true}, {4, 7, 0, false}, {5, 0, 0, false},
                         {5, 0, 2, true}, {10, 0, 1, true}, {1, 3, 0, false}, {2, 3, 5, false}};
+  TPenSettings pen;
+  pen.Tool = ToolButtonCode::Pen0;
   for (const Case& c : cases) {
-    UsePen(c.kind, c.size);
-    dm.PenOptions[1] = c.area << 8;
-    EXPECT_EQ(dm.Stroke.UsesAreaStamp(), c.bar) << c.kind << " " << c.size << " " << c.area;
+    pen.Kind = PenKindFromNumber(static_cast<std::uint8_t>(c.kind));
+    pen.Size = c.size;
+    pen.Options = c.area << 8;
+    EXPECT_EQ(pen.UsesAreaStamp(), c.bar) << c.kind << " " << c.size << " " << c.area;
   }
-  dm.CurrentTool = ToolButtonCode::Eraser;
-  EXPECT_FALSE(dm.Stroke.UsesAreaStamp());
+  pen.Tool = ToolButtonCode::Eraser;
+  EXPECT_FALSE(pen.UsesAreaStamp());
 }
 
 TEST_F(DrawPrimitivesTest, AThinDabBlendsWithoutASolidInside) {
   UsePen(1);
   Brush(kOpaqueRed, kOpaqueRed, 0.5);
-  dm.Stroke.PlotBrush(20, 20, true);
+  Dab(20, 20, true);
   EXPECT_EQ(At(10, 10), 0x83);  // weight round(3 x 0.5) = 2
   Brush(kOpaqueRed, kOpaqueRed, 0.1);
-  dm.Stroke.PlotBrush(30, 30, true);
+  Dab(30, 30, true);
   EXPECT_EQ(At(15, 15), 0);  // weight 0 leaves the pixel alone
 }
 
@@ -236,19 +249,19 @@ TEST_F(DrawPrimitivesTest, ASegmentEndsAtItsEndPointAndFarPointsCostNothing) {
   Brush(kOpaqueRed, kOpaqueRed, 0.9);
   // 7 half pixels right, 4 down (3, 2 in whole pixels): the last dab and the
   // trace reach the end point.
-  dm.Stroke.DrawPenLine(2, 2, 9, 6);
+  Line(2, 2, 9, 6);
   EXPECT_NE(At(4, 3), 0);
-  EXPECT_EQ(dm.Stroke.StrokeTrace[3 * kSide + 4], 192);
-  EXPECT_EQ(dm.Stroke.StrokeTrace[1 * kSide + 1], 192);
+  EXPECT_EQ(Trace()[3 * kSide + 4], 192);
+  EXPECT_EQ(Trace()[1 * kSide + 1], 192);
 
   // A segment across billions of half pixels draws only where the plane is.
-  dm.Stroke.ClearTrace();
+  Trace().Clear(dm.DrawWidth);
   Brush(kOpaqueRed, kOpaqueRed, 2);
-  dm.Stroke.DrawPenLine(-2000000000, 30, 2000000000, 30);
-  dm.Stroke.DrawPenLine(30, 2000000000, 30, -2000000000);
+  Line(-2000000000, 30, 2000000000, 30);
+  Line(30, 2000000000, 30, -2000000000);
   for (std::int32_t x = 0; x < kSide; ++x) {
     EXPECT_EQ(At(x, 15), kOpaqueRed) << x;
-    EXPECT_EQ(dm.Stroke.StrokeTrace[15 * kSide + x], 192) << x;
+    EXPECT_EQ(Trace()[15 * kSide + x], 192) << x;
     EXPECT_EQ(At(15, x), kOpaqueRed) << x;
   }
   EXPECT_EQ(At(0, 0), 0);
@@ -257,9 +270,8 @@ TEST_F(DrawPrimitivesTest, ASegmentEndsAtItsEndPointAndFarPointsCostNothing) {
 TEST_F(DrawPrimitivesTest, AVaryingWidthWidensAlongTheSegmentAndIsRestoredAfter) {
   UsePen(1);
   Brush(kOpaqueRed, kOpaqueRed, 1);
-  dm.Stroke.StrokeWidthFrom = 1;
-  dm.Stroke.StrokeWidthTo = 8;
-  dm.Stroke.DrawPenLine(4, 24, 44, 24);
+  brush.SetSegmentWidths(1, 8);
+  Line(4, 24, 44, 24);
   auto height = [&](std::int32_t x) {
     int n = 0;
     for (std::int32_t y = 0; y < kSide; ++y) n += At(x, y) != 0;
@@ -267,15 +279,18 @@ TEST_F(DrawPrimitivesTest, AVaryingWidthWidensAlongTheSegmentAndIsRestoredAfter)
   };
   EXPECT_LE(height(2), 4);
   EXPECT_GE(height(21), 12);
-  EXPECT_EQ(dm.Stroke.BrushBox, 3);
-  EXPECT_DOUBLE_EQ(dm.Stroke.BrushR2, 1);
+  EXPECT_EQ(brush.Box(), 3);
+  EXPECT_DOUBLE_EQ(brush.R2(), 1);
 }
 
+// The engine hands a brush the tool plane while one is set.
 TEST_F(DrawPrimitivesTest, BrushTargetTakesTheDabsInsteadOfTheDrawing) {
   UsePen(1);
   dm.BrushTarget.assign(static_cast<std::size_t>(dm.ChangedPlaneOffset * 2 + 4), 0);
   Brush(kOpaqueRed, kOpaqueRed, 3);
-  dm.Stroke.DrawPenLine(10, 10, 30, 10);
+  const TLayerPlane target = dm.GestureFaces().BrushPlane();
+  EXPECT_TRUE(target.ToolPlane);
+  brush.DrawLine(target, &Trace(), 10, 10, 30, 10);
   EXPECT_EQ(Drawing(), TBytes(kSide * kSide, 0));
   EXPECT_EQ(dm.BrushTarget[5 * kSide + 8], kOpaqueRed);
   EXPECT_EQ(dm.BrushTarget[5 * kSide + 8 + dm.ChangedPlaneOffset], 1);

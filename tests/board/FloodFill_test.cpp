@@ -134,12 +134,12 @@ TEST_F(FloodFillTest, AFillOfABoardSizedSerpentineCompletes) {
 TEST_F(FloodFillTest, TheEnclosureOfATracedLoopIsMarkedAndItsOutsideIsNot) {
   Attached(16, 12);
   // A traced rectangle from (2, 2) to (12, 9) in whole pixels.
-  dm.Stroke.TraceLine(4, 4, 24, 4);
-  dm.Stroke.TraceLine(24, 4, 24, 18);
-  dm.Stroke.TraceLine(24, 18, 4, 18);
-  dm.Stroke.TraceLine(4, 18, 4, 4);
-  std::vector<std::uint8_t> trace(dm.Stroke.StrokeTrace.data(),
-                                  dm.Stroke.StrokeTrace.data() + dm.Stroke.StrokeTrace.size());
+  TStrokeTrace& traced = dm.GestureFaces().Trace();
+  traced.Line(dm.DrawWidth, dm.DrawHeight, 4, 4, 24, 4);
+  traced.Line(dm.DrawWidth, dm.DrawHeight, 24, 4, 24, 18);
+  traced.Line(dm.DrawWidth, dm.DrawHeight, 24, 18, 4, 18);
+  traced.Line(dm.DrawWidth, dm.DrawHeight, 4, 18, 4, 4);
+  std::vector<std::uint8_t> trace(traced.data(), traced.data() + traced.size());
   EXPECT_EQ(dm.FillEnclosure(trace, 7, 5), 9 * 6);
   EXPECT_EQ(trace[5 * 16 + 7], 3);
   EXPECT_EQ(trace[3 * 16 + 3], 3);

@@ -75,10 +75,9 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
   TObj* board = Attached(100, 80, 2);
   dm.GridStyles[14] = {0, 0xFF0000, 0x00FF00, 255};
   dm.FrontImage->Fill(0xFFFFFFFF);
-  dm.Swipe.SwipeState = 3;
-  dm.BeginPageTurnDrag(10, 10);
+  dm.BeginPageTurnDrag(10, 10, 2);
   EXPECT_EQ(dm.PointerMode, TPointerMode::PageTurn);
-  EXPECT_EQ(dm.Swipe.PageTurnDirection, 2);
+  EXPECT_EQ(dm.PageTurnShown().Direction, 2);
   ASSERT_TRUE(dm.PageTurnImage);
   EXPECT_EQ(dm.PageTurnImage->Width, 100);
   const std::uint32_t blank = dm.PageTurnImage->Pixels[0];
@@ -94,8 +93,8 @@ TEST_F(HoverState, APageTurnBeforeTheFirstPageShowsABlankNeighbourAndAFrame) {
 
   // While dragging, the slide shows the front image moved and the
   // neighbour coming in.
-  dm.Swipe.PagePosAtPress = 0;
-  dm.Swipe.PageDragPos = -0.5;
+  dm.PageTurnShown().PosAtPress = 0;
+  dm.PageTurnShown().DragPos = -0.5;
   std::unique_ptr<TImg> t = dm.PaintBoard({0, 0, 100, 80});
   ASSERT_TRUE(t);
   EXPECT_EQ(t->Pixels[40 * 100 + 10], blank);
@@ -107,9 +106,8 @@ TEST_F(HoverState, NoFrameOnASmallFrontImage) {
   Attached(24, 80, 2);
   dm.GridStyles[14] = {0, 0xFF0000, 0x00FF00, 255};
   dm.FrontImage->Fill(0xFFFFFFFF);
-  dm.Swipe.SwipeState = 2;
-  dm.BeginPageTurnDrag(10, 10);
-  EXPECT_EQ(dm.Swipe.PageTurnDirection, 1);
+  dm.BeginPageTurnDrag(10, 10, 1);
+  EXPECT_EQ(dm.PageTurnShown().Direction, 1);
   EXPECT_EQ(dm.FrontImage->Pixels[0], 0xFFFFFFFFu);
 }
 

@@ -171,40 +171,45 @@ TEST_F(PointerTest, TheEraserButtonWithClearByClickClearsThePageAndKeepsTheTool)
 TEST_F(PointerTest, ARightClickTakesBackTheLastFigurePointOrTheWholeFigure) {
   TObj* board = Board(400, 300, false);
   Choose(Tool::Pen0);
-  Pen(Tool::Pen0, 6, 2, kRed);  // figure pen
-  dm.PointerDown(100, 100, 1, nullptr);
-  TObj* figure = dm.Figure.FigureInProgress.Get();
+  Pen(Tool::Pen0, 6, 6, kRed);  // the figure pen placing a polygon point by point
+  const std::size_t before = board->Children.size();
+  auto click = [&](double x, double y, int buttons) {
+    dm.PointerDown(x, y, buttons, nullptr);
+    clock.Advance(100);
+    dm.PointerUp(x, y, 0, nullptr);
+    clock.Advance(900);
+  };
+  click(100, 100, 1);
+  click(150, 100, 1);
+  click(150, 150, 1);
+  TObj* figure = dm.Figure.InProgress();
   ASSERT_NE(figure, nullptr);
   EXPECT_EQ(figure->Kind, kKindFigure);
   ASSERT_EQ(figure->Children.size(), 1u);
   EXPECT_EQ(figure->Children[0]->Kind, kKindPen);
   EXPECT_DOUBLE_EQ(figure->Children[0]->ScaleX, 0.09375);
-  dm.PressState = 0;
-  dm.PointerMode = Mode::None;
-
+  EXPECT_EQ(figure->Children[0]->GetTypeData<TPenObjData>()->Color, 0xFFFF0000u);
   auto* data = figure->GetTypeData<TDrawObjData>();
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(figure->Children[0]->GetTypeData<TPenObjData>()->Color, 0xFFFF0000u);
-  ASSERT_EQ(data->Points.size(), 1u);  // the first point, where the press came
+  ASSERT_EQ(data->Points.size(), 3u);  // one where each click came
+  EXPECT_EQ(dm.Figure.PointIndex(), 3);
 
-  // Three points placed: a right click removes the third.
-  data->SetPoint(1, TPointFlag::Line, 10, 10);
-  data->SetPoint(2, TPointFlag::Line, 20, 10);
-  dm.Figure.FigurePointIndex = 2;
-  dm.PointerDown(150, 150, 2, nullptr);
-  EXPECT_EQ(dm.Figure.FigurePointIndex, 1);
+  // A right press removes the last point placed.
+  dm.PointerDown(200, 200, 2, nullptr);
   EXPECT_EQ(data->Points.size(), 2u);
-  EXPECT_EQ(dm.Figure.FigureInProgress.Get(), figure);
-  dm.PressState = 0;
-  dm.PointerDown(150, 150, 2, nullptr);
-  EXPECT_EQ(data->Points.size(), 1u);
-  dm.PressState = 0;
+  EXPECT_EQ(dm.Figure.PointIndex(), 2);
+  EXPECT_EQ(dm.Figure.InProgress(), figure);
+  dm.PointerUp(200, 200, 0, nullptr);
+  dm.Figure.Discard();
+  ASSERT_EQ(board->Children.size(), before);
 
   // One point left: the figure goes.
-  const std::size_t before = board->Children.size();
-  dm.PointerDown(150, 150, 2, nullptr);
-  EXPECT_FALSE(dm.Figure.FigureInProgress);
-  EXPECT_EQ(board->Children.size(), before - 1);
+  click(100, 100, 1);
+  ASSERT_TRUE(dm.Figure.InProgress());
+  dm.PointerDown(200, 200, 2, nullptr);
+  EXPECT_FALSE(dm.Figure.InProgress());
+  EXPECT_EQ(board->Children.size(), before);
+  dm.PointerUp(200, 200, 0, nullptr);
   EXPECT_EQ(dm.CurrentTool, Tool::Pen0);
 }
 
@@ -367,10 +372,11 @@ TEST_F(PointerTest, APressStartsFromAClearTraceAfterEveryKindOfStroke) {
   // Trace bytes set away from the next press's point (plane pixels of the
   // high-resolution plane: twice the board's).
   const auto traced = [&] {
+    const TStrokeTrace& trace = dm.GestureFaces().Trace();
     std::size_t n = 0;
     for (std::int32_t y = 0; y < dm.DrawHeight; ++y)
       for (std::int32_t x = 0; x < dm.DrawWidth; ++x)
-        n += dm.Stroke.StrokeTrace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
+        n += trace[static_cast<std::size_t>(y) * dm.DrawWidth + x] != 0 &&
              (std::abs(x - 780) > 8 || std::abs(y - 580) > 8);
     return n;
   };
@@ -404,11 +410,11 @@ TEST_F(PointerTest, EraserTapsOpenThePenButtonsOnlyWithin750Ms) {
 TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThePage) {
   struct Case {
     double length, degrees;
-    int state;
+    int direction;  // 1 the next page, 2 the previous one, -1 no turn
   };
   const Case cases[] = {
-      {210, 180, 2}, {210, 0, 3}, {210, 180 - 33, 2}, {210, 33, 3}, {210, 180 + 33, 2},
-      {210, 35, 0},  {210, 180 - 36, 0}, {190, 180, 0}, {300, 90, 1},
+      {210, 180, 1}, {210, 0, 2}, {210, 180 - 33, 1}, {210, 33, 2}, {210, 180 + 33, 1},
+      {210, 35, -1}, {210, 180 - 36, -1}, {190, 180, -1}, {300, 90, -1},
   };
   for (const Case& c : cases) {
     Board(600, 400, false);
@@ -417,7 +423,8 @@ TEST_F(PointerTest, AnArrowSwipeOfAThirdOfTheWidthWithin33Point75DegreesTurnsThe
     dm.PointerDown(300, 200, 1, nullptr);
     for (int s = 1; s <= 10; ++s)
       dm.PointerMove(300 + c.length * std::cos(rad) * s / 10, 200 + c.length * std::sin(rad) * s / 10, 1, nullptr);
-    EXPECT_EQ(dm.Swipe.SwipeState, c.state) << c.length << " at " << c.degrees;
+    EXPECT_EQ(dm.PageTurnShown().Direction, c.direction) << c.length << " at " << c.degrees;
+    EXPECT_EQ(dm.PointerMode == Mode::PageTurn, c.direction != -1) << c.length << " at " << c.degrees;
     dm.PointerUp(300, 200, 0, nullptr);
   }
 }
@@ -467,12 +474,14 @@ TEST_F(PointerTest, ATurnDraggedBackPastItsStartStaysOnThePage) {
   dm.PointerDown(400, 200, 1, nullptr);
   for (int s = 1; s <= 13; ++s) dm.PointerMove(400 - 20 * s, 200, 1, nullptr);
   ASSERT_EQ(dm.PointerMode, Mode::PageTurn);
-  EXPECT_GT(dm.Swipe.PageDragPos, 0);
+  EXPECT_GT(dm.PageTurnShown().DragPos, 0);
   // Back past the point where the turn began.
   dm.PointerMove(220, 200, 1, nullptr);
   EXPECT_EQ(dm.PointerMode, Mode::None);
-  EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(board->PagePos, 0);
+  // Given back, the turn does not begin again in the same press.
+  for (int s = 1; s <= 13; ++s) dm.PointerMove(220 - 10 * s, 200, 1, nullptr);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
   dm.PointerUp(220, 200, 0, nullptr);
   EXPECT_TRUE(main.CommandQueue.empty());
   EXPECT_EQ(board->CurPage, 0);
@@ -484,7 +493,8 @@ TEST_F(PointerTest, AZoomedViewNeverSwipes) {
   Choose(Tool::Arrow);
   dm.PointerDown(300, 200, 1, nullptr);
   for (int s = 1; s <= 10; ++s) dm.PointerMove(300 - 25 * s, 200, 1, nullptr);
-  EXPECT_EQ(dm.Swipe.SwipeState, 0);
+  EXPECT_EQ(dm.PointerMode, Mode::None);
+  EXPECT_EQ(dm.PageTurnShown().Direction, -1);
 }
 
 TEST_F(PointerTest, ALoopHeldForAtLeast750MsIsACutGesture) {
@@ -664,28 +674,42 @@ TEST_F(PointerTest, TabletPressureScalesThePenWidth) {
 
 // ---- The drop pen ----
 
-TEST_F(PointerTest, TheInkTailThinsOutWithinSixteenSteps) {
+// The drop pen's ink left at the release runs on in the stroke's last
+// direction as moves of the stroke, thinning out within 16 steps; a release
+// that reaches the board late (its time long before the tail's) refills the
+// ink at the first step and still ends there.
+TEST_F(PointerTest, TheInkTailRunsOnAndThinsOutWithinSixteenSteps) {
   Board(400, 300, false);
   Choose(Tool::Pen2);
   Pen(Tool::Pen2, 9, 5, kRed);
-  struct Case {
-    int energy, sinceLastSample, points;
-  };
-  // A tail that starts long after the last accepted sample refills its ink
-  // at the first step; it still ends within 16 steps.
-  const Case cases[] = {{4096, 0, 16}, {1024, 0, 4}, {256, 0, 1}, {0, 0, 0}, {1024, 2000, 16}};
-  for (const Case& c : cases) {
+  for (const int late : {0, 2000}) {
+    SCOPED_TRACE(late);
     dm.PointerDown(100, 100, 1, nullptr);
-    const std::size_t before = dm.Stroke.StrokePoints.size();
-    dm.Stroke.InkEnergy = c.energy;
-    dm.Stroke.InkVelocity = {320, 0};
-    dm.Stroke.RunInkTail(100, 100, static_cast<std::uint32_t>(clock.Now() - c.sinceLastSample));
-    EXPECT_EQ(dm.Stroke.StrokePoints.size() - before, 2u * c.points) << c.energy;
-    // The tail runs on in the direction of the last movement.
-    if (c.points > 0 && c.sinceLastSample == 0) {
-      EXPECT_EQ(dm.Stroke.StrokePoints[dm.Stroke.StrokePoints.size() - 2], 10 * (100 + 10 * c.points));
+    for (int i = 1; i <= 10; ++i) {
+      clock.Advance(30);
+      dm.PointerMove(100 + 12 * i, 100, 1, nullptr);
     }
-    dm.PointerUp(100, 100, 0, nullptr);
+    clock.Advance(30);
+    TPenSample release = TPenSample::Now(220, 100, 0);
+    release.Time -= static_cast<std::uint32_t>(late);
+    dm.PointerUp(release, nullptr);
+    // The points past the release, in tenths of plane pixels.
+    std::vector<std::int32_t> tail;
+    const std::vector<std::int32_t>& points = dm.LastStrokePoints();
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      if (points[i] <= 2200) continue;
+      tail.push_back(points[i]);
+      EXPECT_EQ(points[i + 1], 1000);
+    }
+    ASSERT_FALSE(tail.empty());
+    if (late == 0) {
+      EXPECT_LT(tail.size(), 16u);
+      // Steps of the last velocity, unchanged while no time passes.
+      for (std::size_t i = 1; i < tail.size(); ++i) EXPECT_EQ(tail[i] - tail[i - 1], tail[0] - 2200) << i;
+    } else {
+      EXPECT_EQ(tail.size(), 16u);
+    }
+    clock.Advance(1000);
   }
 }
 
@@ -698,14 +722,17 @@ TEST_F(PointerTest, TheDropPenSwellsWhileItDwellsAndThinsWhenFast) {
     clock.Advance(100);
     dm.PointerMove(50 + 4 * i, 100, 1, nullptr);
   }
-  const int slowEnergy = dm.Stroke.GetInkEnergy();
+  const int slowEnergy = dm.Stroke.InkEnergy();
   for (int i = 1; i <= 10; ++i) {  // fast: 60 pixels in 10 ms
     clock.Advance(10);
     dm.PointerMove(90 + 60 * i, 100, 1, nullptr);
   }
   EXPECT_GT(slowEnergy, 2048);
-  EXPECT_EQ(dm.Stroke.GetInkEnergy(), 0);
+  EXPECT_EQ(dm.Stroke.InkEnergy(), 0);
   dm.PointerUp(690, 100, 0, nullptr);
+  // No ink left: no tail past the release.
+  const std::vector<std::int32_t>& points = dm.LastStrokePoints();
+  for (std::size_t i = 0; i < points.size(); i += 2) EXPECT_LE(points[i], 6900);
   EXPECT_EQ(Plane(80, 100), TTmExeDM::LayerCode(kRed));
   EXPECT_EQ(Plane(80, 104), TTmExeDM::LayerCode(kRed));  // swollen
   EXPECT_EQ(Plane(350, 104), 0);                          // thinned away
@@ -756,16 +783,16 @@ TEST_F(SelectedPartTest, AnArrowDragFromTheSelectedPartIsNoSwipeAndCarriesACopyO
   const std::size_t before = board->Children.size();
   dm.PointerDown(200, 150, 1, nullptr);
   for (int s = 1; s <= 20; ++s) dm.PointerMove(200 - 9 * s, 150, 1, nullptr);
-  EXPECT_EQ(dm.Swipe.SwipeState, 1);
   EXPECT_EQ(dm.PointerMode, Mode::CarriedCopy);
+  EXPECT_EQ(dm.PageTurnShown().Direction, -1);
   ASSERT_EQ(board->Children.size(), before + 1);
-  TObj* copy = dm.PartDrag.CarriedCopy.Get();
+  TObj* copy = dm.PartDrag.CarriedCopy();
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, part);
   EXPECT_DOUBLE_EQ(copy->X, -180);
   EXPECT_DOUBLE_EQ(copy->Y, 0);
   dm.PointerUp(20, 150, 0, nullptr);
-  EXPECT_FALSE(dm.PartDrag.CarriedCopy);
+  EXPECT_FALSE(dm.PartDrag.CarriedCopy());
   ASSERT_FALSE(main.CommandQueue.empty());
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::JoinCarriedConnectors);
   EXPECT_EQ(main.CommandQueue.back().Data.Part.Get(), copy);
@@ -783,10 +810,10 @@ TEST_F(PointerTest, DraggingThePageDownButtonCountsPagesButNeverPastTheLast) {
     dm.PointerDown(675, 25, 1, nullptr);
     dm.PointerMove(675, 25 + 64 + 96, 1, nullptr);
     EXPECT_EQ(dm.PointerMode, Mode::PageDownDragged);
-    EXPECT_EQ(dm.Bar.PageNumberTarget, target);
+    EXPECT_EQ(dm.Bar.DraggedToPage(), target);
     dm.PointerUp(675, 25 + 64 + 96, 0, nullptr);
     EXPECT_DOUBLE_EQ(board->PagePos, target);
-    EXPECT_EQ(dm.Bar.PageNumberDrag, -1);
+    EXPECT_EQ(dm.Bar.DraggedToPage(), -1);
   }
 }
 
@@ -890,7 +917,7 @@ TEST_F(PointerTest, HidingPenStrokesBecomeCutRegions) {
   EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::CutClosedStroke);
   EXPECT_EQ(main.CommandQueue.back().Argument.Number, 3);
   EXPECT_EQ(dm.CutRect, (TRect{98, 98, 202, 202}));
-  ASSERT_EQ(dm.CutMask.size(), dm.Stroke.StrokeTrace.size());
+  ASSERT_EQ(dm.CutMask.size(), dm.GestureFaces().Trace().size());
   EXPECT_TRUE(dm.CutMask[150 * 400 + 150] & 0x80);
   EXPECT_FALSE(dm.CutMask[250 * 400 + 250] & 0x80);
 }
@@ -1168,7 +1195,7 @@ TEST_F(PointerTest, FigurePenDragMakesALineInTheSlotsColourAndWidth) {
   Pen(Tool::Pen0, 6, 1, 0x0000FF);  // figure pen, a line, thick
   Choose(Tool::Pen0);
   Stroke(Path({{100, 100}, {200, 120}, {300, 100}}));
-  EXPECT_FALSE(dm.Figure.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.InProgress());
   ASSERT_FALSE(board->Children.empty());
   TObj* figure = board->Children.back();
   ASSERT_EQ(figure->Kind, kKindFigure);
@@ -1184,7 +1211,7 @@ TEST_F(PointerTest, FigurePenDragMakesALineInTheSlotsColourAndWidth) {
   const std::size_t before = board->Children.size();
   Stroke({{50, 250}});
   EXPECT_EQ(board->Children.size(), before);
-  EXPECT_FALSE(dm.Figure.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.InProgress());
 }
 
 TEST_F(PointerTest, PointByPointFigureClosesOnASecondClick) {
@@ -1193,12 +1220,12 @@ TEST_F(PointerTest, PointByPointFigureClosesOnASecondClick) {
   Choose(Tool::Pen0);
   for (auto [x, y] : {std::pair{100.0, 100.0}, {200.0, 100.0}, {150.0, 200.0}}) {
     Stroke({{x, y}});
-    ASSERT_TRUE(dm.Figure.FigureInProgress);
+    ASSERT_TRUE(dm.Figure.InProgress());
     clock.Advance(1000);
   }
-  TObj* figure = dm.Figure.FigureInProgress.Get();
+  TObj* figure = dm.Figure.InProgress();
   Stroke({{150, 200}});  // the last point again, quickly
-  EXPECT_FALSE(dm.Figure.FigureInProgress);
+  EXPECT_FALSE(dm.Figure.InProgress());
   auto* data = figure->GetTypeData<TDrawObjData>();
   ASSERT_EQ(data->Points.size(), 3u);
   EXPECT_EQ(sim.SelectedPart, figure);

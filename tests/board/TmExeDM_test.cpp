@@ -260,10 +260,27 @@ TEST_F(CarryTest, ThePageNumberIsRenderedAndTheShownPageButtonsRepainted) {
   EXPECT_EQ(face(), pageZero);
 }
 
-TEST_F(CarryTest, AStrokeMaskFollowsThePlaneSize) {
-  dm.Stroke.StrokeMask.assign(5, 1);
+// A marker blends each pixel once a stroke; a stroke that goes on after the
+// page turned blends the new page's pixels afresh.
+TEST_F(CarryTest, AMarkerStrokeGoingOnAfterAPageTurnBlendsTheNewPage) {
+  sim.SelectedPart = nullptr;
+  const std::size_t slot = PenSlotIndex(ToolButtonCode::Pen0);
+  dm.CurrentTool = ToolButtonCode::Pen0;
+  dm.PenKind[slot] = 2;  // the marker
+  dm.PenSize[slot] = 3;
+  dm.PenColor[slot] = 0xFF0000;
+  auto at = [&](std::int32_t x, std::int32_t y) { return dm.DrawBuffer[std::int64_t{y} * dm.DrawWidth + x]; };
+  const std::uint8_t once = 0x43;  // translucent red over nothing
+  dm.PointerDown(5, 10, 1, nullptr);
+  dm.PointerMove(30, 10, 1, nullptr);
+  ASSERT_EQ(at(20, 10), once);
   TurnTo(1);
-  EXPECT_EQ(dm.Stroke.StrokeMask, TBytes((20 + 2) * 40 + 4, 0));
+  ASSERT_EQ(at(20, 10), 0);
+  dm.PointerMove(5, 10, 1, nullptr);
+  EXPECT_EQ(at(20, 10), once);
+  dm.PointerMove(30, 10, 1, nullptr);
+  EXPECT_EQ(at(20, 10), once) << "blended once on this page too";
+  dm.PointerUp(30, 10, 0, nullptr);
 }
 
 // ---- Pen grid ----

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/ButtonLayoutHost.h"
 #include "board/EngineHost.h"
 #include "board/NewParts.h"
-#include "board/TmExeDM.h"
+#include "board/gestures/PressRecord.h"
 #include "journal/CommToBLink.h"
 #include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
@@ -17,96 +16,93 @@
 
 namespace {
 
-
 void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
   EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
-}
-
-// A button let go off the bar becomes a button part where it was let go;
-// let go on the bar, it stays a button.
-void MakeButtonPart(TTmExeDM& e, ToolButtonCode code) {
-  if (e.ToolButtonAt(static_cast<std::int32_t>(e.ReleasePoint.x), static_cast<std::int32_t>(e.ReleasePoint.y)) !=
-      ToolButtonCode::None)
-    return;
-  const int slot = e.FindButtonSlot(code);
-  const TImg* face = slot >= 0 ? e.ButtonFaces[static_cast<std::size_t>(2 * slot)].get() : nullptr;
-  ButtonLayoutHost().MakeButtonPart(code, e.ReleasePoint.x, e.ReleasePoint.y, face);
 }
 
 }  // namespace
 
 // ---- Press ----
 
-void TButtonGesture::Press(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
+void TButtonGesture::Press(const TPenSample& sample, TPressRecord& press, TToolBar& bar, TBarActions& actions) {
+  Pressed = &press;
+  Bar = &bar;
+  Actions = &actions;
   int slot = -1;
   if (sample.Buttons == TPenSample::kFunctionKeyButtons) {
-    slot = e.FindButtonSlot(ToolButtonCodeFromNumber(static_cast<std::int32_t>(sample.X)));
+    slot = bar.FindSlot(ToolButtonCodeFromNumber(static_cast<std::int32_t>(sample.X)));
   } else {
-    const ToolButtonCode code = e.ToolButtonAt(sample.X, sample.Y);
-    if (code != ToolButtonCode::None) slot = e.FindButtonSlot(code);
+    const ToolButtonCode code = bar.ButtonAt(sample.X, sample.Y);
+    if (code != ToolButtonCode::None) slot = bar.FindSlot(code);
   }
   if (slot < 0) return;
-  const ToolButtonCode code = e.SlotCode(slot);
+  const ToolButtonCode code = bar.SlotCode(slot);
   PressedButtonCode = code;
   if (code == ToolButtonCode::Record) {
-    e.SetButtonDown(code, 1);
-    e.PointerMode = TPointerMode::RecordButton;
+    bar.SetDown(code, 1);
+    press.SetMode(TPointerMode::RecordButton);
   } else if (code == ToolButtonCode::Dialog) {
-    e.SetButtonDown(code, 1);
-    e.PointerMode = TPointerMode::DialogButton;
+    bar.SetDown(code, 1);
+    press.SetMode(TPointerMode::DialogButton);
   } else if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) {
-    e.SetButtonDown(code, 1);
-    e.PointerMode = PageButtonMode(code);
+    bar.SetDown(code, 1);
+    press.SetMode(PageButtonMode(code));
   } else if (code == ToolButtonCode::Undo || code == ToolButtonCode::Redo) {
-    if (code == ToolButtonCode::Undo ? e.UndoAvailable : e.RedoAvailable) {
-      e.SetButtonDown(code, 1);
-      e.SetCurrentTool(code);
-      e.PointerMode = TPointerMode::OtherButton;
+    if (code == ToolButtonCode::Undo ? actions.UndoAvailable() : actions.RedoAvailable()) {
+      bar.SetDown(code, 1);
+      bar.SetCurrentTool(code);
+      press.SetMode(TPointerMode::OtherButton);
     } else {
-      e.PointerMode = TPointerMode::Handled;
+      press.SetMode(TPointerMode::Handled);
     }
-  } else if (code == e.CurrentTool) {
-    if (IsPenSlot(code) && e.PressSelection) SelectPart(nullptr);
-    e.Figure.Discard();
-    e.PointerMode =
-        (e.OptionFlags & 0x20) || e.FunctionKeyPress ? TPointerMode::OtherButton : TPointerMode::ButtonAction;
-    e.SetButtonDown(code, 0);
-    if (code == ToolButtonCode::Eraser && (e.SnapshotValid & 1)) EraserRestoreMarker = true;
-    if (code >= ToolButtonCode::Scissors && e.IsZoomed()) ZoomedPressMarker = true;
+  } else if (code == bar.CurrentTool()) {
+    if (IsPenSlot(code) && SelectedPart()) SelectPart(nullptr);
+    actions.DiscardFigure();
+    press.SetMode(actions.OneClickTools() || actions.FunctionKeyHeld() ? TPointerMode::OtherButton
+                                                                       : TPointerMode::ButtonAction);
+    bar.SetDown(code, 0);
+    if (code == ToolButtonCode::Eraser && actions.SnapshotRestorable()) EraserRestoreMarker = true;
+    if (code >= ToolButtonCode::Scissors && actions.IsZoomed()) ZoomedPressMarker = true;
   } else {
-    e.SetButtonDown(e.CurrentTool, 0);
-    if (code == ToolButtonCode::Eraser && e.EraserClearMode == 2) {
-      e.ClearPageDrawingIfAny();
+    bar.SetDown(bar.CurrentTool(), 0);
+    if (code == ToolButtonCode::Eraser && actions.EraserClearMode() == 2) {
+      actions.ClearPageDrawingIfAny();
     } else {
-      e.SetCurrentTool(code);
-      e.SetButtonDown(code, 1);
+      bar.SetCurrentTool(code);
+      bar.SetDown(code, 1);
     }
-    e.PointerMode = TPointerMode::OtherButton;
+    press.SetMode(TPointerMode::OtherButton);
   }
-  e.InvalidateToolButton(code);
-  e.InvalidateToolButton(e.CurrentTool);
+  bar.RepaintButton(code);
+  bar.RepaintButton(bar.CurrentTool());
+}
+
+void TButtonGesture::StartPress() {
+  PageNumberDrag = -1;
+  EraserRestoreMarker = ZoomedPressMarker = false;
 }
 
 // ---- Move ----
 
 void TButtonGesture::Move(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  const double dx = sample.X - e.PressPoint.x, dy = sample.Y - e.PressPoint.y;
-  switch (e.PointerMode) {
+  if (!Pressed) return;
+  TPressRecord& press = *Pressed;
+  const TPointD pressed = press.PressPoint();
+  const double dx = sample.X - pressed.x, dy = sample.Y - pressed.y;
+  switch (press.Mode()) {
     case TPointerMode::PageUpButton:
     case TPointerMode::PageNumberButton:
     case TPointerMode::PageDownButton:
     case TPointerMode::OtherButton:
-      if (e.MovedFar) {
-        e.PointerMode = DraggedMode(e.PointerMode);
-        if (e.PointerMode == TPointerMode::PageUpDragged || e.PointerMode == TPointerMode::PageDownDragged)
+      if (press.MovedFar()) {
+        press.SetMode(DraggedMode(press.Mode()));
+        if (press.Mode() == TPointerMode::PageUpDragged || press.Mode() == TPointerMode::PageDownDragged)
           StartPageNumberDrag();
         DragHeldButton(dx, dy);
-        if (e.PointerMode == TPointerMode::ButtonAction)
-          e.SetButtonDown(e.CurrentTool, 1);
+        if (press.Mode() == TPointerMode::ButtonAction)
+          Bar->SetDown(Bar->CurrentTool(), 1);
         else
-          e.SetButtonDown(DraggedPageButton(e.PointerMode), 0);
+          Bar->SetDown(DraggedPageButton(press.Mode()), 0);
       }
       break;
     case TPointerMode::PageUpDragged:
@@ -121,43 +117,45 @@ void TButtonGesture::Move(const TPenSample& sample) {
 }
 
 void TButtonGesture::StartPageNumberDrag() {
-  if (!Engine.BoardPart) return;
-  PageNumberDrag = PageNumberTarget = Engine.BoardPart->CurPage;
+  TObj* board = Actions->Board();
+  if (!board) return;
+  PageNumberDrag = PageNumberTarget = board->CurPage;
 }
 
 void TButtonGesture::DragHeldButton(double dx, double dy) {
-  TTmExeDM& e = Engine;
   const int n = std::max(0, static_cast<int>(std::trunc(std::sqrt(dx * dx + dy * dy) - 64)));
   // Dragging away from the undo or redo button scrubs through the history:
   // the distance beyond 64 pixels is the number of units from where the
   // drag began.
-  const bool undo = e.CurrentTool == ToolButtonCode::Undo, redo = e.CurrentTool == ToolButtonCode::Redo;
-  if (e.PointerMode == TPointerMode::ButtonAction && (undo || redo)) {
+  const ToolButtonCode tool = Bar->CurrentTool();
+  const bool undo = tool == ToolButtonCode::Undo, redo = tool == ToolButtonCode::Redo;
+  const TPointerMode mode = Pressed->Mode();
+  if (mode == TPointerMode::ButtonAction && (undo || redo)) {
     if (TUndoHistory* history = UndoHistory(); history && n > 0) history->DragJump(undo ? -n : n);
     return;
   }
-  if (PageNumberDrag < 0 || !e.BoardPart) return;
+  TObj* board = Actions->Board();
+  if (PageNumberDrag < 0 || !board) return;
   int target = PageNumberTarget;
-  if (e.PointerMode == TPointerMode::PageUpDragged) target = std::max(0, PageNumberDrag - n / 32);
-  if (e.PointerMode == TPointerMode::PageDownDragged)
-    target = std::min(e.BoardPart->PageCount() - 1, PageNumberDrag + n / 32);
+  if (mode == TPointerMode::PageUpDragged) target = std::max(0, PageNumberDrag - n / 32);
+  if (mode == TPointerMode::PageDownDragged) target = std::min(board->PageCount() - 1, PageNumberDrag + n / 32);
   if (target != PageNumberTarget) {
     PageNumberTarget = target;
-    e.InvalidateToolButton(ToolButtonCode::PageNumber);
+    Bar->RepaintButton(ToolButtonCode::PageNumber);
   }
 }
 
-void TButtonGesture::CancelPageNumberDrag() {
+void TButtonGesture::CancelPageNumberDrag(TToolBar& bar, TBarActions& actions) {
   if (PageNumberDrag < 0) return;
   PageNumberDrag = -1;
-  PageNumberTarget = Engine.BoardPart ? Engine.BoardPart->CurPage : -1;
-  Engine.InvalidateToolButton(ToolButtonCode::PageNumber);
+  PageNumberTarget = actions.Board() ? actions.Board()->CurPage : -1;
+  bar.RepaintButton(ToolButtonCode::PageNumber);
 }
 
 // ---- Release ----
 
-void TButtonGesture::EndPageNumberDrag() {
-  TObj* board = Engine.BoardPart;
+void TButtonGesture::EndPageNumberDrag(TBarActions& actions) {
+  TObj* board = actions.Board();
   PageDragElsewhere = false;
   if (PageNumberDrag < 0 || !board) return;
   PageDragElsewhere = PageNumberTarget != board->CurPage;
@@ -166,77 +164,65 @@ void TButtonGesture::EndPageNumberDrag() {
   PageNumberDrag = -1;
 }
 
-bool TButtonGesture::ReleaseCommandButton() {
-  TTmExeDM& e = Engine;
-  if (e.CurrentTool < ToolButtonCode::New || e.QuickButtons.PressedIndex >= 0) return false;
-  const ToolButtonCode code = e.CurrentTool;
-  if (!e.MovedFar)
+bool TButtonGesture::ReleaseCommandButton(const TPointD& release, const TPressRecord& press, TToolBar& bar,
+                                          TBarActions& actions) {
+  const ToolButtonCode code = bar.CurrentTool();
+  if (code < ToolButtonCode::New || actions.QuickButtonPressed()) return false;
+  if (!press.MovedFar())
     Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
   else
-    MakeButtonPart(e, code);
-  e.SetButtonDown(code, 0);
-  e.CurrentTool = e.PreviousTool;
-  e.SetButtonDown(e.CurrentTool, 1);
-  e.PressState = 0;
-  e.PointerMode = TPointerMode::None;
+    bar.MakeButtonPart(code, release.x, release.y);
+  bar.SetDown(code, 0);
+  bar.RestorePreviousTool();
   return true;
 }
 
-bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
-  TTmExeDM& e = Engine;
-  if (e.IsButtonDown(ToolButtonCode::Dialog)) {
-    if (!e.MovedFar) Post(TCommandCode::ShowCommandDialog);
-    e.PointerMode = TPointerMode::Handled;
-  } else if (e.IsButtonDown(ToolButtonCode::Record)) {
+bool TButtonGesture::ReleaseOnBar(const TPenSample& given, const TPointD& release, TPressRecord& press, TToolBar& bar,
+                                  TBarActions& actions) {
+  if (bar.IsDown(ToolButtonCode::Dialog)) {
+    if (!press.MovedFar()) Post(TCommandCode::ShowCommandDialog);
+    press.SetMode(TPointerMode::Handled);
+  } else if (bar.IsDown(ToolButtonCode::Record)) {
     // A dragged button places a record part instead.
-    if (!e.MovedFar)
-      PressRecordButton();
+    if (!press.MovedFar())
+      PressRecordButton(actions);
     else
-      DropRecordPart(e.BoardPart, BoardWindowMapping().Viewport(), e.ReleasePoint.x, e.ReleasePoint.y);
-    e.PointerMode = TPointerMode::Handled;
+      DropRecordPart(actions.Board(), BoardWindowMapping().Viewport(), release.x, release.y);
+    press.SetMode(TPointerMode::Handled);
   }
-  const TPointerMode mode = e.PointerMode;
+  const TPointerMode mode = press.Mode();
   if (mode == TPointerMode::None || mode == TPointerMode::Magnifier || mode == TPointerMode::Scissors) return false;
   const bool key = given.Buttons == TPenSample::kFunctionKeyButtons;
   const ToolButtonCode code =
-      key ? ToolButtonCodeFromNumber(static_cast<std::int32_t>(given.X)) : e.ToolButtonAt(given.X, given.Y);
-  if (code == ToolButtonCode::None || (key && e.FindButtonSlot(code) < 0)) return false;
+      key ? ToolButtonCodeFromNumber(static_cast<std::int32_t>(given.X)) : bar.ButtonAt(given.X, given.Y);
+  if (code == ToolButtonCode::None || (key && bar.FindSlot(code) < 0)) return false;
   // A page button takes the pages back from the automatic page show.
   if (code >= ToolButtonCode::PageUp && code <= ToolButtonCode::PageDown) WindowActions().EndAutoPageShow();
   if (code == ToolButtonCode::PageUp && !PageDragElsewhere &&
       (mode == TPointerMode::PageUpButton || mode == TPointerMode::PageUpDragged))
-    StepPageBack();
+    StepPageBack(actions.Board());
   if (code == ToolButtonCode::PageNumber)
-    Post((e.OptionFlags & 0x20) ? TCommandCode::NextPage : TCommandCode::TogglePageList);
+    Post(actions.OneClickTools() ? TCommandCode::NextPage : TCommandCode::TogglePageList);
   if (code == ToolButtonCode::PageDown && !PageDragElsewhere &&
       (mode == TPointerMode::PageDownButton || mode == TPointerMode::PageDownDragged))
     Post(TCommandCode::NextPage);
-  if (code == ToolButtonCode::Eraser && e.PreviousTool != ToolButtonCode::Eraser && e.EraserClearMode == 2)
-    e.ClearPageDrawingIfAny();
-  if (mode == TPointerMode::OtherButton && EraserRestoreMarker) e.RestoreDrawSnapshot();
+  if (code == ToolButtonCode::Eraser && bar.PreviousTool() != ToolButtonCode::Eraser && actions.EraserClearMode() == 2)
+    actions.ClearPageDrawingIfAny();
+  if (mode == TPointerMode::OtherButton && EraserRestoreMarker) actions.RestoreSnapshot();
   return true;
 }
 
-void TButtonGesture::ShowCurrentToolPressed() {
-  TTmExeDM& e = Engine;
-  const int count = std::clamp(e.ButtonCount, 0, kMaxToolButtons);
+void TButtonGesture::ShowCurrentToolPressed(const TPressRecord& press, TToolBar& bar) {
+  const int count = bar.SlotCount();
+  const ToolButtonCode tool = bar.CurrentTool();
   for (int i = 0; i < count; ++i) {
-    const ToolButtonCode code = e.SlotCode(i);
-    if (code == e.CurrentTool && e.PointerMode == TPointerMode::OtherButton && ZoomedPressMarker) continue;
-    const std::int32_t down = code == e.CurrentTool ? 1 : 0;
-    const auto slot = static_cast<std::size_t>(i);
-    if (e.ButtonDown[slot] != down) {
-      e.ButtonDown[slot] = down;
-      e.InvalidateBoardRect(e.ButtonRects[slot]);
-      e.InvalidateBoardRect(e.ButtonRectsAlt[slot]);
-    }
+    const ToolButtonCode code = bar.SlotCode(i);
+    if (code == tool && press.Mode() == TPointerMode::OtherButton && ZoomedPressMarker) continue;
+    bar.ShowSlotDown(i, code == tool);
   }
 }
 
-// The board goes one page back (a secondary click on the page-down button,
-// the page-up button).
-void TButtonGesture::StepPageBack() {
-  TObj* board = Engine.BoardPart;
+void TButtonGesture::StepPageBack(TObj* board) {
   if (!board) return;
   if (board->AnimRunning) {
     board->AnimRunning = 0;
@@ -246,70 +232,64 @@ void TButtonGesture::StepPageBack() {
   }
 }
 
-void TButtonGesture::PressRecordButton() {
+void TButtonGesture::PressRecordButton(TBarActions& actions) {
   if (RecTakeHost().RecordClock() < 0) {
     RecTakeHost().StartRecording();
   } else if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting()) {
     CommToBLinkF->BeginRecordingNow();
   } else {
-    Engine.UpdateRecordButton(-2, true);
+    actions.ShowRecordStopping();
     Post(TCommandCode::StopRecording);
   }
 }
 
-void TButtonGesture::Release(const TPenSample&) {
-  TTmExeDM& e = Engine;
-  if (e.PointerMode == TPointerMode::ButtonAction) {
-    SecondClickOnTool();
-  } else if (e.PointerMode == TPointerMode::PageNumberDragged) {
-    e.SetButtonDown(ToolButtonCode::PageNumber, 0);
-    if (!e.MovedFar) Post(TCommandCode::TogglePageList);
+void TButtonGesture::Release(const TPenSample& sample) {
+  if (!Pressed) return;
+  if (Pressed->Mode() == TPointerMode::ButtonAction) {
+    SecondClickOnTool({sample.X, sample.Y});
+  } else if (Pressed->Mode() == TPointerMode::PageNumberDragged) {
+    Bar->SetDown(ToolButtonCode::PageNumber, 0);
+    if (!Pressed->MovedFar()) Post(TCommandCode::TogglePageList);
   }
 }
 
-void TButtonGesture::KeepMagnifierOfZoomedPress() {
-  TTmExeDM& e = Engine;
-  if (e.PointerMode == TPointerMode::OtherButton && ZoomedPressMarker && e.CurrentTool >= ToolButtonCode::Scissors &&
-      e.IsButtonDown(ToolButtonCode::Magnifier)) {
-    e.SetButtonDown(e.CurrentTool, 0);
-    e.SetCurrentTool(ToolButtonCode::Magnifier);
+void TButtonGesture::KeepMagnifierOfZoomedPress(const TPressRecord& press, TToolBar& bar) {
+  const ToolButtonCode tool = bar.CurrentTool();
+  if (press.Mode() == TPointerMode::OtherButton && ZoomedPressMarker && tool >= ToolButtonCode::Scissors &&
+      bar.IsDown(ToolButtonCode::Magnifier)) {
+    bar.SetDown(tool, 0);
+    bar.SetCurrentTool(ToolButtonCode::Magnifier);
   }
 }
 
-void TButtonGesture::SecondClickOnTool() {
+void TButtonGesture::SecondClickOnTool(const TPointD& release) {
   using enum ToolButtonCode;
-  TTmExeDM& e = Engine;
   const ToolButtonCode pressed = PressedButtonCode;
   const bool fixedButton = pressed == Record || pressed == Dialog || pressed == Magnifier ||
                            (pressed >= PageUp && pressed <= PageDown) || pressed == Undo || pressed == Redo;
+  const bool movedFar = Pressed->MovedFar();
   // A button dragged onto the board becomes a button part there, and opens
   // nothing.
-  if (e.MovedFar && !fixedButton) {
-    MakeButtonPart(e, pressed);
+  if (movedFar && !fixedButton) {
+    Bar->MakeButtonPart(pressed, release.x, release.y);
     return;
   }
   if (pressed == Magnifier) {
-    if (e.MovedFar) {
-      e.GridOn = e.GridOn ? 0 : 1;
-      e.WriteBoardConfig();
-      e.UpdateGrid();
-      if (e.BoardPart) e.BoardPart->SetChangeFlags(e.BoardPart->ChangeFlags | kChangedAll);
-    } else if (e.IsZoomed()) {
-      const TRect old = e.ViewRect;
-      e.ViewRect = e.FrontImage->Bounds;
-      if (CommToBLinkF) CommToBLinkF->NotifyZoomChange(e.ViewRect, e.BoardWidth, e.BoardHeight, e.BoardPart, old);
-      e.InvalidateBoardRect(e.FrontImage->Bounds);
-    }
+    if (movedFar)
+      Actions->ToggleGrid();
+    else if (Actions->IsZoomed())
+      Actions->ZoomOut();
     return;
   }
-  const ToolButtonCode tool = e.CurrentTool;
+  const ToolButtonCode tool = Bar->CurrentTool();
   if (tool == Scissors || IsPenSlot(tool)) {
     Post(TCommandCode::OpenToolPanel);
   } else if (tool == Arrow) {
-    e.HideQuickButtons();
-    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : e.BoardPart, 4);
+    Actions->HideQuickButtons();
+    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : Actions->Board(), 4);
   } else if (tool == Eraser) {
-    if ((e.EraserClearMode == 1 || e.EraserClearMode == 2) && e.ClearPageDrawingIfAny()) return;
+    const int clearMode = Actions->EraserClearMode();
+    if ((clearMode == 1 || clearMode == 2) && Actions->ClearPageDrawingIfAny()) return;
     Post(TCommandCode::OpenToolPanel);
   }
 }

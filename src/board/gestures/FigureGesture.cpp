@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/EngineHost.h"
-#include "board/TmExeDM.h"
+#include "board/gestures/PressRecord.h"
 #include "core/Clock.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -54,9 +54,6 @@ void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argumen
 
 constexpr int kLongPress = 750;
 
-// A stored size index may be anything; the tables have eight entries.
-int SizeIndex(std::int32_t size) { return std::clamp(size, 0, 7); }
-
 // The pointer (window pixels) in board units, y upwards.
 TPointD BoardUnits(double x, double y) {
   const TViewPoint p = BoardWindowMapping().Viewport().ClientToBoard(x, y);
@@ -68,16 +65,16 @@ TPointD BoardUnits(double x, double y) {
 
 // ---- Press ----
 
-void TFigureGesture::Press(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  if (!e.BoardPart) return;
-  TObj* board = e.BoardPart;
-  const std::size_t slot = PenSlotIndex(e.CurrentTool);
-  const bool bucket = e.SlotPenKind(slot) == TPenKind::Bucket;
-  const int size = SizeIndex(e.PenSize[slot]);
+void TFigureGesture::Press(const TPenSample& sample, const TPenSettings& settings, TObj* board,
+                           TPressRecord& press) {
+  Pen = settings;
+  Pressed = &press;
+  if (!board) return;
+  const bool bucket = settings.Kind == TPenKind::Bucket;
+  const int size = settings.SizeIndex();
   const TPointD b = BoardUnits(sample.X, sample.Y);
   double bx = b.x, by = b.y;
-  if (const int g = e.GetPenGridSpacing(); g > 0) {
+  if (const int g = settings.GridSpacing; g > 0) {
     bx = std::floor(bx / g + 0.5) * g;
     by = std::floor(by / g + 0.5) * g;
   } else {
@@ -92,7 +89,7 @@ void TFigureGesture::Press(const TPenSample& sample) {
   TObj* figure = new TObj(board, "Draw", kKindFigure, board->CurPage);
   figure->RunFlags |= kRunShown;
   figure->MouseFlags = static_cast<std::uint8_t>(figure->MouseFlags | 4);
-  const std::uint32_t colour = (static_cast<std::uint32_t>(e.PenColor[slot]) & 0xFFFFFF) | 0xFF000000u;
+  const std::uint32_t colour = (static_cast<std::uint32_t>(settings.Color) & 0xFFFFFF) | 0xFF000000u;
   // A figure drawn inside a figure of the same colour takes its pen and
   // paint: its own are kept but not shown.
   TDrawObjData* parentFigure = board->Kind == kKindFigure ? board->GetTypeData<TDrawObjData>() : nullptr;
@@ -137,17 +134,17 @@ void TFigureGesture::Press(const TPenSample& sample) {
   FigurePointIndex = 0;
 }
 
-void TFigureGesture::TakeBackPoint() {
+bool TFigureGesture::TakeBackPoint() {
   TObj* figure = FigureInProgress.Get();
-  if (!figure) return;
+  if (!figure) return false;
   auto* data = figure->GetTypeData<TDrawObjData>();
   if (data && data->Points.size() > 1) {
     data->SetPoint(-2, TPointFlag::Delete, 0, 0);
     if (FigurePointIndex > 0) --FigurePointIndex;
-  } else {
-    if (Engine.PressPart == figure) Engine.PressPart = TObjRef();
-    Discard();
+    return false;
   }
+  Discard();
+  return true;
 }
 
 void TFigureGesture::Discard() {
@@ -164,20 +161,20 @@ void TFigureGesture::Discard() {
 // ---- Move ----
 
 void TFigureGesture::Move(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
   TObj* figure = FigureInProgress.Get();
   auto* data = figure ? figure->GetTypeData<TDrawObjData>() : nullptr;
-  if (!data) return;
-  const double dx = sample.X - e.PressPoint.x, dy = sample.Y - e.PressPoint.y;
+  if (!data || !Pressed) return;
+  TPressRecord& press = *Pressed;
+  const TPointD pressed = press.PressPoint();
+  const double dx = sample.X - pressed.x, dy = sample.Y - pressed.y;
   const std::int64_t d2 = SquaredDistance(dx, dy);
-  if (e.PressState == 1 && d2 >= 16) e.Moved = true;
+  // A figure counts as shaped after a shorter way than a stroke.
+  if (press.Buttons() == 1 && d2 >= 16) press.MarkMoved();
   const bool far = d2 >= 1024;
 
-  const ToolButtonCode tool = e.CurrentTool;
-  if (!IsPenSlot(tool)) return;
-  const std::size_t slot = PenSlotIndex(tool);
-  const auto shape = static_cast<TFigureShape>(std::clamp(e.PenSize[slot], 0, 7) / 2);
-  const bool straight = (e.PenOptions[slot] & 2) != 0;
+  if (!Pen.IsPen()) return;
+  const auto shape = static_cast<TFigureShape>(Pen.SizeIndex() / 2);
+  const bool straight = (Pen.Options & 2) != 0;
 
   // The pointer in board units (y upwards), unsnapped and snapped, and the
   // press, relative to the figure.
@@ -185,7 +182,7 @@ void TFigureGesture::Move(const TPenSample& sample) {
   const double bx = b.x, by = b.y;
   if (!std::isfinite(bx) || !std::isfinite(by)) return;
   double gx = std::floor(bx + 0.5), gy = std::floor(by + 0.5);
-  if (const int g = e.GetPenGridSpacing(); g > 0) {
+  if (const int g = Pen.GridSpacing; g > 0) {
     gx = std::floor(bx / g + 0.5) * g;
     gy = std::floor(by / g + 0.5) * g;
   }
@@ -193,7 +190,8 @@ void TFigureGesture::Move(const TPenSample& sample) {
   TPointD g{gx - figure->X, gy - figure->Y};
   TPointD o{FigureOrigin.x - figure->X, FigureOrigin.y - figure->Y};
 
-  const bool shaping = (e.Moved && shape != TFigureShape::Polygon) || (e.PressState != 0 && d2 >= 256);
+  const bool moved = press.Moved();
+  const bool shaping = (moved && shape != TFigureShape::Polygon) || (press.Buttons() != 0 && d2 >= 256);
   auto rectangle = [&] {
     while (data->Points.size() < 5) Put(*data, static_cast<int>(data->Points.size()), TPointFlag::Line, o.x, o.y);
     Put(*data, 1, TPointFlag::Line, g.x, o.y);
@@ -220,10 +218,10 @@ void TFigureGesture::Move(const TPenSample& sample) {
         }
         break;
       case TFigureShape::Line:
-        if (e.Moved && FigurePointIndex == 0) Put(*data, 1, TPointFlag::Line, g.x, g.y);
+        if (moved && FigurePointIndex == 0) Put(*data, 1, TPointFlag::Line, g.x, g.y);
         break;
       case TFigureShape::Rectangle:
-        if (e.Moved && FigurePointIndex == 0) {
+        if (moved && FigurePointIndex == 0) {
           if (straight)
             Put(*data, 1, TPointFlag::Line, g.x, g.y);
           else
@@ -231,7 +229,7 @@ void TFigureGesture::Move(const TPenSample& sample) {
         }
         break;
       case TFigureShape::Ellipse:
-        if (!e.Moved || FigurePointIndex != 0) break;
+        if (!moved || FigurePointIndex != 0) break;
         if (straight) {
           Put(*data, 1, TPointFlag::Line, g.x, g.y);
           break;
@@ -263,7 +261,7 @@ void TFigureGesture::Move(const TPenSample& sample) {
     }
   }
   // A click places the next point of a polygon where it lands.
-  if (e.PressState != 0) {
+  if (press.Buttons() != 0) {
     if (FigurePointIndex > 0)
       Put(*data, FigurePointIndex, TPointFlag::Line, g.x, g.y);
     else if (FigurePointIndex < 0)
@@ -274,23 +272,22 @@ void TFigureGesture::Move(const TPenSample& sample) {
 
 // ---- Release ----
 
-void TFigureGesture::Release(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  EndsRelease = false;
+TFigureRelease TFigureGesture::Release(const TPenSample& sample) {
+  TFigureRelease result;
   TObj* figure = FigureInProgress.Get();
   auto* data = figure ? figure->GetTypeData<TDrawObjData>() : nullptr;
-  if (!data || !IsPenSlot(e.CurrentTool)) return;
-  const std::size_t slot = PenSlotIndex(e.CurrentTool);
-  const int size = std::clamp(e.PenSize[slot], 0, 7);
-  const bool figurePen = e.SlotPenKind(slot) == TPenKind::FigurePen;
-  const bool arrowOption = figurePen && (e.PenOptions[slot] & 2) != 0;
-  const int lasted = MillisecondsBetween(static_cast<int>(sample.Time), e.PressTime);
+  if (!data || !Pressed || !Pen.IsPen()) return result;
+  const TPressRecord& press = *Pressed;
+  const int size = Pen.SizeIndex();
+  const bool figurePen = Pen.Kind == TPenKind::FigurePen;
+  const bool arrowOption = figurePen && (Pen.Options & 2) != 0;
+  const int lasted = MillisecondsBetween(static_cast<int>(sample.Time), press.PressTime());
 
   if (size / 2 != 3) {
-    if (!e.Moved && lasted <= kLongPress) {
+    if (!press.Moved() && lasted <= kLongPress) {
       Discard();
       SelectPart(nullptr);
-      return;
+      return result;
     }
     data->StraightenStroke();
     data->UpdateSize();
@@ -303,15 +300,15 @@ void TFigureGesture::Release(const TPenSample& sample) {
         data->LinkArrowEnds();
     }
     Complete(*figure, *data);
-    EndsRelease = true;
-    return;
+    result.EndsRelease = true;
+    return result;
   }
 
-  if (e.PressState == 2) {
-    EndsRelease = true;
-    return;
+  if (press.Buttons() == 2) {
+    result.EndsRelease = true;
+    return result;
   }
-  if (!FinishPolygon(*data, lasted)) return;
+  if (!FinishPolygon(*data, lasted)) return result;
 
   std::vector<TFigurePoint>& points = data->Points;
   data->StraightenStroke();
@@ -325,14 +322,12 @@ void TFigureGesture::Release(const TPenSample& sample) {
   if (points.size() >= 2) {
     Complete(*figure, *data);
     SelectPart(figure);
+    result.OffersPartButtons = true;
   } else {
     Post(TCommandCode::DeleteFromPage, figure, -1);
   }
-  e.BrushTarget.clear();
-  e.Stroke.StrokeMask.clear();
-  if (!e.PressOverDrawing && e.ClosedQuickKind == TQuickKind::None && points.size() >= 2)
-    e.ShowQuickButtons(TQuickKind::Part, sample.X, sample.Y);
-  EndsRelease = true;
+  result.EndsRelease = true;
+  return result;
 }
 
 bool TFigureGesture::FinishPolygon(TDrawObjData& data, int lasted) {
@@ -343,7 +338,7 @@ bool TFigureGesture::FinishPolygon(TDrawObjData& data, int lasted) {
   if (points.size() >= 3) {
     const TFigurePoint p = points.back(), q = points[points.size() - 2];
     const double sdx = (p.X - q.X) * scale, sdy = (p.Y - q.Y) * scale;
-    const bool quickSecond = sdx * sdx + sdy * sdy < 256 && !Engine.Moved && lasted <= kLongPress;
+    const bool quickSecond = sdx * sdx + sdy * sdy < 256 && !Pressed->Moved() && lasted <= kLongPress;
     if (q.Flag == TPointFlag::Arc) {
       closed = false;
     } else if (p.Flag == TPointFlag::Move) {
@@ -379,7 +374,8 @@ void TFigureGesture::Complete(TObj& figure, TDrawObjData& data) {
   figure.UpdateConnectors(nullptr);
   FigureInProgress = TObjRef();
   FigurePointIndex = 0;
-  Engine.PointerMode = TPointerMode::None;
+  // The press is over with the figure.
+  if (Pressed) Pressed->SetMode(TPointerMode::None);
   data.Save();
   if (CommToBLinkF) {
     CommToBLinkF->NotifyPartReplace(nullptr, &figure, -1, nullptr);

@@ -1,43 +1,46 @@
 #pragma once
 
+#include "board/PenSample.h"
 #include "board/PointD.h"
-#include "board/gestures/Gesture.h"
+#include "board/gestures/PenSettings.h"
 #include "model/ObjRef.h"
 
 class TObj;
 class TDrawObjData;
-class TTmExeDM;
+class TPressRecord;
+
+// What a figure's release leaves to the pointer routing.
+struct TFigureRelease {
+  // The release is the figure's: nothing else of it runs.
+  bool EndsRelease = false;
+  // A polygon was finished: its part buttons may be offered.
+  bool OffersPartButtons = false;
+};
 
 // The figure pen (and the bucket of size 2 and up): the press starts a
 // figure part at the pressed point, every move shapes it (a line, a
 // rectangle, an ellipse, or a polygon placed point by point), the release
-// finishes it or, for a polygon, keeps it for the next point. Runs while the
-// engine's mode is the pen slot's; a figure in progress outlives the press.
-class TFigureGesture : public TGesture {
+// finishes it or, for a polygon, keeps it for the next point. A figure in
+// progress outlives the press; every press hands the gesture the pen and
+// the press again.
+class TFigureGesture {
  public:
-  explicit TFigureGesture(TTmExeDM& engine) : Engine(engine) {}
-
-  // The figure part at the pressed point in board units, snapped to the
-  // pen's grid; a polygon in progress only moves its origin.
-  void Press(const TPenSample& sample) override;
-  void Move(const TPenSample& sample) override;
-  // EndsRelease tells whether the rest of the release is left out.
-  void Release(const TPenSample& sample) override;
+  // The figure part on the board's current page at the pressed point in
+  // board units, snapped to the pen's grid; a polygon in progress only moves
+  // its origin.
+  void Press(const TPenSample& sample, const TPenSettings& settings, TObj* board, TPressRecord& press);
+  void Move(const TPenSample& sample);
+  TFigureRelease Release(const TPenSample& sample);
   // A secondary press takes back the last point placed, or the figure
-  // itself when it has one point left.
-  void TakeBackPoint();
+  // itself when it has one point left: true then.
+  bool TakeBackPoint();
   // The figure in progress leaves the page.
   void Discard();
 
-  TObjRef FigureInProgress;
+  TObj* InProgress() const { return FigureInProgress.Get(); }
   // The point a polygon's next click places (negative: the point a move
   // drags).
-  int FigurePointIndex = 0;
-  // Board units, grid-snapped.
-  TPointD FigureOrigin;
-  // The last release finished the figure or its press: nothing else of the
-  // release runs.
-  bool EndsRelease = false;
+  int PointIndex() const { return FigurePointIndex; }
 
  private:
   // Closes a polygon on a quick second click; false: it goes on.
@@ -45,5 +48,10 @@ class TFigureGesture : public TGesture {
   // The figure becomes a part of the page, reported to the change hub.
   void Complete(TObj& figure, TDrawObjData& data);
 
-  TTmExeDM& Engine;
+  TPenSettings Pen;
+  TPressRecord* Pressed = nullptr;
+  TObjRef FigureInProgress;
+  int FigurePointIndex = 0;
+  // Board units, grid-snapped.
+  TPointD FigureOrigin;
 };

@@ -1,74 +1,56 @@
-// The selected part under the pointer, and the drag of the selected part
-// with the copy it carries out of it.
+// The drag of the selected part with the copy it carries out of it.
 #include "board/gestures/PartDragGesture.h"
 
 #include <algorithm>
 
 #include "board/EngineHost.h"
-#include "board/TmExeDM.h"
+#include "board/gestures/PressRecord.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "model/PartTransform.h"
 #include "script/RunSelection.h"
 
-bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
-  TObj* part = SelectedPart();
-  if (!part) return false;
-  TObj* root = BoardPresenter().ShownBoard() ? BoardPresenter().ShownBoard() : BoardPart;
-  if (!root || !root->IsAncestorOf(part)) return false;
-  TPartTransform t;
-  const TBoardViewport& view = BoardWindowMapping().Viewport();
-  part->GetBounds(root, view.BoardScaleX, &t);
-  const auto [bx, by] = view.ClientToImage(x, y);
-  return part->HitTest(root, t.ia * bx + t.ib * by + t.ic, t.id * bx + t.ie * by + t.if_, margin, t);
+void TPartDragGesture::Press(const TPenSample&, TObj* board, TPressRecord& press, TPartDragHost& host) {
+  Resume(board, press, host);
+  host.SetCursor("CURDEFDLG");
 }
 
-namespace {
-
-
-void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argument = nullptr) {
-  EngineCommandQueue().PostCommand(std::move(data), std::move(argument), code);
-}
-
-}  // namespace
-
-void TPartDragGesture::Press(const TPenSample&) {
-  Engine.PointerMode = TPointerMode::PartDrag;
-  Engine.WindowCursor = "CURDEFDLG";
+void TPartDragGesture::Resume(TObj* board, TPressRecord& press, TPartDragHost& host) {
+  Board = board;
+  Pressed = &press;
+  Host = &host;
+  press.SetMode(TPointerMode::PartDrag);
 }
 
 void TPartDragGesture::Move(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  if (e.PointerMode == TPointerMode::CarriedCopy) {
+  if (!Host) return;
+  const TPointerMode mode = Pressed->Mode();
+  if (mode == TPointerMode::CarriedCopy) {
     FollowWithCarriedCopy(sample.X, sample.Y);
-  } else if (e.PointerMode == TPointerMode::PartDrag && SelectedPart()) {
-    if (e.IsOnSelectedPart(sample.X, sample.Y, 28))
-      e.WindowCursor = "CURDEFDLG";
+  } else if (mode == TPointerMode::PartDrag && SelectedPart()) {
+    if (Host->IsOnSelectedPart(sample.X, sample.Y, 28))
+      Host->SetCursor("CURDEFDLG");
     else
       StartCarryingCopy();
   }
 }
 
-void TPartDragGesture::Release(const TPenSample&) {
-  if (TObj* copy = CarriedCopy.Get()) {
-    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
-    CarriedCopy = CarriedSource = TObjRef();
-    CarriedOnPages = false;
+void TPartDragGesture::Release() {
+  if (TObj* copy = Copy.Get()) {
+    EngineCommandQueue().PostCommand(copy, Source.Get(), TCommandCode::JoinCarriedConnectors);
+    Copy = Source = TObjRef();
   }
-  if (Engine.PointerMode == TPointerMode::DropSelection) SelectPart(nullptr);
 }
 
 void TPartDragGesture::StartCarryingCopy() {
-  TTmExeDM& e = Engine;
   TObj* source = SelectedPart();
-  if (!source || !e.BoardPart) return;
-  TObj* board = e.BoardPart;
+  TObj* board = Board.Get();
+  if (!source || !board) return;
   const int page = board->CurPage;
   TObj* copy = TObj::CreateCopy(board, source, true, page);
   if (!copy) return;
   // Out of its frame, the copy keeps the look the source has on the board.
   TObjRef kept = copy;
-  e.KeepAppearanceOnReparent(copy, source);
+  Host->KeepAppearanceOnReparent(copy, source);
   if (!kept) return;
   const int mode = copy->GetMouseMode();
   if (mode == 9 || mode == 5 || mode == 10 || mode == 6) copy->SetMouseMode(0, nullptr);
@@ -77,18 +59,17 @@ void TPartDragGesture::StartCarryingCopy() {
   copy->DeleteLooseConnectors(nullptr);
   copy->RunFlags |= kRunShown;
   if (CommToBLinkF) CommToBLinkF->NotifyPartReplace(nullptr, copy, page, nullptr);
-  CarriedCopy = copy;
-  CarriedSource = source;
-  CarriedOnPages = false;
-  e.PointerMode = TPointerMode::CarriedCopy;
+  Copy = copy;
+  Source = source;
+  Pressed->SetMode(TPointerMode::CarriedCopy);
 }
 
 void TPartDragGesture::FollowWithCarriedCopy(double x, double y) {
-  TObj* copy = CarriedCopy.Get();
+  TObj* copy = Copy.Get();
   const TBoardViewport& view = BoardWindowMapping().Viewport();
   if (!copy || !view.HasScale()) return;
   auto [qx, qy] = view.ClientToBoardDown(x, y);
-  if (const TObj* board = Engine.BoardPart; copy->Parent == board) {
+  if (const TObj* board = Board.Get(); copy->Parent == board) {
     qx = std::clamp(qx, -board->Width / 2.0, board->Width / 2.0);
     qy = std::clamp(qy, -board->Height / 2.0, board->Height / 2.0);
   }

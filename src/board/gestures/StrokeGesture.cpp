@@ -1,14 +1,13 @@
 // The pen and eraser stroke: its brush, its segments, the drop pen's ink and
-// the stroke's ending.
+// the stroke's record of points.
 #include "board/gestures/StrokeGesture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "board/EngineHost.h"
-#include "board/TmExeDM.h"
-#include "core/Clock.h"
-#include "script/RunSelection.h"
+#include "board/gestures/DirtySink.h"
+#include "board/gestures/DrawingLayer.h"
+#include "board/gestures/StrokeTrace.h"
 
 namespace {
 
@@ -17,8 +16,7 @@ std::int32_t ClampToInt(double v) { return static_cast<std::int32_t>(std::clamp(
 
 // Cuts the segment a-b to the rectangle (Liang-Barsky); false when none of it
 // lies inside.
-bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double top, double right,
-                 double bottom) {
+bool ClipSegment(TPointD& a, TPointD& b, double left, double top, double right, double bottom) {
   double t0 = 0, t1 = 1;
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double p[4] = {-dx, dx, -dy, dy};
@@ -35,7 +33,7 @@ bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double
       t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
-  const TTmExeDM::TPointD start = a;
+  const TPointD start = a;
   a = {start.x + t0 * dx, start.y + t0 * dy};
   b = {start.x + t1 * dx, start.y + t1 * dy};
   return true;
@@ -45,212 +43,224 @@ bool ClipSegment(TTmExeDM::TPointD& a, TTmExeDM::TPointD& b, double left, double
 
 // ---- Press ----
 
-void TStrokeGesture::Press(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  const ToolButtonCode tool = e.CurrentTool;
-  const TPenKind kind = e.CurrentPenKind();
-  const bool pen = IsPenMode(e.PointerMode);
-  // The stroke starts at the sample.
-  e.PressPoint = {sample.X, sample.Y};
-  e.LastPoint = e.WindowToBoard(sample.X, sample.Y);
-  StrokeWidthFrom = StrokeWidthTo = 0;
-  if (pen) {
-    BrushWidth = e.PenWidth(tool);
-    BrushInk = TTmExeDM::LayerCode(e.PenColor[PenSlotIndex(tool)]);
-    if (e.HideCursorWhileOperating)
-      e.WindowCursor = "CURPOINT";
-    else if ((kind >= TPenKind::Pen && kind <= TPenKind::HidingPen) || kind == TPenKind::Drop ||
-             kind == TPenKind::SilhouettePen)
-      e.WindowCursor = "CURMARKER1";
-  } else {
-    BrushWidth = e.PenWidth(ToolButtonCode::Eraser);
-    BrushInk = 0;
-    e.WindowCursor = "CURTMERA1";
-  }
-
-  const double w = BrushWidth;
-  if (w < 1) {
-    BrushBox = 3;
-    BrushR2 = BrushInnerR2 = BrushHalfR2 = 0;
-  } else {
-    BrushBox = static_cast<std::int32_t>(w + 2);
-    BrushR2 = w * w;
-    BrushInnerR2 = (w - 1) * (w - 1);
-    BrushHalfR2 = (w - 0.5) * (w - 0.5);
-  }
-
-  if (pen) {
-    BrushColor = static_cast<std::uint8_t>((BrushInk & 0x3F) | 0x40);
-    StrokeMask.clear();
-    if (kind == TPenKind::Marker || IsStraightPen(kind) || IsHidingPen(kind)) {
-      if (kind == TPenKind::StraightLine) BrushColor |= 0xC0;
-      BrushInnerR2 = BrushHalfR2 = -1;
-      if (e.DrawWidth > 0 && e.DrawHeight > 0)
-        StrokeMask.assign(static_cast<std::size_t>(e.DrawHeight + 2) * static_cast<std::size_t>(e.DrawWidth), 0);
-    }
-  } else {
-    BrushColor = 0;
-    BrushInnerR2 = BrushHalfR2 = BrushR2;
-    e.PenARGB = 0;
-  }
+void TStrokeGesture::Begin(const TPenSample& sample, const TPenSettings& pen, bool erase, bool keepsPoints,
+                           TDrawingLayer& layer, TDirtySink& sink) {
+  Pen = pen;
+  Erase = erase;
+  KeepsPoints = keepsPoints;
+  Layer = &layer;
+  Sink = &sink;
+  PressureSign = pen.WidthFollowsPressure() ? 1 : -1;
+  PressPoint = {sample.X, sample.Y};
+  LastPoint = layer.Mapping().WindowToBoard(sample.X, sample.Y);
+  Points.clear();
+  ResetInk(sample);
+  Brush.SetPen(pen);
+  Brush.SetSegmentWidths(0, 0);
+  Brush.ClearBlendMask();
 }
 
-void TStrokeGesture::PressToolPlane(bool highResolution) {
-  StrokeWidthFrom = StrokeWidthTo = 0;
+void TStrokeGesture::Press(const TPenSample& sample, const TPenSettings& pen, bool erase, TDrawingLayer& layer,
+                           TDirtySink& sink) {
+  Begin(sample, pen, erase, !erase, layer, sink);
+  const double w = erase ? pen.EraserWidth : pen.Width;
+  const std::uint8_t ink = erase ? 0 : pen.Ink();
+  // A press thinner than a pixel draws nothing until a width is taken.
+  if (w < 1)
+    Brush.SetShape(3, 0, 0, 0);
+  else
+    Brush.SetShape(static_cast<std::int32_t>(w + 2), w * w, (w - 1) * (w - 1), (w - 0.5) * (w - 0.5));
+  if (erase) {
+    Brush.SetInk(0, 0);
+    // The eraser has no soft edge.
+    Brush.SetShape(Brush.Box(), Brush.R2(), Brush.R2(), Brush.R2());
+    return;
+  }
+  std::uint8_t colour = static_cast<std::uint8_t>((ink & 0x3F) | 0x40);
+  const TPenKind kind = pen.Kind;
+  if (kind == TPenKind::Marker || IsStraightPen(kind) || IsHidingPen(kind)) {
+    if (kind == TPenKind::StraightLine) colour |= 0xC0;
+    // Every pixel is blended once, all of it at the pen's weight.
+    Brush.SetShape(Brush.Box(), Brush.R2(), -1, -1);
+    const TLayerPlane drawing = layer.Drawing();
+    if (drawing.Width > 0 && drawing.Height > 0)
+      Brush.StartBlendMask(static_cast<std::size_t>(drawing.Height + 2) * static_cast<std::size_t>(drawing.Width));
+  }
+  Brush.SetInk(ink, colour);
+}
+
+void TStrokeGesture::PressToolPlane(const TPenSample& sample, const TPenSettings& pen, bool highResolution,
+                                    TDrawingLayer& layer, TDirtySink& sink) {
+  Begin(sample, pen, false, false, layer, sink);
   const double w = highResolution ? 5 : 3;
-  BrushWidth = w;
-  BrushBox = static_cast<std::int32_t>(w + 2);
-  BrushR2 = w * w;
-  BrushInnerR2 = BrushHalfR2 = highResolution ? (w - 3) * (w - 3) : (w - 2) * (w - 2);
-  BrushInk = 0xC0;
-  BrushColor = 0x70;
+  const double inner = highResolution ? (w - 3) * (w - 3) : (w - 2) * (w - 2);
+  Brush.SetShape(static_cast<std::int32_t>(w + 2), w * w, inner, inner);
+  Brush.SetInk(0xC0, 0x70);
 }
 
 // ---- Move ----
 
-void TStrokeGesture::Move(const TPenSample& sample) {
+bool TStrokeGesture::Move(const TPenSample& sample) {
+  if (!Layer) return false;
   TakeWidth(sample);
-  DrawSegment(sample.X, sample.Y, sample.X - Engine.PressPoint.x, sample.Y - Engine.PressPoint.y);
+  return DrawSegment(sample.X, sample.Y, sample.X - PressPoint.x, sample.Y - PressPoint.y);
 }
 
 void TStrokeGesture::TakeWidth(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  const ToolButtonCode tool = e.CurrentTool;
-  if (!IsPenSlot(tool)) {
-    StrokeWidthFrom = StrokeWidthTo = 0;
+  if (!Pen.IsPen()) {
+    Brush.SetSegmentWidths(0, 0);
     return;
   }
-  const TPenKind kind = e.CurrentPenKind();
-  const double w0 = e.PenWidth(tool) * 1.5;
+  const double w0 = Pen.Width * 1.5;
   bool widthSet = false;
   double w = 0;
-  if (sample.Buttons != 0 && BrushWidth != -1) {
+  if (sample.Buttons != 0) {
     const bool pressure = PressureSign >= 0 && sample.Pressure != -1;
-    if (kind == TPenKind::Pen && pressure) {
+    if (Pen.Kind == TPenKind::Pen && pressure) {
       w = sample.Pressure * w0 / 4096;
       widthSet = true;
-    } else if (kind == TPenKind::Drop) {
+    } else if (Pen.Kind == TPenKind::Drop) {
       if (pressure) {
         w = sample.Pressure * w0 / 4096;
       } else {
-        UpdateInkDynamics(static_cast<int>(sample.X), static_cast<int>(sample.Y), sample.Time, static_cast<int>(w0));
-        w = InkEnergy * w0 / 4096;
+        UpdateInk(static_cast<int>(sample.X), static_cast<int>(sample.Y), sample.Time, static_cast<int>(w0));
+        w = Energy * w0 / 4096;
       }
       widthSet = true;
     }
   }
   if (widthSet) {
-    SetBrushWidth(w);
-    StrokeWidthFrom = StrokeWidthTo;
-    StrokeWidthTo = w;
+    Brush.SetWidth(w);
+    Brush.ContinueWidth(w);
   } else {
-    StrokeWidthFrom = StrokeWidthTo = 0;
+    Brush.SetSegmentWidths(0, 0);
   }
 }
 
-void TStrokeGesture::DrawSegment(double x, double y, double dx, double dy) {
-  TTmExeDM& e = Engine;
-  if (!e.DrawBuffer || e.DrawWidth <= 0 || e.DrawHeight <= 0 || e.BoardWidth <= 0 || e.BoardHeight <= 0) return;
-  TTmExeDM::TPointD b = e.WindowToBoard(x, y);
+bool TStrokeGesture::DrawSegment(double x, double y, double dx, double dy) {
+  const TLayerMapping map = Layer->Mapping();
+  const TLayerPlane drawing = Layer->Drawing();
+  if (drawing.IsEmpty() || map.BoardWidth <= 0 || map.BoardHeight <= 0) return false;
+  TPointD b = map.WindowToBoard(x, y);
 
-  if (UsesAreaStamp()) {
+  bool restarted = false;
+  if (Pen.UsesAreaStamp()) {
     const bool vertical = std::abs(std::trunc(dx)) < std::abs(std::trunc(dy));
-    if (vertical != (ChiselHorizontal != 0)) {
-      ChiselHorizontal = vertical;
-      e.RevertToDrawSnapshot();
-      std::fill(StrokeMask.begin(), StrokeMask.end(), std::uint8_t{0});
-      e.LastPoint = e.WindowToBoard(e.PressPoint.x, e.PressPoint.y);
-      const std::int32_t px = ClampToInt(e.PressPoint.x), py = ClampToInt(e.PressPoint.y);
-      e.StrokeBounds = {px, py, px, py};
+    if (vertical != Brush.ChiselHorizontal()) {
+      // The bar turned: the stroke so far goes, and it starts again at the
+      // press with the bar across the way it now goes.
+      Brush.SetChisel(vertical);
+      Layer->RevertToSnapshot();
+      Brush.ZeroBlendMask();
+      LastPoint = map.WindowToBoard(PressPoint.x, PressPoint.y);
+      restarted = true;
     }
-    if (ChiselHorizontal)
-      b.x = e.LastPoint.x;
+    if (Brush.ChiselHorizontal())
+      b.x = LastPoint.x;
     else
-      b.y = e.LastPoint.y;
+      b.y = LastPoint.y;
   }
 
-  e.DrawingChanged = 1;
-  const TTmExeDM::TPointD p = e.BoardToPlane(b), l = e.BoardToPlane(e.LastPoint);
+  const TPointD p = map.BoardToPlane(b), l = map.BoardToPlane(LastPoint);
+  const std::int32_t box = Brush.Box();
   // Only the part of the segment near the plane can draw: clipped there, its
   // half-pixel coordinates stay small.
-  TTmExeDM::TPointD from = l, to = p;
-  const double reach = std::max(BrushBox, 0) + 2.0;
-  if (ClipSegment(from, to, -reach, -reach, e.DrawWidth + reach, e.DrawHeight + reach))
-    DrawPenLine(static_cast<std::int32_t>(std::trunc(2 * from.x)), static_cast<std::int32_t>(std::trunc(2 * from.y)),
-                static_cast<std::int32_t>(std::trunc(2 * to.x)), static_cast<std::int32_t>(std::trunc(2 * to.y)));
-  const double limit = 4.0 * std::max(e.DrawWidth, e.DrawHeight) + 64;
-  if (IsPenMode(e.PointerMode)) {
+  TPointD from = l, to = p;
+  const double reach = std::max(box, 0) + 2.0;
+  const TLayerPlane target = Layer->BrushPlane();
+  if (ClipSegment(from, to, -reach, -reach, drawing.Width + reach, drawing.Height + reach))
+    Brush.DrawLine(target, &Layer->Trace(), static_cast<std::int32_t>(std::trunc(2 * from.x)),
+                   static_cast<std::int32_t>(std::trunc(2 * from.y)), static_cast<std::int32_t>(std::trunc(2 * to.x)),
+                   static_cast<std::int32_t>(std::trunc(2 * to.y)));
+  if (KeepsPoints) {
+    const double limit = 4.0 * std::max(drawing.Width, drawing.Height) + 64;
     auto tenth = [limit](double v) { return static_cast<std::int32_t>(std::trunc(std::clamp(10 * v, -5 * limit, 5 * limit))); };
-    StrokePoints.push_back(tenth(p.x));
-    StrokePoints.push_back(tenth(p.y));
+    Points.push_back(tenth(p.x));
+    Points.push_back(tenth(p.y));
   }
 
   // The snapshot copies what changed since the last one: the segment in plane
   // pixels with the brush around it.
-  const std::int32_t box = std::max(BrushBox, 0) + 1;
-  const TRect planeSegment = IntersectRects(
-      {ClampToInt(std::floor(std::min(l.x, p.x))) - box, ClampToInt(std::floor(std::min(l.y, p.y))) - box,
-       ClampToInt(std::ceil(std::max(l.x, p.x))) + box + 1, ClampToInt(std::ceil(std::max(l.y, p.y))) + box + 1},
-      {0, 0, e.DrawWidth, e.DrawHeight});
-  e.SnapshotDirtyRect = UniteRects(e.SnapshotDirtyRect, planeSegment);
+  const std::int32_t margin = std::max(box, 0) + 1;
+  Sink->PlaneWritten(IntersectRects(
+      {ClampToInt(std::floor(std::min(l.x, p.x))) - margin, ClampToInt(std::floor(std::min(l.y, p.y))) - margin,
+       ClampToInt(std::ceil(std::max(l.x, p.x))) + margin + 1, ClampToInt(std::ceil(std::max(l.y, p.y))) + margin + 1},
+      {0, 0, drawing.Width, drawing.Height}));
 
-  const std::int64_t growX = std::int64_t{BrushBox} * e.BoardWidth / e.DrawWidth + 2;
-  const std::int64_t growY = std::int64_t{BrushBox} * e.BoardHeight / e.DrawHeight + 2;
-  TRect area{ClampToInt(std::min(e.LastPoint.x, b.x) - growX), ClampToInt(std::min(e.LastPoint.y, b.y) - growY),
-             ClampToInt(std::max(e.LastPoint.x, b.x) + growX), ClampToInt(std::max(e.LastPoint.y, b.y) + growY)};
-  area = IntersectRects(area, {0, 0, e.BoardWidth, e.BoardHeight});
+  const std::int64_t growX = std::int64_t{box} * map.BoardWidth / drawing.Width + 2;
+  const std::int64_t growY = std::int64_t{box} * map.BoardHeight / drawing.Height + 2;
+  TRect area{ClampToInt(std::min(LastPoint.x, b.x) - growX), ClampToInt(std::min(LastPoint.y, b.y) - growY),
+             ClampToInt(std::max(LastPoint.x, b.x) + growX), ClampToInt(std::max(LastPoint.y, b.y) + growY)};
+  area = IntersectRects(area, {0, 0, map.BoardWidth, map.BoardHeight});
   if (!area.IsEmpty()) {
-    const TRect& view = e.ViewRect;
-    if (e.IsZoomed() && view.Width() > 0 && view.Height() > 0) {
-      const double zx = static_cast<double>(e.FrontImage->Width) / view.Width();
-      const double zy = static_cast<double>(e.FrontImage->Height) / view.Height();
+    const TRect& view = map.View;
+    if (map.IsZoomed() && view.Width() > 0 && view.Height() > 0) {
+      const double zx = static_cast<double>(map.ImageWidth) / view.Width();
+      const double zy = static_cast<double>(map.ImageHeight) / view.Height();
       area = {ClampToInt((area.left - view.left) * zx), ClampToInt((area.top - view.top) * zy),
               ClampToInt((area.right - view.left) * zx), ClampToInt((area.bottom - view.top) * zy)};
     }
-    e.InvalidateBoardRect(area);
-    if (e.BrushTarget.empty()) e.CollectDrawingChange(area);
+    Sink->Repaint(area);
+    if (!target.ToolPlane) Sink->DrawingChanged(area);
   }
-  e.LastPoint = b;
+  LastPoint = b;
+  return restarted;
+}
+
+void TStrokeGesture::ContinueFrom(double x, double y) {
+  if (Layer) LastPoint = Layer->Mapping().WindowToBoard(x, y);
+}
+
+void TStrokeGesture::PlaneChanged(std::size_t bytes) {
+  if (Brush.HasBlendMask()) Brush.StartBlendMask(bytes);
+}
+
+void TStrokeGesture::TakeLineBrush(std::uint8_t ink, double width) {
+  Brush.SetInk(ink, static_cast<std::uint8_t>((ink & 0x3F) | 0x40));
+  Brush.SetWidth(width);
+}
+
+void TStrokeGesture::StampLine(const TPointD& from, const TPointD& to) {
+  if (!Layer) return;
+  const TLayerPlane drawing = Layer->Drawing();
+  const double limit = 4.0 * std::max(drawing.Width, drawing.Height);
+  auto half = [limit](double v) { return static_cast<std::int32_t>(std::clamp(2 * v, -limit, limit)); };
+  Brush.DrawLine(Layer->BrushPlane(), &Layer->Trace(), half(from.x), half(from.y), half(to.x), half(to.y));
 }
 
 // ---- Release ----
 
-void TStrokeGesture::Release(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  const double x = sample.X, y = sample.Y;
-  const auto now = static_cast<int>(sample.Time);
-  if (e.PointerMode == TPointerMode::Eraser) {
-    // An eraser click on nothing offers the arrow and the pen.
-    const bool click = !e.Moved && MillisecondsBetween(now, e.PressTime) < 751;
-    if (!e.Moved && SelectedPart()) SelectPart(nullptr);
-    if (!SelectedPart() && click && e.ClosedQuickKind == TQuickKind::None &&
-        e.CurrentTool == ToolButtonCode::Eraser && !EngineHost().Dragged())
-      e.ShowQuickButtons(TQuickKind::ToolTap, x, y);
-    return;
-  }
-  if (SelectedPart()) SelectPart(nullptr);
-  const double dx = x - e.PressPoint.x, dy = y - e.PressPoint.y;
-  e.FinishPenStroke(x, y, now, e.ClosedQuickKind, static_cast<std::int64_t>(dx * dx + dy * dy));
+TStrokeResult TStrokeGesture::Release() {
+  TStrokeResult result;
+  result.Points = std::move(Points);
+  Points.clear();
+  result.Blended = Brush.TakeBlendMask();
+  result.Colour = Brush.Colour();
+  result.ChiselHorizontal = Brush.ChiselHorizontal();
+  // A pen's stroke ends with the pen's own width, whatever the pressure
+  // last made of it.
+  if (!Erase && Pen.IsPen()) Brush.SetWidth(Pen.Width);
+  return result;
 }
 
 // ---- The drop pen's ink ----
 
-void TStrokeGesture::ResetInkDynamics(int x, int y, std::uint32_t time) {
-  InkEnergy = 0;
-  InkLastPos = {x, y};
+void TStrokeGesture::ResetInk(const TPenSample& sample) {
+  Energy = 0;
+  InkLastPos = {static_cast<int>(sample.X), static_cast<int>(sample.Y)};
   InkVelocity = {};
   InkSpeed = 0;
-  InkLastTime = time;
+  InkLastTime = sample.Time;
 }
 
-void TStrokeGesture::UpdateInkDynamics(int x, int y, std::uint32_t time, int width) {
+void TStrokeGesture::UpdateInk(int x, int y, std::uint32_t time, int width) {
   const std::uint32_t dt = time - InkLastTime;
   const std::int64_t ddx = std::int64_t{x} - InkLastPos.x, ddy = std::int64_t{y} - InkLastPos.y;
   const std::int64_t d2 = ddx * ddx + ddy * ddy;
   if (dt < 10 || (dt < 25 && d2 < 256)) return;
   if (width < 1) width = 1;
   InkLastTime = time;
-  InkEnergy = static_cast<int>(std::min<std::int64_t>(4096, InkEnergy + (std::int64_t{dt} * 50 / 1000) * 2048 / width));
+  Energy = static_cast<int>(std::min<std::int64_t>(4096, Energy + (std::int64_t{dt} * 50 / 1000) * 2048 / width));
   const std::int64_t idt = dt;
   InkVelocity.x = static_cast<int>((ddx * 250 / idt + InkVelocity.x) / 2);
   InkVelocity.y = static_cast<int>((ddy * 250 / idt + InkVelocity.y) / 2);
@@ -262,18 +272,29 @@ void TStrokeGesture::UpdateInkDynamics(int x, int y, std::uint32_t time, int wid
   const std::int64_t a = (InkSpeed + v) / 2;
   InkSpeed = static_cast<int>(v);
   const std::int64_t cap = std::max<std::int64_t>(0, 4096 - a * 4096 / 200);
-  InkEnergy = static_cast<int>(std::min<std::int64_t>(InkEnergy, cap));
+  Energy = static_cast<int>(std::min<std::int64_t>(Energy, cap));
 }
 
-void TStrokeGesture::RunInkTail(double x, double y, std::uint32_t time) {
-  InkLastTime = time;
-  if (InkEnergy <= 0 || !IsPenSlot(Engine.CurrentTool)) return;
-  // A step that refills the energy would keep the tail going: it thins out
-  // over at most 16 steps.
-  for (int step = 0; step < 16 && InkEnergy > 0; ++step) {
-    y += InkVelocity.y / 32;
-    x += InkVelocity.x / 32;
-    Engine.PointerMove(TPenSample::Now(std::trunc(x), std::trunc(y), 1), nullptr);
-    InkEnergy -= 256;
+void TStrokeGesture::BeginInkTail(const TPenSample& release) {
+  InkLastTime = release.Time;
+  TailX = release.X;
+  TailY = release.Y;
+  TailSteps = 0;
+  TailRunning = true;
+}
+
+std::optional<TPenSample> TStrokeGesture::NextInkTailPoint() {
+  if (!TailRunning) return std::nullopt;
+  // Each point's move came before the ink it costs is taken: a step that
+  // refills the energy would keep the tail going, so it thins out over at
+  // most 16 steps.
+  if (TailSteps > 0) Energy -= 256;
+  if (TailSteps >= 16 || Energy <= 0) {
+    TailRunning = false;
+    return std::nullopt;
   }
+  ++TailSteps;
+  TailY += InkVelocity.y / 32;
+  TailX += InkVelocity.x / 32;
+  return TPenSample::Now(std::trunc(TailX), std::trunc(TailY), 1);
 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "board/TmExeDM.h"
+#include "board/gestures/PageTurn.h"
+#include "board/gestures/PressRecord.h"
 #include "model/Obj.h"
 #include "script/PointerState.h"
 #include "script/RunPointer.h"
@@ -21,51 +22,54 @@ std::int32_t ClampToInt(double v) { return static_cast<std::int32_t>(std::clamp(
 
 }  // namespace
 
-void TSwipeGesture::Press(const TPenSample&) {
-  PageTurnDirection = -1;
+void TSwipeGesture::Press(const TPenSample&, TPageTurn& turn, TPressRecord& press, TSwipeHost& host) {
+  Turn = &turn;
+  Pressed = &press;
+  Host = &host;
+  turn.Direction = -1;
   SwipeState = 0;
   SwipeExtents = {};
 }
 
 void TSwipeGesture::Move(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
+  if (!Host) return;
+  TPageTurn& turn = *Turn;
   const double x = sample.X, y = sample.Y;
-  if (e.PointerMode == TPointerMode::PageTurn) {
+  if (Pressed->Mode() == TPointerMode::PageTurn) {
     // Back past its start, the turn is given back.
-    const bool back = (PageTurnDirection == 2 && x < PageTurnStart.x - 4) ||
-                      (PageTurnDirection == 1 && x > PageTurnStart.x + 4);
+    const bool back = (turn.Direction == 2 && x < turn.Start.x - 4) || (turn.Direction == 1 && x > turn.Start.x + 4);
     if (back) {
-      e.WindowCursor.clear();
+      Host->SetCursor("");
       SwipeState = 1;
-      e.PointerMode = TPointerMode::None;
-      if (PageDragPos != PagePosAtPress && e.BoardPart) {
-        e.BoardPart->SetPagePosition(PagePosAtPress);
-        e.InvalidateBoardRect(e.FrontImage->Bounds);
-      } else if (TObj* selected = SelectedPart()) {
+      Pressed->SetMode(TPointerMode::None);
+      if (turn.DragPos != turn.PosAtPress)
+        Host->ShowPagePosition(turn.PosAtPress);
+      else if (TObj* selected = SelectedPart())
         selected->SetChangeFlags(selected->ChangeFlags | kChangedAll);
-      }
     }
   }
-  const ToolButtonCode tool = e.CurrentTool;
-  if (e.PointerMode == TPointerMode::None && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
+  const ToolButtonCode tool = Host->CurrentTool();
+  if (Pressed->Mode() == TPointerMode::None && (tool == ToolButtonCode::Arrow || tool == ToolButtonCode::Scissors))
     Track(sample);
-  if (e.PointerMode == TPointerMode::PageTurn) Follow(x, y);
+  if (Pressed->Mode() == TPointerMode::PageTurn) Follow(x, y);
 }
 
 // A drag of a third of the board width within 33.75 degrees of the
 // horizontal starts a page turn.
 void TSwipeGesture::Track(const TPenSample& sample) {
-  TTmExeDM& e = Engine;
-  const double x = sample.X, y = sample.Y, dx = x - e.PressPoint.x, dy = y - e.PressPoint.y;
-  const int c = e.BoardWidth / 3;
+  const TPointD pressed = Pressed->PressPoint();
+  const double x = sample.X, y = sample.Y, dx = x - pressed.x, dy = y - pressed.y;
+  const TLayerMapping map = Host->Mapping();
+  const int c = map.BoardWidth / 3;
+  const bool paging = Host->DragTurnsPages();
   // A part the run engine holds is being moved or sized by its frame: the
   // arrow leaves it alone.
   const bool held = RunPointer().ActivePointer()->DragTarget.Get() != nullptr;
-  if (SelectedPart() && !held && !e.IsOnQuickButton(x, y) && e.IsOnSelectedPart(x, y, 24)) {
-    e.PartDrag.Press(sample);
+  if (SelectedPart() && !held && !Host->IsOnQuickButton(x, y) && Host->IsOnSelectedPart(x, y, 24)) {
+    Host->DragSelectedPart(sample);
     SwipeState = 1;
   }
-  if (!e.ArrowDragPaging) SwipeState = 1;
+  if (!paging) SwipeState = 1;
   const int idx = ClampToInt(dx), idy = ClampToInt(dy);
   SwipeExtents = {std::min(SwipeExtents[0], idx), std::max(SwipeExtents[1], idx), std::min(SwipeExtents[2], idy),
                   std::max(SwipeExtents[3], idy)};
@@ -81,14 +85,14 @@ void TSwipeGesture::Track(const TPenSample& sample) {
   if (d2 < c2) {
     if (recognised && d2 < std::int64_t{c - 4} * (c - 4)) {
       SwipeState = 1;
-      e.WindowCursor.clear();
+      Host->SetCursor("");
     }
-  } else if (e.IsZoomed()) {
+  } else if (map.IsZoomed()) {
     if (recognised) {
       SwipeState = 1;
-      e.WindowCursor.clear();
+      Host->SetCursor("");
     }
-  } else if (e.ArrowDragPaging) {
+  } else if (paging) {
     const double pi = std::numbers::pi;
     const int sector = static_cast<int>((std::atan2(dy, dx) + pi + pi / 16) * 8 / pi) % 16;
     int candidate = 0;
@@ -97,41 +101,36 @@ void TSwipeGesture::Track(const TPenSample& sample) {
     if (candidate != 0) {
       if (SwipeState == 0) {
         SwipeState = candidate;
-        e.WindowCursor = "CURDROFF";
+        Host->SetCursor("CURDROFF");
       } else if ((SwipeState == 2 || SwipeState == 3) && SwipeState != candidate)
         SwipeState = 1;
     }
   }
-  if (SwipeState == 0) e.LastPoint = e.WindowToBoard(x, y);
-  if (SwipeState == 2 || SwipeState == 3) e.BeginPageTurnDrag(ClampToInt(x), ClampToInt(y));
+  // A leftward swipe brings the next page, a rightward one the previous.
+  if (SwipeState == 2 || SwipeState == 3) Host->BeginPageTurn(ClampToInt(x), ClampToInt(y), SwipeState == 3 ? 2 : 1);
 }
 
 void TSwipeGesture::Follow(double x, double y) {
-  TTmExeDM& e = Engine;
-  if (!e.BoardPart || e.BoardWidth <= 0 || e.BoardHeight <= 0) return;
-  const double s = PagePosAtPress;
-  const double w = e.BoardWidth, h = e.BoardHeight;
-  const double ox = x - PageTurnStart.x, oy = y - PageTurnStart.y;
+  const TLayerMapping map = Host->Mapping();
+  if (map.BoardWidth <= 0 || map.BoardHeight <= 0) return;
+  TPageTurn& turn = *Turn;
+  const double s = turn.PosAtPress;
+  const double w = map.BoardWidth, h = map.BoardHeight;
+  const double ox = x - turn.Start.x, oy = y - turn.Start.y;
   double pos = s;
-  if ((PageTurnDirection == 2 && ox > 0) || (PageTurnDirection == 1 && ox < 0))
+  if ((turn.Direction == 2 && ox > 0) || (turn.Direction == 1 && ox < 0))
     pos = s - 2 * ox / w;
-  else if (PageTurnDirection != 1 && PageTurnDirection != 2)
+  else if (turn.Direction != 1 && turn.Direction != 2)
     pos = s + 2 * std::sqrt(ox * ox + oy * oy) / std::sqrt(w * w + h * h);
   pos = std::min(std::max({pos, 0.0, std::trunc(s) - 1}), s + 1 - 1e-10);
-  if (pos != PageDragPos) {
-    PageDragPos = pos;
-    e.InvalidateBoardRect(e.FrontImage->Bounds);
+  if (pos != turn.DragPos) {
+    turn.DragPos = pos;
+    Host->RepaintBoard();
   }
 }
 
-bool TSwipeGesture::GivenBack() const {
-  return Engine.ArrowDragPaging && SwipeState == 1 && (PageTurnDirection == 1 || PageTurnDirection == 2) &&
-         Engine.PointerMode == TPointerMode::None;
-}
-
-void TSwipeGesture::Release(const TPenSample&) {
-  if (GivenBack())
-    Engine.ShowPageQuickButtons();
-  else if (Engine.PointerMode == TPointerMode::PageTurn)
-    Engine.PostPendingGesture(false);
+bool TSwipeGesture::Release() const {
+  if (!Host) return false;
+  return Host->DragTurnsPages() && SwipeState == 1 && (Turn->Direction == 1 || Turn->Direction == 2) &&
+         Pressed->Mode() == TPointerMode::None;
 }
