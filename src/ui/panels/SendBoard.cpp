@@ -16,6 +16,7 @@
 #include "platform/PlainFileName.h"
 #include "platform/Shell.h"
 #include "script/Values.h"
+#include "ui/panels/SaveImageF.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr std::uint16_t kAllPages = 0x1;
 constexpr std::uint16_t kNoDescription = 0x80;
 // Attachment kinds.
 constexpr int kJpegImage = 2;
+constexpr int kAnimatedGif = 3;
+constexpr int kStillGif = 4;
 constexpr int kPngImage = 5;
 constexpr int kLargestFreeNumber = 9999;
 
@@ -34,6 +37,8 @@ std::string Extension(int kind) {
   switch (kind) {
     case 1:
     case kJpegImage: return ".jpg";
+    case kAnimatedGif:
+    case kStillGif: return ".gif";
     case kPngImage: return ".png";
     default: return ".jpeg";
   }
@@ -91,6 +96,16 @@ bool SavePicture(TObj* board, const std::string& path, bool png, bool transparen
   image.Fill(png && transparent ? 0 : 0xFFFFFFFF);
   board->DrawFitted(image, board->CurPage);
   return png ? SavePngFile(image, path, transparent) : SaveImageAsJpegFile(image, path, std::min(100, 50 + 5 * level));
+}
+
+// The GIF the image export writes, with the board's own export choices.
+bool SaveGif(const TTmExeDM& engine, TObj* board, const std::string& path, bool animated) {
+  TSaveImageF exporter;
+  exporter.Subject = board;
+  exporter.GifTransparent = exporter.GifTransparent2 = engine.MailGifTransparent != 0;
+  exporter.Fps = engine.ExportFps;
+  exporter.LoopCount = std::to_string(engine.ExportLoopCount);
+  return exporter.SaveAnimatedGif(path, animated, board->Width, board->Height);
 }
 
 bool SaveJpegBoard(TTmExeDM& engine, TObj* board, const std::string& path) {
@@ -153,9 +168,9 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   bool saved = false;
   if (kind == kJpegImage || kind == kPngImage)
     saved = SavePicture(board, path, kind == kPngImage, engine.MailPngTransparent != 0, engine.MailQuality);
+  else if (kind == kAnimatedGif || kind == kStillGif)
+    saved = SaveGif(engine, board, path, kind == kAnimatedGif);
   else
-    // The GIF kinds are written as the JPEG board too: the animated writer
-    // of the image export is not reached from here.
     saved = SaveJpegBoard(engine, board, path);
   SetProgressTitle("", false);
   if (!saved) {
