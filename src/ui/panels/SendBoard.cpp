@@ -1,6 +1,7 @@
 #include "ui/panels/SendBoard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -26,22 +27,33 @@ namespace fs = std::filesystem;
 // body.
 constexpr std::uint16_t kAllPages = 0x1;
 constexpr std::uint16_t kNoDescription = 0x80;
-// Attachment kinds.
-constexpr int kJpegImage = 2;
-constexpr int kAnimatedGif = 3;
-constexpr int kStillGif = 4;
-constexpr int kPngImage = 5;
+// Attachment kinds, as the board's configuration stores them.
+enum class TMailFileType : std::int32_t {
+  JpegBoard = 0,
+  JpegBoardShort = 1,
+  JpegImage = 2,
+  AnimatedGif = 3,
+  StillGif = 4,
+  Png = 5,
+};
 constexpr int kLargestFreeNumber = 9999;
 
-std::string Extension(int kind) {
+// Any other stored number is the JPEG board.
+TMailFileType MailFileTypeOf(std::int32_t stored) {
+  return stored >= 0 && stored <= static_cast<std::int32_t>(TMailFileType::Png) ? static_cast<TMailFileType>(stored)
+                                                                                : TMailFileType::JpegBoard;
+}
+
+std::string Extension(TMailFileType kind) {
   switch (kind) {
-    case 1:
-    case kJpegImage: return ".jpg";
-    case kAnimatedGif:
-    case kStillGif: return ".gif";
-    case kPngImage: return ".png";
-    default: return ".jpeg";
+    case TMailFileType::JpegBoardShort:
+    case TMailFileType::JpegImage: return ".jpg";
+    case TMailFileType::AnimatedGif:
+    case TMailFileType::StillGif: return ".gif";
+    case TMailFileType::Png: return ".png";
+    case TMailFileType::JpegBoard: break;
   }
+  return ".jpeg";
 }
 
 std::string Format(const char* format, int a, int b, int c, int d, int e, int f = 0) {
@@ -147,7 +159,7 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   BackdropFreezer().FreezeCurrentPage();
   TTmExeDM& engine = *request.Engine;
   TObj* board = request.Board;
-  const int kind = engine.MailFileType >= 0 && engine.MailFileType <= kPngImage ? engine.MailFileType : 0;
+  const TMailFileType kind = MailFileTypeOf(engine.MailFileType);
   const TMailStamp& s = request.Stamp;
   const std::string name = request.DocumentPath.empty()
                                ? PlainFileName(board->Name) +
@@ -166,10 +178,10 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
   engine.SaveAllDrawData();
   bool saved = false;
-  if (kind == kJpegImage || kind == kPngImage)
-    saved = SavePicture(board, path, kind == kPngImage, engine.MailPngTransparent != 0, engine.MailQuality);
-  else if (kind == kAnimatedGif || kind == kStillGif)
-    saved = SaveGif(engine, board, path, kind == kAnimatedGif);
+  if (kind == TMailFileType::JpegImage || kind == TMailFileType::Png)
+    saved = SavePicture(board, path, kind == TMailFileType::Png, engine.MailPngTransparent != 0, engine.MailQuality);
+  else if (kind == TMailFileType::AnimatedGif || kind == TMailFileType::StillGif)
+    saved = SaveGif(engine, board, path, kind == TMailFileType::AnimatedGif);
   else
     saved = SaveJpegBoard(engine, board, path);
   SetProgressTitle("", false);
