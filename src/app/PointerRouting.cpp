@@ -745,7 +745,7 @@ void TPointerRouting::CancelStaleLeftPress() {
   TObjRef selected = Selection();
   if (TmExeDM) {
     TmExeDM->PostPendingGesture(false);
-    TmExeDM->Bar.CancelPageNumberDrag();
+    TmExeDM->CancelPageNumberDrag();
   }
   Drag = true;
   if (TmExeDM) TmExeDM->PointerMode = TPointerMode::None;
