@@ -74,6 +74,12 @@ void TCommToBLinkF::AddPlayingPart(TObj* part) { AddTo(PlayingParts, part); }
 
 void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, part); }
 
+std::vector<TObjRef> TCommToBLinkF::GetRecordParts() const {
+  std::vector<TObjRef> parts = RecordingParts;
+  parts.insert(parts.end(), PlayingParts.begin(), PlayingParts.end());
+  return parts;
+}
+
 void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
   EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CaptureChange(part, code, source); });
@@ -148,10 +154,17 @@ void TCommToBLinkF::DrawPlaybackPointersForExport(TImg& image) {
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (!IsRecordedCode(code)) return;
   const bool scratch = IsScratchSource(source);
+  TObj* runBoard = RunEngineHost().RunRoot();
   for (const TObjRef& slot : Snapshot(RecordingParts)) {
     TRecObjData* journal = TRecObjData::Of(slot.Get());
     // Statements that change the record part's own parent are recorded.
-    if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
+    if (!journal || (scratch && part != slot->Parent)) continue;
+    // A take records the board's page turns by what its parts do between
+    // the two pages; it plays the turn back from those.
+    if (BoardRecord && slot->Root == BoardRecord && part == runBoard && code == TChangeCode::PagePos)
+      journal->CapturePageStates(part, source);
+    else
+      journal->CaptureChange(part, code, source);
   }
   Pack(RecordingParts);
 }

@@ -13,6 +13,7 @@
 #include "journal/RecTakeHost.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
+#include "script/CommandPosters.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool TButtonGesture::ReleaseCommandButton() {
   if (e.CurrentTool < ToolButtonCode::New || e.QuickButtons.PressedIndex >= 0) return false;
   const ToolButtonCode code = e.CurrentTool;
   if (!e.MovedFar)
-    Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
+    Post(PostedCode(TCommandPoster::ToolButtonClicked), nullptr, CodeNumber(code));
   else
     MakeButtonPart(e, code);
   e.SetButtonDown(code, 0);
@@ -185,7 +186,7 @@ bool TButtonGesture::ReleaseCommandButton() {
 bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
   TTmExeDM& e = Engine;
   if (e.IsButtonDown(ToolButtonCode::Dialog)) {
-    if (!e.MovedFar) Post(TCommandCode::ShowCommandDialog);
+    if (!e.MovedFar) Post(PostedCode(TCommandPoster::DialogButtonReleased));
     e.PointerMode = TPointerMode::Handled;
   } else if (e.IsButtonDown(ToolButtonCode::Record)) {
     // A dragged button places a record part instead.
@@ -207,10 +208,10 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given) {
       (mode == TPointerMode::PageUpButton || mode == TPointerMode::PageUpDragged))
     StepPageBack();
   if (code == ToolButtonCode::PageNumber)
-    Post((e.OptionFlags & 0x20) ? TCommandCode::NextPage : TCommandCode::TogglePageList);
+    Post((e.OptionFlags & 0x20) ? PostedCode(TCommandPoster::PageNumberButtonTurnsPage) : PostedCode(TCommandPoster::PageListButtonReleased));
   if (code == ToolButtonCode::PageDown && !PageDragElsewhere &&
       (mode == TPointerMode::PageDownButton || mode == TPointerMode::PageDownDragged))
-    Post(TCommandCode::NextPage);
+    Post(PostedCode(TCommandPoster::PageDownButtonReleased));
   if (code == ToolButtonCode::Eraser && e.PreviousTool != ToolButtonCode::Eraser && e.EraserClearMode == 2)
     e.ClearPageDrawingIfAny();
   if (mode == TPointerMode::OtherButton && EraserRestoreMarker) e.RestoreDrawSnapshot();
@@ -253,7 +254,7 @@ void TButtonGesture::PressRecordButton() {
     CommToBLinkF->BeginRecordingNow();
   } else {
     Engine.UpdateRecordButton(-2, true);
-    Post(TCommandCode::StopRecording);
+    Post(PostedCode(TCommandPoster::RecordButtonStops));
   }
 }
 
@@ -263,7 +264,7 @@ void TButtonGesture::Release(const TPenSample&) {
     SecondClickOnTool();
   } else if (e.PointerMode == TPointerMode::PageNumberDragged) {
     e.SetButtonDown(ToolButtonCode::PageNumber, 0);
-    if (!e.MovedFar) Post(TCommandCode::TogglePageList);
+    if (!e.MovedFar) Post(PostedCode(TCommandPoster::PageListButtonReleased));
   }
 }
 
@@ -304,12 +305,12 @@ void TButtonGesture::SecondClickOnTool() {
   }
   const ToolButtonCode tool = e.CurrentTool;
   if (tool == Scissors || IsPenSlot(tool)) {
-    Post(TCommandCode::OpenToolPanel);
+    Post(PostedCode(TCommandPoster::ToolClickedAgain));
   } else if (tool == Arrow) {
     e.HideQuickButtons();
-    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : e.BoardPart, 4);
+    Post(PostedCode(TCommandPoster::ArrowClickedAgain), SelectedPart() ? SelectedPart() : e.BoardPart, 4);
   } else if (tool == Eraser) {
     if ((e.EraserClearMode == 1 || e.EraserClearMode == 2) && e.ClearPageDrawingIfAny()) return;
-    Post(TCommandCode::OpenToolPanel);
+    Post(PostedCode(TCommandPoster::ToolClickedAgain));
   }
 }

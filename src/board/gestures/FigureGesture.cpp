@@ -18,6 +18,7 @@
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunSelection.h"
 
@@ -319,14 +320,14 @@ void TFigureGesture::Release(const TPenSample& sample) {
   if (arrowOption) data->LinkArrowEnds();
   // Arrow heads hidden while shaping are not kept.
   for (TObj* child : std::vector<TObj*>(figure->Children))
-    if (child->Kind == kKindFigure && child->Alpha == 0) Post(TCommandCode::DeleteFromPage, child, -1);
+    if (child->Kind == kKindFigure && child->Alpha == 0) Post(PostedCode(TCommandPoster::FigureShapingDropsPart), child, -1);
   FigureInProgress = TObjRef();
   FigurePointIndex = 0;
   if (points.size() >= 2) {
     Complete(*figure, *data);
     SelectPart(figure);
   } else {
-    Post(TCommandCode::DeleteFromPage, figure, -1);
+    Post(PostedCode(TCommandPoster::FigureShapingDropsPart), figure, -1);
   }
   e.BrushTarget.clear();
   e.Stroke.StrokeMask.clear();

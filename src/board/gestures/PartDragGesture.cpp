@@ -9,6 +9,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
+#include "script/CommandPosters.h"
 #include "script/RunSelection.h"
 
 bool TTmExeDM::IsOnSelectedPart(double x, double y, int margin) const {
@@ -51,7 +52,7 @@ void TPartDragGesture::Move(const TPenSample& sample) {
 
 void TPartDragGesture::Release(const TPenSample&) {
   if (TObj* copy = CarriedCopy.Get()) {
-    Post(TCommandCode::JoinCarriedConnectors, copy, CarriedSource.Get());
+    Post(PostedCode(TCommandPoster::CarriedCopyDropped), copy, CarriedSource.Get());
     CarriedCopy = CarriedSource = TObjRef();
     CarriedOnPages = false;
   }

@@ -14,6 +14,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "parts/DrawObjData.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunSelection.h"
 
@@ -166,11 +167,11 @@ void TToolPlaneGesture::FinishScissors(double x, double y) {
   }
   if (e.BoardPart) PartAnimation().StopPartAnimation(e.BoardPart, nullptr);
   if (closed)
-    Post(TCommandCode::CutClosedStroke, nullptr, 0);
+    Post(PostedCode(TCommandPoster::ScissorsLoopClosed), nullptr, 0);
   else if (straight)
-    Post(TCommandCode::SplitPartsAlongLine);
+    Post(PostedCode(TCommandPoster::ScissorsLineStraight));
   else
-    Post(TCommandCode::CutOpenStroke);
+    Post(PostedCode(TCommandPoster::ScissorsLineOpen));
 }
 
 // ---- Bucket into the drawing ----
