@@ -154,17 +154,10 @@ void TCommToBLinkF::DrawPlaybackPointersForExport(TImg& image) {
 void TCommToBLinkF::CaptureForRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (!IsRecordedCode(code)) return;
   const bool scratch = IsScratchSource(source);
-  TObj* runBoard = RunEngineHost().RunRoot();
   for (const TObjRef& slot : Snapshot(RecordingParts)) {
     TRecObjData* journal = TRecObjData::Of(slot.Get());
     // Statements that change the record part's own parent are recorded.
-    if (!journal || (scratch && part != slot->Parent)) continue;
-    // A take records the board's page turns by what its parts do between
-    // the two pages; it plays the turn back from those.
-    if (BoardRecord && slot->Root == BoardRecord && part == runBoard && code == TChangeCode::PagePos)
-      journal->CapturePageStates(part, source);
-    else
-      journal->CaptureChange(part, code, source);
+    if (journal && (!scratch || part == slot->Parent)) journal->CaptureChange(part, code, source);
   }
   Pack(RecordingParts);
 }

@@ -226,27 +226,6 @@ void TRecObjData::CaptureChange(TObj* part, TChangeCode code, TObj* source) {
   CheckJournalLimit(*this);
 }
 
-void TRecObjData::CapturePageStates(TObj* part, TObj* source) {
-  if (!part || part->PagePos == part->CurPage) return;
-  const TStateList* states = part->StatesOf(part->CurPage);
-  if (!states) return;
-  // A capture may reorder the list: the states are taken first, with their
-  // children held by references that a freed child empties.
-  std::vector<std::pair<TObjRef, TObjPageState>> taken;
-  for (const auto& state : *states) taken.emplace_back(TObjRef(state->Child), *state);
-  for (const auto& [ref, state] : taken) {
-    const TObj* child = ref.Get();
-    if (!child) continue;
-    const std::pair<C, bool> differences[] = {
-        {C::Alpha, child->Alpha != state.Alpha}, {C::X, child->X != state.X},
-        {C::Y, child->Y != state.Y},             {C::ScaleX, child->ScaleX != state.ScaleX},
-        {C::ScaleY, child->ScaleY != state.ScaleY}, {C::Angle, child->Angle != state.Angle},
-        {C::PagePos, child->PagePos != state.PagePos}};
-    for (const auto& [code, differs] : differences)
-      if (differs && ref) CaptureChange(ref.Get(), code, source);
-  }
-}
-
 namespace {
 
 // A variable entry: the variable's reference, the code word, the value.

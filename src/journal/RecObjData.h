@@ -279,10 +279,6 @@ class TRecObjData : public TTypeData {
   // while capturing; a variable with nothing to record writes nothing and
   // starts no recording.
   void CaptureChange(TObj* part, TValData& variable, TVariableEntryCode code, TObj* source);
-  // While the part stands between two pages: each attribute of a child that
-  // differs from its state on the part's current page, in the order
-  // opacity, x, y, scale x, scale y, angle, the child's own page position.
-  void CapturePageStates(TObj* part, TObj* source);
   // A pointer position (board units) or, with x = kCursorShapeX, a cursor
   // shape, while "ｶｰｿﾙも記録する" is on; never starts a recording.
   void CapturePointer(TObj* part, std::int32_t x, std::int32_t y);

@@ -202,8 +202,7 @@ TEST_F(TakeFixture, FirstTakeWaitsForTheFirstLocalChangeLaterTakesRecordAtOnce) 
 }
 
 // A take keeps a page turn of the board as what its parts do between the
-// two pages: each attribute that differs from the part's state on the page
-// the board is leaving, in the order opacity, x, y, scales, angle, page.
+// two pages: each attribute the turn moved, part by part.
 TEST_F(TakeFixture, ATakeRecordsWhatThePartsDoWhileTheBoardTurnsItsPage) {
   board->InsertPage(1, "", -1);
   StateOnParentPage(a, 0).X = 0;
