@@ -114,11 +114,17 @@ TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TO
 }  // namespace
 
 void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
-                                     const TRect&) {
+                                     const TRect& oldView) {
   TakeStartOnChange(source);
   if (boardWidth <= 0 || boardHeight <= 0 || view.bottom > boardHeight) return;
   const double w = boardWidth, h = boardHeight;
   const std::array<double, 4> fractions{view.left / w, view.top / h, view.right / w, view.bottom / h};
+  // The user's own zooms are undone like any edit, though they change
+  // nothing that is saved.
+  if (TRecObjData* undo = UndoJournalFor(this, EditedBoard(), source)) {
+    const std::array<double, 4> before{oldView.left / w, oldView.top / h, oldView.right / w, oldView.bottom / h};
+    undo->UndoZoom(before, fractions, JournalHost().StepCount());
+  }
   for (const TObjRef& slot : std::vector<TObjRef>(RecordingParts)) {
     if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureZoom(fractions, source);
   }
@@ -213,9 +219,13 @@ void TCommToBLinkF::NotifyPartRename(const std::string& oldName, TObj* part, TOb
   if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoRename(oldName, part, JournalHost().StepCount());
 }
 
-void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string&, TVFile&, TObj* source) {
+void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string& suffix, TVFile& stream, TObj* source) {
   if (TPageListMarks* marks = PageListMarks()) marks->PartTextChanged(part);
   ShareUnlessFromPeer(part, source);
+  // The stream itself goes as one line, from every source but a peer.
+  TRecObjData* share = TRecObjData::Of(ShareJournal.Get());
+  if (share && part && part->Root == BoardHost().ShownBoard() && (!source || source != ShareHost().ShareSource()))
+    share->SharePartStream(part, suffix, stream);
 }
 
 void TCommToBLinkF::BeforeConnectorChange(TObj* part, TObj* source) {

@@ -7,6 +7,7 @@
 
 class TImg;
 class TObj;
+class TVFile;
 
 // Kinds of a bulk datum, with their stored numbers.
 enum class TRecArrayKind : std::int8_t {
@@ -93,6 +94,18 @@ class TRecArrayData {
   bool ApplyConnectors(TObj* root, TObj* source, bool swap);
   bool ApplyParentChild(TObj* root, TObj* source, bool swap);
   bool ApplyPartInfo(TObj* root, TObj* source, bool swap);
+
+  // ---- One stream of a part's content (RecArrayStream.cpp) ----
+
+  // The whole stream, named by the part's path and suffix ("!" and what
+  // follows). False, and the datum left empty, for a suffix that is not one
+  // of the part's own or a stream that cannot be read.
+  bool BuildPartStream(TObj& part, const std::string& suffix, TVFile& stream);
+  // The part the path names under root takes the stream's content and reads
+  // it again; its text and data events fire. False, changing nothing, when
+  // the datum does not fit its kind, the suffix is not one of the part's own
+  // or the path leads nowhere.
+  bool ApplyPartStream(TObj* root);
 
   // ---- A part's page order (RecArrayPages.cpp) ----
 

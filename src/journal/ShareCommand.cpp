@@ -47,6 +47,21 @@ void TRecObjData::CaptureZoomForShare(TObj* board, const std::array<double, 4>& 
   Journal.insert(Journal.end(), entry, entry + 3);
 }
 
+void TRecObjData::SharePartStream(TObj* part, const std::string& suffix, TVFile& stream) {
+  if (!part) return;
+  auto datum = std::make_unique<TRecArrayData>();
+  if (!datum->BuildPartStream(*part, suffix, stream)) return;
+  const std::uint32_t word = AddBulk(std::move(datum));
+  // The page the parent shows, as for every part entry: a peer applies the
+  // line when it has that page.
+  TObj* parent = part->Parent;
+  const int pageId = parent ? parent->GetPageId(parent->CurPage) : kNoPageId;
+  const std::int32_t entry[3] = {
+      AddPartRef(part), static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::RecChangeObjVFile), pageId)),
+      static_cast<std::int32_t>(word)};
+  Journal.insert(Journal.end(), entry, entry + 3);
+}
+
 std::uint32_t TRecObjData::WriteShareCommand(std::vector<std::uint8_t>& out) {
   if (IsJournalEmpty() || Journal[0] == kWaitReference) return 0;
   const std::optional<std::string> target = TargetText(0);

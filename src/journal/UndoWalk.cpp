@@ -273,6 +273,7 @@ bool TRecObjData::ApplyUndoAttribute(TObj* part, int code, std::size_t i) {
     case TChangeCode::PageUid: return SwapUndoPage(part, static_cast<TChangeCode>(code), i);
     case TChangeCode::RecChangeObjName: return SwapUndoRename(part, i);
     case TChangeCode::SendResize: return SwapUndoBox(part, i);
+    case TChangeCode::CommToBZoomData: return SwapUndoZoom(i);
     default: return false;
   }
 }
