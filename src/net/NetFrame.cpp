@@ -90,15 +90,14 @@ TReadStep TFrameReader::Step(const TSource& source) {
     if (length == kFrameHeaderSize) Complete = true;
     return Complete ? TReadStep::Message : TReadStep::Header;
   }
-  const std::size_t have = Body.size();
-  const std::size_t want = std::min<std::size_t>(Expected - have, kGrowStep);
-  Body.resize(have + want);
-  const int n = source(Body.data() + have, static_cast<int>(want));
-  if (n <= 0) {
-    Body.resize(have);
-    return n < 0 ? TReadStep::Failed : TReadStep::Waiting;
-  }
-  Body.resize(have + static_cast<std::size_t>(n));
+  // Read aside and appended: a body sized ahead would be zeroed again on
+  // every read, and a peer sending a byte at a time would make each byte
+  // cost the whole step.
+  std::uint8_t chunk[kGrowStep];
+  const std::size_t want = std::min<std::size_t>(Expected - Body.size(), kGrowStep);
+  const int n = source(chunk, static_cast<int>(want));
+  if (n <= 0) return n < 0 ? TReadStep::Failed : TReadStep::Waiting;
+  Body.insert(Body.end(), chunk, chunk + n);
   if (Body.size() < Expected) return TReadStep::Header;
   Complete = true;
   return TReadStep::Message;
