@@ -18,12 +18,12 @@ RUN_PACKAGES := cmake ninja-build g++ ccache pkg-config \
   libfluidsynth-dev timgm6mb-soundfont \
   qt6-svg-dev libemf2svg-dev libwmf-dev \
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev \
-  xdg-utils libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-shm0-dev libcurl4-openssl-dev \
+  xdg-utils libxcb1-dev libxcb-xfixes0-dev libxcb-xtest0-dev libxcb-shm0-dev libxcb-xinput-dev libcurl4-openssl-dev \
   gstreamer1.0-plugins-good
-# The tests' X server, network namespaces and yardsticks, the benchmarks' peers, the
-# fuzzing toolchain and a compositing manager to try the see-through board
-# under the X server; `make test`, `make bench` and `make fuzz` add these.
-DEV_PACKAGES := libgtest-dev libgmock-dev xvfb xdotool xclip \
+# The tests' X server and window manager, network namespaces and yardsticks, the
+# benchmarks' peers, the fuzzing toolchain and a compositing manager to try the
+# see-through board under the X server; `make test`, `make bench` and `make fuzz` add these.
+DEV_PACKAGES := libgtest-dev libgmock-dev xvfb openbox xdotool xclip \
   libbenchmark-dev libpixman-1-dev liblua5.4-dev libcairo2-dev \
   clang libclang-rt-14-dev libuemf-dev iproute2 xcompmgr libxcb-damage0-dev
 

@@ -125,14 +125,14 @@ class TProgramWindow {
     Desktop.SetMainForm(&View);
     View.show();
     // The start timer opens the board.
-    for (int waited = 0; waited < 5000 && (MainForRunF->PaintState != 0 || !MainForRunF->RunActive); waited += 20)
+    for (int waited = 0; waited < 5000 && (MainForRunF->PaintState() != 0 || !MainForRunF->RunActive()); waited += 20)
       RunEvents(20);
     View.resize(width, height);
     RunEvents(300);
   }
   ~TProgramWindow() { Desktop.SetMainForm(nullptr); }
 
-  bool Started() const { return MainForRunF->PaintState == 0 && MainForRunF->RunActive; }
+  bool Started() const { return MainForRunF->PaintState() == 0 && MainForRunF->RunActive(); }
   // Milliseconds since the program began to start.
   double StartMs() const { return std::chrono::duration<double, std::milli>(TBenchClock::now() - Start).count(); }
   TMainForRunF& Form() { return *MainForRunF; }

@@ -31,7 +31,7 @@ struct TWorstCaseLayers {
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
-    main.Viewport.ClientW = width, main.Viewport.ClientH = height;
+    main.Viewport().ClientW = width, main.Viewport().ClientH = height;
     TImg picture(width, height);
     picture.Pixels[std::int64_t{width} * height - 1] = 0xFF000000;
     root->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);

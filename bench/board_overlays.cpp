@@ -31,8 +31,8 @@ struct TPaintedBoard {
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
-    main.Viewport.ClientW = width, main.Viewport.ClientH = height;
-    main.Viewport.BoardOriginX = -width / 2, main.Viewport.BoardOriginY = -height / 2;
+    main.Viewport().ClientW = width, main.Viewport().ClientH = height;
+    main.Viewport().BoardOriginX = -width / 2, main.Viewport().BoardOriginY = -height / 2;
     dm.FrontImage->Fill(0xFFFFFFFF);
     // Handwriting: a diagonal band of ink across the plane.
     for (std::int64_t y = 0; y < dm.DrawHeight; ++y)

@@ -14,6 +14,7 @@
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "app/Placement.h"
+#include "app/PartPlacement.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -52,14 +53,14 @@ struct TWindow {
   }
 
   void NewBoard() {
-    main.ShownBoard = nullptr;
+    main.SetShownBoard(nullptr);
     dm.AttachBoard(nullptr);
-    main.BoardRoot = std::make_unique<TObj>(nullptr, "board", kKindImage, 0);
-    TObj* board = main.BoardRoot.get();
+    main.SetBoardRoot(std::make_unique<TObj>(nullptr, "board", kKindImage, 0));
+    TObj* board = main.BoardRoot();
     board->Width = 1920, board->Height = 1080;
     for (int p = 1; p < kBoardPages; ++p) board->InsertPage(p, "", -1);
     dm.AttachBoard(board);
-    main.ShownBoard = board;
+    main.SetShownBoard(board);
   }
 };
 
@@ -74,8 +75,8 @@ void BM_AddAllAsPages(benchmark::State& state) {
     state.PauseTiming();
     w.NewBoard();
     state.ResumeTiming();
-    w.main.InsertObjects(w.source.get(), w.main.ShownBoard, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
-    benchmark::DoNotOptimize(w.main.ShownBoard->PageCount());
+    w.main.Placement().InsertObjects(w.source.get(), w.main.ShownBoard(), PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+    benchmark::DoNotOptimize(w.main.ShownBoard()->PageCount());
   }
 }
 BENCHMARK(BM_AddAllAsPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

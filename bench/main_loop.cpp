@@ -40,6 +40,7 @@
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/BoardRepaint.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -91,12 +92,12 @@ struct TShownBoard {
     moved = root->Children.front();
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
-    main.ShownBoard = root.get();
+    main.SetShownBoard(root.get());
     // A started board: painting is on and the run takes its idle passes.
-    main.PaintState = 0;
-    main.RunActive = true;
-    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
-    main.Viewport.BoardOriginX = -kWidth / 2, main.Viewport.BoardOriginY = -kHeight / 2;
+    main.SetPaintState(0);
+    main.SetRunActive(true);
+    main.Viewport().ClientW = kWidth, main.Viewport().ClientH = kHeight;
+    main.Viewport().BoardOriginX = -kWidth / 2, main.Viewport().BoardOriginY = -kHeight / 2;
     sim.StartRun(root.get());
     sim.SimMainLoopTimerTimer();
     main.ProcessPending();
@@ -140,7 +141,7 @@ BENCHMARK(BM_RepaintMovedPart)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RepaintWholeBoard(benchmark::State& state) {
   TShownBoard& board = Shown();
   for (auto _ : state) {
-    board.main.InvalidateBoardRect({0, 0, kWidth, kHeight});
+    board.main.Repaint().InvalidateBoardRect({0, 0, kWidth, kHeight});
     board.main.ProcessPending();
   }
 }

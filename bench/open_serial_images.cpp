@@ -21,6 +21,7 @@
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/OpenByKind.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
@@ -67,7 +68,7 @@ struct TWindow {
       SaveImageAsJpegFile(picture, files.back(), 85);
     }
     // The serial question answered "all" once, as the user would.
-    main.SerialImageAnswer = 2;
+    main.Opening().SetSerialImageAnswer(2);
   }
 };
 
@@ -99,14 +100,14 @@ void PlainDecodeFile(const std::string& path, std::vector<std::uint32_t>& pixels
 void BM_OpenSerialImages(benchmark::State& state) {
   TWindow& w = Window();
   for (auto _ : state) {
-    w.main.OpenFileByType(w.files[0], nullptr, 0, {0, 0}, true, 1);
-    if (!w.main.PendingObject || w.main.PendingObject->PageCount() != kFiles) {
+    w.main.Opening().OpenFileByType(w.files[0], nullptr, 0, {0, 0}, true, 1);
+    if (!w.main.Opening().PendingObject() || w.main.Opening().PendingObject()->PageCount() != kFiles) {
       state.SkipWithError("the serial pictures did not open as one part");
       break;
     }
-    benchmark::DoNotOptimize(w.main.PendingObject.get());
+    benchmark::DoNotOptimize(w.main.Opening().PendingObject());
     state.PauseTiming();
-    w.main.PendingObject.reset();
+    w.main.Opening().PendingObject().reset();
     state.ResumeTiming();
   }
 }

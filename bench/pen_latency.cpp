@@ -37,6 +37,7 @@
 #include "board/ToolButtonCode.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
+#include "app/PartHitTests.h"
 
 namespace {
 
@@ -195,10 +196,10 @@ bool OffTheParts(QPointF at) {
   if (!MainForRunF) return true;
   THitZone zone = THitZone::None;
   TMainForRunF& form = *MainForRunF;
-  const auto [x, y] = form.Viewport.ClientToImage(at.x(), at.y());
+  const auto [x, y] = form.Viewport().ClientToImage(at.x(), at.y());
   // A pen's press takes a part whose box holds the point, as well.
-  const TObj* boxed = form.HitTestVisibleParts(x, y, false);
-  return !form.HitTestParts(x, y, zone) && (!boxed || boxed == form.ShownBoard);
+  const TObj* boxed = form.HitTests().HitTestVisibleParts(x, y, false);
+  return !form.HitTests().HitTestParts(x, y, zone) && (!boxed || boxed == form.ShownBoard());
 }
 
 // kStrokes strokes of kMoves moves, each pressed where the pen draws;

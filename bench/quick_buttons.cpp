@@ -38,9 +38,9 @@ struct TBoard {
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
-    main.Viewport.ClientW = width, main.Viewport.ClientH = height;
-    main.Viewport.BoardOriginX = -width / 2, main.Viewport.BoardOriginY = -height / 2;
-    main.ShownBoard = root.get();
+    main.Viewport().ClientW = width, main.Viewport().ClientH = height;
+    main.Viewport().BoardOriginX = -width / 2, main.Viewport().BoardOriginY = -height / 2;
+    main.SetShownBoard(root.get());
     dm.FrontImage->Fill(0xFFFFFFFF);
     dm.SetDefaultButtonLayout();
     dm.ShowToolButtons(true, true);

@@ -14,6 +14,8 @@
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowPicture.h"
 #include "core/Img.h"
 #include "ui/seethrough/SeeThroughBoard.h"
 
@@ -49,15 +51,15 @@ TPictures& Pictures() {
 
 void BM_MainWindowPaint(benchmark::State& state) {
   TMainForRunF main;
-  main.Viewport.ClientW = kWidth;
-  main.Viewport.ClientH = kHeight;
-  main.SeeThrough.SwitchOn(kWidth, kHeight);
+  main.Viewport().ClientW = kWidth;
+  main.Viewport().ClientH = kHeight;
+  main.SeeThrough().Picture().SwitchOn(kWidth, kHeight);
   TPictures& p = Pictures();
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    main.PaintBoardImage(flip ? p.A : p.B, {0, 0, kWidth, kHeight});
-    benchmark::DoNotOptimize(main.SeeThrough.LayeredBitmap->Pixels[0]);
+    main.Picture().PaintBoardImage(flip ? p.A : p.B, {0, 0, kWidth, kHeight});
+    benchmark::DoNotOptimize(main.SeeThrough().Picture().LayeredBitmap->Pixels[0]);
   }
 }
 BENCHMARK(BM_MainWindowPaint)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -18,6 +18,7 @@
 #include "BenchSupport.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
+#include "app/ListBoard.h"
 #include "core/Jpeg.h"
 #include "model/Obj.h"
 
@@ -77,19 +78,19 @@ double gPlainSeconds = 0;
 
 void BM_ThumbnailPass(benchmark::State& state) {
   TMainForRunF main;
-  main.DataFolder = Folder();
-  main.CollectListFiles();
+  main.SetDataFolder(Folder());
+  main.ListBoard().CollectListFiles();
   double total = 0;
   int passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    main.ReLoadMItemClick();
-    TObj* root = main.BoardRoot.get();
+    main.ListBoard().ReLoadMItemClick();
+    TObj* root = main.BoardRoot();
     state.ResumeTiming();
     const auto start = TBenchClock::now();
     // Slices of 100 ms until the page is complete, as the idle pump runs them.
     const std::string done = std::to_string(root->StatesOf(0)->size());
-    for (int slice = 0; slice < 100 && root->GetPageName(0) != done; ++slice) main.UpdateThumbnailCache();
+    for (int slice = 0; slice < 100 && root->GetPageName(0) != done; ++slice) main.ListBoard().UpdateThumbnailCache();
     total += SecondsSince(start);
     ++passes;
   }

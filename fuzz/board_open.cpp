@@ -24,6 +24,7 @@
 #include "BoardFuzzing.h"
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/StartUp.h"
 #include "model/Obj.h"
 #include "platform/PosixFile.h"
 #include "storage/ContainerFormat.h"
@@ -97,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     TGlobalModules modules(home + "/tarmola", "\"" + path + "\"");
     TMainForRunF& form = *MainForRunF;
-    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
-    if (!form.BoardRoot || form.PaintState != 0) std::abort();
+    for (int tick = 0; tick < 3; ++tick) form.StartUp().StartTimerTimer();
+    if (!form.BoardRoot() || form.PaintState() != 0) std::abort();
     form.ProcessPending();
-    if (form.DocumentPath == path) {
+    if (form.DocumentPath() == path) {
       TVFile out(FileM->ScratchFile(), "*out");
       out.Clear();
-      out.WriteInt(form.BoardRoot->NumberObjects(0));
-      form.BoardRoot->WriteTree(out);
+      out.WriteInt(form.BoardRoot()->NumberObjects(0));
+      form.BoardRoot()->WriteTree(out);
       std::unique_ptr<TObj> again = TObj::CreateBlank();
       if (!again->ReadWholeTree(out) || out.Position != out.Size()) std::abort();
     }

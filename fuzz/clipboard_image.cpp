@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   offered.setData(QString::fromLatin1(kTypes[data[0] % (sizeof kTypes / sizeof *kTypes)]),
                   QByteArray(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1)));
   TImg picture(1, 1);
-  if (!CopyIntoPicture(ForeignClipboardImage(offered), picture)) return 0;
+  TClipboardPicture why = TClipboardPicture::None;
+  const QImage image = ForeignClipboardImage(offered, why);
+  if (!CopyIntoPicture(image, picture)) return 0;
   if (!IsSanePictureSize(picture.Width, picture.Height) || !picture.HasPixels()) std::abort();
   InstanceOfPictureMarker(picture);
   return 0;

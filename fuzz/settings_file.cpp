@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TScratchFolder scratch("/tmp/tarmola_fuzz_tmsXXXXXX");
   const std::string& folder = scratch.Path;
   if (folder.empty()) return 0;
-  mainForm.DataFolder = folder;
+  mainForm.SetDataFolder(folder);
   const std::string path = folder + "/fuzz.tms";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;

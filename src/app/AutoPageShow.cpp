@@ -1,9 +1,13 @@
 // The automatic page show: the pages turn by themselves (or by the mouse
 // buttons) until a page button, the command dialog or the page list ends it.
 
+#include "app/AutoPageShow.h"
+
 #include <cstdint>
 
+#include "app/CommandDispatcher.h"
 #include "app/MainForRun.h"
+#include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/PartAnimation.h"
@@ -28,18 +32,22 @@ constexpr int kLongestHalfSeconds = 11;
 
 }  // namespace
 
-void TMainForRunF::BeginAutoPageShow() {
+TAutoPageShow::TAutoPageShow(TMainForRunF& main) : Main(main) {
+  Main.Dispatcher().Register(TCommandCode::BeginAutoPageShow, [this](TEventData&) { BeginAutoPageShow(); });
+}
+
+void TAutoPageShow::BeginAutoPageShow() {
   if (!TmExeDM) return;
   TTmExeDM& dm = *TmExeDM;
   const std::int32_t setting = dm.SlideShowSettings;
   const int halfSeconds = setting & 0xFFFF;
   const bool fullScreen = (setting & kWindowedBit) == 0;
   EndAutoPageShow();
-  AutoPageShow = true;
+  On = true;
   dm.AutoPageShow = true;
   SavedShowToolDisplay = dm.ToolDisplay;
   SavedShowPageTimes.clear();
-  TObj* root = BoardRoot.get();
+  TObj* root = Main.BoardRoot();
   TObjRef rootRef = root;
   // A fixed time replaces every page's own; the pages take theirs back when
   // the show ends. The setting comes from a board: a time outside the list
@@ -51,10 +59,10 @@ void TMainForRunF::BeginAutoPageShow() {
       root->SetPageTime(i, ms);
     }
   }
-  CloseOtherForms();
+  Main.WindowModes().CloseOtherForms();
   dm.SelectTool(ToolButtonCode::Arrow);
   if (fullScreen) {
-    SetWindowMode(kFullScreenMode);
+    Main.WindowModes().SetWindowMode(kFullScreenMode);
     dm.ToolDisplay |= kHideAfterSecond;
   }
   if (root && rootRef && halfSeconds != kTimeMouseButtons) {
@@ -71,11 +79,11 @@ void TMainForRunF::BeginAutoPageShow() {
   dm.RefreshPageNumberButton();
 }
 
-void TMainForRunF::EndAutoPageShow() {
-  if (!AutoPageShow) return;
-  AutoPageShow = false;
+void TAutoPageShow::EndAutoPageShow() {
+  if (!On) return;
+  On = false;
   if (TmExeDM) TmExeDM->AutoPageShow = false;
-  TObj* root = BoardRoot.get();
+  TObj* root = Main.BoardRoot();
   if (root)
     for (const auto& [id, ms] : SavedShowPageTimes)
       if (const int page = root->FindPageById(id); page >= 0 && page < root->PageCount()) root->SetPageTime(page, ms);
@@ -89,12 +97,12 @@ void TMainForRunF::EndAutoPageShow() {
     PartAnimation().StopPageMove(root);
     if (rootRef && root->AnimRunning) PartAnimation().StopPartAnimation(root, nullptr);
   }
-  SetWindowMode(kWindowMode);
+  Main.WindowModes().SetWindowMode(kWindowMode);
   if (TmExeDM) TmExeDM->RefreshPageNumberButton();
 }
 
-void TMainForRunF::AutoPageShowRelease(TMouseButton button) {
-  TObj* root = BoardRoot.get();
+void TAutoPageShow::AutoPageShowRelease(TMouseButton button) {
+  TObj* root = Main.BoardRoot();
   if (!TmExeDM || !root) return;
   if (TmExeDM->CurrentTool != ToolButtonCode::Arrow) {
     if (button == TMouseButton::Right) TmExeDM->SelectTool(ToolButtonCode::Arrow);

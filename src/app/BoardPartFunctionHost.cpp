@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "app/CommandQueue.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
@@ -61,7 +62,7 @@ void TBoardPartFunctionHost::CardCommand(TObj* part, const std::string& value, T
 
 // Runs from the queue, after the statement that sent it.
 void TBoardPartFunctionHost::PageMessage(TObj* part, const std::string& value) {
-  if (MainForRunF) MainForRunF->PostCommandText(nullptr, part, value, TCommandCode::RunButtonText);
+  if (MainForRunF) MainForRunF->Commands().PostCommandText(nullptr, part, value, TCommandCode::RunButtonText);
 }
 
 void TBoardPartFunctionHost::ToolCommand(const std::string& value) {
@@ -89,6 +90,6 @@ void TBoardPartFunctionHost::ToolCommand(const std::string& value) {
   else if (second == "color")
     buttons.SetToolColorById(first, rest);
   else if (MainForRunF)
-    MainForRunF->PostCommandText(nullptr, nullptr, first, TCommandCode::RunQueuedButtonCommand);
+    MainForRunF->Commands().PostCommandText(nullptr, nullptr, first, TCommandCode::RunQueuedButtonCommand);
   if (TmExeDM) TmExeDM->RefreshToolButtons();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
 #include "app/Placement.h"
 #include "board/TmExeDM.h"
 #include "core/BackgroundRemoval.h"
@@ -76,11 +77,11 @@ std::vector<std::uint8_t> FitToAspect(std::vector<std::uint8_t> layer, std::int3
 
 }  // namespace
 
-int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last, double sx, double sy,
+int TPartPlacement::CopyPageRange(TObj* target, TObj* source, int first, int last, double sx, double sy,
                                 int transparency, bool skipDrawImages) {
   if (!target || !source) return 0;
   TObjRef targetRef = target, sourceRef = source;
-  const bool toRoot = target == target->Root && target == ShownBoard;
+  const bool toRoot = target == target->Root && target == Main.ShownBoard();
   const bool toFigure = target->Kind == kKindFigure;
   // Pages of a part copied into itself: its children get states on the new
   // pages instead of copies.
@@ -171,7 +172,7 @@ int TMainForRunF::CopyPageRange(TObj* target, TObj* source, int first, int last,
   return added;
 }
 
-void TMainForRunF::CopyPagesInto(TObj* target, TObj* source, int first, int last, int transparency,
+void TPartPlacement::CopyPagesInto(TObj* target, TObj* source, int first, int last, int transparency,
                                  bool skipDrawImages) {
   if (!target || !source) return;
   if (source->Kind == kKindFigure) source->BakeTransform(true, nullptr);
@@ -184,7 +185,7 @@ void TMainForRunF::CopyPagesInto(TObj* target, TObj* source, int first, int last
   CopyPageRange(target, source, first, std::min(last, source->PageCount() - 1), s, s, transparency, skipDrawImages);
 }
 
-void TMainForRunF::AppendBoardPages(TObj* target, TObj* source) {
+void TPartPlacement::AppendBoardPages(TObj* target, TObj* source) {
   if (!target || !source || target == source || source->PageCount() == 0) return;
   const int index = std::clamp(target->CurPage + 1, 0, target->PageCount());
   // Nothing passes the page limit: the pages that fit are appended.
@@ -192,7 +193,7 @@ void TMainForRunF::AppendBoardPages(TObj* target, TObj* source) {
   if (n <= 0) return;
   TPFile* targetFile = target->GetPFile();
   TPFile* sourceFile = source->Root->GetPFile();
-  if (target == ShownBoard && TmExeDM && targetFile) {
+  if (target == Main.ShownBoard() && TmExeDM && targetFile) {
     TmExeDM->MakeRoomForPageDrawings(index, n);
     for (int k = index; k < index + n; ++k) {
       const std::string name = DrawDataStreamName(k);
@@ -209,14 +210,14 @@ void TMainForRunF::AppendBoardPages(TObj* target, TObj* source) {
   const double sx = source->Width > 0 ? static_cast<double>(target->Width) / source->Width : 1;
   const double sy = source->Height > 0 ? static_cast<double>(target->Height) / source->Height : 1;
   CopyPageRange(target, source, 0, n - 1, sx, sy, 0, false);
-  if (TmExeDM && target == ShownBoard) TmExeDM->SelectPageDrawData();
+  if (TmExeDM && target == Main.ShownBoard()) TmExeDM->SelectPageDrawData();
 }
 
-TObj* TMainForRunF::AddAsPages(TObj* source, TObj* target, TPlacement code) {
+TObj* TPartPlacement::AddAsPages(TObj* source, TObj* target, TPlacement code) {
   TObjRef sourceRef = source, targetRef = target;
   if (source != target && target->ContainsOnCurrentPage(source)) target = source;
   targetRef = target;
-  TObj* board = ShownBoard;
+  TObj* board = Main.ShownBoard();
   if (source != target) {
     if (!IsImage(target)) {
       target->BakeTransform(true, nullptr);
@@ -264,14 +265,14 @@ TObj* TMainForRunF::AddAsPages(TObj* source, TObj* target, TPlacement code) {
       EncodeDrawData(*file, k, lw, lh, layer.data());
     }
     const double keptPosition = source->PagePos;
-    CopyPagesInto(board, source, first, last, TransparencyOptions, true);
+    CopyPagesInto(board, source, first, last, Transparency, true);
     if (sourceRef && source == source->Root) DrawPartsIntoDrawData(source, board, first, last, index);
     board->SetPagePositionFrom(nullptr, -1, index + keptPosition - first);
     if (TmExeDM) TmExeDM->SelectPageDrawData();
   } else {
     if (source == source->Root) ConvertDrawDataToImages(source, source, source->CurPage);
     if (!sourceRef || !targetRef) return nullptr;
-    CopyPagesInto(target, source, first, last, TransparencyOptions, false);
+    CopyPagesInto(target, source, first, last, Transparency, false);
     if (!targetRef) return nullptr;
     target->SetPagePosition(index);
     const bool clicks = code == TPlacement::AddAsClickPage || code == TPlacement::AddAllAsClickPages;

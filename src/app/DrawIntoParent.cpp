@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
 #include "app/Placement.h"
 #include "board/TmExeDM.h"
 #include "core/BackgroundRemoval.h"
@@ -57,7 +58,7 @@ std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
 
 }  // namespace
 
-void TMainForRunF::StampIntoBackgroundParts(TObj* source, TObj* root) {
+void TPartPlacement::StampIntoBackgroundParts(TObj* source, TObj* root) {
   std::vector<TObjRef> backgrounds;
   if (TStateList* list = root->StatesOf(root->CurPage))
     for (auto& state : *list)
@@ -98,7 +99,7 @@ void TMainForRunF::StampIntoBackgroundParts(TObj* source, TObj* root) {
   }
 }
 
-void TMainForRunF::DrawIntoParentAndDelete(TObj* source) {
+void TPartPlacement::DrawIntoParentAndDelete(TObj* source) {
   TObj* parent = source->Parent;
   if (!parent) return;
   TObjRef sourceRef = source, parentRef = parent;
@@ -122,7 +123,7 @@ void TMainForRunF::DrawIntoParentAndDelete(TObj* source) {
   source->Local = 0;
   source->DrawExcept(parent, drawn, source->PagePos, 1, 1);
   source->Local = local;
-  if (TransparencyOptions) MakeBackgroundTransparent(drawn, TransparencyOptions, kBoardPaperColour);
+  if (Transparency) MakeBackgroundTransparent(drawn, Transparency, kBoardPaperColour);
 
   TImg picture(r);
   if (!picture.HasPixels()) return;
@@ -144,7 +145,7 @@ void TMainForRunF::DrawIntoParentAndDelete(TObj* source) {
   if (sourceRef) source->DeleteFromPage(-2, nullptr);
 }
 
-void TMainForRunF::RemoveShownChildren(TObj* part) {
+void TPartPlacement::RemoveShownChildren(TObj* part) {
   std::vector<TObjRef> shown;
   if (TStateList* list = part->StatesOf(part->CurPage))
     for (auto& state : *list) shown.emplace_back(state->Child);
@@ -156,14 +157,14 @@ void TMainForRunF::RemoveShownChildren(TObj* part) {
     if (*it) (*it)->DeleteFromPage(-2, nullptr);
 }
 
-void TMainForRunF::DrawChildrenToFront(TObj* source) {
+void TPartPlacement::DrawChildrenToFront(TObj* source) {
   if (!TmExeDM) return;
   TObjRef self = source;
-  TmExeDM->DrawPartIntoLayer(source, TransparencyOptions, -1);
+  TmExeDM->DrawPartIntoLayer(source, Transparency, -1);
   if (self) RemoveShownChildren(source);
 }
 
-void TMainForRunF::FlattenChildren(TObj* part) {
+void TPartPlacement::FlattenChildren(TObj* part) {
   TObjRef self = part;
   if (!IsImage(part)) part->ConvertToType(kKindImage, nullptr);
   if (!self) return;
@@ -189,7 +190,7 @@ void TMainForRunF::FlattenChildren(TObj* part) {
     if (!drawn.HasPixels()) continue;
     drawn.Fill(0);
     child->DrawExcept(part, drawn, child->PagePos, 1, 1);
-    if (TransparencyOptions) MakeBackgroundTransparent(drawn, TransparencyOptions, kBoardPaperColour);
+    if (Transparency) MakeBackgroundTransparent(drawn, Transparency, kBoardPaperColour);
     drawn.DrawTo(picture, bounds, 255);
   }
   if (!self) return;
@@ -199,7 +200,7 @@ void TMainForRunF::FlattenChildren(TObj* part) {
   if (self) RemoveShownChildren(part);
 }
 
-void TMainForRunF::ReplaceImage(TObj* source, TObj* target) {
+void TPartPlacement::ReplaceImage(TObj* source, TObj* target) {
   TObjRef sourceRef = source, targetRef = target;
   // A new picture of the whole page replaces its background parts too.
   if (TmExeDM && !target->Parent && target == TmExeDM->BoardPart) TmExeDM->ClearPageBackground();
@@ -223,7 +224,7 @@ void TMainForRunF::ReplaceImage(TObj* source, TObj* target) {
   const TImg old(picture);
   picture.Fill(0);
   source->Draw(source, picture, source->PagePos, sx, sy);
-  if (TransparencyOptions) MakeBackgroundTransparent(picture, TransparencyOptions, kBoardPaperColour);
+  if (Transparency) MakeBackgroundTransparent(picture, Transparency, kBoardPaperColour);
   if (target->TypeData) target->TypeData->SetFrameImage(image ? -1 : 0, &picture, nullptr);
   if (!targetRef) return;
   if (CommToBLinkF) CommToBLinkF->NotifyPartImageChange(target, &picture, target->CurPage, nullptr, &old);

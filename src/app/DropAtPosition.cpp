@@ -5,7 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandDispatcher.h"
+#include "app/CommandQueue.h"
+#include "app/EditPanelActions.h"
+#include "app/FileDrops.h"
+#include "app/InsertOffer.h"
 #include "app/MainForRun.h"
+#include "app/OpenByKind.h"
+#include "app/PageBackdrop.h"
+#include "app/PartPlacement.h"
+#include "app/ProgramArguments.h"
+#include "app/SlideShowOverlay.h"
 #include "app/OpenFileKinds.h"
 #include "app/Placement.h"
 #include "board/TmExeDM.h"
@@ -44,20 +54,32 @@ std::string ShortcutTarget(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<TObj> TMainForRunF::PartFromSpecialItem(const std::string& item) {
+TFileDrops::TFileDrops(TMainForRunF& main) : Main(main) {
+  TCommandDispatcher& commands = Main.Dispatcher();
+  commands.Register(TCommandCode::DropAtPosition, [this](TEventData& item) {
+    DropAtPosition(item.Data.Number == static_cast<std::int32_t>(TDropWindow::PageList) ? TDropWindow::PageList
+                                                                                       : TDropWindow::Main,
+                   false);
+  });
+  commands.Register(TCommandCode::OpenAndAddFiles, [this](TEventData&) { OpenFilesToAdd(); });
+}
+
+TFileDrops::~TFileDrops() = default;
+
+std::unique_ptr<TObj> TFileDrops::PartFromSpecialItem(const std::string& item) {
   std::unique_ptr<TObj> part;
   if (item.starts_with(kLinkPrefix)) {
     const std::string url = item.substr(2);
     part = PartFromUrl(url);
-    if (!part) part = MakeLauncherPart(url, DropTitle.empty() ? "Link" : DropTitle, DropTitle);
-  } else if (item == kPictureItem && DropPicture) {
-    part = std::make_unique<TObj>(nullptr, DropTitle.empty() ? "Image" : DropTitle, kKindImage, -1);
-    TImg picture(*DropPicture);
+    if (!part) part = MakeLauncherPart(url, Title.empty() ? "Link" : Title, Title);
+  } else if (item == kPictureItem && Picture) {
+    part = std::make_unique<TObj>(nullptr, Title.empty() ? "Image" : Title, kKindImage, -1);
+    TImg picture(*Picture);
     const std::int64_t count = std::int64_t{picture.Width} * picture.Height;
     for (std::int64_t i = 0; i < count; ++i) picture.Pixels[i] |= 0xFF000000u;
     part->SetSize(picture.Width, picture.Height, nullptr);
     if (auto* data = part->GetTypeData<TImageObjData>()) data->SetFrameImage(0, &picture, nullptr);
-    DropPicture.reset();
+    Picture.reset();
   } else {
     part = std::make_unique<TObj>(nullptr, "Text", kKindText, -1);
     part->SetText(item.substr(std::min<std::size_t>(2, item.size())));
@@ -72,63 +94,65 @@ std::unique_ptr<TObj> TMainForRunF::PartFromSpecialItem(const std::string& item)
   return part;
 }
 
-bool TMainForRunF::DropSettingsOrPresentation() {
-  for (const std::string& item : PendingDropFiles) {
+bool TFileDrops::DropSettingsOrPresentation() {
+  for (const std::string& item : Pending) {
     if (item.empty() || IsSpecial(item)) continue;
     std::string path = item;
     if (std::string target = ShortcutTarget(path); !target.empty()) path = target;
     if (IsPowerPointFile(path)) {
-      TObj* root = ShownBoard;
+      TObj* root = Main.ShownBoard();
       if (root && root->CurPage != root->PageCount() - 1) root->SetPagePositionFrom(nullptr, -1, root->PageCount() - 1);
-      PresentationFile = path;
-      PostCommand(nullptr, kFileBackdrop, TCommandCode::SetPageBackdrop);
+      Main.SlideShow().SetPendingPresentation(path);
+      Main.Commands().PostCommand(nullptr, kFileBackdrop, TCommandCode::SetPageBackdrop);
       return true;
     }
     if (LowerExtensionOf(path) == ".tms") {
       if (TmExeDM) TmExeDM->LoadSettingsFile(path, true);
-      PendingDropFiles.clear();
+      Pending.clear();
       return true;
     }
   }
   return false;
 }
 
-void TMainForRunF::DropAtPosition(TDropWindow window, bool ask) {
+void TFileDrops::DropAtPosition(TDropWindow window, bool ask) {
+  TInsertOffer& offer = Main.Offer();
+  TOpenByKind& opening = Main.Opening();
   // Parts dragged out of this program end through their own drop; a drop
   // here comes from outside.
-  DraggedPart = nullptr;
-  TObj* root = ShownBoard;
-  if (ListBoardMode || !root) {
-    PendingDropFiles.clear();
+  offer.Part = nullptr;
+  TObj* root = Main.ShownBoard();
+  if (Main.ListBoardMode() || !root) {
+    Pending.clear();
     return;
   }
   if (DropSettingsOrPresentation()) return;
 
-  if (PlacementCode == -2) {
-    PlacementCode = 0;
-    DropTarget = root;
-    DropPoint = {Viewport.ClientW / 2, Viewport.ClientH / 2};
+  if (offer.Placement == -2) {
+    offer.Placement = 0;
+    offer.Target = root;
+    offer.Point = {Main.Viewport().ClientW / 2, Main.Viewport().ClientH / 2};
     window = TDropWindow::Main;
   } else {
     LocateDropPoint(window);
-    PlacementCode = 0;
-    PanelFlags = 0;
+    offer.Placement = 0;
+    offer.Flags = 0;
   }
-  DropCursor = {-1, -1};
+  Cursor = {-1, -1};
 
   const int n = static_cast<int>(
-      std::count_if(PendingDropFiles.begin(), PendingDropFiles.end(), [](const std::string& s) { return !s.empty(); }));
+      std::count_if(Pending.begin(), Pending.end(), [](const std::string& s) { return !s.empty(); }));
   bool media = false;
-  PendingObject.reset();
-  const auto first = std::find_if(PendingDropFiles.begin(), PendingDropFiles.end(),
+  opening.DropPendingObject();
+  const auto first = std::find_if(Pending.begin(), Pending.end(),
                                   [](const std::string& s) { return !s.empty(); });
-  if (first != PendingDropFiles.end()) {
+  if (first != Pending.end()) {
     if (!IsSpecial(*first))
-      media = OpenFileByType(*first, DropTarget.Get(), PlacementCode, DropPoint, true, n) == 2;
+      media = opening.OpenFileByType(*first, offer.Target.Get(), offer.Placement, offer.Point, true, n) == 2;
     else
-      PendingObject = PartFromSpecialItem(*first);
+      opening.SetPendingObject(PartFromSpecialItem(*first));
   }
-  if (!PendingObject) {
+  if (!opening.PendingObject()) {
     EndDrop();
     return;
   }
@@ -142,11 +166,11 @@ void TMainForRunF::DropAtPosition(TDropWindow window, bool ask) {
   panel.ClearChoice();
   panel.Mode = 7;
   panel.SubMode = 0;
-  panel.DropTarget = DropTarget;
-  panel.DropSource = PendingObject.get();
+  panel.DropTarget = offer.Target;
+  panel.DropSource = opening.PendingObject();
   TObj* selected = SelectedPart();
   ask = ask || !(TmExeDM && (TmExeDM->OptionFlags & kAddDroppedWithoutPanel)) ||
-        (selected && DropTarget.Get() == selected);
+        (selected && offer.Target.Get() == selected);
   if (media) {
     panel.TransparentBackground = panel.TransparentOutside = false;
     panel.Choice = 0;
@@ -155,60 +179,63 @@ void TMainForRunF::DropAtPosition(TDropWindow window, bool ask) {
   } else {
     panel.ShowModal();
   }
-  PlacementCode = panel.Choice;
-  if (PlacementCode == PlacementNumber(TPlacement::ReplaceBoard)) {
+  offer.Placement = panel.Choice;
+  if (offer.Placement == PlacementNumber(TPlacement::ReplaceBoard)) {
     // The last file opens in a program of its own.
-    const auto last = std::find_if(PendingDropFiles.rbegin(), PendingDropFiles.rend(),
+    const auto last = std::find_if(Pending.rbegin(), Pending.rend(),
                                    [](const std::string& s) { return !s.empty() && !IsSpecial(s); });
-    if (last != PendingDropFiles.rend() && FileM) FileM->QueueFileLaunch(ExePath, QuotedArgument(*last));
-    PlacementCode = -1;
+    if (last != Pending.rend() && FileM) FileM->QueueFileLaunch(Main.Arguments().ExePath(), QuotedArgument(*last));
+    offer.Placement = -1;
   }
-  PanelFlags = (panel.TransparentBackground ? kBackgroundColorToAlpha : 0) |
+  offer.Flags = (panel.TransparentBackground ? kBackgroundColorToAlpha : 0) |
                (panel.TransparentOutside ? kBackgroundClearOutside : 0);
-  const int code = ApplyEditPanelAction(nullptr, panel.Choice, PlacementCode);
-  PlacementCode = code;
+  const int code = Main.EditPanel().ApplyEditPanelAction(nullptr, panel.Choice, offer.Placement);
+  offer.Placement = code;
   if (code != -1) InsertDroppedItems(code, n);
   EndDrop();
 }
 
-void TMainForRunF::InsertDroppedItems(int code, int n) {
-  TObj* root = ShownBoard;
+void TFileDrops::InsertDroppedItems(int code, int n) {
+  TInsertOffer& offer = Main.Offer();
+  TOpenByKind& opening = Main.Opening();
+  TObj* root = Main.ShownBoard();
   const bool resolves = code != 0 && code != PlacementNumber(TPlacement::ReplaceImage);
   bool firstDone = false;
-  for (std::string item : std::vector<std::string>(PendingDropFiles)) {
+  for (std::string item : std::vector<std::string>(Pending)) {
     if (item.empty()) continue;
     // A link, text or picture was made into the pending object already.
-    if (IsSpecial(item) && (firstDone || !PendingObject)) continue;
+    if (IsSpecial(item) && (firstDone || !opening.PendingObject())) continue;
     if (resolves && !IsSpecial(item)) {
       if (std::string target = ShortcutTarget(item); !target.empty()) {
-        PendingObject.reset();
+        opening.DropPendingObject();
         item = target;
       }
       if (IsPowerPointFile(item)) {
-        PendingObject.reset();
+        opening.DropPendingObject();
         if (root && root->CurPage != root->PageCount() - 1)
           root->SetPagePositionFrom(nullptr, -1, root->PageCount() - 1);
-        PresentationFile = item;
-        SetPageBackdrop(kFileBackdrop, false);
+        Main.SlideShow().SetPendingPresentation(item);
+        Main.Backdrop().SetPageBackdrop(kFileBackdrop, false);
         break;
       }
     }
     if (firstDone && code == PlacementNumber(TPlacement::SetAsBackground) && TmExeDM) TmExeDM->InsertPage(nullptr, false, true, false);
-    TransparencyOptions = PanelFlags;
-    OpenFileByType(IsSpecial(item) ? std::string() : item, DropTarget ? DropTarget.Get() : root, code, DropPoint, false, n);
-    TransparencyOptions = 0;
+    Main.Placement().SetTransparencyOptions(offer.Flags);
+    opening.OpenFileByType(IsSpecial(item) ? std::string() : item, offer.Target ? offer.Target.Get() : root, code, offer.Point, false, n);
+    Main.Placement().SetTransparencyOptions(0);
     firstDone = true;
     if (code == PlacementNumber(TPlacement::ReplacePart) || code == PlacementNumber(TPlacement::ReplaceImage))
       break;
   }
 }
 
-void TMainForRunF::EndDrop() {
-  PendingObject.reset();
-  PendingDropFiles.clear();
-  DropPicture.reset();
-  DropTitle.clear();
-  PlacementCode = -1;
-  PanelFlags = 0;
-  WorkPending = true;
+void TFileDrops::EndDrop() {
+  TInsertOffer& offer = Main.Offer();
+  Main.Opening().DropPendingObject();
+  Pending.clear();
+  Picture.reset();
+  Title.clear();
+  offer.Placement = -1;
+  offer.Flags = 0;
+  Main.SetPending();
 }

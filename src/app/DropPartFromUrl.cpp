@@ -8,7 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/CommandQueue.h"
+#include "app/EditPanelActions.h"
+#include "app/FileDrops.h"
+#include "app/InsertOffer.h"
 #include "app/MainForRun.h"
+#include "app/TempFolder.h"
+#include "app/OpenByKind.h"
+#include "app/PartHitTests.h"
 #include "app/OpenFileKinds.h"
 #include "core/Img.h"
 #include "core/Messages.h"
@@ -59,7 +66,7 @@ struct TRemoveOnExit {
 
 }  // namespace
 
-std::unique_ptr<TObj> TMainForRunF::PartFromUrl(const std::string& url) {
+std::unique_ptr<TObj> TFileDrops::PartFromUrl(const std::string& url) {
   if (url.starts_with("https://")) {
     ShowInfoMessage(kHttpsMessage);
     return nullptr;
@@ -68,7 +75,7 @@ std::unique_ptr<TObj> TMainForRunF::PartFromUrl(const std::string& url) {
   const std::string link = url.substr(0, url.find('?'));
   const std::string key = LowerExtensionOf(link);
   if (!IsFetchedKey(key)) return nullptr;
-  const TRemoveOnExit file{MakeTempFile(TempFolder, key)};
+  const TRemoveOnExit file{MakeTempFile(Main.Temp().Path(), key)};
   if (file.Path.empty()) return nullptr;
   const std::string name = LinkPartName(link);
   if (!DownloadUrlToFile(link, file.Path)) return nullptr;

@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include "app/CommandDispatcher.h"
+#include "app/EditPanelActions.h"
+#include "app/InsertOffer.h"
+#include "app/LinkedEditing.h"
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
 #include "app/MainWindowView.h"
 #include "app/Placement.h"
 #include "board/TmExeDM.h"
@@ -85,7 +90,21 @@ int PageNamed(TObj* part, const std::string& name) {
 
 }  // namespace
 
-int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
+TEditPanelActions::TEditPanelActions(TMainForRunF& main) : Main(main) {
+  Main.Dispatcher().Register(TCommandCode::InsertOrEditPart, [this](TEventData& item) {
+    if (TmExeDM) TmExeDM->HideQuickButtons();
+    TObj* part = item.Data.Part.Get() ? item.Data.Part.Get() : (Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr);
+    if (Main.InShownBoard(part)) {
+      if (item.Argument.Number < 4)
+        AskInsertObject(part, item.Argument.Number);
+      else if (TmExeDM)
+        RunEditPanel(*TmExeDM, part, item.Argument.Number - 5);
+    }
+    TmExePanel3F().ClearChoice();
+  });
+}
+
+int TEditPanelActions::ApplyEditPanelAction(TObj* part, int action, int placement) {
   if (placement == -1) return -1;
   if (!part) return placement;
   TObjRef self = part;
@@ -98,7 +117,7 @@ int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
   using C = TPanelChoice;
   switch (static_cast<C>(action)) {
     case C::NewPage:
-      if (TmExeDM) TmExeDM->InsertPage(ShownBoard, false, true, false);
+      if (TmExeDM) TmExeDM->InsertPage(Main.ShownBoard(), false, true, false);
       return -1;
     case C::Movable:
     case C::Fixed:
@@ -136,7 +155,7 @@ int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
       changed();
       return -1;
     case C::ToFront:
-      if (DraggedPart) DraggedPart->SetZOrder(-1, 99999, nullptr);
+      if (TObj* offered = Main.Offer().Part.Get()) offered->SetZOrder(-1, 99999, nullptr);
       return -1;
     case C::DeleteOrDeletePage:
     case C::RemoveFromPage:
@@ -147,7 +166,7 @@ int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
     case C::AddOnNewPage:
     case C::SamePage:
     case C::AddAllAsPages:
-      if (DropTarget && DropTarget->PageCount() > kMaxPageCount - 1) {
+      if (TObj* target = Main.Offer().Target.Get(); target && target->PageCount() > kMaxPageCount - 1) {
         ShowInfoMessage(kPageLimitMessage);
         return -1;
       }
@@ -157,10 +176,10 @@ int TMainForRunF::ApplyEditPanelAction(TObj* part, int action, int placement) {
   }
 }
 
-void TMainForRunF::DeleteOffered(int action) {
-  TObj* part = DraggedPart.Get();
+void TEditPanelActions::DeleteOffered(int action) {
+  TObj* part = Main.Offer().Part.Get();
   if (!part) return;
-  TObj* board = ShownBoard;
+  TObj* board = Main.ShownBoard();
   constexpr int kRemoveFromPage = static_cast<int>(TPanelChoice::RemoveFromPage);
   constexpr int kDeleteTrPage = static_cast<int>(TPanelChoice::DeleteTrPage);
   if (action == kRemoveFromPage || part->PageCount() <= 1) {
@@ -184,98 +203,80 @@ void TMainForRunF::DeleteOffered(int action) {
   part->DeletePage(page, nullptr);
 }
 
-TIntPoint TMainForRunF::CursorInClient() const {
+TIntPoint TEditPanelActions::CursorInClient() const {
   const TDesktopPoint cursor = CurrentDesktop().CursorPos();
-  const TRect frame = View ? View->Bounds() : TRect{};
+  const TRect frame = Main.View() ? Main.View()->Bounds() : TRect{};
   return {cursor.x - frame.left, cursor.y - frame.top};
 }
 
-void TMainForRunF::AskInsertObject(TObj* part, int kind, bool paste, const TIntPoint* at) {
-  TObj* board = ShownBoard;
+void TEditPanelActions::AskInsertObject(TObj* part, int kind, bool paste, const TIntPoint* at) {
+  TObj* board = Main.ShownBoard();
   if (!board) return;
-  DraggedPart = part ? part : board;
-  PlacementCode = 0;
-  PanelFlags = 0;
+  TInsertOffer& offer = Main.Offer();
+  const TBoardViewport& v = Main.Viewport();
+  offer.Part = part ? part : board;
+  offer.Placement = 0;
+  offer.Flags = 0;
   if (TmExeDM) TmExeDM->HideQuickButtons();
-  if (at) DropPoint = *at;
-  else if (kind != 0) DropPoint = CursorInClient();
-  DropPoint.x = std::clamp(DropPoint.x, 0, std::max(Viewport.ClientW, 0));
-  DropPoint.y = std::clamp(DropPoint.y, 0, std::max(Viewport.ClientH, 0));
-  if (TmExeDM && TmExeDM->ToolButtonAt(DropPoint.x, DropPoint.y) != ToolButtonCode::None) {
+  if (at) offer.Point = *at;
+  else if (kind != 0) offer.Point = CursorInClient();
+  offer.Point.x = std::clamp(offer.Point.x, 0, std::max(v.ClientW, 0));
+  offer.Point.y = std::clamp(offer.Point.y, 0, std::max(v.ClientH, 0));
+  if (TmExeDM && TmExeDM->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
     const TRect& slot = TmExeDM->ButtonRects[1];
     const int w = slot.right - slot.left, h = slot.bottom - slot.top;
-    DropPoint.x = std::clamp(DropPoint.x, w, std::max(w, Viewport.ClientW - w));
-    DropPoint.y = std::clamp(DropPoint.y, h, std::max(h, Viewport.ClientH - h));
+    offer.Point.x = std::clamp(offer.Point.x, w, std::max(w, v.ClientW - w));
+    offer.Point.y = std::clamp(offer.Point.y, h, std::max(h, v.ClientH - h));
   }
   TObj* selected = SelectedPart();
-  DropTarget = kind == 0 && selected ? selected : board;
+  offer.Target = kind == 0 && selected ? selected : board;
   bool asking = !(kind == 1 && paste) || (TmExeDM && (TmExeDM->OptionFlags & kAskOnPaste));
   TTmExePanel3F& panel = TmExePanel3F();
   panel.ClearChoice();
   panel.Mode = 7;
   panel.SubMode = kind;
-  panel.DropTarget = DropTarget;
-  panel.DropSource = DraggedPart;
+  panel.DropTarget = offer.Target;
+  panel.DropSource = offer.Part;
   if (asking)
     panel.ShowModal();
   else
     panel.Choice = 0;
-  PlacementCode = panel.Choice;
-  PanelFlags = (panel.TransparentBackground ? kBackgroundColorToAlpha : 0) |
+  offer.Placement = panel.Choice;
+  offer.Flags = (panel.TransparentBackground ? kBackgroundColorToAlpha : 0) |
                (panel.TransparentOutside ? kBackgroundClearOutside : 0);
   const int choice = panel.Choice;
-  const int code = ApplyEditPanelAction(DraggedPart.Get(), choice, PlacementCode);
+  const int code = ApplyEditPanelAction(offer.Part.Get(), choice, offer.Placement);
   if (code == -1) {
-    PlacementCode = -1;
+    offer.Placement = -1;
     // A part drawn into the layer or taken off its page is not selected again.
     if (choice == static_cast<int>(TPanelChoice::DrawFrontAndDelete) ||
         choice == static_cast<int>(TPanelChoice::RemoveFromPage))
       return;
     if (TmExeDM) TmExeDM->SettingsChanged();
-    if (DraggedPart && board->Contains(DraggedPart.Get())) SelectPart(DraggedPart.Get());
+    if (offer.Part && board->Contains(offer.Part.Get())) SelectPart(offer.Part.Get());
     return;
   }
   if (code == PlacementNumber(TPlacement::EditInNewInstance)) {
-    OpenInNewInstance(DraggedPart.Get(), "");
+    Main.LinkedEditing().OpenInNewInstance(offer.Part.Get(), "");
     return;
   }
-  if (DraggedPart) {
-    TransparencyOptions = PanelFlags;
-    TObj* placed = InsertObjects(DraggedPart.Get(), DropTarget.Get(), code, DropPoint);
-    TransparencyOptions = 0;
-    if (EditorMode) {
+  if (offer.Part) {
+    TPartPlacement& placement = Main.Placement();
+    placement.SetTransparencyOptions(offer.Flags);
+    TObj* placed = placement.InsertObjects(offer.Part.Get(), offer.Target.Get(), code, offer.Point);
+    placement.SetTransparencyOptions(0);
+    if (Main.EditorMode()) {
       if (placed)
         SelectPart(placed);
-      else if (DropTarget && DropTarget != board)
-        SelectPart(DropTarget.Get());
+      else if (offer.Target && offer.Target != board)
+        SelectPart(offer.Target.Get());
     }
   }
-  PlacementCode = -1;
-  PanelFlags = 0;
-  WorkPending = true;
+  offer.Placement = -1;
+  offer.Flags = 0;
+  Main.SetPending();
   if (kind != 0)
-    DraggedPart = nullptr;
+    offer.Part = nullptr;
   else
     SelectPart(nullptr);
-}
-
-void TMainForRunF::MakePartTransparent(TObj* part) {
-  TObjRef self = part;
-  if (part->Kind != kKindImage && part->Kind != kKindImageCompressed) part->ConvertToType(kKindImage, nullptr);
-  auto* image = self ? part->GetTypeData<TImageObjData>() : nullptr;
-  if (!image) return;
-  const TRect box = part->GetBoxRect();
-  const int frames = image->FrameCount();
-  for (int i = 0; i < frames && self; ++i) {
-    TImg picture(box);
-    if (!picture.HasPixels()) return;
-    TVFile* pixels = image->GetFramePixels(i, true);
-    if (!pixels) continue;
-    ReadRawArea(picture, pixels, picture.Bounds);
-    MakeBackgroundTransparent(picture, TransparencyOptions, kBoardPaperColour);
-    image->SetFrameImage(i, &picture, nullptr);
-  }
-  if (!self) return;
-  const TRect content = UniteRects(image->GetContentRect(), part->GetUnionBounds(part, 1, 1, true));
-  if (content.right > content.left && content.bottom > content.top) part->SetBoundsRect(content, nullptr);
 }

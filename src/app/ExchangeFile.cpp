@@ -42,9 +42,15 @@ std::string ClipExchangeName(std::uint32_t giver) {
 std::string DragExchangeName(std::uint32_t id) { return "tarmola-drag-" + std::to_string(id) + kExchangeExtension; }
 
 bool IsEditLinkName(const std::string& name) {
-  const std::string prefix = kEditLinkPrefix, extension = kExchangeExtension;
-  return name.size() > prefix.size() + extension.size() && name.starts_with(prefix) && name.ends_with(extension) &&
-         name.find('/') == std::string::npos;
+  const std::string prefix = kEditLinkPrefix;
+  if (!name.starts_with(prefix) || name.find('/') != std::string::npos) return false;
+  for (const std::string extension : {kExchangeExtension, ".jpeg", ".jpg"})
+    if (name.size() > prefix.size() + extension.size() && name.ends_with(extension)) return true;
+  return false;
+}
+
+std::string EditLinkBackName(std::uint32_t sender, const std::string& extension) {
+  return std::string(kEditLinkPrefix) + "back-" + std::to_string(sender) + extension;
 }
 
 bool IsExchangeFileOf(const std::string& path, std::uint32_t owner, const std::string& name) {

@@ -16,8 +16,11 @@ std::string ClipExchangeName(std::uint32_t giver);
 // A part dragged out of the instance id's window.
 std::string DragExchangeName(std::uint32_t id);
 // Whether name is the file name of a part given away for editing in another
-// instance.
+// instance, or of that part coming back (a board or a JPEG board).
 bool IsEditLinkName(const std::string& name);
+// The name under which the instance sender gives an edited part back, in the
+// form the extension (".bhn", ".jpeg" or ".jpg") names.
+std::string EditLinkBackName(std::uint32_t sender, const std::string& extension);
 
 // Whether path is exactly the file `name` inside the temporary folder that
 // instance owner announced: absolute, no "..", and with links resolved the

@@ -6,6 +6,10 @@
 #include "app/ProgramHosts.h"
 #include "app/RecordTakeHost.h"
 #include "app/ShareViewHost.h"
+#include "app/ProgramArguments.h"
+#include "app/SeeThroughWindow.h"
+#include "app/StartUp.h"
+#include "app/WindowDialogs.h"
 #include "board/JournalBoardHost.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
@@ -34,13 +38,12 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
     // The kinds and hosts are known before the main form may open a board.
     : Hosts(std::make_unique<TProgramHosts>()) {
   MainForRun = std::make_unique<TMainForRunF>();
-  MainForRun->ExePath = exePath;
-  MainForRun->CommandLine = commandLine;
-  MainForRun->ParseCommandLine(commandLine);
-  MainForRun->FormCreate();
+  MainForRun->Arguments().SetExePath(exePath);
+  MainForRun->Arguments().ParseCommandLine(commandLine);
+  MainForRun->StartUp().FormCreate();
   CreationOrder.push_back("TMainForRunF");
-  SetColourSamples(&MainForRun->PaletteColors);
-  TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->SeeThrough.FloorPixel >> 24);
+  SetColourSamples(&MainForRun->Dialogs().ColourSamples());
+  TColorEditDialogF::MinVisibleAlpha = static_cast<int>(MainForRun->SeeThrough().Picture().FloorPixel >> 24);
   MainForRunHost = std::make_unique<TMainForRunEngineHost>(*MainForRun);
   SimMain = std::make_unique<TSimMainF>();
   CreationOrder.push_back("TSimMainF");
@@ -95,8 +98,8 @@ TGlobalModules::~TGlobalModules() {
     TmExe->BoardPart = nullptr;
   }
   if (MainForRun) {
-    MainForRun->ShownBoard = nullptr;
-    MainForRun->BoardRoot.reset();
+    MainForRun->SetShownBoard(nullptr);
+    MainForRun->SetBoardRoot(nullptr);
   }
   SetPageListMarks(nullptr);
   SetChangeHub(PreviousHub);

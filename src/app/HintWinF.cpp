@@ -2,6 +2,7 @@
 
 #include "app/MainForRun.h"
 #include "app/PopupViews.h"
+#include "app/WindowHints.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void THintWinF::FormResize(int width, int height) {
   ClientHeight = height;
   if (width > kClosedSide && height > kClosedSide) return;
   Hide();
-  if (MainForRunF && MainForRunF->HintLevel != 0) MainForRunF->SetHintLevel(0);
+  if (MainForRunF && MainForRunF->Hints().HintLevel() != 0) MainForRunF->Hints().SetHintLevel(0);
 }
 
 void THintWinF::SetText(const std::string& text) {
@@ -42,5 +43,5 @@ void THintWinF::SetText(const std::string& text) {
 
 void THintWinF::Changed() {
   ++Revision;
-  if (MainForRunF && MainForRunF->Popups) MainForRunF->Popups->HintWindowChanged(*this);
+  if (MainForRunF && MainForRunF->Hints().Popups()) MainForRunF->Hints().Popups()->HintWindowChanged(*this);
 }

@@ -2,6 +2,8 @@
 // the program, which gives it back on every save; the part then takes the
 // edited content where it stands.
 
+#include "app/LinkedEditing.h"
+
 #include <atomic>
 #include <charconv>
 #include <filesystem>
@@ -11,6 +13,9 @@
 
 #include "app/ExchangeFile.h"
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
+#include "app/ProgramArguments.h"
+#include "app/TempFolder.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/DrawImages.h"
@@ -81,36 +86,51 @@ bool ReadEditLinkArgument(const std::string& commandLine, std::string& key, std:
   return true;
 }
 
-void TMainForRunF::OpenInNewInstance(TObj* part, const std::string& arguments) {
+void TLinkedEditing::ReadArgument(const std::string& commandLine) {
+  EditLinkKey.clear();
+  EditLinkWindow = 0;
+  ReadEditLinkArgument(commandLine, EditLinkKey, EditLinkWindow);
+}
+
+void TLinkedEditing::OpenInNewInstance(TObj* part, const std::string& arguments) {
   std::string line = arguments;
+  const std::string& temp = Main.Temp().Path();
   if (part) {
-    TObj* board = ShownBoard ? ShownBoard->Root : nullptr;
-    if (!board || (part != board && !board->Contains(part)) || TempFolder.empty()) return;
+    TObj* board = Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr;
+    if (!board || (part != board && !board->Contains(part)) || temp.empty()) return;
     if (part == board && TmExeDM) TmExeDM->SaveAllDrawData();
     std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, part, false, -1));
     if (!copy) return;
     // The pen drawing goes along as image parts of the board.
     if (part == board) ConvertDrawDataToImages(part, copy.get(), -1);
-    const std::string path = NewEditLinkPath(TempFolder);
+    const std::string path = NewEditLinkPath(temp);
     if (copy->SaveTreeAs(path, nullptr) != 0) return;
     line = std::string("/") + kEditLinkMark + EncodeEditLinkKey(part->GetPathBelowRoot()) + ":" +
            std::to_string(OwnInstanceId()) + " \"" + path + "\"";
   }
-  const TShellResult result = CurrentShell().Open(ExePath, line);
+  const TShellResult result = CurrentShell().Open(Main.Arguments().ExePath(), line);
   if (const char* reason = ShellFailureReason(result))
     ShowErrorMessage(std::string("子プロセスの起動に失敗しました。\n") + reason);
 }
 
-bool TMainForRunF::SendEditLinkBack() {
-  if (EditLinkKey.empty() || DocumentPath.empty() || !IsOwnProgramWindow(EditLinkWindow)) return false;
+bool TLinkedEditing::SendEditLinkBack() {
+  if (EditLinkKey.empty() || Main.DocumentPath().empty() || !IsOwnProgramWindow(EditLinkWindow)) return false;
   TFamilyRequest query;
   query.Kind = TFamilyMessage::DropObjToWindow;
   if (SendFamilyRequest(EditLinkWindow, query) != ReplyMayDrop) return false;
+  // The save wrote a board or a JPEG board by the name's extension; any other
+  // form is not given back.
+  std::string extension = fs::path(Main.DocumentPath()).extension().string();
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (extension != ".bhn" && extension != ".jpeg" && extension != ".jpg") return false;
   // The board stays open here, and an open board is locked against other
-  // instances: the other instance reads a copy, which goes once it answered.
-  const fs::path document(DocumentPath);
-  if (!IsEditLinkName(document.filename().string())) return false;
-  const std::string copy = (document.parent_path() / (document.stem().string() + "-back.bhn")).string();
+  // instances: the other instance reads a copy from its own temporary folder
+  // (the only place it takes a part back from), which goes once it answered.
+  const std::string folder = FamilyTempFolder(EditLinkWindow);
+  if (folder.empty()) return false;
+  const std::string copy = folder + "/" + EditLinkBackName(OwnInstanceId(), extension);
+  const fs::path document(Main.DocumentPath());
   std::error_code ec;
   fs::copy_file(document, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) return false;
@@ -121,7 +141,7 @@ bool TMainForRunF::SendEditLinkBack() {
   return taken;
 }
 
-bool TMainForRunF::ReceiveEditLink(const std::string& text) {
+bool TLinkedEditing::ReceiveEditLink(const std::string& text) {
   const std::size_t mark = text.find(kEditLinkMark);
   if (mark == std::string::npos) return false;
   const std::string rest = text.substr(mark + std::char_traits<char>::length(kEditLinkMark));
@@ -130,13 +150,14 @@ bool TMainForRunF::ReceiveEditLink(const std::string& text) {
   const std::string key = DecodeEditLinkKey(rest.substr(0, star));
   const std::string path = rest.substr(star + 1);
   // Only a file this instance gave away comes back.
-  if (!BoardRoot || !IsOwnExchangeFile(path, TempFolder, IsEditLinkName)) return false;
+  TObj* root = Main.BoardRoot();
+  if (!root || !IsOwnExchangeFile(path, Main.Temp().Path(), IsEditLinkName)) return false;
   // A part deleted meanwhile is not found, and nothing changes.
-  TObj* part = BoardRoot->FindChild(key);
+  TObj* part = root->FindChild(key);
   if (!part) return false;
   std::unique_ptr<TObj> edited = OpenExchangeFile(path);
   if (!edited) return false;
-  const bool replaced = ReplacePart(edited.get(), part) != nullptr;
-  WorkPending = true;
+  const bool replaced = Main.Placement().ReplacePart(edited.get(), part) != nullptr;
+  Main.SetPending();
   return replaced;
 }

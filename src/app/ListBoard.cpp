@@ -2,16 +2,21 @@
 // tiles, newest first, nine cells a page, built a page at a time as the
 // pages are shown.
 
+#include "app/ListBoard.h"
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
+#include "app/BoardRepaint.h"
+#include "app/BoardSaving.h"
+#include "app/CommandDispatcher.h"
 #include "app/MainForRun.h"
 #include "board/TmExeDM.h"
 #include "core/CursorDM.h"
 #include "core/Effect.h"
 #include "core/Img.h"
 #include "core/TextRules.h"
-#include <filesystem>
 #include "documents/ListFiles.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
@@ -242,21 +247,28 @@ void PaintListPage(TObj* root, int page) {
 
 }  // namespace
 
-void TMainForRunF::RebuildListPage() {
-  ViewChanged = true;
-  if (ListBoardMode && BoardRoot) BuildListPage(BoardRoot->CurPage);
+TListBoard::TListBoard(TMainForRunF& main) : Main(main) {
+  Main.Dispatcher().Register(TCommandCode::ListBoardSettings, [this](TEventData&) { RunListSettingsCommand(); });
 }
 
-void TMainForRunF::CollectListFiles() {
-  if (DataFolder.empty() || !std::filesystem::is_directory(DataFolder)) return;
-  const std::string settingsFile = ListSettingsFile(SettingsPath, DataFolder);
-  ListSettingsFiles = CollectListEntries(ListSettingsFolder(settingsFile, DataFolder), ".tms");
-  ListBoardFiles = CollectListEntries(DataFolder, ".jpeg");
+TListBoard::~TListBoard() = default;
+
+void TListBoard::RebuildListPage() {
+  Main.Repaint().MarkViewChanged();
+  if (Main.ListBoardMode() && Main.BoardRoot()) BuildListPage(Main.BoardRoot()->CurPage);
+}
+
+void TListBoard::CollectListFiles() {
+  const std::string& data = Main.DataFolder();
+  if (data.empty() || !std::filesystem::is_directory(data)) return;
+  const std::string settingsFile = ListSettingsFile(Main.SettingsPath(), data);
+  SettingsFiles = CollectListEntries(ListSettingsFolder(settingsFile, data), ".tms");
+  BoardFiles = CollectBoardEntries(data, Main.Saving().ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : ".\\"));
   ListsCollected = true;
 
-  if (BoardRoot) {
-    ListBoardMode = false;
-    TObj* root = BoardRoot.get();
+  if (Main.BoardRoot()) {
+    Main.SetListBoardMode(false);
+    TObj* root = Main.BoardRoot();
     TObjRef self = root;
     for (std::size_t i = root->Children.size(); i-- > 0 && self;)
       if (i < root->Children.size()) root->Children[i]->DeleteFromPage(-1, nullptr);
@@ -264,18 +276,19 @@ void TMainForRunF::CollectListFiles() {
     if (!self) return;
     root->SetPageName(0, "");
   } else {
-    BoardRoot = std::make_unique<TObj>(nullptr, kListRootName, kKindImage, -1);
-    ShownBoard = BoardRoot.get();
+    Main.SetBoardRoot(std::make_unique<TObj>(nullptr, kListRootName, kKindImage, -1));
+    Main.SetShownBoard(Main.BoardRoot());
   }
-  ListBoardMode = true;
-  TObj* root = BoardRoot.get();
+  Main.SetListBoardMode(true);
+  TObj* root = Main.BoardRoot();
   root->Memo.clear();
   root->DefaultPageTime = -1;
   root->Width = 800;
   root->Height = 600;
-  Volume = Speed = -1;
-  const int pages = ListPageCount(static_cast<int>(ListBoardFiles.size()),
-                                  SettingsCellCount(static_cast<int>(ListSettingsFiles.size())));
+  Main.SetVolume(-1);
+  Main.SetSpeed(-1);
+  const int pages = ListPageCount(static_cast<int>(BoardFiles.size()),
+                                  SettingsCellCount(static_cast<int>(SettingsFiles.size())));
   for (int i = 1; i < pages; ++i) root->InsertPage(root->PageCount(), "", -1);
   root->RebuildPageIds();
   for (int i = 0; i < root->PageCount(); ++i) {
@@ -285,16 +298,16 @@ void TMainForRunF::CollectListFiles() {
   BuildListPage(0);
 }
 
-void TMainForRunF::BuildListPage(int page) {
-  TObj* root = BoardRoot.get();
+void TListBoard::BuildListPage(int page) {
+  TObj* root = Main.BoardRoot();
   if (!ListsCollected || !root || page < 0 || page >= root->PageCount()) return;
   if (const TStateList* states = root->StatesOf(page); states && !states->empty()) return;
   if (root->PageCount() > 1)
     for (const TButtonSpec& spec : kPageButtons) BuildButton(root, page, spec);
   BuildButton(root, page, kEndButton);
 
-  const int settingsCount = static_cast<int>(ListSettingsFiles.size());
-  const int boardCount = static_cast<int>(ListBoardFiles.size());
+  const int settingsCount = static_cast<int>(SettingsFiles.size());
+  const int boardCount = static_cast<int>(BoardFiles.size());
   const int settingsCells = SettingsCellCount(settingsCount);
   TImg boardPicture(TRect{0, 0, kBoardTileW, kBoardTileH});
   boardPicture.Fill(0);
@@ -311,7 +324,7 @@ void TMainForRunF::BuildListPage(int page) {
         if (e < 4) {
           BuildSettingsTile(root, page, kCommandTiles[e], "?", kCommandHints[e], place.Column, place.Row, k);
         } else {
-          const std::string& entry = ListSettingsFiles[static_cast<std::size_t>(settingsCount - 1 - (e - 4))];
+          const std::string& entry = SettingsFiles[static_cast<std::size_t>(settingsCount - 1 - (e - 4))];
           const std::string path = EntryPath(entry);
           const std::string name = FileStem(path);
           BuildSettingsTile(root, page, name, path,
@@ -320,18 +333,18 @@ void TMainForRunF::BuildListPage(int page) {
         }
       }
     } else if (const int j = c - settingsCells; j < boardCount) {
-      BuildBoardTile(root, page, ListBoardFiles[static_cast<std::size_t>(boardCount - 1 - j)], place.Column,
+      BuildBoardTile(root, page, BoardFiles[static_cast<std::size_t>(boardCount - 1 - j)], place.Column,
                      place.Row, boardPicture);
     }
   }
   root->SetChangeFlags(root->ChangeFlags | kChangedAll);
-  ViewChanged = true;
+  Main.Repaint().MarkViewChanged();
 }
 
-void TMainForRunF::ReLoadMItemClick() {
-  if (ThumbnailCache) {
-    for (int page = ThumbnailCache->PageCount() - 1; page >= 0; --page) ThumbnailCache->DeletePage(page, nullptr);
-    ThumbnailCache->SetText("Clear");
+void TListBoard::ReLoadMItemClick() {
+  if (Cache) {
+    for (int page = Cache->PageCount() - 1; page >= 0; --page) Cache->DeletePage(page, nullptr);
+    Cache->SetText("Clear");
   }
   CollectListFiles();
   BuildListPage(0);

@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandQueue.h"
+#include "app/ListBoard.h"
 #include "app/MainForRun.h"
+#include "app/ProgramArguments.h"
+#include "app/WindowDialogs.h"
+#include "app/WindowHints.h"
 #include "app/OpenFileKinds.h"
 #include "app/PopupViews.h"
 #include "board/BoardMenu.h"
@@ -59,8 +64,7 @@ TMenuItem Entry(const char* name, const char* caption, bool enabled) {
 
 }  // namespace
 
-void TMainForRunF::PopupListMenu(TObj* item) {
-  MenuTargetPart = item;
+void TListBoard::PopupListMenu(TObj* item) {
   const TTileMenuState state =
       item ? TileMenuState(IsTile(item), item->Width, item->Height, item->Text, item->Name) : TTileMenuState{};
   TMenuItem menu;
@@ -74,24 +78,21 @@ void TMainForRunF::PopupListMenu(TObj* item) {
                    Entry("ReLoadMItem", "最新の情報に更新(&R)", true),
                    Entry("ExitMenuItem", "終了(&Q)", true)};
   menu.Children[0].Default = true;
-  const TMenuItem* chosen = Popups ? Popups->PopupBoardMenu(menu) : nullptr;
-  // A menu closed without a choice leaves no tile for the next click.
-  if (!chosen) {
-    MenuTargetPart = nullptr;
-    return;
-  }
+  TPopupViews* popups = Main.Hints().Popups();
+  const TMenuItem* chosen = popups ? popups->PopupBoardMenu(menu) : nullptr;
+  if (!chosen) return;
   const std::string name = chosen->Name;
-  if (name == "OpenMenuItem") OpenMenuItemClick(TListMenuEntry::Open);
-  else if (name == "OpenNewWindowMenuItem") OpenMenuItemClick(TListMenuEntry::OpenNewWindow);
-  else if (name == "DeleteMenuItem") OpenMenuItemClick(TListMenuEntry::Delete);
-  else if (name == "ChangeFileNameMItem") OpenMenuItemClick(TListMenuEntry::ChangeFileName);
-  else if (name == "MakeShortCutMItem") OpenMenuItemClick(TListMenuEntry::MakeShortCut);
+  if (name == "OpenMenuItem") OpenMenuItemClick(TListMenuEntry::Open, item);
+  else if (name == "OpenNewWindowMenuItem") OpenMenuItemClick(TListMenuEntry::OpenNewWindow, item);
+  else if (name == "DeleteMenuItem") OpenMenuItemClick(TListMenuEntry::Delete, item);
+  else if (name == "ChangeFileNameMItem") OpenMenuItemClick(TListMenuEntry::ChangeFileName, item);
+  else if (name == "MakeShortCutMItem") OpenMenuItemClick(TListMenuEntry::MakeShortCut, item);
   else if (name == "ReLoadMItem") ReLoadMItemClick();
-  else if (name == "ExitMenuItem") Close();
+  else if (name == "ExitMenuItem") Main.Close();
 }
 
 // The open-file dialog of the list board; the file chosen, empty when cancelled.
-std::string TMainForRunF::AskListFile() {
+std::string TListBoard::AskListFile() {
   TFileDialogRequest request;
   request.kind = TFileDialogKind::Open;
   request.title = "ファイルを開く";
@@ -99,7 +100,7 @@ std::string TMainForRunF::AskListFile() {
   request.defaultExtension = ".jpeg";
   request.filterIndex = 1;
   request.folder = ListOpenFolder;
-  const TFileDialogAnswer answer = AskFileDialog(request, true);
+  const TFileDialogAnswer answer = Main.Dialogs().AskFileDialog(request, true);
   if (!answer.accepted || answer.paths.empty() || answer.paths[0].empty()) return {};
   ListOpenFolder = fs::path(answer.paths[0]).parent_path().string();
   return answer.paths[0];
@@ -107,19 +108,20 @@ std::string TMainForRunF::AskListFile() {
 
 // The run ends and the window opens the board next, or a new board with the
 // settings file.
-void TMainForRunF::OpenInThisWindow(const std::string& path) {
+void TListBoard::OpenInThisWindow(const std::string& path) {
   if (LowerExtensionOf(path) == ".tms") {
-    SettingsPath = path;
-    DocumentPath = "*";
+    Main.SetSettingsPath(path);
+    Main.SetDocumentPath("*");
   } else {
-    DocumentPath = path;
+    Main.SetDocumentPath(path);
   }
   RunControl().RequestStop();
 }
 
-void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
+void TListBoard::OpenListTarget(TObj* part, const std::string& requested) {
   if (!part) return;
-  const bool ownProgram = fs::path(ExePath).filename().string() == kProgramFileName;
+  const std::string& exePath = Main.Arguments().ExePath();
+  const bool ownProgram = fs::path(exePath).filename().string() == kProgramFileName;
   std::string target = requested;
   if (target == "?") {
     if (part->Name == "新しいボード") {
@@ -135,8 +137,8 @@ void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
       target = AskListFile();
       if (target.empty()) return;
       if (ownProgram && LowerExtensionOf(target) == ".tms") {
-        SettingsPath = target;
-        DocumentPath = "*tms";
+        Main.SetSettingsPath(target);
+        Main.SetDocumentPath("*tms");
         PostListSettingsCommand();
         return;
       }
@@ -147,12 +149,7 @@ void TMainForRunF::OpenListTarget(TObj* part, const std::string& requested) {
   if (ownProgram) OpenInThisWindow(target);
 }
 
-void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
-  if (MenuTargetPart) {
-    PointerPart = MenuTargetPart;
-    MenuTargetPart = nullptr;
-  }
-  TObj* tile = PointerPart.Get();
+void TListBoard::OpenMenuItemClick(TListMenuEntry entry, TObj* tile) {
   if (!IsTile(tile)) return;
   std::string path;
   if (tile->Height == 195) {
@@ -176,14 +173,15 @@ void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
     path = tile->Text;
   }
 
-  const bool ownProgram = fs::path(ExePath).filename().string() == kProgramFileName;
+  const std::string& exePath = Main.Arguments().ExePath();
+  const bool ownProgram = fs::path(exePath).filename().string() == kProgramFileName;
   switch (entry) {
     case TListMenuEntry::Open:
       if (ownProgram) OpenInThisWindow(path);
       return;
     case TListMenuEntry::OpenNewWindow:
       // The path goes over as one argument, blanks and all.
-      if (ownProgram && FileM) FileM->QueueFileLaunch(ExePath, QuotedArgument(path));
+      if (ownProgram && FileM) FileM->QueueFileLaunch(exePath, QuotedArgument(path));
       return;
     case TListMenuEntry::Delete: {
       if (tile->Height == 48 && tile->Text.find('?') != std::string::npos) return;
@@ -214,10 +212,10 @@ void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
     }
     case TListMenuEntry::MakeShortCut: {
       TShortcutFile record;
-      const std::string settings = SettingsPath;
+      const std::string settings = Main.SettingsPath();
       const std::string s = Stem(settings);
       std::string link;
-      record.Path = ExePath;
+      record.Path = exePath;
       if (path == "*" || path == "**") {
         const std::string kind = path == "*" ? "新しい" : "透明な";
         record.Arguments = settings.empty() ? path : QuotedArgument(settings) + " " + path;
@@ -250,17 +248,20 @@ void TMainForRunF::OpenMenuItemClick(TListMenuEntry entry) {
   }
 }
 
-void TMainForRunF::PostListSettingsCommand() { PostCommand(nullptr, 0, TCommandCode::ListBoardSettings); }
+void TListBoard::PostListSettingsCommand() {
+  Main.Commands().PostCommand(nullptr, 0, TCommandCode::ListBoardSettings);
+}
 
-void TMainForRunF::RunListSettingsCommand() {
-  if (DocumentPath == "*tms") {
-    DocumentPath.clear();
-    if (TmExeDM) TmExeDM->LoadSettingsFile(SettingsPath, false);
+void TListBoard::RunListSettingsCommand() {
+  if (Main.DocumentPath() == "*tms") {
+    Main.SetDocumentPath("");
+    if (TmExeDM) TmExeDM->LoadSettingsFile(Main.SettingsPath(), false);
   }
   ShowSettingsDialog();
-  const std::string folder = ListSettingsFolder(ListSettingsFile(SettingsPath, DataFolder), DataFolder);
+  const std::string& data = Main.DataFolder();
+  const std::string folder = ListSettingsFolder(ListSettingsFile(Main.SettingsPath(), data), data);
   std::vector<std::string> now = CollectListEntries(folder, ".tms");
-  std::vector<std::string> shown = ListSettingsFiles;
+  std::vector<std::string> shown = SettingsFiles;
   // Only which files there are, with their dates and sizes, counts; the
   // order of the listing does not.
   auto plain = [](std::vector<std::string>& list) {

@@ -38,6 +38,7 @@ class TMainForRunEngineHost final : public TEngineHost, public TBackdropFreezer 
   void PostCommand(TCommandValue data, TCommandValue argument, TCommandCode code) override;
   void RebuildListPage() override;
   void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, int hintMode) override;
+  void SetEditorFontSize(int size) override;
   void ResetStylusMark() override;
   TObj* HitTestParts(double x, double y, THitZone& zone) override;
   TObj* HitTestVisibleParts(double x, double y, bool textOrTableOnly) override;

@@ -3,6 +3,15 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "app/BoardEnding.h"
+#include "app/CommandQueue.h"
+#include "app/PartHitTests.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/SlideShowOverlay.h"
+#include "app/WindowPicture.h"
+#include "app/WindowTitle.h"
+#include "app/BoardRepaint.h"
 #include "board/BoardMenu.h"
 #include "board/CursorChoice.h"
 #include "board/TmExeDM.h"
@@ -23,7 +32,7 @@ void TMainFormRunLoopHost::ReleasePaintHold() {
 }
 
 void TMainFormRunLoopHost::EndBoardSession() {
-  if (MainForRunF) MainForRunF->EndBoardSession();
+  if (MainForRunF) MainForRunF->Ending().EndBoardSession();
 }
 
 void TMainFormRunLoopHost::ResetInputState() {
@@ -34,25 +43,25 @@ void TMainFormRunLoopHost::ResetInputState() {
 // the handler that asked.
 void TMainFormRunLoopHost::RunPendingWork() {
   // Live sharing moves its traffic once a tick while a board is open.
-  if (NetF && MainForRunF && MainForRunF->BoardRoot) {
+  if (NetF && MainForRunF && MainForRunF->BoardRoot()) {
     NetF->PumpServer();
     NetF->PumpClient();
   }
   // The transparent-board refresh, before the repaint that shows it.
-  if (MainForRunF && MainForRunF->BoardRoot) MainForRunF->SyncTransparentBoard();
+  if (MainForRunF && MainForRunF->BoardRoot()) MainForRunF->SeeThrough().SyncTransparentBoard();
   if (CaptureImageF) CaptureImageF->UpdateCameraParts();
   if (TUndoHistory* history = UndoHistory()) history->RunPendingUndo();
-  if (MainForRunF && MainForRunF->WorkPending) MainForRunF->RunPending();
+  if (MainForRunF && MainForRunF->WorkPending()) MainForRunF->RunPending();
   // Last: at most one thumbnail of the page list.
   if (MainForRunF)
-    PageSelectF().UpdateThumbnails(MainForRunF->ButtonsDown != 0, MainForRunF->ReleaseTime, MillisecondsOfDay());
+    PageSelectF().UpdateThumbnails(MainForRunF->Pointer().ButtonsDown() != 0, MainForRunF->Pointer().ReleaseTime(), MillisecondsOfDay());
 }
 
 bool TMainFormRunLoopHost::PendingWork() const {
   const TUndoHistory* history = UndoHistory();
   // The transparent board refreshes its desktop copy every tick it is on.
-  return (MainForRunF && (MainForRunF->WorkPending || MainForRunF->TransparentBoard != MainForRunF->SeeThrough.On() ||
-                          MainForRunF->SeeThrough.On())) || (history && history->UndoPending()) ||
+  return (MainForRunF && (MainForRunF->WorkPending() || MainForRunF->SeeThrough().TransparentBoard() != MainForRunF->SeeThrough().Picture().On() ||
+                          MainForRunF->SeeThrough().Picture().On())) || (history && history->UndoPending()) ||
          (CaptureImageF && CaptureImageF->FramesArrived) ||
          (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
 }
@@ -65,60 +74,60 @@ void TMainFormRunLoopHost::CarrySelectedPartToPage(TObj* board, int pageLeft) {
   TObjRef alive = board;
   if (TmExeDM) TmExeDM->CarrySelectedPartToPage(board, pageLeft);
   // Turned to the next page: what shows behind the board turns on with it.
-  if (alive && MainForRunF && board->CurPage == pageLeft + 1) MainForRunF->AdvanceBackdrop();
+  if (alive && MainForRunF && board->CurPage == pageLeft + 1) MainForRunF->SlideShow().AdvanceBackdrop();
 }
 
 void TMainFormRunLoopHost::UpdateCaption() {
-  if (MainForRunF) MainForRunF->UpdateCaption();
+  if (MainForRunF) MainForRunF->Title().UpdateCaption();
 }
 
 void TMainFormRunLoopHost::SetPageNumberHighlight(bool on) {
-  if (TmExeDM && MainForRunF && MainForRunF->EditorMode) TmExeDM->SetPageNumberHighlight(on);
+  if (TmExeDM && MainForRunF && MainForRunF->EditorMode()) TmExeDM->SetPageNumberHighlight(on);
 }
 
-bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing; }
+bool TMainFormRunLoopHost::Closing() const { return MainForRunF && MainForRunF->Closing(); }
 
 void TMainFormRunLoopHost::TypeCharOnBoard(TObj* part, char32_t character) {
   if (TmExeDM) TmExeDM->TypeCharOnBoard(part, character);
 }
 
 void TMainFormRunLoopHost::AddNamedTextPart(TObj* parent, const std::string& name) {
-  if (MainForRunF) MainForRunF->PostCommandText(nullptr, parent, name, TCommandCode::AddNamedTextPart);
+  if (MainForRunF) MainForRunF->Commands().PostCommandText(nullptr, parent, name, TCommandCode::AddNamedTextPart);
 }
 
-int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->PressTime : 0; }
+int TMainFormRunLoopHost::PressTime() const { return MainForRunF ? MainForRunF->Pointer().PressTime() : 0; }
 
-int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->ReleaseTime : 0; }
+int TMainFormRunLoopHost::ReleaseTime() const { return MainForRunF ? MainForRunF->Pointer().ReleaseTime() : 0; }
 
 void TMainFormRunLoopHost::DrawSoftKeyboard(TObj* part, int code) {
   if (TmExeDM) TmExeDM->DrawSoftKeyboard(part, code);
 }
 
 std::vector<std::unique_ptr<TPointerState>>* TMainFormRunLoopHost::PenStates() {
-  return MainForRunF ? &MainForRunF->PenStates : nullptr;
+  return MainForRunF ? &MainForRunF->Pointer().PenStates() : nullptr;
 }
 
 const TBoardViewport& TMainFormRunLoopHost::Viewport() const {
   // Scale 1 and origin 0 while no window exists.
   static const TBoardViewport unshown;
-  return MainForRunF ? MainForRunF->Viewport : unshown;
+  return MainForRunF ? MainForRunF->Viewport() : unshown;
 }
 
 TObj* TMainFormRunLoopHost::HitTestParts(double x, double y, THitZone& zone, TObj* moving) {
   zone = THitZone::None;
-  return MainForRunF ? MainForRunF->HitTestParts(x, y, zone, moving) : nullptr;
+  return MainForRunF ? MainForRunF->HitTests().HitTestParts(x, y, zone, moving) : nullptr;
 }
 
 TObj* TMainFormRunLoopHost::FindDropTargetPart(TObj* part, double x, double y) {
   if (!MainForRunF) return nullptr;
   // The part under the dragged one (looked through) that is not inside it.
   THitZone zone = THitZone::None;
-  TObj* hit = MainForRunF->HitTestParts(x, y, zone, part);
+  TObj* hit = MainForRunF->HitTests().HitTestParts(x, y, zone, part);
   while (hit && part && part->Contains(hit)) hit = hit->Parent;
   return hit == part ? nullptr : hit;
 }
 
-bool TMainFormRunLoopHost::LeftButtonHeld() const { return MainForRunF && (MainForRunF->ButtonsDown & 1) != 0; }
+bool TMainFormRunLoopHost::LeftButtonHeld() const { return MainForRunF && (MainForRunF->Pointer().ButtonsDown() & 1) != 0; }
 
 void TMainFormRunLoopHost::SetPointerCursor(int cursor) {
   if (!MainForRunF || !TmExeDM) return;
@@ -127,7 +136,7 @@ void TMainFormRunLoopHost::SetPointerCursor(int cursor) {
     TmExeDM->WindowCursor = kCursorArt[static_cast<std::size_t>(index)].Name;
   else
     TmExeDM->WindowCursor.clear();
-  MainForRunF->ShowEngineCursor();
+  MainForRunF->Picture().ShowEngineCursor();
 }
 
 int TMainFormRunLoopHost::ChooseSizeCursor(const TObj* part, const TObj* frame, THitZone zone, int mode) const {
@@ -163,14 +172,14 @@ void TMainFormRunLoopHost::ViewChanged() {
   dm.UpdateZoomState();
   dm.PlaceToolButtons();
   if (dm.FrontImage) dm.InvalidateBoardRect(dm.FrontImage->Bounds);
-  MainForRunF->ViewChanged = true;
+  MainForRunF->Repaint().MarkViewChanged();
 }
 
 void TMainFormRunLoopHost::PostPendingGesture(bool forced) {
   if (TmExeDM) TmExeDM->PostPendingGesture(forced);
 }
 
-bool TMainFormRunLoopHost::EditorMode() const { return MainForRunF && MainForRunF->EditorMode; }
+bool TMainFormRunLoopHost::EditorMode() const { return MainForRunF && MainForRunF->EditorMode(); }
 
 void TMainFormRunLoopHost::ZoomKey(int which) {
   if (!TmExeDM) return;
@@ -178,10 +187,10 @@ void TMainFormRunLoopHost::ZoomKey(int which) {
 }
 
 void TMainFormRunLoopHost::PostLastPageCommand() {
-  if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  if (MainForRunF) MainForRunF->Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
 }
 
-bool TMainFormRunLoopHost::PlayOnly() const { return MainForRunF && MainForRunF->PlayOnly; }
+bool TMainFormRunLoopHost::PlayOnly() const { return MainForRunF && MainForRunF->PlayOnly(); }
 
 void TMainFormRunLoopHost::DrawLineOnPage(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                           std::int32_t ink, std::int32_t width) {

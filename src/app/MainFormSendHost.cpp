@@ -1,21 +1,23 @@
 #include "app/MainFormSendHost.h"
 
 #include "app/MainForRun.h"
+#include "app/CommandQueue.h"
+#include "app/PartPlacement.h"
 #include "board/ReplyButton.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "ui/share/SendPanel.h"
 
 void TMainFormSendHost::AppendBoardPages(TObj& received) {
-  if (!Main.ShownBoard) return;
-  Main.AppendBoardPages(Main.ShownBoard, &received);
+  if (!Main.ShownBoard()) return;
+  Main.Placement().AppendBoardPages(Main.ShownBoard(), &received);
   Main.SetPending();
 }
 
 void TMainFormSendHost::ReplaceBoard(std::unique_ptr<TObj> received) {
   if (!received) return;
   // The command's handler takes the loose board over.
-  Main.PostCommand(kBoardFromPeer, received.release(), TCommandCode::ReplaceBoard);
+  Main.Commands().PostCommand(kBoardFromPeer, received.release(), TCommandCode::ReplaceBoard);
 }
 
 void TMainFormSendHost::OpenSendPanel() { ShowSendDialog(); }

@@ -43,6 +43,8 @@ class TMainWindowView {
   virtual bool Minimized() = 0;
   virtual void Minimize() = 0;
   virtual bool Maximized() = 0;
+  // Shows the window maximized (at once when it is shown, else when it shows).
+  virtual void Maximize() = 0;
   // Leaves the maximized (or minimized) state for the normal one.
   virtual void ShowNormal() = 0;
   // The minimize and maximize boxes of a framed window.
@@ -69,4 +71,7 @@ class TMainWindowView {
   // Only the picture's pixels above zero take the pointer; the others pass
   // it to what lies below. None: the whole window takes it.
   virtual void SetPointerArea(const TImg* picture) = 0;
+  // Whether another window of the program (the page list, the part
+  // information window, …) lies over the board's client point.
+  virtual bool OwnWindowOver(int x, int y) = 0;
 };

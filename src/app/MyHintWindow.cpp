@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/MainForRun.h"
+#include "app/WindowHints.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
 #include "core/Progress.h"
@@ -24,16 +24,16 @@ TRect TMyHintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
   const THintKindInfo kind = ReadHintKind(hint);
   if (kind.Never) return {};
   HintText = TrimHint(hint);
-  int level = Main.HintWin.Visible ? kEveryHint : Main.HintLevel;
+  int level = Hints.InfoWindow.Visible ? kEveryHint : Hints.Level;
   if (level > kLevelLimit) level = 0;
 
   const int now = MillisecondsOfDay();
-  if (Main.HintStartTime == 0) Main.HintStartTime = now;
+  if (Hints.HintStartTime == 0) Hints.HintStartTime = now;
   const int delay = TmExeDM ? TmExeDM->HintDelay : 0;
-  if (MillisecondsBetween(now, Main.HintStartTime) + kHintPause < delay) return {};
-  Main.HintStartTime = 0;
+  if (MillisecondsBetween(now, Hints.HintStartTime) + kHintPause < delay) return {};
+  Hints.HintStartTime = 0;
 
-  if (Main.HintWin.Visible) return {};
+  if (Hints.InfoWindow.Visible) return {};
   std::string text = HintText;
   switch (level) {
     case 1:
@@ -62,13 +62,13 @@ TRect TMyHintWindow::CalcHintRect(int maxWidth, const std::string& hint) {
   const TDesktopPoint cursor = desktop.CursorPos();
   if (cursor.x == HintPos.x && cursor.y == HintPos.y) return {};
   HintPos = {cursor.x, cursor.y};
-  Main.HintCursorPos.x = -1000;
-  Main.HintStartTime = 0;
+  Hints.CursorAtHint.x = -1000;
+  Hints.HintStartTime = 0;
 
   text = CutAtEmptyLine(text);
-  const TGlyphRenderer font(kHintFont, Main.HintFontSize);
+  const TGlyphRenderer font(kHintFont, Hints.FontSize);
   Layout = LayoutHintLines(text, maxWidth, [&font](char32_t c) { return font.Advance(c); });
-  const int width = HintWidth(Layout), height = HintHeight(Layout, Main.HintFontSize);
+  const int width = HintWidth(Layout), height = HintHeight(Layout, Hints.FontSize);
 
   // Below the cursor, inside the work area; moved left of the cursor when
   // it would cover it.
@@ -103,7 +103,7 @@ bool TMyHintWindow::IsHintMsg(TMessage message) {
       Reset();
       return true;
     case TMessage::KeyDown:
-      Main.HintCursorPos.x = -1000;
+      Hints.CursorAtHint.x = -1000;
       return true;
     case TMessage::Other: return false;
   }
@@ -111,12 +111,12 @@ bool TMyHintWindow::IsHintMsg(TMessage message) {
 }
 
 void TMyHintWindow::Paint() {
-  if (Main.HintWin.Visible) return;
+  if (Hints.InfoWindow.Visible) return;
   const TDesktopPoint cursor = CurrentDesktop().CursorPos();
-  Main.HintCursorPos = {cursor.x, cursor.y};
+  Hints.CursorAtHint = {cursor.x, cursor.y};
 }
 
 void TMyHintWindow::Reset() {
-  Main.HintCursorPos.x = -1000;
+  Hints.CursorAtHint.x = -1000;
   HintPos = kNoPos;
 }

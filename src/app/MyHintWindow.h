@@ -6,14 +6,14 @@
 #include "core/Geometry.h"
 #include "core/Rect.h"
 
-class TMainForRunF;
+class TWindowHints;
 
 // The application's pop-up hint: it filters hints by the hint level, wraps
 // them at 320 pixels and places them below the cursor. Its view paints the
 // lines of the hint last laid out.
 class TMyHintWindow {
  public:
-  explicit TMyHintWindow(TMainForRunF& main) : Main(main) {}
+  explicit TMyHintWindow(TWindowHints& hints) : Hints(hints) {}
 
   // The hint's rectangle on the screen (the cursor's screen pixels), empty
   // when the hint is not to show.
@@ -35,5 +35,5 @@ class TMyHintWindow {
 
  private:
   void Reset();
-  TMainForRunF& Main;
+  TWindowHints& Hints;
 };

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/BoardEnding.h"
+#include "app/FileDrops.h"
+#include "app/InsertOffer.h"
 #include "app/MainForRun.h"
+#include "app/OpenByKind.h"
+#include "app/PartPlacement.h"
 #include "app/OpenFileKinds.h"
 #include "app/Placement.h"
 #include "board/TmExeDM.h"
@@ -89,15 +94,23 @@ void ImportMedia(const std::string& path, const std::string& key, const std::str
 
 }  // namespace
 
-int TMainForRunF::OpenFileByType(const std::string& path, TObj* target, int placement, TIntPoint at, bool loadOnly,
-                                 int serial) {
+TOpenByKind::TOpenByKind(TMainForRunF& main) : Main(main) {}
+
+TOpenByKind::~TOpenByKind() = default;
+
+void TOpenByKind::SetPendingObject(std::unique_ptr<TObj> part) { Pending = std::move(part); }
+
+void TOpenByKind::DropPendingObject() { Pending.reset(); }
+
+int TOpenByKind::OpenFileByType(const std::string& path, TObj* target, int placement, TIntPoint at, bool loadOnly,
+                                int serial) {
   SetBusyCursor(nullptr, true);
   const std::string name = PartNameOf(path);
   std::string key = LowerExtensionOf(path);
   TMade made;
-  if (!loadOnly && PendingObject) {
+  if (!loadOnly && Pending) {
     key = kPendingKey;
-    made.Object = std::move(PendingObject);
+    made.Object = std::move(Pending);
   }
   if (IsOneOf(key, {".jpg", ".jpeg", ".exe"})) {
     made.Object = OpenBoardChecked(path, true, made.Failed);
@@ -120,25 +133,25 @@ int TMainForRunF::OpenFileByType(const std::string& path, TObj* target, int plac
     } else if (key == ".gif") {
       made.Object = MakeGifPart(path, name);
     } else if (IsOneOf(key, {".wav", ".mid"})) {
-      ImportMedia(path, key, name, ShownBoard, made);
+      ImportMedia(path, key, name, Main.ShownBoard(), made);
     } else if (IsOneOf(key, {".txt", ".rtf"})) {
-      made.Object = MakeTextFilePart(path, name, TmExeDM ? TmExeDM->GetTextTemplatePart(ShownBoard) : nullptr);
+      made.Object = MakeTextFilePart(path, name, TmExeDM ? TmExeDM->GetTextTemplatePart(Main.ShownBoard()) : nullptr);
     } else if (IsOneOf(key, {".exe", ".lnk", ".desktop", ".url", ".html", ".htm"})) {
       made.Object = MakeLauncherPart(path, name, "");
     } else if (IsOneOf(key, {".bhn", ".tmr"})) {
       made.Object = OpenBoardChecked(path, false, made.Failed);
       if (!made.Object) key.clear();
     } else if (key != kPendingKey && !key.empty()) {
-      ImportMedia(path, key, name, ShownBoard, made);
+      ImportMedia(path, key, name, Main.ShownBoard(), made);
     }
   }
   // A kind whose reader refused the file: the media import, then a launcher.
   if (!made.Failed && !key.empty() && key != kPendingKey && !made.Object && !made.MediaTried)
-    ImportMedia(path, key, name, ShownBoard, made);
+    ImportMedia(path, key, name, Main.ShownBoard(), made);
   if (!made.Failed && !made.Object && !path.empty()) made.Object = MakeLauncherPart(path, name, "");
 
   if (loadOnly) {
-    PendingObject = made.Failed ? nullptr : std::move(made.Object);
+    Pending = made.Failed ? nullptr : std::move(made.Object);
     SetProgressTitle("", false);
     SetBusyCursor(nullptr, false);
     return made.Media ? 2 : 1;
@@ -164,22 +177,22 @@ int TMainForRunF::OpenFileByType(const std::string& path, TObj* target, int plac
   }
   if (!made.Failed && made.Object) {
     if (placement == PlacementNumber(TPlacement::ReplaceBoard)) {
-      ReplaceBoard(std::move(made.Object), true);
+      Main.Ending().ReplaceBoard(std::move(made.Object), true);
     } else if (target) {
-      placed = InsertObjects(made.Object.get(), target, placement, at);
+      placed = Main.Placement().InsertObjects(made.Object.get(), target, placement, at);
       if (placed && placement == PlacementNumber(TPlacement::AddShortcut))
-        placed = MakeShortcutLauncher(placed.Get(), path, DropTitle, PanelFlags);
+        placed = MakeShortcutLauncher(placed.Get(), path, Main.Drops().DropTitle(), Main.Offer().Flags);
     }
   }
   made.Object.reset();
   SetProgressTitle("", false);
   SetBusyCursor(nullptr, false);
-  if (EditorMode && !made.Failed) {
+  if (Main.EditorMode() && !made.Failed) {
     if (TmExeDM) TmExeDM->SettingsChanged();
     if (placed) {
       if (DragMode(placed.Get()) < kDragBackground) SelectPart(placed.Get());
     } else {
-      SelectPart(targetRef && targetRef.Get() != ShownBoard ? targetRef.Get() : nullptr);
+      SelectPart(targetRef && targetRef.Get() != Main.ShownBoard() ? targetRef.Get() : nullptr);
     }
   }
   return 0;

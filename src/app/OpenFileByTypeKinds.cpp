@@ -182,6 +182,8 @@ std::unique_ptr<TObj> MakeTablePart(const std::string& path, const std::string& 
   auto* table = part->GetTypeData<TTableObjData>();
   if (!table) return nullptr;
   table->LoadCsv(path, 0, 0, "");
+  // Numbers read from a file are plain values: no out-of-range colouring.
+  table->ClearTableLineTypes();
   std::int32_t columns = 0, rows = 0;
   table->DataGrid(columns, rows);
   part->SetSize(columns * kColumnUnits / kTableUnitDivisor, rows * kRowUnits / kTableUnitDivisor, nullptr);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForRun.h"
+#include "app/OpenByKind.h"
 #include "app/OpenFileKinds.h"
 #include "core/Messages.h"
 #include "core/TextRules.h"
@@ -25,7 +25,7 @@ bool SerialPrefix(const std::string& stem, std::string& prefix) {
 
 }  // namespace
 
-int TMainForRunF::CollectSerialImages(const std::string& path, std::vector<std::string>& list) {
+int TOpenByKind::CollectSerialImages(const std::string& path, std::vector<std::string>& list) {
   list.clear();
   const auto alone = [&] {
     list = {path};
@@ -56,8 +56,8 @@ int TMainForRunF::CollectSerialImages(const std::string& path, std::vector<std::
   sorted.reserve(found.size());
   for (std::size_t i : order) sorted.push_back(found[i]);
 
-  bool all = SerialImageAnswer >= 2;
-  if (SerialImageAnswer == 0) {
+  bool all = SerialAnswer >= 2;
+  if (SerialAnswer == 0) {
     const TBusyPause pause;
     all = AskYesNo("フォルダ内に連番画像が見つかりました。\r\r[ " + FileNameOf(sorted[0]) + " , " +
                    FileNameOf(sorted[1]) + " ... ]\r\r連番画像をまとめて読み込みますか？\rいいえを選ぶと１枚だけを読み込みます。");

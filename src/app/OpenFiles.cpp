@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandQueue.h"
+#include "app/EditPanelActions.h"
+#include "app/FileDrops.h"
+#include "app/InsertOffer.h"
+#include "app/BoardSaving.h"
 #include "app/MainForRun.h"
+#include "app/SlideShowOverlay.h"
+#include "app/WindowDialogs.h"
+#include "app/OpenByKind.h"
+#include "app/PartHitTests.h"
 #include "app/OpenFileKinds.h"
 #include "core/Messages.h"
 #include "documents/SaveNames.h"
@@ -38,7 +47,7 @@ std::vector<std::string> ExistingOnly(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-void TMainForRunF::OpenFilesToAdd() {
+void TFileDrops::OpenFilesToAdd() {
   TFileDialogRequest request;
   request.kind = TFileDialogKind::Open;
   request.title = "開く - ﾌｧｲﾙを開いて追加します";
@@ -47,30 +56,31 @@ void TMainForRunF::OpenFilesToAdd() {
   request.defaultExtension = ".jpeg";
   request.multiple = true;
   request.folder = AddFilesFolder;
-  const TFileDialogAnswer answer = AskFileDialog(request, true);
+  const TFileDialogAnswer answer = Main.Dialogs().AskFileDialog(request, true);
   if (!answer.accepted || answer.paths.empty()) return;
   AddFilesFolder = fs::path(answer.paths[0]).parent_path().string();
-  if (ListBoardMode) {
+  if (Main.ListBoardMode()) {
     // On the file-list board the first file chosen is the next board.
     const std::vector<std::string> kept = ExistingOnly({answer.paths[0]});
     if (kept.empty()) return;
-    DocumentPath = kept[0];
+    Main.SetDocumentPath(kept[0]);
     RunControl().RequestStop();
     return;
   }
   if (IsPowerPointFile(answer.paths[0])) {
-    TObj* board = BoardRoot.get();
+    TObj* board = Main.BoardRoot();
     if (board && board->CurPage != board->PageCount() - 1) board->SetPagePositionFrom(nullptr, -1, board->PageCount() - 1);
-    PresentationFile = answer.paths[0];
-    PostCommand(nullptr, kFileBackdrop, TCommandCode::SetPageBackdrop);
+    Main.SlideShow().SetPendingPresentation(answer.paths[0]);
+    Main.Commands().PostCommand(nullptr, kFileBackdrop, TCommandCode::SetPageBackdrop);
     return;
   }
   PostFileList(answer.paths);
 }
 
-void TMainForRunF::PostFileList(const std::vector<std::string>& paths) {
-  PlacementCode = 0;
-  PanelFlags = 0;
+void TFileDrops::PostFileList(const std::vector<std::string>& paths) {
+  TInsertOffer& offer = Main.Offer();
+  offer.Placement = 0;
+  offer.Flags = 0;
   const std::vector<std::string> kept = ExistingOnly(paths);
   if (kept.empty()) return;
   TakeDroppedFiles(kept, TDropWindow::Main);
@@ -79,9 +89,9 @@ void TMainForRunF::PostFileList(const std::vector<std::string>& paths) {
   ProcessMessagesGuarded();
 }
 
-void TMainForRunF::OpenDataFolder() {
-  if (RunTimeExe) return;
-  const std::string folder = ResolveFolderSetting(TmExeDM ? TmExeDM->OpenFolder : std::string(".\\"));
+void TFileDrops::OpenDataFolder() {
+  if (Main.RunTimeExe()) return;
+  const std::string folder = Main.Saving().ResolveFolderSetting(TmExeDM ? TmExeDM->OpenFolder : std::string(".\\"));
   SetProgressTitle("フォルダを開いています。", false);
   UpdateProgress("", -50);
   // The file "*" asks for a file manager window on the folder.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
@@ -21,8 +22,8 @@ bool IsImage(const TObj* part) { return part->Kind == kKindImage || part->Kind =
 
 }  // namespace
 
-TObj* TMainForRunF::PageToPart(TObj* board) {
-  if (!board || board != ShownBoard || !TmExeDM || !board->TypeData) return nullptr;
+TObj* TPartPlacement::PageToPart(TObj* board) {
+  if (!board || board != Main.ShownBoard() || !TmExeDM || !board->TypeData) return nullptr;
   TObjRef boardRef = board;
   if (!IsImage(board)) {
     board->ConvertToType(kKindImage, nullptr);

@@ -30,6 +30,11 @@ enum class TPartDragEnd {
 class TPartDragView {
  public:
   virtual ~TPartDragView() = default;
-  // Runs the drag until the button is released or Escape pressed.
+  // Runs the drag until the button is released, Escape pressed, or the board
+  // takes the drag back (the main window's DragSource cleared by a move fed
+  // to it during the drag).
   virtual TPartDragEnd RunPartDrag(std::shared_ptr<TPartDragOffer> offer) = 0;
+  // The window takes the pointer's moves and release wherever the pointer
+  // goes, until the button is released.
+  virtual void KeepPointer() = 0;
 };

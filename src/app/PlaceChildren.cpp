@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/PartPlacement.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
@@ -32,7 +33,7 @@ TPlacementValues FromMap(const TPartTransform& m) {
 
 }  // namespace
 
-TObj* TMainForRunF::PlaceChildren(TObj* source, TObj* target) {
+TObj* TPartPlacement::PlaceChildren(TObj* source, TObj* target) {
   TObj* root = source->Root;
   if (!root) return nullptr;
   TObjRef sourceRef = source;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// Placement codes of TMainForRunF::InsertObjects: what is done with the part
+// Placement codes of TPartPlacement::InsertObjects: what is done with the part
 // handed over. Every code not listed places like AddChild.
 enum class TPlacement : int {
   AddToRoot = 0,

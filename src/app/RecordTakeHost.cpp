@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/BoardSaving.h"
+#include "app/EditPanelActions.h"
+#include "app/PageBackdrop.h"
+#include "app/PointerRouting.h"
+#include "app/RecordButton.h"
 #include "board/CursorChoice.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
@@ -33,19 +38,19 @@ constexpr int kFinishGif = 3;
 
 }  // namespace
 
-int TRecordTakeHost::RecordClock() const { return Main.RecordTime; }
+int TRecordTakeHost::RecordClock() const { return Main.Recording().RecordTime(); }
 
-void TRecordTakeHost::SetRecordClock(int steps) { Main.RecordTime = steps; }
+void TRecordTakeHost::SetRecordClock(int steps) { Main.Recording().SetRecordTime(steps); }
 
 void TRecordTakeHost::UpdateRecordButton(int time) {
   if (TmExeDM) TmExeDM->UpdateRecordButton(time, true);
 }
 
-void TRecordTakeHost::StartRecording() { Main.StartRecording(); }
+void TRecordTakeHost::StartRecording() { Main.Recording().StartRecording(); }
 
-void TRecordTakeHost::StopRecording() { Main.StopRecording(); }
+void TRecordTakeHost::StopRecording() { Main.Recording().StopRecording(); }
 
-bool TRecordTakeHost::PointerButtonHeld() const { return Main.ButtonsDown != 0; }
+bool TRecordTakeHost::PointerButtonHeld() const { return Main.Pointer().ButtonsDown() != 0; }
 
 void TRecordTakeHost::StoreDrawLayer(TObj& record, int page) {
   if (!TmExeDM || !record.GetPFile()) return;
@@ -92,7 +97,7 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
 
 // The main window composes no picture of a see-through page yet: a take
 // made on one keeps the drawn page without the desktop behind it.
-void TRecordTakeHost::ComposePageImage(int page, TObj* record) { Main.ComposePageImage(page, record); }
+void TRecordTakeHost::ComposePageImage(int page, TObj* record) { Main.Backdrop().ComposePageImage(page, record); }
 
 bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
 
@@ -102,9 +107,9 @@ bool TRecordTakeHost::RecordPointer() const { return TmExeDM && TmExeDM->RecordP
 
 bool TRecordTakeHost::PointerOnBoard(std::int32_t& x, std::int32_t& y) const {
   if (!TmExeDM || !TmExeDM->FrontImage) return false;
-  const TIntPoint cursor = Main.CursorInClient();
-  const std::int32_t cx = cursor.x - Main.Viewport.BoardArea.left, cy = cursor.y - Main.Viewport.BoardArea.top;
-  const TBoardViewport& view = Main.Viewport;
+  const TIntPoint cursor = Main.EditPanel().CursorInClient();
+  const std::int32_t cx = cursor.x - Main.Viewport().BoardArea.left, cy = cursor.y - Main.Viewport().BoardArea.top;
+  const TBoardViewport& view = Main.Viewport();
   if (cx < 0 || cy < 0 || cx > view.ClientW || cy > view.ClientH || !view.HasScale()) {
     x = y = kPointerOutside;
     return true;
@@ -176,12 +181,13 @@ void TRecordTakeHost::ForgetClip() {
 }
 
 std::string TRecordTakeHost::RecordFolder() const {
-  return Main.ResolveFolderSetting(TmExeDM ? TmExeDM->RecordFolder : std::string(".\\記録"));
+  const std::string fallback = ".\\記録";
+  return Main.Saving().WriteFolderSetting(TmExeDM ? TmExeDM->RecordFolder : fallback, fallback);
 }
 
 bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOptionBits & kNoDatedFolder); }
 
-std::string TRecordTakeHost::BoardFilePath() const { return Main.DocumentPath; }
+std::string TRecordTakeHost::BoardFilePath() const { return Main.DocumentPath(); }
 
 bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
   // Without a clip choice the export's settings are a new board's clip:
@@ -202,7 +208,7 @@ bool TRecordTakeHost::ExportTakeAsGif(TObj& record, const std::string& path) {
 bool TRecordTakeHost::ExportTakeAsMovie(TObj& record, const std::string& path) {
   const std::filesystem::path target(path);
   const bool written =
-      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record));
+      ExportMovie(record, (target.parent_path() / target.stem()).string(), ClipWidth(record), ClipHeight(record), true);
   ForgetClip();
   return written;
 }

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "app/MainForRun.h"
+#include "app/BoardSaving.h"
+#include "app/PageBackdrop.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowTitle.h"
 #include "board/ShareIndicator.h"
 #include "board/TmDrawDataCache.h"
 #include "board/TmExeDM.h"
@@ -35,9 +40,9 @@ TShareSettings TShareViewHost::Settings() const {
   return s;
 }
 
-std::string TShareViewHost::BoardFilePath() const { return Main.DocumentPath; }
+std::string TShareViewHost::BoardFilePath() const { return Main.DocumentPath(); }
 
-std::string TShareViewHost::DataFolder() const { return Main.DataFolder; }
+std::string TShareViewHost::DataFolder() const { return Main.DataFolder(); }
 
 bool TShareViewHost::MarkerJoinAllowed() const { return true; }
 
@@ -45,34 +50,34 @@ bool TShareViewHost::QuietPortSearch() const { return false; }
 
 bool TShareViewHost::BeforeBoardReceive() {
   // Kept while its drawing layers are still there to be saved with it.
-  if (!Main.KeepBoardBeforePeerReplace()) return false;
+  if (!Main.Saving().KeepBoardBeforePeerReplace()) return false;
   SelectPart(nullptr);
   RunControl().RequestStop();
   RunControl().StopRun(false, true);
-  Main.RunActive = false;
+  Main.SetRunActive(false);
   // The old board's drawings are never written into the received one.
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(true);
   return true;
 }
 
 void TShareViewHost::AfterBoardReceive() {
-  TObj* board = Main.BoardRoot.get();
+  TObj* board = Main.BoardRoot();
   if (!board) return;
-  Main.ShownBoard = board;
+  Main.SetShownBoard(board);
   if (TmExeDM) TmExeDM->AttachBoard(board);
   Main.FormResize();
   RunControl().StartRun(board);
-  Main.RunActive = RunLive();
+  Main.SetRunActive(RunLive());
   while (MessagePumpGuardCount() > 0) UnblockMessagePump();
   board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
   // The received board is the host's: nothing of it is this board's edit.
-  Main.MarkBoardSaved();
+  Main.Saving().MarkBoardSaved();
   // It holds none of the file the replaced board came from: a save asks for
   // a name, and the board is kept when another replaces it.
-  Main.DocumentPath.clear();
-  Main.BoardFromPeer = true;
-  Main.UpdateCaption();
+  Main.SetDocumentPath({});
+  Main.Saving().SetBoardFromPeer();
+  Main.Title().UpdateCaption();
 }
 
 void TShareViewHost::WriteConfigStream() {
@@ -80,7 +85,7 @@ void TShareViewHost::WriteConfigStream() {
 }
 
 void TShareViewHost::ConfigStreamReceived() {
-  TObj* board = Main.BoardRoot.get();
+  TObj* board = Main.BoardRoot();
   if (!TmExeDM || !board) return;
   TmExeDM->AttachBoard(board);
   Main.FormResize();
@@ -89,7 +94,7 @@ void TShareViewHost::ConfigStreamReceived() {
 }
 
 void TShareViewHost::WriteDrawingStream(int page) {
-  TObj* board = Main.BoardRoot.get();
+  TObj* board = Main.BoardRoot();
   if (!TmExeDM || !board || !board->GetPFile()) return;
   if (page == board->CurPage) TmExeDM->SaveCurrentDrawData();
   TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
@@ -99,7 +104,7 @@ void TShareViewHost::WriteDrawingStream(int page) {
 }
 
 void TShareViewHost::DrawingStreamReceived(int page) {
-  TObj* board = Main.BoardRoot.get();
+  TObj* board = Main.BoardRoot();
   if (!TmExeDM || !board) return;
   TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
   if (!layer) return;
@@ -127,7 +132,7 @@ void TShareViewHost::SetViewRect(const std::array<int, 4>& view) {
   if (!TmExeDM) return;
   TmExeDM->ViewRect = {view[0], view[1], view[2], view[3]};
   TmExeDM->UpdateZoomState();
-  if (TObj* board = Main.ShownBoard) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
+  if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
 }
 
@@ -135,13 +140,13 @@ int TShareViewHost::RunSpeed() const { return RunControl().GetRunSpeed(); }
 
 void TShareViewHost::SetRunSpeed(int percent) { RunControl().SetSpeed(percent, NetF ? NetF->ShareSource : nullptr); }
 
-bool TShareViewHost::PointerHeld() const { return Main.ButtonsDown != 0; }
+bool TShareViewHost::PointerHeld() const { return Main.Pointer().ButtonsDown() != 0; }
 
-int TShareViewHost::LastPointerAction() const { return std::max(Main.PressTime, Main.ReleaseTime); }
+int TShareViewHost::LastPointerAction() const { return std::max(Main.Pointer().PressTime(), Main.Pointer().ReleaseTime()); }
 
 void TShareViewHost::StatusChanged() {
   if (TmExeDM) RedrawDialogButton(*TmExeDM);
-  if (TObj* board = Main.ShownBoard) board->SetChangeFlags(board->ChangeFlags | kChangedScreen);
+  if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedScreen);
   Main.SetPending();
 }
 
@@ -162,17 +167,17 @@ enum class TPageBackdropKind : int { Camera = 3 };
 
 const TImg* TShareViewHost::Picture(bool& desktop) {
   desktop = false;
-  TObj* board = Main.ShownBoard;
+  TObj* board = Main.ShownBoard();
   if (!board) return nullptr;
   const int page = board->CurPage;
-  if (Main.IsSeeThroughPage(page)) {
+  if (Main.Backdrop().IsSeeThroughPage(page)) {
     desktop = true;
-    return Main.SeeThrough.DesktopImage.get();
+    return Main.SeeThrough().Picture().DesktopImage.get();
   }
-  if (board->GetPageBackgroundRaw(page) != static_cast<int>(TPageBackdropKind::Camera) || !Main.BoardCameraPart) return nullptr;
-  auto* camera = Main.BoardCameraPart->GetTypeData<TExeObjData>();
+  if (board->GetPageBackgroundRaw(page) != static_cast<int>(TPageBackdropKind::Camera) || !Main.Backdrop().BoardCameraPart()) return nullptr;
+  auto* camera = Main.Backdrop().BoardCameraPart()->GetTypeData<TExeObjData>();
   if (!camera) return nullptr;
   if (camera->EditPicture) return camera->EditPicture.get();
-  CameraPicture = camera->LoadImage(TRect{0, 0, Main.BoardCameraPart->Width, Main.BoardCameraPart->Height});
+  CameraPicture = camera->LoadImage(TRect{0, 0, Main.Backdrop().BoardCameraPart()->Width, Main.Backdrop().BoardCameraPart()->Height});
   return CameraPicture.get();
 }

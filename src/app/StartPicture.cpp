@@ -8,6 +8,7 @@
 #include "model/Obj.h"
 #include "model/TypeData.h"
 #include "parts/ImageAnimation.h"
+#include "storage/UnusableFile.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ std::string StartPictureMessage(const std::string& path, TStartPicture how) {
              "ﾌｧｲﾙが途中で切れているか、壊れています。\r読み込めた部分を新しいﾎﾞｰﾄﾞの背景にします。"
              "元のﾌｧｲﾙには上書きしません。";
     case TStartPicture::TooLarge:
-      return "ﾌｧｲﾙ " + path + " を開けません。\r\r画像が大きすぎます(縦横 " + std::to_string(kMaxStartPictureSide) +
-             " ﾋﾟｸｾﾙまで)。" + instead;
+      return "ﾌｧｲﾙ " + path + " を開けません。\r\r" + PictureTooLargeReason() + instead;
     case TStartPicture::TooManyPages:
       return "ﾌｧｲﾙ " + path + " を開けません。\r\r画像のｺﾏ数が多すぎます(" +
              std::to_string(kMaxStartPicturePages - 1) + " ｺﾏまで)。" + instead;

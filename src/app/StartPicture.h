@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/PictureLimit.h"
+
 class TObj;
 
 // A picture named on the command line that is no board becomes the board: an
@@ -16,7 +18,7 @@ enum class TStartPicture {
   TooManyPages,  // an animation of kMaxStartPicturePages frames or more
 };
 
-constexpr int kMaxStartPictureSide = 8192;
+constexpr int kMaxStartPictureSide = kMaxPictureSide;
 constexpr int kMaxStartPicturePages = 1000;
 
 struct TStartPictureResult {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/MainForRun.h"
+#include "app/PointerRouting.h"
 #include "board/TmExeDM.h"
 #include "script/PointerState.h"
 #include "script/RunControl.h"
@@ -29,7 +30,7 @@ ToolButtonCode LastPen() { return IsPenSlot(TmExeDM->LastPenSlot) ? TmExeDM->Las
 // The main window's record of a contact, made when missing.
 TPenContact* ContactOf(std::int64_t cursor) {
   if (!MainForRunF) return nullptr;
-  auto& contacts = MainForRunF->PenContacts;
+  auto& contacts = MainForRunF->Pointer().PenContacts();
   auto found = std::find_if(contacts.begin(), contacts.end(), [cursor](const TPenContact& c) { return c.Cursor == cursor; });
   if (found != contacts.end()) return &*found;
   contacts.push_back(TPenContact{cursor, 0, 0, false});
@@ -40,7 +41,7 @@ TPenContact* ContactOf(std::int64_t cursor) {
 // pointer state of its own (made at its first event).
 void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y) {
   if (!MainForRunF || !RunControl().IsRunStarted()) return;
-  auto& states = MainForRunF->PenStates;
+  auto& states = MainForRunF->Pointer().PenStates();
   auto found = std::find_if(states.begin(), states.end(), [cursor](const auto& s) { return s && s->PointerId == cursor; });
   TPointerState* state = nullptr;
   if (found != states.end()) {
@@ -49,8 +50,8 @@ void GestureContact(std::int64_t cursor, std::int32_t events, double x, double y
     if (!(events & kPenEventDown)) return;
     states.push_back(std::make_unique<TPointerState>());
     state = states.back().get();
-    InitPointerState(*state, cursor, MainForRunF->ShownBoard, MainForRunF->Viewport.BoardScaleX,
-                     MainForRunF->Viewport.BoardScaleY);
+    InitPointerState(*state, cursor, MainForRunF->ShownBoard(), MainForRunF->Viewport().BoardScaleX,
+                     MainForRunF->Viewport().BoardScaleY);
   }
   RunPointer().HandlePenContact(state, events, x, y);
 }
@@ -167,14 +168,14 @@ void TStylusDM::SetPressureSwitch(bool on) {
   const std::int8_t state = on ? 1 : 0;
   if (state == PressureSwitchState) return;
   PressureSwitchState = state;
-  if (!TmExeDM || !TmExeDM->PenByPressure || !MainForRunF || !MainForRunF->RunActive || !WindowPressSeen) return;
+  if (!TmExeDM || !TmExeDM->PenByPressure || !MainForRunF || !MainForRunF->RunActive() || !WindowPressSeen) return;
   if (on) {
     if (TmExeDM->CurrentTool == ToolButtonCode::Eraser) TmExeDM->SelectTool(LastPen());
   } else if (IsPenSlot(TmExeDM->CurrentTool)) {
     TmExeDM->LastPenSlot = TmExeDM->CurrentTool;
     TmExeDM->SelectTool(ToolButtonCode::Eraser);
   }
-  MainForRunF->RefreshPointerAt(MainForRunF->LastPoint.x, MainForRunF->LastPoint.y);
+  MainForRunF->Pointer().RefreshPointerAt(MainForRunF->Pointer().LastPoint().x, MainForRunF->Pointer().LastPoint().y);
 }
 
 void TStylusDM::SetPenEnd(std::int32_t end) {
@@ -187,7 +188,7 @@ void TStylusDM::SetPenEnd(std::int32_t end) {
   } else if (end == kPenEndEraser) {
     TmExeDM->SelectTool(ToolButtonCode::Eraser);
   }
-  if (MainForRunF) MainForRunF->RefreshPointerAt(MainForRunF->LastPoint.x, MainForRunF->LastPoint.y);
+  if (MainForRunF) MainForRunF->Pointer().RefreshPointerAt(MainForRunF->Pointer().LastPoint().x, MainForRunF->Pointer().LastPoint().y);
 }
 
 // ---- Two contacts ----
@@ -214,7 +215,7 @@ void TStylusDM::StartTwoContact(const TStylusPacket& packet) {
 }
 
 void TStylusDM::CancelPenPress() {
-  if (MainForRunF) MainForRunF->CancelStaleLeftPress();
+  if (MainForRunF) MainForRunF->Pointer().CancelStaleLeftPress();
   PenDown = false;
 }
 
@@ -222,10 +223,10 @@ void TStylusDM::EndTwoContact(bool finish) {
   if (MainForRunF) {
     // A gesture cut short settles its part and the view where they are.
     if (finish)
-      for (auto& state : MainForRunF->PenStates)
+      for (auto& state : MainForRunF->Pointer().PenStates())
         if (state && state->Pressed) RunPointer().EndPenContact(state.get());
-    MainForRunF->PenStates.clear();
-    MainForRunF->PenContacts.clear();
+    MainForRunF->Pointer().PenStates().clear();
+    MainForRunF->Pointer().PenContacts().clear();
   }
   InputSource = kSourceUndecided;
 }
@@ -248,15 +249,15 @@ TPenSample TStylusDM::SampleOf(const TStylusPacket& packet) const {
 }
 
 void TStylusDM::SendDown(const TPenSample& sample) {
-  if (MainForRunF) MainForRunF->FormMouseDown(TPointerSender::Contact, TMouseButton::Left, MainForRunF->SavedShift, sample);
+  if (MainForRunF) MainForRunF->Pointer().FormMouseDown(TPointerSender::Contact, TMouseButton::Left, MainForRunF->Pointer().SavedShift(), sample);
 }
 
 void TStylusDM::SendMove(TPointerSender sender, const TPenSample& sample) {
-  if (MainForRunF) MainForRunF->FormMouseMove(sender, MainForRunF->SavedShift, sample);
+  if (MainForRunF) MainForRunF->Pointer().FormMouseMove(sender, MainForRunF->Pointer().SavedShift(), sample);
 }
 
 void TStylusDM::SendUp(const TPenSample& sample) {
-  if (MainForRunF) MainForRunF->FormMouseUp(TPointerSender::Contact, TMouseButton::Left, MainForRunF->SavedShift, sample);
+  if (MainForRunF) MainForRunF->Pointer().FormMouseUp(TPointerSender::Contact, TMouseButton::Left, MainForRunF->Pointer().SavedShift(), sample);
 }
 
 namespace {
@@ -304,7 +305,7 @@ void TStylusDM::StylusUp(const TStylusPacket& given) {
   if (contact) contact->Down = false;
   if (InputSource == kSourceGesture) {
     GestureContact(packet.Cursor, kPenEventUp, packet.X, packet.Y);
-    const auto& contacts = MainForRunF ? MainForRunF->PenContacts : std::vector<TPenContact>{};
+    const auto& contacts = MainForRunF ? MainForRunF->Pointer().PenContacts() : std::vector<TPenContact>{};
     if (std::none_of(contacts.begin(), contacts.end(), [](const TPenContact& c) { return c.Down; })) EndTwoContact(false);
     return;
   }
@@ -390,7 +391,7 @@ bool TStylusDM::NoticeMouseUp(std::int32_t x, std::int32_t y, TMouseButton butto
 }
 
 void TStylusDM::SettleAfterRelease() {
-  if (InputSource == kSourceDisabled && UseStylus() && MainForRunF && MainForRunF->ButtonsDown == 0)
+  if (InputSource == kSourceDisabled && UseStylus() && MainForRunF && MainForRunF->Pointer().ButtonsDown() == 0)
     InputSource = kSourceUndecided;
 }
 
@@ -402,10 +403,4 @@ void TStylusDM::NoticeMouseEnter() {
 void TStylusDM::NoticeMouseLeave() {
   PenPositionX = PenPositionY = 0;
   PenDown = false;
-}
-
-void TMainForRunF::EnsureStylusModule() {
-  if (StylusModule) return;
-  StylusModule = std::make_unique<TStylusDM>();
-  StylusModule->EnableRealTimeStylus(true);
 }

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "app/ListBoard.h"
 #include "app/MainForRun.h"
 #include "core/Clock.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "core/Messages.h"
 #include "documents/JpegPicture.h"
 #include "documents/ListFiles.h"
 #include "model/Obj.h"
@@ -59,7 +62,8 @@ int FindCachePage(const TObj& cache, const std::string& key) {
 // which the pass keeps from one tile to the next: the decoder writes every
 // pixel, and a fresh buffer of a screen's size for each tile would cost more
 // to map in and clear than the decoding itself.
-bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>& picture) {
+bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>& picture,
+                      const std::function<void()>& progress) {
   std::vector<std::uint8_t> bytes;
   if (!ReadJpegPicture(path, bytes, kMaxPictureBytes)) return false;
   const TJpegTarget target = [&picture](std::int32_t width, std::int32_t height) -> std::uint32_t* {
@@ -68,7 +72,8 @@ bool DrawBoardPicture(const std::string& path, TImg& work, std::unique_ptr<TImg>
     return picture->HasPixels() ? picture->Pixels : nullptr;
   };
   TJpegInfo info;
-  if (!DecodeJpegInto(bytes.data(), bytes.size(), target, info) || !picture || !picture->HasPixels()) return false;
+  if (!DecodeJpegInto(bytes.data(), bytes.size(), target, info, progress) || !picture || !picture->HasPixels())
+    return false;
   const std::array<double, 6> transform = {static_cast<double>(picture->Width) / kPictureW, 0, 0,
                                            0, static_cast<double>(picture->Height) / kPictureH, 0};
   picture->DrawTransformedTo(work, {0, 0, kPictureW, kPictureH}, transform, 255, 0, 0);
@@ -85,10 +90,10 @@ long PageNumber(const std::string& text) {
 
 }  // namespace
 
-void TMainForRunF::UpdateThumbnailCache() {
+void TListBoard::UpdateThumbnailCache() {
   const int start = MillisecondsOfDay();
-  TObj* root = BoardRoot.get();
-  if (!ListBoardMode || !root) return;
+  TObj* root = Main.BoardRoot();
+  if (!Main.ListBoardMode() || !root) return;
   const int n = root->CurPage;
   BuildListPage(n);
   const TStateList* states = root->StatesOf(n);
@@ -115,44 +120,51 @@ void TMainForRunF::UpdateThumbnailCache() {
       FillImageRect(*work, {5, 5, kTileW, kTileH}, 0xFF444444);
     }
     const std::string key = tile->Text;
-    if (!ThumbnailCache) ThumbnailCache = OpenCache(DataFolder);
+    if (!Cache) Cache = OpenCache(Main.DataFolder());
     bool shown = false;
-    if (ThumbnailCache) {
-      if (const int page = FindCachePage(*ThumbnailCache, key); page >= 0) {
+    if (Cache) {
+      if (const int page = FindCachePage(*Cache, key); page >= 0) {
         work->Bounds = {-127, -97, 128, 98};
-        ThumbnailCache->Draw(nullptr, *work, page, 1, 1);
+        Cache->Draw(nullptr, *work, page, 1, 1);
         work->Bounds = {0, 0, kTileW, kTileH};
         shown = true;
       }
     }
     if (!shown) {
+      // The window answers while the picture decodes (sound and the window go
+      // on); what it did meanwhile (the list reloaded, the board gone) ends
+      // the pass.
+      const TObjRef held = tile;
+      const bool drawn = DrawBoardPicture(EntryPath(key), *work, picture, [] { PumpDuringBusyLoop(); });
+      const TStateList* after = self ? root->StatesOf(n) : nullptr;
+      if (!held || !after || after->size() != count || (*after)[i]->Child != tile || !Main.ListBoardMode()) break;
       // A file that cannot be read keeps its tile waiting; it costs no time
       // of the slice.
-      if (!DrawBoardPicture(EntryPath(key), *work, picture)) continue;
-      if (ThumbnailCache) {
+      if (!drawn) continue;
+      if (Cache) {
         int slot = -1;
-        for (int page = 0; page < ThumbnailCache->PageCount() && slot < 0; ++page)
-          if (ThumbnailCache->GetPageName(page).empty()) slot = page;
+        for (int page = 0; page < Cache->PageCount() && slot < 0; ++page)
+          if (Cache->GetPageName(page).empty()) slot = page;
         if (slot < 0) {
-          slot = ThumbnailCache->PageCount();
-          ThumbnailCache->InsertPage(slot, "", -1);
+          slot = Cache->PageCount();
+          Cache->InsertPage(slot, "", -1);
         }
-        ThumbnailCache->SetPageName(slot, key);
-        if (auto* frames = ThumbnailCache->GetTypeData<TImageObjData>()) {
+        Cache->SetPageName(slot, key);
+        if (auto* frames = Cache->GetTypeData<TImageObjData>()) {
           TImg copy(*work);
           frames->SetFrameImage(slot, &copy, nullptr);
         }
       }
     }
     if (auto* data = tile->GetTypeData<TExeObjData>()) data->SetImage(work.get());
-    state.ScaleX = 1.0;
+    (*root->StatesOf(n))[i]->ScaleX = 1.0;
     TObjRef finished = tile;
     tile->SetAlpha(255);
     if (finished) tile->SetScaleX(1.0);
     if (finished) tile->SetScaleY(1.0);
     if (finished) tile->SetChangeFlags(tile->ChangeFlags | kChangedAll);
     if (MillisecondsSince(start) >= kSliceMs) {
-      SetPending();
+      Main.SetPending();
       ++i;
       break;
     }

@@ -1,9 +1,12 @@
+#include "app/WindowTitle.h"
+
 #include <strings.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "app/LinkedEditing.h"
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
 #include "board/TmExeDM.h"
@@ -57,43 +60,46 @@ std::string PageIndicator(const TObj& part) {
 
 }  // namespace
 
-void TMainForRunF::UpdateCaption() {
-  TObj* root = BoardRoot.get();
+void TWindowTitle::UpdateCaption() {
+  TObj* root = Main.BoardRoot();
+  const std::string& document = Main.DocumentPath();
+  const std::string& editLink = Main.LinkedEditing().Key();
+  const int volume = Main.Volume(), speed = Main.Speed();
   if (!root) return;
   TObj* selected = SelectedPart();
   const TObj* subject = selected ? selected : root;
   if (subject->Pages.empty()) return;
 
-  std::string name = WithoutExtension(WithoutExtension(FileNameOf(DocumentPath), ".jpeg"), ".exe");
+  std::string name = WithoutExtension(WithoutExtension(FileNameOf(document), ".jpeg"), ".exe");
   name = Trim(name);
   if (name.empty()) name = "新規作成";
-  if (!EditLinkKey.empty()) name = EditLinkKey;
+  if (!editLink.empty()) name = editLink;
   const std::string title = name + " - " + "タルモラ";
   if (title != ApplicationTitle) ApplicationTitle = title;
 
-  std::string caption = WithoutExtension(FileNameOf(DocumentPath), ".jpeg");
+  std::string caption = WithoutExtension(FileNameOf(document), ".jpeg");
   if (const TPFile* file = root->GetPFile()) {
     if (file->OpenedReadOnly)
       caption = "保存ﾌｧｲﾙ名なし";
     else if (caption.empty())
       caption = "ﾌｧｲﾙ名なし";
   }
-  if (!EditLinkKey.empty()) caption = "編集中(上書きで更新) " + EditLinkKey;
+  if (!editLink.empty()) caption = "編集中(上書きで更新) " + editLink;
   caption += PageIndicator(*root);
   if (selected) caption += selected->GetPathBelowRoot() + FractionalIndicator(*selected);
 
-  if (Volume != -1) {
-    if (Volume != 100) caption += "音量Ctrl↓[" + std::to_string(Volume) + "%] ";
+  if (volume != -1) {
+    if (volume != 100) caption += "音量Ctrl↓[" + std::to_string(volume) + "%] ";
     if (RunControl().IsRunPaused())
       caption += "[Pause] ";
-    else if (Speed != -1 && Speed != 100)
-      caption += "速度Ctrl←[" + std::to_string(Speed) + "%] ";
-    if (EditorMode && TmExeDM && TmExeDM->FrontImage && TmExeDM->ViewRect != TmExeDM->FrontImage->Bounds &&
+    else if (speed != -1 && speed != 100)
+      caption += "速度Ctrl←[" + std::to_string(speed) + "%] ";
+    if (Main.EditorMode() && TmExeDM && TmExeDM->FrontImage && TmExeDM->ViewRect != TmExeDM->FrontImage->Bounds &&
         TmExeDM->ViewRect.Width() > 0)
       caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
   }
-  Caption = ListBoardMode ? "一覧 - " + caption : caption;
+  Caption = Main.ListBoardMode() ? "一覧 - " + caption : caption;
   // While the screen is recorded the title says so.
   if (!RecordingTitle().empty()) ApplicationTitle = Caption = RecordingTitle();
-  if (View) View->SetCaption(Caption);
+  if (Main.View()) Main.View()->SetCaption(Caption);
 }

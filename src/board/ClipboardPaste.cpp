@@ -14,6 +14,7 @@
 #include "board/CopyMarker.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
+#include "core/Messages.h"
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -23,6 +24,7 @@
 #include "parts/WMFObjData.h"
 #include "platform/Desktop.h"
 #include "platform/UriList.h"
+#include "storage/UnusableFile.h"
 
 namespace {
 
@@ -125,13 +127,35 @@ std::unique_ptr<TObj> LooseImagePart(TImg& picture) {
 
 namespace {
 
+// Why a picture offered cannot be pasted, as a file of it named on the
+// command line is refused; empty for one that can.
+std::string RefusalOf(TClipboardPicture why) {
+  const char* lead = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を貼り付けられません。\r\r";
+  switch (why) {
+    case TClipboardPicture::Unreadable: return lead + UnusableFileReason(TUnusableFile::NotABoard);
+    case TClipboardPicture::TooLarge: return lead + PictureTooLargeReason();
+    case TClipboardPicture::Read:
+    case TClipboardPicture::None: break;
+  }
+  return {};
+}
+
 // Our own copy comes back as its part; else the picture becomes one. Nothing
-// when the clipboard holds neither a picture nor a marker.
+// when the clipboard holds neither a picture nor a marker; a picture that
+// cannot be used is refused with its reason.
 bool PastePicture(const TOffer& offer, TClipboardHost& host, TPasted& pasted) {
   TImg picture(1, 1);
-  const bool hasPicture = offer.Has(kClipboardImageType) && offer.Desktop().ReadClipboardImage(picture) &&
-                          picture.HasPixels() && picture.Width > 0 && picture.Height > 0;
-  if (!hasPicture && !offer.Has(kCopyMarkerType)) return false;
+  const TClipboardPicture read =
+      offer.Has(kClipboardImageType) ? offer.Desktop().ReadClipboardImage(picture) : TClipboardPicture::None;
+  const bool hasPicture =
+      read == TClipboardPicture::Read && picture.HasPixels() && picture.Width > 0 && picture.Height > 0;
+  if (!hasPicture && !offer.Has(kCopyMarkerType)) {
+    if (const std::string refusal = RefusalOf(read); !refusal.empty()) {
+      ShowErrorMessage(refusal);
+      return true;
+    }
+    return false;
+  }
   if (const auto instance = MarkedInstance(offer, hasPicture ? &picture : nullptr)) {
     if (TObj* object = host.PullObjectFromWindow(*instance)) {
       if (host.IsClipObject(object))

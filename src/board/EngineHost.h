@@ -139,6 +139,8 @@ class TWindowSettings {
   // The configuration's switches reach the window: statement errors shown
   // or not, paging by the Space key, the hint level.
   virtual void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, int hintMode) = 0;
+  // The font height of the hint, part information and message windows.
+  virtual void SetEditorFontSize(int size) = 0;
 };
 
 // What the menu, the keys, typing and the quick buttons ask the window to do.

@@ -18,6 +18,8 @@ bool TJournalBoardHost::PageLayer(int page, TDrawLayerView& layer) {
   return true;
 }
 
+bool TJournalBoardHost::HoldsLayersOf(const TObj& board) const { return Engine.BoardPart == &board; }
+
 const std::uint8_t* TJournalBoardHost::LayerBeforeChange(int page, std::int32_t width, std::int32_t height) {
   if (!Engine.BoardPart || page != Engine.BoardPart->CurPage || !(Engine.SnapshotValid & 1) ||
       Engine.DrawSnapshot.empty() || Engine.SnapshotWidth != width || Engine.SnapshotHeight != height)

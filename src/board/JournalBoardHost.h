@@ -13,6 +13,7 @@ class TJournalBoardHost : public TJournalHost {
 
   std::int64_t StepCount() const override;
   bool PageLayer(int page, TDrawLayerView& layer) override;
+  bool HoldsLayersOf(const TObj& board) const override;
   const std::uint8_t* LayerBeforeChange(int page, std::int32_t width, std::int32_t height) override;
   TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override;
   void LayerRestored(int page, const TRect& layerRect) override;

@@ -59,6 +59,7 @@ class TNoWindowHost : public TEngineHost {
   int HintLevel() const override { return 0; }
   void SetHintLevel(int) override {}
   void TakeBoardSwitches(bool, bool, bool, int) override {}
+  void SetEditorFontSize(int) override {}
 
   void ShowHelp() override {}
   void FullScreenMItemClick() override {}

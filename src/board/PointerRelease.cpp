@@ -24,10 +24,19 @@ void Post(TCommandCode code, TCommandValue data = nullptr, TCommandValue argumen
 }  // namespace
 
 ToolButtonCode TTmExeDM::ToolButtonAt(double x, double y) const {
-  // The selected part lies over the bar where it covers it.
-  if (!ToolButtonsVisible || IsOnSelectedPart(x, y, 0)) return ToolButtonCode::None;
-  auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  if (!ToolButtonsVisible) return ToolButtonCode::None;
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
+  // The selected part lies over the bar where it covers it, unless it covers
+  // every button (a picture over the whole page): the bar would be out of
+  // reach, the page buttons with it.
+  if (IsOnSelectedPart(x, y, 0)) {
+    for (int i = 0; i < count; ++i) {
+      const TRect& r = ButtonRects[static_cast<std::size_t>(i)];
+      if (!r.IsEmpty() && !IsOnSelectedPart((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0, 0))
+        return ToolButtonCode::None;
+    }
+  }
+  auto inside = [x, y](const TRect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
   for (int i = 0; i < count; ++i)
     if (inside(ButtonRects[static_cast<std::size_t>(i)]) || inside(ButtonRectsAlt[static_cast<std::size_t>(i)]))
       return SlotCode(i);

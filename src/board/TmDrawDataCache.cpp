@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "core/DecodedImage.h"
 #include "model/Obj.h"
 #include "storage/DrawData.h"
 #include "storage/VFile.h"
@@ -39,11 +38,6 @@ TPairBlend BlendPair(std::uint8_t left, std::uint8_t right, std::int64_t u) {
 }
 
 }  // namespace
-
-bool IsDrawPlaneSize(std::int64_t width, std::int64_t height) {
-  return width > 0 && height > 0 && width <= kMaxDrawLayerSide && height <= kMaxDrawLayerSide &&
-         width * height <= kMaxDecodedPixels;
-}
 
 TZeroedBuffer TTmDrawDataCache::NewBlock(std::int32_t width, std::int32_t height) {
   if (!IsDrawPlaneSize(width, height)) return {};

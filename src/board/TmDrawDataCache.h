@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "core/ZeroedBuffer.h"
+#include "storage/DrawData.h"
 
 class TObj;
 class TVFile;
-
-// Whether a drawing plane of that size may exist: both sides 1..20000 and no
-// more pixels than a stored layer may hold, so that every plane the engine
-// makes can be written and read back.
-bool IsDrawPlaneSize(std::int64_t width, std::int64_t height);
 
 // The front drawing layer of one page of a board, as the engine caches it.
 //

@@ -81,19 +81,22 @@ void TTmExeDM::AttachBoard(TObj* board) {
 void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
   if (!part || part != BoardPart || !FrontImage) return;
 
-  // A part carried onto the page left and not touched there goes again.
+  // A part carried onto the page left and not touched there goes again. A
+  // carry lasts one turn: afterwards the part stands where it stands, and a
+  // later turn never takes it from a page of its own. Nor does a take-back
+  // ever remove a part from its last page, which would delete it.
   TObjRef takeBack;
   if (TObj* carried = CarriedPart.Get(); carried && carried->Parent == BoardPart)
-    if (const TObjPageState* state = carried->GetPageState(pageLeft); state && SameState(*state, CarriedState))
+    if (const TObjPageState* state = carried->GetPageState(pageLeft);
+        state && SameState(*state, CarriedState) && carried->IsOnOtherPage(pageLeft))
       takeBack = carried;
+  CarriedPart = TObjRef();
 
   TObj* top = SelectedPart();
   while (top && top->Parent != BoardPart) top = top->Parent;
   const int page = BoardPart->CurPage;
   if (top && page >= 0 && page < BoardPart->PageCount()) {
-    if (top->GetPageState(page)) {
-      CarriedPart = TObjRef();
-    } else {
+    if (!top->GetPageState(page)) {
       if (CommToBLinkF) CommToBLinkF->BeforeParentChildChange(top, nullptr);
       std::unique_ptr<TStateList>& states = BoardPart->Pages[page].States;
       if (!states) states = std::make_unique<TStateList>();
@@ -104,7 +107,8 @@ void TTmExeDM::CarrySelectedPartToPage(TObj* part, int pageLeft) {
       if (CommToBLinkF) CommToBLinkF->AfterParentChildChange(top, nullptr);
     }
   }
-  if (takeBack && takeBack->GetPageState(pageLeft)) takeBack->DeleteFromPage(pageLeft, nullptr);
+  if (takeBack && takeBack->GetPageState(pageLeft) && takeBack->IsOnOtherPage(pageLeft))
+    takeBack->DeleteFromPage(pageLeft, nullptr);
 
   InvalidateSnapshot();
   std::vector<std::uint8_t> before;

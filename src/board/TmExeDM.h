@@ -735,7 +735,8 @@ class TTmExeDM : public BoardConfig {
   std::uint8_t DrawingChanged = 0;
   // A changed drawing was written into the board since it was attached.
   std::uint8_t DrawingWritten = 0;
-  // The part last carried to a new page, with its page state at that moment.
+  // The part the last page turn carried to its new page, with its page state
+  // at that moment; the next turn takes it back when it was not touched.
   TObjRef CarriedPart;
   TObjPageState CarriedState;
   // The settings dialog changed a setting since the configuration was loaded.

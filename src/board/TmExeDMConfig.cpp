@@ -11,6 +11,7 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "platform/SafeFile.h"
+#include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
 #include "storage/FileM.h"
 #include "storage/PFile.h"
@@ -96,8 +97,18 @@ class TSettingsStream {
 
 std::string TTmExeDM::StandardSettingsPath(int kind) {
   const std::string data = WindowSettings().DataFolder();
-  std::string folder = data + "/設定";
-  if (!FileExists(folder)) folder = data;
+  std::string folder;
+  if (!data.empty()) {
+    folder = data + "/設定";
+    if (!FileExists(folder)) folder = data;
+  } else {
+    // An engine without its window knows no data folder: the standard files
+    // go beside the program's own settings, never to the filesystem's root.
+    const std::string own = SettingsFilePath();
+    const std::size_t slash = own.rfind('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    folder = own.substr(0, slash);
+  }
   return folder + "/" + kStandardSettingsNames[kind < 0 || kind > 2 ? 0 : kind];
 }
 

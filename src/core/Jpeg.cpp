@@ -132,7 +132,11 @@ bool RunEncode(TEncodeJob& job, const uint32_t* pixels, int32_t width, int32_t h
 struct TDecodeJob {
   jpeg_decompress_struct Info;
   TJpegError Error;
+  const std::function<void()>* Progress = nullptr;
 };
+
+// Rows decoded between two calls of a decode's progress handler.
+constexpr JDIMENSION kProgressRows = 16;
 
 constexpr int kExifOrientationTag = 0x0112;
 constexpr int kTiffShort = 3;
@@ -237,6 +241,14 @@ bool RunDecode(TDecodeJob& job, const uint8_t* data, size_t size, const TJpegTar
     JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
     jpeg_read_scanlines(&info, &row, 1);
     if (inks) CmykToBgra(row, info.output_width, info.saw_Adobe_marker);
+    if (job.Progress && info.output_scanline % kProgressRows == 0) {
+      try {
+        (*job.Progress)();
+      } catch (...) {
+        jpeg_destroy_decompress(&info);
+        throw;
+      }
+    }
   }
   jpeg_finish_decompress(&info);
   // Corrupt or missing data are warnings to the library, which goes on with
@@ -276,10 +288,12 @@ bool EncodeJpeg(const uint32_t* pixels, int32_t width, int32_t height, int32_t s
   return ok;
 }
 
-bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info) {
+bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info,
+                    const std::function<void()>& progress) {
   info = TJpegInfo{};
   if (!data || size < 4) return false;
   TDecodeJob job{};
+  if (progress) job.Progress = &progress;
   return RunDecode(job, data, size, target, info);
 }
 

@@ -38,5 +38,8 @@ struct TJpegInfo {
 // Hands out the buffer of width x height pixels the picture is decoded into,
 // or null to refuse it.
 using TJpegTarget = std::function<uint32_t*(int32_t width, int32_t height)>;
-// As DecodeJpeg, straight into the caller's buffer.
-bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info);
+// As DecodeJpeg, straight into the caller's buffer. progress, when given, is
+// called every few rows, between the library's calls: it may let the
+// program's events run while a large picture decodes.
+bool DecodeJpegInto(const uint8_t* data, size_t size, const TJpegTarget& target, TJpegInfo& info,
+                    const std::function<void()>& progress = {});

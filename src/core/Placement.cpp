@@ -99,6 +99,14 @@ TDesktopPoint FreeAreaPosition(const TDesktopRect& work, TDesktopPoint cursor, i
   return {x, y};
 }
 
+TDesktopRect FrameInsideWorkArea(const TDesktopRect& frame, int minWidth, int minHeight, const TDesktopRect& work) {
+  const int width = std::min(frame.Width(), std::max(work.Width(), minWidth));
+  const int height = std::min(frame.Height(), std::max(work.Height(), minHeight));
+  const int left = std::max(std::min(frame.left, work.right - width), work.left);
+  const int top = std::max(std::min(frame.top, work.bottom - height), work.top);
+  return {left, top, left + width, top + height};
+}
+
 void ConstrainWindowPosChanging(TWindowPosChange& change, const TWindowPosContext& context) {
   change.width = std::min(std::max(change.width, context.minWidth), context.workWidth);
   change.height = std::min(std::max(change.height, context.minHeight), context.workHeight);

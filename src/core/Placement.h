@@ -11,6 +11,11 @@
 TDesktopPoint FreeAreaPosition(const TDesktopRect& work, TDesktopPoint cursor, int width, int height,
                                const std::vector<TDesktopRect>& topmost, int dx = 0, int dy = 0);
 
+// A window's frame moved, and cut where it is larger, so that it lies inside
+// the work area; a frame that cannot be cut below its minimum size keeps its
+// top-left corner (its title bar) inside.
+TDesktopRect FrameInsideWorkArea(const TDesktopRect& frame, int minWidth, int minHeight, const TDesktopRect& work);
+
 // A proposed move or resize of one of our stay-on-top dialogs.
 struct TWindowPosChange {
   int width = 0;

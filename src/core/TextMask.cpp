@@ -14,6 +14,15 @@ constexpr const char* kMaskFont = "ＭＳ ゴシック";
 }  // namespace
 
 std::unique_ptr<TImg> RenderTextAlphaMask(const std::string& text, int height) {
+  if (height < 0) {
+    constexpr int kBlock = 50;
+    auto block = std::make_unique<TImg>(kBlock, kBlock);
+    if (block->HasPixels()) {
+      std::fill_n(block->Pixels, kBlock * kBlock / 2, 0xFF808080u);
+      std::fill_n(block->Pixels + kBlock * kBlock / 2, kBlock * kBlock / 2, 0xFFFFFF00u);
+    }
+    return block;
+  }
   const std::string shown = text.empty() ? " " : text;
   const TGlyphRenderer measure(kMaskFont, std::max(height, 1));
   const int w = std::max(1, measure.TextWidth(shown));

@@ -93,6 +93,41 @@ std::vector<std::string> CollectListEntries(const std::string& folder, const std
   return entries;
 }
 
+bool IsDayFolderName(const std::string& name) {
+  // yyyy年mm月dd日(w): digits, the three marks, one weekday in brackets.
+  static const std::string kYear = "年", kMonth = "月", kDay = "日";
+  std::size_t at = 0;
+  const auto digits = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, ++at)
+      if (at >= name.size() || name[at] < '0' || name[at] > '9') return false;
+    return true;
+  };
+  const auto mark = [&](const std::string& text) {
+    if (name.compare(at, text.size(), text) != 0) return false;
+    at += text.size();
+    return true;
+  };
+  if (!digits(4) || !mark(kYear) || !digits(2) || !mark(kMonth) || !digits(2) || !mark(kDay) || !mark("(")) return false;
+  for (const char* weekday : kWeekdays)
+    if (name.compare(at, std::string::npos, std::string(weekday) + ")") == 0) return true;
+  return false;
+}
+
+std::vector<std::string> CollectBoardEntries(const std::string& dataFolder, const std::string& saveFolder) {
+  std::vector<std::string> entries = CollectListEntries(dataFolder, ".jpeg");
+  std::error_code error;
+  if (saveFolder.empty() || !fs::is_directory(saveFolder, error)) return entries;
+  for (fs::directory_iterator it(saveFolder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (!IsDayFolderName(name) || !it->is_directory(kind)) continue;
+    std::vector<std::string> day = CollectListEntries(saveFolder + "/" + name, ".jpeg");
+    entries.insert(entries.end(), std::make_move_iterator(day.begin()), std::make_move_iterator(day.end()));
+  }
+  std::stable_sort(entries.begin(), entries.end(), LessIgnoringCase);
+  return entries;
+}
+
 std::string ListSettingsFile(const std::string& startSettings, const std::string& dataFolder) {
   if (Exists(startSettings)) return startSettings;
   return dataFolder + "/設定/" + kStandardSettings;

@@ -19,6 +19,12 @@ std::string MakeListEntry(const std::string& path, const std::tm& modified, std:
 // ".tms" or ".jpeg" (letter case ignored). For ".tms" the standard settings
 // file is left out and the two pinned settings files sort after every date.
 std::vector<std::string> CollectListEntries(const std::string& folder, const std::string& ext);
+// The boards the list shows: the JPEG boards of the data folder and of the
+// folders of the day ("2026年03月05日(木)") in the save folder, where boards
+// closed without a name are kept; sorted as above.
+std::vector<std::string> CollectBoardEntries(const std::string& dataFolder, const std::string& saveFolder);
+// Whether name is that of a folder of the day.
+bool IsDayFolderName(const std::string& name);
 
 // The settings file the list starts from and the folder its siblings are
 // listed from.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/PlainFileName.h"
+
 namespace {
 
 // Where the file name begins: after the last separator of either kind.
@@ -31,7 +33,7 @@ std::string DefaultSaveName(const std::string& rootName, const std::tm& when) {
   char stamp[48];
   std::snprintf(stamp, sizeof stamp, " %02d%02d_%02d%02d%02d", (when.tm_mon + 1) % 100, when.tm_mday % 100,
                 when.tm_hour % 100, when.tm_min % 100, when.tm_sec % 100);
-  return rootName + stamp;
+  return PlainFileName(rootName) + stamp;
 }
 
 std::string FilterDefaultExtension(const std::string& filter, int filterIndex) {

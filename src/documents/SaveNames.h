@@ -6,8 +6,8 @@
 // The names a save proposes and forces, and the save dialog's default
 // extension as its file type follows the user's choice.
 
-// The board's root name followed by " mmdd_hhmmss" of the local time, with
-// no extension.
+// The board's root name as a plain file name (PlainFileName) followed by
+// " mmdd_hhmmss" of the local time, with no extension.
 std::string DefaultSaveName(const std::string& rootName, const std::tm& when);
 
 // The default extension of the filter entry index (from 1) of a dialog

@@ -194,11 +194,14 @@ void TCommToBLinkF::NotifyChange(TObj* part, TChangeCode code, TObj* source, con
 }
 
 void TCommToBLinkF::NotifyTextChange(TObj* part, TChangeCode code, const std::string&, TObj* source, int page,
-                                     const std::string&) {
+                                     const std::string& before) {
   ClearRecordButtonLink(part);
   CountEdit(source);
   ShareLocalChange(*this, part, source);
   if (TRecObjData* share = ShareJournalFor(*this, part, source)) share->CaptureForShare(part, code, page);
+  if (code == TChangeCode::SendResize) {
+    if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoPartBox(part, before, JournalHost().StepCount());
+  }
   // The stacking order is no structural change.
   if (code != TChangeCode::PosZToNet) TakeSplitOnChange(source);
 }

@@ -48,13 +48,20 @@ bool BuildDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, const st
   return true;
 }
 
-bool DrawingDiffFits(const TRecArrayData& diff, std::int32_t width, std::int32_t height) {
+bool DrawingDiffSize(const TRecArrayData& diff, std::int32_t& width, std::int32_t& height) {
+  width = height = 0;
   if (diff.Kind != TRecArrayKind::DrawingDiff || diff.Ints.size() < 2 || diff.Ints.size() % 2 != 0) return false;
   if (diff.Ints[0] != 0 || (diff.Ints[1] != kHeaderBytes && diff.Ints[1] != kLongHeaderBytes)) return false;
+  if (diff.Data.size() < static_cast<std::size_t>(diff.Ints[1])) return false;
+  width = GetLe16(diff.Data.data());
+  height = GetLe16(diff.Data.data() + 2);
+  return true;
+}
+
+bool DrawingDiffFits(const TRecArrayData& diff, std::int32_t width, std::int32_t height) {
+  std::int32_t w = 0, h = 0;
+  if (!DrawingDiffSize(diff, w, h) || w < 1 || h < 1 || w != width || h != height) return false;
   const std::size_t header = static_cast<std::size_t>(diff.Ints[1]);
-  if (diff.Data.size() < header) return false;
-  const std::int32_t w = GetLe16(diff.Data.data()), h = GetLe16(diff.Data.data() + 2);
-  if (w < 1 || h < 1 || w != width || h != height) return false;
   const std::int64_t plane = static_cast<std::int64_t>(w) * h;
   std::uint64_t bytes = header;
   for (std::size_t i = 2; i < diff.Ints.size(); i += 2) {

@@ -18,6 +18,10 @@
 bool BuildDrawingDiff(TRecArrayData& diff, const TDrawLayerView& layer, const std::uint8_t* source,
                       const TRect& region);
 
+// The layer size the diff's header gives; false (sizes 0) when it is no
+// drawing diff.
+bool DrawingDiffSize(const TRecArrayData& diff, std::int32_t& width, std::int32_t& height);
+
 // The diff's runs fit its header's size and its data, and that size is the
 // layer's: width and height at least 1, every run inside width x height.
 bool DrawingDiffFits(const TRecArrayData& diff, std::int32_t width, std::int32_t height);

@@ -27,6 +27,10 @@ class TJournalHost {
   virtual std::int64_t StepCount() const = 0;
   // The drawing layer of a page of the shown board; false when it has none.
   virtual bool PageLayer(int page, TDrawLayerView& layer) = 0;
+  // Whether PageLayer gives the board's pages. Any other board (a board
+  // record being exported, an export's copy of the board) keeps its drawing
+  // in its own streams.
+  virtual bool HoldsLayersOf(const TObj& board) const = 0;
   // The copy of the page's layer from before the change being reported, of
   // width x height; none when there is none of that size (the engine keeps
   // one for the shown page only).

@@ -15,6 +15,7 @@ class TNoBoardJournal : public TJournalHost {
  public:
   std::int64_t StepCount() const override { return 0; }
   bool PageLayer(int page, TDrawLayerView& layer) override { return false; }
+  bool HoldsLayersOf(const TObj& board) const override { return false; }
   const std::uint8_t* LayerBeforeChange(int page, std::int32_t width, std::int32_t height) override { return nullptr; }
   TRect ViewRectToLayer(const TRect* rect, const TDrawLayerView& layer) override {
     return {0, 0, layer.Width, layer.Height};

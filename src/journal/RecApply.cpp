@@ -9,14 +9,17 @@
 #include <cstring>
 
 #include "core/TextRules.h"
+#include "journal/BoardPageLayer.h"
 #include "journal/CommToBLink.h"
 #include "journal/DrawingDiff.h"
 #include "journal/JournalHost.h"
+#include "journal/PartBox.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
 #include "model/PartTreeHosts.h"
+#include "model/BoxText.h"
 #include "model/ProgramFormat.h"
 #include "model/RunState.h"
 #include "model/ValData.h"
@@ -158,7 +161,7 @@ void TRecObjData::ApplyStep(bool usePageIds) {
       if (page == kNoPageIndex || !parent || parent->CurPage == page) ApplyAttribute(part, code, value, -1);
     } else if (code == CodeNumber(C::DrawingDiff)) {
       if (KindOfWord(value) == TValueKind::Bulk) EnsureBulkLoaded(IndexOfWord(value));
-      if (TRecArrayData* diff = BulkOf(value)) ApplyDrawingDiff(Snapshot.Page, *diff);
+      if (TRecArrayData* diff = BulkOf(value)) DrawDiffOn(SnapshotBoard(), Snapshot.Page, *diff);
     } else if (code == CodeNumber(C::PosZToNet)) {
       if (KindOfWord(value) == TValueKind::String)
         part->SetZOrder(page, static_cast<int>(std::atol(TextOf(value)->c_str())), Part);
@@ -190,14 +193,20 @@ void TRecObjData::ApplyStep(bool usePageIds) {
   }
 }
 
-void TRecObjData::ApplyDrawingDiff(int page, TRecArrayData& diff) {
+void TRecObjData::ApplyDrawingDiff(int page, TRecArrayData& diff) { DrawDiffOn(nullptr, page, diff); }
+
+void TRecObjData::DrawDiffOn(TObj* board, int page, TRecArrayData& diff) {
+  if (!RunInProgress() || page < 0) return;
+  std::int32_t width = 0, height = 0;
+  DrawingDiffSize(diff, width, height);
+  TBoardPageLayer target(board, page, width, height);
   TDrawLayerView layer;
-  if (!RunInProgress() || page < 0 || !JournalHost().PageLayer(page, layer)) return;
+  if (!target.Get(layer)) return;
   std::uint8_t* marks = ResizeDrawSnapshot(layer.Width, layer.Height) ? SnapshotMarks() : nullptr;
   TRect touched;
   if (!CopyDrawingDiff(diff, layer, marks, touched) || touched.IsEmpty()) return;
-  JournalHost().LayerRestored(page, touched);
-  if (CommToBLinkF) ForwardLayerChange(*CommToBLinkF, page, touched, Part);
+  target.Changed(touched);
+  if (CommToBLinkF && target.Shown()) ForwardLayerChange(*CommToBLinkF, page, touched, Part);
 }
 
 void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int page) {
@@ -307,16 +316,8 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
     }
     case C::SendResize: {
       const std::optional<std::string> text = TextOf(value);
-      if (!text) return;
-      int v[4] = {};
-      const char* at = text->c_str();
-      for (int k = 0; k < 4; ++k) {
-        char* end = nullptr;
-        v[k] = static_cast<int>(std::strtol(at, &end, 10));
-        if (end == at) return;
-        at = *end == ',' ? end + 1 : end;
-      }
-      part->SetBoundsRect({v[0], v[1], v[2], v[3]}, Part);
+      const std::optional<TRect> box = text ? ParseBoxText(*text) : std::nullopt;
+      if (box) ApplyPartBox(part, *box, Part);
       return;
     }
     case C::MouseActionAndDrag: {

@@ -10,6 +10,7 @@
 #include "model/ChangeHub.h"
 #include "model/Obj.h"
 #include "model/ObjRef.h"
+#include "model/PartTreeHosts.h"
 
 namespace {
 
@@ -121,11 +122,22 @@ bool TRecArrayData::ApplyConnectors(TObj* root, TObj* source, bool swap) {
     if (r.Word & kBoundBit) found->Connectors.back()->BindVariableByName(r.Variable);
   }
   // Links come after every connector exists, so that links among them hold.
+  // Undo puts a link back as it was: the values on both ends are put back
+  // by their own entries, and nothing flows through the link as it forms.
   for (std::size_t i = 0; i < records.size() && part && i < found->Connectors.size(); ++i)
     for (const TLinkRecord& link : records[i].Links) {
       TObj* other = SiblingNamed(found, link.Part);
       if (!other || link.Index < 0 || static_cast<std::size_t>(link.Index) >= other->Connectors.size()) continue;
-      found->Connectors[i]->Link(other->Connectors[static_cast<std::size_t>(link.Index)].get(), source);
+      const auto index = static_cast<std::size_t>(link.Index);
+      if (!swap) {
+        found->Connectors[i]->Link(other->Connectors[index].get(), source);
+      } else {
+        const TObjRef partner = other;
+        ChangeBrackets().BeforeConnectorChange(other, source);
+        if (!part || !partner || index >= other->Connectors.size() || i >= found->Connectors.size()) continue;
+        found->Connectors[i]->LinkQuiet(other->Connectors[index].get());
+        ChangeBrackets().AfterConnectorChange(other, source);
+      }
       if (!part) return true;
     }
   for (const auto& c : found->Connectors) c->UpdateWorldPosition();

@@ -80,7 +80,9 @@ class TRecArrayData {
   // without a parent (page states), information that cannot be written.
   bool BuildPartImage(TObj& part, const TImg& picture, int page);
   void BuildConnectors(TObj& part);
-  bool BuildParentChild(TObj& part);
+  // shownLive: on the parent's shown page the state is the part's own
+  // placement, whatever that page's record still holds.
+  bool BuildParentChild(TObj& part, bool shownLive = false);
   bool BuildPartInfo(TObj& part);
   // Appliers: the part the path names under root takes the datum's state on
   // the source's behalf. swap: the datum first takes the part's present

@@ -89,7 +89,7 @@ bool TRecArrayData::ApplyPartImage(TObj* root, std::int32_t pageId, TObj* source
 
 // ---- Kind 15: the part's states on its parent's pages ----
 
-bool TRecArrayData::BuildParentChild(TObj& part) {
+bool TRecArrayData::BuildParentChild(TObj& part, bool shownLive) {
   Reset();
   TObj* parent = part.Parent;
   if (!parent) return false;
@@ -98,8 +98,9 @@ bool TRecArrayData::BuildParentChild(TObj& part) {
     const TStateList* list = parent->StatesOf(page);
     if (!list) continue;
     for (std::size_t i = 0; i < list->size(); ++i) {
-      const TObjPageState& s = *(*list)[i];
-      if (s.Child != &part) continue;
+      if ((*list)[i]->Child != &part) continue;
+      TObjPageState s = *(*list)[i];
+      if (shownLive && page == parent->CurPage) TakePlacement(s, &part);
       AppendLe32(payload, static_cast<std::uint32_t>(parent->GetPageId(page)));
       AppendLe32(payload, static_cast<std::uint32_t>(i));
       AppendLe16(payload, static_cast<std::uint16_t>(s.Alpha));

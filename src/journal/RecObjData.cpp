@@ -110,6 +110,10 @@ std::optional<std::uint32_t> TRecObjData::MakeUndoValue(const TOldValue& oldValu
 
 void TRecObjData::RemoveEntries(std::size_t from, std::size_t to) {
   Journal.erase(Journal.begin() + static_cast<std::ptrdiff_t>(from), Journal.begin() + static_cast<std::ptrdiff_t>(to));
+  CompactSideTables();
+}
+
+void TRecObjData::CompactSideTables() {
   // The side tables keep exactly what the remaining entries use, in order.
   std::vector<std::int32_t> valueMap(static_cast<std::size_t>(ValueCount), -1);
   std::vector<std::int32_t> stringMap(Strings.size(), -1);
@@ -280,6 +284,7 @@ void TRecObjData::CaptureForUndo(TObj* part, TChangeCode code, const TOldValue& 
 }
 
 void TRecObjData::InsertPartUndo(TObj* part, TChangeCode code, std::uint32_t value, std::int64_t step) {
+  if (IsGoneInStep(part)) return;
   const std::int32_t pageId = part->Parent ? part->Parent->GetPageId(part->Parent->CurPage) : kNoPageId;
   InsertUndoEntry(UndoReference(part), CodeWord(CodeNumber(code), pageId), value, step);
 }
@@ -297,17 +302,39 @@ void TRecObjData::UndoDrawing(int page, std::int32_t pageId, const TRect& region
 
 void TRecObjData::UndoPartReplace(TObj* oldPart, TObj* newPart, int page, std::int64_t step) {
   TObj* part = newPart ? newPart : oldPart;
-  if (!part || !part->Parent) return;
-  auto datum = std::make_unique<TRecArrayData>();
+  if (!part || !part->Parent || IsGoneInStep(part->Parent) || (oldPart && IsGoneInStep(oldPart))) return;
   // Undo brings back what was there before: the old part, or nothing.
   std::vector<std::uint8_t> payload;
   if (oldPart && !SavePartSnapshot(*oldPart, payload)) return;
-  datum->SetPayload(TRecArrayKind::PartSnapshot, payload, part->GetFolderPathFrom(part->Root));
+  const std::string folder = part->GetFolderPathFrom(part->Root);
+  if (!oldPart) DropEntriesOfMadePart(folder);
+  // A part brought back stands where it stood: on each page of its parent,
+  // at its place in the stacking order, its connectors linked. Undo walks
+  // back over what a deletion kept after making the part again; redo walks
+  // forward over what a making kept after making it again.
+  if (!newPart) KeepPlaceAndLinks(oldPart, step);
   TObj* parent = part->Parent;
   const int shown = page >= 0 && page < parent->PageCount() ? page : parent->CurPage;
   const std::int32_t pageId = parent->GetPageId(shown);
+  auto datum = std::make_unique<TRecArrayData>();
+  datum->SetPayload(TRecArrayKind::PartSnapshot, payload, folder);
   const std::uint32_t word = AddBulk(std::move(datum));
   InsertUndoEntry(kRootReference, CodeWord(CodeNumber(TChangeCode::RecChangeObj), pageId), word, step);
+  if (oldPart) {
+    // A part replaced in the tree by another goes; a copy taken before an
+    // edit, or a part reported as replaced by itself, stays what it was.
+    if (oldPart != newPart && oldPart->Root == part->Root) NoteGoneInStep(oldPart, true);
+  } else {
+    NoteGoneInStep(newPart, false);
+    KeepPlaceAndLinks(newPart, step);
+  }
+}
+
+void TRecObjData::KeepPlaceAndLinks(TObj* part, std::int64_t step) {
+  // On the shown page the part stands as its copy holds it.
+  UndoParentChild(part, step, true);
+  // A part made again from its copy has its connectors but not their links.
+  if (!part->Connectors.empty()) UndoConnectors(part, step);
 }
 
 void TRecObjData::ForgetUndoPart(TObj* part) {

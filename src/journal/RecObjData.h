@@ -76,6 +76,10 @@ class TRecObjData : public TTypeData {
   // The snapshot's marks of the pixels the recording changed; none without
   // a snapshot.
   std::uint8_t* SnapshotMarks();
+  // The board the snapshot's page belongs to, which played drawing goes to:
+  // the one it was taken of, or for a snapshot read with the part, the
+  // part's own board.
+  TObj* SnapshotBoard() const;
   // The play length in ms: every wait by its size and every entry's delay,
   // 10 ms a step. An empty journal is first compiled from the text.
   int GetRecordLengthMs() override;
@@ -227,6 +231,9 @@ class TRecObjData : public TTypeData {
     std::vector<std::uint8_t> Block;
     // When it was taken, in milliseconds of the day.
     std::int32_t Ms = 0;
+    // The board whose page it copies (SnapshotBoard). A page without drawing
+    // that its board keeps in a stream has no block.
+    TObjRef Board{};
   } Snapshot;
   std::array<double, 4> StartView{};
   bool ViewRecorded = false;
@@ -313,9 +320,11 @@ class TRecObjData : public TTypeData {
   // Takes a code from the part's state on the parent's current page.
   void ApplyPageStateAttribute(TObj* part, int code);
   void ApplyVariableValue(TValData& variable, std::uint32_t value);
-  // A recorded drawing diff into the page's layer; its pixels count as the
-  // playback's in the snapshot, which the stop puts back.
+  // A received drawing diff into a page of the shown board.
   void ApplyDrawingDiff(int page, TRecArrayData& diff);
+  // A drawing diff into a page of the board (none: the shown one); its
+  // pixels count as the playback's in the snapshot, which the stop puts back.
+  void DrawDiffOn(TObj* board, int page, TRecArrayData& diff);
   // "#=": the values become the variable's pending values.
   void ApplyVariableDelayed(TValData& variable, std::uint32_t value);
   // A variable entry by its code word: the whole value, or the changed
@@ -375,14 +384,20 @@ class TRecObjData : public TTypeData {
   // A rename: the entry names the part by its new path and keeps the name
   // it had (UndoContent.cpp).
   void UndoRename(const std::string& otherName, TObj* part, std::int64_t step);
+  // A box changed (the size dialog, a shape drawn at a new size): the entry
+  // keeps the box as text (UndoContent.cpp).
+  void UndoPartBox(TObj* part, const std::string& oldBox, std::int64_t step);
   // A part's picture of its page, its connectors, its states on its
   // parent's pages, its information (UndoBulkParts.cpp): the entry holds the
   // state from before the change. Nothing for a picture undo cannot put
   // back (parts that show no stored picture).
   void UndoPartImage(TObj* part, const TImg& oldImage, int page, std::int64_t step);
   void UndoConnectors(TObj* part, std::int64_t step);
-  void UndoParentChild(TObj* part, std::int64_t step);
+  void UndoParentChild(TObj* part, std::int64_t step, bool shownLive = false);
   void UndoPartInfo(TObj* part, std::int64_t step);
+  // Beside a part's making or going: its states on its parent's pages and
+  // its connectors' links, which a part made again from a copy lacks.
+  void KeepPlaceAndLinks(TObj* part, std::int64_t step);
   // Before a page of the part is inserted (firstId kNoPageId), deleted
   // (secondId kNoPageId) or moved: the order to go back to.
   void UndoPageList(TObj* part, int firstId, int secondId, std::int64_t step);
@@ -466,6 +481,8 @@ class TRecObjData : public TTypeData {
   };
   std::vector<TUndoPath> UndoPaths;
   std::int32_t UndoPathHint = 0;
+  // The parts reported deleted or replaced in the open step.
+  std::vector<TObjRef> UndoGoneParts;
 
  private:
   std::int32_t UndoReference(TObj* part);
@@ -481,6 +498,7 @@ class TRecObjData : public TTypeData {
   bool SwapUndoCells(TObj* part, std::size_t i);
   bool SwapUndoPage(TObj* part, TChangeCode code, std::size_t i);
   bool SwapUndoRename(TObj* root, std::size_t i);
+  bool SwapUndoBox(TObj* part, std::size_t i);
   bool SwapEntryDrawing(std::size_t i);
   bool SwapPartReplace(std::size_t i);
   // Entries of codes 91, 93, 104 and 105: their datum and the part's state
@@ -489,6 +507,21 @@ class TRecObjData : public TTypeData {
   void InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum,
                        std::int64_t step);
   void RemoveEntries(std::size_t from, std::size_t to);
+  // The side tables shrunk to what the entries use, their words renumbered.
+  void CompactSideTables();
+  // A part reported as made (folder: its folder path from the root): what
+  // the open step recorded of it or of its children before the report goes
+  // (UndoPartLife.cpp). Undoing the making takes the part away whole and
+  // redoing brings it back as it was, so those entries have nothing left to
+  // do, and the part they name is gone when the undo walk reaches them.
+  void DropEntriesOfMadePart(const std::string& folder);
+  // The folder path of the part entry i changes; "" for the root, none for
+  // an entry of no part.
+  std::optional<std::string> UndoEntryFolder(std::size_t i) const;
+  // Whether the part, or one of its ancestors, was reported deleted or
+  // replaced in the open step: nothing more of it is captured.
+  bool IsGoneInStep(const TObj* part) const;
+  void NoteGoneInStep(TObj* part, bool gone);
   // The pixels a restore put back, into the snapshots of the same page that
   // other record parts took later.
   void PassRestoredPixelsOn(const TRect& box);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "journal/BoardPageLayer.h"
 #include "journal/CommToBLink.h"
-#include "journal/JournalHost.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
@@ -58,14 +58,25 @@ std::uint8_t SampleFour(const std::uint8_t* plane, const std::size_t (&at)[4], c
 }  // namespace
 
 void TRecObjData::TakeDrawSnapshot(TObj* root) {
+  if (!root) return;
+  TBoardPageLayer page(root, root->CurPage, 0, 0);
   TDrawLayerView layer;
-  if (!root || !JournalHost().PageLayer(root->CurPage, layer) || layer.Width <= 0 || layer.Height <= 0) return;
+  if (!page.Get(layer) || layer.Width <= 0 || layer.Height <= 0) {
+    // A blank page in a stream: the drawing played still goes to it.
+    if (page.Shown()) return;
+    Snapshot = {};
+    Snapshot.Page = root->CurPage;
+    Snapshot.Ms = ReadClockSource();
+    Snapshot.Board = root;
+    return;
+  }
   Snapshot.Width = layer.Width;
   Snapshot.Height = layer.Height;
   Snapshot.Page = root->CurPage;
   Snapshot.Ms = ReadClockSource();
   Snapshot.Block.assign(PlaneBytes(layer.Width, layer.Height) * 2 + 4, 0);
   std::memcpy(Snapshot.Block.data(), layer.Colour, static_cast<std::size_t>(layer.Width) * layer.Height);
+  Snapshot.Board = root;
 }
 
 bool TRecObjData::ResizeDrawSnapshot(std::int32_t width, std::int32_t height) {
@@ -103,14 +114,20 @@ bool TRecObjData::ResizeDrawSnapshot(std::int32_t width, std::int32_t height) {
   return true;
 }
 
+TObj* TRecObjData::SnapshotBoard() const {
+  if (TObj* board = Snapshot.Board.Get()) return board;
+  return Part ? Part->Root : nullptr;
+}
+
 std::uint8_t* TRecObjData::SnapshotMarks() {
   return Snapshot.Block.empty() ? nullptr : Snapshot.Block.data() + PlaneBytes(Snapshot.Width, Snapshot.Height);
 }
 
 void TRecObjData::RestoreDrawSnapshot() {
   if (Snapshot.Block.empty()) return;
+  TBoardPageLayer page(SnapshotBoard(), Snapshot.Page, Snapshot.Width, Snapshot.Height);
   TDrawLayerView layer;
-  if (JournalHost().PageLayer(Snapshot.Page, layer) && ResizeDrawSnapshot(layer.Width, layer.Height)) {
+  if (page.Get(layer) && ResizeDrawSnapshot(layer.Width, layer.Height)) {
     const std::uint8_t* colour = Snapshot.Block.data();
     const std::uint8_t* changed = SnapshotMarks();
     TRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -124,8 +141,9 @@ void TRecObjData::RestoreDrawSnapshot() {
       }
     if (box.left < box.right) {
       PassRestoredPixelsOn(box);
-      JournalHost().LayerRestored(Snapshot.Page, box);
-      if (CommToBLinkF) ForwardLayerChange(*CommToBLinkF, Snapshot.Page, box, Capturing ? nullptr : Part);
+      page.Changed(box);
+      if (CommToBLinkF && page.Shown())
+        ForwardLayerChange(*CommToBLinkF, Snapshot.Page, box, Capturing ? nullptr : Part);
     }
   }
   Snapshot = {};
@@ -142,8 +160,8 @@ void TRecObjData::PassRestoredPixelsOn(const TRect& box) {
     // A snapshot taken after this one holds the pixels this recording drew;
     // from now on they are what lay there before. Another page's snapshot
     // holds other pixels altogether.
-    if (!other || other == this || other->Snapshot.Page != Snapshot.Page || other->Snapshot.Ms <= Snapshot.Ms ||
-        !other->ResizeDrawSnapshot(Snapshot.Width, Snapshot.Height))
+    if (!other || other == this || other->SnapshotBoard() != SnapshotBoard() || other->Snapshot.Page != Snapshot.Page ||
+        other->Snapshot.Ms <= Snapshot.Ms || !other->ResizeDrawSnapshot(Snapshot.Width, Snapshot.Height))
       continue;
     std::uint8_t* target = other->Snapshot.Block.data();
     for (std::int32_t y = box.top; y < box.bottom; ++y)

@@ -163,9 +163,14 @@ void TCommToBLinkF::StartRecordTake() {
     const int page = record->PageCount();
     record->InsertPage(page, "", -1);
     record->RebuildPageIds();
-    if (record->PageTimes && !record->PageTimes->empty()) record->PageTimes->push_back(record->PageTimes->back());
-    if (record->PageEffects && !record->PageEffects->empty())
-      record->PageEffects->push_back(record->PageEffects->back());
+    // The new page takes the last page's time and effect; the lists keep one
+    // entry a page, so that an export lasts as long as the takes.
+    const auto repeatLast = [page](auto& list) {
+      if (list && page > 0 && list->size() > static_cast<std::size_t>(page))
+        (*list)[static_cast<std::size_t>(page)] = (*list)[static_cast<std::size_t>(page) - 1];
+    };
+    repeatLast(record->PageTimes);
+    repeatLast(record->PageEffects);
     record->SetPagePositionQuiet(page);
     record->CurPage = page;
     NotePartTreeEdit();

@@ -10,6 +10,7 @@
 
 void TRecObjData::InsertBulkEntry(TObj* part, TChangeCode code, std::int32_t pageId,
                                   std::unique_ptr<TRecArrayData> datum, std::int64_t step) {
+  if (IsGoneInStep(part)) return;
   const std::uint32_t word = AddBulk(std::move(datum));
   InsertUndoEntry(UndoReference(part), CodeWord(CodeNumber(code), pageId), word, step);
 }
@@ -29,10 +30,10 @@ void TRecObjData::UndoConnectors(TObj* part, std::int64_t step) {
   InsertBulkEntry(part, TChangeCode::Connector, kNoPageId, std::move(datum), step);
 }
 
-void TRecObjData::UndoParentChild(TObj* part, std::int64_t step) {
+void TRecObjData::UndoParentChild(TObj* part, std::int64_t step, bool shownLive) {
   if (!part) return;
   auto datum = std::make_unique<TRecArrayData>();
-  if (!datum->BuildParentChild(*part)) return;
+  if (!datum->BuildParentChild(*part, shownLive)) return;
   InsertBulkEntry(part, TChangeCode::ParentChildData, kNoPageId, std::move(datum), step);
 }
 

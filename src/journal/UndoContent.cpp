@@ -1,5 +1,6 @@
 // Undo of what a teacher changes besides placements and texts: a table's
-// cells (typed, or a bar dragged), the page a part shows, and a part's name.
+// cells (typed, or a bar dragged), the page a part shows, a part's name and
+// its box.
 // Each entry keeps the value from before the change; applying it exchanges
 // that value with the part's present one, so the same entry redoes.
 
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "journal/RecArrayData.h"
+#include "journal/PartBox.h"
 #include "journal/RecObjData.h"
+#include "model/BoxText.h"
 #include "model/Obj.h"
+#include "model/ObjRef.h"
 #include "model/PartTreeHosts.h"
 #include "model/TypeData.h"
 #include "parts/table/TableObjData.h"
@@ -82,7 +86,7 @@ bool TRecObjData::CaptureContentForUndo(TObj* part, TChangeCode code, const TOld
 }
 
 void TRecObjData::UndoRename(const std::string& otherName, TObj* part, std::int64_t step) {
-  if (!part || !part->Parent || otherName.empty() || otherName == part->Name) return;
+  if (!part || !part->Parent || otherName.empty() || otherName == part->Name || IsGoneInStep(part)) return;
   const std::string text = part->GetPathFrom(part->Root) + "," + otherName;
   InsertUndoEntry(kRootReference, CodeWord(CodeNumber(C::RecChangeObjName), kNoPageId), MakeTextValue(text), step);
 }
@@ -117,6 +121,27 @@ bool TRecObjData::SwapUndoPage(TObj* part, TChangeCode code, std::size_t i) {
   part->SetPagePositionQuiet(position);
   part->TargetPage = target;
   part->NotifyPageChange(Part, oldPosition, oldTarget);
+  return true;
+}
+
+void TRecObjData::UndoPartBox(TObj* part, const std::string& oldBox, std::int64_t step) {
+  if (!part || !ParseBoxText(oldBox) || oldBox == BoxText(part->GetBoxRect())) return;
+  InsertPartUndo(part, C::SendResize, MakeTextValue(oldBox), step);
+}
+
+bool TRecObjData::SwapUndoBox(TObj* part, std::size_t i) {
+  const auto value = static_cast<std::uint32_t>(Journal[i + 2]);
+  const std::optional<std::string> text = TextOf(value);
+  const std::optional<TRect> box = text ? ParseBoxText(*text) : std::nullopt;
+  if (!part || !box) return false;
+  const std::string present = BoxText(part->GetBoxRect());
+  TObjRef self = part;
+  ApplyPartBox(part, *box, Part);
+  if (!self) return false;
+  if (KindOfWord(value) == TValueKind::String)
+    Strings[IndexOfWord(value)] = present;
+  else
+    Journal[i + 2] = static_cast<std::int32_t>(MakeTextValue(present));
   return true;
 }
 

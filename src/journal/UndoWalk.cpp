@@ -40,6 +40,7 @@ void TRecObjData::MarkStep() {
   // What comes after a closed step is never joined to it, even within the
   // same engine step.
   UndoStep = -1;
+  UndoGoneParts.clear();
 }
 
 std::int32_t TRecObjData::CountUndoUnits() const {
@@ -271,6 +272,7 @@ bool TRecObjData::ApplyUndoAttribute(TObj* part, int code, std::size_t i) {
     case TChangeCode::PageUidFraction:
     case TChangeCode::PageUid: return SwapUndoPage(part, static_cast<TChangeCode>(code), i);
     case TChangeCode::RecChangeObjName: return SwapUndoRename(part, i);
+    case TChangeCode::SendResize: return SwapUndoBox(part, i);
     default: return false;
   }
 }

@@ -2,12 +2,14 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/Rect.h"
 #include "model/ObjRef.h"
+#include "net/AnswerPacer.h"
 #include "net/BackdropBands.h"
 #include "net/HostRecord.h"
 #include "net/NetBoardView.h"
@@ -246,6 +248,7 @@ class TNetF {
   std::vector<std::unique_ptr<TSendMessageData>> Transfers;
   TSendProgress SendProgress;
   TUdpSegmentCache UdpSegments;
+  TAnswerPacer DiscoveryAnswers;
   std::vector<std::unique_ptr<TSendMailTh>> MailThreads;
   // The part whose text a reply send replaced, and its text, until the send
   // has ended.
@@ -341,8 +344,17 @@ class TNetF {
   void ApplyTail();
   void StepIndicator();
   void DropConnection(std::size_t slot);
+  // Drops the connections holding the most until all of them together hold
+  // no more than the budget.
+  void KeepWithinBudget();
   void FollowPage();
-  void ReportUnknownKind(int kind);
+  void ReportUnknownKind(const std::string& peer, int kind);
+  // Bad data from a peer: logged in the message window, which comes up for
+  // a peer's first report only, so that a peer sending garbage does not
+  // keep covering the class display.
+  void ReportPeerFault(const std::string& peer, const std::string& text);
+  // The host this board joined, as its faults name it.
+  static std::string HostPeer();
   void QueueTextCommand(const std::string& text, TNetClientData* connection);
   void SendChangedParts();
   // The peer's pointer, made on first use; none once the list is full.
@@ -352,6 +364,8 @@ class TNetF {
   bool InServerPump = false;
   // The host told this board to leave; it does once the reading is done.
   bool PendingLeave = false;
+  // The peers whose faults have brought the message window up once.
+  std::set<std::string> PeersReported;
 };
 
 extern TNetF* NetF;

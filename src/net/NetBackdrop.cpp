@@ -145,7 +145,7 @@ void TNetF::ApplyBackImage(const TSectionView& section) {
   }
   TImg& picture = *data->EditPicture;
   if (!ApplyBandData(picture, *header, section.Data))
-    PrintPartMessage(Board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。6");
+    ReportPeerFault(HostPeer(), "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。6");
   if (header->PageId == ShownPageId(Board) && NetView()) {
     // The desktop fills the board as the host's window did; a camera
     // picture keeps its proportions.

@@ -18,8 +18,6 @@ bool IsRelayedSectionName(const std::vector<std::uint8_t>& message) {
   const std::string& name = section->Name;
   return name.rfind('?', 0) == 0 || (name.size() > 2 && name.compare(name.size() - 2, 2, "!j") == 0);
 }
-// A socket error counts as this much silence, so the idle check acts sooner.
-constexpr int kErrorSilenceMs = 180000;
 // Descriptors left to the rest of the program whatever the connections take.
 constexpr std::uint64_t kReservedFiles = 256;
 
@@ -34,6 +32,13 @@ int ConnectionCapacity(std::uint64_t openFiles) {
   // connection brings open descriptors of their own.
   const std::uint64_t half = openFiles > kReservedFiles ? (openFiles - kReservedFiles) / 2 : 0;
   return static_cast<int>(std::min(half, most));
+}
+
+std::size_t HeldBytes(const TNetLinks& links) {
+  std::size_t held = 0;
+  for (const auto& c : links.Slots)
+    if (c) held += c->Held();
+  return held;
 }
 
 std::uint64_t OpenFileLimit() {
@@ -52,7 +57,7 @@ void TNetClientData::EnqueueQuiet(const TNetBuffer& message) {
   if (QueuedBytes + message->size() > kQueueLimit) {
     // The peer has stopped reading; holding more would only exhaust memory.
     Active = false;
-    Fault = "送信待ちのデータが多すぎるため切断しました。";
+    Fault = kQueueFault;
     return;
   }
   Queue.push_back(message);
@@ -93,7 +98,10 @@ void TNetClientData::ReadAndRelay(TNetLinks& links, int now) {
     const TReadStep step = Reader.Step(source);
     if (step == TReadStep::Waiting) break;
     if (step == TReadStep::Failed) {
-      LastReceive = (now - kErrorSilenceMs + 86400000) % 86400000;
+      // The peer closed or its connection broke: kept, it would stand in the
+      // lists as a board still there until the next write failed.
+      Active = false;
+      PeerClosed = true;
       break;
     }
     if (step == TReadStep::Refused) {
@@ -103,7 +111,16 @@ void TNetClientData::ReadAndRelay(TNetLinks& links, int now) {
     }
     links.ReceivedFlag = true;
     if (header) LastReceive = now;
-    if (step != TReadStep::Message) continue;
+    if (step != TReadStep::Message) {
+      // The message being read grows with what arrives: the peer that would
+      // take the board beyond what all connections may hold goes.
+      if (!Reader.ReadingHeader() && HeldBytes(links) > links.Budget) {
+        Active = false;
+        Fault = kReadFault;
+        break;
+      }
+      continue;
+    }
     const TNetBuffer message = Reader.TakeMessage();
     const std::uint32_t head = HeaderOf(*message);
     const int kind = FrameKind(head);

@@ -23,6 +23,11 @@ struct TReceivedMessage {
 struct TNetLinks {
   // Client numbers fill bits 20-30 of a journal message's information word.
   static constexpr int kMaxClientNumber = 2047;
+  // What all connections together may hold, in messages being read and in
+  // queues: one whole board or sent board of the largest size fits, and
+  // peers that send more than that at once, or stop reading, cannot make
+  // the board hold more.
+  static constexpr std::size_t kBudget = std::size_t{512} << 20;
 
   // A freed connection leaves an empty slot, which the next one takes; its
   // client number is the slot's index + 1.
@@ -37,14 +42,20 @@ struct TNetLinks {
   bool Warning = false;
   // The link-check interval N in seconds: warning after 2N.
   int CheckSeconds = 10;
+  std::size_t Budget = kBudget;
 };
+
+// The bytes all connections hold, read and queued.
+std::size_t HeldBytes(const TNetLinks& links);
 
 // One accepted connection of a serving board: the framed reader, the queue of
 // messages waiting to go out, and what the joined board asked for.
 class TNetClientData : public std::enable_shared_from_this<TNetClientData> {
  public:
   // A peer whose queue grows beyond this reads nothing: it is dropped.
-  static constexpr std::size_t kQueueLimit = std::size_t{512} << 20;
+  static constexpr std::size_t kQueueLimit = TNetLinks::kBudget;
+  static constexpr const char* kQueueFault = "送信待ちのデータが多すぎるため切断しました。";
+  static constexpr const char* kReadFault = "受信中のデータが多すぎるため切断しました。";
   // Requested section names kept at most per connection.
   static constexpr std::size_t kRequestLimit = 100000;
 
@@ -65,6 +76,8 @@ class TNetClientData : public std::enable_shared_from_this<TNetClientData> {
   // when nothing could be sent.
   int Flush(TNetLinks& links);
   void AddRequestedSection(const std::string& name);
+  // What this connection holds: the message being read and its queue.
+  std::size_t Held() const { return Reader.BytesRead() + QueuedBytes; }
 
   int Socket = -1;
   TFrameReader Reader;
@@ -79,6 +92,9 @@ class TNetClientData : public std::enable_shared_from_this<TNetClientData> {
   int ClientNumber = 0;
   bool Active = true;
   bool ReconnectCapable = false;
+  // The peer's end is closed: what it sent before is still dispatched, then
+  // the connection goes.
+  bool PeerClosed = false;
   // Milliseconds of the day when a header byte last arrived.
   int LastReceive = 0;
   std::string PeerAddress;

@@ -19,9 +19,18 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-void TNetF::ReportUnknownKind(int kind) {
-  PrintPartMessage(Board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(受信コマンド不明)が発生しました。" + std::to_string(kind));
+void TNetF::ReportUnknownKind(const std::string& peer, int kind) {
+  ReportPeerFault(peer, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(受信コマンド不明)が発生しました。" + std::to_string(kind));
 }
+
+void TNetF::ReportPeerFault(const std::string& peer, const std::string& text) {
+  if (PeersReported.insert(peer).second)
+    PrintPartMessage(Board, text);
+  else
+    LogPartMessage(Board, text);
+}
+
+std::string TNetF::HostPeer() { return SockClientPeerAddress(); }
 
 void TNetF::QueueTextCommand(const std::string& text, TNetClientData* connection) {
   if (connection)
@@ -32,19 +41,19 @@ void TNetF::QueueTextCommand(const std::string& text, TNetClientData* connection
 
 namespace {
 
+constexpr const char* kBadJournal = "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。8";
+
 // A journal line to the waiting list: the datum from its block, or an empty
-// one that only carries the page id and the sender.
-void TakeJournalLine(const std::vector<std::uint8_t>& message, std::vector<TReceivedLine>& lines, TObj* board) {
+// one that only carries the page id and the sender; false when the message
+// is no journal line.
+bool TakeJournalLine(const std::vector<std::uint8_t>& message, std::vector<TReceivedLine>& lines) {
   const std::optional<TJournalView> view = ReadJournal(message);
-  if (!view) {
-    PrintPartMessage(board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。8");
-    return;
-  }
-  if (lines.size() >= kMaxWaitingLines) return;
+  if (!view) return false;
+  if (lines.size() >= kMaxWaitingLines) return true;
   std::unique_ptr<TRecArrayData> datum;
   if (view->HasBlock) {
     datum = std::make_unique<TRecArrayData>();
-    if (!datum->LoadFromBlock(view->Block)) return;
+    if (!datum->LoadFromBlock(view->Block)) return true;
   } else if (view->PageId() != 0xFFFFF) {
     datum = std::make_unique<TRecArrayData>();
   }
@@ -53,6 +62,7 @@ void TakeJournalLine(const std::vector<std::uint8_t>& message, std::vector<TRece
     datum->Sender = view->ClientNumber();
   }
   lines.push_back({view->Text, std::move(datum)});
+  return true;
 }
 
 }  // namespace
@@ -79,8 +89,10 @@ bool TNetF::DispatchServerMessage(TNetClientData& connection, const TNetBuffer& 
       return false;
     case static_cast<int>(TNetKind::Section): ReceiveSection(m, true); return false;
     case static_cast<int>(TNetKind::WholeBoard): return false;
-    case static_cast<int>(TNetKind::Journal): TakeJournalLine(m, ReceivedLines, Board); return false;
-    default: ReportUnknownKind(FrameKind(HeaderOf(m))); return false;
+    case static_cast<int>(TNetKind::Journal):
+      if (!TakeJournalLine(m, ReceivedLines)) ReportPeerFault(connection.PeerAddress, kBadJournal);
+      return false;
+    default: ReportUnknownKind(connection.PeerAddress, FrameKind(HeaderOf(m))); return false;
   }
 }
 
@@ -111,10 +123,12 @@ void TNetF::DispatchClientMessage(const TNetBuffer& message) {
     case static_cast<int>(TNetKind::WholeBoard):
       QueueTextCommand("?Zoom.", nullptr);
       QueueTextCommand("?Pointer.", nullptr);
-      if (!ApplyWholeBoard(m)) PrintPartMessage(Board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。7");
+      if (!ApplyWholeBoard(m)) ReportPeerFault(HostPeer(), "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。7");
       return;
-    case static_cast<int>(TNetKind::Journal): TakeJournalLine(m, ReceivedLines, Board); return;
-    default: ReportUnknownKind(FrameKind(HeaderOf(m))); return;
+    case static_cast<int>(TNetKind::Journal):
+      if (!TakeJournalLine(m, ReceivedLines)) ReportPeerFault(HostPeer(), kBadJournal);
+      return;
+    default: ReportUnknownKind(HostPeer(), FrameKind(HeaderOf(m))); return;
   }
 }
 

@@ -63,6 +63,34 @@ TNetBuffer MakeJournal(std::uint32_t infoWord, std::span<const std::uint8_t> blo
   return Share(std::move(out));
 }
 
+// ---- Limits ----
+
+std::uint32_t KindLimit(int kind) {
+  switch (static_cast<TNetKind>(kind)) {
+    case TNetKind::Control:
+    case TNetKind::Section:
+    case TNetKind::WholeBoard:
+    case TNetKind::Journal: return kLargeMessageLimit;
+    case TNetKind::Text: return kTextMessageLimit;
+    default: return kSmallMessageLimit;
+  }
+}
+
+std::uint32_t MessageLimit(std::span<const std::uint8_t> start) {
+  if (start.size() < 4) return kSmallMessageLimit;
+  const int kind = FrameKind(GetLe32(start.data()));
+  if (kind == static_cast<int>(TNetKind::Control)) {
+    // Only 'P' and 'S' carry a board image.
+    if (start.size() < 5) return kSmallMessageLimit;
+    return start[4] == 'P' || start[4] == 'S' ? kLargeMessageLimit : kSmallMessageLimit;
+  }
+  if (kind == static_cast<int>(TNetKind::Journal)) {
+    if (start.size() < 8) return kJournalLineLimit;
+    return (GetLe32(start.data() + 4) & 0x80000000u) != 0 ? kLargeMessageLimit : kJournalLineLimit;
+  }
+  return KindLimit(kind);
+}
+
 // ---- TFrameReader ----
 
 void TFrameReader::Reset() {
@@ -72,6 +100,7 @@ void TFrameReader::Reset() {
   Body.clear();
   Body.shrink_to_fit();
   Complete = false;
+  LimitChecked = false;
 }
 
 TReadStep TFrameReader::Step(const TSource& source) {
@@ -84,9 +113,11 @@ TReadStep TFrameReader::Step(const TSource& source) {
     if (HeaderBytes < 4) return TReadStep::Header;
     HeaderWord = GetLe32(HeaderArea);
     const std::uint32_t length = FrameLength(HeaderWord);
-    if (length < kFrameHeaderSize || length > Limit) return TReadStep::Refused;
+    if (length < kFrameHeaderSize || length > std::min(Limit, KindLimit(FrameKind(HeaderWord))))
+      return TReadStep::Refused;
     Expected = length;
     Body.assign(HeaderArea, HeaderArea + 4);
+    LimitChecked = false;
     if (length == kFrameHeaderSize) Complete = true;
     return Complete ? TReadStep::Message : TReadStep::Header;
   }
@@ -98,6 +129,11 @@ TReadStep TFrameReader::Step(const TSource& source) {
   const int n = source(chunk, static_cast<int>(want));
   if (n <= 0) return n < 0 ? TReadStep::Failed : TReadStep::Waiting;
   Body.insert(Body.end(), chunk, chunk + n);
+  if (!LimitChecked && Body.size() >= std::min<std::size_t>(Expected, 8)) {
+    LimitChecked = true;
+    if (Expected > MessageLimit(std::span(Body).first(std::min<std::size_t>(Body.size(), 8))))
+      return TReadStep::Refused;
+  }
   if (Body.size() < Expected) return TReadStep::Header;
   Complete = true;
   return TReadStep::Message;
@@ -110,6 +146,7 @@ TNetBuffer TFrameReader::TakeMessage() {
   HeaderBytes = 0;
   Expected = 0;
   Complete = false;
+  LimitChecked = false;
   return message;
 }
 

@@ -30,6 +30,23 @@ inline std::uint32_t FrameHeader(TNetKind kind, std::uint32_t length) {
 inline int FrameKind(std::uint32_t header) { return static_cast<int>(header >> 28); }
 inline std::uint32_t FrameLength(std::uint32_t header) { return header & kFrameLengthMask; }
 
+// What one message may hold at most, by what it carries. Boards, the pages
+// and boards sent between boards, and the sections that carry a board's
+// streams and the backdrop's bands are large: the frame's own bound. A list
+// of section names (up to the names a connection may ask for), a journal line
+// without a bulk datum, a keep-alive, a request and anything unknown are
+// small, so that a peer announcing more is refused at once.
+inline constexpr std::uint32_t kLargeMessageLimit = kFrameLengthMask;
+inline constexpr std::uint32_t kTextMessageLimit = 4u << 20;
+inline constexpr std::uint32_t kJournalLineLimit = 1u << 20;
+inline constexpr std::uint32_t kSmallMessageLimit = 4096;
+// The limit of a message of the kind, as far as its header tells.
+std::uint32_t KindLimit(int kind);
+// The limit once the message's first eight bytes (fewer when it is shorter)
+// are there: a control message's letter and a journal line's information
+// word tell whether it carries a board or a bulk datum.
+std::uint32_t MessageLimit(std::span<const std::uint8_t> start);
+
 // A complete message. A relayed message is one buffer held by every queue it
 // waits in and by the received queue; the last holder frees it.
 using TNetBuffer = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -59,7 +76,8 @@ enum class TReadStep {
 
 // Reads framed messages from a non-blocking byte source. The buffer of a
 // message grows as its bytes arrive, so a header alone never makes the board
-// allocate what it announces.
+// allocate what it announces, and a length beyond what the message's kind
+// may hold is refused as soon as the bytes that tell its kind are there.
 class TFrameReader {
  public:
   // Reads up to size bytes; 0 nothing there now, -1 failure.
@@ -83,6 +101,7 @@ class TFrameReader {
   std::uint32_t Expected = 0;
   std::vector<std::uint8_t> Body;
   bool Complete = false;
+  bool LimitChecked = false;
 };
 
 // ---- The fields of received messages, every length checked ----

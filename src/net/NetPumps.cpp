@@ -42,15 +42,16 @@ void TNetF::PumpServer() {
     const std::shared_ptr<TNetClientData> c = Links.Slots[i];
     if (!c) continue;
     if (c->Active) c->ReadAndRelay(Links, now);
-    if (!c->Active) DropConnection(i);
+    if (!c->Active && !c->PeerClosed) DropConnection(i);
   }
+  KeepWithinBudget();
   for (std::size_t i = 0; i < Links.Slots.size(); ++i)
     if (Links.Slots[i]) Links.Slots[i]->Flush(Links);
   while (!Links.Received.empty() && State == TShareState::Serving) {
     TReceivedMessage entry = std::move(Links.Received.front());
     Links.Received.pop_front();
     const std::shared_ptr<TNetClientData> c = entry.Connection.lock();
-    if (!c || !c->Active || !entry.Message) continue;
+    if (!c || (!c->Active && !c->PeerClosed) || !entry.Message) continue;
     if (FrameKind(HeaderOf(*entry.Message)) == static_cast<int>(TNetKind::Section)) {
       ReceiveSection(*entry.Message, true);
       continue;
@@ -60,18 +61,37 @@ void TNetF::PumpServer() {
       if (it != Links.Slots.end()) DropConnection(static_cast<std::size_t>(it - Links.Slots.begin()));
     }
   }
+  for (std::size_t i = 0; i < Links.Slots.size(); ++i)
+    if (Links.Slots[i] && Links.Slots[i]->PeerClosed) DropConnection(i);
   for (const auto& c : std::vector<std::shared_ptr<TNetClientData>>(Links.Slots)) {
     if (!c) continue;
     const std::vector<std::string> names = std::move(c->RequestedSections);
     c->RequestedSections.clear();
-    for (const std::string& name : names) SendSections(name, *c);
+    for (const std::string& name : names) {
+      SendSections(name, *c);
+      if (HeldBytes(Links) <= Links.Budget) continue;
+      KeepWithinBudget();
+      if (std::find(Links.Slots.begin(), Links.Slots.end(), c) == Links.Slots.end()) break;
+    }
+  }
+}
+
+void TNetF::KeepWithinBudget() {
+  while (HeldBytes(Links) > Links.Budget) {
+    const auto biggest = std::max_element(Links.Slots.begin(), Links.Slots.end(), [](const auto& a, const auto& b) {
+      return (a ? a->Held() : 0) < (b ? b->Held() : 0);
+    });
+    TNetClientData& c = **biggest;
+    c.Active = false;
+    c.Fault = c.QueuedBytes >= c.Reader.BytesRead() ? TNetClientData::kQueueFault : TNetClientData::kReadFault;
+    DropConnection(static_cast<std::size_t>(biggest - Links.Slots.begin()));
   }
 }
 
 void TNetF::DropConnection(std::size_t slot) {
   if (slot >= Links.Slots.size() || !Links.Slots[slot]) return;
   if (!Links.Slots[slot]->Fault.empty())
-    PrintPartMessage(Board, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
+    ReportPeerFault(Links.Slots[slot]->PeerAddress, Links.Slots[slot]->Fault + " " + Links.Slots[slot]->PeerAddress);
   Links.Slots[slot].reset();
   PeersPresent = std::any_of(Links.Slots.begin(), Links.Slots.end(), [](const auto& c) { return c != nullptr; });
 }
@@ -110,18 +130,22 @@ void TNetF::ReceiveDatagrams() {
     TSockSender sender;
     const int n = SockUdpRecvFrom(ServingDatagramSocket, buffer.data(), kDatagramBuffer, &sender);
     if (n < 0) break;
-    if (n >= kDatagramBuffer - 1 || n == 0) continue;
+    // The size is the datagram's own even when the buffer took less of it:
+    // a longer one is nobody's segment and no text.
+    if (n == 0 || n > kDatagramBuffer) continue;
     const std::span<const std::uint8_t> datagram(buffer.data(), static_cast<std::size_t>(n));
+    // A segment may fill the whole buffer; a text must leave room.
     if (buffer[0] == 'B') {
       ReceiveUdpSegment(datagram, sender);
       continue;
     }
+    if (n >= kDatagramBuffer - 1) continue;
     if (const std::optional<TServerQuery> query = ParseServerQuery(datagram)) {
       if (State != TShareState::Serving) continue;
       const auto own = static_cast<std::uint8_t>(OwnHost.Octets[3]);
       const bool known = query->SharePort == SharePort &&
                          std::find(query->KnownOctets.begin(), query->KnownOctets.end(), own) != query->KnownOctets.end();
-      if (known) continue;
+      if (known || !DiscoveryAnswers.Allow(sender.Address, ReadClockSource())) continue;
       THostRecord answer = HostRecord;
       if (NetView()) {
         const std::array<int, 2> size = NetView()->BoardImageSize();
@@ -272,7 +296,7 @@ void TNetF::ClientReceive() {
     if (step == TReadStep::Waiting) break;
     if (step == TReadStep::Failed || step == TReadStep::Refused) {
       if (step == TReadStep::Refused)
-        PrintPartMessage(Board, "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
+        ReportPeerFault(HostPeer(), "ネットワーク通信エラー(不正な長さのデータ)のため切断しました。");
       ClientReader.Reset();
       SockClientClose();
       break;

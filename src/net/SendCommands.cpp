@@ -10,6 +10,7 @@
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
 #include "platform/Sleep.h"
+#include "script/RunServices.h"
 
 namespace {
 
@@ -95,4 +96,11 @@ void TNetF::HandOverHost(TNetClientData& requester, int clientNumber, int port) 
   State = TShareState::JoinedAfterHandOver;
   SockClientAdopt(socket);
   LastReceiveTime = LastKeepAliveTime = ReadClockSource();
+  // The teacher's own boards were just told to leave: the board says at once
+  // where the lesson went instead of only turning from serving to joined.
+  const std::string who =
+      keep->PeerHostName.empty() ? keep->PeerAddress : keep->PeerHostName + " (" + keep->PeerAddress + ")";
+  PrintPartMessage(Board, "共有のホスト役が " + who + " に移りました。");
+  LastStatus = GetShareStatus();
+  if (NetView()) NetView()->StatusChanged();
 }

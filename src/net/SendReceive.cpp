@@ -163,7 +163,7 @@ bool TNetF::HandleSendMessage(TNetClientData& connection, const std::vector<std:
       m.size() > kSendHeaderSize ? std::span<const std::uint8_t>(m).subspan(kSendHeaderSize) : std::span<const std::uint8_t>();
   switch (m[4]) {
     case 'P':
-      if (!AppendReceivedPages(body)) PrintPartMessage(Board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。1");
+      if (!AppendReceivedPages(body)) ReportPeerFault(connection.PeerAddress, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。1");
       return true;
     case 'R': {
       const std::vector<std::uint8_t> answer = BuildSendMessage('P', 0, BuildPageImage());
@@ -174,7 +174,7 @@ bool TNetF::HandleSendMessage(TNetClientData& connection, const std::vector<std:
     case 'S': {
       std::unique_ptr<TObj> tree = m.size() > 5 && (m[5] == 'P' || m[5] == 'O') ? OpenImage(body) : nullptr;
       if (!tree) {
-        PrintPartMessage(Board, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。1");
+        ReportPeerFault(connection.PeerAddress, "ﾈｯﾄﾜｰｸ通信ｴﾗｰ(不正なデータ)が発生しました。1");
       } else if (m[5] == 'P') {
         if (SendBoardHost()) SendBoardHost()->AppendBoardPages(*tree);
       } else if (SendBoardHost()) {
@@ -217,7 +217,7 @@ void TNetF::AdoptRequestConnection(int socket, const std::string& host, int port
 }
 
 void TNetF::ReceiveUdpSegment(std::span<const std::uint8_t> datagram, const TSockSender& sender) {
-  const TUdpSegmentCache::TAnswer answer = UdpSegments.Receive(datagram, ReadClockSource(), SharePort);
+  const TUdpSegmentCache::TAnswer answer = UdpSegments.Receive(datagram, ReadClockSource(), SharePort, sender.Address);
   for (const std::vector<std::uint8_t>& request : answer.Requests)
     SockUdpSendTo(ServingDatagramSocket, sender.Address, answer.ReplyPort, request.data(),
                   static_cast<int>(request.size()));

@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kMaxMissingListed = 1024;
 constexpr std::size_t kIndicesPerRequest = 365;
 constexpr std::size_t kMaxRequests = 10;
+constexpr std::size_t kGapRequestHeader = 12;
+constexpr std::size_t kMaxSources = 64;
 constexpr std::size_t kStreamHeader = 12;
 constexpr std::size_t kAddresseeSize = 8;
 
@@ -45,13 +47,15 @@ bool TUdpPayload::Addresses(std::uint32_t address, int port) const {
 void TUdpSegmentCache::Expire(int now) {
   if (Exists && ElapsedMs(LastTime, now) > kUdpCacheLifeMs) {
     Segments.clear();
+    ListsSent.clear();
     Exists = false;
     Completed = false;
     Count = 0;
   }
 }
 
-TUdpSegmentCache::TAnswer TUdpSegmentCache::Receive(std::span<const std::uint8_t> datagram, int now, int sharePort) {
+TUdpSegmentCache::TAnswer TUdpSegmentCache::Receive(std::span<const std::uint8_t> datagram, int now, int sharePort,
+                                                    std::uint32_t source) {
   TAnswer answer;
   const std::optional<TUdpSegment> s = ReadUdpSegment(datagram);
   if (!s) return answer;
@@ -63,6 +67,7 @@ TUdpSegmentCache::TAnswer TUdpSegmentCache::Receive(std::span<const std::uint8_t
   // Another count, or other bytes under a known index: a new set begins.
   if ((Exists && s->Count != Count) || (known != Segments.end() && !repeat)) {
     Segments.clear();
+    ListsSent.clear();
     Completed = false;
   }
   Exists = true;
@@ -75,12 +80,25 @@ TUdpSegmentCache::TAnswer TUdpSegmentCache::Receive(std::span<const std::uint8_t
     if (!Segments.contains(i)) missing.push_back(i);
   answer.ReplyPort = s->ReplyPort;
   if (missing.empty()) {
+    // Smaller than any segment: nothing to bound.
     answer.Requests.push_back(BuildGapRequest(sharePort, {}));
   } else {
-    for (std::size_t from = 0; from < missing.size() && answer.Requests.size() < kMaxRequests;
+    // A forged sender address would turn the lists into a flood aimed at
+    // someone else: the first missing indices only, within what this
+    // datagram and this set allow that address.
+    // A set comes from one sender: many sources at once are forged, and
+    // their count is bounded too.
+    if (!ListsSent.contains(source) && ListsSent.size() >= kMaxSources) return answer;
+    std::size_t& sent = ListsSent[source];
+    std::size_t bytesLeft = kUdpAnswerFactor * datagram.size();
+    for (std::size_t from = 0; from < missing.size() && answer.Requests.size() < kMaxRequests &&
+                               sent < kMaxGapListsPerSource && bytesLeft >= kGapRequestHeader + 4;
          from += kIndicesPerRequest) {
-      const std::size_t n = std::min(kIndicesPerRequest, missing.size() - from);
+      const std::size_t fit = (bytesLeft - kGapRequestHeader) / 4;
+      const std::size_t n = std::min({kIndicesPerRequest, missing.size() - from, fit});
       answer.Requests.push_back(BuildGapRequest(sharePort, std::span(missing).subspan(from, n)));
+      bytesLeft -= kGapRequestHeader + 4 * n;
+      ++sent;
     }
   }
   if (missing.empty() && !Completed) {

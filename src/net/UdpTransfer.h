@@ -15,6 +15,10 @@ inline constexpr std::size_t kUdpSegmentHeader = 20;
 // bytes each, about 64 MiB, which bounds what a sender can make the board hold.
 inline constexpr std::uint32_t kMaxUdpSegments = 16384;
 inline constexpr int kUdpCacheLifeMs = 30000;
+// An answer is at most this many times the bytes of the datagram it answers.
+inline constexpr std::size_t kUdpAnswerFactor = 4;
+// Gap lists sent for one set to one source at most.
+inline constexpr std::size_t kMaxGapListsPerSource = 10;
 
 struct TUdpSegment {
   std::uint32_t Index = 0;
@@ -48,8 +52,11 @@ class TUdpSegmentCache {
     // The set has just become complete: assemble it (once).
     bool Complete = false;
   };
-  // One received datagram that is a segment, at now (ms of the day).
-  TAnswer Receive(std::span<const std::uint8_t> datagram, int now, int sharePort);
+  // One received datagram that is a segment, at now (ms of the day), from
+  // the source address (network byte order). The sender's address cannot be
+  // trusted, so the answer is bounded: a few times the datagram's bytes, and
+  // a set's count of gap lists to one source.
+  TAnswer Receive(std::span<const std::uint8_t> datagram, int now, int sharePort, std::uint32_t source = 0);
   // Drops the cache after 30 s without a segment.
   void Expire(int now);
   bool Empty() const { return !Exists; }
@@ -58,6 +65,8 @@ class TUdpSegmentCache {
 
  private:
   std::map<std::uint32_t, std::vector<std::uint8_t>> Segments;
+  // Gap lists sent for the present set, by source address.
+  std::map<std::uint32_t, std::size_t> ListsSent;
   std::uint32_t Count = 0;
   bool Exists = false;
   bool Completed = false;

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kPlaceableSize = 22;
-constexpr std::size_t kWmfHeaderSize = 18;
-constexpr std::uint16_t kWmfHeaderWords = 9;
-constexpr std::size_t kWmfRecordHead = 6;
 constexpr std::size_t kEmfRecordHead = 8;
 // The fields of the enhanced header up to the reference device's size in
 // millimetres.
@@ -54,7 +50,7 @@ bool ReadWindowsHeader(std::span<const std::uint8_t> bytes, TMetafileInfo& info,
   }
   if (!all.Holds(at, 1, kWmfHeaderSize)) return false;
   const std::uint16_t type = all.U16(at);
-  if ((type != 1 && type != 2) || all.U16(at + 2) != kWmfHeaderWords) return false;
+  if ((type != 1 && type != 2) || all.U16(at + kWmfHeaderWordsAt) != kWmfHeaderWords) return false;
   info.ObjectCount = all.U16(at + 10);
   first = at + kWmfHeaderSize;
   return true;

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/MetafileFormat.h"
 #include "platform/MetafileSvg.h"
 
 // Windows metafiles as they arrive in files and from the clipboard: the
@@ -60,42 +61,6 @@ TMetafileInfo ReadMetafileInfo(std::span<const std::uint8_t> bytes);
 void ForEachMetafileRecord(std::span<const std::uint8_t> bytes, const TMetafileInfo& info,
                            const std::function<void(std::uint32_t type, const TRecordParams& params)>& visit);
 
-// Record numbers of the older form.
-enum class TWmfRecord : std::uint16_t {
-  Eof = 0x0000,
-  SaveDC = 0x001E,
-  CreatePalette = 0x00F7,
-  SetBkMode = 0x0102,
-  SetMapMode = 0x0103,
-  SetPolyFillMode = 0x0106,
-  RestoreDC = 0x0127,
-  SelectObject = 0x012D,
-  DibCreatePatternBrush = 0x0142,
-  DeleteObject = 0x01F0,
-  CreatePatternBrush = 0x01F9,
-  SetWindowOrg = 0x020B,
-  SetWindowExt = 0x020C,
-  SetViewportOrg = 0x020D,
-  SetViewportExt = 0x020E,
-  OffsetWindowOrg = 0x020F,
-  OffsetViewportOrg = 0x0211,
-  LineTo = 0x0213,
-  MoveTo = 0x0214,
-  SelectPalette = 0x0234,
-  CreatePenIndirect = 0x02FA,
-  CreateFontIndirect = 0x02FB,
-  CreateBrushIndirect = 0x02FC,
-  Polygon = 0x0324,
-  Polyline = 0x0325,
-  ScaleWindowExt = 0x0410,
-  ScaleViewportExt = 0x0412,
-  Ellipse = 0x0418,
-  Rectangle = 0x041B,
-  PolyPolygon = 0x0538,
-  RoundRect = 0x061C,
-  CreateRegion = 0x06FF,
-};
-
 // Record types of the enhanced form.
 enum class TEmfRecord : std::uint32_t {
   Header = 1,
@@ -145,6 +110,5 @@ enum class TEmfRecord : std::uint32_t {
   ExtCreatePen = 95,
 };
 
-// The key of the placeable header and the signature of the enhanced one.
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
+// The signature of the enhanced header.
 constexpr std::uint32_t kEnhancedSignature = 0x464D4520u;

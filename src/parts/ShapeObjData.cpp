@@ -6,6 +6,7 @@
 
 #include "core/DecodedImage.h"
 #include "core/Img.h"
+#include "model/BoxText.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "parts/DrawObjData.h"
@@ -23,11 +24,6 @@ constexpr double kHeadLength = 32;
 constexpr double kHeadHalfWidth = 18;
 // Widths beyond this draw no picture: the canvas would be too large anyway.
 constexpr std::int64_t kLargestLineWidth = 1 << 20;
-
-std::string BoxText(const TRect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
 
 // The dash pattern of a dotted or dashed outline: opaque columns from..to of
 // a w x 32 picture centred on the origin.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ class TProgressF;
 // desktop). Null stands for the application's main form where a control is asked.
 struct TDesktopControl;
 using TControlRef = TDesktopControl*;
+
+// What reading the clipboard's picture found.
+enum class TClipboardPicture : std::uint8_t {
+  Read,        // the picture, now in the image
+  None,        // no picture offered
+  Unreadable,  // a picture offered that nothing here decodes (damaged, unknown)
+  TooLarge,    // wider or higher than kMaxPictureSide, as its header says
+};
 
 // Screen cursor ids; the custom cursors of the board use ids from 1000 on.
 enum : int {
@@ -184,9 +193,8 @@ class TDesktop {
   virtual std::vector<std::string> ClipboardFormats() = 0;
   // The clipboard's bytes of one type; false when it does not offer it.
   virtual bool ReadClipboard(const std::string& mimeType, std::string& bytes) = 0;
-  // The clipboard's picture; false when it has none, or one larger than a
-  // reader may allocate for (IsSanePictureSize).
-  virtual bool ReadClipboardImage(TImg& image) = 0;
+  // The clipboard's picture into image, or why there is none.
+  virtual TClipboardPicture ReadClipboardImage(TImg& image) = 0;
   // Replaces the clipboard's content by every type of content at once.
   virtual void WriteClipboard(const TClipboardContent& content) = 0;
 
@@ -239,7 +247,7 @@ class TNullDesktop : public TDesktop {
   int RunPanel(TPanel& panel) override { return kModalCancel; }
   std::vector<std::string> ClipboardFormats() override { return {}; }
   bool ReadClipboard(const std::string& mimeType, std::string& bytes) override { return false; }
-  bool ReadClipboardImage(TImg& image) override { return false; }
+  TClipboardPicture ReadClipboardImage(TImg& image) override { return TClipboardPicture::None; }
   void WriteClipboard(const TClipboardContent& content) override {}
   TMouseButtons MouseButtons() override { return {}; }
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override {

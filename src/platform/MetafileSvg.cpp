@@ -10,6 +10,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/ChildOutput.h"
+#include "platform/MetafileBounds.h"
 
 namespace {
 
@@ -18,14 +19,15 @@ constexpr double kScreenDpi = 96;
 
 std::string EnhancedToSvg(std::span<const std::uint8_t> bytes) {
   // The library takes its input as writable; it gets a copy.
-  std::vector<char> input(bytes.begin(), bytes.end());
+  std::vector<std::uint8_t> input(bytes.begin(), bytes.end());
+  if (!BoundEnhancedMetafile(input)) return {};
   char noNamespace[] = "";
   generatorOptions options{};
   options.nameSpace = noNamespace;
   options.svgDelimiter = true;
   char* out = nullptr;
   std::size_t length = 0;
-  const int ok = emf2svg(input.data(), input.size(), &out, &length, &options);
+  const int ok = emf2svg(reinterpret_cast<char*>(input.data()), input.size(), &out, &length, &options);
   std::string svg = ok && out ? std::string(out, length) : std::string();
   std::free(out);
   return svg;
@@ -33,6 +35,7 @@ std::string EnhancedToSvg(std::span<const std::uint8_t> bytes) {
 
 std::string WindowsToSvg(std::span<const std::uint8_t> bytes) {
   std::vector<unsigned char> input(bytes.begin(), bytes.end());
+  if (!BoundWindowsMetafile(input)) return {};
   wmfAPI_Options options{};
   options.function = wmf_svg_function;
   const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;

@@ -4,40 +4,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/PrivateFolder.h"
+
 namespace {
 
-// base/tarmola-<uid>, made when missing; empty when it cannot be had.
-std::string PrivateFolderIn(std::string base) {
+// base/tarmola-<uid>.
+std::string UserFolderIn(std::string base) {
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string folder = base + "/tarmola-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  return folder;
-}
-
-std::string TempBaseFromEnvironment() {
-  const char* base = std::getenv("TMPDIR");
-  return base ? base : "";
+  return base + "/tarmola-" + std::to_string(getuid());
 }
 
 }  // namespace
 
-std::string ProgramTempFolder() {
-  const std::string base = TempBaseFromEnvironment();
-  if (!base.empty())
-    if (std::string folder = PrivateFolderIn(base); !folder.empty()) return folder;
-  return PrivateFolderIn(P_tmpdir);
+TTempFolderChoice ChooseProgramTempFolder() {
+  TTempFolderChoice choice;
+  std::vector<std::string> folders;
+  if (const char* base = std::getenv("TMPDIR"); base && *base) folders.push_back(UserFolderIn(base));
+  if (const std::string system = UserFolderIn(P_tmpdir); folders.empty() || folders[0] != system)
+    folders.push_back(system);
+  for (const std::string& folder : folders) {
+    choice.Folder = PrivateFolder(folder);
+    if (!choice.Folder.empty()) return choice;
+    choice.Refused.push_back(folder);
+  }
+  // The session's own folder, which nobody else can reach, when every
+  // shared one is missing or taken.
+  choice.Folder = ProgramRuntimeFolder();
+  return choice;
 }
 
-std::string UnusableTempBase() {
-  const std::string base = TempBaseFromEnvironment();
-  return !base.empty() && PrivateFolderIn(base).empty() ? base : std::string();
-}
+std::string ProgramTempFolder() { return ChooseProgramTempFolder().Folder; }
 
 std::string ReplaceExtension(const std::string& path, const std::string& ext) {
   std::size_t slash = path.rfind('/');
@@ -78,8 +79,22 @@ long long ReadAt(int handle, void* buffer, long long count, long long offset, in
   return done;
 }
 
+namespace {
+
+std::atomic<TWriteRefusal> gWriteRefusal{nullptr};
+
+}  // namespace
+
+void SetWriteRefusal(TWriteRefusal refusal) { gWriteRefusal.store(refusal); }
+
 bool WriteAt(int handle, const void* buffer, long long count, long long offset, int* error) {
   if (error) *error = 0;
+  if (const TWriteRefusal refusal = gWriteRefusal.load(); refusal && count > 0)
+    if (const int refused = refusal(handle); refused != 0) {
+      if (error) *error = refused;
+      errno = refused;
+      return false;
+    }
   long long done = 0;
   while (done < count) {
     const ssize_t n = pwrite(handle, static_cast<const char*>(buffer) + done, static_cast<std::size_t>(count - done),

@@ -143,6 +143,13 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// A page a browser shows: a web or file address, or an HTML file.
+bool IsWebPage(const std::string& target) {
+  const std::string page = target.substr(0, target.find('#'));
+  return page.rfind("http://", 0) == 0 || page.rfind("https://", 0) == 0 || page.rfind("file://", 0) == 0 ||
+         EndsWithNoCase(page, ".html") || EndsWithNoCase(page, ".htm");
+}
+
 }  // namespace
 
 const char* ShellFailureReason(TShellResult result) {
@@ -154,7 +161,7 @@ const char* ShellFailureReason(TShellResult result) {
     case TShellResult::PathNotFound:
       return "指定されたパスが見つかりませんでした。";
     case TShellResult::BadExecutable:
-      return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
+      return "実行ﾌｧｲﾙが無効です (このｺﾝﾋﾟｭｰﾀｰで動くﾌﾟﾛｸﾞﾗﾑではないか､ ﾌｧｲﾙが壊れています)。";
     case TShellResult::NoAssociation:
       return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
     case TShellResult::Opened:
@@ -191,6 +198,16 @@ std::string OpenWithShellText(const std::string& file, const std::string& argume
                                     : CurrentShell().Open(file, passed);
   const char* reason = ShellFailureReason(result);
   if (!reason) return {};
+  if (result == TShellResult::NoAssociation) {
+    // What was missing is a kind of program, not an entry for a file's
+    // extension: a folder needs a file manager, a page a browser.
+    const std::string target = file == "*" ? Trimmed(arguments) : file;
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      return "ﾌｫﾙﾀﾞ " + target + " を開けません。\rﾌｫﾙﾀﾞを開くﾌﾟﾛｸﾞﾗﾑ(ﾌｧｲﾙﾏﾈｰｼﾞｬｰ)がありません。";
+    if (IsWebPage(target))
+      return "ﾍﾟｰｼﾞを表示するにはﾌﾞﾗｳｻﾞが必要です。ﾌﾞﾗｳｻﾞをｲﾝｽﾄｰﾙして下さい。\r\rﾍﾟｰｼﾞ : " + target;
+  }
   return std::string("子プロセスの起動に失敗しました。\r\n") + reason + "\r\r" + "ﾌｧｲﾙ名 : " + file +
          "\r" + "引数   : " + arguments;
 }

@@ -8,24 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace {
-
-// A folder only this user can reach. In a shared folder such as /tmp another
-// user could have made it first, so its owner and mode are checked, and a
-// link in its place is refused.
-std::string PrivateFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat st;
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-  if ((st.st_mode & 077) != 0) return {};
-  return folder;
-}
-
-}  // namespace
+#include "platform/PrivateFolder.h"
 
 std::string WindowMarkerFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') return PrivateFolder(std::string(runtime) + "/tarmola");
+  if (runtime && runtime[0] == '/') return ProgramRuntimeFolder();
   // Sessions started without a login manager (a bare X server, a remote
   // shell) have no runtime folder; the instances still have to find each
   // other, or cameras and the board family silently stop working.

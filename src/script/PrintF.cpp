@@ -35,9 +35,20 @@ void TPrintF::AddLine(const std::string& text) {
   if (!Enabled || Queue.size() >= kMaxQueued) return;
   Queue.push_back(text);
   FlushPending = true;
+  ShowWanted = true;
   if (!CurrentView().IsVisible() && (TimerInterval != 1 || !TimerEnabled)) {
     // A hidden window shows the first line at once, not after a whole tick.
     TimerInterval = 1;
+    TimerEnabled = true;
+    CurrentView().Changed();
+  }
+}
+
+void TPrintF::AddQuietLine(const std::string& text) {
+  if (!Enabled || Queue.size() >= kMaxQueued) return;
+  Queue.push_back(text);
+  FlushPending = true;
+  if (!TimerEnabled) {
     TimerEnabled = true;
     CurrentView().Changed();
   }
@@ -65,7 +76,7 @@ void TPrintF::Flush() {
     if (changed) view.Changed();
     return;
   }
-  if (!view.IsVisible()) {
+  if (!view.IsVisible() && ShowWanted) {
     if (view.MouseButtonHeld()) {
       // Showing a window under a held button would take the drag away.
       TimerEnabled = true;
@@ -75,6 +86,7 @@ void TPrintF::Flush() {
     }
     view.ShowWindow(RunInProgress());
   }
+  ShowWanted = false;
   for (std::size_t n = 0; n < kLinesPerTick && !MemoFull && !Queue.empty() && Memo.size() < kMaxMemoLines; ++n) {
     Memo.push_back(std::move(Queue.front()));
     Queue.pop_front();
@@ -84,6 +96,8 @@ void TPrintF::Flush() {
     MemoFull = true;
     Queue.clear();
   }
+  // Quiet lines taken in by a hidden window need no more ticks.
+  if ((Queue.empty() || MemoFull) && !view.IsVisible()) TimerEnabled = false;
   view.Changed();
   if (!Queue.empty() && !MemoFull) {
     RunLoopWork().RunPendingWork();
@@ -96,6 +110,12 @@ void TPrintF::ClearMItemClick() {
   Memo.clear();
   MemoFull = false;
   FlushPending = true;
+  CurrentView().Changed();
+}
+
+void TPrintF::SetMemoFontSize(int size) {
+  if (size == MemoFontSize) return;
+  MemoFontSize = size;
   CurrentView().Changed();
 }
 

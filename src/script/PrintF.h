@@ -36,19 +36,24 @@ class TPrintF {
   // Queues one line; dropped while the window is disabled or more than
   // 10000 lines wait. A hidden window asks for a tick at once.
   void AddLine(const std::string& text);
+  // Queues a line that does not bring a hidden window up: it is there when
+  // the window is next shown.
+  void AddQuietLine(const std::string& text);
   // Makes room for an error report when the queue is nearly full.
   void ClearForErrorDisplay();
 
   // The timer's tick: a flush when one is wanted.
   void UpdateDispTimer();
   // Moves at most 10 waiting lines into the memo (showing a hidden window
-  // first, unless a mouse button is held).
+  // first when a line asks for it, unless a mouse button is held).
   void Flush();
   // The clear button: queue and memo emptied.
   void ClearMItemClick();
   // The reset button: the run restarts from its root, or a line says why not.
   void ResetBtnClick();
   void PauseMItemClick();
+  // The memo's font height in pixels.
+  void SetMemoFontSize(int size);
 
   // The speed clamped to 1..99999 and shown in the speed box with its word.
   int ShowSpeed(int speed);
@@ -80,6 +85,8 @@ class TPrintF {
 
   bool Enabled = true;
   bool FlushPending = false;
+  // A waiting line asks for the window to be shown.
+  bool ShowWanted = false;
   std::deque<std::string> Queue;
   std::vector<std::string> Memo;
   // The memo reached its limit and shows the notice: nothing more moves in
@@ -87,6 +94,7 @@ class TPrintF {
   bool MemoFull = false;
   std::string SpeedText = "100:標準";
   int TimerInterval = kTimerInterval;
+  int MemoFontSize = 15;
   bool TimerEnabled = false;
   TPrintFView* View = nullptr;
 

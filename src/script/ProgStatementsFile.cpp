@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "platform/Desktop.h"
 #include "platform/Iconv.h"
+#include "platform/PlainFileName.h"
 #include "platform/SafeFile.h"
 #include "script/Prog.h"
 #include "script/Values.h"
@@ -203,7 +204,7 @@ void TProgF::SaveAllExpressions(TObj* part) {
   request.filter = kFilter;
   request.defaultExtension = "txt";
   request.folder = root->GetBoardFolder();
-  request.fileName = root->Name + ".txt";
+  request.fileName = PlainFileName(root->Name) + ".txt";
   const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
   if (!answer.accepted || answer.paths.empty()) return;
   const std::string& file = answer.paths.front();
@@ -226,7 +227,7 @@ void TProgF::LoadAllExpressions(TObj* part) {
   request.filter = kFilter;
   request.defaultExtension = "txt";
   request.folder = root->GetBoardFolder();
-  request.fileName = root->Name + ".txt";
+  request.fileName = PlainFileName(root->Name) + ".txt";
   const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
   if (!answer.accepted || answer.paths.empty()) return;
   const std::string& file = answer.paths.front();

@@ -9,6 +9,8 @@ class TObj;
 // text, or ">>" and the text without a part. Dropped while no window exists
 // or its queue is full.
 void PrintPartMessage(const TObj* part, const std::string& text);
+// The same line kept in the message window without bringing it up.
+void LogPartMessage(const TObj* part, const std::string& text);
 
 // Pauses the running board or resumes it; nothing without a run engine.
 void ToggleRunPause();

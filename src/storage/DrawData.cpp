@@ -223,6 +223,11 @@ std::vector<std::uint8_t> DecodeDrawLayer(TVFile& stream, std::int32_t& width, s
   return layer;
 }
 
+bool IsDrawPlaneSize(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxDrawLayerSide && height <= kMaxDrawLayerSide &&
+         width * height <= kMaxDecodedPixels;
+}
+
 void EncodeDrawData(TPFile& file, int page, std::int32_t width, std::int32_t height, const std::uint8_t* layer) {
   if (page < 0) return;
   TVFile stream(&file, DrawDataStreamName(page));

@@ -26,6 +26,11 @@ class TVFile;
 // kMaxDecodedPixels.
 constexpr std::int32_t kMaxDrawLayerSide = 20000;
 
+// Whether a drawing plane of that size may exist: both sides 1..20000 and no
+// more pixels than a stored layer may hold, so that every plane made can be
+// written and read back.
+bool IsDrawPlaneSize(std::int64_t width, std::int64_t height);
+
 std::string DrawDataStreamName(int page);
 // The stream named from takes the name to; a missing stream counts as an
 // empty one, so to is emptied.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PictureLimit.h"
 #include "platform/PosixFile.h"
 #include "storage/ExeLayout.h"
 
@@ -65,6 +66,10 @@ std::string UnusableFileReason(TUnusableFile why) {
       return "ﾎﾞｰﾄﾞのﾌｧｲﾙが壊れていて、読み込めません。";
   }
   return {};
+}
+
+std::string PictureTooLargeReason() {
+  return "画像が大きすぎます(縦横 " + std::to_string(kMaxPictureSide) + " ﾋﾟｸｾﾙまで)。";
 }
 
 std::string UnusableFileMessage(const std::string& path, TUnusableFile why) {

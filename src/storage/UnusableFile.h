@@ -24,6 +24,8 @@ bool CarriesBoardTag(int handle);
 
 // The reason in one sentence.
 std::string UnusableFileReason(TUnusableFile why);
+// The reason a picture wider or higher than kMaxPictureSide is refused.
+std::string PictureTooLargeReason();
 
 // "ﾌｧｲﾙ <path> を開けません。" with the reason and what happens instead.
 std::string UnusableFileMessage(const std::string& path, TUnusableFile why);

@@ -15,6 +15,7 @@
 
 #include "app/InputFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
 #include "board/PenKind.h"
 #include "model/ObjPageState.h"
 #include "parts/TextObjData.h"
@@ -78,7 +79,7 @@ class ActionPageRun : public InputTest {
   }
   std::vector<TObj*> HidingParts() const {
     std::vector<TObj*> found;
-    if (const TStateList* states = main.ShownBoard->StatesOf(main.ShownBoard->CurPage))
+    if (const TStateList* states = main.ShownBoard()->StatesOf(main.ShownBoard()->CurPage))
       for (const auto& state : *states)
         if (IsHidingPart(*state->Child)) found.push_back(state->Child);
     return found;
@@ -111,8 +112,8 @@ TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
     return kModalOk;
   });
   // The board runs while the teacher builds, as in the program.
-  sim.StartRun(main.ShownBoard);
-  main.PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
+  sim.StartRun(main.ShownBoard());
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
   main.ProcessPending();
   ASSERT_EQ(built->Cards.size(), 3u);
   ASSERT_EQ(built->Blanks.size(), 3u);
@@ -121,7 +122,7 @@ TEST_F(ActionPageRun, AQuizMadeFromHiddenAnswersIsWorkedWithTheMouse) {
   ASSERT_TRUE(shuffle && again);
 
   // The pupil works it.
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   Choose(Tool::Arrow);
   Run(3);
   std::vector<std::pair<double, double>> start;
@@ -183,13 +184,13 @@ TEST_F(ActionPageRun, AStepDrillsButtonsUncoverTheShareTheySay) {
     buttons = form.Buttons;
     return kModalOk;
   });
-  main.PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
   main.ProcessPending();
   ASSERT_EQ(buttons.size(), 6u);
 
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   Choose(Tool::Arrow);
-  sim.StartRun(main.ShownBoard);
+  sim.StartRun(main.ShownBoard());
   Run(3);
   // (share × 3 + 50) / 100 of the covers are shown, the rest uncovered.
   const struct {

@@ -14,6 +14,7 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
 #include "platform/ModalResult.h"
@@ -415,7 +416,7 @@ TEST_F(ActionPage, CommandSeventyOpensTheBuilderAndTheNewDialogOffersIt) {
   EXPECT_EQ(board->PageCount(), 2);
 
   // Cancelled, it changes nothing.
-  main.PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
   main.ProcessPending();
   EXPECT_EQ(desktop.panels().size(), 2u);
   EXPECT_EQ(board->PageCount(), 2);

@@ -1,5 +1,8 @@
 #include "AppFixture.h"
 #include "support/FakeClock.h"
+#include "app/PointerRouting.h"
+#include "app/WindowModes.h"
+#include "app/BoardRepaint.h"
 
 #include <algorithm>
 
@@ -27,17 +30,17 @@ TEST_F(Activation, TheBoardScaleAndOriginFollowTheClientAreaAndTheZoom) {
   };
   Board(800, 600);
   for (const TCase& c : cases) {
-    main.Viewport.ClientW = c.cw;
-    main.Viewport.ClientH = c.ch;
-    main.Viewport.ZoomActive = c.zoom;
-    main.Viewport.ZoomFactorX = c.zx;
-    main.Viewport.ZoomFactorY = c.zy;
+    main.Viewport().ClientW = c.cw;
+    main.Viewport().ClientH = c.ch;
+    main.Viewport().ZoomActive = c.zoom;
+    main.Viewport().ZoomFactorX = c.zx;
+    main.Viewport().ZoomFactorY = c.zy;
     dm.ViewRect = c.view;
     main.UpdateBoardScale();
-    EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, c.scaleX) << c.name;
-    EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleY, c.scaleY) << c.name;
-    EXPECT_EQ(main.Viewport.BoardOriginX, c.originX) << c.name;
-    EXPECT_EQ(main.Viewport.BoardOriginY, c.originY) << c.name;
+    EXPECT_DOUBLE_EQ(main.Viewport().BoardScaleX, c.scaleX) << c.name;
+    EXPECT_DOUBLE_EQ(main.Viewport().BoardScaleY, c.scaleY) << c.name;
+    EXPECT_EQ(main.Viewport().BoardOriginX, c.originX) << c.name;
+    EXPECT_EQ(main.Viewport().BoardOriginY, c.originY) << c.name;
   }
 }
 
@@ -46,12 +49,12 @@ TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
   view.Rect = {0, 0, 416, 339};
   board->ChangeFlags = 0;
   main.FormResize();
-  EXPECT_EQ(main.Viewport.ClientW, 400);
-  EXPECT_EQ(main.Viewport.ClientH, 300);
-  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, 0.5);
-  EXPECT_TRUE(main.PointerRefresh);
+  EXPECT_EQ(main.Viewport().ClientW, 400);
+  EXPECT_EQ(main.Viewport().ClientH, 300);
+  EXPECT_DOUBLE_EQ(main.Viewport().BoardScaleX, 0.5);
+  EXPECT_TRUE(main.Repaint().PointerRefreshPending());
   EXPECT_EQ(board->ChangeFlags & 0x03, 0x03);
-  EXPECT_TRUE(main.WorkPending);
+  EXPECT_TRUE(main.WorkPending());
   ASSERT_NE(dm.FrontImage, nullptr);
   EXPECT_EQ(dm.BoardWidth, 400);
   EXPECT_EQ(dm.BoardHeight, 300);
@@ -66,11 +69,11 @@ TEST_F(Activation, AResizeAdaptsTheEngineAndTheSizeBoxes) {
   // An empty client area never becomes the stored size.
   view.Rect = {0, 0, 416, 39};
   main.FormResize();
-  EXPECT_EQ(main.Viewport.ClientW, 400);
-  EXPECT_EQ(main.Viewport.ClientH, 1);
+  EXPECT_EQ(main.Viewport().ClientW, 400);
+  EXPECT_EQ(main.Viewport().ClientH, 1);
   view.Rect = {0, 0, 16, 339};
   main.FormResize();
-  EXPECT_EQ(main.Viewport.ClientW, 400);
+  EXPECT_EQ(main.Viewport().ClientW, 400);
 }
 
 TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropAround) {
@@ -79,25 +82,25 @@ TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropA
   // A client area of 800 x 900: the board takes 800 x 450 in its middle.
   view.Rect = {0, 0, 800 + TFakeWindowView::kFrameW, 900 + TFakeWindowView::kFrameH};
   main.FormResize();
-  EXPECT_EQ(main.Viewport.ClientW, 800);
-  EXPECT_EQ(main.Viewport.ClientH, 450);
+  EXPECT_EQ(main.Viewport().ClientW, 800);
+  EXPECT_EQ(main.Viewport().ClientH, 450);
   EXPECT_EQ(view.BoardArea, (TRect{0, 225, 800, 675}));
   EXPECT_EQ(view.BackdropColour, 0xFFFFFFFFu);
-  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, main.Viewport.BoardScaleY);
-  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 800, 450}));
+  EXPECT_DOUBLE_EQ(main.Viewport().BoardScaleX, main.Viewport().BoardScaleY);
+  EXPECT_EQ(main.WindowModes().GetUsableClientRect(), (TRect{0, 0, 800, 450}));
   EXPECT_EQ(dm.BoardWidth, 800);
   EXPECT_EQ(dm.BoardHeight, 450);
 
   // Strokes of the same length across and down are as long in the stored
   // drawing.
   const auto line = [&](int x0, int y0, int x1, int y1) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y0);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y0);
     for (int step = 1; step <= 25; ++step) {
       clock.Advance(5);
-      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x0 + (x1 - x0) * step / 25, y0 + (y1 - y0) * step / 25);
+      main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x0 + (x1 - x0) * step / 25, y0 + (y1 - y0) * step / 25);
     }
     clock.Advance(100);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y1);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y1);
   };
   dm.SelectTool(ToolButtonCode::Pen0);
   line(100, 50, 200, 50);
@@ -126,28 +129,31 @@ TEST_F(Activation, AWindowOfAnotherShapeShowsTheBoardUndistortedWithTheBackdropA
 TEST_F(Activation, RestoringAFullScreenWindowCoversItsMonitorAgain) {
   Board(800, 600);
   view.Rect = {2000, 100, 2800, 700};
-  main.SetWindowMode(2);
+  main.WindowModes().SetWindowMode(2);
   // The second screen went away while the window was minimized.
   view.Screens.pop_back();
-  main.AppRestore();
+  main.WindowModes().AppRestore();
   EXPECT_EQ(view.Rect, (TRect{0, 0, 1920, 1080}));
-  EXPECT_EQ(main.BoardMonitor, 0);
+  EXPECT_EQ(main.WindowModes().BoardMonitor(), 0);
 }
 
 TEST_F(Activation, ThePeriodicCheckFollowsTheUsableArea) {
   Board(800, 600);
   view.Rect = {0, 0, 416, 339};
   main.MouseCheckTimerTimer();
-  EXPECT_EQ(main.UsableRect, (TRect{0, 0, 400, 300}));
-  EXPECT_EQ(main.Viewport.ClientW, 400);
-  main.RunActive = false;
+  EXPECT_EQ(main.WindowModes().UsableRect(), (TRect{0, 0, 400, 300}));
+  EXPECT_EQ(main.Viewport().ClientW, 400);
+  main.SetRunActive(false);
   view.Rect = {0, 0, 816, 639};
   main.MouseCheckTimerTimer();
-  EXPECT_EQ(main.Viewport.ClientW, 400);
-  main.RunActive = true;
+  EXPECT_EQ(main.Viewport().ClientW, 400);
+  main.SetRunActive(true);
   main.MouseCheckTimerTimer();
-  EXPECT_EQ(main.Viewport.ClientW, 800);
-  EXPECT_FALSE(main.PeriodicCheckBusy);
+  EXPECT_EQ(main.Viewport().ClientW, 800);
+  // Each check lets go of its hold: the next one follows the window again.
+  view.Rect = {0, 0, 416, 339};
+  main.MouseCheckTimerTimer();
+  EXPECT_EQ(main.Viewport().ClientW, 400);
 }
 
 }  // namespace

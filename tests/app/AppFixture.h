@@ -31,14 +31,14 @@ class AppTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", folder.File("config").c_str(), 1);
     // The part tree reports its changes to the hub, as to the program's.
     SetChangeHub(&hub);
-    main.DataFolder = folder.Path;
-    main.View = &view;
-    main.RunActive = true;
-    main.PaintState = 0;
+    main.SetDataFolder(folder.Path);
+    main.SetView(&view);
+    main.SetRunActive(true);
+    main.SetPaintState(0);
     sim.RunStarted = true;
   }
   ~AppTest() override {
-    main.View = nullptr;
+    main.SetView(nullptr);
     if (savedConfigHome)
       setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
     else
@@ -51,9 +51,9 @@ class AppTest : public ::testing::Test {
     board->Width = width;
     board->Height = height;
     dm.AttachBoard(board.get());
-    main.ShownBoard = board.get();
-    main.BoardRoot = std::move(board);
-    return main.BoardRoot.get();
+    main.SetShownBoard(board.get());
+    main.SetBoardRoot(std::move(board));
+    return main.BoardRoot();
   }
 
   TTempDir folder;

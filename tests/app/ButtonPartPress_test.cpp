@@ -5,6 +5,7 @@
 
 #include "app/InputFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/PartHitTests.h"
 #include "parts/table/TableObjData.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -19,7 +20,7 @@ class ButtonPartPress : public InputTest {
 
 TEST_F(ButtonPartPress, APressOnTheFaceIsAPressOfTheButton) {
   TmBtnConfigF().MakeButtonPart(C::Pen1, 200, 150, nullptr);
-  sim.StartRun(main.ShownBoard);
+  sim.StartRun(main.ShownBoard());
   // One pass of the run loop lays the new part out.
   clock.Advance(50);
   sim.SimMainLoopTimerTimer();
@@ -28,7 +29,7 @@ TEST_F(ButtonPartPress, APressOnTheFaceIsAPressOfTheButton) {
     SCOPED_TRACE(static_cast<int>(tool));
     Choose(tool);
     THitZone zone{};
-    TObj* hit = main.HitTestParts(200, 150, zone, nullptr);
+    TObj* hit = main.HitTests().HitTestParts(200, 150, zone, nullptr);
     ASSERT_NE(hit, nullptr);
     ASSERT_EQ(hit->Name, "Btn");
     EXPECT_EQ(zone, THitZone::TableCell);

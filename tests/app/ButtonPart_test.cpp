@@ -51,7 +51,7 @@ TEST_F(ButtonPart, APenButtonRestoresItsSlotAndTheEraserItsSize) {
 }
 
 TEST_F(ButtonPart, APartIsMadeWhereItIsLetGoAndKeptInsideTheWindowAndTheBoard) {
-  const TBoardViewport& view = main.Viewport;
+  const TBoardViewport& view = main.Viewport();
   layout.MakeButtonPart(C::Save, 5, 5, nullptr);
   layout.MakeButtonPart(C::Save, view.ClientW - 1, view.ClientH / 2.0, nullptr);
   layout.MakeButtonPart(C::Save, view.ClientW / 2.0, view.ClientH / 2.0, nullptr);

@@ -6,6 +6,8 @@
 #include "app/AppFixture.h"
 #include "app/BoardPartFunctionHost.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
+#include "app/WindowModes.h"
 #include "script/RunSelection.h"
 #include "ui/panels/TmBtnConfigF.h"
 
@@ -20,13 +22,13 @@ class ButtonRunner : public AppTest {
     board = Board(400, 300);
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
   // The commands queued since the last look, as (code, argument number).
   std::vector<std::pair<Q, std::int32_t>> Queued() {
     std::vector<std::pair<Q, std::int32_t>> queued;
-    for (const TEventData& item : main.CommandQueue) queued.emplace_back(item.Code, item.Argument.Number);
-    main.CommandQueue.clear();
+    for (const TEventData& item : main.Commands().Queued()) queued.emplace_back(item.Code, item.Argument.Number);
+    main.Commands().Clear();
     return queued;
   }
   std::size_t Slot(C code) const { return PenSlotIndex(code); }
@@ -119,13 +121,13 @@ TEST_F(ButtonRunner, DeleteTakesThePartWhenOneIsSelectedElseThePage) {
 }
 
 TEST_F(ButtonRunner, TheNormalWindowButtonPostsItsRequestsAndClearsThem) {
-  main.WindowMode = 2;
+  main.WindowModes().NoteWindowMode(2);
   runner.RunButtonCommand(C::NormalDisp);
   EXPECT_EQ(Queued(), (std::vector<std::pair<Q, std::int32_t>>{{Q::SetWindowMode, 0}, {Q::SetPageBackdrop, 0}}));
   EXPECT_EQ(dm.ChosenWindowMode, -1);
   EXPECT_EQ(dm.ChosenPageMode, -1);
   // Already a window: the standard size.
-  main.WindowMode = 0;
+  main.WindowModes().NoteWindowMode(0);
   runner.RunButtonCommand(C::NormalDisp);
   EXPECT_EQ(Queued(), (std::vector<std::pair<Q, std::int32_t>>{{Q::SetWindowMode, 7}, {Q::SetPageBackdrop, 0}}));
 }
@@ -146,9 +148,9 @@ TEST_F(ButtonRunner, StatementsReachTheRunnerThroughTool) {
   EXPECT_EQ(dm.PenOptions[Slot(C::Pen1)], 2);
   // Any other word queues the button by its id; the queue runs it.
   statements.ToolCommand("pointer");
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, Q::RunQueuedButtonCommand);
-  EXPECT_EQ(main.CommandQueue.front().Text, "pointer");
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, Q::RunQueuedButtonCommand);
+  EXPECT_EQ(main.Commands().Queued().front().Text, "pointer");
   main.ProcessPending();
   EXPECT_EQ(dm.CurrentTool, C::Arrow);
   // An id no button has does nothing.
@@ -158,14 +160,14 @@ TEST_F(ButtonRunner, StatementsReachTheRunnerThroughTool) {
 }
 
 TEST_F(ButtonRunner, TheBarsQueueCommandRunsTheLayoutsCommands) {
-  main.PostCommand(nullptr, CodeNumber(C::Pen4), Q::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(C::Pen4), Q::RunButtonCommand);
   main.ProcessPending();
   EXPECT_EQ(dm.CurrentTool, C::Pen4);
   // A number that is no code runs nothing.
-  main.PostCommand(nullptr, 200, Q::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, 200, Q::RunButtonCommand);
   main.ProcessPending();
   EXPECT_EQ(dm.CurrentTool, C::Pen4);
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(main.Commands().Queued().empty());
 }
 
 TEST_F(ButtonRunner, ThePageNumberFaceIsABlackZeroOnTransparent) {

@@ -8,6 +8,7 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
 #include "board/NewParts.h"
 #include "model/TypeData.h"
 #include "platform/ModalResult.h"
@@ -26,7 +27,7 @@ class CameraPartEditor : public AppTest {
     board = Board(1024, 768);
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
     camera = AddNewCameraPart(board, dm.CameraDefaults, board->Width, board->Height);
   }
   // The dialog, when it shows, records what it was loaded with, and OK
@@ -103,7 +104,7 @@ TEST_F(CameraPartEditor, ThePartEditorCommandOnTheSelectedCameraPartOpensTheDial
   ASSERT_NE(camera, nullptr);
   SelectPart(camera);
   AnswerSettings(kModalOk);
-  main.PostCommand(nullptr, nullptr, TCommandCode::ShowPartEditor);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowPartEditor);
   main.ProcessPending();
   ExpectApplied();
 }
@@ -114,7 +115,7 @@ TEST_F(CameraPartEditor, CancelLeavesThePartAsItWas) {
   const std::string text = camera->Text;
   const auto tag = camera->Tag16;
   AnswerSettings(kModalCancel);
-  main.PostCommand(nullptr, camera, TCommandCode::ShowPartEditor);
+  main.Commands().PostCommand(nullptr, camera, TCommandCode::ShowPartEditor);
   main.ProcessPending();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(loadedWith, camera);

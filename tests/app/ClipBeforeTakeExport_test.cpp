@@ -46,7 +46,7 @@ TEST_F(ClipBeforeTakeExport, ACancelledClipShowsThePanelAgainAndTheChosenClipSha
   bool gifMode = false;
   desktop.AnswerPanel<TSaveClipF>([&gifMode, this](TSaveClipF& clip) {
     gifMode = clip.GifMode;
-    EXPECT_EQ(clip.Target, main.BoardRoot.get());
+    EXPECT_EQ(clip.Target, main.BoardRoot());
     clip.FormShow();
     clip.AreaComboBoxChange(1);
     clip.SaveSizeSelectCBoxChange(2);

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/InputFixture.h"
+#include "app/BoardClipboard.h"
+#include "app/CommandQueue.h"
+#include "app/FileDrops.h"
 #include "board/BoardMenu.h"
 #include "board/CopyMarker.h"
 #include "board/JournalBoardHost.h"
@@ -36,7 +39,7 @@ class Clipboard : public InputTest {
   // An image part of 40 x 30 in plain colour, in the middle of the board
   // (picture pixels 180..220 x 135..165).
   TObj* ColouredPart(const char* name, std::uint32_t colour) {
-    auto* part = new TObj(main.ShownBoard, name, kKindImage, -1);
+    auto* part = new TObj(main.ShownBoard(), name, kKindImage, -1);
     TImg picture(40, 30);
     picture.Fill(colour);
     part->SetSize(40, 30, nullptr);
@@ -45,7 +48,7 @@ class Clipboard : public InputTest {
     return part;
   }
   void Run(TCommandCode code, std::int32_t argument) {
-    main.PostCommand(nullptr, argument, code);
+    main.Commands().PostCommand(nullptr, argument, code);
     main.ProcessPending();
   }
   void Copy(TMenuItemId item) { Run(TCommandCode::CopyToClipboard, MenuItemNumber(item)); }
@@ -57,7 +60,7 @@ class Clipboard : public InputTest {
     EXPECT_TRUE(DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), picture));
     return picture;
   }
-  std::vector<TObj*> Children() const { return main.ShownBoard->Children; }
+  std::vector<TObj*> Children() const { return main.ShownBoard()->Children; }
   // The parts the last paste added.
   std::vector<TObj*> Added(const std::vector<TObj*>& before) const {
     std::vector<TObj*> added;
@@ -106,7 +109,7 @@ TEST_F(Clipboard, WithNothingSelectedThePagesPictureGoesAndThePageStays) {
 
     EXPECT_EQ(Children().size(), 1u);
     EXPECT_TRUE(InkedAt(150, 100));
-    EXPECT_NE(main.ClipObject, nullptr);
+    EXPECT_NE(main.Clipboard().ClipObject(), nullptr);
   }
 }
 
@@ -138,10 +141,10 @@ TEST_F(Clipboard, CutRemovesThePartAsOneUndoStep) {
   sim.SelectPart(part);
   Copy(TMenuItemId::Cut);
   ASSERT_TRUE(Children().empty());
-  ASSERT_NE(main.ClipObject, nullptr);
-  EXPECT_EQ(main.ClipObject->Name, "cutme");
+  ASSERT_NE(main.Clipboard().ClipObject(), nullptr);
+  EXPECT_EQ(main.Clipboard().ClipObject()->Name, "cutme");
 
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Undo), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::Undo), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   UndoHistoryOf(&hub)->RunPendingUndo();
   ASSERT_EQ(Children().size(), 1u);
@@ -177,12 +180,12 @@ TEST_F(Clipboard, OurOwnCopyPastesBackAsThePart) {
     } else {
       EXPECT_EQ(pasted->Name, "Scripted");
       EXPECT_EQ(pasted->Source, "x = 1;");
-      EXPECT_NE(pasted, main.ClipObject.get());
+      EXPECT_NE(pasted, main.Clipboard().ClipObject());
     }
     EXPECT_EQ(pasted->Width, 40);
     EXPECT_EQ(pasted->Height, 30);
     // The clip object stays for the next paste.
-    EXPECT_NE(main.ClipObject, nullptr);
+    EXPECT_NE(main.Clipboard().ClipObject(), nullptr);
     pasted->DeleteFromPage(-1, nullptr);
   }
 }
@@ -201,6 +204,28 @@ TEST_F(Clipboard, AForeignPicturePastesAsAnOpaqueImagePart) {
   part->Draw(part, drawn, part->PagePos, 1, 1);
   EXPECT_EQ(drawn.Pixels[0], 0xFF00FF00u);
   EXPECT_EQ(drawn.Pixels[std::int64_t{drawn.Width} * drawn.Height - 1], 0xFF00FF00u);
+}
+
+// A picture that cannot be used is refused with the reason the command line
+// gives for such a file, and nothing is pasted.
+TEST_F(Clipboard, AnUnusablePictureIsRefusedWithItsReason) {
+  const struct {
+    TClipboardPicture why;
+    const char* reason;
+  } cases[] = {
+      {TClipboardPicture::Unreadable, "ﾎﾞｰﾄﾞのﾌｧｲﾙでも、読み込める画像でもありません。"},
+      {TClipboardPicture::TooLarge, "画像が大きすぎます(縦横 8192 ﾋﾟｸｾﾙまで)。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    desktop.clipboardRefusal = c.why;
+    const std::size_t boxes = desktop.boxes().size();
+    Paste();
+    EXPECT_TRUE(Children().empty());
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_EQ(desktop.boxes().back().kind, TMessageKind::Error);
+    EXPECT_EQ(desktop.boxes().back().text, std::string("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの画像を貼り付けられません。\r\r") + c.reason);
+  }
 }
 
 // The first content present wins: files, a link, a picture, a text.
@@ -236,24 +261,24 @@ TEST_F(Clipboard, TheFirstContentInOrderIsPasted) {
     desktop.clipboard.insert(c.formats.begin(), c.formats.end());
     desktop.clipboardImage.reset();
     if (c.picture) OfferPicture(10, 10);
-    main.PendingDropFiles.clear();
+    main.Drops().TakeDroppedFiles({}, TDropWindow::Main);
     const std::vector<TObj*> before = Children();
 
     Paste();
     const std::vector<TObj*> added = Added(before);
     if (c.kind == -1) {
       EXPECT_TRUE(added.empty());
-      EXPECT_EQ(main.PendingDropFiles, std::vector<std::string>{file});
+      EXPECT_EQ(main.Drops().PendingDropFiles(), std::vector<std::string>{file});
     } else if (c.kind == 0) {
       EXPECT_TRUE(added.empty());
-      EXPECT_TRUE(main.PendingDropFiles.empty());
+      EXPECT_TRUE(main.Drops().PendingDropFiles().empty());
     } else {
       ASSERT_EQ(added.size(), 1u);
       EXPECT_EQ(added[0]->Kind, c.kind);
       EXPECT_EQ(added[0]->Name.rfind(c.partName, 0), 0u) << added[0]->Name;
       EXPECT_EQ(added[0]->MouseFlags & 0x0F, 4);
     }
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/InputFixture.h"
+#include "app/CommandQueue.h"
+#include "app/WindowPicture.h"
 #include "core/Messages.h"
 #include "parts/ImageObjData.h"
 #include "ui/editors/ColorEditDialogF.h"
@@ -23,14 +25,14 @@ bool Greenish(std::uint32_t c) { return Green(c) > Red(c) && Green(c) > Blue(c);
 class ColourDialogRepaint : public InputTest {
  protected:
   ColourDialogRepaint() {
-    part = new TObj(main.ShownBoard, "picture", kKindImage, 0);
+    part = new TObj(main.ShownBoard(), "picture", kKindImage, 0);
     part->Width = 80;
     part->Height = 40;
     TImg picture(80, 40);
     picture.Fill(0xFFFF0000u);
     part->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
     sim.RunStarted = false;
-    sim.StartRun(main.ShownBoard);
+    sim.StartRun(main.ShownBoard());
     sim.SelectPart(part);
     main.ProcessPending();
   }
@@ -42,11 +44,11 @@ class ColourDialogRepaint : public InputTest {
 
   // What the window shows at the part's centre (the board's centre).
   std::uint32_t ShownAtPart() const {
-    return main.ScreenImage->Pixels[std::int64_t{kHeight / 2} * main.ScreenImage->Width + kWidth / 2] & 0xFFFFFF;
+    return main.Picture().ScreenImage()->Pixels[std::int64_t{kHeight / 2} * main.Picture().ScreenImage()->Width + kWidth / 2] & 0xFFFFFF;
   }
   // The board menu's colour item, run by the next tick as the program runs it.
   void OpenDialogByTheTick() {
-    main.PostCommand(nullptr, nullptr, TCommandCode::ShowColorDialog);
+    main.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowColorDialog);
     clock.Advance(20);
     sim.SimMainLoopTimerTimer();
   }
@@ -55,7 +57,7 @@ class ColourDialogRepaint : public InputTest {
 };
 
 TEST_F(ColourDialogRepaint, TheBoardShowsARecolourAndTheSliderWhileTheDialogIsOpen) {
-  ASSERT_TRUE(main.ScreenImage);
+  ASSERT_TRUE(main.Picture().ScreenImage());
   ASSERT_TRUE(Reddish(ShownAtPart())) << std::hex << ShownAtPart();
   bool ran = false;
   desktop.AnswerPanel<TColorEditDialogF>([&](TColorEditDialogF& dialog) {
@@ -85,13 +87,13 @@ TEST_F(ColourDialogRepaint, NoQueuedCommandNorStepRunsUnderTheOpenDialog) {
     ran = true;
     dialog.FormShow();
     const std::uint32_t steps = sim.StepCount;
-    main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+    main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
     clock.Advance(500);
     dialog.PalEditExit(TColourSheet::Hsb, 0, "120");
     EXPECT_TRUE(Greenish(ShownAtPart())) << "the change is shown";
-    EXPECT_EQ(main.CommandQueue.size(), 1u) << "the command posted meanwhile waits for the next pass";
+    EXPECT_EQ(main.Commands().Queued().size(), 1u) << "the command posted meanwhile waits for the next pass";
     EXPECT_EQ(sim.StepCount, steps) << "the tick's steps do not run again inside it";
-    EXPECT_TRUE(main.ExecutingCommands);
+    EXPECT_TRUE(main.Commands().ExecutingCommands());
     dialog.FormHide();
     return kModalCancel;
   });
@@ -103,11 +105,11 @@ TEST_F(ColourDialogRepaint, WhileARenderingIsUnderWayTheChangeWaitsForTheNextPas
   desktop.AnswerPanel<TColorEditDialogF>([&](TColorEditDialogF& dialog) {
     dialog.FormShow();
     ++BusyDepth;
-    main.WorkPending = false;
+    main.SetPending(false);
     dialog.PalEditExit(TColourSheet::Hsb, 0, "240");
     --BusyDepth;
     EXPECT_TRUE(Reddish(ShownAtPart())) << "no repaint inside a rendering";
-    EXPECT_TRUE(main.WorkPending);
+    EXPECT_TRUE(main.WorkPending());
     dialog.OKBtnClick();
     return kModalOk;
   });

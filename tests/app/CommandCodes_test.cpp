@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowModes.h"
 #include "core/Messages.h"
 #include "support/FakeClock.h"
 #include "storage/PFile.h"
@@ -23,7 +28,7 @@ class CommandCodes : public AppTest {
     main.ProcessPending();
   }
   void Run(TCommandValue data, TCommandValue argument, TCommandCode code) {
-    main.PostCommand(std::move(data), std::move(argument), code);
+    main.Commands().PostCommand(std::move(data), std::move(argument), code);
     main.ProcessPending();
   }
 
@@ -34,9 +39,9 @@ TEST_F(CommandCodes, SaveOverwritesTheBoardsFileAndEndsTheBoardWhenAsked) {
   sim.StartRun(board);
   for (const int end : {0, 1}) {
     SCOPED_TRACE(end);
-    main.DocumentPath = folder.File("saved" + std::to_string(end) + ".bhn");
+    main.SetDocumentPath(folder.File("saved" + std::to_string(end) + ".bhn"));
     Run(end, nullptr, TCommandCode::Save);
-    EXPECT_TRUE(std::filesystem::exists(main.DocumentPath));
+    EXPECT_TRUE(std::filesystem::exists(main.DocumentPath()));
     EXPECT_EQ(sim.StopRequested, end == 1);
   }
   sim.StopRun(true, true);
@@ -52,7 +57,7 @@ TEST_F(CommandCodes, ShowToolButtonsShowsTheHiddenBar) {
 TEST_F(CommandCodes, TheEndOfADragOutClosesTheOtherWindowsOfAFullScreenBoard) {
   Run(nullptr, nullptr, TCommandCode::EndDragOut);
   EXPECT_EQ(view.OtherWindowsClosed, 0);
-  main.SetWindowMode(2);
+  main.WindowModes().SetWindowMode(2);
   Run(nullptr, nullptr, TCommandCode::EndDragOut);
   EXPECT_EQ(view.OtherWindowsClosed, 1);
   EXPECT_TRUE(view.OnTop);
@@ -64,8 +69,8 @@ TEST_F(CommandCodes, TheDialogQuickButtonIsOfferedWhereToolsHavePopUps) {
   dm.OptionFlags |= 0x40;
   Run(nullptr, nullptr, TCommandCode::ShowDialogQuickButtons);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Dialog);
-  EXPECT_EQ(dm.QuickButtons.Anchor.x, main.Viewport.ClientW / 2.0);
-  EXPECT_EQ(dm.QuickButtons.Anchor.y, main.Viewport.ClientH);
+  EXPECT_EQ(dm.QuickButtons.Anchor.x, main.Viewport().ClientW / 2.0);
+  EXPECT_EQ(dm.QuickButtons.Anchor.y, main.Viewport().ClientH);
 }
 
 TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
@@ -79,7 +84,7 @@ TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
     const int pages = board->PageCount();
     const int page = board->CurPage;
     const int oldKind = board->GetPageBackgroundRaw(page);
-    const bool wasTransparent = main.TransparentBoard;
+    const bool wasTransparent = main.SeeThrough().TransparentBoard();
     Run(nullptr, c.kind, TCommandCode::SetPageBackdrop);
     // A presentation goes on the page itself; the page left keeps its own.
     const bool added = c.addsPage && c.kind != 2;
@@ -91,7 +96,7 @@ TEST_F(CommandCodes, ThePageBackdropIsSetOnTheCurrentPageOrOnANewOne) {
     }
     // The desktop shows through the board on a desktop page only; the
     // presentation and the camera leave the window as it was.
-    EXPECT_EQ(main.TransparentBoard, c.kind == 1 || (c.kind >= 2 && wasTransparent));
+    EXPECT_EQ(main.SeeThrough().TransparentBoard(), c.kind == 1 || (c.kind >= 2 && wasTransparent));
   }
 }
 
@@ -103,26 +108,26 @@ TEST_F(CommandCodes, ABoardPostedForReplacementBecomesTheRunningBoard) {
   loose->Width = 320;
   loose->Height = 240;
   dm.ReportDrawingChange(nullptr, false);
-  ASSERT_TRUE(main.BoardChangedSinceSave());
+  ASSERT_TRUE(main.Saving().BoardChangedSinceSave());
   Run(nullptr, loose, TCommandCode::ReplaceBoard);
   EXPECT_FALSE(old);
   // What was drawn on the old board is gone with it: the new one is unchanged.
-  EXPECT_FALSE(main.BoardChangedSinceSave());
-  ASSERT_EQ(main.BoardRoot.get(), loose);
-  EXPECT_EQ(main.ShownBoard, loose);
+  EXPECT_FALSE(main.Saving().BoardChangedSinceSave());
+  ASSERT_EQ(main.BoardRoot(), loose);
+  EXPECT_EQ(main.ShownBoard(), loose);
   EXPECT_EQ(loose->Kind, kKindImage);
   EXPECT_EQ(dm.BoardPart, loose);
   EXPECT_EQ(sim.RunRoot, loose);
   EXPECT_TRUE(RunInProgress());
   EXPECT_EQ(MessagePumpGuardCount(), 0);
-  EXPECT_EQ(main.DocumentPath, loose->GetPFile()->FileName);
+  EXPECT_EQ(main.DocumentPath(), loose->GetPFile()->FileName);
   // The window shows the new board at its own shape.
-  EXPECT_EQ(main.Viewport.ClientW * 240, main.Viewport.ClientH * 320);
+  EXPECT_EQ(main.Viewport().ClientW * 240, main.Viewport().ClientH * 320);
 
   // A part of the board itself is no loose board: nothing happens.
   TObj* child = new TObj(loose, "child", kKindText, 0);
   Run(nullptr, child, TCommandCode::ReplaceBoard);
-  EXPECT_EQ(main.BoardRoot.get(), loose);
+  EXPECT_EQ(main.BoardRoot(), loose);
   sim.StopRun(true, true);
   sim.RunInProgress = false;
   sim.RunLive = false;
@@ -132,13 +137,13 @@ TEST_F(CommandCodes, AFoldedLineBecomesAFigureByItsCommand) {
   TFakeClock clock;
   dm.SelectTool(ToolButtonCode::Pen0);
   const auto stroke = [&](const std::vector<std::pair<int, int>>& points) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, points.front().first, points.front().second);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, points.front().first, points.front().second);
     for (const auto& [x, y] : points) {
       clock.Advance(5);
-      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+      main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
     }
     clock.Advance(100);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, points.back().first, points.back().second);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, points.back().first, points.back().second);
     clock.Advance(1000);
   };
   const std::size_t before = board->Children.size();

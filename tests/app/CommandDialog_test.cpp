@@ -9,6 +9,8 @@
 #include "app/ProgramHosts.h"
 #include "net/Net.h"
 #include "app/ExitPanelAnswer.h"
+#include "app/CommandQueue.h"
+#include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
@@ -25,13 +27,13 @@ class CommandDialog : public AppTest {
     board = Board(400, 300);
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
     dialog.FormShow(kShownAt);
   }
   std::vector<Q> Queued() {
     std::vector<Q> codes;
-    for (const TEventData& item : main.CommandQueue) codes.push_back(item.Code);
-    main.CommandQueue.clear();
+    for (const TEventData& item : main.Commands().Queued()) codes.push_back(item.Code);
+    main.Commands().Clear();
     return codes;
   }
   static constexpr int kShownAt = 10'000;
@@ -44,9 +46,9 @@ class CommandDialog : public AppTest {
 
 TEST_F(CommandDialog, NewQueuesTheNewButtonByIdAndStaysOpenUntilItRuns) {
   dialog.Click(B::New, true);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, Q::RunQueuedButtonCommand);
-  EXPECT_EQ(main.CommandQueue.front().Text, "New");
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, Q::RunQueuedButtonCommand);
+  EXPECT_EQ(main.Commands().Queued().front().Text, "New");
   EXPECT_FALSE(dialog.CloseRequested);
   // When the queue runs it, the new and add dialog opens and this one closes.
   main.ProcessPending();
@@ -147,7 +149,7 @@ TEST_F(CommandDialog, WindowButtonsLeaveRequests) {
   } cases[] = {{B::NormalWindow, 2, 0, 0}, {B::NormalWindow, 0, 7, 0}, {B::TopMostWindow, 0, 4, 0},
                {B::FullScreen, 0, 2, -1},  {B::PageBackPC, 0, -1, 1}, {B::PageBackTm, 2, -1, 0}};
   for (const auto& c : cases) {
-    main.WindowMode = c.windowMode;
+    main.WindowModes().NoteWindowMode(c.windowMode);
     dialog.FormShow(kShownAt);
     dialog.Click(c.button, true);
     EXPECT_EQ(dm.ChosenWindowMode, c.window) << static_cast<int>(c.button) << " from " << c.windowMode;
@@ -166,7 +168,7 @@ TEST_F(CommandDialog, ExitAsksOrLeavesItToTheExitCommandByTheAutoSaveMode) {
                {2, false, false}, {2, true, false}, {3, false, false}, {3, true, false}};
   for (const auto& c : cases) {
     dm.AutoSaveMode = c.mode;
-    main.DocumentPath = c.named ? folder.File("named.tmj") : "";
+    main.SetDocumentPath(c.named ? folder.File("named.tmj") : "");
     const std::size_t panels = desktop.panels().size();
     dialog.FormShow(kShownAt);
     if (c.asks) AnswerExitPanel(desktop, TPanel2Result::None);
@@ -181,7 +183,7 @@ TEST_F(CommandDialog, ExitAsksOrLeavesItToTheExitCommandByTheAutoSaveMode) {
 
 TEST_F(CommandDialog, TheExitPanelsChoicesSaveThenEndQuitOrStay) {
   dm.AutoSaveMode = 0;
-  main.DocumentPath = folder.File("named.tmj");
+  main.SetDocumentPath(folder.File("named.tmj"));
   struct TCase {
     TPanel2Result choice;
     std::vector<Q> queued;
@@ -197,8 +199,8 @@ TEST_F(CommandDialog, TheExitPanelsChoicesSaveThenEndQuitOrStay) {
     std::string path;
     AnswerExitPanel(desktop, c.choice, &path);
     dialog.Click(B::Exit, true);
-    EXPECT_EQ(path, main.DocumentPath);
-    const std::vector<TEventData> items(main.CommandQueue.begin(), main.CommandQueue.end());
+    EXPECT_EQ(path, main.DocumentPath());
+    const std::vector<TEventData> items(main.Commands().Queued().begin(), main.Commands().Queued().end());
     EXPECT_EQ(Queued(), c.queued);
     // Data not 0: the board ends once the save succeeded.
     if (!items.empty()) {

@@ -1,6 +1,7 @@
 // Every command that a menu item, a button, a key or a statement can post
-// has a handler in the main window, but for those listed below with the work
-// that builds them; a menu item whose command has none is shown disabled.
+// has a handler in the main window's dispatcher, but for those listed below
+// with the work that builds them; a menu item whose command has none is
+// shown disabled.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,15 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandDispatcher.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
 #include "board/BoardMenu.h"
 #include "platform/VirtualKeys.h"
 #include "script/CommandHandlers.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
+#include "ui/panels/AnimEditF.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ class CommandHandlers : public AppTest {
     board = Board(784, 561);
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
 
   // The part that sources act on; the walk deletes it on its way, and a new
@@ -48,9 +53,8 @@ class CommandHandlers : public AppTest {
 
   // Notes what the source posted, under its name, and drops it unrun.
   void Collect(const std::string& source) {
-    for (const TEventData& item : main.CommandQueue) Posted[item.Code].insert(source);
-    main.CommandQueue.clear();
-    main.InputBlocked = false;
+    for (const TEventData& item : main.Commands().Queued()) Posted[item.Code].insert(source);
+    main.Commands().Clear();
   }
 
   // Every item of the board menu, with nothing and with a part selected,
@@ -83,15 +87,15 @@ class CommandHandlers : public AppTest {
         // The quit and window keys are the desktop's.
         if ((shift & kAltKey) && code == kVkF4) continue;
         int key = code;
-        main.FormKeyDown(key, shift);
+        main.Keys().FormKeyDown(key, shift);
         key = code;
-        main.FormKeyUp(key, shift);
+        main.Keys().FormKeyUp(key, shift);
         Collect("key " + std::to_string(code) + " with modifiers " + std::to_string(shift));
       }
     }
     for (char32_t character = 1; character < 128; ++character) {
       char32_t key = character;
-      main.FormKeyPress(key);
+      main.Keys().FormKeyPress(key);
       Collect("character " + std::to_string(static_cast<int>(character)));
     }
   }
@@ -151,7 +155,7 @@ TEST_F(CommandHandlers, EveryPostedCommandHasAHandlerOrIsListedWithItsWork) {
   ASSERT_TRUE(Posted.count(C::Save));
   ASSERT_TRUE(Posted.count(C::AddNamedTextPart));
   for (const auto& [code, sources] : Posted) {
-    if (CommandHasHandler(code)) continue;
+    if (main.Dispatcher().Handles(code)) continue;
     EXPECT_TRUE(kAwaitingHandlers.count(code))
         << "command " << CodeNumber(code) << " has no handler; posted by " << *sources.begin() << " and "
         << sources.size() - 1 << " more";
@@ -159,7 +163,8 @@ TEST_F(CommandHandlers, EveryPostedCommandHasAHandlerOrIsListedWithItsWork) {
   // A listed code that has found its handler, or that nothing posts any more,
   // leaves the list.
   for (const auto& [code, work] : kAwaitingHandlers) {
-    EXPECT_FALSE(CommandHasHandler(code)) << CodeNumber(code) << " runs now: take it off the list (" << work << ")";
+    EXPECT_FALSE(main.Dispatcher().Handles(code)) << CodeNumber(code) << " runs now: take it off the list (" << work
+                                                  << ")";
     EXPECT_TRUE(Posted.count(code)) << CodeNumber(code) << " is posted by nothing walked here (" << work << ")";
   }
 }
@@ -173,11 +178,10 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
       if (!item.Children.empty() || item.Id == TMenuItemId::Separator || !item.Enabled) return;
       TMenuItem chosen = item;
       dm.MenuItemClick(chosen);
-      for (const TEventData& posted : main.CommandQueue)
-        EXPECT_TRUE(CommandHasHandler(posted.Code))
+      for (const TEventData& posted : main.Commands().Queued())
+        EXPECT_TRUE(main.Dispatcher().Handles(posted.Code))
             << item.Name << " is enabled and posts " << CodeNumber(posted.Code) << ", which nothing runs";
-      main.CommandQueue.clear();
-      main.InputBlocked = false;
+      main.Commands().Clear();
     };
     const TMenuItem menu = dm.TmPopupMenu;
     check(menu);
@@ -193,15 +197,47 @@ TEST_F(CommandHandlers, AMenuItemWhoseCommandHasNoHandlerIsDisabled) {
 TEST_F(CommandHandlers, TheQueueDropsACommandWithoutAHandlerUnrun) {
   // A number no case takes: nothing of it is run, and what follows runs.
   int unhandled = 1;
-  while (unhandled < 255 && CommandHasHandler(static_cast<C>(unhandled))) ++unhandled;
-  ASSERT_FALSE(CommandHasHandler(static_cast<C>(unhandled)));
-  main.PostCommand(nullptr, nullptr, static_cast<C>(unhandled));
-  main.PostCommand(nullptr, nullptr, C::ShowToolButtons);
+  while (unhandled < 255 && main.Dispatcher().Handles(static_cast<C>(unhandled))) ++unhandled;
+  ASSERT_FALSE(main.Dispatcher().Handles(static_cast<C>(unhandled)));
+  main.Commands().PostCommand(nullptr, nullptr, static_cast<C>(unhandled));
+  main.Commands().PostCommand(nullptr, nullptr, C::ShowToolButtons);
   dm.ShowToolButtons(false, false);
   main.ProcessPending();
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(main.Commands().Queued().empty());
   EXPECT_TRUE(dm.ToolButtonsVisible);
   EXPECT_TRUE(desktop.panels().empty());
+}
+
+TEST_F(CommandHandlers, TheMenusAskTheWindowsOwnTable) {
+  for (int number = 0; number < 256; ++number) {
+    const auto code = static_cast<C>(number);
+    EXPECT_EQ(CommandHasHandler(code), main.Dispatcher().Handles(code)) << number;
+  }
+}
+
+TEST(CommandTable, WithoutAWindowNoCommandRuns) {
+  {
+    TMainForRunF window;
+    EXPECT_TRUE(CommandHasHandler(C::Save));
+  }
+  EXPECT_FALSE(CommandHasHandler(C::Save));
+}
+
+// The page-time editor's delete button leaves its work to the queue: the
+// selected pages go when the command runs, not inside the click.
+TEST_F(CommandHandlers, TheAnimEditorsDeleteButtonDeletesTheSelectedPages) {
+  TObj* card = new TObj(board, "card", kKindControl, 0);
+  card->InsertPage(1, "", -1);
+  card->InsertPage(2, "", -1);
+  TAnimEditF& editor = AnimEditF();
+  editor.SetTargetPart(card);
+  editor.PageTimeGridClick(1, 1);
+  editor.DeletePageBtnClick();
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(card->PageCount(), 3);
+  main.ProcessPending();
+  EXPECT_EQ(card->PageCount(), 2);
+  EXPECT_TRUE(main.Commands().Queued().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainForRun.h"
+#include "app/ProgramArguments.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -46,10 +47,10 @@ TEST(CommandLine, PicksDocumentAndSettingsFile) {
   };
   for (const TCase& c : cases) {
     TMainForRunF form;
-    form.ExePath = exe;
-    form.ParseCommandLine(c.line);
-    EXPECT_EQ(form.DocumentPath, c.document) << c.name;
-    EXPECT_EQ(form.SettingsPath, c.settings) << c.name;
+    form.Arguments().SetExePath(exe);
+    form.Arguments().ParseCommandLine(c.line);
+    EXPECT_EQ(form.DocumentPath(), c.document) << c.name;
+    EXPECT_EQ(form.SettingsPath(), c.settings) << c.name;
   }
 }
 
@@ -61,11 +62,11 @@ TEST(CommandLine, RelativePathsAreTakenFromTheStartFolder) {
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
   ASSERT_EQ(chdir(dir.Path.c_str()), 0);
   TMainForRunF form;
-  form.ExePath = "/nowhere/tarmola";
-  form.ParseCommandLine("b.jpeg");
-  const std::string first = form.DocumentPath;
-  form.ParseCommandLine("two words.jpeg");
-  const std::string second = form.DocumentPath;
+  form.Arguments().SetExePath("/nowhere/tarmola");
+  form.Arguments().ParseCommandLine("b.jpeg");
+  const std::string first = form.DocumentPath();
+  form.Arguments().ParseCommandLine("two words.jpeg");
+  const std::string second = form.DocumentPath();
   ASSERT_EQ(chdir(saved), 0);
   EXPECT_EQ(first, dir.File("b.jpeg"));
   EXPECT_EQ(second, dir.File("two words.jpeg"));
@@ -73,9 +74,9 @@ TEST(CommandLine, RelativePathsAreTakenFromTheStartFolder) {
 
 TEST(CommandLine, ArgumentsJoinIntoOneLine) {
   const char* argv[] = {"tarmola", "my board.jpeg", "***** 800 600 Foo", "a.tms"};
-  EXPECT_EQ(TMainForRunF::JoinArguments(4, argv), "\"my board.jpeg\" ***** 800 600 Foo a.tms");
+  EXPECT_EQ(TProgramArguments::JoinArguments(4, argv), "\"my board.jpeg\" ***** 800 600 Foo a.tms");
   const char* none[] = {"tarmola"};
-  EXPECT_EQ(TMainForRunF::JoinArguments(1, none), "");
+  EXPECT_EQ(TProgramArguments::JoinArguments(1, none), "");
 }
 
 TEST(CommandLine, HostileLinesPickNothingTheyDoNotName) {
@@ -97,9 +98,9 @@ TEST(CommandLine, HostileLinesPickNothingTheyDoNotName) {
   };
   for (const TCase& c : cases) {
     TMainForRunF form;
-    form.ExePath = exe;
-    form.ParseCommandLine(c.line);
-    EXPECT_EQ(form.DocumentPath, c.document) << c.name;
-    EXPECT_EQ(form.SettingsPath, c.settings) << c.name;
+    form.Arguments().SetExePath(exe);
+    form.Arguments().ParseCommandLine(c.line);
+    EXPECT_EQ(form.DocumentPath(), c.document) << c.name;
+    EXPECT_EQ(form.SettingsPath(), c.settings) << c.name;
   }
 }

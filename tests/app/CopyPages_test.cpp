@@ -8,6 +8,7 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "app/PartPlacement.h"
 #include "core/Img.h"
 #include "parts/ImageObjData.h"
 #include "storage/DrawData.h"
@@ -62,7 +63,7 @@ TEST_F(CopyPages, AppendingThreePagesAfterPageTwoMovesTheLaterDrawings) {
   std::vector<TBytes> received;
   for (int p = 0; p < 3; ++p) received.push_back(Stream(source.get(), p));
 
-  main.AppendBoardPages(board, source.get());
+  main.Placement().AppendBoardPages(board, source.get());
 
   ASSERT_EQ(board->PageCount(), 8);
   for (int p = 0; p < 3; ++p) EXPECT_EQ(Stream(board, p), before[p]) << p;
@@ -77,7 +78,7 @@ TEST_F(CopyPages, ThreePagesInsertedIntoTenMoveEveryLaterDrawingUp) {
   board->SetPagePosition(4);
   auto source = Source(3, 16, 9);
 
-  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  main.Placement().InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
 
   ASSERT_EQ(board->PageCount(), 13);
   for (int p = 0; p <= 4; ++p) EXPECT_EQ(Stream(board, p), before[p]) << p;
@@ -93,7 +94,7 @@ TEST_F(CopyPages, ThreePagesInsertedIntoTenMoveEveryLaterDrawingUp) {
 TEST_F(CopyPages, FourByThreeDrawingIsPaddedCentredInASixteenByNineBoard) {
   TObj* board = BoardOf(1);
   auto source = Source(1, 12, 9);
-  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  main.Placement().InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
   std::int32_t w = 0, h = 0;
   const TBytes layer = DecodeDrawData(*board->GetPFile(), 1, w, h);
   ASSERT_EQ(w, 16);
@@ -105,7 +106,7 @@ TEST_F(CopyPages, FourByThreeDrawingIsPaddedCentredInASixteenByNineBoard) {
   // Within 1 % the layer is left as it is.
   auto near = Source(1, 16, 9);
   Mark(near.get(), 0, 1600, 903, 0, 0xF0);
-  main.InsertObjects(near.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  main.Placement().InsertObjects(near.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
   DecodeDrawData(*board->GetPFile(), board->CurPage, w, h);
   EXPECT_EQ(w, 1600);
   EXPECT_EQ(h, 903);
@@ -118,7 +119,7 @@ TEST_F(CopyPages, ChildOnThreeSourcePagesIsCopiedOnceAndPensStayBehind) {
   for (int p = 1; p < 3; ++p) TakePlacement(StateOnParentPage(child, p), child);
   new TObj(source.get(), "pen", kKindPen, 0);
 
-  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  main.Placement().InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
 
   ASSERT_EQ(board->PageCount(), 4);
   int copies = 0;
@@ -136,7 +137,7 @@ TEST_F(CopyPages, AddAsPageGrowsASmallerPartButNeverShrinksIt) {
   auto* small = new TObj(board, "small", kKindImage, 0);
   small->Width = 4, small->Height = 20;
   auto source = Source(1, 10, 10);
-  main.InsertObjects(source.get(), small, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  main.Placement().InsertObjects(source.get(), small, PlacementNumber(TPlacement::AddAsPage), {0, 0});
   EXPECT_EQ(small->Width, 10);
   EXPECT_EQ(small->Height, 20);
   EXPECT_EQ(small->PageCount(), 2);
@@ -163,7 +164,7 @@ TEST_F(CopyPages, APartTheBoardShowsIsAddedAsPagesOfItself) {
 
   // Its current page after itself: the picture and the child come along,
   // nothing is copied and the board gains no page.
-  main.InsertObjects(part, board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+  main.Placement().InsertObjects(part, board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
   EXPECT_EQ(board->PageCount(), 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "a", "b"}));
   EXPECT_EQ(part->CurPage, 1);
@@ -178,7 +179,7 @@ TEST_F(CopyPages, APartTheBoardShowsIsAddedAsPagesOfItself) {
   // All its pages, after the current one: each original page keeps its
   // place, and the copies stand between.
   part->SetPagePosition(0);
-  main.InsertObjects(part, board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  main.Placement().InsertObjects(part, board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "a", "a", "b", "a", "b"}));
   for (int p : {0, 1, 2, 4}) EXPECT_NE(child->GetPageState(p), nullptr) << p;
   EXPECT_EQ(child->GetPageState(3), nullptr);
@@ -189,9 +190,9 @@ TEST_F(CopyPages, NothingPassesAThousandPages) {
   TObj* board = BoardOf(1);
   while (board->PageCount() < 998) board->InsertPage(board->PageCount(), "", -1);
   auto source = Source(5, 16, 9);
-  main.InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
+  main.Placement().InsertObjects(source.get(), board, PlacementNumber(TPlacement::AddAllAsPages), {0, 0});
   EXPECT_EQ(board->PageCount(), 1000);
-  main.AppendBoardPages(board, source.get());
+  main.Placement().AppendBoardPages(board, source.get());
   EXPECT_EQ(board->PageCount(), 1000);
   EXPECT_LT(board->CurPage, 1000);
 }
@@ -215,9 +216,9 @@ TEST_F(CopyPages, AReceivedBoardIsStretchedAnAddedPageKeepsProportions) {
   for (const Case c : {Case{true, 1.6, 0.9}, Case{false, 0.9, 0.9}}) {
     auto square = source();
     if (c.received)
-      main.AppendBoardPages(board, square.get());
+      main.Placement().AppendBoardPages(board, square.get());
     else
-      main.InsertObjects(square.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
+      main.Placement().InsertObjects(square.get(), board, PlacementNumber(TPlacement::AddAsPage), {0, 0});
     TObj* copy = board->Children.back();
     ASSERT_EQ(copy->Name.rfind("child", 0), 0u) << c.received;
     const TObjPageState* state = copy->GetPageState(board->CurPage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFixture.h"
+#include "app/WindowModes.h"
 
 // The main window showing a desktop page (background kind 1) in full screen
 // on the first screen.
@@ -10,7 +11,7 @@ class DesktopPageTest : public AppTest {
   TObj* DesktopPage() {
     TObj* board = Board(800, 600);
     board->SetPageBackground(1, nullptr);
-    main.SetWindowMode(2);
+    main.WindowModes().SetWindowMode(2);
     main.FormResize();
     main.ProcessPending();
     return board;

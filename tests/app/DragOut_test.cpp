@@ -12,6 +12,9 @@
 #include "app/ExchangeFile.h"
 #include "app/StampedName.h"
 #include "app/PartDragView.h"
+#include "app/CommandQueue.h"
+#include "app/PartExchange.h"
+#include "app/TempFolder.h"
 #include "platform/FamilyLink.h"
 #include "platform/InstanceFolder.h"
 #include "script/RunSelection.h"
@@ -29,6 +32,7 @@ class TPlayedDrag final : public TPartDragView {
     if (Target) Target(*offer);
     return End;
   }
+  void KeepPointer() override {}
   std::function<void(TPartDragOffer&)> Target;
   TPartDragEnd End = TPartDragEnd::Cancelled;
   int Runs = 0;
@@ -42,11 +46,11 @@ class DragOut : public AppTest {
     part->Width = 40;
     part->Height = 30;
     part->Source = "x = x + 1";
-    main.TempFolder = MakeInstanceFolder(temps.Path, main.TempFolderLock);
-    main.PartDrag = &drag;
-    main.DragSource = true;
+    main.Temp().PrepareIn(temps.Path);
+    main.Exchange().SetPartDrag(&drag);
+    main.Exchange().SetDragSource(true);
   }
-  ~DragOut() override { main.RemoveTempFolder(); }
+  ~DragOut() override { main.Temp().Remove(); }
 
   std::string MailFolder() const { return folder.Path + "/メール送信用"; }
   std::vector<fs::path> MailFiles() const {
@@ -66,7 +70,7 @@ TEST_F(DragOut, AnotherProgramGetsTheNamedJpegBoardThatReopens) {
   std::string given;
   drag.Target = [&](TPartDragOffer& offer) { given = offer.BoardFile(); };
   drag.End = TPartDragEnd::Elsewhere;
-  ASSERT_TRUE(main.DragPartOut(part));
+  ASSERT_TRUE(main.Exchange().DragPartOut(part));
   const std::vector<fs::path> files = MailFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].string(), given);
@@ -78,16 +82,16 @@ TEST_F(DragOut, AnotherProgramGetsTheNamedJpegBoardThatReopens) {
   EXPECT_EQ(reopened->Width, 40);
   // The part also stays on the board; nothing more is queued.
   EXPECT_TRUE(board->Contains(part));
-  EXPECT_TRUE(main.CommandQueue.empty());
-  EXPECT_FALSE(main.DragSource);
+  EXPECT_TRUE(main.Commands().Queued().empty());
+  EXPECT_FALSE(main.Exchange().DragSource());
 }
 
 TEST_F(DragOut, TheBoardLeavesAsItsCurrentPageUnderTheDocumentsName) {
-  main.DocumentPath = folder.File("Lesson 3.bhn");
+  main.SetDocumentPath(folder.File("Lesson 3.bhn"));
   std::string given;
   drag.Target = [&](TPartDragOffer& offer) { given = offer.BoardFile(); };
   drag.End = TPartDragEnd::Elsewhere;
-  ASSERT_TRUE(main.DragPartOut(board));
+  ASSERT_TRUE(main.Exchange().DragPartOut(board));
   EXPECT_TRUE(IsStampedJpegName(fs::path(given).filename().string(), "Lesson 3"));
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(given);
   ASSERT_TRUE(reopened);
@@ -96,34 +100,34 @@ TEST_F(DragOut, TheBoardLeavesAsItsCurrentPageUnderTheDocumentsName) {
 
 TEST_F(DragOut, EscapeWritesNothingAndQueuesNothing) {
   drag.End = TPartDragEnd::Cancelled;
-  ASSERT_TRUE(main.DragPartOut(part));
+  ASSERT_TRUE(main.Exchange().DragPartOut(part));
   EXPECT_EQ(drag.Runs, 1);
   EXPECT_TRUE(MailFiles().empty());
-  EXPECT_TRUE(main.CommandQueue.empty());
-  EXPECT_FALSE(main.DragSource);
-  EXPECT_EQ(main.DragOutPart.Get(), nullptr);
+  EXPECT_TRUE(main.Commands().Queued().empty());
+  EXPECT_FALSE(main.Exchange().DragSource());
+  EXPECT_EQ(main.Exchange().DragOutPart(), nullptr);
 }
 
 TEST_F(DragOut, AReleaseOverTheOwnWindowEndsThroughCommand13) {
   drag.End = TPartDragEnd::OwnWindow;
-  ASSERT_TRUE(main.DragPartOut(part));
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::EndDragOut);
+  ASSERT_TRUE(main.Exchange().DragPartOut(part));
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::EndDragOut);
   EXPECT_TRUE(MailFiles().empty());
   main.ProcessPending();
   EXPECT_EQ(SelectedPart(), part);
-  EXPECT_FALSE(main.DragSource);
-  EXPECT_EQ(main.DragOutPart.Get(), nullptr);
+  EXPECT_FALSE(main.Exchange().DragSource());
+  EXPECT_EQ(main.Exchange().DragOutPart(), nullptr);
   EXPECT_EQ(board->FindChild("Cat"), part);
 }
 
 TEST_F(DragOut, APartDeletedBeforeCommand13IsForgotten) {
   drag.End = TPartDragEnd::OwnWindow;
-  ASSERT_TRUE(main.DragPartOut(part));
+  ASSERT_TRUE(main.Exchange().DragPartOut(part));
   part->DeleteFromPage(-1, nullptr);
   main.ProcessPending();
   EXPECT_EQ(SelectedPart(), nullptr);
-  EXPECT_FALSE(main.DragSource);
+  EXPECT_FALSE(main.Exchange().DragSource());
 }
 
 TEST_F(DragOut, AnotherInstanceGetsAnExchangeFileThatLastsAsLongAsTheDrag) {
@@ -139,20 +143,20 @@ TEST_F(DragOut, AnotherInstanceGetsAnExchangeFileThatLastsAsLongAsTheDrag) {
     EXPECT_EQ(taken->Source, "x = x + 1");
   };
   drag.End = TPartDragEnd::Elsewhere;
-  ASSERT_TRUE(main.DragPartOut(part));
+  ASSERT_TRUE(main.Exchange().DragPartOut(part));
   EXPECT_TRUE(existedDuringDrag) << text;
-  EXPECT_FALSE(fs::exists(main.TempFolder + "/" + DragExchangeName(OwnInstanceId())));
+  EXPECT_FALSE(fs::exists(main.Temp().Path() + "/" + DragExchangeName(OwnInstanceId())));
   // The exchange alone writes no JPEG board.
   EXPECT_TRUE(MailFiles().empty());
 }
 
 TEST_F(DragOut, NoDragForAPartOffTheBoardOrWithoutADesktopDrag) {
   std::unique_ptr<TObj> loose(TObj::CreateCopy(nullptr, part, false, -1));
-  EXPECT_FALSE(main.DragPartOut(loose.get()));
-  main.PartDrag = nullptr;
-  EXPECT_FALSE(main.DragPartOut(part));
+  EXPECT_FALSE(main.Exchange().DragPartOut(loose.get()));
+  main.Exchange().SetPartDrag(nullptr);
+  EXPECT_FALSE(main.Exchange().DragPartOut(part));
   EXPECT_EQ(drag.Runs, 0);
-  EXPECT_FALSE(main.DragSource);
+  EXPECT_FALSE(main.Exchange().DragSource());
 }
 
 }  // namespace

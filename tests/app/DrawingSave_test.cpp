@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/InputFixture.h"
+#include "app/BoardEnding.h"
 
 namespace fs = std::filesystem;
 
@@ -18,15 +19,15 @@ TEST_F(DrawingSave, TheExitSaveWritesTheCurrentPagesDrawing) {
   ASSERT_TRUE(InkedAt(150, 100));
   dm.AutoSaveMode = 1;
   dm.SaveFolder = folder.File("saves");
-  main.ExitByAutoSaveMode();
-  ASSERT_TRUE(main.Closing);
-  ASSERT_TRUE(fs::is_regular_file(main.DocumentPath)) << main.DocumentPath;
+  main.Ending().ExitByAutoSaveMode();
+  ASSERT_TRUE(main.Closing());
+  ASSERT_TRUE(fs::is_regular_file(main.DocumentPath())) << main.DocumentPath();
 
-  std::unique_ptr<TObj> reopened = TObj::OpenBoard(main.DocumentPath);
+  std::unique_ptr<TObj> reopened = TObj::OpenBoard(main.DocumentPath());
   ASSERT_NE(reopened, nullptr);
   dm.AttachBoard(reopened.get());
-  main.ShownBoard = reopened.get();
-  main.BoardRoot = std::move(reopened);
+  main.SetShownBoard(reopened.get());
+  main.SetBoardRoot(std::move(reopened));
   dm.HighResolutionDrawing = 0;
   dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
   ASSERT_NE(dm.DrawBuffer, nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,11 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "app/CommandQueue.h"
+#include "app/FileDrops.h"
+#include "app/OpenByKind.h"
+#include "app/SlideShowOverlay.h"
+#include "app/TempFolder.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "core/Png.h"
@@ -23,11 +29,12 @@ class Drop : public AppTest {
  protected:
   Drop() {
     board = Board(800, 600);
-    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
-    main.Viewport.BoardOriginX = -400, main.Viewport.BoardOriginY = -300;
-    main.Viewport.ClientW = 800, main.Viewport.ClientH = 600;
-    main.EditorMode = true;
-    main.TempFolder = temp.Path;
+    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
+    main.Viewport().BoardOriginX = -400, main.Viewport().BoardOriginY = -300;
+    main.Viewport().ClientW = 800, main.Viewport().ClientH = 600;
+    main.SetEditorMode(true);
+    main.Temp().PrepareIn(temp.Path);
+    tempAtStart = TempFolderEntries();
   }
 
   std::string Picture(const std::string& name, int w, int h, std::uint32_t colour) {
@@ -52,27 +59,36 @@ class Drop : public AppTest {
   // Runs the queued drop command, as the idle pass would.
   void RunDrop() {
     int found = 0;
-    while (!main.CommandQueue.empty()) {
-      TEventData item = main.CommandQueue.front();
-      main.CommandQueue.pop_front();
+    while (!main.Commands().Queued().empty()) {
+      TEventData item = main.Commands().TakeFirst();
       if (item.Code != TCommandCode::DropAtPosition) continue;
       ++found;
-      main.ExecuteCommand(item);
+      main.Commands().ExecuteCommand(item);
     }
     EXPECT_EQ(found, 1);
   }
   void DropAt(const std::vector<std::string>& paths, TIntPoint at = {400, 300}) {
-    main.DropCursor = at;
-    main.TakeDroppedFiles(paths, TDropWindow::Main);
+    main.Drops().SetDropCursor(at);
+    main.Drops().TakeDroppedFiles(paths, TDropWindow::Main);
     RunDrop();
   }
   int PartsOnPage(int page) {
     const TStateList* list = board->StatesOf(page);
     return list ? static_cast<int>(list->size()) : 0;
   }
-  bool TempFolderEmpty() { return std::filesystem::is_empty(temp.Path); }
+  std::vector<std::string> TempFolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(main.Temp().Path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Nothing is left in the temporary folder but what the instance keeps
+  // there from its start (its lock).
+  bool TempFolderEmpty() const { return TempFolderEntries() == tempAtStart; }
 
   TTempDir temp;
+  std::vector<std::string> tempAtStart;
   TObj* board = nullptr;
 };
 
@@ -85,9 +101,9 @@ TEST_F(Drop, ThreePicturesAskNoSerialQuestionAndLandOnAPageEach) {
   ASSERT_EQ(desktop.panels().size(), 1u);
   EXPECT_EQ(board->PageCount(), 3);
   for (int page = 0; page < 3; ++page) EXPECT_EQ(PartsOnPage(page), 1) << page;
-  EXPECT_EQ(main.PendingObject, nullptr);
-  EXPECT_TRUE(main.PendingDropFiles.empty());
-  EXPECT_EQ(main.PlacementCode, -1);
+  EXPECT_EQ(main.Opening().PendingObject(), nullptr);
+  EXPECT_TRUE(main.Drops().PendingDropFiles().empty());
+  EXPECT_EQ(main.Offer().Placement, -1);
 }
 
 TEST_F(Drop, OnePictureIsPlacedWhereItWasDropped) {
@@ -103,7 +119,7 @@ TEST_F(Drop, ACancelledPanelInsertsNothing) {
   DropAt({Picture("photo.png", 20, 10, 0xFFFF0000)});
   EXPECT_EQ(desktop.panels().size(), 1u);
   EXPECT_TRUE(board->Children.empty());
-  EXPECT_EQ(main.PendingObject, nullptr);
+  EXPECT_EQ(main.Opening().PendingObject(), nullptr);
 }
 
 TEST_F(Drop, ASettingsFileLoadsSettingsAndInsertsNothing) {
@@ -111,20 +127,20 @@ TEST_F(Drop, ASettingsFileLoadsSettingsAndInsertsNothing) {
   DropAt({settings, Picture("photo.png", 20, 10, 0xFFFF0000)});
   EXPECT_TRUE(desktop.panels().empty());
   EXPECT_TRUE(board->Children.empty());
-  EXPECT_TRUE(main.PendingDropFiles.empty());
+  EXPECT_TRUE(main.Drops().PendingDropFiles().empty());
 }
 
 TEST_F(Drop, APresentationBecomesTheFileBackgroundOfTheLastPage) {
   board->InsertPage(1, "", -1);
   board->RebuildPageIds();
   const std::string talk = Write("talk.pptx", "slides");
-  main.TakeDroppedFiles({talk}, TDropWindow::Main);
-  main.DropAtPosition(TDropWindow::Main, false);
-  EXPECT_EQ(main.PresentationFile, talk);
+  main.Drops().TakeDroppedFiles({talk}, TDropWindow::Main);
+  main.Drops().DropAtPosition(TDropWindow::Main, false);
+  EXPECT_EQ(main.SlideShow().PendingPresentation(), talk);
   EXPECT_EQ(board->CurPage, 1);
-  ASSERT_EQ(main.CommandQueue.size(), 2u);
-  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::SetPageBackdrop);
-  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 2);
+  ASSERT_EQ(main.Commands().Queued().size(), 2u);
+  EXPECT_EQ(main.Commands().Queued().back().Code, TCommandCode::SetPageBackdrop);
+  EXPECT_EQ(main.Commands().Queued().back().Argument.Number, 2);
   EXPECT_TRUE(board->Children.empty());
 }
 
@@ -144,20 +160,20 @@ TEST_F(Drop, AShortcutIsALauncherWithCodeZeroElseItsTargetOpens) {
 }
 
 TEST_F(Drop, OnTheListBoardTheLastFileOpensNext) {
-  main.ListBoardMode = true;
+  main.SetListBoardMode(true);
   const std::string a = Write("a.bhn", "x"), b = Write("b.bhn", "y");
-  main.TakeDroppedFiles({a, b}, TDropWindow::Main);
-  EXPECT_EQ(main.DocumentPath, b);
-  EXPECT_TRUE(main.CommandQueue.empty());
+  main.Drops().TakeDroppedFiles({a, b}, TDropWindow::Main);
+  EXPECT_EQ(main.DocumentPath(), b);
+  EXPECT_TRUE(main.Commands().Queued().empty());
 }
 
 TEST_F(Drop, APageListDropBeyondTheLastPageAddsPagesUpToIt) {
   board->InsertPage(1, "", -1);
   board->InsertPage(2, "", -1);
   board->RebuildPageIds();
-  main.DropPage = 5;
-  main.DropPoint = {30, 40};
-  main.TakeDroppedFiles({Picture("photo.png", 20, 10, 0xFFFF0000)}, TDropWindow::PageList);
+  main.Drops().SetDropPage(5);
+  main.Offer().Point = {30, 40};
+  main.Drops().TakeDroppedFiles({Picture("photo.png", 20, 10, 0xFFFF0000)}, TDropWindow::PageList);
   RunDrop();
   EXPECT_EQ(board->PageCount(), 6);
   ASSERT_EQ(PartsOnPage(5), 1);
@@ -169,8 +185,8 @@ TEST_F(Drop, APageListDropBeyondTheLastPageAddsPagesUpToIt) {
 TEST_F(Drop, APageListDropOnAFullBoardInsertsNothing) {
   while (board->PageCount() < kMaxPageCount) board->InsertPage(board->PageCount(), "", -1);
   board->RebuildPageIds();
-  main.DropPage = kMaxPageCount + 4;
-  main.TakeDroppedFiles({Picture("photo.png", 20, 10, 0xFFFF0000)}, TDropWindow::PageList);
+  main.Drops().SetDropPage(kMaxPageCount + 4);
+  main.Drops().TakeDroppedFiles({Picture("photo.png", 20, 10, 0xFFFF0000)}, TDropWindow::PageList);
   RunDrop();
   EXPECT_EQ(board->PageCount(), kMaxPageCount);
   EXPECT_TRUE(board->Children.empty());
@@ -180,7 +196,7 @@ TEST_F(Drop, ADroppedPictureIsAnOpaquePartNamedByTheTitle) {
   auto picture = std::make_unique<TImg>(6, 4);
   picture->Fill(0x20FF0000);
   Choose(0);
-  main.TakeOleDrop({}, {"*2"}, "", std::move(picture));
+  main.Drops().TakeOleDrop({}, {"*2"}, "", std::move(picture));
   RunDrop();
   ASSERT_EQ(board->Children.size(), 1u);
   TObj* part = board->Children[0];
@@ -189,12 +205,12 @@ TEST_F(Drop, ADroppedPictureIsAnOpaquePartNamedByTheTitle) {
   std::unique_ptr<TImg> frame = part->GetTypeData<TImageObjData>()->FramePicture(0);
   ASSERT_TRUE(frame && frame->HasPixels());
   EXPECT_EQ(frame->Pixels[0], 0xFFFF0000u);
-  EXPECT_TRUE(main.DropTitle.empty());
+  EXPECT_TRUE(main.Drops().DropTitle().empty());
 }
 
 TEST_F(Drop, DroppedTextBecomesATextPart) {
   Choose(0);
-  main.TakeOleDrop({}, {"*2hello board"}, "", nullptr);
+  main.Drops().TakeOleDrop({}, {"*2hello board"}, "", nullptr);
   RunDrop();
   ASSERT_EQ(board->Children.size(), 1u);
   EXPECT_EQ(board->Children[0]->Kind, kKindText);
@@ -204,7 +220,7 @@ TEST_F(Drop, DroppedTextBecomesATextPart) {
 
 TEST_F(Drop, AnHttpsLinkIsToldAndBecomesALinkPartNamedByTheTitle) {
   Choose(0);
-  main.TakeOleDrop({}, {"*1https://example.com/a.png"}, "Example", nullptr);
+  main.Drops().TakeOleDrop({}, {"*1https://example.com/a.png"}, "Example", nullptr);
   RunDrop();
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].text,
@@ -238,7 +254,7 @@ class LinkDrop : public Drop {
 };
 
 TEST_F(LinkDrop, APictureLinkIsFetchedWithoutItsQueryAndNamedAfterItsFile) {
-  std::unique_ptr<TObj> part = main.PartFromUrl(server.Url("/pics/photo.png?x=1"));
+  std::unique_ptr<TObj> part = main.Drops().PartFromUrl(server.Url("/pics/photo.png?x=1"));
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->Name, "photo");
   EXPECT_EQ(part->Width, 7);
@@ -249,7 +265,7 @@ TEST_F(LinkDrop, APictureLinkIsFetchedWithoutItsQueryAndNamedAfterItsFile) {
 TEST_F(LinkDrop, LinksThatAreNoPictureGiveNothingAndLeaveNoFile) {
   for (const std::string& url : {server.Url("/page.html"), server.Url("/gone.gif"), std::string("ftp://h/a.png")}) {
     SCOPED_TRACE(url);
-    EXPECT_EQ(main.PartFromUrl(url), nullptr);
+    EXPECT_EQ(main.Drops().PartFromUrl(url), nullptr);
   }
   EXPECT_EQ(server.Requests(), std::vector<std::string>{"/gone.gif"});
   EXPECT_TRUE(desktop.boxes().empty());
@@ -258,7 +274,7 @@ TEST_F(LinkDrop, LinksThatAreNoPictureGiveNothingAndLeaveNoFile) {
 
 TEST_F(LinkDrop, AnUnreadablePictureIsToldAndGivesNothing) {
   body = "not a picture";
-  EXPECT_EQ(main.PartFromUrl(server.Url("/broken.jpg")), nullptr);
+  EXPECT_EQ(main.Drops().PartFromUrl(server.Url("/broken.jpg")), nullptr);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_TRUE(desktop.boxes()[0].text.starts_with("JPEGﾌｧｲﾙ\r"));
   EXPECT_TRUE(TempFolderEmpty());
@@ -266,7 +282,7 @@ TEST_F(LinkDrop, AnUnreadablePictureIsToldAndGivesNothing) {
 
 TEST_F(LinkDrop, ALinkThatGivesNoPictureIsOfferedAsALinkPart) {
   Choose(0);
-  main.TakeOleDrop({}, {"*1" + server.Url("/page.html")}, "", nullptr);
+  main.Drops().TakeOleDrop({}, {"*1" + server.Url("/page.html")}, "", nullptr);
   RunDrop();
   ASSERT_EQ(board->Children.size(), 1u);
   EXPECT_EQ(board->Children[0]->Kind, kKindExe);

@@ -7,6 +7,7 @@
 #include <typeindex>
 
 #include "app/AppFixture.h"
+#include "app/CommandQueue.h"
 #include "support/FakeClock.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/FindObjF.h"
@@ -42,7 +43,7 @@ class EditPanelButtons : public AppTest {
     });
   }
   bool Posted(TCommandCode code, TObj* argument) const {
-    return std::any_of(main.CommandQueue.begin(), main.CommandQueue.end(), [&](const TEventData& item) {
+    return std::any_of(main.Commands().Queued().begin(), main.Commands().Queued().end(), [&](const TEventData& item) {
       return item.Code == code && (!argument || item.Argument.Part.Get() == argument);
     });
   }
@@ -327,7 +328,7 @@ TEST_F(EditPanelButtons, ActionsThatPostCommands) {
   EXPECT_TRUE(Posted(TCommandCode::EditConnector, part));
   EXPECT_TRUE(Posted(TCommandCode::CopyToClipboard, nullptr));
   EXPECT_TRUE(Posted(TCommandCode::PasteFromClipboard, nullptr));
-  const auto save = std::find_if(main.CommandQueue.begin(), main.CommandQueue.end(),
+  const auto save = std::find_if(main.Commands().Queued().begin(), main.Commands().Queued().end(),
                                  [](const TEventData& item) { return item.Code == TCommandCode::Save; });
   EXPECT_EQ(save->Data.Number, 1);
 }

@@ -5,6 +5,8 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "app/CommandQueue.h"
+#include "app/EditPanelActions.h"
 #include "board/EngineHost.h"
 #include "board/ToolButtonCode.h"
 #include "core/Messages.h"
@@ -16,8 +18,8 @@ class EditPanel : public AppTest {
  protected:
   EditPanel() {
     board = Board(400, 300);
-    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
-    main.Viewport.BoardOriginX = -200, main.Viewport.BoardOriginY = -150;
+    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
+    main.Viewport().BoardOriginX = -200, main.Viewport().BoardOriginY = -150;
   }
   TObj* Child(TObj* parent, int kind, const char* name) {
     auto* part = new TObj(parent, name, kind, -1);
@@ -32,9 +34,9 @@ class EditPanel : public AppTest {
     });
   }
   int Apply(TObj* part, int choice) {
-    main.DraggedPart = part;
-    main.DropTarget = board;
-    return main.ApplyEditPanelAction(part, choice, 0);
+    main.Offer().Part = part;
+    main.Offer().Target = board;
+    return main.EditPanel().ApplyEditPanelAction(part, choice, 0);
   }
 
   TObj* board = nullptr;
@@ -149,23 +151,23 @@ TEST_F(EditPanel, FixedAndMovableOnTheBoardSetEveryPart) {
 
 TEST_F(EditPanel, BusyCounterComesBackAfterTheQueueRan) {
   BusyDepth = 1;
-  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   Choose(-1);
   RunEditPanel(dm, nullptr, -1);
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(main.Commands().Queued().empty());
   EXPECT_EQ(BusyDepth, 1);
   BusyDepth = 0;
 }
 
 TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {
   view.Rect = {0, 0, 400, 300};
-  main.Viewport.ClientW = 400, main.Viewport.ClientH = 300;
+  main.Viewport().ClientW = 400, main.Viewport().ClientH = 300;
   desktop.cursorPos = {250, 100};
   dm.OptionFlags &= ~0x40;
   auto free = std::make_unique<TObj>(nullptr, "pasted", kKindImage, 0);
   free->Width = free->Height = 10;
 
-  main.AskInsertObject(free.get(), 1, true);
+  main.EditPanel().AskInsertObject(free.get(), 1, true);
 
   EXPECT_TRUE(desktop.panels().empty());
   ASSERT_EQ(board->Children.size(), 1u);
@@ -175,15 +177,15 @@ TEST_F(EditPanel, PasteWithTheOptionOffInsertsAtTheCursorWithoutThePanel) {
 
 TEST_F(EditPanel, ObjectOfferedOverALeftToolButtonEndsAButtonWidthInside) {
   view.Rect = {0, 0, 400, 300};
-  main.Viewport.ClientW = 400, main.Viewport.ClientH = 300;
+  main.Viewport().ClientW = 400, main.Viewport().ClientH = 300;
   dm.ButtonCount = 2;
   dm.ButtonRects[0] = {0, 100, 40, 140};
   dm.ButtonRects[1] = {0, 140, 40, 180};
   desktop.cursorPos = {-30, 120};
   Choose(-1);
-  main.AskInsertObject(nullptr, 1);
-  EXPECT_EQ(main.DropPoint.x, 40);
-  EXPECT_EQ(main.DropPoint.y, 120);
+  main.EditPanel().AskInsertObject(nullptr, 1);
+  EXPECT_EQ(main.Offer().Point.x, 40);
+  EXPECT_EQ(main.Offer().Point.y, 120);
 }
 
 TEST_F(EditPanel, DeleteButtonTakesTheSelectedPartOffOrDeletesThePage) {
@@ -191,7 +193,7 @@ TEST_F(EditPanel, DeleteButtonTakesTheSelectedPartOffOrDeletesThePage) {
   TObj* part = Child(board, kKindImage, "p");
   TObjRef ref = part;
   const auto press = [this] {
-    main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Delete), TCommandCode::RunButtonCommand);
+    main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::Delete), TCommandCode::RunButtonCommand);
     main.ProcessPending();
   };
   sim.SelectPart(part);
@@ -210,7 +212,7 @@ TEST_F(EditPanel, CopyButtonDuplicatesTheSelectedPartWithoutThePanel) {
   TObj* part = Child(board, kKindImage, "p");
   part->X = 10, part->Y = 20;
   sim.SelectPart(part);
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Copy), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::Copy), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   ASSERT_EQ(board->Children.size(), 2u);
   EXPECT_TRUE(desktop.panels().empty());
@@ -234,7 +236,7 @@ TEST_F(EditPanel, SaveButtonSavesTheSelectedPartOrTheBoardAsABoardFile) {
     sim.SelectPart(c.selected);
     const std::string target = folder.File(c.file);
     desktop.AnswerFiles({target});
-    main.PostCommand(nullptr, CodeNumber(ToolButtonCode::SaveObj), TCommandCode::RunButtonCommand);
+    main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::SaveObj), TCommandCode::RunButtonCommand);
     main.ProcessPending();
     main.ProcessPending();
     ASSERT_FALSE(desktop.fileDialogs().empty());

@@ -11,12 +11,18 @@
 
 #include "AppFixture.h"
 #include "app/ExitPanelAnswer.h"
+#include "app/BoardEnding.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
+#include "app/StartUp.h"
+#include "app/TempFolder.h"
 #include "board/ClearAction.h"
 #include "net/SendBoardHost.h"
 #include "platform/InstanceFolder.h"
 #include "platform/PosixFile.h"
 #include "platform/Settings.h"
 #include "storage/ContainerFormat.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +56,7 @@ TEST(DatedSavePath, NamesTheDayFolderAndTheTime) {
 using Ending = AppTest;
 
 TEST_F(Ending, FolderSettingsResolveAgainstTheDataFolder) {
-  main.DataFolder = "/home/u/data";
+  main.SetDataFolder("/home/u/data");
   struct TCase {
     const char* text;
     const char* expected;
@@ -63,7 +69,7 @@ TEST_F(Ending, FolderSettingsResolveAgainstTheDataFolder) {
       {"../../x", "/home/x"},
       {"/srv/boards\\", "/srv/boards"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(main.ResolveFolderSetting(c.text), c.expected) << c.text;
+  for (const TCase& c : cases) EXPECT_EQ(main.Saving().ResolveFolderSetting(c.text), c.expected) << c.text;
 }
 
 class ExitCommand : public AppTest {
@@ -71,7 +77,7 @@ class ExitCommand : public AppTest {
   ExitCommand() {
     Board(320, 240);
     dm.SaveFolder = folder.File("saves");
-    main.MarkBoardSaved();
+    main.Saving().MarkBoardSaved();
     Edit();
   }
   // The teacher draws on the board: something to save.
@@ -88,21 +94,21 @@ class ExitCommand : public AppTest {
     return files;
   }
   void ExpectEnded(bool ended) {
-    EXPECT_EQ(main.Closing, ended);
+    EXPECT_EQ(main.Closing(), ended);
     EXPECT_EQ(sim.StopRequested, ended);
   }
 };
 
 TEST_F(ExitCommand, SaveAndQuitNamesAnUnnamedBoardByTheDay) {
   dm.AutoSaveMode = 1;
-  main.ExitByAutoSaveMode();
+  main.Ending().ExitByAutoSaveMode();
   EXPECT_TRUE(desktop.boxes().empty());
   const std::vector<fs::path> saved = SavedToday();
   ASSERT_EQ(saved.size(), 1u);
   const std::string name = saved[0].filename().string();
   EXPECT_EQ(name.rfind("Board ", 0), 0u) << name;
   EXPECT_EQ(saved[0].extension(), ".jpeg");
-  EXPECT_EQ(main.DocumentPath, saved[0].string());
+  EXPECT_EQ(main.DocumentPath(), saved[0].string());
   ExpectEnded(true);
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(saved[0].string());
   ASSERT_NE(reopened, nullptr);
@@ -125,16 +131,16 @@ TEST_F(ExitCommand, ANamedBoardIsSavedIntoItsOwnFileInItsOwnForm) {
   };
   for (const TCase& c : cases) {
     Edit();
-    main.Closing = false;
+    main.SetClosing(false);
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
     const std::string path = folder.File(c.name);
-    main.DocumentPath = path;
+    main.SetDocumentPath(path);
     const std::size_t panels = desktop.panels().size();
     if (c.asks) AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
-    main.ExitByAutoSaveMode();
+    main.Ending().ExitByAutoSaveMode();
     EXPECT_EQ(desktop.panels().size(), panels + (c.asks ? 1 : 0)) << c.name;
-    EXPECT_EQ(main.DocumentPath, path);
+    EXPECT_EQ(main.DocumentPath(), path);
     ExpectEnded(true);
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> head(ContainerFormat::kTagOffset + ContainerFormat::kTagSize);
@@ -155,14 +161,14 @@ TEST_F(ExitCommand, AFormThatCannotBeWrittenHereIsKeptAsADatedCopyAndTheProgramC
   for (const char* name : names) {
     Edit();
     fs::remove_all(folder.File("saves"));
-    main.Closing = false;
+    main.SetClosing(false);
     sim.StopRequested = false;
     dm.AutoSaveMode = 2;
     const std::string own = folder.File(name);
     std::ofstream(own) << "old";
-    main.DocumentPath = own;
+    main.SetDocumentPath(own);
     const std::size_t boxes = desktop.boxes().size();
-    main.ExitByAutoSaveMode();
+    main.Ending().ExitByAutoSaveMode();
     ExpectEnded(true);
     const std::vector<fs::path> saved = SavedToday();
     ASSERT_EQ(saved.size(), 1u) << name;
@@ -173,7 +179,7 @@ TEST_F(ExitCommand, AFormThatCannotBeWrittenHereIsKeptAsADatedCopyAndTheProgramC
     EXPECT_NE(box.text.find(own), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(saved[0].string()), std::string::npos) << box.text;
     // Its own file and name stay as they were.
-    EXPECT_EQ(main.DocumentPath, own);
+    EXPECT_EQ(main.DocumentPath(), own);
     std::ifstream file(own);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old") << name;
   }
@@ -190,16 +196,16 @@ TEST_F(ExitCommand, ASaveIntoAReadOnlyFileIsRefusedAndTheBoardKeepsRunning) {
     const std::string own = folder.File("locked.bhn");
     std::ofstream(own) << "old board";
     fs::permissions(own, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    main.Closing = false;
+    main.SetClosing(false);
     sim.StopRequested = false;
     dm.AutoSaveMode = mode;
-    main.DocumentPath = own;
+    main.SetDocumentPath(own);
     const std::size_t boxes = desktop.boxes().size();
-    main.ExitByAutoSaveMode();
+    main.Ending().ExitByAutoSaveMode();
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     EXPECT_NE(desktop.boxes().back().text.find("書込み禁止"), std::string::npos) << desktop.boxes().back().text;
     ExpectEnded(false);
-    EXPECT_NE(main.BoardRoot, nullptr);
+    EXPECT_NE(main.BoardRoot(), nullptr);
     EXPECT_EQ(Contents(own), "old board");
     EXPECT_TRUE(SavedToday().empty());
     fs::remove(own);
@@ -218,13 +224,13 @@ TEST_F(ExitCommand, ASaveIntoAReadOnlyFolderIsReportedAndTheOldFileStaysWhole) {
   } writableAgain{locked};
   if (std::ofstream(locked / "probe")) GTEST_SKIP() << "this user writes into read-only folders";
   dm.AutoSaveMode = 2;
-  main.DocumentPath = own;
-  main.ExitByAutoSaveMode();
+  main.SetDocumentPath(own);
+  main.Ending().ExitByAutoSaveMode();
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Error);
   ExpectEnded(false);
-  EXPECT_NE(main.BoardRoot, nullptr);
-  EXPECT_EQ(main.DocumentPath, own);
+  EXPECT_NE(main.BoardRoot(), nullptr);
+  EXPECT_EQ(main.DocumentPath(), own);
   EXPECT_EQ(Contents(own), "old board");
   EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
   EXPECT_TRUE(SavedToday().empty());
@@ -232,8 +238,8 @@ TEST_F(ExitCommand, ASaveIntoAReadOnlyFolderIsReportedAndTheOldFileStaysWhole) {
 
 TEST_F(ExitCommand, QuitWithoutSavingWritesNothing) {
   dm.AutoSaveMode = 3;
-  main.DocumentPath = folder.File("lesson.jpeg");
-  main.ExitByAutoSaveMode();
+  main.SetDocumentPath(folder.File("lesson.jpeg"));
+  main.Ending().ExitByAutoSaveMode();
   EXPECT_TRUE(desktop.boxes().empty());
   EXPECT_FALSE(fs::exists(folder.File("lesson.jpeg")));
   ExpectEnded(true);
@@ -256,14 +262,14 @@ TEST_F(ExitCommand, TheExitPanelLetsTheUserSaveQuitOrStay) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + c.path + std::to_string(ResultNumber(c.choice)));
     Edit();
-    main.Closing = false;
+    main.SetClosing(false);
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
-    main.DocumentPath = *c.path ? folder.File(c.path) : "";
+    main.SetDocumentPath(*c.path ? folder.File(c.path) : "");
     const std::size_t panels = desktop.panels().size();
     std::string shownFor = "unset";
     AnswerExitPanel(desktop, c.choice, &shownFor);
-    main.ExitByAutoSaveMode();
+    main.Ending().ExitByAutoSaveMode();
     EXPECT_EQ(desktop.panels().size(), panels + 1);
     EXPECT_TRUE(desktop.boxes().empty());
     EXPECT_EQ(shownFor, *c.path ? folder.File(c.path) : "");
@@ -280,43 +286,43 @@ TEST_F(ExitCommand, AFailedSaveLeavesTheBoardRunning) {
   dm.AutoSaveMode = 1;
   // The save folder cannot be made: a file stands in its place.
   std::ofstream(folder.File("saves")) << "x";
-  main.ExitByAutoSaveMode();
+  main.Ending().ExitByAutoSaveMode();
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_NE(desktop.boxes()[0].text.find("の作成に失敗しました。"), std::string::npos);
-  EXPECT_TRUE(main.DocumentPath.empty());
+  EXPECT_TRUE(main.DocumentPath().empty());
   ExpectEnded(false);
-  EXPECT_NE(main.BoardRoot, nullptr);
+  EXPECT_NE(main.BoardRoot(), nullptr);
 }
 
 TEST_F(ExitCommand, ClosingAnEditableBoardRunsTheExitCommand) {
   dm.AutoSaveMode = 3;
-  EXPECT_FALSE(main.FormCloseQuery());
+  EXPECT_FALSE(main.Ending().FormCloseQuery());
   // The exit command runs in the next idle pass, not inside the close; a
   // second close while it waits adds nothing.
   ExpectEnded(false);
-  EXPECT_FALSE(main.FormCloseQuery());
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::ExitByAutoSaveMode);
+  EXPECT_FALSE(main.Ending().FormCloseQuery());
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::ExitByAutoSaveMode);
   main.ProcessPending();
   ExpectEnded(true);
   // The end of the run closes the window for good.
-  main.EndBoardSession();
+  main.Ending().EndBoardSession();
   EXPECT_TRUE(view.Closed);
-  EXPECT_EQ(main.CloseAction, 2);
-  EXPECT_EQ(main.BoardRoot, nullptr);
+  EXPECT_EQ(main.Ending().CloseAction(), 2);
+  EXPECT_EQ(main.BoardRoot(), nullptr);
   EXPECT_EQ(dm.BoardPart, nullptr);
-  EXPECT_TRUE(main.FormCloseQuery());
-  EXPECT_TRUE(main.FormClose());
+  EXPECT_TRUE(main.Ending().FormCloseQuery());
+  EXPECT_TRUE(main.Ending().FormClose());
 }
 
 TEST_F(ExitCommand, ClosingAnUnnamedBoardSavesItUnderTheDayAndRemembersIt) {
   dm.AutoSaveMode = 1;
-  EXPECT_FALSE(main.FormCloseQuery());
+  EXPECT_FALSE(main.Ending().FormCloseQuery());
   main.ProcessPending();
   EXPECT_TRUE(desktop.boxes().empty());
   const std::vector<fs::path> saved = SavedToday();
   ASSERT_EQ(saved.size(), 1u);
-  EXPECT_EQ(main.DocumentPath, saved[0].string());
+  EXPECT_EQ(main.DocumentPath(), saved[0].string());
   EXPECT_EQ(ReadSetting("LastSaveFileName"), saved[0].string());
   ExpectEnded(true);
   // A real JPEG board: a picture any viewer shows, with the board after it.
@@ -329,44 +335,44 @@ TEST_F(ExitCommand, ClosingAnUnnamedBoardSavesItUnderTheDayAndRemembersIt) {
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->Width, 320);
   EXPECT_EQ(reopened->Height, 240);
-  main.EndBoardSession();
+  main.Ending().EndBoardSession();
   EXPECT_TRUE(view.Closed);
 }
 
 TEST_F(ExitCommand, ClosingAPlayOnlyBoardAsksWhenConfigured) {
-  main.PlayOnly = true;
-  main.ExitConfirm = true;
+  main.SetPlayOnly(true);
+  main.Ending().SetExitConfirm(true);
   desktop.Press("キャンセル");
-  EXPECT_FALSE(main.FormCloseQuery());
+  EXPECT_FALSE(main.Ending().FormCloseQuery());
   ExpectEnded(false);
-  EXPECT_TRUE(main.RunActive);
-  main.ExitConfirm = false;
-  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_TRUE(main.RunActive());
+  main.Ending().SetExitConfirm(false);
+  EXPECT_TRUE(main.Ending().FormCloseQuery());
   EXPECT_EQ(desktop.boxes().size(), 1u);
   ExpectEnded(true);
-  EXPECT_FALSE(main.RunActive);
+  EXPECT_FALSE(main.RunActive());
   // The first close keeps the window until the run has ended.
-  EXPECT_FALSE(main.FormClose());
+  EXPECT_FALSE(main.Ending().FormClose());
   EXPECT_EQ(view.Caption, "");
   EXPECT_FALSE(view.Closed);
 }
 
 TEST_F(ExitCommand, ABoardChosenInTheListBoardStartsInTheSameWindow) {
-  main.ListBoardMode = true;
-  main.DocumentPath = folder.File("next.jpeg");
-  main.Volume = 30;
-  main.Speed = 400;
-  main.PlayOnly = true;
-  main.EndBoardSession();
+  main.SetListBoardMode(true);
+  main.SetDocumentPath(folder.File("next.jpeg"));
+  main.SetVolume(30);
+  main.SetSpeed(400);
+  main.SetPlayOnly(true);
+  main.Ending().EndBoardSession();
   EXPECT_FALSE(view.Closed);
-  EXPECT_EQ(main.BoardRoot, nullptr);
-  EXPECT_EQ(main.Volume, 100);
-  EXPECT_EQ(main.Speed, 100);
-  EXPECT_TRUE(main.EditorMode);
-  EXPECT_FALSE(main.PlayOnly);
-  EXPECT_FALSE(main.ListBoardMode);
-  EXPECT_TRUE(main.StartTimerEnabled);
-  EXPECT_EQ(main.PaintState, 2);
+  EXPECT_EQ(main.BoardRoot(), nullptr);
+  EXPECT_EQ(main.Volume(), 100);
+  EXPECT_EQ(main.Speed(), 100);
+  EXPECT_TRUE(main.EditorMode());
+  EXPECT_FALSE(main.PlayOnly());
+  EXPECT_FALSE(main.ListBoardMode());
+  EXPECT_TRUE(main.StartUp().StartTimerEnabled());
+  EXPECT_EQ(main.PaintState(), 2);
 }
 
 TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
@@ -387,19 +393,19 @@ TEST_F(ExitCommand, TheEndOfTheSessionSavesOrKeepsACopyWithoutAsking) {
     Edit();
     fs::remove_all(folder.File("saves"));
     fs::remove(folder.File("own.jpeg"));
-    main.Closing = false;
-    main.RunActive = true;
+    main.SetClosing(false);
+    main.SetRunActive(true);
     sim.StopRequested = false;
     dm.AutoSaveMode = c.mode;
-    main.DocumentPath = *c.path ? folder.File(c.path) : "";
-    main.OnQueryEndSession();
+    main.SetDocumentPath(*c.path ? folder.File(c.path) : "");
+    main.Ending().OnQueryEndSession();
     EXPECT_TRUE(desktop.boxes().empty());
     EXPECT_EQ(fs::exists(folder.File("own.jpeg")), c.ownFileWritten) << c.mode << c.path;
     EXPECT_EQ(SavedToday().size(), c.copies) << c.mode << c.path;
     ExpectEnded(true);
-    EXPECT_FALSE(main.RunActive);
+    EXPECT_FALSE(main.RunActive());
     if (c.mode == 0) {
-      EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
+      EXPECT_EQ(main.DocumentPath(), folder.File("own.jpeg"));
     }
   }
 }
@@ -414,13 +420,13 @@ TEST_F(ExitCommand, ABoardFromAnotherBoardKeepsTheEditedOneFirst) {
     // The replaced board's settings name the folder of the day.
     dm.SaveFolder = folder.File("saves");
     fs::remove_all(folder.File("saves"));
-    ASSERT_TRUE(main.BoardChangedSinceSave());
+    ASSERT_TRUE(main.Saving().BoardChangedSinceSave());
     TObj* loose = new TObj(nullptr, "other", kKindText, -1);
     loose->Width = 320;
     loose->Height = 240;
-    main.PostCommand(from, loose, TCommandCode::ReplaceBoard);
+    main.Commands().PostCommand(from, loose, TCommandCode::ReplaceBoard);
     main.ProcessPending();
-    EXPECT_EQ(main.BoardRoot.get(), loose) << from;
+    EXPECT_EQ(main.BoardRoot(), loose) << from;
     EXPECT_EQ(SavedToday().size(), from == kBoardFromPeer ? 1u : 0u) << from;
     EXPECT_TRUE(desktop.boxes().empty());
   }
@@ -429,14 +435,17 @@ TEST_F(ExitCommand, ABoardFromAnotherBoardKeepsTheEditedOneFirst) {
   sim.RunLive = false;
 }
 
-// A full disk at the end of the session: the save and the copy both fail,
+// A full disk at the end of the session: the save and every copy fail,
 // which is said once, in a box that closes itself; the program ends all
 // the same and the board's file stays whole.
 TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
+  // The copies tried last go to this test's temporary folder.
+  TTempDir temp;
+  TScopedEnv tmpdir("TMPDIR", temp.Path);
   const std::string own = folder.File("lesson.bhn");
   std::ofstream(own) << "old board";
   dm.AutoSaveMode = 2;
-  main.DocumentPath = own;
+  main.SetDocumentPath(own);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -446,12 +455,13 @@ TEST_F(ExitCommand, AFullDiskAtTheEndOfTheSessionIsSaidOnceAndTheProgramEnds) {
     // The box shows while the board still runs: its end would close the box.
     bool endedUnderTheBox = true;
     desktop.DuringNextBox([&] { endedUnderTheBox = sim.StopRequested; });
-    main.OnQueryEndSession();
+    main.Ending().OnQueryEndSession();
     const auto& boxes = desktop.boxes();
     const bool once = boxes.size() == 1 && boxes[0].kind == TMessageKind::Error && boxes[0].timeoutMs > 0 &&
                       boxes[0].timeoutMs <= 10000 &&
-                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos;
-    _exit(!once ? 1 : !main.Closing || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
+                      boxes[0].text.find("ﾌｧｲﾙが大きすぎます。") != std::string::npos &&
+                      boxes[0].text.find("ﾎﾞｰﾄﾞはどこにも保存出来ませんでした。") != std::string::npos;
+    _exit(!once ? 1 : !main.Closing() || !sim.StopRequested ? 2 : endedUnderTheBox ? 3 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -472,20 +482,20 @@ TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy
   for (const TCase& c : cases) {
     Edit();
     fs::remove_all(folder.File("saves"));
-    main.Closing = false;
-    main.RunActive = true;
+    main.SetClosing(false);
+    main.SetRunActive(true);
     sim.StopRequested = false;
     dm.AutoSaveMode = 1;
     const std::string own = folder.File(c.name);
     std::ofstream(own) << "old";
     if (c.readOnly) fs::permissions(own, fs::perms::owner_read);
-    main.DocumentPath = own;
+    main.SetDocumentPath(own);
     const std::size_t boxes = desktop.boxes().size();
-    main.OnQueryEndSession();
+    main.Ending().OnQueryEndSession();
     EXPECT_EQ(desktop.boxes().size(), boxes + c.boxes) << c.name;
     EXPECT_EQ(SavedToday().size(), 1u) << c.name;
     EXPECT_EQ(Contents(own), "old") << c.name;
-    EXPECT_EQ(main.DocumentPath, own);
+    EXPECT_EQ(main.DocumentPath(), own);
     ExpectEnded(true);
   }
 }
@@ -494,25 +504,25 @@ TEST_F(ExitCommand, AtTheEndOfTheSessionABoardItsOwnFileWillNotTakeIsKeptAsACopy
 // and writes nothing, whatever the saving setting; turning pages and zooming
 // change nothing to save.
 TEST_F(ExitCommand, AnUnchangedBoardClosesWithoutAskingOrWriting) {
-  main.BoardRoot->InsertPage(1, "", -1);
+  main.BoardRoot()->InsertPage(1, "", -1);
   for (const int mode : {0, 1, 2}) {
     for (const char* name : {"", "own.jpeg"}) {
       SCOPED_TRACE(std::to_string(mode) + name);
-      main.Closing = false;
-      main.RunActive = true;
+      main.SetClosing(false);
+      main.SetRunActive(true);
       sim.StopRequested = false;
       dm.AutoSaveMode = mode;
-      main.DocumentPath = *name ? folder.File(name) : "";
-      main.MarkBoardSaved();
-      main.BoardRoot->SetPagePosition(1 - main.BoardRoot->CurPage);
-      hub.NotifyChange(main.BoardRoot.get(), TChangeCode::CommToBZoomData, nullptr, {}, -1);
-      EXPECT_FALSE(main.FormCloseQuery());
+      main.SetDocumentPath(*name ? folder.File(name) : "");
+      main.Saving().MarkBoardSaved();
+      main.BoardRoot()->SetPagePosition(1 - main.BoardRoot()->CurPage);
+      hub.NotifyChange(main.BoardRoot(), TChangeCode::CommToBZoomData, nullptr, {}, -1);
+      EXPECT_FALSE(main.Ending().FormCloseQuery());
       main.ProcessPending();
       EXPECT_TRUE(desktop.boxes().empty());
       ExpectEnded(true);
       // Nor at the end of the session.
-      main.Closing = false;
-      main.OnQueryEndSession();
+      main.SetClosing(false);
+      main.Ending().OnQueryEndSession();
       EXPECT_TRUE(desktop.boxes().empty());
       EXPECT_FALSE(fs::exists(folder.File("own.jpeg")));
       EXPECT_TRUE(SavedToday().empty());
@@ -523,33 +533,33 @@ TEST_F(ExitCommand, AnUnchangedBoardClosesWithoutAskingOrWriting) {
 // What the pen panel's clear actions change is a change to save.
 TEST_F(ExitCommand, ClearActionsAreChanges) {
   for (const TClearAction action : {TClearAction::Background, TClearAction::Page, TClearAction::SwapWithBackground}) {
-    main.MarkBoardSaved();
+    main.Saving().MarkBoardSaved();
     dm.ClearDrawing(action);
-    EXPECT_TRUE(main.BoardChangedSinceSave()) << static_cast<int>(action);
+    EXPECT_TRUE(main.Saving().BoardChangedSinceSave()) << static_cast<int>(action);
   }
 }
 
 TEST_F(ExitCommand, OnlyChangesSinceTheLastSaveAreAskedAbout) {
   dm.AutoSaveMode = 0;
-  main.DocumentPath = folder.File("lesson.jpeg");
+  main.SetDocumentPath(folder.File("lesson.jpeg"));
   AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
-  main.ExitByAutoSaveMode();
+  main.Ending().ExitByAutoSaveMode();
   ASSERT_EQ(desktop.panels().size(), 1u);
   ASSERT_TRUE(fs::exists(folder.File("lesson.jpeg")));
   const auto written = fs::last_write_time(folder.File("lesson.jpeg"));
   // Saved: the next close has nothing to ask.
-  main.Closing = false;
+  main.SetClosing(false);
   sim.StopRequested = false;
-  main.ExitByAutoSaveMode();
+  main.Ending().ExitByAutoSaveMode();
   EXPECT_EQ(desktop.panels().size(), 1u);
   EXPECT_EQ(fs::last_write_time(folder.File("lesson.jpeg")), written);
   ExpectEnded(true);
   // A new page is a change again.
-  main.Closing = false;
+  main.SetClosing(false);
   sim.StopRequested = false;
   dm.InsertPage(nullptr, false, true, false);
   AnswerExitPanel(desktop, TPanel2Result::None);
-  main.ExitByAutoSaveMode();
+  main.Ending().ExitByAutoSaveMode();
   EXPECT_EQ(desktop.panels().size(), 2u);
   ExpectEnded(false);
 }
@@ -572,7 +582,7 @@ TEST_F(Ending, MailAttachmentsADayAwayAreDeleted) {
     std::ofstream(mail / c.name) << "x";
     fs::last_write_time(mail / c.name, now + c.offset);
   }
-  EXPECT_FALSE(main.FormClose());
+  EXPECT_FALSE(main.Ending().FormClose());
   for (const TCase& c : cases) EXPECT_EQ(fs::exists(mail / c.name), c.kept) << c.name;
 }
 
@@ -581,9 +591,9 @@ TEST_F(Ending, MailAttachmentsADayAwayAreDeleted) {
 namespace {
 
 TEST_F(Ending, AWindowWithoutABoardClosesAtOnce) {
-  EXPECT_TRUE(main.FormCloseQuery());
+  EXPECT_TRUE(main.Ending().FormCloseQuery());
   EXPECT_TRUE(desktop.boxes().empty());
-  EXPECT_TRUE(main.Closing);
+  EXPECT_TRUE(main.Closing());
 }
 
 }  // namespace
@@ -609,18 +619,18 @@ TEST_F(Ending, FoldersOfGoneInstancesGoAtTheUpkeepAfterTheStartUp) {
   const struct timeval times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
   ASSERT_EQ(utimes(gone.c_str(), times), 0);
 
-  main.StartTimerEnabled = true;
-  main.PrepareTempFolder();
-  ASSERT_FALSE(main.TempFolder.empty());
+  main.StartUp().SetStartTimerEnabled(true);
+  main.Temp().Prepare();
+  ASSERT_FALSE(main.Temp().Path().empty());
   EXPECT_TRUE(fs::exists(gone + "/left.tmp"));
   main.MouseCheckTimerTimer();
   EXPECT_TRUE(fs::exists(gone + "/left.tmp"));
-  main.StartTimerEnabled = false;
+  main.StartUp().SetStartTimerEnabled(false);
   main.MouseCheckTimerTimer();
   EXPECT_FALSE(fs::exists(gone));
-  EXPECT_TRUE(fs::exists(main.TempFolder));
+  EXPECT_TRUE(fs::exists(main.Temp().Path()));
 
-  main.RemoveTempFolder();
+  main.Temp().Remove();
   if (savedTemp)
     setenv("TMPDIR", savedTempValue.c_str(), 1);
   else
@@ -628,17 +638,17 @@ TEST_F(Ending, FoldersOfGoneInstancesGoAtTheUpkeepAfterTheStartUp) {
 }
 
 TEST_F(Ending, TheTemporaryFolderGoesAtTheCloseThatFreesTheWindow) {
-  main.PrepareTempFolder();
-  const std::string temp = main.TempFolder;
+  main.Temp().Prepare();
+  const std::string temp = main.Temp().Path();
   ASSERT_FALSE(temp.empty());
   std::ofstream(temp + "/left.dat") << "x";
   // The board still runs after the first close: its folder stays.
-  EXPECT_FALSE(main.FormClose());
+  EXPECT_FALSE(main.Ending().FormClose());
   EXPECT_TRUE(fs::exists(temp + "/left.dat"));
-  main.CloseAction = 2;
-  EXPECT_TRUE(main.FormClose());
+  main.Ending().SetCloseAction(2);
+  EXPECT_TRUE(main.Ending().FormClose());
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_TRUE(main.TempFolder.empty());
+  EXPECT_TRUE(main.Temp().Path().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/MainForRun.h"
 #include "app/MainWindowView.h"
+#include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 
 // A window whose frame adds 16 x 39 pixels while it has a border. Every move
@@ -21,7 +22,7 @@ class TFakeWindowView : public TMainWindowView {
   TRect Bounds() override { return Rect; }
   void SetBounds(const TRect& bounds) override {
     Rect = bounds;
-    Form.OnWindowPosChanged();
+    Form.WindowModes().OnWindowPosChanged();
   }
   // The frame's width shared by both sides, its caption on top.
   TIntPoint BoardScreenOrigin() override {
@@ -43,6 +44,7 @@ class TFakeWindowView : public TMainWindowView {
   bool Minimized() override { return IsMinimized; }
   void Minimize() override { IsMinimized = true; }
   bool Maximized() override { return IsMaximized; }
+  void Maximize() override { IsMaximized = true; }
   void ShowNormal() override { IsMaximized = IsMinimized = false; }
   bool HasSizeBoxes() override { return SizeBoxes; }
   void SetSizeBoxes(bool on) override { SizeBoxes = on; }
@@ -62,6 +64,11 @@ class TFakeWindowView : public TMainWindowView {
   void SetPointerArea(const TImg* picture) override {
     PointerArea = picture ? std::make_unique<TImg>(*picture) : nullptr;
     ++PointerAreasSet;
+  }
+  bool OwnWindowOver(int x, int y) override {
+    for (const TRect& r : OwnWindows)
+      if (x >= r.left && y >= r.top && x < r.right && y < r.bottom) return true;
+    return false;
   }
 
   TMainForRunF& Form;
@@ -91,4 +98,6 @@ class TFakeWindowView : public TMainWindowView {
   bool SeeThrough = false;
   std::unique_ptr<TImg> PointerArea;
   int PointerAreasSet = 0;
+  // The program's other windows over the board, in client pixels.
+  std::vector<TRect> OwnWindows;
 };

@@ -21,6 +21,16 @@
 #include "app/AppFixture.h"
 #include "app/ExchangeFile.h"
 #include "app/Placement.h"
+#include "app/BoardClipboard.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
+#include "app/EditPanelActions.h"
+#include "app/FamilyMessages.h"
+#include "app/LinkedEditing.h"
+#include "app/PartExchange.h"
+#include "app/ProgramArguments.h"
+#include "app/TempFolder.h"
+#include "app/CommandDispatcher.h"
 #include "platform/FamilyLink.h"
 #include "platform/InstanceFolder.h"
 #include "platform/Shell.h"
@@ -38,15 +48,15 @@ class FamilyTest : public AppTest {
   FamilyTest() {
     if (const char* saved = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = saved;
     setenv("XDG_RUNTIME_DIR", runtime.Path.c_str(), 1);
-    main.TempFolder = MakeInstanceFolder(temps.Path, main.TempFolderLock);
-    CreateWindowMarker(main.WindowMarker, main.TempFolder);
-    main.OpenFamilyListener();
+    main.Temp().PrepareIn(temps.Path);
+    main.Family().CreateWindowMarker(main.Temp().Path());
+    main.Family().OpenFamilyListener();
   }
   ~FamilyTest() override {
     StopPeer();
-    main.FamilyListener.Close();
-    ReleaseWindowMarker(main.WindowMarker);
-    main.RemoveTempFolder();
+    main.Family().Listener().Close();
+    main.Family().ReleaseWindowMarker();
+    main.Temp().Remove();
     if (savedRuntime)
       setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
     else
@@ -61,11 +71,11 @@ class FamilyTest : public AppTest {
     ASSERT_GE(peer, 0);
     if (peer == 0) {
       setup();
-      int lock = -1;
-      main.TempFolder = MakeInstanceFolder(temps.Path, lock);
+      main.Temp().Forget();
+      main.Temp().PrepareIn(temps.Path);
       TWindowMarker marker;
       TFamilyListener listener;
-      if (!CreateWindowMarker(marker, main.TempFolder) || !listener.Open(static_cast<std::uint32_t>(getpid())))
+      if (!CreateWindowMarker(marker, main.Temp().Path()) || !listener.Open(static_cast<std::uint32_t>(getpid())))
         _exit(2);
       for (int round = 0; round < 600; ++round) {
         pollfd p{listener.Handle(), POLLIN, 0};
@@ -73,7 +83,7 @@ class FamilyTest : public AppTest {
         TFamilyRequest request;
         pid_t sender = 0;
         const int connection = listener.Accept(request, sender);
-        TFamilyListener::Reply(connection, main.HandleFamilyRequest(request, static_cast<std::uint32_t>(sender)));
+        TFamilyListener::Reply(connection, main.Family().HandleFamilyRequest(request, static_cast<std::uint32_t>(sender)));
         if (view.IsMinimized) _exit(7);
       }
       _exit(0);
@@ -114,7 +124,7 @@ class FamilyTest : public AppTest {
 };
 
 TEST_F(FamilyTest, StatusAndPingAcrossProcesses) {
-  StartPeer([&] { main.PlayOnly = true; });
+  StartPeer([&] { main.SetPlayOnly(true); });
   TFamilyRequest status;
   status.Kind = TFamilyMessage::FromFamily;
   status.WParam = 1;
@@ -135,7 +145,7 @@ TEST_F(FamilyTest, TheProgramsOwnListenerAnswersAnotherProcess) {
   }
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    main.ServeFamilyRequest();
+    main.Family().ServeFamilyRequest();
     return waitpid(peer, &status, WNOHANG) == peer;
   }));
   peer = -1;
@@ -144,11 +154,11 @@ TEST_F(FamilyTest, TheProgramsOwnListenerAnswersAnotherProcess) {
 }
 
 TEST_F(FamilyTest, ClipObjectIsPulledWithItsNameAndScript) {
-  main.ClipObject = ScriptedPart();
+  main.Clipboard().KeepClipObject(ScriptedPart());
   StartPeer([] {});
   // Only the peer holds a clip object now: what arrives came across.
-  main.ClipObject.reset();
-  std::unique_ptr<TObj> pulled(main.PullObjectFromWindow(PeerId()));
+  main.Clipboard().DropClipObject();
+  std::unique_ptr<TObj> pulled(main.Family().PullObjectFromWindow(PeerId()));
   ASSERT_TRUE(pulled);
   EXPECT_EQ(pulled->Name, "Cat");
   EXPECT_EQ(pulled->Source, "x = x + 1");
@@ -156,18 +166,18 @@ TEST_F(FamilyTest, ClipObjectIsPulledWithItsNameAndScript) {
 }
 
 TEST_F(FamilyTest, OwnIdGivesACopyOfTheOwnClipObject) {
-  EXPECT_EQ(main.PullObjectFromWindow(static_cast<std::uint32_t>(getpid())), nullptr);
-  main.ClipObject = ScriptedPart();
-  std::unique_ptr<TObj> copy(main.PullObjectFromWindow(static_cast<std::uint32_t>(getpid())));
+  EXPECT_EQ(main.Family().PullObjectFromWindow(static_cast<std::uint32_t>(getpid())), nullptr);
+  main.Clipboard().KeepClipObject(ScriptedPart());
+  std::unique_ptr<TObj> copy(main.Family().PullObjectFromWindow(static_cast<std::uint32_t>(getpid())));
   ASSERT_TRUE(copy);
-  EXPECT_NE(copy.get(), main.ClipObject.get());
+  EXPECT_NE(copy.get(), main.Clipboard().ClipObject());
   EXPECT_EQ(copy->Source, "x = x + 1");
 }
 
 TEST_F(FamilyTest, ExchangeFileOnlyAsTheAskersOwnExactName) {
-  main.ClipObject = ScriptedPart();
+  main.Clipboard().KeepClipObject(ScriptedPart());
   StartPeer([] {});
-  const std::string own = main.TempFolder;
+  const std::string own = main.Temp().Path();
   const std::string name = "tarmola-clip-" + std::to_string(PeerId()) + ".bhn";
   const std::string outside = fs::path(own).parent_path().string();
   fs::create_directory(outside + "/elsewhere");
@@ -204,9 +214,9 @@ TEST_F(FamilyTest, NothingToSaveIsNotAccepted) {
   StartPeer([] {});
   TFamilyRequest request;
   request.Kind = TFamilyMessage::SaveClipObjToFile;
-  request.Text = main.TempFolder + "/" + ClipExchangeName(PeerId());
+  request.Text = main.Temp().Path() + "/" + ClipExchangeName(PeerId());
   EXPECT_EQ(SendFamilyRequest(PeerId(), request), 0u);
-  EXPECT_EQ(main.PullObjectFromWindow(PeerId()), nullptr);
+  EXPECT_EQ(main.Family().PullObjectFromWindow(PeerId()), nullptr);
 }
 
 TEST_F(FamilyTest, GonePeerIsRefused) {
@@ -215,7 +225,7 @@ TEST_F(FamilyTest, GonePeerIsRefused) {
   const std::uint32_t gone = 999999;
   const std::string folder = WindowMarkerFolder();
   ASSERT_FALSE(folder.empty());
-  { std::ofstream(WindowMarkerPath(folder, gone)) << main.TempFolder; }
+  { std::ofstream(WindowMarkerPath(folder, gone)) << main.Temp().Path(); }
   const std::string socketPath = FamilySocketPath(gone);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -223,10 +233,10 @@ TEST_F(FamilyTest, GonePeerIsRefused) {
   std::strcpy(address.sun_path, socketPath.c_str());
   ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
   close(fd);
-  main.ClipObject = ScriptedPart();
+  main.Clipboard().KeepClipObject(ScriptedPart());
 
   EXPECT_FALSE(IsOwnProgramWindow(gone));
-  EXPECT_EQ(main.PullObjectFromWindow(gone), nullptr);
+  EXPECT_EQ(main.Family().PullObjectFromWindow(gone), nullptr);
   TFamilyRequest ping;
   ping.Kind = TFamilyMessage::MinimizeApp;
   EXPECT_EQ(SendFamilyRequest(gone, ping), 0u);
@@ -236,7 +246,7 @@ TEST_F(FamilyTest, GonePeerIsRefused) {
 TEST_F(FamilyTest, OnlyOtherBorderlessInstancesMinimize) {
   StartPeer([&] { view.SetBorderless(true); });
   view.SetBorderless(true);
-  main.MinimizeFamilyWindows();
+  main.Family().MinimizeFamilyWindows();
   EXPECT_EQ(PeerStatus(), 7);
   EXPECT_FALSE(view.IsMinimized);
 }
@@ -245,10 +255,10 @@ TEST_F(FamilyTest, MinimizeAskLeavesABorderedWindow) {
   TFamilyRequest minimize;
   minimize.Kind = TFamilyMessage::MinimizeApp;
   minimize.WParam = 1;
-  EXPECT_EQ(main.HandleFamilyRequest(minimize, 0), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(minimize, 0), 0u);
   EXPECT_FALSE(view.IsMinimized);
   view.SetBorderless(true);
-  main.HandleFamilyRequest(minimize, 0);
+  main.Family().HandleFamilyRequest(minimize, 0);
   EXPECT_TRUE(view.IsMinimized);
 }
 
@@ -262,7 +272,7 @@ TEST_F(FamilyTest, SilentPeerDoesNotHoldTheListener) {
   ASSERT_EQ(send(fd, "TMFQ\x06\0\0\0", 8, 0), 8);
   TFamilyRequest request;
   pid_t sender = 0;
-  EXPECT_EQ(main.FamilyListener.Accept(request, sender), -1);
+  EXPECT_EQ(main.Family().Listener().Accept(request, sender), -1);
   close(fd);
 }
 
@@ -270,57 +280,61 @@ struct TProbePanel : TPanel {};
 
 TEST_F(FamilyTest, DropQueryAnswers) {
   Board(100, 80);
-  main.AcceptDrops = true;
+  main.Exchange().SetAcceptDrops(true);
   TFamilyRequest query;
   query.Kind = TFamilyMessage::DropObjToWindow;
-  EXPECT_EQ(main.HandleFamilyRequest(query, 0), ReplyMayDrop);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(query, 0), ReplyMayDrop);
 
   std::uint32_t inPanel = ReplyMayDrop;
   desktop.AnswerPanel<TProbePanel>([&](TProbePanel&) {
-    inPanel = main.HandleFamilyRequest(query, 0);
+    inPanel = main.Family().HandleFamilyRequest(query, 0);
     return 1;
   });
   TProbePanel panel;
   panel.ShowModal();
   EXPECT_EQ(inPanel, 0u);
-  EXPECT_EQ(main.HandleFamilyRequest(query, 0), ReplyMayDrop);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(query, 0), ReplyMayDrop);
 
-  main.ExecutingCommands = true;
-  EXPECT_EQ(main.HandleFamilyRequest(query, 0), 0u);
-  main.ExecutingCommands = false;
-  main.AcceptDrops = false;
-  EXPECT_EQ(main.HandleFamilyRequest(query, 0), 0u);
-  main.AcceptDrops = true;
+  // Nothing is taken while a queued command runs.
+  std::uint32_t inCommand = ReplyMayDrop;
+  const auto unnamed = static_cast<TCommandCode>(200);
+  main.Dispatcher().Register(unnamed, [&](TEventData&) { inCommand = main.Family().HandleFamilyRequest(query, 0); });
+  main.Commands().PostCommand(nullptr, nullptr, unnamed);
+  main.ProcessPending();
+  EXPECT_EQ(inCommand, 0u);
+  main.Exchange().SetAcceptDrops(false);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(query, 0), 0u);
+  main.Exchange().SetAcceptDrops(true);
   TFamilyRequest drop = query;
   drop.Text = "/tmp/some-file.bhn";
-  EXPECT_EQ(main.HandleFamilyRequest(drop, 0), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(drop, 0), 0u);
 }
 
 TEST_F(FamilyTest, FamilyQueries) {
   TFamilyRequest request;
   request.Kind = TFamilyMessage::FromFamily;
   request.WParam = 1;
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), ReplyEditor);
-  main.PlayOnly = true;
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), ReplyPlayer);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), ReplyEditor);
+  main.SetPlayOnly(true);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), ReplyPlayer);
 
   request.WParam = 0x710;
   request.Text = std::string(300, 'a') + "終";
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
-  EXPECT_EQ(main.LastFamilyText, request.Text);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), 0u);
+  EXPECT_EQ(main.Family().LastFamilyText(), request.Text);
 
   Board(100, 80);
-  main.RunActive = true;
+  main.SetRunActive(true);
   request.WParam = 0x707;
   request.Text.clear();
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), 0u);
   EXPECT_TRUE(sim.StopRequested);
 
   request.WParam = 0x999;
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), 0u);
   request.Kind = TFamilyMessage::MinimizeApp;
   request.WParam = 5;
-  EXPECT_EQ(main.HandleFamilyRequest(request, 0), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(request, 0), 0u);
 }
 
 
@@ -330,7 +344,7 @@ class PeerDropTest : public FamilyTest {
  protected:
   PeerDropTest() {
     board = Board(400, 300);
-    main.AcceptDrops = true;
+    main.Exchange().SetAcceptDrops(true);
   }
   // What the peer's drag leaves: its part in its own temporary folder under
   // its drag name.
@@ -354,9 +368,9 @@ class PeerDropTest : public FamilyTest {
 TEST_F(PeerDropTest, ADraggedPartArrivesWithItsNameAndScriptThroughCommand12) {
   StartPeer([] {});
   const std::string path = PeerDragFile();
-  ASSERT_TRUE(main.TakeExchangeDrop(ExchangeDropText(PeerId(), path), {10, 10}));
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::DropObjectFromPeer);
+  ASSERT_TRUE(main.Exchange().TakeExchangeDrop(ExchangeDropText(PeerId(), path), {10, 10}));
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::DropObjectFromPeer);
   // The file may go as soon as the drop returned: the part was read.
   fs::remove(path);
   ChooseAddAsPart();
@@ -364,14 +378,14 @@ TEST_F(PeerDropTest, ADraggedPartArrivesWithItsNameAndScriptThroughCommand12) {
   TObj* arrived = board->FindChild("Cat");
   ASSERT_NE(arrived, nullptr);
   EXPECT_EQ(arrived->Source, "x = x + 1");
-  EXPECT_EQ(main.PeerDropPart, nullptr);
+  EXPECT_EQ(main.Exchange().PeerDropPart(), nullptr);
 }
 
 TEST_F(PeerDropTest, OnlyThePeersOwnDragFileIsTaken) {
   StartPeer([] {});
   const std::string good = PeerDragFile();
   const std::string peerFolder = FamilyTempFolder(PeerId());
-  const std::string own = main.TempFolder;
+  const std::string own = main.Temp().Path();
   const std::string elsewhere = fs::path(own).parent_path().string() + "/elsewhere";
   fs::create_directory(elsewhere);
   fs::create_directory_symlink(elsewhere, own + "/link");
@@ -397,22 +411,21 @@ TEST_F(PeerDropTest, OnlyThePeersOwnDragFileIsTaken) {
       {"gone instance", ExchangeDropText(999999, good)},
   };
   for (const auto& c : refused) {
-    EXPECT_FALSE(main.TakeExchangeDrop(c.text, {})) << c.why;
-    EXPECT_TRUE(main.CommandQueue.empty()) << c.why;
-    EXPECT_EQ(main.PeerDropPart, nullptr) << c.why;
+    EXPECT_FALSE(main.Exchange().TakeExchangeDrop(c.text, {})) << c.why;
+    EXPECT_TRUE(main.Commands().Queued().empty()) << c.why;
+    EXPECT_EQ(main.Exchange().PeerDropPart(), nullptr) << c.why;
   }
   // Through the instance message, the sender is the connection's process.
   TFamilyRequest drop;
   drop.Kind = TFamilyMessage::DropObjToWindow;
   drop.Text = good;
-  EXPECT_EQ(main.HandleFamilyRequest(drop, OwnInstanceId()), 0u);
-  EXPECT_EQ(main.HandleFamilyRequest(drop, PeerId()), ReplyAccepted);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(drop, OwnInstanceId()), 0u);
+  EXPECT_EQ(main.Family().HandleFamilyRequest(drop, PeerId()), ReplyAccepted);
   // A file in the right place that holds no board is not taken either.
   { std::ofstream(good, std::ios::trunc) << "no board"; }
-  main.CommandQueue.clear();
-  main.PeerDropPart.reset();
-  EXPECT_FALSE(main.TakeExchangeDrop(ExchangeDropText(PeerId(), good), {}));
-  EXPECT_EQ(main.HandleFamilyRequest(drop, PeerId()), 0u);
+  main.Commands().Clear();
+  EXPECT_FALSE(main.Exchange().TakeExchangeDrop(ExchangeDropText(PeerId(), good), {}));
+  EXPECT_EQ(main.Family().HandleFamilyRequest(drop, PeerId()), 0u);
 }
 
 TEST_F(PeerDropTest, ADropWhileAPanelIsOpenOrWithoutDropsIsRefused) {
@@ -420,24 +433,24 @@ TEST_F(PeerDropTest, ADropWhileAPanelIsOpenOrWithoutDropsIsRefused) {
   const std::string text = ExchangeDropText(PeerId(), PeerDragFile());
   bool inPanel = true;
   desktop.AnswerPanel<TProbePanel>([&](TProbePanel&) {
-    inPanel = main.TakeExchangeDrop(text, {});
+    inPanel = main.Exchange().TakeExchangeDrop(text, {});
     return 1;
   });
   TProbePanel panel;
   panel.ShowModal();
   EXPECT_FALSE(inPanel);
-  main.AcceptDrops = false;
-  EXPECT_FALSE(main.TakeExchangeDrop(text, {}));
-  EXPECT_TRUE(main.CommandQueue.empty());
+  main.Exchange().SetAcceptDrops(false);
+  EXPECT_FALSE(main.Exchange().TakeExchangeDrop(text, {}));
+  EXPECT_TRUE(main.Commands().Queued().empty());
   // A panel that opened between the drop and its command: the part goes.
-  main.AcceptDrops = true;
-  ASSERT_TRUE(main.TakeExchangeDrop(text, {}));
+  main.Exchange().SetAcceptDrops(true);
+  ASSERT_TRUE(main.Exchange().TakeExchangeDrop(text, {}));
   desktop.AnswerPanel<TProbePanel>([&](TProbePanel&) {
-    main.DropObjectFromPeer();
+    main.Exchange().DropObjectFromPeer();
     return 1;
   });
   panel.ShowModal();
-  EXPECT_EQ(main.PeerDropPart, nullptr);
+  EXPECT_EQ(main.Exchange().PeerDropPart(), nullptr);
   EXPECT_EQ(board->FindChild("Cat"), nullptr);
 }
 
@@ -460,8 +473,8 @@ class LinkedEditTest : public FamilyTest {
  protected:
   LinkedEditTest() {
     board = Board(400, 300);
-    main.AcceptDrops = true;
-    main.ExePath = "/opt/tarmola/tarmola";
+    main.Exchange().SetAcceptDrops(true);
+    main.Arguments().SetExePath("/opt/tarmola/tarmola");
     group = new TObj(board, "Farm yard", kKindImage, -1);
     group->Width = 200;
     group->Height = 100;
@@ -478,29 +491,32 @@ class LinkedEditTest : public FamilyTest {
 
   // The instance the shell would start: a copy of this process that takes
   // the command line, opens the file, edits the part's script and saves.
-  void EditInSecondProcess(const std::string& script) {
+  // savedAs: the name the user saves the board under there; none keeps the
+  // file it was given.
+  void EditInSecondProcess(const std::string& script, const std::string& savedAs = {}) {
     const std::vector<std::string> words = SplitArguments(shell.Arguments);
     ASSERT_EQ(words.size(), 2u) << shell.Arguments;
     const std::string file = words[1];
     peer = fork();
     ASSERT_GE(peer, 0);
     if (peer == 0) {
-      if (!ReadEditLinkArgument("tarmola " + shell.Arguments, main.EditLinkKey, main.EditLinkWindow)) _exit(4);
+      main.LinkedEditing().ReadArgument("tarmola " + shell.Arguments);
+      if (main.LinkedEditing().Key().empty()) _exit(4);
       std::unique_ptr<TObj> opened = TObj::OpenBoard(file);
       if (!opened || opened->Kind == 0) _exit(2);
       dm.AttachBoard(opened.get());
-      main.ShownBoard = opened.get();
-      main.BoardRoot = std::move(opened);
-      main.DocumentPath = file;
-      main.BoardRoot->Source = script;
-      _exit(main.SaveOverwrite().empty() ? 3 : 0);
+      main.SetShownBoard(opened.get());
+      main.SetBoardRoot(std::move(opened));
+      main.SetDocumentPath(savedAs.empty() ? file : savedAs);
+      main.BoardRoot()->Source = script;
+      _exit(main.Saving().SaveOverwrite().empty() ? 3 : 0);
     }
   }
   // Serves this instance's requests until the editing process ended.
   int ServeUntilEditorEnds() {
     int status = 0;
     const bool ended = WaitUntil([&] {
-      main.ServeFamilyRequest();
+      main.Family().ServeFamilyRequest();
       return waitpid(peer, &status, WNOHANG) == peer;
     });
     if (!ended) return -1;
@@ -516,8 +532,8 @@ class LinkedEditTest : public FamilyTest {
 };
 
 TEST_F(LinkedEditTest, APartEditedInASecondProcessComesBackIntoTheFirst) {
-  main.OpenInNewInstance(part, "");
-  EXPECT_EQ(shell.File, main.ExePath);
+  main.LinkedEditing().OpenInNewInstance(part, "");
+  EXPECT_EQ(shell.File, main.Arguments().ExePath());
   ASSERT_TRUE(shell.Arguments.starts_with("/EditLink*")) << shell.Arguments;
   EditInSecondProcess("x = x + 2");
   EXPECT_EQ(ServeUntilEditorEnds(), 0);
@@ -528,8 +544,24 @@ TEST_F(LinkedEditTest, APartEditedInASecondProcessComesBackIntoTheFirst) {
   EXPECT_EQ(back->Parent, group);
 }
 
+TEST_F(LinkedEditTest, APartSavedAsAJpegBoardInTheSecondProcessComesBackToo) {
+  main.LinkedEditing().OpenInNewInstance(part, "");
+  const std::string saved = folder.File("edited lesson.jpeg");
+  EditInSecondProcess("x = x + 3", saved);
+  EXPECT_EQ(ServeUntilEditorEnds(), 0);
+  ASSERT_TRUE(fs::exists(saved));
+  TObj* back = board->FindChild(key);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Source, "x = x + 3");
+  EXPECT_EQ(back->X, 25);
+  EXPECT_EQ(back->Parent, group);
+  // The copy read from the temporary folder went once it was taken.
+  for (const auto& entry : fs::directory_iterator(main.Temp().Path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("tarmola-edit-back-")) << entry.path();
+}
+
 TEST_F(LinkedEditTest, APartDeletedMeanwhileIsIgnored) {
-  main.OpenInNewInstance(part, "");
+  main.LinkedEditing().OpenInNewInstance(part, "");
   part->DeleteFromPage(-1, nullptr);
   const std::size_t children = group->Children.size();
   EditInSecondProcess("x = x + 2");
@@ -539,23 +571,23 @@ TEST_F(LinkedEditTest, APartDeletedMeanwhileIsIgnored) {
 }
 
 TEST_F(LinkedEditTest, OnlyAFileThisInstanceGaveAwayComesBack) {
-  main.OpenInNewInstance(part, "");
+  main.LinkedEditing().OpenInNewInstance(part, "");
   const std::string given = SplitArguments(shell.Arguments).at(1);
-  const std::string outside = fs::path(main.TempFolder).parent_path().string() + "/" + fs::path(given).filename().string();
+  const std::string outside = fs::path(main.Temp().Path()).parent_path().string() + "/" + fs::path(given).filename().string();
   fs::copy_file(given, outside);
   const std::string sent = EncodeEditLinkKey(key);
-  for (const std::string& path : {outside, main.TempFolder + "/../" + fs::path(main.TempFolder).filename().string() +
+  for (const std::string& path : {outside, main.Temp().Path() + "/../" + fs::path(main.Temp().Path()).filename().string() +
                                                "/" + fs::path(given).filename().string(),
-                                  main.TempFolder + "/tarmola-clip-1.bhn"}) {
-    EXPECT_FALSE(main.ReceiveEditLink(std::string("EditLink*") + sent + "*" + path)) << path;
+                                  main.Temp().Path() + "/tarmola-clip-1.bhn"}) {
+    EXPECT_FALSE(main.LinkedEditing().ReceiveEditLink(std::string("EditLink*") + sent + "*" + path)) << path;
   }
-  EXPECT_FALSE(main.ReceiveEditLink("EditLink*" + sent));
-  EXPECT_TRUE(main.ReceiveEditLink("EditLink*" + sent + "*" + given));
+  EXPECT_FALSE(main.LinkedEditing().ReceiveEditLink("EditLink*" + sent));
+  EXPECT_TRUE(main.LinkedEditing().ReceiveEditLink("EditLink*" + sent + "*" + given));
 }
 
 TEST_F(LinkedEditTest, AFailedStartSaysWhy) {
   shell.Result = TShellResult::FileNotFound;
-  main.OpenInNewInstance(nullptr, "\"/tmp/x.bhn\"");
+  main.LinkedEditing().OpenInNewInstance(nullptr, "\"/tmp/x.bhn\"");
   EXPECT_EQ(shell.Arguments, "\"/tmp/x.bhn\"");
   ASSERT_FALSE(desktop.boxes().empty());
   EXPECT_NE(desktop.boxes().back().text.find("子プロセスの起動に失敗しました。"), std::string::npos);
@@ -568,7 +600,7 @@ TEST_F(LinkedEditTest, TheEditPanelsChoiceToEditInANewWindowStartsTheLinkedEdit)
     return 1;
   });
   const std::size_t children = group->Children.size();
-  main.AskInsertObject(part, 0);
+  main.EditPanel().AskInsertObject(part, 0);
   EXPECT_TRUE(shell.Arguments.starts_with("/EditLink*" + EncodeEditLinkKey(key) + ":")) << shell.Arguments;
   // Nothing was placed.
   EXPECT_EQ(group->Children.size(), children);

@@ -7,6 +7,10 @@
 
 #include "DesktopPageFixture.h"
 #include "app/RecordTakeHost.h"
+#include "app/BoardSaving.h"
+#include "app/PageBackdrop.h"
+#include "app/PartPlacement.h"
+#include "app/SeeThroughWindow.h"
 #include "parts/ImageObjData.h"
 
 namespace {
@@ -39,7 +43,7 @@ class FrozenBackdrop : public DesktopPageTest {
   // A desktop page in full screen over the made-up desktop, see-through.
   TObj* SeenDesktopPage() {
     TObj* board = DesktopPage();
-    main.SyncTransparentBoard();
+    main.SeeThrough().SyncTransparentBoard();
     desktop.screen = std::make_unique<TImg>(TRect{0, 0, 1920, 1080});
     for (int y = 0; y < 1080; ++y)
       for (int x = 0; x < 1920; ++x) desktop.screen->Pixels[y * 1920 + x] = DesktopSquare(x, y);
@@ -63,9 +67,9 @@ class FrozenBackdrop : public DesktopPageTest {
 
 TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePage) {
   TObj* board = SeenDesktopPage();
-  ASSERT_TRUE(main.SeeThrough.On());
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   TObj* drawn = new TObj(board, "Drawn", kKindImage, board->CurPage);
-  main.ComposePageImage(-1, nullptr);
+  main.Backdrop().ComposePageImage(-1, nullptr);
 
   const std::vector<TObj*> pictures = Pictures(*board);
   ASSERT_EQ(pictures.size(), 1u);
@@ -73,11 +77,11 @@ TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePa
   EXPECT_EQ(picture->MouseFlags & 0x0F, 7);
   EXPECT_EQ(picture->GetZOrder(board->CurPage), 0);
   EXPECT_EQ(drawn->GetZOrder(board->CurPage), 1);
-  EXPECT_TRUE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_TRUE(main.Backdrop().PageHasBackdropPictures(-1, false));
   // It is the desktop behind the window, stretched over the board.
   const TIntPoint origin = view.BoardScreenOrigin();
-  ASSERT_EQ(picture->Width, main.Viewport.ClientW);
-  ASSERT_EQ(picture->Height, main.Viewport.ClientH);
+  ASSERT_EQ(picture->Width, main.Viewport().ClientW);
+  ASSERT_EQ(picture->Height, main.Viewport().ClientH);
   EXPECT_DOUBLE_EQ(picture->ScaleX, 800.0 / picture->Width);
   EXPECT_DOUBLE_EQ(picture->ScaleY, 600.0 / picture->Height);
   const TImg shown = Picture(picture);
@@ -96,10 +100,10 @@ TEST_F(FrozenBackdrop, TheDesktopBehindTheBoardBecomesAPictureAtTheBottomOfThePa
 
 TEST_F(FrozenBackdrop, AnUnchangedDesktopFrozenOnTwoPagesIsOnePictureAndAFrozenPageIsLeftAlone) {
   TObj* board = SeenDesktopPage();
-  main.ComposePageImage(-1, nullptr);
+  main.Backdrop().ComposePageImage(-1, nullptr);
   const std::size_t grabs = desktop.grabs.size();
   // Frozen already: nothing is captured or made.
-  main.ComposePageImage(-1, nullptr);
+  main.Backdrop().ComposePageImage(-1, nullptr);
   EXPECT_EQ(desktop.grabs.size(), grabs);
   ASSERT_EQ(Pictures(*board).size(), 1u);
 
@@ -107,8 +111,8 @@ TEST_F(FrozenBackdrop, AnUnchangedDesktopFrozenOnTwoPagesIsOnePictureAndAFrozenP
   board->SetPagePosition(1);
   board->SetPageBackground(1, nullptr);
   ASSERT_EQ(board->CurPage, 1);
-  ASSERT_FALSE(main.PageHasBackdropPictures(-1, false));
-  main.ComposePageImage(-1, nullptr);
+  ASSERT_FALSE(main.Backdrop().PageHasBackdropPictures(-1, false));
+  main.Backdrop().ComposePageImage(-1, nullptr);
   const std::vector<TObj*> pictures = Pictures(*board);
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_TRUE(pictures[0]->GetPageState(0));
@@ -120,7 +124,7 @@ TEST_F(FrozenBackdrop, AnUnchangedDesktopFrozenOnTwoPagesIsOnePictureAndAFrozenP
   board->SetPagePosition(2);
   board->SetPageBackground(1, nullptr);
   std::fill_n(desktop.screen->Pixels, 1920 * 1080, 0xFF336699u);
-  main.ComposePageImage(-1, nullptr);
+  main.Backdrop().ComposePageImage(-1, nullptr);
   EXPECT_EQ(Pictures(*board).size(), 2u);
 }
 
@@ -141,8 +145,8 @@ TEST_F(FrozenBackdrop, OnlyPagesShowingSomethingBehindThemAreFrozen) {
       frame.Fill(0xFF20A040u);
       data->SetFrameImage(0, &frame, nullptr);
     }
-    main.BoardCameraPart = c.camera ? &camera : nullptr;
-    main.ComposePageImage(-1, nullptr);
+    main.Backdrop().SetBoardCameraPart(c.camera ? &camera : nullptr);
+    main.Backdrop().ComposePageImage(-1, nullptr);
     const std::vector<TObj*> pictures = Pictures(*board);
     ASSERT_EQ(pictures.size(), c.frozen ? 1u : 0u) << c.kind << " " << c.camera;
     if (c.frozen) {
@@ -151,20 +155,20 @@ TEST_F(FrozenBackdrop, OnlyPagesShowingSomethingBehindThemAreFrozen) {
       EXPECT_DOUBLE_EQ(pictures[0]->ScaleY, 2.5);
       EXPECT_TRUE(Near(GetImagePixel(Picture(pictures[0]), 0, 0), 0xFF20A040u, 4));
     }
-    main.BoardCameraPart = nullptr;
+    main.Backdrop().SetBoardCameraPart(nullptr);
   }
 }
 
 TEST_F(FrozenBackdrop, TheBoardsOwnPictureLiesOverTheDesktopItsPaperSeeThrough) {
   TObj* board = SeenDesktopPage();
-  main.TransparencyOptions = 1;
+  main.Placement().SetTransparencyOptions(1);
   // The board's picture: paper with a red square in the middle.
   TImg own(800, 600);
   own.Fill(0xFFFFFFFFu);
   for (int y = 250; y < 350; ++y)
     std::fill_n(own.Pixels + y * 800 + 350, 100, 0xFFFF0000u);
   board->TypeData->SetFrameImage(board->CurPage, &own, nullptr);
-  main.ComposePageImage(-1, nullptr);
+  main.Backdrop().ComposePageImage(-1, nullptr);
   const std::vector<TObj*> pictures = Pictures(*board);
   ASSERT_EQ(pictures.size(), 1u);
   const TImg shown = Picture(pictures[0]);
@@ -177,14 +181,14 @@ TEST_F(FrozenBackdrop, TheBoardsOwnPictureLiesOverTheDesktopItsPaperSeeThrough) 
 
 TEST_F(FrozenBackdrop, AnotherBackdropKeepingThePictureFreezesTheOldPageAndStartsAPlainOne) {
   TObj* board = SeenDesktopPage();
-  main.SetPageBackdrop(0, true);
+  main.Backdrop().SetPageBackdrop(0, true);
   ASSERT_EQ(board->PageCount(), 2);
   EXPECT_EQ(board->CurPage, 1);
-  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_FALSE(main.Backdrop().PageHasBackdropPictures(-1, false));
   EXPECT_EQ(board->GetPageBackground(1), 0);
-  EXPECT_TRUE(main.PageHasBackdropPictures(0, false));
+  EXPECT_TRUE(main.Backdrop().PageHasBackdropPictures(0, false));
   EXPECT_EQ(board->GetPageBackground(0), 1);
-  EXPECT_FALSE(main.TransparentBoard);
+  EXPECT_FALSE(main.SeeThrough().TransparentBoard());
 }
 
 TEST_F(FrozenBackdrop, TurningForwardByDragFreezesThePageLeftAndTurningBackDoesNot) {
@@ -252,7 +256,7 @@ TEST_F(FrozenOnPageSwitch, TheRunningBoardTurningAwayFromASeeThroughPageFreezesT
   EXPECT_TRUE(pictures[0]->GetPageState(0));
   // The page turned to still shows the desktop live.
   EXPECT_FALSE(pictures[0]->GetPageState(1));
-  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_FALSE(main.Backdrop().PageHasBackdropPictures(-1, false));
 
   // Back again: the unchanged desktop is the same picture on the page left.
   const std::size_t grabs = desktop.grabs.size();
@@ -269,7 +273,7 @@ TEST_F(FrozenOnPageSwitch, TheRunningBoardTurningAwayFromASeeThroughPageFreezesT
   board->CurPage = 2;
   board->SetPageBackground(1, nullptr);
   hub.NotifyPageSwitch(board, 2);
-  EXPECT_FALSE(main.PageHasBackdropPictures(2, false));
+  EXPECT_FALSE(main.Backdrop().PageHasBackdropPictures(2, false));
 }
 
 // Deleting pages of a running board: the page the user saw is the page left
@@ -304,14 +308,14 @@ TEST_F(FrozenOnPageSwitch, DeletingPagesOfTheRunningBoardFreezesNoPageThatWasNot
 
 TEST_F(FrozenBackdrop, SavingASeeThroughPageKeepsWhatShowsBehindIt) {
   TObj* board = SeenDesktopPage();
-  main.DocumentPath = folder.File("seen.jpeg");
-  EXPECT_FALSE(main.SaveOverwrite().empty());
+  main.SetDocumentPath(folder.File("seen.jpeg"));
+  EXPECT_FALSE(main.Saving().SaveOverwrite().empty());
   EXPECT_EQ(Pictures(*board).size(), 1u);
 }
 
 TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
   SeenDesktopPage();
-  ASSERT_TRUE(main.SeeThrough.On());
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   main.ProcessPending();
   const std::size_t grabs = desktop.grabs.size();
   const TIntPoint origin = view.BoardScreenOrigin();
@@ -320,21 +324,21 @@ TEST_F(FrozenBackdrop, ZoomedTheBoardShowsTheDesktopCopyZoomedWithIt) {
   dm.ViewRect = {front.Width() / 4, front.Height() / 4, front.Width() / 4 + front.Width() / 2,
                  front.Height() / 4 + front.Height() / 2};
   dm.InvalidateBoardRect(front);
-  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ShownBoard()->SetChangeFlags(kChangedAll);
   main.ProcessPending();
   // The desktop was captured once as the zoom began.
   ASSERT_EQ(desktop.grabs.size(), grabs + 1);
-  ASSERT_TRUE(main.SeeThrough.On());
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   // Client pixel (x, y) shows the desktop at the view's point for it, a
   // little see-through.
   for (const auto& [x, y] : {std::pair{40, 40}, {600, 360}}) {
     const std::int32_t dx = dm.ViewRect.left + x / 2, dy = dm.ViewRect.top + y / 2;
-    EXPECT_EQ(GetImagePixel(*main.SeeThrough.LayeredBitmap, x, y),
+    EXPECT_EQ(GetImagePixel(*main.SeeThrough().Picture().LayeredBitmap, x, y),
               SeenThrough(DesktopSquare(origin.x + dx, origin.y + dy)))
         << x << "," << y;
   }
   // Staying zoomed captures nothing more.
-  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ShownBoard()->SetChangeFlags(kChangedAll);
   dm.InvalidateBoardRect(front);
   main.ProcessPending();
   EXPECT_EQ(desktop.grabs.size(), grabs + 1);

@@ -9,6 +9,8 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/BoardMenus.h"
+#include "app/WindowHints.h"
 #include "ui/editors/HintEditF.h"
 
 namespace {
@@ -34,8 +36,8 @@ class PartInfoHelp : public AppTest {
  protected:
   PartInfoHelp() {
     board = Board(400, 300);
-    main.EditorMode = true;
-    main.PlayOnly = false;
+    main.SetEditorMode(true);
+    main.SetPlayOnly(false);
     part = new TObj(board, "P", kKindControl, 0);
     part->Source = "y = @x + 1;";
     sim.RunStarted = false;
@@ -64,7 +66,7 @@ TEST_F(PartInfoHelp, TheActiveWindowGivesTheWordAtItsCaret) {
   EXPECT_EQ(PartInfoHelpTopic(), "");
   window.Active = true;
   EXPECT_EQ(PartInfoHelpTopic(), "@x");
-  main.ShowHelp();
+  main.Menus().ShowHelp();
   const std::string launched = Launched();
   ASSERT_GE(launched.size(), 3u);
   EXPECT_EQ(launched.rfind("file://", 0), 0u) << launched;
@@ -72,10 +74,19 @@ TEST_F(PartInfoHelp, TheActiveWindowGivesTheWordAtItsCaret) {
 }
 
 TEST_F(PartInfoHelp, AnotherActiveWindowOpensThePageItself) {
-  main.ShowHelp();
+  main.Menus().ShowHelp();
   const std::string launched = Launched();
   EXPECT_EQ(launched.find('#'), std::string::npos) << launched;
   EXPECT_NE(launched.find("help/index.html"), std::string::npos) << launched;
+}
+
+// The hint window that comes up with the help never stands empty.
+TEST_F(PartInfoHelp, TheHintWindowComesUpWithText) {
+  main.Hints().HintWin().SetText("");
+  main.Menus().ShowHelp();
+  EXPECT_TRUE(main.Hints().HintWin().Visible);
+  EXPECT_NE(main.Hints().HintWin().Text.find("ｵﾝﾗｲﾝﾍﾙﾌﾟを開きます"), std::string::npos) << main.Hints().HintWin().Text;
+  main.Hints().HintWin().Hide();
 }
 
 }  // namespace

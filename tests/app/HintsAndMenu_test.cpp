@@ -7,6 +7,10 @@
 
 #include "app/InputFixture.h"
 #include "app/PopupViews.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/WindowHints.h"
 #include "board/BoardMenu.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
@@ -42,26 +46,26 @@ class TFakePopups : public TPopupViews {
 class HintsAndMenu : public InputTest {
  protected:
   HintsAndMenu() {
-    main.Popups = &popups;
+    main.Hints().SetPopups(&popups);
     dm.HintDelay = 0;
-    main.HintFontSize = 15;
+    main.Hints().NoteHintFontSize(15);
     desktop.workArea = {0, 0, 1920, 1040};
     desktop.cursorPos = {500, 400};
   }
   ~HintsAndMenu() override {
-    main.Popups = nullptr;
+    main.Hints().SetPopups(nullptr);
     sim.RunInProgress = false;
   }
   // The hint CalcHintRect lays out at level for the hint, or none.
   std::optional<std::vector<std::string>> Shown(int level, const std::string& hint) {
-    main.HintLevel = level;
-    main.HintWindow.HintPos = TMyHintWindow::kNoPos;
-    const TRect r = main.HintWindow.CalcHintRect(kHintWrapWidth, hint);
+    main.Hints().NoteHintLevel(level);
+    main.Hints().PopupHint().HintPos = TMyHintWindow::kNoPos;
+    const TRect r = main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, hint);
     if (r.IsEmpty()) return std::nullopt;
-    return main.HintWindow.Layout.Lines;
+    return main.Hints().PopupHint().Layout.Lines;
   }
   void RunQueue() {
-    for (int i = 0; i < 5 && !main.CommandQueue.empty(); ++i) main.ProcessPending();
+    for (int i = 0; i < 5 && !main.Commands().Queued().empty(); ++i) main.ProcessPending();
   }
 
   TFakePopups popups;
@@ -108,134 +112,107 @@ TEST_F(HintsAndMenu, AnyHintTextLaysOutWithinTheWrapWidth) {
   const auto lines = Shown(5, hint);
   ASSERT_TRUE(lines);
   EXPECT_GT(lines->size(), 100u);
-  EXPECT_LE(main.HintWindow.Layout.WidestLine, kHintWrapWidth);
+  EXPECT_LE(main.Hints().PopupHint().Layout.WidestLine, kHintWrapWidth);
   for (const std::string& line : *lines) EXPECT_EQ(line.find_first_of("\x01\x7F"), std::string::npos);
 }
 
 TEST_F(HintsAndMenu, UnknownKeysAndCharactersPassWithoutEffect) {
-  const std::size_t parts = main.ShownBoard->Children.size();
+  const std::size_t parts = main.ShownBoard()->Children.size();
   for (int code : {0x07, 0x3A, 0xFF, 0x12345}) {
     int key = code;
-    main.FormKeyDown(key, 0);
-    main.FormKeyUp(key, 0);
+    main.Keys().FormKeyDown(key, 0);
+    main.Keys().FormKeyUp(key, 0);
   }
   for (char32_t c : {char32_t{1}, char32_t{0x1F}, char32_t{0x10FFFF}, char32_t{0xFFFD}}) {
     char32_t key = c;
-    main.FormKeyPress(key);
+    main.Keys().FormKeyPress(key);
   }
-  EXPECT_EQ(main.ShownBoard->Children.size(), parts);
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_EQ(main.ShownBoard()->Children.size(), parts);
+  EXPECT_TRUE(main.Commands().Queued().empty());
 }
 
 TEST_F(HintsAndMenu, HintsWaitForTheConfiguredDelay) {
   TFakeClock clock;
   dm.HintDelay = 1000;
-  main.HintLevel = 5;
-  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  main.Hints().NoteHintLevel(5);
+  EXPECT_TRUE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
   clock.Advance(799);
-  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_TRUE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
   clock.Advance(1);
-  EXPECT_FALSE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_FALSE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
 }
 
 TEST_F(HintsAndMenu, HintsShowBelowTheCursorOrLeftOfItNearTheBottomRight) {
-  main.HintLevel = 5;
+  main.Hints().NoteHintLevel(5);
   desktop.cursorPos = {500, 400};
-  TRect r = main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint");
+  TRect r = main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint");
   EXPECT_EQ(r.left, 500);
   EXPECT_EQ(r.top, 428);
   EXPECT_EQ(r.Height(), 17 + 4);
   desktop.cursorPos = {1915, 1035};
-  r = main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint");
+  r = main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint");
   EXPECT_EQ(r.right, 1915 - 8);
   EXPECT_EQ(r.bottom, 1040);
 }
 
 TEST_F(HintsAndMenu, NoHintWhileAButtonIsDownAProgressShowsOrTheCursorStays) {
-  main.HintLevel = 5;
+  main.Hints().NoteHintLevel(5);
   desktop.mouseButtons.left.down = true;
-  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_TRUE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
   desktop.mouseButtons.left.down = false;
-  EXPECT_FALSE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_FALSE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
   // Laid out at this cursor already.
-  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  EXPECT_TRUE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
 }
 
 TEST_F(HintsAndMenu, TheHintWindowTakesEveryHintAndClosesBelowTenPixels) {
-  main.HintWin.Show();
-  main.OnApplicationHint("\x08Title\nText");
-  EXPECT_EQ(main.HintWin.Text, "Title\nText");
-  main.HintLevel = 5;
-  EXPECT_TRUE(main.HintWindow.CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
+  main.Hints().HintWin().Show();
+  main.Hints().OnApplicationHint("\x08Title\nText");
+  EXPECT_EQ(main.Hints().HintWin().Text, "Title\nText");
+  main.Hints().NoteHintLevel(5);
+  EXPECT_TRUE(main.Hints().PopupHint().CalcHintRect(kHintWrapWidth, "Hint").IsEmpty());
   EXPECT_GT(popups.WindowChanges, 0);
-  main.HintWin.FormResize(200, 10);
-  EXPECT_TRUE(main.HintWin.Visible);
-  main.HintWin.FormResize(9, 200);
-  EXPECT_FALSE(main.HintWin.Visible);
-  EXPECT_EQ(main.HintLevel, 0);
+  main.Hints().HintWin().FormResize(200, 10);
+  EXPECT_TRUE(main.Hints().HintWin().Visible);
+  main.Hints().HintWin().FormResize(9, 200);
+  EXPECT_FALSE(main.Hints().HintWin().Visible);
+  EXPECT_EQ(main.Hints().HintLevel(), 0);
 }
 
 TEST_F(HintsAndMenu, TheTimerShowsTheWindowsHintAfterAPauseAndAMoveHidesIt) {
   TFakeClock clock;
-  main.HintLevel = 5;
-  main.Hint = "Board hint";
-  main.HintRetryTime = clock.Now() + 200;
-  main.HintTick();
+  main.Hints().NoteHintLevel(5);
+  // The engine's hint becomes the window's, shown once the pointer rests.
+  dm.CurrentHint = "Board hint";
+  main.Hints().UpdateWindowHint();
+  main.Hints().HintTick();
   EXPECT_FALSE(popups.Shown);
   clock.Advance(200);
-  main.HintTick();
+  main.Hints().HintTick();
   ASSERT_TRUE(popups.Shown);
   EXPECT_EQ(popups.Lines.Lines, (Lines{"Board hint"}));
-  EXPECT_NE(main.HintCursorPos.x, -1000);
+  EXPECT_NE(main.Hints().HintCursorPos().x, -1000);
   // A small move keeps it, the next one closes it.
   desktop.cursorPos.x += 2;
-  main.HintMessage(TMyHintWindow::TMessage::MouseMove);
+  main.Hints().HintMessage(TMyHintWindow::TMessage::MouseMove);
   EXPECT_TRUE(popups.Shown);
-  main.HintMessage(TMyHintWindow::TMessage::MouseMove);
+  main.Hints().HintMessage(TMyHintWindow::TMessage::MouseMove);
   EXPECT_FALSE(popups.Shown);
   // Shown again once the pointer rests, it goes after half a minute.
   clock.Advance(200);
-  main.HintTick();
+  main.Hints().HintTick();
   ASSERT_TRUE(popups.Shown);
   clock.Advance(30000);
-  main.HintTick();
+  main.Hints().HintTick();
   EXPECT_FALSE(popups.Shown);
-}
-
-TEST_F(HintsAndMenu, TextMasksAreGlyphsReducedTwoByTwo) {
-  int w = 0, h = 0;
-  const TImg& block = main.RenderTextMask("any", -1, w, h);
-  EXPECT_EQ(w, 50);
-  EXPECT_EQ(h, 50);
-  EXPECT_EQ(block.Pixels[0], 0xFF808080u);
-  EXPECT_EQ(block.Pixels[1249], 0xFF808080u);
-  EXPECT_EQ(block.Pixels[1250], 0xFFFFFF00u);
-
-  const TImg& mask = main.RenderTextMask("■", 40, w, h);
-  ASSERT_GT(w, 10);
-  ASSERT_GT(h, 10);
-  std::uint32_t most = 0;
-  for (int i = 0; i < w * h; ++i) {
-    EXPECT_EQ(mask.Pixels[i] & 0xFFFFFF, 0u);
-    most = std::max(most, mask.Pixels[i] >> 24);
-  }
-  EXPECT_EQ(most, 254u);
-
-  // Far too large to draw: an empty 1 x 1 mask.
-  const TImg& huge = main.RenderTextMask(std::string(100000, 'W'), 4000, w, h);
-  EXPECT_EQ(w, 1);
-  EXPECT_EQ(h, 1);
-  EXPECT_EQ(huge.Pixels[0], 0u);
-  main.RenderTextMask("", 20, w, h);
-  EXPECT_GE(w, 1);
 }
 
 TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
   sim.RunInProgress = true;
-  main.LastPoint = {300, 100};
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, 300, 100);
   for (char32_t c : std::u32string(U"Hello")) {
     char32_t key = c;
-    main.FormKeyPress(key);
+    main.Keys().FormKeyPress(key);
   }
   ASSERT_NE(sim.SelectedPart, nullptr);
   TObj* text = sim.SelectedPart;
@@ -244,37 +221,37 @@ TEST_F(HintsAndMenu, TypingOnTheBoardMakesATextPartAndKeysEditIt) {
   EXPECT_DOUBLE_EQ(text->X, 100);
   EXPECT_DOUBLE_EQ(text->Y, 50);
   char32_t back = 8;
-  main.FormKeyPress(back);
+  main.Keys().FormKeyPress(back);
   EXPECT_EQ(text->Text, "Hell");
   // A blank with nothing selected does nothing.
   sim.SelectPart(nullptr);
-  const std::size_t parts = main.ShownBoard->Children.size();
+  const std::size_t parts = main.ShownBoard()->Children.size();
   char32_t blank = U' ';
-  main.FormKeyPress(blank);
-  EXPECT_EQ(main.ShownBoard->Children.size(), parts);
+  main.Keys().FormKeyPress(blank);
+  EXPECT_EQ(main.ShownBoard()->Children.size(), parts);
 }
 
 TEST_F(HintsAndMenu, AltEnterAndThePlayersF11ToggleFullScreen) {
   int key = kVkReturn;
-  main.FormKeyDown(key, kAltKey);
+  main.Keys().FormKeyDown(key, kAltKey);
   EXPECT_EQ(key, 0);
-  ASSERT_FALSE(main.CommandQueue.empty());
-  EXPECT_EQ(main.CommandQueue.back().Code, TCommandCode::SetWindowMode);
-  EXPECT_EQ(main.CommandQueue.back().Argument.Number, 2);
-  main.CommandQueue.clear();
+  ASSERT_FALSE(main.Commands().Queued().empty());
+  EXPECT_EQ(main.Commands().Queued().back().Code, TCommandCode::SetWindowMode);
+  EXPECT_EQ(main.Commands().Queued().back().Argument.Number, 2);
+  main.Commands().Clear();
   key = kVkF11;
-  main.PlayOnly = true;
-  main.FormKeyDown(key, 0);
+  main.SetPlayOnly(true);
+  main.Keys().FormKeyDown(key, 0);
   EXPECT_EQ(key, 0);
-  EXPECT_EQ(main.CommandQueue.size(), 1u);
-  main.PlayOnly = false;
+  EXPECT_EQ(main.Commands().Queued().size(), 1u);
+  main.SetPlayOnly(false);
 }
 
 TEST_F(HintsAndMenu, TheMenuOpensOnCommandNineAndItsItemRunsItsCommand) {
-  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+  TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
   sim.SelectPart(part);
   popups.Choose = "Left90MItem";
-  main.PostCommand(nullptr, nullptr, TCommandCode::PopupMenu);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::PopupMenu);
   RunQueue();
   EXPECT_EQ(popups.Menus, 1);
   EXPECT_NEAR(part->Angle, std::numbers::pi / 2, 1e-12);
@@ -284,8 +261,8 @@ TEST_F(HintsAndMenu, TheMenuOpensOnCommandNineAndItsItemRunsItsCommand) {
 }
 
 TEST_F(HintsAndMenu, ReselectingAPartOpensItsButtonsAtThePackedPoint) {
-  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
-  main.PostCommand(part, 250 + 120 * 65536, TCommandCode::ReselectPart);
+  TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
+  main.Commands().PostCommand(part, 250 + 120 * 65536, TCommandCode::ReselectPart);
   RunQueue();
   EXPECT_EQ(sim.SelectedPart, part);
   EXPECT_EQ(dm.QuickButtons.Kind, TQuickKind::Part);
@@ -294,7 +271,7 @@ TEST_F(HintsAndMenu, ReselectingAPartOpensItsButtonsAtThePackedPoint) {
 }
 
 TEST_F(HintsAndMenu, AnArrowClickOnTheSelectedPartOpensItsButtons) {
-  TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+  TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
   part->Width = part->Height = 100;
   sim.SelectPart(part);
   main.ProcessPending();
@@ -313,15 +290,15 @@ TEST_F(HintsAndMenu, AnArrowClickOnTheSelectedPartOpensItsButtons) {
 // The hint follows every change of what the board's information text shows,
 // move by move, though the text is kept between moves.
 TEST_F(HintsAndMenu, TheWindowHintFollowsEachChangeOfTheBoardsInformationText) {
-  TObj& board = *main.BoardRoot;
+  TObj& board = *main.BoardRoot();
   board.InsertPage(board.PageCount(), "", 0);
   board.InsertPage(board.PageCount(), "", 0);
   const auto hover = [&] {
     clock.Advance(5);
-    main.FormMouseMove(TPointerSender::Window, 0, 20, 20);
+    main.Pointer().FormMouseMove(TPointerSender::Window, 0, 20, 20);
   };
   hover();
-  std::string last = main.Hint;
+  std::string last = main.Hints().WindowHint();
   EXPECT_EQ(last, board.GetInfoText());
   struct TCase {
     const char* What;
@@ -339,28 +316,28 @@ TEST_F(HintsAndMenu, TheWindowHintFollowsEachChangeOfTheBoardsInformationText) {
   for (const TCase& c : cases) {
     c.Change();
     hover();
-    EXPECT_EQ(main.Hint, board.GetInfoText()) << c.What;
-    EXPECT_NE(main.Hint, last) << c.What;
-    last = main.Hint;
+    EXPECT_EQ(main.Hints().WindowHint(), board.GetInfoText()) << c.What;
+    EXPECT_NE(main.Hints().WindowHint(), last) << c.What;
+    last = main.Hints().WindowHint();
   }
 }
 
 // Outside the editor the window's hint over a part is the part's own text;
 // off it, the board's.
 TEST_F(HintsAndMenu, TheWindowHintNamesThePartUnderThePointer) {
-  TObj* part = new TObj(main.ShownBoard, "Text1", kKindExe, 0);
+  TObj* part = new TObj(main.ShownBoard(), "Text1", kKindExe, 0);
   part->Width = part->Height = 100;
   part->Memo = "the answer";
   main.ProcessPending();
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   const auto hoverAt = [&](int x, int y) {
     clock.Advance(5);
-    main.FormMouseMove(TPointerSender::Window, 0, x, y);
+    main.Pointer().FormMouseMove(TPointerSender::Window, 0, x, y);
   };
   hoverAt(200, 150);
-  ASSERT_EQ(main.HitPart.Get(), part);
-  EXPECT_EQ(main.Hint, part->GetInfoText());
-  EXPECT_NE(main.Hint, main.BoardRoot->GetInfoText());
+  ASSERT_EQ(main.Pointer().HitPart(), part);
+  EXPECT_EQ(main.Hints().WindowHint(), part->GetInfoText());
+  EXPECT_NE(main.Hints().WindowHint(), main.BoardRoot()->GetInfoText());
   hoverAt(900, 600);
-  EXPECT_EQ(main.Hint, main.BoardRoot->GetInfoText());
+  EXPECT_EQ(main.Hints().WindowHint(), main.BoardRoot()->GetInfoText());
 }

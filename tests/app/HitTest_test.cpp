@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/InputFixture.h"
+#include "app/PartHitTests.h"
+#include "app/PointerRouting.h"
 #include "board/EngineFigureHost.h"
 #include "model/PartPainter.h"
 #include "parts/table/TableObjData.h"
@@ -36,7 +38,7 @@ class HitTest : public InputTest {
   }
   // A part of w x h centred on the board point (x, y), y downward.
   TObj* Part(double x, double y, int w, int h, bool half = false, int mouseModes = 1) {
-    TObj* part = new TObj(main.ShownBoard, "part" + std::to_string(HalfParts.size()), kKindExe, 0);
+    TObj* part = new TObj(main.ShownBoard(), "part" + std::to_string(HalfParts.size()), kKindExe, 0);
     part->X = x;
     part->Y = -y;
     part->Width = w;
@@ -47,7 +49,7 @@ class HitTest : public InputTest {
   }
   TObj* Hit(double x, double y) {
     main.ProcessPending();
-    return main.HitTestParts(x, y, zone);
+    return main.HitTests().HitTestParts(x, y, zone);
   }
 
   // A part at the board's centre (client 200, 150) with a second page,
@@ -60,7 +62,7 @@ class HitTest : public InputTest {
   // The pointer comes to rest at a client point with no button down.
   void Hover(std::int32_t x, std::int32_t y) {
     main.ProcessPending();
-    main.FormMouseMove(TPointerSender::Window, 0, x, y);
+    main.Pointer().FormMouseMove(TPointerSender::Window, 0, x, y);
   }
 
   THitZone zone = THitZone::None;
@@ -158,25 +160,25 @@ TEST_F(HitTest, TheOtherHitTests) {
   TObj* top = Part(50, 0, 40, 40);
   top->Alpha = 0;
   main.ProcessPending();
-  EXPECT_EQ(main.HitTestVisibleParts(50, 0, false), base) << "a part with no opacity is passed";
-  EXPECT_EQ(main.HitTestVisibleParts(0, 0, true), child);
-  EXPECT_EQ(main.HitTestVisibleParts(80, 80, true), nullptr);
+  EXPECT_EQ(main.HitTests().HitTestVisibleParts(50, 0, false), base) << "a part with no opacity is passed";
+  EXPECT_EQ(main.HitTests().HitTestVisibleParts(0, 0, true), child);
+  EXPECT_EQ(main.HitTests().HitTestVisibleParts(80, 80, true), nullptr);
 
   sim.SelectPart(base);
   main.ProcessPending();
-  EXPECT_EQ(main.HitTestBelowPart(0, 0), child);
-  EXPECT_TRUE(main.IsPointOnSelectedPart(200 + 110, 150));
-  EXPECT_FALSE(main.IsPointOnSelectedPart(200 + 130, 150));
+  EXPECT_EQ(main.HitTests().HitTestBelowPart(0, 0), child);
+  EXPECT_TRUE(main.HitTests().IsPointOnSelectedPart(200 + 110, 150));
+  EXPECT_FALSE(main.HitTests().IsPointOnSelectedPart(200 + 130, 150));
 
   TObj* drop = Part(-60, 0, 40, 40);
   drop->MouseModes = 0x70;
   main.ProcessPending();
-  EXPECT_EQ(main.FindDropTargetPart(top, -60, 0), drop);
-  EXPECT_EQ(main.FindDropTargetPart(top, 60, 0), nullptr);
+  EXPECT_EQ(main.HitTests().FindDropTargetPart(top, -60, 0), drop);
+  EXPECT_EQ(main.HitTests().FindDropTargetPart(top, 60, 0), nullptr);
 }
 
 TEST_F(HitTest, ATableTakingInputCatchesThePointerOnItsInputItemsOnly) {
-  TObj* table = new TObj(main.ShownBoard, "table", kKindTable, 0);
+  TObj* table = new TObj(main.ShownBoard(), "table", kKindTable, 0);
   table->Width = 200, table->Height = 100;
   HalfParts[table] = false;
   TTableObjData& data = *table->GetTypeData<TTableObjData>();
@@ -222,9 +224,9 @@ TEST_F(HitTest, AQuickClickOnAPartInTheEditorRunsItsClickAction) {
     Choose(c.tool);
     part->SetPagePositionFrom(nullptr, -1, 0);
     Hover(201, 150);
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     clock.Advance(c.heldMs);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     EXPECT_EQ(part->PagePos, c.page);
     EXPECT_EQ(Inked(), 0) << "the press was the part's, not a stroke";
     EXPECT_EQ(sim.SelectedPart, nullptr);
@@ -249,9 +251,9 @@ TEST_F(HitTest, AnArrowTapSelectsThePartUnderItWhenNothingIsSelected) {
     dm.HideQuickButtons();
     Choose(c.tool);
     Hover(201, 150);
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     clock.Advance(c.heldMs);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 200, 150);
     EXPECT_EQ(sim.SelectedPart, c.selects ? part : nullptr);
     EXPECT_DOUBLE_EQ(part->X, 0) << "a tap moves nothing";
     if (c.selects) {
@@ -263,9 +265,9 @@ TEST_F(HitTest, AnArrowTapSelectsThePartUnderItWhenNothingIsSelected) {
   sim.SelectPart(part);
   Choose(ToolButtonCode::Arrow);
   Hover(380, 280);
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
   clock.Advance(100);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 380, 280);
   EXPECT_EQ(sim.SelectedPart, nullptr);
 }
 
@@ -287,9 +289,9 @@ TEST_F(HitTest, ARightClickOnAPartSelectsThePartWithEveryTool) {
     sim.SelectPart(nullptr);
     Choose(tool);
     Hover(201, 150);
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
     clock.Advance(100);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Right, 0, 200, 150);
     EXPECT_EQ(sim.SelectedPart, part);
     EXPECT_EQ(part->PagePos, 0) << "a right click runs no click action";
   }

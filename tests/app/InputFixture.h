@@ -10,6 +10,7 @@
 
 #include "app/AppFixture.h"
 #include "app/StylusDM.h"
+#include "app/PointerRouting.h"
 #include "support/FakeClock.h"
 
 class InputTest : public AppTest {
@@ -22,12 +23,12 @@ class InputTest : public AppTest {
     Board(kWidth, kHeight);
     dm.HighResolutionDrawing = 0;
     dm.ResizeBoard(nullptr, {0, 0, kWidth, kHeight}, kWidth, kHeight);
-    main.Viewport.ClientW = kWidth;
-    main.Viewport.ClientH = kHeight;
-    main.Viewport.BoardOriginX = -kWidth / 2;
-    main.Viewport.BoardOriginY = -kHeight / 2;
-    main.EditorMode = true;
-    main.PlayOnly = false;
+    main.Viewport().ClientW = kWidth;
+    main.Viewport().ClientH = kHeight;
+    main.Viewport().BoardOriginX = -kWidth / 2;
+    main.Viewport().BoardOriginY = -kHeight / 2;
+    main.SetEditorMode(true);
+    main.SetPlayOnly(false);
     dm.ButtonCount = 0;
     dm.ToolButtonsVisible = false;
     for (ToolButtonCode pen : {ToolButtonCode::Pen0, ToolButtonCode::Pen1, ToolButtonCode::Pen2, ToolButtonCode::Pen3,
@@ -59,13 +60,13 @@ class InputTest : public AppTest {
 
   // A drag of the window's own left button along the points.
   void MouseDrag(const std::vector<std::pair<int, int>>& points, std::uint16_t shift = 0) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, shift, points.front().first, points.front().second);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, shift, points.front().first, points.front().second);
     for (std::size_t i = 1; i < points.size(); ++i) {
       clock.Advance(5);
-      main.FormMouseMove(TPointerSender::Window, shift | kLeftButtonHeld, points[i].first, points[i].second);
+      main.Pointer().FormMouseMove(TPointerSender::Window, shift | kLeftButtonHeld, points[i].first, points[i].second);
     }
     clock.Advance(100);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, shift, points.back().first, points.back().second);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, shift, points.back().first, points.back().second);
   }
   // A straight line sampled every 4 pixels.
   static std::vector<std::pair<int, int>> Line(int x0, int y0, int x1, int y1) {

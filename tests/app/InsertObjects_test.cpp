@@ -8,6 +8,8 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "app/CommandQueue.h"
+#include "app/PartPlacement.h"
 #include "model/Connector.h"
 #include "model/DrawImages.h"
 #include "parts/ExeObjData.h"
@@ -25,8 +27,8 @@ class InsertObjects : public AppTest {
   InsertObjects() {
     board = Board(400, 300);
     // Client pixels are board units, the origin at the board's centre.
-    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
-    main.Viewport.BoardOriginX = -200, main.Viewport.BoardOriginY = -150;
+    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
+    main.Viewport().BoardOriginX = -200, main.Viewport().BoardOriginY = -150;
   }
   // A free part of a kind and size, as read from a file.
   std::unique_ptr<TObj> Free(int kind, int w, int h) {
@@ -40,7 +42,7 @@ class InsertObjects : public AppTest {
     return part;
   }
   TObj* Insert(TObj* part, TObj* target, TPlacement code, TIntPoint at = {200, 150}) {
-    return main.InsertObjects(part, target, Code(code), at);
+    return main.Placement().InsertObjects(part, target, Code(code), at);
   }
 
   TObj* board = nullptr;
@@ -139,17 +141,17 @@ TEST_F(InsertObjects, CarriedOutOfATurnedParentControlsLoseTheAngleSoundsKeepThe
 TEST_F(InsertObjects, OpeningCodesOnAPartOnTheBoardOnlySelectAndPost) {
   TObj* part = Child(board, kKindImage, "p");
   for (TPlacement code : {TPlacement::OpenEditPanel, TPlacement::OpenKindEditor, TPlacement::OpenAnimEditor}) {
-    main.CommandQueue.clear();
+    main.Commands().Clear();
     EXPECT_EQ(Insert(part, board, code), nullptr);
     EXPECT_EQ(board->Children.size(), 1u);
     EXPECT_EQ(sim.SelectedPart, part);
-    ASSERT_EQ(main.CommandQueue.size(), 1u);
+    ASSERT_EQ(main.Commands().Queued().size(), 1u);
   }
-  main.CommandQueue.clear();
+  main.Commands().Clear();
   Insert(part, board, TPlacement::OpenEditPanel);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::InsertOrEditPart);
-  EXPECT_EQ(main.CommandQueue.front().Data.Part.Get(), part);
-  EXPECT_EQ(main.CommandQueue.front().Argument.Number, 4);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::InsertOrEditPart);
+  EXPECT_EQ(main.Commands().Queued().front().Data.Part.Get(), part);
+  EXPECT_EQ(main.Commands().Queued().front().Argument.Number, 4);
 }
 
 TEST_F(InsertObjects, FreeSourcesDrawingArrivesAsDrawImageParts) {
@@ -489,7 +491,7 @@ TEST_F(InsertObjects, TransparencyPassClearsThePaperInEveryFrameAndFitsTheBox) {
       for (int x = 4; x < 8; ++x) picture.Pixels[y * 20 + x] = inks[n];
     free->GetTypeData<TImageObjData>()->SetFrameImage(n, &picture, nullptr);
   }
-  main.TransparencyOptions = 1;
+  main.Placement().SetTransparencyOptions(1);
 
   TObj* placed = Insert(free.get(), board, TPlacement::AddChild);
 

@@ -6,17 +6,26 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
 #include "app/PopupViews.h"
+#include "app/BoardMenus.h"
+#include "app/CommandQueue.h"
+#include "app/ListBoard.h"
+#include "app/ProgramArguments.h"
+#include "app/WindowHints.h"
 #include "board/BoardMenu.h"
 #include "core/Img.h"
 #include "core/Jpeg.h"
+#include "core/Messages.h"
 #include "documents/ListFiles.h"
 #include "parts/ExeObjData.h"
 #include "platform/Shell.h"
 #include "platform/ShortcutFile.h"
+#include "support/FakeClock.h"
 
 namespace fs = std::filesystem;
 
@@ -49,12 +58,12 @@ class ListBoard : public AppTest {
     const timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
-  TObj* Root() { return main.BoardRoot.get(); }
+  TObj* Root() { return main.BoardRoot(); }
   // Passes until the page is complete: a pass gives way after 100 ms, and a
   // slow machine may need several.
   void FillPictures() {
     for (int pass = 0; pass < 20 && Root()->GetPageName(0) != std::to_string(PartsOn(0).size()); ++pass)
-      main.UpdateThumbnailCache();
+      main.ListBoard().UpdateThumbnailCache();
   }
   std::vector<TObj*> PartsOn(int page) {
     std::vector<TObj*> parts;
@@ -81,9 +90,9 @@ class ListBoard : public AppTest {
 };
 
 TEST_F(ListBoard, NoFilesGiveOnePageOfCommandTilesAndTheExitButton) {
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   ASSERT_NE(Root(), nullptr);
-  EXPECT_TRUE(main.ListBoardMode);
+  EXPECT_TRUE(main.ListBoardMode());
   EXPECT_EQ(Root()->Name, "一覧（更新日時順）");
   EXPECT_EQ(Root()->Width, 800);
   EXPECT_EQ(Root()->PageCount(), 1);
@@ -106,7 +115,7 @@ TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
   std::ofstream(folder.File("damaged.jpeg")) << "not a picture";
   const timespec oldest[2] = {{1600000000, 0}, {1600000000, 0}};
   utimensat(AT_FDCWD, folder.File("damaged.jpeg").c_str(), oldest, 0);
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   const std::vector<TObj*> tiles = BoardTiles(0);
   ASSERT_EQ(tiles.size(), 4u);
   EXPECT_EQ(tiles[0]->Name, "new");
@@ -123,9 +132,9 @@ TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
   // A file that holds no picture keeps its tile waiting.
   EXPECT_EQ(StateOf(tiles[3], 0)->ScaleX, 0.98);
   EXPECT_EQ(Root()->GetPageName(0), std::to_string(PartsOn(0).size()));
-  ASSERT_NE(main.ThumbnailCache, nullptr);
-  EXPECT_EQ(main.ThumbnailCache->PageCount(), 3);
-  EXPECT_EQ(main.ThumbnailCache->Width, 255);
+  ASSERT_NE(main.ListBoard().ThumbnailCache(), nullptr);
+  EXPECT_EQ(main.ListBoard().ThumbnailCache()->PageCount(), 3);
+  EXPECT_EQ(main.ListBoard().ThumbnailCache()->Width, 255);
 
   // The page seen again: the pictures come from the cache, no file is read
   // (the files are gone), and a key differing in letter case still hits.
@@ -139,7 +148,7 @@ TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
   FillPictures();
   EXPECT_EQ(StateOf(tiles[1], 0)->ScaleX, 1.0);
   EXPECT_EQ(StateOf(tiles[2], 0)->ScaleX, 1.0);
-  EXPECT_EQ(main.ThumbnailCache->PageCount(), 3);
+  EXPECT_EQ(main.ListBoard().ThumbnailCache()->PageCount(), 3);
 }
 
 // Tiles of pictures of one size are decoded one after another into one
@@ -147,7 +156,7 @@ TEST_F(ListBoard, BoardsShowNewestFirstAndTheirPicturesFillIn) {
 TEST_F(ListBoard, EachTileShowsItsOwnPicture) {
   const std::uint32_t colours[] = {0xFFE02020, 0xFF2020E0, 0xFF20C020};
   for (int i = 0; i < 3; ++i) Picture("p" + std::to_string(i) + ".jpeg", 640, 480, 1700000000 + i * 60, colours[i]);
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   FillPictures();
   int checked = 0;
   for (TObj* tile : BoardTiles(0)) {
@@ -167,20 +176,102 @@ TEST_F(ListBoard, EachTileShowsItsOwnPicture) {
   EXPECT_EQ(checked, 3);
 }
 
+// What runs while a tile's picture decodes: each turn of the busy loop is
+// counted and moves the clock on, so that the next turn is due; the first
+// turn may do what the user would meanwhile.
+struct TDecodeTurns {
+  static inline TFakeClock* Clock = nullptr;
+  static inline int Turns = 0;
+  static inline std::function<void()> First;
+  static void Turn() {
+    ++Turns;
+    Clock->Advance(10);
+    if (First) std::exchange(First, nullptr)();
+  }
+};
+
+class ListBoardDecoding : public ListBoard {
+ protected:
+  ListBoardDecoding() {
+    TDecodeTurns::Clock = &clock;
+    TDecodeTurns::Turns = 0;
+    NoteEventLoopTurn();
+    clock.Advance(10);
+    AddBusyLoopPump(&TDecodeTurns::Turn);
+  }
+  ~ListBoardDecoding() override {
+    RemoveBusyLoopPump(&TDecodeTurns::Turn);
+    TDecodeTurns::First = nullptr;
+  }
+  TFakeClock clock;
+};
+
+TEST_F(ListBoardDecoding, TheProgramGoesOnWhileATilesPictureDecodes) {
+  Picture("large.jpeg", 800, 600, 1700000000);
+  main.ListBoard().CollectListFiles();
+  main.ListBoard().UpdateThumbnailCache();
+  // A turn every 16 rows of the picture.
+  EXPECT_GE(TDecodeTurns::Turns, 600 / 16 - 1);
+  FillPictures();
+  EXPECT_EQ(StateOf(BoardTiles(0).at(0), 0)->ScaleX, 1.0);
+}
+
+TEST_F(ListBoardDecoding, AListReloadedWhileAPictureDecodesEndsThePassAndShowsTheNewList) {
+  Picture("first.jpeg", 800, 600, 1700000000);
+  main.ListBoard().CollectListFiles();
+  TDecodeTurns::First = [this] {
+    Picture("second.jpeg", 800, 600, 1710000000);
+    main.ListBoard().ReLoadMItemClick();
+  };
+  main.ListBoard().UpdateThumbnailCache();
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[0]->Name, "second");
+  EXPECT_EQ(tiles[1]->Name, "first");
+  // Nothing of the old tile's picture reached the new list.
+  for (TObj* tile : tiles) EXPECT_EQ(StateOf(tile, 0)->ScaleX, 0.98) << tile->Name;
+  FillPictures();
+  for (TObj* tile : tiles) EXPECT_EQ(StateOf(tile, 0)->ScaleX, 1.0) << tile->Name;
+}
+
+TEST_F(ListBoard, BoardsClosedWithoutANameInTheFoldersOfTheDayAreListedToo) {
+  Picture("named.jpeg", 16, 16, 1700000000);
+  std::tm thursday{};
+  thursday.tm_year = 126, thursday.tm_mon = 2, thursday.tm_mday = 5, thursday.tm_wday = 4;
+  thursday.tm_hour = 14, thursday.tm_min = 7, thursday.tm_sec = 9;
+  const std::string unnamed = DatedSavePath(folder.Path, "Tm", thursday);
+  fs::create_directories(fs::path(unnamed).parent_path());
+  Picture(fs::relative(unnamed, folder.Path).string(), 16, 16, 1710000000);
+  // Other folders are not searched.
+  fs::create_directories(folder.File("持ち物"));
+  Picture("持ち物/other.jpeg", 16, 16, 1720000000);
+  fs::create_directories(folder.File("2026年03月05日(x)"));
+  Picture("2026年03月05日(x)/odd.jpeg", 16, 16, 1720000000);
+  main.ListBoard().CollectListFiles();
+  const std::vector<TObj*> tiles = BoardTiles(0);
+  ASSERT_EQ(tiles.size(), 2u);
+  // A part's name holds no spaces.
+  std::string name = fs::path(unnamed).stem().string();
+  std::erase(name, ' ');
+  EXPECT_EQ(tiles[0]->Name, name);
+  EXPECT_EQ(EntryPath(tiles[0]->Text), unnamed);
+  EXPECT_EQ(tiles[1]->Name, "named");
+}
+
 TEST_F(ListBoard, TenBoardsMakeTwoPagesAndAPageIsBuiltWhenShownOnce) {
   for (int i = 0; i < 10; ++i) Picture("b" + std::to_string(i) + ".jpeg", 16, 16, 1700000000 + i * 60);
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   ASSERT_EQ(Root()->PageCount(), 2);
   EXPECT_NE(Named(0, "次ページ"), nullptr);
   EXPECT_EQ(BoardTiles(0).size(), 8u);
   EXPECT_TRUE(PartsOn(1).empty());
-  main.BuildListPage(1);
+  main.ListBoard().BuildListPage(1);
   const std::size_t built = PartsOn(1).size();
   const std::vector<TObj*> second = BoardTiles(1);
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[0]->Name, "b1");
   EXPECT_EQ(second[1]->Name, "b0");
-  main.BuildListPage(1);
+  main.ListBoard().BuildListPage(1);
   EXPECT_EQ(PartsOn(1).size(), built);
 }
 
@@ -188,8 +279,8 @@ TEST_F(ListBoard, SettingsFilesTakeTheCellsAfterTheCommands) {
   fs::create_directories(folder.File("設定"));
   for (const char* name : {"a.tms", "b.tms", "c.tms", "標準設定.tms"}) std::ofstream(folder.File(std::string("設定/") + name)) << "s";
   Picture("board.jpeg", 16, 16, 1700000000);
-  main.CollectListFiles();
-  EXPECT_EQ(main.ListSettingsFiles.size(), 3u);
+  main.ListBoard().CollectListFiles();
+  EXPECT_EQ(main.ListBoard().ListSettingsFiles().size(), 3u);
   EXPECT_EQ(Named(0, "標準設定"), nullptr);
   TObj* a = Named(0, "a");
   ASSERT_NE(a, nullptr);
@@ -203,12 +294,11 @@ TEST_F(ListBoard, RenamingTakesAFreeNameAndBringsTheBoardToTheFront) {
   Picture("ab.jpeg", 16, 16, 1700000000);
   Picture("ab_0.jpeg", 16, 16, 1700000100);
   Picture("x.jpeg", 16, 16, 1700000200);
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   TObj* x = Named(0, "x");
   ASSERT_NE(x, nullptr);
-  main.PointerPart = x;
   desktop.AnswerInput("a:b", true);
-  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::ChangeFileName);
+  main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::ChangeFileName, x);
   EXPECT_TRUE(fs::exists(folder.File("ab_1.jpeg")));
   EXPECT_FALSE(fs::exists(folder.File("x.jpeg")));
   const std::vector<TObj*> tiles = BoardTiles(0);
@@ -218,48 +308,45 @@ TEST_F(ListBoard, RenamingTakesAFreeNameAndBringsTheBoardToTheFront) {
   // Same name in other letter case: only the date is renewed.
   const timespec earlier[2] = {{1700000300, 0}, {1700000300, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, folder.File("ab_1.jpeg").c_str(), earlier, 0), 0);
-  main.PointerPart = Named(0, "ab");
   desktop.AnswerInput("AB", true);
-  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::ChangeFileName);
+  main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::ChangeFileName, Named(0, "ab"));
   EXPECT_TRUE(fs::exists(folder.File("ab.jpeg")));
   EXPECT_EQ(BoardTiles(0)[0]->Name, "ab");
 }
 
 TEST_F(ListBoard, OpeningATileStartsItsBoard) {
   Picture("lesson.jpeg", 16, 16, 1700000000);
-  main.CollectListFiles();
-  main.ExePath = "/usr/bin/tarmola";
-  main.PointerPart = Named(0, "lesson");
-  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
-  EXPECT_EQ(main.DocumentPath, folder.File("lesson.jpeg"));
+  main.ListBoard().CollectListFiles();
+  main.Arguments().SetExePath("/usr/bin/tarmola");
+  main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::Open, Named(0, "lesson"));
+  EXPECT_EQ(main.DocumentPath(), folder.File("lesson.jpeg"));
   EXPECT_TRUE(sim.StopRequested);
 }
 
 TEST_F(ListBoard, TheItemMenuEnablesByTileAndAClosedMenuForgetsItsTile) {
   Picture("lesson.jpeg", 16, 16, 1700000000);
   Picture("other.jpeg", 16, 16, 1700000100);
-  main.CollectListFiles();
-  main.ExePath = "/usr/bin/tarmola";
+  main.ListBoard().CollectListFiles();
+  main.Arguments().SetExePath("/usr/bin/tarmola");
   TChoosingPopups popups;
-  main.Popups = &popups;
-  main.PopupBoardMenu(Named(0, "設定の変更"));
+  main.Hints().SetPopups(&popups);
+  main.Menus().PopupBoardMenu(Named(0, "設定の変更"));
   EXPECT_FALSE(FindMenuItem(popups.Opened, "MakeShortCutMItem")->Enabled);
   EXPECT_FALSE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
-  main.PopupBoardMenu(Named(0, "lesson"));
+  main.Menus().PopupBoardMenu(Named(0, "lesson"));
   EXPECT_TRUE(FindMenuItem(popups.Opened, "DeleteMenuItem")->Enabled);
   // Closed without a choice: the next open acts on the tile clicked then.
-  main.PointerPart = Named(0, "other");
-  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Open);
-  EXPECT_EQ(main.DocumentPath, folder.File("other.jpeg"));
-  main.Popups = nullptr;
+  main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::Open, Named(0, "other"));
+  EXPECT_EQ(main.DocumentPath(), folder.File("other.jpeg"));
+  main.Hints().SetPopups(nullptr);
 }
 
 TEST_F(ListBoard, EachShortcutReadsBackWithItsProgramAndArguments) {
   Picture("lesson.jpeg", 16, 16, 1700000000);
   fs::create_directories(folder.File("設定"));
   std::ofstream(folder.File("設定/理科.tms")) << "s";
-  main.CollectListFiles();
-  main.ExePath = "/usr/bin/tarmola";
+  main.ListBoard().CollectListFiles();
+  main.Arguments().SetExePath("/usr/bin/tarmola");
   const std::string desktopFolder = folder.File("Desktop");
   fs::create_directories(desktopFolder);
   fs::create_directories(folder.File("config"));
@@ -278,9 +365,9 @@ TEST_F(ListBoard, EachShortcutReadsBackWithItsProgramAndArguments) {
       {"lesson", "lesson", folder.File("lesson.jpeg"), {}},
   };
   for (const TCase& c : cases) {
-    main.PointerPart = Named(0, c.tile);
-    ASSERT_NE(main.PointerPart.Get(), nullptr) << c.tile;
-    main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::MakeShortCut);
+    TObj* tile = Named(0, c.tile);
+    ASSERT_NE(tile, nullptr) << c.tile;
+    main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::MakeShortCut, tile);
     TShortcutFile back;
     ASSERT_TRUE(ReadShortcutFile(back, desktopFolder + "/" + c.link + ".desktop")) << c.link;
     EXPECT_EQ(back.Path, c.program) << c.link;
@@ -292,14 +379,13 @@ TEST_F(ListBoard, EachShortcutReadsBackWithItsProgramAndArguments) {
 
 TEST_F(ListBoard, DeletingMovesTheFileToTheTrashAndHidesTheTile) {
   Picture("lesson.jpeg", 16, 16, 1700000000);
-  main.CollectListFiles();
+  main.ListBoard().CollectListFiles();
   const std::string trash = folder.File("data");
   const char* old = getenv("XDG_DATA_HOME");
   const std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", trash.c_str(), 1);
   TObj* tile = Named(0, "lesson");
-  main.PointerPart = tile;
-  main.OpenMenuItemClick(TMainForRunF::TListMenuEntry::Delete);
+  main.ListBoard().OpenMenuItemClick(TListBoard::TListMenuEntry::Delete, tile);
   if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
   EXPECT_FALSE(fs::exists(folder.File("lesson.jpeg")));
   EXPECT_TRUE(fs::exists(trash + "/Trash/files/lesson.jpeg"));
@@ -315,21 +401,21 @@ class ListBoardTargets : public ListBoard {
  protected:
   // The list board's own tile of that name, else a new one.
   TObj* Tile(const std::string& name, const std::string& text) {
-    if (!Root()) main.CollectListFiles();
+    if (!Root()) main.ListBoard().CollectListFiles();
     TObj* tile = Named(0, name);
     if (!tile) tile = new TObj(Root(), name, kKindExe, 0);
     tile->Text = text;
     return tile;
   }
   bool SettingsCommandPosted() const {
-    for (const TEventData& event : main.CommandQueue)
+    for (const TEventData& event : main.Commands().Queued())
       if (event.Code == TCommandCode::ListBoardSettings) return true;
     return false;
   }
 };
 
 TEST_F(ListBoardTargets, CommandTilesOpenBoardsInThisWindow) {
-  main.ExePath = "/usr/bin/tarmola";
+  main.Arguments().SetExePath("/usr/bin/tarmola");
   struct TCase {
     const char* name;
     const char* target;
@@ -337,56 +423,56 @@ TEST_F(ListBoardTargets, CommandTilesOpenBoardsInThisWindow) {
   };
   for (const TCase& c : {TCase{"新しいボード", "?", "*"}, TCase{"透明なボード", "?", "**"},
                          TCase{"lesson", "/b/lesson.jpeg", "/b/lesson.jpeg"}, TCase{"tile", "?", "/b/text.jpeg"}}) {
-    main.DocumentPath.clear();
+    main.SetDocumentPath("");
     sim.StopRequested = false;
-    main.OpenListTarget(Tile(c.name, "/b/text.jpeg"), c.target);
-    EXPECT_EQ(main.DocumentPath, c.document) << c.name;
+    main.ListBoard().OpenListTarget(Tile(c.name, "/b/text.jpeg"), c.target);
+    EXPECT_EQ(main.DocumentPath(), c.document) << c.name;
     EXPECT_TRUE(sim.StopRequested) << c.name;
   }
 }
 
 TEST_F(ListBoardTargets, SettingsTileShowsTheSettingsCommand) {
-  main.ExePath = "/usr/bin/tarmola";
+  main.Arguments().SetExePath("/usr/bin/tarmola");
   TObj* tile = Tile("設定の変更", "");
   tile->PagePos = 1;
-  main.OpenListTarget(tile, "?");
+  main.ListBoard().OpenListTarget(tile, "?");
   EXPECT_TRUE(SettingsCommandPosted());
   EXPECT_EQ(tile->PagePos, 0);
-  EXPECT_TRUE(main.DocumentPath.empty());
+  EXPECT_TRUE(main.DocumentPath().empty());
 }
 
 TEST_F(ListBoardTargets, OpenFileTileAsksForAFile) {
-  main.ExePath = "/usr/bin/tarmola";
+  main.Arguments().SetExePath("/usr/bin/tarmola");
   TObj* tile = Tile("ファイルを開く", "?");
   desktop.AnswerFiles({"/s/class.tms"});
-  main.OpenListTarget(tile, "?");
+  main.ListBoard().OpenListTarget(tile, "?");
   ASSERT_EQ(desktop.fileDialogs().size(), 1u);
   EXPECT_EQ(desktop.fileDialogs()[0].title, "ファイルを開く");
   EXPECT_EQ(desktop.fileDialogs()[0].defaultExtension, ".jpeg");
-  EXPECT_EQ(main.SettingsPath, "/s/class.tms");
-  EXPECT_EQ(main.DocumentPath, "*tms");
+  EXPECT_EQ(main.SettingsPath(), "/s/class.tms");
+  EXPECT_EQ(main.DocumentPath(), "*tms");
   EXPECT_TRUE(SettingsCommandPosted());
 
-  main.CommandQueue.clear();
+  main.Commands().Clear();
   desktop.AnswerFiles({"/b/next.jpeg"});
-  main.OpenListTarget(tile, "?");
-  EXPECT_EQ(main.DocumentPath, "/b/next.jpeg");
+  main.ListBoard().OpenListTarget(tile, "?");
+  EXPECT_EQ(main.DocumentPath(), "/b/next.jpeg");
   // Cancelled: nothing.
-  main.DocumentPath.clear();
-  main.OpenListTarget(tile, "?");
-  EXPECT_TRUE(main.DocumentPath.empty());
+  main.SetDocumentPath("");
+  main.ListBoard().OpenListTarget(tile, "?");
+  EXPECT_TRUE(main.DocumentPath().empty());
 }
 
 TEST_F(ListBoardTargets, SettingsFileStartsANewBoard) {
-  main.ExePath = "/usr/bin/tarmola";
-  main.OpenListTarget(Tile("x", "/s/other.tms"), "?");
-  EXPECT_EQ(main.SettingsPath, "/s/other.tms");
-  EXPECT_EQ(main.DocumentPath, "*");
+  main.Arguments().SetExePath("/usr/bin/tarmola");
+  main.ListBoard().OpenListTarget(Tile("x", "/s/other.tms"), "?");
+  EXPECT_EQ(main.SettingsPath(), "/s/other.tms");
+  EXPECT_EQ(main.DocumentPath(), "*");
 }
 
 TEST_F(ListBoardTargets, AnotherProgramOpensNothing) {
-  main.ExePath = "/usr/bin/player";
-  main.OpenListTarget(Tile("lesson", ""), "/b/lesson.jpeg");
-  EXPECT_TRUE(main.DocumentPath.empty());
+  main.Arguments().SetExePath("/usr/bin/player");
+  main.ListBoard().OpenListTarget(Tile("lesson", ""), "/b/lesson.jpeg");
+  EXPECT_TRUE(main.DocumentPath().empty());
   EXPECT_FALSE(sim.StopRequested);
 }

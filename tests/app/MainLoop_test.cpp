@@ -8,6 +8,8 @@
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/BoardEnding.h"
+#include "app/PointerRouting.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -36,7 +38,7 @@ class MainLoop : public ::testing::Test {
  protected:
   MainLoop() {
     board->Width = 640, board->Height = 480;
-    main.ShownBoard = board.get();
+    main.SetShownBoard(board.get());
   }
   ~MainLoop() override {
     ResetMessagePumpGuard();
@@ -183,7 +185,7 @@ TEST_F(MainLoop, AStopRequestEndsTheRunAtTheNextFreeTick) {
   EXPECT_FALSE(RunInProgress());
   EXPECT_FALSE(RunLive());
   EXPECT_FALSE(sim.SimMainLoopTimerEnabled);
-  EXPECT_EQ(main.CloseAction, 2) << "the board ended and the window closes";
+  EXPECT_EQ(main.Ending().CloseAction(), 2) << "the board ended and the window closes";
   EXPECT_EQ(MessagePumpGuardCount(), 1) << "held until the next board starts";
 }
 
@@ -204,10 +206,14 @@ TEST_F(MainLoop, AFailureInsideTheTickResetsTheInputState) {
   AddEntry(27, 0);
   TThrowingExec throwing;
   Start();
-  main.ButtonsDown = 1;
+  main.SetRunActive(true);
+  main.Viewport().ClientW = 640;
+  main.Viewport().ClientH = 480;
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 100, 100);
+  ASSERT_NE(main.Pointer().ButtonsDown(), 0) << "a button is held when the tick fails";
   Ticks(1, 10);
   EXPECT_FALSE(sim.InMainLoop);
-  EXPECT_EQ(main.ButtonsDown, 0);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
   Ticks(1, 10);
   EXPECT_EQ(sim.StepCount, 2u) << "the next tick starts afresh";
 }
@@ -248,7 +254,7 @@ TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) 
       {"a hold", [] { BusyDepth = 1; }, [] { BusyDepth = 0; }},
       {"a paint under way", [&] { dm.PaintNesting = 1; }, [&] { dm.PaintNesting = 0; }},
       {"a blocked message pump", [] { BlockMessagePump(); }, [] { ResetMessagePumpGuard(); }},
-      {"pending work", [&] { main.SetPending(); }, [&] { main.WorkPending = false; }},
+      {"pending work", [&] { main.SetPending(); }, [&] { main.SetPending(false); }},
       {"a pause", [&] { sim.TogglePause(); }, [&] { sim.TogglePause(), sim.SimMainLoopTimerTimer(); }},
       {"a stop request", [&] { sim.RequestStop(); }, [&] { sim.StopRequested = false; }},
       {"moving parts", [&] { sim.MovingParts.emplace_back(handler); }, [&] { sim.MovingParts.clear(); }},

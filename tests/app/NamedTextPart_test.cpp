@@ -9,6 +9,8 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
+#include "app/PartCommands.h"
 #include "parts/TextObjData.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
@@ -27,7 +29,7 @@ class NamedTextPart : public AppTest {
   }
   int QueuedNamedParts() const {
     int count = 0;
-    for (const TEventData& item : main.CommandQueue) count += item.Code == TCommandCode::AddNamedTextPart;
+    for (const TEventData& item : main.Commands().Queued()) count += item.Code == TCommandCode::AddNamedTextPart;
     return count;
   }
   std::vector<TObj*> ChildrenNamed(TObj* parent, const std::string& name) const {
@@ -92,10 +94,10 @@ TEST_F(NamedTextPart, ADeletedSiblingComesBackAsATextPartAndItsReadersKeepTheirC
 
 TEST_F(NamedTextPart, NothingIsMadeUnderAPartThatLeftTheBoard) {
   TObj loose(nullptr, "Loose", kKindText, -1);
-  main.AddNamedTextPart(&loose, "B");
+  main.Parts().AddNamedTextPart(&loose, "B");
   EXPECT_TRUE(loose.Children.empty());
-  main.AddNamedTextPart(a, "B");
-  main.AddNamedTextPart(a, "B");
+  main.Parts().AddNamedTextPart(a, "B");
+  main.Parts().AddNamedTextPart(a, "B");
   EXPECT_EQ(ChildrenNamed(a, "B").size(), 1u);
 }
 

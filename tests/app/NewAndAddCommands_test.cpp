@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InputFixture.h"
+#include "app/CommandQueue.h"
 #include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmExePanel3F.h"
 #include "ui/panels/TmNewF.h"
@@ -13,9 +14,9 @@ namespace {
 using NewAndAddCommands = InputTest;
 
 TEST_F(NewAndAddCommands, TheNewTextButtonAddsATextPartOnTheBoard) {
-  TObj* board = main.ShownBoard;
+  TObj* board = main.ShownBoard();
   const std::size_t before = board->Children.size();
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::NewText), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::NewText), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   ASSERT_EQ(board->Children.size(), before + 1);
   EXPECT_EQ(dm.LastNewTextPart->Kind, kKindText);
@@ -28,15 +29,15 @@ TEST_F(NewAndAddCommands, TheNewBoardButtonReachesTheNewBoardPanel) {
     mode = panel.Mode;
     return kModalCancel;
   });
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::NewBoard), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::NewBoard), TCommandCode::RunButtonCommand);
   main.ProcessPending();  // the button posts command 30
   main.ProcessPending();  // which shows the panel
   EXPECT_EQ(mode, 9);
 }
 
 TEST_F(NewAndAddCommands, TheSaveAsButtonAsksTheKindAndTheNewButtonShowsTheDialog) {
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::SaveAs), TCommandCode::RunButtonCommand);
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::New), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::SaveAs), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::New), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   ASSERT_EQ(desktop.panels().size(), 2u);
   EXPECT_EQ(desktop.panels()[0], typeid(TTmExePanel2F));

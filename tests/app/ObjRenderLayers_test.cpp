@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/MainForRun.h"
+#include "app/PageBackdrop.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowModes.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/ModelDoubles.h"
@@ -29,7 +32,7 @@ class ObjRenderLayers : public ::testing::Test {
   void SetUp() override {
     root->Width = root->Height = 64;
     AddPage(root.get());
-    mainForm.ShownBoard = root.get();
+    mainForm.SetShownBoard(root.get());
     middle = Solid(root.get(), "middle", 8, 8, kRed);
   }
 
@@ -62,7 +65,7 @@ class ObjRenderLayers : public ::testing::Test {
 TEST_F(ObjRenderLayers, CameraPageShowsTheBackdropBehindTheParts) {
   root->SetPageEffect(0, 3u << 24);
   std::unique_ptr<TObj> camera(Solid(nullptr, "camera", 32, 16, kGreen));
-  mainForm.BoardCameraPart = camera.get();
+  mainForm.Backdrop().SetBoardCameraPart(camera.get());
 
   // Fitted: scale 2 both ways, 64 x 32 in the middle.
   const TImg fitted = Render();
@@ -77,7 +80,7 @@ TEST_F(ObjRenderLayers, CameraPageShowsTheBackdropBehindTheParts) {
 
   // Another page, or a board the window does not show: nothing behind.
   EXPECT_EQ(GetImagePixel(Render(1), 0, -14), 0u);
-  mainForm.ShownBoard = nullptr;
+  mainForm.SetShownBoard(nullptr);
   EXPECT_EQ(GetImagePixel(Render(), 0, -14), 0u);
 }
 
@@ -85,34 +88,34 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
   root->SetPageEffect(0, 1u << 24);
   TTmExeDM engine;
   engine.FrontImage = std::make_unique<TImg>(64, 64);
-  mainForm.SeeThrough.SizeDesktop(64, 64);
-  mainForm.SeeThrough.DesktopImage->Fill(kGrey);
-  mainForm.TransparentBoard = true;
-  mainForm.WindowMode = 2;
+  mainForm.SeeThrough().Picture().SizeDesktop(64, 64);
+  mainForm.SeeThrough().Picture().DesktopImage->Fill(kGrey);
+  mainForm.SeeThrough().SetTransparentBoard(true);
+  mainForm.WindowModes().NoteWindowMode(2);
 
   const TImg img = Render();
   EXPECT_EQ(GetImagePixel(img, 20, 20), kGrey);
   EXPECT_EQ(GetImagePixel(img, 0, 0), kRed);
-  EXPECT_EQ(mainForm.BackdropKind, 1);
+  EXPECT_EQ(mainForm.Backdrop().BackdropKind(), 1);
 
   struct TCase {
     const char* why;
     void (*change)(TMainForRunF&, TTmExeDM&);
   };
   const TCase cases[] = {
-      {"window mode", [](TMainForRunF& m, TTmExeDM&) { m.WindowMode = 0; }},
+      {"window mode", [](TMainForRunF& m, TTmExeDM&) { m.WindowModes().NoteWindowMode(0); }},
       {"engine's own render", [](TMainForRunF&, TTmExeDM& e) { e.OffscreenRender = true; }},
       {"front image size", [](TMainForRunF&, TTmExeDM& e) { e.FrontImage = std::make_unique<TImg>(32, 64); }},
       // The window over the desktop shows the desktop itself.
-      {"see-through window", [](TMainForRunF& m, TTmExeDM&) { m.SeeThrough.SwitchOn(64, 64); }},
+      {"see-through window", [](TMainForRunF& m, TTmExeDM&) { m.SeeThrough().Picture().SwitchOn(64, 64); }},
   };
   for (const TCase& c : cases) {
     TTmExeDM other;
     other.FrontImage = std::make_unique<TImg>(64, 64);
-    mainForm.WindowMode = 2;
+    mainForm.WindowModes().NoteWindowMode(2);
     c.change(mainForm, other);
     EXPECT_EQ(GetImagePixel(Render(), 20, 20), 0u) << c.why;
-    mainForm.SeeThrough.SwitchOff();
+    mainForm.SeeThrough().Picture().SwitchOff();
   }
 }
 

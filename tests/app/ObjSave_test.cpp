@@ -22,7 +22,7 @@ using namespace saving;
 // configuration it has.
 TEST_F(ObjSave, ShownBoardTakesTheEnginesDrawingsAndConfiguration) {
   TMainForRunF main;
-  main.DataFolder = Dir.Path;
+  main.SetDataFolder(Dir.Path);
   TBoard board;
   TTmExeDM engine;
   TObj* root = board.Root.get();
@@ -47,7 +47,7 @@ TEST_F(ObjSave, ShownBoardTakesTheEnginesDrawingsAndConfiguration) {
   EXPECT_EQ(engine.StartTool, 9);
 
   // Play-only: nothing of the engine's goes into the board.
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   engine.StartTool = 3;
   drawing = engine.GetPageDrawData(2);
   drawing->ColourPlane()[0] = 0xC2;

@@ -11,6 +11,7 @@
 
 #include "app/AppFixture.h"
 #include "app/Placement.h"
+#include "app/OpenByKind.h"
 #include "core/Bmp.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
@@ -31,9 +32,9 @@ class OpenFileByType : public AppTest {
  protected:
   OpenFileByType() {
     board = Board(800, 600);
-    main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 1;
-    main.Viewport.BoardOriginX = -400, main.Viewport.BoardOriginY = -300;
-    main.EditorMode = true;
+    main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 1;
+    main.Viewport().BoardOriginX = -400, main.Viewport().BoardOriginY = -300;
+    main.SetEditorMode(true);
   }
 
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -108,8 +109,8 @@ class OpenFileByType : public AppTest {
 
   // The file in load-only mode: the pending object.
   TObj* Load(const std::string& path, int serial = 0) {
-    EXPECT_EQ(main.OpenFileByType(path, nullptr, 0, {0, 0}, true, serial), 1);
-    return main.PendingObject.get();
+    EXPECT_EQ(main.Opening().OpenFileByType(path, nullptr, 0, {0, 0}, true, serial), 1);
+    return main.Opening().PendingObject();
   }
   std::uint32_t FramePixel(TObj* part, int frame, int x, int y) {
     auto* data = part->GetTypeData<TImageObjData>();
@@ -212,13 +213,13 @@ TEST_F(OpenFileByType, ABitmapStoredAsAnIconLosesItsTopLeftColour) {
 
 TEST_F(OpenFileByType, AnUnreadablePictureIsToldAndGivesNothing) {
   const std::string path = Write("broken.jpg", "neither a board nor a picture");
-  main.PendingObject = std::make_unique<TObj>(nullptr, "old", kKindImage, -1);
+  main.Opening().SetPendingObject(std::make_unique<TObj>(nullptr, "old", kKindImage, -1));
   EXPECT_EQ(Load(path), nullptr);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].text, "JPEGﾌｧｲﾙ\r" + path + "\rの読み込みｴﾗｰが発生しました。");
 
   const std::size_t before = board->Children.size();
-  EXPECT_EQ(main.OpenFileByType(path, board, 0, {400, 300}, false, 0), 0);
+  EXPECT_EQ(main.Opening().OpenFileByType(path, board, 0, {400, 300}, false, 0), 0);
   EXPECT_EQ(board->Children.size(), before);
 }
 
@@ -249,14 +250,14 @@ TEST_F(OpenFileByType, TheSerialQuestionFollowsItsRememberedAnswer) {
   const std::string first = Picture("p1.png", 8, 8, 0xFF0000FF);
   Picture("p2.png", 8, 8, 0xFF00FF00);
   for (const auto& [answer, pages] : std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}) {
-    main.SerialImageAnswer = answer;
+    main.Opening().SetSerialImageAnswer(answer);
     TObj* part = Load(first, 1);
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->PageCount(), pages);
   }
   EXPECT_TRUE(desktop.boxes().empty());
   // Without the serial switch no question is asked either.
-  main.SerialImageAnswer = 0;
+  main.Opening().SetSerialImageAnswer(0);
   EXPECT_EQ(Load(first, 0)->PageCount(), 1);
   EXPECT_TRUE(desktop.boxes().empty());
 }
@@ -277,7 +278,7 @@ TEST_F(OpenFileByType, APasswordBoardAsksUnlessTheRememberFileHoldsThisComputers
 
   desktop.AnswerInput("pw", true);
   ASSERT_NE(Load(path), nullptr);
-  EXPECT_EQ(main.PendingObject->PageCount(), 2);
+  EXPECT_EQ(main.Opening().PendingObject()->PageCount(), 2);
 
   Write("locked_Password.txt", "saved: " + MakeMachinePasswordCode("pw") + "\n");
   ASSERT_NE(Load(path), nullptr);
@@ -286,7 +287,7 @@ TEST_F(OpenFileByType, APasswordBoardAsksUnlessTheRememberFileHoldsThisComputers
 
 TEST_F(OpenFileByType, InsertingPutsThePartAtThePointMovableAndSelected) {
   const std::string path = Picture("photo.png", 40, 30, 0xFFFF0000);
-  EXPECT_EQ(main.OpenFileByType(path, board, 0, {500, 200}, false, 0), 0);
+  EXPECT_EQ(main.Opening().OpenFileByType(path, board, 0, {500, 200}, false, 0), 0);
   ASSERT_EQ(board->Children.size(), 1u);
   TObj* placed = board->Children[0];
   EXPECT_EQ(placed->Name, "photo");
@@ -297,9 +298,9 @@ TEST_F(OpenFileByType, InsertingPutsThePartAtThePointMovableAndSelected) {
 }
 
 TEST_F(OpenFileByType, InsertingTakesThePendingObjectWhenThePathIsEmpty) {
-  main.PendingObject = std::make_unique<TObj>(nullptr, "waiting", kKindImage, -1);
-  EXPECT_EQ(main.OpenFileByType("", board, 0, {400, 300}, false, 0), 0);
-  EXPECT_EQ(main.PendingObject, nullptr);
+  main.Opening().SetPendingObject(std::make_unique<TObj>(nullptr, "waiting", kKindImage, -1));
+  EXPECT_EQ(main.Opening().OpenFileByType("", board, 0, {400, 300}, false, 0), 0);
+  EXPECT_EQ(main.Opening().PendingObject(), nullptr);
   ASSERT_EQ(board->Children.size(), 1u);
   EXPECT_EQ(board->Children[0]->Name, "waiting");
 }
@@ -312,7 +313,7 @@ TEST_F(OpenFileByType, AddingAsPagesStopsAboveAThousandPages) {
     while (target->PageCount() < pages) target->InsertPage(target->PageCount(), "", -1);
     const int boxes = static_cast<int>(desktop.boxes().size());
     const std::size_t children = board->Children.size();
-    main.OpenFileByType(path, target, 3, {400, 300}, false, 0);
+    main.Opening().OpenFileByType(path, target, 3, {400, 300}, false, 0);
     EXPECT_EQ(static_cast<int>(desktop.boxes().size()) - boxes, inserts ? 0 : 1);
     EXPECT_EQ(board->Children.size() + target->Children.size() > children, inserts);
   }
@@ -322,18 +323,18 @@ TEST_F(OpenFileByType, AddingAsPagesStopsAboveAThousandPages) {
 TEST_F(OpenFileByType, LoadOnlyNeverTouchesTheTargetOrTheSelection) {
   auto* other = new TObj(board, "other", kKindImage, board->CurPage);
   SelectPart(other);
-  main.OpenFileByType(Picture("photo.png", 8, 8, 0xFFFF0000), board, 0, {400, 300}, true, 0);
+  main.Opening().OpenFileByType(Picture("photo.png", 8, 8, 0xFFFF0000), board, 0, {400, 300}, true, 0);
   EXPECT_EQ(board->Children.size(), 1u);
   EXPECT_EQ(SelectedPart(), other);
-  ASSERT_NE(main.PendingObject, nullptr);
+  ASSERT_NE(main.Opening().PendingObject(), nullptr);
 }
 
 TEST_F(OpenFileByType, PlacementReplaceBoardMakesTheFileTheShownBoard) {
   const std::string path = SavedBoard("next.bhn");
-  main.OpenFileByType(path, board, PlacementNumber(TPlacement::ReplaceBoard), {0, 0}, false, 0);
-  ASSERT_NE(main.BoardRoot, nullptr);
-  EXPECT_EQ(main.BoardRoot->PageCount(), 2);
-  EXPECT_EQ(main.BoardRoot->Width, 320);
+  main.Opening().OpenFileByType(path, board, PlacementNumber(TPlacement::ReplaceBoard), {0, 0}, false, 0);
+  ASSERT_NE(main.BoardRoot(), nullptr);
+  EXPECT_EQ(main.BoardRoot()->PageCount(), 2);
+  EXPECT_EQ(main.BoardRoot()->Width, 320);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "storage/DrawData.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "app/ProgramArguments.h"
 
 namespace {
 
@@ -42,11 +43,8 @@ class PageSwitchesApply : public AppTest {
     return names;
   }
   bool Apply(const std::string& line) {
-    main.CommandLine = line;
-    int result = -2;
-    const bool marked = main.ApplyPageSwitches(main.BoardRoot.get(), result);
-    main.PageLoopSwitch = result;
-    return marked;
+    main.Arguments().ParseCommandLine(line);
+    return main.Arguments().ApplyPageSwitches(main.BoardRoot());
   }
 };
 
@@ -63,7 +61,7 @@ TEST_F(PageSwitchesApply, APageListRebuildsTheBoardWithItsDrawings) {
 
 TEST_F(PageSwitchesApply, ThePageNumberButtonFollowsAPageList) {
   TObj* board = SixPages();
-  main.EditorMode = true;
+  main.SetEditorMode(true);
   main.FormResize();
   const int slot = dm.FindButtonSlot(ToolButtonCode::PageNumber);
   ASSERT_GE(slot, 0);
@@ -110,10 +108,10 @@ TEST_F(PageSwitchesApply, AShuffleKeepsTheFirstPagesAndEveryDrawingWithItsPage) 
 TEST_F(PageSwitchesApply, ValuesGoWhereTheBoardReadsThem) {
   SixPages();
   EXPECT_TRUE(Apply("/Pabc def /s900 /V30 /R2"));
-  EXPECT_EQ(main.ParamText, "abc");
-  EXPECT_EQ(main.Speed, 500);
-  EXPECT_EQ(main.Volume, 30);
-  EXPECT_EQ(main.PageLoopSwitch, 2);
+  EXPECT_EQ(main.Arguments().ParamText(), "abc");
+  EXPECT_EQ(main.Speed(), 500);
+  EXPECT_EQ(main.Volume(), 30);
+  EXPECT_EQ(main.Arguments().PageLoopSwitch(), 2);
   EXPECT_EQ(sim.ConfiguredRunSpeed, 500);
 }
 

@@ -10,6 +10,15 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "app/AutoPageShow.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/WindowModes.h"
+#include "app/WindowPicture.h"
+#include "app/WindowTitle.h"
+#include "app/BoardRepaint.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeClock.h"
 #include "ui/panels/PageSelect.h"
@@ -22,9 +31,9 @@ class PageTurn : public AppTest {
   // standard tool bar and a running board.
   PageTurn() {
     board = Board(784, 561);
-    main.EditorMode = true;
-    main.PlayOnly = false;
-    main.DocumentPath = "/t/lesson.jpeg";
+    main.SetEditorMode(true);
+    main.SetPlayOnly(false);
+    main.SetDocumentPath("/t/lesson.jpeg");
     main.FormResize();
     sim.RunStarted = false;
     sim.StartRun(board);
@@ -43,9 +52,9 @@ class PageTurn : public AppTest {
   }
   // A click of the window's left button.
   void Click(int x, int y) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(80);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(20);
   }
   void ClickButton(ToolButtonCode code) {
@@ -53,19 +62,19 @@ class PageTurn : public AppTest {
     Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   void Stroke(int x0, int y, int x1) {
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x0, y);
     for (int x = x0; x <= x1; x += 4) {
       clock.Advance(5);
-      main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+      main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
     }
     clock.Advance(100);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x1, y);
   }
   // What the window shows at a client pixel, after the idle passes.
   std::uint32_t Shown(int x, int y) {
     for (int pass = 0; pass < 3; ++pass) main.ProcessPending();
-    if (!main.ScreenImage) return 0;
-    return main.ScreenImage->Pixels[static_cast<std::size_t>(y) * main.ScreenImage->Width + x];
+    if (!main.Picture().ScreenImage()) return 0;
+    return main.Picture().ScreenImage()->Pixels[static_cast<std::size_t>(y) * main.Picture().ScreenImage()->Width + x];
   }
   static bool IsInk(std::uint32_t pixel) { return (pixel & 0xFF) < 0x80; }
   // The faces of the page-number button.
@@ -76,7 +85,7 @@ class PageTurn : public AppTest {
   std::string TitleAfterATick() {
     clock.Advance(10);
     sim.SimMainLoopTimerTimer();
-    return main.Caption;
+    return main.Title().Window();
   }
 
   TFakeClock clock;
@@ -92,7 +101,7 @@ TEST_F(PageTurn, NextPageAddsAPageThatShowsAndPageBackShowsTheFirstPagesInkAndNu
 
   // On the last page the next-page button adds a page and goes there.
   ClickButton(ToolButtonCode::PageDown);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
   main.ProcessPending();
   ASSERT_EQ(board->PageCount(), 2);
   EXPECT_EQ(board->CurPage, 1);
@@ -176,13 +185,13 @@ TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
         Click(x, y);
       }
     } else {
-      main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, c.Points.front().first, c.Points.front().second);
+      main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, c.Points.front().first, c.Points.front().second);
       for (const auto& [x, y] : c.Points) {
         clock.Advance(20);
-        main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+        main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
       }
       clock.Advance(100);
-      main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, c.Points.back().first, c.Points.back().second);
+      main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, c.Points.back().first, c.Points.back().second);
     }
     main.ProcessPending();
     ASSERT_FALSE(dm.Figure.FigureInProgress);
@@ -213,15 +222,15 @@ TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
     ExpectSameLook(look(), drawn);
 
     // Saved and opened again.
-    main.DocumentPath = folder.File(std::string(c.Name) + ".jpeg");
-    ASSERT_FALSE(main.SaveOverwrite().empty());
-    std::unique_ptr<TObj> reopened = TObj::OpenBoard(main.DocumentPath);
+    main.SetDocumentPath(folder.File(std::string(c.Name) + ".jpeg"));
+    ASSERT_FALSE(main.Saving().SaveOverwrite().empty());
+    std::unique_ptr<TObj> reopened = TObj::OpenBoard(main.DocumentPath());
     ASSERT_NE(reopened, nullptr);
     sim.StopRun(true, true);
     dm.AttachBoard(reopened.get());
-    main.ShownBoard = reopened.get();
-    main.BoardRoot = std::move(reopened);
-    board = main.BoardRoot.get();
+    main.SetShownBoard(reopened.get());
+    main.SetBoardRoot(std::move(reopened));
+    board = main.BoardRoot();
     main.FormResize();
     sim.StartRun(board);
     main.ProcessPending();
@@ -232,13 +241,13 @@ TEST_F(PageTurn, EveryFigureKeepsItsShapeAndPlaceThroughPageTurnsAndASave) {
 
 TEST_F(PageTurn, ASwipeForwardFromTheLastPageAddsAPage) {
   dm.SelectTool(ToolButtonCode::Arrow);
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 600, 280);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 600, 280);
   for (int step = 1; step <= 13; ++step) {
     clock.Advance(10);
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 600 - 30 * step, 280);
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, 600 - 30 * step, 280);
   }
   clock.Advance(10);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 210, 280);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 210, 280);
   main.ProcessPending();
   EXPECT_EQ(board->PageCount(), 2);
   EXPECT_EQ(board->CurPage, 1);
@@ -246,42 +255,42 @@ TEST_F(PageTurn, ASwipeForwardFromTheLastPageAddsAPage) {
 
 TEST_F(PageTurn, ThePeriodicCheckFollowsAPageTurnInTheTitle) {
   board->InsertPage(1, "", -1);
-  main.UpdateCaption();
-  ASSERT_EQ(main.Caption, "lesson (0/2) ");
+  main.Title().UpdateCaption();
+  ASSERT_EQ(main.Title().Window(), "lesson (0/2) ");
   // A page position stored from outside (a replay, a shared board) and then
   // announced.
   board->SetPagePositionQuiet(1);
   board->NotifyPageChange(nullptr, 0.0, -1);
   ASSERT_EQ(board->CurPage, 1);
-  EXPECT_TRUE(main.ViewChanged);
+  EXPECT_TRUE(main.Repaint().ViewChanged());
   main.MouseCheckTimerTimer();
-  EXPECT_FALSE(main.ViewChanged);
-  EXPECT_EQ(main.Caption, "lesson (1/2) ");
-  EXPECT_EQ(view.Caption, main.Caption);
+  EXPECT_FALSE(main.Repaint().ViewChanged());
+  EXPECT_EQ(main.Title().Window(), "lesson (1/2) ");
+  EXPECT_EQ(view.Caption, main.Title().Window());
 }
 
 TEST_F(PageTurn, TheTitleFollowsPauseAndZoom) {
   sim.TogglePause();
-  EXPECT_EQ(main.Caption, "lesson (0/1) [Pause] ");
+  EXPECT_EQ(main.Title().Window(), "lesson (0/1) [Pause] ");
   sim.TogglePause();
-  EXPECT_EQ(main.Caption, "lesson (0/1) ");
+  EXPECT_EQ(main.Title().Window(), "lesson (0/1) ");
 
   // The wheel zooms where the configuration lets it.
   dm.WheelMode = 0;
-  EXPECT_TRUE(main.FormMouseWheelUp(0, 392, 280));
+  EXPECT_TRUE(main.Keys().FormMouseWheelUp(0, 392, 280));
   EXPECT_EQ(TitleAfterATick(), "lesson (0/1) 拡大[150%] ");
 }
 
 TEST_F(PageTurn, NextPageInTheMiddleStepsWithoutAddingAndStopsAnAnimation) {
   board->InsertPage(1, "", -1);
   board->InsertPage(2, "", -1);
-  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   main.ProcessPending();
   EXPECT_EQ(board->PageCount(), 3);
   EXPECT_EQ(board->CurPage, 1);
 
   board->AnimRunning = 1;
-  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   main.ProcessPending();
   EXPECT_EQ(board->CurPage, 2);
   EXPECT_EQ(board->AnimRunning, 0);
@@ -298,7 +307,7 @@ TEST_F(PageTurn, ANewPageKeepsTheBackgroundPictureUnlessTheOptionSaysBlank) {
     board->TypeData->SetFrameImage(-1, &picture, nullptr);
     board->SetChangeFlags(board->ChangeFlags | kChangedAll);
     ASSERT_EQ(Shown(10, 10), 0xFF00C000);
-    main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+    main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
     main.ProcessPending();
     ASSERT_EQ(board->PageCount(), pages + 1);
     EXPECT_EQ(Shown(10, 10), blank ? 0xFFFFFFFF : 0xFF00C000);
@@ -307,10 +316,10 @@ TEST_F(PageTurn, ANewPageKeepsTheBackgroundPictureUnlessTheOptionSaysBlank) {
 
 TEST_F(PageTurn, ANewCameraPageAsksForTheCamera) {
   board->SetPageBackground(3, nullptr);
-  main.PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
   main.ProcessPending();
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::StartBoardCamera);
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::StartBoardCamera);
 }
 
 TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
@@ -320,12 +329,12 @@ TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
   for (int i = 0; i < board->PageCount(); ++i) before.push_back(board->GetPageTime(i));
   dm.CurrentTool = ToolButtonCode::Pen0;
   dm.SlideShowSettings = 5;  // 2 seconds, full screen
-  main.PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
   main.ProcessPending();
-  EXPECT_TRUE(main.AutoPageShow);
+  EXPECT_TRUE(main.AutoShow().Running());
   EXPECT_TRUE(dm.AutoPageShow);
   EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Arrow);
-  EXPECT_EQ(main.WindowMode, 2);
+  EXPECT_EQ(main.WindowModes().WindowMode(), 2);
   EXPECT_NE(board->AnimRunning, 0);
   for (int i = 0; i < board->PageCount(); ++i) EXPECT_EQ(board->GetPageTime(i), 2000) << i;
   // A page that went during the show has no time to take back.
@@ -334,8 +343,8 @@ TEST_F(PageTurn, TheAutomaticPageShowTimesThePagesAndGivesTheirTimesBack) {
   // A page button ends the show.
   ClickButton(ToolButtonCode::PageNumber);
   main.ProcessPending();
-  EXPECT_FALSE(main.AutoPageShow);
-  EXPECT_EQ(main.WindowMode, 0);
+  EXPECT_FALSE(main.AutoShow().Running());
+  EXPECT_EQ(main.WindowModes().WindowMode(), 0);
   EXPECT_EQ(board->AnimRunning, 0);
   for (int i = 0; i < board->PageCount(); ++i) EXPECT_EQ(board->GetPageTime(i), before[static_cast<std::size_t>(i)]) << i;
 }
@@ -405,9 +414,9 @@ TEST_F(PageTurn, TheSelectedPartGoesAlongToThePageShownAndIsDrawnUnderItsFrame) 
   list.FormResize(1000, 200, 30);
   const auto key = [this](int code) {
     int k = code;
-    main.FormKeyDown(k, 0);
+    main.Keys().FormKeyDown(k, 0);
     k = code;
-    main.FormKeyUp(k, 0);
+    main.Keys().FormKeyUp(k, 0);
   };
   struct TTurn {
     const char* Name;
@@ -461,18 +470,55 @@ TEST_F(PageTurn, TheSelectedPartGoesAlongToThePageShownAndIsDrawnUnderItsFrame) 
   EXPECT_EQ(Shown(x, y), 0xFFFFFFFFu);
 }
 
+// A picture over the whole page lies under the tool bar too: selected, it
+// leaves the page buttons theirs, whatever the tool.
+TEST_F(PageTurn, ThePageButtonsTurnWhileAWholePagePictureIsSelected) {
+  board->InsertPage(1, "", -1);
+  TObj* picture = new TObj(board, "Image", kKindImage, 0);
+  picture->Width = board->Width;
+  picture->Height = board->Height;
+  TImg pink(board->Width, board->Height);
+  pink.Fill(0xFFFFC8C8);
+  picture->TypeData->SetFrameImage(-1, &pink, nullptr);
+  sim.StopRun(true, true);
+  sim.StartRun(board);
+  main.ProcessPending();
+  for (const ToolButtonCode tool : {ToolButtonCode::Pen0, ToolButtonCode::Arrow}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    dm.SelectTool(tool);
+    sim.SelectPart(picture);
+    main.ProcessPending();
+    ASSERT_EQ(sim.SelectedPart, picture);
+    ClickButton(ToolButtonCode::PageDown);
+    main.ProcessPending();
+    for (int tick = 0; tick < 1000 && (board->PageMoveRunning || board->AnimRunning); ++tick) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+    EXPECT_EQ(board->CurPage, 1);
+    EXPECT_EQ(board->PageCount(), 2);
+    ClickButton(ToolButtonCode::PageUp);
+    main.ProcessPending();
+    for (int tick = 0; tick < 1000 && (board->PageMoveRunning || board->AnimRunning); ++tick) {
+      clock.Advance(10);
+      sim.SimMainLoopTimerTimer();
+    }
+    EXPECT_EQ(board->CurPage, 0);
+  }
+}
+
 TEST_F(PageTurn, TheMouseButtonsTurnThePagesOfAShowWithoutTimes) {
   board->InsertPage(1, "", -1);
   dm.SlideShowSettings = 0x10000;  // the mouse buttons, in the window
-  main.PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
+  main.Commands().PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
   main.ProcessPending();
-  ASSERT_TRUE(main.AutoPageShow);
+  ASSERT_TRUE(main.AutoShow().Running());
   EXPECT_EQ(board->AnimRunning, 0);
-  EXPECT_NE(main.WindowMode, 2);
+  EXPECT_NE(main.WindowModes().WindowMode(), 2);
   const auto release = [this](TMouseButton button) {
-    main.FormMouseDown(TPointerSender::Window, button, 0, 400, 300);
+    main.Pointer().FormMouseDown(TPointerSender::Window, button, 0, 400, 300);
     clock.Advance(80);
-    main.FormMouseUp(TPointerSender::Window, button, 0, 400, 300);
+    main.Pointer().FormMouseUp(TPointerSender::Window, button, 0, 400, 300);
     clock.Advance(20);
     // A turn that animates lands at once.
     const int landing = board->TargetPage >= 0 ? static_cast<int>(board->TargetPage) : board->CurPage;

@@ -11,6 +11,8 @@
 #include <iterator>
 
 #include "net/FreePort.h"
+#include "app/KeyRouting.h"
+#include "app/BoardSaving.h"
 #include "app/AppFixture.h"
 #include "app/MainFormSendHost.h"
 #include "app/ShareViewHost.h"
@@ -57,12 +59,12 @@ class PeerBoardReplace : public AppTest {
     SetNetBoardView(&shareView);
     SetSendBoardHost(&sendHost);
     // The lesson's file, saved; then the teacher adds to it.
-    main.DocumentPath = lesson;
-    EXPECT_FALSE(main.SaveOverwrite().empty());
+    main.SetDocumentPath(lesson);
+    EXPECT_FALSE(main.Saving().SaveOverwrite().empty());
     lessonBytes = FileBytes(lesson);
-    new TObj(main.BoardRoot.get(), "stroke", kKindPen, 0);
+    new TObj(main.BoardRoot(), "stroke", kKindPen, 0);
     dm.ReportDrawingChange(nullptr, false);
-    EXPECT_TRUE(main.BoardChangedSinceSave());
+    EXPECT_TRUE(main.Saving().BoardChangedSinceSave());
   }
   ~PeerBoardReplace() override {
     SockCloseIfOpen(stranger);
@@ -79,7 +81,7 @@ class PeerBoardReplace : public AppTest {
     net.PumpClient();
   }
   void Serve() {
-    net.StartForBoard(main.BoardRoot.get());
+    net.StartForBoard(main.BoardRoot());
     ASSERT_TRUE(WaitUntil([&] {
       Tick();
       return net.IsServing();
@@ -102,7 +104,7 @@ class PeerBoardReplace : public AppTest {
       return done == bytes.size();
     }));
   }
-  bool ShowsStroke() const { return main.BoardRoot->FindDescendant("stroke") != nullptr; }
+  bool ShowsStroke() const { return main.BoardRoot()->FindDescendant("stroke") != nullptr; }
   // The stranger sends a board of its own to take this one's place.
   void SendBoardInPlace() {
     TObj sent(nullptr, "sent", kKindImage, -1);
@@ -114,11 +116,13 @@ class PeerBoardReplace : public AppTest {
     ASSERT_GE(stranger, 0);
     Send(BuildSendMessage('S', 'O', {image.Bytes().begin(), image.Bytes().end()}));
   }
+  // The boards kept in a folder of the day, wherever it is.
   std::vector<fs::path> Kept() {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(folder.File("saves"), error))
-      if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder.Path, error))
+      if (entry.is_regular_file() && entry.path().parent_path().filename().string().find("年") != std::string::npos)
+        files.push_back(entry.path());
     return files;
   }
   // The lines of the message window, shown or waiting, that name the path.
@@ -170,7 +174,7 @@ TEST_F(PeerBoardReplace, AStrangersEmptyBoardAfterAHandOverKeepsEveryEditWhereTh
   // lesson; the question cancelled, nothing is written.
   const std::size_t dialogs = desktop.fileDialogs().size();
   char32_t key = 19;
-  main.FormKeyPress(key);
+  main.Keys().FormKeyPress(key);
   main.ProcessPending();
   EXPECT_EQ(desktop.fileDialogs().size(), dialogs + 1);
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
@@ -187,12 +191,15 @@ TEST_F(PeerBoardReplace, ABoardFromAnotherBoardIsKeptWhenTheNextOneReplacesIt) {
     return !ShowsStroke();
   }));
   ASSERT_EQ(Kept().size(), 1u);
-  // What the host then drew on it, and the host's board again.
-  new TObj(main.BoardRoot.get(), "hostStroke", kKindPen, 0);
+  EXPECT_EQ(Kept()[0].parent_path().parent_path(), fs::path(folder.File("saves")));
+  // What the host then drew on it, with the host's folder of saves, and the
+  // host's board again: where this computer writes is never the host's choice.
+  new TObj(main.BoardRoot(), "hostStroke", kKindPen, 0);
+  dm.SaveFolder = folder.File("chosen by the host");
   Send(EmptyWholeBoard(5));
   ASSERT_TRUE(WaitUntil([&] {
     Tick();
-    return main.BoardRoot->FindDescendant("hostStroke") == nullptr;
+    return main.BoardRoot()->FindDescendant("hostStroke") == nullptr;
   }));
   const std::vector<fs::path> kept = Kept();
   ASSERT_EQ(kept.size(), 2u);
@@ -202,6 +209,8 @@ TEST_F(PeerBoardReplace, ABoardFromAnotherBoardIsKeptWhenTheNextOneReplacesIt) {
   });
   ASSERT_NE(second, kept.end());
   EXPECT_EQ(LinesNaming(*second), 1u);
+  EXPECT_EQ(second->parent_path().parent_path(), fs::path(folder.Path));
+  EXPECT_FALSE(fs::exists(folder.File("chosen by the host")));
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
 }
 
@@ -216,7 +225,7 @@ TEST_F(PeerBoardReplace, ABoardSentInPlaceOfThisOneKeepsTheEditedOneWhereTheMess
     return !ShowsStroke();
   }));
   ExpectEditsKeptOnceWhereALineSays();
-  EXPECT_TRUE(main.DocumentPath.empty()) << main.DocumentPath;
+  EXPECT_TRUE(main.DocumentPath().empty()) << main.DocumentPath();
 }
 
 // Where nothing can be written, the received board is refused: the edited
@@ -230,8 +239,8 @@ TEST_F(PeerBoardReplace, ABoardThatCannotBeKeptStaysAndSharingEnds) {
     return net.State == TShareState::Idle;
   }));
   EXPECT_TRUE(ShowsStroke());
-  EXPECT_EQ(main.DocumentPath, lesson);
-  EXPECT_TRUE(main.BoardChangedSinceSave());
+  EXPECT_EQ(main.DocumentPath(), lesson);
+  EXPECT_TRUE(main.Saving().BoardChangedSinceSave());
   EXPECT_FALSE(desktop.boxes().empty());
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
 }
@@ -248,7 +257,7 @@ TEST_F(PeerBoardReplace, ASentBoardIsDroppedWhenTheShownOneCannotBeKept) {
     return SaysRefused();
   }));
   EXPECT_TRUE(ShowsStroke());
-  EXPECT_EQ(main.DocumentPath, lesson);
+  EXPECT_EQ(main.DocumentPath(), lesson);
   EXPECT_FALSE(desktop.boxes().empty());
   EXPECT_EQ(FileBytes(lesson), lessonBytes);
 }

@@ -4,6 +4,11 @@
 #include <functional>
 
 #include "app/InputFixture.h"
+#include "app/BoardRepaint.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/WindowPicture.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -21,7 +26,7 @@ class Presentation : public InputTest {
   }
 
   std::uint32_t Shown(std::int32_t x, std::int32_t y) const {
-    return main.ScreenImage->Pixels[std::int64_t{y} * main.ScreenImage->Width + x] & 0xFFFFFF;
+    return main.Picture().ScreenImage()->Pixels[std::int64_t{y} * main.Picture().ScreenImage()->Width + x] & 0xFFFFFF;
   }
   bool UpdatedAt(std::int32_t x, std::int32_t y) const {
     for (const TRect& r : view.Updated)
@@ -31,9 +36,9 @@ class Presentation : public InputTest {
 };
 
 TEST_F(Presentation, TheFirstPassShowsTheWholeBoard) {
-  ASSERT_TRUE(main.ScreenImage);
-  EXPECT_EQ(main.ScreenImage->Width, kWidth);
-  EXPECT_EQ(main.ScreenImage->Height, kHeight);
+  ASSERT_TRUE(main.Picture().ScreenImage());
+  EXPECT_EQ(main.Picture().ScreenImage()->Width, kWidth);
+  EXPECT_EQ(main.Picture().ScreenImage()->Height, kHeight);
   EXPECT_EQ(Shown(200, 150), 0xFFFFFFu);
 }
 
@@ -55,12 +60,12 @@ TEST_F(Presentation, TheWholeBoardIsPaintedAnewInTheWindowsOwnPicture) {
   MouseDrag(Line(50, 100, 300, 100));
   main.ProcessPending();
   ASSERT_EQ(Shown(150, 100), 0xFF0000u);
-  const TImg* picture = main.ScreenImage.get();
+  const TImg* picture = main.Picture().ScreenImage();
   std::fill_n(dm.DrawBuffer, std::int64_t{dm.DrawWidth} * dm.DrawHeight, std::uint8_t{0});
   view.Updated.clear();
-  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ShownBoard()->SetChangeFlags(kChangedAll);
   main.ProcessPending();
-  ASSERT_EQ(main.ScreenImage.get(), picture);
+  ASSERT_EQ(main.Picture().ScreenImage(), picture);
   EXPECT_EQ(Shown(150, 100), 0xFFFFFFu);
   EXPECT_TRUE(UpdatedAt(0, 0));
   EXPECT_TRUE(UpdatedAt(kWidth - 1, kHeight - 1));
@@ -72,13 +77,15 @@ TEST_F(Presentation, TheWindowOffersItsPictureForTheWholeClientAreaOnly) {
   const TRect client{0, 0, kWidth, kHeight};
   for (const TRect area : {TRect{0, 0, kWidth, kHeight - 1}, TRect{1, 0, kWidth, kHeight},
                            TRect{0, 0, kWidth + 1, kHeight}, TRect{}})
-    EXPECT_EQ(main.BoardPictureFor(area), nullptr) << area.right << "," << area.bottom;
-  EXPECT_EQ(main.BoardPictureFor(client), main.ScreenImage.get());
-  main.ScreenImage.reset();
-  TImg* made = main.BoardPictureFor(client);
+    EXPECT_EQ(main.Picture().BoardPictureFor(area), nullptr) << area.right << "," << area.bottom;
+  EXPECT_EQ(main.Picture().BoardPictureFor(client), main.Picture().ScreenImage());
+  // A client area of another size gets a picture of its own.
+  main.Viewport().ClientW = kWidth - 10;
+  const TRect smaller{0, 0, kWidth - 10, kHeight};
+  TImg* made = main.Picture().BoardPictureFor(smaller);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made, main.ScreenImage.get());
-  EXPECT_EQ(made->Bounds, client);
+  EXPECT_EQ(made, main.Picture().ScreenImage());
+  EXPECT_EQ(made->Bounds, smaller);
 }
 
 TEST_F(Presentation, ErasedInkLeavesTheWindow) {
@@ -108,9 +115,9 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
     const TRect r = dm.ButtonRects[static_cast<std::size_t>(slot)];
     ASSERT_FALSE(r.IsEmpty());
     const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     clock.Advance(80);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     EXPECT_EQ(dm.CurrentTool, code);
     EXPECT_EQ(Inked(), 0) << "a press on the bar draws nothing";
   }
@@ -124,26 +131,26 @@ TEST_F(Presentation, APressOnAPenButtonChoosesThatPenAndTheBarIsShown) {
 
 TEST_F(Presentation, TheWheelZoomsAroundThePointerAtTheNextPass) {
   dm.WheelMode = 0;
-  ASSERT_TRUE(main.FormMouseWheelUp(0, 200, 150));
+  ASSERT_TRUE(main.Keys().FormMouseWheelUp(0, 200, 150));
   main.ProcessPending();
   const int once = dm.ViewRect.Width();
   EXPECT_LT(once, kWidth);
-  EXPECT_TRUE(main.Viewport.ZoomActive);
+  EXPECT_TRUE(main.Viewport().ZoomActive);
   // A step from a zoomed view waits for the idle pass.
-  ASSERT_TRUE(main.FormMouseWheelUp(0, 200, 150));
+  ASSERT_TRUE(main.Keys().FormMouseWheelUp(0, 200, 150));
   EXPECT_EQ(dm.ViewRect.Width(), once);
   main.ProcessPending();
   EXPECT_LT(dm.ViewRect.Width(), once);
-  EXPECT_TRUE(main.ViewChanged);
-  EXPECT_GT(main.Viewport.BoardScaleX, 1.0) << "parts follow the view";
+  EXPECT_TRUE(main.Repaint().ViewChanged());
+  EXPECT_GT(main.Viewport().BoardScaleX, 1.0) << "parts follow the view";
   // Back out: the whole board again.
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(main.FormMouseWheelDown(0, 200, 150));
+    ASSERT_TRUE(main.Keys().FormMouseWheelDown(0, 200, 150));
     main.ProcessPending();
   }
   EXPECT_EQ(dm.ViewRect, (TRect{0, 0, kWidth, kHeight}));
-  EXPECT_FALSE(main.Viewport.ZoomActive);
-  EXPECT_DOUBLE_EQ(main.Viewport.BoardScaleX, 1.0);
+  EXPECT_FALSE(main.Viewport().ZoomActive);
+  EXPECT_DOUBLE_EQ(main.Viewport().BoardScaleX, 1.0);
 }
 
 TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
@@ -152,18 +159,18 @@ TEST_F(Presentation, TheWindowTakesTheCursorTheEngineChose) {
   dm.PointerY = 150;
   dm.UpdateToolCursor(true, nullptr);
   ASSERT_EQ(dm.WindowCursor, "CURTMERA");
-  main.FormMouseMove(TPointerSender::Window, 0, 200, 150);
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, 200, 150);
   EXPECT_EQ(view.Cursor, CURTMERA);
 }
 
 TEST_F(Presentation, ARepaintAfterASelectionWorksOutTheHoverAgainWhereThePointerWas) {
-  main.FormMouseMove(TPointerSender::Window, 0, 120, 80);
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, 120, 80);
   ASSERT_EQ(dm.PointerX, 120);
   dm.PointerX = dm.PointerY = -1;
-  main.PointerRefresh = true;
-  main.InvalidateBoardRect({0, 0, 10, 10});
+  main.Repaint().RefreshPointerSoon();
+  main.Repaint().InvalidateBoardRect({0, 0, 10, 10});
   main.ProcessPending();
-  EXPECT_FALSE(main.PointerRefresh);
+  EXPECT_FALSE(main.Repaint().PointerRefreshPending());
   EXPECT_EQ(dm.PointerX, 120);
   EXPECT_EQ(dm.PointerY, 80);
 }
@@ -178,8 +185,8 @@ class InputPresentation : public Presentation {
   // One move of the window's left-button drag, presented as the view does.
   void Move(int x, int y) {
     clock.Advance(5);
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
-    main.PresentInput();
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x, y);
+    main.Picture().PresentInput();
   }
   // The ticks of a while of doing nothing.
   void Ticks(int n) {
@@ -191,8 +198,8 @@ class InputPresentation : public Presentation {
 };
 
 TEST_F(InputPresentation, EachMoveOfAStrokeIsPresentedOnceBeforeAnyTickAndNotAgain) {
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
-  main.PresentInput();
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.Picture().PresentInput();
   Ticks(1);
   for (int x = 54; x <= 150; x += 8) {
     SCOPED_TRACE(x);
@@ -205,21 +212,21 @@ TEST_F(InputPresentation, EachMoveOfAStrokeIsPresentedOnceBeforeAnyTickAndNotAga
     Ticks(3);
     EXPECT_EQ(view.Updated.size(), 1u) << "the ticks present nothing twice";
   }
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 150, 100);
-  main.PresentInput();
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 150, 100);
+  main.Picture().PresentInput();
 }
 
 TEST_F(InputPresentation, APenStrokeThroughTheTabletIsPresentedPerPacket) {
-  main.EnsureStylusModule();
+  main.Pointer().EnsureStylusModule();
   ASSERT_NE(StylusDM, nullptr);
   StylusDM->StylusDown(Contact(60, 200, 1, 0.5, 1.0));
-  main.PresentInput();
+  main.Picture().PresentInput();
   for (int x = 68; x <= 140; x += 8) {
     SCOPED_TRACE(x);
     view.Updated.clear();
     clock.Advance(5);
     StylusDM->Packets(Contact(x, 200, 1, 0.5, 1.0));
-    main.PresentInput();
+    main.Picture().PresentInput();
     ASSERT_EQ(view.Updated.size(), 1u);
     EXPECT_TRUE(UpdatedAt(x, 200));
     Ticks(2);
@@ -229,15 +236,15 @@ TEST_F(InputPresentation, APenStrokeThroughTheTabletIsPresentedPerPacket) {
 }
 
 TEST_F(InputPresentation, QueuedCommandsAndAHeldPassKeepTheirTurnAtTheTick) {
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
-  main.PresentInput();
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.Picture().PresentInput();
   view.Updated.clear();
   // A queued command runs first, at the tick; the ink follows at the next.
-  main.PostCommand({}, {}, TCommandCode::EndDragOut);
+  main.Commands().PostCommand({}, {}, TCommandCode::EndDragOut);
   Move(80, 100);
   EXPECT_TRUE(view.Updated.empty());
   main.ProcessPending();
-  EXPECT_TRUE(main.CommandQueue.empty());
+  EXPECT_TRUE(main.Commands().Queued().empty());
   EXPECT_TRUE(view.Updated.empty()) << "commands and the repaint never share a pass";
   main.ProcessPending();
   EXPECT_TRUE(UpdatedAt(80, 100));
@@ -250,7 +257,7 @@ TEST_F(InputPresentation, QueuedCommandsAndAHeldPassKeepTheirTurnAtTheTick) {
   --BusyDepth;
   main.ProcessPending();
   EXPECT_TRUE(UpdatedAt(110, 100));
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 110, 100);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 110, 100);
 }
 
 // Whatever holds the tick back holds the input's pass back too; the first
@@ -265,8 +272,8 @@ TEST_F(InputPresentation, WhileTheTickIsHeldBackInputPresentsNothing) {
       {"an export stepping the board", [this] { sim.OfflineStepping = true; },
        [this] { sim.OfflineStepping = false; }},
   };
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
-  main.PresentInput();
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 100);
+  main.Picture().PresentInput();
   int x = 50;
   for (const THold& hold : holds) {
     SCOPED_TRACE(hold.Name);
@@ -279,7 +286,7 @@ TEST_F(InputPresentation, WhileTheTickIsHeldBackInputPresentsNothing) {
     main.ProcessPending();
     EXPECT_TRUE(UpdatedAt(x, 100)) << "the pass after the hold shows the ink";
   }
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, 100);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, 100);
 }
 
 TEST_F(InputPresentation, ThePeriodicCheckOfAnIdleBoardPresentsNothing) {

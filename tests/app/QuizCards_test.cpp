@@ -11,6 +11,8 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/CommandQueue.h"
+#include "app/PartCommands.h"
 #include "model/ValData.h"
 #include "script/Builtins.h"
 #include "script/PrintF.h"
@@ -231,10 +233,10 @@ TEST_F(QuizCards, PartMessagesTurnPages) {
 }
 
 TEST_F(QuizCards, QuitSentTwiceClosesOnce) {
-  main.CommandQueue.clear();
-  main.RunPartMessage(card, "Quit");
-  main.RunPartMessage(card, "Quit");
-  const auto closes = std::count_if(main.CommandQueue.begin(), main.CommandQueue.end(),
+  main.Commands().Clear();
+  main.Parts().RunPartMessage(card, "Quit");
+  main.Parts().RunPartMessage(card, "Quit");
+  const auto closes = std::count_if(main.Commands().Queued().begin(), main.Commands().Queued().end(),
                                     [](const TEventData& item) { return item.Code == TCommandCode::CloseWindow; });
   EXPECT_EQ(closes, 1);
 }

@@ -39,9 +39,9 @@ TEST_F(RecordedPointer, PositionInBoardUnitsFromTheCentreWithYUp) {
 }
 
 TEST_F(RecordedPointer, ZoomedViewScalesTheUnits) {
-  main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 2;
-  main.Viewport.BoardOriginX = -100;
-  main.Viewport.BoardOriginY = -100;
+  main.Viewport().BoardScaleX = main.Viewport().BoardScaleY = 2;
+  main.Viewport().BoardOriginX = -100;
+  main.Viewport().BoardOriginY = -100;
   desktop.cursorPos = {300, 250};
   std::int32_t x = 0, y = 0;
   ASSERT_TRUE(takes.PointerOnBoard(x, y));

@@ -11,6 +11,8 @@
 
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
+#include "app/BoardRepaint.h"
+#include "app/CommandQueue.h"
 #include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "core/Messages.h"
@@ -56,12 +58,12 @@ class Repaint : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = SetPartPainter(PaintBox);
-    main.DataFolder = folder.Path;
-    main.PaintState = 0;
+    main.SetDataFolder(folder.Path);
+    main.SetPaintState(0);
     board->Width = kWidth, board->Height = kHeight;
-    main.ShownBoard = board;
-    main.Viewport.ClientW = kWidth, main.Viewport.ClientH = kHeight;
-    main.Viewport.BoardOriginX = -kWidth / 2, main.Viewport.BoardOriginY = -kHeight / 2;
+    main.SetShownBoard(board);
+    main.Viewport().ClientW = kWidth, main.Viewport().ClientH = kHeight;
+    main.Viewport().BoardOriginX = -kWidth / 2, main.Viewport().BoardOriginY = -kHeight / 2;
     part->Width = part->Height = 40;
     PartColours[part] = kRed;
     dm.AttachBoard(board);
@@ -138,7 +140,7 @@ TEST_F(Repaint, ARemovedPartRepaintsItsLastBounds) {
   ASSERT_EQ(main.Repainted.size(), 1u);
   EXPECT_EQ(main.Repainted[0], before);
   EXPECT_EQ(Pixel(200, 100), Pixel(5, 5));
-  EXPECT_TRUE(main.DrawList.size() == 1 && main.DrawList[0].Part == board);
+  EXPECT_TRUE(main.Repaint().DrawList().size() == 1 && main.Repaint().DrawList()[0].Part == board);
 }
 
 TEST_F(Repaint, TheSelectionFrameIsRepaintedOnlyWhenAChangeTouchesIt) {
@@ -148,7 +150,7 @@ TEST_F(Repaint, TheSelectionFrameIsRepaintedOnlyWhenAChangeTouchesIt) {
   sim.SelectPart(part);
   part->SetChangeFlags(part->ChangeFlags | kChangedLook);
   main.ProcessPending();
-  const TRect frame = main.FrameRepaintRect;
+  const TRect frame = main.Repaint().FrameRepaintRect();
   ASSERT_FALSE(frame.IsEmpty());
   const TRect frameOnClient{frame.left + kWidth / 2, frame.top + kHeight / 2, frame.right + kWidth / 2,
                             frame.bottom + kHeight / 2};
@@ -171,7 +173,7 @@ TEST_F(Repaint, TheSelectionFrameIsRepaintedOnlyWhenAChangeTouchesIt) {
 
 TEST_F(Repaint, CommandsAndRepaintNeverShareAPass) {
   MoveBy(120);
-  main.PostCommand(nullptr, 0, static_cast<TCommandCode>(200));  // a code run as nothing
+  main.Commands().PostCommand(nullptr, 0, static_cast<TCommandCode>(200));  // a code run as nothing
   main.ProcessPending();
   EXPECT_TRUE(main.Repainted.empty());
   main.ProcessPending();
@@ -186,7 +188,7 @@ TEST_F(Repaint, AFailingPaintLeavesNoHoldRaised) {
   EXPECT_EQ(dm.PaintNesting, 0);
   EXPECT_EQ(MessagePumpGuardCount(), 0);
   SetPartPainter(PaintBox);
-  main.InvalidateBoardRect({0, 0, kWidth, kHeight});
+  main.Repaint().InvalidateBoardRect({0, 0, kWidth, kHeight});
   main.ProcessPending();
   EXPECT_EQ(Pixel(320, 100), kRed) << "the next pass paints";
 }

@@ -9,6 +9,7 @@
 #include "app/InputFixture.h"
 #include "app/MainFormSendHost.h"
 #include "app/ProgramHosts.h"
+#include "app/PartCommands.h"
 #include "net/FreePort.h"
 #include "net/Net.h"
 #include "net/TestNetView.h"
@@ -25,7 +26,7 @@ class ReplyButton : public InputTest {
   ReplyButton() {
     for (int& port : netView.Share.Ports) port = FreePort();
     SetSendBoardHost(&sendHost);
-    net.StartForBoard(main.ShownBoard);
+    net.StartForBoard(main.ShownBoard());
     EXPECT_TRUE(WaitUntil([&] {
       Tick(10);
       return net.IsServing();
@@ -46,7 +47,7 @@ class ReplyButton : public InputTest {
   // The reply buttons on the board's current page.
   std::vector<TObj*> Buttons() const {
     std::vector<TObj*> found;
-    TObj* board = main.ShownBoard;
+    TObj* board = main.ShownBoard();
     if (const TStateList* states = board->StatesOf(board->CurPage))
       for (const auto& state : *states)
         // Part names are unique on a board: the second is "Send1".
@@ -94,8 +95,8 @@ TEST_F(ReplyButton, IsAPushButtonWithItsFaceInTheCornerOnlyOncePerPage) {
   net.AddReplyButton();
   EXPECT_EQ(Buttons().size(), 1u);
   // On a page of its own a second one is made.
-  main.ShownBoard->InsertPage(1, "", 21);
-  main.ShownBoard->SetPagePosition(1);
+  main.ShownBoard()->InsertPage(1, "", 21);
+  main.ShownBoard()->SetPagePosition(1);
   net.AddReplyButton();
   EXPECT_EQ(Buttons().size(), 1u);
   EXPECT_NE(Buttons()[0], button);
@@ -120,7 +121,7 @@ TEST_F(ReplyButton, AReceivedButtonsMessageSendsThePageBack) {
   };
   send();
   ASSERT_TRUE(TickUntilSent());
-  TObj* board = main.ShownBoard;
+  TObj* board = main.ShownBoard();
   ASSERT_EQ(board->PageCount(), 2);
 
   // The received page, with the button that came with it.
@@ -134,7 +135,7 @@ TEST_F(ReplyButton, AReceivedButtonsMessageSendsThePageBack) {
   // What the button's statement does once pressed: its text becomes the
   // run engine's message.
   sim.StartRun(board);
-  main.RunPartMessage(button, button->Text);
+  main.Parts().RunPartMessage(button, button->Text);
   ASSERT_EQ(net.Transfers.size(), 1u) << "the message started no send";
   EXPECT_EQ(net.Transfers[0]->Targets, std::vector<std::string>{back.substr(5)});
   EXPECT_TRUE(net.Transfers[0]->OnePage);

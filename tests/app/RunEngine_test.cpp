@@ -14,6 +14,9 @@
 
 #include "app/MainFormRunLoopHost.h"
 #include "app/RunFixture.h"
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/WindowPicture.h"
 #include "board/SoftKeyboardKeys.h"
 #include "core/CursorIds.h"
 #include "model/ChangeCode.h"
@@ -364,16 +367,16 @@ TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
     data.DispItems[0].inputenablemode = 1;
   }
   TTableObjData& data = *table->GetTypeData<TTableObjData>();
-  main.EditorMode = false;
-  main.PlayOnly = true;
+  main.SetEditorMode(false);
+  main.SetPlayOnly(true);
   main.FormResize();
   main.ProcessPending();
   const auto press = [&](double bx, double by) {
-    const TViewPoint at = main.Viewport.BoardToClient(bx, by);
+    const TViewPoint at = main.Viewport().BoardToClient(bx, by);
     const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     const TMode mode = dm.SoftKeyboardMode;
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
     return mode;
   };
 
@@ -391,7 +394,7 @@ TEST_F(RunEngine, TheOnScreenKeyboardClosesOnAKeyAndOnAPressOffItsTable) {
 
   dm.DrawSoftKeyboard(table, -1);
   char32_t character = U'a';
-  main.FormKeyPress(character);
+  main.Keys().FormKeyPress(character);
   EXPECT_EQ(dm.SoftKeyboardMode, TMode::Closed);
 }
 
@@ -403,8 +406,8 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   TTableObjData& data = *table->GetTypeData<TTableObjData>();
   data.DispItems.resize(1);
   data.DispItems[0].inputenablemode = 1;
-  main.EditorMode = false;
-  main.PlayOnly = true;
+  main.SetEditorMode(false);
+  main.SetPlayOnly(true);
   main.FormResize();
   main.ProcessPending();
   data.SelectCell(1, 0);
@@ -414,8 +417,8 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
   const TRect keys = dm.SoftKeyboardImage->Bounds;
   EXPECT_EQ(dm.SoftKeyboardRect, keys);
   // Beside the table, not over it.
-  const TRect tableRect = main.Viewport.ImageToClient(
-      table->CalcBounds(board, main.Viewport.BoardScaleX, main.Viewport.BoardScaleY, nullptr));
+  const TRect tableRect = main.Viewport().ImageToClient(
+      table->CalcBounds(board, main.Viewport().BoardScaleX, main.Viewport().BoardScaleY, nullptr));
   EXPECT_TRUE(IntersectRects(keys, tableRect).IsEmpty());
 
   const TSoftKeyboardLayout& pad = NumericPadLayout();
@@ -424,8 +427,8 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
     while (key < pad.KeyCount() && pad.Typed[key] != typed) ++key;
     const int x = keys.left + (2 * (key % pad.Columns) + 1) * keys.Width() / (2 * pad.Columns);
     const int y = keys.top + (2 * (key / pad.Columns) + 1) * keys.Height() / (2 * pad.Rows);
-    main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
-    main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+    main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x, y);
   };
   for (const char* key : {"-", "1", "-", "5"}) tap(key);
   EXPECT_EQ(data.GetCellText(0, 1), "-1.5");
@@ -436,17 +439,17 @@ TEST_F(RunEngine, TheOnScreenKeyboardTypesIntoTheSelectedCellThroughThePointer) 
 
   // The window's picture holds the keyboard: the grey between the keys.
   main.ProcessPending();
-  ASSERT_TRUE(main.ScreenImage);
-  EXPECT_EQ(GetImagePixel(*main.ScreenImage, keys.left, keys.top), 0xFF808080u);
+  ASSERT_TRUE(main.Picture().ScreenImage());
+  EXPECT_EQ(GetImagePixel(*main.Picture().ScreenImage(), keys.left, keys.top), 0xFF808080u);
   dm.CloseSoftKeyboard();
   EXPECT_FALSE(dm.SoftKeyboardImage);
   main.ProcessPending();
-  EXPECT_NE(GetImagePixel(*main.ScreenImage, keys.left, keys.top), 0xFF808080u);
+  EXPECT_NE(GetImagePixel(*main.Picture().ScreenImage(), keys.left, keys.top), 0xFF808080u);
 }
 
 TEST_F(RunEngine, AKeyboardWiderThanTheBoardIsScaledDownToItsWidth) {
   TObj* table = Table("table", {"1"});
-  main.EditorMode = false;
+  main.SetEditorMode(false);
   main.FormResize();
   main.ProcessPending();
   // Tool buttons of 100 pixels side by side: kana keys of 120, 1320 in all.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/RunFixture.h"
+#include "app/PointerRouting.h"
 #include "model/Connector.h"
 #include "model/ObjPageState.h"
 #include "parts/ImageObjData.h"
@@ -624,22 +625,22 @@ namespace {
 
 // The window's own pointer events on a played board reach the parts.
 TEST_F(RunLesson, TheWindowsPressAndDragCarryThePartAndItsJoinedPart) {
-  main.EditorMode = false;
-  main.PlayOnly = true;
+  main.SetEditorMode(false);
+  main.SetPlayOnly(true);
   main.FormResize();
   main.ProcessPending();
   // The green part's centre (-200, -100) in client pixels.
-  const TViewPoint centre = main.Viewport.BoardToClient(-200, -100);
+  const TViewPoint centre = main.Viewport().BoardToClient(-200, -100);
   const int x = static_cast<int>(std::lround(centre.x)), y = static_cast<int>(std::lround(centre.y));
-  main.FormMouseMove(TPointerSender::Window, 0, x, y);
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, x, y);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, x, y);
   for (int step = 1; step <= 10; ++step) {
     clock.Advance(10);
-    main.FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x + 10 * step, y);
+    main.Pointer().FormMouseMove(TPointerSender::Window, kLeftButtonHeld, x + 10 * step, y);
   }
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x + 100, y);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, x + 100, y);
   // 100 pixels of the window at its display scale.
-  const double travel = 100 / main.Viewport.BoardScaleX;
+  const double travel = 100 / main.Viewport().BoardScaleX;
   EXPECT_NEAR(dragged->X, -200 + travel, 1e-9);
   EXPECT_NEAR(joined->X, -140 + travel, 1e-9);
   EXPECT_DOUBLE_EQ(dragged->Y, -100);

@@ -10,6 +10,9 @@
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "ui/panels/SaveImageF.h"
+#include "app/BoardSaving.h"
+#include "app/CommandQueue.h"
+#include "app/ProgramArguments.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +30,7 @@ class Saving : public AppTest {
  protected:
   Saving() {
     Board(320, 240);
-    main.BoardRoot->Name = "Tm";
+    main.BoardRoot()->Name = "Tm";
     dm.OpenFolder = folder.File("boards");
     fs::create_directories(folder.File("boards"));
   }
@@ -50,29 +53,29 @@ class Saving : public AppTest {
 TEST_F(Saving, ANewBoardIsNamedByTheTeacherWithTheTimeProposed) {
   const std::string chosen = folder.File("Tm lesson.jpeg");
   desktop.AnswerFiles({chosen});
-  EXPECT_EQ(main.SaveOverwrite(), chosen);
+  EXPECT_EQ(main.Saving().SaveOverwrite(), chosen);
   ASSERT_EQ(desktop.fileDialogs().size(), 1u);
   const TFileDialogRequest& asked = desktop.fileDialogs()[0];
   EXPECT_EQ(asked.title, "保存");
   EXPECT_EQ(asked.folder, folder.Path);
   EXPECT_TRUE(asked.confirmOverwrite);
   EXPECT_TRUE(HasForm(asked.fileName, "Tm dddd_dddddd.jpeg")) << asked.fileName;
-  EXPECT_EQ(main.DocumentPath, chosen);
+  EXPECT_EQ(main.DocumentPath(), chosen);
   EXPECT_EQ(ReadLastSaveFileName(), chosen);
   EXPECT_TRUE(IsJpegBoard(chosen));
 }
 
 TEST_F(Saving, ACancelledNameWritesNothingAndKeepsTheBoardUnnamed) {
   desktop.AnswerFiles({});
-  EXPECT_EQ(main.SaveOverwrite(), "");
-  EXPECT_EQ(main.DocumentPath, "");
+  EXPECT_EQ(main.Saving().SaveOverwrite(), "");
+  EXPECT_EQ(main.DocumentPath(), "");
   EXPECT_EQ(ReadLastSaveFileName(), "");
 }
 
 TEST_F(Saving, AJpgBoardIsSavedInPlaceWithoutADialog) {
   const std::string own = folder.File("photo.jpg");
-  main.DocumentPath = own;
-  EXPECT_EQ(main.SaveOverwrite(), own);
+  main.SetDocumentPath(own);
+  EXPECT_EQ(main.Saving().SaveOverwrite(), own);
   EXPECT_TRUE(desktop.fileDialogs().empty());
   EXPECT_TRUE(IsJpegBoard(own));
   EXPECT_EQ(ReadLastSaveFileName(), own);
@@ -80,14 +83,14 @@ TEST_F(Saving, AJpgBoardIsSavedInPlaceWithoutADialog) {
 
 TEST_F(Saving, AFailedWriteKeepsNameLastSavedBoardAndOldFile) {
   const std::string old = folder.File("old.jpeg");
-  main.DocumentPath = old;
-  ASSERT_EQ(main.SaveOverwrite(), old);
+  main.SetDocumentPath(old);
+  ASSERT_EQ(main.Saving().SaveOverwrite(), old);
   const std::string before = Contents(old);
   // A folder that is a file: no writer gets past it, whoever runs the test.
   std::ofstream(folder.File("plain")) << "x";
   desktop.AnswerFiles({folder.File("plain") + "/other.jpeg"});
-  EXPECT_EQ(main.SaveAs(1, main.BoardRoot.get()), "");
-  EXPECT_EQ(main.DocumentPath, old);
+  EXPECT_EQ(main.Saving().SaveAs(1, main.BoardRoot()), "");
+  EXPECT_EQ(main.DocumentPath(), old);
   EXPECT_EQ(ReadLastSaveFileName(), old);
   EXPECT_TRUE(Contents(old) == before);
   ASSERT_FALSE(desktop.boxes().empty());
@@ -98,17 +101,17 @@ TEST_F(Saving, SaveAsByKindAndExtension) {
   // The board entries: a record file, a JPEG board, the older JPEG board.
   const std::string record = folder.File("boards/r.tmr");
   desktop.AnswerFiles({record}, 2);
-  EXPECT_EQ(main.SaveAs(1, main.BoardRoot.get()), record);
+  EXPECT_EQ(main.Saving().SaveAs(1, main.BoardRoot()), record);
   EXPECT_TRUE(IsNative(record));
-  EXPECT_EQ(main.DocumentPath, record);
+  EXPECT_EQ(main.DocumentPath(), record);
   EXPECT_EQ(ReadLastSaveFileName(), "");
   EXPECT_EQ(desktop.fileDialogs().back().filter.rfind("JPEG部品ﾌｧｲﾙ", 0), 0u);
 
   const std::string jpeg = folder.File("boards/j.jpeg");
   desktop.AnswerFiles({jpeg}, 2);
-  EXPECT_EQ(main.SaveAs(1, main.BoardRoot.get()), jpeg);
+  EXPECT_EQ(main.Saving().SaveAs(1, main.BoardRoot()), jpeg);
   EXPECT_TRUE(IsJpegBoard(jpeg));
-  EXPECT_EQ(main.DocumentPath, jpeg);
+  EXPECT_EQ(main.DocumentPath(), jpeg);
   EXPECT_EQ(ReadLastSaveFileName(), jpeg);
   EXPECT_EQ(desktop.fileDialogs().back().title, "別名保存 - " + folder.File("boards"));
   // A record board offers its record entry first, under its own name.
@@ -117,23 +120,23 @@ TEST_F(Saving, SaveAsByKindAndExtension) {
 
   const std::string older = folder.File("boards/old.jpeg");
   desktop.AnswerFiles({older}, 3);
-  EXPECT_EQ(main.SaveAs(1, main.BoardRoot.get()), older);
+  EXPECT_EQ(main.Saving().SaveAs(1, main.BoardRoot()), older);
   EXPECT_TRUE(IsJpegBoard(older));
-  EXPECT_EQ(main.DocumentPath, jpeg);
+  EXPECT_EQ(main.DocumentPath(), jpeg);
   EXPECT_EQ(ReadLastSaveFileName(), jpeg);
 }
 
 TEST_F(Saving, APartIsSavedAsABoardOfItsOwn) {
-  auto* part = new TObj(main.BoardRoot.get(), "図形", kKindImage, -1);
+  auto* part = new TObj(main.BoardRoot(), "図形", kKindImage, -1);
   part->Width = 40;
   part->Height = 30;
-  main.DocumentPath = folder.File("own.jpeg");
+  main.SetDocumentPath(folder.File("own.jpeg"));
   const std::string target = folder.File("boards/図形.jpeg");
   desktop.AnswerFiles({target});
-  EXPECT_EQ(main.SaveAs(1, part), target);
+  EXPECT_EQ(main.Saving().SaveAs(1, part), target);
   EXPECT_EQ(desktop.fileDialogs().back().title, "部品保存");
   EXPECT_EQ(desktop.fileDialogs().back().fileName, "図形");
-  EXPECT_EQ(main.DocumentPath, folder.File("own.jpeg"));
+  EXPECT_EQ(main.DocumentPath(), folder.File("own.jpeg"));
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(target);
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->Width, 40);
@@ -144,7 +147,7 @@ TEST_F(Saving, ANameOfAnotherFormIsForcedToJpegAndAskedAboutAgain) {
   std::ofstream(existing) << "kept";
   desktop.AnswerFiles({folder.File("boards/lesson.jpg")});
   desktop.Press("いいえ(&N)");
-  EXPECT_EQ(main.SaveAs(1, main.BoardRoot.get()), "");
+  EXPECT_EQ(main.Saving().SaveAs(1, main.BoardRoot()), "");
   EXPECT_EQ(Contents(existing), "kept");
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_NE(desktop.boxes()[0].text.find(existing), std::string::npos);
@@ -162,26 +165,26 @@ TEST_F(Saving, ImagesAndMoviesOfferTheirTypes) {
     dialog.OKBtnClick();
     return kModalOk;
   });
-  EXPECT_EQ(main.SaveAs(2, main.BoardRoot.get()), folder.File("boards/page.png"));
+  EXPECT_EQ(main.Saving().SaveAs(2, main.BoardRoot()), folder.File("boards/page.png"));
   EXPECT_EQ(proposed, folder.File("boards/page.png"));
   EXPECT_TRUE(fs::exists(folder.File("boards/page.png")));
   EXPECT_EQ(desktop.fileDialogs().back().title, "画像保存 - " + folder.File("boards"));
-  EXPECT_EQ(main.DocumentPath, "");
+  EXPECT_EQ(main.DocumentPath(), "");
 
   desktop.AnswerFiles({});
-  main.SaveAs(7, main.BoardRoot.get());
+  main.Saving().SaveAs(7, main.BoardRoot());
   EXPECT_NE(desktop.fileDialogs().back().filter.find("*.wmv"), std::string::npos);
   dm.OptionFlags |= 0x2000;
   desktop.AnswerFiles({});
-  main.SaveAs(7, main.BoardRoot.get());
+  main.Saving().SaveAs(7, main.BoardRoot());
   EXPECT_NE(desktop.fileDialogs().back().filter.find("*.avi"), std::string::npos);
   EXPECT_EQ(desktop.fileDialogs().back().filter.find("*.wmv"), std::string::npos);
 }
 
 TEST_F(Saving, APictureDocumentSavesThroughTheExportOnlyWhenItWrote) {
-  main.DocumentPath = folder.File("boards/slide.png");
+  main.SetDocumentPath(folder.File("boards/slide.png"));
   desktop.AnswerPanel<TSaveImageF>([](TSaveImageF&) { return kModalCancel; });
-  EXPECT_EQ(main.SaveOverwrite(), "");
+  EXPECT_EQ(main.Saving().SaveOverwrite(), "");
   EXPECT_FALSE(fs::exists(folder.File("boards/slide.png")));
 
   desktop.AnswerPanel<TSaveImageF>([](TSaveImageF& dialog) {
@@ -190,45 +193,45 @@ TEST_F(Saving, APictureDocumentSavesThroughTheExportOnlyWhenItWrote) {
     dialog.OKBtnClick();
     return kModalOk;
   });
-  EXPECT_EQ(main.SaveOverwrite(), folder.File("boards/slide.png"));
+  EXPECT_EQ(main.Saving().SaveOverwrite(), folder.File("boards/slide.png"));
   EXPECT_TRUE(fs::exists(folder.File("boards/slide.png")));
-  EXPECT_EQ(main.DocumentPath, folder.File("boards/slide.png"));
+  EXPECT_EQ(main.DocumentPath(), folder.File("boards/slide.png"));
 }
 
 TEST_F(Saving, ASelfRunningProgramSavesIntoItsUpdateBoard) {
   const std::string program = folder.File("Lesson.exe");
-  main.RunTimeExe = true;
-  main.ExePath = program;
-  main.DocumentPath = program;
+  main.SetRunTimeExe(true);
+  main.Arguments().SetExePath(program);
+  main.SetDocumentPath(program);
   const std::string update = folder.File("Lesson_update.jpeg");
-  EXPECT_EQ(main.SaveOverwrite(), update);
+  EXPECT_EQ(main.Saving().SaveOverwrite(), update);
   EXPECT_TRUE(IsJpegBoard(update));
   EXPECT_FALSE(fs::exists(program));
-  EXPECT_EQ(main.DocumentPath, program);
+  EXPECT_EQ(main.DocumentPath(), program);
   EXPECT_EQ(ReadLastSaveFileName(), "");
   // A JPEG board name saves nothing there.
-  main.DocumentPath = folder.File("x.jpeg");
-  EXPECT_EQ(main.SaveOverwrite(), "");
+  main.SetDocumentPath(folder.File("x.jpeg"));
+  EXPECT_EQ(main.Saving().SaveOverwrite(), "");
 }
 
 TEST_F(Saving, TheUpdateBoardQuestionComesOnlyForAnotherDocumentsUpdateBoard) {
   const std::string update = folder.File("boards/Play_update.jpeg");
   std::ofstream(update) << "old update";
   desktop.Press("はい(&Y)");
-  main.SaveAsRunTimeExe(folder.File("boards/Play.exe"));
+  main.Saving().SaveAsRunTimeExe(folder.File("boards/Play.exe"));
   ASSERT_GE(desktop.boxes().size(), 1u);
   EXPECT_NE(desktop.boxes()[0].text.find("_update.jpeg"), std::string::npos);
   EXPECT_FALSE(fs::exists(update));
 
   const std::size_t boxes = desktop.boxes().size();
-  main.SaveAsRunTimeExe(folder.File("boards/Other.exe"));
+  main.Saving().SaveAsRunTimeExe(folder.File("boards/Other.exe"));
   EXPECT_EQ(desktop.boxes().size(), boxes);
 }
 
 TEST_F(Saving, TheSaveCommandRoutesAPartToSaveAs) {
-  auto* part = new TObj(main.BoardRoot.get(), "Part", kKindImage, -1);
+  auto* part = new TObj(main.BoardRoot(), "Part", kKindImage, -1);
   desktop.AnswerFiles({});
-  main.PostCommand(1, part, TCommandCode::Save);
+  main.Commands().PostCommand(1, part, TCommandCode::Save);
   main.ProcessPending();
   ASSERT_EQ(desktop.fileDialogs().size(), 1u);
   EXPECT_EQ(desktop.fileDialogs()[0].title, "部品保存");

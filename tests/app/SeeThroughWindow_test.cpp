@@ -7,6 +7,10 @@
 
 #include "DesktopPageFixture.h"
 #include "core/Messages.h"
+#include "app/PageBackdrop.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowModes.h"
+#include "app/WindowPicture.h"
 
 namespace {
 
@@ -14,16 +18,16 @@ class SeeThroughWindow : public DesktopPageTest {};
 
 TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksWithTheArrow) {
   DesktopPage();
-  ASSERT_TRUE(main.TransparentBoard);
-  main.SyncTransparentBoard();
-  ASSERT_TRUE(main.SeeThrough.On());
+  ASSERT_TRUE(main.SeeThrough().TransparentBoard());
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   EXPECT_TRUE(view.SeeThrough);
   EXPECT_EQ(dm.CurrentTool, ToolButtonCode::Arrow);
-  EXPECT_FALSE(main.SeeThrough.CatchEmptyArea);
+  EXPECT_FALSE(main.SeeThrough().Picture().CatchEmptyArea);
   main.ProcessPending();
-  const TImg& picture = *main.SeeThrough.LayeredBitmap;
+  const TImg& picture = *main.SeeThrough().Picture().LayeredBitmap;
   ASSERT_TRUE(picture.HasPixels());
-  EXPECT_EQ(picture.Width, main.Viewport.ClientW);
+  EXPECT_EQ(picture.Width, main.Viewport().ClientW);
   // Nothing of the board is fully opaque on a desktop page, and its empty
   // pixels let the pointer through.
   int empty = 0;
@@ -40,15 +44,15 @@ TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksW
   const int cx = picture.Width / 2, cy = picture.Height / 2;
   ASSERT_EQ(GetImagePixel(picture, cx, cy), 0u);
   dm.SelectTool(ToolButtonCode::Eraser);
-  main.SyncTransparentBoard();
-  EXPECT_TRUE(main.SeeThrough.CatchEmptyArea);
+  main.SeeThrough().SyncTransparentBoard();
+  EXPECT_TRUE(main.SeeThrough().Picture().CatchEmptyArea);
   EXPECT_FALSE(view.PointerArea);
-  EXPECT_EQ(GetImagePixel(picture, cx, cy), main.SeeThrough.CatchPixel);
+  EXPECT_EQ(GetImagePixel(picture, cx, cy), main.SeeThrough().Picture().CatchPixel);
 
   // A framed window is opaque again.
-  main.SetWindowMode(0);
-  main.SyncTransparentBoard();
-  EXPECT_FALSE(main.SeeThrough.On());
+  main.WindowModes().SetWindowMode(0);
+  main.SeeThrough().SyncTransparentBoard();
+  EXPECT_FALSE(main.SeeThrough().Picture().On());
   EXPECT_FALSE(view.SeeThrough);
 }
 
@@ -56,8 +60,8 @@ TEST_F(SeeThroughWindow, ADesktopPageShowsTheBoardOverTheDesktopAndPassesClicksW
 // painting it: only when pixels turn empty or stop being empty.
 TEST_F(SeeThroughWindow, TheInputShapeIsMadeAgainOnlyWhenEmptyPixelsChange) {
   DesktopPage();
-  main.SyncTransparentBoard();
-  ASSERT_FALSE(main.SeeThrough.CatchEmptyArea);
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough().Picture().CatchEmptyArea);
   main.ProcessPending();
   ASSERT_TRUE(view.PointerArea);
   const int set = view.PointerAreasSet;
@@ -82,7 +86,7 @@ TEST_F(SeeThroughWindow, TheInputShapeIsMadeAgainOnlyWhenEmptyPixelsChange) {
   ink(0xF0);
   EXPECT_FALSE(view.Updated.empty()) << "the colour changed";
   EXPECT_EQ(view.PointerAreasSet, set + 1);
-  const TImg& picture = *main.SeeThrough.LayeredBitmap;
+  const TImg& picture = *main.SeeThrough().Picture().LayeredBitmap;
   ASSERT_TRUE(view.PointerArea);
   int inked = 0;
   for (std::int64_t i = 0; i < std::int64_t{picture.Width} * picture.Height; ++i) {
@@ -96,26 +100,26 @@ TEST_F(SeeThroughWindow, TheInputShapeIsMadeAgainOnlyWhenEmptyPixelsChange) {
 // off, it shows the board as it is now, painted while see-through too.
 TEST_F(SeeThroughWindow, SwitchedOffTheWindowShowsTheBoardAsItIsNow) {
   DesktopPage();
-  main.SyncTransparentBoard();
-  ASSERT_TRUE(main.SeeThrough.On());
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   main.ProcessPending();
   dm.SelectPageDrawData();
   ASSERT_NE(dm.DrawBuffer, nullptr);
   std::fill_n(dm.DrawBuffer, std::int64_t{dm.DrawWidth} * dm.DrawHeight, std::uint8_t{0xC3});
   dm.InvalidateBoardRect(dm.FrontImage->Bounds);
   main.ProcessPending();
-  main.SetWindowMode(0);
-  main.SyncTransparentBoard();
-  ASSERT_FALSE(main.SeeThrough.On());
+  main.WindowModes().SetWindowMode(0);
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough().Picture().On());
   main.ProcessPending();
-  ASSERT_TRUE(main.ScreenImage);
-  const TImg& shown = *main.ScreenImage;
+  ASSERT_TRUE(main.Picture().ScreenImage());
+  const TImg& shown = *main.Picture().ScreenImage();
   const std::vector<std::uint32_t> before(shown.Pixels, shown.Pixels + std::int64_t{shown.Width} * shown.Height);
   // Painted anew in full, the window shows nothing else.
-  main.ShownBoard->SetChangeFlags(kChangedAll);
+  main.ShownBoard()->SetChangeFlags(kChangedAll);
   dm.InvalidateBoardRect(dm.FrontImage->Bounds);
   main.ProcessPending();
-  ASSERT_EQ(main.ScreenImage.get(), &shown);
+  ASSERT_EQ(main.Picture().ScreenImage(), &shown);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), shown.Pixels));
 }
 
@@ -123,43 +127,43 @@ TEST_F(SeeThroughWindow, SwitchedOffTheWindowShowsTheBoardAsItIsNow) {
 // painted one: the engine paints into a picture of its own.
 TEST_F(SeeThroughWindow, OverTheDesktopTheWindowOffersNoPictureToPaintIn) {
   DesktopPage();
-  main.SyncTransparentBoard();
-  ASSERT_TRUE(main.SeeThrough.On());
-  EXPECT_EQ(main.BoardPictureFor(main.Viewport.ClientRect()), nullptr);
-  main.SetWindowMode(0);
-  main.SyncTransparentBoard();
-  ASSERT_FALSE(main.SeeThrough.On());
-  EXPECT_NE(main.BoardPictureFor(main.Viewport.ClientRect()), nullptr);
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
+  EXPECT_EQ(main.Picture().BoardPictureFor(main.Viewport().ClientRect()), nullptr);
+  main.WindowModes().SetWindowMode(0);
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_FALSE(main.SeeThrough().Picture().On());
+  EXPECT_NE(main.Picture().BoardPictureFor(main.Viewport().ClientRect()), nullptr);
 }
 
 TEST_F(SeeThroughWindow, WithoutACompositorTheBoardSaysSoAndStaysOpaque) {
   view.CanSeeThrough = false;
   DesktopPage();
-  main.SyncTransparentBoard();
-  EXPECT_FALSE(main.SeeThrough.On());
-  EXPECT_FALSE(main.TransparentBoard);
+  main.SeeThrough().SyncTransparentBoard();
+  EXPECT_FALSE(main.SeeThrough().Picture().On());
+  EXPECT_FALSE(main.SeeThrough().TransparentBoard());
   ASSERT_EQ(desktop.boxes().size(), 1u);
   const std::string& text = desktop.boxes()[0].text;
   EXPECT_NE(text.find("透明ｳｨﾝﾄﾞｳの作成に失敗しました。"), std::string::npos);
   EXPECT_NE(text.find("ｳｨﾝﾄﾞｳﾏﾈｰｼﾞｬ"), std::string::npos);
   EXPECT_EQ(text.find("Windows"), std::string::npos);
   // It asks once, not every tick.
-  main.SyncTransparentBoard();
+  main.SeeThrough().SyncTransparentBoard();
   EXPECT_EQ(desktop.boxes().size(), 1u);
 }
 
 TEST_F(SeeThroughWindow, TheDesktopCopyIsTheScreenBehindTheWindowWholeOrABandAtATime) {
   DesktopPage();
-  main.SyncTransparentBoard();
-  ASSERT_TRUE(main.SeeThrough.On());
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   const TIntPoint origin = view.BoardScreenOrigin();
   desktop.screen = std::make_unique<TImg>(TRect{0, 0, 1920, 1080});
   for (int y = 0; y < 1080; ++y)
     for (int x = 0; x < 1920; ++x)
       desktop.screen->Pixels[y * 1920 + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFFFFFF);
   desktop.grabs.clear();
-  EXPECT_TRUE(main.CaptureDesktopBehind(-1, true));
-  const TImg& copy = *main.SeeThrough.DesktopImage;
+  EXPECT_TRUE(main.SeeThrough().CaptureDesktopBehind(-1, true));
+  const TImg& copy = *main.SeeThrough().Picture().DesktopImage;
   ASSERT_EQ(desktop.grabs.size(), 1u);
   EXPECT_EQ(desktop.grabs[0].Height(), copy.Height);
   for (const auto& [x, y] : {std::pair{0, 0}, {100, 200}, {copy.Width - 1, copy.Height - 1}})
@@ -167,7 +171,7 @@ TEST_F(SeeThroughWindow, TheDesktopCopyIsTheScreenBehindTheWindowWholeOrABandAtA
 
   // A band is an eighth of the window, from its row.
   desktop.grabs.clear();
-  main.CaptureDesktopBehind(3, false);
+  main.SeeThrough().CaptureDesktopBehind(3, false);
   ASSERT_EQ(desktop.grabs.size(), 1u);
   const int h8 = (copy.Height + 7) / 8;
   EXPECT_EQ(desktop.grabs[0].top, origin.y + 3 * h8);
@@ -175,19 +179,19 @@ TEST_F(SeeThroughWindow, TheDesktopCopyIsTheScreenBehindTheWindowWholeOrABandAtA
   // A failed grab leaves the copy as it was.
   desktop.screen.reset();
   const std::uint32_t before = GetImagePixel(copy, 100, 200);
-  EXPECT_FALSE(main.CaptureDesktopBehind(-1, true));
+  EXPECT_FALSE(main.SeeThrough().CaptureDesktopBehind(-1, true));
   EXPECT_EQ(GetImagePixel(copy, 100, 200), before);
 }
 
 TEST_F(SeeThroughWindow, AFrozenPictureMakesTheBoardOpaqueAndHoldsTheDesktopCopy) {
   TObj* board = DesktopPage();
-  main.SyncTransparentBoard();
-  ASSERT_TRUE(main.SeeThrough.On());
+  main.SeeThrough().SyncTransparentBoard();
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   // Opaque ink across the drawing.
   for (std::int32_t y = 100; y < 110; ++y)
     std::fill_n(dm.DrawBuffer + std::int64_t{y} * dm.DrawWidth, dm.DrawWidth, std::uint8_t{0xFF});
   const auto alphaCount = [&](std::uint32_t alpha) {
-    const TImg& shown = *main.SeeThrough.LayeredBitmap;
+    const TImg& shown = *main.SeeThrough().Picture().LayeredBitmap;
     return std::count_if(shown.Pixels, shown.Pixels + std::int64_t{shown.Width} * shown.Height,
                          [alpha](std::uint32_t p) { return p >> 24 == alpha; });
   };
@@ -202,17 +206,17 @@ TEST_F(SeeThroughWindow, AFrozenPictureMakesTheBoardOpaqueAndHoldsTheDesktopCopy
 
   TObj* picture = new TObj(board, "$TrImage", kKindImage, board->CurPage);
   picture->MouseFlags = 7;
-  EXPECT_TRUE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_TRUE(main.Backdrop().PageHasBackdropPictures(-1, false));
   repaint();
   EXPECT_GT(alphaCount(255), 0);
   int band = 0;
-  main.SeeThrough.DesktopBand = 0;
-  EXPECT_EQ(main.SeeThrough.NextRefresh(main.SeeThrough.DesktopRefreshTime + 10000, dm.ReservedInterval, false,
-                                        main.PageHasBackdropPictures(-1, false), band),
+  main.SeeThrough().Picture().DesktopBand = 0;
+  EXPECT_EQ(main.SeeThrough().Picture().NextRefresh(main.SeeThrough().Picture().DesktopRefreshTime + 10000, dm.ReservedInterval, false,
+                                        main.Backdrop().PageHasBackdropPictures(-1, false), band),
             TSeeThroughBoard::TRefresh::None);
-  EXPECT_EQ(main.SeeThrough.DesktopBand, -2);
-  EXPECT_FALSE(main.PageHasBackdropPictures(-1, true));
-  EXPECT_FALSE(main.PageHasBackdropPictures(-1, false));
+  EXPECT_EQ(main.SeeThrough().Picture().DesktopBand, -2);
+  EXPECT_FALSE(main.Backdrop().PageHasBackdropPictures(-1, true));
+  EXPECT_FALSE(main.Backdrop().PageHasBackdropPictures(-1, false));
   EXPECT_FALSE(board->Contains(picture));
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
+#include "app/PageBackdrop.h"
 #include "core/ImgFiles.h"
 #include "net/Net.h"
 #include "parts/ImageObjData.h"
@@ -106,10 +107,10 @@ TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
   camera.GetTypeData<TImageObjData>()->SetFrameImage(0, &frame, nullptr);
   for (const bool withCamera : {false, true}) {
     SCOPED_TRACE(withCamera);
-    main.BoardCameraPart = withCamera ? &camera : nullptr;
+    main.Backdrop().SetBoardCameraPart(withCamera ? &camera : nullptr);
     const std::string path = MakeMailAttachment(request);
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(main.PageHasBackdropPictures(-1, false), withCamera);
+    EXPECT_EQ(main.Backdrop().PageHasBackdropPictures(-1, false), withCamera);
     // The picture mailed shows the camera's in the middle of the board.
     TImg mailed(1, 1);
     ASSERT_TRUE(LoadJpegFileWithMask(mailed, path, false));
@@ -117,7 +118,7 @@ TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
                                                mailed.Bounds.top + mailed.Height / 2);
     EXPECT_EQ(std::abs(static_cast<int>(middle & 0xFF) - 0xC0) < 8, withCamera) << std::hex << middle;
   }
-  main.BoardCameraPart = nullptr;
+  main.Backdrop().SetBoardCameraPart(nullptr);
 }
 
 TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {
@@ -127,6 +128,21 @@ TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {
   EXPECT_EQ(fs::path(second).filename(), "Lesson 0102_030405_1.jpeg");
   EXPECT_TRUE(fs::exists(first));
   EXPECT_TRUE(fs::exists(second));
+}
+
+// The board's name came with its file: the attachment named after it stays
+// in the mail folder, where the mail folder's clean-up finds it.
+TEST_F(SendBoardTest, AHostileBoardNameKeepsTheAttachmentInTheMailFolder) {
+  board->Name = "../escape";
+  dm.MailTo = "teacher@example.org";
+  ASSERT_TRUE(SendBoard(request));
+  WaitForMail();
+  EXPECT_EQ(way.Fields.AttachmentPath, mailFolder + "/_escape 0102_030405.jpeg");
+  EXPECT_TRUE(fs::exists(way.Fields.AttachmentPath));
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path)) {
+    if (entry.path().extension() != ".jpeg") continue;
+    EXPECT_EQ(entry.path().parent_path(), fs::path(mailFolder));
+  }
 }
 
 TEST_F(SendBoardTest, AnEmptyRecipientLeavesItToTheMailClient) {

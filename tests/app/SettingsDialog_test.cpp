@@ -8,14 +8,19 @@
 #include "app/AppFixture.h"
 #include "app/ProgramHosts.h"
 #include "app/StylusDM.h"
+#include "app/CommandQueue.h"
+#include "app/PageBackdrop.h"
+#include "app/WindowHints.h"
 #include "media/camera/CaptureImageF.h"
 #include "platform/ModalResult.h"
 #include "storage/ContainerFormat.h"
 #include "storage/PFile.h"
+#include "script/PrintF.h"
 #include "storage/VFile.h"
 #include "ui/camera/CameraSettingsF.h"
 #include "ui/editors/ChangeObjF.h"
 #include "ui/editors/ColorEditDialogF.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/editors/TextEditF.h"
 #include "ui/editors/TextEditModal.h"
 #include "ui/panels/SoundEdit.h"
@@ -28,10 +33,10 @@ class SettingsDialog : public AppTest {
  protected:
   SettingsDialog() {
     board = Board(400, 300);
-    main.SettingsPath = folder.File("board.tms");
+    main.SetSettingsPath(folder.File("board.tms"));
     main.FormResize();
     main.ProcessPending();
-    main.CommandQueue.clear();
+    main.Commands().Clear();
   }
   TSettingValue& Value(const char* name) {
     const int index = TTmExeDialogF::ControlIndex(name);
@@ -141,6 +146,30 @@ TEST_F(SettingsDialog, OnlyTheOptionBitsTheDialogShowsChange) {
   EXPECT_EQ(dm.OptionFlags, 0x8041);
 }
 
+// The tablet-driver preference and the mail-program choices have no
+// meaning here: not offered, and their stored bits stay through edits and OK.
+TEST_F(SettingsDialog, SettingsThatMeanNothingHereAreNotOfferedAndKeepTheirBits) {
+  for (const TSettingControl& control : SettingControls()) {
+    const std::string caption = control.Caption;
+    for (const char* foreign : {"WinTab", "MAPI", "Evernote"})
+      EXPECT_EQ(caption.find(foreign), std::string::npos) << caption;
+  }
+  for (const char* name : {"UseTabletCBox", "NotUseMAPICBox", "SendToEvanoteCBox"})
+    EXPECT_LT(TTmExeDialogF::ControlIndex(name), 0) << name;
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    dm.PreferWintab = on ? 1 : 0;
+    dm.OptionFlags = on ? 0x1002 : 0;
+    dialog.FormShow();
+    Edit("UsePinchZoomCBox", [](TSettingValue& v) { v.Checked = !v.Checked; });
+    Edit("ToolPopUpBtnCBox", [](TSettingValue& v) { v.Checked = true; });
+    ASSERT_TRUE(dialog.OKBtnClick());
+    dialog.FormHide();
+    EXPECT_EQ(dm.PreferWintab, on ? 1 : 0);
+    EXPECT_EQ(dm.OptionFlags & 0x1002, on ? 0x1002 : 0);
+  }
+}
+
 TEST_F(SettingsDialog, ControlsShowStoredValuesTheirListsLack) {
   dm.ToolTransparency = 100;
   dm.HintMode = 9;
@@ -241,7 +270,7 @@ TEST_F(SettingsDialog, MonitorTwosFullScreenSizeSelectsItsItem) {
 }
 
 TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoard) {
-  main.ListBoardMode = true;
+  main.SetListBoardMode(true);
   dialog.FormShow();
   dialog.TargetWidth = 800;
   dialog.TargetHeight = 600;
@@ -249,9 +278,9 @@ TEST_F(SettingsDialog, WithTheListBoardOkRewritesTheSettingsFileAndLeavesTheBoar
   EXPECT_TRUE(dialog.OKBtnClick());
   dialog.FormHide();
   EXPECT_EQ(board->Width, 400);
-  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath));
+  EXPECT_TRUE(std::filesystem::exists(main.SettingsPath()));
   dm.ToolBarPosition = 0;
-  dm.LoadSettingsFile(main.SettingsPath, false);
+  dm.LoadSettingsFile(main.SettingsPath(), false);
   EXPECT_EQ(dm.ToolBarPosition, 5);
 }
 
@@ -401,6 +430,19 @@ TEST_F(SettingsDialog, OkHandsTheStylusSwitchToTheTabletModule) {
   }
 }
 
+TEST_F(SettingsDialog, OkGivesTheChosenFontSizeToTheHintInformationAndMessageWindows) {
+  TPrintF messages;
+  HintEditF().SetEditorFontSize(15);
+  dialog.FormShow();
+  Edit("FontSizeCBox", [](TSettingValue& v) { v.Index = 11; });
+  EXPECT_TRUE(dialog.OKBtnClick());
+  dialog.FormHide();
+  EXPECT_EQ(main.Hints().HintFontSize(), 20);
+  EXPECT_EQ(HintEditF().EditorFontSize, 20);
+  EXPECT_EQ(messages.MemoFontSize, 20);
+  EXPECT_EQ(main.Hints().HintWin().MemoFontSize, 22);
+}
+
 }  // namespace
 
 namespace {
@@ -415,7 +457,7 @@ TEST_F(SettingsDialog, TheBackgroundColourShowsAtOnceAndCancelTakesItBack) {
   // The board shows it while the dialog is open, and is marked changed.
   EXPECT_EQ(dialog.BackColour, 0x336699);
   EXPECT_EQ(Paper(), 0x336699u);
-  EXPECT_EQ(main.BackdropColour(), 0xFF336699u);
+  EXPECT_EQ(main.Backdrop().BackdropColour(), 0xFF336699u);
   EXPECT_EQ(board->ChangeFlags & 3, 3);
   dialog.CancelBtnClick();
   dialog.FormHide();

@@ -15,7 +15,7 @@ class SizeDialogCommand : public AppTest {
  protected:
   SizeDialogCommand() {
     Board(400, 300);
-    part = new TObj(main.BoardRoot.get(), "card", kKindControl, 0);
+    part = new TObj(main.BoardRoot(), "card", kKindControl, 0);
     part->Width = 100, part->Height = 60;
   }
   TObj* part;

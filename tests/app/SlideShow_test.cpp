@@ -7,38 +7,14 @@
 
 #include "AppFixture.h"
 #include "net/Net.h"
+#include "app/FakeSlideShowDesktop.h"
 #include "support/FakeCaptureWindows.h"
-#include "ui/seethrough/SlideShowDesktop.h"
+#include "app/PageBackdrop.h"
+#include "app/SeeThroughWindow.h"
+#include "app/SlideShowOverlay.h"
+#include "app/WindowModes.h"
 
 namespace {
-
-// A desktop that records what the board asked of it, in order.
-class TFakeSlideShowDesktop final : public TSlideShowDesktop {
- public:
-  bool StartSlideShow(const std::string& path) override {
-    calls.push_back("start " + path);
-    return canStart;
-  }
-  bool OpenWithDesktop(const std::string& path) override {
-    calls.push_back("open " + path);
-    return canOpen;
-  }
-  void EndSlideShow() override { calls.push_back("end"); }
-  void Activate(std::uint64_t id) override { calls.push_back("activate " + std::to_string(id)); }
-  void PressPageDown() override { calls.push_back("pagedown"); }
-  void WheelDown(std::uint64_t id) override { calls.push_back("wheel " + std::to_string(id)); }
-  void Close(std::uint64_t id) override { calls.push_back("close " + std::to_string(id)); }
-  int WindowLeft(std::uint64_t) override { return left; }
-  void MoveWindowLeft(std::uint64_t id, int to) override {
-    left = to;
-    calls.push_back("left " + std::to_string(id) + " " + std::to_string(to));
-  }
-
-  bool canStart = true;
-  bool canOpen = true;
-  int left = 0;
-  std::vector<std::string> calls;
-};
 
 // Screen 0 of the made-up desktop: 1920 x 1080, work area 1920 x 1040.
 constexpr TDesktopRect kMonitor{0, 0, 1920, 1080};
@@ -52,11 +28,11 @@ class SlideShow : public AppTest {
   TObj* PresentationPage() {
     TObj* board = Board(800, 600);
     board->InsertPage(1, "", -1);
-    main.SetWindowMode(2);
+    main.WindowModes().SetWindowMode(2);
     main.FormResize();
-    main.PresentationFile = folder.File("lesson.pptx");
-    main.SetPageBackdrop(2, false);
-    main.SyncTransparentBoard();
+    main.SlideShow().SetPendingPresentation(folder.File("lesson.pptx"));
+    main.Backdrop().SetPageBackdrop(2, false);
+    main.SeeThrough().SyncTransparentBoard();
     return board;
   }
 
@@ -72,11 +48,11 @@ TEST_F(SlideShow, ExactlyTheNinePresentationKindsOpenAsAShowAndNoneOnASharingCli
   for (const Case c : {Case{"a.ppt", true}, {"a.pptx", true}, {"a.pptm", true}, {"a.pot", true}, {"a.potx", true},
                        {"a.potm", true}, {"a.pps", true}, {"a.ppsx", true}, {"a.ppsm", true}, {"A.PPTX", true},
                        {"a.odp", false}, {"a.pdf", false}, {"a.pptx.txt", false}, {"pptx", false}, {"a.ppx", false}})
-    EXPECT_EQ(main.OpensAsPresentation(c.path), c.shown) << c.path;
+    EXPECT_EQ(main.SlideShow().OpensAsPresentation(c.path), c.shown) << c.path;
   TNetF net;
   NetF = &net;
   net.State = TShareState::Joined;
-  EXPECT_FALSE(main.OpensAsPresentation("a.pptx"));
+  EXPECT_FALSE(main.SlideShow().OpensAsPresentation("a.pptx"));
   NetF = nullptr;
 }
 
@@ -89,22 +65,22 @@ TEST_F(SlideShow, OurOwnShowFirstThenTheDesktopsProgramElseAMessageNamingTheFile
     shows.canStart = c.canStart;
     shows.canOpen = c.canOpen;
     const std::size_t boxes = desktop.boxes().size();
-    main.OpenPowerPoint("/tmp/lesson.ppt");
-    EXPECT_EQ(main.PowerPointMode, c.mode) << c.canStart << c.canOpen;
+    main.SlideShow().OpenPowerPoint("/tmp/lesson.ppt");
+    EXPECT_EQ(main.SlideShow().Mode(), c.mode) << c.canStart << c.canOpen;
     if (c.mode == 0) {
       ASSERT_EQ(desktop.boxes().size(), boxes + 1);
       EXPECT_EQ(desktop.boxes().back().text.rfind("/tmp/lesson.ppt ﾌｧｲﾙの読み込みに失敗しました。", 0), 0u);
     } else {
       EXPECT_EQ(desktop.boxes().size(), boxes);
     }
-    main.EndPowerPoint();
+    main.SlideShow().EndPowerPoint();
   }
   // "*" and other files open nothing.
   shows.calls.clear();
-  main.OpenPowerPoint("*");
-  main.OpenPowerPoint("/tmp/lesson.pdf");
+  main.SlideShow().OpenPowerPoint("*");
+  main.SlideShow().OpenPowerPoint("/tmp/lesson.pdf");
   EXPECT_TRUE(shows.calls.empty());
-  EXPECT_EQ(main.PowerPointMode, 0);
+  EXPECT_EQ(main.SlideShow().Mode(), 0);
 }
 
 TEST_F(SlideShow, TheShowsWindowIsTheLargestTitledOneAFramelessFullScreenWindowCountingTwice) {
@@ -139,32 +115,32 @@ TEST_F(SlideShow, APresentationPageOpensTheShowUnderTheSeeThroughBoard) {
   desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
   shows.left = 0;
   TObj* board = PresentationPage();
-  EXPECT_EQ(main.PowerPointMode, 2);
-  EXPECT_TRUE(main.PresentationFile.empty());
+  EXPECT_EQ(main.SlideShow().Mode(), 2);
+  EXPECT_TRUE(main.SlideShow().PendingPresentation().empty());
   EXPECT_EQ(board->GetPageBackground(board->CurPage), 2);
-  EXPECT_TRUE(main.TransparentBoard);
-  EXPECT_TRUE(main.SeeThrough.On());
-  EXPECT_TRUE(main.CurrentPageShowsBackdrop());
-  EXPECT_EQ(main.PowerPointWindow, 7u);
+  EXPECT_TRUE(main.SeeThrough().TransparentBoard());
+  EXPECT_TRUE(main.SeeThrough().Picture().On());
+  EXPECT_TRUE(main.SlideShow().CurrentPageShowsBackdrop());
+  EXPECT_EQ(main.SlideShow().Window(), 7u);
   // A framed window parks the show off screen; full screen brings it back.
-  main.SetWindowMode(0);
+  main.WindowModes().SetWindowMode(0);
   EXPECT_EQ(shows.left, -15000);
-  main.SetWindowMode(2);
+  main.WindowModes().SetWindowMode(2);
   EXPECT_EQ(shows.left, 0);
 }
 
 TEST_F(SlideShow, TurningTheBoardPagesTheShowUnlessAFrozenPictureHoldsIt) {
   desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
   TObj* board = PresentationPage();
-  ASSERT_TRUE(main.SeeThrough.On());
+  ASSERT_TRUE(main.SeeThrough().Picture().On());
   shows.calls.clear();
-  main.AdvanceBackdrop();
+  main.SlideShow().AdvanceBackdrop();
   EXPECT_EQ(shows.calls, (std::vector<std::string>{"activate 7", "wheel 7"}));
 
   TObj* picture = new TObj(board, "$TrImage", kKindImage, board->CurPage);
   picture->MouseFlags = 7;
   shows.calls.clear();
-  main.AdvanceBackdrop();
+  main.SlideShow().AdvanceBackdrop();
   EXPECT_TRUE(shows.calls.empty());
 }
 
@@ -172,14 +148,16 @@ TEST_F(SlideShow, EndingOurShowPagesItOnceThenClosesItAndItsProgram) {
   desktopWindows.windows = {{7, "lesson - LibreOffice Impress", kMonitor, kMonitor}};
   PresentationPage();
   shows.calls.clear();
-  main.EndPowerPoint();
+  main.SlideShow().EndPowerPoint();
   EXPECT_EQ(shows.calls, (std::vector<std::string>{"activate 7", "pagedown", "close 7", "end"}));
-  EXPECT_EQ(main.PowerPointMode, 0);
+  EXPECT_EQ(main.SlideShow().Mode(), 0);
   // Opening another ends the one open first.
-  main.OpenPowerPoint("/tmp/one.pptx");
+  main.SlideShow().OpenPowerPoint("/tmp/one.pptx");
+  // The show's window is found as it comes back on screen.
+  main.SlideShow().ShowSlideShowWindow(true);
+  ASSERT_EQ(main.SlideShow().Window(), 7u);
   shows.calls.clear();
-  main.PowerPointWindow = 7;
-  main.OpenPowerPoint("/tmp/two.pptx");
+  main.SlideShow().OpenPowerPoint("/tmp/two.pptx");
   ASSERT_GE(shows.calls.size(), 2u);
   EXPECT_EQ(shows.calls.front(), "activate 7");
   EXPECT_EQ(shows.calls.back(), "start /tmp/two.pptx");

@@ -12,9 +12,17 @@
 #include <vector>
 
 #include "app/ExitPanelAnswer.h"
+#include "app/FakeSlideShowDesktop.h"
 #include "app/FakeWindowView.h"
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
+#include "app/BoardEnding.h"
+#include "app/BoardSaving.h"
+#include "app/SeeThroughWindow.h"
+#include "app/SlideShowOverlay.h"
+#include "app/StartUp.h"
+#include "app/WindowHints.h"
+#include "app/WindowTitle.h"
 #include "board/TmExeDM.h"
 #include "core/Bmp.h"
 #include "core/Img.h"
@@ -33,11 +41,13 @@
 #include "storage/FileM.h"
 #include "storage/PFile.h"
 #include "storage/VFile.h"
+#include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "support/FakeClock.h"
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/editors/HintEditF.h"
 #include "ui/panels/InputDlg.h"
 
 namespace {
@@ -74,9 +84,9 @@ class StartUp : public ::testing::Test {
     modules = std::make_unique<TGlobalModules>(home.File(program), commandLine);
     TMainForRunF& form = *MainForRunF;
     view.emplace(form);
-    form.View = &*view;
-    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
-    EXPECT_FALSE(form.StartTimerEnabled);
+    form.SetView(&*view);
+    for (int tick = 0; tick < 3; ++tick) form.StartUp().StartTimerTimer();
+    EXPECT_FALSE(form.StartUp().StartTimerEnabled());
     return form;
   }
 
@@ -243,8 +253,8 @@ TEST_F(StartUp, GlobalModulesAreCreatedInOrder) {
   EXPECT_EQ(modules->CreationOrder, expected);
   // The main window exists before the others and waits for the engine.
   ASSERT_NE(MainForRunF, nullptr);
-  EXPECT_TRUE(MainForRunF->StartTimerEnabled);
-  EXPECT_EQ(MainForRunF->PaintState, 2);
+  EXPECT_TRUE(MainForRunF->StartUp().StartTimerEnabled());
+  EXPECT_EQ(MainForRunF->PaintState(), 2);
 }
 
 TEST_F(StartUp, GlobalModulesRegisterThePartKinds) {
@@ -261,55 +271,61 @@ TEST_F(StartUp, GlobalModulesRegisterThePartKinds) {
 TEST_F(StartUp, StartsOnTheThirdTickAfterTheEngineExists) {
   modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
   TMainForRunF& form = *MainForRunF;
-  form.StartTimerTimer();
-  form.StartTimerTimer();
-  EXPECT_EQ(form.BoardRoot, nullptr);
-  form.StartTimerTimer();
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.PaintState, 0);
-  form.StartTimerTimer();  // disabled now: nothing more
-  EXPECT_EQ(form.StartTicks, 3);
+  form.StartUp().StartTimerTimer();
+  form.StartUp().StartTimerTimer();
+  EXPECT_EQ(form.BoardRoot(), nullptr);
+  form.StartUp().StartTimerTimer();
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.PaintState(), 0);
+  form.StartUp().StartTimerTimer();  // disabled now: nothing more
+  EXPECT_EQ(form.StartUp().StartTicks(), 3);
 }
 
 TEST_F(StartUp, NewBoardWithoutArguments) {
   TMainForRunF& form = Start("****");
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->Width, 1920);
-  EXPECT_EQ(form.BoardRoot->Height, 1080);
-  EXPECT_EQ(form.BoardRoot->DefaultPageTime, 1000);
-  EXPECT_EQ(form.DocumentPath, "");
-  EXPECT_EQ(form.ShownBoard, form.BoardRoot.get());
-  EXPECT_EQ(form.ApplicationTitle, "新規作成 - タルモラ");
-  EXPECT_EQ(form.Caption, "ﾌｧｲﾙ名なし (0/1) ");
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->Width, 1920);
+  EXPECT_EQ(form.BoardRoot()->Height, 1080);
+  EXPECT_EQ(form.BoardRoot()->DefaultPageTime, 1000);
+  EXPECT_EQ(form.DocumentPath(), "");
+  EXPECT_EQ(form.ShownBoard(), form.BoardRoot());
+  EXPECT_EQ(form.Title().Application(), "新規作成 - タルモラ");
+  EXPECT_EQ(form.Title().Window(), "ﾌｧｲﾙ名なし (0/1) ");
   ASSERT_NE(TmExeDM->FrontImage, nullptr);
-  EXPECT_EQ(TmExeDM->FrontImage->Width, form.Viewport.ClientW);
-  EXPECT_EQ(TmExeDM->FrontImage->Height, form.Viewport.ClientH);
-  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
+  EXPECT_EQ(TmExeDM->FrontImage->Width, form.Viewport().ClientW);
+  EXPECT_EQ(TmExeDM->FrontImage->Height, form.Viewport().ClientH);
+  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot());
   EXPECT_TRUE(SimMainF->RunStarted) << "the board runs";
   EXPECT_EQ(MessagePumpGuardCount(), 0);
 }
 
 TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
+  // A board as large as its monitor starts in a maximized window: framed,
+  // it would not fit the work area; a larger one is shown smaller.
   struct TCase {
     const char* line;
     int width, height;
     const char* name;
+    bool maximized;
   } cases[] = {
-      {"***** 800 600 Foo", 800, 600, "Foo"},
-      {"***** 800 600 Two Words", 800, 600, "TwoWords"},  // part names hold no blanks
-      {"***** 0 600 Named", 1920, 1080, "Named"},  // no size: the monitor's, but the name holds
-      {"***** 20000 99999999999 Big", 10000, 10000, "Big"},
-      {"***** -5 -5 Neg", 1920, 1080, "Neg"},
-      {"***** 1 1 Dot", 1, 1, "Dot"},
+      {"***** 800 600 Foo", 800, 600, "Foo", false},
+      {"***** 800 600 Two Words", 800, 600, "TwoWords", false},  // part names hold no blanks
+      {"***** 0 600 Named", 1920, 1080, "Named", true},  // no size: the monitor's, but the name holds
+      {"***** 20000 99999999999 Big", 10000, 10000, "Big", false},
+      {"***** -5 -5 Neg", 1920, 1080, "Neg", true},
+      {"***** 1 1 Dot", 1, 1, "Dot", false},
+      {"***** 1920 1030 Wide", 1920, 1030, "Wide", true},  // as wide as the work area
+      {"***** 1900 1000 Framed", 1900, 1000, "Framed", false},  // 1916 x 1039 framed
   };
   for (const TCase& c : cases) {
     TMainForRunF& form = Start(c.line);
-    ASSERT_NE(form.BoardRoot, nullptr) << c.line;
-    EXPECT_EQ(form.BoardRoot->Width, c.width) << c.line;
-    EXPECT_EQ(form.BoardRoot->Height, c.height) << c.line;
-    EXPECT_EQ(form.BoardRoot->Name, c.name) << c.line;
-    EXPECT_TRUE(form.FiveStarStart);
-    EXPECT_EQ(form.DocumentPath, "");
+    ASSERT_NE(form.BoardRoot(), nullptr) << c.line;
+    EXPECT_EQ(form.BoardRoot()->Width, c.width) << c.line;
+    EXPECT_EQ(form.BoardRoot()->Height, c.height) << c.line;
+    EXPECT_EQ(form.BoardRoot()->Name, c.name) << c.line;
+    EXPECT_EQ(view->IsMaximized, c.maximized) << c.line;
+    EXPECT_TRUE(form.StartUp().FiveStarStart());
+    EXPECT_EQ(form.DocumentPath(), "");
     view.reset();
     modules.reset();
   }
@@ -318,15 +334,15 @@ TEST_F(StartUp, StarArgumentsGiveSizeAndName) {
 TEST_F(StartUp, OpensTheBoardNamedOnTheCommandLine) {
   const std::string path = SaveBoard("lesson.bhn");
   TMainForRunF& form = Start("\"" + path + "\"");
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
-  EXPECT_EQ(form.BoardRoot->Width, 640);
-  EXPECT_EQ(form.DocumentPath, path);
-  EXPECT_EQ(form.ApplicationTitle, "lesson.bhn - タルモラ");
-  EXPECT_EQ(form.Caption, "lesson.bhn (0/2) ");
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
+  EXPECT_EQ(form.BoardRoot()->Width, 640);
+  EXPECT_EQ(form.DocumentPath(), path);
+  EXPECT_EQ(form.Title().Application(), "lesson.bhn - タルモラ");
+  EXPECT_EQ(form.Title().Window(), "lesson.bhn (0/2) ");
   // An editable board of 640 x 480 starts with that client size.
-  EXPECT_EQ(form.Viewport.ClientW, 640);
-  EXPECT_EQ(form.Viewport.ClientH, 480);
+  EXPECT_EQ(form.Viewport().ClientW, 640);
+  EXPECT_EQ(form.Viewport().ClientH, 480);
   // The window is centred on the work area of its screen.
   const int w = 640 + TFakeWindowView::kFrameW, h = 480 + TFakeWindowView::kFrameH;
   EXPECT_EQ(view->Bounds(), (TRect{(1920 - w) / 2, (1040 - h) / 2, (1920 - w) / 2 + w, (1040 - h) / 2 + h}));
@@ -343,12 +359,12 @@ TEST_F(StartUp, AMissingTempFolderFallsBackToTheSystemsOnce) {
   const std::string missing = home.File("no such folder");
   setenv("TMPDIR", missing.c_str(), 1);
   TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
-  EXPECT_EQ(form.DocumentPath, path);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
+  EXPECT_EQ(form.DocumentPath(), path);
   // Pages and saves make more temp files: no further word.
   TmExeDM->InsertPage(nullptr, false, true, false);
-  EXPECT_EQ(form.SaveOverwrite(), path);
+  EXPECT_EQ(form.Saving().SaveOverwrite(), path);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   EXPECT_EQ(desktop.boxes()[0].kind, TMessageKind::Information);
   EXPECT_NE(desktop.boxes()[0].text.find(missing), std::string::npos) << desktop.boxes()[0].text;
@@ -359,27 +375,27 @@ TEST_F(StartUp, DamagedBoardGivesANewBoardNamedAfterIt) {
   const std::string path = home.File("broken.jpeg");
   std::ofstream(path) << "this is no board";
   TMainForRunF& form = Start(path);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->Name, "broken");
-  EXPECT_EQ(form.DocumentPath, "");
-  EXPECT_EQ(form.PaintState, 0);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->Name, "broken");
+  EXPECT_EQ(form.DocumentPath(), "");
+  EXPECT_EQ(form.PaintState(), 0);
 }
 
 TEST_F(StartUp, LastSavedBoardOrANewOne) {
   const std::string path = SaveBoard("last.bhn");
   ASSERT_TRUE(WriteSetting("LastSaveFileName", path));
   TMainForRunF& form = Start("");
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.DocumentPath, path);
-  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.DocumentPath(), path);
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
   view.reset();
   modules.reset();
 
   ASSERT_TRUE(WriteSetting("LastSaveFileName", home.File("gone.bhn")));
   TMainForRunF& again = Start("");
-  ASSERT_NE(again.BoardRoot, nullptr);
-  EXPECT_EQ(again.DocumentPath, "");
-  EXPECT_EQ(again.BoardRoot->PageCount(), 1);
+  ASSERT_NE(again.BoardRoot(), nullptr);
+  EXPECT_EQ(again.DocumentPath(), "");
+  EXPECT_EQ(again.BoardRoot()->PageCount(), 1);
 }
 
 TEST_F(StartUp, SettingsFolderNamedSettingsGivesItsParentAsDataFolder) {
@@ -387,32 +403,32 @@ TEST_F(StartUp, SettingsFolderNamedSettingsGivesItsParentAsDataFolder) {
   const std::string tms = home.File("data/設定/my.tms");
   std::ofstream(tms) << "";
   TMainForRunF& form = Start(tms);
-  EXPECT_EQ(form.SettingsPath, tms);
-  EXPECT_EQ(form.DataFolder, home.File("data"));
+  EXPECT_EQ(form.SettingsPath(), tms);
+  EXPECT_EQ(form.DataFolder(), home.File("data"));
 }
 
 TEST_F(StartUp, LowColourDepthAsks) {
   modules = std::make_unique<TGlobalModules>(home.File("tarmola-run"), "****");
   TMainForRunF& form = *MainForRunF;
-  EXPECT_TRUE(form.CheckColourDepth(32));
+  EXPECT_TRUE(form.StartUp().CheckColourDepth(32));
   EXPECT_TRUE(desktop.boxes().empty());
-  EXPECT_EQ(form.SeeThrough.FloorPixel, 0x02000000u);
+  EXPECT_EQ(form.SeeThrough().Picture().FloorPixel, 0x02000000u);
   // 24 bits (no alpha channel): full colour, but the thresholds rise.
-  EXPECT_TRUE(form.CheckColourDepth(24));
+  EXPECT_TRUE(form.StartUp().CheckColourDepth(24));
   EXPECT_TRUE(desktop.boxes().empty());
-  EXPECT_EQ(form.SeeThrough.FloorPixel, 0x05000000u);
-  EXPECT_EQ(form.SeeThrough.AlphaThreshold, 4);
+  EXPECT_EQ(form.SeeThrough().Picture().FloorPixel, 0x05000000u);
+  EXPECT_EQ(form.SeeThrough().Picture().AlphaThreshold, 4);
 
   desktop.Press("いいえ(&N)");
-  EXPECT_TRUE(form.CheckColourDepth(16));
+  EXPECT_TRUE(form.StartUp().CheckColourDepth(16));
   ASSERT_EQ(desktop.boxes().size(), 1u);
-  EXPECT_EQ(form.SeeThrough.CatchPixel, 0x04000000u);
+  EXPECT_EQ(form.SeeThrough().Picture().CatchPixel, 0x04000000u);
 
-  form.SeeThrough.ScreenDepth = 16;
+  form.SeeThrough().Picture().ScreenDepth = 16;
   desktop.Press("はい(&Y)");
-  for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
-  EXPECT_TRUE(form.QuitRequested);
-  EXPECT_EQ(form.PaintState, 2);
+  for (int tick = 0; tick < 3; ++tick) form.StartUp().StartTimerTimer();
+  EXPECT_TRUE(form.StartUp().QuitRequested());
+  EXPECT_EQ(form.PaintState(), 2);
 }
 
 namespace {
@@ -460,9 +476,9 @@ TEST_F(StartUp, AWrongBoardPasswordOpensNothing) {
   AnswerPassword(desktop, {"key", "K3Y"});
   TMainForRunF& form = Start(path);
   EXPECT_EQ(desktop.panels().size(), 1u);
-  EXPECT_TRUE(form.QuitRequested);
+  EXPECT_TRUE(form.StartUp().QuitRequested());
   EXPECT_FALSE(SimMainF->RunStarted);
-  EXPECT_TRUE(form.PasswordRequired);
+  EXPECT_TRUE(form.StartUp().PasswordRequired());
 }
 
 TEST_F(StartUp, TheRightBoardPasswordOpensTheBoardAndCanBeRemembered) {
@@ -470,9 +486,9 @@ TEST_F(StartUp, TheRightBoardPasswordOpensTheBoardAndCanBeRemembered) {
   AnswerPassword(desktop, {"k3", "k3y"}, true);
   TMainForRunF& form = Start(path);
   ASSERT_EQ(desktop.panels().size(), 1u);
-  EXPECT_FALSE(form.QuitRequested);
+  EXPECT_FALSE(form.StartUp().QuitRequested());
   EXPECT_TRUE(SimMainF->RunStarted);
-  EXPECT_FALSE(form.PasswordRequired);
+  EXPECT_FALSE(form.StartUp().PasswordRequired());
 
   // The file beside the board: three CR LF lines in CP932, the host name,
   // and never the password itself.
@@ -497,7 +513,7 @@ TEST_F(StartUp, APasswordRememberedOnAnotherComputerDoesNotCount) {
   const std::string path = SaveLockedBoard(home, "locked.bhn");
   std::ofstream(home.File("locked_Password.txt"), std::ios::binary) << PasswordFileText("k3y", "elsewhere");
   AnswerPassword(desktop, {});
-  EXPECT_TRUE(Start(path).QuitRequested);
+  EXPECT_TRUE(Start(path).StartUp().QuitRequested());
   EXPECT_EQ(desktop.panels().size(), 1u);
 }
 
@@ -509,9 +525,9 @@ TEST_F(StartUp, ShortcutToASettingsFileActsAsTheSettingsFile) {
   link.Path = tms;
   ASSERT_TRUE(CreateShortcutFile(link, home.File("settings.desktop"), false));
   TMainForRunF& form = Start(home.File("settings.desktop"));
-  EXPECT_EQ(form.SettingsPath, tms);
-  EXPECT_EQ(form.DataFolder, home.File("data"));
-  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_EQ(form.SettingsPath(), tms);
+  EXPECT_EQ(form.DataFolder(), home.File("data"));
+  EXPECT_EQ(form.DocumentPath(), "");
 }
 
 TEST_F(StartUp, ShortcutToABoardOpensTheBoard) {
@@ -520,21 +536,21 @@ TEST_F(StartUp, ShortcutToABoardOpensTheBoard) {
   link.Path = path;
   ASSERT_TRUE(CreateShortcutFile(link, home.File("board.desktop"), false));
   TMainForRunF& form = Start(home.File("board.desktop"));
-  EXPECT_EQ(form.DocumentPath, path);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+  EXPECT_EQ(form.DocumentPath(), path);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
 }
 
 TEST_F(StartUp, OpensAJpegBoardNamedOnTheCommandLine) {
   const std::string path = SaveBoard("lesson.jpeg");
   TMainForRunF& form = Start(path);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->PageCount(), 2);
-  EXPECT_EQ(form.BoardRoot->Width, 640);
-  EXPECT_EQ(form.DocumentPath, path);
-  EXPECT_EQ(form.ApplicationTitle, "lesson - タルモラ");
-  EXPECT_EQ(form.Caption, "lesson (0/2) ");
-  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot.get());
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
+  EXPECT_EQ(form.BoardRoot()->Width, 640);
+  EXPECT_EQ(form.DocumentPath(), path);
+  EXPECT_EQ(form.Title().Application(), "lesson - タルモラ");
+  EXPECT_EQ(form.Title().Window(), "lesson (0/2) ");
+  EXPECT_EQ(TmExeDM->BoardPart, form.BoardRoot());
   EXPECT_TRUE(SimMainF->RunStarted);
   EXPECT_TRUE(desktop.boxes().empty());
 }
@@ -545,16 +561,16 @@ TEST_F(StartUp, ASettingsFileBesideABoardAppliesToThatBoardInEitherOrder) {
   const std::string quoted = "\"" + board + "\"";
   for (const std::string& line : {settings + " " + quoted, quoted + " " + settings, board + " " + settings}) {
     TMainForRunF& form = Start(line);
-    ASSERT_NE(form.BoardRoot, nullptr) << line;
-    EXPECT_EQ(form.BoardRoot->PageCount(), 2) << line;
-    EXPECT_EQ(form.DocumentPath, board) << line;
-    EXPECT_EQ(form.SettingsPath, settings) << line;
-    EXPECT_EQ(form.DataFolder, home.Path) << line;
+    ASSERT_NE(form.BoardRoot(), nullptr) << line;
+    EXPECT_EQ(form.BoardRoot()->PageCount(), 2) << line;
+    EXPECT_EQ(form.DocumentPath(), board) << line;
+    EXPECT_EQ(form.SettingsPath(), settings) << line;
+    EXPECT_EQ(form.DataFolder(), home.Path) << line;
     EXPECT_EQ(TmExeDM->AutoSaveMode, 3) << line;
     EXPECT_EQ(TmExeDM->SaveFolder, "/srv/boards") << line;
     // The board keeps its own size.
     EXPECT_EQ(TmExeDM->BoardSizeWidth, 640) << line;
-    EXPECT_EQ(form.BoardRoot->Width, 640) << line;
+    EXPECT_EQ(form.BoardRoot()->Width, 640) << line;
     view.reset();
     modules.reset();
   }
@@ -564,9 +580,9 @@ TEST_F(StartUp, ASettingsFileBesideABoardAppliesToThatBoardInEitherOrder) {
 TEST_F(StartUp, ASettingsFileAloneMakesANewBoardWithThoseSettings) {
   const std::string settings = SaveSettings("quit.tms");
   TMainForRunF& form = Start(settings);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.DocumentPath, "");
-  EXPECT_EQ(form.BoardRoot->PageCount(), 1);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.DocumentPath(), "");
+  EXPECT_EQ(form.BoardRoot()->PageCount(), 1);
   EXPECT_EQ(TmExeDM->AutoSaveMode, 3);
   EXPECT_EQ(TmExeDM->SaveFolder, "/srv/boards");
 }
@@ -628,19 +644,19 @@ TEST_F(StartUp, FilesThatGiveNoBoardSayWhyAndAreLeftAsTheyWere) {
     EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(c.why), std::string::npos) << box.text;
     // A new board, running, named after the file but without its name.
-    ASSERT_NE(form.BoardRoot, nullptr);
-    EXPECT_EQ(form.BoardRoot->Name, c.stem);
-    EXPECT_EQ(form.BoardRoot->PageCount(), 1);
-    EXPECT_EQ(form.DocumentPath, "");
-    EXPECT_EQ(form.PaintState, 0);
+    ASSERT_NE(form.BoardRoot(), nullptr);
+    EXPECT_EQ(form.BoardRoot()->Name, c.stem);
+    EXPECT_EQ(form.BoardRoot()->PageCount(), 1);
+    EXPECT_EQ(form.DocumentPath(), "");
+    EXPECT_EQ(form.PaintState(), 0);
     EXPECT_TRUE(SimMainF->RunStarted);
     // A page added and closed with the default answer: saved elsewhere.
     TmExeDM->InsertPage(nullptr, false, true, false);
     AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
-    form.ExitByAutoSaveMode();
-    EXPECT_TRUE(form.Closing);
-    EXPECT_FALSE(form.DocumentPath.empty());
-    EXPECT_NE(form.DocumentPath, path);
+    form.Ending().ExitByAutoSaveMode();
+    EXPECT_TRUE(form.Closing());
+    EXPECT_FALSE(form.DocumentPath().empty());
+    EXPECT_NE(form.DocumentPath(), path);
     EXPECT_EQ(Contents(path), before);
     EXPECT_EQ(std::filesystem::exists(path), c.content.has_value() || std::string(c.file) != "gone.jpeg");
     view.reset();
@@ -676,30 +692,30 @@ TEST_F(StartUp, ABoardReadWithErrorsSaysSoOnceAndIsNeverSavedOverItsFile) {
     const std::string damaged = Contents(path);
     const std::size_t boxes = desktop.boxes().size();
     TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
-    ASSERT_NE(form.BoardRoot, nullptr);
+    ASSERT_NE(form.BoardRoot(), nullptr);
     // What a teacher sees first: the board and one message about it.
     TImg shown(640, 480);
-    form.BoardRoot->Draw(form.BoardRoot.get(), shown, 0, 1, 1);
+    form.BoardRoot()->Draw(form.BoardRoot(), shown, 0, 1, 1);
     form.ProcessPending();
     ASSERT_EQ(desktop.boxes().size(), boxes + 1);
     const TRecordedBox& box = desktop.boxes().back();
     EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
     EXPECT_NE(box.text.find("読み込みｴﾗｰが発生しました。"), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(c.what), std::string::npos) << box.text;
-    const TPFile* file = form.BoardRoot->GetPFile();
+    const TPFile* file = form.BoardRoot()->GetPFile();
     ASSERT_TRUE(file && file->ReadFailed);
     const std::string aside = file->SaveAsidePath;
     EXPECT_EQ(aside.rfind(home.File("lesson "), 0), 0u) << aside;
     EXPECT_NE(box.text.find(aside), std::string::npos) << box.text;
-    EXPECT_EQ(form.DocumentPath, path);
-    EXPECT_EQ(form.BoardRoot->PageCount(), 2);
+    EXPECT_EQ(form.DocumentPath(), path);
+    EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
     // Saved with the default answer: the damaged file stays as it was.
     TmExeDM->InsertPage(nullptr, false, true, false);
     AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
-    form.ExitByAutoSaveMode();
-    EXPECT_TRUE(form.Closing);
+    form.Ending().ExitByAutoSaveMode();
+    EXPECT_TRUE(form.Closing());
     EXPECT_EQ(Contents(path), damaged);
-    EXPECT_EQ(form.DocumentPath, aside);
+    EXPECT_EQ(form.DocumentPath(), aside);
     // No second message came with the save.
     EXPECT_EQ(desktop.boxes().size(), boxes + 1);
     // A native board holds the file it was saved to: it is read once closed.
@@ -725,10 +741,10 @@ TEST_F(StartUp, TwoBoardsSavedInTheSameSecondKeepBothFiles) {
   std::vector<std::string> written;
   for (const int pages : {2, 3}) {
     TMainForRunF& form = Start("****", "tarmola");
-    ASSERT_NE(form.BoardRoot, nullptr);
+    ASSERT_NE(form.BoardRoot(), nullptr);
     for (int page = 1; page < pages; ++page) TmExeDM->InsertPage(nullptr, false, true, false);
-    form.OnQueryEndSession();
-    EXPECT_TRUE(form.Closing);
+    form.Ending().OnQueryEndSession();
+    EXPECT_TRUE(form.Closing());
     written.push_back(ReadSetting("LastSaveFileName"));
     view.reset();
     modules.reset();
@@ -769,9 +785,9 @@ TEST_F(StartUp, ANonSettingsFileBesideABoardChangesNothing) {
     std::ofstream(path, std::ios::binary) << c.content;
     const std::size_t boxes = desktop.boxes().size();
     TMainForRunF& form = Start(path + " " + board);
-    ASSERT_NE(form.BoardRoot, nullptr) << c.file;
-    EXPECT_EQ(form.BoardRoot->PageCount(), 2) << c.file;
-    EXPECT_EQ(form.DocumentPath, board) << c.file;
+    ASSERT_NE(form.BoardRoot(), nullptr) << c.file;
+    EXPECT_EQ(form.BoardRoot()->PageCount(), 2) << c.file;
+    EXPECT_EQ(form.DocumentPath(), board) << c.file;
     EXPECT_EQ(TmExeDM->AutoSaveMode, 0) << c.file;
     EXPECT_EQ(TmExeDM->SaveFolder, ".\\") << c.file;
     EXPECT_EQ(desktop.boxes().size(), boxes) << c.file;
@@ -788,25 +804,25 @@ TEST_F(StartUp, AProgramWithABoardAppendedOpensItWhateverItsName) {
     modules = std::make_unique<TGlobalModules>(lesson, "");
     TMainForRunF& form = *MainForRunF;
     view.emplace(form);
-    form.View = &*view;
-    for (int tick = 0; tick < 3; ++tick) form.StartTimerTimer();
-    ASSERT_NE(form.BoardRoot, nullptr);
-    EXPECT_EQ(form.BoardRoot->Name, "packaged");
-    EXPECT_EQ(form.BoardRoot->PageCount(), 2);
-    EXPECT_EQ(form.EditorMode, !player);
-    EXPECT_EQ(form.PlayOnly, player);
-    EXPECT_EQ(form.RunTimeExe, !player);
+    form.SetView(&*view);
+    for (int tick = 0; tick < 3; ++tick) form.StartUp().StartTimerTimer();
+    ASSERT_NE(form.BoardRoot(), nullptr);
+    EXPECT_EQ(form.BoardRoot()->Name, "packaged");
+    EXPECT_EQ(form.BoardRoot()->PageCount(), 2);
+    EXPECT_EQ(form.EditorMode(), !player);
+    EXPECT_EQ(form.PlayOnly(), player);
+    EXPECT_EQ(form.RunTimeExe(), !player);
     // Its own file is a program: saving asks for a name.
-    EXPECT_EQ(form.DocumentPath, "");
+    EXPECT_EQ(form.DocumentPath(), "");
     EXPECT_TRUE(SimMainF->RunStarted);
     view.reset();
     modules.reset();
   }
   // The editing program itself, without a board, makes a new one.
   TMainForRunF& plain = Start("");
-  ASSERT_NE(plain.BoardRoot, nullptr);
-  EXPECT_EQ(plain.BoardRoot->PageCount(), 1);
-  EXPECT_TRUE(plain.EditorMode);
+  ASSERT_NE(plain.BoardRoot(), nullptr);
+  EXPECT_EQ(plain.BoardRoot()->PageCount(), 1);
+  EXPECT_TRUE(plain.EditorMode());
 }
 
 TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
@@ -843,12 +859,12 @@ TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
     SCOPED_TRACE(c.file);
     ASSERT_TRUE(c.written);
     TMainForRunF& form = Start(home.File(c.file));
-    ASSERT_NE(form.BoardRoot, nullptr);
-    EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
-    EXPECT_EQ(form.BoardRoot->Name, "photo");
-    EXPECT_EQ(form.BoardRoot->Width, 300);
-    EXPECT_EQ(form.BoardRoot->Height, 200);
-    auto* image = dynamic_cast<TImageObjData*>(form.BoardRoot->TypeData.get());
+    ASSERT_NE(form.BoardRoot(), nullptr);
+    EXPECT_EQ(form.BoardRoot()->Kind, kKindImage);
+    EXPECT_EQ(form.BoardRoot()->Name, "photo");
+    EXPECT_EQ(form.BoardRoot()->Width, 300);
+    EXPECT_EQ(form.BoardRoot()->Height, 200);
+    auto* image = dynamic_cast<TImageObjData*>(form.BoardRoot()->TypeData.get());
     ASSERT_NE(image, nullptr);
     // JPEG shifts colours a little.
     const auto near = [](std::uint32_t a, std::uint32_t b) {
@@ -859,7 +875,7 @@ TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
     EXPECT_TRUE(near(image->GetPixel(100, 100), 0xFF2060A0)) << std::hex << image->GetPixel(100, 100);
     EXPECT_TRUE(near(image->GetPixel(24, 16), 0xFFFF0000)) << std::hex << image->GetPixel(24, 16);
     // Saving never writes the board over the picture.
-    EXPECT_EQ(form.DocumentPath, "");
+    EXPECT_EQ(form.DocumentPath(), "");
     view.reset();
     modules.reset();
   }
@@ -871,8 +887,8 @@ TEST_F(StartUp, APictureFileBecomesTheBoardsBackground) {
   std::ofstream(home.File("bad.png"), std::ios::binary) << "not a picture";
   for (const char* file : {"wide.png", "bad.png"}) {
     TMainForRunF& form = Start(home.File(file));
-    ASSERT_NE(form.BoardRoot, nullptr) << file;
-    EXPECT_EQ(form.BoardRoot->Width, 1920) << file;
+    ASSERT_NE(form.BoardRoot(), nullptr) << file;
+    EXPECT_EQ(form.BoardRoot()->Width, 1920) << file;
     view.reset();
     modules.reset();
   }
@@ -887,23 +903,23 @@ TEST_F(StartUp, APictureCutShortOpensAndSaysItIsIncomplete) {
   std::filesystem::resize_file(path, 5000);
   const std::string before = Contents(path);
   TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
-  ASSERT_NE(form.BoardRoot, nullptr);
+  ASSERT_NE(form.BoardRoot(), nullptr);
   // The picture in front of a JPEG board is the board's current page at 512
   // pixels across.
-  EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
-  EXPECT_EQ(form.BoardRoot->Width, 512);
-  EXPECT_EQ(form.BoardRoot->Height, 384);
+  EXPECT_EQ(form.BoardRoot()->Kind, kKindImage);
+  EXPECT_EQ(form.BoardRoot()->Width, 512);
+  EXPECT_EQ(form.BoardRoot()->Height, 384);
   ASSERT_EQ(desktop.boxes().size(), 1u);
   const TRecordedBox& box = desktop.boxes().back();
   EXPECT_EQ(box.kind, TMessageKind::Error);
   EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
   EXPECT_NE(box.text.find("途中までしか読み込めませんでした"), std::string::npos) << box.text;
   // Saving never writes over it.
-  EXPECT_EQ(form.DocumentPath, "");
+  EXPECT_EQ(form.DocumentPath(), "");
   TmExeDM->InsertPage(nullptr, false, true, false);
   AnswerExitPanel(desktop, TPanel2Result::SaveAndExit);
-  form.ExitByAutoSaveMode();
-  EXPECT_NE(form.DocumentPath, path);
+  form.Ending().ExitByAutoSaveMode();
+  EXPECT_NE(form.DocumentPath(), path);
   EXPECT_EQ(Contents(path), before);
 }
 
@@ -918,10 +934,10 @@ TEST_F(StartUp, ABoardWhoseRootIsNoImagePartIsConverted) {
     ASSERT_EQ(root.GetPFile()->SaveNative(path, false), 0);
   }
   TMainForRunF& form = Start(path);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  EXPECT_EQ(form.BoardRoot->Name, "note");
-  EXPECT_EQ(form.BoardRoot->Kind, kKindImage);
-  EXPECT_NE(dynamic_cast<TImageObjData*>(form.BoardRoot->TypeData.get()), nullptr);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->Name, "note");
+  EXPECT_EQ(form.BoardRoot()->Kind, kKindImage);
+  EXPECT_NE(dynamic_cast<TImageObjData*>(form.BoardRoot()->TypeData.get()), nullptr);
 }
 
 TEST_F(StartUp, ABoardWithoutStoredFlagsTakesThemFromItsConfiguration) {
@@ -938,8 +954,8 @@ TEST_F(StartUp, ABoardWithoutStoredFlagsTakesThemFromItsConfiguration) {
   modules.reset();
 
   TMainForRunF& form = Start(board + " " + settings);
-  ASSERT_NE(form.BoardRoot, nullptr);
-  const std::uint8_t* header = form.BoardRoot->GetPFile()->Header.data();
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  const std::uint8_t* header = form.BoardRoot()->GetPFile()->Header.data();
   const std::uint32_t flags = ContainerFormat::GetU32(header + ContainerFormat::kFlagsField);
   EXPECT_EQ(flags & (1u << 30 | 1u << 31 | 1u << 18 | 1u << 24), 1u << 30 | 1u << 18);
   EXPECT_EQ(ContainerFormat::GetU32(header + ContainerFormat::kSettings3Field) >> 20 & 0xF, 3u);
@@ -947,7 +963,65 @@ TEST_F(StartUp, ABoardWithoutStoredFlagsTakesThemFromItsConfiguration) {
             "\x8d\x87\x8c\xbe\x97\x74");  // 合言葉 in the system code page
   EXPECT_EQ(header[ContainerFormat::kHintFontSizeField], 13);
   // The window took the switches too.
-  EXPECT_TRUE(form.HideRunErrorsCopy);
-  EXPECT_TRUE(form.NoSpaceKeyPagingCopy);
-  EXPECT_EQ(form.HintLevel, 3);
+  EXPECT_TRUE(form.StartUp().HideRunErrorsCopy());
+  EXPECT_TRUE(form.StartUp().NoSpaceKeyPagingCopy());
+  EXPECT_EQ(form.Hints().HintLevel(), 3);
+}
+
+TEST_F(StartUp, TheBoardsHintFontSizeReachesTheHintInformationAndMessageWindows) {
+  TFileM fileM{64};
+  TObj root(nullptr, "board", 1, -1);
+  root.Width = 640;
+  root.Height = 480;
+  StoreTree(root);
+  root.GetPFile()->Header[ContainerFormat::kHintFontSizeField] = 20;
+  const std::string path = home.File("large.bhn");
+  ASSERT_EQ(root.GetPFile()->SaveNative(path, false), 0);
+  HintEditF().SetEditorFontSize(15);
+
+  TMainForRunF& form = Start(path);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.Hints().HintFontSize(), 20);
+  EXPECT_EQ(HintEditF().EditorFontSize, 20);
+  ASSERT_NE(PrintF, nullptr);
+  EXPECT_EQ(PrintF->MemoFontSize, 20);
+  EXPECT_EQ(form.Hints().HintWin().MemoFontSize, 22);
+}
+
+TEST_F(StartUp, APresentationNamedOnTheCommandLineRunsAsTheSlideShowUnderANewBoard) {
+  TFakeSlideShowDesktop shows;
+  SetSlideShowDesktop(&shows);
+  const std::string path = home.File("lesson.pptx");
+  std::ofstream(path, std::ios::binary) << "PK presentation";
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  SetSlideShowDesktop(nullptr);
+  EXPECT_TRUE(desktop.boxes().empty()) << desktop.boxes().front().text;
+  ASSERT_FALSE(shows.calls.empty());
+  EXPECT_EQ(shows.calls.front(), "start " + path);
+  EXPECT_EQ(form.SlideShow().Mode(), 2);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->Name, "lesson");
+  EXPECT_EQ(form.BoardRoot()->GetPageBackground(form.BoardRoot()->CurPage), 2);
+  EXPECT_TRUE(form.SeeThrough().TransparentBoard());
+  // Saving asks for a name: the presentation is never written over.
+  EXPECT_EQ(form.DocumentPath(), "");
+  EXPECT_TRUE(SimMainF->RunStarted);
+}
+
+TEST_F(StartUp, APresentationNothingCanShowSaysSoAndTheBoardStillRuns) {
+  TFakeSlideShowDesktop shows;
+  shows.canStart = shows.canOpen = false;
+  SetSlideShowDesktop(&shows);
+  const std::string path = home.File("lesson.pptx");
+  std::ofstream(path, std::ios::binary) << "PK presentation";
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  SetSlideShowDesktop(nullptr);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, path +
+                                         " ﾌｧｲﾙの読み込みに失敗しました。\n"
+                                         "ﾌｧｲﾙをﾀﾞﾌﾞﾙｸﾘｯｸして単体で開けるかどうかを確認下さい。");
+  EXPECT_EQ(form.SlideShow().Mode(), 0);
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.BoardRoot()->Name, "lesson");
+  EXPECT_TRUE(SimMainF->RunStarted);
 }

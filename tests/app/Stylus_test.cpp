@@ -4,22 +4,23 @@
 #include <limits>
 
 #include "app/InputFixture.h"
+#include "app/PointerRouting.h"
 
 namespace {
 
 class Stylus : public InputTest {
  protected:
   Stylus() {
-    main.EnsureStylusModule();
+    main.Pointer().EnsureStylusModule();
     dm.PenByPressure = 0;
   }
-  TStylusDM& stylus() { return *main.StylusModule; }
+  TStylusDM& stylus() { return *main.Pointer().StylusModule(); }
 };
 
 TEST_F(Stylus, TheModuleIsMadeOnceAndIsTheGlobalOne) {
-  TStylusDM* made = main.StylusModule.get();
-  main.EnsureStylusModule();
-  EXPECT_EQ(main.StylusModule.get(), made);
+  TStylusDM* made = main.Pointer().StylusModule();
+  main.Pointer().EnsureStylusModule();
+  EXPECT_EQ(main.Pointer().StylusModule(), made);
   EXPECT_EQ(StylusDM, made);
   EXPECT_TRUE(stylus().RtsEnabled);
   dm.UseStylus = 0;
@@ -57,29 +58,29 @@ TEST_F(Stylus, TheSourceFollowsTheDeviceThatPresses) {
   stylus().StylusUp(Contact(50, 50, 1, 0.5, 1));
   EXPECT_FALSE(stylus().PenDown);
   // A right press switches tablet input off until every button is up.
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Right, 0, 50, 50);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Right, 0, 50, 50);
   EXPECT_EQ(stylus().InputSource, kSourceDisabled);
   stylus().StylusDown(Contact(80, 80, 1, 0.5, 1));
   EXPECT_FALSE(stylus().PenDown);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Right, 0, 50, 50);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Right, 0, 50, 50);
   EXPECT_EQ(stylus().InputSource, kSourceUndecided);
   // Without tablet input the mouse decides.
   stylus().EnableRealTimeStylus(false);
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 50);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, 50, 50);
   EXPECT_EQ(stylus().InputSource, kSourceMouse);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 50, 50);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 50, 50);
 }
 
 TEST_F(Stylus, APenStrokeDrawsOnceAndTheWindowsOwnCopyIsDropped) {
   PenStroke(stylus(), Line(50, 100, 300, 100), 1, 1);
   EXPECT_TRUE(InkedAt(150, 100));
-  EXPECT_TRUE(main.PenEventsSeen);
+  EXPECT_TRUE(main.Pointer().PenEventsSeen());
   const int afterPen = Inked();
   // The mouse events the desktop makes up from the pen come while the pen is
   // in range: they draw nothing.
   MouseDrag(Line(50, 200, 300, 200));
   EXPECT_EQ(Inked(), afterPen);
-  EXPECT_EQ(main.ButtonsDown, 0);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
   // Once the pen has left, the mouse draws again (through the module).
   stylus().StylusOutOfRange();
   MouseDrag(Line(50, 200, 300, 200));
@@ -87,17 +88,17 @@ TEST_F(Stylus, APenStrokeDrawsOnceAndTheWindowsOwnCopyIsDropped) {
 }
 
 TEST_F(Stylus, AnInactiveWindowsOwnEventsAreRoutedOnce) {
-  main.SetWindowActive(false);
+  main.Pointer().SetWindowActive(false);
   // A Shift press is held back until 32 pixels of travel: routed twice, the
   // second copy would go through at once.
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
-  EXPECT_EQ(main.AxisLockState, 1);
-  EXPECT_EQ(main.ButtonsDown, 0);
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
-  EXPECT_EQ(main.ButtonsDown, 0);
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
+  EXPECT_EQ(main.Pointer().AxisLockState(), 1);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, kShiftKey, 100, 100);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
   MouseDrag(Line(50, 100, 300, 100));
   EXPECT_TRUE(InkedAt(150, 100));
-  EXPECT_EQ(main.ButtonsDown, 0);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
 }
 
 TEST_F(Stylus, PressureScalesThePressurePensWidth) {
@@ -117,8 +118,8 @@ TEST_F(Stylus, PressureScalesThePressurePensWidth) {
 
 TEST_F(Stylus, SubPixelPositionsReachTheEngine) {
   stylus().StylusDown(Contact(100.75, 50.25, 1, 1, 1));
-  EXPECT_EQ(main.PressPoint.x, 100);
-  EXPECT_EQ(main.PressPoint.y, 50);
+  EXPECT_EQ(main.Pointer().PressPoint().x, 100);
+  EXPECT_EQ(main.Pointer().PressPoint().y, 50);
   EXPECT_DOUBLE_EQ(dm.PressPoint.x, 100.75);
   EXPECT_DOUBLE_EQ(dm.PressPoint.y, 50.25);
   stylus().Packets(Contact(140.5, 50.125, 1, 1, 1));
@@ -128,9 +129,9 @@ TEST_F(Stylus, SubPixelPositionsReachTheEngine) {
   EXPECT_DOUBLE_EQ(dm.ReleasePoint.x, 140.5);
   // A sample of the window's own, taken by the module, goes on unchanged.
   stylus().StylusOutOfRange();
-  main.FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, TPenSample{60.5, 70.5});
+  main.Pointer().FormMouseDown(TPointerSender::Window, TMouseButton::Left, 0, TPenSample{60.5, 70.5});
   EXPECT_DOUBLE_EQ(dm.PressPoint.x, 60.5) << "a sample is handed on as it came";
-  main.FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 60, 70);
+  main.Pointer().FormMouseUp(TPointerSender::Window, TMouseButton::Left, 0, 60, 70);
 }
 
 TEST_F(Stylus, TheEraserEndSelectsTheEraserAndTheTipTheLastPen) {
@@ -157,7 +158,7 @@ TEST_F(Stylus, ASecondFingerWithPinchZoomTakesTheStrokeBackAndStartsAGesture) {
   stylus().StylusDown(Contact(300, 200, 12));
   EXPECT_EQ(stylus().InputSource, kSourceGesture);
   EXPECT_FALSE(stylus().PenDown);
-  EXPECT_EQ(main.ButtonsDown, 0);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
   EXPECT_FALSE(InkedAt(150, 100)) << "the stroke is taken back";
   // Moving both fingers draws nothing; lifting both ends the gesture.
   stylus().Packets(Contact(60, 100, 11));
@@ -167,7 +168,7 @@ TEST_F(Stylus, ASecondFingerWithPinchZoomTakesTheStrokeBackAndStartsAGesture) {
   EXPECT_EQ(stylus().InputSource, kSourceGesture);
   stylus().StylusUp(Contact(320, 220, 12));
   EXPECT_EQ(stylus().InputSource, kSourceUndecided);
-  EXPECT_TRUE(main.PenContacts.empty());
+  EXPECT_TRUE(main.Pointer().PenContacts().empty());
 }
 
 TEST_F(Stylus, ASecondFingerWithoutPinchZoomDoesNotDisturbTheStroke) {
@@ -195,7 +196,7 @@ TEST_F(Stylus, FarOffAndBrokenContactsDoNothing) {
   stylus().InAirPackets(Contact(huge, huge, 1, 1, 1));
   stylus().StylusUp(Contact(huge, huge, 1, 1, 1));
   EXPECT_EQ(Inked(), 0);
-  EXPECT_EQ(main.ButtonsDown, 0);
+  EXPECT_EQ(main.Pointer().ButtonsDown(), 0);
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 #include <fstream>
 #include <string>
 
+#include "AppFixture.h"
 #include "platform/InstanceFolder.h"
 #include "platform/WindowMarker.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "app/TempFolder.h"
 
 namespace {
 
@@ -156,3 +159,58 @@ TEST(WindowMarker, WithoutARuntimeFolderAPrivateFolderInTheTemporaryFolder) {
   if (savedTemp) setenv("TMPDIR", savedTempValue.c_str(), 1); else unsetenv("TMPDIR");
   if (savedRuntime) setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1);
 }
+
+namespace {
+
+using TempFolderAtStart = AppTest;
+
+// Another user may have made this user's folder under the shared temporary
+// folder first, open to all or as a link to a folder of theirs: the program
+// never puts its files there, takes the system's temporary folder instead,
+// and says so.
+TEST_F(TempFolderAtStart, AFolderAnotherUserCouldReachIsNeverUsed) {
+  TTempDir temp;
+  TScopedEnv tmpdir("TMPDIR", temp.Path);
+  const std::string own = temp.Path + "/tarmola-" + std::to_string(getuid());
+  const std::string elsewhere = temp.File("elsewhere");
+  struct TCase {
+    const char* What;
+    bool NeedsRoot;  // only the superuser can give a folder to another user
+    void (*Plant)(const std::string& own, const std::string& elsewhere);
+  };
+  const TCase cases[] = {
+      {"open to all", false, [](const std::string& own, const std::string&) {
+         ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+         ASSERT_EQ(chmod(own.c_str(), 0777), 0);
+       }},
+      {"a link to another folder", false, [](const std::string& own, const std::string& elsewhere) {
+         ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+         std::filesystem::create_directory_symlink(elsewhere, own);
+       }},
+      {"another user's", true, [](const std::string& own, const std::string&) {
+         ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
+         ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.NeedsRoot && getuid() != 0) continue;
+    std::filesystem::remove_all(own);
+    std::filesystem::remove_all(elsewhere);
+    c.Plant(own, elsewhere);
+    const std::size_t boxes = desktop.boxes().size();
+    main.Temp().Prepare();
+    ASSERT_FALSE(main.Temp().Path().empty());
+    EXPECT_NE(main.Temp().Path().rfind(own, 0), 0u) << main.Temp().Path();
+    EXPECT_NE(main.Temp().Path().rfind(elsewhere, 0), 0u) << main.Temp().Path();
+    EXPECT_FALSE(Exists(elsewhere) && !std::filesystem::is_empty(elsewhere));
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_NE(desktop.boxes().back().text.find(own), std::string::npos) << desktop.boxes().back().text;
+    EXPECT_NE(desktop.boxes().back().text.find(main.Temp().Path().substr(0, main.Temp().Path().rfind('/'))),
+              std::string::npos)
+        << desktop.boxes().back().text;
+    main.Temp().Remove();
+  }
+}
+
+}  // namespace

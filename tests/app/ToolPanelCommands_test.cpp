@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InputFixture.h"
+#include "app/CommandQueue.h"
 #include "ui/panels/TmExePanel.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(ToolPanelCommands, TheToolPanelCommandRunsTheEraserPanelOnThePage) {
     panel.AnimConfigBtnClick(TTmExePanelF::kClearButtons[0].Tag);
     return kModalOk;
   });
-  main.PostCommand(nullptr, 0, TCommandCode::OpenToolPanel);
+  main.Commands().PostCommand(nullptr, 0, TCommandCode::OpenToolPanel);
   main.ProcessPending();
   EXPECT_EQ(desktop.panels().size(), 1u);
   EXPECT_EQ(Inked(), 0);
@@ -29,15 +30,15 @@ TEST_F(ToolPanelCommands, TheToolPanelCommandRunsTheEraserPanelOnThePage) {
 TEST_F(ToolPanelCommands, TheClearCommandsOfTheButtonLayoutRunTheirActions) {
   MouseDrag(Line(50, 100, 300, 100));
   dm.SetUndoRedoState(true, false);
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearUndo), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearUndo), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   EXPECT_FALSE(dm.UndoAvailable);
   EXPECT_TRUE(InkedAt(150, 100));
   // Another command of the layout leaves the page's drawing alone.
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::Grid), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::Grid), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   EXPECT_TRUE(InkedAt(150, 100));
-  main.PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearDraw), TCommandCode::RunButtonCommand);
+  main.Commands().PostCommand(nullptr, CodeNumber(ToolButtonCode::ClearDraw), TCommandCode::RunButtonCommand);
   main.ProcessPending();
   EXPECT_EQ(Inked(), 0);
 }

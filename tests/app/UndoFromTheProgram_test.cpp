@@ -9,6 +9,8 @@
 
 
 #include "app/InputFixture.h"
+#include "app/CommandQueue.h"
+#include "app/PointerRouting.h"
 #include "board/JournalBoardHost.h"
 #include "journal/JournalHost.h"
 #include "journal/UndoHistory.h"
@@ -24,7 +26,7 @@ class UndoFromTheProgram : public InputTest {
   ~UndoFromTheProgram() override { SetJournalHost(nullptr); }
 
   void Button(ToolButtonCode code) {
-    main.PostCommand(nullptr, CodeNumber(code), TCommandCode::RunButtonCommand);
+    main.Commands().PostCommand(nullptr, CodeNumber(code), TCommandCode::RunButtonCommand);
     main.ProcessPending();
     // The request waits for the main loop's tick.
     UndoHistoryOf(&hub)->RunPendingUndo();
@@ -76,7 +78,7 @@ TEST_F(UndoFromTheProgram, ANewStrokeAfterAnUndoDrawsOnWhatIsShown) {
 // Page edits of the engine taken back and brought back: each page keeps its
 // id, its parts and its drawing (compared by page id).
 TEST_F(UndoFromTheProgram, PageMovesDeletesAndAddsAreUndoneWithTheirDrawings) {
-  TObj* board = main.ShownBoard;
+  TObj* board = main.ShownBoard();
   for (int i = 0; i < 3; ++i) dm.InsertPage(board, false, false, false);
   new TObj(board, "only on page 2", kKindControl, 2);
   // Each page's drawing: two pixels of a value its page id gives.
@@ -138,7 +140,7 @@ class UndoOfEdits : public UndoFromTheProgram {
  protected:
   // A part of 100 x 60 in the middle of the board, client (150..250, 120..180).
   TObj* Part() {
-    TObj* part = new TObj(main.ShownBoard, "part", kKindExe, 0);
+    TObj* part = new TObj(main.ShownBoard(), "part", kKindExe, 0);
     part->Width = 100;
     part->Height = 60;
     part->SetMouseDragMode(4, nullptr);
@@ -155,14 +157,14 @@ TEST_F(UndoOfEdits, StrokeMoveAndCornerResizeComeBackInReverse) {
   Choose(ToolButtonCode::Arrow);
   sim.SelectPart(part);
   main.ProcessPending();
-  main.FormMouseMove(TPointerSender::Window, 0, 200, 150);
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, 200, 150);
   MouseDrag(Line(200, 150, 240, 170));
   ASSERT_DOUBLE_EQ(part->X, 40);
   ASSERT_DOUBLE_EQ(part->Y, -20);
   ASSERT_EQ(sim.SelectedPart, part);
   // Shown where it went, its frame's bottom-right corner is at (290, 200).
   main.ProcessPending();
-  main.FormMouseMove(TPointerSender::Window, 0, 288, 198);
+  main.Pointer().FormMouseMove(TPointerSender::Window, 0, 288, 198);
   MouseDrag(Line(288, 198, 338, 228));
   ASSERT_GT(part->ScaleX * part->Width, 100);
   const double wide = part->ScaleX;

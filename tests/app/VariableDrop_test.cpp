@@ -20,7 +20,7 @@ namespace {
 class VariableDrop : public InputTest {
  protected:
   VariableDrop() {
-    board = main.ShownBoard;
+    board = main.ShownBoard();
     ball = Part("Ball", 0, 0);
     wall = Part("Wall", 120, -90);
     sim.RunStarted = false;

@@ -1,5 +1,10 @@
 #include "core/Messages.h"
 #include "AppFixture.h"
+#include "app/CommandQueue.h"
+#include "app/PageBackdrop.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowModes.h"
+#include "app/PointerRouting.h"
 
 namespace {
 
@@ -28,63 +33,63 @@ TEST_F(WindowModes, TheBoardMonitorIsTheConfiguredOneOrTheLargestOverlap) {
   for (const TCase& c : cases) {
     view.Rect = c.window;
     dm.OutputMonitor = c.configured;
-    EXPECT_EQ(main.GetBoardMonitor(), c.expected) << c.name;
+    EXPECT_EQ(main.WindowModes().GetBoardMonitor(), c.expected) << c.name;
   }
   TRect monitor;
   TRect work;
-  EXPECT_EQ(main.GetMonitorRect(5, &monitor, &work), 2);
+  EXPECT_EQ(main.WindowModes().GetMonitorRect(5, &monitor, &work), 2);
   EXPECT_TRUE(monitor.IsEmpty());
 }
 
 TEST_F(WindowModes, FullScreenIsFramelessOnTheWholeScreenOfTheWindow) {
   Board(800, 600);
   view.Rect = {2000, 100, 2800, 700};
-  main.SetWindowMode(2);
+  main.WindowModes().SetWindowMode(2);
   EXPECT_TRUE(view.Frameless);
   EXPECT_EQ(view.Rect, (TRect{1920, 0, 3200, 1024}));
-  EXPECT_EQ(main.WindowMode, 2);
+  EXPECT_EQ(main.WindowModes().WindowMode(), 2);
   EXPECT_EQ(dm.WindowMode, 2);
   EXPECT_FALSE(view.OnTop);
-  EXPECT_FALSE(main.TransparentBoard);
+  EXPECT_FALSE(main.SeeThrough().TransparentBoard());
   // The usable area is the work area, relative to the screen's corner, in
   // the board's pixels: the 4:3 board fills the screen's width, 32 pixels
   // below its top, and a board of the screen's shape takes all of it.
-  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 1280, 960}));
-  main.BoardRoot->Height = 640;
-  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 30, 1280, 1024}));
-  main.BoardRoot->Height = 600;
+  EXPECT_EQ(main.WindowModes().GetUsableClientRect(), (TRect{0, 0, 1280, 960}));
+  main.BoardRoot()->Height = 640;
+  EXPECT_EQ(main.WindowModes().GetUsableClientRect(), (TRect{0, 30, 1280, 1024}));
+  main.BoardRoot()->Height = 600;
 
   // Back to a window: framed, at the rectangle the configuration keeps.
   dm.WindowRect = {2000, 100, 2816, 739};
-  main.SetWindowMode(0);
+  main.WindowModes().SetWindowMode(0);
   EXPECT_FALSE(view.Frameless);
   EXPECT_EQ(view.Rect, (TRect{2000, 100, 2816, 739}));
-  EXPECT_EQ(main.GetUsableClientRect(), (TRect{0, 0, 800, 600}));
-  EXPECT_EQ(main.WindowMode, 0);
+  EXPECT_EQ(main.WindowModes().GetUsableClientRect(), (TRect{0, 0, 800, 600}));
+  EXPECT_EQ(main.WindowModes().WindowMode(), 0);
 }
 
 TEST_F(WindowModes, ADesktopPageInFullScreenIsTransparentAndStaysOnTop) {
   TObj* board = Board(800, 600);
   board->SetPageBackground(1, nullptr);
   ASSERT_EQ(board->GetPageBackground(board->CurPage), 1);
-  main.SetWindowMode(2);
-  EXPECT_TRUE(main.TransparentBoard);
+  main.WindowModes().SetWindowMode(2);
+  EXPECT_TRUE(main.SeeThrough().TransparentBoard());
   EXPECT_TRUE(view.OnTop);
-  EXPECT_EQ(main.BackdropKind, 1);
+  EXPECT_EQ(main.Backdrop().BackdropKind(), 1);
   // Every framed mode switches the transparent board off.
-  main.SetWindowMode(0);
-  EXPECT_FALSE(main.TransparentBoard);
+  main.WindowModes().SetWindowMode(0);
+  EXPECT_FALSE(main.SeeThrough().TransparentBoard());
   EXPECT_FALSE(view.OnTop);
 }
 
 TEST_F(WindowModes, StayOnTopIsAFramedWindowInFront) {
   Board(800, 600);
-  main.SetWindowMode(4);
+  main.WindowModes().SetWindowMode(4);
   EXPECT_FALSE(view.Frameless);
   EXPECT_TRUE(view.OnTop);
-  EXPECT_EQ(main.WindowMode, 4);
+  EXPECT_EQ(main.WindowModes().WindowMode(), 4);
   const int raises = view.Raises;
-  main.SetWindowMode(0);
+  main.WindowModes().SetWindowMode(0);
   EXPECT_FALSE(view.OnTop);
   EXPECT_EQ(view.Raises, raises + 1);
 }
@@ -94,14 +99,13 @@ TEST_F(WindowModes, ModeSevenTwiceReturnsToTheFirstRectangle) {
   const TRect first{100, 100, 900, 700};
   view.Rect = first;
   dm.WindowRect = {100, 100, 900, 700};
-  main.SetWindowMode(7);
+  main.WindowModes().SetWindowMode(7);
   // 800 x 600 plus the frame, centred in the first screen's work area.
   const TRect fitted{552, 200, 1368, 839};
   EXPECT_EQ(view.Rect, fitted);
-  EXPECT_EQ(main.WindowMode, 0);
+  EXPECT_EQ(main.WindowModes().WindowMode(), 0);
   EXPECT_EQ(dm.WindowMode, 0);
-  EXPECT_EQ(main.SavedWindowRect, first);
-  main.SetWindowMode(7);
+  main.WindowModes().SetWindowMode(7);
   EXPECT_EQ(view.Rect, first);
   // The window's new place is what the configuration keeps.
   EXPECT_EQ(Config(dm), first);
@@ -122,9 +126,9 @@ TEST_F(WindowModes, TheStartRectangleFitsTheBoardToTheWorkArea) {
   };
   for (const TCase& c : cases) {
     Board(c.w, c.h);
-    main.EditorMode = c.editable;
+    main.SetEditorMode(c.editable);
     dm.WindowRect = {};
-    const TRect r = main.GetStartWindowRect();
+    const TRect r = main.WindowModes().GetStartWindowRect();
     EXPECT_EQ(r.Width(), c.clientW + TFakeWindowView::kFrameW) << c.w << "x" << c.h;
     EXPECT_EQ(r.Height(), c.clientH + TFakeWindowView::kFrameH) << c.w << "x" << c.h;
     EXPECT_EQ(r.left, (1920 - r.Width()) / 2);
@@ -136,9 +140,9 @@ TEST_F(WindowModes, TheStartRectangleFitsTheBoardToTheWorkArea) {
 TEST_F(WindowModes, ASavedRectangleIsKeptWhileItsTitleBandMeetsTheWorkArea) {
   Board(800, 600);
   dm.WindowRect = {100, 1000, 900, 1600};
-  EXPECT_EQ(main.GetStartWindowRect(), (TRect{100, 1000, 900, 1600}));
+  EXPECT_EQ(main.WindowModes().GetStartWindowRect(), (TRect{100, 1000, 900, 1600}));
   dm.WindowRect = {100, 1050, 900, 1600};
-  EXPECT_EQ(main.GetStartWindowRect(), (TRect{552, 200, 1368, 839}));
+  EXPECT_EQ(main.WindowModes().GetStartWindowRect(), (TRect{552, 200, 1368, 839}));
   EXPECT_EQ(Config(dm), (TRect{552, 200, 1368, 839}));
 }
 
@@ -146,10 +150,10 @@ TEST_F(WindowModes, MovingAFramedWindowOfARunningEditableBoardIsRemembered) {
   Board(800, 600);
   view.SetBounds({10, 20, 410, 320});
   EXPECT_EQ(Config(dm), (TRect{10, 20, 410, 320}));
-  main.PlayOnly = true;
+  main.SetPlayOnly(true);
   view.SetBounds({50, 50, 450, 350});
   EXPECT_EQ(Config(dm), (TRect{10, 20, 410, 320}));
-  main.PlayOnly = false;
+  main.SetPlayOnly(false);
   view.IsMaximized = true;
   view.SetBounds({0, 0, 1920, 1040});
   EXPECT_EQ(Config(dm), (TRect{10, 20, 410, 320}));
@@ -157,11 +161,11 @@ TEST_F(WindowModes, MovingAFramedWindowOfARunningEditableBoardIsRemembered) {
 
 TEST_F(WindowModes, FittingTheWindowToTheBoardTakesTheFirstSizeThatFits) {
   Board(2400, 1200);
-  main.FitWindowToBoard();
+  main.WindowModes().FitWindowToBoard();
   // 2400 x 1200 does not fit; 3/4 (1800 x 900) does.
   EXPECT_EQ(view.Rect, (TRect{52, 50, 1868, 989}));
   view.Frameless = true;
-  main.FitWindowToBoard();
+  main.WindowModes().FitWindowToBoard();
   EXPECT_EQ(view.Rect, (TRect{0, 0, 1920, 1040}));
 }
 
@@ -172,8 +176,8 @@ namespace {
 TEST_F(WindowModes, AnUnknownModeChangesNothing) {
   Board(800, 600);
   for (int mode : {-1, 1, 3, 5, 8}) {
-    main.SetWindowMode(mode);
-    EXPECT_EQ(main.WindowMode, -1) << mode;
+    main.WindowModes().SetWindowMode(mode);
+    EXPECT_EQ(main.WindowModes().WindowMode(), -1) << mode;
     EXPECT_EQ(view.Rect, (TRect{100, 100, 900, 700})) << mode;
   }
 }
@@ -185,15 +189,15 @@ namespace {
 TEST_F(WindowModes, TheWindowModeCommandChangesTheModeInTheNextPass) {
   Board(800, 600);
   view.Rect = {100, 100, 900, 700};
-  main.PostCommand(nullptr, 2, TCommandCode::SetWindowMode);
+  main.Commands().PostCommand(nullptr, 2, TCommandCode::SetWindowMode);
   EXPECT_FALSE(view.Frameless);
   main.ProcessPending();
   EXPECT_TRUE(view.Frameless);
   EXPECT_EQ(view.Rect, (TRect{0, 0, 1920, 1080}));
-  main.PostCommand(nullptr, 0, TCommandCode::SetWindowMode);
+  main.Commands().PostCommand(nullptr, 0, TCommandCode::SetWindowMode);
   main.ProcessPending();
   EXPECT_FALSE(view.Frameless);
-  EXPECT_EQ(main.WindowMode, 0);
+  EXPECT_EQ(main.WindowModes().WindowMode(), 0);
 }
 
 }  // namespace
@@ -201,29 +205,29 @@ TEST_F(WindowModes, TheWindowModeCommandChangesTheModeInTheNextPass) {
 namespace {
 
 TEST_F(WindowModes, AMoveNeedsNothingMoreUnlessAProgressWindowIsUp) {
-  EXPECT_TRUE(main.OnWindowMove());
+  EXPECT_TRUE(main.WindowModes().OnWindowMove());
   SetProgressTitle("保存中", false);
-  EXPECT_FALSE(main.OnWindowMove());
+  EXPECT_FALSE(main.WindowModes().OnWindowMove());
   SetProgressTitle("", false);
-  EXPECT_TRUE(main.OnWindowMove());
+  EXPECT_TRUE(main.WindowModes().OnWindowMove());
 }
 
 TEST_F(WindowModes, ClicksActivateTheWindowExceptThroughTheTransparentBoard) {
   Board(800, 600);
-  EXPECT_TRUE(main.OnMouseActivate());
-  main.PostCommand(nullptr, 1, TCommandCode::SetPageBackdrop);
+  EXPECT_TRUE(main.SeeThrough().OnMouseActivate());
+  main.Commands().PostCommand(nullptr, 1, TCommandCode::SetPageBackdrop);
   main.ProcessPending();
-  EXPECT_FALSE(main.OnMouseActivate());
-  main.PostCommand(nullptr, 0, TCommandCode::SetPageBackdrop);
+  EXPECT_FALSE(main.SeeThrough().OnMouseActivate());
+  main.Commands().PostCommand(nullptr, 0, TCommandCode::SetPageBackdrop);
   main.ProcessPending();
-  EXPECT_TRUE(main.OnMouseActivate());
+  EXPECT_TRUE(main.SeeThrough().OnMouseActivate());
 }
 
 TEST_F(WindowModes, ChoosingAToolClearsTheStylusMark) {
   Board(800, 600);
-  main.StylusMark = 1;
+  main.Pointer().SetStylusMark(1);
   dm.SelectTool(ToolButtonCode::Pen1);
-  EXPECT_EQ(main.StylusMark, 0);
+  EXPECT_EQ(main.Pointer().StylusMark(), 0);
 }
 
 }  // namespace

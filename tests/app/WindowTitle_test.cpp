@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/MainForRun.h"
+#include "app/LinkedEditing.h"
+#include "app/WindowTitle.h"
 #include "board/TmExeDM.h"
 #include "media/capture/RecordingTitle.h"
 #include "model/Obj.h"
@@ -16,10 +18,10 @@ namespace {
 class WindowTitle : public ::testing::Test {
  protected:
   void Board(int pages) {
-    form.BoardRoot = std::make_unique<TObj>(nullptr, "b", 1, -1);
-    while (form.BoardRoot->PageCount() < pages) form.BoardRoot->InsertPage(form.BoardRoot->PageCount(), "", -1);
+    form.SetBoardRoot(std::make_unique<TObj>(nullptr, "b", 1, -1));
+    while (form.BoardRoot()->PageCount() < pages) form.BoardRoot()->InsertPage(form.BoardRoot()->PageCount(), "", -1);
   }
-  TObj& Root() { return *form.BoardRoot; }
+  TObj& Root() { return *form.BoardRoot(); }
 
   TFileM fileM{64};
   TSimMainF sim;
@@ -45,16 +47,16 @@ TEST_F(WindowTitle, NameAndPageIndicatorGoldens) {
   Root().CurPage = 1;
   Root().PagePos = 1;
   for (const TCase& c : cases) {
-    form.DocumentPath = c.document;
-    form.UpdateCaption();
-    EXPECT_EQ(form.ApplicationTitle, c.title) << c.document;
-    EXPECT_EQ(form.Caption, c.caption) << c.document;
+    form.SetDocumentPath(c.document);
+    form.Title().UpdateCaption();
+    EXPECT_EQ(form.Title().Application(), c.title) << c.document;
+    EXPECT_EQ(form.Title().Window(), c.caption) << c.document;
   }
 }
 
 TEST_F(WindowTitle, PagePositionBetweenPages) {
   Board(3);
-  form.DocumentPath = "/t/b.jpeg";
+  form.SetDocumentPath("/t/b.jpeg");
   struct TCase {
     double position;
     int target;
@@ -67,88 +69,89 @@ TEST_F(WindowTitle, PagePositionBetweenPages) {
   for (const TCase& c : cases) {
     Root().PagePos = c.position;
     Root().TargetPage = c.target;
-    form.UpdateCaption();
-    EXPECT_EQ(form.Caption, c.caption) << c.position << " " << c.target;
+    form.Title().UpdateCaption();
+    EXPECT_EQ(form.Title().Window(), c.caption) << c.position << " " << c.target;
   }
 }
 
 TEST_F(WindowTitle, VolumeSpeedPauseAndZoom) {
   Board(1);
-  form.DocumentPath = "/t/b.jpeg";
-  form.Volume = 100;
-  form.Speed = 100;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "b (0/1) ");
+  form.SetDocumentPath("/t/b.jpeg");
+  form.SetVolume(100);
+  form.SetSpeed(100);
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "b (0/1) ");
 
-  form.Volume = 50;
-  form.Speed = 200;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "b (0/1) 音量Ctrl↓[50%] 速度Ctrl←[200%] ");
+  form.SetVolume(50);
+  form.SetSpeed(200);
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "b (0/1) 音量Ctrl↓[50%] 速度Ctrl←[200%] ");
 
   sim.RunPaused = true;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "b (0/1) 音量Ctrl↓[50%] [Pause] ");
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "b (0/1) 音量Ctrl↓[50%] [Pause] ");
   sim.RunPaused = false;
 
   TTmExeDM engine;
   engine.FrontImage = std::make_unique<TImg>(TRect{0, 0, 1000, 600});
   engine.ViewRect = {100, 100, 400, 280};
-  form.Volume = 100;
-  form.Speed = 100;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "b (0/1) 拡大[333%] ");
+  form.SetVolume(100);
+  form.SetSpeed(100);
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "b (0/1) 拡大[333%] ");
 
   // The list board shows none of them.
-  form.ListBoardMode = true;
-  form.Volume = form.Speed = -1;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "一覧 - b (0/1) ");
+  form.SetListBoardMode(true);
+  form.SetVolume(-1);
+  form.SetSpeed(-1);
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "一覧 - b (0/1) ");
 }
 
 TEST_F(WindowTitle, LinkedEditingAndSelectedPart) {
   Board(2);
-  form.DocumentPath = "/t/b.jpeg";
-  form.EditLinkKey = "K12";
-  form.UpdateCaption();
-  EXPECT_EQ(form.ApplicationTitle, "K12 - タルモラ");
-  EXPECT_EQ(form.Caption, "編集中(上書きで更新) K12 (0/2) ");
+  form.SetDocumentPath("/t/b.jpeg");
+  form.LinkedEditing().ReadArgument("tarmola /EditLink*K12");
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Application(), "K12 - タルモラ");
+  EXPECT_EQ(form.Title().Window(), "編集中(上書きで更新) K12 (0/2) ");
 
-  form.EditLinkKey.clear();
+  form.LinkedEditing().ReadArgument("tarmola");
   TObj* part = new TObj(&Root(), "P", 1, -1);
   while (part->PageCount() < 4) part->InsertPage(part->PageCount(), "", -1);
   part->CurPage = 3;
   part->PagePos = 3;
   sim.SelectedPart = part;
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "b (0/2) " + part->GetPathBelowRoot() + " (3/4) ");
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "b (0/2) " + part->GetPathBelowRoot() + " (3/4) ");
   sim.SelectedPart = nullptr;
 }
 
 TEST_F(WindowTitle, NothingWithoutABoard) {
-  form.Caption = "before";
-  form.UpdateCaption();
-  EXPECT_EQ(form.Caption, "before");
+  form.Title().ShowTitle("before");
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Window(), "before");
 }
 
 namespace {
 
 TEST_F(WindowTitle, ARecordingOfTheScreenShowsItsStateUntilItEnds) {
   Board(2);
-  form.DocumentPath = "/home/t/b.jpeg";
-  form.UpdateCaption();
-  const std::string title = form.ApplicationTitle, caption = form.Caption;
+  form.SetDocumentPath("/home/t/b.jpeg");
+  form.Title().UpdateCaption();
+  const std::string title = form.Title().Application(), caption = form.Title().Window();
   {
     TRecordingTitleShown shown("[開始待ち(PrintScreen)]");
-    form.UpdateCaption();
-    EXPECT_EQ(form.ApplicationTitle, "[開始待ち(PrintScreen)]");
+    form.Title().UpdateCaption();
+    EXPECT_EQ(form.Title().Application(), "[開始待ち(PrintScreen)]");
     shown.Set("[録画中]");
-    form.UpdateCaption();
-    EXPECT_EQ(form.ApplicationTitle, "[録画中]");
-    EXPECT_EQ(form.Caption, "[録画中]");
+    form.Title().UpdateCaption();
+    EXPECT_EQ(form.Title().Application(), "[録画中]");
+    EXPECT_EQ(form.Title().Window(), "[録画中]");
   }
-  form.UpdateCaption();
-  EXPECT_EQ(form.ApplicationTitle, title);
-  EXPECT_EQ(form.Caption, caption);
+  form.Title().UpdateCaption();
+  EXPECT_EQ(form.Title().Application(), title);
+  EXPECT_EQ(form.Title().Window(), caption);
   EXPECT_EQ(title, "b - タルモラ");
 }
 

@@ -325,4 +325,24 @@ TEST_F(TSettingsFileTest, TemplateStreamsTravelWithTheConfiguration) {
   EXPECT_EQ(dm.TextTemplateEffect, (TBytes{5}));
 }
 
+TEST_F(TSettingsFileTest, WithoutADataFolderTheStandardFilesLieBesideTheProgramsSettings) {
+  const char* old = getenv("XDG_CONFIG_HOME");
+  const std::string kept = old ? old : "";
+  const std::string config = File("config");
+  fs::create_directories(config + "/tarmola");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  // The engine of no window knows no data folder.
+  SetEngineHost(nullptr);
+  const std::string standard = TTmExeDM::StandardSettingsPath(0);
+  const bool saved = dm.SaveSettingsFile("");
+  SetEngineHost(&host);
+  if (old)
+    setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(standard, config + "/tarmola/標準設定.tms");
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(fs::exists(standard));
+}
+
 }  // namespace

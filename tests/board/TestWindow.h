@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Img.h"
+#include "support/EveryCommandTable.h"
 #include "support/NeutralEngineHost.h"
 
 // One command the engine posted to the window's queue.
@@ -123,4 +124,6 @@ class TTestEngineHost final : public TNeutralEngineHost {
 
  private:
   TTestWindow& Window;
+  // The test window takes every command posted.
+  TEveryCommandTable Commands;
 };

@@ -109,4 +109,32 @@ TEST(ConstrainWindowPosChanging, KeepsZOrderOnlyWhenEveryConditionHolds) {
   EXPECT_FALSE(keeps(itself));
 }
 
+// The frames a window manager draws round the program's windows, kept
+// inside a work area below a top panel on a monitor left of the primary one.
+TEST(FrameInsideWorkArea, Table) {
+  const TDesktopRect work{-1280, 30, 0, 1024};
+  const struct {
+    const char* name;
+    TDesktopRect frame;
+    int minWidth, minHeight;
+    TDesktopRect expected;
+  } cases[] = {
+      {"inside: unchanged", {-1000, 100, -600, 400}, 0, 0, {-1000, 100, -600, 400}},
+      {"past the bottom: moved up", {-1000, 900, -600, 1200}, 0, 0, {-1000, 724, -600, 1024}},
+      {"past the right edge: moved left", {-200, 100, 200, 400}, 0, 0, {-400, 100, 0, 400}},
+      {"title bar under the panel: moved down", {-1000, 0, -600, 300}, 0, 0, {-1000, 30, -600, 330}},
+      {"off to the left: moved right", {-1500, 100, -1100, 400}, 0, 0, {-1280, 100, -880, 400}},
+      {"taller than the work area: cut, its top at the top", {-1000, 200, -600, 1400}, 0, 100,
+       {-1000, 30, -600, 1024}},
+      {"wider and taller: cut to the whole work area", {-1400, -50, 100, 1100}, 0, 0, {-1280, 30, 0, 1024}},
+      // A window that cannot be smaller keeps its title bar on the screen.
+      {"minimum larger than the work area: top-left inside", {-1000, 500, 500, 1700}, 1500, 1200,
+       {-1280, 30, 220, 1230}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FrameInsideWorkArea(c.frame, c.minWidth, c.minHeight, work), c.expected);
+  }
+}
+
 }  // namespace

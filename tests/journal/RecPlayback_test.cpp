@@ -44,6 +44,7 @@ class TStepHost : public TNeutralJournalHost {
     layer = {Colour.data(), Changed.data(), Width, Height};
     return true;
   }
+  bool HoldsLayersOf(const TObj&) const override { return true; }
   bool ViewFractions(std::array<double, 4>& view) const override {
     view = View;
     return true;

@@ -13,6 +13,7 @@
 #include "journal/RecObjData.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "parts/ShapeObjData.h"
 #include "parts/table/TableObjData.h"
 #include "storage/FileM.h"
 #include "support/NeutralJournalHost.h"
@@ -540,4 +541,33 @@ TEST_F(UndoHistory, PartReplacedByItsCopyFromBeforeUndoesToThatCopy) {
   Redo();
   ASSERT_EQ(board.Children.size(), 1u);
   EXPECT_EQ(board.Children[0]->GetTypeData<TTableObjData>()->Cells.at(0), "0.3");
+}
+
+TEST_F(UndoHistory, AShapesBoxChangeUndoneDrawsTheShapeAgainForTheOldSize) {
+  TObj* shape = new TObj(&board, "S", kKindShape, 0);
+  shape->Text = "Rect,0,0,4,-16777216,0";
+  auto* data = shape->GetTypeData<TShapeObjData>();
+  ASSERT_NE(data, nullptr);
+  host.Step = 1;
+  data->SetShapeSize(100, 50, nullptr);
+  hub.MarkUndoStep();
+  const std::int32_t t = data->Inset;
+  ASSERT_GT(t, 0);
+  host.Step = 2;
+  data->SetShapeSize(200, 100, nullptr);
+  hub.MarkUndoStep();
+  ASSERT_EQ(shape->Width, 200 + 2 * t);
+
+  Undo();
+  EXPECT_EQ(shape->Width, 100 + 2 * t);
+  EXPECT_EQ(shape->Height, 50 + 2 * t);
+  // The outline lies on the inner box's edges, not outside the smaller box
+  // as a crop of the larger picture would leave it.
+  EXPECT_EQ(data->Picture.PixelAt(t, t + 25) >> 24, 0xFFu);
+  EXPECT_EQ(data->Picture.PixelAt(t + 100, t + 25) >> 24, 0xFFu);
+  EXPECT_EQ(data->Picture.PixelAt(t + 50, t) >> 24, 0xFFu);
+  EXPECT_EQ(data->Picture.PixelAt(t + 50, t + 25) >> 24, 0u);
+  Redo();
+  EXPECT_EQ(shape->Width, 200 + 2 * t);
+  EXPECT_EQ(data->Picture.PixelAt(t + 200, t + 50) >> 24, 0xFFu);
 }

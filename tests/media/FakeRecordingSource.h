@@ -30,6 +30,7 @@ class TFakeRecordingSource final : public TRecordingSource {
   std::function<int(int grabs)> grabCost = [](int) { return 0; };
   int grabs = 0;
   bool failGrab = false;
+  bool Watching = false;
   int screenBits = 32;
   int rowGap = 0;
 
@@ -68,6 +69,7 @@ class TFakeRecordingSource final : public TRecordingSource {
     state.middle.down = bits & 4;
     return state;
   }
+  void WatchKeys(bool on) override { Watching = on; }
   bool KeyPressed(TRecordingKey key) override {
     std::vector<int>& times = presses[key];
     for (auto at = times.begin(); at != times.end(); ++at)

@@ -84,6 +84,20 @@ TEST_F(Recording, StopAtOnceTakesExactlyOneFrame) {
   EXPECT_EQ(image->value[1], kArea.Height() - 1);
 }
 
+// The stop key is watched from the start wait to the recording's end, and
+// no longer once the recording is over.
+TEST_F(Recording, TheKeysAreWatchedWhileTheRecordingLasts) {
+  {
+    TScreenRecorder recorder(source, frames, kArea, Settings(TRecordingStop::AtOnce));
+    EXPECT_FALSE(source.Watching);
+    recorder.WaitForStart();
+    EXPECT_TRUE(source.Watching);
+    recorder.Record();
+    EXPECT_TRUE(source.Watching);
+  }
+  EXPECT_FALSE(source.Watching);
+}
+
 // Rows are kept in the screen's own format and the built part shows the
 // colours that format holds: an odd width pads each row to four bytes.
 TEST_F(Recording, EachScreenDepthIsStoredInItsOwnFormatAndBuildsBackItsColours) {

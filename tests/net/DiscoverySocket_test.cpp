@@ -1,5 +1,6 @@
 // The datagram socket discovery's answers come back to: the share ports in
-// turn, then the ports after the fourth.
+// turn, then the ports after the fourth; and how often a serving board
+// answers one address.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "model/Obj.h"
 #include "net/FreePort.h"
 #include "net/Net.h"
 #include "net/Sock.h"
+#include "net/ServingBoard.h"
 #include "net/TestNetView.h"
 #include "script/PrintF.h"
+#include "script/Prog.h"
+#include "storage/FileM.h"
 #include "support/FakeClock.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -71,6 +77,62 @@ TEST_F(DiscoverySocket, AnswersNoneAndTheLastPortTriedWhenNothingBinds) {
   int port = 0;
   EXPECT_EQ(net.OpenDiscoverySocket(port), -1);
   EXPECT_EQ(port, 70003 + 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A datagram socket of the test on the loopback address given, on a port the
+// kernel picks.
+int BoundTo(const char* address) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, address, &a.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Queries whose sender address may be forged: a serving board answers one
+// address once a second however often it asks, and other addresses alike.
+TEST(DiscoveryAnswers, OneAddressGetsOneAnswerASecond) {
+  TServingBoard serving;
+  ASSERT_TRUE(serving.Serves());
+  TNetF& net = serving.net;
+  const int asker = BoundTo("127.0.0.1");
+  const int other = BoundTo("127.0.0.2");
+  ASSERT_GE(asker, 0);
+  ASSERT_GE(other, 0);
+  const auto ask = [&](int fd) {
+    const std::vector<std::uint8_t> query = BuildServerQuery(SockLocalPort(fd), -1, {});
+    SockUdpSendTo(fd, SockAddressOf("127.0.0.1"), net.SharePort, query.data(), static_cast<int>(query.size()));
+  };
+  // The answers an asker has got, once the other asker's answer shows that
+  // every query before it was read.
+  const auto answersAfter = [&](int fd) {
+    ask(other);
+    std::vector<std::uint8_t> buffer(2048);
+    TSockSender from;
+    EXPECT_TRUE(WaitUntil([&] {
+      net.PumpServer();
+      return SockUdpRecvFrom(other, buffer.data(), 2048, &from) > 0;
+    }));
+    int answers = 0;
+    while (SockUdpRecvFrom(fd, buffer.data(), 2048, &from) == static_cast<int>(kHostRecordSize)) ++answers;
+    serving.clock.Advance(TAnswerPacer::kIntervalMs);
+    return answers;
+  };
+  for (int i = 0; i < 5; ++i) ask(asker);
+  EXPECT_EQ(answersAfter(asker), 1);
+  // A second later the asker is answered again.
+  ask(asker);
+  EXPECT_EQ(answersAfter(asker), 1);
+  close(asker);
+  close(other);
 }
 
 }  // namespace

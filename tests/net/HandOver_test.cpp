@@ -109,10 +109,21 @@ TEST_F(HandOver, TheHostTellsItsBoardToQuitAndJoinsTheRequesterWhoseNextMessageI
   const std::vector<std::uint8_t> whole = net.BuildWholeBoard(5);
   request.insert(request.end(), whole.begin(), whole.end());
   requester.Send(request);
+  // The server pump that hands over redraws the indicator itself, and the
+  // message window says who holds the lesson now.
+  int redrawsBefore = 0;
   ASSERT_TRUE(WaitUntil([&] {
-    Tick();
-    return net.State == TShareState::JoinedAfterHandOver;
+    clock.Advance(10);
+    redrawsBefore = view.StatusRedraws;
+    net.PumpServer();
+    if (net.State == TShareState::JoinedAfterHandOver) return true;
+    net.PumpClient();
+    return false;
   }));
+  EXPECT_GT(view.StatusRedraws, redrawsBefore);
+  EXPECT_EQ(net.GetShareStatus() & 0xFF, 4u);
+  ASSERT_FALSE(print.Queue.empty());
+  EXPECT_NE(print.Queue.back().find("共有のホスト役が 127.0.0.1 に移りました。"), std::string::npos) << print.Queue.back();
   EXPECT_TRUE(net.Transfers.empty());
   EXPECT_EQ(net.SendProgress.Label.find("送信終了"), std::string::npos);
   EXPECT_TRUE(net.Links.Slots.empty());

@@ -4,6 +4,7 @@
 // compared part by part and stream by stream.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "FreePort.h"
 #include "TestNetView.h"
@@ -242,6 +243,32 @@ TEST_F(NetSync, AJournalLineFromTheServingBoardReachesThePeerAndApplies) {
   EXPECT_TRUE(joiner.ReceivedLines.empty());
 }
 
+// A joined board that closes its end is gone from the serving board at once (no
+// connection kept, nothing shown red), and the view line it sent just before
+// closing still applies there.
+TEST_F(NetSync, APeerThatClosesIsDroppedAtOnceAfterItsLastLineApplies) {
+  Next();
+  server.RemoteUpdatesPaused = false;
+  const std::string text = "+zoom=0.25,0.25,0.75,0.75";
+  Send(MakeJournal(1u << 20 | 0x000FFFFF, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+  // Its sending side closes: what it sent arrives, then the end of the
+  // stream.
+  shutdown(peer, SHUT_WR);
+  const auto kept = [&] {
+    return std::count_if(server.Links.Slots.begin(), server.Links.Slots.end(), [](const auto& c) { return c != nullptr; });
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    server.PumpServer();
+    server.PumpClient();
+    return kept() == 0;
+  }));
+  EXPECT_FALSE(server.PeersPresent);
+  EXPECT_EQ(view.View, (std::array<int, 4>{256, 192, 768, 576}));
+  const std::uint32_t status = server.GetShareStatus();
+  EXPECT_EQ(status & 0xFF, 3u);
+  EXPECT_NE(status & 0x10000, 0u);
+}
+
 TEST(NetView, ZoomLinesMapFractionsToTheBoardImage) {
   TTestNetView view;
   TNetF net;
@@ -303,6 +330,54 @@ TEST(NetFollow, WithNoPauseSetAPressNeverPauses) {
   net.RemoteUpdatesPaused = false;
   net.SuspendRemoteUpdates();
   EXPECT_FALSE(net.RemoteUpdatesPaused);
+}
+
+}  // namespace
+
+namespace {
+
+// The message window on the screen, as far as sharing needs it.
+class TCountingWindow : public TPrintFView {
+ public:
+  bool IsVisible() const override { return Visible; }
+  void ShowWindow(bool) override {
+    Visible = true;
+    ++Shown;
+  }
+  bool Visible = false;
+  int Shown = 0;
+};
+
+// Refused frames from a peer are logged in the message window; the window
+// comes up for the first only, and not again after it was closed.
+TEST_F(NetSync, APeersBadFramesAreLoggedAndBringTheWindowUpOnce) {
+  TCountingWindow window;
+  print.View = &window;
+  Next();
+  const auto unknown = [](std::uint8_t kind) {
+    std::vector<std::uint8_t> frame = {8, 0, 0, static_cast<std::uint8_t>(kind << 4), 1, 2, 3, 4};
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(frame));
+  };
+  const auto pump = [&](std::size_t lines) {
+    return WaitUntil([&] {
+      server.PumpServer();
+      server.PumpClient();
+      print.UpdateDispTimer();
+      return print.Memo.size() >= lines;
+    });
+  };
+  Send(unknown(9));
+  Send(unknown(10));
+  ASSERT_TRUE(pump(2));
+  EXPECT_EQ(window.Shown, 1);
+  window.Visible = false;  // closed by the teacher
+  Send(MakeJournal(0x80000000u, {}));  // a block announced, none there
+  Send(unknown(11));
+  ASSERT_TRUE(pump(4));
+  EXPECT_EQ(window.Shown, 1);
+  EXPECT_FALSE(window.Visible);
+  for (const std::string& line : print.Memo) EXPECT_NE(line.find("ﾈｯﾄﾜｰｸ通信ｴﾗｰ"), std::string::npos) << line;
+  print.View = nullptr;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class TTestNetView : public TNetBoardView {
   void SetRunSpeed(int percent) override { Speed = percent; }
   bool PointerHeld() const override { return Held; }
   int LastPointerAction() const override { return LastAction; }
-  void StatusChanged() override {}
+  void StatusChanged() override { ++StatusRedraws; }
   void PageFollowChanged() override {}
   void InvalidateBoardArea(const TRect& rect) override { Invalidated.push_back(rect); }
   void OpenConnectDialog(bool countdown) override { DialogsOpened.push_back(countdown); }
@@ -49,6 +49,7 @@ class TTestNetView : public TNetBoardView {
   bool Held = false;
   int LastAction = 0;
   int BoardsReceived = 0;
+  int StatusRedraws = 0;
   int ConfigsReceived = 0;
   int LastDrawingPage = -1;
   std::vector<TRect> Invalidated;

@@ -10,6 +10,7 @@
 
 #include "FreePort.h"
 #include "RecordingSendHost.h"
+#include "ServingBoard.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -20,6 +21,8 @@
 #include "script/Prog.h"
 #include "storage/FileM.h"
 #include "storage/MemoryStream.h"
+#include "storage/PFile.h"
+#include "storage/VFile.h"
 #include "support/FakeClock.h"
 #include "support/WaitUntil.h"
 
@@ -105,27 +108,61 @@ TEST(UdpSegments, AMissingSegmentIsAskedForAndTheSetCompletesOnce) {
   EXPECT_FALSE(p->Addresses(Address("192.168.0.7"), 55188));
 }
 
-TEST(UdpSegments, FifteenHundredMissingAreListedAsThreeRequestsOf1024) {
+// The last segment of a set of 1501 with only itself there. The sender's
+// address may be forged, so what is sent back is bounded by the bytes that
+// came: a full segment gets the 1024 first missing indices in three lists, a
+// bare header a few of them only.
+std::vector<std::uint8_t> LastOf1501(std::size_t size) {
   std::vector<std::uint8_t> last{'B', 'R', 'S', '1'};
   AppendLe32(last, 1500);
   AppendLe32(last, 1501);
-  AppendLe32(last, 21);
+  AppendLe32(last, static_cast<std::uint32_t>(size));
   AppendLe32(last, 40000);
-  last.push_back(0);
-  TUdpSegmentCache cache;
-  const TUdpSegmentCache::TAnswer a = cache.Receive(last, 0, 55089);
-  ASSERT_EQ(a.Requests.size(), 3u);
+  last.resize(size, 0);
+  return last;
+}
+
+std::vector<std::size_t> ListSizes(const TUdpSegmentCache::TAnswer& a) {
   std::vector<std::size_t> sizes;
-  std::vector<std::uint32_t> all;
-  for (const auto& r : a.Requests) {
-    const std::vector<std::uint32_t> listed = Listed(r);
-    sizes.push_back(listed.size());
-    all.insert(all.end(), listed.begin(), listed.end());
+  for (const auto& r : a.Requests) sizes.push_back(Listed(r).size());
+  return sizes;
+}
+
+TEST(UdpSegments, MissingIndicesAreListedFromTheFirstWithinAFewTimesTheBytesReceived) {
+  struct TCase {
+    std::size_t Size;
+    std::vector<std::size_t> Lists;
+  };
+  // 4 x 21 bytes leave room for a 12-byte head and 18 indices.
+  for (const TCase& c : {TCase{4096, {365, 365, 294}}, TCase{21, {18}}}) {
+    SCOPED_TRACE(c.Size);
+    TUdpSegmentCache cache;
+    const TUdpSegmentCache::TAnswer a = cache.Receive(LastOf1501(c.Size), 0, 55089, 1);
+    EXPECT_EQ(ListSizes(a), c.Lists);
+    std::vector<std::uint32_t> all;
+    std::size_t bytes = 0;
+    for (const auto& r : a.Requests) {
+      const std::vector<std::uint32_t> listed = Listed(r);
+      all.insert(all.end(), listed.begin(), listed.end());
+      bytes += r.size();
+    }
+    EXPECT_LE(bytes, kUdpAnswerFactor * c.Size);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), 0u);
+    EXPECT_EQ(all.back(), all.size() - 1);
   }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{365, 365, 294}));
-  ASSERT_EQ(all.size(), 1024u);
-  EXPECT_EQ(all.front(), 0u);
-  EXPECT_EQ(all.back(), 1023u);
+}
+
+TEST(UdpSegments, OneSourceGetsTenGapListsForASetAndAnotherSourceItsOwn) {
+  TUdpSegmentCache cache;
+  std::size_t lists = 0;
+  for (int i = 0; i < 6; ++i) lists += cache.Receive(LastOf1501(4096), 0, 55089, 1).Requests.size();
+  EXPECT_EQ(lists, kMaxGapListsPerSource);
+  EXPECT_EQ(ListSizes(cache.Receive(LastOf1501(4096), 0, 55089, 2)), (std::vector<std::size_t>{365, 365, 294}));
+  // A new set starts the count again.
+  std::vector<std::uint8_t> other = LastOf1501(4096);
+  other.back() = 1;
+  EXPECT_EQ(cache.Receive(other, 0, 55089, 1).Requests.size(), 3u);
 }
 
 TEST(UdpSegments, OtherBytesUnderAKnownIndexOrAnotherCountStartANewSet) {
@@ -200,7 +237,9 @@ TEST(UdpSegments, LyingFiguresAreRefused) {
 }
 
 // A set sent to the share port of a serving board on 127.0.0.1: applied by
-// the board it names, ignored by a board on another port.
+// the board it names, ignored by a board on another port; cut into short
+// segments and into segments that fill the whole 4096 bytes a segment may
+// take.
 TEST(UdpSegmentsToABoard, TheNamedBoardAppendsThePagesAndAnswersTheSender) {
   TFakeClock clock;
   TFileM fileM{64};
@@ -211,6 +250,15 @@ TEST(UdpSegmentsToABoard, TheNamedBoardAppendsThePagesAndAnswersTheSender) {
   for (int& port : view.Share.Ports) port = FreePort();
   TObj board{nullptr, "board", kKindControl, 0};
   board.InsertPage(1, "", 21);
+  {
+    // Bytes that no packing shrinks, so that the board spans several
+    // segments of either size.
+    std::vector<std::uint8_t> noise(12000);
+    std::uint32_t x = 12345;
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    TVFile stream(board.GetPFile(), "DrawData.1");
+    stream.Write(noise.data(), static_cast<std::int32_t>(noise.size()));
+  }
   TNetF net;
   net.StartForBoard(&board);
   ASSERT_TRUE(WaitUntil([&] {
@@ -226,24 +274,60 @@ TEST(UdpSegmentsToABoard, TheNamedBoardAppendsThePagesAndAnswersTheSender) {
   const int senderSocket = SockUdpOpen(FreePort());
   ASSERT_GE(senderSocket, 0);
   TSockSender me;
-  for (const int port : {net.SharePort + 1, net.SharePort}) {
-    SCOPED_TRACE(port);
-    const auto set = Segments('P', {{Address("127.0.0.1"), port}}, bytes, 1000, SockLocalPort(senderSocket));
-    for (const auto& d : set)
-      SockUdpSendTo(senderSocket, Address("127.0.0.1"), net.SharePort, d.data(), static_cast<int>(d.size()));
-    std::vector<std::uint8_t> answer(4096);
-    int n = -1;
-    ASSERT_TRUE(WaitUntil([&] {
-      net.PumpServer();
-      n = SockUdpRecvFrom(senderSocket, answer.data(), 4096, &me);
-      return n > 0;
-    }));
-    answer.resize(static_cast<std::size_t>(n));
-    EXPECT_TRUE(Listed(answer).empty());
-    EXPECT_EQ(GetLe32(answer.data() + 4), static_cast<std::uint32_t>(net.SharePort));
+  std::vector<int> expected;
+  for (const std::size_t dataPerSegment : {std::size_t{1000}, 4096 - kUdpSegmentHeader}) {
+    for (const int port : {net.SharePort + 1, net.SharePort}) {
+      SCOPED_TRACE(testing::Message() << dataPerSegment << " bytes a segment, port " << port);
+      const auto set = Segments('P', {{Address("127.0.0.1"), port}}, bytes, dataPerSegment, SockLocalPort(senderSocket));
+      ASSERT_GE(set.size(), 3u);
+      ASSERT_EQ(set[1].size(), dataPerSegment + kUdpSegmentHeader);
+      for (const auto& d : set)
+        SockUdpSendTo(senderSocket, Address("127.0.0.1"), net.SharePort, d.data(), static_cast<int>(d.size()));
+      std::vector<std::uint8_t> answer(4096);
+      int n = -1;
+      ASSERT_TRUE(WaitUntil([&] {
+        net.PumpServer();
+        n = SockUdpRecvFrom(senderSocket, answer.data(), 4096, &me);
+        return n > 0;
+      }));
+      answer.resize(static_cast<std::size_t>(n));
+      EXPECT_TRUE(Listed(answer).empty());
+      EXPECT_EQ(GetLe32(answer.data() + 4), static_cast<std::uint32_t>(net.SharePort));
+    }
+    expected.push_back(2);
+    EXPECT_EQ(host.Appended, expected);
   }
-  EXPECT_EQ(host.Appended, std::vector<int>{2});
   SockClose(senderSocket);
+}
+
+// A bare segment header naming the last of 16384 segments, from an address
+// that may be someone else's: the serving board answers it with no more than
+// a few times its 20 bytes.
+TEST(UdpSegmentsToABoard, AForgedLastSegmentIsAnsweredWithAFewTimesItsBytes) {
+  TServingBoard serving;
+  ASSERT_TRUE(serving.Serves());
+  TNetF& net = serving.net;
+  const int victim = SockUdpOpen(FreePort());
+  ASSERT_GE(victim, 0);
+  std::vector<std::uint8_t> forged{'B', 'R', 'S', '1'};
+  AppendLe32(forged, kMaxUdpSegments - 1);
+  AppendLe32(forged, kMaxUdpSegments);
+  AppendLe32(forged, 20);
+  AppendLe32(forged, static_cast<std::uint32_t>(SockLocalPort(victim)));
+  SockUdpSendTo(victim, Address("127.0.0.1"), net.SharePort, forged.data(), static_cast<int>(forged.size()));
+  std::vector<std::uint8_t> answer(4096);
+  TSockSender from;
+  int n = -1;
+  ASSERT_TRUE(WaitUntil([&] {
+    net.PumpServer();
+    n = SockUdpRecvFrom(victim, answer.data(), 4096, &from);
+    return n > 0;
+  }));
+  // Loopback hands every datagram of one answer over within its send call.
+  std::size_t bytes = static_cast<std::size_t>(n);
+  while ((n = SockUdpRecvFrom(victim, answer.data(), 4096, &from)) > 0) bytes += static_cast<std::size_t>(n);
+  EXPECT_LE(bytes, kUdpAnswerFactor * forged.size());
+  SockClose(victim);
 }
 
 }  // namespace

@@ -59,6 +59,22 @@ TEST_F(MessageWindow, AHiddenWindowShowsWithinATickButNotUnderAHeldButton) {
   EXPECT_EQ(print.TimerInterval, 200);
 }
 
+// Quiet lines reach the memo of a hidden window without showing it; the
+// next ordinary line shows it with them.
+TEST_F(MessageWindow, QuietLinesAreKeptWithoutShowingTheWindow) {
+  print.AddQuietLine("bad frame 1");
+  print.AddQuietLine("bad frame 2");
+  EXPECT_TRUE(print.TimerEnabled);
+  Ticks(3);
+  EXPECT_EQ(view.Shown, 0);
+  EXPECT_EQ(print.Memo, (std::vector<std::string>{"bad frame 1", "bad frame 2"}));
+  EXPECT_FALSE(print.TimerEnabled);
+  print.AddLine("print");
+  Ticks(1);
+  EXPECT_EQ(view.Shown, 1);
+  EXPECT_EQ(print.Memo.back(), "print");
+}
+
 TEST_F(MessageWindow, TenLinesATickAndTheMemoLimit) {
   view.Visible = true;
   for (int i = 0; i < 25; ++i) print.AddLine("l");

@@ -121,6 +121,24 @@ TEST_F(DesktopShell, ExecutableDocumentsAreNotStarted) {
   EXPECT_EQ(result, TShellResult::NoAssociation);
 }
 
+// Without any opener on the desktop, the user is told which kind of program
+// is missing: a file manager for a folder, a browser for a page (the help),
+// named with the page to open.
+TEST_F(DesktopShell, WithoutAnOpenerTheMissingKindOfProgramIsNamed) {
+  const std::string page = Dir.File("index.html");
+  std::ofstream(page) << "<html></html>";
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", Dir.Path.c_str(), 1);  // no xdg-open to be found
+  const std::string folder = OpenWithShellText("*", Dir.Path);
+  const std::string file = OpenWithShellText(page, "");
+  const std::string address = OpenWithShellText("file://" + page + "#pen", "");
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(folder, "ﾌｫﾙﾀﾞ " + Dir.Path + " を開けません。\rﾌｫﾙﾀﾞを開くﾌﾟﾛｸﾞﾗﾑ(ﾌｧｲﾙﾏﾈｰｼﾞｬｰ)がありません。");
+  const std::string browser = "ﾍﾟｰｼﾞを表示するにはﾌﾞﾗｳｻﾞが必要です。ﾌﾞﾗｳｻﾞをｲﾝｽﾄｰﾙして下さい。\r\rﾍﾟｰｼﾞ : ";
+  EXPECT_EQ(file, browser + page);
+  EXPECT_EQ(address, browser + "file://" + page + "#pen");
+}
+
 TEST_F(DesktopShell, MissingFilesAndFoldersAreNamedAsSuch) {
   EXPECT_EQ(CurrentShell().Open(Dir.File("none.txt"), ""), TShellResult::FileNotFound);
   EXPECT_EQ(CurrentShell().Open(Dir.File("nodir/none.txt"), ""), TShellResult::PathNotFound);

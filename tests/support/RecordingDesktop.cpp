@@ -156,7 +156,7 @@ int TRecordingDesktop::RunPanel(TPanel& panel) {
 std::vector<std::string> TRecordingDesktop::ClipboardFormats() {
   std::vector<std::string> formats;
   for (const auto& [type, bytes] : clipboard) formats.push_back(type);
-  if (clipboardImage || clipboard.count("image/png")) formats.push_back(kClipboardImageType);
+  if (clipboardImage || clipboardRefusal || clipboard.count("image/png")) formats.push_back(kClipboardImageType);
   return formats;
 }
 
@@ -168,14 +168,15 @@ bool TRecordingDesktop::ReadClipboard(const std::string& mimeType, std::string& 
   return true;
 }
 
-bool TRecordingDesktop::ReadClipboardImage(TImg& image) {
+TClipboardPicture TRecordingDesktop::ReadClipboardImage(TImg& image) {
   clipboardReads.push_back("image");
-  if (!clipboardImage) return ReadPngPicture(clipboard, image);
-  if (!clipboardImage->HasPixels()) return false;
+  if (clipboardRefusal) return *clipboardRefusal;
+  if (!clipboardImage) return ReadPngPicture(clipboard, image) ? TClipboardPicture::Read : TClipboardPicture::None;
+  if (!clipboardImage->HasPixels()) return TClipboardPicture::None;
   image.ResizeCanvas(clipboardImage->Width, clipboardImage->Height);
-  if (!image.HasPixels()) return false;
+  if (!image.HasPixels()) return TClipboardPicture::None;
   std::copy_n(clipboardImage->Pixels, int64_t{image.Width} * image.Height, image.Pixels);
-  return true;
+  return TClipboardPicture::Read;
 }
 
 void TRecordingDesktop::WriteClipboard(const TClipboardContent& content) {

@@ -78,6 +78,10 @@ class TRecordingDesktop : public TDesktop {
   void AnswerPanel(std::function<int(Panel&)> action) {
     panelAnswers_.push_back({typeid(Panel), [action](TPanel& panel) { return action(static_cast<Panel&>(panel)); }});
   }
+  // Answers no panel has taken yet; forgetting them keeps a panel that never
+  // came from answering the next one.
+  std::size_t UnusedPanelAnswers() const { return panelAnswers_.size(); }
+  void ForgetPanelAnswers() { panelAnswers_.clear(); }
   // The class of every panel run, in order.
   const std::vector<std::type_index>& panels() const { return panels_; }
 
@@ -85,6 +89,8 @@ class TRecordingDesktop : public TDesktop {
   // bytes decoded); every read and write.
   std::map<std::string, std::string> clipboard;
   std::unique_ptr<TImg> clipboardImage;
+  // Set: the clipboard offers a picture that cannot be used, for this reason.
+  std::optional<TClipboardPicture> clipboardRefusal;
   std::vector<std::string> clipboardReads;  // the types read ("image" for the picture)
   int clipboardWrites = 0;
 
@@ -157,7 +163,7 @@ class TRecordingDesktop : public TDesktop {
   int RunPanel(TPanel& panel) override;
   std::vector<std::string> ClipboardFormats() override;
   bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
-  bool ReadClipboardImage(TImg& image) override;
+  TClipboardPicture ReadClipboardImage(TImg& image) override;
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;

@@ -248,28 +248,47 @@ TEST_F(AddTable, ASizeMovesWithItsColumnAndReachesTheTable) {
   EXPECT_EQ(Table(part).RowHeights, (std::vector<std::int32_t>{50, 20}));
 }
 
-TEST_F(AddTable, EnterInTheGridMakesAPlainTableAndCancelMakesNothing) {
+TEST_F(AddTable, CancelMakesNothing) {
   TObj* holder = Holder(1024, 768);
-  TAddTableObjF cancelled;
-  cancelled.TargetParent = holder;
-  cancelled.FormShow();
-  cancelled.CancelBtnClick();
-  EXPECT_TRUE(cancelled.CloseRequested);
-  EXPECT_EQ(cancelled.CreatedPart.Get(), nullptr);
-  EXPECT_TRUE(holder->Children.empty());
-
   dialog.TargetParent = holder;
   dialog.FormShow();
-  dialog.Selection = {1, 1, 2, 3};
-  dialog.TableStrGridKeyPress('a');
+  dialog.CancelBtnClick();
+  EXPECT_TRUE(dialog.CloseRequested);
   EXPECT_EQ(dialog.CreatedPart.Get(), nullptr);
-  dialog.TableStrGridKeyPress('\r');
-  TObj* part = dialog.CreatedPart.Get();
-  ASSERT_NE(part, nullptr);
-  EXPECT_EQ(Table(part).ColCount, 2);
-  EXPECT_EQ(Table(part).RowCount, 3);
-  EXPECT_EQ(Table(part).DispItems.at(0).Kind(), TDisplayKind::Table);
-  EXPECT_EQ(Table(part).DispItems.at(0).yhidescale, 1);
+  EXPECT_TRUE(holder->Children.empty());
+}
+
+// Enter moves to the next cell as in the data editor (down, then on at the
+// next column's top), the range following it; it makes no part.
+TEST_F(AddTable, EnterMovesToTheNextCellAndMakesNothing) {
+  struct TCase {
+    TGridSelection from;
+    int right, bottom;
+  };
+  const TCase cases[] = {
+      {{1, 1, 1, 1}, 1, 2},
+      {{1, 1, 2, 3}, 2, 4},
+      {{2, 3, 4, 6}, 4, 7},
+      {{1, 1, 3, TAddTableObjF::kGridRows - 1}, 4, 1},
+      {{1, 1, TAddTableObjF::kGridColumns - 1, TAddTableObjF::kGridRows - 1}, TAddTableObjF::kGridColumns - 1, 1},
+  };
+  TObj* holder = Holder(1024, 768);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.Right << "," << c.from.Bottom);
+    dialog.TargetParent = holder;
+    dialog.FormShow();
+    dialog.Selection = c.from;
+    dialog.TableStrGridKeyPress('a');
+    dialog.TableStrGridKeyPress('\r');
+    EXPECT_EQ(dialog.Selection.Left, 1);
+    EXPECT_EQ(dialog.Selection.Top, 1);
+    EXPECT_EQ(dialog.Selection.Right, c.right);
+    EXPECT_EQ(dialog.Selection.Bottom, c.bottom);
+    EXPECT_EQ(dialog.Caption, "表グラフ作成 - " + std::to_string(c.right) + " x " + std::to_string(c.bottom));
+    EXPECT_FALSE(dialog.CloseRequested);
+    EXPECT_EQ(dialog.CreatedPart.Get(), nullptr);
+  }
+  EXPECT_TRUE(holder->Children.empty());
 }
 
 }  // namespace

@@ -183,6 +183,31 @@ TEST_F(ConnectorEdit, ThePreviewCentresTheSelectedConnectorUnderAGreenCross) {
   EXPECT_FALSE(editor.Preview);
 }
 
+TEST_F(ConnectorEdit, TheSelectedConnectorsRingLiesUnderTheCross) {
+  Add(40, 20, kConnectorFixedInput);
+  editor.FormShow();
+  ASSERT_TRUE(editor.Preview);
+  const TImg& img = *editor.Preview;
+  const int r = static_cast<int>(10 / editor.Scale);
+  ASSERT_GE(r, 4);
+  auto red = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= img.Width || y >= img.Height) return false;
+    const std::uint32_t p = img.Pixels[static_cast<std::size_t>(y) * img.Width + x];
+    return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+  };
+  // The ring's pixels around the centre, the cross's lines left out.
+  const int cx = img.Width / 2, cy = img.Height / 2;
+  int around = 0;
+  for (int y = cy - r - 2; y <= cy + r + 2; ++y)
+    for (int x = cx - r - 2; x <= cx + r + 2; ++x)
+      if (x != cx && y != cy && red(x, y)) ++around;
+  EXPECT_GT(around, 4 * r);
+  // Nothing red inside the ring nor far outside it.
+  EXPECT_FALSE(red(cx + r / 2, cy + r / 2));
+  EXPECT_FALSE(red(cx + 2 * r, cy + 2 * r));
+  editor.FormHide();
+}
+
 // The part lies around its origin: centred in the preview, or moved so that
 // the selected connector lies under the cross.
 class ConnectorPreview : public EngineTest {};

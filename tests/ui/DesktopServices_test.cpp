@@ -34,7 +34,7 @@ TEST(NullDesktop, CancelsDialogsAndHasNoClipboardButtonsOrScreen) {
   std::string bytes = "kept";
   EXPECT_FALSE(desktop.ReadClipboard("text/plain", bytes));
   EXPECT_EQ(bytes, "kept");
-  EXPECT_FALSE(desktop.ReadClipboardImage(picture));
+  EXPECT_EQ(desktop.ReadClipboardImage(picture), TClipboardPicture::None);
   EXPECT_EQ(desktop.MouseButtons(), TMouseButtons{});
   const TScreenGrab grab = desktop.GrabScreen({0, 0, 10, 10}, picture);
   EXPECT_FALSE(grab.ok);
@@ -99,7 +99,7 @@ TEST(RecordingDesktop, ClipboardKeepsWhatWasWrittenLast) {
   EXPECT_EQ(text, "板書");
   EXPECT_FALSE(desktop.ReadClipboard("text/uri-list", text));
   TImg read(1, 1);
-  ASSERT_TRUE(desktop.ReadClipboardImage(read));
+  ASSERT_EQ(desktop.ReadClipboardImage(read), TClipboardPicture::Read);
   ASSERT_EQ(read.Width, 2);
   ASSERT_EQ(read.Height, 1);
   EXPECT_EQ(read.Pixels[0], 0xFF112233u);

@@ -39,7 +39,7 @@ class TNotingPrinter : public TPrintDevice {
     w = 1000, h = 1400;
     return true;
   }
-  bool BeginDocument(const std::string& title, int copies) override {
+  bool BeginDocument(const std::string& title, const std::string&, int copies) override {
     this->title = title, this->copies = copies;
     pages.emplace_back();
     return true;
@@ -58,6 +58,7 @@ class TNotingPrinter : public TPrintDevice {
     ended = true;
     return true;
   }
+  std::string WrittenPdf() override { return {}; }
 
   bool landscape = false;
   std::vector<bool> turns;

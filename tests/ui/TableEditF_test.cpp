@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "TableDialogFixture.h"
+#include "ui/tables/AddTableObjF.h"
 #include "journal/UndoHistory.h"
 #include "script/RunSelection.h"
 #include "storage/FileM.h"
@@ -380,6 +381,43 @@ TEST_F(QuickCharts, ALineGraphGetsItsSizeAndLimitTablesAndTheTableButtonTakesThe
   // Five rows of 16 and a column of 64, four times over.
   EXPECT_EQ(part->Width, 256);
   EXPECT_EQ(part->Height, 320);
+}
+
+// A new bar graph from the create-table dialog holds its 0 to 1 limits only
+// until data come: typed values set the automatic limits the graph buttons
+// give, so that the bars differ; a limit the user typed stays.
+TEST_F(QuickCharts, ANewGraphsLimitsFollowTypedDataUnlessSet) {
+  for (const bool userSet : {false, true}) {
+    SCOPED_TRACE(userSet ? "set by the user" : "automatic");
+    TAddTableObjF dialog;
+    dialog.TargetParent = Holder(1024, 768);
+    dialog.FormShow();
+    dialog.Selection = {1, 1, 1, 5};
+    dialog.TableObjBtnClick(TTableKindButton::Bar);
+    TObj* graph = dialog.CreatedPart.Get();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(Cell(graph, "Max"), "1");
+    if (userSet) {
+      Table(Child(graph, "Max")).SetCellText(0, 0, "100");
+      ProgF->RunPartCode(Child(graph, "Max"), true);
+    }
+    SelectPart(graph);
+    TTableEditF editor(nullptr);
+    editor.FormShow();
+    const char* typed[] = {"3", "5", "2", "7", "4"};
+    for (int row = 0; row < 5; ++row) {
+      editor.Grid.SetCell(1, row + 1, typed[row]);
+      editor.StringGridKeyPress('\r');
+    }
+    editor.ApplyGrid();
+    const char* expected = userSet ? "100" : "7";
+    EXPECT_EQ(Cell(graph, "Max"), expected);
+    EXPECT_EQ(Cell(graph, "Min"), "0");
+    EXPECT_EQ(Table(graph).DispItems.at(0).ymax, expected);
+    Table(graph).ComputeCategoryScales(Table(graph).DispItems.at(0), graph->Width, graph->Height);
+    EXPECT_EQ(Table(graph).ValMax, userSet ? 100 : 7);
+    editor.FormHide();
+  }
 }
 
 TEST_F(QuickCharts, LimitTablesBesideTheGraphTakeThePointerWhereTheyLie) {

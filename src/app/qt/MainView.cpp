@@ -10,6 +10,13 @@
 #include <QScreen>
 
 #include "app/MainForRun.h"
+#include "app/BoardEnding.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/StartUp.h"
+#include "app/WindowModes.h"
+#include "app/WindowPicture.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/X11Screen.h"
 #include "ui/capture/qt/X11Windows.h"
 
@@ -18,7 +25,7 @@ TMainView::TMainView(TMainForRunF& form)
       Adaptor(*this),
       StartTimer(
           {10},
-          [this] { return Form.StartTimerEnabled || Form.CloseRequested ? TTickPace::Running : TTickPace::Stopped; },
+          [this] { return Form.StartUp().StartTimerEnabled() || Form.CloseRequested() ? TTickPace::Running : TTickPace::Stopped; },
           [this] { StartTick(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // With a compositor the window can show the board over the desktop: its
@@ -33,18 +40,18 @@ TMainView::TMainView(TMainForRunF& form)
   setAttribute(Qt::WA_TabletTracking);
   // The pen leaving the tablet's range is told to the application only.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
-  Form.View = &Adaptor;
+  Form.SetView(&Adaptor);
   CheckTimer.setInterval(200);
   connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
   CheckTimer.start();
   // The loop is about to wait: nothing else is to be done.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (!WarmPosted && Form.DrawingMemoryToWarm()) PostWarmTick();
+      if (!WarmPosted && Form.Picture().DrawingMemoryToWarm()) PostWarmTick();
     });
   // The first start-up tick comes as the loop first turns: the timer's
   // first interval would hold the board's first picture back by up to 10 ms.
-  if (Form.StartTimerEnabled) PostStartTick();
+  if (Form.StartUp().StartTimerEnabled()) PostStartTick();
 }
 
 void TMainView::PostStartTick() {
@@ -67,11 +74,11 @@ void TMainView::PostWarmTick() {
 
 void TMainView::WarmTick() {
   WarmPosted = false;
-  if (Form.WarmDrawingMemory()) PostWarmTick();
+  if (Form.Picture().WarmDrawingMemory()) PostWarmTick();
 }
 
 TMainView::~TMainView() {
-  if (Form.View == &Adaptor) Form.View = nullptr;
+  if (Form.View() == &Adaptor) Form.SetView(nullptr);
 }
 
 void TMainView::CheckTick() {
@@ -83,30 +90,29 @@ void TMainView::CheckTick() {
 void TMainView::StartTick() {
   // A close asked for by the run (a statement, the end of a run) happens
   // here, outside the code that asked.
-  if (Form.CloseRequested) {
-    Form.CloseRequested = false;
-    close();
+  if (Form.TakeCloseRequest()) {
+    RequestWindowClose(*this);
     return;
   }
-  if (!Form.StartTimerEnabled) return;
+  if (!Form.StartUp().StartTimerEnabled()) return;
   // A compositor gives windows an alpha channel: 32 bits. The window chose
   // its alpha channel as it was made, asking the X server once; asking again
   // at every tick would wait for the server while the start-up waits.
   if (QScreen* s = screen())
-    Form.SeeThrough.ScreenDepth = testAttribute(Qt::WA_TranslucentBackground) ? 32 : s->depth();
-  Form.StartTimerTimer();
-  if (Form.StartTimerEnabled && Form.StartTicks > 0) {
+    Form.SeeThrough().Picture().ScreenDepth = testAttribute(Qt::WA_TranslucentBackground) ? 32 : s->depth();
+  Form.StartUp().StartTimerTimer();
+  if (Form.StartUp().StartTimerEnabled() && Form.StartUp().StartTicks() > 0) {
     // The ticks the start-up waits for only let the loop turn: at 10 ms each
     // they would hold the board's first picture back by 20 ms.
     PostStartTick();
     return;
   }
-  if (Form.QuitRequested) {
+  if (Form.StartUp().QuitRequested()) {
     QApplication::quit();
     return;
   }
-  if (Form.CloseAction == 2 && Form.Closing) close();
-  if (!Form.StartTimerEnabled && !Form.Closing && !isVisible()) {
+  if (Form.Ending().CloseAction() == 2 && Form.Closing()) RequestWindowClose(*this);
+  if (!Form.StartUp().StartTimerEnabled() && !Form.Closing() && !isVisible()) {
     // The window first shows with the board's picture already made: shown
     // before, it would be painted with the backdrop and sent to the X server
     // once for nothing, while the board waits.
@@ -118,15 +124,15 @@ void TMainView::StartTick() {
 }
 
 void TMainView::paintEvent(QPaintEvent*) {
-  Form.EnsureStylusModule();
+  Form.Pointer().EnsureStylusModule();
   QPainter painter(this);
   const QPoint origin(Adaptor.BoardArea().left, Adaptor.BoardArea().top);
-  if (Adaptor.ShowsSeeThrough() && Form.SeeThrough.LayeredBitmap) {
+  if (Adaptor.ShowsSeeThrough() && Form.SeeThrough().Picture().LayeredBitmap) {
     // Over the desktop: the premultiplied picture replaces what the window
     // showed, and nothing around the board hides the desktop.
     // The picture's pixels replace the window's as they are; only the area
     // around it is cleared, so that each pixel is written once.
-    const TImg& layered = *Form.SeeThrough.LayeredBitmap;
+    const TImg& layered = *Form.SeeThrough().Picture().LayeredBitmap;
     const QImage picture(reinterpret_cast<const uchar*>(layered.Pixels), layered.Width, layered.Height,
                          static_cast<qsizetype>(layered.Width) * 4, QImage::Format_ARGB32_Premultiplied);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -136,7 +142,7 @@ void TMainView::paintEvent(QPaintEvent*) {
     return;
   }
   // The board as the engine last presented it, overlays included.
-  const TImg* image = Form.PaintState == 0 ? Form.ScreenImage.get() : nullptr;
+  const TImg* image = Form.PaintState() == 0 ? Form.Picture().ScreenImage() : nullptr;
   const QColor backdrop = QColor::fromRgba(Adaptor.BackdropColour());
   if (!image || !image->HasPixels()) {
     painter.fillRect(rect(), backdrop);
@@ -162,20 +168,20 @@ void TMainView::resizeEvent(QResizeEvent* event) {
   const bool repeated = !StartSize.isEmpty() && event->size() == StartSize;
   StartSize = QSize();
   if (!repeated) Form.FormResize();
-  Form.OnWindowPosChanged();
+  Form.WindowModes().OnWindowPosChanged();
   update();
 }
 
 void TMainView::moveEvent(QMoveEvent* event) {
-  Form.OnWindowPosChanged();
-  if (!Form.OnWindowMove()) QWidget::moveEvent(event);
+  Form.WindowModes().OnWindowPosChanged();
+  if (!Form.WindowModes().OnWindowMove()) QWidget::moveEvent(event);
 }
 
 void TMainView::closeEvent(QCloseEvent* event) {
-  if (!Form.FormCloseQuery()) {
+  if (!Form.Ending().FormCloseQuery()) {
     event->ignore();
     return;
   }
   event->accept();
-  if (Form.FormClose()) QApplication::quit();
+  if (Form.Ending().FormClose()) QApplication::quit();
 }

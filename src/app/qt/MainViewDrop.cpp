@@ -1,17 +1,23 @@
 // Drops on the main window: the drop's data decoded into the pending drop
 // list, which command 11 takes up.
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <cmath>
 #include <memory>
 
 #include "app/MainForRun.h"
 #include "app/qt/ButtonDrop.h"
 #include "app/qt/DropMimeParts.h"
+#include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "app/FileDrops.h"
+#include "app/PartExchange.h"
+#include "app/PointerRouting.h"
 #include "board/DropData.h"
 #include "ui/editors/VariableDrop.h"
 #include "ui/editors/VariableDragRecord.h"
@@ -30,7 +36,7 @@ void TMainView::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
+  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
@@ -45,10 +51,22 @@ void TMainView::dragMoveEvent(QDragMoveEvent* event) {
       event->ignore();
     return;
   }
-  if (event->source() || Form.AcceptDrops || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
+  if (event->source() || Form.Exchange().AcceptDrops() || (event->mimeData() && CarriesDroppableButton(*event->mimeData())))
     event->acceptProposedAction();
   else
     event->ignore();
+  // A part dragged out of the board and back over it: the board follows the
+  // pointer, and may take the drag back.
+  TPartExchange& exchange = Form.Exchange();
+  if (event->source() && exchange.DragSource() && exchange.DragRunning()) {
+    const QPointF at = OnBoard(event->position());
+    Form.Pointer().FormMouseMove(
+        TPointerSender::Window,
+        ShiftStateFromQt(static_cast<int>(event->modifiers()), static_cast<int>(event->buttons())),
+        TPenSample::Now(static_cast<std::int32_t>(std::floor(at.x())), static_cast<std::int32_t>(std::floor(at.y())),
+                        ButtonBit(TMouseButton::Left)));
+    if (!exchange.DragSource()) QDrag::cancel();
+  }
 }
 
 void TMainView::dropEvent(QDropEvent* event) {
@@ -72,7 +90,7 @@ void TMainView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     return;
   }
-  if (!Form.AcceptDrops || !event->mimeData()) {
+  if (!Form.Exchange().AcceptDrops() || !event->mimeData()) {
     event->ignore();
     return;
   }
@@ -80,11 +98,11 @@ void TMainView::dropEvent(QDropEvent* event) {
   TDropData data = DecodeDropData(DropMimeParts(*event->mimeData()));
   const QPointF at = OnBoard(event->position());
   const TIntPoint point{static_cast<std::int32_t>(at.x()), static_cast<std::int32_t>(at.y())};
-  if (!data.Exchange.empty() && Form.TakeExchangeDrop(data.Exchange, point)) return;
+  if (!data.Exchange.empty() && Form.Exchange().TakeExchangeDrop(data.Exchange, point)) return;
   if (data.Files.empty() && data.Items.empty()) return;
   std::unique_ptr<TImg> picture;
   if (data.Picture.HasPixels()) picture = std::make_unique<TImg>(data.Picture);
-  Form.DropCursor = point;
-  Form.TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture));
+  Form.Drops().SetDropCursor(point);
+  Form.Drops().TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture));
   activateWindow();
 }

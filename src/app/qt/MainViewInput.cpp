@@ -20,6 +20,10 @@
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
+#include "app/KeyRouting.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/WindowPicture.h"
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "script/run/SimMain.h"
@@ -104,7 +108,7 @@ void TMainView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
+  Form.Pointer().FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -112,7 +116,7 @@ void TMainView::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick,
+  Form.Pointer().FormMouseDown(TPointerSender::Window, button, ShiftOf(*event, event->buttons()) | kDoubleClick,
                      SampleOf(*event, at));
 }
 
@@ -120,15 +124,17 @@ void TMainView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   if (MadeUp(*event)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
+  Form.Pointer().FormMouseMove(TPointerSender::Window, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 void TMainView::mouseReleaseEvent(QMouseEvent* event) {
   TMouseButton button;
   event->accept();
+  // The pointer kept after a drag taken back goes with the last button.
+  if (event->buttons() == Qt::NoButton && mouseGrabber() == this) releaseMouse();
   if (MadeUp(*event) || !ButtonOf(event->button(), button)) return;
   const QPointF at = OnBoard(event->position());
-  Form.FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
+  Form.Pointer().FormMouseUp(TPointerSender::Window, button, ShiftOf(*event, event->buttons()), SampleOf(*event, at));
 }
 
 QPointF TMainView::OnBoard(const QPointF& position) const {
@@ -138,15 +144,15 @@ QPointF TMainView::OnBoard(const QPointF& position) const {
 void TMainView::FollowClickActivation() {
   // The window manager activates a window on a click unless the window says
   // it takes no focus.
-  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, !Form.OnMouseActivate());
+  if (QWindow* window = windowHandle()) window->setFlag(Qt::WindowDoesNotAcceptFocus, !Form.SeeThrough().OnMouseActivate());
 }
 
 void TMainView::enterEvent(QEnterEvent*) {
   FollowClickActivation();
-  Form.FormMouseEnter();
+  Form.Pointer().FormMouseEnter();
 }
 
-void TMainView::leaveEvent(QEvent*) { Form.FormMouseLeave(); }
+void TMainView::leaveEvent(QEvent*) { Form.Pointer().FormMouseLeave(); }
 
 void TMainView::tabletEvent(QTabletEvent* event) {
   event->accept();
@@ -195,7 +201,7 @@ bool TMainView::event(QEvent* event) {
     // painted are repainted at once, and any update the handler posted is
     // done here too.
     TGatheredPaint gathered(Adaptor, *this);
-    Form.PresentInput();
+    Form.Picture().PresentInput();
     const QRegion painted = gathered.Take();
     if (!painted.isEmpty()) repaint(painted);
     QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
@@ -262,7 +268,7 @@ void TMainView::keyPressEvent(QKeyEvent* event) {
   const std::uint16_t shift = ShiftOf(*event, Qt::NoButton);
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   const int pressed = key;
-  if (key != 0) Form.FormKeyDown(key, shift);
+  if (key != 0) Form.Keys().FormKeyDown(key, shift);
   // A key the board took makes no character; the others make theirs, keys
   // the board has no code for too. A table under the pointer that took the
   // key types its character.
@@ -283,14 +289,14 @@ void TMainView::keyPressEvent(QKeyEvent* event) {
     for (const char32_t c : event->text().toUcs4()) characters.push_back(c);
   for (char32_t character : characters) {
     if (character == 0 || character == 0x7F) continue;
-    Form.FormKeyPress(character);
+    Form.Keys().FormKeyPress(character);
   }
   event->accept();
 }
 
 void TMainView::keyReleaseEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
-  if (key != 0 && !event->isAutoRepeat()) Form.FormKeyUp(key, ShiftOf(*event, Qt::NoButton));
+  if (key != 0 && !event->isAutoRepeat()) Form.Keys().FormKeyUp(key, ShiftOf(*event, Qt::NoButton));
   event->accept();
 }
 
@@ -300,12 +306,12 @@ void TMainView::wheelEvent(QWheelEvent* event) {
   const std::int32_t x = Pixel(at.x()), y = Pixel(at.y());
   const std::uint16_t shift = ShiftOf(*event, event->buttons());
   bool handled = false;
-  for (; WheelRest >= kWheelNotch; WheelRest -= kWheelNotch) handled = Form.FormMouseWheelUp(shift, x, y) || handled;
-  for (; WheelRest <= -kWheelNotch; WheelRest += kWheelNotch) handled = Form.FormMouseWheelDown(shift, x, y) || handled;
+  for (; WheelRest >= kWheelNotch; WheelRest -= kWheelNotch) handled = Form.Keys().FormMouseWheelUp(shift, x, y) || handled;
+  for (; WheelRest <= -kWheelNotch; WheelRest += kWheelNotch) handled = Form.Keys().FormMouseWheelDown(shift, x, y) || handled;
   event->setAccepted(handled);
 }
 
 void TMainView::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange) Form.SetWindowActive(isActiveWindow());
+  if (event->type() == QEvent::ActivationChange) Form.Pointer().SetWindowActive(isActiveWindow());
   QWidget::changeEvent(event);
 }

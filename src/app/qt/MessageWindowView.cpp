@@ -1,6 +1,9 @@
 #include "app/qt/MessageWindowView.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFont>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/MainForRun.h"
+#include "app/SeeThroughWindow.h"
 #include "model/Obj.h"
 #include "script/RunControl.h"
 #include "script/run/SimMain.h"
@@ -64,7 +68,8 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
   // Typed digits are the speed: completing "50" to the list's "500:高速"
   // would run the board ten times faster than asked.
   Speed->setCompleter(nullptr);
-  Speed->lineEdit()->installEventFilter(this);
+  // The box keeps the focus for its line edit: its keys arrive at the box.
+  Speed->installEventFilter(this);
   auto* trace = Button(this, "トレース",
                       "関係式ﾄﾚｰｽ\n関係式のﾄﾚｰｽのｵﾝ・ｵﾌを切り替えます。ﾄﾚｰｽｵﾝの場合は、関係式実行履歴が表示されます。");
   trace->setCheckable(true);
@@ -125,6 +130,11 @@ void TMessageWindowView::Changed() {
   for (; ShownLines < Print.Memo.size(); ++ShownLines) Memo->appendPlainText(Text(Print.Memo[ShownLines]));
   if (!Speed->lineEdit()->hasFocus() && Speed->currentText() != Text(Print.SpeedText))
     Speed->setEditText(Text(Print.SpeedText));
+  if (Memo->font().pixelSize() != Print.MemoFontSize) {
+    QFont font = Memo->font();
+    font.setPixelSize(std::max(1, Print.MemoFontSize));
+    Memo->setFont(font);
+  }
   Pause->setChecked(RunControl().IsRunPaused());
   if (Timer.interval() != Print.TimerInterval) Timer.setInterval(Print.TimerInterval);
   const bool run = Print.TimerEnabled || isVisible();
@@ -149,7 +159,7 @@ bool TMessageWindowView::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == Memo->viewport() && event->type() == QEvent::MouseButtonRelease) ||
       (watched == Memo && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() != 0)) {
     FollowCaretLine();
-  } else if (watched == Speed->lineEdit() && event->type() == QEvent::KeyPress) {
+  } else if (watched == Speed && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
       Speed->setEditText(QString());
@@ -173,5 +183,5 @@ void TMessageWindowView::ApplySpeed() {
 void TMessageWindowView::FollowCaretLine() {
   const QTextBlock block = Memo->textCursor().block();
   if (!block.isValid()) return;
-  FollowMessageLine(Main.ShownBoard, Main.EditorMode && !Main.TransparentBoard, block.text().toStdString());
+  FollowMessageLine(Main.ShownBoard(), Main.EditorMode() && !Main.SeeThrough().TransparentBoard(), block.text().toStdString());
 }

@@ -60,3 +60,8 @@ TPartDragEnd TQtPartDrag::RunPartDrag(std::shared_ptr<TPartDragOffer> offer) {
   }
   return end;
 }
+
+void TQtPartDrag::KeepPointer() {
+  // Released by the window when the button comes up.
+  Window.grabMouse();
+}

@@ -13,6 +13,8 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
+#include "app/WindowHints.h"
 #include "board/BoardMenu.h"
 #include "platform/FontAliases.h"
 
@@ -54,7 +56,7 @@ void Fill(QMenu& menu, const TMenuItem& parent, TMainForRunF& main, std::map<QAc
     action->setEnabled(item.Enabled);
     if (item.Default) menu.setDefaultAction(action);
     const std::string hint = item.Hint;
-    QObject::connect(action, &QAction::hovered, &menu, [&main, hint] { main.OnApplicationHint(hint); });
+    QObject::connect(action, &QAction::hovered, &menu, [&main, hint] { main.Hints().OnApplicationHint(hint); });
   }
 }
 
@@ -128,12 +130,12 @@ void THintWinView::Follow(const THintWinF& form) {
 
 void THintWinView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) Main.HintWin.FormResize(width(), height());
+  if (isVisible()) Main.Hints().HintWin().FormResize(width(), height());
 }
 
 void THintWinView::closeEvent(QCloseEvent* event) {
   event->ignore();
-  Main.HintWin.Hide();
+  Main.Hints().HintWin().Hide();
 }
 
 bool THintWinView::eventFilter(QObject* watched, QEvent* event) {
@@ -142,10 +144,10 @@ bool THintWinView::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     int code = VirtualKeyFromQt(key->key(), key->nativeScanCode());
     const std::uint16_t shift = ShiftStateFromQt(key->modifiers(), Qt::NoButton);
-    if (code != 0) Main.ForwardDialogKeyDown(code, false, shift);
+    if (code != 0) Main.Keys().ForwardDialogKeyDown(code, false, shift);
     if (!key->text().isEmpty()) {
       char32_t c = key->text().toUcs4().value(0);
-      Main.ForwardDialogKeyPress(c, false);
+      Main.Keys().ForwardDialogKeyPress(c, false);
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -154,8 +156,8 @@ bool THintWinView::eventFilter(QObject* watched, QEvent* event) {
 TQtPopupViews::TQtPopupViews(QWidget& owner, TMainForRunF& main)
     : Owner(owner),
       Main(main),
-      HintTimer({kHintTickMs}, [this] { return Main.HintPending() ? TTickPace::Running : TTickPace::Stopped; },
-                [this] { Main.HintTick(); }) {}
+      HintTimer({kHintTickMs}, [this] { return Main.Hints().HintPending() ? TTickPace::Running : TTickPace::Stopped; },
+                [this] { Main.Hints().HintTick(); }) {}
 
 TQtPopupViews::~TQtPopupViews() = default;
 

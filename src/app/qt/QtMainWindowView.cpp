@@ -17,8 +17,12 @@
 #include <QWidget>
 
 #include "app/MainForRun.h"
+#include "app/BoardEnding.h"
+#include "core/Img.h"
 #include "platform/Desktop.h"
+#include "platform/qt/ClosedWindowWatch.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 
@@ -34,27 +38,29 @@ std::vector<TMonitor> TQtMainWindowView::Monitors() {
 }
 
 // The frame of a window that just lost its border may still be reported
-// until the window system has answered; a borderless window has none.
+// until the window system has answered; a borderless window has none. A
+// window not framed yet counts with the frame it will get, so that the board
+// is fitted to the room the frame leaves.
 TRect TQtMainWindowView::Bounds() {
-  return FromQRect(Borderless() ? Window.geometry() : Window.frameGeometry());
+  return FromQRect(Borderless() ? Window.geometry() : ExpectedFrameGeometry(Window));
 }
 
 void TQtMainWindowView::SetBounds(const TRect& bounds) {
-  if (Borderless()) {
-    Window.setGeometry(bounds.left, bounds.top, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
-    return;
-  }
-  // Qt places a framed window by its frame's corner and sizes its client area.
-  const TRect frame = Bounds();
-  const int frameW = frame.Width() - Window.width();
-  const int frameH = frame.Height() - Window.height();
-  Window.move(bounds.left, bounds.top);
-  Window.resize(std::max(1, bounds.Width() - frameW), std::max(1, bounds.Height() - frameH));
+  const QRect rect(bounds.left, bounds.top, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+  if (Borderless())
+    Window.setGeometry(rect);
+  else
+    SetFrameGeometry(Window, rect);
 }
 
 TIntPoint TQtMainWindowView::BoardScreenOrigin() {
   const QPoint origin = Window.mapToGlobal(QPoint(Area.left, Area.top));
   return {origin.x(), origin.y()};
+}
+
+bool TQtMainWindowView::OwnWindowOver(int x, int y) {
+  const QWidget* top = QApplication::topLevelAt(Window.mapToGlobal(QPoint(Area.left + x, Area.top + y)));
+  return top && top != Window.window();
 }
 
 int TQtMainWindowView::ClientWidth() { return Window.width(); }
@@ -91,6 +97,9 @@ void TQtMainWindowView::Raise() { Window.raise(); }
 bool TQtMainWindowView::Minimized() { return Window.isMinimized(); }
 void TQtMainWindowView::Minimize() { Window.showMinimized(); }
 bool TQtMainWindowView::Maximized() { return Window.isMaximized(); }
+void TQtMainWindowView::Maximize() {
+  Window.setWindowState((Window.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
 void TQtMainWindowView::ShowNormal() {
   if (Window.isMaximized() || Window.isMinimized()) Window.showNormal();
 }
@@ -108,7 +117,7 @@ void TQtMainWindowView::SetCaption(const std::string& caption) {
   Window.setWindowTitle(QString::fromStdString(caption));
 }
 
-void TQtMainWindowView::CloseWindow() { Window.close(); }
+void TQtMainWindowView::CloseWindow() { RequestWindowClose(Window); }
 
 void TQtMainWindowView::CloseOtherWindows() {
   for (QWidget* other : QApplication::topLevelWidgets())
@@ -183,7 +192,7 @@ void OnTerminateSignal(int) {
 }
 
 void EndSession() {
-  if (MainForRunF) MainForRunF->OnQueryEndSession();
+  if (MainForRunF) MainForRunF->Ending().OnQueryEndSession();
 }
 
 }  // namespace

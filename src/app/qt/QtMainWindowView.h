@@ -27,6 +27,7 @@ class TQtMainWindowView : public TMainWindowView {
   bool Minimized() override;
   void Minimize() override;
   bool Maximized() override;
+  void Maximize() override;
   void ShowNormal() override;
   bool HasSizeBoxes() override;
   void SetSizeBoxes(bool on) override;
@@ -38,6 +39,7 @@ class TQtMainWindowView : public TMainWindowView {
   void SetCursor(int cursor) override;
   bool SetSeeThrough(bool on) override;
   void SetPointerArea(const TImg* picture) override;
+  bool OwnWindowOver(int x, int y) override;
 
   // Where the board shows in the client area, and the colour around it.
   const TRect& BoardArea() const { return Area; }

@@ -10,34 +10,26 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/qt/CameraServerMain.h"
-#include "app/qt/ClosedWindowWatch.h"
 #include "app/qt/FamilyWatch.h"
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
 #include "app/qt/PopupViews.h"
+#include "app/qt/ProgramViews.h"
 #include "app/qt/QtCameraClientHost.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "app/PageBackdrop.h"
+#include "app/PartExchange.h"
+#include "app/ProgramArguments.h"
+#include "app/WindowHints.h"
 #include "media/camera/CameraProtocol.h"
-#include "media/sound/SoundDevicePlugin.h"
 #include "parts/RichText.h"
 #include "platform/FontMatchWarmer.h"
 #include "platform/HeapSettings.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtMetafileRenderer.h"
-#include "platform/qt/QtPrintDevice.h"
-#include "ui/camera/qt/CameraViews.h"
-#include "ui/capture/qt/QtCapture.h"
-#include "ui/panels/qt/PrinterView.h"
-#include "ui/panels/qt/SoundEditView.h"
-#include "ui/editors/qt/EditorViews.h"
-#include "ui/panels/qt/TmExePanelView.h"
 #include "ui/panels/qt/PageSelectView.h"
-#include "ui/share/qt/NetLinkPanelView.h"
-#include "ui/share/qt/SendPanelView.h"
-#include "ui/tables/qt/TableViews.h"
-#include "ui/seethrough/qt/X11SlideShow.h"
 
 namespace {
 
@@ -71,30 +63,18 @@ int main(int argc, char** argv) {
   // followed by another).
   QApplication::setQuitOnLastWindowClosed(false);
   // A camera server opens no board and shows no window.
-  if (std::string cameraFields; FindCameraStartSwitch(TMainForRunF::JoinArguments(argc, argv), cameraFields))
+  if (std::string cameraFields; FindCameraStartSwitch(TProgramArguments::JoinArguments(argc, argv), cameraFields))
     return RunCameraServerInstance(cameraFields);
   TFontMatchWarmer fonts(kDefaultTextFontName);
   TQtDesktop desktop;
-  InstallSoundDevicePlugin();
-  RegisterPanelsViews();
-  RegisterPrinterView();
-  InstallQtPrintDevice();
-  RegisterSoundViews();
-  RegisterEditorViews();
-  RegisterCameraViews();
-  RegisterTableDialogViews();
-  RegisterNetLinkPanelView();
-  RegisterSendPanelView();
-  InstallQtCapture();
-  InstallSlideShowDesktop("soffice");
+  RegisterProgramViews();
   int result = 0;
   {
-    TGlobalModules modules(ExecutablePath(argv[0]), TMainForRunF::JoinArguments(argc, argv));
+    TGlobalModules modules(ExecutablePath(argv[0]), TProgramArguments::JoinArguments(argc, argv));
     TMainView window(*MainForRunF);
-    TClosedWindowWatch closedWatch(window);
     window.resize(1024, 768);
     TQtPopupViews popups(window, *MainForRunF);
-    MainForRunF->Popups = &popups;
+    MainForRunF->Hints().SetPopups(&popups);
     TLateMessageWindow messages(*PrintF, *MainForRunF);
     TPageSelectView pageList(PageSelectF(), window);
     TLateHintEditWindow partInfo(HintEditF(), &window);
@@ -104,7 +84,7 @@ int main(int argc, char** argv) {
     InstallSessionEndHandlers();
     TFamilyWatch familyWatch(*MainForRunF);
     TQtPartDrag partDrag(window);
-    MainForRunF->PartDrag = &partDrag;
+    MainForRunF->Exchange().SetPartDrag(&partDrag);
     TRunLoopTimer runLoop;
     TQtCameraClientHost cameraHost(window, ExecutablePath(argv[0]));
     TCaptureImageF cameras(cameraHost);
@@ -112,9 +92,9 @@ int main(int argc, char** argv) {
     // (TMainView::StartTick).
     result = app.exec();
     // The board camera goes with the camera client.
-    MainForRunF->BoardCameraPart = nullptr;
-    MainForRunF->PartDrag = nullptr;
-    MainForRunF->Popups = nullptr;
+    MainForRunF->Backdrop().SetBoardCameraPart(nullptr);
+    MainForRunF->Exchange().SetPartDrag(nullptr);
+    MainForRunF->Hints().SetPopups(nullptr);
     desktop.SetMainForm(nullptr);
   }
   return result;

@@ -76,6 +76,8 @@ TScreenRecorder::TScreenRecorder(TRecordingSource& source, TVFile& frames, const
   PixelBits = CapturePixelBitsFor(source_.ScreenBits());
 }
 
+TScreenRecorder::~TScreenRecorder() { source_.WatchKeys(false); }
+
 void TScreenRecorder::AttachSound(TAudioInput* input, TVFile* sound) {
   input_ = input;
   sound_ = sound;
@@ -83,6 +85,7 @@ void TScreenRecorder::AttachSound(TAudioInput* input, TVFile* sound) {
 
 void TScreenRecorder::WaitForStart() {
   // Only presses from now on count.
+  source_.WatchKeys(true);
   for (TRecordingKey key : {TRecordingKey::Escape, TRecordingKey::NumLock, TRecordingKey::PrintScreen})
     source_.KeyPressed(key);
   source_.Buttons();

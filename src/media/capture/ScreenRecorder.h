@@ -46,6 +46,9 @@ class TRecordingSource {
   // The picture and hot spot of the pointer's shape now.
   virtual TCursorShape PointerShape() = 0;
   virtual TMouseButtons Buttons() = 0;
+  // While on, a key pressed and let go between two questions still counts:
+  // a recording watches its keys from its start wait to its end.
+  virtual void WatchKeys(bool on) = 0;
   // Pressed since the previous question about that key.
   virtual bool KeyPressed(TRecordingKey key) = 0;
   // Free bytes where the recording's temporary data goes.
@@ -80,6 +83,9 @@ class TScreenRecorder {
 
   TScreenRecorder(TRecordingSource& source, TVFile& frames, const TDesktopRect& area,
                   const TRecordingSettings& settings);
+  ~TScreenRecorder();
+  TScreenRecorder(const TScreenRecorder&) = delete;
+  TScreenRecorder& operator=(const TScreenRecorder&) = delete;
 
   // Sound from input goes, each buffer copied out and evened, into sound.
   void AttachSound(TAudioInput* input, TVFile* sound);

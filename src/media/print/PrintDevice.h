@@ -22,13 +22,18 @@ class TPrintDevice {
   virtual bool Setup(int& copies) = 0;
   // The printable area in printer pixels.
   virtual bool PixelSize(int& width, int& height) = 0;
-  virtual bool BeginDocument(const std::string& title, int copies) = 0;
+  // pdfPath: the file the job goes to when the printer writes PDF files and
+  // none was chosen in its settings.
+  virtual bool BeginDocument(const std::string& title, const std::string& pdfPath, int copies) = 0;
   virtual bool NewPage() = 0;
   // The band stretched over the page's whole width and the rows
   // [top, top + height) of its printable area.
   virtual void DrawBand(const TImg& band, int top, int height) = 0;
   // False when the document could not be finished.
   virtual bool EndDocument() = 0;
+  // The PDF file the last finished job went to; empty when it went to a
+  // printer.
+  virtual std::string WrittenPdf() = 0;
 };
 
 // The installed printer, or null.

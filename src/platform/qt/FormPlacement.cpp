@@ -2,21 +2,28 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QWidget>
 
 #include "core/Messages.h"
 #include "core/Placement.h"
 #include "platform/Desktop.h"
+#include "platform/qt/WindowFrame.h"
 
 void PlaceFormInFreeArea(QWidget& form, int dx, int dy) {
   TDesktop& desktop = CurrentDesktop();
   std::vector<TDesktopRect> topmost;
   for (const TTopmostWindow& window : desktop.TopmostWindows()) topmost.push_back(window.rect);
-  if (!form.isVisible()) form.adjustSize();
-  const QSize size = form.isVisible() ? form.frameSize() : form.size();
+  // A form not shown yet takes the size its contents ask for, or the one it
+  // was given if its contents fit.
+  if (!form.isVisible()) {
+    if (QLayout* layout = form.layout()) layout->activate();
+    if (!form.testAttribute(Qt::WA_Resized)) form.adjustSize();
+  }
+  const QSize size = ExpectedFrameGeometry(form).size();
   const TDesktopPoint place = FreeAreaPosition(desktop.WorkArea(), desktop.CursorPos(), size.width(),
                                                size.height(), topmost, dx, dy);
-  form.move(place.x, place.y);
+  MoveFrameTo(form, QPoint(place.x, place.y));
 }
 
 void PlaceFormNearCursor(QWidget& form) { PlaceFormInFreeArea(form, 0, 0); }

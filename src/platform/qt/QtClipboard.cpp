@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/DecodedImage.h"
+#include "platform/PictureLimit.h"
 #include "platform/qt/QtPictures.h"
 
 namespace {
@@ -24,7 +25,8 @@ const QMimeData* ClipboardData() {
 }  // namespace
 
 // Another program's bytes are measured before anything is decoded.
-QImage ForeignClipboardImage(const QMimeData& data) {
+QImage ForeignClipboardImage(const QMimeData& data, TClipboardPicture& why) {
+  why = TClipboardPicture::None;
   for (const QString& format : data.formats()) {
     if (!format.startsWith(QLatin1String("image/"))) continue;
     QByteArray bytes = data.data(format);
@@ -32,9 +34,16 @@ QImage ForeignClipboardImage(const QMimeData& data) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || !IsSanePictureSize(size.width(), size.height())) continue;
+    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)) {
+      why = TClipboardPicture::TooLarge;
+      continue;
+    }
     QImage image;
-    if (reader.read(&image)) return image;
+    if (size.isValid() && IsSanePictureSize(size.width(), size.height()) && reader.read(&image)) {
+      why = TClipboardPicture::Read;
+      return image;
+    }
+    if (why == TClipboardPicture::None) why = TClipboardPicture::Unreadable;
   }
   return {};
 }
@@ -61,13 +70,16 @@ bool ReadQtClipboard(const std::string& mimeType, std::string& bytes) {
   return true;
 }
 
-bool ReadQtClipboardImage(TImg& image) {
+TClipboardPicture ReadQtClipboardImage(TImg& image) {
   const QMimeData* data = ClipboardData();
-  if (!data) return false;
+  if (!data) return TClipboardPicture::None;
   // Our own picture may be held as an image already; another program's, and
   // our own encoded one, arrive as bytes.
   const QImage own = data == gOwnContent ? qvariant_cast<QImage>(data->imageData()) : QImage();
-  return CopyIntoPicture(own.isNull() ? ForeignClipboardImage(*data) : own, image);
+  TClipboardPicture why = TClipboardPicture::Read;
+  const QImage picture = own.isNull() ? ForeignClipboardImage(*data, why) : own;
+  if (why != TClipboardPicture::Read) return why;
+  return CopyIntoPicture(picture, image) ? TClipboardPicture::Read : TClipboardPicture::Unreadable;
 }
 
 void WriteQtClipboard(const TClipboardContent& content) {

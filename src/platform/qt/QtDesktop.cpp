@@ -108,6 +108,13 @@ TProgressView& TQtDesktop::ProgressView() {
   return *progress_;
 }
 
+// A dialog opened from a modal form (a capture form over the whole screen,
+// a panel kept on top) belongs to that form, so that it stands above it.
+QWidget* TQtDesktop::DialogOwner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return mainForm_.data();
+}
+
 int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
   QMessageBox box(IconOf(request.kind), QString::fromStdString(request.title),
                   MessageBoxText(request.text), QMessageBox::NoButton, nullptr,
@@ -131,7 +138,7 @@ int TQtDesktop::RunMessageBox(const TMessageBoxRequest& request) {
 }
 
 TInputTextAnswer TQtDesktop::RunInputText(const TInputTextRequest& request) {
-  TValueEntryDialog dialog(mainForm_);
+  TValueEntryDialog dialog(DialogOwner());
   dialog.Value = QString::fromStdString(request.initialValue);
   dialog.Prepare(QString::fromStdString(request.caption), QString::fromStdString(request.prompt));
   dialog.adjustSize();
@@ -240,14 +247,14 @@ TDesktopRect TQtDesktop::WorkArea() {
 }
 
 TFileDialogAnswer TQtDesktop::RunFileDialog(const TFileDialogRequest& request) {
-  QFileDialog dialog(mainForm_);
+  QFileDialog dialog(DialogOwner());
   PrepareFileDialog(dialog, request);
   const int result = ShowModalTracked(dialog);
   return FileDialogAnswer(dialog, result);
 }
 
 int TQtDesktop::RunPanel(TPanel& panel) {
-  const std::unique_ptr<QDialog> view = MakePanelView(panel, mainForm_);
+  const std::unique_ptr<QDialog> view = MakePanelView(panel, DialogOwner());
   if (!view) return kModalCancel;
   PlaceFormNearCursor(*view);
   const int result = ShowModalTracked(*view);
@@ -261,7 +268,7 @@ bool TQtDesktop::ReadClipboard(const std::string& mimeType, std::string& bytes) 
   return ReadQtClipboard(mimeType, bytes);
 }
 
-bool TQtDesktop::ReadClipboardImage(TImg& image) { return ReadQtClipboardImage(image); }
+TClipboardPicture TQtDesktop::ReadClipboardImage(TImg& image) { return ReadQtClipboardImage(image); }
 
 void TQtDesktop::WriteClipboard(const TClipboardContent& content) { WriteQtClipboard(content); }
 

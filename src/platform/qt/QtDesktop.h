@@ -7,6 +7,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/MouseButtonLatch.h"
+#include "platform/qt/ClosedWindowWatch.h"
+#include "platform/qt/ScreenKeeper.h"
 
 class QObject;
 class QString;
@@ -22,7 +24,10 @@ QString MessageBoxText(const std::string& text);
 // grabs come from the X server where the application runs on X11; elsewhere
 // the buttons are the application's own and grabs fail with the reason.
 // Other programs' stay-on-top windows are not looked up (the list is empty),
-// so boxes open centred on the cursor. It installs itself for its lifetime;
+// so boxes open centred on the cursor. A window of the program destroyed
+// from outside closes as if asked to (ClosedWindowWatch.h), so that no modal
+// loop waits for a window that is gone. Every framed window is kept inside
+// its screen's available area (ScreenKeeper.h). It installs itself for its lifetime;
 // make it after the QApplication.
 class TQtDesktop : public TDesktop {
  public:
@@ -61,7 +66,7 @@ class TQtDesktop : public TDesktop {
   int RunPanel(TPanel& panel) override;
   std::vector<std::string> ClipboardFormats() override;
   bool ReadClipboard(const std::string& mimeType, std::string& bytes) override;
-  bool ReadClipboardImage(TImg& image) override;
+  TClipboardPicture ReadClipboardImage(TImg& image) override;
   void WriteClipboard(const TClipboardContent& content) override;
   TMouseButtons MouseButtons() override;
   TScreenGrab GrabScreen(const TDesktopRect& rect, TImg& image) override;
@@ -69,9 +74,12 @@ class TQtDesktop : public TDesktop {
 
  private:
   QWidget* ControlWidget(TControlRef control) const;
+  QWidget* DialogOwner() const;
 
   QPointer<QWidget> mainForm_;
   std::unique_ptr<TProgressView> progress_;
   TMouseButtonLatch buttons_;
   std::unique_ptr<QObject> pressWatch_;  // tells buttons_ of the application's presses
+  TClosedWindowWatch closedWatch_;
+  TScreenKeeper screenKeeper_;
 };

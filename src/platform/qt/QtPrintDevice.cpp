@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "core/Img.h"
-#include "platform/UserFolders.h"
 #include "platform/qt/QtPictures.h"
 
 namespace fs = std::filesystem;
@@ -18,19 +17,12 @@ namespace {
 // A PDF needs no more than the sheets are drawn at.
 constexpr int kPdfDotsPerInch = 192;
 
-// A file name without the characters file systems refuse.
-std::string FileNameOf(const std::string& title) {
-  std::string name;
-  for (const char c : title) name += (c == '/' || c == '\\' || c == ':' || c == '\0') ? '_' : c;
-  return name.empty() ? "print" : name;
-}
-
 }  // namespace
 
 // The desktop's printers are asked for when a job first needs one: asking
 // loads the print system's libraries and talks to its server, which a board
 // starting up has no use for.
-TQtPrintDevice::TQtPrintDevice(std::string pdfPath) : fixedPdfPath_(std::move(pdfPath)) {}
+TQtPrintDevice::TQtPrintDevice(bool pdfOnly) : pdfOnly_(pdfOnly) {}
 
 TQtPrintDevice::~TQtPrintDevice() {
   if (painter_) painter_->end();
@@ -47,7 +39,7 @@ bool TQtPrintDevice::ToPdf() { return Printer().outputFormat() == QPrinter::PdfF
 
 void TQtPrintDevice::ChoosePrinter(int index) {
   const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-  if (printers.isEmpty() || !fixedPdfPath_.empty()) {
+  if (printers.isEmpty() || pdfOnly_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(kPdfDotsPerInch);
@@ -62,9 +54,7 @@ void TQtPrintDevice::ChoosePrinter(int index) {
 std::string TQtPrintDevice::Name() {
   if (!ToPdf()) return Printer().printerName().toStdString();
   const QString chosen = Printer().outputFileName();
-  return "PDF " + (!fixedPdfPath_.empty() ? fixedPdfPath_
-                   : !chosen.isEmpty()   ? chosen.toStdString()
-                                         : UserDocumentsFolder() + "/");
+  return chosen.isEmpty() ? "PDF" : "PDF " + chosen.toStdString();
 }
 
 bool TQtPrintDevice::PaperSize(int& widthMm, int& heightMm) {
@@ -100,16 +90,16 @@ bool TQtPrintDevice::PixelSize(int& width, int& height) {
   return width > 0 && height > 0;
 }
 
-bool TQtPrintDevice::BeginDocument(const std::string& title, int copies) {
+bool TQtPrintDevice::BeginDocument(const std::string& title, const std::string& pdfPath, int copies) {
   Printer().setDocName(QString::fromStdString(title));
   Printer().setCopyCount(copies);
-  pdfPath_.clear(), partPath_.clear();
+  pdfPath_.clear(), partPath_.clear(), writtenPdf_.clear();
   if (ToPdf()) {
-    // A PDF chosen in the printer's own dialog keeps its name.
+    // A PDF chosen in the printer's own dialog (which asked before replacing
+    // it) keeps its name; else the caller's.
     const QString chosen = Printer().outputFileName();
-    pdfPath_ = !fixedPdfPath_.empty() ? fixedPdfPath_
-               : !chosen.isEmpty()   ? chosen.toStdString()
-                                     : UserDocumentsFolder() + "/" + FileNameOf(title) + ".pdf";
+    pdfPath_ = !chosen.isEmpty() ? chosen.toStdString() : pdfPath;
+    if (pdfPath_.empty()) return false;
     partPath_ = pdfPath_ + ".part";
     Printer().setOutputFileName(QString::fromStdString(partPath_));
   }
@@ -138,8 +128,9 @@ bool TQtPrintDevice::EndDocument() {
   if (ended) fs::rename(partPath_, pdfPath_, error);
   if (!ended || error) fs::remove(partPath_, error);
   partPath_.clear();
-  // The next job goes where this one went.
-  Printer().setOutputFileName(QString::fromStdString(pdfPath_));
+  // The next job is named afresh: it must not replace this one unasked.
+  Printer().setOutputFileName(QString());
+  if (ended && !error) writtenPdf_ = pdfPath_;
   return ended && !error;
 }
 

@@ -12,9 +12,8 @@
 // only when the document is complete.
 class TQtPrintDevice : public TPrintDevice {
  public:
-  // pdfPath: where a job goes when there is no printer; empty: the user's
-  // documents folder, named after the job.
-  explicit TQtPrintDevice(std::string pdfPath = {});
+  // pdfOnly: jobs go to PDF files even where the desktop has printers.
+  explicit TQtPrintDevice(bool pdfOnly = false);
   ~TQtPrintDevice() override;
 
   std::string Name() override;
@@ -23,13 +22,11 @@ class TQtPrintDevice : public TPrintDevice {
   bool SelectNext() override;
   bool Setup(int& copies) override;
   bool PixelSize(int& width, int& height) override;
-  bool BeginDocument(const std::string& title, int copies) override;
+  bool BeginDocument(const std::string& title, const std::string& pdfPath, int copies) override;
   bool NewPage() override;
   void DrawBand(const TImg& band, int top, int height) override;
   bool EndDocument() override;
-
-  // The PDF file the last job went to (empty when it went to a printer).
-  const std::string& PdfPath() const { return pdfPath_; }
+  std::string WrittenPdf() override { return writtenPdf_; }
 
  private:
   // The printer chosen, the first one asked for when none is yet.
@@ -39,8 +36,9 @@ class TQtPrintDevice : public TPrintDevice {
 
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<QPainter> painter_;
-  std::string fixedPdfPath_;
+  bool pdfOnly_;
   std::string pdfPath_;
+  std::string writtenPdf_;
   std::string partPath_;
   int printerIndex_ = 0;
 };

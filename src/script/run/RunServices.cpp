@@ -5,9 +5,20 @@
 #include "script/Values.h"
 #include "script/run/SimMain.h"
 
+namespace {
+
+std::string PartMessageLine(const TObj* part, const std::string& text) {
+  return part ? part->GetPath() + " >> " + text : ">>" + text;
+}
+
+}  // namespace
+
 void PrintPartMessage(const TObj* part, const std::string& text) {
-  if (!PrintF) return;
-  PrintF->AddLine(part ? part->GetPath() + " >> " + text : ">>" + text);
+  if (PrintF) PrintF->AddLine(PartMessageLine(part, text));
+}
+
+void LogPartMessage(const TObj* part, const std::string& text) {
+  if (PrintF) PrintF->AddQuietLine(PartMessageLine(part, text));
 }
 
 void ToggleRunPause() {

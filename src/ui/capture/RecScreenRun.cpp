@@ -92,7 +92,7 @@ void TRecScreenF::OKBtnClick() {
         input = OpenAudioInput(soundFormat);
         if (!input)
           ShowWarningMessage(
-              "録音デバイスが開けません。録音なしで動作します。\rｻｳﾝﾄﾞﾚｺｰﾀﾞｰやｺﾝﾄﾛｰﾙﾊﾟﾈﾙ等で録音可能かどうかを確認下さい。");
+              "録音デバイスが開けません。録音なしで動作します。\rﾃﾞｽｸﾄｯﾌﾟのｻｳﾝﾄﾞ設定で録音可能かどうかを確認下さい。");
         sound = std::make_unique<TScratchStream>("*RecSound");
       }
       TScreenRecorder recorder(*source, frames.stream, Selection, settings);

@@ -61,6 +61,9 @@ std::vector<TObjRef> TActionPageF::FindHidingParts(const char* noneMessage) {
 bool TActionPageF::InsertExercisePage() {
   TObjRef board = Board;
   const int before = Board->PageCount();
+  // The turn to the new page is the builder's, not the teacher's: a part the
+  // last turn carried onto this page stays on it.
+  Engine.CarriedPart = TObjRef();
   Engine.InsertPage(Board, true, true, false);
   // A board at its page limit gets no new page: nothing is built on the
   // page the teacher made.

@@ -8,14 +8,10 @@
 #include "board/TmExeDM.h"
 #include "core/Messages.h"
 #include "journal/CommToBLink.h"
+#include "model/BoxText.h"
 #include "model/Obj.h"
 
 namespace {
-
-std::string BoxText(const TRect& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
-}
 
 // Box arithmetic runs in 64 bits and is held to 32: a part read from a file
 // may carry a box near the limits, and doubling it must not wrap around.

@@ -247,16 +247,16 @@ void TConnectorEditF::DrawPreview() {
   }
   img.Fill(0xFFFFFFFFu);
   const double s = 1.0 / Scale;
-  const double dx = cw / 2 - OffsetX, dy = ch / 2 - OffsetY;
-  // Drawn against itself, the part is centred in the picture; the offset
-  // moves it by the view offset so that the selected connector is centred.
+  // The picture's origin is its centre. Drawn against itself, the part is
+  // centred there; the view offset moves the part and its connectors alike,
+  // so that the selected connector comes to the centre.
   part->DrawTransformed(nullptr, img, {s, 0, static_cast<double>(OffsetX), 0, s, static_cast<double>(OffsetY)},
                         part->PagePos, TSampling::Smooth);
   TPartTransform transform;
   transform.fa = s;
-  transform.fc = dx;
+  transform.fc = -OffsetX;
   transform.fe = s;
-  transform.ff = dy;
+  transform.ff = -OffsetY;
   transform.InvertForward();
   for (std::size_t n = 0; n < part->Connectors.size(); ++n) part->DrawConnector(&img, static_cast<int>(n), transform, s);
   // A green cross through the centre, half seen through.

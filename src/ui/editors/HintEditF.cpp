@@ -99,6 +99,12 @@ void THintEditF::Changed() {
   if (Window) Window->Changed();
 }
 
+void THintEditF::SetEditorFontSize(int size) {
+  if (size == EditorFontSize) return;
+  EditorFontSize = size;
+  Changed();
+}
+
 void THintEditF::Show(bool nearCursor) {
   Visible = true;
   // The list is filled anew: a line that matches nothing forces it.

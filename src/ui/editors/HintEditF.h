@@ -61,6 +61,9 @@ class THintEditF : public TPanel, public TWatchHost {
   void Hide();
   // Every field from the shown part (the board root when it left the board).
   void RefreshPartInfo();
+  // The height in pixels of the two memos' and the message list's font (the
+  // list's lines are two pixels higher).
+  void SetEditorFontSize(int size);
   // The 200 ms refresh: what the user is typing into stays as it is.
   void UpdateDispTimerTimer();
   void RefreshPartNameList(bool keepTyping);
@@ -196,6 +199,7 @@ class THintEditF : public TPanel, public TWatchHost {
   bool NameBoxFocused = false, NameListOpen = false;
   bool PageBoxFocused = false, PageListOpen = false;
   bool MessageListFocused = false;
+  int EditorFontSize = 15;
 
   TWatchList Watches;
   TVariableDragRecord DragRecord;

@@ -257,11 +257,16 @@ void TTextEditF::FormShow() {
       EditedSinceSnapshot = false;
     }
     if ((OpenFlags & 0x1000000) && OpenFlags != -2) {
+      // A copy of the template keeps its look, not its text: the window
+      // shows the emptied text, or what is typed goes after the old one.
       OpenFlags &= ~0x1000000;
+      const TCharFormat look = Content.LineFormat(0);
       Content.Clear();
-      Content.SetDefaultFormat(Content.LineFormat(0));
+      Content.SetDefaultFormat(look);
+      SelStart = SelLength = 0;
       Modified = true;
       RichEditChange();
+      if (window_) window_->ContentLoaded();
     }
     auto* data = part->GetTypeData<TTextObjData>();
     if (data && data->RtfBytes.empty()) {
@@ -305,6 +310,13 @@ void TTextEditF::FormHide() {
     }
   }
   if (TmExeDM) TmExeDM->LastNewTextPart = TObjRef();
+}
+
+void TTextEditF::FormDeactivate() {
+  constexpr std::uint16_t kCloseWhenLeft = 0x4000;
+  // The standard look is edited in a modal window of the settings dialog.
+  if (StandardAttrMode || !shown_ || !TmExeDM || !(TmExeDM->OptionFlags & kCloseWhenLeft)) return;
+  CommitAndClose();
 }
 
 void TTextEditF::Show() {

@@ -64,6 +64,9 @@ class TTextEditF : public TPanel {
 
   void FormShow();
   void FormHide();
+  // The window lost the focus to something it did not open: with the
+  // option "ﾃｷｽﾄ編集を自動で閉じる" editing ends there.
+  void FormDeactivate();
   // Shows the window (modeless) and loads the part.
   void Show();
   void Close();

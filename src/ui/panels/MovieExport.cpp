@@ -14,7 +14,7 @@ constexpr std::uint16_t kNoWmvBit = 0x2000;
 
 bool MoviesAsWmv() { return TmExeDM && (TmExeDM->OptionFlags & kNoWmvBit) == 0; }
 
-bool ExportMovie(TObj& subject, const std::string& base, std::int32_t width, std::int32_t height) {
+bool ExportMovie(TObj& subject, const std::string& base, std::int32_t width, std::int32_t height, bool openFolder) {
   if (MoviesAsWmv()) {
     TSaveWMVF wmv;
     if (wmv.ErrorText.empty()) {
@@ -22,6 +22,7 @@ bool ExportMovie(TObj& subject, const std::string& base, std::int32_t width, std
       wmv.FileName = base + ".wmv";
       wmv.WantedWidth = width;
       wmv.WantedHeight = height;
+      wmv.OpenFolder = openFolder;
       wmv.OkBtnClick();
       return !wmv.WrittenPath.empty() && wmv.ErrorText.empty();
     }

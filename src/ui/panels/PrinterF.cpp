@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Messages.h"
 #include "media/print/PrintDevice.h"
 #include "model/Obj.h"
+#include "platform/PlainFileName.h"
+#include "ui/panels/CommandDialogHost.h"
 
 namespace {
 
@@ -24,6 +28,29 @@ bool ReadInt(const std::string& text, int& value) {
   if (result.ec != std::errc() || result.ptr != text.data() + to) return false;
   value = read;
   return true;
+}
+
+// Where a job printed to a PDF file goes: beside the board's file and named
+// after it, or, for a board without a file, in its folder (the data folder)
+// named after the board. A file already there is never replaced: the name
+// takes the first free number instead.
+std::string PdfPathFor(const TObj& part) {
+  namespace fs = std::filesystem;
+  const fs::path document = CommandDialogHost().DocumentPath();
+  fs::path folder = document.parent_path();
+  std::string name = document.stem().string();
+  if (document.empty()) {
+    folder = part.GetBoardFolder();
+    name = PlainFileName(part.Name);
+    if (name.empty()) name = "print";
+  }
+  std::error_code error;
+  if (!folder.empty()) fs::create_directories(folder, error);
+  constexpr int kMostTried = 1000;
+  fs::path path = folder / (name + ".pdf");
+  for (int n = 2; n <= kMostTried && fs::exists(path, error); ++n)
+    path = folder / (name + " (" + std::to_string(n) + ").pdf");
+  return fs::exists(path, error) ? std::string() : path.string();
 }
 
 }  // namespace
@@ -277,7 +304,7 @@ bool TPrinterF::PrintBtnClick() {
   }
   // Bands of about a million printer pixels each.
   const int bands = static_cast<int>(static_cast<double>(width) * height / (1 << 20) + 1);
-  if (!device->BeginDocument(Part->Name, Copies)) {
+  if (!device->BeginDocument(Part->Name, PdfPathFor(*Part), Copies)) {
     ShowErrorMessage("印刷を開始できませんでした。");
     return false;
   }
@@ -288,7 +315,12 @@ bool TPrinterF::PrintBtnClick() {
   const bool finished = device->EndDocument();
   EndProgress(true);
   Printing = false;
-  if (!finished) ShowErrorMessage("印刷できませんでした。");
+  if (!finished) {
+    ShowErrorMessage("印刷できませんでした。");
+  } else if (const std::string pdf = device->WrittenPdf(); !pdf.empty()) {
+    // Without a printer the sheets went to a file: the user must learn where.
+    ShowInfoMessage("PDFﾌｧｲﾙに印刷しました。\r" + pdf);
+  }
   Part->SetChangeFlags(Part->ChangeFlags | kChangedContent);
   return true;
 }

@@ -87,7 +87,7 @@ void TRecSoundF::FormShow() {
   OpenDevice();
   if (!Device)
     ShowErrorMessage(
-        "録音デバイスが開けません。録音なしで動作します。\nｻｳﾝﾄﾞﾚｺｰﾀﾞｰやｺﾝﾄﾛｰﾙﾊﾟﾈﾙ等で録音可能かどうかを確認下さい。");
+        "録音デバイスが開けません。録音なしで動作します。\nﾃﾞｽｸﾄｯﾌﾟのｻｳﾝﾄﾞ設定で録音可能かどうかを確認下さい。");
   FastTimerEnabled = true;
 }
 

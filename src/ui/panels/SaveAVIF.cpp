@@ -41,6 +41,7 @@ constexpr int kMaxFramesPerSecond = 1000;
 constexpr int kMaxNumberedFiles = 999'999;
 
 const char kNotWritable[] = "書き込み禁止か別アプリケーションで使用中の可能性があります。";
+const char kSaveError[] = "ﾌｧｲﾙ保存ｴﾗｰが発生しました。 ";
 
 int IntOf(const std::string& text) {
   const long long value = std::strtoll(text.c_str(), nullptr, 10);
@@ -242,8 +243,12 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
     ShowErrorMessage("ﾌｧｲﾙ " + path + " の書込みオープンに失敗しました。\r" + kNotWritable);
     return false;
   }
+  const auto refuse = [&path] {
+    ShowErrorMessage(std::string(kSaveError) + path);
+    return false;
+  };
   // The writer's frame buffers and the picture are sized from these.
-  if (!IsSanePictureSize(width, height)) return false;
+  if (!IsSanePictureSize(width, height)) return refuse();
   const int fps = std::clamp(Fps, 1, kMaxFramesPerSecond);
   const std::int64_t minimum = std::int64_t{IntOf(MinTime)} * 1000, maximum = std::int64_t{IntOf(MaxTime)} * 1000;
 
@@ -254,6 +259,8 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
   const std::vector<TAviSegment> plan = PlanAviSegments(pageTimes, fps, UseMinMaxTime, minimum, maximum);
   const std::int64_t total = std::accumulate(pageTimes.begin(), pageTimes.end(), std::int64_t{0});
   const std::int64_t totalFrames = total * fps / 1000;
+  // A movie shorter than one frame would show nothing.
+  if (std::none_of(plan.begin(), plan.end(), [](const TAviSegment& file) { return file.Frames > 0; })) return refuse();
   const std::uint32_t background = ContainerFormat::BoardColour(entrySubject->GetPFile());
   const bool sound = ContainsSound(*entrySubject);
 
@@ -261,7 +268,7 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
   if (shown) {
     ReleaseCopy();
     OwnedCopy = MakeOfflineCopy(entrySubject);
-    if (!OwnedCopy) return false;
+    if (!OwnedCopy) return refuse();
   }
   TObj& subject = OwnedCopy ? *OwnedCopy : *entrySubject;
   if (HideMedia) TSaveImageF::HideMediaParts(&subject, restore.Hidden);
@@ -275,7 +282,7 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
     desc.AudioPresent = sound;
     const auto totalSamples = static_cast<std::int64_t>(static_cast<double>(totalFrames) * 44100.0 / fps);
     TMovieFrames frames(subject, width, height, background, total, totalFrames, totalSamples, sound);
-    if (!frames.Ready()) return false;
+    if (!frames.Ready()) return refuse();
     desc.Source = &frames;
     const TAviStream video(TAviStreamKind::Video, desc), audio(TAviStreamKind::Audio, desc);
     for (std::size_t k = 0; k < plan.size() && good; ++k) {
@@ -300,7 +307,7 @@ bool TSaveAVIF::WriteAvi(const std::string& path, std::int32_t width, std::int32
       if (result != TAviResult::Ok || !MoveIntoPlace(file)) {
         DiscardFileBeside(file);
         // A cancel says nothing more; a failure says what failed.
-        if (result != TAviResult::UserAbort) ShowErrorMessage("ﾌｧｲﾙ保存ｴﾗｰが発生しました。 " + target + "\r" + error);
+        if (result != TAviResult::UserAbort) ShowErrorMessage(std::string(kSaveError) + target + "\r" + error);
         good = false;
         break;
       }

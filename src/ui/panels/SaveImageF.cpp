@@ -556,7 +556,7 @@ void TSaveImageF::OKBtn2Click() {
       // in front of it and keep it from being answered. The movie writers
       // show their own progress and open the folder themselves.
       SetProgressTitle("", false);
-      failed = !ExportMovie(*Subject, FileName, width, height);
+      failed = !ExportMovie(*Subject, FileName, width, height, OpenAfterSave2);
       ownFolder = false;
       break;
   }

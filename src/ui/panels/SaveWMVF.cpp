@@ -179,7 +179,6 @@ bool TSaveWMVF::WriteMovie(const std::string& path) {
   const TWmvProfile& profile = Profiles()[static_cast<std::size_t>(Listed[static_cast<std::size_t>(Selected)])];
   std::int32_t w = profile.Width, h = profile.Height;
   OutputSize(w, h);
-  if (!IsSanePictureSize(w, h)) return false;
   const std::int64_t d = profile.FrameDuration;
   std::vector<std::int32_t> times;
   Subject->GetPageTimesForExport(times);
@@ -187,12 +186,19 @@ bool TSaveWMVF::WriteMovie(const std::string& path) {
   Subject->RestorePageTimes(times);
   const auto frames = static_cast<std::int64_t>(static_cast<double>(total) * 1e7 * 0.001 / static_cast<double>(d));
   const std::uint32_t background = ContainerFormat::BoardColour(Subject->GetPFile());
+  const auto refuse = [this, &path] {
+    ErrorFlag = true;
+    ShowErrorMessage("ﾌｧｲﾙ保存ｴﾗｰが発生しました。 " + path);
+    return false;
+  };
+  // A movie shorter than one frame would show nothing.
+  if (!IsSanePictureSize(w, h) || frames < 1) return refuse();
 
   TWmvRestore restore;
   TObj* subject = Subject;
   if (Subject == RunControl().GetRunRoot() || Subject == BoardHost().ShownBoard()) {
     restore.Copy = MakeOfflineCopy(Subject);
-    if (!restore.Copy) return false;
+    if (!restore.Copy) return refuse();
     subject = restore.Copy;
   }
   TSaveImageF::HideMediaParts(subject, restore.Hidden);

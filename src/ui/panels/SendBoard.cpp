@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "platform/PlainFileName.h"
 #include "platform/Shell.h"
 #include "script/Values.h"
 
@@ -134,7 +135,8 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   const int kind = engine.MailFileType >= 0 && engine.MailFileType <= kPngImage ? engine.MailFileType : 0;
   const TMailStamp& s = request.Stamp;
   const std::string name = request.DocumentPath.empty()
-                               ? board->Name + Format(" %02d%02d_%02d%02d%02d", s.Month, s.Day, s.Hour, s.Minute, s.Second)
+                               ? PlainFileName(board->Name) +
+                                     Format(" %02d%02d_%02d%02d%02d", s.Month, s.Day, s.Hour, s.Minute, s.Second)
                                : fs::path(request.DocumentPath).stem().string();
   const std::string extension = Extension(kind);
   std::string path = (fs::path(request.MailFolder) / (name + extension)).string();

@@ -209,6 +209,9 @@ const char* SettingsTabCaption(TSettingsTab tab) {
   return "";
 }
 
+// The tablet-driver preference and the mail-program choices that boards
+// carry mean nothing on this desktop: no control offers them, and their
+// stored bits stay as the board has them.
 const std::vector<TSettingControl>& SettingControls() {
   static const std::vector<TSettingControl> controls = [] {
     std::vector<TSettingControl> c;
@@ -251,8 +254,6 @@ const std::vector<TSettingControl>& SettingControls() {
     c.push_back({"StartToolBtnCBox", T::Basic, K::Choice, "開始時の道具",
                  {"はさみ", "矢印", "消しゴム", "ペン０", "ペン１", "ペン２", "ペン３", "ペン４"}, 0, ShowStartTool,
                  StoreStartTool});
-    c.push_back({"UseTabletCBox", T::Basic, K::Check, "ﾀﾌﾞﾚｯﾄ:WinTab優先", {}, 0, ShowFlag<&B::PreferWintab>,
-                 StoreFlag<&B::PreferWintab>});
     c.push_back({"UseStylusCBox", T::Basic, K::Check, "ｽﾀｲﾗｽやﾏﾙﾁﾀｯﾁ使用", {}, 0, ShowFlag<&B::UseStylus>,
                  StoreFlag<&B::UseStylus>});
 
@@ -353,10 +354,6 @@ const std::vector<TSettingControl>& SettingControls() {
                  ShowBit<&B::OptionFlags, 0x80, true>, StoreBit<&B::OptionFlags, 0x80, true>});
     c.push_back({"MailTextMemo", T::Mail, K::Memo, "【 添付ファイルの説明 】", {}, 0, ShowText<&B::MailText>,
                  StoreText<&B::MailText>});
-    c.push_back({"NotUseMAPICBox", T::Mail, K::Check, "MAPI（ﾏｯﾋﾟ）を使わずに添付ﾌｧｲﾙを手動で追加する。", {}, 0,
-                 ShowBit<&B::OptionFlags, 0x2>, StoreBit<&B::OptionFlags, 0x2>});
-    c.push_back({"SendToEvanoteCBox", T::Mail, K::Check, "ﾃﾞｽｸﾄｯﾌﾟ用のEvernoteが見つかれば、送り先とする", {}, 0,
-                 ShowBit<&B::OptionFlags, 0x1000>, StoreBit<&B::OptionFlags, 0x1000>});
     c.push_back({"Send1PageCBox", T::Mail, K::Check, "表示中ﾍﾟｰｼﾞのみを送信、チェックなしは全ﾍﾟｰｼﾞが対象", {}, 0,
                  ShowBit<&B::OptionFlags, 0x1, true>, StoreBit<&B::OptionFlags, 0x1, true>});
 

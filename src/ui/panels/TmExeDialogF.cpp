@@ -262,6 +262,7 @@ bool TTmExeDialogF::OKBtnClick() {
     engine.ApplyBoardConfig();
     engine.WriteBoardConfig();
     engine.SaveSettingsFile(WindowSettings().SettingsPath());
+    WindowSettings().SetEditorFontSize(engine.HintFontIndex + 9);
     CloseRequested = true;
     return true;
   }
@@ -313,6 +314,7 @@ bool TTmExeDialogF::OKBtnClick() {
   WindowSettings().SetHintLevel(engine.HintMode);
   WindowSettings().TakeBoardSwitches(engine.HideRunErrors != 0, engine.ShowCalcErrors != 0,
                                      engine.NoSpaceKeyPaging != 0, engine.HintMode);
+  WindowSettings().SetEditorFontSize(engine.HintFontIndex + 9);
   if (!WindowState().TransparentBoard()) engine.RefreshToolButtons();
   engine.UpdateGrid();
   if (resize) CommandDialogHost().BoardResized();

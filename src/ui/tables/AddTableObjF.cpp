@@ -97,7 +97,17 @@ void TAddTableObjF::TableStrGridMoved(bool columns, int from, int to) {
 }
 
 void TAddTableObjF::TableStrGridKeyPress(char key) {
-  if (key == '\r') TableObjBtnClick(TTableKindButton::GridEnter);
+  if (key != '\r') return;
+  // As in the data editor: down the column, then on at the next column's top.
+  int column = Selection.Right, row = Selection.Bottom;
+  if (row < kGridRows - 1) {
+    ++row;
+  } else {
+    if (column < kGridColumns - 1) ++column;
+    row = 1;
+  }
+  Selection = {column, row, column, row};
+  TableStrGridClick();
 }
 
 void TAddTableObjF::RefreshRange() {

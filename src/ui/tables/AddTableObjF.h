@@ -11,7 +11,7 @@ class TObj;
 
 // The buttons that make a part, and Enter in the grid, which makes a plain
 // table with the defaults of a new table part.
-enum class TTableKindButton { EmptyTable, NumberedTable, Line, Area, Bar, Pie, GridEnter };
+enum class TTableKindButton { EmptyTable, NumberedTable, Line, Area, Bar, Pie };
 
 // A rectangle of grid cells, both corners included; grid column g >= 1 is data
 // column g - 1 and grid row g >= 1 data row g - 1.
@@ -80,7 +80,8 @@ class TAddTableObjF : public TPanel {
   // A column (columns) or row moved from grid position from to position to:
   // its size goes with it.
   void TableStrGridMoved(bool columns, int from, int to);
-  // Enter in the grid makes a part without a kind's settings.
+  // Enter in the grid moves to the next cell, the range following it as a
+  // click's does; a part is made only by a kind button.
   void TableStrGridKeyPress(char key);
   void TableObjBtnClick(TTableKindButton sender);
   void CancelBtnClick() { CloseRequested = true; }

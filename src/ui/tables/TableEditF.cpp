@@ -13,6 +13,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/table/TableObjData.h"
 #include "platform/Desktop.h"
+#include "platform/PlainFileName.h"
 #include "script/RunSelection.h"
 #include "storage/FileM.h"
 #include "ui/tables/TableConfigF.h"
@@ -189,6 +190,7 @@ void TTableEditF::ApplyGrid() {
   if (!differs) return;
 
   const TBusyCursorScope busy;
+  const std::vector<std::string> before = t.Cells;
   t.Cells.clear();
   t.Cells.reserve(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
   t.RowCount = rows;
@@ -202,6 +204,8 @@ void TTableEditF::ApplyGrid() {
   if (!part || !(TableData = part->GetTypeData<TTableObjData>())) return;
   TableData->OnDataChanged(nullptr, 0);
   TableData->ResetOffsets();
+  LimitTablesFollowData(part.Get(), before, TableData->Cells);
+  if (!part || !(TableData = part->GetTypeData<TTableObjData>())) return;
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);
   LetBoardFollow();
 }
@@ -348,7 +352,7 @@ void TTableEditF::WriteBtnClick() {
   request.title = "表データを保存";
   request.filter = kSaveFilter;
   request.defaultExtension = "txt";
-  request.fileName = EditPart->Name;
+  request.fileName = PlainFileName(EditPart->Name);
   const TFileDialogAnswer answer = CurrentDesktop().RunFileDialog(request);
   if (!answer.accepted || answer.paths.empty() || !HasTable()) return;
   TableData->SaveCsv(answer.paths.front());

@@ -99,3 +99,33 @@ void DeleteLimitTables(TObj* part) {
     if (child->Name == "Max" || child->Name == "Min") child->DeleteFromPage(-1, nullptr);
   }
 }
+
+void LimitTablesFollowData(TObj* graph, const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  if (!graph) return;
+  const auto [oldLow, oldHigh] = GraphLimitRange(before);
+  const auto [newLow, newHigh] = GraphLimitRange(after);
+  if (oldLow == newLow && oldHigh == newHigh) return;
+  struct TLimit {
+    TObjRef Part;
+    double Automatic;
+    double Next;
+  };
+  std::vector<TLimit> limits;
+  for (TObj* child : graph->Children) {
+    const bool low = child->Name == "Min", high = child->Name == "Max";
+    if (!low && !high) continue;
+    const auto* table = child->GetTypeData<TTableObjData>();
+    if (!table) return;
+    limits.push_back({child, low ? oldLow : oldHigh, low ? newLow : newHigh});
+    // One limit the user set keeps both: they were chosen together.
+    if (ParseNumberText(table->GetCellText(0, 0)) != limits.back().Automatic) return;
+  }
+  for (const TLimit& limit : limits) {
+    if (!limit.Part) continue;
+    auto* table = limit.Part->GetTypeData<TTableObjData>();
+    if (!table) continue;
+    table->SetCellText(0, 0, NumberText(limit.Next));
+    if (limit.Part && ProgF) ProgF->RunPartCode(limit.Part.Get(), true);
+    if (limit.Part) table->Save(false);
+  }
+}

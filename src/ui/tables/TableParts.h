@@ -30,6 +30,12 @@ TObj* AddLimitTable(TObj* graph, const std::string& name, const std::string& att
 // Deletes every child of part named "Max" or "Min", last first.
 void DeleteLimitTables(TObj* part);
 
+// The graph's cells changed from before to after: limit tables that still
+// hold the limits of the data before (the automatic ones; a new graph's 0 and
+// 1 among them) take those of the data after, and pass them to the graph; a
+// limit the user set stays.
+void LimitTablesFollowData(TObj* graph, const std::vector<std::string>& before, const std::vector<std::string>& after);
+
 // The board shows a dialog's change now: the queued work runs with the busy
 // counter lowered by one for the call.
 void LetBoardFollow();

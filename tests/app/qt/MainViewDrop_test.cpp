@@ -15,6 +15,8 @@
 #include "app/GlobalModules.h"
 #include "app/MainForRun.h"
 #include "app/qt/MainView.h"
+#include "app/CommandQueue.h"
+#include "app/FileDrops.h"
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "platform/qt/QtDesktop.h"
@@ -39,7 +41,7 @@ class MainViewDrop : public ::testing::Test {
   }
   static int Queued(const TMainForRunF& form, TCommandCode code) {
     int n = 0;
-    for (const TEventData& item : form.CommandQueue) n += item.Code == code;
+    for (const TEventData& item : form.Commands().Queued()) n += item.Code == code;
     return n;
   }
   static void DropOn(QWidget& view, const QMimeData& data, QPoint at) {
@@ -64,7 +66,7 @@ TEST_F(MainViewDrop, FilesLinksAndTextsWaitForTheDropCommand) {
   view.show();
   for (int tick = 0; tick < 3; ++tick) view.StartTick();
   TMainForRunF& form = *MainForRunF;
-  form.CommandQueue.clear();
+  form.Commands().Clear();
   ASSERT_TRUE(view.acceptDrops());
 
   TImg picture(4, 4);
@@ -74,19 +76,19 @@ TEST_F(MainViewDrop, FilesLinksAndTextsWaitForTheDropCommand) {
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
   DropOn(view, files, {40, 30});
-  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{file});
+  EXPECT_EQ(form.Drops().PendingDropFiles(), std::vector<std::string>{file});
   EXPECT_EQ(Queued(form, TCommandCode::DropAtPosition), 1);
 
   QMimeData link;
   link.setData("text/x-moz-url", QString("http://example.com/a.png\nA picture").toUtf8());
   DropOn(view, link, {40, 30});
-  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{"*1http://example.com/a.png"});
-  EXPECT_EQ(form.DropTitle, "A picture");
+  EXPECT_EQ(form.Drops().PendingDropFiles(), std::vector<std::string>{"*1http://example.com/a.png"});
+  EXPECT_EQ(form.Drops().DropTitle(), "A picture");
 
   QMimeData text;
   text.setText("hello");
   DropOn(view, text, {40, 30});
-  EXPECT_EQ(form.PendingDropFiles, std::vector<std::string>{"*2hello"});
+  EXPECT_EQ(form.Drops().PendingDropFiles(), std::vector<std::string>{"*2hello"});
   EXPECT_EQ(Queued(form, TCommandCode::DropAtPosition), 3);
   desktop.SetMainForm(nullptr);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -22,6 +24,11 @@
 #include "app/qt/LateWindows.h"
 #include "app/qt/MainView.h"
 #include "app/qt/MessageWindowView.h"
+#include "app/CommandQueue.h"
+#include "app/PointerRouting.h"
+#include "app/SeeThroughWindow.h"
+#include "app/StartUp.h"
+#include "app/WindowPicture.h"
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "script/CommandCode.h"
@@ -36,6 +43,7 @@
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
+#include "support/qt/FocusKeys.h"
 
 namespace {
 
@@ -60,7 +68,7 @@ class MainView : public ::testing::Test {
     desktop.SetMainForm(&view);
     view.show();
     for (int tick = 0; tick < 3; ++tick) view.StartTick();
-    EXPECT_EQ(MainForRunF->PaintState, 0);
+    EXPECT_EQ(MainForRunF->PaintState(), 0);
     return *MainForRunF;
   }
 
@@ -116,11 +124,12 @@ TEST_F(MainView, StartsTheBoardAndShowsTheEngineImage) {
   EXPECT_EQ(shot.pixel(0, 0), 0xFF2040C0u);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFF0000u);
 
-  // A resize scales the board to the new client area.
-  view.resize(900, 600);
-  EXPECT_EQ(form.Viewport.ClientW, 900);
-  EXPECT_EQ(TmExeDM->FrontImage->Width, 900);
-  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, 3.0);
+  // A resize scales the board to the new client area (inside the screen,
+  // where the program keeps its windows).
+  view.resize(750, 500);
+  EXPECT_EQ(form.Viewport().ClientW, 750);
+  EXPECT_EQ(TmExeDM->FrontImage->Width, 750);
+  EXPECT_DOUBLE_EQ(form.Viewport().BoardScaleX, 2.5);
   desktop.SetMainForm(nullptr);
 }
 
@@ -136,15 +145,15 @@ TEST_F(MainView, AWindowNotYetShownShowsOnceTheBoardsFirstPictureIsMade) {
   view.StartTick();
   ASSERT_TRUE(view.isVisible());
   // The picture is there before the window's first paint, at the window's size.
-  ASSERT_NE(MainForRunF->ScreenImage, nullptr);
-  EXPECT_EQ(MainForRunF->ScreenImage->Width, view.width());
-  EXPECT_EQ(MainForRunF->ScreenImage->Height, view.height());
+  ASSERT_NE(MainForRunF->Picture().ScreenImage(), nullptr);
+  EXPECT_EQ(MainForRunF->Picture().ScreenImage()->Width, view.width());
+  EXPECT_EQ(MainForRunF->Picture().ScreenImage()->Height, view.height());
   EXPECT_TRUE(WaitUntil([&] {
     QCoreApplication::processEvents();
     return !paints.Regions.empty();
   }));
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  const TImg& picture = *MainForRunF->ScreenImage;
+  const TImg& picture = *MainForRunF->Picture().ScreenImage();
   EXPECT_EQ(shot.pixel(view.width() / 2, view.height() / 2),
             picture.Pixels[std::int64_t{view.height() / 2} * picture.Width + view.width() / 2]);
   desktop.SetMainForm(nullptr);
@@ -156,12 +165,12 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   TMainView view(*MainForRunF);
   TMainForRunF& form = Started(desktop, view);
 
-  // Twice as high as the board's shape allows: the board is 600 x 400 with
-  // 250 pixels of backdrop above and below.
-  view.resize(600, 900);
-  ASSERT_EQ(form.Viewport.ClientW, 600);
-  ASSERT_EQ(form.Viewport.ClientH, 400);
-  EXPECT_DOUBLE_EQ(form.Viewport.BoardScaleX, form.Viewport.BoardScaleY);
+  // Higher than the board's shape allows: the board is 600 x 400 with 90
+  // pixels of backdrop above and below.
+  view.resize(600, 580);
+  ASSERT_EQ(form.Viewport().ClientW, 600);
+  ASSERT_EQ(form.Viewport().ClientH, 400);
+  EXPECT_DOUBLE_EQ(form.Viewport().BoardScaleX, form.Viewport().BoardScaleY);
   form.ProcessPending();
   TImg& image = *TmExeDM->FrontImage;
   for (int i = 0; i < image.Width * image.Height; ++i) image.Pixels[i] = 0xFF2040C0u;
@@ -169,23 +178,23 @@ TEST_F(MainView, AWindowOfAnotherShapeShowsTheBoardInItsMiddleAndTakesInputThere
   TmExeDM->PaintBoard({0, 0, 100, 100}, false);
   const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(shot.pixel(7, 5), 0xFFFFFFFFu);
-  EXPECT_EQ(shot.pixel(7, 255), 0xFFFF0000u);
-  EXPECT_EQ(shot.pixel(50, 260), 0xFF2040C0u);
-  EXPECT_EQ(shot.pixel(50, 880), 0xFFFFFFFFu);
+  EXPECT_EQ(shot.pixel(7, 95), 0xFFFF0000u);
+  EXPECT_EQ(shot.pixel(50, 100), 0xFF2040C0u);
+  EXPECT_EQ(shot.pixel(50, 560), 0xFFFFFFFFu);
 
   // A click in the window reaches the board where the board shows it.
-  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 450));
-  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 450));
-  EXPECT_EQ(form.ReleasePoint.x, 300);
-  EXPECT_EQ(form.ReleasePoint.y, 200);
+  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
+  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 290));
+  EXPECT_EQ(form.Pointer().ReleasePoint().x, 300);
+  EXPECT_EQ(form.Pointer().ReleasePoint().y, 200);
 
   // Over the transparent board, a click does not take the focus.
-  form.TransparentBoard = true;
+  form.SeeThrough().SetTransparentBoard(true);
   QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
   QCoreApplication::sendEvent(&view, &enter);
   ASSERT_NE(view.windowHandle(), nullptr);
   EXPECT_TRUE(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-  form.TransparentBoard = false;
+  form.SeeThrough().SetTransparentBoard(false);
   QCoreApplication::sendEvent(&view, &enter);
   EXPECT_FALSE(view.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
   desktop.SetMainForm(nullptr);
@@ -280,14 +289,14 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
   TmExeDM->CurrentTool = TmExeDM->LastPenSlot = ToolButtonCode::Pen0;
   ASSERT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonPress, {200, 240});
-  EXPECT_FALSE(form.DrawingMemoryToWarm());
-  EXPECT_FALSE(form.WarmDrawingMemory());
+  EXPECT_FALSE(form.Picture().DrawingMemoryToWarm());
+  EXPECT_FALSE(form.Picture().WarmDrawingMemory());
   // Loop passes that wait for events, as the idle loop does (the check
   // timer wakes them): the warming starts only as the loop would wait.
   for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_TRUE(TmExeDM->DrawingMemoryCold());
   Mouse(view, QEvent::MouseButtonRelease, {200, 240});
-  EXPECT_TRUE(form.DrawingMemoryToWarm());
+  EXPECT_TRUE(form.Picture().DrawingMemoryToWarm());
   EXPECT_TRUE(WaitUntil([&] {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return !TmExeDM->DrawingMemoryCold();
@@ -298,7 +307,7 @@ TEST_F(MainView, IdleMomentsWarmTheStrokesMemoryButNotWhileAButtonIsDown) {
 namespace {
 
 bool Queued(const TMainForRunF& form, TCommandCode code) {
-  for (const TEventData& item : form.CommandQueue)
+  for (const TEventData& item : form.Commands().Queued())
     if (item.Code == code) return true;
   return false;
 }
@@ -312,7 +321,7 @@ TEST_F(MainView, TabSelectsTheNextPartAndIsNotCtrlI) {
   TMainView view(*MainForRunF);
   TMainForRunF& form = Started(desktop, view);
   form.ProcessPending();
-  TObj* part = new TObj(form.ShownBoard, "A", kKindControl, form.ShownBoard->CurPage);
+  TObj* part = new TObj(form.ShownBoard(), "A", kKindControl, form.ShownBoard()->CurPage);
   ASSERT_NE(SimMainF, nullptr);
   SimMainF->SelectPart(nullptr);
 
@@ -337,13 +346,33 @@ TEST_F(MainView, TheStartUpTakesItsTicksAsTheLoopTurns) {
   desktop.SetMainForm(&view);
   EXPECT_FALSE(view.isVisible());
   for (int turn = 0; turn < 3; ++turn) {
-    EXPECT_TRUE(MainForRunF->StartTimerEnabled) << turn;
+    EXPECT_TRUE(MainForRunF->StartUp().StartTimerEnabled()) << turn;
     QCoreApplication::sendPostedEvents(&view, QEvent::MetaCall);
   }
-  EXPECT_FALSE(MainForRunF->StartTimerEnabled);
-  EXPECT_EQ(MainForRunF->PaintState, 0);
+  EXPECT_FALSE(MainForRunF->StartUp().StartTimerEnabled());
+  EXPECT_EQ(MainForRunF->PaintState(), 0);
   EXPECT_TRUE(view.isVisible());
   desktop.SetMainForm(nullptr);
+}
+
+// The message window's speed box: Enter sets the typed speed, Escape the
+// slowest, both typed where the focus is.
+TEST_F(MainView, TheMessageWindowsSpeedBoxTakesEnterAndEscape) {
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMessageWindowView messages(*PrintF, *MainForRunF);
+  messages.show();
+  auto* speed = messages.findChild<QComboBox*>();
+  ASSERT_NE(speed, nullptr);
+  ASSERT_NE(GiveFocus(speed), nullptr);
+  speed->lineEdit()->selectAll();
+  TypeOnFocus("250");
+  PressOnFocus(Qt::Key_Return);
+  EXPECT_EQ(PrintF->SpeedText, "250:高速");
+  EXPECT_EQ(speed->currentText(), QString::fromUtf8("250:高速"));
+  PressOnFocus(Qt::Key_Escape);
+  EXPECT_EQ(PrintF->SpeedText, "1:低速");
+  EXPECT_EQ(speed->currentText(), QString::fromUtf8("1:低速"));
+  messages.close();
 }
 
 TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
@@ -376,13 +405,13 @@ TEST_F(MainView, TheHiddenWindowsAreBuiltWhenFirstShown) {
   EXPECT_TRUE(partSearch.Built()->isVisible());
   EXPECT_EQ(FindObjF().Window, static_cast<TFindObjWindow*>(partSearch.Built()));
 
-  form.PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
+  form.Commands().PostCommand(nullptr, nullptr, TCommandCode::ShowAnimEditor);
   form.ProcessPending();
   ASSERT_NE(animEditor.Built(), nullptr);
   EXPECT_TRUE(animEditor.Built()->isVisible());
 
   // The page list gets its strip and buttons as it first shows, and they work.
-  form.PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
+  form.Commands().PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
   form.ProcessPending();
   ASSERT_TRUE(pageList.Built());
   EXPECT_TRUE(pageList.isVisible());

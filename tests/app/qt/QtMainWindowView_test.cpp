@@ -47,10 +47,10 @@ TEST(QtMainWindowView, FlagsAndGeometryReachTheWidget) {
 TEST(QtMainWindowView, SigtermEndsTheSessionOnTheMainThread) {
   TMainForRunF main;
   InstallSessionEndHandlers();
-  ASSERT_FALSE(main.Closing);
+  ASSERT_FALSE(main.Closing());
   std::raise(SIGTERM);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(main.Closing);
+  EXPECT_TRUE(main.Closing());
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 #include <utility>
 
 #include "app/GlobalModules.h"
+#include "app/BoardRepaint.h"
 #include "app/MainForRun.h"
+#include "app/PointerRouting.h"
 #include "app/StylusDM.h"
 #include "app/qt/KeyCodes.h"
 #include "app/qt/MainView.h"
@@ -51,7 +53,7 @@ class Tablet : public ::testing::Test {
     desktop.SetMainForm(view.get());
     view->show();
     for (int tick = 0; tick < 3; ++tick) view->StartTick();
-    form().EnsureStylusModule();
+    form().Pointer().EnsureStylusModule();
     TTmExeDM& dm = *TmExeDM;
     dm.ButtonCount = 0;
     dm.ToolButtonsVisible = false;
@@ -134,10 +136,10 @@ class Tablet : public ::testing::Test {
 };
 
 TEST_F(Tablet, TheBoardIsReadyForPenInput) {
-  ASSERT_EQ(form().PaintState, 0);
-  ASSERT_TRUE(form().EditorMode);
+  ASSERT_EQ(form().PaintState(), 0);
+  ASSERT_TRUE(form().EditorMode());
   ASSERT_NE(StylusDM, nullptr);
-  EXPECT_EQ(form().Viewport.ClientW, dm().BoardWidth);
+  EXPECT_EQ(form().Viewport().ClientW, dm().BoardWidth);
 }
 
 TEST_F(Tablet, PressureScalesTheWidth) {
@@ -206,7 +208,7 @@ TEST_F(Tablet, ASecondTouchWithPinchZoomStartsAGesture) {
 // and turn it; lifting one ends the gesture for both.
 TEST_F(Tablet, TwoFingersOnAPartMoveScaleAndTurnIt) {
   dm().PinchZoom = 1;
-  TObj* board = form().ShownBoard;
+  TObj* board = form().ShownBoard();
   TObj* part = new TObj(board, "part", kKindImage, 0);
   part->Width = 300, part->Height = 200;
   TImg picture(300, 200);
@@ -216,7 +218,7 @@ TEST_F(Tablet, TwoFingersOnAPartMoveScaleAndTurnIt) {
   board->ApplyPagePosition(0, nullptr);
   // Client pixels of a board point.
   const auto at = [](double x, double y) {
-    const TViewPoint client = form().Viewport.BoardToClient(x, y);
+    const TViewPoint client = form().Viewport().BoardToClient(x, y);
     return QPoint(static_cast<int>(std::lround(client.x)), static_cast<int>(std::lround(client.y)));
   };
   std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
@@ -277,26 +279,26 @@ TEST_F(Tablet, APinchCutShortByThePenLeavesTheViewTheFingersReached) {
   QTest::touchEvent(view.get(), screen).stationary(0).move(1, QPoint(540, 240), view.get());
   const TRect reached = dm().ViewMovePending ? dm().PendingViewRect : dm().ViewRect;
   ASSERT_NE(reached, dm().FrontImage->Bounds) << "the fingers zoomed";
-  form().ViewChanged = false;
+  form().Repaint().TakeViewChanged();
   // The press lets the event loop run, and on a busy machine the periodic
   // check may come due in it and take the mark at once (updating the title):
   // it is held off until the mark has been seen.
-  form().PeriodicCheckBusy = true;
+  form().HoldPeriodicCheck(true);
 
   TabletEvent(QEvent::TabletPress, *pen, {100, 100}, 0.5, Qt::LeftButton);
   EXPECT_NE(StylusDM->InputSource, kSourceGesture);
   EXPECT_FALSE(dm().ViewMovePending);
   EXPECT_EQ(dm().ViewRect, reached);
   EXPECT_NE(dm().ZoomCaptured, 0);
-  EXPECT_TRUE(form().ViewChanged) << "the title follows the view";
-  form().PeriodicCheckBusy = false;
+  EXPECT_TRUE(form().Repaint().ViewChanged()) << "the title follows the view";
+  form().HoldPeriodicCheck(false);
   TabletEvent(QEvent::TabletRelease, *pen, {100, 100}, 0.5, Qt::NoButton);
 }
 
 // Typing over a table of the running board: the key goes to the cell under
 // the pointer, character and all.
 TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {
-  TObj* board = form().ShownBoard;
+  TObj* board = form().ShownBoard();
   TObj* part = new TObj(board, "marks", kKindTable, 0);
   part->Width = 200, part->Height = 100;
   TTableObjData& table = *part->GetTypeData<TTableObjData>();
@@ -304,7 +306,7 @@ TEST_F(Tablet, TypingOverATableWritesTheCellUnderThePointer) {
   table.Cells = {"60", "85"};
   board->ApplyPagePosition(0, nullptr);
   // The upper cell's centre in client pixels.
-  const TViewPoint centre = form().Viewport.BoardToClient(0, 25);
+  const TViewPoint centre = form().Viewport().BoardToClient(0, 25);
   const QPoint at(static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y)));
   MouseEvent(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::MouseEventNotSynthesized);
   for (const auto& [key, text] : {std::pair{Qt::Key_4, "4"}, std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_Return, "\r"}}) {
@@ -341,8 +343,8 @@ TEST_F(Tablet, BadInputIsHandledWithoutEffect) {
                     Qt::NoScrollPhase, false);
   Send(wheel);
   EXPECT_EQ(Inked(), before);
-  EXPECT_EQ(form().Speed, 100);
-  EXPECT_EQ(form().ButtonsDown, 0);
+  EXPECT_EQ(form().Speed(), 100);
+  EXPECT_EQ(form().Pointer().ButtonsDown(), 0);
 }
 
 TEST(KeyCodes, QtKeysAndJapanesePunctuationBecomeVirtualKeys) {

@@ -1,7 +1,8 @@
 // A part dragged out of the real window with the desktop's drag, against an
 // X server the test program starts: another program receives the JPEG board
-// file, Escape cancels, and a release over the own window comes back
-// through the queue.
+// file, Escape cancels, a release over the own window comes back through
+// the queue, and a drag brought back over the selected part and on is taken
+// back by the board.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -24,8 +25,13 @@
 #include "app/StampedName.h"
 #include "app/qt/MainView.h"
 #include "app/qt/PartDrag.h"
+#include "app/CommandQueue.h"
+#include "app/PartExchange.h"
+#include "app/PointerRouting.h"
+#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/qt/QtDesktop.h"
+#include "script/RunSelection.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 #include "support/x11/X11Session.h"
@@ -61,7 +67,7 @@ class PartDrag : public testing::Test {
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     for (int tick = 0; tick < 3; ++tick) view->StartTick();
-    ASSERT_NE(MainForRunF->BoardRoot, nullptr);
+    ASSERT_NE(MainForRunF->BoardRoot(), nullptr);
     // The start placed the window for its board; the test puts it where its
     // pointer moves go.
     view->setGeometry(0, 0, 300, 300);
@@ -69,16 +75,16 @@ class PartDrag : public testing::Test {
       QApplication::processEvents();
       return view->mapToGlobal(QPoint(0, 0)) == QPoint(0, 0) && view->width() == 300;
     })) << view->mapToGlobal(QPoint(0, 0)).x() << "," << view->mapToGlobal(QPoint(0, 0)).y();
-    MainForRunF->DataFolder = home.Path;
+    MainForRunF->SetDataFolder(home.Path);
     drag = std::make_unique<TQtPartDrag>(*view);
-    MainForRunF->PartDrag = drag.get();
-    part = new TObj(MainForRunF->BoardRoot.get(), "Cat", kKindImage, -1);
+    MainForRunF->Exchange().SetPartDrag(drag.get());
+    part = new TObj(MainForRunF->BoardRoot(), "Cat", kKindImage, -1);
     part->Width = 40;
     part->Height = 30;
     part->Source = "x = x + 1";
   }
   void TearDown() override {
-    if (MainForRunF) MainForRunF->PartDrag = nullptr;
+    if (MainForRunF) MainForRunF->Exchange().SetPartDrag(nullptr);
     desktop.SetMainForm(nullptr);
     drag.reset();
     view.reset();
@@ -108,8 +114,8 @@ class PartDrag : public testing::Test {
       }
     });
     stepper.start(30);
-    MainForRunF->DragSource = true;
-    EXPECT_TRUE(MainForRunF->DragPartOut(part));
+    MainForRunF->Exchange().SetDragSource(true);
+    EXPECT_TRUE(MainForRunF->Exchange().DragPartOut(part));
     stepper.stop();
     Xdotool("mouseup 1");
   }
@@ -160,7 +166,7 @@ TEST_F(PartDrag, AnotherProgramReceivesTheJpegBoardThatReopens) {
   std::unique_ptr<TObj> reopened = TObj::OpenBoard(path);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(reopened->Source, "x = x + 1");
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
   receiver.waitForFinished(10000);
 }
 
@@ -169,8 +175,8 @@ TEST_F(PartDrag, EscapeCancelsTheDrag) {
   steps.push_back("key Escape");
   DragWithSteps(steps);
   EXPECT_TRUE(MailFiles().empty());
-  EXPECT_TRUE(MainForRunF->CommandQueue.empty());
-  EXPECT_FALSE(MainForRunF->DragSource);
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
+  EXPECT_FALSE(MainForRunF->Exchange().DragSource());
 }
 
 TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
@@ -180,9 +186,31 @@ TEST_F(PartDrag, AReleaseOverTheOwnWindowEndsThroughCommand13) {
   std::vector<std::string> steps = MovesTo(100, 80);
   steps.push_back("mouseup 1");
   DragWithSteps(steps);
-  ASSERT_EQ(MainForRunF->CommandQueue.size(), 1u);
-  EXPECT_EQ(MainForRunF->CommandQueue.front().Code, TCommandCode::EndDragOut);
+  ASSERT_EQ(MainForRunF->Commands().Queued().size(), 1u);
+  EXPECT_EQ(MainForRunF->Commands().Queued().front().Code, TCommandCode::EndDragOut);
   EXPECT_TRUE(MailFiles().empty());
+}
+
+TEST_F(PartDrag, ADragBackOverTheSelectedPartAndOnIsTakenBackByTheBoard) {
+  TmExeDM->CurrentTool = ToolButtonCode::Arrow;
+  SelectPart(part);
+  MainForRunF->ProcessPending();
+  // Out of the window, back over the part in its middle, and on to a corner
+  // of the board.
+  std::vector<std::string> steps = MovesTo(350, 150);
+  for (const char* move : {"mousemove 250 150", "mousemove 150 150", "mousemove 152 150", "mousemove 100 100",
+                           "mousemove 60 60", "mousemove 50 50"})
+    steps.push_back(move);
+  DragWithSteps(steps);
+  EXPECT_FALSE(MainForRunF->Exchange().DragSource());
+  EXPECT_TRUE(MainForRunF->Commands().Queued().empty());
+  EXPECT_TRUE(MailFiles().empty());
+  // The board kept the pointer: the release reaches it and ends its drag.
+  EXPECT_TRUE(WaitUntil([] {
+    QApplication::processEvents();
+    return MainForRunF->Pointer().ButtonsDown() == 0;
+  }));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 }  // namespace

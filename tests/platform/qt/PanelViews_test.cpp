@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,24 @@ TEST_F(PanelViews, EscapeAnswersCancelAndLeavesThePanel) {
   TNamePanel panel;
   EXPECT_EQ(panel.ShowModal(), kModalCancel);
   EXPECT_EQ(panel.Name, "ページ1");
+}
+
+// A panel opened from a modal form kept on top (the capture form over the
+// whole screen) belongs to that form, so the window manager stands it above.
+TEST_F(PanelViews, APanelOpenedFromAModalFormBelongsToIt) {
+  QDialog form(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+  QWidget* owner = nullptr;
+  WhenModalOpens<TNamePanelView>([&](TNamePanelView& view) {
+    owner = view.parentWidget();
+    QTest::keyClick(&view, Qt::Key_Escape);
+  });
+  QTimer::singleShot(0, &form, [&] {
+    TNamePanel panel;
+    panel.ShowModal();
+    form.reject();
+  });
+  form.exec();
+  EXPECT_EQ(owner, &form);
 }
 
 TEST_F(PanelViews, PanelWithoutAViewAnswersCancel) {

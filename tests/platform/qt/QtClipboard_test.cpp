@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/Img.h"
+#include "platform/PictureLimit.h"
 #include "platform/UriList.h"
 #include "platform/qt/QtDesktop.h"
 
@@ -72,7 +73,7 @@ TEST(QtClipboard, TextRtfPictureAndFileListWrittenTogetherReadBackEqual) {
   EXPECT_EQ(ReadUriList(read), files);
   EXPECT_FALSE(desktop.ReadClipboard("text/html", read));
   TImg back(1, 1);
-  ASSERT_TRUE(desktop.ReadClipboardImage(back));
+  ASSERT_EQ(desktop.ReadClipboardImage(back), TClipboardPicture::Read);
   ASSERT_EQ(back.Width, 3);
   ASSERT_EQ(back.Height, 2);
   EXPECT_TRUE(std::equal(std::begin(pixels), std::end(pixels), back.Pixels));
@@ -83,16 +84,71 @@ TEST(QtClipboard, AnotherProgramsPictureIsMeasuredBeforeItIsDecoded) {
   OfferAsAnotherProgram("image/bmp", Bmp(2, 3, 0x336699));
   EXPECT_TRUE(Offers(desktop.ClipboardFormats(), kClipboardImageType));
   TImg picture(1, 1);
-  ASSERT_TRUE(desktop.ReadClipboardImage(picture));
+  ASSERT_EQ(desktop.ReadClipboardImage(picture), TClipboardPicture::Read);
   ASSERT_EQ(picture.Width, 2);
   ASSERT_EQ(picture.Height, 3);
   EXPECT_EQ(picture.Pixels[5], 0xFF336699u);
 
-  // One pixel wider than a reader may allocate for: none, though the desktop
-  // could decode it.
-  OfferAsAnotherProgram("image/bmp", Bmp(65535 * 16 + 1, 1, 0x336699));
-  EXPECT_FALSE(desktop.ReadClipboardImage(picture));
+  // One pixel wider than a picture may be: refused as too large, though the
+  // desktop could decode it.
+  OfferAsAnotherProgram("image/bmp", Bmp(kMaxPictureSide + 1, 1, 0x336699));
+  EXPECT_EQ(desktop.ReadClipboardImage(picture), TClipboardPicture::TooLarge);
   EXPECT_EQ(picture.Width, 2);
+}
+
+uint32_t Crc32(const QByteArray& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The start of a PNG of the size: its signature and header, nothing after.
+QByteArray PngHeader(uint32_t width, uint32_t height) {
+  QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
+  QByteArray chunk("IHDR");
+  for (uint32_t v : {width, height})
+    for (int shift : {24, 16, 8, 0}) chunk.append(static_cast<char>((v >> shift) & 0xFF));
+  chunk.append("\x08\x02\x00\x00\x00", 5);
+  const uint32_t crc = Crc32(chunk);
+  for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((13u >> shift) & 0xFF));
+  bytes.append(chunk);
+  for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((crc >> shift) & 0xFF));
+  // An empty data chunk: a reader learns the size only once it meets one.
+  const QByteArray data("IDAT");
+  const uint32_t dataCrc = Crc32(data);
+  bytes.append(QByteArray(4, '\0'));
+  bytes.append(data);
+  for (int shift : {24, 16, 8, 0}) bytes.append(static_cast<char>((dataCrc >> shift) & 0xFF));
+  return bytes;
+}
+
+// A picture another program offers that cannot be used says why, as the
+// same picture named on the command line would.
+TEST(QtClipboard, AnUnusablePictureSaysWhy) {
+  TQtDesktop desktop;
+  const QByteArray huge = "<svg xmlns='http://www.w3.org/2000/svg' width='30000' height='30000'>"
+                          "<rect width='30000' height='30000' fill='red'/></svg>";
+  const struct {
+    const char* name;
+    const char* type;
+    QByteArray bytes;
+    TClipboardPicture why;
+  } cases[] = {
+      {"damaged PNG", "image/png", PngHeader(40, 30) + QByteArray(20, '\x5a'), TClipboardPicture::Unreadable},
+      {"PNG of 30000 x 30000", "image/png", PngHeader(30000, 30000), TClipboardPicture::TooLarge},
+      {"SVG of 30000 x 30000", "image/svg+xml", huge, TClipboardPicture::TooLarge},
+      {"BMP at the limit", "image/bmp", Bmp(kMaxPictureSide, 1, 0x336699), TClipboardPicture::Read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OfferAsAnotherProgram(c.type, c.bytes);
+    ASSERT_TRUE(Offers(desktop.ClipboardFormats(), kClipboardImageType));
+    TImg picture(1, 1);
+    EXPECT_EQ(desktop.ReadClipboardImage(picture), c.why);
+  }
 }
 
 TEST(QtClipboard, EmptyClipboardOffersNothing) {
@@ -100,7 +156,7 @@ TEST(QtClipboard, EmptyClipboardOffersNothing) {
   QGuiApplication::clipboard()->clear();
   EXPECT_TRUE(desktop.ClipboardFormats().empty());
   TImg picture(1, 1);
-  EXPECT_FALSE(desktop.ReadClipboardImage(picture));
+  EXPECT_EQ(desktop.ReadClipboardImage(picture), TClipboardPicture::None);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include "support/TempDir.h"
 
 namespace {
 
@@ -35,8 +34,7 @@ TEST(QtPrintDevice, ThePrintersAreAskedForWhenTheFirstJobNeedsThemNotBefore) {
   // Nothing else in this program asks for printers; were the system already
   // loaded, what follows could not tell who loaded it.
   ASSERT_FALSE(PrintSystemLoaded());
-  TTempDir dir;
-  TQtPrintDevice device(dir.File("sheet.pdf"));
+  TQtPrintDevice device(true);
   EXPECT_FALSE(PrintSystemLoaded());
 
   int width = 0, height = 0;
@@ -46,7 +44,7 @@ TEST(QtPrintDevice, ThePrintersAreAskedForWhenTheFirstJobNeedsThemNotBefore) {
   EXPECT_LE(width, 210);
   EXPECT_GT(height, 250);
   EXPECT_LE(height, 297);
-  EXPECT_EQ(device.Name(), "PDF " + dir.File("sheet.pdf"));
+  EXPECT_EQ(device.Name(), "PDF");
   if (PrintSystemInstalled()) {
     EXPECT_TRUE(PrintSystemLoaded());
   }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "platform/ModalResult.h"
+#include "support/qt/FocusKeys.h"
 #include "ui/TableDialogFixture.h"
 
 namespace {
@@ -52,7 +53,9 @@ TEST_F(AddTableView, AClickSelectsFromTheFirstCellAndAButtonMakesThePart) {
   EXPECT_EQ(Table(dialog.CreatedPart.Get()).RowCount, 4);
 }
 
-TEST_F(AddTableView, EnterInTheGridMakesATableAndTheBoxesReachTheDialog) {
+// Enter in the grid, which has the focus, moves down a cell and leaves the
+// window open; the boxes reach the dialog and the button makes the part.
+TEST_F(AddTableView, EnterInTheGridMovesDownAndTheBoxesReachTheDialog) {
   TAddTableObjF dialog;
   dialog.TargetParent = Holder(1024, 768);
   TAddTableObjView view(dialog, nullptr);
@@ -61,9 +64,18 @@ TEST_F(AddTableView, EnterInTheGridMakesATableAndTheBoxesReachTheDialog) {
   view.MinLabelBox()->click();
   EXPECT_FALSE(dialog.InputEnableChecked);
   EXPECT_FALSE(dialog.MinLabelChecked);
-  QTest::keyClick(view.Grid(), Qt::Key_Return);
+  ASSERT_EQ(GiveFocus(view.Grid()), view.Grid());
+  PressOnFocus(Qt::Key_Return);
+  PressOnFocus(Qt::Key_Enter);
+  EXPECT_EQ(dialog.CreatedPart.Get(), nullptr);
+  EXPECT_TRUE(view.isVisible());
+  EXPECT_EQ(view.windowTitle(), QString::fromUtf8("表グラフ作成 - 1 x 3"));
+  EXPECT_EQ(view.Grid()->currentRow(), 2);
+  EXPECT_TRUE(view.Grid()->selectionModel()->isSelected(view.Grid()->model()->index(2, 0)));
+  QTest::mouseClick(view.Button(TTableKindButton::Line), Qt::LeftButton);
   ASSERT_NE(dialog.CreatedPart.Get(), nullptr);
   EXPECT_EQ(view.result(), kModalOk);
+  EXPECT_EQ(Table(dialog.CreatedPart.Get()).RowCount, 3);
   EXPECT_EQ(Table(dialog.CreatedPart.Get()).DispItems.at(0).inputenablemode, 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "model/Obj.h"
 #include "script/run/SimMain.h"
+#include "support/qt/FocusKeys.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ TEST(FindObjView, EnterSearchesAndTheGridShowsTheRows) {
   TFindObjF form;
   TFindObjView view(form, nullptr);
   form.Show();
-  QLineEdit* keyword = view.KeywordBox()->lineEdit();
-  keyword->selectAll();
-  QTest::keyClicks(keyword, "a");
-  QTest::keyClick(keyword, Qt::Key_Return);
+  ASSERT_NE(GiveFocus(view.KeywordBox()), nullptr);
+  view.KeywordBox()->lineEdit()->selectAll();
+  TypeOnFocus("a");
+  PressOnFocus(Qt::Key_Return);
   QTableWidget* grid = view.Grid();
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->item(0, 3)->text(), "board");
@@ -42,6 +43,17 @@ TEST(FindObjView, EnterSearchesAndTheGridShowsTheRows) {
   grid->cellClicked(1, 3);
   EXPECT_EQ(sim.SelectedPart, b);
   sim.RunStarted = false;
+}
+
+// Ctrl+F in the keyword box closes the window, as it opened it.
+TEST(FindObjView, CtrlFInTheKeywordBoxCloses) {
+  TFindObjF form;
+  TFindObjView view(form, nullptr);
+  form.Show();
+  ASSERT_NE(GiveFocus(view.KeywordBox()), nullptr);
+  PressOnFocus(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_FALSE(form.Visible);
+  EXPECT_TRUE(form.ClosedByKey);
 }
 
 }  // namespace

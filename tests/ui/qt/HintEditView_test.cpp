@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,8 @@
 #include "script/Prog.h"
 #include "script/run/SimMain.h"
 #include "support/NeutralEngineHost.h"
+#include "support/qt/FocusKeys.h"
+#include "ui/editors/HintEditHost.h"
 #include "ui/editors/qt/FindView.h"
 
 namespace {
@@ -71,6 +74,19 @@ TEST_F(HintEditViewTest, CtrlEnterBuildsOnceAndInsertsNoLineBreak) {
   EXPECT_EQ(memo->toPlainText(), "x = 5;\n");
 }
 
+TEST_F(HintEditViewTest, TheEditorFontSizeReachesBothMemosAndTheListsLines) {
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  form.SetEditorFontSize(22);
+  EXPECT_EQ(view.StatementMemo()->font().pixelSize(), 22);
+  EXPECT_EQ(view.PartMemo()->font().pixelSize(), 22);
+  QListWidget* list = view.MessageList();
+  EXPECT_EQ(list->font().pixelSize(), 22);
+  ASSERT_GT(list->count(), 0);
+  EXPECT_EQ(list->item(0)->sizeHint().height(), 24);
+  EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 24);
+}
+
 TEST_F(HintEditViewTest, ARefreshWithTheSameLinesLeavesTheListAlone) {
   THintEditView view(form, nullptr);
   view.ShowWindow(false);
@@ -115,6 +131,51 @@ TEST_F(HintEditViewTest, BoxKeysApplyAndStep) {
   // Shift: steps of ten, from 14 rounded to 10 first.
   QTest::keyClick(x, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_DOUBLE_EQ(part->X, 0);
+}
+
+class TRenameHost : public THintEditHost {
+ public:
+  void PostCommandText(TCommandValue, TCommandValue, const std::string& text, TCommandCode code) override {
+    if (code == TCommandCode::RenamePart) Renames.push_back(text);
+  }
+  void UpdateCaption() override {}
+  std::vector<std::string> Renames;
+};
+
+// Enter in the name box renames the part; the window stays, showing the
+// typed name.
+TEST_F(HintEditViewTest, EnterInTheNameBoxRenamesThePart) {
+  TRenameHost renames;
+  SetHintEditHost(&renames);
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  ASSERT_NE(GiveFocus(view.NameBox()), nullptr);
+  view.NameBox()->lineEdit()->selectAll();
+  TypeOnFocus("Kite");
+  PressOnFocus(Qt::Key_Return);
+  EXPECT_EQ(renames.Renames, std::vector<std::string>{"Kite"});
+  EXPECT_TRUE(view.isVisible());
+  SetHintEditHost(nullptr);
+}
+
+// Enter in the page box turns the part to the typed page, and names the
+// page with what follows a colon.
+TEST_F(HintEditViewTest, EnterInThePageBoxTurnsAndNamesThePage) {
+  part->InsertPage(1, "", -1);
+  part->InsertPage(2, "", -1);
+  form.RefreshPartInfo();
+  THintEditView view(form, nullptr);
+  view.ShowWindow(false);
+  ASSERT_NE(GiveFocus(view.PageBox()), nullptr);
+  view.PageBox()->lineEdit()->selectAll();
+  TypeOnFocus("2");
+  PressOnFocus(Qt::Key_Return);
+  EXPECT_EQ(part->PagePos, 2);
+  view.PageBox()->lineEdit()->selectAll();
+  TypeOnFocus("1:Sea");
+  PressOnFocus(Qt::Key_Return);
+  EXPECT_EQ(part->PagePos, 1);
+  EXPECT_EQ(part->GetPageName(1), "Sea");
 }
 
 TEST_F(HintEditViewTest, FindFoldsLetterCaseButNotWidths) {

@@ -18,6 +18,7 @@
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "ui/panels/CommandDialogHost.h"
 #include "ui/panels/PrinterF.h"
 
 namespace {
@@ -37,17 +38,42 @@ int PdfPages(const std::string& pdf) {
   return pages;
 }
 
+// The board's window, as far as printing asks it: the board's own file.
+class TBoardFileWindow : public TCommandDialogHost {
+ public:
+  explicit TBoardFileWindow(std::string path) : path_(std::move(path)) {}
+  std::string DocumentPath() const override { return path_; }
+  bool StayOnTop() const override { return false; }
+  bool PresentationRunning() const override { return false; }
+  void PostCommandText(TCommandCode, const std::string&) override {}
+  void SetPresentationFile(const std::string&) override {}
+  std::vector<TRect> MonitorBounds() const override { return {}; }
+  void BoardResized() override {}
+  void OpenInNewInstance(const std::string&) override {}
+  void AddFiles(const std::vector<std::string>&) override {}
+  void ApplyStylusSettings(bool) override {}
+  void SaveSeparateBoard(TObj*) override {}
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
-TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfThatReplacesTheOldFileAtTheEnd) {
+// Without a printer the sheets go to a PDF beside the board, named after its
+// file; a file of that name already there is kept, the next free name taken,
+// and the user is told where the sheets went.
+TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesNothing) {
   RegisterPartKinds();
   TRecordingDesktop desktop;
   TFileM files{64};
   TTempDir dir;
-  const std::string path = dir.File("lesson.pdf");
-  std::ofstream(path) << "old";
+  TBoardFileWindow window(dir.File("lesson.tmb"));
+  SetCommandDialogHost(&window);
+  const std::string taken = dir.File("lesson.pdf");
+  std::ofstream(taken) << "old";
 
-  auto part = std::make_unique<TObj>(nullptr, "lesson", kKindImage, -1);
+  auto part = std::make_unique<TObj>(nullptr, "Tm", kKindImage, -1);
   part->Width = 320, part->Height = 240;
   for (int page = 1; page < 7; ++page) part->InsertPage(page, "", -1);
   auto* data = part->GetTypeData<TImageObjData>();
@@ -57,32 +83,43 @@ TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfThatReplacesTheOldFileAtTh
     data->SetFrameImage(page, &picture, nullptr);
   }
 
-  auto owned = std::make_unique<TQtPrintDevice>(path);
+  auto owned = std::make_unique<TQtPrintDevice>(true);
   TQtPrintDevice* device = owned.get();
   std::unique_ptr<TPrintDevice> previous = InstallPrintDevice(std::move(owned));
+  const std::string first = dir.File("lesson (2).pdf"), second = dir.File("lesson (3).pdf");
   {
     TPrinterF dialog;
     dialog.Part = part.get();
     dialog.FormActivate();
     EXPECT_FALSE(dialog.NoPrinter);
-    EXPECT_EQ(dialog.PrinterName, "PDF " + path);
     dialog.Pages = TPrintPages::All;
     dialog.PrintType = static_cast<int>(TPrintType::SixPages);
     dialog.SheetEvent();
     dialog.UpDateTimerTimer(false);
     ASSERT_EQ(dialog.Sheets, 2);
 
-    // While the job runs the old file is still whole.
-    ASSERT_TRUE(device->BeginDocument("probe", 1));
-    EXPECT_EQ(Contents(path), "old");
+    // While a job runs the file it replaces is still whole.
+    const std::string probe = dir.File("probe.pdf");
+    std::ofstream(probe) << "old";
+    ASSERT_TRUE(device->BeginDocument("probe", probe, 1));
+    EXPECT_EQ(Contents(probe), "old");
     ASSERT_TRUE(device->EndDocument());
-    std::ofstream(path) << "old";
+    EXPECT_EQ(Contents(probe).rfind("%PDF", 0), 0u);
 
+    const std::size_t boxes = desktop.boxes().size();
     ASSERT_TRUE(dialog.PrintBtnClick());
+    ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+    EXPECT_NE(desktop.boxes().back().text.find(first), std::string::npos) << desktop.boxes().back().text;
+    ASSERT_TRUE(dialog.PrintBtnClick());
+    EXPECT_NE(desktop.boxes().back().text.find(second), std::string::npos) << desktop.boxes().back().text;
   }
-  const std::string pdf = Contents(path);
-  ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
-  EXPECT_EQ(PdfPages(pdf), 2);
-  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  EXPECT_EQ(Contents(taken), "old");
+  for (const std::string& path : {first, second}) {
+    const std::string pdf = Contents(path);
+    ASSERT_EQ(pdf.rfind("%PDF", 0), 0u) << path;
+    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  }
   InstallPrintDevice(std::move(previous));
+  SetCommandDialogHost(nullptr);
 }

@@ -43,7 +43,7 @@ class TSheetPrinter : public TPrintDevice {
     w = 200, h = 280;
     return true;
   }
-  bool BeginDocument(const std::string&, int) override {
+  bool BeginDocument(const std::string&, const std::string&, int) override {
     sheets = 1;
     return true;
   }
@@ -55,6 +55,7 @@ class TSheetPrinter : public TPrintDevice {
     if (top == 0 && firstBand) firstBand(sheets);
   }
   bool EndDocument() override { return true; }
+  std::string WrittenPdf() override { return {}; }
 
   int sheets = 0;
   std::function<void(int)> firstBand;

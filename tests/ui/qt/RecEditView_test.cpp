@@ -21,6 +21,7 @@
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
+#include "support/qt/FocusKeys.h"
 
 namespace {
 
@@ -35,12 +36,11 @@ class RecEditViewTest : public testing::Test {
     data = rec->GetTypeData<TRecObjData>();
     form.SetTargetPart(rec);
   }
-  // Types into the speed box and leaves it with Enter.
+  // Types into the speed box, which has the focus, and ends with Enter.
   void TypeSpeed(TRecEditView& view, const char* text) {
-    QLineEdit* edit = view.SpeedBox()->lineEdit();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    view.SpeedBox()->lineEdit()->selectAll();
+    TypeOnFocus(text);
+    PressOnFocus(Qt::Key_Return);
   }
 
   TProgF compiler;
@@ -51,8 +51,10 @@ class RecEditViewTest : public testing::Test {
 };
 
 TEST_F(RecEditViewTest, SpeedBoxShowsAndSetsTheSpeed) {
+  data->Script = "a/@x=1;";
   TRecEditView view(form, nullptr);
   view.show();
+  ASSERT_NE(GiveFocus(view.SpeedBox()), nullptr);
   EXPECT_EQ(view.windowTitle(), "記録 - rec");
   EXPECT_EQ(view.SpeedBox()->currentText(), "100:標準");
   TypeSpeed(view, "300");
@@ -63,9 +65,12 @@ TEST_F(RecEditViewTest, SpeedBoxShowsAndSetsTheSpeed) {
   EXPECT_DOUBLE_EQ(rec->Angle, kPi);
   TypeSpeed(view, "150000");
   EXPECT_EQ(view.SpeedBox()->currentText(), "99999:高速");
-  QTest::keyClick(view.SpeedBox()->lineEdit(), Qt::Key_Escape);
+  PressOnFocus(Qt::Key_Escape);
   EXPECT_EQ(view.SpeedBox()->currentText(), "0:低速");
   EXPECT_EQ(rec->Angle, -1e10);
+  // No Enter pressed a button: the record is still there, the window open.
+  EXPECT_EQ(data->Script, "a/@x=1;");
+  EXPECT_TRUE(view.isVisible());
   view.hide();
   EXPECT_EQ(rec->Angle, -1e10);
 }

@@ -4,6 +4,7 @@
 
 #include "ui/tables/qt/TableEditView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <iterator>
 
 #include "platform/ModalResult.h"
+#include "support/qt/FocusKeys.h"
 #include "script/RunSelection.h"
 #include "ui/TableDialogFixture.h"
 
@@ -53,9 +55,10 @@ TEST_F(TableEditView, TypedCellsReachThePartWhenLeftAndCountsReflowTheGrid) {
   grid->setCurrentCell(1, 0);
   EXPECT_EQ(Table(part).Cells[0], "typed");
 
+  ASSERT_NE(GiveFocus(view.RowCount()), nullptr);
   view.RowCount()->selectAll();
-  QTest::keyClicks(view.RowCount(), "2");
-  QTest::keyClick(view.RowCount(), Qt::Key_Return);
+  TypeOnFocus("2");
+  PressOnFocus(Qt::Key_Return);
   EXPECT_EQ(Table(part).RowCount, 2);
   EXPECT_EQ(grid->rowCount(), 2);
   EXPECT_EQ(Shown(grid, 0, 1), QStringLiteral("c"));
@@ -64,9 +67,9 @@ TEST_F(TableEditView, TypedCellsReachThePartWhenLeftAndCountsReflowTheGrid) {
   EXPECT_EQ(Table(part).ColCount, 3);
   EXPECT_EQ(grid->columnCount(), 3);
 
-  grid->setFocus();
+  ASSERT_EQ(GiveFocus(grid), grid);
   grid->setCurrentCell(1, 2);
-  QTest::keyClick(grid, Qt::Key_Return);
+  PressOnFocus(Qt::Key_Return);
   EXPECT_EQ(grid->currentRow(), 0);
   EXPECT_EQ(grid->currentColumn(), 2);
 
@@ -81,35 +84,56 @@ TEST_F(TableEditView, TypedCellsReachThePartWhenLeftAndCountsReflowTheGrid) {
   EXPECT_EQ(hub.Replacements[0].New, part);
 }
 
-// Typing opens the cell's line editor; Enter there must carry the text into
-// the part before the selection moves on, and the next Enter must not put
-// the part's old text back into the cell left before.
+// The Qt warnings printed while a test runs.
+class TQtWarnings {
+ public:
+  TQtWarnings() {
+    Caught().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) Caught() << text;
+    });
+  }
+  ~TQtWarnings() { qInstallMessageHandler(previous_); }
+  static QStringList& Caught() {
+    static QStringList caught;
+    return caught;
+  }
+
+ private:
+  QtMessageHandler previous_;
+};
+
+// Typing opens the cell's line editor; Enter there carries the text into the
+// part and moves on, the next Enter does not put the part's old text back
+// into the cell left before, and Qt has nothing to warn about.
 TEST_F(TableEditView, EnterAfterTypingWritesEachTypedCellIntoThePart) {
   TObj* part = MakeTable(2, 3, {"", "", "", "", "", ""});
   TTableEditF editor(nullptr);
   editor.FormShow();
   TTableEditView view(editor, nullptr);
-  view.show();
   QTableWidget* grid = view.Grid();
-  grid->setFocus();
+  ASSERT_EQ(GiveFocus(grid), grid);
   grid->setCurrentCell(0, 0);
+  const TQtWarnings warnings;
   const char* typed[] = {"30", "50", "20", "80"};
   for (std::size_t n = 0; n < std::size(typed); ++n) {
-    QTest::keyClicks(grid, QString::fromLatin1(typed[n], 1));
-    auto* line = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
-    ASSERT_NE(line, nullptr) << "no cell editor opened for " << typed[n];
-    QTest::keyClicks(line, QString::fromLatin1(typed[n] + 1));
-    QTest::keyClick(line, Qt::Key_Return);
-    EXPECT_EQ(Table(part).Cells.at(n), typed[n]);
-    QCoreApplication::processEvents();
+    SCOPED_TRACE(typed[n]);
+    TypeOnFocus(QString::fromLatin1(typed[n]));
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "no cell editor opened";
+    PressOnFocus(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Table(part).Cells.at(n) == typed[n]; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }, 5000));
+    EXPECT_TRUE(view.isVisible());
   }
+  QCoreApplication::processEvents();
   EXPECT_EQ(Table(part).Cells, (std::vector<std::string>{"30", "50", "20", "80", "", ""}));
   for (int n = 0; n < 4; ++n) EXPECT_EQ(Shown(grid, n % 3, n / 3), QString::fromLatin1(typed[n]));
   EXPECT_EQ(grid->currentRow(), 1);
   EXPECT_EQ(grid->currentColumn(), 1);
+  EXPECT_EQ(TQtWarnings::Caught(), QStringList());
 
   // A cell still being typed when the editor closes is kept as well.
-  QTest::keyClicks(grid, QStringLiteral("7"));
+  TypeOnFocus(QStringLiteral("7"));
   QTest::mouseClick(view.CloseButton(), Qt::LeftButton);
   EXPECT_EQ(Table(part).Cells.at(4), "7");
   editor.FormHide();

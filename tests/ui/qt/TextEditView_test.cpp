@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "parts/PartKinds.h"
 #include "parts/TextObjData.h"
 #include "support/WaitUntil.h"
+#include "support/qt/FocusKeys.h"
 #include "ui/editors/qt/ColourBox.h"
 #include "ui/editors/qt/RichTextDocument.h"
 #include "ui/editors/qt/TextBkColorEditView.h"
@@ -143,6 +145,75 @@ TEST_F(TextEditViewTest, BoldAndRedOnTheSelectionReachThePartAtOnce) {
   editor.Close();
 }
 
+// The new-and-add dialog's text: a copy of the template (here the text "H"
+// typed on the board before) opens as an empty text with the caret in it,
+// every time, and keeps what is typed, and only that.
+TEST_F(TextEditViewTest, ANewTextOpensEmptyAndKeepsWhatIsTyped) {
+  TObj* earlier = new TObj(board, "Text", kKindText, 0);
+  earlier->SetText("H");
+  for (const char* typed : {"Mid", "Top"}) {
+    SCOPED_TRACE(typed);
+    main.CommandQueue.clear();
+    dm.AddNewPart(TTmExeDM::TNewPartKind::Text, false);
+    ASSERT_FALSE(main.CommandQueue.empty());
+    ASSERT_EQ(main.CommandQueue.back().Code, TCommandCode::ShowTextEditor);
+    TObj* made = dm.TextEditorPart.Get();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, earlier);
+    ShowTextEditor(dm);
+    TTextEditView* view = TextEditViewOf(TextEditF());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->RichEdit()->toPlainText(), "");
+    EXPECT_EQ(made->Text, "");
+    ASSERT_EQ(GiveFocus(view->RichEdit()), view->RichEdit());
+    TypeOnFocus(typed);
+    EXPECT_EQ(view->RichEdit()->toPlainText(), typed);
+    EXPECT_EQ(made->Text, typed);
+    TextEditF().CommitAndClose();
+    EXPECT_EQ(made->Text, typed);
+    EXPECT_EQ(earlier->Text, "H");
+  }
+}
+
+// "ﾃｷｽﾄ編集を自動で閉じる": the editor closes when another window takes the
+// focus, not when a window it opened does; without the option it stays.
+TEST_F(TextEditViewTest, TheEditorClosesWhenLeftOnlyWithItsOption) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("ab");
+  QWidget elsewhere;
+  elsewhere.resize(120, 80);
+  const auto settle = [] {
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+  };
+  for (const bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    dm.OptionFlags = option ? 0x4000 : 0;
+    TTextEditF& editor = TextEditF();
+    editor.SetTargetPart(part);
+    editor.Show();
+    TTextEditView* view = TextEditViewOf(editor);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(GiveFocus(view->RichEdit()), nullptr);
+    {
+      QDialog own(view);
+      ASSERT_NE(GiveFocus(&own), nullptr);
+      settle();
+      EXPECT_TRUE(view->isVisible());
+      own.close();
+    }
+    ASSERT_NE(GiveFocus(view->RichEdit()), nullptr);
+    ASSERT_NE(GiveFocus(&elsewhere), nullptr);
+    if (option) {
+      EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 5000));
+    }
+    settle();
+    EXPECT_EQ(view->isVisible(), !option);
+    EXPECT_EQ(part->Text, "ab");
+    editor.Close();
+    elsewhere.hide();
+  }
+}
+
 TEST_F(TextEditViewTest, TheFrameFormPreviewsThePart) {
   TObj* part = new TObj(board, "T", kKindText, 0);
   part->SetText("Hello");
@@ -207,6 +278,53 @@ TEST_F(TextEditViewTest, CtrlUpAndDownStepTheSizeWithinOneTo999) {
     ASSERT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, stored));
     EXPECT_EQ(stored.Format(0, 1).Points(), c.expected) << c.start;
   }
+  editor.Close();
+}
+
+// Size and colour act alike: on the selection, or on the whole text when
+// nothing is selected; reopened, the boxes show the text's own size and
+// colour.
+TEST_F(TextEditViewTest, SizeAndColourGoToTheWholeTextWithoutASelection) {
+  TObj* part = new TObj(board, "T", kKindText, 0);
+  part->SetText("Hello");
+  TTextEditF& editor = TextEditF();
+  editor.SetTargetPart(part);
+  editor.Show();
+  TTextEditView* view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view->RichEdit()->textCursor().hasSelection());
+  ASSERT_NE(GiveFocus(view->FontSize()), nullptr);
+  view->FontSize()->selectAll();
+  TypeOnFocus("80");
+  PressOnFocus(Qt::Key_Return);
+  view->ColorBox()->setCurrentIndex(1);
+  emit view->ColorBox()->activated(1);
+  auto stored = [&] {
+    TRichText text;
+    EXPECT_TRUE(ReadRtf(part->GetTypeData<TTextObjData>()->RtfBytes, text));
+    return text;
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(stored().Format(0, i).Points(), 80) << i;
+    EXPECT_EQ(stored().Format(0, i).Color, 0xFF0000u) << i;
+  }
+  // A selection keeps the rest as it is.
+  QTextCursor first = view->RichEdit()->textCursor();
+  first.setPosition(0);
+  first.setPosition(1, QTextCursor::KeepAnchor);
+  view->RichEdit()->setTextCursor(first);
+  view->FontSize()->setValue(30);
+  EXPECT_EQ(stored().Format(0, 0).Points(), 30);
+  EXPECT_EQ(stored().Format(0, 1).Points(), 80);
+  editor.Close();
+
+  editor.SetTargetPart(nullptr);
+  editor.SetTargetPart(part);
+  editor.Show();
+  view = TextEditViewOf(editor);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->FontSize()->value(), 80);
+  EXPECT_EQ(view->ColorBox()->currentIndex(), 1);
   editor.Close();
 }
 
@@ -389,11 +507,11 @@ TEST_F(TextEditViewTest, TheWindowOpensBesideThePartAndPageDownFromEmptyTurnsThe
   editor.Show();
   TTextEditView* view = TextEditViewOf(editor);
   ASSERT_NE(view, nullptr);
-  const QRect area = view->screen()->availableGeometry();
-  const TIntPoint place = editor.WindowPosition(view->width(), view->height(),
-                                                {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
-  EXPECT_EQ(view->pos(), QPoint(place.x, place.y));
-  EXPECT_EQ(place.y, 172);
+  // The window's frame stands below the part, centred on it, 32 pixels
+  // away (give or take the frame's border, unknown before it first shows).
+  const QRect frame = view->frameGeometry();
+  EXPECT_NEAR(frame.center().x(), 350, 4);
+  EXPECT_NEAR(frame.top(), 172, 4);
   QTest::keyClick(view->RichEdit(), Qt::Key_PageDown);
   EXPECT_DOUBLE_EQ(board->PagePos, 1);
   EXPECT_TRUE(view->RichEdit()->toPlainText().isEmpty());

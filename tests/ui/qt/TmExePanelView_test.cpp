@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/CommandQueue.h"
 #include "app/MainForRun.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/QtDesktop.h"
@@ -143,9 +144,9 @@ TEST_F(PanelView, AClearButtonDraggedOffActsOnlyWhenLetGoInsideTheWindow) {
 
 TEST_F(PanelView, KeysReachTheBoardFirstAndEscapeStillCancels) {
   TMainForRunF main;
-  main.RunActive = true;
+  main.SetRunActive(true);
   // On the file-list board F1 asks for help.
-  main.ListBoardMode = true;
+  main.SetListBoardMode(true);
   Fill(TTmExePanelF::kEraserMode, 1, 3, 0, 0);
   WhenModalOpens<TTmExePanelView>([](TTmExePanelView& view) {
     QTest::keyClick(&view, Qt::Key_F1);
@@ -154,8 +155,8 @@ TEST_F(PanelView, KeysReachTheBoardFirstAndEscapeStillCancels) {
   });
   EXPECT_EQ(panel.ShowModal(), kModalOk);
   EXPECT_EQ(panel.Choice, -1);
-  ASSERT_EQ(main.CommandQueue.size(), 1u);
-  EXPECT_EQ(main.CommandQueue.front().Code, TCommandCode::ShowHelp);
+  ASSERT_EQ(main.Commands().Queued().size(), 1u);
+  EXPECT_EQ(main.Commands().Queued().front().Code, TCommandCode::ShowHelp);
 }
 
 TEST_F(PanelView, AnEraserSizeCloses) {

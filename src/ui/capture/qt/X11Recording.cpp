@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xinput.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/Img.h"
@@ -29,6 +31,63 @@ constexpr int kLargestCursor = 512;
 // Depths up to this one are told apart by their depth, not their pixel size.
 constexpr int kWordDepth = 15;
 constexpr std::uint32_t kBlack = 0xFF000000u;
+
+// The keys pressed anywhere on the desktop, seen through the input
+// extension's raw key events on a connection of its own: the keyboard's
+// state, asked once a frame, misses a key pressed and let go between two
+// frames.
+class TRawKeyWatch {
+ public:
+  TRawKeyWatch() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(connection_) || !SelectRawKeys()) {
+      xcb_disconnect(connection_);
+      connection_ = nullptr;
+    }
+  }
+  ~TRawKeyWatch() {
+    if (connection_) xcb_disconnect(connection_);
+  }
+  TRawKeyWatch(const TRawKeyWatch&) = delete;
+  TRawKeyWatch& operator=(const TRawKeyWatch&) = delete;
+
+  bool Works() const { return connection_ != nullptr; }
+
+  // Adds to pressed the key codes among watched pressed since the last call.
+  void Drain(const std::set<int>& watched, std::set<int>& pressed) {
+    if (!connection_) return;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+      if ((event->response_type & 0x7F) == XCB_GE_GENERIC) {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (generic->extension == opcode_ && generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+          const int code = static_cast<int>(reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event)->detail);
+          if (watched.count(code)) pressed.insert(code);
+        }
+      }
+      std::free(event);
+    }
+  }
+
+ private:
+  bool SelectRawKeys() {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_input_id);
+    if (!extension || !extension->present) return false;
+    opcode_ = extension->major_opcode;
+    const TXcbReply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 0), nullptr));
+    if (!version || version->major_version < 2) return false;
+    struct {
+      xcb_input_event_mask_t head;
+      std::uint32_t mask;
+    } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const TXcbReply<xcb_generic_error_t> error(
+        xcb_request_check(connection_, xcb_input_xi_select_events_checked(connection_, root, 1, &select.head)));
+    return !error;
+  }
+
+  xcb_connection_t* connection_;
+  std::uint8_t opcode_ = 0;
+};
 
 class TX11RecordingSource final : public TRecordingSource {
  public:
@@ -124,6 +183,14 @@ class TX11RecordingSource final : public TRecordingSource {
     return buttons;
   }
 
+  void WatchKeys(bool on) override {
+    pressedCodes_.clear();
+    if (!on)
+      keyWatch_.reset();
+    else if (!keyWatch_)
+      keyWatch_.emplace();
+  }
+
   bool KeyPressed(TRecordingKey key) override {
     if (!keysFound_) {
       FindKeys(xcb_get_setup(connection_));
@@ -131,11 +198,13 @@ class TX11RecordingSource final : public TRecordingSource {
     }
     const auto code = keys_.find(key);
     if (code == keys_.end()) return false;
+    if (keyWatch_) keyWatch_->Drain(watchedCodes_, pressedCodes_);
+    const bool seen = pressedCodes_.erase(code->second) > 0;
     const TXcbReply<xcb_query_keymap_reply_t> keymap(
         xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
     const bool down = keymap && (keymap->keys[code->second / 8] >> (code->second % 8) & 1);
     bool& was = wasDown_[key];
-    const bool pressed = down && !was;
+    const bool pressed = seen || (down && !was);
     was = down;
     return pressed;
   }
@@ -167,6 +236,7 @@ class TX11RecordingSource final : public TRecordingSource {
       if (syms[i] == kNumLockSym) keys_.emplace(TRecordingKey::NumLock, code);
       if (syms[i] == kPrintSym) keys_.emplace(TRecordingKey::PrintScreen, code);
     }
+    for (const auto& [key, code] : keys_) watchedCodes_.insert(code);
   }
 
   // Where the server cannot tell the pointer's shape: a plain arrow.
@@ -192,6 +262,10 @@ class TX11RecordingSource final : public TRecordingSource {
   std::map<TRecordingKey, int> keys_;
   bool keysFound_ = false;
   std::map<TRecordingKey, bool> wasDown_;
+  std::optional<TRawKeyWatch> keyWatch_;
+  std::set<int> watchedCodes_;
+  // Watched keys pressed since their last question.
+  std::set<int> pressedCodes_;
 };
 
 }  // namespace

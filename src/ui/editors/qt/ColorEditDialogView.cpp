@@ -21,6 +21,7 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
 #include "core/Img.h"
 #include "platform/Desktop.h"
 #include "platform/qt/PanelViews.h"
@@ -445,7 +446,7 @@ void TColorEditDialogView::hideEvent(QHideEvent* event) {
 void TColorEditDialogView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF && event->key() != Qt::Key_Escape && event->key() != Qt::Key_Return) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     if (key == 0) return;
   }
   QDialog::keyPressEvent(event);

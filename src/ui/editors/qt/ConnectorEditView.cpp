@@ -74,7 +74,9 @@ TConnectorEditView::TConnectorEditView(TConnectorEditF& editor, QWidget* owner)
     auto* box = new QComboBox(this);
     box->setEditable(true);
     box->setToolTip(QString::fromUtf8(hint));
-    box->lineEdit()->installEventFilter(this);
+    // The box keeps the focus for its line edit: its keys and focus changes
+    // arrive at the box itself.
+    box->installEventFilter(this);
     return box;
   };
   position_ = editable("位置(X,Y)\nｺﾈｸﾀの部品上の位置です。値を入力して編集出来ます。XとYの値の間には,(ｶﾝﾏ)を入れて下さい。");
@@ -94,11 +96,15 @@ TConnectorEditView::TConnectorEditView(TConnectorEditF& editor, QWidget* owner)
   boxes->addWidget(variable_, 1, 3);
   layout->addLayout(boxes);
   auto* buttons = new QHBoxLayout();
+  // Enter belongs to the boxes: no button is pressed by it.
   delete_ = new QPushButton(QString::fromUtf8("ｺﾈｸﾀ削除"), this);
+  delete_->setAutoDefault(false);
   delete_->setToolTip(QString::fromUtf8("ｺﾈｸﾀ削除\n選択中のｺﾈｸﾀを削除します。"));
   auto* add = new QPushButton(QString::fromUtf8("ｺﾈｸﾀ追加"), this);
+  add->setAutoDefault(false);
   add->setToolTip(QString::fromUtf8("ｺﾈｸﾀ追加\n選択中のｺﾈｸﾀの次にｺﾈｸﾀを追加します。"));
   auto* close = new QPushButton(QString::fromUtf8("閉じる"), this);
+  close->setAutoDefault(false);
   QFont bold = close->font();
   bold.setBold(true);
   close->setFont(bold);
@@ -143,12 +149,15 @@ void TConnectorEditView::TakeBoxes() {
 
 // Enter and leaving the position or size box apply what was typed.
 bool TConnectorEditView::eventFilter(QObject* watched, QEvent* event) {
-  const bool box = watched == position_->lineEdit() || watched == size_->lineEdit();
+  const bool box = watched == position_ || watched == size_;
   if (box && !showing_) {
     const bool enter = event->type() == QEvent::KeyPress &&
                        (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-    if (enter || event->type() == QEvent::FocusOut) {
+    // Opening the box's own list takes the focus without leaving the box.
+    const bool left = event->type() == QEvent::FocusOut &&
+                      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+    if (enter || left) {
       TakeBoxes();
       editor_.ApplyEdits();
       ShowFields();

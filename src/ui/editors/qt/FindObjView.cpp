@@ -57,7 +57,6 @@ TFindObjView::TFindObjView(TFindObjF& form, QWidget* owner)
   layout->addWidget(grid_, 1);
 
   connect(find, &QPushButton::clicked, this, &TFindObjView::Search);
-  connect(keyword_->lineEdit(), &QLineEdit::returnPressed, this, &TFindObjView::Search);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     form_.TitleClick(column);
   });
@@ -67,14 +66,15 @@ TFindObjView::TFindObjView(TFindObjF& form, QWidget* owner)
   timer_.setInterval(kFollowInterval);
   connect(&timer_, &QTimer::timeout, this, [this] { form_.SelectedPartChanged(); });
   grid_->installEventFilter(this);
-  keyword_->lineEdit()->installEventFilter(this);
+  // The box keeps the focus for its line edit: its keys arrive at the box.
+  keyword_->installEventFilter(this);
   form_.Window = this;
 }
 
 TFindObjView::~TFindObjView() {
   form_.Window = nullptr;
   grid_->removeEventFilter(this);
-  keyword_->lineEdit()->removeEventFilter(this);
+  keyword_->removeEventFilter(this);
 }
 
 void TFindObjView::Search() {
@@ -138,8 +138,13 @@ bool TFindObjView::eventFilter(QObject* watched, QEvent* event) {
     form_.Hide();
     return true;
   }
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (watched == keyword_ && enter) {
+    Search();
+    return true;
+  }
   if (watched == grid_) {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (enter) {
       Search();
       return true;
     }

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 #include "script/PrintF.h"
 #include "ui/editors/qt/FindView.h"
 
@@ -176,8 +178,10 @@ THintEditView::THintEditView(THintEditF& form, QWidget* owner)
   equMemo_->viewport()->installEventFilter(this);
   objMemo_->installEventFilter(this);
   icon_->installEventFilter(this);
-  name_->lineEdit()->installEventFilter(this);
-  page_->lineEdit()->installEventFilter(this);
+  // An editable box keeps the focus for its line edit: its keys and focus
+  // changes arrive at the box itself.
+  name_->installEventFilter(this);
+  page_->installEventFilter(this);
   for (QLineEdit* box : boxes_) box->installEventFilter(this);
   messages_->viewport()->installEventFilter(this);
   messages_->installEventFilter(this);
@@ -191,8 +195,8 @@ THintEditView::~THintEditView() {
   equMemo_->viewport()->removeEventFilter(this);
   objMemo_->removeEventFilter(this);
   icon_->removeEventFilter(this);
-  name_->lineEdit()->removeEventFilter(this);
-  page_->lineEdit()->removeEventFilter(this);
+  name_->removeEventFilter(this);
+  page_->removeEventFilter(this);
   for (QLineEdit* box : boxes_) box->removeEventFilter(this);
   messages_->viewport()->removeEventFilter(this);
   messages_->removeEventFilter(this);
@@ -338,7 +342,9 @@ QMenu* THintEditView::BuildBoxMenu(THintBox box) {
 }
 
 void THintEditView::ShowWindow(bool nearCursor) {
-  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+  // The stored size is cut to the room the frame leaves on the screen.
+  const QRect work = (screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024))
+                         .marginsRemoved(ExpectedFrameMargins(*this));
   const THintWindowSize size = form_.FormShow(work.width(), work.height(), height());
   if (size.Width > 0 && size.Height > 0) resize(std::max(size.Width, minimumWidth()), std::max(size.Height, minimumHeight()));
   if (nearCursor) PlaceFormNearCursor(*this);
@@ -386,6 +392,7 @@ void THintEditView::resizeEvent(QResizeEvent* event) {
 
 void THintEditView::Changed() {
   filling_ = true;
+  ApplyFontSize();
   setWindowTitle(Text(form_.Caption));
   kind_->setText(Text(form_.KindLabel));
   if (form_.IconChanged) DrawIcon();
@@ -451,9 +458,25 @@ void THintEditView::DrawIcon() {
   icon_->setPixmap(QPixmap::fromImage(picture.copy()));
 }
 
+void THintEditView::ApplyFontSize() {
+  const int size = std::max(1, form_.EditorFontSize);
+  if (shownFontSize_ == size) return;
+  shownFontSize_ = size;
+  for (QWidget* widget : {static_cast<QWidget*>(objMemo_), static_cast<QWidget*>(equMemo_),
+                          static_cast<QWidget*>(messages_)}) {
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    widget->setFont(font);
+  }
+  equMemo_->setTabStopDistance(equMemo_->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 2);
+  // Every line takes the new height.
+  shownListVersion_ = -1;
+}
+
 void THintEditView::FillMessages() {
   if (shownListVersion_ == form_.MessageListVersion) return;
   shownListVersion_ = form_.MessageListVersion;
+  const int lineHeight = shownFontSize_ + 2;
   const auto& lines = form_.MessageLines;
   const bool sameCount = messages_->count() == static_cast<int>(lines.size());
   if (!sameCount) messages_->clear();
@@ -470,6 +493,8 @@ void THintEditView::FillMessages() {
     QFont font = messages_->font();
     font.setBold(first == '?');
     item->setFont(font);
+    // A size hint needs a width too, or the list drops it.
+    item->setSizeHint(QSize(QFontMetrics(font).horizontalAdvance(text) + 8, lineHeight));
   }
 }
 
@@ -678,8 +703,9 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) return BoxKey(box, static_cast<QKeyEvent*>(event));
     return false;
   }
-  if (watched == name_->lineEdit() || watched == page_->lineEdit()) {
-    const bool isName = watched == name_->lineEdit();
+  if (watched == name_ || watched == page_) {
+    const bool isName = watched == name_;
+    QLineEdit* edit = static_cast<QComboBox*>(watched)->lineEdit();
     if (type == QEvent::FocusIn) (isName ? form_.NameBoxFocused : form_.PageBoxFocused) = true;
     if (type == QEvent::FocusOut) (isName ? form_.NameBoxFocused : form_.PageBoxFocused) = false;
     if (type != QEvent::KeyPress) return false;
@@ -693,12 +719,12 @@ bool THintEditView::eventFilter(QObject* watched, QEvent* event) {
         form_.PageText = page_->lineEdit()->text().toStdString();
         form_.PageCBoxEnter();
       }
-      static_cast<QLineEdit*>(watched)->selectAll();
+      edit->selectAll();
       return true;
     }
     if (key->key() == Qt::Key_Escape) {
       form_.RefreshPartInfo();
-      static_cast<QLineEdit*>(watched)->selectAll();
+      edit->selectAll();
       return true;
     }
   }

@@ -31,6 +31,7 @@ class THintEditView final : public QWidget, public THintEditWindow {
   void PopupReferenceMenu() override;
 
   QPlainTextEdit* StatementMemo() const { return equMemo_; }
+  QPlainTextEdit* PartMemo() const { return objMemo_; }
   QListWidget* MessageList() const { return messages_; }
   QLineEdit* Box(THintBox box) const { return boxes_[static_cast<std::size_t>(box)]; }
   QComboBox* NameBox() const { return name_; }
@@ -48,6 +49,8 @@ class THintEditView final : public QWidget, public THintEditWindow {
   QMenu* BuildBoxMenu(THintBox box);
   // The memo's text and caret into the form.
   void TakeMemo();
+  // The window's font height reaches the memos and the list.
+  void ApplyFontSize();
   void FillMessages();
   bool BoxKey(THintBox box, QKeyEvent* key);
   bool MemoKey(QKeyEvent* key, bool press);
@@ -78,6 +81,7 @@ class THintEditView final : public QWidget, public THintEditWindow {
   QMenu* memoMenu_ = nullptr;
   QTimer timer_;
   int shownListVersion_ = -1;
+  int shownFontSize_ = -1;
   // Where the left button went down on the list, while a drag may start.
   QPoint listPress_;
   int listPressRow_ = -1;

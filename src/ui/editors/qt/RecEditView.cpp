@@ -56,6 +56,9 @@ TRecEditView::TRecEditView(TRecEditF& form, QWidget* owner)
   }
   clear_ = new QPushButton(QString::fromUtf8("記録ｸﾘｱ"), this);
   close_ = new QPushButton(QString::fromUtf8("閉じる"), this);
+  // Enter belongs to the speed box: it never clears the record.
+  clear_->setAutoDefault(false);
+  close_->setAutoDefault(false);
   controls->addWidget(clear_, 1, 0);
   controls->addWidget(close_, 0, 4);
   layout->addLayout(controls);
@@ -79,13 +82,15 @@ TRecEditView::TRecEditView(TRecEditF& form, QWidget* owner)
   connect(messages_, &QListWidget::currentRowChanged, this, [this] { GoToMessage(); });
   // Last: the filters see the controls' events only once all of them exist.
   memo_->installEventFilter(this);
-  speed_->lineEdit()->installEventFilter(this);
+  // The box keeps the focus for its line edit: its keys and focus changes
+  // arrive at the box itself.
+  speed_->installEventFilter(this);
 }
 
 // The controls go after this: their last events must not reach the form.
 TRecEditView::~TRecEditView() {
   memo_->removeEventFilter(this);
-  speed_->lineEdit()->removeEventFilter(this);
+  speed_->removeEventFilter(this);
 }
 
 void TRecEditView::showEvent(QShowEvent* event) {
@@ -186,8 +191,9 @@ bool TRecEditView::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (watched == speed_->lineEdit()) {
-    if (event->type() == QEvent::FocusOut) TakeSpeed();
+  if (watched == speed_) {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+      TakeSpeed();
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape) {

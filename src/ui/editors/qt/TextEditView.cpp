@@ -19,17 +19,21 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/CommandQueue.h"
+#include "app/KeyRouting.h"
 #include "core/Colors.h"
 #include "model/Obj.h"
 #include "parts/TextObjData.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/FormPlacement.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
 #include "ui/editors/TextEditModal.h"
@@ -186,7 +190,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
     if (filling_) return;
     QTextCharFormat format;
     format.setFontPointSize(points);
-    MergeFormat(format);
+    MergeFormat(format, true);
   });
   connect(colorBox_, &QComboBox::activated, this, &TTextEditView::ColourChosen);
   connect(bold_, &QToolButton::clicked, this, [this](bool on) {
@@ -248,7 +252,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
-    if (MainForRunF) MainForRunF->PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
+    if (MainForRunF) MainForRunF->Commands().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
   });
   BuildPopupMenu();
   connect(edit_, &QWidget::customContextMenuRequested, this,
@@ -373,8 +377,9 @@ void TTextEditView::Show() {
     if (screen) {
       const QRect area = screen->availableGeometry();
       const TRect workArea{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-      const TIntPoint place = editor_.WindowPosition(width(), height(), workArea);
-      move(place.x, place.y);
+      const QSize frame = ExpectedFrameGeometry(*this).size();
+      const TIntPoint place = editor_.WindowPosition(frame.width(), frame.height(), workArea);
+      MoveFrameTo(*this, QPoint(place.x, place.y));
     }
     // The standard look is edited in a modal window, over the dialog that
     // opened it.
@@ -401,6 +406,19 @@ void TTextEditView::hideEvent(QHideEvent* event) {
   // Changing the window's place on top hides it for a moment: no ending.
   if (restacking_) return;
   editor_.FormHide();
+}
+
+void TTextEditView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || isActiveWindow() || restacking_) return;
+  // Where the focus went is known once the activation has settled: a dialog
+  // the editor opened (its colours, its fonts, its frame) keeps it open.
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible() || isActiveWindow() || QApplication::activeModalWidget()) return;
+    for (QWidget* active = QApplication::activeWindow(); active; active = active->parentWidget())
+      if (active == this) return;
+    editor_.FormDeactivate();
+  });
 }
 
 void TTextEditView::closeEvent(QCloseEvent* event) {
@@ -435,7 +453,7 @@ void TTextEditView::TextChanged() {
   RefreshCaption();
 }
 
-void TTextEditView::MergeFormat(const QTextCharFormat& format) {
+void TTextEditView::MergeFormat(const QTextCharFormat& format, bool wholeText) {
   if (filling_) return;
   QTextCursor cursor = edit_->textCursor();
   if (editor_.StandardAttrMode) {
@@ -445,6 +463,14 @@ void TTextEditView::MergeFormat(const QTextCharFormat& format) {
     edit_->mergeCurrentCharFormat(format);
     cursor.clearSelection();
     edit_->setTextCursor(cursor);
+  } else if (wholeText && !cursor.hasSelection()) {
+    // The caret stays where it was, and what is typed there looks alike.
+    const int caret = cursor.position();
+    cursor.select(QTextCursor::Document);
+    cursor.mergeCharFormat(format);
+    cursor.setPosition(caret);
+    edit_->setTextCursor(cursor);
+    edit_->mergeCurrentCharFormat(format);
   } else if (cursor.hasSelection()) {
     cursor.mergeCharFormat(format);
   } else {
@@ -499,7 +525,7 @@ void TTextEditView::ColourChosen(int index) {
   }
   QTextCharFormat format;
   format.setForeground(QColor::fromRgb(*rgb));
-  MergeFormat(format);
+  MergeFormat(format, true);
   edit_->setFocus();
 }
 
@@ -546,7 +572,7 @@ void TTextEditView::keyPressEvent(QKeyEvent* event) {
   }
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     if (key == 0) return;
   }
   QWidget::keyPressEvent(event);

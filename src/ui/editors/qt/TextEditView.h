@@ -57,14 +57,15 @@ class TTextEditView : public QWidget, public TTextEditorWindow {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void TextChanged();
   void SelectionChanged();
   // Formats the selection (or the typing format without one) and stores.
   // In the standard-attributes editor every character format goes to the
-  // whole text.
-  void MergeFormat(const class QTextCharFormat& format);
+  // whole text; so do size and colour without a selection (wholeText).
+  void MergeFormat(const class QTextCharFormat& format, bool wholeText = false);
   // The part's own settings into the toolbar.
   void ShowPartSettings();
   void ShowGrayBackground(bool on);

@@ -14,6 +14,7 @@
 #include "platform/qt/QtPictures.h"
 #include "platform/qt/PanelViews.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/DropObjPanel.h"
 #include "ui/panels/TmExePanel3F.h"
 #include "ui/panels/qt/TmExePanel3FView.h"
@@ -36,7 +37,7 @@ TDropPanelView::TDropPanelView(TTmExePanel3F& panel, QWidget* owner) : QDialog(o
   else
     BuildDrop();
   adjustSize();
-  move(QCursor::pos() - QPoint(width() / 3, 20));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 3, 20));
 }
 
 void TDropPanelView::BuildDrop() {

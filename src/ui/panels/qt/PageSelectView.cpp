@@ -18,6 +18,9 @@
 #include "app/MainForRun.h"
 #include "app/qt/DropMimeParts.h"
 #include "app/qt/KeyCodes.h"
+#include "app/FileDrops.h"
+#include "app/KeyRouting.h"
+#include "app/PartExchange.h"
 #include "board/DropData.h"
 #include "core/Img.h"
 #include "platform/qt/FormPlacement.h"
@@ -189,7 +192,7 @@ void TPageSelectView::closeEvent(QCloseEvent* event) {
 void TPageSelectView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF)
-    MainForRunF->ForwardDialogKeyDown(key, false, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, false, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
   QWidget::keyPressEvent(event);
 }
 
@@ -197,7 +200,7 @@ namespace {
 
 // Drops come from other programs; a drag of our own is not a drop here.
 bool TakesDrop(const QDropEvent& event) {
-  return !event.source() && event.mimeData() && MainForRunF && MainForRunF->AcceptDrops;
+  return !event.source() && event.mimeData() && MainForRunF && MainForRunF->Exchange().AcceptDrops();
 }
 
 }  // namespace
@@ -223,9 +226,9 @@ void TPageSelectView::dropEvent(QDropEvent* event) {
   // The page under the point, and the point on it in board units.
   const QPoint at = strip_->mapFrom(this, event->position().toPoint());
   int x = at.x(), y = at.y();
-  MainForRunF->DropPage = list_.PageAtPoint(x, y);
-  MainForRunF->DropPoint = {x, y};
+  MainForRunF->Drops().SetDropPage(list_.PageAtPoint(x, y));
+  MainForRunF->Offer().Point = {x, y};
   std::unique_ptr<TImg> picture;
   if (data.Picture.HasPixels()) picture = std::make_unique<TImg>(data.Picture);
-  MainForRunF->TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture), TDropWindow::PageList);
+  MainForRunF->Drops().TakeOleDrop(data.Files, data.Items, data.Title, std::move(picture), TDropWindow::PageList);
 }

@@ -1,8 +1,6 @@
 #include "ui/panels/qt/TmDialogView.h"
 
 #include <QApplication>
-#include <QScreen>
-#include <algorithm>
 #include <QCursor>
 #include <QDrag>
 #include <QGridLayout>
@@ -16,9 +14,11 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/FontAliases.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/ButtonCatalogue.h"
 
 namespace {
@@ -112,16 +112,7 @@ void TTmDialogView::showEvent(QShowEvent* event) {
   Refresh();
   // Near the pointer, a third of the width and a quarter of the height
   // from it, inside the screen.
-  QPoint at = QCursor::pos() - QPoint(width() / 3, height() / 4);
-  if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
-    const QRect area = screen->availableGeometry();
-    // The frame's edges are not known before the window is first shown.
-    const int w = std::max(frameGeometry().width(), sizeHint().width()) + 8;
-    const int h = std::max(frameGeometry().height(), sizeHint().height()) + 32;
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - w)));
-    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - h)));
-  }
-  move(at);
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 3, height() / 4));
   Button(B::Save)->setFocus();
   mouseCheck_.start();
 }
@@ -139,7 +130,7 @@ void TTmDialogView::reject() {
 void TTmDialogView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF && event->key() != Qt::Key_Escape) {
-    MainForRunF->ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true, ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     if (key == 0) {
       event->accept();
       CloseIfAsked();

@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/qt/DialogKeys.h"
 #include "ui/panels/TmExePanel2F.h"
 
@@ -54,7 +55,7 @@ TTmExePanel2View::TTmExePanel2View(TTmExePanel2F& panel, QWidget* owner) : QDial
   const QPoint offset = panel_.Mode == static_cast<int>(M::Exit)     ? QPoint(0, 25)
                         : panel_.Mode == static_cast<int>(M::Cutter) ? QPoint(0, 50)
                                                                       : QPoint(0, 0);
-  move(QCursor::pos() - QPoint(width() / 2, 0) + offset);
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 0) + offset);
   if (panel_.Mode == static_cast<int>(M::Cutter)) {
     connect(&mouseCheck_, &QTimer::timeout, this, [this] {
       const QPoint at = QCursor::pos();

@@ -10,10 +10,12 @@
 
 #include "app/MainForRun.h"
 #include "app/qt/KeyCodes.h"
+#include "app/KeyRouting.h"
 #include "core/Clock.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/PopupMouseCheckTimer.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/TmExePanel3F.h"
 
 namespace {
@@ -62,7 +64,7 @@ TTmExePanel3FView::TTmExePanel3FView(TTmExePanel3F& panel, QWidget* owner) : QDi
   }
   adjustSize();
   // At the pointer, as the panel is asked for.
-  move(QCursor::pos() - QPoint(width() / 3, 20));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 3, 20));
 }
 
 void TTmExePanel3FView::BuildEditPanel(QGridLayout& grid) {
@@ -126,7 +128,7 @@ void TTmExePanel3FView::hideEvent(QHideEvent* event) {
 void TTmExePanel3FView::keyPressEvent(QKeyEvent* event) {
   int key = VirtualKeyFromQt(event->key(), event->nativeScanCode());
   if (key != 0 && MainForRunF) {
-    MainForRunF->ForwardDialogKeyDown(key, true,
+    MainForRunF->Keys().ForwardDialogKeyDown(key, true,
                                       ShiftStateFromQt(event->modifiers(), QGuiApplication::mouseButtons()));
     // The board took the key.
     if (key == 0) {

@@ -10,6 +10,7 @@
 #include "platform/FontAliases.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/panels/qt/DialogKeys.h"
 #include "ui/panels/TmNewF.h"
 
@@ -80,7 +81,7 @@ TTmNewFView::TTmNewFView(TTmNewF& dialog, QWidget* owner) : QDialog(owner), dial
   setFixedSize(kClientWidth, cancel_->geometry().bottom() + 4);
   cancel_->setFocus();
   // Near the pointer, a little above it.
-  move(QCursor::pos() - QPoint(width() / 2, height() / 5 - 40));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, height() / 5 - 40));
 }
 
 void TTmNewFView::CloseIfAsked() {

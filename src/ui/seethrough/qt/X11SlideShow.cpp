@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -22,6 +24,26 @@ constexpr xcb_keysym_t kPageDownKeysym = 0xFF56;
 constexpr std::uint8_t kWheelDownButton = 5;
 // Our slide show gets this long to end by itself before it is stopped.
 constexpr int kEndWaitMs = 2000;
+// The desktop's list of programs gets this long to answer.
+constexpr int kQueryWaitMs = 5000;
+
+// Whether the desktop names a program for the file's kind. The opener itself
+// only says it started, also where nothing will show the file; a desktop
+// that cannot be asked is left to its opener.
+bool DesktopHasProgramFor(const std::string& path) {
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (query.isEmpty()) return true;
+  const QMimeType kind = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
+  QProcess process;
+  process.start(query, {QStringLiteral("query"), QStringLiteral("default"), kind.name()});
+  if (!process.waitForFinished(kQueryWaitMs)) {
+    process.kill();
+    process.waitForFinished(kEndWaitMs);
+    return true;
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return true;
+  return !process.readAllStandardOutput().trimmed().isEmpty();
+}
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   const TXcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -93,7 +115,8 @@ class TX11SlideShow final : public TSlideShowDesktop {
 
   bool OpenWithDesktop(const std::string& path) override {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    return !opener.isEmpty() && QProcess::startDetached(opener, {QString::fromStdString(path)});
+    return !opener.isEmpty() && DesktopHasProgramFor(path) &&
+           QProcess::startDetached(opener, {QString::fromStdString(path)});
   }
 
   void EndSlideShow() override {

@@ -18,6 +18,7 @@
 #include "net/Net.h"
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/share/SendPanel.h"
 
 namespace {
@@ -228,13 +229,10 @@ void TSendPanelView::Place(bool centred) {
   if (!shown) return;
   const QRect area = shown->availableGeometry();
   const TRect work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-  const QRect frame = frameGeometry();
+  const QRect frame = ExpectedFrameGeometry(*this);
   const TRect now = centred ? work : TRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-  // The frame's edges are not known before the window is first shown.
-  const int w = std::max(frame.width(), sizeHint().width());
-  const int h = std::max(frame.height(), sizeHint().height());
-  const TRect to = PlaceKeepingCentre(now, w, h, work);
-  move(to.left, to.top);
+  const TRect to = PlaceKeepingCentre(now, frame.width(), frame.height(), work);
+  MoveFrameTo(*this, QPoint(to.left, to.top));
 }
 
 void TSendPanelView::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TAddTableObjView::TAddTableObjView(TAddTableObjF& dialog, QWidget* owner) : QDia
           [this](int, int from, int to) { SectionMoved(false, from, to); });
   grid_->installEventFilter(this);
   grid_->setFocus();
-  move(QCursor::pos() - QPoint(width() / 2, 40));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 40));
 }
 
 void TAddTableObjView::TakeSelection() {
@@ -126,6 +127,8 @@ void TAddTableObjView::TakeSelection() {
 void TAddTableObjView::ShowSelection() {
   syncing_ = true;
   const TGridSelection& s = dialog_.Selection;
+  // The far corner is where the keys go on from.
+  grid_->setCurrentCell(s.Bottom - 1, s.Right - 1, QItemSelectionModel::NoUpdate);
   grid_->clearSelection();
   grid_->setRangeSelected(QTableWidgetSelectionRange(s.Top - 1, s.Left - 1, s.Bottom - 1, s.Right - 1), true);
   syncing_ = false;
@@ -171,7 +174,8 @@ bool TAddTableObjView::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       dialog_.TableStrGridKeyPress('\r');
-      CloseIfAsked();
+      ShowSelection();
+      ShowRange();
       return true;
     }
   }

@@ -18,6 +18,7 @@
 
 #include "platform/ModalResult.h"
 #include "platform/qt/PanelViews.h"
+#include "platform/qt/WindowFrame.h"
 #include "ui/tables/qt/TableButtonArt.h"
 
 namespace {
@@ -111,7 +112,8 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   connect(rowCount_, &QSpinBox::editingFinished, this, [this] { CountCommitted(false); });
   bar->addStretch();
   close_ = new QPushButton(Text("閉じる"), this);
-  close_->setAutoDefault(false);
+  // Enter belongs to the grid and the counts: no button is pressed by it.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(close_, &QPushButton::clicked, this, [this] {
     editor_.CloseBtnClick();
     done(kModalOk);
@@ -150,10 +152,17 @@ TTableEditView::TTableEditView(TTableEditF& editor, QWidget* owner) : QDialog(ow
   connect(grid_->verticalHeader(), &QHeaderView::sectionMoved, this,
           [this](int, int from, int to) { SectionMoved(false, from, to); });
   connect(grid_, &QWidget::customContextMenuRequested, this, &TTableEditView::PopupMenu);
+  // The view has taken the typed text and let its line editor go by now.
+  connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    if (!enterAfterTyping_) return;
+    enterAfterTyping_ = false;
+    editor_.StringGridKeyPress('\r');
+    ShowEditor();
+  });
   grid_->installEventFilter(this);
 
   resize(std::max(editor_.Width, 500), std::max(editor_.Height, 200));
-  move(QCursor::pos() - QPoint(width() / 2, 40));
+  MoveFrameTo(*this, QCursor::pos() - QPoint(width() / 2, 40));
   ShowEditor();
   grid_->setFocus();
 }
@@ -243,11 +252,15 @@ bool TTableEditView::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       // Enter in a cell being typed reaches the grid before the cell's line
-      // editor has handed its text over (that is queued): take it now, or
-      // the write-back misses it and the reload that follows wipes it.
-      TakeTypedCell();
-      editor_.StringGridKeyPress('\r');
-      ShowEditor();
+      // editor has handed its text over and closed (that is queued): the
+      // move waits for the close, or it would close the line editor under
+      // the queued hand-over.
+      if (grid_->currentIndex().isValid() && grid_->indexWidget(grid_->currentIndex())) {
+        enterAfterTyping_ = true;
+      } else {
+        editor_.StringGridKeyPress('\r');
+        ShowEditor();
+      }
       return true;
     }
   }

@@ -52,6 +52,8 @@ class TTableEditView : public QDialog {
   QPushButton* close_ = nullptr;
   std::map<TQuickChart, QPushButton*> charts_;
   bool showing_ = false;
+  // Enter came while a cell was typed: the move follows the line editor's close.
+  bool enterAfterTyping_ = false;
 };
 
 void RegisterTableEditView();

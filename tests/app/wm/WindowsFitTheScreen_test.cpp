@@ -1,0 +1,240 @@
+// Every window and panel of the program shows its whole frame inside the
+// available area of the screen, on a desktop as users have it: an X server
+// of the size this run was given (1280 x 800 or 1920 x 1080) with a window
+// manager that frames the windows (support/wm/main.cpp). The program's views
+// run in the test; each window is opened as the user opens it (a key to the
+// widget that has the focus, the board's commands, buttons on the way), with
+// the pointer in a corner of the screen, where a window placed at the
+// pointer would run past the edges. The frame checked is the one the X
+// server shows.
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GlobalModules.h"
+#include "app/MainForRun.h"
+#include "app/StartUp.h"
+#include "app/WindowHints.h"
+#include "app/qt/LateWindows.h"
+#include "app/qt/MainView.h"
+#include "app/qt/PopupViews.h"
+#include "app/qt/ProgramViews.h"
+#include "app/qt/RunLoopTimer.h"
+#include "board/TmExeDM.h"
+#include "platform/qt/QtDesktop.h"
+#include "platform/qt/X11Screen.h"
+#include "script/CommandCode.h"
+#include "script/PrintF.h"
+#include "support/TempDir.h"
+#include "support/WaitUntil.h"
+#include "support/x11/BoardDriving.h"
+#include "support/x11/CloseRequest.h"
+#include "support/x11/X11Session.h"
+#include "ui/editors/FindObjF.h"
+#include "ui/editors/HintEditF.h"
+#include "ui/panels/PageSelect.h"
+#include "ui/panels/qt/PageSelectView.h"
+
+namespace {
+
+std::string Text(const QRect& r) {
+  std::ostringstream out;
+  out << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+  return out.str();
+}
+
+// The rectangle the X server shows the window's frame in: the window's
+// ancestor that is a child of the root window (the window manager's frame,
+// or the window itself when nothing frames it). Empty when the server does
+// not answer.
+QRect ShownFrame(const QWidget& window) {
+  xcb_connection_t* x11 = X11Connection();
+  if (!x11) return {};
+  xcb_window_t top = static_cast<xcb_window_t>(window.winId());
+  for (;;) {
+    const TXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x11, xcb_query_tree(x11, top), nullptr));
+    if (!tree) return {};
+    if (tree->parent == tree->root) break;
+    top = tree->parent;
+  }
+  const TXcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x11, xcb_get_geometry(x11, top), nullptr));
+  if (!g) return {};
+  return {g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+}
+
+// Framed by the window manager, and the server shows the frame where Qt
+// knows it: the window stands where it will stay.
+bool Settled(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
+         ShownFrame(window) == window.frameGeometry();
+}
+
+// Empty when the window's frame lies inside the available area of its
+// screen; else what lies outside.
+std::string OffScreen(const QWidget& window) {
+  const QRect frame = ShownFrame(window);
+  const QRect area = window.screen() ? window.screen()->availableGeometry() : QRect();
+  if (area.contains(frame)) return {};
+  return "frame " + Text(frame) + " outside the available area " + Text(area);
+}
+
+// How the user opens a window from the board: a key, or a command posted as
+// the board's buttons post it, then the buttons of the windows on the way.
+struct TWindowCase {
+  const char* Name;
+  std::function<void(TMainView&)> Open;
+  std::vector<TClick> Through;
+  const char* Title;  // the start of the window's title
+};
+
+class WindowsFitTheScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!X11SessionFailure().empty()) GTEST_SKIP() << X11SessionFailure();
+    setenv("HOME", home.Path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.Path + "/config").c_str(), 1);
+    static const bool registered = (RegisterProgramViews(), true);
+    (void)registered;
+    desktop = std::make_unique<TQtDesktop>();
+    // A new board: as large as the monitor.
+    modules = std::make_unique<TGlobalModules>(home.File("tarmola"), "*****");
+    view = std::make_unique<TMainView>(*MainForRunF);
+    view->resize(1024, 768);
+    popups = std::make_unique<TQtPopupViews>(*view, *MainForRunF);
+    MainForRunF->Hints().SetPopups(popups.get());
+    messages = std::make_unique<TLateMessageWindow>(*PrintF, *MainForRunF);
+    pageList = std::make_unique<TPageSelectView>(PageSelectF(), *view);
+    partInfo = std::make_unique<TLateHintEditWindow>(HintEditF(), view.get());
+    partSearch = std::make_unique<TLateFindObjWindow>(FindObjF(), view.get());
+    animEditor = std::make_unique<TLateAnimEditWindow>(view.get());
+    desktop->SetMainForm(view.get());
+    // The window shows itself once the board's first picture is made.
+    ASSERT_TRUE(WaitUntil([&] {
+      QApplication::processEvents();
+      return MainForRunF->BoardRoot() && MainForRunF->RunActive() && !MainForRunF->StartUp().StartTimerEnabled() &&
+             view->isVisible() && Settled(*view);
+    }));
+    // The run loop's timer follows the loop's pace when the event loop
+    // blocks, which the test's passes never do: made now, it runs.
+    runLoop = std::make_unique<TRunLoopTimer>();
+  }
+
+  void TearDown() override {
+    runLoop.reset();
+    if (desktop) desktop->SetMainForm(nullptr);
+    if (MainForRunF) MainForRunF->Hints().SetPopups(nullptr);
+    animEditor.reset();
+    partSearch.reset();
+    partInfo.reset();
+    pageList.reset();
+    messages.reset();
+    popups.reset();
+    view.reset();
+    modules.reset();
+    desktop.reset();
+  }
+
+  // Opens the window as the case says, checks its frame once the window
+  // manager has framed it, and closes it as the window manager does.
+  // Answers what was off the screen, or why the window could not be checked.
+  std::string OpenAndCheck(const TWindowCase& c) {
+    std::string found;
+    const TWindowWalk end = WalkToWindow(
+        *view, [&] { c.Open(*view); }, c.Through, c.Title, [](QWidget& target) { return Settled(target); },
+        [&found](QWidget& target) {
+          found = OffScreen(target);
+          SendCloseRequest(static_cast<std::uint32_t>(target.winId()));
+        });
+    if (end == TWindowWalk::NoButton) return "a button on the way did not show";
+    if (end == TWindowWalk::NoWindow) return "the window did not show framed";
+    if (end == TWindowWalk::LoopHeld) return "the window's loop did not end";
+    return found;
+  }
+
+  TTempDir home;
+  std::unique_ptr<TQtDesktop> desktop;
+  std::unique_ptr<TGlobalModules> modules;
+  std::unique_ptr<TMainView> view;
+  std::unique_ptr<TQtPopupViews> popups;
+  std::unique_ptr<TLateMessageWindow> messages;
+  std::unique_ptr<TPageSelectView> pageList;
+  std::unique_ptr<TLateHintEditWindow> partInfo;
+  std::unique_ptr<TLateFindObjWindow> partSearch;
+  std::unique_ptr<TLateAnimEditWindow> animEditor;
+  std::unique_ptr<TRunLoopTimer> runLoop;
+};
+
+TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {
+  const QRect area = view->screen()->availableGeometry();
+  SCOPED_TRACE("screen " + Text(view->screen()->geometry()));
+  // A new board is as large as the screen: its window starts maximized, so
+  // that no part of the board lies under the frame or off the screen.
+  EXPECT_TRUE(view->isMaximized());
+  EXPECT_EQ(OffScreen(*view), "");
+
+  const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QString text = {}) {
+    return [=](TMainView& v) { KeyOnBoard(v, k, modifiers, text); };
+  };
+  // Ctrl with a letter types the letter's control character.
+  const auto ctrl = [key](Qt::Key k) { return key(k, Qt::ControlModifier, QChar(k - Qt::Key_A + 1)); };
+  const auto command = [](TCommandCode code) { return [code](TMainView&) { Post(code); }; };
+  const auto escape = key(Qt::Key_Escape);
+  const std::vector<TWindowCase> windows = {
+      {"page list", ctrl(Qt::Key_G), {}, "ページ一覧"},
+      {"part information", key(Qt::Key_F2), {}, "部品情報"},
+      {"text editor", command(TCommandCode::EditTextPart), {}, " ﾃｷｽﾄ - "},
+      {"part search", ctrl(Qt::Key_F), {}, "部品検索"},
+      {"animation", ctrl(Qt::Key_U), {}, "ｱﾆﾒｰｼｮﾝ設定"},
+      {"messages", [](TMainView&) { PrintF->AddLine(">>a line"); }, {}, "メッセージ"},
+      {"command dialog", escape, {}, "ダイアログ"},
+      {"print", ctrl(Qt::Key_P), {}, "印刷 - "},
+      {"settings", escape, {{"ダイアログ", "設定"}}, "設定"},
+      {"save as kind", escape, {{"ダイアログ", "別名保存"}}, "別名保存"},
+      {"picture file", escape, {{"ダイアログ", "別名保存"}, {"別名保存", "画像保存"}}, "画像保存 - "},
+      {"exit", escape, {{"ダイアログ", "終了"}}, "終了"},
+      {"send", escape, {{"ダイアログ", "送受信"}}, "送受信"},
+      {"share", escape, {{"ダイアログ", "共有"}}, "ネットワーク接続"},
+      {"new and add", escape, {{"ダイアログ", "新規追加"}}, "新規・追加"},
+      {"table", escape, {{"ダイアログ", "新規追加"}, {"新規・追加", "表ｸﾞﾗﾌ"}}, "表グラフ作成"},
+      {"open", escape, {{"ダイアログ", "開く"}}, "ファイルを開く"},
+      {"camera", escape, {{"ダイアログ", "カメラ"}}, "カメラ"},
+      {"camera settings", escape, {{"ダイアログ", "カメラ"}, {"カメラ", "カメラの設定"}}, "カメラ設定"},
+      {"camera image", escape, {{"ダイアログ", "カメラ"}, {"カメラ", "カメラ画像の取り込み"}}, "カメラ画像の取り込み"},
+      {"colour", ctrl(Qt::Key_I), {}, "色 - "},
+      {"connector", ctrl(Qt::Key_L), {}, "ｺﾈｸﾀ編集 - "},
+      {"teaching page", command(TCommandCode::ShowActionPage), {}, "教材ページ作成"},
+      {"size", [](TMainView&) { Post(TCommandCode::ShowSizeDialog, MainForRunF->BoardRoot()); }, {},
+       "ｻｲｽﾞ調整・透明削除 - "},
+      {"pen panel", command(TCommandCode::OpenToolPanel), {}, "ペン・バケツ"},
+      {"new board", command(TCommandCode::ShowEditPanel), {}, "新規 - "},
+  };
+  // The pointer in each corner of the screen in turn.
+  const std::vector<QPoint> corners = {area.bottomRight() - QPoint(2, 2), area.topLeft() + QPoint(2, 2)};
+  for (const QPoint& corner : corners) {
+    QCursor::setPos(corner);
+    ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == corner; }));
+    for (const TWindowCase& c : windows) {
+      SCOPED_TRACE(std::string(c.Name) + ", pointer at (" + std::to_string(corner.x()) + ", " +
+                   std::to_string(corner.y()) + ")");
+      EXPECT_EQ(OpenAndCheck(c), "");
+    }
+  }
+  EXPECT_EQ(OffScreen(*view), "");
+}
+
+}  // namespace
