@@ -260,6 +260,29 @@ bool TSendMessageData::StepRequest(TNetF& net) {
   }
 }
 
+int TSendMessageData::WaitsFor() const {
+  switch (State) {
+    case TSendState::RequestWait:
+    case TSendState::RequestSend:
+    case TSendState::PageWait:
+    case TSendState::PageSend:
+    case TSendState::FetchWait:
+    case TSendState::FetchSend:
+    case TSendState::ManyWait:
+    case TSendState::ManySend:
+    case TSendState::FetchManyWait:
+    case TSendState::FetchManySend: return Socket >= 0 ? 2 : 0;
+    case TSendState::FetchRead:
+    case TSendState::FetchManyRead: return Socket >= 0 ? 1 : 0;
+    case TSendState::RequestPause:
+    case TSendState::PageLinger:
+    case TSendState::FetchLinger:
+    case TSendState::ManyLinger:
+    case TSendState::FetchManyLinger: return 0;
+    default: return -1;
+  }
+}
+
 // ---- The shown page to one board ----
 
 bool TSendMessageData::StepPage(TNetF& net) {

@@ -157,6 +157,8 @@ std::string SockClientPeerAddress() { return SockPeerAddress(State().Client); }
 
 bool SockClientIsOpen() { return State().Client != -1; }
 
+int SockClientSocket() { return State().Client; }
+
 bool SockClientIsConnected() { return SockIsWritable(State().Client) == 1; }
 
 void SockClientClose() {
@@ -202,6 +204,8 @@ int SockServerClose() {
 }
 
 bool SockServerIsOpen() { return State().Server != -1; }
+
+int SockServerSocket() { return State().Server; }
 
 int SockServerPort() { return State().ServerPort; }
 

@@ -23,6 +23,8 @@ void SockClientConnect(const std::string& host, int port);
 void SockClientAdopt(int socket);
 std::string SockClientPeerAddress();
 bool SockClientIsOpen();
+// The descriptor of the client socket, for watching its readiness; -1 for none.
+int SockClientSocket();
 // A non-blocking connect counts as done only when the socket is writable and
 // no error is pending (a refused connect also reports writable).
 bool SockClientIsConnected();
@@ -39,6 +41,8 @@ int SockClientSend(const std::uint8_t* data, int length);
 int SockServerListen(int port);
 int SockServerClose();
 bool SockServerIsOpen();
+// The descriptor of the listening socket, for watching its readiness; -1 for none.
+int SockServerSocket();
 int SockServerPort();
 // A new non-blocking socket, or -1 when none is pending.
 int SockServerAccept();

@@ -10,6 +10,9 @@
 // while the main loop waits (a modal dialog); it runs only while they play;
 // and the 100 ms watchdog of the record parts' microphone, which runs while
 // a board runs and what the microphone captures is kept.
+// One tick of the main loop, when its loop is switched on.
+void RunMainLoopTick();
+
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
