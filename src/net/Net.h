@@ -80,7 +80,8 @@ struct TReceivedLine {
 
 // Live sharing between boards: one board serves its board on the LAN, others
 // join it and stay equal. One instance for the whole process (`NetF`, null
-// while none exists); everything runs from the main loop's ticks.
+// while none exists); everything runs from the main loop's tick, which the
+// sharing sockets' readiness and sharing's alarm wake (NetWakeups.h).
 class TNetF {
  public:
   TNetF();

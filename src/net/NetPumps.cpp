@@ -489,9 +489,11 @@ void TNetF::ArmWakeups() {
   want(ServingDatagramSocket, 1);
   for (const auto& c : Links.Slots)
     if (c && c->Active) want(c->Socket, 1 | (c->OutputState == 1 && !c->Queue.empty() ? 2 : 0));
-  // A connect under way is done once the socket is writable.
-  if (State == TShareState::Connecting || State == TShareState::Reconnecting)
-    want(SockClientSocket(), 2);
+  // A connect under way is done once the socket is writable; one that failed
+  // stays writable, and waits for the retry's alarm instead.
+  if (State == TShareState::Connecting || State == TShareState::Reconnecting) {
+    if (SockConnectPending(SockClientSocket())) want(SockClientSocket(), 2);
+  }
   else if (IsClient())
     want(SockClientSocket(), 1 | (Outgoing.empty() ? 0 : 2));
   for (const auto& t : Transfers) want(t->Socket, std::max(0, t->WaitsFor()));

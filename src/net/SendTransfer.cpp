@@ -262,15 +262,16 @@ bool TSendMessageData::StepRequest(TNetF& net) {
 
 int TSendMessageData::WaitsFor() const {
   switch (State) {
+    // A connect that failed stays writable: it waits for its time limit.
     case TSendState::RequestWait:
-    case TSendState::RequestSend:
     case TSendState::PageWait:
-    case TSendState::PageSend:
     case TSendState::FetchWait:
-    case TSendState::FetchSend:
     case TSendState::ManyWait:
+    case TSendState::FetchManyWait: return SockConnectPending(Socket) ? 2 : 0;
+    case TSendState::RequestSend:
+    case TSendState::PageSend:
+    case TSendState::FetchSend:
     case TSendState::ManySend:
-    case TSendState::FetchManyWait:
     case TSendState::FetchManySend: return Socket >= 0 ? 2 : 0;
     case TSendState::FetchRead:
     case TSendState::FetchManyRead: return Socket >= 0 ? 1 : 0;

@@ -104,6 +104,8 @@ int SockConnect(const std::string& host, int port) {
   return fd;
 }
 
+bool SockConnectPending(int socket) { return socket >= 0 && Ready(socket, POLLOUT) == 0; }
+
 int SockIsWritable(int socket) {
   if (socket < 0 || Ready(socket, POLLOUT) != 1) return 0;
   int error = 0;

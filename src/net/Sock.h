@@ -52,6 +52,9 @@ std::string SockLastAcceptedAddress();
 int SockConnect(const std::string& host, int port);
 // 1 when writable with no pending error, else 0.
 int SockIsWritable(int socket);
+// A non-blocking connect is still under way: the socket is not yet writable
+// (once it is, the connect has succeeded or failed).
+bool SockConnectPending(int socket);
 int SockRecv(int socket, std::uint8_t* buffer, int size);
 // As SockClientSend, but the socket stays open on a failure.
 int SockSend(int socket, const std::uint8_t* data, int length);

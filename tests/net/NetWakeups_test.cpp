@@ -107,4 +107,34 @@ TEST_F(NetWakeups, ALargeQueuedWriteDrainsAsThePeerMakesRoomAndThenOnlyReadingIs
   EXPECT_EQ(loop.PacedTicks, 0);
 }
 
+TEST(NetWakeupsJoining, ARefusedConnectWaitsForItsRetryInsteadOfWakingAtOnce) {
+  TFakeClock clock;
+  TFileM fileM{64};
+  TProgF prog;
+  TPrintF print;
+  TTestNetView view;
+  view.Share.AutoServe = false;
+  TObj board{nullptr, "board", kKindControl, 0};
+  TNetF net;
+  TReadinessLoop loop(net);
+  net.StartForBoard(&board);
+  THostRecord target;
+  target.SetAddressText("127.0.0.1");
+  target.SetPort(FreePort());
+  net.ConnectToHost(target);
+  // Nothing listens there: the connect fails, and its socket stays writable.
+  ASSERT_TRUE(WaitUntil([&] {
+    net.PumpServer();
+    net.PumpClient();
+    return net.State == TShareState::Connecting && !SockConnectPending(SockClientSocket());
+  }));
+  net.PumpServer();
+  net.PumpClient();
+  ASSERT_EQ(net.State, TShareState::Connecting);
+  EXPECT_FALSE(loop.Sockets.contains(SockClientSocket())) << "a socket that stays ready would wake the loop without end";
+  EXPECT_FALSE(net.NeedsPump());
+  EXPECT_GT(loop.AlarmMs, 0);
+  EXPECT_LE(loop.AlarmMs, TNetF::kConnectRetryMs + 1);
+}
+
 }  // namespace
