@@ -11,6 +11,10 @@
 // output; the 100 ms timer of the sound modules (the MIDI player follows its
 // part); and the 100 ms timer of the record parts' microphone, which takes
 // what it captured while a board runs.
+
+// One tick of the main loop, when its loop is switched on.
+void RunMainLoopTick();
+
 class TRunLoopTimer {
  public:
   TRunLoopTimer();
