@@ -72,6 +72,14 @@ class TRecArrayData {
   // Sets the payload and the path of a kind of 9 or above.
   void SetPayload(TRecArrayKind kind, std::span<const std::uint8_t> payload, const std::string& path);
 
+  // ---- A whole part (PartSnapshot.cpp) ----
+
+  // The part the path names under root becomes the snapshot, or is deleted
+  // for an empty one; missing, it is made from the snapshot on the page of
+  // its parent with the id. swap as for the appliers below. False when the
+  // datum is no snapshot or its path or page leads nowhere.
+  bool ApplyPartReplace(TObj* root, std::int32_t pageId, TObj* source, bool swap);
+
   // ---- A part's picture, connectors, page states and information
   // (RecArrayParts.cpp, RecArrayConnectors.cpp) ----
 

@@ -301,6 +301,20 @@ class TRecObjData : public TTypeData {
   // Appends a sharing entry of one whole stream of the part's content, named
   // by the part's path and the suffix.
   void SharePartStream(TObj* part, const std::string& suffix, TVFile& stream);
+  // Sharing entries of structural changes (ShareParts.cpp), each datum
+  // holding the state after the change: a part made (old none), deleted
+  // (new none) or replaced, on page of its parent (-1: the shown one); a
+  // part's picture of its page; its information, connectors and places on
+  // its parent's pages; its page order after a page went (firstId), came
+  // (secondId) or moved (both).
+  void SharePartReplace(TObj* oldPart, TObj* newPart, int page);
+  void SharePartImage(TObj* part, const TImg& image, int page);
+  void SharePartInfo(TObj* part);
+  void ShareConnectors(TObj* part);
+  void ShareParentChild(TObj* part);
+  void SharePageList(TObj* part, int firstId, int secondId);
+  // Appends (part, code with the page id, datum).
+  void AppendShareDatum(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum);
   // A variable's value as its entry of the code holds it: the whole value
   // (a datum of every element for more than one, else the number or text),
   // or the elements its pending marks name with their pending values; none

@@ -29,12 +29,7 @@ void TRecObjData::CaptureDrawingForShare(TObj* board, const TRect& layerRect, in
   if (!board || page < 0 || page >= board->PageCount() || !JournalHost().PageLayer(page, layer)) return;
   auto diff = std::make_unique<TRecArrayData>();
   if (!BuildDrawingDiff(*diff, layer, layer.Colour, layerRect)) return;
-  const std::uint32_t word = AddBulk(std::move(diff));
-  const std::int32_t entry[3] = {AddPartRef(board),
-                                 static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::DrawingDiff),
-                                                                    board->GetPageId(page))),
-                                 static_cast<std::int32_t>(word)};
-  Journal.insert(Journal.end(), entry, entry + 3);
+  AppendShareDatum(board, TChangeCode::DrawingDiff, board->GetPageId(page), std::move(diff));
 }
 
 void TRecObjData::CaptureZoomForShare(TObj* board, const std::array<double, 4>& view) {

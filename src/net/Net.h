@@ -375,6 +375,11 @@ class TNetF {
   static std::string HostPeer();
   void QueueTextCommand(const std::string& text, TNetClientData* connection);
   void SendChangedParts();
+  // A received datum of a structural change (a part made, deleted or
+  // replaced, its picture, information, connectors, places, page order)
+  // taken on as it stands; text: its line, which names the part whose page
+  // order it is. False for a datum of another kind.
+  bool ApplyPartDatum(const std::string& text, TRecArrayData& datum);
   // The peer's pointer, made on first use; none once the list is full.
   TRemotePointer* RemotePointerOf(int clientNumber);
   void InvalidatePointer(TRemotePointer& pointer);
