@@ -10,10 +10,7 @@
 // and wakes every 10 ms, as a run loop on a fixed 10 ms tick would.
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
 #include <memory>
@@ -37,6 +33,7 @@
 #include "BenchBoard.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
+#include "IdleProcess.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
@@ -49,9 +46,12 @@
 #include "storage/FileM.h"
 #include "support/XvfbServer.h"
 
-extern char** environ;
-
 namespace {
+
+using bench_idle::IdleCost;
+using bench_idle::IdleOf;
+using bench_idle::TIdle;
+using bench_idle::TIdleSpans;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -148,89 +148,6 @@ void BM_RepaintWholeBoard(benchmark::State& state) {
 BENCHMARK(BM_RepaintWholeBoard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The idle program ----
-
-// Nanoseconds of CPU the process's threads have used; negative when it is gone.
-double CpuNanoseconds(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  double total = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-    double onCpu = 0;
-    if (stat >> onCpu) total += onCpu;
-  }
-  closedir(dir);
-  return total;
-}
-
-// Runs argv with the environment given added, lets it start, then measures
-// its CPU per second over five spans that make `seconds`: the milliseconds a
-// second of each span, none when it did not stay up. What it shows costs the
-// X server too: `server`'s CPU (when there is one) is added into the second
-// list.
-struct TIdleSpans {
-  std::vector<double> Own, WithServer;
-};
-TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std::string>& env, double seconds,
-                    pid_t server) {
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-  for (const std::string& e : env) environment.push_back(e);
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
-  // The start-up reads the board and paints it; what follows is idle. Five
-  // spans, their median.
-  std::this_thread::sleep_for(std::chrono::seconds(4));
-  TIdleSpans spans;
-  const auto serverCpu = [server] { return server > 0 ? CpuNanoseconds(server) : 0.0; };
-  for (int span = 0; span < 5; ++span) {
-    const double before = CpuNanoseconds(pid), serverBefore = serverCpu();
-    const auto start = TBenchClock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 5));
-    const double after = CpuNanoseconds(pid), serverAfter = serverCpu();
-    if (before < 0 || after < 0) break;
-    const double elapsed = SecondsSince(start);
-    spans.Own.push_back((after - before) / 1e6 / elapsed);
-    spans.WithServer.push_back((after - before + serverAfter - serverBefore) / 1e6 / elapsed);
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  if (spans.Own.size() < 5) return {};
-  return spans;
-}
-
-// "median ms/s (lowest-highest)" of the spans, in percent of a core.
-struct TIdle {
-  double Median = -1;
-  std::string Text = "did not stay up";
-};
-TIdle IdleOf(std::vector<double> spans) {
-  if (spans.empty()) return {};
-  const TSpread spread = SpreadOf(spans);
-  char text[96];
-  std::snprintf(text, sizeof text, "%.2f %% core (%.2f-%.2f)", spread.Median / 10, spans.front() / 10,
-                spans.back() / 10);
-  return {spread.Median, text};
-}
 
 // The peer: a window of the board's size and a 10 ms timer that does nothing.
 int BareWindow(int argc, char** argv) {

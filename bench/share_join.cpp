@@ -1,6 +1,6 @@
 // Joining a board of 20 MB: a serving board in its own process and a board
-// of this process that joins it, both pumping their sockets on the
-// program's 10 ms main-loop tick, until the joining board has the whole
+// of this process that joins it, both woken by their sockets on a Qt event
+// loop as the program runs them, until the joining board has the whole
 // board and every section it asked for. Peer: the same 20 MB copied over one
 // loopback socket from another process, written and read as fast as the
 // socket takes them.
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ServingProcess.h"
 #include "model/Obj.h"
 #include "net/FreePort.h"
 #include "net/Net.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int kTickMs = 10;
 constexpr int kParts = 20;
 constexpr std::size_t kStreamBytes = 1 << 20;
 
@@ -42,31 +42,8 @@ std::vector<std::uint8_t> StreamContent(int part) {
   return bytes;
 }
 
-void Tick(std::chrono::steady_clock::time_point& next) {
-  next += std::chrono::milliseconds(kTickMs);
-  std::this_thread::sleep_until(next);
-}
-
-// The serving board's process: 20 parts of 1 MB each; answers its pid once
-// it listens.
-pid_t StartServingBoard(int port) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(ready[1]);
-    char byte = 0;
-    const bool ok = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    return ok ? pid : -1;
-  }
-  close(ready[0]);
-  TFileM files{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
-  view.Share.Ports = {port, FreePort(), FreePort(), FreePort()};
-  TObj board(nullptr, "board", kKindControl, 0);
+// The serving board: 20 parts of 1 MB each.
+void FillBoard(TObj& board) {
   board.PFile = std::make_unique<TPFile>(std::string());
   for (int i = 0; i < kParts; ++i) {
     new TObj(&board, "p" + std::to_string(i), kKindControl, 0);
@@ -74,25 +51,15 @@ pid_t StartServingBoard(int port) {
     TVFile stream(board.GetPFile(), "board/p" + std::to_string(i) + "!0");
     stream.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   }
-  TNetF net;
-  net.StartForBoard(&board);
-  bool told = false;
-  auto next = std::chrono::steady_clock::now();
-  for (;;) {
-    net.PumpServer();
-    net.PumpClient();
-    if (!told && net.IsServing()) {
-      told = true;
-      (void)!write(ready[1], "R", 1);
-    }
-    Tick(next);
-  }
 }
 
+// The serving board's process, made before this process's event loop so
+// that it starts with none of its own; every join goes to it.
+int HostPort = -1;
+pid_t Host = -1;
+
 void BM_JoinBoard20MB(benchmark::State& state) {
-  const int port = FreePort();
-  const pid_t host = StartServingBoard(port);
-  if (host <= 0) {
+  if (Host <= 0) {
     state.SkipWithError("the serving board did not start");
     return;
   }
@@ -108,17 +75,16 @@ void BM_JoinBoard20MB(benchmark::State& state) {
     joiner.StartForBoard(&joined);
     THostRecord target;
     target.SetAddressText("127.0.0.1");
-    target.SetPort(port);
+    target.SetPort(HostPort);
+    TQtShareWakeups wakeups([&joiner] { bench_share::Pump(joiner); });
+    TPacedTimer tick({10}, [&joiner] { return joiner.NeedsPump() ? TTickPace::Running : TTickPace::Stopped; },
+                     [&joiner] { bench_share::Pump(joiner); });
     for (auto _ : state) {
       joiner.ConnectToHost(target);
-      auto next = std::chrono::steady_clock::now();
       // Joined, the whole board read (it numbers this board) and the last
       // section asked for arrived.
-      while (!(joiner.State == TShareState::Joined && joiner.Participant != 0 && joiner.ReceivingSection.empty())) {
-        joiner.PumpServer();
-        joiner.PumpClient();
-        Tick(next);
-      }
+      while (!(joiner.State == TShareState::Joined && joiner.Participant != 0 && joiner.ReceivingSection.empty()))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       state.PauseTiming();
       if (!joined.GetPFile() || !joined.GetPFile()->Exists("board/p19!0")) state.SkipWithError("the board did not arrive");
       joiner.StopSharing();
@@ -127,8 +93,6 @@ void BM_JoinBoard20MB(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(kParts * kStreamBytes) * state.iterations() / 1e6,
                                                 benchmark::Counter::kIsRate);
   }
-  kill(host, SIGKILL);
-  waitpid(host, nullptr, 0);
 }
 
 void BM_CopyContainer20MB(benchmark::State& state) {
@@ -182,6 +146,9 @@ BENCHMARK(BM_CopyContainer20MB)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  HostPort = FreePort();
+  Host = bench_share::StartServingBoard(HostPort, FillBoard);
+  QCoreApplication app(argc, argv);
   InitializeRepeated(&argc, argv);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -190,8 +157,12 @@ int main(int argc, char** argv) {
   if (ours && peer && *peer > 0) {
     std::printf("\njoining over copying the container: %.2f\n", *ours / *peer);
     PrintGoal("sharing: joining a 20 MB board within 2 x copying its container over one loopback socket",
-              Figure(*ours, 1, "ms"), "socket copy " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 2 * *peer);
+              Figure(*ours, 1, "ms") + ", load " + MachineLoad(), "socket copy " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 2 * *peer);
   }
   benchmark::Shutdown();
+  if (Host > 0) {
+    kill(Host, SIGKILL);
+    waitpid(Host, nullptr, 0);
+  }
   return 0;
 }

@@ -1,10 +1,10 @@
-// Journal lines through a serving board: one joined board sends a line and
-// 1, 10 or 30 others must have it. The serving board is its own process
-// pumping its sockets on the program's 10 ms main-loop tick, and the joined
-// boards are sockets of this process. Peer: a process that relays the same
-// bytes between the same sockets as soon as they arrive (poll and write,
-// nothing else). Latency is one line until the last board has it;
-// throughput a burst of lines.
+// Journal lines through a serving board: one joined board sends a line (a
+// stroke's point) and 1, 10 or 30 others must have it. The serving board is
+// its own process woken by its sockets on a Qt event loop, as the program
+// runs it, and the joined boards are sockets of this process. Peer: a
+// process that relays the same bytes between the same sockets as soon as
+// they arrive (poll and write, nothing else). Latency is one line until the
+// last board has it; throughput a burst of lines.
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -18,63 +18,23 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ServingProcess.h"
 #include "model/Obj.h"
 #include "net/FreePort.h"
 #include "net/Net.h"
 #include "net/NetFrame.h"
 #include "net/Sock.h"
-#include "net/TestNetView.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "storage/FileM.h"
 
 namespace {
 
-constexpr int kTickMs = 10;
+// What a line may take at most, as the median of its trips.
+constexpr double kLineGoalMs = 1.0;
 constexpr int kBurst = 200;
 
 // A line as a pointer moving: small, relayed, and cheap to apply.
 TNetBuffer PointerLine() {
   const std::string text = "@m=120,-45;";
   return MakeJournal(0x000FFFFF | 1u << 20, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
-// The serving board's process: it serves on the port and pumps every tick
-// until it is killed. Answers its pid once it listens.
-pid_t StartServingBoard(int port) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid != 0) {
-    close(ready[1]);
-    char byte = 0;
-    const bool ok = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    return ok ? pid : -1;
-  }
-  close(ready[0]);
-  TFileM files{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
-  view.Share.Ports = {port, FreePort(), FreePort(), FreePort()};
-  // The boards of the benchmark never speak on their own; they stay.
-  view.Share.CheckSeconds = 100000;
-  TObj board(nullptr, "board", kKindControl, 0);
-  TNetF net;
-  net.StartForBoard(&board);
-  bool told = false;
-  auto next = std::chrono::steady_clock::now();
-  for (;;) {
-    net.PumpServer();
-    net.PumpClient();
-    if (!told && net.IsServing()) {
-      told = true;
-      (void)!write(ready[1], "R", 1);
-    }
-    next += std::chrono::milliseconds(kTickMs);
-    std::this_thread::sleep_until(next);
-  }
 }
 
 // The peer: accepts count connections and passes every byte one sends to
@@ -159,7 +119,10 @@ class TBoards {
 void Run(benchmark::State& state, bool serving, int lines) {
   const int receivers = static_cast<int>(state.range(0));
   const int port = FreePort();
-  const pid_t host = serving ? StartServingBoard(port) : StartRawRelay(port, receivers + 1);
+  // The boards of the benchmark never speak on their own; they stay.
+  const auto quiet = [](TShareSettings& share) { share.CheckSeconds = 100000; };
+  const pid_t host = serving ? bench_share::StartServingBoard(port, [](TObj&) {}, quiet)
+                             : StartRawRelay(port, receivers + 1);
   if (host <= 0) {
     state.SkipWithError("the serving process did not start");
     return;
@@ -202,9 +165,10 @@ int main(int argc, char** argv) {
     const auto ours = reporter.Time(std::string("BM_ShareLineLatency/") + peers + "/real_time");
     const auto raw = reporter.Time(std::string("BM_RawLineLatency/") + peers + "/real_time");
     if (!ours || !raw || *raw <= 0) continue;
-    // A line waits for at most one tick of the serving board.
-    PrintGoal(std::string("sharing: a journal line reaches ") + peers + " boards within one 10 ms tick",
-              Figure(*ours, 2, "ms"), "raw relay " + Figure(*raw, 3, "ms"), *ours / *raw, *ours <= kTickMs + 1.0);
+    const std::string load = MachineLoad();
+    PrintGoal(std::string("sharing: a journal line reaches ") + peers + " boards in under 1 ms (median)",
+              Figure(*ours, 3, "ms") + ", load " + load, "raw relay " + Figure(*raw, 3, "ms"), *ours / *raw,
+              *ours < kLineGoalMs);
   }
   benchmark::Shutdown();
   return 0;

@@ -25,7 +25,7 @@
 //   TBoardMenus          BoardMenus.h         the board menu, the run-time menu, help [9 21]
 //   TEditPanelActions    EditPanelActions.h   the edit panel's choices [1]
 //   TPartPlacement       PartPlacement.h      putting parts and pages into the board [41-43 49-51 53 54]
-//   TPartCommands        PartCommands.h       renames, deletes, compiles and messages of parts [17 44 52 57 58 67 82 84]
+//   TPartCommands        PartCommands.h       renames, deletes, compiles and messages of parts [17 44 45 52 57 58 67 82 84]
 //   TEngineCommands      EngineCommands.h     the engine's deferred work [20 24 26 32 36-38 46 47 59 66 72 83 85]
 //   TEditorCommands      EditorCommands.h     the dialogs and editors [0 2 4-7 14-16 23 27-30 34 35 68-70]
 //   TBoardClipboard      BoardClipboard.h     copy and paste [25 48]

@@ -42,7 +42,8 @@ void TMainFormRunLoopHost::ResetInputState() {
 // The undo or redo the user asked for runs here, once per tick, never inside
 // the handler that asked.
 void TMainFormRunLoopHost::RunPendingWork() {
-  // Live sharing moves its traffic once a tick while a board is open.
+  // Live sharing moves its traffic while a board is open: the tick runs when
+  // a socket is ready or sharing's alarm is due, and on every other tick.
   if (NetF && MainForRunF && MainForRunF->BoardRoot()) {
     NetF->PumpServer();
     NetF->PumpClient();
@@ -63,7 +64,7 @@ bool TMainFormRunLoopHost::PendingWork() const {
   return (MainForRunF && (MainForRunF->WorkPending() || MainForRunF->SeeThrough().TransparentBoard() != MainForRunF->SeeThrough().Picture().On() ||
                           MainForRunF->SeeThrough().Picture().On())) || (history && history->UndoPending()) ||
          (CaptureImageF && CaptureImageF->FramesArrived) ||
-         (NetF && NetF->State != TShareState::Idle && NetF->State != TShareState::Failed);
+         (NetF && MainForRunF && MainForRunF->BoardRoot() && NetF->NeedsPump());
 }
 
 void TMainFormRunLoopHost::CloseMainWindow() {

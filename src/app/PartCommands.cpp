@@ -14,6 +14,7 @@
 #include "board/TextPartFont.h"
 #include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
+#include "model/Connector.h"
 #include "model/Obj.h"
 #include "net/Net.h"
 #include "parts/TextObjData.h"
@@ -45,6 +46,9 @@ TPartCommands::TPartCommands(TMainForRunF& main) : Main(main) {
   commands.Register(TCommandCode::DeleteFromPage, [this](TEventData& item) {
     if (Main.InShownBoard(item.Data.Part.Get())) item.Data.Part.Get()->DeleteFromPage(item.Argument.Number, nullptr);
   });
+  commands.Register(TCommandCode::JoinCarriedConnectors, [this](TEventData& item) {
+    if (Main.InShownBoard(item.Data.Part.Get())) JoinConnectors(*item.Data.Part.Get());
+  });
   commands.Register(TCommandCode::DeleteShownPage, [](TEventData&) {
     if (TObj* selected = SelectedPart()) selected->DeletePage(selected->CurPage, nullptr);
   });
@@ -67,6 +71,21 @@ TPartCommands::TPartCommands(TMainForRunF& main) : Main(main) {
   commands.Register(TCommandCode::RunButtonText, [this](TEventData& item) {
     if (Main.InShownBoard(item.Argument.Part.Get())) RunPartMessage(item.Argument.Part.Get(), item.Text);
   });
+}
+
+void TPartCommands::JoinConnectors(TObj& part) {
+  if (!SimMainF) return;
+  // Joining a connector may relink or replace the others, and statements run
+  // by the links may take the part away.
+  std::vector<TConnector*> connectors;
+  for (const auto& c : part.Connectors) connectors.push_back(c.get());
+  const TObjRef alive = &part;
+  for (TConnector* connector : connectors) {
+    if (!alive) return;
+    const bool stillOwned = std::any_of(part.Connectors.begin(), part.Connectors.end(),
+                                        [&](const auto& c) { return c.get() == connector; });
+    if (stillOwned && !connector->IsJoining()) SimMainF->AutoJoinConnector(connector);
+  }
 }
 
 void TPartCommands::RecompileAround(TObj* part) {

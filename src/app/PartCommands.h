@@ -11,7 +11,8 @@ class TObj;
 // child a statement names, and the message a statement sends.
 class TPartCommands {
  public:
-  // Registers renaming (17), deleting from a page (44), deleting the shown
+  // Registers renaming (17), deleting from a page (44), joining the
+  // connectors of a copy carried off a part (45), deleting the shown
   // page (52), compiling around a part (57, 58), selecting again (67), the
   // named text part (82) and the part message (84).
   explicit TPartCommands(TMainForRunF& main);
@@ -29,6 +30,9 @@ class TPartCommands {
   // The part, its parent with its children, and its own children compiled
   // again; the part information window shows what the build left.
   void RecompileAround(TObj* part);
+  // Every connector of the part that is not of a joining kind is joined to
+  // what lies under it.
+  void JoinConnectors(TObj& part);
 
   TMainForRunF& Main;
 };

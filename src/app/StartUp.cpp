@@ -279,6 +279,9 @@ void TStartUp::StartTimerTimer() {
   if (selfRunning || (!missing && IsOneOf(ext, {".bhn", ".jpeg", ".jpg", ".exe", ".tmr", ".upic"}))) {
     Main.SetBoardRoot(OpenBoardFile(path));
     if (!Main.BoardRoot() && OpenStatus == 4) path.clear(), ext.clear();
+    // Another instance holds the board and serves it: the new board joins
+    // it through the marker beside the file, as if the marker was opened.
+    if (!Main.BoardRoot() && OpenStatus == 1 && !OpenShareMarkerPath.empty()) Main.SetDocumentPath(OpenShareMarkerPath);
   }
   EndProgress(false);
 

@@ -1,5 +1,6 @@
 #include "board/JournalBoardHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "board/TmDrawDataCache.h"
@@ -65,9 +66,14 @@ bool TJournalBoardHost::ViewFractions(std::array<double, 4>& view) const {
 
 void TJournalBoardHost::ShowViewFractions(const std::array<double, 4>& view, TObj* source) {
   if (!Engine.BoardPart || Engine.BoardWidth <= 0 || Engine.BoardHeight <= 0) return;
+  if (!std::all_of(view.begin(), view.end(), [](double v) { return std::isfinite(v); })) return;
   const double w = Engine.BoardWidth, h = Engine.BoardHeight;
-  const TRect rect{static_cast<std::int32_t>(view[0] * w), static_cast<std::int32_t>(view[1] * h),
-                   static_cast<std::int32_t>(view[2] * w), static_cast<std::int32_t>(view[3] * h)};
+  // Rounded, so that a view given back as fractions is the view it was taken
+  // from; a fraction from a file or a peer stays on the board.
+  const auto at = [](double fraction, double size) {
+    return static_cast<std::int32_t>(std::lround(std::clamp(fraction, 0.0, 1.0) * size));
+  };
+  const TRect rect{at(view[0], w), at(view[1], h), at(view[2], w), at(view[3], h)};
   if (rect == (Engine.ViewMovePending ? Engine.PendingViewRect : Engine.ViewRect)) return;
   Engine.PendingViewRect = rect;
   Engine.PendingViewSource = source;

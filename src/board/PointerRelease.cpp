@@ -9,6 +9,7 @@
 #include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "script/CommandPosters.h"
 #include "script/PointerState.h"
 #include "script/RunControl.h"
 #include "script/RunPointer.h"
@@ -99,7 +100,7 @@ bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
     const bool hadSelection = selected != nullptr;
     TObj* target = PartUnderAsArrow(e, x, y);
     if (target) SelectPart(target);
-    if (hadSelection || !target) Post(TCommandCode::PopupMenu);
+    if (hadSelection || !target) Post(PostedCode(TCommandPoster::SecondaryClickOnBoard));
     if (!SelectedPart()) e.ShowQuickButtons(TQuickKind::Page, x, y);
     return true;
   }
@@ -107,7 +108,7 @@ bool ReleaseSecondaryClick(TTmExeDM& e, double x, double y, TObj* selected) {
   const ToolButtonCode tool = e.CurrentTool;
   if ((tool == ToolButtonCode::Eraser && selected) || tool == ToolButtonCode::Magnifier ||
       tool == ToolButtonCode::Scissors || tool == ToolButtonCode::Arrow) {
-    Post(TCommandCode::PopupMenu);
+    Post(PostedCode(TCommandPoster::SecondaryClickOnBoard));
     return true;
   }
   return false;

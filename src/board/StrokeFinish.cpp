@@ -13,6 +13,7 @@
 #include "model/ObjPageState.h"
 #include "parts/DrawObjData.h"
 #include "parts/PenObjData.h"
+#include "script/CommandPosters.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -92,7 +93,7 @@ void TTmExeDM::FinishPenStroke(double x, double y, int now, TQuickKind closedQui
       target = PartHitTest().HitTestVisibleParts(centre.x, centre.y, true);
       if (target && !Pressed.Moved) SelectPart(target);
     }
-    Post(TCommandCode::EditTextPart, static_cast<std::int32_t>(packed), target);
+    Post(PostedCode(TCommandPoster::TextPenStrokeEnded), static_cast<std::int32_t>(packed), target);
     return;
   }
 
@@ -191,7 +192,7 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutHeld.Rect = bar;
-    Post(TCommandCode::CutClosedStroke, nullptr, 3);
+    Post(PostedCode(TCommandPoster::HidingPenLoopClosed), nullptr, 3);
     return;
   }
   if (d2 < 2304 && 4 * d2 < w * w + h * h) {
@@ -212,13 +213,13 @@ void TTmExeDM::FinishStroke(double x, double y, int now, TQuickKind closedQuickK
     IsFoldedStraightStroke();
     RestoreDrawSnapshot();
     CutHeld.Rect = {Pressed.StrokeBounds.left - wx, Pressed.StrokeBounds.top - wy, Pressed.StrokeBounds.right + wx, Pressed.StrokeBounds.bottom + wy};
-    Post(TCommandCode::CutClosedStroke, nullptr, 3);
+    Post(PostedCode(TCommandPoster::HidingPenLoopClosed), nullptr, 3);
     return;
   }
   IsFoldedStraightStroke();
   RestoreDrawSnapshot();
   CutHeld.Rect = Pressed.StrokeBounds;
-  Post(TCommandCode::CutOpenStroke, nullptr, 3);
+  Post(PostedCode(TCommandPoster::HidingPenLineOpen), nullptr, 3);
 }
 
 bool TTmExeDM::IsFoldedStraightStroke() {

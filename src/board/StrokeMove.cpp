@@ -10,6 +10,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "script/CommandPosters.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 
@@ -178,7 +179,7 @@ void TTmExeDM::ReportWaitingDrawingChanges() {
 void TTmExeDM::PostPendingGesture(bool forced) {
   if (Pressed.PointerMode != TPointerMode::PageTurn) return;
   Pressed.PointerMode = TPointerMode::None;
-  EngineCommandQueue().PostCommand(nullptr, forced ? 1 : 0, TCommandCode::TurnPageBySwipe);
+  EngineCommandQueue().PostCommand(nullptr, forced ? 1 : 0, PostedCode(TCommandPoster::SwipeEnded));
 }
 
 void TTmExeDM::CancelPageNumberDrag() { Bar.CancelPageNumberDrag(Faces, Faces); }

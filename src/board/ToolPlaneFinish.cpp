@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "board/EngineHost.h"
+#include "script/CommandPosters.h"
 #include "board/LayerPixel.h"
 #include "board/TmExeDM.h"
 #include "core/Clock.h"
@@ -109,11 +110,11 @@ void TTmExeDM::FinishScissors(double x, double y, const TToolPlaneStroke& stroke
   }
   if (BoardPart) PartAnimation().StopPartAnimation(BoardPart, nullptr);
   if (stroke.Closed)
-    Post(TCommandCode::CutClosedStroke, nullptr, 0);
+    Post(PostedCode(TCommandPoster::ScissorsLoopClosed), nullptr, 0);
   else if (stroke.Straight)
-    Post(TCommandCode::SplitPartsAlongLine);
+    Post(PostedCode(TCommandPoster::ScissorsLineStraight));
   else
-    Post(TCommandCode::CutOpenStroke);
+    Post(PostedCode(TCommandPoster::ScissorsLineOpen));
 }
 
 // ---- Bucket into the drawing ----

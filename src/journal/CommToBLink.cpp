@@ -96,10 +96,21 @@ void ShareUnlessFromPeer(TObj* part, const TObj* source) {
   if (part && (!source || source != ShareHost().ShareSource())) ShareHost().AddChangedPart(part);
 }
 
-// The journal that gathers a change for live sharing: only a local change (or
-// undo's) of the shown board, so that what a peer sent never goes back.
+// The journal that gathers a change for live sharing while this board shares:
+// only a local change (or undo's) of the shown board, so that what a peer
+// sent never goes back.
 TRecObjData* ShareJournalFor(const TCommToBLinkF& hub, const TObj* part, const TObj* source) {
-  if (!part || !hub.IsLocalChange(source) || part->Root != BoardHost().ShownBoard()) return nullptr;
+  if (!part || !hub.IsLocalChange(source) || part->Root != BoardHost().ShownBoard() || !ShareHost().Sharing())
+    return nullptr;
+  return TRecObjData::Of(hub.ShareJournal.Get());
+}
+
+// A structural change of the shown board goes to live sharing whoever made
+// it, but for a peer: the peers do not make it again by themselves.
+TRecObjData* StructureShareJournalFor(const TCommToBLinkF& hub, const TObj* part, const TObj* source) {
+  if (!part || (source && source == ShareHost().ShareSource()) || part->Root != BoardHost().ShownBoard() ||
+      !ShareHost().Sharing())
+    return nullptr;
   return TRecObjData::Of(hub.ShareJournal.Get());
 }
 
@@ -114,11 +125,17 @@ TRecObjData* UndoJournalFor(const TCommToBLinkF* hub, const TObj* part, const TO
 }  // namespace
 
 void TCommToBLinkF::NotifyZoomChange(const TRect& view, int boardWidth, int boardHeight, TObj* source,
-                                     const TRect&) {
+                                     const TRect& oldView) {
   TakeStartOnChange(source);
   if (boardWidth <= 0 || boardHeight <= 0 || view.bottom > boardHeight) return;
   const double w = boardWidth, h = boardHeight;
   const std::array<double, 4> fractions{view.left / w, view.top / h, view.right / w, view.bottom / h};
+  // The user's own zooms are undone like any edit, though they change
+  // nothing that is saved.
+  if (TRecObjData* undo = UndoJournalFor(this, EditedBoard(), source)) {
+    const std::array<double, 4> before{oldView.left / w, oldView.top / h, oldView.right / w, oldView.bottom / h};
+    undo->UndoZoom(before, fractions, JournalHost().StepCount());
+  }
   for (const TObjRef& slot : std::vector<TObjRef>(RecordingParts)) {
     if (TRecObjData* journal = TRecObjData::Of(slot.Get())) journal->CaptureZoom(fractions, source);
   }
@@ -213,9 +230,11 @@ void TCommToBLinkF::NotifyPartRename(const std::string& oldName, TObj* part, TOb
   if (TRecObjData* undo = UndoJournalFor(this, part, source)) undo->UndoRename(oldName, part, JournalHost().StepCount());
 }
 
-void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string&, TVFile&, TObj* source) {
+void TCommToBLinkF::NotifyPartStreamChange(TObj* part, const std::string& suffix, TVFile& stream, TObj* source) {
   if (TPageListMarks* marks = PageListMarks()) marks->PartTextChanged(part);
   ShareUnlessFromPeer(part, source);
+  // The stream itself goes as one line, from every source but a peer.
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source)) share->SharePartStream(part, suffix, stream);
 }
 
 void TCommToBLinkF::BeforeConnectorChange(TObj* part, TObj* source) {
@@ -225,6 +244,7 @@ void TCommToBLinkF::BeforeConnectorChange(TObj* part, TObj* source) {
 void TCommToBLinkF::AfterConnectorChange(TObj* part, TObj* source) {
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source)) share->ShareConnectors(part);
   if (part) CaptureForRecorders(part, TChangeCode::Connector, source);
 }
 
@@ -237,6 +257,7 @@ void TCommToBLinkF::AfterPageOrderChange(TObj* part, int firstId, int secondId, 
   if (TPageListMarks* marks = PageListMarks()) marks->PageOrderChanged(part, firstId, secondId);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source)) share->SharePageList(part, firstId, secondId);
   BoardHost().RebuildListPage();
 }
 
@@ -248,6 +269,7 @@ void TCommToBLinkF::AfterParentChildChange(TObj* part, TObj* source) {
   if (TPageListMarks* marks = PageListMarks()) marks->PartChanged(part, -1);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source)) share->ShareParentChild(part);
 }
 
 void TCommToBLinkF::BeforePartInfoChange(TObj* part, TObj* source) {
@@ -258,6 +280,7 @@ void TCommToBLinkF::AfterPartInfoChange(TObj* part, TObj* source) {
   ClearRecordButtonLink(part);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source)) share->SharePartInfo(part);
 }
 
 void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TObj* source) {
@@ -269,6 +292,8 @@ void TCommToBLinkF::NotifyPartReplace(TObj* oldPart, TObj* newPart, int page, TO
   if (oldPart && history && history->Journal) history->Journal->ForgetUndoPart(oldPart);
   // A deleted part is gone from its parent, whose children sharing sends.
   ShareUnlessFromPeer(newPart ? newPart : oldPart ? oldPart->Parent : nullptr, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, newPart ? newPart : oldPart, source))
+    share->SharePartReplace(oldPart, newPart, page);
   if (TRecObjData* undo = UndoJournalFor(this, newPart ? newPart : oldPart, source))
     undo->UndoPartReplace(oldPart, newPart, page, JournalHost().StepCount());
   BoardHost().RebuildListPage();
@@ -312,10 +337,13 @@ void TCommToBLinkF::ClearUndoHistory() {
   if (TUndoHistory* history = UndoHistoryOf(this)) history->Clear();
 }
 
-void TCommToBLinkF::NotifyPartImageChange(TObj* part, const TImg*, int page, TObj* source, const TImg* oldImage) {
+void TCommToBLinkF::NotifyPartImageChange(TObj* part, const TImg* newImage, int page, TObj* source,
+                                          const TImg* oldImage) {
   ClearRecordButtonLink(part);
   CountEdit(source);
   ShareUnlessFromPeer(part, source);
+  if (TRecObjData* share = StructureShareJournalFor(*this, part, source); share && newImage)
+    share->SharePartImage(part, *newImage, page);
   if (TRecObjData* undo = UndoJournalFor(this, part, source); undo && oldImage)
     undo->UndoPartImage(part, *oldImage, page, JournalHost().StepCount());
   TakeSplitOnChange(source);

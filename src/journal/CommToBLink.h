@@ -91,6 +91,8 @@ class TCommToBLinkF : public TChangeHub, public TValueChangeHost {
   void RemoveRecordingPart(TObj* part);
   void AddPlayingPart(TObj* part);
   void RemovePlayingPart(TObj* part);
+  // Every slot of RecordingParts, then of PlayingParts, empty ones included.
+  std::vector<TObjRef> GetRecordParts() const;
   void NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) override;
   void Tick() override;
   void ExecForAVIStartStop(bool start) override;

@@ -74,6 +74,12 @@ void TCommToBLinkF::AddPlayingPart(TObj* part) { AddTo(PlayingParts, part); }
 
 void TCommToBLinkF::RemovePlayingPart(TObj* part) { RemoveFrom(PlayingParts, part); }
 
+std::vector<TObjRef> TCommToBLinkF::GetRecordParts() const {
+  std::vector<TObjRef> parts = RecordingParts;
+  parts.insert(parts.end(), PlayingParts.begin(), PlayingParts.end());
+  return parts;
+}
+
 void TCommToBLinkF::NotifyChangeToRecorders(TObj* part, TChangeCode code, TObj* source) {
   if (IsScratchSource(source) || (code >= TChangeCode::SimStart && code <= TChangeCode::NowDate)) return;
   EachJournal(RecordingParts, [&](TRecObjData& journal) { journal.CaptureChange(part, code, source); });

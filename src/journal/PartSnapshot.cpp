@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "journal/RecArrayData.h"
 #include "model/Obj.h"
+#include "model/PartTreeHosts.h"
 #include "storage/MemoryStream.h"
 
 bool SavePartSnapshot(TObj& part, std::vector<std::uint8_t>& bytes) {
@@ -47,4 +49,35 @@ TObj* FindPartByFolderPath(TObj* root, const std::string& path) {
   if (path.empty()) return root;
   TObj* parent = nullptr;
   return FindByFolderPath(root, path, parent);
+}
+
+bool TRecArrayData::ApplyPartReplace(TObj* root, std::int32_t pageId, TObj* source, bool swap) {
+  if (Kind != TRecArrayKind::PartSnapshot || !root) return false;
+  const std::string path = Path();
+  TObj* parent = nullptr;
+  TObj* part = FindByFolderPath(root, path, parent);
+  if (!parent) return false;
+  std::vector<std::uint8_t> present;
+  if (swap && part && !SavePartSnapshot(*part, present)) return false;
+  const std::span<const std::uint8_t> stored = Payload();
+  if (stored.empty()) {
+    if (part) part->DeleteFromPage(-1, source);
+  } else {
+    TMemoryStream image(std::vector<std::uint8_t>(stored.begin(), stored.end()));
+    std::unique_ptr<TObj> read = TObj::OpenFromStream(image);
+    if (!read || read->Kind == 0) return false;
+    if (part) {
+      part->ReplaceWith(read.get(), false, source);
+    } else {
+      const int page = parent->FindPageById(pageId);
+      if (page < 0 || page >= parent->PageCount()) return false;
+      TObjRef made = TObj::CreateCopy(parent, read.get(), true, page);
+      // On the shown page, the part is shown as a new part would be.
+      if (made && page == parent->CurPage) made->RunFlags |= kRunShown;
+      if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), page, source);
+      if (made) made->SetChangeFlags(kChangedAll);
+    }
+  }
+  if (swap) SetPayload(TRecArrayKind::PartSnapshot, present, path);
+  return true;
 }

@@ -387,6 +387,9 @@ void TRecObjData::ApplyAttribute(TObj* part, int code, std::uint32_t value, int 
     case C::Connector:
       if (TRecArrayData* datum = BulkOf(value)) datum->ApplyConnectors(part->Root, source, false);
       return;
+    case C::RecChangeObjVFile:
+      if (TRecArrayData* datum = BulkOf(value)) datum->ApplyPartStream(part->Root);
+      return;
     case C::SimSpeed:
       if (number)
         RunControl().SetSpeed(

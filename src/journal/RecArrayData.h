@@ -7,6 +7,7 @@
 
 class TImg;
 class TObj;
+class TVFile;
 
 // Kinds of a bulk datum, with their stored numbers.
 enum class TRecArrayKind : std::int8_t {
@@ -71,6 +72,14 @@ class TRecArrayData {
   // Sets the payload and the path of a kind of 9 or above.
   void SetPayload(TRecArrayKind kind, std::span<const std::uint8_t> payload, const std::string& path);
 
+  // ---- A whole part (PartSnapshot.cpp) ----
+
+  // The part the path names under root becomes the snapshot, or is deleted
+  // for an empty one; missing, it is made from the snapshot on the page of
+  // its parent with the id. swap as for the appliers below. False when the
+  // datum is no snapshot or its path or page leads nowhere.
+  bool ApplyPartReplace(TObj* root, std::int32_t pageId, TObj* source, bool swap);
+
   // ---- A part's picture, connectors, page states and information
   // (RecArrayParts.cpp, RecArrayConnectors.cpp) ----
 
@@ -93,6 +102,18 @@ class TRecArrayData {
   bool ApplyConnectors(TObj* root, TObj* source, bool swap);
   bool ApplyParentChild(TObj* root, TObj* source, bool swap);
   bool ApplyPartInfo(TObj* root, TObj* source, bool swap);
+
+  // ---- One stream of a part's content (RecArrayStream.cpp) ----
+
+  // The whole stream, named by the part's path and suffix ("!" and what
+  // follows). False, and the datum left empty, for a suffix that is not one
+  // of the part's own or a stream that cannot be read.
+  bool BuildPartStream(TObj& part, const std::string& suffix, TVFile& stream);
+  // The part the path names under root takes the stream's content and reads
+  // it again; its text and data events fire. False, changing nothing, when
+  // the datum does not fit its kind, the suffix is not one of the part's own
+  // or the path leads nowhere.
+  bool ApplyPartStream(TObj* root);
 
   // ---- A part's page order (RecArrayPages.cpp) ----
 

@@ -125,6 +125,21 @@ bool InsertPageSnapshot(TObj& part, std::span<const std::uint8_t> snapshot, int 
   return true;
 }
 
+// A page the part still has takes back the name, time and effect the
+// snapshot kept: a part's only page is emptied rather than removed, and
+// undoing that puts back what the page held (its parts come back by their
+// own entries).
+void RestorePageSnapshot(TObj& part, std::span<const std::uint8_t> snapshot, int at) {
+  TMemoryStream image(std::vector<std::uint8_t>(snapshot.begin(), snapshot.end()));
+  std::unique_ptr<TObj> page = TObj::OpenFromStream(image);
+  if (!page || page->Kind == 0 || page->PageCount() < 1) return;
+  TObjRef self = &part;
+  part.SetPageName(at, page->GetPageName(0));
+  if (!self || at >= part.PageCount()) return;
+  part.SetPageTime(at, page->DefaultPageTime);
+  part.SetPageEffect(at, page->DefaultPageEffect);
+}
+
 // The engine writes back and drops its page drawings while they are renamed,
 // and takes up the current page's again afterwards, on every way out.
 struct TDrawingsMoving {
@@ -169,7 +184,10 @@ bool TRecArrayData::ApplyPageList(TObj* part, TObj* source, bool swap) {
   TObjRef self = part;
   {
     TDrawingsMoving moving;
-    if (list.Removed == kNoPageId && list.Inserted != kNoPageId && PageOf(*part, list.Inserted) < 0) {
+    const int kept = list.Inserted == kNoPageId ? -1 : PageOf(*part, list.Inserted);
+    if (list.Removed == kNoPageId && kept >= 0) {
+      if (!snapshot.empty()) RestorePageSnapshot(*part, snapshot, kept);
+    } else if (list.Removed == kNoPageId && list.Inserted != kNoPageId) {
       if (snapshot.empty()) return false;
       // Its place: after the page that comes before it in the wanted order.
       int at = 0;

@@ -298,6 +298,23 @@ class TRecObjData : public TTypeData {
   void CaptureDrawingForShare(TObj* board, const TRect& layerRect, int page);
   // Appends a sharing entry of the view as four fractions of the board.
   void CaptureZoomForShare(TObj* board, const std::array<double, 4>& view);
+  // Appends a sharing entry of one whole stream of the part's content, named
+  // by the part's path and the suffix.
+  void SharePartStream(TObj* part, const std::string& suffix, TVFile& stream);
+  // Sharing entries of structural changes (ShareParts.cpp), each datum
+  // holding the state after the change: a part made (old none), deleted
+  // (new none) or replaced, on page of its parent (-1: the shown one); a
+  // part's picture of its page; its information, connectors and places on
+  // its parent's pages; its page order after a page went (firstId), came
+  // (secondId) or moved (both).
+  void SharePartReplace(TObj* oldPart, TObj* newPart, int page);
+  void SharePartImage(TObj* part, const TImg& image, int page);
+  void SharePartInfo(TObj* part);
+  void ShareConnectors(TObj* part);
+  void ShareParentChild(TObj* part);
+  void SharePageList(TObj* part, int firstId, int secondId);
+  // Appends (part, code with the page id, datum).
+  void AppendShareDatum(TObj* part, TChangeCode code, std::int32_t pageId, std::unique_ptr<TRecArrayData> datum);
   // A variable's value as its entry of the code holds it: the whole value
   // (a datum of every element for more than one, else the number or text),
   // or the elements its pending marks name with their pending values; none
@@ -387,6 +404,9 @@ class TRecObjData : public TTypeData {
   // A box changed (the size dialog, a shape drawn at a new size): the entry
   // keeps the box as text (UndoContent.cpp).
   void UndoPartBox(TObj* part, const std::string& oldBox, std::int64_t step);
+  // The view before and after a zoom, as fractions of the board; the entry
+  // keeps both and shows the one it does not show now (UndoContent.cpp).
+  void UndoZoom(const std::array<double, 4>& before, const std::array<double, 4>& after, std::int64_t step);
   // A part's picture of its page, its connectors, its states on its
   // parent's pages, its information (UndoBulkParts.cpp): the entry holds the
   // state from before the change. Nothing for a picture undo cannot put
@@ -499,6 +519,7 @@ class TRecObjData : public TTypeData {
   bool SwapUndoPage(TObj* part, TChangeCode code, std::size_t i);
   bool SwapUndoRename(TObj* root, std::size_t i);
   bool SwapUndoBox(TObj* part, std::size_t i);
+  bool SwapUndoZoom(std::size_t i);
   bool SwapEntryDrawing(std::size_t i);
   bool SwapPartReplace(std::size_t i);
   // Entries of codes 91, 93, 104 and 105: their datum and the part's state

@@ -151,8 +151,7 @@ void TRecObjData::RestoreDrawSnapshot() {
 
 void TRecObjData::PassRestoredPixelsOn(const TRect& box) {
   if (!CommToBLinkF) return;
-  std::vector<TObjRef> parts = CommToBLinkF->RecordingParts;
-  parts.insert(parts.end(), CommToBLinkF->PlayingParts.begin(), CommToBLinkF->PlayingParts.end());
+  const std::vector<TObjRef> parts = CommToBLinkF->GetRecordParts();
   const std::uint8_t* colour = Snapshot.Block.data();
   const std::uint8_t* changed = SnapshotMarks();
   for (const TObjRef& slot : parts) {

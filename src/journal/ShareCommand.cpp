@@ -29,12 +29,7 @@ void TRecObjData::CaptureDrawingForShare(TObj* board, const TRect& layerRect, in
   if (!board || page < 0 || page >= board->PageCount() || !JournalHost().PageLayer(page, layer)) return;
   auto diff = std::make_unique<TRecArrayData>();
   if (!BuildDrawingDiff(*diff, layer, layer.Colour, layerRect)) return;
-  const std::uint32_t word = AddBulk(std::move(diff));
-  const std::int32_t entry[3] = {AddPartRef(board),
-                                 static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::DrawingDiff),
-                                                                    board->GetPageId(page))),
-                                 static_cast<std::int32_t>(word)};
-  Journal.insert(Journal.end(), entry, entry + 3);
+  AppendShareDatum(board, TChangeCode::DrawingDiff, board->GetPageId(page), std::move(diff));
 }
 
 void TRecObjData::CaptureZoomForShare(TObj* board, const std::array<double, 4>& view) {
@@ -44,6 +39,21 @@ void TRecObjData::CaptureZoomForShare(TObj* board, const std::array<double, 4>& 
   const std::int32_t entry[3] = {
       AddPartRef(board), static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::CommToBZoomData), kNoPageId)),
       static_cast<std::int32_t>(ValueWord(TValueKind::FourDoubles, static_cast<std::uint32_t>(first)))};
+  Journal.insert(Journal.end(), entry, entry + 3);
+}
+
+void TRecObjData::SharePartStream(TObj* part, const std::string& suffix, TVFile& stream) {
+  if (!part) return;
+  auto datum = std::make_unique<TRecArrayData>();
+  if (!datum->BuildPartStream(*part, suffix, stream)) return;
+  const std::uint32_t word = AddBulk(std::move(datum));
+  // The page the parent shows, as for every part entry: a peer applies the
+  // line when it has that page.
+  TObj* parent = part->Parent;
+  const int pageId = parent ? parent->GetPageId(parent->CurPage) : kNoPageId;
+  const std::int32_t entry[3] = {
+      AddPartRef(part), static_cast<std::int32_t>(CodeWord(CodeNumber(TChangeCode::RecChangeObjVFile), pageId)),
+      static_cast<std::int32_t>(word)};
   Journal.insert(Journal.end(), entry, entry + 3);
 }
 

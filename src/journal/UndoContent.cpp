@@ -4,11 +4,15 @@
 // Each entry keeps the value from before the change; applying it exchanges
 // that value with the part's present one, so the same entry redoes.
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "journal/RecArrayData.h"
+#include "journal/JournalHost.h"
 #include "journal/PartBox.h"
 #include "journal/RecObjData.h"
 #include "model/BoxText.h"
@@ -89,6 +93,30 @@ void TRecObjData::UndoRename(const std::string& otherName, TObj* part, std::int6
   if (!part || !part->Parent || otherName.empty() || otherName == part->Name || IsGoneInStep(part)) return;
   const std::string text = part->GetPathFrom(part->Root) + "," + otherName;
   InsertUndoEntry(kRootReference, CodeWord(CodeNumber(C::RecChangeObjName), kNoPageId), MakeTextValue(text), step);
+}
+
+void TRecObjData::UndoZoom(const std::array<double, 4>& before, const std::array<double, 4>& after,
+                           std::int64_t step) {
+  if (before == after) return;
+  // Both views ride in one datum, which the journal's trimming keeps whole.
+  std::array<double, 8> views{};
+  std::copy(before.begin(), before.end(), views.begin());
+  std::copy(after.begin(), after.end(), views.begin() + 4);
+  auto datum = std::make_unique<TRecArrayData>();
+  datum->SetDoubles(views);
+  InsertUndoEntry(kRootReference, CodeWord(CodeNumber(C::CommToBZoomData), kNoPageId), AddBulk(std::move(datum)),
+                  step);
+}
+
+bool TRecObjData::SwapUndoZoom(std::size_t i) {
+  TRecArrayData* datum = BulkOf(static_cast<std::uint32_t>(Journal[i + 2]));
+  if (!datum || datum->Kind != TRecArrayKind::Doubles || datum->HeldElements() != 8) return false;
+  std::array<double, 8> views{};
+  for (std::size_t k = 0; k < 8; ++k) views[k] = datum->NumberAt(k);
+  // The view shown now goes first, for the way back.
+  for (std::size_t k = 0; k < 8; ++k) datum->SetDoubleAt(k, views[(k + 4) % 8]);
+  JournalHost().ShowViewFractions({views[0], views[1], views[2], views[3]}, Part);
+  return true;
 }
 
 bool TRecObjData::SwapUndoCells(TObj* part, std::size_t i) {

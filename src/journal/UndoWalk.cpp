@@ -8,12 +8,10 @@
 #include "journal/CommToBLink.h"
 #include "journal/DrawingDiff.h"
 #include "journal/JournalHost.h"
-#include "journal/PartSnapshot.h"
 #include "journal/RecObjData.h"
 #include "journal/UndoHistory.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
-#include "storage/MemoryStream.h"
 
 namespace {
 
@@ -273,6 +271,7 @@ bool TRecObjData::ApplyUndoAttribute(TObj* part, int code, std::size_t i) {
     case TChangeCode::PageUid: return SwapUndoPage(part, static_cast<TChangeCode>(code), i);
     case TChangeCode::RecChangeObjName: return SwapUndoRename(part, i);
     case TChangeCode::SendResize: return SwapUndoBox(part, i);
+    case TChangeCode::CommToBZoomData: return SwapUndoZoom(i);
     default: return false;
   }
 }
@@ -295,36 +294,8 @@ bool TRecObjData::SwapEntryDrawing(std::size_t i) {
 
 bool TRecObjData::SwapPartReplace(std::size_t i) {
   TRecArrayData* datum = BulkOf(static_cast<std::uint32_t>(Journal[i + 2]));
-  TObj* root = UndoRoot();
-  if (!datum || datum->Kind != TRecArrayKind::PartSnapshot || !root) return false;
-  const std::string path = datum->Path();
-  TObj* parent = nullptr;
-  TObj* part = FindByFolderPath(root, path, parent);
-  if (!parent) return false;
-  std::vector<std::uint8_t> present;
-  if (part && !SavePartSnapshot(*part, present)) return false;
-  const std::span<const std::uint8_t> stored = datum->Payload();
-  TObj* source = Part;
-  if (stored.empty()) {
-    if (part) part->DeleteFromPage(-1, source);
-  } else {
-    TMemoryStream image(std::vector<std::uint8_t>(stored.begin(), stored.end()));
-    std::unique_ptr<TObj> read = TObj::OpenFromStream(image);
-    if (!read || read->Kind == 0) return false;
-    if (part) {
-      part->ReplaceWith(read.get(), false, source);
-    } else {
-      const int page = parent->FindPageById(PageIdOfWord(static_cast<std::uint32_t>(Journal[i + 1])));
-      if (page < 0 || page >= parent->PageCount()) return false;
-      TObjRef made = TObj::CreateCopy(parent, read.get(), true, page);
-      // Back on the shown page, the part is shown as a new part would be.
-      if (made && page == parent->CurPage) made->RunFlags |= kRunShown;
-      if (made) PartChangeReports().NotifyPartReplace(nullptr, made.Get(), page, source);
-      if (made) made->SetChangeFlags(kChangedAll);
-    }
-  }
-  datum->SetPayload(TRecArrayKind::PartSnapshot, present, path);
-  return true;
+  return datum &&
+         datum->ApplyPartReplace(UndoRoot(), PageIdOfWord(static_cast<std::uint32_t>(Journal[i + 1])), Part, true);
 }
 
 bool TRecObjData::SwapPartDatum(std::size_t i, TChangeCode code) {

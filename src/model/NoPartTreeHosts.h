@@ -95,6 +95,7 @@ class TNoShare : public TShareHost {
   TObj* ShareSource() const override { return nullptr; }
   int Participant() const override { return 0; }
   bool IsClient() const override { return false; }
+  bool Sharing() const override { return false; }
   void AddChangedPart(TObj* part) override {}
   bool SetTopBoxConnected() const override { return false; }
 };

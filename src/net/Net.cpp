@@ -10,6 +10,7 @@
 #include "journal/RecArrayData.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
+#include "net/NetWakeups.h"
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
 #include "script/RunServices.h"
@@ -18,16 +19,17 @@ TNetF* NetF = nullptr;
 
 namespace {
 TNetBoardView* RegisteredView = nullptr;
+TNetWakeups* RegisteredWakeups = nullptr;
 }  // namespace
 
 void SetNetBoardView(TNetBoardView* view) { RegisteredView = view; }
 TNetBoardView* NetView() { return RegisteredView; }
+void SetNetWakeups(TNetWakeups* wakeups) { RegisteredWakeups = wakeups; }
+TNetWakeups* NetWakeups() { return RegisteredWakeups; }
 
 namespace {
 
 constexpr int kPortAttempts = 6;
-constexpr int kPortRetryMs = 1000;
-constexpr int kConnectRetryMs = 5000;
 constexpr int kServingReceiveBuffer = 4000000;
 constexpr int kDrainPasses = 1000;
 
@@ -315,6 +317,7 @@ void TNetF::StopSharing() {
   // A send under way would take its next board image from whatever board
   // comes next: it ends with the sharing of this one.
   Transfers.clear();
+  ArmWakeups();
 }
 
 std::uint32_t TNetF::GetShareStatus() {
@@ -352,8 +355,10 @@ std::uint32_t TNetF::GetShareStatus() {
 void TNetF::AddChangedPart(TObj* part) {
   if (!part || State == TShareState::Idle) return;
   const auto listed = [part](const TObjRef& ref) { return ref.Get() == part; };
-  if (std::none_of(ChangedParts.begin(), ChangedParts.end(), listed))
+  if (std::none_of(ChangedParts.begin(), ChangedParts.end(), listed)) {
     ChangedParts.emplace_back(part);
+    WakePending = true;
+  }
 }
 
 void TNetF::SuspendRemoteUpdates() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -79,7 +80,8 @@ struct TReceivedLine {
 
 // Live sharing between boards: one board serves its board on the LAN, others
 // join it and stay equal. One instance for the whole process (`NetF`, null
-// while none exists); everything runs from the main loop's ticks.
+// while none exists); everything runs from the main loop's tick, which the
+// sharing sockets' readiness and sharing's alarm wake (NetWakeups.h).
 class TNetF {
  public:
   TNetF();
@@ -102,6 +104,8 @@ class TNetF {
   // Bits 0-15 the code, 16 no connection, 20 listening, 8-11 and 12-15 the
   // send and receive phases.
   std::uint32_t GetShareStatus();
+  static constexpr int kPortRetryMs = 1000;
+  static constexpr int kConnectRetryMs = 5000;
   bool IsServing() const { return State == TShareState::Serving; }
   // Joined to a shared board (states 8 and 9).
   bool IsClient() const { return State == TShareState::Joined || State == TShareState::JoinedAfterHandOver; }
@@ -118,6 +122,20 @@ class TNetF {
   // something is shared: with nothing shared no one would ever take the
   // list, and a long lesson would only grow it.
   void AddChangedPart(TObj* part);
+
+  // ---- Wake-ups (NetPumps.cpp) ----
+
+  // A watched socket became ready, or the alarm is due: the pumps are to
+  // run, and the socket is watched again only when the next pump asks.
+  void SocketReady(int socket);
+  void AlarmDue();
+  // The main loop's next tick is to pump sharing: a wake-up has not been
+  // served yet (the tick that it ran was held), or work is left that no
+  // socket and no alarm will announce.
+  bool NeedsPump() const;
+  // Names to the event loop what is to wake sharing next; the pumps end with
+  // it, and so does stopping.
+  void ArmWakeups();
 
   // ---- Messages (NetDispatch.cpp) ----
 
@@ -357,10 +375,22 @@ class TNetF {
   static std::string HostPeer();
   void QueueTextCommand(const std::string& text, TNetClientData* connection);
   void SendChangedParts();
+  // A received datum of a structural change (a part made, deleted or
+  // replaced, its picture, information, connectors, places, page order)
+  // taken on as it stands; text: its line, which names the part whose page
+  // order it is. False for a datum of another kind.
+  bool ApplyPartDatum(const std::string& text, TRecArrayData& datum);
   // The peer's pointer, made on first use; none once the list is full.
   TRemotePointer* RemotePointerOf(int clientNumber);
   void InvalidatePointer(TRemotePointer& pointer);
 
+  // Why sharing waits on time alone, in milliseconds from now; -1 for
+  // nothing. Zero and below are due.
+  int NextAlarmMs(int now) const;
+  // The sockets watched now, each with its readiness bits (1 read, 2 write).
+  std::map<int, int> Watched;
+  int AlarmMs = -1;
+  bool WakePending = false;
   bool InServerPump = false;
   // The host told this board to leave; it does once the reading is done.
   bool PendingLeave = false;

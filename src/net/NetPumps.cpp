@@ -1,4 +1,5 @@
-// The two pumps of live sharing, run on every tick of the main loop.
+// The two pumps of live sharing, run by the main loop's tick when a socket
+// is ready or sharing's alarm is due, and what is to wake them next.
 
 #include <algorithm>
 
@@ -6,6 +7,7 @@
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "net/NetWakeups.h"
 #include "net/Sock.h"
 #include "platform/ClockSource.h"
 #include "platform/LittleEndian.h"
@@ -20,6 +22,9 @@ constexpr int kIndicatorMs = 200;
 constexpr int kPointerShowMs = 3000;
 // A part's next sending lies at most this far ahead.
 constexpr int kMaxPartPaceMs = 12 * 3600 * 1000;
+// How often a send under way, or a mail being handed off, looks at its
+// time limits and whether its thread has ended.
+constexpr int kTransferCheckMs = 100;
 
 }  // namespace
 
@@ -32,6 +37,7 @@ void TNetF::PumpServer() {
     bool& Flag;
     ~TRelease() { Flag = false; }
   } release{InServerPump};
+  WakePending = false;
   StepTransfers();
   AcceptClients();
   ReceiveDatagrams();
@@ -212,6 +218,7 @@ void TNetF::PumpClient() {
   }
   ApplyTail();
   StepIndicator();
+  ArmWakeups();
 }
 
 void TNetF::FollowPage() {
@@ -391,4 +398,116 @@ void TNetF::StepIndicator() {
     LastStatus = status;
     if (NetView()) NetView()->StatusChanged();
   }
+}
+
+// ---- Wake-ups ----
+
+void TNetF::SocketReady(int socket) {
+  Watched.erase(socket);
+  WakePending = true;
+}
+
+void TNetF::AlarmDue() {
+  AlarmMs = -1;
+  WakePending = true;
+}
+
+bool TNetF::NeedsPump() const {
+  if (WakePending) return true;
+  const bool sharing = State != TShareState::Idle && State != TShareState::Failed;
+  // Without an event loop to watch the sockets, every tick looks at them.
+  if (!NetWakeups()) return sharing;
+  if (std::any_of(Transfers.begin(), Transfers.end(), [](const auto& t) { return t->WaitsFor() < 0; })) return true;
+  if (!sharing) return false;
+  if (State == TShareState::Start || State == TShareState::Connect || (IsClient() && !SockClientIsOpen()) ||
+      PendingLeave || !Links.Received.empty() || !ReceivedLines.empty() || !ReceivedSections.empty() ||
+      !ChangedStreams.empty())
+    return true;
+  // This board's own changes wait in the journal for the next pump.
+  const TRecObjData* journal = TRecObjData::Of(SendJournalPart.get());
+  return journal && !journal->IsJournalEmpty();
+}
+
+int TNetF::NextAlarmMs(int now) const {
+  int next = -1;
+  const auto within = [&next](int ms) { next = next < 0 ? ms : std::min(next, ms); };
+  // The checks act once more than the period has passed.
+  const auto after = [&](int since, int period) { within(period - ElapsedMs(since, now) + 1); };
+  const TShareSettings settings = NetView() ? NetView()->Settings() : TShareSettings{};
+  const int check = std::max(1, settings.CheckSeconds) * 1000;
+  switch (State) {
+    case TShareState::PortSearch:
+      if (!SockServerIsOpen()) after(PortTryTime, kPortRetryMs);
+      break;
+    case TShareState::Connecting:
+    case TShareState::Reconnecting: after(ConnectStartTime, kConnectRetryMs); break;
+    case TShareState::Serving: {
+      // The silence of the joined boards is checked once a period.
+      if (PeersPresent) within(check);
+      const int page = Board ? Board->GetPageId(Board->CurPage) : -1;
+      const bool watched = std::any_of(Links.Slots.begin(), Links.Slots.end(),
+                                       [page](const auto& c) { return c && c->Active && c->Backdrop.PageId == page; });
+      if (watched && (!NetView() || settings.SendBackdrop))
+        after(BackdropSend.LastBandTime, std::max(1, settings.BackdropIntervalMs / kBackdropBands) - 1);
+      break;
+    }
+    case TShareState::Joined:
+    case TShareState::JoinedAfterHandOver:
+      after(LastKeepAliveTime, check);
+      if (settings.AutoReconnect) after(LastReceiveTime, 3 * check);
+      // The status shows the warning once the host has been silent for 2T.
+      if (ElapsedMs(LastReceiveTime, now) <= 2 * check) after(LastReceiveTime, 2 * check);
+      break;
+    default: break;
+  }
+  if (PointerUpdateTime != 0) after(PointerUpdateTime, kPointerShowMs);
+  if (RemoteUpdatesPaused && NetView() && settings.PauseAfterAction > 0 && !NetView()->PointerHeld())
+    after(NetView()->LastPointerAction(), settings.PauseAfterAction * 1000 - 1);
+  if (ReceivePhase != 0 || SendPhase != 0 || Links.ReceivedFlag || Links.SentFlag)
+    after(LastIndicatorTime, kIndicatorMs - 1);
+  if (PeersPresent && Board) {
+    for (const TObjRef& ref : ChangedParts) {
+      const TObj* part = ref.Get();
+      const auto paced = std::find_if(NextPartSendTimes.begin(), NextPartSendTimes.end(),
+                                      [part](const auto& entry) { return entry.first.Get() == part; });
+      const int ahead = paced == NextPartSendTimes.end() ? 0 : ElapsedMs(now, paced->second);
+      within(ahead > 0 && ahead < kMaxPartPaceMs ? ahead : 0);
+    }
+  }
+  if (!Transfers.empty() || !MailThreads.empty()) within(kTransferCheckMs);
+  return next;
+}
+
+void TNetF::ArmWakeups() {
+  TNetWakeups* wakeups = NetWakeups();
+  if (!wakeups) return;
+  std::map<int, int> wanted;
+  const auto want = [&wanted](int socket, int bits) {
+    if (socket >= 0 && bits != 0) wanted[socket] |= bits;
+  };
+  want(SockServerSocket(), 1);
+  want(ServingDatagramSocket, 1);
+  for (const auto& c : Links.Slots)
+    if (c && c->Active) want(c->Socket, 1 | (c->OutputState == 1 && !c->Queue.empty() ? 2 : 0));
+  // A connect under way is done once the socket is writable; one that failed
+  // stays writable, and waits for the retry's alarm instead.
+  if (State == TShareState::Connecting || State == TShareState::Reconnecting) {
+    if (SockConnectPending(SockClientSocket())) want(SockClientSocket(), 2);
+  }
+  else if (IsClient())
+    want(SockClientSocket(), 1 | (Outgoing.empty() ? 0 : 2));
+  for (const auto& t : Transfers) want(t->Socket, std::max(0, t->WaitsFor()));
+  for (const auto& [socket, bits] : Watched)
+    if (!wanted.contains(socket)) wakeups->Watch(socket, false, false);
+  for (const auto& [socket, bits] : wanted) {
+    const auto was = Watched.find(socket);
+    if (was == Watched.end() || was->second != bits) wakeups->Watch(socket, (bits & 1) != 0, (bits & 2) != 0);
+  }
+  Watched = std::move(wanted);
+  const int due = NextAlarmMs(ReadClockSource());
+  // What is due already waits a millisecond: a check that did not clear
+  // would otherwise keep the loop from ever sleeping.
+  const int ms = due < 0 ? -1 : std::max(due, 1);
+  if (ms != AlarmMs || ms >= 0) wakeups->WakeAfter(ms);
+  AlarmMs = ms;
 }

@@ -9,6 +9,7 @@ class TNetShareHost final : public TShareHost {
   TObj* ShareSource() const override;
   int Participant() const override;
   bool IsClient() const override;
+  bool Sharing() const override;
   void AddChangedPart(TObj* part) override;
   bool SetTopBoxConnected() const override;
 };

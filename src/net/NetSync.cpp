@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "journal/CommToBLink.h"
+#include "journal/PartSnapshot.h"
 #include "journal/RecArrayData.h"
 #include "journal/RecObjData.h"
 #include "model/Obj.h"
@@ -189,6 +191,12 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
   // The serving board asked nobody for sections: from its connections it
   // takes part images and command sections only, never a stream of its own.
   if (fromConnection && !partImage && !StartsWith(name, "?")) return;
+  // A part's picture waits for the journal lines that came before it, which
+  // the tail applies first: the line making the part must come first.
+  if (fromConnection && partImage) {
+    ReceivedSections.push_back(std::make_shared<std::vector<std::uint8_t>>(message));
+    return;
+  }
   if (!ReceivingSection.empty() && (name == ReceivingSection || name == "*" + ReceivingSection))
     ReceivingSection.clear();
   if (StartsWith(name, "?")) {
@@ -220,6 +228,34 @@ void TNetF::ReceiveSection(const std::vector<std::uint8_t>& message, bool fromCo
 }
 
 // ---- Journal lines ----
+
+bool TNetF::ApplyPartDatum(const std::string& text, TRecArrayData& datum) {
+  TObj* source = ReceiveJournalPart.get();
+  switch (datum.Kind) {
+    case TRecArrayKind::PartSnapshot:
+      // A take of the record button ends where the board's parts change.
+      if (CommToBLinkF) CommToBLinkF->SplitRecordTake(Board, false);
+      datum.ApplyPartReplace(Board, datum.PageId, source, false);
+      return true;
+    case TRecArrayKind::PartImage:
+      if (CommToBLinkF) CommToBLinkF->SplitRecordTake(Board, false);
+      datum.ApplyPartImage(Board, datum.PageId, source, false);
+      return true;
+    case TRecArrayKind::PageList: {
+      // The part is named as the line's target: the folder path before its
+      // attribute, none for the board itself.
+      const std::size_t at = text.find('@');
+      const std::size_t slash = at == std::string::npos ? std::string::npos : text.rfind('/', at);
+      const std::string folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+      datum.ApplyPageList(FindPartByFolderPath(Board, folder), source, false);
+      return true;
+    }
+    case TRecArrayKind::Connectors: datum.ApplyConnectors(Board, source, false); return true;
+    case TRecArrayKind::ParentChild: datum.ApplyParentChild(Board, source, false); return true;
+    case TRecArrayKind::PartInfo: datum.ApplyPartInfo(Board, source, false); return true;
+    default: return false;
+  }
+}
 
 bool TNetF::ApplyJournalLines() {
   std::vector<TReceivedLine> lines = std::move(ReceivedLines);
@@ -255,6 +291,7 @@ bool TNetF::ApplyJournalLines() {
     const bool follows = StartsWith(text, "@p=") || StartsWith(text, "@PageUID_=") || StartsWith(text, "@PageUID=") ||
                          StartsWith(text, "@run=");
     if (follows && RemoteUpdatesPaused) continue;
+    if (line.Datum && ApplyPartDatum(text, *line.Datum)) continue;
     if (line.Datum && line.Datum->PageId != 0xFFFFF && Board->FindPageById(line.Datum->PageId) < 0 &&
         !StartsWith(text, "@"))
       continue;

@@ -260,6 +260,30 @@ bool TSendMessageData::StepRequest(TNetF& net) {
   }
 }
 
+int TSendMessageData::WaitsFor() const {
+  switch (State) {
+    // A connect that failed stays writable: it waits for its time limit.
+    case TSendState::RequestWait:
+    case TSendState::PageWait:
+    case TSendState::FetchWait:
+    case TSendState::ManyWait:
+    case TSendState::FetchManyWait: return SockConnectPending(Socket) ? 2 : 0;
+    case TSendState::RequestSend:
+    case TSendState::PageSend:
+    case TSendState::FetchSend:
+    case TSendState::ManySend:
+    case TSendState::FetchManySend: return Socket >= 0 ? 2 : 0;
+    case TSendState::FetchRead:
+    case TSendState::FetchManyRead: return Socket >= 0 ? 1 : 0;
+    case TSendState::RequestPause:
+    case TSendState::PageLinger:
+    case TSendState::FetchLinger:
+    case TSendState::ManyLinger:
+    case TSendState::FetchManyLinger: return 0;
+    default: return -1;
+  }
+}
+
 // ---- The shown page to one board ----
 
 bool TSendMessageData::StepPage(TNetF& net) {

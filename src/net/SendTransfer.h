@@ -80,6 +80,9 @@ class TSendMessageData {
   // The work of the current state; false once the transfer has ended and is
   // to be deleted.
   bool Step(TNetF& net);
+  // What the current state waits for: its socket readable (1) or writable
+  // (2), time alone (0), or nothing (-1: the next step goes on at once).
+  int WaitsFor() const;
 
   std::string Host;
   // 1 and above a port; -1 to -4 the default share ports by code; 0 none.

@@ -104,6 +104,8 @@ int SockConnect(const std::string& host, int port) {
   return fd;
 }
 
+bool SockConnectPending(int socket) { return socket >= 0 && Ready(socket, POLLOUT) == 0; }
+
 int SockIsWritable(int socket) {
   if (socket < 0 || Ready(socket, POLLOUT) != 1) return 0;
   int error = 0;
@@ -157,6 +159,8 @@ std::string SockClientPeerAddress() { return SockPeerAddress(State().Client); }
 
 bool SockClientIsOpen() { return State().Client != -1; }
 
+int SockClientSocket() { return State().Client; }
+
 bool SockClientIsConnected() { return SockIsWritable(State().Client) == 1; }
 
 void SockClientClose() {
@@ -202,6 +206,8 @@ int SockServerClose() {
 }
 
 bool SockServerIsOpen() { return State().Server != -1; }
+
+int SockServerSocket() { return State().Server; }
 
 int SockServerPort() { return State().ServerPort; }
 

@@ -23,6 +23,8 @@ void SockClientConnect(const std::string& host, int port);
 void SockClientAdopt(int socket);
 std::string SockClientPeerAddress();
 bool SockClientIsOpen();
+// The descriptor of the client socket, for watching its readiness; -1 for none.
+int SockClientSocket();
 // A non-blocking connect counts as done only when the socket is writable and
 // no error is pending (a refused connect also reports writable).
 bool SockClientIsConnected();
@@ -39,6 +41,8 @@ int SockClientSend(const std::uint8_t* data, int length);
 int SockServerListen(int port);
 int SockServerClose();
 bool SockServerIsOpen();
+// The descriptor of the listening socket, for watching its readiness; -1 for none.
+int SockServerSocket();
 int SockServerPort();
 // A new non-blocking socket, or -1 when none is pending.
 int SockServerAccept();
@@ -48,6 +52,9 @@ std::string SockLastAcceptedAddress();
 int SockConnect(const std::string& host, int port);
 // 1 when writable with no pending error, else 0.
 int SockIsWritable(int socket);
+// A non-blocking connect is still under way: the socket is not yet writable
+// (once it is, the connect has succeeded or failed).
+bool SockConnectPending(int socket);
 int SockRecv(int socket, std::uint8_t* buffer, int size);
 // As SockClientSend, but the socket stays open on a failure.
 int SockSend(int socket, const std::uint8_t* data, int length);

@@ -8,6 +8,15 @@ const char kSyntheticCameraName[] = "テストパターン";
 namespace {
 
 TCameraBackend* Backend = nullptr;
+bool DesktopCamerasWanted = false;
+
+// A missing plug-in leaves the test pattern as the only camera, the same
+// in the board as in its servers.
+void LoadWantedDesktopCameras() {
+  if (!DesktopCamerasWanted) return;
+  DesktopCamerasWanted = false;
+  if (!Backend) InstallDesktopCameras();
+}
 
 }  // namespace
 
@@ -25,7 +34,10 @@ std::string InstallDesktopCameras() {
   return reason;
 }
 
+void LoadDesktopCamerasWhenAsked() { DesktopCamerasWanted = true; }
+
 std::vector<std::string> CameraDeviceNames() {
+  LoadWantedDesktopCameras();
   std::vector<std::string> names;
   if (Backend) names = Backend->DeviceNames();
   names.push_back(kSyntheticCameraName);
@@ -34,6 +46,7 @@ std::vector<std::string> CameraDeviceNames() {
 
 std::unique_ptr<TCameraDevice> OpenCameraDevice(int camera) {
   if (camera < 0) return nullptr;
+  LoadWantedDesktopCameras();
   const int real = Backend ? static_cast<int>(Backend->DeviceNames().size()) : 0;
   if (camera < real) return Backend->OpenDevice(camera);
   if (camera == real) return std::make_unique<TSyntheticCamera>();

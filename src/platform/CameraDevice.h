@@ -62,6 +62,11 @@ TCameraBackend* InstallCameraBackend(TCameraBackend* backend);
 // was). Without it the synthetic camera is the only one.
 std::string InstallDesktopCameras();
 
+// A board instance lists and numbers the desktop's cameras as its camera
+// servers do: from this call on, the first list or device asked for opens
+// their plug-in (once), so that a board that shows no camera never loads it.
+void LoadDesktopCamerasWhenAsked();
+
 // The names of the devices, in camera-number order, the synthetic camera last.
 std::vector<std::string> CameraDeviceNames();
 // The device of that camera number, or none.

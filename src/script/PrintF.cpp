@@ -10,6 +10,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "model/RunState.h"
+#include "platform/AudioDevice.h"
 #include "platform/Desktop.h"
 #include "platform/Iconv.h"
 #include "platform/SafeFile.h"
@@ -215,6 +216,14 @@ bool TPrintF::SaveText(const std::string& path) const {
     return false;
   }
   return true;
+}
+
+void TPrintF::SoundVolumeMItemClick() {
+  SetProgressTitle("ファイルを開いています", false);
+  UpdateProgress("", -50);
+  const bool started = StartMixerProgram(false);
+  EndProgress(false);
+  if (!started) ShowWarningMessage("音量を調整するﾌﾟﾛｸﾞﾗﾑ(pavucontrol)を起動できません。");
 }
 
 void TPrintF::SaveMItemClick() {

@@ -53,6 +53,9 @@ class TPrintF {
   // The reset button: the run restarts from its root, or a line says why not.
   void ResetBtnClick();
   void PauseMItemClick();
+  // The volume button: the desktop's volume control, under the progress
+  // window while it starts; a line of warning when there is none.
+  void SoundVolumeMItemClick();
   // The memo's font height in pixels.
   void SetMemoFontSize(int size);
 

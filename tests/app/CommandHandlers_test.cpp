@@ -1,7 +1,7 @@
-// Every command that a menu item, a button, a key or a statement can post
-// has a handler in the main window's dispatcher, but for those listed below
-// with the work that builds them; a menu item whose command has none is
-// shown disabled.
+// Every command that a menu item, a button, a key, a statement, a dialog
+// button or a gesture can post has a handler in the main window's
+// dispatcher, but for those listed below with the work that builds them; a
+// menu item whose command has none is shown disabled.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,11 @@
 #include "app/CommandDispatcher.h"
 #include "app/CommandQueue.h"
 #include "app/KeyRouting.h"
+#include "model/Connector.h"
 #include "board/BoardMenu.h"
 #include "platform/VirtualKeys.h"
 #include "script/CommandHandlers.h"
+#include "script/CommandPosters.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
 #include "ui/panels/AnimEditF.h"
@@ -138,6 +140,13 @@ class CommandHandlers : public AppTest {
     }
   }
 
+  // What the dialog buttons and the gestures post, from the table they post
+  // from.
+  void NoteDialogAndGesturePosts() {
+    for (const TPostedCommand& row : kPostedCommands)
+      Posted[row.Code].insert("dialog button or gesture " + std::to_string(static_cast<int>(row.Poster)));
+  }
+
   // The part kinds and the hosts of the lower layers, as in the program.
   TProgramHosts hosts;
   TObj* board = nullptr;
@@ -151,9 +160,12 @@ TEST_F(CommandHandlers, EveryPostedCommandHasAHandlerOrIsListedWithItsWork) {
   ClickEveryToolButton();
   PressEveryQuickButton();
   CompileStatements();
+  NoteDialogAndGesturePosts();
   // The walk reached the sources it names.
   ASSERT_TRUE(Posted.count(C::Save));
   ASSERT_TRUE(Posted.count(C::AddNamedTextPart));
+  ASSERT_TRUE(Posted.count(C::DeleteSelectedPageTimes));
+  ASSERT_TRUE(Posted.count(C::JoinCarriedConnectors));
   for (const auto& [code, sources] : Posted) {
     if (main.Dispatcher().Handles(code)) continue;
     EXPECT_TRUE(kAwaitingHandlers.count(code))
@@ -237,6 +249,32 @@ TEST_F(CommandHandlers, TheAnimEditorsDeleteButtonDeletesTheSelectedPages) {
   EXPECT_EQ(card->PageCount(), 3);
   main.ProcessPending();
   EXPECT_EQ(card->PageCount(), 2);
+  EXPECT_TRUE(main.Commands().Queued().empty());
+}
+
+// A copy carried off a part and dropped with its fixed connector on a joint
+// of another part is joined to it when the queued command runs.
+TEST_F(CommandHandlers, ACarriedCopyDroppedOnAJointIsJoinedToIt) {
+  TObj* base = new TObj(board, "base", kKindText, 0);
+  base->Width = 40, base->Height = 20;
+  base->SetX(60);
+  auto joint = std::make_unique<TConnector>();
+  joint->Owner = base, joint->Kind = kConnectorJoinFixed, joint->X = -20, joint->Radius = 5;
+  TConnector* baseJoint = joint.get();
+  base->Connectors.push_back(std::move(joint));
+  base->UpdateConnectors(nullptr);
+  TObj* copy = new TObj(board, "copy", kKindText, 0);
+  copy->Width = 40, copy->Height = 20;
+  copy->SetX(20);
+  auto fixed = std::make_unique<TConnector>();
+  fixed->Owner = copy, fixed->Kind = kConnectorFixedInput, fixed->X = 20, fixed->Radius = 5;
+  TConnector* dropped = fixed.get();
+  copy->Connectors.push_back(std::move(fixed));
+  copy->UpdateConnectors(nullptr);
+  main.Commands().PostCommand(copy, Part(), PostedCode(TCommandPoster::CarriedCopyDropped));
+  ASSERT_FALSE(dropped->IsLinkedTo(baseJoint));
+  main.ProcessPending();
+  EXPECT_TRUE(dropped->IsLinkedTo(baseJoint));
   EXPECT_TRUE(main.Commands().Queued().empty());
 }
 

@@ -16,6 +16,9 @@
 #include "model/Obj.h"
 #include "script/ExecDM.h"
 #include "model/ValData.h"
+#include "net/FreePort.h"
+#include "net/ReadinessLoop.h"
+#include "net/TestNetView.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
@@ -270,6 +273,29 @@ TEST_F(MainLoop, AnIdleRunAsksForSparseTicksAndAnythingWaitingAsksForEveryTick) 
   }
   sim.StopRun(false, true);
   EXPECT_EQ(sim.TickPace(), TTickPace::Stopped);
+}
+
+TEST_F(MainLoop, AServingBoardWithoutPeersAsksForNoTickOfItsOwn) {
+  TTestNetView view;
+  for (int& port : view.Share.Ports) port = FreePort();
+  TNetF net;
+  TReadinessLoop wakeups(net);
+  TObj* shown = board.get();
+  main.SetBoardRoot(std::move(board));
+  net.StartForBoard(shown);
+  sim.StartRun(shown);
+  // The ticks the start asks for bring the board to serve.
+  ASSERT_TRUE(WaitUntil([&] {
+    sim.SimMainLoopTimerTimer();
+    return net.IsServing();
+  }));
+  sim.SimMainLoopTimerTimer();
+  EXPECT_EQ(sim.TickPace(), TTickPace::Idle) << "the sockets wake sharing when something arrives";
+  EXPECT_EQ(wakeups.AlarmMs, -1);
+  net.StopSharing();
+  net.Board = nullptr;
+  sim.StopRun(false, true);
+  main.SetBoardRoot(nullptr);
 }
 
 TEST_F(MainLoop, TimedEventsAskForEveryTick) {

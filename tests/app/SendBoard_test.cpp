@@ -1,6 +1,7 @@
 // Sending a board: the attachment in the mail folder and its hand-off to
 // the desktop's mail client on the mail thread.
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +120,73 @@ TEST_F(SendBoardTest, TheAttachmentOfACameraPageKeepsTheCamerasPicture) {
     EXPECT_EQ(std::abs(static_cast<int>(middle & 0xFF) - 0xC0) < 8, withCamera) << std::hex << middle;
   }
   main.Backdrop().SetBoardCameraPart(nullptr);
+}
+
+// The GIF kinds are written by the image export with the board's own
+// choices: the animated one plays the pages, the still one shows the current
+// page, and the transparency box decides whether the empty half shows
+// through.
+TEST_F(SendBoardTest, GifAttachmentsAreGifsOfTheKindAndTransparencyAsked) {
+  // A board of two pictures as pages.
+  board = request.Board = Board(200, 150);
+  main.FormResize();
+  board->InsertPage(1, "", -1);
+  auto* pictures = board->GetTypeData<TImageObjData>();
+  for (int page = 0; page < 2; ++page) {
+    // The left half coloured, the right half empty.
+    TImg image(200, 150);
+    image.Fill(0);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 100; ++x) image.Pixels[y * 200 + x] = page == 0 ? 0xFFFF0000u : 0xFF0000FFu;
+    pictures->SetFrameImage(page, &image, nullptr);
+    board->SetPageTime(page, 500);
+  }
+  dm.ExportFps = 10;
+  dm.ExportLoopCount = 0;
+  const struct {
+    int kind;
+    bool transparent;
+    bool animated;
+  } cases[] = {{3, false, true}, {3, true, true}, {4, false, false}, {4, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.transparent ? " transparent" : " opaque"));
+    dm.MailFileType = c.kind;
+    dm.MailGifTransparent = c.transparent;
+    const std::string path = MakeMailAttachment(request);
+    ASSERT_EQ(fs::path(path).extension(), ".gif");
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 200);
+    EXPECT_EQ(gif->SHeight, 150);
+    if (c.animated)
+      EXPECT_GE(gif->ImageCount, 2);
+    else
+      EXPECT_EQ(gif->ImageCount, 1);
+    const SavedImage& first = gif->SavedImages[0];
+    ASSERT_EQ(first.ImageDesc.Width, 200);
+    ASSERT_EQ(first.ImageDesc.Height, 150);
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, 0, &control);
+    const ColorMapObject* map = first.ImageDesc.ColorMap ? first.ImageDesc.ColorMap : gif->SColorMap;
+    ASSERT_NE(map, nullptr);
+    const int coloured = first.RasterBits[75 * 200 + 50];
+    const int empty = first.RasterBits[75 * 200 + 150];
+    ASSERT_LT(coloured, map->ColorCount);
+    ASSERT_LT(empty, map->ColorCount);
+    EXPECT_GT(map->Colors[coloured].Red, 200);
+    EXPECT_LT(map->Colors[coloured].Blue, 50);
+    EXPECT_NE(control.TransparentColor, coloured);
+    if (c.transparent) {
+      EXPECT_EQ(control.TransparentColor, empty);
+    } else {
+      EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+      EXPECT_NE(empty, coloured);
+    }
+    DGifCloseFile(gif, &error);
+  }
+  EXPECT_TRUE(desktop.boxes().empty());
 }
 
 TEST_F(SendBoardTest, ASecondSendInTheSameSecondKeepsTheFirstAttachment) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -33,6 +38,10 @@
 #include "core/SmallServices.h"
 #include "platform/Iconv.h"
 #include "model/Obj.h"
+#include "net/FreePort.h"
+#include "net/HostRecord.h"
+#include "net/Net.h"
+#include "net/Sock.h"
 #include "parts/ImageObjData.h"
 #include "storage/ContainerFormat.h"
 #include "platform/Settings.h"
@@ -47,6 +56,7 @@
 #include "support/GifBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "ui/editors/HintEditF.h"
 #include "ui/panels/InputDlg.h"
 
@@ -1024,4 +1034,80 @@ TEST_F(StartUp, APresentationNothingCanShowSaysSoAndTheBoardStillRuns) {
   ASSERT_NE(form.BoardRoot(), nullptr);
   EXPECT_EQ(form.BoardRoot()->Name, "lesson");
   EXPECT_TRUE(SimMainF->RunStarted);
+}
+
+namespace {
+
+// Ticks the program's main loop until done holds or the deadline passes.
+bool TickUntil(const std::function<bool()>& done) {
+  return WaitUntil([&] {
+    SimMainF->SimMainLoopTimerTimer();
+    return done();
+  });
+}
+
+}  // namespace
+
+// One instance serves the board "lesson.jpeg" with its share marker beside
+// it; a second instance started on the same file joins it, without a word,
+// instead of making a board of its own.
+TEST_F(StartUp, ASecondInstanceStartedOnASharedBoardJoinsIt) {
+  TLocalHost own;
+  if (SockGetLocalHost(own) != 0) GTEST_SKIP() << "no network address to serve on";
+  const std::string path = SaveBoard("lesson.jpeg");
+  const std::string marker = home.File("lesson.tmn");
+  int ready[2], stop[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    // The serving instance: it holds the board file open and serves it,
+    // leaving its marker, until the test closes its end of the pipe.
+    close(ready[0]);
+    close(stop[1]);
+    TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+    TmExeDM->CreateShareMarker = 1;
+    TmExeDM->AutoStartNetServer = 1;
+    TmExeDM->AutoStartNetConnect = 0;
+    for (int& port : TmExeDM->SharePorts) port = FreePort();
+    NetF->StopSharing();
+    NetF->StartForBoard(form.BoardRoot());
+    const bool serving = TickUntil([&] {
+      const std::optional<THostRecord> record = ReadShareMarkerFile(marker);
+      return NetF->IsServing() && record && record->Port() == NetF->SharePort;
+    });
+    const char answer = serving ? 'S' : 'F';
+    if (write(ready[1], &answer, 1) != 1 || !serving) _exit(1);
+    pollfd end{stop[0], POLLIN, 0};
+    while (poll(&end, 1, 1) == 0) SimMainF->SimMainLoopTimerTimer();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(stop[0]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(answer, 'S');
+
+  TMainForRunF& form = Start("\"" + path + "\"", "tarmola");
+  ASSERT_NE(form.BoardRoot(), nullptr);
+  EXPECT_EQ(form.DocumentPath(), marker);
+  EXPECT_EQ(NetF->State, TShareState::Connect);
+  // Joined, the board shown is the host's: its two pages of 640 x 480.
+  EXPECT_TRUE(TickUntil([&] { return NetF->IsClient() && form.BoardRoot()->PageCount() == 2; }));
+  EXPECT_EQ(form.BoardRoot()->Width, 640);
+  EXPECT_TRUE(desktop.boxes().empty());
+
+  view.reset();
+  modules.reset();
+  close(stop[1]);
+  int status = -1;
+  const bool ended = WaitUntil([&] { return waitpid(host, &status, WNOHANG) == host; });
+  if (!ended) {
+    kill(host, SIGKILL);
+    waitpid(host, &status, 0);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

@@ -14,6 +14,7 @@
 
 #include "core/Img.h"
 #include "journal/CommToBLink.h"
+#include "journal/JournalWords.h"
 #include "journal/RecObjData.h"
 #include "journal/RecTakeHost.h"
 #include "journal/RecTakeNames.h"
@@ -198,6 +199,38 @@ TEST_F(TakeFixture, FirstTakeWaitsForTheFirstLocalChangeLaterTakesRecordAtOnce) 
   EXPECT_NE(Take(1)->Script.find(year), std::string::npos) << Take(1)->Script;
   EXPECT_EQ(Record()->PageCount(), 2);
   EXPECT_EQ(Record()->CurPage, 1);
+}
+
+// A take keeps a page turn of the board as what its parts do between the
+// two pages: each attribute the turn moved, part by part.
+TEST_F(TakeFixture, ATakeRecordsWhatThePartsDoWhileTheBoardTurnsItsPage) {
+  board->InsertPage(1, "", -1);
+  StateOnParentPage(a, 0).X = 0;
+  TObjPageState& next = StateOnParentPage(a, 1);
+  next.X = 100, next.Angle = 90;
+  StateOnParentPage(b, 1);
+  Start();
+  Ticks(1);
+  MoveX(b, 5);  // the take records from here
+  TRecObjData& take = *Take(0);
+  ASSERT_TRUE(take.Capturing);
+  const std::size_t before = take.Journal.size();
+  board->SetPagePosition(0.5);
+  ASSERT_NE(a->X, 0);
+  std::vector<std::pair<TObj*, int>> recorded;
+  for (std::size_t i = before; i + 2 < take.Journal.size(); i += 3)
+    if (take.Journal[i] != kWaitReference)
+      recorded.emplace_back(take.ResolvePartRef(take.Journal[i]),
+                            CodeOfWord(static_cast<std::uint32_t>(take.Journal[i + 1])));
+  // b was moved off its page's state before the turn.
+  const std::vector<std::pair<TObj*, int>> expected = {
+      {a, CodeNumber(TChangeCode::X)}, {a, CodeNumber(TChangeCode::Angle)}, {b, CodeNumber(TChangeCode::X)}};
+  EXPECT_EQ(recorded, expected);
+  // On a whole page the board's turn leaves nothing to record.
+  const std::size_t whole = take.Journal.size();
+  board->SetPagePosition(1);
+  for (std::size_t i = whole; i + 2 < take.Journal.size(); i += 3)
+    EXPECT_NE(take.ResolvePartRef(take.Journal[i]), a);
 }
 
 TEST_F(TakeFixture, StructuralChangesEndTheTake) {

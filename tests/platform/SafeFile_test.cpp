@@ -170,6 +170,8 @@ TEST(SafeFile, TheReplacedFileIsLetGoAndNeverOpened) {
   const std::string board = dir.File("board.tmr"), pipe = dir.File("pipe");
   Touch(board);
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Files replaced by earlier tests may still be closing aside.
+  SettleClosesAside();
   const int before = HandlesOnRemovedFiles();
   for (const std::string& target : {board, board, pipe}) {
     TFileBeside file = CreateFileBeside(target);

@@ -55,6 +55,7 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
                               "リセット\n実行中の場合はﾘｾｯﾄ動作(ｱﾆﾒｰｼｮﾝ停止と@SimTime=0と実行再開）を行います。"
                               "@SimStartも０になってから１になります。");
   QToolButton* save = Button(this, "保存", "保存\nメッセージの内容をﾃｷｽﾄファイルで保存します。");
+  QToolButton* volume = Button(this, "音量調整", "音量調整\n音量調整を呼び出します。");
   Speed = new QComboBox(this);
   Speed->setEditable(true);
   Speed->setMaxVisibleItems(16);
@@ -78,6 +79,7 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
   bar->addWidget(clear);
   bar->addWidget(reset);
   bar->addWidget(save);
+  bar->addWidget(volume);
   bar->addWidget(Speed);
   bar->addWidget(trace);
   bar->addWidget(Pause);
@@ -95,6 +97,7 @@ TMessageWindowView::TMessageWindowView(TPrintF& print, TMainForRunF& main)
   connect(clear, &QToolButton::clicked, this, [this] { Print.ClearMItemClick(); });
   connect(reset, &QToolButton::clicked, this, [this] { Print.ResetBtnClick(); });
   connect(save, &QToolButton::clicked, this, [this] { Print.SaveMItemClick(); });
+  connect(volume, &QToolButton::clicked, this, [this] { Print.SoundVolumeMItemClick(); });
   connect(trace, &QToolButton::toggled, this, [](bool on) {
     if (SimMainF) SimMainF->TraceOn = on;
   });

@@ -5,6 +5,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/CameraDevice.h"
+
+TQtCameraClientHost::TQtCameraClientHost(QWidget& window, std::string executable)
+    : Window(window), Executable(std::move(executable)) {
+  // The camera lists of this board name the cameras its servers capture.
+  LoadDesktopCamerasWhenAsked();
+}
+
 bool TQtCameraClientHost::MainWindowShown() { return Window.isVisible(); }
 
 std::uint32_t TQtCameraClientHost::StartCameraServer(const std::string& startSwitch) {

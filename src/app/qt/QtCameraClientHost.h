@@ -10,7 +10,7 @@ class QWidget;
 // and camera servers started as detached copies of the executable.
 class TQtCameraClientHost : public TCameraClientHost {
  public:
-  TQtCameraClientHost(QWidget& window, std::string executable) : Window(window), Executable(std::move(executable)) {}
+  TQtCameraClientHost(QWidget& window, std::string executable);
   bool MainWindowShown() override;
   std::uint32_t StartCameraServer(const std::string& startSwitch) override;
 

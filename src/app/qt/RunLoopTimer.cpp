@@ -12,12 +12,13 @@ constexpr int kIdleTickMs = 1000;
 
 }  // namespace
 
+void RunMainLoopTick() {
+  if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
+}
+
 TRunLoopTimer::TRunLoopTimer()
     : Timer({10, kIdleTickMs, true}, [] { return SimMainF ? SimMainF->TickPace() : TTickPace::Stopped; },
-            [] {
-              if (SimMainF && SimMainF->SimMainLoopTimerEnabled) SimMainF->SimMainLoopTimerTimer();
-            },
-            Qt::PreciseTimer),
+            RunMainLoopTick, Qt::PreciseTimer),
       MixerTimer({10, 0, false}, [] { return MixerTimerNeeded() ? TTickPace::Running : TTickPace::Stopped; },
                  [] { RunMixerTimer(); }, Qt::PreciseTimer),
       MediaTimer({100, 0, false},

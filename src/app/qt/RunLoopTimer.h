@@ -2,6 +2,9 @@
 
 #include "app/qt/PacedTimer.h"
 
+// One tick of the main loop, when its loop is switched on.
+void RunMainLoopTick();
+
 // The 10 ms timer of the main loop: ticks the run engine while its loop is
 // switched on and something waits for a tick; an idle board's engine ticks
 // once a second and within 10 ms of any event, and a board whose loop is off
@@ -11,6 +14,7 @@
 // output; the 100 ms timer of the sound modules (the MIDI player follows its
 // part); and the 100 ms timer of the record parts' microphone, which takes
 // what it captured while a board runs.
+
 class TRunLoopTimer {
  public:
   TRunLoopTimer();

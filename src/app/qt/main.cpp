@@ -19,6 +19,7 @@
 #include "app/qt/QtCameraClientHost.h"
 #include "app/qt/QtMainWindowView.h"
 #include "app/qt/RunLoopTimer.h"
+#include "app/qt/ShareWakeups.h"
 #include "app/PageBackdrop.h"
 #include "app/PartExchange.h"
 #include "app/ProgramArguments.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     TQtPartDrag partDrag(window);
     MainForRunF->Exchange().SetPartDrag(&partDrag);
     TRunLoopTimer runLoop;
+    TQtShareWakeups shareWakeups(RunMainLoopTick);
     TQtCameraClientHost cameraHost(window, ExecutablePath(argv[0]));
     TCaptureImageF cameras(cameraHost);
     // The window shows once the start-up has made the board's first picture

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "script/CommandPosters.h"
 #include "board/EngineHost.h"
 #include "board/NewParts.h"
 #include "board/gestures/PressRecord.h"
@@ -169,7 +170,7 @@ bool TButtonGesture::ReleaseCommandButton(const TPointD& release, const TPressRe
   const ToolButtonCode code = bar.CurrentTool();
   if (code < ToolButtonCode::New || actions.QuickButtonPressed()) return false;
   if (!press.MovedFar())
-    Post(TCommandCode::RunButtonCommand, nullptr, CodeNumber(code));
+    Post(PostedCode(TCommandPoster::ToolButtonClicked), nullptr, CodeNumber(code));
   else
     bar.MakeButtonPart(code, release.x, release.y);
   bar.SetDown(code, 0);
@@ -180,7 +181,7 @@ bool TButtonGesture::ReleaseCommandButton(const TPointD& release, const TPressRe
 bool TButtonGesture::ReleaseOnBar(const TPenSample& given, const TPointD& release, TPressRecord& press, TToolBar& bar,
                                   TBarActions& actions) {
   if (bar.IsDown(ToolButtonCode::Dialog)) {
-    if (!press.MovedFar()) Post(TCommandCode::ShowCommandDialog);
+    if (!press.MovedFar()) Post(PostedCode(TCommandPoster::DialogButtonReleased));
     press.SetMode(TPointerMode::Handled);
   } else if (bar.IsDown(ToolButtonCode::Record)) {
     // A dragged button places a record part instead.
@@ -202,10 +203,10 @@ bool TButtonGesture::ReleaseOnBar(const TPenSample& given, const TPointD& releas
       (mode == TPointerMode::PageUpButton || mode == TPointerMode::PageUpDragged))
     StepPageBack(actions.Board());
   if (code == ToolButtonCode::PageNumber)
-    Post(actions.OneClickTools() ? TCommandCode::NextPage : TCommandCode::TogglePageList);
+    Post(actions.OneClickTools() ? PostedCode(TCommandPoster::PageNumberButtonTurnsPage) : PostedCode(TCommandPoster::PageListButtonReleased));
   if (code == ToolButtonCode::PageDown && !PageDragElsewhere &&
       (mode == TPointerMode::PageDownButton || mode == TPointerMode::PageDownDragged))
-    Post(TCommandCode::NextPage);
+    Post(PostedCode(TCommandPoster::PageDownButtonReleased));
   if (code == ToolButtonCode::Eraser && bar.PreviousTool() != ToolButtonCode::Eraser && actions.EraserClearMode() == 2)
     actions.ClearPageDrawingIfAny();
   if (mode == TPointerMode::OtherButton && EraserRestoreMarker) actions.RestoreSnapshot();
@@ -239,7 +240,7 @@ void TButtonGesture::PressRecordButton(TBarActions& actions) {
     CommToBLinkF->BeginRecordingNow();
   } else {
     actions.ShowRecordStopping();
-    Post(TCommandCode::StopRecording);
+    Post(PostedCode(TCommandPoster::RecordButtonStops));
   }
 }
 
@@ -249,7 +250,7 @@ void TButtonGesture::Release(const TPenSample& sample) {
     SecondClickOnTool({sample.X, sample.Y});
   } else if (Pressed->Mode() == TPointerMode::PageNumberDragged) {
     Bar->SetDown(ToolButtonCode::PageNumber, 0);
-    if (!Pressed->MovedFar()) Post(TCommandCode::TogglePageList);
+    if (!Pressed->MovedFar()) Post(PostedCode(TCommandPoster::PageListButtonReleased));
   }
 }
 
@@ -283,13 +284,13 @@ void TButtonGesture::SecondClickOnTool(const TPointD& release) {
   }
   const ToolButtonCode tool = Bar->CurrentTool();
   if (tool == Scissors || IsPenSlot(tool)) {
-    Post(TCommandCode::OpenToolPanel);
+    Post(PostedCode(TCommandPoster::ToolClickedAgain));
   } else if (tool == Arrow) {
     Actions->HideQuickButtons();
-    Post(TCommandCode::InsertOrEditPart, SelectedPart() ? SelectedPart() : Actions->Board(), 4);
+    Post(PostedCode(TCommandPoster::ArrowClickedAgain), SelectedPart() ? SelectedPart() : Actions->Board(), 4);
   } else if (tool == Eraser) {
     const int clearMode = Actions->EraserClearMode();
     if ((clearMode == 1 || clearMode == 2) && Actions->ClearPageDrawingIfAny()) return;
-    Post(TCommandCode::OpenToolPanel);
+    Post(PostedCode(TCommandPoster::ToolClickedAgain));
   }
 }

@@ -18,6 +18,7 @@
 #include "parts/DrawObjData.h"
 #include "parts/PaintObjData.h"
 #include "parts/PenObjData.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunSelection.h"
 
@@ -316,7 +317,7 @@ TFigureRelease TFigureGesture::Release(const TPenSample& sample) {
   if (arrowOption) data->LinkArrowEnds();
   // Arrow heads hidden while shaping are not kept.
   for (TObj* child : std::vector<TObj*>(figure->Children))
-    if (child->Kind == kKindFigure && child->Alpha == 0) Post(TCommandCode::DeleteFromPage, child, -1);
+    if (child->Kind == kKindFigure && child->Alpha == 0) Post(PostedCode(TCommandPoster::FigureShapingDropsPart), child, -1);
   FigureInProgress = TObjRef();
   FigurePointIndex = 0;
   if (points.size() >= 2) {
@@ -324,7 +325,7 @@ TFigureRelease TFigureGesture::Release(const TPenSample& sample) {
     SelectPart(figure);
     result.OffersPartButtons = true;
   } else {
-    Post(TCommandCode::DeleteFromPage, figure, -1);
+    Post(PostedCode(TCommandPoster::FigureShapingDropsPart), figure, -1);
   }
   result.EndsRelease = true;
   return result;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "script/CommandPosters.h"
 #include "board/EngineHost.h"
 #include "board/gestures/PressRecord.h"
 #include "journal/CommToBLink.h"
@@ -36,7 +37,7 @@ void TPartDragGesture::Move(const TPenSample& sample) {
 
 void TPartDragGesture::Release() {
   if (TObj* copy = Copy.Get()) {
-    EngineCommandQueue().PostCommand(copy, Source.Get(), TCommandCode::JoinCarriedConnectors);
+    EngineCommandQueue().PostCommand(copy, Source.Get(), PostedCode(TCommandPoster::CarriedCopyDropped));
     Copy = Source = TObjRef();
   }
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
+#include <unistd.h>
 
 #include "core/Img.h"
 #include "core/Progress.h"
@@ -30,6 +31,7 @@
 #include "platform/qt/QtCursors.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/X11Screen.h"
+#include "platform/qt/X11TopmostWindows.h"
 
 namespace {
 
@@ -250,6 +252,14 @@ TDesktopRect TQtDesktop::WorkArea() {
   if (!screen) return {0, 0, 1024, 768};
   const QRect area = screen->availableGeometry();
   return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+std::vector<TTopmostWindow> TQtDesktop::TopmostWindows() {
+  // Wayland tells no client where other clients' windows are, nor does an
+  // X server without a window manager's client list: none is avoided there.
+  xcb_connection_t* x11 = X11Connection();
+  if (!x11) return {};
+  return ListX11TopmostWindows(x11, static_cast<std::uint32_t>(getpid()));
 }
 
 TFileDialogAnswer TQtDesktop::RunFileDialog(const TFileDialogRequest& request) {

@@ -23,12 +23,12 @@ QString MessageBoxText(const std::string& text);
 // registered views (PanelViews.h) and QClipboard. Mouse buttons and screen
 // grabs come from the X server where the application runs on X11; elsewhere
 // the buttons are the application's own and grabs fail with the reason.
-// Other programs' stay-on-top windows are not looked up (the list is empty),
-// so boxes open centred on the cursor. A window of the program destroyed
-// from outside closes as if asked to (ClosedWindowWatch.h), so that no modal
-// loop waits for a window that is gone. Every framed window is kept inside
-// its screen's available area (ScreenKeeper.h). It installs itself for its lifetime;
-// make it after the QApplication.
+// Other programs' stay-on-top windows are those the X11 window manager lists
+// in that state (none elsewhere). A window of the program destroyed from
+// outside closes as if asked to (ClosedWindowWatch.h), so that no modal loop
+// waits for a window that is gone. Every framed window is kept inside its
+// screen's available area (ScreenKeeper.h). It installs itself for its
+// lifetime; make it after the QApplication.
 class TQtDesktop : public TDesktop {
  public:
   TQtDesktop();
@@ -62,7 +62,7 @@ class TQtDesktop : public TDesktop {
   void ReleaseMouseCapture() override;
   void SetMouseCapture(TCaptureTarget target, TControlRef control) override;
   TDesktopRect WorkArea() override;
-  std::vector<TTopmostWindow> TopmostWindows() override { return {}; }
+  std::vector<TTopmostWindow> TopmostWindows() override;
   TFileDialogAnswer RunFileDialog(const TFileDialogRequest& request) override;
   int RunPanel(TPanel& panel) override;
   std::vector<std::string> ClipboardFormats() override;

@@ -11,6 +11,7 @@
 #include "core/PartName.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
+#include "script/CommandPosters.h"
 #include "script/PrintF.h"
 #include "script/Prog.h"
 #include "script/RunControl.h"
@@ -325,7 +326,7 @@ void THintEditF::ObjNameCBoxEnter() {
   const std::string typed = Trim(NameText);
   if (typed != part->Name) {
     RenameText = part->MakeUniqueName(SanitizePartName(typed, true), false);
-    HintEditHost().PostCommandText(nullptr, part, RenameText, TCommandCode::RenamePart);
+    HintEditHost().PostCommandText(nullptr, part, RenameText, PostedCode(TCommandPoster::PartInfoRename));
     NameText = Indented(part, Depth(part)).substr(0, static_cast<std::size_t>(Depth(part))) + RenameText;
   }
   Changed();
@@ -408,7 +409,7 @@ void THintEditF::ChangeMItemClick(THintMenuEntry entry) {
   if (!part) return;
   if (entry == E::SizeApply) {
     SelectPart(part);
-    EngineCommandQueue().PostCommand(nullptr, MenuItemNumber(TMenuItemId::ApplyMag), TCommandCode::ApplyMagnification);
+    EngineCommandQueue().PostCommand(nullptr, MenuItemNumber(TMenuItemId::ApplyMag), PostedCode(TCommandPoster::PartInfoMagnification));
   } else if (entry == E::SizeAdjust) {
     SelectPart(part);
     if (TmExeDM) TmExeDM->ChangeMItemClick(TMenuItemId::ResizeUsedRect);
@@ -422,13 +423,13 @@ void THintEditF::IconImgPaintBoxClick() {
   TObj* part = HeldPart();
   if (!part) return;
   SelectPart(part);
-  EngineCommandQueue().PostCommand(part, kEditPanelArgument, TCommandCode::InsertOrEditPart);
+  EngineCommandQueue().PostCommand(part, kEditPanelArgument, PostedCode(TCommandPoster::PartInfoEditPanel));
 }
 
 // ---- Statement memo ----
 
 void THintEditF::PostBuild(TObj* part) {
-  EngineCommandQueue().PostCommand(nullptr, part, TCommandCode::RecompileAround);
+  EngineCommandQueue().PostCommand(nullptr, part, PostedCode(TCommandPoster::PartInfoRecompile));
 }
 
 void THintEditF::StoreAndBuild(TObj* part, bool build) {
@@ -520,7 +521,7 @@ std::string THintEditF::GetWordAtCaret() const {
 
 void THintEditF::SaveToFileMItemClick(bool fromQueue) {
   if (!fromQueue) {
-    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::SavePartInfoText);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::PartInfoSaveText));
     return;
   }
   EquMemoExit();
@@ -529,7 +530,7 @@ void THintEditF::SaveToFileMItemClick(bool fromQueue) {
 
 void THintEditF::LoadFromFileMItemClick(bool fromQueue) {
   if (!fromQueue) {
-    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::LoadPartInfoText);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::PartInfoLoadText));
     return;
   }
   TObj* part = HeldPart();

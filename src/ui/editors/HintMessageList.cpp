@@ -7,6 +7,7 @@
 #include "board/EngineHost.h"
 #include "model/Obj.h"
 #include "model/ProgramFormat.h"
+#include "script/CommandPosters.h"
 #include "script/CompileMessages.h"
 #include "script/Prog.h"
 #include "model/TypeData.h"
@@ -247,7 +248,7 @@ bool THintEditF::MsgListBoxKeyDown(TListKey key, int index) {
     case TListKey::Space:
     case TListKey::Enter: GoToSelectedLine(index); return true;
     case TListKey::CtrlF: ToggleFindWindow(true); return true;
-    case TListKey::CtrlS: EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::Save); return true;
+    case TListKey::CtrlS: EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::PartInfoSaveBoard)); return true;
     case TListKey::Other: return false;
   }
   return false;

@@ -11,6 +11,7 @@
 #include "model/TextEditorHook.h"
 #include "parts/TextObjData.h"
 #include "script/CommandCode.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunSelection.h"
 #include "script/run/SimMain.h"
@@ -167,7 +168,7 @@ void TTextEditF::RichEditChange() {
 void TTextEditF::PostRelayout() {
   if (!RelayoutPending || RelayoutQueued) return;
   RelayoutQueued = true;
-  EngineCommandQueue().PostCommand(TCommandValue(SecondEditor ? 1 : 0), CurrentPart(), TCommandCode::LoadTextEditor);
+  EngineCommandQueue().PostCommand(TCommandValue(SecondEditor ? 1 : 0), CurrentPart(), PostedCode(TCommandPoster::TextEditorLoadPart));
 }
 
 void TTextEditF::CreateNewPart() {
@@ -347,7 +348,7 @@ bool TTextEditF::Visible() const { return shown_; }
 
 void TTextEditF::OKBtnClick() {
   if (this == Shared.get()) {
-    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextAndClose);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::TextEditorApply));
     return;
   }
   RichEditChange();
@@ -411,7 +412,7 @@ bool TTextEditF::TurnBoardPage(bool down, bool shift) {
         board->SetPagePositionFrom(nullptr, -1, std::min(std::trunc(position + kLongStep), double(last)));
       }
     } else if (!EngineHost().PlayOnly()) {
-      EngineHost().PostCommand(nullptr, nullptr, TCommandCode::NextPage);
+      EngineHost().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::TextEditorNextPage));
     }
   } else if (position > 0) {
     if (!shift) {

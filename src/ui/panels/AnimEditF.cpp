@@ -13,6 +13,7 @@
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
 #include "script/CommandCode.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
 #include "ui/editors/AnimEffectDM.h"
@@ -543,7 +544,7 @@ void TAnimEditF::AddSamePageBtnClick() {
 }
 
 void TAnimEditF::DeletePageBtnClick() {
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::DeleteSelectedPageTimes);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::AnimEditDeleteButton));
 }
 
 void TAnimEditF::DeleteSelectedPages() {

@@ -14,6 +14,7 @@
 #include "platform/PosixFile.h"
 #include "platform/Shell.h"
 #include "core/Messages.h"
+#include "script/CommandPosters.h"
 #include "ui/tables/TableConfigF.h"
 #include "ui/panels/LayerContent.h"
 #include "ui/panels/TmExePanel3F.h"
@@ -280,7 +281,7 @@ void DropButtonClick(TTmExePanel3F& panel, std::size_t index) {
       return;
     case TDropRole::Repeat:
       // The panel stays open for the next one.
-      if (source && target) EngineCommandQueue().PostCommand(source, target, TCommandCode::InsertAtDropPoint);
+      if (source && target) EngineCommandQueue().PostCommand(source, target, PostedCode(TCommandPoster::DropPanelInsert));
       CountAddition(panel, toPart);
       return;
     case TDropRole::NextPage:
@@ -288,7 +289,7 @@ void DropButtonClick(TTmExePanel3F& panel, std::size_t index) {
         if (TmExeDM) TmExeDM->InsertPage(board, true, true, false);
       } else if (source) {
         TObj* onto = target == board && source->Parent && board && board->Contains(source) ? source->Parent : target;
-        EngineCommandQueue().PostCommand(source, onto, TCommandCode::CarryPartToNextPage);
+        EngineCommandQueue().PostCommand(source, onto, PostedCode(TCommandPoster::DropPanelCarry));
       }
       CountAddition(panel, toPart);
       return;
@@ -339,7 +340,7 @@ void ChangeNewTmOKBtnClick(TTmExePanel3F& panel) {
     auto* root = new TObj(nullptr, name, kKindImage, -1);
     root->SetSize(size->Width, size->Height, nullptr);
     // The loose board goes to the window with the command.
-    EngineCommandQueue().PostCommand(nullptr, root, TCommandCode::ReplaceBoard);
+    EngineCommandQueue().PostCommand(nullptr, root, PostedCode(TCommandPoster::DropPanelReplaceBoard));
     return;
   }
   const std::string arguments =

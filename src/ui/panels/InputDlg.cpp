@@ -14,6 +14,7 @@
 #include "platform/Iconv.h"
 #include "platform/SafeFile.h"
 #include "script/CommandCode.h"
+#include "script/CommandPosters.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ void TInputDlgF::SavePageBtnClick() {
 void TInputDlgF::SlideShowOKBtnClick() {
   const std::int32_t index = std::clamp(PageTimeIndex, 0, static_cast<int>(PageTimeItems().size()) - 1);
   if (TmExeDM) TmExeDM->SlideShowSettings = (index & 0xFFFF) + (FullScreen ? 0 : kWindowedSlideShow);
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::BeginAutoPageShow);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::SlideShowOk));
   Close();
 }
 

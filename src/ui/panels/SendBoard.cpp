@@ -1,6 +1,7 @@
 #include "ui/panels/SendBoard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/PlainFileName.h"
 #include "platform/Shell.h"
 #include "script/Values.h"
+#include "ui/panels/SaveImageF.h"
 
 namespace {
 
@@ -25,18 +27,33 @@ namespace fs = std::filesystem;
 // body.
 constexpr std::uint16_t kAllPages = 0x1;
 constexpr std::uint16_t kNoDescription = 0x80;
-// Attachment kinds.
-constexpr int kJpegImage = 2;
-constexpr int kPngImage = 5;
+// Attachment kinds, as the board's configuration stores them.
+enum class TMailFileType : std::int32_t {
+  JpegBoard = 0,
+  JpegBoardShort = 1,
+  JpegImage = 2,
+  AnimatedGif = 3,
+  StillGif = 4,
+  Png = 5,
+};
 constexpr int kLargestFreeNumber = 9999;
 
-std::string Extension(int kind) {
+// Any other stored number is the JPEG board.
+TMailFileType MailFileTypeOf(std::int32_t stored) {
+  return stored >= 0 && stored <= static_cast<std::int32_t>(TMailFileType::Png) ? static_cast<TMailFileType>(stored)
+                                                                                : TMailFileType::JpegBoard;
+}
+
+std::string Extension(TMailFileType kind) {
   switch (kind) {
-    case 1:
-    case kJpegImage: return ".jpg";
-    case kPngImage: return ".png";
-    default: return ".jpeg";
+    case TMailFileType::JpegBoardShort:
+    case TMailFileType::JpegImage: return ".jpg";
+    case TMailFileType::AnimatedGif:
+    case TMailFileType::StillGif: return ".gif";
+    case TMailFileType::Png: return ".png";
+    case TMailFileType::JpegBoard: break;
   }
+  return ".jpeg";
 }
 
 std::string Format(const char* format, int a, int b, int c, int d, int e, int f = 0) {
@@ -93,6 +110,16 @@ bool SavePicture(TObj* board, const std::string& path, bool png, bool transparen
   return png ? SavePngFile(image, path, transparent) : SaveImageAsJpegFile(image, path, std::min(100, 50 + 5 * level));
 }
 
+// The GIF the image export writes, with the board's own export choices.
+bool SaveGif(const TTmExeDM& engine, TObj* board, const std::string& path, bool animated) {
+  TSaveImageF exporter;
+  exporter.Subject = board;
+  exporter.GifTransparent = exporter.GifTransparent2 = engine.MailGifTransparent != 0;
+  exporter.Fps = engine.ExportFps;
+  exporter.LoopCount = std::to_string(engine.ExportLoopCount);
+  return exporter.SaveAnimatedGif(path, animated, board->Width, board->Height);
+}
+
 bool SaveJpegBoard(TTmExeDM& engine, TObj* board, const std::string& path) {
   TMailConfigScope scope(engine, engine.MailQuality);
   if ((engine.OptionFlags & kAllPages) || board->PageCount() <= 1) return board->SaveAsJpeg(path) == 0;
@@ -132,7 +159,7 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   BackdropFreezer().FreezeCurrentPage();
   TTmExeDM& engine = *request.Engine;
   TObj* board = request.Board;
-  const int kind = engine.MailFileType >= 0 && engine.MailFileType <= kPngImage ? engine.MailFileType : 0;
+  const TMailFileType kind = MailFileTypeOf(engine.MailFileType);
   const TMailStamp& s = request.Stamp;
   const std::string name = request.DocumentPath.empty()
                                ? PlainFileName(board->Name) +
@@ -151,11 +178,11 @@ std::string MakeMailAttachment(const TSendRequest& request) {
   SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
   engine.SaveAllDrawData();
   bool saved = false;
-  if (kind == kJpegImage || kind == kPngImage)
-    saved = SavePicture(board, path, kind == kPngImage, engine.MailPngTransparent != 0, engine.MailQuality);
+  if (kind == TMailFileType::JpegImage || kind == TMailFileType::Png)
+    saved = SavePicture(board, path, kind == TMailFileType::Png, engine.MailPngTransparent != 0, engine.MailQuality);
+  else if (kind == TMailFileType::AnimatedGif || kind == TMailFileType::StillGif)
+    saved = SaveGif(engine, board, path, kind == TMailFileType::AnimatedGif);
   else
-    // The GIF kinds are written as the JPEG board too: the animated writer
-    // of the image export is not reached from here.
     saved = SaveJpegBoard(engine, board, path);
   SetProgressTitle("", false);
   if (!saved) {

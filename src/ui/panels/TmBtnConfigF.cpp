@@ -14,6 +14,7 @@
 #include "model/ChangeCode.h"
 #include "model/Obj.h"
 #include "parts/table/TableObjData.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
@@ -123,7 +124,7 @@ void PressRecordButton(TTmExeDM& engine) {
     CommToBLinkF->BeginRecordingNow();
   } else {
     engine.UpdateRecordButton(-2, true);
-    Post(TCommandCode::StopRecording);
+    Post(PostedCode(TCommandPoster::ButtonStopsRecording));
   }
 }
 
@@ -165,7 +166,7 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
   } else {
     switch (code) {
       case C::Record: PressRecordButton(engine); break;
-      case C::Dialog: Post(TCommandCode::ShowCommandDialog, nullptr, 0); break;
+      case C::Dialog: Post(PostedCode(TCommandPoster::ButtonOpensDialog), nullptr, 0); break;
       case C::Magnifier:
       case C::Scissors:
       case C::Arrow:
@@ -179,16 +180,16 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
         if (!SettleAnimation(root) && root && root->PagePos > 0) PartAnimation().StepPartPage(root, -1, nullptr);
         break;
       case C::PageDown:
-        if (!SettleAnimation(root)) Post(TCommandCode::NextPage);
+        if (!SettleAnimation(root)) Post(PostedCode(TCommandPoster::ButtonNextPage));
         break;
       case C::PageNumber:
         if (SettleAnimation(root)) break;
         // Where the page number does not turn the page, it opens the page
         // list, as the bar's own page-number button does.
         if ((root && root->PageMoveRunning) || (engine.OptionFlags & kPageNumberTurnsPage))
-          Post(TCommandCode::NextPage);
+          Post(PostedCode(TCommandPoster::ButtonNextPage));
         else
-          Post(TCommandCode::TogglePageList);
+          Post(PostedCode(TCommandPoster::ButtonPageList));
         break;
       case C::CaptureImage: engine.AddNewPart(TTmExeDM::TNewPartKind::ScreenRecording, true); break;
       case C::CutDrawData: engine.ConvertDrawingToPart(true); break;
@@ -199,14 +200,14 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
         RunPresetEditAction(engine, kPageToPart);
         break;
       case C::EditObj:
-        if (target) Post(TCommandCode::ShowPartEditor, nullptr, target);
+        if (target) Post(PostedCode(TCommandPoster::ButtonEditsPart), nullptr, target);
         break;
-      case C::Color: Post(TCommandCode::ShowColorDialog); break;
+      case C::Color: Post(PostedCode(TCommandPoster::ButtonColor)); break;
       case C::AddHidePage:
-        if (selected) Post(TCommandCode::AddHidingPage, nullptr, selected);
+        if (selected) Post(PostedCode(TCommandPoster::ButtonHidingPage), nullptr, selected);
         break;
       case C::Info: WindowActions().TogglePartInfoWindow(target); break;
-      case C::Anim: Post(TCommandCode::ShowAnimEditor); break;
+      case C::Anim: Post(PostedCode(TCommandPoster::ButtonAnimation)); break;
       case C::MoveSw:
         if (board) {
           bool fixed = false;
@@ -223,7 +224,7 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
         break;
       case C::FindObj: WindowActions().ToggleFindWindow(false); break;
       case C::EditConnector:
-        if (selected) Post(TCommandCode::EditConnector, nullptr, selected);
+        if (selected) Post(PostedCode(TCommandPoster::ButtonConnectors), nullptr, selected);
         break;
       case C::Undo:
         if (CommToBLinkF) CommToBLinkF->RequestUndo();
@@ -246,11 +247,11 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
     }
   }
   if (engine.ChosenWindowMode != -1) {
-    Post(TCommandCode::SetWindowMode, nullptr, engine.ChosenWindowMode);
+    Post(PostedCode(TCommandPoster::ButtonWindowMode), nullptr, engine.ChosenWindowMode);
     engine.ChosenWindowMode = -1;
   }
   if (engine.ChosenPageMode != -1) {
-    Post(TCommandCode::SetPageBackdrop, nullptr, engine.ChosenPageMode);
+    Post(PostedCode(TCommandPoster::ButtonPageMode), nullptr, engine.ChosenPageMode);
     engine.ChosenPageMode = -1;
   }
 }
@@ -264,9 +265,9 @@ void TTmBtnConfigF::RunButtonCommandById(const std::string& id) {
   const ToolButtonCode code = ButtonCodeOfId(id);
   if (IsEraserOrPen(code)) {
     RunButtonCommand(code);
-    Post(TCommandCode::OpenToolPanel, nullptr, CodeNumber(code));
+    Post(PostedCode(TCommandPoster::ButtonToolPanel), nullptr, CodeNumber(code));
   } else if (code == C::PageNumber) {
-    Post(TCommandCode::TogglePageList);
+    Post(PostedCode(TCommandPoster::ButtonPageList));
   }
 }
 

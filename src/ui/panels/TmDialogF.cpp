@@ -13,6 +13,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "net/Net.h"
+#include "script/CommandPosters.h"
 #include "script/RunControl.h"
 #include "script/RunSelection.h"
 #include "ui/camera/AddCameraImageF.h"
@@ -251,7 +252,7 @@ void TTmDialogF::Click(TDialogButton button, bool fromDialog) {
     case B::New: New(fromDialog); return;
     case B::Open: Open(); return;
     case B::Save:
-      EngineCommandQueue().PostCommand(nullptr, 0, TCommandCode::Save);
+      EngineCommandQueue().PostCommand(nullptr, 0, PostedCode(TCommandPoster::CommandDialogSave));
       break;
     case B::SaveAs:
       if (!exe) {
@@ -306,7 +307,7 @@ void TTmDialogF::New(bool fromDialog) {
     // The button runner opens the new-and-add choice from the queue; the
     // dialog stays open until then, so the queue runs now rather than when
     // the dialog has closed.
-    CommandDialogHost().PostCommandText(TCommandCode::RunQueuedButtonCommand, "New");
+    CommandDialogHost().PostCommandText(PostedCode(TCommandPoster::CommandDialogNewBoard), "New");
     RunQueuedCommandsFromModal();
     return;
   }
@@ -326,7 +327,7 @@ void TTmDialogF::Exit() {
   const int mode = TmExeDM ? TmExeDM->AutoSaveMode : kAskOnExit;
   const bool unnamed = CommandDialogHost().DocumentPath().empty();
   if (mode != kAskOnExit && !(mode == kSaveNamedAskNew && !unnamed)) {
-    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ExitByAutoSaveMode);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::CommandDialogExit));
     Close();
     return;
   }
@@ -334,7 +335,7 @@ void TTmDialogF::Exit() {
   switch (AskExitMode(CommandDialogHost().DocumentPath())) {
     case TPanel2Result::SaveAndExit:
       // Data not 0: the board ends once the save succeeded.
-      EngineCommandQueue().PostCommand(1, nullptr, TCommandCode::Save);
+      EngineCommandQueue().PostCommand(1, nullptr, PostedCode(TCommandPoster::CommandDialogSave));
       break;
     case TPanel2Result::ExitWithoutSaving: RunControl().RequestStop(); break;
     default: break;
@@ -420,7 +421,7 @@ void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
       break;
     case ResultNumber(TPanel2Result::CameraBackground):
       engine.ChosenPageMode = kCameraBackground;
-      EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::StartBoardCamera);
+      EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::CommandDialogCamera));
       break;
     case ResultNumber(TPanel2Result::CameraImage): ShowAddCameraImage(engine); break;
     case ResultNumber(TPanel2Result::CameraSettings):
@@ -439,8 +440,8 @@ void ShowCommandDialog(TTmExeDM& engine) {
   if ((RunControl().IsStopRequested()) || WindowState().Closing()) return;
   if (WindowState().WindowMode() == -1 && engine.IsZoomed()) engine.ZoomToWholeBoard();
   if (engine.ChosenWindowMode != -1)
-    EngineCommandQueue().PostCommand(nullptr, engine.ChosenWindowMode, TCommandCode::SetWindowMode);
+    EngineCommandQueue().PostCommand(nullptr, engine.ChosenWindowMode, PostedCode(TCommandPoster::CommandDialogWindowMode));
   if (engine.ChosenPageMode != -1)
-    EngineCommandQueue().PostCommand(nullptr, engine.ChosenPageMode, TCommandCode::SetPageBackdrop);
+    EngineCommandQueue().PostCommand(nullptr, engine.ChosenPageMode, PostedCode(TCommandPoster::CommandDialogPageMode));
   engine.ChosenWindowMode = engine.ChosenPageMode = -1;
 }

@@ -15,6 +15,7 @@
 #include "platform/ShortcutFile.h"
 #include "platform/UserFolders.h"
 #include "script/CommandCode.h"
+#include "script/CommandPosters.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/panels/LayerContent.h"
 
@@ -325,7 +326,7 @@ void AskSaveAsKind(const std::string& documentPath) {
   const std::int32_t kind = panel.Ask(TPanel2Mode::SaveType);
   if (kind == ResultNumber(TPanel2Result::None)) return;
   TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
-  if (board) EngineCommandQueue().PostCommand(kind, board->Root, TCommandCode::Save);
+  if (board) EngineCommandQueue().PostCommand(kind, board->Root, PostedCode(TCommandPoster::ExitPanelSave));
 }
 
 TPanel2Result AskExitMode(const std::string& documentPath) {

@@ -12,6 +12,7 @@
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
 #include "model/ObjPageState.h"
+#include "script/CommandPosters.h"
 #include "script/PartAnimation.h"
 #include "script/PartVisibility.h"
 #include "script/RunSelection.h"
@@ -168,15 +169,15 @@ void CarryOutEditAction(TTmExeDM& engine, TObj* board, TObj* target, int choice)
       break;
     case A::Animation: ShowAnimEditor(engine); break;
     case A::SavePart:
-      if (!WindowState().RunTimeExe()) EngineCommandQueue().PostCommand(kSaveAsPart, target, TCommandCode::Save);
+      if (!WindowState().RunTimeExe()) EngineCommandQueue().PostCommand(kSaveAsPart, target, PostedCode(TCommandPoster::EditPanelSaveAs));
       break;
     case A::FindParts: WindowActions().ToggleFindWindow(true); break;
-    case A::EditConnectors: EngineCommandQueue().PostCommand(nullptr, target, TCommandCode::EditConnector); break;
+    case A::EditConnectors: EngineCommandQueue().PostCommand(nullptr, target, PostedCode(TCommandPoster::EditPanelConnectors)); break;
     case A::CopyToClipboard:
-      EngineCommandQueue().PostCommand(nullptr, MenuItemNumber(TMenuItemId::Copy), TCommandCode::CopyToClipboard);
+      EngineCommandQueue().PostCommand(nullptr, MenuItemNumber(TMenuItemId::Copy), PostedCode(TCommandPoster::EditPanelCopy));
       break;
     case A::PasteFromClipboard:
-      EngineCommandQueue().PostCommand(nullptr, kPasteAsFromMenu, TCommandCode::PasteFromClipboard);
+      EngineCommandQueue().PostCommand(nullptr, kPasteAsFromMenu, PostedCode(TCommandPoster::EditPanelPaste));
       break;
     default: break;
   }
@@ -226,7 +227,7 @@ void RunEditPanel(TTmExeDM& engine, TObj* part, int focus) {
   if (!targetRef) return;
   engine.SaveCurrentDrawData();
   if (TObj* edit = panel.EditPart ? panel.EditPart.Get() : panel.MediaPart.Get()) {
-    EngineCommandQueue().PostCommand(nullptr, edit, TCommandCode::ShowPartEditor);
+    EngineCommandQueue().PostCommand(nullptr, edit, PostedCode(TCommandPoster::EditPanelEditPart));
     return;
   }
   const int choice = panel.Choice;

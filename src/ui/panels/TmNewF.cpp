@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Shell.h"
 #include "script/CommandHandlers.h"
+#include "script/CommandPosters.h"
 #include "script/RunSelection.h"
 
 namespace {
@@ -105,7 +106,7 @@ void TTmNewF::Click(TNewButton button) {
 
 void TTmNewF::NewTmBitBtnClick() {
   // The main window asks for the size and whether to replace the board.
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowEditPanel);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::NewPanelEditPanel));
   CloseRequested = true;
 }
 
@@ -121,7 +122,7 @@ void TTmNewF::AddObjFromCBBtnClick() {
   if (!AsChild()) SelectPart(nullptr);
   // What waits in the queue runs before the paste is queued behind it.
   RunQueuedCommandsFromModal();
-  EngineCommandQueue().PostCommand(nullptr, 0, TCommandCode::PasteFromClipboard);
+  EngineCommandQueue().PostCommand(nullptr, 0, PostedCode(TCommandPoster::NewPanelPaste));
   CloseRequested = true;
 }
 
@@ -152,7 +153,7 @@ void TTmNewF::AddRecObjBtnClick() {
 
 void TTmNewF::AddQAPageBtnClick() {
   // The teaching-page generator opens from the queue, outside this dialog.
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowActionPage);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::NewPanelActionPage));
   CloseRequested = true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Messages.h"
 #include "net/Net.h"
 #include "platform/ClockSource.h"
+#include "script/CommandPosters.h"
 #include "script/Values.h"
 
 namespace {
@@ -190,7 +191,7 @@ void TSendPanel::Send1PageToAllBtnClick(TSendButton button) {
 void TSendPanel::SendMailBtnClick() {
   if (!AskYesCancel("ページをメールまたはアプリに送信してよろしいですか？\r")) return;
   BackdropFreezer().FreezeCurrentPage();
-  EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::MailBoard);
+  EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::SendPanelMail));
   CloseRequested = true;
 }
 

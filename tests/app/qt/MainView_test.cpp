@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,7 +14,9 @@
 #include <QWindow>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,10 +40,13 @@
 #include "script/PrintF.h"
 #include "script/run/SimMain.h"
 #include "platform/ClockSource.h"
+#include "platform/Shell.h"
 #include "platform/qt/QtDesktop.h"
 #include "ui/editors/qt/FindObjView.h"
 #include "ui/editors/qt/HintEditView.h"
 #include "ui/panels/PageSelect.h"
+#include "support/RecordingDesktop.h"
+#include "support/ScopedEnv.h"
 #include "ui/panels/qt/AnimEditView.h"
 #include "ui/panels/qt/PageSelectView.h"
 #include "support/FakeClock.h"
@@ -449,6 +455,59 @@ TEST_F(MainView, TheMessageWindowsSpeedBoxTakesEnterAndEscape) {
   PressOnFocus(Qt::Key_Escape);
   EXPECT_EQ(PrintF->SpeedText, "1:低速");
   EXPECT_EQ(speed->currentText(), QString::fromUtf8("1:低速"));
+  messages.close();
+}
+
+class TOpenedByShell final : public TShell {
+ public:
+  TShellResult Open(const std::string& file, const std::string& arguments) override {
+    Calls.push_back({file, arguments});
+    return TShellResult::Opened;
+  }
+  std::vector<std::pair<std::string, std::string>> Calls;
+};
+
+// The message window's volume button starts the desktop's volume control on
+// its output page, under the progress window, or says that there is none.
+TEST_F(MainView, TheMessageWindowsVolumeButtonStartsTheVolumeControl) {
+  TRecordingDesktop desktop;
+  TGlobalModules modules(home.File("tarmola-run"), "***** 300 200 Pic");
+  TMessageWindowView messages(*PrintF, *MainForRunF);
+  messages.show();
+  QToolButton* volume = nullptr;
+  for (QToolButton* button : messages.findChildren<QToolButton*>())
+    if (button->text() == QString::fromUtf8("音量調整")) volume = button;
+  ASSERT_NE(volume, nullptr);
+  for (const bool installed : {true, false}) {
+    TTempDir bin;
+    const std::string program = bin.File("pavucontrol");
+    if (installed) {
+      std::FILE* f = std::fopen(program.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fclose(f);
+      ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    }
+    TScopedEnv path("PATH", bin.Path);
+    TOpenedByShell shell;
+    InstallShell(&shell);
+    const std::size_t boxes = desktop.boxes().size();
+    const int shows = desktop.progressShows();
+    ASSERT_NE(GiveFocus(volume), nullptr);
+    PressOnFocus(Qt::Key_Space);
+    InstallShell(nullptr);
+    if (installed) {
+      ASSERT_EQ(shell.Calls.size(), 1u);
+      EXPECT_EQ(shell.Calls[0].first, program);
+      EXPECT_EQ(shell.Calls[0].second, "--tab=3");
+      EXPECT_EQ(desktop.boxes().size(), boxes);
+      EXPECT_EQ(desktop.progressShows(), shows + 1);
+    } else {
+      EXPECT_TRUE(shell.Calls.empty());
+      ASSERT_EQ(desktop.boxes().size(), boxes + 1);
+      EXPECT_EQ(desktop.boxes().back().text, "音量を調整するﾌﾟﾛｸﾞﾗﾑ(pavucontrol)を起動できません。");
+    }
+    EXPECT_FALSE(IsProgressActive());
+  }
   messages.close();
 }
 

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <functional>
@@ -36,13 +35,13 @@
 #include "app/qt/RunLoopTimer.h"
 #include "board/TmExeDM.h"
 #include "platform/qt/QtDesktop.h"
-#include "platform/qt/X11Screen.h"
 #include "script/CommandCode.h"
 #include "script/PrintF.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 #include "support/x11/BoardDriving.h"
 #include "support/x11/CloseRequest.h"
+#include "support/x11/ShownFrame.h"
 #include "support/x11/X11Session.h"
 #include "ui/editors/FindObjF.h"
 #include "ui/editors/HintEditF.h"
@@ -55,25 +54,6 @@ std::string Text(const QRect& r) {
   std::ostringstream out;
   out << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
   return out.str();
-}
-
-// The rectangle the X server shows the window's frame in: the window's
-// ancestor that is a child of the root window (the window manager's frame,
-// or the window itself when nothing frames it). Empty when the server does
-// not answer.
-QRect ShownFrame(const QWidget& window) {
-  xcb_connection_t* x11 = X11Connection();
-  if (!x11) return {};
-  xcb_window_t top = static_cast<xcb_window_t>(window.winId());
-  for (;;) {
-    const TXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x11, xcb_query_tree(x11, top), nullptr));
-    if (!tree) return {};
-    if (tree->parent == tree->root) break;
-    top = tree->parent;
-  }
-  const TXcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(x11, xcb_get_geometry(x11, top), nullptr));
-  if (!g) return {};
-  return {g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
 }
 
 // Framed by the window manager, and the server shows the frame where Qt

@@ -29,6 +29,7 @@
 #include "model/Obj.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/WindowFrame.h"
+#include "script/CommandPosters.h"
 #include "script/PrintF.h"
 #include "ui/editors/qt/FindView.h"
 
@@ -379,7 +380,7 @@ void THintEditView::keyPressEvent(QKeyEvent* event) {
   // F1 opens the help at the word at the memo's caret.
   if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
     TakeMemo();
-    EngineCommandQueue().PostCommand(nullptr, nullptr, TCommandCode::ShowHelp);
+    EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::PartInfoHelp));
     return;
   }
   QWidget::keyPressEvent(event);

@@ -34,6 +34,7 @@
 #include "platform/FontAliases.h"
 #include "platform/qt/FormPlacement.h"
 #include "platform/qt/WindowFrame.h"
+#include "script/CommandPosters.h"
 #include "ui/editors/ColorEditDialogF.h"
 #include "ui/editors/EffectEditF.h"
 #include "ui/editors/TextEditModal.h"
@@ -252,7 +253,7 @@ TTextEditView::TTextEditView(TTextEditF& editor) : QWidget(nullptr), editor_(edi
   });
   connect(ok_, &QPushButton::clicked, this, [this] { editor_.OKBtnClick(); });
   connect(calc_, &QPushButton::clicked, this, [this] {
-    if (MainForRunF) MainForRunF->Commands().PostCommand(nullptr, nullptr, TCommandCode::ApplyTextSelectAndClose);
+    if (MainForRunF) MainForRunF->Commands().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::TextEditorApplyAndSelect));
   });
   BuildPopupMenu();
   connect(edit_, &QWidget::customContextMenuRequested, this,
