@@ -16,23 +16,9 @@
 #include "net/RecordingSendHost.h"
 #include "net/SendMessages.h"
 
-namespace {
-
-class TShownBoard : public TNoBoard {
- public:
-  TObj* ShownBoard() const override { return Shown; }
-  TObj* Shown = nullptr;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PrepareSharedBoardFuzzing();
-  static TShownBoard* shown = [] {
-    auto* host = new TShownBoard;
-    SetBoardHost(host);
-    return host;
-  }();
+  TFuzzShownBoard* shown = &FuzzShownBoard();
   if (size < 2 || size > (1u << 20)) return 0;
   static constexpr char kForms[][2] = {{'P', 0}, {'S', 'P'}, {'S', 'O'}};
   const char* form = kForms[data[0] % 3];

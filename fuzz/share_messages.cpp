@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "NetFuzzing.h"
 #include "model/NoPartTreeHosts.h"
 #include "model/Obj.h"
 #include "model/PartTreeHosts.h"
@@ -14,24 +15,10 @@
 #include "script/Prog.h"
 #include "storage/FileM.h"
 
-namespace {
-
-class TShownBoard : public TNoBoard {
- public:
-  TObj* ShownBoard() const override { return Shown; }
-  TObj* Shown = nullptr;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TFileM* files = new TFileM(64);
   static TProgF* prog = new TProgF();
-  static TShownBoard* shown = [] {
-    auto* host = new TShownBoard;
-    SetBoardHost(host);
-    return host;
-  }();
+  TFuzzShownBoard* shown = &FuzzShownBoard();
   (void)files;
   (void)prog;
   if (size < 1 || size > (1u << 16)) return 0;

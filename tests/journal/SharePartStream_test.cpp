@@ -28,6 +28,8 @@ class SharePartStream : public ::testing::Test {
     SetChangeHub(&hub);
     hub.ShareJournal = TObjRef(new TObj(&sender, "RecForSend", kKindRecord, 0));
     share.Source = receivePart;
+    // Streams go to the peers only while the board shares.
+    share.SharingOn = true;
     table = Table(sender);
     peerTable = Table(receiver);
   }
@@ -107,6 +109,12 @@ TEST_F(SharePartStream, ACellAPeerSentIsNotSentBack) {
   EXPECT_TRUE(Sent().Journal.empty());
   hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, nullptr);
   EXPECT_EQ(Sent().Journal.size(), 3u);
+  // Nothing is kept for peers while the board does not share: no one would
+  // ever take it from the journal.
+  Sent().ClearJournal();
+  share.SharingOn = false;
+  hub.NotifyPartStreamChange(peerTable->Part, "!0", stream, nullptr);
+  EXPECT_TRUE(Sent().Journal.empty());
 }
 
 // What a peer sends names the stream by the part's path and a suffix of its

@@ -209,8 +209,10 @@ class TRecordingShareHost : public TNeutralShareHost {
   TObj* ShareSource() const override { return Source; }
   void AddChangedPart(TObj* part) override { Changed.push_back(part); }
   bool SetTopBoxConnected() const override { return SetTopBox; }
+  bool Sharing() const override { return SharingOn; }
 
   int Number = 0;
+  bool SharingOn = false;
   TObj* Source = nullptr;
   bool SetTopBox = false;
   std::vector<TObj*> Changed;

@@ -163,8 +163,12 @@ TEST_F(WindowsFitTheScreen, EveryWindowOpensWithItsFrameInsideTheScreen) {
   const QRect area = view->screen()->availableGeometry();
   SCOPED_TRACE("screen " + Text(view->screen()->geometry()));
   // A new board is as large as the screen: its window starts maximized, so
-  // that no part of the board lies under the frame or off the screen.
-  EXPECT_TRUE(view->isMaximized());
+  // that no part of the board lies under the frame or off the screen. The
+  // window manager maximizes it in its own time.
+  EXPECT_TRUE(WaitUntil([&] {
+    QApplication::processEvents();
+    return view->isMaximized() && Settled(*view);
+  }));
   EXPECT_EQ(OffScreen(*view), "");
 
   const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QString text = {}) {
