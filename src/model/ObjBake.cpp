@@ -19,14 +19,6 @@ constexpr double kNearZero = 1e-10;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kLargestSide = 10000;
 
-// Holds the guarded message pump for the whole bake.
-struct TPumpBlock {
-  TPumpBlock() { BlockMessagePump(); }
-  ~TPumpBlock() { UnblockMessagePump(); }
-  TPumpBlock(const TPumpBlock&) = delete;
-  TPumpBlock& operator=(const TPumpBlock&) = delete;
-};
-
 // A new side: rounded, kept within 1 .. 10000 (at least 8 for holders).
 std::int32_t NewSide(double v, int kind) {
   const double low = kind == kKindControl ? 8 : 1;
@@ -96,7 +88,7 @@ void TObj::SuspendAbsoluteScale(std::vector<TObjRef>& list) {
 
 void TObj::BakeTransform(bool bakeScale, TObj* source) {
   if (bakeScale ? GetLocalScaleX() == 1 && GetLocalScaleY() == 1 : Angle == 0) return;
-  TPumpBlock block;
+  TMessagePumpBlock block;
   TObjRef self = this;
   const double savedPosition = PagePos;
   SetPagePosition(CurPage);

@@ -36,13 +36,6 @@ TBox CutBox(const TRect& rect) {
   return box;
 }
 
-struct TPumpBlock {
-  TPumpBlock() { BlockMessagePump(); }
-  ~TPumpBlock() { UnblockMessagePump(); }
-  TPumpBlock(const TPumpBlock&) = delete;
-  TPumpBlock& operator=(const TPumpBlock&) = delete;
-};
-
 }  // namespace
 
 void TObj::FireSizeEvents(bool widthChanged, bool heightChanged) {
@@ -145,7 +138,7 @@ void TObj::ResizeBox(const TRect& rect, TObj* source) {
   const auto height = static_cast<std::int32_t>(box.bottom - box.top);
   if ((width == Width && height == Height) || width < 1 || height < 1) return;
 
-  TPumpBlock block;
+  TMessagePumpBlock block;
   TObjRef self = this;
   const double savedPosition = PagePos;
   SetPagePosition(CurPage);

@@ -399,8 +399,13 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   if (!TargetWritable(path)) return 1;
 
   SetProgressTitle("保存中 - " + Name, false);
-  SetBusyCursor(nullptr, true);
-  BlockMessagePump();
+  // Every way out, a write that throws on a full disk too, gives the cursor
+  // and the message pump back.
+  struct TBusyCursorHold {
+    TBusyCursorHold() { SetBusyCursor(nullptr, true); }
+    ~TBusyCursorHold() { SetBusyCursor(nullptr, false); }
+  } busyCursor;
+  TMessagePumpBlock pumpBlock;
   RecordPartControl().StopRecordingUnder(this, path);
   // The tree carries the drawing layers of the board it was taken from.
   TPFile* source = sourceBoard ? sourceBoard->Root->GetPFile() : nullptr;
@@ -430,9 +435,7 @@ int TObj::SaveTreeAs(const std::string& path, TObj* sourceBoard) {
   if (result != 0) ShowErrorMessage("Exeﾌｧｲﾙの保存エラーが発生しました。");
   ReopenStreams();
   SetChangeFlags(0);
-  SetBusyCursor(nullptr, false);
   busy.End();
-  UnblockMessagePump();
   // The progress title is the caller's to close.
   return result;
 }

@@ -147,10 +147,7 @@ bool TPFile::ReadJpeg570(std::uint32_t thumbnailSize) {
 // ---------------------------------------------------------------- writing
 
 int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
-  BlockMessagePump();
-  struct TUnblock {
-    ~TUnblock() { UnblockMessagePump(); }
-  } unblock;
+  TMessagePumpBlock pumpBlock;
   SavePath = path;
   const bool own = IsOwnFile(path);
   if (own && OpenedReadOnly) {
@@ -235,21 +232,16 @@ int TPFile::SaveJpeg571(const std::string& path, const TImg* thumbnail) {
 }
 
 int TPFile::SaveJpeg571InPlace(const TImg* thumbnail) {
-  BlockMessagePump();
+  TMessagePumpBlock pumpBlock;
   TJpegFrame frame;
   const std::vector<std::uint8_t> picture = EncodeThumbnail(thumbnail, true);
   frame.Front = MakeFront571(picture);
   frame.Trailer = MakeTrailer(kText571, static_cast<std::uint32_t>(picture.size()));
-  const int result = RewriteInPlace(&frame);
-  UnblockMessagePump();
-  return result;
+  return RewriteInPlace(&frame);
 }
 
 int TPFile::SaveJpeg570(const std::string& path, const TImg* thumbnail) {
-  BlockMessagePump();
-  struct TUnblock {
-    ~TUnblock() { UnblockMessagePump(); }
-  } unblock;
+  TMessagePumpBlock pumpBlock;
   SavePath = path;
   if (!IsOwnFile(path) && HeldByAnother(path)) {
     ShowErrorMessage("ﾌｧｲﾙ " + path + " が開けません。");
