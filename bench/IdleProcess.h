@@ -5,9 +5,7 @@
 // time over five spans, beside the X server's that shows it.
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +14,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "QuietProcess.h"
 
 extern char** environ;
 
@@ -53,19 +53,8 @@ inline TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std:
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   for (const std::string& e : env) environment.push_back(e);
-  std::vector<char*> args, envp;
-  for (std::string& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
+  const pid_t pid = SpawnQuietly(std::move(argv), std::move(environment));
+  if (pid < 0) return {};
   // The start-up reads the board and paints it; what follows is idle. Five
   // spans, their median.
   std::this_thread::sleep_for(std::chrono::seconds(4));

@@ -32,6 +32,7 @@
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
+#include "DisplayEnvironment.h"
 #include "BenchWindow.h"
 #include "IdleProcess.h"
 #include "ProgramStart.h"
@@ -175,14 +176,7 @@ void MeasureIdleProgram(const char* self) {
     full = bench_board::SavedMixedBoard("idle50.tmr", kWidth, kHeight, kParts, 10);
   }
   TXvfbServer server(kWidth, kHeight);
-  std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
-                               "XDG_RUNTIME_DIR=" + folder};
-  if (server.Running()) {
-    env.push_back("DISPLAY=" + server.Display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-  } else {
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-  }
+  const std::vector<std::string> env = DisplayEnvironment(folder, server);
   const pid_t shown = server.Running() ? server.Pid() : -1;
   const TIdleSpans peerSpans = IdleCost({self, "--bare-window"}, env, seconds, shown);
   const TIdle peer = IdleOf(peerSpans.Own), peerWithServer = IdleOf(peerSpans.WithServer);

@@ -7,20 +7,20 @@
 // reading a window back takes the server a time that grows with the window
 // (about 20 ms for a full-screen board against 6 ms for the hello window),
 // and a look taken before the program drew would hold the larger window's
-// drawing back behind it. For a new board and for
-// a board of 10 pages; peer: a Qt hello-world window started the same way in
-// the same run (goal: within 1.5 times its first pixels). Also the shared
-// libraries each process has mapped when its first pixels show.
+// drawing back behind it. For a new board, a board of 10 pages and one of
+// 100 pages (200 MB of pictures), each started by a returning user (a home
+// folder the program has run in before) and by a first start (a fresh home
+// folder for every start: no settings, no caches); peer: a Qt hello-world
+// window started the same way in the same run, in a home folder of the same
+// kind. Also the shared libraries each process has mapped when its first
+// pixels show.
 // TARMOLA_START_PROGRAM names another build of the program to time instead
 // (the figures before a change, for the table of goals).
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/stat.h>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -33,18 +33,18 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "ProgramStart.h"
+#include "QuietProcess.h"
 #include "model/Obj.h"
 #include "model/OpenedRoot.h"
 #include "storage/FileM.h"
 #include "support/XvfbServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -108,26 +108,25 @@ bool ShowsContent(xcb_connection_t* x, xcb_window_t window, int width, int heigh
   return shown;
 }
 
-TStart Run(xcb_connection_t* x, int damageEvents, std::vector<std::string> args, std::vector<std::string> env) {
+// Whether a start finds the home folder its program ran in before, or a
+// new one, as a user's first start does.
+enum class THome { Returning, Fresh };
+
+// A folder of its own under the benchmark's.
+std::string NewFolder(const char* name) {
+  std::string pattern = bench_board::TempFolder() + "/" + name + "XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+TStart Run(xcb_connection_t* x, int damageEvents, std::vector<std::string> args, const std::string& home,
+           std::vector<std::string> env) {
   TStart start;
-  const std::string runtime = bench_board::TempFolder() + "/run" + std::to_string(rand());
-  mkdir(runtime.c_str(), 0700);
+  env.push_back("HOME=" + home);
   // Each start is a first instance: none hands its file to one killed before.
-  env.push_back("XDG_RUNTIME_DIR=" + runtime);
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
+  env.push_back("XDG_RUNTIME_DIR=" + NewFolder("run"));
   const TClock::time_point begin = TClock::now();
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return start;
+  const pid_t pid = SpawnQuietly(std::move(args), std::move(env));
+  if (pid < 0) return start;
   // Drawing is watched from the moment each window is made, so that the
   // window that maps is looked at only when the server reports drawing in
   // it. A look costs the server a read-back of the whole window (more for a
@@ -223,7 +222,7 @@ std::string SavedPagesBoard(int pages) {
 
 int main() {
   TFileM files;
-  const std::string tenPages = SavedPagesBoard(10);
+  const std::string tenPages = SavedPagesBoard(10), hundredPages = SavedPagesBoard(100);
   TXvfbServer server(kScreenWidth, kScreenHeight);
   if (!server.Running()) {
     std::printf("No X server (%s): the start-up is measured on Xvfb only.\n", server.Failure().c_str());
@@ -243,25 +242,40 @@ int main() {
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(x);
-  const std::string folder = bench_board::TempFolder();
-  const std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
-                                     "DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
+  const std::vector<std::string> env{"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
                                      "PATH=" + std::string(getenv("PATH") ? getenv("PATH") : "/usr/bin")};
   struct TCase {
     const char* name;
     std::vector<std::string> args;
+    THome home;
+    // The peer's case this one is set against, and the goal's ratio; none
+    // for the peers themselves.
+    int peer;
+    double goal;
     std::vector<TStart> starts;
   };
   const char* other = getenv("TARMOLA_START_PROGRAM");
   const std::string program = other && *other ? other : TARMOLA_PROGRAM;
   std::printf("Program timed: %s\n", program.c_str());
-  std::vector<TCase> cases{{"Qt hello window", {HELLO_PROGRAM}, {}},
-                           {"new board", {program}, {}},
-                           {"10-page board", {program, tenPages}, {}}};
+  std::vector<TCase> cases{{"hello, returning", {HELLO_PROGRAM}, THome::Returning, -1, 0, {}},
+                           {"hello, first start", {HELLO_PROGRAM}, THome::Fresh, -1, 0, {}},
+                           {"new board, returning", {program}, THome::Returning, 0, 1.3, {}},
+                           {"new board, first start", {program}, THome::Fresh, 1, 1.3, {}},
+                           {"10 pages, returning", {program, tenPages}, THome::Returning, 0, 1.5, {}},
+                           {"10 pages, first start", {program, tenPages}, THome::Fresh, 1, 1.5, {}},
+                           {"100 pages, returning", {program, hundredPages}, THome::Returning, 0, 1.5, {}},
+                           {"100 pages, first start", {program, hundredPages}, THome::Fresh, 1, 1.5, {}}};
+  // A returning user's home: one for the peer, one for the program, each
+  // made by its warm-up start.
+  const std::string helloHome = NewFolder("hellohome"), programHome = NewFolder("home");
+  const auto homeOf = [&](const TCase& c) {
+    if (c.home == THome::Fresh) return NewFolder("fresh");
+    return c.args.front() == HELLO_PROGRAM ? helloHome : programHome;
+  };
   // One warm-up of each, then the runs taken in turn.
-  for (TCase& c : cases) Run(x, damageEvents, c.args, env);
+  for (TCase& c : cases) Run(x, damageEvents, c.args, homeOf(c), env);
   for (int run = 0; run < kRuns; ++run)
-    for (TCase& c : cases) c.starts.push_back(Run(x, damageEvents, c.args, env));
+    for (TCase& c : cases) c.starts.push_back(Run(x, damageEvents, c.args, homeOf(c), env));
   const std::string load = bench_window::MachineLoad();
   std::printf("\nFrom exec to the window mapped and to its first drawn pixels, on Xvfb %d x %d, "
               "medians of %d (machine load %s):\n",
@@ -282,15 +296,20 @@ int main() {
     if (!all) std::printf("  %s: no first pixels within %.0f s in some runs (counted as %.0f s)\n", c.name,
                           kDeadlineSeconds, kDeadlineSeconds);
     pixels.push_back(Median(shown));
-    std::printf("  %-16s mapped %.3f s, first pixels %.3f s (%.3f-%.3f), %d shared libraries mapped\n", c.name,
+    std::printf("  %-24s mapped %.3f s, first pixels %.3f s (%.3f-%.3f), %d shared libraries mapped\n", c.name,
                 Median(mapped), Median(shown), *std::min_element(shown.begin(), shown.end()),
                 *std::max_element(shown.begin(), shown.end()), libraries);
   }
-  for (std::size_t i = 1; i < cases.size(); ++i) {
-    const double ratio = pixels[i] / pixels[0];
-    PrintGoal(std::string("1 start: exec to first board pixels within 1.5 x a Qt hello window, ") + cases[i].name,
-              Figure(pixels[i], 3, "s") + ", load " + load, "hello window " + Figure(pixels[0], 3, "s"), ratio,
-              allShown[0] && allShown[i] && ratio <= 1.5);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TCase& c = cases[i];
+    if (c.peer < 0) continue;
+    const std::size_t peer = static_cast<std::size_t>(c.peer);
+    const double ratio = pixels[i] / pixels[peer];
+    char goal[160];
+    std::snprintf(goal, sizeof goal, "1 start: exec to first board pixels within %.1f x a Qt hello window, %s", c.goal,
+                  c.name);
+    PrintGoal(goal, Figure(pixels[i], 3, "s") + ", load " + load, cases[peer].name + std::string(" ") +
+              Figure(pixels[peer], 3, "s"), ratio, allShown[peer] && allShown[i] && ratio <= c.goal);
   }
   xcb_disconnect(x);
   return 0;

@@ -16,6 +16,7 @@
 
 #include "BenchBoard.h"
 #include "BenchSupport.h"
+#include "DisplayEnvironment.h"
 #include "IdleProcess.h"
 #include "storage/FileM.h"
 #include "support/XvfbServer.h"
@@ -40,14 +41,7 @@ int main() {
     board = bench_board::SavedMixedBoard("idle_shared.tmr", kWidth, kHeight, 0, 0);
   }
   TXvfbServer server(kWidth, kHeight);
-  std::vector<std::string> env{"HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
-                               "XDG_RUNTIME_DIR=" + folder};
-  if (server.Running()) {
-    env.push_back("DISPLAY=" + server.Display());
-    env.push_back("QT_QPA_PLATFORM=xcb");
-  } else {
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-  }
+  const std::vector<std::string> env = DisplayEnvironment(folder, server);
   struct TProgram {
     std::string Name;
     std::vector<std::string> Argv;
