@@ -90,18 +90,27 @@ class TBoardFileWindow : public TCommandDialogHost {
   std::string path_;
 };
 
+// A board's window whose board has a file in a folder of the test's own.
+class PrintToPdf : public ::testing::Test {
+ protected:
+  PrintToPdf() {
+    RegisterPartKinds();
+    SetCommandDialogHost(&window);
+  }
+  ~PrintToPdf() override { SetCommandDialogHost(nullptr); }
+
+  TRecordingDesktop desktop;
+  TFileM files{64};
+  TTempDir dir;
+  TBoardFileWindow window{dir.File("lesson.tmb")};
+};
+
 }  // namespace
 
 // Without a printer the sheets go to a PDF beside the board, named after its
 // file; a file of that name already there is kept, the next free name taken,
 // and the user is told where the sheets went.
-TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesNothing) {
-  RegisterPartKinds();
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TTempDir dir;
-  TBoardFileWindow window(dir.File("lesson.tmb"));
-  SetCommandDialogHost(&window);
+TEST_F(PrintToPdf, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesNothing) {
   const std::string taken = dir.File("lesson.pdf");
   std::ofstream(taken) << "old";
 
@@ -153,18 +162,11 @@ TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplaces
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   }
   InstallPrintDevice(std::move(previous));
-  SetCommandDialogHost(nullptr);
 }
 
 // A sheet's white margins and the white around its page are paper: only the
 // page's own pixels go into the file, and a white page sends none at all.
-TEST(QtPrintDevice, OnlyThePagesOwnPixelsGoIntoThePdf) {
-  RegisterPartKinds();
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TTempDir dir;
-  TBoardFileWindow window(dir.File("lesson.tmb"));
-  SetCommandDialogHost(&window);
+TEST_F(PrintToPdf, OnlyThePagesOwnPixelsGoIntoThePdf) {
   constexpr std::uint32_t kGreen = 0xFF20A040u;
   auto part = std::make_unique<TObj>(nullptr, "Tm", kKindImage, -1);
   part->Width = 320, part->Height = 240;
@@ -218,5 +220,4 @@ TEST(QtPrintDevice, OnlyThePagesOwnPixelsGoIntoThePdf) {
   EXPECT_GT(sent, pageWidth * pageHeight * 0.95);
   EXPECT_LT(sent, pageWidth * pageHeight * 1.05) << "of a sheet of " << sheetWidth << " x " << sheetHeight;
   InstallPrintDevice(std::move(previous));
-  SetCommandDialogHost(nullptr);
 }
