@@ -64,10 +64,10 @@ inline double SecondsSince(TBenchClock::time_point start) {
   return std::chrono::duration<double>(TBenchClock::now() - start).count();
 }
 
-// benchmark::Initialize with five repetitions of every benchmark (reported
+// benchmark::Initialize with `repetitions` runs of every benchmark (reported
 // as their spread, the median standing for each) unless the command line
 // asks for another number: the goals' figures are medians of at least five.
-inline void InitializeRepeated(int* argc, char** argv) {
+inline void InitializeRepeated(int* argc, char** argv, int repetitions = 5) {
   static std::vector<std::string> words;
   static std::vector<char*> pointers;
   bool given = false;
@@ -76,7 +76,7 @@ inline void InitializeRepeated(int* argc, char** argv) {
     given = given || words.back().rfind("--benchmark_repetitions", 0) == 0;
   }
   if (!given) {
-    words.emplace_back("--benchmark_repetitions=5");
+    words.emplace_back("--benchmark_repetitions=" + std::to_string(repetitions));
     words.emplace_back("--benchmark_report_aggregates_only=true");
   }
   for (std::string& w : words) pointers.push_back(w.data());

@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->MeasureProcessCPUTime();
   benchmark::RegisterBenchmark("BucketHalf/3840x2160", BM_BucketHalf)->Unit(benchmark::kMillisecond);
-  InitializeRepeated(&argc, argv);
+  // The figures' goals hold for the median of seven runs.
+  InitializeRepeated(&argc, argv, 7);
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintSpeedups("figure drawing relative to cairo, wall time (above 1 is faster):", "Figure", "Cairo");
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
                            "Cairo/200pt-arcs-brush20-radial"})
     if (const auto wall = reporter.Time(name + times), cpu = reporter.CpuTime(name + times); wall && cpu)
       std::printf("%-42s wall %.2f ms, CPU of all threads %.2f ms\n", name, *wall, *cpu);
+  std::printf("machine load %s\n", MachineLoad().c_str());
   if (ours && peer && *peer > 0)
     PrintGoal("23 figures: 200-point figure with arcs, 20-pixel brush pen, radial fill into 1920 x 1080 under 10 ms",
               Figure(*ours, 2, "ms"), "cairo stroke + fill " + Figure(*peer, 2, "ms"), *ours / *peer, *ours < 10);

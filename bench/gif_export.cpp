@@ -1,10 +1,10 @@
-// Saving a board as an animated GIF: a 1024 x 768 picture board of 101 pages,
+// Saving a board as an animated GIF: a 1024 x 768 picture board of 60 pages,
 // each page a moving square over stripes, played offline at 10 frames a
 // second so that every frame after the first is a changed rectangle, and
 // written to a real file. Peer: giflib encoding the same index frames (taken
 // from the exported file before timing) into a file of its own, the LZW
 // and file work any GIF writer pays, without rendering, comparing or
-// colour mapping.
+// colour mapping. Ours includes all three.
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr int kChangedFrames = 100;
+constexpr int kChangedFrames = 59;
 constexpr int kSquare = 96;
 
 std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
@@ -128,7 +128,22 @@ void BM_GiflibEncodeSameFrames(benchmark::State& state) {
 
 }  // namespace
 
+// The least any export of the board does before it encodes: each page drawn
+// once at the file's size. The export draws each page twice (once to choose
+// the palette, once as the frame), so twice this is its floor.
+void BM_DrawEveryPageOnce(benchmark::State& state) {
+  TObj& board = *World().board;
+  TImg picture(kWidth, kHeight);
+  for (auto _ : state)
+    for (int page = 0; page <= kChangedFrames; ++page) {
+      picture.Fill(0xFFFFFFFFu);
+      board.Draw(&board, picture, page, 1, 1);
+      benchmark::DoNotOptimize(picture.Pixels);
+    }
+}
+
 BENCHMARK(BM_SaveAnimatedGif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawEveryPageOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GiflibEncodeSameFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -136,10 +151,19 @@ int main(int argc, char** argv) {
   TTimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.Time("BM_SaveAnimatedGif"), peer = reporter.Time("BM_GiflibEncodeSameFrames");
-  if (ours && peer && *peer > 0)
-    std::printf("animated GIF of a 1024 x 768 board, 100 changed frames: %.1f ms, giflib encoding the same frames "
-                "%.1f ms, ratio %.2f\n",
-                *ours, *peer, *ours / *peer);
+  const auto oursCpu = reporter.CpuTime("BM_SaveAnimatedGif"), peerCpu = reporter.CpuTime("BM_GiflibEncodeSameFrames");
+  const auto drawn = reporter.CpuTime("BM_DrawEveryPageOnce");
+  if (oursCpu && peerCpu && drawn && *peerCpu > 0)
+    std::printf("CPU time: export %.1f ms, giflib %.1f ms, ratio %.2f; drawing every page once %.1f ms (%.2f x giflib)\n",
+                *oursCpu, *peerCpu, *oursCpu / *peerCpu, *drawn, *drawn / *peerCpu);
+  if (ours && peer && *peer > 0) {
+    std::printf("animated GIF of a 1024 x 768 board of 60 pages: %.1f ms, giflib encoding the same frames %.1f ms, "
+                "ratio %.2f, load %s\n",
+                *ours, *peer, *ours / *peer, MachineLoad().c_str());
+    PrintGoal("animated GIF export, 60-page 1024 x 768 board, colour mapping included, within 2 x giflib",
+              Figure(*ours, 1, "ms"), "giflib encoding the same index frames " + Figure(*peer, 1, "ms"),
+              *ours / *peer, *ours <= 2 * *peer);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -3,22 +3,27 @@
 // (Microsoft Video 1 at 10 frames a second) and the WMV writer (WMV2 at its
 // standard profile's 30 frames a second). Peer: FFmpeg encoding the same
 // number of frames of the same size with the same codec into the same
-// container directly, without playing, drawing or converting the board.
-// Printed: each export's time as a share of the board's minute, and its
-// ratio to the peer.
+// container directly, without playing, drawing or converting the board; for
+// WMV the peer encodes the board's own pages (converted to YUV before the
+// timing) and the same minute of sound (silence: the board has none) through
+// WMA2, as the export writes its sound track. Printed: each export's time as
+// a share of the board's minute, its ratio to the peer and the machine's load.
 
 #include <benchmark/benchmark.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "core/Img.h"
@@ -162,6 +167,112 @@ bool EncodeDirectly(const std::string& path, const char* muxer, AVCodecID codecI
   return ok;
 }
 
+// The board's pages as the WMV peer's frames: YUV 4:2:0 pictures.
+std::vector<AVFrame*> PageFrames() {
+  std::vector<AVFrame*> frames;
+  SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGRA, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                      SWS_POINT, nullptr, nullptr, nullptr);
+  TImg picture(kWidth, kHeight);
+  for (int page = 0; page < kPages; ++page) {
+    picture.Fill(0xFFFFFFFFu);
+    World().board->DrawStretched(picture, page);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    av_frame_get_buffer(frame, 0);
+    const std::uint8_t* planes[4] = {reinterpret_cast<const std::uint8_t*>(picture.Pixels), nullptr, nullptr, nullptr};
+    const int strides[4] = {kWidth * 4, 0, 0, 0};
+    sws_scale(scaler, planes, strides, 0, kHeight, frame->data, frame->linesize);
+    frames.push_back(frame);
+  }
+  sws_freeContext(scaler);
+  return frames;
+}
+
+// FFmpeg alone writing the WMV: WMV2 frames of the pages at 30 a second and
+// a WMA2 track of the same length, interleaved into ASF.
+bool EncodeWmvDirectly(const std::string& path, const std::vector<AVFrame*>& pages) {
+  AVFormatContext* out = nullptr;
+  if (avformat_alloc_output_context2(&out, nullptr, "asf", path.c_str()) < 0) return false;
+  const AVCodec* videoCodec = avcodec_find_encoder(AV_CODEC_ID_WMV2);
+  const AVCodec* audioCodec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
+  AVCodecContext* video = videoCodec ? avcodec_alloc_context3(videoCodec) : nullptr;
+  AVCodecContext* audio = audioCodec ? avcodec_alloc_context3(audioCodec) : nullptr;
+  AVStream* videoStream = avformat_new_stream(out, nullptr);
+  AVStream* audioStream = avformat_new_stream(out, nullptr);
+  AVFrame* sound = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  bool ok = video && audio && videoStream && audioStream && sound && packet;
+  if (ok) {
+    video->width = kWidth;
+    video->height = kHeight;
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->time_base = {1, kWmvFps};
+    video->framerate = {kWmvFps, 1};
+    video->gop_size = kWmvFps;
+    video->bit_rate = 1'000'000;
+    audio->sample_rate = 44100;
+    av_channel_layout_default(&audio->ch_layout, 2);
+    audio->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    audio->time_base = {1, 44100};
+    audio->bit_rate = 128'000;
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) {
+      video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+      audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    ok = avcodec_open2(video, videoCodec, nullptr) >= 0 && avcodec_open2(audio, audioCodec, nullptr) >= 0 &&
+         avcodec_parameters_from_context(videoStream->codecpar, video) >= 0 &&
+         avcodec_parameters_from_context(audioStream->codecpar, audio) >= 0;
+  }
+  if (ok) {
+    videoStream->time_base = video->time_base;
+    audioStream->time_base = audio->time_base;
+    sound->format = audio->sample_fmt;
+    sound->nb_samples = audio->frame_size;
+    sound->sample_rate = audio->sample_rate;
+    ok = av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) >= 0 && av_frame_get_buffer(sound, 0) >= 0 &&
+         avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+  }
+  if (ok) av_samples_set_silence(sound->extended_data, 0, sound->nb_samples, 2, audio->sample_fmt);
+  const auto drain = [&](AVCodecContext* context, AVStream* stream) {
+    while (avcodec_receive_packet(context, packet) >= 0) {
+      av_packet_rescale_ts(packet, context->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      av_interleaved_write_frame(out, packet);
+    }
+  };
+  const int frames = static_cast<int>(kBoardSeconds * kWmvFps);
+  std::int64_t samples = 0;
+  for (int i = 0; ok && i < frames; ++i) {
+    // The sound up to this frame's end, then the frame.
+    while (ok && samples * kWmvFps < std::int64_t{i + 1} * 44100) {
+      sound->pts = samples;
+      samples += sound->nb_samples;
+      ok = avcodec_send_frame(audio, sound) >= 0;
+      drain(audio, audioStream);
+    }
+    AVFrame* page = pages[static_cast<std::size_t>(i * kPages / frames)];
+    page->pts = i;
+    ok = ok && avcodec_send_frame(video, page) >= 0;
+    if (ok) drain(video, videoStream);
+  }
+  if (ok) {
+    avcodec_send_frame(audio, nullptr);
+    drain(audio, audioStream);
+    avcodec_send_frame(video, nullptr);
+    drain(video, videoStream);
+    av_write_trailer(out);
+  }
+  if (out && out->pb) avio_closep(&out->pb);
+  av_packet_free(&packet);
+  av_frame_free(&sound);
+  avcodec_free_context(&video);
+  avcodec_free_context(&audio);
+  avformat_free_context(out);
+  return ok;
+}
+
 void BM_ExportAvi(benchmark::State& state) {
   const std::string path = TempFile("tarmola_bench_movie.avi");
   for (auto _ : state)
@@ -191,11 +302,13 @@ void BM_ExportWmv(benchmark::State& state) {
 
 void BM_FfmpegWmv(benchmark::State& state) {
   const std::string path = TempFile("tarmola_bench_movie_peer.wmv");
+  std::vector<AVFrame*> pages = PageFrames();
   for (auto _ : state)
-    if (!EncodeDirectly(path, "asf", AV_CODEC_ID_WMV2, AV_PIX_FMT_YUV420P, kWmvFps, 1'000'000)) {
+    if (!EncodeWmvDirectly(path, pages)) {
       state.SkipWithError("FFmpeg wrote no WMV");
       break;
     }
+  for (AVFrame*& page : pages) av_frame_free(&page);
 }
 
 }  // namespace
@@ -213,12 +326,21 @@ int main(int argc, char** argv) {
     const auto a = reporter.Time(ours), b = reporter.Time(peer);
     if (a && b && *b > 0)
       std::printf("%s of a 60 s 640 x 480 board: %.0f ms, %.1f %% of its duration; FFmpeg encoding the same frames "
-                  "%.0f ms, ratio %.2f\n",
-                  what, *a, *a / (kBoardSeconds * 10.0), *b, *a / *b);
+                  "%.0f ms, ratio %.2f, load %s\n",
+                  what, *a, *a / (kBoardSeconds * 10.0), *b, *a / *b, MachineLoad().c_str());
   };
   report("AVI export (Microsoft Video 1, 10 frames a second)", "BM_ExportAvi/iterations:1",
          "BM_FfmpegAvi/iterations:1");
-  report("WMV export (WMV2, 30 frames a second)", "BM_ExportWmv/iterations:1", "BM_FfmpegWmv/iterations:1");
+  report("WMV export (WMV2, 30 frames a second, WMA2 sound track)", "BM_ExportWmv/iterations:1",
+         "BM_FfmpegWmv/iterations:1");
+  // On a loaded machine the processor time is the steadier figure.
+  if (const auto a = reporter.CpuTime("BM_ExportWmv/iterations:1"), b = reporter.CpuTime("BM_FfmpegWmv/iterations:1");
+      a && b && *b > 0)
+    std::printf("WMV export CPU time %.0f ms, FFmpeg %.0f ms, ratio %.2f\n", *a, *b, *a / *b);
+  if (const auto a = reporter.Time("BM_ExportWmv/iterations:1"), b = reporter.Time("BM_FfmpegWmv/iterations:1");
+      a && b && *b > 0)
+    PrintGoal("WMV export with its sound track, 60 s 640 x 480 board, within 1.2 x FFmpeg", Figure(*a, 0, "ms"),
+              "FFmpeg writing the same frames and track " + Figure(*b, 0, "ms"), *a / *b, *a <= 1.2 * *b);
   benchmark::Shutdown();
   return 0;
 }

@@ -251,8 +251,18 @@ void TCompressColorF::MapToPalette(int32_t width, int32_t height, const uint32_t
     }
     const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
     uint8_t* out = indices + static_cast<size_t>(y) * static_cast<size_t>(width);
+    // The last pixel whose colour was a palette colour exactly, with no
+    // error carried into it: the same pixel after it, with no error carried
+    // in either, takes the same entry and spreads nothing. Boards are mostly
+    // runs of such colours.
+    uint32_t exactPixel = 0;
+    int exactIndex = -1;
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t p = row[x];
+      if (exactIndex >= 0 && p == exactPixel && (current[0][x] | current[1][x] | current[2][x]) == 0) {
+        out[x] = static_cast<uint8_t>(exactIndex);
+        continue;
+      }
       const int channel[3] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
                               static_cast<int>(p & 255)};
       int v[3];
@@ -277,6 +287,10 @@ void TCompressColorF::MapToPalette(int32_t width, int32_t height, const uint32_t
       }
       const int32_t chosen = Colors[static_cast<size_t>(index)];
       const int chosenChannel[3] = {Red(chosen), Green(chosen), Blue(chosen)};
+      const bool exact = v[0] == channel[0] && v[1] == channel[1] && v[2] == channel[2] &&
+                         v[0] == chosenChannel[0] && v[1] == chosenChannel[1] && v[2] == chosenChannel[2];
+      exactPixel = p;
+      exactIndex = exact ? index : -1;
       for (size_t c = 0; c < 3; ++c) {
         const int e = v[c] - chosenChannel[c];
         const int q = 3 * e / 8;

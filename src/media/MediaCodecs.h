@@ -35,6 +35,7 @@ class TMovieEncoder {
   virtual bool Open(int handle, const TMovieFormat& format) = 0;
   virtual bool WriteVideo(const std::uint8_t* first, std::int64_t stride, TMoviePixels pixels,
                           std::int64_t milliseconds) = 0;
+  virtual bool RepeatVideo(std::int64_t milliseconds) = 0;
   virtual bool WriteAudio(const std::int16_t* samples, std::int64_t frames) = 0;
   virtual bool Finish() = 0;
   virtual const std::string& Error() const = 0;

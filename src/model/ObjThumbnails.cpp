@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Img.h"
 #include "model/FittedDrawing.h"
@@ -85,10 +87,16 @@ void TObj::DrawScaled(TImg& img, int page, double sx, double sy, const TRect& la
       if (!r.IsEmpty()) item.Part->DrawPart(img, r, item.Transform, this, sx, sy);
     }
   }
-  if (EditToolsOn && !Parent && GetPFile()) {
-    TImg drawing(layer);
-    DecodeDrawDataToImage(*GetPFile(), drawing, page);
-    drawing.DrawTo(img, layer, 255);
+  if (EditToolsOn && !Parent && GetPFile() && page >= 0) {
+    // Most pages carry no drawing: no layer the picture's size is made,
+    // cleared and laid over it for nothing.
+    std::int32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> strokes = DecodeDrawData(*GetPFile(), page, width, height);
+    if (!strokes.empty()) {
+      TImg drawing(layer);
+      ComposeDrawLayer(drawing, strokes.data(), width, height);
+      drawing.DrawTo(img, layer, 255);
+    }
   }
   BoardHost().SetWorkPending(pending);
 }

@@ -130,6 +130,25 @@ TEST(CompressColorF, ErrorDiffusionSpreadsToTheRightAndBelow) {
   EXPECT_EQ(indexes[4], 0);
 }
 
+// A run of a palette colour maps each pixel on its own once error reaches
+// it: here from the row above, enough to turn one pixel of the run black.
+TEST(CompressColorF, ErrorFromAboveBreaksARunOfAnExactColour) {
+  TCompressColorF q;
+  BeginColorQuantize(q);
+  q.Colors = {0x000000, 0x202020, 0xFFFFFF};
+  q.Counts = {1, 1, 1};
+  const std::vector<uint32_t> picture{0xFF202020u, 0xFF909090u, 0xFF202020u,
+                                      0xFF202020u, 0xFF202020u, 0xFF202020u};
+  std::vector<uint8_t> indexes(6);
+  q.MapToPalette(3, 2, picture.data(), indexes.data());
+  // 144 -> white (error -111: -41 right, -41 below); 32 - 41 -> black.
+  // Below, the first pixel is 32 exactly; the second takes -41 from above
+  // and turns black like the one above it.
+  EXPECT_EQ(std::vector<uint8_t>(indexes.begin(), indexes.begin() + 3), (std::vector<uint8_t>{1, 2, 0}));
+  EXPECT_EQ(indexes[3], 1);
+  EXPECT_EQ(indexes[4], 0);
+}
+
 TEST(CompressColorF, TransparentPixelsTakeEntryZero) {
   TCompressColorF q;
   BeginColorQuantize(q);

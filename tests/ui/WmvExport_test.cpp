@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,30 @@ TEST_F(WmvExport, TwoSecondsAtThirtyFramesAreSixtyFramesOnTheTenMillisecondGrid)
   EXPECT_EQ(probe.DecodedFrames, 60);
   EXPECT_NEAR(probe.AudioSeconds, 2.0, 0.1);
   EXPECT_FALSE(sim.IsOfflineStepping());
+}
+
+// A page that stands still is written once and shown again; every frame
+// still shows its own page's picture, the first frame after a turn the new
+// page's.
+TEST_F(WmvExport, EveryFrameShowsThePageOfItsTime) {
+  MakeBoard(3, 500, 64, 48);
+  dialog.FileName = dir.File("pages");
+  dialog.OkBtnClick();
+  ASSERT_TRUE(dialog.ErrorText.empty()) << dialog.ErrorText;
+  const TMovieProbe probe(dir.File("pages.wmv"));
+  ASSERT_TRUE(probe.Opened);
+  ASSERT_EQ(probe.FrameMs.size(), 45u);
+  ASSERT_EQ(probe.Centres.size(), probe.FrameMs.size());
+  const auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)) > 24) return false;
+    return true;
+  };
+  for (std::size_t i = 0; i < probe.FrameMs.size(); ++i) {
+    const std::uint32_t page = (probe.FrameMs[i] / 500) % 2 ? 0x2040FFu : 0xFF8020u;
+    EXPECT_TRUE(near(probe.Centres[i], page)) << "frame " << i << " at " << probe.FrameMs[i] << " ms shows "
+                                              << std::hex << probe.Centres[i];
+  }
 }
 
 TEST_F(WmvExport, ProfilesSmallerThanTheBoardAndBelowTheirFloorAreNotListed) {

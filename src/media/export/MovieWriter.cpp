@@ -32,6 +32,10 @@ bool TMovieWriter::WriteVideo(const std::uint8_t* first, std::int64_t stride, TM
   return encoder_ && Answer(encoder_->WriteVideo(first, stride, pixels, milliseconds));
 }
 
+bool TMovieWriter::RepeatVideo(std::int64_t milliseconds) {
+  return encoder_ && Answer(encoder_->RepeatVideo(milliseconds));
+}
+
 bool TMovieWriter::WriteAudio(const std::int16_t* samples, std::int64_t frames) {
   return encoder_ && Answer(encoder_->WriteAudio(samples, frames));
 }

@@ -48,6 +48,9 @@ class TMovieWriter {
   // (a negative stride walks a bottom-up picture from its top row). The
   // picture is shown from `milliseconds`.
   bool WriteVideo(const std::uint8_t* first, std::int64_t stride, TMoviePixels pixels, std::int64_t milliseconds);
+  // The picture last written, shown again from `milliseconds`: a board that
+  // stands still costs no conversion. False before any picture.
+  bool RepeatVideo(std::int64_t milliseconds);
   // Sound of 44100 Hz stereo 16-bit, left then right.
   bool WriteAudio(const std::int16_t* samples, std::int64_t frames);
   // Flushes the encoders and writes the index; the file is complete after.

@@ -84,6 +84,7 @@ class TFFmpegEncoder final : public TMovieEncoder {
   bool Open(int handle, const TMovieFormat& format) override;
   bool WriteVideo(const std::uint8_t* first, std::int64_t stride, TMoviePixels pixels,
                   std::int64_t milliseconds) override;
+  bool RepeatVideo(std::int64_t milliseconds) override;
   bool WriteAudio(const std::int16_t* samples, std::int64_t frames) override;
   bool Finish() override;
   const std::string& Error() const override { return error_; }
@@ -94,6 +95,8 @@ class TFFmpegEncoder final : public TMovieEncoder {
   std::string error_;
   bool Fail(const std::string& what, int code);
   bool DrainVideo(bool flush);
+  // Hands the converted picture to the encoder as the next frame.
+  bool SendPicture(std::int64_t milliseconds);
   bool DrainAudio(bool flush);
   bool SendAudioFrames(bool flush);
 };
@@ -273,9 +276,21 @@ bool TFFmpegEncoder::WriteVideo(const std::uint8_t* first, std::int64_t stride, 
   const std::uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
   const int strides[4] = {static_cast<int>(stride), 0, 0, 0};
   sws_scale(s.Scaler, planes, strides, 0, s.Format.Height, s.Picture->data, s.Picture->linesize);
+  return SendPicture(milliseconds);
+}
+
+bool TFFmpegEncoder::RepeatVideo(std::int64_t milliseconds) {
+  if (!State || !State->HeaderWritten || State->Finished) return false;
+  if (State->VideoFrames == 0) return Fail("video", AVERROR(EINVAL));
+  // The converted picture is still there: the encoder only took a reference.
+  return SendPicture(milliseconds);
+}
+
+bool TFFmpegEncoder::SendPicture(std::int64_t milliseconds) {
+  TState& s = *State;
   s.Picture->pts = s.VideoFrames++;
   if (s.Format.Container == TMovieContainer::Asf) s.FrameTimes.push_back(milliseconds);
-  if ((rc = avcodec_send_frame(s.VideoCodec, s.Picture)) < 0) return Fail("video", rc);
+  if (const int rc = avcodec_send_frame(s.VideoCodec, s.Picture); rc < 0) return Fail("video", rc);
   return DrainVideo(false);
 }
 

@@ -62,8 +62,12 @@ void FillSheetRect(TImg& sheet, int left, int top, int right, int bottom, std::u
 
 // A picture of the part at a page, stretched over width x height, on white.
 std::unique_ptr<TImg> PagePicture(TObj& part, int page, int width, int height, bool stretched) {
-  auto picture = std::make_unique<TImg>(std::max(width, 1), std::max(height, 1));
-  picture->Fill(kWhite);
+  width = std::max(width, 1), height = std::max(height, 1);
+  // Centred on the origin as a picture of that size is, and made white as
+  // its memory is taken: a sheet's page is many megabytes, and clearing it
+  // first would fault every page of it in a second time.
+  const int left = -(width / 2), top = -(height / 2);
+  auto picture = std::make_unique<TImg>(TRect{left, top, left + width, top + height}, kWhite);
   if (stretched) part.DrawStretched(*picture, page);
   else part.DrawFitted(*picture, page);
   return picture;

@@ -4,11 +4,12 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include "core/Img.h"
-#include "platform/qt/QtPictures.h"
 
 namespace fs = std::filesystem;
 
@@ -16,6 +17,40 @@ namespace {
 
 // A PDF needs no more than the sheets are drawn at.
 constexpr int kPdfDotsPerInch = 192;
+
+constexpr std::uint32_t kPaperWhite = 0xFFFFFFFFu;
+
+// The box of a picture's pixels that are not white; right and bottom
+// exclusive.
+struct TInkBox {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+};
+
+bool RowIsWhite(const std::uint32_t* row, int width) {
+  return std::all_of(row, row + width, [](std::uint32_t p) { return p == kPaperWhite; });
+}
+
+TInkBox InkBox(const TImg& picture) {
+  TInkBox box;
+  const int w = picture.Width, h = picture.Height;
+  const auto row = [&](int y) { return picture.Pixels + static_cast<std::size_t>(y) * w; };
+  while (box.Top < h && RowIsWhite(row(box.Top), w)) ++box.Top;
+  if (box.Top == h) return box;
+  box.Bottom = h;
+  while (RowIsWhite(row(box.Bottom - 1), w)) --box.Bottom;
+  box.Left = w, box.Right = 0;
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const std::uint32_t* pixels = row(y);
+    int left = 0;
+    while (left < box.Left && pixels[left] == kPaperWhite) ++left;
+    box.Left = left;
+    int right = w;
+    while (right > box.Right && pixels[right - 1] == kPaperWhite) --right;
+    box.Right = right;
+  }
+  return box;
+}
 
 }  // namespace
 
@@ -114,9 +149,24 @@ bool TQtPrintDevice::BeginDocument(const std::string& title, const std::string& 
 bool TQtPrintDevice::NewPage() { return painter_ && Printer().newPage(); }
 
 void TQtPrintDevice::DrawBand(const TImg& band, int top, int height) {
-  if (!painter_ || !band.HasPixels()) return;
+  if (!painter_ || !band.HasPixels() || band.Width <= 0 || band.Height <= 0) return;
+  // Paper is white: only the box of the band's other pixels is sent, and a
+  // white band not at all. The printer or the PDF compresses every pixel it
+  // is given, and a sheet's margins and the room around its pages are most
+  // of it.
+  const TInkBox ink = InkBox(band);
+  if (ink.Empty()) return;
   const QRect area = Printer().pageLayout().paintRectPixels(Printer().resolution());
-  painter_->drawImage(QRect(0, top, area.width(), height), QImageOfPicture(band));
+  const double sx = static_cast<double>(area.width()) / band.Width;
+  const double sy = static_cast<double>(height) / band.Height;
+  const QRectF target(ink.Left * sx, top + ink.Top * sy, (ink.Right - ink.Left) * sx, (ink.Bottom - ink.Top) * sy);
+  // The sheet's pixels are opaque; read in place as such, the image is
+  // neither copied nor searched for transparency on its way out.
+  const std::size_t stride = static_cast<std::size_t>(band.Width) * sizeof(std::uint32_t);
+  const uchar* first = reinterpret_cast<const uchar*>(band.Pixels + static_cast<std::size_t>(ink.Top) * band.Width + ink.Left);
+  const QImage inked(first, ink.Right - ink.Left, ink.Bottom - ink.Top, static_cast<qsizetype>(stride),
+                     QImage::Format_RGB32);
+  painter_->drawImage(target, inked);
 }
 
 bool TQtPrintDevice::EndDocument() {

@@ -89,21 +89,18 @@ struct TFrameRect {
   }
 };
 
-// The box of the pixels that differ visibly between the two pictures, and
-// the rows that differ in any bit (those the previous picture must take to
-// become the new one). Most rows of a frame are untouched and are passed
-// over by a byte comparison; in the others only the ends are searched, and
-// there only the pixels that differ in some bit are weighed.
-TFrameRect VisibleChange(const TImg& now, const TImg& before, std::vector<std::uint8_t>& rowsDiffer) {
+// The box of the pixels that differ visibly between the two pictures. Most
+// rows of a frame are untouched and are passed over by a byte comparison; in
+// the others only the ends are searched, and there only the pixels that
+// differ in some bit are weighed.
+TFrameRect VisibleChange(const TImg& now, const TImg& before) {
   TFrameRect box;
   const std::int32_t width = now.Width;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
-  rowsDiffer.assign(static_cast<std::size_t>(now.Height), 0);
   for (std::int32_t y = 0; y < now.Height; ++y) {
     const std::uint32_t* a = now.Pixels + static_cast<std::size_t>(y) * width;
     const std::uint32_t* b = before.Pixels + static_cast<std::size_t>(y) * width;
     if (std::memcmp(a, b, rowBytes) == 0) continue;
-    rowsDiffer[static_cast<std::size_t>(y)] = 1;
     // Only pixels that differ in some bit can look different.
     std::int32_t left = NextDiffering(a, b, 0, width);
     while (left < width && SamePixel(a[left], b[left])) left = NextDiffering(a, b, left + 1, width);
@@ -234,7 +231,6 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
   if (!picture.HasPixels() || !previous.HasPixels()) return false;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::vector<std::uint32_t> area;  // the changed rectangle's pixels, row by row
-  std::vector<std::uint8_t> rowsDiffer;
   TCompressColorF quantizer;
 
   TExportRestore restore{*this, Subject, {}, {}, {}};
@@ -328,7 +324,7 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
     if (TakeFrameChange(*Subject, shownPage)) {
       render(!animated, -1.0);
       TFrameRect changed;
-      const TFrameRect visible = framesTaken ? VisibleChange(picture, previous, rowsDiffer) : TFrameRect{};
+      const TFrameRect visible = framesTaken ? VisibleChange(picture, previous) : TFrameRect{};
       if (!framesTaken || !visible.Empty()) {
         if (framesTaken) writePending(t10 - pendingStamp);
         if (!framesTaken) {
@@ -345,28 +341,26 @@ bool TSaveImageF::SaveAnimatedGif(const std::string& fileName, bool animated, in
           changed = visible;
         }
         if (changed.Empty()) changed = {0, 0, 1, 1};
-        // The previous picture becomes this one: only rows that differ in
-        // some bit need copying.
-        if (!framesTaken) {
-          std::copy(picture.Pixels, picture.Pixels + count, previous.Pixels);
-        } else {
-          for (std::int32_t y = 0; y < height; ++y) {
-            if (!rowsDiffer[static_cast<std::size_t>(y)]) continue;
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-            std::copy(picture.Pixels + at, picture.Pixels + at + width, previous.Pixels + at);
-          }
-        }
         // Only the rectangle is written, so only it is mapped: a small
         // change costs its own size, not the picture's.
         const std::int32_t w = changed.Right - changed.Left, h = changed.Bottom - changed.Top;
-        area.clear();
-        for (std::int32_t y = changed.Top; y < changed.Bottom; ++y) {
-          const std::uint32_t* row = picture.Pixels + static_cast<std::size_t>(y) * width;
-          area.insert(area.end(), row + changed.Left, row + changed.Right);
+        const std::uint32_t* first = picture.Pixels + static_cast<std::size_t>(changed.Top) * width;
+        // Whole rows (the first frame's) lie together in the picture and are
+        // mapped where they are; a box narrower than the picture is gathered.
+        if (w != width) {
+          area.clear();
+          for (std::int32_t y = changed.Top; y < changed.Bottom; ++y) {
+            const std::uint32_t* row = picture.Pixels + static_cast<std::size_t>(y) * width;
+            area.insert(area.end(), row + changed.Left, row + changed.Right);
+          }
+          first = area.data();
         }
         pendingRect = changed;
-        pendingData.assign(area.size(), 0);
-        MapImageToIndices(quantizer, w, h, area.data(), pendingData.data(), transparent);
+        pendingData.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        MapImageToIndices(quantizer, w, h, first, pendingData.data(), transparent);
+        // The previous picture becomes this one without a copy: the next
+        // render draws every pixel of the other buffer anew.
+        std::swap(picture.Pixels, previous.Pixels);
         framesTaken = true;
         pendingStamp = t10;
       }

@@ -117,6 +117,7 @@ void TMovieFrames::ToBottomUpBgr(const TImg& picture, std::uint8_t* buffer) {
 void TMovieFrames::Render() {
   ShownPage = Subject.CurPage;
   if (!Image->HasPixels()) return;
+  ++Drawn;
   Image->Fill(Fill);
   Subject.DrawForExport(*Image, ScaleX, ScaleY);
   if (CommToBLinkF) CommToBLinkF->DrawPlaybackPointersForExport(*Image);

@@ -50,6 +50,9 @@ class TMovieFrames : public TAviFrameSource {
   // picture when the subject changed.
   void AdvanceTo(std::int64_t milliseconds);
   const TImg& Picture() const { return *Image; }
+  // How many times the picture has been drawn: the same count means the
+  // same picture.
+  std::int64_t PicturesDrawn() const { return Drawn; }
   std::int64_t CurrentMs() const { return Now; }
 
   // When frame n (counted over all files) is due: on the 10 ms grid, never
@@ -75,6 +78,7 @@ class TMovieFrames : public TAviFrameSource {
   bool Sound;
   TOfflineRun Offline;
   int ShownPage = -1;
+  std::int64_t Drawn = 0;
   std::int64_t Now = 0;
   std::int64_t FrameOffset = 0, SampleOffset = 0;
   std::int64_t FileSamples = 0, Delivered = 0;

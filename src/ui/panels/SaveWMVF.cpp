@@ -215,6 +215,7 @@ bool TSaveWMVF::WriteMovie(const std::string& path) {
     TMovieFrames pictures(*subject, w, h, background, total, frames, total * 441 / 10 + 512, true);
     good = good && pictures.Ready();
     std::int64_t i = 0, t = 0;
+    std::int64_t written = -1;  // the count of pictures drawn when a picture was last written
     for (; i < frames && good; ++i) {
       if (UpdateProgress("ファイル出力中", static_cast<int>(i * 95 / std::max<std::int64_t>(frames, 1)))) {
         Cancelled = true;
@@ -225,9 +226,13 @@ bool TSaveWMVF::WriteMovie(const std::string& path) {
       sound.clear();
       pictures.TakeMixed(sound, false);
       const TImg& picture = pictures.Picture();
+      // Most frames of a board show the picture of the frame before.
+      const bool same = pictures.PicturesDrawn() == written;
+      written = pictures.PicturesDrawn();
       good = writer.WriteAudio(sound.data(), static_cast<std::int64_t>(sound.size() / 2)) &&
-             writer.WriteVideo(reinterpret_cast<const std::uint8_t*>(picture.Pixels), std::int64_t{w} * 4,
-                               TMoviePixels::Bgra32, t);
+             (same ? writer.RepeatVideo(t)
+                   : writer.WriteVideo(reinterpret_cast<const std::uint8_t*>(picture.Pixels), std::int64_t{w} * 4,
+                                       TMoviePixels::Bgra32, t));
     }
     // The sound owed up to the last frame's time, to its last sample.
     t = static_cast<std::int64_t>(static_cast<double>(i) * static_cast<double>(d) * 0.0001) / 10 * 10;

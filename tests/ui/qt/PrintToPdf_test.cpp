@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -38,6 +42,34 @@ int PdfPages(const std::string& pdf) {
   return pages;
 }
 
+struct TPdfImage {
+  int Width = 0, Height = 0;
+  QImage Pixels;  // decoded when the stream is a JPEG
+};
+
+// The image objects of a PDF written by Qt: their sizes and, for JPEG
+// streams, their pixels.
+std::vector<TPdfImage> PdfImages(const std::string& pdf) {
+  std::vector<TPdfImage> images;
+  const auto number = [&](std::size_t from, std::size_t end, const char* key) {
+    const std::size_t at = pdf.find(key, from);
+    return at < end ? std::atoi(pdf.c_str() + at + std::strlen(key)) : 0;
+  };
+  for (std::size_t at = pdf.find("/Subtype /Image"); at != std::string::npos; at = pdf.find("/Subtype /Image", at + 1)) {
+    const std::size_t dictionaryEnd = pdf.find("stream", at);
+    if (dictionaryEnd == std::string::npos) break;
+    TPdfImage image;
+    image.Width = number(at, dictionaryEnd, "/Width ");
+    image.Height = number(at, dictionaryEnd, "/Height ");
+    const std::size_t data = pdf.find('\n', dictionaryEnd) + 1;
+    const std::size_t end = pdf.find("endstream", data);
+    if (pdf.find("/DCTDecode", at) < dictionaryEnd && end != std::string::npos)
+      image.Pixels.loadFromData(reinterpret_cast<const uchar*>(pdf.data() + data), static_cast<int>(end - data), "JPEG");
+    images.push_back(image);
+  }
+  return images;
+}
+
 // The board's window, as far as printing asks it: the board's own file.
 class TBoardFileWindow : public TCommandDialogHost {
  public:
@@ -58,18 +90,27 @@ class TBoardFileWindow : public TCommandDialogHost {
   std::string path_;
 };
 
+// A board's window whose board has a file in a folder of the test's own.
+class PrintToPdf : public ::testing::Test {
+ protected:
+  PrintToPdf() {
+    RegisterPartKinds();
+    SetCommandDialogHost(&window);
+  }
+  ~PrintToPdf() override { SetCommandDialogHost(nullptr); }
+
+  TRecordingDesktop desktop;
+  TFileM files{64};
+  TTempDir dir;
+  TBoardFileWindow window{dir.File("lesson.tmb")};
+};
+
 }  // namespace
 
 // Without a printer the sheets go to a PDF beside the board, named after its
 // file; a file of that name already there is kept, the next free name taken,
 // and the user is told where the sheets went.
-TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesNothing) {
-  RegisterPartKinds();
-  TRecordingDesktop desktop;
-  TFileM files{64};
-  TTempDir dir;
-  TBoardFileWindow window(dir.File("lesson.tmb"));
-  SetCommandDialogHost(&window);
+TEST_F(PrintToPdf, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplacesNothing) {
   const std::string taken = dir.File("lesson.pdf");
   std::ofstream(taken) << "old";
 
@@ -121,5 +162,62 @@ TEST(QtPrintDevice, SevenPagesSixASheetMakeATwoPagePdfBesideTheBoardThatReplaces
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
   }
   InstallPrintDevice(std::move(previous));
-  SetCommandDialogHost(nullptr);
+}
+
+// A sheet's white margins and the white around its page are paper: only the
+// page's own pixels go into the file, and a white page sends none at all.
+TEST_F(PrintToPdf, OnlyThePagesOwnPixelsGoIntoThePdf) {
+  constexpr std::uint32_t kGreen = 0xFF20A040u;
+  auto part = std::make_unique<TObj>(nullptr, "Tm", kKindImage, -1);
+  part->Width = 320, part->Height = 240;
+  part->InsertPage(1, "", -1);
+  auto* data = part->GetTypeData<TImageObjData>();
+  TImg picture(320, 240);
+  picture.Fill(kGreen);
+  data->SetFrameImage(0, &picture, nullptr);
+  picture.Fill(0xFFFFFFFFu);
+  data->SetFrameImage(1, &picture, nullptr);
+
+  std::unique_ptr<TPrintDevice> previous = InstallPrintDevice(std::make_unique<TQtPrintDevice>(true));
+  int sheetWidth = 0, sheetHeight = 0;
+  double pageWidth = 0, pageHeight = 0;
+  {
+    TPrinterF dialog;
+    dialog.Part = part.get();
+    dialog.FormActivate();
+    dialog.Pages = TPrintPages::All;
+    dialog.PrintType = static_cast<int>(TPrintType::OnePage);
+    dialog.SheetEvent();
+    dialog.UpDateTimerTimer(false);
+    ASSERT_EQ(dialog.Sheets, 2);
+    const TSheetJob job = dialog.Job();
+    TSheetRenderer::SheetSize(job, kPrinterDotsPerMetre, sheetWidth, sheetHeight);
+    // The page fitted at 4:3 within the sheet less its 5 mm margins.
+    const int margin = static_cast<int>(5.0 * sheetWidth / job.PaperWidthMm);
+    pageWidth = sheetWidth - 2 * margin, pageHeight = sheetHeight - 2 * margin;
+    if (pageWidth * 3 > pageHeight * 4) pageWidth = pageHeight * 4 / 3;
+    else pageHeight = pageWidth * 3 / 4;
+    ASSERT_TRUE(dialog.PrintBtnClick());
+  }
+  const std::string pdf = Contents(dir.File("lesson.pdf"));
+  ASSERT_EQ(pdf.rfind("%PDF", 0), 0u);
+  EXPECT_EQ(PdfPages(pdf), 2);
+  std::int64_t sent = 0;
+  for (const TPdfImage& image : PdfImages(pdf)) {
+    sent += std::int64_t{image.Width} * image.Height;
+    ASSERT_FALSE(image.Pixels.isNull()) << image.Width << " x " << image.Height;
+    // Inside the page: its edge blends with the paper as it is stretched.
+    ASSERT_GT(image.Width, 16);
+    ASSERT_GT(image.Height, 16);
+    for (const QPoint at : {QPoint(8, 8), QPoint(image.Width / 2, image.Height / 2),
+                            QPoint(image.Width - 9, image.Height - 9)}) {
+      const QRgb p = image.Pixels.pixel(at);
+      EXPECT_NEAR(qRed(p), 0x20, 12);
+      EXPECT_NEAR(qGreen(p), 0xA0, 12);
+      EXPECT_NEAR(qBlue(p), 0x40, 12);
+    }
+  }
+  EXPECT_GT(sent, pageWidth * pageHeight * 0.95);
+  EXPECT_LT(sent, pageWidth * pageHeight * 1.05) << "of a sheet of " << sheetWidth << " x " << sheetHeight;
+  InstallPrintDevice(std::move(previous));
 }

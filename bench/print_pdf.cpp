@@ -1,0 +1,162 @@
+// Printing a 10-page 1024 x 768 picture board where the desktop offers only
+// a PDF file: the print dialog's Print button, one page a sheet on A4, the
+// sheets drawn and written by the program's own printer into a real file.
+// Peer: QPdfWriter drawing the same ten page pictures, each fitted into an
+// A4 page at the same resolution, into a file of its own, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/Img.h"
+#include "media/print/PrintDevice.h"
+#include "model/Obj.h"
+#include "parts/ImageObjData.h"
+#include "parts/PartKinds.h"
+#include "platform/Desktop.h"
+#include "platform/qt/QtPictures.h"
+#include "platform/qt/QtPrintDevice.h"
+#include "storage/FileM.h"
+#include "ui/panels/PrinterF.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPages = 10;
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kDotsPerInch = 192;
+
+// Pictures with detail: gradients under a grid of lines and a disc that
+// moves from page to page.
+std::unique_ptr<TObj> TenPages() {
+  RegisterPartKinds();
+  auto part = std::make_unique<TObj>(nullptr, "bench_print", kKindImage, -1);
+  part->Width = kWidth, part->Height = kHeight;
+  for (int page = 1; page < kPages; ++page) part->InsertPage(page, "", -1);
+  auto* data = part->GetTypeData<TImageObjData>();
+  for (int page = 0; page < kPages; ++page) {
+    TImg picture(kWidth, kHeight);
+    const int cx = 100 + page * 80, cy = 300 + page * 20;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint32_t c = 0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) |
+                          static_cast<std::uint32_t>(page * 25);
+        if (x % 64 == 0 || y % 48 == 0) c = 0xFF202020u;
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 90 * 90) c = 0xFFE03030u;
+        picture.Pixels[static_cast<std::size_t>(y) * kWidth + x] = c;
+      }
+    data->SetFrameImage(page, &picture, nullptr);
+  }
+  return part;
+}
+
+struct TPrintWorld {
+  TFileM files{64};
+  TNullDesktop desktop;
+  std::unique_ptr<TObj> part = TenPages();
+  std::unique_ptr<TPrintDevice> kept;
+  TQtPrintDevice* device = nullptr;
+  std::vector<QImage> pages;
+
+  TPrintWorld() {
+    InstallDesktop(&desktop);
+    auto owned = std::make_unique<TQtPrintDevice>(true);
+    device = owned.get();
+    kept = InstallPrintDevice(std::move(owned));
+    for (int page = 0; page < kPages; ++page) {
+      TImg picture(kWidth, kHeight);
+      picture.Fill(0xFFFFFFFFu);
+      part->DrawStretched(picture, page);
+      pages.push_back(QImageOfPicture(picture).convertToFormat(QImage::Format_RGB32));
+    }
+  }
+};
+
+TPrintWorld& World() {
+  static TPrintWorld world;
+  return world;
+}
+
+void BM_PrintBoardToPdf(benchmark::State& state) {
+  TPrintWorld& world = World();
+  for (auto _ : state) {
+    TPrinterF dialog;
+    dialog.Part = world.part.get();
+    dialog.FormActivate();
+    dialog.Pages = TPrintPages::All;
+    dialog.PrintType = static_cast<int>(TPrintType::OnePage);
+    dialog.SheetEvent();
+    dialog.UpDateTimerTimer(false);
+    if (dialog.Sheets != kPages || !dialog.PrintBtnClick() || world.device->WrittenPdf().empty()) {
+      state.SkipWithError("the print wrote no PDF of ten sheets");
+      break;
+    }
+    state.PauseTiming();
+    state.counters["bytes"] = static_cast<double>(fs::file_size(world.device->WrittenPdf()));
+    fs::remove(world.device->WrittenPdf());
+    state.ResumeTiming();
+  }
+}
+
+void BM_QPdfWriterSamePages(benchmark::State& state) {
+  TPrintWorld& world = World();
+  const std::string path = (fs::temp_directory_path() / "tarmola_bench_print_peer.pdf").string();
+  for (auto _ : state) {
+    {
+      QPdfWriter writer(QString::fromStdString(path));
+      writer.setResolution(kDotsPerInch);
+      writer.setPageSize(QPageSize(QPageSize::A4));
+      QPainter painter(&writer);
+      const QRect area = painter.viewport();
+      for (int page = 0; page < kPages; ++page) {
+        if (page > 0) writer.newPage();
+        const QImage& image = world.pages[static_cast<std::size_t>(page)];
+        const int height = area.width() * image.height() / image.width();
+        painter.drawImage(QRect(0, (area.height() - height) / 2, area.width(), height), image);
+      }
+    }
+    state.PauseTiming();
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+    state.ResumeTiming();
+  }
+  fs::remove(path);
+}
+
+BENCHMARK(BM_PrintBoardToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QPdfWriterSamePages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  // The PDF is written beside the board, which has no file here: into the
+  // folder the program runs in.
+  const fs::path folder = fs::temp_directory_path() / "tarmola_bench_print";
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  InitializeRepeated(&argc, argv);
+  TTimesReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ours = reporter.Time("BM_PrintBoardToPdf/real_time");
+  const auto peer = reporter.Time("BM_QPdfWriterSamePages/real_time");
+  if (ours && peer && *peer > 0) {
+    std::printf("printing a 10-page 1024 x 768 board to PDF: %.1f ms, QPdfWriter drawing the same pages %.1f ms, "
+                "ratio %.2f, load %s\n",
+                *ours, *peer, *ours / *peer, MachineLoad().c_str());
+    PrintGoal("print a 10-page board to PDF within 1.5 x QPdfWriter drawing the same pages", Figure(*ours, 1, "ms"),
+              "QPdfWriter " + Figure(*peer, 1, "ms"), *ours / *peer, *ours <= 1.5 * *peer);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
