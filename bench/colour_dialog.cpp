@@ -155,9 +155,15 @@ int main(int argc, char** argv) {
   // Times are in milliseconds.
   if (const auto drag = reporter.Time("PickerDragStep/real_time")) {
     std::printf("one picker drag step with repaint relative to the 10 ms tick: %.2f\n", *drag / 10.0);
-    if (const auto copy = reporter.Time("ShownAreaCopy/real_time"))
-      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", *drag / *copy);
+    if (const auto copy = reporter.Time("ShownAreaCopy/real_time")) {
+      const double ratio = *drag / *copy;
+      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", ratio);
+      PrintGoal("colour picker: a drag step with repaint of a 1920 x 1080 image part below 10 ms and within 10 x a copy",
+                Figure(*drag, 2, "ms"), "memcpy of the shown area " + Figure(*copy, 2, "ms"), ratio,
+                *drag < 10.0 && ratio <= 10.0);
+    }
   }
+  std::printf("load %s\n", MachineLoad().c_str());
   if (const auto preview = reporter.Time("EffectPreview/real_time"))
     std::printf("effect preview of a large text part relative to the 100 ms debounce: %.2f\n", *preview / 100.0);
   benchmark::Shutdown();

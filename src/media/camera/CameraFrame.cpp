@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/BgrRow.h"
 #include "core/Img.h"
 
 namespace {
@@ -55,13 +56,14 @@ void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, boo
   const int iw = picture.Width, ih = picture.Height;
   if (!picture.HasPixels() || iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
   // A picture of the frame's own size takes each row whole, without the
-  // sampling arithmetic.
+  // sampling arithmetic; a mirrored row is turned round while it is still
+  // in the cache.
   if (iw == w && ih == h) {
     for (int r = 0; r < ih; ++r) {
       const std::uint8_t* in = frame + static_cast<std::size_t>(h - 1 - r) * w * 3;
       std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
-      for (int c = 0; c < iw; ++c, in += 3)
-        out[mirrorX ? iw - 1 - c : c] = kOpaque | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
+      BgrRowToArgb(in, out, iw);
+      if (mirrorX) std::reverse(out, out + iw);
     }
     return;
   }
