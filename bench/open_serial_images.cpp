@@ -107,7 +107,7 @@ void BM_OpenSerialImages(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(w.main.Opening().PendingObject());
     state.PauseTiming();
-    w.main.Opening().PendingObject().reset();
+    w.main.Opening().SetPendingObject(nullptr);
     state.ResumeTiming();
   }
 }
