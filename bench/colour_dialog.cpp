@@ -62,20 +62,23 @@ void BM_FlatImage(benchmark::State& state) {
   SetPixelRate(state, double(kPhotoWidth) * kPhotoHeight);
 }
 
-struct TBoard {
+// Two boards of the screen's size: one holding only the photo the picker
+// recolours, the other the large text part the effect editor previews.
+struct TBoards {
   TFileM files;
-  std::unique_ptr<TObj> root;
+  std::unique_ptr<TObj> photoBoard;
+  std::unique_ptr<TObj> textBoard;
   TObj* image = nullptr;
   TObj* text = nullptr;
-  TBoard() {
+  TBoards() {
     RegisterPartKinds();
-    root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
-    root->Width = kScreenWidth, root->Height = kScreenHeight;
-    image = new TObj(root.get(), "photo", kKindImage, 0);
+    photoBoard = ScreenBoard();
+    image = new TObj(photoBoard.get(), "photo", kKindImage, 0);
     image->Width = kScreenWidth, image->Height = kScreenHeight;
     TImg picture = Photo(kScreenWidth, kScreenHeight);
     image->GetTypeData<TImageObjData>()->SetFrameImage(0, &picture, nullptr);
-    text = new TObj(root.get(), "text", kKindText, 0);
+    textBoard = ScreenBoard();
+    text = new TObj(textBoard.get(), "text", kKindText, 0);
     std::string many;
     for (int line = 0; line < 30; ++line) many += "A large text part of the board, line " + std::to_string(line) + "\r\n";
     text->SetText(many);
@@ -83,17 +86,22 @@ struct TBoard {
     data->SetText(many, 40, nullptr);
     data->Save(nullptr);
   }
+  static std::unique_ptr<TObj> ScreenBoard() {
+    auto root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
+    root->Width = kScreenWidth, root->Height = kScreenHeight;
+    return root;
+  }
 };
 
-TBoard& Board() {
-  static TBoard board;
-  return board;
+TBoards& Board() {
+  static TBoards boards;
+  return boards;
 }
 
 // One move of the pointer over the HSB plane while the left button is held,
 // then the page drawn again as the board's window does.
 void BM_PickerDragStep(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoards& board = Board();
   TColorEditDialogF dialog;
   dialog.EditPartColors(board.image);
   dialog.FormShow();
@@ -104,7 +112,7 @@ void BM_PickerDragStep(benchmark::State& state) {
     x = x % 240 + 1;
     dialog.HsbImageMouseMove(x, 100, true, 256, 256);
     page.Fill(0xFFFFFFFFu);
-    board.root->Draw(board.root.get(), page, -1, 1, 1);
+    board.photoBoard->Draw(board.photoBoard.get(), page, -1, 1, 1);
     benchmark::DoNotOptimize(page.Pixels[0]);
   }
   dialog.ImageMouseUp();
@@ -123,7 +131,7 @@ void BM_ShownAreaCopy(benchmark::State& state) {
 
 // What the effect editor does once its debounce has run out.
 void BM_EffectPreview(benchmark::State& state) {
-  TBoard& board = Board();
+  TBoards& board = Board();
   TEffectEditF editor;
   editor.SetTargetPart(board.text);
   editor.FormShow();
@@ -155,9 +163,15 @@ int main(int argc, char** argv) {
   // Times are in milliseconds.
   if (const auto drag = reporter.Time("PickerDragStep/real_time")) {
     std::printf("one picker drag step with repaint relative to the 10 ms tick: %.2f\n", *drag / 10.0);
-    if (const auto copy = reporter.Time("ShownAreaCopy/real_time"))
-      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", *drag / *copy);
+    if (const auto copy = reporter.Time("ShownAreaCopy/real_time")) {
+      const double ratio = *drag / *copy;
+      std::printf("one picker drag step with repaint relative to one copy of the shown area: %.1f\n", ratio);
+      PrintGoal("colour picker: a drag step with repaint of a 1920 x 1080 image part below 10 ms and within 10 x a copy",
+                Figure(*drag, 2, "ms"), "memcpy of the shown area " + Figure(*copy, 2, "ms"), ratio,
+                *drag < 10.0 && ratio <= 10.0);
+    }
   }
+  std::printf("load %s\n", MachineLoad().c_str());
   if (const auto preview = reporter.Time("EffectPreview/real_time"))
     std::printf("effect preview of a large text part relative to the 100 ms debounce: %.2f\n", *preview / 100.0);
   benchmark::Shutdown();

@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
     std::printf("storing the 100 pages as raw frames alone: %.1f ms, %.2f x the peer\n", *storing, *storing / *peer);
   if (ours && peer && *peer > 0 && *ours > 0) {
     const double ratio = *ours / *peer;
-    PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 2 x DGifSlurp with palette expansion",
-              Figure(*ours, 1, "ms"), "DGifSlurp + expansion " + Figure(*peer, 1, "ms"), ratio, ratio < 2);
+    PrintGoal("25 GIF: LoadAnimatedImage of 100 frames 640 x 480 within 1.5 x DGifSlurp with palette expansion",
+              Figure(*ours, 1, "ms"), "DGifSlurp + expansion " + Figure(*peer, 1, "ms"), ratio, ratio <= 1.5);
   }
+  std::printf("load %s\n", MachineLoad().c_str());
   benchmark::Shutdown();
   return 0;
 }

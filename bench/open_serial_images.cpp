@@ -107,7 +107,7 @@ void BM_OpenSerialImages(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(w.main.Opening().PendingObject());
     state.PauseTiming();
-    w.main.Opening().PendingObject().reset();
+    w.main.Opening().SetPendingObject(nullptr);
     state.ResumeTiming();
   }
 }
@@ -136,9 +136,10 @@ int main(int argc, char** argv) {
     const double ratio = *ours / *peer;
     std::printf("\n%d serial %d x %d JPEGs as one image part: %.1f ms, %.2f x decoding them with libjpeg-turbo\n",
                 kFiles, kWidth, kHeight, *ours, ratio);
-    PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.5 x libjpeg-turbo decoding",
-              Figure(*ours, 1, "ms"), "libjpeg-turbo decode " + Figure(*peer, 1, "ms"), ratio, ratio < 1.5);
+    PrintGoal("47 opening: 20 serial 1920 x 1080 JPEGs as one image part within 1.3 x libjpeg-turbo decoding",
+              Figure(*ours, 1, "ms"), "libjpeg-turbo decode " + Figure(*peer, 1, "ms"), ratio, ratio <= 1.3);
   }
+  std::printf("load %s\n", MachineLoad().c_str());
   benchmark::Shutdown();
   return 0;
 }

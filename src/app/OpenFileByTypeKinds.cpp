@@ -10,6 +10,7 @@
 #include "core/Img.h"
 #include "core/ImgFiles.h"
 #include "core/Messages.h"
+#include "core/PictureReadAhead.h"
 #include "core/SmallServices.h"
 #include "documents/SaveNames.h"
 #include "model/Obj.h"
@@ -138,10 +139,14 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
   std::unique_ptr<TObj> part = NewPart(name, kKindImage);
   SetProgressTitle("画像読み込み中", false);
   const int n = static_cast<int>(list.size());
+  // The next files are decoded while each picture is stored.
+  TPictureReadAhead pictures(list, [key](TImg& picture, const std::string& path) {
+    return ReadPictureFile(picture, path, key);
+  });
   for (int i = 0; i < n; ++i) {
-    TImg picture(32, 32);
     UpdateProgress("", -(i * 100 / n));
-    if (!ReadPictureFile(picture, list[i], key) || !picture.HasPixels()) {
+    const std::unique_ptr<TImg> picture = pictures.Take();
+    if (!picture) {
       ShowErrorMessage(PictureErrorMessage(list[i], key));
       failed = true;
       break;
@@ -149,13 +154,13 @@ std::unique_ptr<TObj> MakeImagePages(const std::vector<std::string>& list, const
     auto* data = part->GetTypeData<TImageObjData>();
     if (!data) break;
     if (i == 0) {
-      part->SetSize(picture.Width, picture.Height, nullptr);
+      part->SetSize(picture->Width, picture->Height, nullptr);
     } else {
-      if (picture.Width != part->Width || picture.Height != part->Height)
-        picture.ResizeCanvas(static_cast<std::int32_t>(part->Width), static_cast<std::int32_t>(part->Height));
+      if (picture->Width != part->Width || picture->Height != part->Height)
+        picture->ResizeCanvas(static_cast<std::int32_t>(part->Width), static_cast<std::int32_t>(part->Height));
       part->InsertPage(i, "", -1);
     }
-    data->SetFrameImage(i, &picture, nullptr);
+    data->SetFrameImage(i, picture.get(), nullptr);
   }
   SetProgressTitle("", false);
   return failed ? nullptr : std::move(part);

@@ -56,16 +56,37 @@ void WriteWholePicture(TImg& picture, TVFile& stream) {
 }
 
 // The rows a frame drew, from the canvas into a stream that held the canvas
-// as it was before the frame.
+// as it was before the frame. The canvas holds the stream's bytes with the
+// rows over them, so whole blocks of the container around the rows are
+// written from it: blocks written whole are not first copied from the ones
+// the stream shares, and neighbouring rows go in one write.
 void WriteFrameRows(const TGifFrame& frame, const TImg& canvas, TVFile& stream) {
   const std::int32_t width = std::min(frame.ClippedWidth, canvas.Width - frame.Left);
   if (width <= 0) return;
+  constexpr std::int64_t kBlock = TPFile::kBlockSize;
+  const std::int64_t size = std::int64_t{canvas.Width} * canvas.Height * 4;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(canvas.Pixels);
+  std::int64_t runStart = 0, runEnd = 0;
+  const auto flush = [&] {
+    if (runEnd <= runStart) return;
+    stream.Seek(static_cast<std::int32_t>(runStart));
+    stream.Write(bytes + runStart, static_cast<std::int32_t>(runEnd - runStart));
+  };
   for (const std::int32_t y : frame.RowY) {
     if (y < 0 || y >= canvas.Height) continue;
-    const std::int64_t at = std::int64_t{y} * canvas.Width + frame.Left;
-    stream.Seek(static_cast<std::int32_t>(at * 4));
-    stream.Write(canvas.Pixels + at, width * 4);
+    const std::int64_t at = (std::int64_t{y} * canvas.Width + frame.Left) * 4;
+    const std::int64_t start = at / kBlock * kBlock;
+    const std::int64_t end = std::min(size, (at + std::int64_t{width} * 4 + kBlock - 1) / kBlock * kBlock);
+    if (start <= runEnd && end >= runStart && runEnd > runStart) {
+      runStart = std::min(runStart, start);
+      runEnd = std::max(runEnd, end);
+      continue;
+    }
+    flush();
+    runStart = start;
+    runEnd = end;
   }
+  flush();
 }
 
 void DropStaged(TObj& part, const std::vector<TStagedPage>& pages) {

@@ -233,6 +233,15 @@ void TVFile::Write(const void* buffer, std::int32_t count) {
     // from a block of them.
     std::int64_t n = left;
     if (extents[i].InTemp()) {
+      // A write over the whole extent needs none of the bytes it shares:
+      // it takes a block of its own without copying them.
+      const std::int32_t shared = extents[i].Offset / TPFile::kBlockSize;
+      if (pos == ExtentStart(i) && pos + left >= List->Ends[i] && Container->IsSharedBlock(shared)) {
+        const std::int32_t block = Container->AllocTempBlock();
+        if (block < 0) return;  // temp file full
+        Container->FreeTempBlock(shared);
+        extents[i].Offset = block * TPFile::kBlockSize;
+      }
       if (!OwnBlock(i)) return;  // temp file full
       MergeFollowingTemp(i);
       n = std::min(left, List->Ends[i] - pos);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -260,6 +261,47 @@ TEST_F(OpenFileByType, TheSerialQuestionFollowsItsRememberedAnswer) {
   main.Opening().SetSerialImageAnswer(0);
   EXPECT_EQ(Load(first, 0)->PageCount(), 1);
   EXPECT_TRUE(desktop.boxes().empty());
+}
+
+TEST_F(OpenFileByType, SerialJpegPagesHoldEveryPixelOfTheirFilesAsDecodedAlone) {
+  // More files than are decoded ahead, each with detail the coder keeps.
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 5; ++i) {
+    TImg image(48, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x)
+        image.Pixels[y * 48 + x] = 0xFF000000u | std::uint32_t(x * 5 + i * 20) << 16 | std::uint32_t(y * 7) << 8 |
+                                   std::uint32_t((x ^ y) * 3 + i);
+    paths.push_back(folder.File("shot" + std::to_string(i) + ".jpg"));
+    ASSERT_TRUE(SaveImageAsJpegFile(image, paths.back(), 80));
+  }
+  main.Opening().SetSerialImageAnswer(2);
+  TObj* part = Load(paths[0], 1);
+  ASSERT_NE(part, nullptr);
+  ASSERT_EQ(part->PageCount(), 5);
+  auto* data = part->GetTypeData<TImageObjData>();
+  ASSERT_NE(data, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    TImg alone(1, 1);
+    ASSERT_TRUE(LoadJpegFileWithMask(alone, paths[static_cast<std::size_t>(i)], false));
+    std::unique_ptr<TImg> page = data->FramePicture(i);
+    ASSERT_TRUE(page && page->HasPixels());
+    ASSERT_EQ(page->Width, 48);
+    ASSERT_EQ(page->Height, 32);
+    EXPECT_TRUE(std::equal(alone.Pixels, alone.Pixels + 48 * 32, page->Pixels)) << "page " << i;
+  }
+}
+
+TEST_F(OpenFileByType, AnUnreadableSerialPictureIsToldByNameAndOpensNothing) {
+  const std::string first = Picture("s1.png", 8, 8, 0xFF0000FF);
+  Picture("s2.png", 8, 8, 0xFF00FF00);
+  const std::string broken = Write("s3.png", "not a picture");
+  Picture("s4.png", 8, 8, 0xFFFF0000);
+  Picture("s5.png", 8, 8, 0xFFFF0000);
+  main.Opening().SetSerialImageAnswer(2);
+  EXPECT_EQ(Load(first, 1), nullptr);
+  ASSERT_EQ(desktop.boxes().size(), 1u);
+  EXPECT_EQ(desktop.boxes()[0].text, "PNGﾌｧｲﾙ\r" + broken + "\rの読み込みｴﾗｰが発生しました。");
 }
 
 TEST_F(OpenFileByType, ALonePictureIsNotAskedAbout) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/GifReader.h"
 #include "core/Img.h"
 #include "model/ObjPageState.h"
 #include "model/Obj.h"
@@ -276,6 +279,33 @@ TEST_F(AnimatedImage, PagesShareTheBlocksAFrameLeavesAlone) {
   data->SetFrameImage(1, &dot, nullptr);
   EXPECT_EQ(Pixel(0, 0, 63), 0xFFFF0000u);
   EXPECT_EQ(Pixel(1, 0, 63), 0xFF0000FFu);
+}
+
+// Frames over many blocks of a larger screen, neighbouring rows sharing a
+// block, interlaced and see-through ones among them: every page holds the
+// screen as the frames so far compose it.
+TEST_F(AnimatedImage, PagesOfALargeScreenHoldTheComposedScreen) {
+  TGifBuild build = Screen(200, 150);
+  build.Palette = {0x102030, 0x204060, 0x306090, 0x4080C0, 0x50A0F0, 0x60C020, 0x70E050, 0x801080};
+  TGifBuildFrame ball = Pattern(7, 3, 96, 96, 2);
+  TGifBuildFrame seeThrough = Pattern(150, 100, 50, 50, 3);
+  seeThrough.Transparent = 7;
+  seeThrough.Control = true;
+  TGifBuildFrame interlaced = Pattern(33, 41, 120, 13, 4);
+  interlaced.Interlaced = true;
+  TGifBuildFrame oneRow = Pattern(0, 149, 200, 1, 5);
+  build.Frames = {Pattern(0, 0, 200, 150, 1), ball, seeThrough, interlaced, oneRow};
+  ASSERT_EQ(Load(build), 5);
+  const std::vector<std::uint8_t> bytes = BuildGif(build);
+  const std::optional<TGifFile> gif = ReadGif(bytes.data(), bytes.size());
+  ASSERT_TRUE(gif);
+  TImg canvas(200, 150);
+  for (int page = 0; page < 5; ++page) {
+    ComposeGifFrame(gif->Frames[static_cast<std::size_t>(page)], canvas);
+    std::unique_ptr<TImg> stored = data->FramePicture(page);
+    ASSERT_TRUE(stored && stored->HasPixels());
+    EXPECT_TRUE(std::equal(canvas.Pixels, canvas.Pixels + 200 * 150, stored->Pixels)) << "page " << page;
+  }
 }
 
 // The last frame fails only when decoded, after the frames before it were

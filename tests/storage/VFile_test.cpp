@@ -424,6 +424,26 @@ TEST_F(TStreamTest, SharingMovesNoBytesUntilAWrite) {
   EXPECT_TRUE(file.TempBlocks.empty());
 }
 
+// A write over whole shared blocks takes new blocks without the bytes they
+// shared; the block it covers only in part still gets the rest of its bytes.
+TEST_F(TStreamTest, WritingOverWholeSharedBlocksKeepsTheOtherHoldersBytes) {
+  TPFile file("");
+  WriteStream(file, "A", Pattern(4 * 4096));
+  TVFile a(&file, "A"), b(&file, "B");
+  a.ShareTo(b);
+  // Blocks 1 and 2 whole, block 3 in its first 100 bytes.
+  const TBytes data(2 * 4096 + 100, 'z');
+  b.Seek(4096);
+  b.Write(data.data(), static_cast<std::int32_t>(data.size()));
+  TBytes changed = Pattern(4 * 4096);
+  std::copy(data.begin(), data.end(), changed.begin() + 4096);
+  EXPECT_EQ(ReadStream(file, "B"), changed);
+  EXPECT_EQ(ReadStream(file, "A"), Pattern(4 * 4096));
+  EXPECT_EQ(file.TempBlocks, std::vector<std::uint32_t>{0b1111111}) << "three blocks of its own for B";
+  a.Clear();
+  EXPECT_EQ(ReadStream(file, "B"), changed);
+}
+
 // A handle reading a few bytes at a time from what it read ahead reads what
 // a plain handle reads, whatever the stream's other handles do meanwhile:
 // writes, cuts, clears, streams shared onto it, saves that move its bytes,

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/BgrRow.h"
 #include "core/Img.h"
+#include "core/WorkerPool.h"
 
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xFF000000u;
+// Fewer pixels than this are not worth handing to another thread.
+constexpr std::int64_t kLeastBandPixels = 65536;
 
 std::uint32_t FramePixel(const std::uint8_t* frame, int width, int col, int row) {
   const std::uint8_t* p = frame + (static_cast<std::size_t>(row) * width + col) * 3;
@@ -55,14 +59,22 @@ void DrawCameraFrame(TImg& picture, const std::uint8_t* frame, int w, int h, boo
   const int iw = picture.Width, ih = picture.Height;
   if (!picture.HasPixels() || iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
   // A picture of the frame's own size takes each row whole, without the
-  // sampling arithmetic.
+  // sampling arithmetic; a mirrored row is turned round while it is still
+  // in the cache.
   if (iw == w && ih == h) {
-    for (int r = 0; r < ih; ++r) {
-      const std::uint8_t* in = frame + static_cast<std::size_t>(h - 1 - r) * w * 3;
-      std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
-      for (int c = 0; c < iw; ++c, in += 3)
-        out[mirrorX ? iw - 1 - c : c] = kOpaque | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
-    }
+    // Large frames are shared out in bands of rows to the worker pool.
+    const int bands = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{iw} * ih / kLeastBandPixels, 1,
+                                                                TWorkerPool::Shared().Threads()));
+    auto band = [&](int b) {
+      for (int r = ih * b / bands; r < ih * (b + 1) / bands; ++r) {
+        const std::uint8_t* in = frame + static_cast<std::size_t>(h - 1 - r) * w * 3;
+        std::uint32_t* out = picture.Pixels + static_cast<std::size_t>(mirrorY ? ih - 1 - r : r) * iw;
+        BgrRowToArgb(in, out, iw);
+        if (mirrorX) std::reverse(out, out + iw);
+      }
+    };
+    if (bands == 1) band(0);
+    else TWorkerPool::Shared().Run(bands, band);
     return;
   }
   long long sw = w, sh = h, x0 = 0, y0 = 0;
