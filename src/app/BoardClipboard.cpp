@@ -59,14 +59,14 @@ void TBoardClipboard::KeepClipObject(std::unique_ptr<TObj> copy) { Clip = std::m
 void TBoardClipboard::DropClipObject() { Clip.reset(); }
 
 void TBoardClipboard::CopyToClipboard(TMenuItemId item) {
-  if (!TmExeDM) return;
+  if (!Main.Engine()) return;
   if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
   TWindowClipboardHost host(Main);
-  ::CopyToClipboard(*TmExeDM, item, host);
+  ::CopyToClipboard(*Main.Engine(), item, host);
 }
 
 void TBoardClipboard::PasteFromClipboard(bool fromMenu) {
-  if (!TmExeDM) return;
+  if (!Main.Engine()) return;
   TWindowClipboardHost host(Main);
-  ::PasteFromClipboard(*TmExeDM, fromMenu, host);
+  ::PasteFromClipboard(*Main.Engine(), fromMenu, host);
 }
