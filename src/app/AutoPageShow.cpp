@@ -37,8 +37,9 @@ TAutoPageShow::TAutoPageShow(TMainForRunF& main) : Main(main) {
 }
 
 void TAutoPageShow::BeginAutoPageShow() {
-  if (!Main.Engine()) return;
-  TTmExeDM& dm = *Main.Engine();
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  TTmExeDM& dm = *engine;
   const std::int32_t setting = dm.SlideShowSettings;
   const int halfSeconds = setting & 0xFFFF;
   const bool fullScreen = (setting & kWindowedBit) == 0;

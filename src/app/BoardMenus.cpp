@@ -62,21 +62,22 @@ void TBoardMenus::PopupBoardMenu(TObj* listItem) {
     PopupRunTimeMenu();
     return;
   }
-  if (!Main.Engine()) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   Main.Hints().CancelHint();
-  Main.Engine()->Window().SetCursor("");
+  engine->Window().SetCursor("");
   Main.Picture().ShowEngineCursor();
-  Main.Engine()->TmPopupMenuPopup();
+  engine->TmPopupMenuPopup();
   const TMenuItem* chosen = nullptr;
   {
     // Holds the command queue while the menu is open.
     TBusyScope hold;
-    if (TPopupViews* popups = Main.Hints().Popups()) chosen = popups->PopupBoardMenu(Main.Engine()->TmPopupMenu);
+    if (TPopupViews* popups = Main.Hints().Popups()) chosen = popups->PopupBoardMenu(engine->TmPopupMenu);
   }
   if (!chosen) return;
   // The item acts as it was when chosen, whatever its action changes.
   const TMenuItem item = *chosen;
-  Main.Engine()->MenuItemClick(item);
+  engine->MenuItemClick(item);
 }
 
 void TBoardMenus::FullScreenMItemClick() {

@@ -58,7 +58,7 @@ void TBoardRepaint::RunRepaintPass() {
     // between two parts and finds the page half drawn.
     TMessagePumpBlock pumpBlocked;
     try {
-      if (Main.Engine() && Main.Engine()->ViewMovePending) {
+      if (TTmExeDM* engine = Main.Engine(); engine && engine->ViewMovePending) {
         Main.Engine()->ApplyPendingView();
         ViewMoved = true;
       }

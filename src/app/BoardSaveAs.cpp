@@ -82,7 +82,7 @@ std::string ForceExtension(const std::string& chosen, const std::string& ext) {
 }  // namespace
 
 bool TBoardSaving::ShowExportDialog(const std::string& path, TObj* part, bool moviePanel) {
-  if (Main.Engine() && Main.EditorMode()) Main.Engine()->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && Main.EditorMode()) engine->SaveAllDrawData();
   TSaveImageF dialog;
   dialog.MoviePanel = moviePanel;
   dialog.FileName = path;
@@ -261,7 +261,7 @@ int TBoardSaving::SaveAsRunTimeExe(const std::string& chosen) {
   UpdateProgress("", -1);
   CurrentDesktop().SetScreenCursor(kCursorHourGlass);
   Main.Busy().Raise();
-  if (Main.Engine() && Main.EditorMode()) Main.Engine()->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && Main.EditorMode()) engine->SaveAllDrawData();
   const int result = Main.BoardRoot()->SaveAsExe(path);
   Main.Busy().Lower();
   // The folder of the new program opens only when there is a program in it

@@ -210,7 +210,7 @@ void TPartPlacement::AppendBoardPages(TObj* target, TObj* source) {
   const double sx = source->Width > 0 ? static_cast<double>(target->Width) / source->Width : 1;
   const double sy = source->Height > 0 ? static_cast<double>(target->Height) / source->Height : 1;
   CopyPageRange(target, source, 0, n - 1, sx, sy, 0, false);
-  if (Main.Engine() && target == Main.ShownBoard()) Main.Engine()->SelectPageDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && target == Main.ShownBoard()) engine->SelectPageDrawData();
 }
 
 TObj* TPartPlacement::AddAsPages(TObj* source, TObj* target, TPlacement code) {

@@ -222,7 +222,7 @@ void TEditPanelActions::AskInsertObject(TObj* part, int kind, bool paste, const 
   else if (kind != 0) offer.Point = CursorInClient();
   offer.Point.x = std::clamp(offer.Point.x, 0, std::max(v.ClientW, 0));
   offer.Point.y = std::clamp(offer.Point.y, 0, std::max(v.ClientH, 0));
-  if (Main.Engine() && Main.Engine()->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
     const TRect& slot = Main.Engine()->ToolBar().ButtonRects[1];
     const int w = slot.right - slot.left, h = slot.bottom - slot.top;
     offer.Point.x = std::clamp(offer.Point.x, w, std::max(w, v.ClientW - w));

@@ -99,7 +99,7 @@ void TKeyRouting::FormKeyUp(int& key, std::uint16_t shift) {
 
 void TKeyRouting::FormKeyPress(char32_t& key) {
   if (!InputTaken() || Main.ListBoardMode()) return;
-  if (Main.Engine() && Main.Engine()->QuickButtons.Kind != TQuickKind::None) Main.Engine()->HideQuickButtons();
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->QuickButtons.Kind != TQuickKind::None) engine->HideQuickButtons();
   if (TTmExeDM* engine = Main.Engine()) engine->CloseSoftKeyboard();
   key = HandleKeyPress(key, kSourceWindow);
 }

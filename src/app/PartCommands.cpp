@@ -64,7 +64,7 @@ TPartCommands::TPartCommands(TMainForRunF& main) : Main(main) {
     const TIntPoint& last = Main.Pointer().LastPoint();
     const double x = packed == -1 ? last.x : packed % 65536;
     const double y = packed == -1 ? last.y : packed / 65536;
-    if (Main.Engine() && SelectedPart() == part) Main.Engine()->PopUpQuickButtons(part, x, y);
+    if (TTmExeDM* engine = Main.Engine(); engine && SelectedPart() == part) engine->PopUpQuickButtons(part, x, y);
   });
   commands.Register(TCommandCode::AddNamedTextPart,
                     [this](TEventData& item) { AddNamedTextPart(item.Argument.Part.Get(), item.Text); });

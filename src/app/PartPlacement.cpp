@@ -447,11 +447,12 @@ void TPartPlacement::TogglePartTransparent(TObj* part) {
 }
 
 void TPartPlacement::DrawToFrontAndDelete(TObj* part) {
-  if (!Main.Engine()) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TObjRef self = part;
   const std::uint8_t local = part->Local;
   part->Local = 0;
-  Main.Engine()->DrawPartIntoLayer(part, Transparency, -1);
+  engine->DrawPartIntoLayer(part, Transparency, -1);
   if (!self) return;
   part->Local = local;
   if (part->Parent) {
@@ -497,9 +498,10 @@ void TPartPlacement::AddCoveringPage(TObj* part, std::uint32_t colour) {
 }
 
 void TPartPlacement::DuplicatePage(TObj* part) {
-  if (!Main.Engine()) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TObjRef self = part;
-  Main.Engine()->InsertPage(part, true, true, false);
+  engine->InsertPage(part, true, true, false);
   if (!self) return;
   part->SetMouseMode(kClickPages, nullptr);
   if (self) PartAnimation().ChangePartPage(part, part->CurPage);
@@ -508,7 +510,7 @@ void TPartPlacement::DuplicatePage(TObj* part) {
 
 void TPartPlacement::AddEmptyPage(TObj* target) {
   TObjRef self = target;
-  if (Main.Engine() && target == Main.ShownBoard()) Main.Engine()->InsertPage(target, false, true, false);
+  if (TTmExeDM* engine = Main.Engine(); engine && target == Main.ShownBoard()) engine->InsertPage(target, false, true, false);
   if (self) PartAnimation().ChangePartPage(target, target->CurPage);
   if (self) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
 }

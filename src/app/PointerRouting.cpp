@@ -177,8 +177,9 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
 }
 
 void TPointerRouting::FollowDragOut(const TPenSample& sample, std::int32_t x, std::int32_t y) {
-  if (!Main.Engine()) return;
-  TTmExeDM& dm = *Main.Engine();
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  TTmExeDM& dm = *engine;
   TPartExchange& exchange = Main.Exchange();
   TObj* selected = Selection();
   const ToolButtonCode tool = dm.CurrentTool;
@@ -220,9 +221,10 @@ void TPointerRouting::SetWindowActive(bool active) {
 }
 
 void TPointerRouting::RefreshPointerAt(std::int32_t x, std::int32_t y) {
-  if (!Main.Engine()) return;
-  Main.Engine()->PointerHover(x, y, Hit.Get(), Zone);
-  Main.Engine()->PointerMove(x, y, Buttons, Hit.Get());
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  engine->PointerHover(x, y, Hit.Get(), Zone);
+  engine->PointerMove(x, y, Buttons, Hit.Get());
   Main.Picture().ShowEngineCursor();
 }
 
@@ -303,7 +305,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     Buttons |= ButtonBit(button);
     if (left) {
       PressMs = MillisecondsOfDay();
-      if (Main.Engine() && Main.Engine()->IsOnToolButton(x, y)) Buttons = 1;
+      if (TTmExeDM* engine = Main.Engine(); engine && engine->IsOnToolButton(x, y)) Buttons = 1;
     }
     Drag = false;
 
@@ -325,7 +327,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
       // it is what the user selected.
       if (Main.Engine() && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
         Main.Engine()->Window().SetHover(false);
-      if (Main.Engine() && left && Main.Engine()->Pointer().PartHover && !Main.Engine()->IsOnQuickButton(x, y)) {
+      if (TTmExeDM* engine = Main.Engine(); engine && left && engine->Pointer().PartHover && !engine->IsOnQuickButton(x, y)) {
         // The pointer rests on a part the tool leaves to the parts: the press
         // is the part's (a click runs its action, a drag moves it).
         Main.Engine()->Window().PressOnPart({static_cast<double>(x), static_cast<double>(y)}, Hit);

@@ -44,7 +44,7 @@ std::unique_ptr<TImg> TSeeThroughGrab::GrabUnderBoard(const TRect& area) {
                                               area.Width() - area.Width() / 2, area.Height() - area.Height() / 2});
   if (!result->HasPixels() || !window.On() || !Main.View()) return nullptr;
   TSeeThroughBoard& see = window.Picture();
-  if (Main.Engine() && Main.Engine()->IsZoomed()) {
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->IsZoomed()) {
     // Zoomed, the window no longer shows this area: the desktop copy does.
     if (see.DesktopImage && Main.Backdrop().IsSeeThroughPage(-1))
       for (std::int32_t y = 0; y < result->Height; ++y)
@@ -117,7 +117,7 @@ void TSeeThroughWindow::SwitchWindow(bool on) {
   }
   // The whole board is painted anew into the picture the window now shows.
   if (Main.ShownBoard()) Main.ShownBoard()->SetChangeFlags(kChangedAll);
-  if (Main.Engine() && Main.Engine()->FrontImage) Main.Engine()->InvalidateBoardRect(Main.Engine()->FrontImage->Bounds);
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->FrontImage) engine->InvalidateBoardRect(engine->FrontImage->Bounds);
   Main.SetPending();
 }
 
@@ -144,7 +144,7 @@ void TSeeThroughWindow::RefreshDesktopBackdrop() {
 bool TSeeThroughWindow::CaptureDesktopBehind(int band, bool moveAway) {
   Board.SizeDesktop(Main.Viewport().ClientW, Main.Viewport().ClientH);
   if (!Board.On() || !Main.View() || !Board.DesktopImage) return false;
-  if (Main.Engine() && Main.Engine()->IsZoomed() && band != -1) return false;
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->IsZoomed() && band != -1) return false;
   int top = 0, rows = 0;
   TSeeThroughBoard::BandRows(band, Board.DesktopImage->Height, top, rows);
   if (rows <= 0) return false;
@@ -170,7 +170,7 @@ void TSeeThroughWindow::PaintSeeThrough(const TImg& image, const TRect& area) {
     // The window changed size: a new picture, painted anew in full.
     Board.SwitchOn(v.ClientW, v.ClientH);
     if (!Board.On()) return;
-    if (Main.Engine() && Main.Engine()->FrontImage) Main.Engine()->InvalidateBoardRect(Main.Engine()->FrontImage->Bounds);
+    if (TTmExeDM* engine = Main.Engine(); engine && engine->FrontImage) engine->InvalidateBoardRect(engine->FrontImage->Bounds);
     Main.SetPending();
   }
   // On a desktop or presentation page the board's own pixels let what lies

@@ -129,9 +129,10 @@ std::array<int, 4> TShareViewHost::ViewRect() const {
 }
 
 void TShareViewHost::SetViewRect(const std::array<int, 4>& view) {
-  if (!Main.Engine()) return;
-  Main.Engine()->Window().SetViewRect({view[0], view[1], view[2], view[3]});
-  Main.Engine()->UpdateZoomState();
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  engine->Window().SetViewRect({view[0], view[1], view[2], view[3]});
+  engine->UpdateZoomState();
   if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
 }
