@@ -28,6 +28,7 @@ struct TWorstCaseLayers {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
 
   TWorstCaseLayers(int width, int height) {
+    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);

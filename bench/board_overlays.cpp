@@ -27,6 +27,7 @@ struct TPaintedBoard {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
 
   TPaintedBoard(int width, int height) {
+    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;

@@ -32,6 +32,7 @@ struct TLayerBoard {
   TObj* part = nullptr;
 
   TLayerBoard() {
+    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;

@@ -37,6 +37,7 @@ struct TWindow {
   std::unique_ptr<TObj> source = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
 
   TWindow() {
+    main.AttachEngine(&dm);
     source->Width = 1920, source->Height = 1080;
     for (int p = 1; p < kSourcePages; ++p) source->InsertPage(p, "", -1);
     TImg picture(64, 48);

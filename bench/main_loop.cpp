@@ -76,6 +76,7 @@ struct TShownBoard {
   TObj* moved = nullptr;
 
   TShownBoard() {
+    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0), y(-kHeight / 2.0, kHeight / 2.0);

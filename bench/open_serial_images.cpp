@@ -61,6 +61,7 @@ struct TWindow {
   TTmExeDM dm;
 
   TWindow() {
+    main.AttachEngine(&dm);
     for (int i = 1; i <= kFiles; ++i) {
       TImg picture(kWidth, kHeight);
       FillMixed(picture, static_cast<std::uint32_t>(i));

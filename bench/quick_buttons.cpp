@@ -33,6 +33,7 @@ struct TBoard {
   TObj* part = nullptr;
 
   TBoard(int width, int height, int pages) {
+    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     while (root->PageCount() < pages) root->Pages.push_back(TPageEntry{});
     dm.AttachBoard(root.get());

@@ -36,6 +36,7 @@ struct TCutBoard {
 
   // A fresh page: the parts, strokes across the drawing and the loop.
   void Reset() {
+    main.AttachEngine(&dm);
     dm.AttachBoard(nullptr);
     root = bench_board::MixedBoard(kWidth, kHeight, kParts, 4);
     for (TObj* child : root->Children) child->RunFlags |= kRunShown;

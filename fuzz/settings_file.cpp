@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& folder = scratch.Path;
   if (folder.empty()) return 0;
   mainForm.SetDataFolder(folder);
+  mainForm.AttachEngine(&engine);
   const std::string path = folder + "/fuzz.tms";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;

@@ -37,8 +37,9 @@ TAutoPageShow::TAutoPageShow(TMainForRunF& main) : Main(main) {
 }
 
 void TAutoPageShow::BeginAutoPageShow() {
-  if (!TmExeDM) return;
-  TTmExeDM& dm = *TmExeDM;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  TTmExeDM& dm = *engine;
   const std::int32_t setting = dm.SlideShowSettings;
   const int halfSeconds = setting & 0xFFFF;
   const bool fullScreen = (setting & kWindowedBit) == 0;
@@ -82,15 +83,15 @@ void TAutoPageShow::BeginAutoPageShow() {
 void TAutoPageShow::EndAutoPageShow() {
   if (!On) return;
   On = false;
-  if (TmExeDM) TmExeDM->Window().SetAutoPageShow(false);
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetAutoPageShow(false);
   TObj* root = Main.BoardRoot();
   if (root)
     for (const auto& [id, ms] : SavedShowPageTimes)
       if (const int page = root->FindPageById(id); page >= 0 && page < root->PageCount()) root->SetPageTime(page, ms);
   SavedShowPageTimes.clear();
-  if (TmExeDM) {
+  if (Main.Engine()) {
     TmExeDM->ToolDisplay = SavedShowToolDisplay;
-    if (SavedShowToolDisplay != 1) TmExeDM->ShowToolButtons(true, false);
+    if (SavedShowToolDisplay != 1) Main.Engine()->ShowToolButtons(true, false);
   }
   if (root) {
     TObjRef rootRef = root;
@@ -98,14 +99,14 @@ void TAutoPageShow::EndAutoPageShow() {
     if (rootRef && root->AnimRunning) PartAnimation().StopPartAnimation(root, nullptr);
   }
   Main.WindowModes().SetWindowMode(kWindowMode);
-  if (TmExeDM) TmExeDM->RefreshPageNumberButton();
+  if (TTmExeDM* engine = Main.Engine()) engine->RefreshPageNumberButton();
 }
 
 void TAutoPageShow::AutoPageShowRelease(TMouseButton button) {
   TObj* root = Main.BoardRoot();
-  if (!TmExeDM || !root) return;
-  if (TmExeDM->CurrentTool != ToolButtonCode::Arrow) {
-    if (button == TMouseButton::Right) TmExeDM->SelectTool(ToolButtonCode::Arrow);
+  if (!Main.Engine() || !root) return;
+  if (Main.Engine()->CurrentTool != ToolButtonCode::Arrow) {
+    if (button == TMouseButton::Right) Main.Engine()->SelectTool(ToolButtonCode::Arrow);
     return;
   }
   if (button == TMouseButton::Left && root->CurPage < root->PageCount() - 1)

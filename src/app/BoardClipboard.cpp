@@ -59,14 +59,16 @@ void TBoardClipboard::KeepClipObject(std::unique_ptr<TObj> copy) { Clip = std::m
 void TBoardClipboard::DropClipObject() { Clip.reset(); }
 
 void TBoardClipboard::CopyToClipboard(TMenuItemId item) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
   TWindowClipboardHost host(Main);
-  ::CopyToClipboard(*TmExeDM, item, host);
+  ::CopyToClipboard(*engine, item, host);
 }
 
 void TBoardClipboard::PasteFromClipboard(bool fromMenu) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TWindowClipboardHost host(Main);
-  ::PasteFromClipboard(*TmExeDM, fromMenu, host);
+  ::PasteFromClipboard(*engine, fromMenu, host);
 }

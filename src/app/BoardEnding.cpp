@@ -97,7 +97,7 @@ void TBoardEnding::ExitByAutoSaveMode() {
     EndClosing();
     return;
   }
-  const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+  const int mode = Main.Engine() ? Main.Engine()->AutoSaveMode : 0;
   if (Main.BoardRoot() && (mode == 1 || (mode == 2 && !Main.DocumentPath().empty()))) {
     if (!Main.Saving().SaveNamed()) return;
     EndClosing();
@@ -166,9 +166,9 @@ bool TBoardEnding::FormClose() {
 
 void TBoardEnding::FreeBoard() {
   if (!Main.BoardRoot()) return;
-  if (TmExeDM) {
-    TmExeDM->FreeDrawDataCaches(true);
-    TmExeDM->Window().DetachBoard();
+  if (Main.Engine()) {
+    Main.Engine()->FreeDrawDataCaches(true);
+    Main.Engine()->Window().DetachBoard();
   }
   Main.SetShownBoard(nullptr);
   Main.SetBoardRoot(nullptr);
@@ -237,19 +237,19 @@ void TBoardEnding::ReplaceBoard(std::unique_ptr<TObj> board, bool restoreWindow)
   Main.SetDocumentPath(file ? file->FileName : std::string());
   // The drawing layers of the old board are dropped with it, never written
   // into the new one.
-  if (TmExeDM) TmExeDM->AttachBoard(root);
+  if (TTmExeDM* engine = Main.Engine()) engine->AttachBoard(root);
   PageSelectF().ClearThumbnails();
   Main.Repaint().ForgetDrawList();
   Main.FormResize();
-  if (TmExeDM) {
-    TmExeDM->Window().SetBoardSize(root->Width, root->Height);
+  if (Main.Engine()) {
+    Main.Engine()->Window().SetBoardSize(root->Width, root->Height);
   }
   RunControl().StartRun(root);
   Main.SetRunActive(RunLive());
 
   if (TMainWindowView* view = Main.View(); restoreWindow && view && !view->Borderless()) {
     view->ShowNormal();
-    if (TmExeDM) TmExeDM->Window().SetWindowRect({});
+    if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowRect({});
     view->SetBounds(Main.WindowModes().GetStartWindowRect());
   }
   old.reset();

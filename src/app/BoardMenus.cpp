@@ -62,26 +62,27 @@ void TBoardMenus::PopupBoardMenu(TObj* listItem) {
     PopupRunTimeMenu();
     return;
   }
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   Main.Hints().CancelHint();
-  TmExeDM->Window().SetCursor("");
+  engine->Window().SetCursor("");
   Main.Picture().ShowEngineCursor();
-  TmExeDM->TmPopupMenuPopup();
+  engine->TmPopupMenuPopup();
   const TMenuItem* chosen = nullptr;
   {
     // Holds the command queue while the menu is open.
     TBusyScope hold;
-    if (TPopupViews* popups = Main.Hints().Popups()) chosen = popups->PopupBoardMenu(TmExeDM->TmPopupMenu);
+    if (TPopupViews* popups = Main.Hints().Popups()) chosen = popups->PopupBoardMenu(engine->TmPopupMenu);
   }
   if (!chosen) return;
   // The item acts as it was when chosen, whatever its action changes.
   const TMenuItem item = *chosen;
-  TmExeDM->MenuItemClick(item);
+  engine->MenuItemClick(item);
 }
 
 void TBoardMenus::FullScreenMItemClick() {
-  if (!TmExeDM) return;
-  TTmExeDM& engine = *TmExeDM;
+  if (!Main.Engine()) return;
+  TTmExeDM& engine = *Main.Engine();
   engine.Window().ClearChosenModes();
   TmDialogF().WindowModeBtnClick(Main.View() && Main.View()->Borderless() ? TWindowModeButton::NormalWindow
                                                             : TWindowModeButton::FullScreen);
@@ -133,9 +134,9 @@ void TBoardMenus::PopupRunTimeMenu() {
   else if (name == "DispBoarderMItem") DispBoarderMItemClick();
   else if (name == "DispTrMItem") DispTrMItemClick();
   else if (name == "PauseMItem") RunControl().SetPauseState(true);
-  else if (name == "Zoom100MItem" && TmExeDM) TmExeDM->ZoomToWholeBoard();
-  else if ((name == "ZoomUpMItem" || name == "ZoomDownMItem") && TmExeDM)
-    TmExeDM->ZoomStep(name == "ZoomUpMItem", Main.Pointer().LastPoint().x, Main.Pointer().LastPoint().y, false);
+  else if (name == "Zoom100MItem" && Main.Engine()) Main.Engine()->ZoomToWholeBoard();
+  else if ((name == "ZoomUpMItem" || name == "ZoomDownMItem") && Main.Engine())
+    Main.Engine()->ZoomStep(name == "ZoomUpMItem", Main.Pointer().LastPoint().x, Main.Pointer().LastPoint().y, false);
   else if (name == "RuTimeVesionMItem") Main.Dialogs().VersionMItemClick();
   else if (name == "ExitMItem") Main.Close();
 }

@@ -28,7 +28,7 @@ void TBoardPrinting::PrintBoard() {
   Main.Backdrop().ComposePageImage(-1, Main.BoardRoot());
   // The drawings go into the board first, so that what is printed is what
   // shows.
-  if (Main.EditorMode() && TmExeDM) TmExeDM->SaveAllDrawData();
+  if (Main.EditorMode() && Main.Engine()) Main.Engine()->SaveAllDrawData();
   if (Main.RunTimeExe()) return;
   SetProgressTitle("印刷準備中", false);
   UpdateProgress("", -1);

@@ -35,7 +35,7 @@ TRect Grown(const TRect& r, int by) { return {r.left - by, r.top - by, r.right +
 
 bool Meet(const TRect& a, const TRect& b) { return !IntersectRects(a, b).IsEmpty(); }
 
-TObj* CarriedPart() { return TmExeDM ? TmExeDM->CarriedPart.Get() : nullptr; }
+TObj* CarriedPart(const TTmExeDM* engine) { return engine ? engine->CarriedPart.Get() : nullptr; }
 
 }  // namespace
 
@@ -58,8 +58,8 @@ void TBoardRepaint::RunRepaintPass() {
     // between two parts and finds the page half drawn.
     TMessagePumpBlock pumpBlocked;
     try {
-      if (TmExeDM && TmExeDM->ViewMovePending) {
-        TmExeDM->ApplyPendingView();
+      if (TTmExeDM* engine = Main.Engine(); engine && engine->ViewMovePending) {
+        Main.Engine()->ApplyPendingView();
         ViewMoved = true;
       }
       BeginDrawListPass();
@@ -92,7 +92,7 @@ void TBoardRepaint::RunRepaintPass() {
       }
       // The engine's overlays over what was rendered and what its strokes
       // changed; the painted area reaches the window from there.
-      if (TmExeDM) TmExeDM->PaintDirtyRect();
+      if (TTmExeDM* engine = Main.Engine()) engine->PaintDirtyRect();
       // Without a walk no mark was set since the last pass cleared them.
       if (walk) ClearChangedFlags();
     } catch (...) {
@@ -107,12 +107,12 @@ void TBoardRepaint::BeginDrawListPass() {
   DirtyRects.clear();
   // The view of the engine decides how parts map to the window: a changed
   // zoom redraws every part at its new place.
-  const TImg* front = TmExeDM ? TmExeDM->FrontImage.get() : nullptr;
+  const TImg* front = Main.Engine() ? Main.Engine()->FrontImage.get() : nullptr;
   TBoardViewport& v = Main.Viewport();
   const bool wasZoomed = v.ZoomActive;
   const double oldX = v.ZoomFactorX, oldY = v.ZoomFactorY;
   const TIntPoint oldCentre = v.ViewCentre;
-  const TRect view = TmExeDM ? TmExeDM->ViewRect : TRect{};
+  const TRect view = Main.Engine() ? Main.Engine()->ViewRect : TRect{};
   v.ZoomActive = Main.EditorMode() && front && view.Width() > 0 && view.Height() > 0 &&
                  (view.Width() != front->Width || view.Height() != front->Height);
   if (v.ZoomActive) {
@@ -131,7 +131,7 @@ void TBoardRepaint::BeginDrawListPass() {
 }
 
 TBoardRepaint::TMarkedTree TBoardRepaint::MarkedTreeNow() const {
-  return {PartTreeEdits(), Main.ShownBoard(), CarriedPart(), SelectedPart(), RunLive(), Items.size(), true};
+  return {PartTreeEdits(), Main.ShownBoard(), CarriedPart(Main.Engine()), SelectedPart(), RunLive(), Items.size(), true};
 }
 
 bool TBoardRepaint::PartTreeToMark() const {
@@ -148,7 +148,7 @@ bool TBoardRepaint::PartTreeToMark() const {
 std::size_t TBoardRepaint::MarkPartTree(TObj* part, bool changed, std::size_t position) {
   const TObj* shown = Main.ShownBoard();
   part->ChangeFlags &= static_cast<std::uint8_t>(~kChangedScreen);
-  TObj* carried = CarriedPart();
+  TObj* carried = CarriedPart(Main.Engine());
   // A figure draws its pen and bucket itself.
   if ((part->Kind == kKindPen || part->Kind == kKindPaint) && part->Parent && part->Parent->Kind == kKindFigure &&
       part != shown && part != carried)
@@ -182,7 +182,7 @@ TShownPartItem TBoardRepaint::MakeDrawItem(TObj* part, int selectionMargin) cons
   item.Bounds = part->CalcBounds(Main.ShownBoard(), v.BoardScaleX, v.BoardScaleY, &item.Transform);
   if (SelectedPart() == part) item.Bounds = Grown(item.Bounds, selectionMargin);
   // Connector dots show while a pen snaps to the grid or the grid is on.
-  if (!part->Connectors.empty() && TmExeDM && (TmExeDM->GetPenGridSpacing() != 0 || TmExeDM->GridOn)) {
+  if (!part->Connectors.empty() && Main.Engine() && (Main.Engine()->GetPenGridSpacing() != 0 || Main.Engine()->GridOn)) {
     const TPartTransform& m = item.Transform;
     for (const auto& connector : part->Connectors) {
       const int r = static_cast<int>(connector->Radius * (v.BoardScaleX + v.BoardScaleY) / 2);
@@ -284,7 +284,7 @@ void TBoardRepaint::RenderBoardRect(const TRect& rect) {
                                                                    handleWidth, handleHeight));
     }
   }
-  if (TmExeDM) TmExeDM->ResizeBoard(&img, area, v.ClientW, v.ClientH);
+  if (TTmExeDM* engine = Main.Engine()) engine->ResizeBoard(&img, area, v.ClientW, v.ClientH);
   // What is under the pointer may have changed with the picture: hover and
   // cursor are worked out again where the pointer was last seen.
   if (PointerRefresh) {

@@ -82,7 +82,7 @@ std::string ForceExtension(const std::string& chosen, const std::string& ext) {
 }  // namespace
 
 bool TBoardSaving::ShowExportDialog(const std::string& path, TObj* part, bool moviePanel) {
-  if (TmExeDM && Main.EditorMode()) TmExeDM->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && Main.EditorMode()) engine->SaveAllDrawData();
   TSaveImageF dialog;
   dialog.MoviePanel = moviePanel;
   dialog.FileName = path;
@@ -119,7 +119,7 @@ std::string TBoardSaving::WriteJpegBoard(const std::string& path) {
   const int result = Main.BoardRoot()->SaveAsJpeg(path);
   if (result == 0 && !Main.RunTimeExe()) WriteLastSaveFileName(path);
   Main.BoardRoot()->RefreshRecordParts(true);
-  if (TmExeDM) TmExeDM->Window().DrawingSaved();
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().DrawingSaved();
   SetProgressTitle("", false);
   return result == 0 ? path : std::string();
 }
@@ -139,7 +139,7 @@ std::string TBoardSaving::SaveAs(int kind, TObj* part) {
   }
   name = ChangeExtension(FileNamePart(name), "");
 
-  const std::string folder = ResolveFolderSetting(TmExeDM ? TmExeDM->OpenFolder : std::string(".\\"));
+  const std::string folder = ResolveFolderSetting(Main.Engine() ? Main.Engine()->OpenFolder : std::string(".\\"));
   const std::string shown = StripUserFolderPrefix(folder);
   TFileDialogRequest request;
   request.kind = TFileDialogKind::Save;
@@ -169,7 +169,7 @@ std::string TBoardSaving::SaveAs(int kind, TObj* part) {
       break;
     case 7:
       request.title = "動画・ｱﾆﾒGIF・記録ﾌｧｲﾙ保存 - " + shown;
-      request.filter = TmExeDM && (TmExeDM->OptionFlags & kMoviesAsAvi) ? kAviFilter : kMovieFilter;
+      request.filter = Main.Engine() && (Main.Engine()->OptionFlags & kMoviesAsAvi) ? kAviFilter : kMovieFilter;
       break;
     default:
       return {};
@@ -201,7 +201,7 @@ std::string TBoardSaving::SaveAs(int kind, TObj* part) {
   } else if (kind == 1 || kind == 10) {
     path = ForceExtension(path, ".jpeg");
     if (path.empty()) return {};
-    if (TmExeDM) TmExeDM->WriteBoardConfig();
+    if (TTmExeDM* engine = Main.Engine()) engine->WriteBoardConfig();
     SetProgressTitle("ﾌｧｲﾙ保存中 - " + path, false);
     UpdateProgress("", -1);
     if (isRoot && answer.filterIndex == kOlderJpegEntry) {
@@ -261,7 +261,7 @@ int TBoardSaving::SaveAsRunTimeExe(const std::string& chosen) {
   UpdateProgress("", -1);
   CurrentDesktop().SetScreenCursor(kCursorHourGlass);
   Main.Busy().Raise();
-  if (TmExeDM && Main.EditorMode()) TmExeDM->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && Main.EditorMode()) engine->SaveAllDrawData();
   const int result = Main.BoardRoot()->SaveAsExe(path);
   Main.Busy().Lower();
   // The folder of the new program opens only when there is a program in it

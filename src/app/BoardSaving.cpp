@@ -126,7 +126,7 @@ std::string TBoardSaving::ResolveFolderSetting(const std::string& text) const {
 }
 
 std::string TBoardSaving::SaveFolder() const {
-  return WriteFolderSetting(TmExeDM ? TmExeDM->SaveFolder : std::string(".\\"), ".\\");
+  return WriteFolderSetting(Main.Engine() ? Main.Engine()->SaveFolder : std::string(".\\"), ".\\");
 }
 
 bool TBoardSaving::MakeDatedName(const std::string& folder, std::string& path) {
@@ -279,18 +279,18 @@ bool TBoardSaving::SaveNamed() {
 bool TBoardSaving::BoardChangedSinceSave() const {
   if (!Main.BoardRoot()) return false;
   if (CommToBLinkF && CommToBLinkF->LocalEdits != EditsAtLastSave) return true;
-  return TmExeDM && TmExeDM->SettingsModified;
+  return Main.Engine() && Main.Engine()->SettingsModified;
 }
 
 void TBoardSaving::MarkBoardSaved() {
   EditsAtLastSave = CommToBLinkF ? CommToBLinkF->LocalEdits : 0;
   FromPeer = false;
-  if (TmExeDM) TmExeDM->Window().SettingsSaved();
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SettingsSaved();
 }
 
 void TBoardSaving::KeepEditedBoard() {
   if (!Main.BoardRoot() || !Main.EditorMode() || Main.PlayOnly() || Main.Closing() || !BoardChangedSinceSave()) return;
-  const int mode = TmExeDM ? TmExeDM->AutoSaveMode : 0;
+  const int mode = Main.Engine() ? Main.Engine()->AutoSaveMode : 0;
   if (mode == 3) return;
   // Why the save failed and where the board went instead are said together.
   TOneErrorBox oneBox;

@@ -24,9 +24,9 @@ void TBoardSharing::MailBoard() {
   if (Main.RunActive() && Main.SeeThrough().On() && !backdrop.PageHasBackdropPictures(-1, false))
     backdrop.ComposePageImage(-1, Main.BoardRoot());
   TObj* board = Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr;
-  if (!TmExeDM || !board) return;
+  if (!Main.Engine() || !board) return;
   TSendRequest request;
-  request.Engine = TmExeDM;
+  request.Engine = Main.Engine();
   request.Board = board;
   request.DocumentPath = Main.DocumentPath();
   request.MailFolder = Main.DataFolder() + "/メール送信用";

@@ -193,8 +193,8 @@ void TPartPlacement::AppendBoardPages(TObj* target, TObj* source) {
   if (n <= 0) return;
   TPFile* targetFile = target->GetPFile();
   TPFile* sourceFile = source->Root->GetPFile();
-  if (target == Main.ShownBoard() && TmExeDM && targetFile) {
-    TmExeDM->MakeRoomForPageDrawings(index, n);
+  if (target == Main.ShownBoard() && Main.Engine() && targetFile) {
+    Main.Engine()->MakeRoomForPageDrawings(index, n);
     for (int k = index; k < index + n; ++k) {
       const std::string name = DrawDataStreamName(k);
       const std::string from = DrawDataStreamName(k - index);
@@ -210,7 +210,7 @@ void TPartPlacement::AppendBoardPages(TObj* target, TObj* source) {
   const double sx = source->Width > 0 ? static_cast<double>(target->Width) / source->Width : 1;
   const double sy = source->Height > 0 ? static_cast<double>(target->Height) / source->Height : 1;
   CopyPageRange(target, source, 0, n - 1, sx, sy, 0, false);
-  if (TmExeDM && target == Main.ShownBoard()) TmExeDM->SelectPageDrawData();
+  if (TTmExeDM* engine = Main.Engine(); engine && target == Main.ShownBoard()) engine->SelectPageDrawData();
 }
 
 TObj* TPartPlacement::AddAsPages(TObj* source, TObj* target, TPlacement code) {
@@ -252,7 +252,7 @@ TObj* TPartPlacement::AddAsPages(TObj* source, TObj* target, TPlacement code) {
   if (target == board) {
     TPFile* file = board->GetPFile();
     TPFile* sourceFile = source->Root->GetPFile();
-    if (TmExeDM) TmExeDM->MakeRoomForPageDrawings(index, n);
+    if (TTmExeDM* engine = Main.Engine()) engine->MakeRoomForPageDrawings(index, n);
     for (int k = index; k < index + n && file; ++k) {
       std::int32_t lw = 0, lh = 0;
       std::vector<std::uint8_t> layer;
@@ -268,7 +268,7 @@ TObj* TPartPlacement::AddAsPages(TObj* source, TObj* target, TPlacement code) {
     CopyPagesInto(board, source, first, last, Transparency, true);
     if (sourceRef && source == source->Root) DrawPartsIntoDrawData(source, board, first, last, index);
     board->SetPagePositionFrom(nullptr, -1, index + keptPosition - first);
-    if (TmExeDM) TmExeDM->SelectPageDrawData();
+    if (TTmExeDM* engine = Main.Engine()) engine->SelectPageDrawData();
   } else {
     if (source == source->Root) ConvertDrawDataToImages(source, source, source->CurPage);
     if (!sourceRef || !targetRef) return nullptr;

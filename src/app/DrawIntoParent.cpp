@@ -158,9 +158,10 @@ void TPartPlacement::RemoveShownChildren(TObj* part) {
 }
 
 void TPartPlacement::DrawChildrenToFront(TObj* source) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TObjRef self = source;
-  TmExeDM->DrawPartIntoLayer(source, Transparency, -1);
+  engine->DrawPartIntoLayer(source, Transparency, -1);
   if (self) RemoveShownChildren(source);
 }
 
@@ -203,7 +204,7 @@ void TPartPlacement::FlattenChildren(TObj* part) {
 void TPartPlacement::ReplaceImage(TObj* source, TObj* target) {
   TObjRef sourceRef = source, targetRef = target;
   // A new picture of the whole page replaces its background parts too.
-  if (TmExeDM && !target->Parent && target == TmExeDM->BoardPart) TmExeDM->ClearPageBackground();
+  if (TTmExeDM* engine = Main.Engine(); engine && !target->Parent && target == engine->BoardPart) engine->ClearPageBackground();
   if (!sourceRef || !targetRef) return;
   if (!target->IsBitmapPart()) target->ConvertToType(kKindImage, nullptr);
   if (!sourceRef || !targetRef) return;

@@ -107,7 +107,7 @@ bool TFileDrops::DropSettingsOrPresentation() {
       return true;
     }
     if (LowerExtensionOf(path) == ".tms") {
-      if (TmExeDM) TmExeDM->LoadSettingsFile(path, true);
+      if (TTmExeDM* engine = Main.Engine()) engine->LoadSettingsFile(path, true);
       Pending.clear();
       return true;
     }
@@ -169,7 +169,7 @@ void TFileDrops::DropAtPosition(TDropWindow window, bool ask) {
   panel.DropTarget = offer.Target;
   panel.DropSource = opening.PendingObject();
   TObj* selected = SelectedPart();
-  ask = ask || !(TmExeDM && (TmExeDM->OptionFlags & kAddDroppedWithoutPanel)) ||
+  ask = ask || !(Main.Engine() && (Main.Engine()->OptionFlags & kAddDroppedWithoutPanel)) ||
         (selected && offer.Target.Get() == selected);
   if (media) {
     panel.TransparentBackground = panel.TransparentOutside = false;
@@ -219,7 +219,7 @@ void TFileDrops::InsertDroppedItems(int code, int n) {
         break;
       }
     }
-    if (firstDone && code == PlacementNumber(TPlacement::SetAsBackground) && TmExeDM) TmExeDM->InsertPage(nullptr, false, true, false);
+    if (firstDone && code == PlacementNumber(TPlacement::SetAsBackground) && Main.Engine()) Main.Engine()->InsertPage(nullptr, false, true, false);
     Main.Placement().SetTransparencyOptions(offer.Flags);
     opening.OpenFileByType(IsSpecial(item) ? std::string() : item, offer.Target ? offer.Target.Get() : root, code, offer.Point, false, n);
     Main.Placement().SetTransparencyOptions(0);

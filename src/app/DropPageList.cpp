@@ -26,7 +26,7 @@ void TFileDrops::DropOnPageList() {
     // A full board takes no more pages: then nothing is placed.
     while (Page >= root->PageCount()) {
       const int before = root->PageCount();
-      if (TmExeDM) TmExeDM->InsertPage(nullptr, false, true, false);
+      if (TTmExeDM* engine = Main.Engine()) engine->InsertPage(nullptr, false, true, false);
       if (root->PageCount() == before) return;
     }
   }

@@ -92,13 +92,13 @@ int PageNamed(TObj* part, const std::string& name) {
 
 TEditPanelActions::TEditPanelActions(TMainForRunF& main) : Main(main) {
   Main.Dispatcher().Register(TCommandCode::InsertOrEditPart, [this](TEventData& item) {
-    if (TmExeDM) TmExeDM->HideQuickButtons();
+    if (TTmExeDM* engine = Main.Engine()) engine->HideQuickButtons();
     TObj* part = item.Data.Part.Get() ? item.Data.Part.Get() : (Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr);
     if (Main.InShownBoard(part)) {
       if (item.Argument.Number < 4)
         AskInsertObject(part, item.Argument.Number);
-      else if (TmExeDM)
-        RunEditPanel(*TmExeDM, part, item.Argument.Number - 5);
+      else if (Main.Engine())
+        RunEditPanel(*Main.Engine(), part, item.Argument.Number - 5);
     }
     TmExePanel3F().ClearChoice();
   });
@@ -117,7 +117,7 @@ int TEditPanelActions::ApplyEditPanelAction(TObj* part, int action, int placemen
   using C = TPanelChoice;
   switch (static_cast<C>(action)) {
     case C::NewPage:
-      if (TmExeDM) TmExeDM->InsertPage(Main.ShownBoard(), false, true, false);
+      if (TTmExeDM* engine = Main.Engine()) engine->InsertPage(Main.ShownBoard(), false, true, false);
       return -1;
     case C::Movable:
     case C::Fixed:
@@ -184,7 +184,7 @@ void TEditPanelActions::DeleteOffered(int action) {
   constexpr int kDeleteTrPage = static_cast<int>(TPanelChoice::DeleteTrPage);
   if (action == kRemoveFromPage || part->PageCount() <= 1) {
     if (part == board) {
-      if (TmExeDM) TmExeDM->DeleteCurrentPage();
+      if (TTmExeDM* engine = Main.Engine()) engine->DeleteCurrentPage();
     } else if (part->Parent) {
       if (SelectedPart() == part) SelectPart(nullptr);
       part->DeleteFromPage(-2, nullptr);
@@ -192,7 +192,7 @@ void TEditPanelActions::DeleteOffered(int action) {
     return;
   }
   if (part == board) {
-    if (TmExeDM) TmExeDM->DeleteCurrentPage();
+    if (TTmExeDM* engine = Main.Engine()) engine->DeleteCurrentPage();
     return;
   }
   int page = part->CurPage;
@@ -217,20 +217,20 @@ void TEditPanelActions::AskInsertObject(TObj* part, int kind, bool paste, const 
   offer.Part = part ? part : board;
   offer.Placement = 0;
   offer.Flags = 0;
-  if (TmExeDM) TmExeDM->HideQuickButtons();
+  if (TTmExeDM* engine = Main.Engine()) engine->HideQuickButtons();
   if (at) offer.Point = *at;
   else if (kind != 0) offer.Point = CursorInClient();
   offer.Point.x = std::clamp(offer.Point.x, 0, std::max(v.ClientW, 0));
   offer.Point.y = std::clamp(offer.Point.y, 0, std::max(v.ClientH, 0));
-  if (TmExeDM && TmExeDM->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
-    const TRect& slot = TmExeDM->ToolBar().ButtonRects[1];
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->ToolButtonAt(offer.Point.x, offer.Point.y) != ToolButtonCode::None) {
+    const TRect& slot = Main.Engine()->ToolBar().ButtonRects[1];
     const int w = slot.right - slot.left, h = slot.bottom - slot.top;
     offer.Point.x = std::clamp(offer.Point.x, w, std::max(w, v.ClientW - w));
     offer.Point.y = std::clamp(offer.Point.y, h, std::max(h, v.ClientH - h));
   }
   TObj* selected = SelectedPart();
   offer.Target = kind == 0 && selected ? selected : board;
-  bool asking = !(kind == 1 && paste) || (TmExeDM && (TmExeDM->OptionFlags & kAskOnPaste));
+  bool asking = !(kind == 1 && paste) || (Main.Engine() && (Main.Engine()->OptionFlags & kAskOnPaste));
   TTmExePanel3F& panel = TmExePanel3F();
   panel.ClearChoice();
   panel.Mode = 7;
@@ -252,7 +252,7 @@ void TEditPanelActions::AskInsertObject(TObj* part, int kind, bool paste, const 
     if (choice == static_cast<int>(TPanelChoice::DrawFrontAndDelete) ||
         choice == static_cast<int>(TPanelChoice::RemoveFromPage))
       return;
-    if (TmExeDM) TmExeDM->SettingsChanged();
+    if (TTmExeDM* engine = Main.Engine()) engine->SettingsChanged();
     if (offer.Part && board->Contains(offer.Part.Get())) SelectPart(offer.Part.Get());
     return;
   }

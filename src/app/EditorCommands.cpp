@@ -26,11 +26,11 @@ TEditorCommands::TEditorCommands(TMainForRunF& main) : Main(main) {
   using C = TCommandCode;
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(C::ShowCommandDialog, [this](TEventData&) {
-    if (TmExeDM) ShowCommandDialog(*TmExeDM);
+    if (TTmExeDM* engine = Main.Engine()) ShowCommandDialog(*engine);
     if (Main.WindowModes().StayOnTop()) Main.WindowModes().KeepOnTop();
   });
-  commands.Register(C::ShowTextEditor, [](TEventData&) {
-    if (TmExeDM) ShowTextEditor(*TmExeDM);
+  commands.Register(C::ShowTextEditor, [this](TEventData&) {
+    if (TTmExeDM* engine = Main.Engine()) ShowTextEditor(*engine);
   });
   commands.Register(C::LoadTextEditor, [](TEventData& item) { ApplyTextEditorChange(item.Data.Number); });
   commands.Register(C::ApplyTextAndClose, [](TEventData&) {
@@ -40,8 +40,8 @@ TEditorCommands::TEditorCommands(TMainForRunF& main) : Main(main) {
     if (TextEditFExists()) TextEditF().CommitAndCalculate();
   });
   for (const C code : {C::ColorDialogHook, C::ShowColorDialog})
-    commands.Register(code, [](TEventData&) {
-      if (TmExeDM) ShowColorDialog(*TmExeDM);
+    commands.Register(code, [this](TEventData&) {
+      if (TTmExeDM* engine = Main.Engine()) ShowColorDialog(*engine);
     });
   commands.Register(C::EditTextBackground, [this](TEventData& item) {
     if (Main.InShownBoard(item.Argument.Part.Get())) ShowTextBackgroundEditor(item.Argument.Part.Get());
@@ -50,21 +50,21 @@ TEditorCommands::TEditorCommands(TMainForRunF& main) : Main(main) {
     if (Main.InShownBoard(item.Argument.Part.Get())) ShowEffectEditor(item.Argument.Part.Get());
   });
   commands.Register(C::ShowSizeDialog, [this](TEventData& item) {
-    if (Main.InShownBoard(item.Data.Part.Get()) && TmExeDM) ShowSizeDialog(*TmExeDM, item.Data.Part.Get());
+    if (Main.InShownBoard(item.Data.Part.Get()) && Main.Engine()) ShowSizeDialog(*Main.Engine(), item.Data.Part.Get());
   });
-  commands.Register(C::ShowPartEditor, [](TEventData& item) {
-    if (TmExeDM) ShowPartEditor(*TmExeDM, item.Argument.Part.Get());
+  commands.Register(C::ShowPartEditor, [this](TEventData& item) {
+    if (TTmExeDM* engine = Main.Engine()) ShowPartEditor(*engine, item.Argument.Part.Get());
   });
   commands.Register(C::EditConnector, [this](TEventData& item) {
     if (Main.InShownBoard(item.Argument.Part.Get())) EditConnector(item.Argument.Part.Get());
   });
-  commands.Register(C::ShowAnimEditor, [](TEventData&) {
-    if (TmExeDM) ShowAnimEditor(*TmExeDM);
+  commands.Register(C::ShowAnimEditor, [this](TEventData&) {
+    if (TTmExeDM* engine = Main.Engine()) ShowAnimEditor(*engine);
   });
   commands.Register(C::DeleteSelectedPageTimes, [](TEventData&) { AnimEditF().DeleteSelectedPages(); });
   commands.Register(C::TogglePageList, [](TEventData&) { PageSelectF().Toggle(); });
-  commands.Register(C::ShowActionPage, [](TEventData&) {
-    if (TmExeDM) ShowActionPage(*TmExeDM);
+  commands.Register(C::ShowActionPage, [this](TEventData&) {
+    if (TTmExeDM* engine = Main.Engine()) ShowActionPage(*engine);
   });
   // The new-board panel, with the sizes of the monitors.
   commands.Register(C::ShowEditPanel, [this](TEventData&) {

@@ -13,42 +13,46 @@
 TEngineCommands::TEngineCommands(TMainForRunF& main) : Main(main) {
   using C = TCommandCode;
   TCommandDispatcher& commands = Main.Dispatcher();
-  commands.Register(C::ShowToolButtons, [](TEventData&) {
-    if (!TmExeDM) return;
-    TmExeDM->ShowToolButtons(true, false);
-    TmExeDM->UpdateToolCursor(false, SelectedPart());
+  commands.Register(C::ShowToolButtons, [this](TEventData&) {
+    TTmExeDM* engine = Main.Engine();
+    if (!engine) return;
+    engine->ShowToolButtons(true, false);
+    engine->UpdateToolCursor(false, SelectedPart());
   });
   commands.Register(C::CutClosedStroke, [this](TEventData& item) { CutStroke(true, item.Argument.Number); });
   commands.Register(C::CutOpenStroke, [this](TEventData& item) { CutStroke(false, item.Argument.Number); });
-  commands.Register(C::SplitPartsAlongLine, [](TEventData&) {
-    if (TmExeDM) TmExeDM->SplitPartsAlongLine();
-    if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
+  commands.Register(C::SplitPartsAlongLine, [this](TEventData&) {
+    TTmExeDM* engine = Main.Engine();
+    if (!engine) return;
+    engine->SplitPartsAlongLine();
+    if (engine->FrontImage) engine->InvalidateBoardRect(engine->FrontImage->Bounds);
   });
-  commands.Register(C::NextPage, [](TEventData&) {
-    if (TmExeDM) TmExeDM->NextPage();
+  commands.Register(C::NextPage, [this](TEventData&) {
+    if (TTmExeDM* engine = Main.Engine()) engine->NextPage();
   });
-  commands.Register(C::TurnPageBySwipe, [](TEventData& item) {
-    if (TmExeDM) TmExeDM->TurnPageBySwipe(item.Argument.Number != 0);
+  commands.Register(C::TurnPageBySwipe, [this](TEventData& item) {
+    if (TTmExeDM* engine = Main.Engine()) engine->TurnPageBySwipe(item.Argument.Number != 0);
   });
   commands.Register(C::ShowDialogQuickButtons, [this](TEventData&) {
-    if (TmExeDM)
-      TmExeDM->ShowQuickButtons(TQuickKind::Dialog, Main.Viewport().ClientW / 2.0, Main.Viewport().ClientH);
+    if (TTmExeDM* engine = Main.Engine())
+      engine->ShowQuickButtons(TQuickKind::Dialog, Main.Viewport().ClientW / 2.0, Main.Viewport().ClientH);
   });
   commands.Register(C::ApplyMenuChange, [this](TEventData& item) {
-    if (Main.InShownBoard(item.Data.Part.Get()) && TmExeDM)
-      TmExeDM->ApplyMenuChange(MenuItemFromNumber(item.Argument.Number), item.Data.Part.Get());
+    TTmExeDM* engine = Main.Engine();
+    if (engine && Main.InShownBoard(item.Data.Part.Get()))
+      engine->ApplyMenuChange(MenuItemFromNumber(item.Argument.Number), item.Data.Part.Get());
   });
-  commands.Register(C::ApplyMagnification, [](TEventData& item) {
-    if (TmExeDM) TmExeDM->ApplyMagnification(MenuItemFromNumber(item.Argument.Number));
+  commands.Register(C::ApplyMagnification, [this](TEventData& item) {
+    if (TTmExeDM* engine = Main.Engine()) engine->ApplyMagnification(MenuItemFromNumber(item.Argument.Number));
   });
-  commands.Register(C::EditTextPart, [](TEventData& item) {
-    if (TmExeDM) TmExeDM->EditTextPart(item.Data.Number);
+  commands.Register(C::EditTextPart, [this](TEventData& item) {
+    if (TTmExeDM* engine = Main.Engine()) engine->EditTextPart(item.Data.Number);
   });
-  commands.Register(C::CarryPartToNextPage, [](TEventData& item) {
-    if (TmExeDM) TmExeDM->CarryPartToNextPage(item.Data.Part.Get(), item.Argument.Part.Get());
+  commands.Register(C::CarryPartToNextPage, [this](TEventData& item) {
+    if (TTmExeDM* engine = Main.Engine()) engine->CarryPartToNextPage(item.Data.Part.Get(), item.Argument.Part.Get());
   });
-  commands.Register(C::OpenToolPanel, [](TEventData&) {
-    if (TmExeDM) OpenToolPanel(*TmExeDM);
+  commands.Register(C::OpenToolPanel, [this](TEventData&) {
+    if (TTmExeDM* engine = Main.Engine()) OpenToolPanel(*engine);
   });
   // Undo and redo go straight to the change hub; the other buttons through
   // the button runner.
@@ -67,12 +71,13 @@ TEngineCommands::TEngineCommands(TMainForRunF& main) : Main(main) {
 }
 
 void TEngineCommands::CutStroke(bool closed, int action) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   if (closed)
-    TmExeDM->CutClosedStroke(action);
+    engine->CutClosedStroke(action);
   else
-    TmExeDM->CutOpenStroke(action);
+    engine->CutOpenStroke(action);
   // The next step is offered for what the cut selected.
   const TIntPoint& at = Main.Pointer().LastPoint();
-  if (TmExeDM && SelectedPart()) TmExeDM->PopUpQuickButtons(SelectedPart(), at.x, at.y);
+  if (SelectedPart()) engine->PopUpQuickButtons(SelectedPart(), at.x, at.y);
 }

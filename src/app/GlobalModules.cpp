@@ -61,6 +61,7 @@ TGlobalModules::TGlobalModules(const std::string& exePath, const std::string& co
   CreationOrder.push_back("TProgressF");
   TmExe = std::make_unique<TTmExeDM>();
   CreationOrder.push_back("TTmExeDM");
+  MainForRun->AttachEngine(TmExe.get());
   Cursors = std::make_unique<TCursorDM>();
   CreationOrder.push_back("TCursorDM");
   CommToBLink = std::make_unique<TCommToBLinkF>();
@@ -116,6 +117,7 @@ TGlobalModules::~TGlobalModules() {
   RecSoundForRec.reset();
   CommToBLink.reset();
   Cursors.reset();
+  MainForRun->AttachEngine(nullptr);
   TmExe.reset();
   Exec.reset();
   Print.reset();

@@ -99,8 +99,8 @@ void TKeyRouting::FormKeyUp(int& key, std::uint16_t shift) {
 
 void TKeyRouting::FormKeyPress(char32_t& key) {
   if (!InputTaken() || Main.ListBoardMode()) return;
-  if (TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
-  if (TmExeDM) TmExeDM->CloseSoftKeyboard();
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->QuickButtons.Kind != TQuickKind::None) engine->HideQuickButtons();
+  if (TTmExeDM* engine = Main.Engine()) engine->CloseSoftKeyboard();
   key = HandleKeyPress(key, kSourceWindow);
 }
 
@@ -128,7 +128,7 @@ void TKeyRouting::HandleKeyDown(int& key, std::uint16_t shift, int source) {
     key = 0;
     return;
   }
-  if (Editing() && key != 0 && TmExeDM && TmExeDM->HandleShortcutKey(key, shift, source, target)) {
+  if (Editing() && key != 0 && Main.Engine() && Main.Engine()->HandleShortcutKey(key, shift, source, target)) {
     key = 0;
     return;
   }
@@ -143,7 +143,7 @@ void TKeyRouting::HandleKeyDown(int& key, std::uint16_t shift, int source) {
 void TKeyRouting::HandleKeyUp(int& key, std::uint16_t shift, int source) {
   TObj* target = source == kSourceWindow ? Main.ShownBoard() : nullptr;
   if (target && key != 0 && SimMainF) SimMainF->KeyUp(target, key);
-  if (Editing() && key != 0 && TmExeDM && TmExeDM->HandleFunctionKey(key, shift, source, target)) {
+  if (Editing() && key != 0 && Main.Engine() && Main.Engine()->HandleFunctionKey(key, shift, source, target)) {
     key = 0;
     return;
   }
@@ -172,7 +172,7 @@ char32_t TKeyRouting::HandleKeyPress(char32_t key, int source) {
     TMessagePumpBlock pumpBlocked;
     SimMainF->KeyPress(target, key);
   }
-  if (Editing() && key != 0 && TmExeDM && TmExeDM->DoMenuCommand(key, source)) return 0;
+  if (Editing() && key != 0 && Main.Engine() && Main.Engine()->DoMenuCommand(key, source)) return 0;
   return key;
 }
 
@@ -191,11 +191,11 @@ bool TurnListPage(TObj* root, bool forward) {
 }  // namespace
 
 bool TKeyRouting::WheelNotch(bool in, std::int32_t x, std::int32_t y) {
-  if (!Main.RunActive() || (TmExeDM && TmExeDM->NoSpaceKeyPaging)) return false;
+  if (!Main.RunActive() || (Main.Engine() && Main.Engine()->NoSpaceKeyPaging)) return false;
   if (Main.EditorMode()) {
     // Each notch is a user step of its own.
     if (CommToBLinkF) CommToBLinkF->MarkUndoStep();
-    if (TmExeDM) TmExeDM->ZoomStep(in, x, y, false);
+    if (TTmExeDM* engine = Main.Engine()) engine->ZoomStep(in, x, y, false);
     TPointerRouting& pointer = Main.Pointer();
     pointer.FormMouseMove(TPointerSender::Window, pointer.SavedShift(), x, y);
     return true;

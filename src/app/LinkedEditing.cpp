@@ -98,7 +98,7 @@ void TLinkedEditing::OpenInNewInstance(TObj* part, const std::string& arguments)
   if (part) {
     TObj* board = Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr;
     if (!board || (part != board && !board->Contains(part)) || temp.empty()) return;
-    if (part == board && TmExeDM) TmExeDM->SaveAllDrawData();
+    if (part == board && Main.Engine()) Main.Engine()->SaveAllDrawData();
     std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, part, false, -1));
     if (!copy) return;
     // The pen drawing goes along as image parts of the board.

@@ -263,7 +263,7 @@ void TListBoard::CollectListFiles() {
   if (data.empty() || !std::filesystem::is_directory(data)) return;
   const std::string settingsFile = ListSettingsFile(Main.SettingsPath(), data);
   SettingsFiles = CollectListEntries(ListSettingsFolder(settingsFile, data), ".tms");
-  BoardFiles = CollectBoardEntries(data, Main.Saving().ResolveFolderSetting(TmExeDM ? TmExeDM->SaveFolder : ".\\"));
+  BoardFiles = CollectBoardEntries(data, Main.Saving().ResolveFolderSetting(Main.Engine() ? Main.Engine()->SaveFolder : ".\\"));
   ListsCollected = true;
 
   if (Main.BoardRoot()) {

@@ -255,7 +255,7 @@ void TListBoard::PostListSettingsCommand() {
 void TListBoard::RunListSettingsCommand() {
   if (Main.DocumentPath() == "*tms") {
     Main.SetDocumentPath("");
-    if (TmExeDM) TmExeDM->LoadSettingsFile(Main.SettingsPath(), false);
+    if (TTmExeDM* engine = Main.Engine()) engine->LoadSettingsFile(Main.SettingsPath(), false);
   }
   ShowSettingsDialog();
   const std::string& data = Main.DataFolder();

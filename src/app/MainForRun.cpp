@@ -108,6 +108,9 @@ TMainForRunF::TMainForRunF()
 }
 
 TMainForRunF::~TMainForRunF() {
+  // The engine may already be gone: nothing the window does on its way out
+  // reaches it.
+  BoardEngine = nullptr;
   FamilyLink->ReleaseWindowMarker();
   Root.reset();
   TempFiles->Remove();
@@ -147,7 +150,7 @@ void TMainForRunF::RunPending() {
 }
 
 bool TMainForRunF::PassHeld() const {
-  return Held.Depth() > 0 || (TmExeDM && TmExeDM->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
+  return Held.Depth() > 0 || (BoardEngine && BoardEngine->PaintNesting != 0) || (SimMainF && SimMainF->InMainLoop) ||
          MessagePumpGuardCount() > 0;
 }
 
@@ -230,7 +233,7 @@ void TMainForRunF::FormResize() {
   Mapping.ClientW = Mapping.BoardArea.Width();
   Mapping.ClientH = Mapping.BoardArea.Height();
   Window->SetBoardArea(Mapping.BoardArea, Behind->BackdropColour());
-  if (TmExeDM) TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, Mapping.ClientW, Mapping.ClientH);
+  if (BoardEngine) BoardEngine->ResizeBoard(nullptr, {0, 0, 1, 1}, Mapping.ClientW, Mapping.ClientH);
   UpdateBoardScale();
   Repaints->RefreshPointerSoon();
   if (!Window->Borderless()) {
@@ -261,15 +264,15 @@ void TMainForRunF::MouseCheckTimerTimer() {
   if (Editor) {
     Modes->FollowUsableArea();
     // The bar hides itself and the cursor of a resting pointer goes.
-    if (TmExeDM) {
-      TmExeDM->CheckToolButtonsIdle();
+    if (BoardEngine) {
+      BoardEngine->CheckToolButtonsIdle();
       Screen->ShowEngineCursor();
     }
   }
 }
 
 void TMainForRunF::ReleaseMemoryCaches() {
-  if (TmExeDM) TmExeDM->FreeDrawDataCaches(false);
+  if (BoardEngine) BoardEngine->FreeDrawDataCaches(false);
   TObj* running = RunControl().GetRunRoot() ? RunControl().GetRunRoot()->Root : nullptr;
   if (running && running->GetPFile()) running->GetPFile()->FlushCache();
   if (Root && Root.get() != running && Root->GetPFile()) Root->GetPFile()->FlushCache();

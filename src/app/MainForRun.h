@@ -42,6 +42,10 @@
 //   TWindowDialogs       WindowDialogs.h      file dialogs, folders, the version box
 //   TTempFolder          TempFolder.h         the instance's temporary folder
 //
+// The features reach the board engine through the window, as Engine(): the
+// program attaches the engine once it is made (after the window) and
+// detaches it before it goes, and a test attaches the one it built; while
+// none is attached a feature leaves the engine's part of its work undone.
 // What the window and its features set in the board engine goes through the
 // engine's window face, TEngineWindowFace (board/EngineWindowFace.h, reached
 // as Window()); the engine's own state stays with its owners in board/, read
@@ -92,6 +96,7 @@ class TSeeThroughWindow;
 class TSlideShowOverlay;
 class TStartUp;
 class TTempFolder;
+class TTmExeDM;
 class TWindowDialogs;
 class TWindowHints;
 class TWindowModes;
@@ -147,6 +152,11 @@ class TMainForRunF {
 
   // ---- What the features share ----
 
+  // The board engine the features work through; none until the program has
+  // made it (it is made after the window) and none again once it is about to
+  // go, so every feature checks for it. Tests hand in the engine they built.
+  TTmExeDM* Engine() const { return BoardEngine; }
+  void AttachEngine(TTmExeDM* engine) { BoardEngine = engine; }
   // The window on the desktop; none before it exists (and in tests that need
   // no window).
   TMainWindowView* View() const { return Window; }
@@ -264,6 +274,7 @@ class TMainForRunF {
   std::string Settings;
   std::string Data;
   TMainWindowView* Window = nullptr;
+  TTmExeDM* BoardEngine = nullptr;
   bool Editor = true;
   bool PlayOnlyBoard = false;
   bool SelfRunning = false;

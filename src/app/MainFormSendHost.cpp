@@ -23,7 +23,7 @@ void TMainFormSendHost::ReplaceBoard(std::unique_ptr<TObj> received) {
 void TMainFormSendHost::OpenSendPanel() { ShowSendDialog(); }
 
 void TMainFormSendHost::AddReplyButton(const std::string& text) {
-  if (!TmExeDM || !::AddReplyButton(*TmExeDM, text)) return;
+  if (!Main.Engine() || !::AddReplyButton(*Main.Engine(), text)) return;
   Main.SetPending();
 }
 

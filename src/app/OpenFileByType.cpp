@@ -135,7 +135,7 @@ int TOpenByKind::OpenFileByType(const std::string& path, TObj* target, int place
     } else if (IsOneOf(key, {".wav", ".mid"})) {
       ImportMedia(path, key, name, Main.ShownBoard(), made);
     } else if (IsOneOf(key, {".txt", ".rtf"})) {
-      made.Object = MakeTextFilePart(path, name, TmExeDM ? TmExeDM->GetTextTemplatePart(Main.ShownBoard()) : nullptr);
+      made.Object = MakeTextFilePart(path, name, Main.Engine() ? Main.Engine()->GetTextTemplatePart(Main.ShownBoard()) : nullptr);
     } else if (IsOneOf(key, {".exe", ".lnk", ".desktop", ".url", ".html", ".htm"})) {
       made.Object = MakeLauncherPart(path, name, "");
     } else if (IsOneOf(key, {".bhn", ".tmr"})) {
@@ -188,7 +188,7 @@ int TOpenByKind::OpenFileByType(const std::string& path, TObj* target, int place
   SetProgressTitle("", false);
   SetBusyCursor(nullptr, false);
   if (Main.EditorMode() && !made.Failed) {
-    if (TmExeDM) TmExeDM->SettingsChanged();
+    if (TTmExeDM* engine = Main.Engine()) engine->SettingsChanged();
     if (placed) {
       if (DragMode(placed.Get()) < kDragBackground) SelectPart(placed.Get());
     } else {

@@ -91,7 +91,7 @@ void TFileDrops::PostFileList(const std::vector<std::string>& paths) {
 
 void TFileDrops::OpenDataFolder() {
   if (Main.RunTimeExe()) return;
-  const std::string folder = Main.Saving().ResolveFolderSetting(TmExeDM ? TmExeDM->OpenFolder : std::string(".\\"));
+  const std::string folder = Main.Saving().ResolveFolderSetting(Main.Engine() ? Main.Engine()->OpenFolder : std::string(".\\"));
   SetProgressTitle("フォルダを開いています。", false);
   UpdateProgress("", -50);
   // The file "*" asks for a file manager window on the folder.

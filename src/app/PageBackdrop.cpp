@@ -116,12 +116,12 @@ constexpr std::uint16_t kBackdropAddsPage = 0x08;
 TPageBackdrop::TPageBackdrop(TMainForRunF& main) : Main(main) {
   TCommandDispatcher& commands = Main.Dispatcher();
   commands.Register(TCommandCode::SetPageBackdrop, [this](TEventData& item) {
-    SetPageBackdrop(item.Argument.Number, TmExeDM && (TmExeDM->OptionFlags & kBackdropAddsPage));
+    SetPageBackdrop(item.Argument.Number, Main.Engine() && (Main.Engine()->OptionFlags & kBackdropAddsPage));
   });
   commands.Register(TCommandCode::StartBoardCamera, [this](TEventData&) {
     // The board camera belongs to the instance's camera client.
-    if (CaptureImageF && TmExeDM && Main.ShownBoard())
-      Camera = CaptureImageF->StartBoardCamera(TmExeDM->CameraDefaults, Main.ShownBoard()->Width,
+    if (CaptureImageF && Main.Engine() && Main.ShownBoard())
+      Camera = CaptureImageF->StartBoardCamera(Main.Engine()->CameraDefaults, Main.ShownBoard()->Width,
                                                Main.ShownBoard()->Height);
   });
 }
@@ -139,7 +139,7 @@ TObj* TPageBackdrop::GetPageBackdrop(int page) const {
 
 bool TPageBackdrop::IsSeeThroughPage(int page) {
   TObj* shown = Main.ShownBoard();
-  if (!TmExeDM || !TmExeDM->FrontImage || !Main.SeeThrough().Picture().DesktopImage || !shown) return false;
+  if (!Main.Engine() || !Main.Engine()->FrontImage || !Main.SeeThrough().Picture().DesktopImage || !shown) return false;
   if (page < 0) page = shown->CurPage;
   // The raw kind: a sharing client shows the desktop pages of the host too.
   Kind = shown->GetPageBackgroundRaw(page);
@@ -269,8 +269,8 @@ void TPageBackdrop::SetPageBackdrop(int kind, bool keepPicture) {
     // What showed behind the page stays on it as a picture; the new
     // backdrop goes on a page of its own.
     ComposePageImage(-1, nullptr);
-    if (kind != kPresentationBackdrop && TmExeDM && shown()) {
-      TmExeDM->InsertPage(shown(), false, true, false);
+    if (kind != kPresentationBackdrop && Main.Engine() && shown()) {
+      Main.Engine()->InsertPage(shown(), false, true, false);
       PageHasBackdropPictures(-1, true);
       if (shown() && kind != shown()->GetPageBackground(shown()->CurPage)) ClearPageBackground();
     }
@@ -284,7 +284,7 @@ void TPageBackdrop::SetPageBackdrop(int kind, bool keepPicture) {
     see.SetTransparentBoard(false);
   } else if (kind == kDesktopBackdrop) {
     if (show.Running()) show.ShowSlideShowWindow(false);
-    if (TmExeDM) TmExeDM->ZoomToWholeBoard();
+    if (TTmExeDM* engine = Main.Engine()) engine->ZoomToWholeBoard();
     see.SetTransparentBoard(true);
     modes.NoteWindowMode(2);
   } else if (kind == kPresentationBackdrop) {
@@ -294,11 +294,11 @@ void TPageBackdrop::SetPageBackdrop(int kind, bool keepPicture) {
       see.SetTransparentBoard(true);
       modes.NoteWindowMode(2);
       show.ShowSlideShowWindow(true);
-      if (TmExeDM) TmExeDM->ZoomToWholeBoard();
+      if (TTmExeDM* engine = Main.Engine()) engine->ZoomToWholeBoard();
     }
   }
   shown()->SetPageBackground(kind, nullptr);
-  if (TmExeDM) TmExeDM->PlaceToolButtons();
+  if (TTmExeDM* engine = Main.Engine()) engine->PlaceToolButtons();
   if (TMainWindowView* view = Main.View()) {
     if (!view->Borderless() && modes.WindowMode() != 4) {
       view->SetStayOnTop(false);

@@ -23,16 +23,16 @@ bool IsImage(const TObj* part) { return part->Kind == kKindImage || part->Kind =
 }  // namespace
 
 TObj* TPartPlacement::PageToPart(TObj* board) {
-  if (!board || board != Main.ShownBoard() || !TmExeDM || !board->TypeData) return nullptr;
+  if (!board || board != Main.ShownBoard() || !Main.Engine() || !board->TypeData) return nullptr;
   TObjRef boardRef = board;
   if (!IsImage(board)) {
     board->ConvertToType(kKindImage, nullptr);
     if (!boardRef) return nullptr;
     board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   }
-  TmExeDM->SaveAllDrawData();
-  TmExeDM->SelectPageDrawData();
-  const std::int32_t lw = TmExeDM->DrawWidth, lh = TmExeDM->DrawHeight;
+  Main.Engine()->SaveAllDrawData();
+  Main.Engine()->SelectPageDrawData();
+  const std::int32_t lw = Main.Engine()->DrawWidth, lh = Main.Engine()->DrawHeight;
   if (lw <= 0 || lh <= 0 || board->Width <= 0 || board->Height <= 0) return nullptr;
   const double sx = static_cast<double>(lw) / board->Width, sy = static_cast<double>(lh) / board->Height;
   std::vector<TObjRef> shown;
@@ -77,7 +77,7 @@ TObj* TPartPlacement::PageToPart(TObj* board) {
   if (!made || !boardRef) return nullptr;
   board->TypeData->SetFrameImage(board->CurPage, &clear, nullptr);
   if (CommToBLinkF) CommToBLinkF->NotifyPartImageChange(board, &clear, board->CurPage, nullptr, &old);
-  TmExeDM->ClearPageDrawing();
+  Main.Engine()->ClearPageDrawing();
   if (!made) return nullptr;
 
   TRect box = n->GetContentRect(true);

@@ -64,7 +64,7 @@ TPartCommands::TPartCommands(TMainForRunF& main) : Main(main) {
     const TIntPoint& last = Main.Pointer().LastPoint();
     const double x = packed == -1 ? last.x : packed % 65536;
     const double y = packed == -1 ? last.y : packed / 65536;
-    if (TmExeDM && SelectedPart() == part) TmExeDM->PopUpQuickButtons(part, x, y);
+    if (TTmExeDM* engine = Main.Engine(); engine && SelectedPart() == part) engine->PopUpQuickButtons(part, x, y);
   });
   commands.Register(TCommandCode::AddNamedTextPart,
                     [this](TEventData& item) { AddNamedTextPart(item.Argument.Part.Get(), item.Text); });
@@ -114,7 +114,7 @@ void TPartCommands::AddNamedTextPart(TObj* parent, const std::string& name) {
   if (parent->FindChild(name)) return;
   int size = 0;
   std::int32_t colour = 0;
-  GetTextPartFont(TmExeDM ? TmExeDM->GetTextTemplatePart(parent) : nullptr, TmExeDM, size, colour);
+  GetTextPartFont(Main.Engine() ? Main.Engine()->GetTextTemplatePart(parent) : nullptr, Main.Engine(), size, colour);
 
   TObjRef made = new TObj(parent, name, kKindText, parent->CurPage);
   if (auto* text = made->GetTypeData<TTextObjData>()) {

@@ -164,7 +164,7 @@ std::string TPartExchange::WriteDraggedJpeg(TObj* part, const std::string& path)
     copy.reset(TObj::CreateCopy(nullptr, part, false, -1));
   } else {
     // The board goes as its current page, with its pen drawing.
-    if (TmExeDM) TmExeDM->SaveCurrentDrawData();
+    if (TTmExeDM* engine = Main.Engine()) engine->SaveCurrentDrawData();
     copy = part->ExtractPage(part->CurPage);
   }
   std::error_code ec;
@@ -177,7 +177,7 @@ std::string TPartExchange::WriteDragExchange(TObj* part) {
   const std::string& temp = Main.Temp().Path();
   if (!part || temp.empty()) return {};
   const bool board = !part->Parent;
-  if (board && TmExeDM) TmExeDM->SaveCurrentDrawData();
+  if (board && Main.Engine()) Main.Engine()->SaveCurrentDrawData();
   std::unique_ptr<TObj> copy(TObj::CreateCopy(nullptr, part, false, -1));
   if (!copy) return {};
   // The pen drawing of the page shown goes along as image parts.
@@ -225,9 +225,9 @@ void TPartExchange::DragOutEnd() {
   // dropped on its own window stays as it is.
   if (!part || !board || part == board || !board->Contains(part)) return;
   SelectPart(part);
-  if (TmExeDM) {
+  if (Main.Engine()) {
     const TIntPoint at = Main.EditPanel().CursorInClient();
-    TmExeDM->ShowQuickButtons(TQuickKind::Part, at.x, at.y);
+    Main.Engine()->ShowQuickButtons(TQuickKind::Part, at.x, at.y);
   }
   Main.SetPending();
 }

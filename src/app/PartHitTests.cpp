@@ -102,9 +102,9 @@ void ToLocal(const TPartTransform& t, double x, double y, double& px, double& py
 }
 
 // The zoom factor of the engine's view.
-double ZoomFactor() {
-  if (!TmExeDM || !TmExeDM->FrontImage || !TmExeDM->IsZoomed() || TmExeDM->ViewRect.Width() <= 0) return 1.0;
-  return static_cast<double>(TmExeDM->FrontImage->Width) / TmExeDM->ViewRect.Width();
+double ZoomFactor(const TTmExeDM* engine) {
+  if (!engine || !engine->FrontImage || !engine->IsZoomed() || engine->ViewRect.Width() <= 0) return 1.0;
+  return static_cast<double>(engine->FrontImage->Width) / engine->ViewRect.Width();
 }
 
 // Whether any pixel of the part within radius m of the point is not fully
@@ -184,9 +184,10 @@ TObj* TPartHitTests::HitTestParts(double x, double y, THitZone& zone, TObj* belo
   if (!shown || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
   try {
     const TWorkList work(Main);
-    const double f = ZoomFactor();
+    const TTmExeDM* engine = Main.Engine();
+    const double f = ZoomFactor(engine);
     const int m = static_cast<int>(8 * f);
-    if (TmExeDM && TmExeDM->FrontImage && TmExeDM->IsZoomed()) {
+    if (engine && engine->FrontImage && engine->IsZoomed()) {
       const auto [cx, cy] = v.ImageToClient(x, y);
       if (!(cx > 0 && cy > 0 && cx < v.ClientW && cy < v.ClientH)) return nullptr;
     }
@@ -234,7 +235,7 @@ TObj* TPartHitTests::HitTestParts(double x, double y, THitZone& zone, TObj* belo
         }
       TObj* candidate = part;
       std::int32_t value = kScoreBoxOnly;
-      const bool scissors = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors;
+      const bool scissors = engine && engine->CurrentTool == ToolButtonCode::Scissors;
       if (Main.Pointer().Dragged() || (selected && (part == selected || part->Parent == selected)) || part->Kind == kKindControl ||
           scissors) {
         value = kScoreOpaque;

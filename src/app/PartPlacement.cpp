@@ -176,10 +176,10 @@ TPartPlacement::TPartPlacement(TMainForRunF& main) : Main(main) {
       InsertObjects(part, target, PlacementNumber(code), Main.EditPanel().CursorInClient());
       // The dialog's quick buttons stay where they were, for what the
       // children became.
-      if (code == P::PlaceChildren && TmExeDM && TmExeDM->QuickButtons.Kind == TQuickKind::Dialog) {
-        const auto at = TmExeDM->QuickButtons.Anchor;
-        TmExeDM->HideQuickButtons();
-        TmExeDM->ShowQuickButtons(TQuickKind::Dialog, at.x, at.y);
+      if (code == P::PlaceChildren && Main.Engine() && Main.Engine()->QuickButtons.Kind == TQuickKind::Dialog) {
+        const auto at = Main.Engine()->QuickButtons.Anchor;
+        Main.Engine()->HideQuickButtons();
+        Main.Engine()->ShowQuickButtons(TQuickKind::Dialog, at.x, at.y);
       }
     });
   commands.Register(TCommandCode::InsertAtDropPoint, [this](TEventData& item) {
@@ -280,7 +280,7 @@ TObj* TPartPlacement::InsertObjects(TObj* part, TObj* target, int placement, TIn
       break;
     case P::PlaceChildren:
       if (result) SelectPart(result.Get());
-      if (result && TmExeDM) TmExeDM->PopUpQuickButtons(result.Get(), Main.Pointer().LastPoint().x, Main.Pointer().LastPoint().y);
+      if (result && Main.Engine()) Main.Engine()->PopUpQuickButtons(result.Get(), Main.Pointer().LastPoint().x, Main.Pointer().LastPoint().y);
       break;
     default: break;
   }
@@ -447,11 +447,12 @@ void TPartPlacement::TogglePartTransparent(TObj* part) {
 }
 
 void TPartPlacement::DrawToFrontAndDelete(TObj* part) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TObjRef self = part;
   const std::uint8_t local = part->Local;
   part->Local = 0;
-  TmExeDM->DrawPartIntoLayer(part, Transparency, -1);
+  engine->DrawPartIntoLayer(part, Transparency, -1);
   if (!self) return;
   part->Local = local;
   if (part->Parent) {
@@ -497,9 +498,10 @@ void TPartPlacement::AddCoveringPage(TObj* part, std::uint32_t colour) {
 }
 
 void TPartPlacement::DuplicatePage(TObj* part) {
-  if (!TmExeDM) return;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
   TObjRef self = part;
-  TmExeDM->InsertPage(part, true, true, false);
+  engine->InsertPage(part, true, true, false);
   if (!self) return;
   part->SetMouseMode(kClickPages, nullptr);
   if (self) PartAnimation().ChangePartPage(part, part->CurPage);
@@ -508,19 +510,19 @@ void TPartPlacement::DuplicatePage(TObj* part) {
 
 void TPartPlacement::AddEmptyPage(TObj* target) {
   TObjRef self = target;
-  if (TmExeDM && target == Main.ShownBoard()) TmExeDM->InsertPage(target, false, true, false);
+  if (TTmExeDM* engine = Main.Engine(); engine && target == Main.ShownBoard()) engine->InsertPage(target, false, true, false);
   if (self) PartAnimation().ChangePartPage(target, target->CurPage);
   if (self) target->SetChangeFlags(target->ChangeFlags | kChangedAll);
 }
 
 TObj* TPartPlacement::AddOnNewPage(TObj* source, TObj* target) {
   TObj* board = Main.ShownBoard();
-  if (!board || !TmExeDM || board->PageCount() >= kMaxPageCount) return nullptr;
+  if (!board || !Main.Engine() || board->PageCount() >= kMaxPageCount) return nullptr;
   TObjRef sourceRef = source, targetRef = target;
   if (!source->Parent && source != board) ConvertDrawDataToImages(source, source, -1);
   if (targetRef && target != source && target->Kind != kKindImage && target->Kind != kKindImageCompressed)
     target->ConvertToType(kKindImage, nullptr);
-  TmExeDM->InsertPage(board, false, true, false);
+  Main.Engine()->InsertPage(board, false, true, false);
   if (!sourceRef) return nullptr;
   TObjRef placed;
   bool copied = false;

@@ -154,13 +154,13 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
   // The board itself leaves only by an arrow drag, and only while arrow drags
   // may turn pages.
   if (!held || held == held->Root) {
-    if (!TmExeDM || TmExeDM->CurrentTool != ToolButtonCode::Arrow || !TmExeDM->ArrowDragPaging) LeftClient = false;
+    if (!Main.Engine() || Main.Engine()->CurrentTool != ToolButtonCode::Arrow || !Main.Engine()->ArrowDragPaging) LeftClient = false;
   }
   if (!LeftClient) return;
   TPartExchange& exchange = Main.Exchange();
   exchange.SetDragOutPart(held ? held : Main.ShownBoard());
   RunPointer().CancelDrag(nullptr);
-  if (TmExeDM) TmExeDM->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine()) engine->SaveAllDrawData();
   RunPointer().PointerUp(BoardPixel(x, v.BoardOriginX), BoardPixel(y, v.BoardOriginY), Hit.Get(), Main.ShownBoard(),
                          Drag, 0, nullptr);
   if (exchange.DragOutDisabled() || Main.ListBoardMode()) {
@@ -171,14 +171,15 @@ void TPointerRouting::StartDragOutAtEdge(std::int32_t x, std::int32_t y) {
   // Set before the release, which then leaves the part where it is.
   exchange.SetDragSource(true);
   FormMouseUp(TPointerSender::RunEngine, TMouseButton::Left, Shift, Last.x, Last.y);
-  if (TmExeDM) TmExeDM->Window().SetPointerMode(TPointerMode::None);
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetPointerMode(TPointerMode::None);
   exchange.SetDragSource(true);
   Main.Commands().PostCommand(nullptr, exchange.DragOutPart(), TCommandCode::DragPartOut);
 }
 
 void TPointerRouting::FollowDragOut(const TPenSample& sample, std::int32_t x, std::int32_t y) {
-  if (!TmExeDM) return;
-  TTmExeDM& dm = *TmExeDM;
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  TTmExeDM& dm = *engine;
   TPartExchange& exchange = Main.Exchange();
   TObj* selected = Selection();
   const ToolButtonCode tool = dm.CurrentTool;
@@ -220,9 +221,10 @@ void TPointerRouting::SetWindowActive(bool active) {
 }
 
 void TPointerRouting::RefreshPointerAt(std::int32_t x, std::int32_t y) {
-  if (!TmExeDM) return;
-  TmExeDM->PointerHover(x, y, Hit.Get(), Zone);
-  TmExeDM->PointerMove(x, y, Buttons, Hit.Get());
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  engine->PointerHover(x, y, Hit.Get(), Zone);
+  engine->PointerMove(x, y, Buttons, Hit.Get());
   Main.Picture().ShowEngineCursor();
 }
 
@@ -262,7 +264,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     // board; a press on a tool button is the button's own.
     const TIntPoint pixel = viewport.ClientToImagePixel(x, y);
     if (CommToBLinkF && CommToBLinkF->IsRecordButtonWaiting() &&
-        (!TmExeDM || TmExeDM->ToolButtonAt(pixel.x, pixel.y) == ToolButtonCode::None))
+        (!Main.Engine() || Main.Engine()->ToolButtonAt(pixel.x, pixel.y) == ToolButtonCode::None))
       CommToBLinkF->BeginRecordingNow();
 
     const bool left = button == TMouseButton::Left;
@@ -291,7 +293,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     if (!Main.RunActive()) return;
     // A press on the on-screen keyboard is one of its keys: neither the
     // tools nor the parts see it.
-    if (left && TmExeDM && TmExeDM->SoftKeyboardPress(x, y)) return;
+    if (left && Main.Engine() && Main.Engine()->SoftKeyboardPress(x, y)) return;
 
     if (button == TMouseButton::Right && (Buttons & 1)) {
       Buttons = 0;
@@ -303,7 +305,7 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     Buttons |= ButtonBit(button);
     if (left) {
       PressMs = MillisecondsOfDay();
-      if (TmExeDM && TmExeDM->IsOnToolButton(x, y)) Buttons = 1;
+      if (TTmExeDM* engine = Main.Engine(); engine && engine->IsOnToolButton(x, y)) Buttons = 1;
     }
     Drag = false;
 
@@ -317,34 +319,34 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     const auto [bx, by] = viewport.ClientToImage(x, y);
     if (Editing()) {
       Hit = Main.HitTests().HitTestParts(bx, by, Zone);
-      if (TmExeDM) TmExeDM->CloseKeyboardOnOutsidePress(Hit.Get());
+      if (TTmExeDM* engine = Main.Engine()) engine->CloseKeyboardOnOutsidePress(Hit.Get());
       PressPart = InsideStrictly(Press) ? Hit : TObjRef();
       TObj* hit = Hit.Get();
       TObj* selected = Selection();
       // A part that turns its page while held lets the tools through, unless
       // it is what the user selected.
-      if (TmExeDM && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
-        TmExeDM->Window().SetHover(false);
-      if (TmExeDM && left && TmExeDM->Pointer().PartHover && !TmExeDM->IsOnQuickButton(x, y)) {
+      if (Main.Engine() && hit && hit->Local && hit->GetMouseMode() == 2 && hit != selected && !IsChildOf(hit, selected))
+        Main.Engine()->Window().SetHover(false);
+      if (TTmExeDM* engine = Main.Engine(); engine && left && engine->Pointer().PartHover && !engine->IsOnQuickButton(x, y)) {
         // The pointer rests on a part the tool leaves to the parts: the press
         // is the part's (a click runs its action, a drag moves it).
-        TmExeDM->Window().PressOnPart({static_cast<double>(x), static_cast<double>(y)}, Hit);
-      } else if (TmExeDM) {
-        TmExeDM->Window().SetHover(false);
-        const bool taken = TmExeDM->PointerDown(Settled(sample, x, y).Holding(Buttons), Hit.Get());
+        Main.Engine()->Window().PressOnPart({static_cast<double>(x), static_cast<double>(y)}, Hit);
+      } else if (Main.Engine()) {
+        Main.Engine()->Window().SetHover(false);
+        const bool taken = Main.Engine()->PointerDown(Settled(sample, x, y).Holding(Buttons), Hit.Get());
         Main.Picture().ShowEngineCursor();
         // An eraser or pen stroke began: a cancelled press takes it back.
-        DrawingPress = IsStrokeMode(TmExeDM->Press().PointerMode);
+        DrawingPress = IsStrokeMode(Main.Engine()->Press().PointerMode);
         if (taken) {
           MovingWindow = WindowDragMoved = false;
           const bool partKeepsIt = hit && hit->Local && hit->GetMouseMode() == 2 &&
-                                   TmExeDM->CurrentTool != ToolButtonCode::Scissors;
+                                   Main.Engine()->CurrentTool != ToolButtonCode::Scissors;
           if (!partKeepsIt) return;
         }
       }
     } else {
       Hit = Main.HitTests().HitTestParts(bx, by, Zone);
-      if (TmExeDM) TmExeDM->CloseKeyboardOnOutsidePress(Hit.Get());
+      if (TTmExeDM* engine = Main.Engine()) engine->CloseKeyboardOnOutsidePress(Hit.Get());
     }
 
     PressPart = Hit;
@@ -353,9 +355,9 @@ void TPointerRouting::FormMouseDown(TPointerSender sender, TMouseButton button, 
     RunPointer().PointerDown(px, py, Hit.Get(), Main.ShownBoard(), Zone, ButtonIndex(button), shift, viewport.BoardScaleX,
                              viewport.BoardScaleY, nullptr);
     // A part being operated is not hidden behind the pointer.
-    if (TObj* hit = Hit.Get(); hit && TmExeDM && TmExeDM->HideCursorWhileOperating && Zone == THitZone::Body &&
+    if (TObj* hit = Hit.Get(); hit && Main.Engine() && Main.Engine()->HideCursorWhileOperating && Zone == THitZone::Body &&
                                    !(hit->Local && hit->GetMouseMode() == 2) && hit->Kind != kKindTable) {
-      TmExeDM->Window().SetCursor("CURHIDE");
+      Main.Engine()->Window().SetCursor("CURHIDE");
       Main.Picture().ShowEngineCursor();
     }
     MovingWindow = WindowDragMoved = false;
@@ -450,8 +452,8 @@ void TPointerRouting::FormMouseMove(TPointerSender sender, std::uint16_t shift, 
     }
 
     const auto [bx, by] = v.ClientToImage(x, y);
-    if (Editing() && TmExeDM) {
-      TTmExeDM& dm = *TmExeDM;
+    if (Editing() && Main.Engine()) {
+      TTmExeDM& dm = *Main.Engine();
       if (Buttons == 0) {
         Hit = Main.HitTests().HitTestParts(bx, by, Zone);
         TObj* selected = Selection();
@@ -573,7 +575,7 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
     DrawingPress = false;
     Main.Exchange().SetDragReentered(false);
     if (!Main.RunActive()) return;
-    if (TmExeDM) TmExeDM->RedrawSoftKeyboard();
+    if (TTmExeDM* engine = Main.Engine()) engine->RedrawSoftKeyboard();
     const std::uint8_t bit = ButtonBit(button);
     if (!(Buttons & bit)) return;
     Buttons = static_cast<std::uint8_t>(Buttons & ~bit);
@@ -581,16 +583,16 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
     const auto [bx, by] = viewport.ClientToImage(x, y);
     TObj* hitBelow = Main.HitTests().HitTestBelowPart(bx, by);
     const bool quick = static_cast<unsigned>(ReleaseMs - PressMs) <= kClickMs;
-    const bool quickButtonsShown = TmExeDM && TmExeDM->QuickButtons.Kind != TQuickKind::None;
+    const bool quickButtonsShown = Main.Engine() && Main.Engine()->QuickButtons.Kind != TQuickKind::None;
     const TObjRef previous = Hit;
     const THitZone previousZone = Zone;
     // The quick buttons of the part tapped or selected, at the pointer.
     const auto popUp = [this](TObj* part) {
-      if (TmExeDM) TmExeDM->PopUpQuickButtons(part, Last.x, Last.y);
+      if (TTmExeDM* engine = Main.Engine()) engine->PopUpQuickButtons(part, Last.x, Last.y);
     };
 
-    if ((Editing() || (Main.View() && !Main.View()->Borderless())) && TmExeDM) {
-      TTmExeDM& dm = *TmExeDM;
+    if ((Editing() || (Main.View() && !Main.View()->Borderless())) && Main.Engine()) {
+      TTmExeDM& dm = *Main.Engine();
       TMessagePumpBlock pumpBlocked;
       Hit = Main.HitTests().HitTestParts(bx, by, Zone);
       // A press the parts took is theirs to release.
@@ -671,12 +673,12 @@ void TPointerRouting::RouteMouseUp(TPointerSender sender, TMouseButton button, s
         Main.Commands().PostCommand(nullptr, Main.HitTests().HitTestParts(press.x, press.y, zone), TCommandCode::PopupMenu);
       }
       TObj* selected = Selection();
-      const bool arrow = TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Arrow;
+      const bool arrow = Main.Engine() && Main.Engine()->CurrentTool == ToolButtonCode::Arrow;
       if (!Drag && quick && (arrow || selected)) {
         TObj* tapped = hitBelow ? hitBelow : target.Get();
         bool scissorsStep = false;
-        if (tapped && tapped == selected && !hitBelow && TmExeDM && TmExeDM->CurrentTool == ToolButtonCode::Scissors) {
-          TmExeDM->SelectTool(ToolButtonCode::Arrow);
+        if (tapped && tapped == selected && !hitBelow && Main.Engine() && Main.Engine()->CurrentTool == ToolButtonCode::Scissors) {
+          Main.Engine()->SelectTool(ToolButtonCode::Arrow);
           SelectPart(nullptr);
           scissorsStep = true;
         }
@@ -741,16 +743,16 @@ void TPointerRouting::CancelStaleLeftPress() {
   if (!(Buttons & 1)) return;
   const bool drawingPress = DrawingPress;
   TObjRef selected = Selection();
-  if (TmExeDM) {
-    TmExeDM->PostPendingGesture(false);
-    TmExeDM->CancelPageNumberDrag();
+  if (Main.Engine()) {
+    Main.Engine()->PostPendingGesture(false);
+    Main.Engine()->CancelPageNumberDrag();
   }
   Drag = true;
-  if (TmExeDM) TmExeDM->Window().SetPointerMode(TPointerMode::None);
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetPointerMode(TPointerMode::None);
   FormMouseUp(TPointerSender::None, TMouseButton::Left, Shift, Last.x, Last.y);
-  if (TmExeDM) {
-    if (drawingPress && IsEraserOrPen(TmExeDM->CurrentTool)) TmExeDM->RestoreDrawSnapshot();
-    if (TmExeDM->QuickButtons.Kind != TQuickKind::None) TmExeDM->HideQuickButtons();
+  if (Main.Engine()) {
+    if (drawingPress && IsEraserOrPen(Main.Engine()->CurrentTool)) Main.Engine()->RestoreDrawSnapshot();
+    if (Main.Engine()->QuickButtons.Kind != TQuickKind::None) Main.Engine()->HideQuickButtons();
   }
   TObj* board = Main.ShownBoard() ? Main.ShownBoard()->Root : nullptr;
   SelectPart(selected && board && board->Contains(selected.Get()) ? selected.Get() : nullptr);

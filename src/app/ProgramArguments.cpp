@@ -202,8 +202,8 @@ std::string TProgramArguments::JoinArguments(int argc, const char* const* argv) 
 
 bool TProgramArguments::ApplyPageSwitches(TObj* board) {
   const TPageSwitches found = ScanPageSwitches(Line, NamesExistingPath);
-  if (found.PageList && board && TmExeDM && TmExeDM->BoardPart == board)
-    TmExeDM->RebuildFromPageList(ParsePageList(*found.PageList, board->PageCount(), kMaxListedPages));
+  if (found.PageList && board && Main.Engine() && Main.Engine()->BoardPart == board)
+    Main.Engine()->RebuildFromPageList(ParsePageList(*found.PageList, board->PageCount(), kMaxListedPages));
   if (found.Param) Param = *found.Param;
   if (found.Repeat) PageLoops = *found.Repeat;
   if (found.Speed) {
@@ -220,7 +220,7 @@ bool TProgramArguments::ApplyPageSwitches(TObj* board) {
     if (Main.View() && n >= 0 && n <= 2) Main.View()->SetBorderless(n == 2);
     if (Main.View() && n == 2) Main.Family().MinimizeFamilyWindows();
   }
-  if (found.Shuffle && board && TmExeDM && TmExeDM->BoardPart == board) TmExeDM->ShufflePagesFrom(*found.Shuffle + 1);
+  if (found.Shuffle && board && Main.Engine() && Main.Engine()->BoardPart == board) Main.Engine()->ShufflePagesFrom(*found.Shuffle + 1);
   return found.PageList.has_value() || found.Param.has_value();
 }
 

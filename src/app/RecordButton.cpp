@@ -25,13 +25,13 @@ TRecordButton::TRecordButton(TMainForRunF& main) : Main(main) {
 void TRecordButton::StartRecording() {
   Clock = 0;
   // The first take copies the drawing layers from the board's streams.
-  if (TmExeDM) TmExeDM->SaveAllDrawData();
+  if (TTmExeDM* engine = Main.Engine()) engine->SaveAllDrawData();
   if (CommToBLinkF) CommToBLinkF->StartRecordSession();
-  if (TmExeDM) TmExeDM->UpdateRecordButton(-2, true);
+  if (TTmExeDM* engine = Main.Engine()) engine->UpdateRecordButton(-2, true);
 }
 
 void TRecordButton::StopRecording() {
   if (CommToBLinkF) CommToBLinkF->FinishRecordSession();
   Clock = -1;
-  if (TmExeDM) TmExeDM->UpdateRecordButton(-1, true);
+  if (TTmExeDM* engine = Main.Engine()) engine->UpdateRecordButton(-1, true);
 }

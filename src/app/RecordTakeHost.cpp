@@ -43,7 +43,7 @@ int TRecordTakeHost::RecordClock() const { return Main.Recording().RecordTime();
 void TRecordTakeHost::SetRecordClock(int steps) { Main.Recording().SetRecordTime(steps); }
 
 void TRecordTakeHost::UpdateRecordButton(int time) {
-  if (TmExeDM) TmExeDM->UpdateRecordButton(time, true);
+  if (TTmExeDM* engine = Main.Engine()) engine->UpdateRecordButton(time, true);
 }
 
 void TRecordTakeHost::StartRecording() { Main.Recording().StartRecording(); }
@@ -53,17 +53,17 @@ void TRecordTakeHost::StopRecording() { Main.Recording().StopRecording(); }
 bool TRecordTakeHost::PointerButtonHeld() const { return Main.Pointer().ButtonsDown() != 0; }
 
 void TRecordTakeHost::StoreDrawLayer(TObj& record, int page) {
-  if (!TmExeDM || !record.GetPFile()) return;
-  TTmDrawDataCache* layer = TmExeDM->SelectPageDrawData();
+  if (!Main.Engine() || !record.GetPFile()) return;
+  TTmDrawDataCache* layer = Main.Engine()->SelectPageDrawData();
   if (!layer) return;
   TVFile stream(record.GetPFile(), "DrawData." + std::to_string(page));
   layer->WriteTo(stream);
 }
 
 void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPage) {
-  TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  TObj* board = Main.Engine() ? Main.Engine()->BoardPart : nullptr;
   if (!board || !board->GetPFile() || !record.GetPFile()) return;
-  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(boardPage);
+  TTmDrawDataCache* layer = Main.Engine()->GetPageDrawData(boardPage);
   if (!layer) return;
   TVFile own(board->GetPFile(), "DrawData." + std::to_string(boardPage));
   layer->WriteTo(own);
@@ -75,12 +75,12 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
                                                : std::vector<std::uint8_t>();
   // Undo takes the pixels from before a change out of the engine's snapshot.
   const bool shown = board->CurPage == boardPage;
-  if (shown) TmExeDM->SaveFullDrawSnapshot();
+  if (shown) Main.Engine()->SaveFullDrawSnapshot();
   taken.CopyTo(own);
   std::int32_t width = 0, height = 0;
-  TmExeDM->DrawPlaneSize(width, height);
+  Main.Engine()->DrawPlaneSize(width, height);
   layer->Load(width, height);
-  TTmDrawDataCache* current = TmExeDM->SelectPageDrawData();
+  TTmDrawDataCache* current = Main.Engine()->SelectPageDrawData();
   if (!shown || current != layer || !layer->HasPlane()) return;
   // The pixels the take's start differs in are the change the board is told of.
   std::uint8_t* colour = layer->ColourPlane();
@@ -91,22 +91,22 @@ void TRecordTakeHost::RestoreTakeDrawing(TObj& record, int takePage, int boardPa
     if (static_cast<std::size_t>(i) >= before.size() || colour[i] != before[static_cast<std::size_t>(i)]) changed[i] = 1;
   if (CommToBLinkF) CommToBLinkF->NotifyDrawingChange(boardPage, nullptr, nullptr, true);
   std::fill(changed, changed + pixels, 0);
-  if (shown) TmExeDM->SaveFullDrawSnapshot();
-  TmExeDM->InvalidateBoardRect({0, 0, board->Width, board->Height});
+  if (shown) Main.Engine()->SaveFullDrawSnapshot();
+  Main.Engine()->InvalidateBoardRect({0, 0, board->Width, board->Height});
 }
 
 // The main window composes no picture of a see-through page yet: a take
 // made on one keeps the drawn page without the desktop behind it.
 void TRecordTakeHost::ComposePageImage(int page, TObj* record) { Main.Backdrop().ComposePageImage(page, record); }
 
-bool TRecordTakeHost::FinishPanelWanted() const { return TmExeDM && !(TmExeDM->OptionFlags & kNoFinishPanel); }
+bool TRecordTakeHost::FinishPanelWanted() const { return Main.Engine() && !(Main.Engine()->OptionFlags & kNoFinishPanel); }
 
-bool TRecordTakeHost::RecordSound() const { return !TmExeDM || TmExeDM->RecordSound != 0; }
+bool TRecordTakeHost::RecordSound() const { return !Main.Engine() || Main.Engine()->RecordSound != 0; }
 
-bool TRecordTakeHost::RecordPointer() const { return TmExeDM && TmExeDM->RecordPointer != 0; }
+bool TRecordTakeHost::RecordPointer() const { return Main.Engine() && Main.Engine()->RecordPointer != 0; }
 
 bool TRecordTakeHost::PointerOnBoard(std::int32_t& x, std::int32_t& y) const {
-  if (!TmExeDM || !TmExeDM->FrontImage) return false;
+  if (!Main.Engine() || !Main.Engine()->FrontImage) return false;
   const TIntPoint cursor = Main.EditPanel().CursorInClient();
   const std::int32_t cx = cursor.x - Main.Viewport().BoardArea.left, cy = cursor.y - Main.Viewport().BoardArea.top;
   const TBoardViewport& view = Main.Viewport();
@@ -123,7 +123,7 @@ bool TRecordTakeHost::PointerOnBoard(std::int32_t& x, std::int32_t& y) const {
 
 int TRecordTakeHost::CursorKind() const { return ClassifyCursor(); }
 
-int TRecordTakeHost::CaptureFormatCode() const { return TmExeDM ? TmExeDM->SoundFormat : 0; }
+int TRecordTakeHost::CaptureFormatCode() const { return Main.Engine() ? Main.Engine()->SoundFormat : 0; }
 
 int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks& checks) {
   TTmExePanel3F& panel = TmExePanel3F();
@@ -155,7 +155,7 @@ int TRecordTakeHost::RunFinishPanel(const std::string& title, TTakeFinishChecks&
 
 bool TRecordTakeHost::AskClip(bool gif) {
   TSaveClipF clip;
-  clip.Target = TmExeDM ? TmExeDM->BoardPart : nullptr;
+  clip.Target = Main.Engine() ? Main.Engine()->BoardPart : nullptr;
   clip.GifMode = gif;
   clip.ShowModal();
   if (!clip.Ok) return false;
@@ -182,10 +182,10 @@ void TRecordTakeHost::ForgetClip() {
 
 std::string TRecordTakeHost::RecordFolder() const {
   const std::string fallback = ".\\記録";
-  return Main.Saving().WriteFolderSetting(TmExeDM ? TmExeDM->RecordFolder : fallback, fallback);
+  return Main.Saving().WriteFolderSetting(Main.Engine() ? Main.Engine()->RecordFolder : fallback, fallback);
 }
 
-bool TRecordTakeHost::DatedFolder() const { return !TmExeDM || !(TmExeDM->NetOptionBits & kNoDatedFolder); }
+bool TRecordTakeHost::DatedFolder() const { return !Main.Engine() || !(Main.Engine()->NetOptionBits & kNoDatedFolder); }
 
 std::string TRecordTakeHost::BoardFilePath() const { return Main.DocumentPath(); }
 

@@ -44,7 +44,7 @@ std::unique_ptr<TImg> TSeeThroughGrab::GrabUnderBoard(const TRect& area) {
                                               area.Width() - area.Width() / 2, area.Height() - area.Height() / 2});
   if (!result->HasPixels() || !window.On() || !Main.View()) return nullptr;
   TSeeThroughBoard& see = window.Picture();
-  if (TmExeDM && TmExeDM->IsZoomed()) {
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->IsZoomed()) {
     // Zoomed, the window no longer shows this area: the desktop copy does.
     if (see.DesktopImage && Main.Backdrop().IsSeeThroughPage(-1))
       for (std::int32_t y = 0; y < result->Height; ++y)
@@ -59,7 +59,7 @@ std::unique_ptr<TImg> TSeeThroughGrab::GrabUnderBoard(const TRect& area) {
     TMainForRunF& Main;
     TRect Area;
     ~TRepaintAfter() {
-      if (TmExeDM) TmExeDM->InvalidateBoardRect(Area);
+      if (TTmExeDM* engine = Main.Engine()) engine->InvalidateBoardRect(Area);
       Main.SetPending();
     }
   } repaint{Main, area};
@@ -79,7 +79,7 @@ std::unique_ptr<TSeeThroughGrab> ScreenGrab;
 void TSeeThroughWindow::SyncTransparentBoard() {
   if (Wanted != Board.On()) SwitchWindow(Wanted);
   if (!Board.On()) return;
-  if (TmExeDM) SetCatchEmptyArea(TmExeDM->CurrentTool != ToolButtonCode::Arrow);
+  if (TTmExeDM* engine = Main.Engine()) SetCatchEmptyArea(engine->CurrentTool != ToolButtonCode::Arrow);
   RefreshDesktopBackdrop();
 }
 
@@ -101,7 +101,7 @@ void TSeeThroughWindow::SwitchWindow(bool on) {
       Wanted = false;
       return;
     }
-    if (TmExeDM) TmExeDM->SelectTool(ToolButtonCode::Arrow);
+    if (TTmExeDM* engine = Main.Engine()) engine->SelectTool(ToolButtonCode::Arrow);
     Board.DesktopRefreshTime = MillisecondsOfDay();
     ScreenGrab = std::make_unique<TSeeThroughGrab>();
     SetScreenUnderBoardHost(ScreenGrab.get());
@@ -117,7 +117,7 @@ void TSeeThroughWindow::SwitchWindow(bool on) {
   }
   // The whole board is painted anew into the picture the window now shows.
   if (Main.ShownBoard()) Main.ShownBoard()->SetChangeFlags(kChangedAll);
-  if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->FrontImage) engine->InvalidateBoardRect(engine->FrontImage->Bounds);
   Main.SetPending();
 }
 
@@ -133,18 +133,18 @@ void TSeeThroughWindow::SetCatchEmptyArea(bool on) {
 }
 
 void TSeeThroughWindow::RefreshDesktopBackdrop() {
-  if (!Board.On() || !TmExeDM) return;
+  if (!Board.On() || !Main.Engine()) return;
   const bool busy = Main.Pointer().ButtonsDown() != 0 || Main.Dialogs().FileDialogOpen();
   int band = -1;
   const TSeeThroughBoard::TRefresh turn = Board.NextRefresh(
-      MillisecondsOfDay(), TmExeDM->ReservedInterval, busy, Main.Backdrop().PageHasBackdropPictures(-1, false), band);
+      MillisecondsOfDay(), Main.Engine()->ReservedInterval, busy, Main.Backdrop().PageHasBackdropPictures(-1, false), band);
   if (turn != TSeeThroughBoard::TRefresh::None) CaptureDesktopBehind(band, false);
 }
 
 bool TSeeThroughWindow::CaptureDesktopBehind(int band, bool moveAway) {
   Board.SizeDesktop(Main.Viewport().ClientW, Main.Viewport().ClientH);
   if (!Board.On() || !Main.View() || !Board.DesktopImage) return false;
-  if (TmExeDM && TmExeDM->IsZoomed() && band != -1) return false;
+  if (TTmExeDM* engine = Main.Engine(); engine && engine->IsZoomed() && band != -1) return false;
   int top = 0, rows = 0;
   TSeeThroughBoard::BandRows(band, Board.DesktopImage->Height, top, rows);
   if (rows <= 0) return false;
@@ -170,7 +170,7 @@ void TSeeThroughWindow::PaintSeeThrough(const TImg& image, const TRect& area) {
     // The window changed size: a new picture, painted anew in full.
     Board.SwitchOn(v.ClientW, v.ClientH);
     if (!Board.On()) return;
-    if (TmExeDM && TmExeDM->FrontImage) TmExeDM->InvalidateBoardRect(TmExeDM->FrontImage->Bounds);
+    if (TTmExeDM* engine = Main.Engine(); engine && engine->FrontImage) engine->InvalidateBoardRect(engine->FrontImage->Bounds);
     Main.SetPending();
   }
   // On a desktop or presentation page the board's own pixels let what lies
@@ -196,8 +196,8 @@ void TSeeThroughWindow::PaintSeeThrough(const TImg& image, const TRect& area) {
 void TSeeThroughWindow::PaintZoomedDesktop(TImg& img, const TRect& area) const {
   const TImg* desktop = Board.DesktopImage.get();
   const TBoardViewport& v = Main.Viewport();
-  if (!desktop || !TmExeDM || v.ClientW < 1 || v.ClientH < 1) return;
-  const TRect view = TmExeDM->ViewRect;
+  if (!desktop || !Main.Engine() || v.ClientW < 1 || v.ClientH < 1) return;
+  const TRect view = Main.Engine()->ViewRect;
   // Client pixel (x, y) shows the desktop at the view's point for it, in
   // 1/1024 pixel steps.
   const std::int64_t stepX = std::int64_t{view.Width()} * 1024 / v.ClientW;

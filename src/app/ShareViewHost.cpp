@@ -25,18 +25,18 @@
 
 TShareSettings TShareViewHost::Settings() const {
   TShareSettings s;
-  if (!TmExeDM) return s;
-  s.AutoServe = TmExeDM->AutoStartNetServer != 0;
-  s.AutoConnect = TmExeDM->AutoStartNetConnect != 0;
-  s.PauseAfterAction = TmExeDM->UpdatePause;
-  s.Ports = {TmExeDM->SharePorts[0], TmExeDM->SharePorts[1], TmExeDM->SharePorts[2], TmExeDM->SharePorts[3]};
-  s.LinkName = TmExeDM->LinkName;
-  s.ListLinkName = TmExeDM->DispLinkInList != 0;
-  s.CreateMarker = TmExeDM->CreateShareMarker != 0;
-  s.AutoReconnect = TmExeDM->AutoReconnect != 0;
-  s.CheckSeconds = std::max(1, TmExeDM->TimeoutCheckSeconds);
-  s.SendBackdrop = TmExeDM->SendBackImage != 0;
-  s.BackdropIntervalMs = std::max(0, TmExeDM->SendBackImageInterval);
+  if (!Main.Engine()) return s;
+  s.AutoServe = Main.Engine()->AutoStartNetServer != 0;
+  s.AutoConnect = Main.Engine()->AutoStartNetConnect != 0;
+  s.PauseAfterAction = Main.Engine()->UpdatePause;
+  s.Ports = {Main.Engine()->SharePorts[0], Main.Engine()->SharePorts[1], Main.Engine()->SharePorts[2], Main.Engine()->SharePorts[3]};
+  s.LinkName = Main.Engine()->LinkName;
+  s.ListLinkName = Main.Engine()->DispLinkInList != 0;
+  s.CreateMarker = Main.Engine()->CreateShareMarker != 0;
+  s.AutoReconnect = Main.Engine()->AutoReconnect != 0;
+  s.CheckSeconds = std::max(1, Main.Engine()->TimeoutCheckSeconds);
+  s.SendBackdrop = Main.Engine()->SendBackImage != 0;
+  s.BackdropIntervalMs = std::max(0, Main.Engine()->SendBackImageInterval);
   return s;
 }
 
@@ -56,7 +56,7 @@ bool TShareViewHost::BeforeBoardReceive() {
   RunControl().StopRun(false, true);
   Main.SetRunActive(false);
   // The old board's drawings are never written into the received one.
-  if (TmExeDM) TmExeDM->FreeDrawDataCaches(true);
+  if (TTmExeDM* engine = Main.Engine()) engine->FreeDrawDataCaches(true);
   return true;
 }
 
@@ -64,7 +64,7 @@ void TShareViewHost::AfterBoardReceive() {
   TObj* board = Main.BoardRoot();
   if (!board) return;
   Main.SetShownBoard(board);
-  if (TmExeDM) TmExeDM->AttachBoard(board);
+  if (TTmExeDM* engine = Main.Engine()) engine->AttachBoard(board);
   Main.FormResize();
   RunControl().StartRun(board);
   Main.SetRunActive(RunLive());
@@ -81,13 +81,13 @@ void TShareViewHost::AfterBoardReceive() {
 }
 
 void TShareViewHost::WriteConfigStream() {
-  if (TmExeDM) TmExeDM->WriteBoardConfig();
+  if (TTmExeDM* engine = Main.Engine()) engine->WriteBoardConfig();
 }
 
 void TShareViewHost::ConfigStreamReceived() {
   TObj* board = Main.BoardRoot();
-  if (!TmExeDM || !board) return;
-  TmExeDM->AttachBoard(board);
+  if (!Main.Engine() || !board) return;
+  Main.Engine()->AttachBoard(board);
   Main.FormResize();
   board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
@@ -95,9 +95,9 @@ void TShareViewHost::ConfigStreamReceived() {
 
 void TShareViewHost::WriteDrawingStream(int page) {
   TObj* board = Main.BoardRoot();
-  if (!TmExeDM || !board || !board->GetPFile()) return;
-  if (page == board->CurPage) TmExeDM->SaveCurrentDrawData();
-  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
+  if (!Main.Engine() || !board || !board->GetPFile()) return;
+  if (page == board->CurPage) Main.Engine()->SaveCurrentDrawData();
+  TTmDrawDataCache* layer = Main.Engine()->GetPageDrawData(page);
   if (!layer) return;
   TVFile stream(board->GetPFile(), "DrawData." + std::to_string(page));
   layer->WriteTo(stream);
@@ -105,33 +105,34 @@ void TShareViewHost::WriteDrawingStream(int page) {
 
 void TShareViewHost::DrawingStreamReceived(int page) {
   TObj* board = Main.BoardRoot();
-  if (!TmExeDM || !board) return;
-  TTmDrawDataCache* layer = TmExeDM->GetPageDrawData(page);
+  if (!Main.Engine() || !board) return;
+  TTmDrawDataCache* layer = Main.Engine()->GetPageDrawData(page);
   if (!layer) return;
   std::int32_t width = 0, height = 0;
-  TmExeDM->DrawPlaneSize(width, height);
+  Main.Engine()->DrawPlaneSize(width, height);
   layer->Load(width, height);
   if (page != board->CurPage) return;
-  TmExeDM->SelectPageDrawData();
+  Main.Engine()->SelectPageDrawData();
   board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
 }
 
 std::array<int, 2> TShareViewHost::BoardImageSize() const {
-  if (!TmExeDM || !TmExeDM->FrontImage) return {0, 0};
-  return {TmExeDM->FrontImage->Width, TmExeDM->FrontImage->Height};
+  if (!Main.Engine() || !Main.Engine()->FrontImage) return {0, 0};
+  return {Main.Engine()->FrontImage->Width, Main.Engine()->FrontImage->Height};
 }
 
 std::array<int, 4> TShareViewHost::ViewRect() const {
-  if (!TmExeDM) return {0, 0, 0, 0};
-  const TRect& r = TmExeDM->ViewRect;
+  if (!Main.Engine()) return {0, 0, 0, 0};
+  const TRect& r = Main.Engine()->ViewRect;
   return {r.left, r.top, r.right, r.bottom};
 }
 
 void TShareViewHost::SetViewRect(const std::array<int, 4>& view) {
-  if (!TmExeDM) return;
-  TmExeDM->Window().SetViewRect({view[0], view[1], view[2], view[3]});
-  TmExeDM->UpdateZoomState();
+  TTmExeDM* engine = Main.Engine();
+  if (!engine) return;
+  engine->Window().SetViewRect({view[0], view[1], view[2], view[3]});
+  engine->UpdateZoomState();
   if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedAll);
   Main.SetPending();
 }
@@ -145,7 +146,7 @@ bool TShareViewHost::PointerHeld() const { return Main.Pointer().ButtonsDown() !
 int TShareViewHost::LastPointerAction() const { return std::max(Main.Pointer().PressTime(), Main.Pointer().ReleaseTime()); }
 
 void TShareViewHost::StatusChanged() {
-  if (TmExeDM) RedrawDialogButton(*TmExeDM);
+  if (TTmExeDM* engine = Main.Engine()) RedrawDialogButton(*engine);
   if (TObj* board = Main.ShownBoard()) board->SetChangeFlags(board->ChangeFlags | kChangedScreen);
   Main.SetPending();
 }
@@ -153,7 +154,7 @@ void TShareViewHost::StatusChanged() {
 void TShareViewHost::PageFollowChanged() { Main.SetPending(); }
 
 void TShareViewHost::InvalidateBoardArea(const TRect& rect) {
-  if (TmExeDM) TmExeDM->InvalidateBoardRect(rect);
+  if (TTmExeDM* engine = Main.Engine()) engine->InvalidateBoardRect(rect);
 }
 
 void TShareViewHost::OpenConnectDialog(bool countdown) { ShowConnectDialog(countdown); }

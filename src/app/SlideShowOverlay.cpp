@@ -123,7 +123,7 @@ std::uint64_t TSlideShowOverlay::FindPowerPointWindow(bool requireTitle) {
 
 void TSlideShowOverlay::AdvanceBackdrop() {
   TObj* shown = Main.ShownBoard();
-  if (!shown || !TmExeDM) return;
+  if (!shown || !Main.Engine()) return;
   const int kind = shown->GetPageBackground(shown->CurPage);
   if (kind == 0 || Main.Backdrop().PageHasBackdropPictures(-1, false)) return;
   TMainWindowView* view = Main.View();
@@ -152,7 +152,7 @@ void TSlideShowOverlay::AdvanceBackdrop() {
       }
       if (view) view->Raise();
     }
-    TmExeDM->ZoomToWholeBoard();
+    Main.Engine()->ZoomToWholeBoard();
   } else if (kind == kDesktopBackdrop && Main.SeeThrough().On()) {
     if (const std::uint64_t window = FindPowerPointWindow(false)) handOver(window);
   }

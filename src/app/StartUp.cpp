@@ -185,7 +185,7 @@ bool TStartUp::CheckColourDepth(int depth) {
 }
 
 void TStartUp::StartTimerTimer() {
-  if (!TmExeDM) {
+  if (!Main.Engine()) {
     Ticks = 0;
     return;
   }
@@ -342,9 +342,9 @@ void TStartUp::StartTimerTimer() {
         sizeGiven = true;
       }
     } else {
-      TmExeDM->LoadSettingsFile(Main.SettingsPath(), true);
+      Main.Engine()->LoadSettingsFile(Main.SettingsPath(), true);
     }
-    if (TmExeDM->StartMode == 0) {
+    if (Main.Engine()->StartMode == 0) {
       const std::string last = ReadLastSaveFileName();
       if (Exists(last)) {
         Main.SetBoardRoot(OpenBoardFile(last));
@@ -361,7 +361,7 @@ void TStartUp::StartTimerTimer() {
   if (!Main.BoardRoot()) {
     const std::string name = Trim(std::filesystem::path(path).stem().string());
     const std::string rootName =
-        (ext != ".tms" && !name.empty() && name[0] != '*') ? name : TmExeDM->NamePrefix;
+        (ext != ".tms" && !name.empty() && name[0] != '*') ? name : Main.Engine()->NamePrefix;
     Main.SetBoardRoot(std::make_unique<TObj>(nullptr, rootName, 1, -1));
     Main.BoardRoot()->Width = boardWidth;
     Main.BoardRoot()->Height = boardHeight;
@@ -382,20 +382,20 @@ void TStartUp::StartTimerTimer() {
 
   // The engine reads the board's configuration (or makes it from the
   // settings file) as it binds to the board.
-  TmExeDM->AttachBoard(Main.BoardRoot());
+  Main.Engine()->AttachBoard(Main.BoardRoot());
   // The board's own size, monitor and window place stay; the rest is the
   // named settings file's.
-  if (documentWithSettings && documentOpened) TmExeDM->LoadSettingsFile(Main.SettingsPath(), false);
+  if (documentWithSettings && documentOpened) Main.Engine()->LoadSettingsFile(Main.SettingsPath(), false);
   if (Main.EditorMode() && !Main.PlayOnly()) {
     // A part file opened as a board becomes an image part, the settings
     // file's settings applying to it.
     if (Main.BoardRoot()->Kind != kKindImage && Main.BoardRoot()->Kind != kKindImageCompressed) {
-      TmExeDM->LoadSettingsFile(Main.SettingsPath(), true);
+      Main.Engine()->LoadSettingsFile(Main.SettingsPath(), true);
       MakeOpenedRootImage(*Main.BoardRoot());
     }
     if (BoardFlags == 0) {
       // A board that never stored its flags takes them from its configuration.
-      TmExeDM->ApplyBoardConfig();
+      Main.Engine()->ApplyBoardConfig();
     } else {
       TmExeDM->HideRunErrors = HideRunErrors;
       TmExeDM->ShowCalcErrors = HideCalcErrors;
@@ -404,11 +404,11 @@ void TStartUp::StartTimerTimer() {
       TmExeDM->HintMode = Main.Hints().HintLevel();
     }
     Main.Exchange().SetAcceptDrops(true);
-    TmExeDM->Window().SetBoardSize(Main.BoardRoot()->Width, Main.BoardRoot()->Height);
-    if (Main.DocumentPath().empty()) Main.BoardRoot()->SetPageBackground(TmExeDM->BackdropMode, nullptr);
-    if (!sizeGiven && !Main.LinkedEditing().Key().empty()) TmExeDM->Window().SetWindowRect({});
-  } else if (TmExeDM->HintFontIndex + 9 != Main.Hints().HintFontSize()) {
-    Main.Hints().SetEditorFontSize(TmExeDM->HintFontIndex + 9);
+    Main.Engine()->Window().SetBoardSize(Main.BoardRoot()->Width, Main.BoardRoot()->Height);
+    if (Main.DocumentPath().empty()) Main.BoardRoot()->SetPageBackground(Main.Engine()->BackdropMode, nullptr);
+    if (!sizeGiven && !Main.LinkedEditing().Key().empty()) Main.Engine()->Window().SetWindowRect({});
+  } else if (Main.Engine()->HintFontIndex + 9 != Main.Hints().HintFontSize()) {
+    Main.Hints().SetEditorFontSize(Main.Engine()->HintFontIndex + 9);
   }
 
   // The switches belong to the board the program was started with, not to
@@ -423,7 +423,7 @@ void TStartUp::StartTimerTimer() {
     return;
   }
   Main.Pointer().ForgetButtons();
-  const bool placedBefore = TmExeDM && TmExeDM->WindowRect.Left != TmExeDM->WindowRect.Right;
+  const bool placedBefore = Main.Engine() && Main.Engine()->WindowRect.Left != Main.Engine()->WindowRect.Right;
   PlaceStartWindow();
   Main.UpdateBoardScale();
 
@@ -432,7 +432,7 @@ void TStartUp::StartTimerTimer() {
     RefuseStart();
     return;
   }
-  if (Main.EditorMode() && !Main.PlayOnly()) Main.WindowModes().SetWindowMode(TmExeDM->WindowMode);
+  if (Main.EditorMode() && !Main.PlayOnly()) Main.WindowModes().SetWindowMode(Main.Engine()->WindowMode);
   // Maximized only now: the window mode shows the window normal. The normal
   // rectangle placed above stays what the window returns to.
   TMainWindowView* view = Main.View();
@@ -451,13 +451,13 @@ void TStartUp::StartTimerTimer() {
   if (Main.View()) {
     Main.FormResize();
   } else {
-    TmExeDM->ResizeBoard(nullptr, {0, 0, 1, 1}, Main.Viewport().ClientW, Main.Viewport().ClientH);
+    Main.Engine()->ResizeBoard(nullptr, {0, 0, 1, 1}, Main.Viewport().ClientW, Main.Viewport().ClientH);
     Main.UpdateBoardScale();
   }
-  const auto& fraction = TmExeDM->ViewFraction;
+  const auto& fraction = Main.Engine()->ViewFraction;
   if (fraction[0] != 0 || fraction[2] != 65536) {
-    const std::int64_t w = TmExeDM->FrontImage->Width, h = TmExeDM->FrontImage->Height;
-    TmExeDM->Window().SetViewRect({static_cast<std::int32_t>(fraction[0] * w / 65536),
+    const std::int64_t w = Main.Engine()->FrontImage->Width, h = Main.Engine()->FrontImage->Height;
+    Main.Engine()->Window().SetViewRect({static_cast<std::int32_t>(fraction[0] * w / 65536),
                                    static_cast<std::int32_t>(fraction[1] * h / 65536),
                                    static_cast<std::int32_t>(fraction[2] * w / 65536),
                                    static_cast<std::int32_t>(fraction[3] * h / 65536)});
@@ -469,7 +469,7 @@ void TStartUp::StartTimerTimer() {
   Main.SetRunActive(RunLive());
   // The end of the previous board held the message pump; the new run needs it.
   while (MessagePumpGuardCount() > 0) UnblockMessagePump();
-  if (TmExeDM->PageListState & 256) Main.Commands().PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
+  if (Main.Engine()->PageListState & 256) Main.Commands().PostCommand(nullptr, nullptr, TCommandCode::TogglePageList);
   if (Main.ShownBoard()) Main.ShownBoard()->SetChangeFlags(kChangedLook | kChangedScreen);
   Main.SetPending();
   // What the start made of the file (a converted root, a picture as the

@@ -30,7 +30,7 @@ TWindowHints::~TWindowHints() = default;
 
 void TWindowHints::SetHintLevel(int level) {
   Level = level;
-  if (TmExeDM) TmExeDM->Window().SetHintLevel(level);
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetHintLevel(level);
   ShowHints = level != 0;
   if (!ShowHints) CancelHint();
 }

@@ -41,7 +41,7 @@ int TWindowModes::GetBoardMonitor() {
   if (!Main.View()) return 0;
   const std::vector<TMonitor> monitors = Main.View()->Monitors();
   const int count = static_cast<int>(monitors.size());
-  const int configured = TmExeDM ? TmExeDM->OutputMonitor : 0;
+  const int configured = Main.Engine() ? Main.Engine()->OutputMonitor : 0;
   if (configured > 0 && configured <= count) return configured - 1;
   TRect reference = Main.View()->Bounds();
   if (reference.left == kParkedLeft) {
@@ -80,7 +80,7 @@ TRect TWindowModes::GetStartWindowRect() {
   const int frameW = Main.View() ? bounds.Width() - Main.View()->ClientWidth() : 0;
   const int frameH = Main.View() ? bounds.Height() - Main.View()->ClientHeight() : 0;
 
-  TRect r = TmExeDM ? ToRect(TmExeDM->WindowRect) : TRect{};
+  TRect r = Main.Engine() ? ToRect(Main.Engine()->WindowRect) : TRect{};
   if (!r.IsEmpty() && IntersectRects({r.left, r.top, r.right, r.top + frameH}, work).IsEmpty()) r = {};
   if (r.IsEmpty()) {
     std::int32_t w = Main.BoardRoot() ? Main.BoardRoot()->Width : 640;
@@ -113,7 +113,7 @@ TRect TWindowModes::GetStartWindowRect() {
     const int top = work.top + (work.Height() - height) / 2;
     r = {left, top, left + width, top + height};
   }
-  if (TmExeDM) TmExeDM->Window().SetWindowRect(ToConfigRect(r));
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowRect(ToConfigRect(r));
   return r;
 }
 
@@ -168,10 +168,10 @@ void TWindowModes::SetWindowMode(int mode) {
     }
   } else {
     if (Main.View()->Borderless() && Main.SlideShow().Running()) Main.SlideShow().ShowSlideShowWindow(false);
-    const TConfigRect kept = TmExeDM ? TmExeDM->WindowRect : TConfigRect{};
+    const TConfigRect kept = Main.Engine() ? Main.Engine()->WindowRect : TConfigRect{};
     Main.SeeThrough().SetTransparentBoard(false);
     Main.View()->SetBorderless(false);
-    if (TmExeDM) TmExeDM->Window().SetWindowRect(kept);
+    if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowRect(kept);
     Main.View()->ShowNormal();
     bool fittedDefault = mode == 7;
     if (!fittedDefault) {
@@ -183,8 +183,8 @@ void TWindowModes::SetWindowMode(int mode) {
       }
     }
     if (fittedDefault) {
-      const TRect previous = TmExeDM ? ToRect(TmExeDM->WindowRect) : Main.View()->Bounds();
-      if (TmExeDM) TmExeDM->Window().SetWindowRect({});
+      const TRect previous = Main.Engine() ? ToRect(Main.Engine()->WindowRect) : Main.View()->Bounds();
+      if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowRect({});
       const TRect fitted = GetStartWindowRect();
       if (Main.View()->Bounds() != fitted) {
         Main.View()->SetBounds(fitted);
@@ -197,7 +197,7 @@ void TWindowModes::SetWindowMode(int mode) {
   }
 
   Mode = mode;
-  if (TmExeDM) TmExeDM->Window().SetWindowMode(mode);
+  if (TTmExeDM* engine = Main.Engine()) engine->Window().SetWindowMode(mode);
   if ((Main.View()->Borderless() && kind == 1) || mode == 4) {
     Main.View()->SetStayOnTop(true);
     KeepOnTop();
@@ -245,12 +245,12 @@ void TWindowModes::KeepOnTop() {
 }
 
 void TWindowModes::OnWindowPosChanged() {
-  if (!Main.View() || !TmExeDM || !Main.RunActive() || !Main.EditorMode() || Main.PlayOnly()) return;
+  if (!Main.View() || !Main.Engine() || !Main.RunActive() || !Main.EditorMode() || Main.PlayOnly()) return;
   if (Main.View()->Minimized() || Main.View()->Maximized() || Main.View()->Borderless() ||
       Main.SeeThrough().TransparentBoard())
     return;
   const TRect bounds = Main.View()->Bounds();
-  if (bounds.left < bounds.right) TmExeDM->Window().SetWindowRect(ToConfigRect(bounds));
+  if (bounds.left < bounds.right) Main.Engine()->Window().SetWindowRect(ToConfigRect(bounds));
 }
 
 void TWindowModes::CloseOtherForms() {
@@ -272,7 +272,7 @@ void TWindowModes::AppRestore() {
 void TWindowModes::FollowUsableArea() {
   const TRect usable = GetUsableClientRect();
   if (usable == Usable) return;
-  if (TmExeDM) TmExeDM->PlaceToolButtons();
+  if (TTmExeDM* engine = Main.Engine()) engine->PlaceToolButtons();
   Usable = usable;
   Main.FormResize();
 }

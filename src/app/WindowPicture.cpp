@@ -87,8 +87,8 @@ void TWindowPicture::PresentInput() {
 }
 
 bool TWindowPicture::DrawingMemoryToWarm() const {
-  return TmExeDM && Main.ShownBoard() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
-         Main.PaintState() == 0 && Main.Pointer().ButtonsDown() == 0 && TmExeDM->DrawingMemoryCold();
+  return Main.Engine() && Main.ShownBoard() && Main.RunActive() && !Main.Closing() && !Main.StartUp().StartTimerEnabled() &&
+         Main.PaintState() == 0 && Main.Pointer().ButtonsDown() == 0 && Main.Engine()->DrawingMemoryCold();
 }
 
 bool TWindowPicture::WarmDrawingMemory() {
@@ -96,14 +96,14 @@ bool TWindowPicture::WarmDrawingMemory() {
   // more than a page fault or two.
   constexpr std::chrono::microseconds kSlice{50};
   if (!DrawingMemoryToWarm()) return false;
-  return TmExeDM->WarmDrawingMemory(std::chrono::steady_clock::now() + kSlice);
+  return Main.Engine()->WarmDrawingMemory(std::chrono::steady_clock::now() + kSlice);
 }
 
 void TWindowPicture::ShowEngineCursor() {
   TMainWindowView* view = Main.View();
-  if (!view || !TmExeDM) return;
+  if (!view || !Main.Engine()) return;
   int id = kCursorDefault;
-  const std::string_view name = TmExeDM->Pointer().WindowCursor;
+  const std::string_view name = Main.Engine()->Pointer().WindowCursor;
   for (int i = 0; i < kCursorCount; ++i)
     if (name == kCursorArt[static_cast<std::size_t>(i)].Name) id = kFirstCursorId + i;
   if (id == ShownCursor) return;

@@ -94,9 +94,9 @@ void TWindowTitle::UpdateCaption() {
       caption += "[Pause] ";
     else if (speed != -1 && speed != 100)
       caption += "速度Ctrl←[" + std::to_string(speed) + "%] ";
-    if (Main.EditorMode() && TmExeDM && TmExeDM->FrontImage && TmExeDM->ViewRect != TmExeDM->FrontImage->Bounds &&
-        TmExeDM->ViewRect.Width() > 0)
-      caption += "拡大[" + std::to_string(TmExeDM->FrontImage->Width * 100 / TmExeDM->ViewRect.Width()) + "%] ";
+    if (Main.EditorMode() && Main.Engine() && Main.Engine()->FrontImage && Main.Engine()->ViewRect != Main.Engine()->FrontImage->Bounds &&
+        Main.Engine()->ViewRect.Width() > 0)
+      caption += "拡大[" + std::to_string(Main.Engine()->FrontImage->Width * 100 / Main.Engine()->ViewRect.Width()) + "%] ";
   }
   Caption = Main.ListBoardMode() ? "一覧 - " + caption : caption;
   // While the screen is recorded the title says so.

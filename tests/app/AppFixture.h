@@ -32,6 +32,7 @@ class AppTest : public ::testing::Test {
     // The part tree reports its changes to the hub, as to the program's.
     SetChangeHub(&hub);
     main.SetDataFolder(folder.Path);
+    main.AttachEngine(&dm);
     main.SetView(&view);
     main.SetRunActive(true);
     main.SetPaintState(0);
@@ -39,6 +40,7 @@ class AppTest : public ::testing::Test {
   }
   ~AppTest() override {
     main.SetView(nullptr);
+    main.AttachEngine(nullptr);
     if (savedConfigHome)
       setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
     else

@@ -32,6 +32,7 @@ constexpr TCommandCode kPosted = Unnamed(81);
 class CommandQueue : public ::testing::Test {
  protected:
   CommandQueue() {
+    main.AttachEngine(&dm);
     main.SetShownBoard(board.get());
     // Three commands of the test's own, on codes the window runs as
     // nothing: one posts another, one throws; every one run is noted.
@@ -49,6 +50,7 @@ class CommandQueue : public ::testing::Test {
     });
   }
   ~CommandQueue() override {
+    main.AttachEngine(nullptr);
     ResetMessagePumpGuard();
     main.Busy().SetDepth(0);
     sim.RunInProgress = false;
@@ -186,6 +188,7 @@ TEST_F(CommandQueue, ExitWithoutSavingEndsTheRunAndClosingClosesTheWindow) {
   sim.StopRun(true, true);
 
   TMainForRunF other;
+  other.AttachEngine(&dm);
   other.SetShownBoard(board.get());
   other.Commands().PostCommand(nullptr, 0, TCommandCode::CloseWindow);
   other.ProcessPending();

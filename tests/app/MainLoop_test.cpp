@@ -43,8 +43,10 @@ class MainLoop : public ::testing::Test {
   MainLoop() {
     board->Width = 640, board->Height = 480;
     main.SetShownBoard(board.get());
+    main.AttachEngine(&dm);
   }
   ~MainLoop() override {
+    main.AttachEngine(nullptr);
     ResetMessagePumpGuard();
     BusyGuard().SetDepth(0);
     sim.RunInProgress = false;

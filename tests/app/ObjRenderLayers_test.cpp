@@ -88,6 +88,7 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
   root->SetPageEffect(0, 1u << 24);
   TTmExeDM engine;
   engine.FrontImage = std::make_unique<TImg>(64, 64);
+  mainForm.AttachEngine(&engine);
   mainForm.SeeThrough().Picture().SizeDesktop(64, 64);
   mainForm.SeeThrough().Picture().DesktopImage->Fill(kGrey);
   mainForm.SeeThrough().SetTransparentBoard(true);
@@ -112,11 +113,13 @@ TEST_F(ObjRenderLayers, SeeThroughPageShowsTheDesktop) {
   for (const TCase& c : cases) {
     TTmExeDM other;
     other.FrontImage = std::make_unique<TImg>(64, 64);
+    mainForm.AttachEngine(&other);
     mainForm.WindowModes().NoteWindowMode(2);
     c.change(mainForm, other);
     EXPECT_EQ(GetImagePixel(Render(), 20, 20), 0u) << c.why;
     mainForm.SeeThrough().Picture().SwitchOff();
   }
+  mainForm.AttachEngine(nullptr);
 }
 
 TEST_F(ObjRenderLayers, DrawingLayerOfTheEnginesBoardOrFromTheStreams) {

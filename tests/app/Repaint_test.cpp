@@ -59,6 +59,7 @@ class Repaint : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = SetPartPainter(PaintBox);
+    main.AttachEngine(&dm);
     main.SetDataFolder(folder.Path);
     main.SetPaintState(0);
     board->Width = kWidth, board->Height = kHeight;
@@ -74,6 +75,7 @@ class Repaint : public ::testing::Test {
     main.Repainted.clear();
   }
   void TearDown() override {
+    main.AttachEngine(nullptr);
     SetPartPainter(previous);
     PartColours.clear();
     ResetMessagePumpGuard();

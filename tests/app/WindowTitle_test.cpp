@@ -93,6 +93,7 @@ TEST_F(WindowTitle, VolumeSpeedPauseAndZoom) {
   sim.RunPaused = false;
 
   TTmExeDM engine;
+  form.AttachEngine(&engine);
   engine.FrontImage = std::make_unique<TImg>(TRect{0, 0, 1000, 600});
   engine.ViewRect = {100, 100, 400, 280};
   form.SetVolume(100);
@@ -106,6 +107,7 @@ TEST_F(WindowTitle, VolumeSpeedPauseAndZoom) {
   form.SetSpeed(-1);
   form.Title().UpdateCaption();
   EXPECT_EQ(form.Title().Window(), "一覧 - b (0/1) ");
+  form.AttachEngine(nullptr);
 }
 
 TEST_F(WindowTitle, LinkedEditingAndSelectedPart) {

@@ -193,7 +193,7 @@ bool TMainView::event(QEvent* event) {
   // A touch update may also press a second contact, whose gesture reports
   // to the hub at once: touches keep every report in its place.
   const bool move = event->type() == QEvent::MouseMove || event->type() == QEvent::TabletMove;
-  const TDrawingReportHold hold(move ? TmExeDM : nullptr);
+  const TDrawingReportHold hold(move ? Form.Engine() : nullptr);
   const bool handled = Deliver(event);
   if (input) {
     // What the input changed goes to the screen now, before any timer or
