@@ -63,7 +63,7 @@ void TAutoPageShow::BeginAutoPageShow() {
   dm.SelectTool(ToolButtonCode::Arrow);
   if (fullScreen) {
     Main.WindowModes().SetWindowMode(kFullScreenMode);
-    dm.ToolDisplay |= kHideAfterSecond;
+    dm.Window().SetToolDisplay(dm.ToolDisplay | kHideAfterSecond);
   }
   if (root && rootRef && halfSeconds != kTimeMouseButtons) {
     PartAnimation().StopPageMove(root);
@@ -89,7 +89,7 @@ void TAutoPageShow::EndAutoPageShow() {
       if (const int page = root->FindPageById(id); page >= 0 && page < root->PageCount()) root->SetPageTime(page, ms);
   SavedShowPageTimes.clear();
   if (TmExeDM) {
-    TmExeDM->ToolDisplay = SavedShowToolDisplay;
+    TmExeDM->Window().SetToolDisplay(SavedShowToolDisplay);
     if (SavedShowToolDisplay != 1) TmExeDM->ShowToolButtons(true, false);
   }
   if (root) {
