@@ -64,7 +64,7 @@ void TAutoPageShow::BeginAutoPageShow() {
   dm.SelectTool(ToolButtonCode::Arrow);
   if (fullScreen) {
     Main.WindowModes().SetWindowMode(kFullScreenMode);
-    dm.ToolDisplay |= kHideAfterSecond;
+    dm.Window().SetToolDisplay(dm.ToolDisplay | kHideAfterSecond);
   }
   if (root && rootRef && halfSeconds != kTimeMouseButtons) {
     PartAnimation().StopPageMove(root);
@@ -89,9 +89,9 @@ void TAutoPageShow::EndAutoPageShow() {
     for (const auto& [id, ms] : SavedShowPageTimes)
       if (const int page = root->FindPageById(id); page >= 0 && page < root->PageCount()) root->SetPageTime(page, ms);
   SavedShowPageTimes.clear();
-  if (Main.Engine()) {
-    TmExeDM->ToolDisplay = SavedShowToolDisplay;
-    if (SavedShowToolDisplay != 1) Main.Engine()->ShowToolButtons(true, false);
+  if (TTmExeDM* engine = Main.Engine()) {
+    engine->Window().SetToolDisplay(SavedShowToolDisplay);
+    if (SavedShowToolDisplay != 1) engine->ShowToolButtons(true, false);
   }
   if (root) {
     TObjRef rootRef = root;

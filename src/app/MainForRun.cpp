@@ -248,7 +248,8 @@ void TMainForRunF::FormResize() {
 
 void TMainForRunF::UpdateBoardScale() {
   if (!Root) return;
-  Mapping.FitBoard(Root->Width, Root->Height, TmExeDM ? &TmExeDM->ViewRect : nullptr);
+  const TRect engineView = TmExeDM ? TmExeDM->ViewRect : TRect{};
+  Mapping.FitBoard(Root->Width, Root->Height, TmExeDM ? &engineView : nullptr);
 }
 
 void TMainForRunF::MouseCheckTimerTimer() {

@@ -330,12 +330,12 @@ void TStartUp::StartTimerTimer() {
 
   if (!Main.BoardRoot() && (path == exePath || path == "****" || path == "*****")) {
     if (path == "****") {
-      TmExeDM->StartMode = 2;
+      TmExeDM->Window().SetStartMode(2);
     } else if (path == "*****") {
-      TmExeDM->StartMode = 1;
+      TmExeDM->Window().SetStartMode(1);
       FiveStars = true;
       const TStarArguments star = ReadStarArguments(commandLine);
-      if (star.HasName) TmExeDM->NamePrefix = star.Name;
+      if (star.HasName) TmExeDM->Window().SetNamePrefix(star.Name);
       if (star.Width > 0 && star.Height > 0) {
         boardWidth = std::min(star.Width, kMaxBoardSide);
         boardHeight = std::min(star.Height, kMaxBoardSide);
@@ -397,11 +397,8 @@ void TStartUp::StartTimerTimer() {
       // A board that never stored its flags takes them from its configuration.
       Main.Engine()->ApplyBoardConfig();
     } else {
-      TmExeDM->HideRunErrors = HideRunErrors;
-      TmExeDM->ShowCalcErrors = HideCalcErrors;
-      TmExeDM->NoSpaceKeyPaging = NoSpaceKeyPaging;
-      TmExeDM->PasswordOn = PasswordOn;
-      TmExeDM->HintMode = Main.Hints().HintLevel();
+      TmExeDM->Window().TakeBoardSwitches(HideRunErrors, HideCalcErrors, NoSpaceKeyPaging, PasswordOn);
+      TmExeDM->Window().SetHintLevel(Main.Hints().HintLevel());
     }
     Main.Exchange().SetAcceptDrops(true);
     Main.Engine()->Window().SetBoardSize(Main.BoardRoot()->Width, Main.BoardRoot()->Height);

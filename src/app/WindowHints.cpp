@@ -54,16 +54,15 @@ void TWindowHints::OnApplicationHint(const std::string& hint) {
 
 void TWindowHints::UpdateWindowHint() {
   static const std::string kNone;
-  const std::string* hint = &kNone;
-  if (TmExeDM && !TmExeDM->ToolBar().CurrentHint.empty())
-    hint = &TmExeDM->ToolBar().CurrentHint;
-  else if (!RunPointer().HoveredPartText().empty())
-    hint = &RunPointer().HoveredPartText();
-  else if (Main.BoardRoot())
-    hint = &RootInfo.Of(*Main.BoardRoot());
-  if (*hint == Hint) return;
+  const std::string& hint = [this]() -> const std::string& {
+    if (TmExeDM && !TmExeDM->ToolBar().CurrentHint.empty()) return TmExeDM->ToolBar().CurrentHint;
+    if (!RunPointer().HoveredPartText().empty()) return RunPointer().HoveredPartText();
+    if (Main.BoardRoot()) return RootInfo.Of(*Main.BoardRoot());
+    return kNone;
+  }();
+  if (hint == Hint) return;
   // Another hint starts its delay afresh.
-  Hint = *hint;
+  Hint = hint;
   HintStartTime = 0;
   if (HintShown) CancelHint();
   HintRetryTime = MillisecondsOfDay() + kHintPause;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "board/BoardConfig.h"
 #include "board/PointD.h"
 #include "board/PointerMode.h"
 #include "core/Rect.h"
 #include "model/ObjRef.h"
 
 class TTmExeDM;
-struct TConfigRect;
 
 // What the main window and its panels tell the engine: where the window
 // stands, the board's size, the pointer's state and cursor, the view, and
@@ -56,6 +58,55 @@ class TEngineWindowFace {
   void SetHintLevel(std::int32_t level);
   // No window mode or page background is chosen.
   void ClearChosenModes();
+  // The window mode or page background a dialog or button chose (-1 none),
+  // which the window takes up after it.
+  void ChooseWindowMode(std::int32_t mode);
+  void ChoosePageMode(std::int32_t mode);
+
+  // ---- Settings ----
+
+  // The configuration as a panel edited it, starting from a copy of the
+  // engine's: it replaces the engine's whole and the engine takes it up.
+  void ApplySettings(const BoardConfig& settings);
+  // A copy of the engine's configuration changed by edit, then applied.
+  template <class Edit>
+  void EditSettings(Edit&& edit) {
+    BoardConfig settings = CurrentSettings();
+    edit(settings);
+    ApplySettings(settings);
+  }
+  // The settings were edited since they were last saved or loaded.
+  void SettingsEdited();
+  // How the tool bar shows (the settings' display choice in the low byte,
+  // the window's own bits above it).
+  void SetToolDisplay(std::int32_t display);
+  // The grid shown or not: kept in the board's configuration and redrawn.
+  void ShowGrid(bool on);
+  // How the program starts (the settings' start mode), the name new boards
+  // take, and the switches a board stores in its header.
+  void SetStartMode(std::int32_t mode);
+  void SetNamePrefix(const std::string& prefix);
+  void TakeBoardSwitches(bool hideRunErrors, bool showCalcErrors, bool noSpaceKeyPaging, bool passwordOn);
+  // A pen slot's settings (slot: tool code - 5); the caller redraws the
+  // buttons when it is done.
+  void SetPenSlot(std::size_t slot, std::uint8_t kind, std::int32_t size, std::int32_t color, std::int32_t options);
+  void SetPenSize(std::size_t slot, std::int32_t size);
+  void SetPenColor(std::size_t slot, std::int32_t color);
+  // The information window's size (width << 16 | height) and the height of
+  // its message pane, written into the board's configuration when changed.
+  void SetInfoWindowSize(std::int32_t packed);
+  void SetInfoWindowSplit(std::int32_t messageHeight);
+  // The name this board shares under and whether the list shows it.
+  void SetLinkName(const std::string& name, bool listed);
+  // The sharing and file option bits.
+  void SetNetOptionBits(std::int32_t bits);
+  // The page list's window: shown bit and zoom rows, and where it stands.
+  void SetPageListState(std::int32_t state);
+  void SetPageListRect(const TConfigRect& rect);
+  // The slide show's page time item and window choice.
+  void SetSlideShowSettings(std::int32_t settings);
+  // The board camera's default words.
+  void SetCameraDefaults(const std::array<std::int32_t, 4>& words);
   // The table editor's size, kept for its next use.
   void KeepTableEditorSize(std::int32_t width, std::int32_t height);
   // A new text part goes where the pointer is.
@@ -76,5 +127,7 @@ class TEngineWindowFace {
   void EndPaints();
 
  private:
+  const BoardConfig& CurrentSettings() const;
+
   TTmExeDM& Engine;
 };

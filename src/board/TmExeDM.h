@@ -68,6 +68,9 @@ class TTmExeDM : public BoardConfig {
 
   // What the main window and its panels set in the engine.
   TEngineWindowFace& Window() { return WindowFace; }
+  // The board's settings, for a panel to copy, edit and hand back through
+  // Window().ApplySettings.
+  const BoardConfig& Config() const { return *this; }
 
   // ---- Engine life and board binding (TmExeDM.cpp) ----
 

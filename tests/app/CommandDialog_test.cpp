@@ -12,6 +12,7 @@
 #include "app/CommandQueue.h"
 #include "app/WindowModes.h"
 #include "board/TmExeDM.h"
+#include "storage/VFile.h"
 #include "ui/panels/TmDialogF.h"
 #include "ui/panels/TmExePanel2F.h"
 #include "ui/panels/TmNewF.h"
@@ -157,6 +158,45 @@ TEST_F(CommandDialog, WindowButtonsLeaveRequests) {
     EXPECT_TRUE(dialog.CloseRequested);
   }
   EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(CommandDialog, TheGridButtonSwitchesTheGridAndKeepsItInTheBoard) {
+  auto stored = [this] {
+    BoardConfig config;
+    TVFile stream(board->GetPFile(), kConfigStream);
+    ReadBoardConfigFrom(stream, config, 0, 0);
+    return config.GridOn;
+  };
+  for (const bool on : {true, false}) {
+    dialog.FormShow(kShownAt);
+    EXPECT_EQ(dialog.IsDown(B::GridDisp), !on);
+    // The view has toggled the button before it reports the click.
+    dialog.Down[static_cast<std::size_t>(B::GridDisp)] = on;
+    dialog.Click(B::GridDisp, true);
+    EXPECT_TRUE(dialog.CloseRequested);
+    EXPECT_EQ(dm.GridOn, on ? 1 : 0);
+    EXPECT_EQ(stored(), on ? 1 : 0);
+  }
+}
+
+TEST_F(CommandDialog, HideOrShowToolTogglesTheBarAndAHiddenBarShownStaysShown) {
+  const struct {
+    std::int32_t display;
+    const char* caption;
+    std::int32_t after;
+    bool visible;
+  } cases[] = {{0, "隠す", 0x100, false}, {1, "表示", 0, true}};
+  for (const auto& c : cases) {
+    dm.ShowToolButtons(c.display == 0, false);
+    BoardConfig settings = dm.Config();
+    settings.ToolDisplay = c.display;
+    dm.Window().ApplySettings(settings);
+    dialog.FormShow(kShownAt);
+    EXPECT_EQ(dialog.HideOrShowCaption, c.caption) << c.display;
+    dialog.Click(B::HideOrShowTool, true);
+    EXPECT_EQ(dm.ToolDisplay, c.after) << c.display;
+    EXPECT_EQ(dm.ToolBar().ToolButtonsVisible, c.visible) << c.display;
+  }
 }
 
 TEST_F(CommandDialog, ExitAsksOrLeavesItToTheExitCommandByTheAutoSaveMode) {

@@ -235,37 +235,45 @@ TCameraSettingsF& CameraSettingsF() {
 
 namespace {
 
-// The engine's defaults and board size, which the dialog reads and writes.
-TCameraSettingsF& WithBoard() {
+// Runs use on the dialog with the board's size and a copy of the engine's
+// default words, which go back to the engine when the dialog changed them.
+template <class Use>
+void WithBoard(Use&& use) {
   TCameraSettingsF& dialog = CameraSettingsF();
-  dialog.Defaults = TmExeDM ? &TmExeDM->CameraDefaults : nullptr;
+  std::array<std::int32_t, 4> words = TmExeDM ? TmExeDM->CameraDefaults : std::array<std::int32_t, 4>{};
+  dialog.Defaults = TmExeDM ? &words : nullptr;
   const TObj* board = TmExeDM ? TmExeDM->BoardPart : nullptr;
   dialog.BoardWidth = board ? board->Width : 0;
   dialog.BoardHeight = board ? board->Height : 0;
-  return dialog;
+  use(dialog);
+  dialog.Defaults = nullptr;
+  if (TmExeDM && words != TmExeDM->CameraDefaults) TmExeDM->Window().SetCameraDefaults(words);
 }
 
 }  // namespace
 
 void ShowCameraSettings(TObj* part) {
-  TCameraSettingsF& dialog = WithBoard();
-  dialog.LoadSettings(part, false);
-  dialog.ShowModal();
-  dialog.EditedPart = nullptr;
+  WithBoard([part](TCameraSettingsF& dialog) {
+    dialog.LoadSettings(part, false);
+    dialog.ShowModal();
+    dialog.EditedPart = nullptr;
+  });
 }
 
 void ShowCameraDefaults() {
-  TCameraSettingsF& dialog = WithBoard();
-  dialog.LoadSettings(nullptr, true);
-  dialog.ShowModal();
+  WithBoard([](TCameraSettingsF& dialog) {
+    dialog.LoadSettings(nullptr, true);
+    dialog.ShowModal();
+  });
 }
 
 void ApplyDefaultsToBoardCamera() {
-  TCameraSettingsF& dialog = WithBoard();
-  if (!dialog.BoardCameraDefaultsChanged) return;
-  dialog.BoardCameraDefaultsChanged = false;
-  TObj* camera = CaptureImageF ? CaptureImageF->BoardCamera.get() : nullptr;
-  if (!camera) return;
-  dialog.LoadSettings(camera, true);
-  dialog.OKBtnClick();
+  WithBoard([](TCameraSettingsF& dialog) {
+    if (!dialog.BoardCameraDefaultsChanged) return;
+    dialog.BoardCameraDefaultsChanged = false;
+    TObj* camera = CaptureImageF ? CaptureImageF->BoardCamera.get() : nullptr;
+    if (!camera) return;
+    dialog.LoadSettings(camera, true);
+    dialog.OKBtnClick();
+  });
 }

@@ -268,15 +268,11 @@ THintWindowSize THintEditF::FormShow(int workWidth, int workHeight, int clientHe
 void THintEditF::FormResize(int width, int height) {
   const std::int32_t packed = static_cast<std::int32_t>((static_cast<std::uint32_t>(width) << 16) +
                                                         static_cast<std::uint32_t>(height & 0xFFFF));
-  if (!TmExeDM || TmExeDM->InfoWindowSize == packed) return;
-  TmExeDM->InfoWindowSize = packed;
-  TmExeDM->WriteBoardConfig();
+  if (TmExeDM) TmExeDM->Window().SetInfoWindowSize(packed);
 }
 
 void THintEditF::SplitterMoved(int messageHeight) {
-  if (!TmExeDM || TmExeDM->InfoWindowSplit == messageHeight) return;
-  TmExeDM->InfoWindowSplit = messageHeight;
-  TmExeDM->WriteBoardConfig();
+  if (TmExeDM) TmExeDM->Window().SetInfoWindowSplit(messageHeight);
 }
 
 void THintEditF::ChkBoxClick(TFlag flag, bool checked) {

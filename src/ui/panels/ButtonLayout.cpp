@@ -161,18 +161,19 @@ void TTmBtnConfigF::OKBtnClick() {
   CloseRequested = true;
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.ButtonCount = static_cast<std::int32_t>(std::min<std::size_t>(Slots.size(), kMaxToolButtons));
-  for (int slot = 0; slot < kMaxToolButtons; ++slot)
-    engine.ButtonCodes[static_cast<std::size_t>(slot)] =
-        slot < engine.ButtonCount ? CodeNumber(Slots[static_cast<std::size_t>(slot)]) : 0;
-  engine.KeyStringsOn = KeyStringsOn ? 1 : 0;
-  engine.KeyStrings.clear();
-  if (KeyStringsOn)
-    for (const TKeyString& entry : KeyStrings)
-      if (!Trimmed(entry.Text).empty()) engine.KeyStrings.push_back(entry);
+  engine.Window().EditSettings([this](BoardConfig& settings) {
+    settings.ButtonCount = static_cast<std::int32_t>(std::min<std::size_t>(Slots.size(), kMaxToolButtons));
+    for (int slot = 0; slot < kMaxToolButtons; ++slot)
+      settings.ButtonCodes[static_cast<std::size_t>(slot)] =
+          slot < settings.ButtonCount ? CodeNumber(Slots[static_cast<std::size_t>(slot)]) : 0;
+    settings.KeyStringsOn = KeyStringsOn ? 1 : 0;
+    settings.KeyStrings.clear();
+    if (KeyStringsOn)
+      for (const TKeyString& entry : KeyStrings)
+        if (!Trimmed(entry.Text).empty()) settings.KeyStrings.push_back(entry);
+  });
   engine.RenderToolButtons();
   engine.PlaceToolButtons();
-  engine.SettingsChanged();
   if (engine.BoardPart) engine.BoardPart->SetChangeFlags(engine.BoardPart->ChangeFlags | kChangedAll);
   if (engine.FrontImage) engine.InvalidateBoardRect(engine.FrontImage->Bounds);
 }

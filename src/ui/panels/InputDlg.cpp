@@ -209,7 +209,7 @@ void TInputDlgF::SavePageBtnClick() {
 
 void TInputDlgF::SlideShowOKBtnClick() {
   const std::int32_t index = std::clamp(PageTimeIndex, 0, static_cast<int>(PageTimeItems().size()) - 1);
-  if (TmExeDM) TmExeDM->SlideShowSettings = (index & 0xFFFF) + (FullScreen ? 0 : kWindowedSlideShow);
+  if (TmExeDM) TmExeDM->Window().SetSlideShowSettings((index & 0xFFFF) + (FullScreen ? 0 : kWindowedSlideShow));
   EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::SlideShowOk));
   Close();
 }

@@ -14,10 +14,10 @@ bool KeepMovieSize() { return TmExeDM && (TmExeDM->OptionFlags & kKeepMovieSizeB
 
 void SetKeepMovieSize(bool keep) {
   if (!TmExeDM) return;
-  if (keep)
-    TmExeDM->OptionFlags = static_cast<std::uint16_t>(TmExeDM->OptionFlags | kKeepMovieSizeBit);
-  else
-    TmExeDM->OptionFlags = static_cast<std::uint16_t>(TmExeDM->OptionFlags & ~kKeepMovieSizeBit);
+  TmExeDM->Window().EditSettings([keep](BoardConfig& settings) {
+    settings.OptionFlags = static_cast<std::uint16_t>(keep ? settings.OptionFlags | kKeepMovieSizeBit
+                                                           : settings.OptionFlags & ~kKeepMovieSizeBit);
+  });
 }
 
 void FitMovieLines(std::int64_t& w, std::int64_t& h) {

@@ -21,13 +21,16 @@ int ToolPanelShowing = 0;
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
 void StorePenChoice(TTmExeDM& engine, std::size_t slot, const TTmExePanelF& panel) {
-  engine.PenColor[slot] = static_cast<std::int32_t>(SwapRedBlue(static_cast<std::uint32_t>(panel.Colour)));
-  if (InRange(panel.PenKind, KindNumber(TPenKind::Pen), KindNumber(TPenKind::SilhouettePen)))
-    engine.PenKind[slot] = static_cast<std::uint8_t>(panel.PenKind);
-  if (InRange(panel.PenSize, 0, kPenSizeCount - 1)) engine.PenSize[slot] = panel.PenSize;
+  const std::int32_t color = static_cast<std::int32_t>(SwapRedBlue(static_cast<std::uint32_t>(panel.Colour)));
+  const std::uint8_t kind = InRange(panel.PenKind, KindNumber(TPenKind::Pen), KindNumber(TPenKind::SilhouettePen))
+                                ? static_cast<std::uint8_t>(panel.PenKind)
+                                : engine.PenKind[slot];
+  const std::int32_t size = InRange(panel.PenSize, 0, kPenSizeCount - 1) ? panel.PenSize : engine.PenSize[slot];
   // The hiding pens' line widths number the sizes from 1.
-  if (panel.PenOptions >= 0 && ((panel.PenOptions & kLineWidthMask) >> 8) <= kPenSizeCount)
-    engine.PenOptions[slot] = panel.PenOptions;
+  const std::int32_t options = panel.PenOptions >= 0 && ((panel.PenOptions & kLineWidthMask) >> 8) <= kPenSizeCount
+                                   ? panel.PenOptions
+                                   : engine.PenOptions[slot];
+  engine.Window().SetPenSlot(slot, kind, size, color, options);
 }
 
 // The scissors' panel: a screen capture, the drawing or the background
@@ -83,7 +86,7 @@ void OpenToolPanel(TTmExeDM& engine) {
   if (eraser) {
     if (const auto action = ClearActionFromNumber(panel.Choice)) engine.ClearDrawing(*action);
     // A size clicked counts whatever else was chosen.
-    if (InRange(panel.PenSize, 0, kEraserSizeCount - 1)) engine.PenSize[slot] = panel.PenSize;
+    if (InRange(panel.PenSize, 0, kEraserSizeCount - 1)) engine.Window().SetPenSize(slot, panel.PenSize);
   } else if (panel.Choice != -1) {
     StorePenChoice(engine, slot, panel);
     engine.UpdateGrid();

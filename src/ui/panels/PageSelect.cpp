@@ -613,7 +613,7 @@ void TPageSelectF::ZoomOutBtnClick() {
 // ---- The window ----
 
 void TPageSelectF::StoreState() {
-  if (TmExeDM) TmExeDM->PageListState = (Visible ? kShownBit : 0) + ZoomRows;
+  if (TmExeDM) TmExeDM->Window().SetPageListState((Visible ? kShownBit : 0) + ZoomRows);
 }
 
 void TPageSelectF::Toggle() {
@@ -663,5 +663,5 @@ void TPageSelectF::FormResize(int clientWidth, int clientHeight, int buttonPanel
 
 void TPageSelectF::BoundsChanged(const TRect& bounds) {
   if (!TmExeDM || !Visible || bounds.IsEmpty()) return;
-  TmExeDM->PageListRect = {bounds.left, bounds.top, bounds.right, bounds.bottom};
+  TmExeDM->Window().SetPageListRect({bounds.left, bounds.top, bounds.right, bounds.bottom});
 }

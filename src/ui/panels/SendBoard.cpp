@@ -72,23 +72,26 @@ class TMailConfigScope {
         ReplyTo(engine.MailReplyTo),
         QualityOn(engine.JpegQualityOn),
         QualityStep(engine.JpegQualityStep) {
-    const std::string reply(TrimText(engine.MailReplyTo));
-    if (reply.empty()) {
-      engine.MailTo.clear();
-      engine.MailReplyTo.clear();
-    } else {
-      engine.MailTo = engine.MailReplyTo;
-      engine.MailReplyTo = MailTo;
-    }
-    engine.JpegQualityOn = 1;
-    engine.JpegQualityStep = 10 - std::clamp(level, 0, 10);
+    engine.Window().EditSettings([this, level](BoardConfig& settings) {
+      if (TrimText(settings.MailReplyTo).empty()) {
+        settings.MailTo.clear();
+        settings.MailReplyTo.clear();
+      } else {
+        settings.MailTo = settings.MailReplyTo;
+        settings.MailReplyTo = MailTo;
+      }
+      settings.JpegQualityOn = 1;
+      settings.JpegQualityStep = 10 - std::clamp(level, 0, 10);
+    });
     engine.WriteBoardConfig();
   }
   ~TMailConfigScope() {
-    Engine.MailTo = MailTo;
-    Engine.MailReplyTo = ReplyTo;
-    Engine.JpegQualityOn = QualityOn;
-    Engine.JpegQualityStep = QualityStep;
+    Engine.Window().EditSettings([this](BoardConfig& settings) {
+      settings.MailTo = MailTo;
+      settings.MailReplyTo = ReplyTo;
+      settings.JpegQualityOn = QualityOn;
+      settings.JpegQualityStep = QualityStep;
+    });
     Engine.WriteBoardConfig();
   }
   TMailConfigScope(const TMailConfigScope&) = delete;

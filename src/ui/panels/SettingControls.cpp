@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "board/TmExeDM.h"
+#include "board/BoardConfig.h"
 #include "ui/panels/ButtonCatalogue.h"
 
 namespace {
@@ -12,61 +12,61 @@ namespace {
 using K = TControlKind;
 using T = TSettingsTab;
 using V = TSettingValue;
-using E = TTmExeDM;
+using E = BoardConfig;
 
 // A byte flag shown as a check box (inverse: set while unchecked).
 template <auto Field, bool Inverse = false>
-V ShowFlag(const E& e) {
+V ShowFlag(const E& config) {
   V v;
-  v.Checked = ((e.*Field) != 0) != Inverse;
+  v.Checked = ((config.*Field) != 0) != Inverse;
   return v;
 }
 template <auto Field, bool Inverse = false>
-void StoreFlag(E& e, const V& v) {
-  e.*Field = (v.Checked != Inverse) ? 1 : 0;
+void StoreFlag(E& config, const V& v) {
+  config.*Field = (v.Checked != Inverse) ? 1 : 0;
 }
 
 // One bit of an option word; the word's other bits stay as they are.
 template <auto Field, std::uint32_t Bit, bool Inverse = false>
-V ShowBit(const E& e) {
+V ShowBit(const E& config) {
   V v;
-  v.Checked = ((static_cast<std::uint32_t>(e.*Field) & Bit) != 0) != Inverse;
+  v.Checked = ((static_cast<std::uint32_t>(config.*Field) & Bit) != 0) != Inverse;
   return v;
 }
 template <auto Field, std::uint32_t Bit, bool Inverse = false>
-void StoreBit(E& e, const V& v) {
-  using Word = std::remove_reference_t<decltype(e.*Field)>;
-  const auto word = static_cast<std::uint32_t>(e.*Field);
-  e.*Field = static_cast<Word>(v.Checked != Inverse ? word | Bit : word & ~Bit);
+void StoreBit(E& config, const V& v) {
+  using Word = std::remove_reference_t<decltype(config.*Field)>;
+  const auto word = static_cast<std::uint32_t>(config.*Field);
+  config.*Field = static_cast<Word>(v.Checked != Inverse ? word | Bit : word & ~Bit);
 }
 
 // A choice whose item index is the setting; a stored value outside the
 // items shows the fallback item and is kept until another item is chosen.
 template <auto Field, int Count, int Fallback = 0>
-V ShowIndex(const E& e) {
+V ShowIndex(const E& config) {
   V v;
-  const int value = e.*Field;
+  const int value = config.*Field;
   v.Index = value >= 0 && value < Count ? value : Fallback;
   return v;
 }
 template <auto Field, int Count>
-void StoreIndex(E& e, const V& v) {
+void StoreIndex(E& config, const V& v) {
   if (v.Index < 0 || v.Index >= Count) return;
   // A value no item shows stays while the fallback item is left chosen.
-  const int kept = e.*Field;
+  const int kept = config.*Field;
   if (!(kept >= 0 && kept < Count) && v.Index == 0) return;
-  e.*Field = v.Index;
+  config.*Field = v.Index;
 }
 
 template <auto Field>
-V ShowText(const E& e) {
+V ShowText(const E& config) {
   V v;
-  v.Text = e.*Field;
+  v.Text = config.*Field;
   return v;
 }
 template <auto Field>
-void StoreText(E& e, const V& v) {
-  e.*Field = v.Text;
+void StoreText(E& config, const V& v) {
+  config.*Field = v.Text;
 }
 
 std::vector<std::string> Numbers(int first, int last) {
@@ -77,120 +77,120 @@ std::vector<std::string> Numbers(int first, int last) {
 
 // The inactive tools' opacity: the number in the item's text.
 const std::vector<std::string> kAlphaItems{"255", "224", "192", "160", "128", "96", "64", "32", "16", "8", "4"};
-V ShowAlpha(const E& e) {
+V ShowAlpha(const E& config) {
   V v;
-  const auto found = std::find(kAlphaItems.begin(), kAlphaItems.end(), std::to_string(e.ToolTransparency));
+  const auto found = std::find(kAlphaItems.begin(), kAlphaItems.end(), std::to_string(config.ToolTransparency));
   v.Index = found != kAlphaItems.end() ? static_cast<int>(found - kAlphaItems.begin())
-                                       : std::clamp((256 - e.ToolTransparency) / 32, 0, 10);
+                                       : std::clamp((256 - config.ToolTransparency) / 32, 0, 10);
   return v;
 }
-void StoreAlpha(E& e, const V& v) {
+void StoreAlpha(E& config, const V& v) {
   if (v.Index >= 0 && v.Index < static_cast<int>(kAlphaItems.size()))
-    e.ToolTransparency = LeadingInteger(kAlphaItems[static_cast<std::size_t>(v.Index)]);
+    config.ToolTransparency = LeadingInteger(kAlphaItems[static_cast<std::size_t>(v.Index)]);
 }
 
 // Hint delay: 0.2 s steps up to 0.8 s, then seconds up to 10.
-V ShowHintDelay(const E& e) {
+V ShowHintDelay(const E& config) {
   V v;
-  const int d = e.HintDelay;
+  const int d = config.HintDelay;
   v.Index = std::clamp(d < 1000 ? (d - 200) / 200 : (d - 1000) / 1000 + 4, 0, 13);
   return v;
 }
-void StoreHintDelay(E& e, const V& v) {
-  if (v.Index >= 0 && v.Index <= 13) e.HintDelay = v.Index < 4 ? 200 * (v.Index + 1) : 1000 * (v.Index - 3);
+void StoreHintDelay(E& config, const V& v) {
+  if (v.Index >= 0 && v.Index <= 13) config.HintDelay = v.Index < 4 ? 200 * (v.Index + 1) : 1000 * (v.Index - 3);
 }
 
 // The start tool: scissors, arrow, eraser and the pen slots (codes 3-10).
-V ShowStartTool(const E& e) {
+V ShowStartTool(const E& config) {
   V v;
-  v.Index = e.StartTool >= 3 && e.StartTool <= 10 ? e.StartTool - 3 : 2;
+  v.Index = config.StartTool >= 3 && config.StartTool <= 10 ? config.StartTool - 3 : 2;
   return v;
 }
-void StoreStartTool(E& e, const V& v) {
-  if (v.Index >= 0 && v.Index <= 7) e.StartTool = v.Index + 3;
+void StoreStartTool(E& config, const V& v) {
+  if (v.Index >= 0 && v.Index <= 7) config.StartTool = v.Index + 3;
 }
 
 // The hint level: 8 and above (set elsewhere) show "none" and stay.
-V ShowHintLevel(const E& e) {
+V ShowHintLevel(const E& config) {
   V v;
-  v.Index = e.HintMode >= 0 && e.HintMode <= 5 ? e.HintMode : 0;
+  v.Index = config.HintMode >= 0 && config.HintMode <= 5 ? config.HintMode : 0;
   return v;
 }
-void StoreHintLevel(E& e, const V& v) {
+void StoreHintLevel(E& config, const V& v) {
   if (v.Index < 0 || v.Index > 5) return;
-  if (v.Index == 0 && !(e.HintMode >= 0 && e.HintMode <= 5)) return;
-  e.HintMode = v.Index;
+  if (v.Index == 0 && !(config.HintMode >= 0 && config.HintMode <= 5)) return;
+  config.HintMode = v.Index;
 }
 
 // Frames a second: the edit's integer, at least 1.
-V ShowFps(const E& e) {
+V ShowFps(const E& config) {
   V v;
-  v.Text = std::to_string(e.ExportFps);
+  v.Text = std::to_string(config.ExportFps);
   return v;
 }
-void StoreFps(E& e, const V& v) { e.ExportFps = std::max(1, LeadingInteger(v.Text)); }
+void StoreFps(E& config, const V& v) { config.ExportFps = std::max(1, LeadingInteger(v.Text)); }
 
 // Loop count: "連続" is 0.
-V ShowLoops(const E& e) {
+V ShowLoops(const E& config) {
   V v;
-  v.Text = e.ExportLoopCount == 0 ? "連続" : std::to_string(e.ExportLoopCount);
+  v.Text = config.ExportLoopCount == 0 ? "連続" : std::to_string(config.ExportLoopCount);
   return v;
 }
-void StoreLoops(E& e, const V& v) { e.ExportLoopCount = std::max(0, LeadingInteger(v.Text)); }
+void StoreLoops(E& config, const V& v) { config.ExportLoopCount = std::max(0, LeadingInteger(v.Text)); }
 
 // The background sending interval: seconds in the item text.
 const std::vector<std::string> kIntervalItems{"0.1秒ごと", "0.2秒ごと", "0.5秒ごと", "1秒ごと",  "2秒ごと",
                                               "3秒ごと",   "5秒ごと",   "10秒ごと",  "30秒ごと", "60秒ごと"};
 const std::array<int, 10> kIntervalMs{100, 200, 500, 1000, 2000, 3000, 5000, 10000, 30000, 60000};
-V ShowInterval(const E& e) {
+V ShowInterval(const E& config) {
   V v;
   v.Index = 2;
   for (std::size_t i = 0; i < kIntervalMs.size(); ++i)
-    if (kIntervalMs[i] == e.SendBackImageInterval) v.Index = static_cast<int>(i);
+    if (kIntervalMs[i] == config.SendBackImageInterval) v.Index = static_cast<int>(i);
   return v;
 }
-void StoreInterval(E& e, const V& v) {
+void StoreInterval(E& config, const V& v) {
   if (v.Index >= 0 && v.Index < static_cast<int>(kIntervalMs.size()))
-    e.SendBackImageInterval = kIntervalMs[static_cast<std::size_t>(v.Index)];
+    config.SendBackImageInterval = kIntervalMs[static_cast<std::size_t>(v.Index)];
 }
 
 // The connection check: seconds, at least 1.
 const std::vector<std::string> kCheckItems{"3秒", "5秒", "10秒", "15秒", "30秒", "45秒", "60秒", "120秒"};
-V ShowCheck(const E& e) {
+V ShowCheck(const E& config) {
   V v;
   v.Index = 2;
   for (std::size_t i = 0; i < kCheckItems.size(); ++i)
-    if (LeadingInteger(kCheckItems[i]) == e.TimeoutCheckSeconds) v.Index = static_cast<int>(i);
+    if (LeadingInteger(kCheckItems[i]) == config.TimeoutCheckSeconds) v.Index = static_cast<int>(i);
   return v;
 }
-void StoreCheck(E& e, const V& v) {
+void StoreCheck(E& config, const V& v) {
   if (v.Index >= 0 && v.Index < static_cast<int>(kCheckItems.size()))
-    e.TimeoutCheckSeconds = std::max(1, LeadingInteger(kCheckItems[static_cast<std::size_t>(v.Index)]));
+    config.TimeoutCheckSeconds = std::max(1, LeadingInteger(kCheckItems[static_cast<std::size_t>(v.Index)]));
 }
 
 // Peer updates: -1 never, 0 always, else seconds after the last action.
 const std::array<int, 8> kPauses{-1, 0, 1, 3, 5, 10, 30, 60};
-V ShowPause(const E& e) {
+V ShowPause(const E& config) {
   V v;
-  const int p = e.UpdatePause;
+  const int p = config.UpdatePause;
   v.Index = p < 0 ? 0 : p == 0 ? 1 : p == 1 ? 2 : p <= 3 ? 3 : p <= 5 ? 4 : p <= 10 ? 5 : p <= 30 ? 6 : 7;
   return v;
 }
-void StorePause(E& e, const V& v) {
-  if (v.Index >= 0 && v.Index < static_cast<int>(kPauses.size())) e.UpdatePause = kPauses[static_cast<std::size_t>(v.Index)];
+void StorePause(E& config, const V& v) {
+  if (v.Index >= 0 && v.Index < static_cast<int>(kPauses.size())) config.UpdatePause = kPauses[static_cast<std::size_t>(v.Index)];
 }
 
 // A port: 1 to 65535; any other text leaves the port as it was.
 template <int Port>
-V ShowPort(const E& e) {
+V ShowPort(const E& config) {
   V v;
-  v.Text = std::to_string(e.SharePorts[Port]);
+  v.Text = std::to_string(config.SharePorts[Port]);
   return v;
 }
 template <int Port>
-void StorePort(E& e, const V& v) {
+void StorePort(E& config, const V& v) {
   const std::int32_t port = LeadingInteger(v.Text);
-  if (port >= 1 && port <= 65535) e.SharePorts[Port] = port;
+  if (port >= 1 && port <= 65535) config.SharePorts[Port] = port;
 }
 
 using B = BoardConfig;
@@ -219,13 +219,13 @@ const std::vector<TSettingControl>& SettingControls() {
                  {"常に表示 (F3ｷｰで切替え)", "表示しない (F3ｷｰで切替え)", "道具位置に移動で表示（１秒）",
                   "道具位置に移動で表示（３秒）", "道具位置に移動で表示（５秒）", "道具位置に移動で表示（７秒）"},
                  0,
-                 [](const E& e) {
+                 [](const E& config) {
                    V v;
-                   v.Index = std::clamp(e.ToolDisplay & 0xFF, 0, 5);
+                   v.Index = std::clamp(config.ToolDisplay & 0xFF, 0, 5);
                    return v;
                  },
-                 [](E& e, const V& v) {
-                   if (v.Index >= 0 && v.Index <= 5) e.ToolDisplay = v.Index;
+                 [](E& config, const V& v) {
+                   if (v.Index >= 0 && v.Index <= 5) config.ToolDisplay = v.Index;
                  }});
     c.push_back({"ToolPosComboBox", T::Basic, K::Choice, "道具位置",
                  {"右下側", "右上側", "左下側", "左上側", "左右の下側", "左右の上側", "右中央", "左中央", "左右の中央",
@@ -277,8 +277,8 @@ const std::vector<TSettingControl>& SettingControls() {
                  {"消しｺﾞﾑﾎﾞﾀﾝのｸﾘｯｸで通常のﾀﾞｲｱﾛｸﾞを表示", "消しｺﾞﾑ選択中のﾎﾞﾀﾝｸﾘｯｸで描画を全てｸﾘｱ",
                   "消しｺﾞﾑﾎﾞﾀﾝのｸﾘｯｸで描画を全てｸﾘｱ"},
                  0, ShowIndex<&B::EraserClearMode, 3>,
-                 [](E& e, const V& v) {
-                   if (v.Index >= 0 && v.Index <= 2) e.EraserClearMode = v.Index;
+                 [](E& config, const V& v) {
+                   if (v.Index >= 0 && v.Index <= 2) config.EraserClearMode = v.Index;
                  }});
     c.push_back({"ObjPopUpBtnCBox", T::Options, K::Check, "部品のポップアップボタン", {}, 0,
                  ShowBit<&B::OptionFlags, 0x4, true>, StoreBit<&B::OptionFlags, 0x4, true>});

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class TTmExeDM;
+struct BoardConfig;
 
 // The settings dialog's controls, as data: each shows one setting of the
 // engine's configuration through a conversion and writes it back through
@@ -29,10 +29,10 @@ struct TSettingControl {
   const char* Caption;
   std::vector<std::string> Items;  // a choice's items
   int MaxLength = 0;               // a text's, 0 none
-  // The engine's setting as the control shows it, and the control written
-  // back; Store leaves a value the control cannot hold unchanged.
-  TSettingValue (*Show)(const TTmExeDM& engine);
-  void (*Store)(TTmExeDM& engine, const TSettingValue& value);
+  // The setting as the control shows it, and the control written back into
+  // a configuration; Store leaves a value the control cannot hold unchanged.
+  TSettingValue (*Show)(const BoardConfig& config);
+  void (*Store)(BoardConfig& config, const TSettingValue& value);
 };
 
 // Every control of the dialog but the size and monitor boxes, the wheel

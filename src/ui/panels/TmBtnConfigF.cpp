@@ -147,7 +147,7 @@ TTmBtnConfigF& TmBtnConfigF() {
 void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
   if (!TmExeDM || ToolButtonCodeFromNumber(CodeNumber(code)) == C::None) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  engine.Window().ClearChosenModes();
   TObj* board = engine.BoardPart;
   TObj* selected = SelectedPart();
   if (board && selected && !board->Contains(selected)) selected = nullptr;
@@ -248,11 +248,11 @@ void TTmBtnConfigF::RunButtonCommand(ToolButtonCode code) {
   }
   if (engine.ChosenWindowMode != -1) {
     Post(PostedCode(TCommandPoster::ButtonWindowMode), nullptr, engine.ChosenWindowMode);
-    engine.ChosenWindowMode = -1;
+    engine.Window().ChooseWindowMode(-1);
   }
   if (engine.ChosenPageMode != -1) {
     Post(PostedCode(TCommandPoster::ButtonPageMode), nullptr, engine.ChosenPageMode);
-    engine.ChosenPageMode = -1;
+    engine.Window().ChoosePageMode(-1);
   }
 }
 
@@ -284,9 +284,7 @@ void TTmBtnConfigF::SetPenTypeById(const std::string& id, const std::string& val
   if (IsHidingPen(kind)) options &= ~kAreaSizeBits;
   if (const std::size_t blank = value.find(' '); blank != std::string::npos)
     options = LeadingInteger(std::string_view(value).substr(blank + 1));
-  engine.PenKind[slot] = KindNumber(kind);
-  engine.PenSize[slot] = DefaultSizeOfPenKind(kind);
-  engine.PenOptions[slot] = options;
+  engine.Window().SetPenSlot(slot, KindNumber(kind), DefaultSizeOfPenKind(kind), engine.PenColor[slot], options);
   SlotChanged(engine);
 }
 
@@ -294,13 +292,13 @@ void TTmBtnConfigF::SetToolSizeById(const std::string& id, const std::string& va
   const ToolButtonCode code = ButtonCodeOfId(id);
   if (!IsEraserOrPen(code) || !TmExeDM) return;
   const std::int32_t largest = code == C::Eraser ? kLargestEraserSize : kLargestPenSize;
-  TmExeDM->PenSize[PenSlotIndex(code)] = std::clamp(LeadingInteger(value), 0, largest);
+  TmExeDM->Window().SetPenSize(PenSlotIndex(code), std::clamp(LeadingInteger(value), 0, largest));
   SlotChanged(*TmExeDM);
 }
 
 void TTmBtnConfigF::SetToolColorById(const std::string& id, const std::string& value) {
   const ToolButtonCode code = ButtonCodeOfId(id);
   if (!IsPenSlot(code) || !TmExeDM) return;
-  TmExeDM->PenColor[PenSlotIndex(code)] = PaletteColor(LeadingInteger(value));
+  TmExeDM->Window().SetPenColor(PenSlotIndex(code), PaletteColor(LeadingInteger(value)));
   SlotChanged(*TmExeDM);
 }

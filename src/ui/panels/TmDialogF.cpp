@@ -186,7 +186,7 @@ void TTmDialogF::FormShow(int now) {
   Down.fill(false);
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  engine.Window().ClearChosenModes();
   const int background = CurrentBackground(engine);
   const bool joined = Joined();
   GroupCaption = joined ? "ネットワーク接続中は接続先背景を表示" : "背景の切換、新しいページや部品の追加";
@@ -209,14 +209,13 @@ void TTmDialogF::FormShow(int now) {
   Down[Index(B::GridDisp)] = engine.GridOn != 0;
   const int hints = WindowSettings().HintLevel();
   Down[Index(B::HintDisp)] = hints >= kFirstHintLevel && hints <= kLastHintLevel;
-  if (engine.ToolDisplay == kBarHidden) {
-    engine.ToolDisplay |= kBarHiddenUntilShown;
-  } else {
+  bool reachable = false;
+  if (engine.ToolDisplay != kBarHidden) {
     const int slot = engine.FindButtonSlot(ToolButtonCode::Dialog);
-    const bool reachable = engine.ToolBar().ToolButtonsVisible && slot >= 0 &&
-                           !engine.ToolBar().ButtonRects[static_cast<std::size_t>(slot)].IsEmpty();
-    if (!reachable) engine.ToolDisplay |= kBarHiddenUntilShown;
+    reachable = engine.ToolBar().ToolButtonsVisible && slot >= 0 &&
+                !engine.ToolBar().ButtonRects[static_cast<std::size_t>(slot)].IsEmpty();
   }
+  if (!reachable) engine.Window().SetToolDisplay(engine.ToolDisplay | kBarHiddenUntilShown);
   HideOrShowCaption = (engine.ToolDisplay & kBarHiddenUntilShown) ? "表示" : "隠す";
   PointerEntered = false;
   ShownAt = now;
@@ -347,9 +346,7 @@ void TTmDialogF::GridDisp() {
   Close();
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.GridOn = IsDown(B::GridDisp) ? 1 : 0;
-  engine.WriteBoardConfig();
-  engine.UpdateGrid();
+  engine.Window().ShowGrid(IsDown(B::GridDisp));
   if (engine.BoardPart) engine.BoardPart->SetChangeFlags(engine.BoardPart->ChangeFlags | kChangedAll);
 }
 
@@ -358,8 +355,8 @@ void TTmDialogF::HideOrShowTool() {
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
   engine.ShowToolButtons((engine.ToolDisplay & kBarHiddenUntilShown) != 0, false);
-  engine.ToolDisplay ^= kBarHiddenUntilShown;
-  if ((engine.ToolDisplay & 0xFF) == kBarHidden) engine.ToolDisplay = 0;
+  const std::int32_t display = engine.ToolDisplay ^ kBarHiddenUntilShown;
+  engine.Window().SetToolDisplay((display & 0xFF) == kBarHidden ? 0 : display);
 }
 
 void TTmDialogF::Help() {
@@ -376,19 +373,19 @@ void TTmDialogF::WindowModeBtnClick(TDialogButton button) {
   TTmExeDM& engine = *TmExeDM;
   Hidden = true;
   switch (button) {
-    case B::PageBackTm: engine.ChosenPageMode = kWhiteBoard; break;
-    case B::PageBackPC: engine.ChosenPageMode = kSeeThrough; break;
+    case B::PageBackTm: engine.Window().ChoosePageMode(kWhiteBoard); break;
+    case B::PageBackPC: engine.Window().ChoosePageMode(kSeeThrough); break;
     case B::PageBackFile: PageBackFile(engine); break;
     case B::PageBackCamera: PageBackCamera(engine); break;
     case B::NormalWindow:
-      engine.ChosenWindowMode = WindowState().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode;
-      engine.ChosenPageMode = kWhiteBoard;
+      engine.Window().ChooseWindowMode(WindowState().WindowMode() == kWindowMode ? kDefaultWindow : kWindowMode);
+      engine.Window().ChoosePageMode(kWhiteBoard);
       break;
     case B::TopMostWindow:
-      engine.ChosenWindowMode = kWindowInFront;
-      engine.ChosenPageMode = kWhiteBoard;
+      engine.Window().ChooseWindowMode(kWindowInFront);
+      engine.Window().ChoosePageMode(kWhiteBoard);
       break;
-    case B::FullScreen: engine.ChosenWindowMode = kFullScreen; break;
+    case B::FullScreen: engine.Window().ChooseWindowMode(kFullScreen); break;
     default: break;
   }
   Close();
@@ -397,7 +394,7 @@ void TTmDialogF::WindowModeBtnClick(TDialogButton button) {
 void TTmDialogF::PageBackFile(TTmExeDM& engine) {
   const bool presenting = CommandDialogHost().PresentationRunning();
   if (presenting && CurrentBackground(engine) != kFileBackground) {
-    engine.ChosenPageMode = kFileBackground;
+    engine.Window().ChoosePageMode(kFileBackground);
     return;
   }
   const std::vector<std::string> files = ChooseFiles(true);
@@ -407,7 +404,7 @@ void TTmDialogF::PageBackFile(TTmExeDM& engine) {
     if (board && board->CurPage < board->PageCount() - 1)
       board->SetPagePositionFrom(nullptr, board->PageCount() - 1, board->PageCount() - 1);
     CommandDialogHost().SetPresentationFile(files.front());
-    engine.ChosenPageMode = kFileBackground;
+    engine.Window().ChoosePageMode(kFileBackground);
   } else {
     CommandDialogHost().AddFiles(files);
   }
@@ -420,7 +417,7 @@ void TTmDialogF::PageBackCamera(TTmExeDM& engine) {
         AddNewCameraPart(board, engine.CameraDefaults, board->Width, board->Height);
       break;
     case ResultNumber(TPanel2Result::CameraBackground):
-      engine.ChosenPageMode = kCameraBackground;
+      engine.Window().ChoosePageMode(kCameraBackground);
       EngineCommandQueue().PostCommand(nullptr, nullptr, PostedCode(TCommandPoster::CommandDialogCamera));
       break;
     case ResultNumber(TPanel2Result::CameraImage): ShowAddCameraImage(engine); break;
@@ -443,5 +440,5 @@ void ShowCommandDialog(TTmExeDM& engine) {
     EngineCommandQueue().PostCommand(nullptr, engine.ChosenWindowMode, PostedCode(TCommandPoster::CommandDialogWindowMode));
   if (engine.ChosenPageMode != -1)
     EngineCommandQueue().PostCommand(nullptr, engine.ChosenPageMode, PostedCode(TCommandPoster::CommandDialogPageMode));
-  engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+  engine.Window().ClearChosenModes();
 }

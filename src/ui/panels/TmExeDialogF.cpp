@@ -120,21 +120,22 @@ void TTmExeDialogF::FormShow() {
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
   WindowModeAtShow = WindowState().WindowMode();
-  engine.ChosenWindowMode = -1;
+  engine.Window().ChooseWindowMode(-1);
   if (engine.BoardPart) {
     TargetWidth = engine.BoardPart->Width;
     TargetHeight = engine.BoardPart->Height;
   }
   PageBackModeAtShow = engine.BackdropMode;
   BackColourAtShow = BoardBackColour();
+  BoardConfig settings = engine.Config();
   if (!ListBoard() && engine.BoardPart)
-    engine.BackdropMode = engine.BoardPart->GetPageBackground(engine.BoardPart->CurPage);
+    settings.BackdropMode = engine.BoardPart->GetPageBackground(engine.BoardPart->CurPage);
   MonitorAtShow = engine.OutputMonitor;
-  const std::string settings = WindowSettings().SettingsPath();
-  engine.StartMode = StartModeAtShow = engine.ReadStartMode(settings);
+  settings.StartMode = StartModeAtShow = engine.ReadStartMode(WindowSettings().SettingsPath());
+  engine.Window().ApplySettings(settings);
   // The restore point.
   engine.WriteBoardConfig();
-  engine.SettingsModified = 0;
+  engine.Window().SettingsSaved();
   ShowConfig();
 }
 
@@ -159,32 +160,38 @@ void TTmExeDialogF::ShowConfig() {
   const int back = engine.BackdropMode;
   PageBackIndex = back == 2 ? 3 : back == 3 ? 2 : back == 1 ? 1 : 0;
   BackColour = BoardBackColour();
-  WheelZoom = engine.WheelMode == kWheelZooms;
-  WheelPages = engine.WheelMode != kWheelZooms && engine.WheelMode != kWheelNothing;
-  if (WheelPages) engine.WheelMode = kWheelPages;
+  BoardConfig settings = engine.Config();
+  WheelZoom = settings.WheelMode == kWheelZooms;
+  WheelPages = settings.WheelMode != kWheelZooms && settings.WheelMode != kWheelNothing;
+  if (WheelPages) settings.WheelMode = kWheelPages;
   Values.clear();
-  for (const TSettingControl& control : SettingControls()) Values.push_back(control.Show(engine));
+  for (const TSettingControl& control : SettingControls()) Values.push_back(control.Show(settings));
   // A stored eraser action no item offers is reset when shown.
-  if (engine.EraserClearMode < 0 || engine.EraserClearMode > 2) engine.EraserClearMode = 0;
+  if (settings.EraserClearMode < 0 || settings.EraserClearMode > 2) settings.EraserClearMode = 0;
+  engine.Window().ApplySettings(settings);
   Filling = false;
 }
 
 void TTmExeDialogF::UpdateData(int) {
   if (Filling || !TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.SettingsModified = 1;
+  engine.Window().SettingsEdited();
   if (Title.size() < 2 || Title.compare(Title.size() - 2, 2, " *") != 0) Title += " *";
-  const auto& controls = SettingControls();
-  for (std::size_t i = 0; i < controls.size() && i < Values.size(); ++i) controls[i].Store(engine, Values[i]);
-  if (MonitorIndex >= 0 && MonitorIndex < static_cast<int>(Monitors.size())) engine.OutputMonitor = MonitorIndex;
-  if (WindowModeIndex >= 0 && WindowModeIndex < 3) engine.ChosenWindowMode = kWindowModes[WindowModeIndex];
+  engine.Window().EditSettings([this](BoardConfig& settings) {
+    const auto& controls = SettingControls();
+    for (std::size_t i = 0; i < controls.size() && i < Values.size(); ++i) controls[i].Store(settings, Values[i]);
+    if (MonitorIndex >= 0 && MonitorIndex < static_cast<int>(Monitors.size())) settings.OutputMonitor = MonitorIndex;
+  });
+  if (WindowModeIndex >= 0 && WindowModeIndex < 3) engine.Window().ChooseWindowMode(kWindowModes[WindowModeIndex]);
 }
 
 void TTmExeDialogF::PageBackModeChanged() {
   if (Filling || !TmExeDM) return;
   UpdateData(-1);
   if (PageBackIndex < 0 || PageBackIndex > 3) return;
-  TmExeDM->ChosenPageMode = TmExeDM->BackdropMode = kPageBackModes[PageBackIndex];
+  const std::int32_t mode = kPageBackModes[PageBackIndex];
+  TmExeDM->Window().EditSettings([mode](BoardConfig& settings) { settings.BackdropMode = mode; });
+  TmExeDM->Window().ChoosePageMode(mode);
 }
 
 void TTmExeDialogF::TmSizeCBoxSelect(int index) {
@@ -209,7 +216,8 @@ void TTmExeDialogF::WhellChangePageCBoxClick(bool checked) {
   if (Filling || !TmExeDM) return;
   WheelPages = checked;
   if (checked) WheelZoom = false;
-  TmExeDM->WheelMode = checked ? kWheelPages : WheelZoom ? kWheelZooms : kWheelNothing;
+  const std::int32_t mode = checked ? kWheelPages : WheelZoom ? kWheelZooms : kWheelNothing;
+  TmExeDM->Window().EditSettings([mode](BoardConfig& settings) { settings.WheelMode = mode; });
   UpdateData(-1);
 }
 
@@ -217,7 +225,8 @@ void TTmExeDialogF::WhellChangeZoomCBoxClick(bool checked) {
   if (Filling || !TmExeDM) return;
   WheelZoom = checked;
   if (checked) WheelPages = false;
-  TmExeDM->WheelMode = checked ? kWheelZooms : WheelPages ? kWheelPages : kWheelNothing;
+  const std::int32_t mode = checked ? kWheelZooms : WheelPages ? kWheelPages : kWheelNothing;
+  TmExeDM->Window().EditSettings([mode](BoardConfig& settings) { settings.WheelMode = mode; });
   UpdateData(-1);
 }
 
@@ -329,13 +338,14 @@ void TTmExeDialogF::FormHide() {
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
   if (WindowState().WindowMode() == WindowModeAtShow && engine.ChosenWindowMode == WindowModeAtShow)
-    engine.ChosenWindowMode = -1;
-  if (engine.BackdropMode == PageBackModeAtShow) engine.ChosenPageMode = -1;
+    engine.Window().ChooseWindowMode(-1);
+  if (engine.BackdropMode == PageBackModeAtShow) engine.Window().ChoosePageMode(-1);
   if (!OkPressed) {
-    engine.ChosenWindowMode = engine.ChosenPageMode = -1;
+    engine.Window().ClearChosenModes();
     SetBoardBackColour(BackColourAtShow);
   }
-  if (!ListBoard()) engine.BackdropMode = PageBackModeAtShow;
+  if (!ListBoard())
+    engine.Window().EditSettings([this](BoardConfig& settings) { settings.BackdropMode = PageBackModeAtShow; });
   // New camera defaults reach the board camera only when they are kept:
   // Cancel takes them back with the rest of the block.
   if (OkPressed) ApplyDefaultsToBoardCamera();
@@ -352,8 +362,8 @@ void TTmExeDialogF::ResetConfigBtnClick() {
   TTmExeDM& engine = *TmExeDM;
   const std::int32_t startMode = engine.StartMode;
   engine.ResetBoardConfig(false, 0);
-  engine.StartMode = startMode;
-  engine.SettingsModified = 1;
+  engine.Window().SetStartMode(startMode);
+  engine.Window().SettingsEdited();
   SetBoardBackColour(kWhite);
   ShowConfig();
   engine.PlaceToolButtons();
@@ -433,7 +443,10 @@ void TTmExeDialogF::TestRecBtnClick() {
   editor.Execute();
   // The editor keeps its target only when OK closed it.
   if (part && editor.Target)
-    if (auto* sound = part->GetTypeData<TSoundObjData>()) TmExeDM->SoundFormat = sound->GetFormatCode();
+    if (auto* sound = part->GetTypeData<TSoundObjData>()) {
+      const std::int32_t format = sound->GetFormatCode();
+      TmExeDM->Window().EditSettings([format](BoardConfig& settings) { settings.SoundFormat = format; });
+    }
   // The test recording is not kept.
   if (part) part->DeleteFromPage(-1, nullptr);
 }

@@ -11,7 +11,8 @@
 class TTmExeDM;
 
 // The settings dialog: edits the engine's configuration live, each change
-// of a control going straight into the engine (UpdateData). Showing writes
+// of a control reaching the engine at once (UpdateData: every control
+// written into a copy of the configuration, which goes back whole). Showing writes
 // the configuration into the board as the restore point; closing without OK
 // reads it back. OK applies the settings and resizes the board when its
 // size changed. One for the whole process (TmExeDialogF()).

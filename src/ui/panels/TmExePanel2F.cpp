@@ -223,7 +223,7 @@ void TTmExePanel2F::DialogMouseCheckTimerTimer(TDesktopPoint cursor, const TDesk
 }
 
 void TTmExePanel2F::MemoOkClick() {
-  if (TmExeDM) TmExeDM->MailText = MemoText;
+  if (TmExeDM) TmExeDM->Window().EditSettings([this](BoardConfig& settings) { settings.MailText = MemoText; });
   CloseRequested = true;
 }
 
@@ -259,16 +259,18 @@ void TTmExePanel2F::SetDefaultGridClick() {
 void TTmExePanel2F::GridOkClick() {
   CloseRequested = true;
   if (!TmExeDM) return;
-  for (const TGridPanelRow& row : GridRows) {
-    TGridRow& style = TmExeDM->GridStyles[static_cast<std::size_t>(row.Style)];
-    // A negative spacing or a transparency out of 0-255 would break the
-    // grid painter; typed values are held to what it can draw.
-    if (row.HasSpacing) style.Spacing = std::max(0, IntegerOrZero(row.SpacingText));
-    style.Color1 = ToShown(row.Color1);
-    style.Color2 = ToShown(row.Color2);
-    style.Transparency = std::clamp(IntegerOrZero(row.TransparencyText), 0, 255);
-  }
-  TmExeDM->ConnectorsOnGrid = ConnectorsWithGrid ? 1 : 0;
+  TmExeDM->Window().EditSettings([this](BoardConfig& settings) {
+    for (const TGridPanelRow& row : GridRows) {
+      TGridRow& style = settings.GridStyles[static_cast<std::size_t>(row.Style)];
+      // A negative spacing or a transparency out of 0-255 would break the
+      // grid painter; typed values are held to what it can draw.
+      if (row.HasSpacing) style.Spacing = std::max(0, IntegerOrZero(row.SpacingText));
+      style.Color1 = ToShown(row.Color1);
+      style.Color2 = ToShown(row.Color2);
+      style.Transparency = std::clamp(IntegerOrZero(row.TransparencyText), 0, 255);
+    }
+    settings.ConnectorsOnGrid = ConnectorsWithGrid ? 1 : 0;
+  });
   if (TObj* board = TmExeDM->BoardPart) board->SetChangeFlags(board->ChangeFlags | kRepaintFlags);
 }
 

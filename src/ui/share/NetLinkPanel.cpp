@@ -230,10 +230,7 @@ void TNetLinkPanel::StartBtnClick() {
   const TServerEntry entry = *chosen;
   switch (entry.Key) {
     case 'H': {
-      if (TmExeDM) {
-        TmExeDM->LinkName = LinkNameText;
-        TmExeDM->DispLinkInList = DispLinkName ? 1 : 0;
-      }
+      if (TmExeDM) TmExeDM->Window().SetLinkName(LinkNameText, DispLinkName);
       Net.HostRecord.SetLinkName(LinkNameText);
       Net.HostRecord.SetListLetter(DispLinkName ? 'S' : 'H');
       const std::size_t colon = LinkNameText.find(':');

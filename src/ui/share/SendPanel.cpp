@@ -60,10 +60,10 @@ void TSendPanel::OpenReplyProgress() {
 void TSendPanel::Close() {
   Net.EndDiscovery();
   if (!TmExeDM) return;
-  std::int32_t& bits = TmExeDM->NetOptionBits;
-  bits &= ~(kShowHostAndAddress | kAddReplyButton);
+  std::int32_t bits = TmExeDM->NetOptionBits & ~(kShowHostAndAddress | kAddReplyButton);
   if (DispHostNameAndIPAddr) bits |= kShowHostAndAddress;
   if (AutoSetSendBtn) bits |= kAddReplyButton;
+  TmExeDM->Window().SetNetOptionBits(bits);
 }
 
 void TSendPanel::Tick() {
