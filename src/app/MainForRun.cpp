@@ -268,6 +268,12 @@ void TMainForRunF::MouseCheckTimerTimer() {
   }
 }
 
+bool TMainForRunF::PeriodicCheckDue() const {
+  if (Start->StartTimerEnabled() || TempFiles->SweepPending()) return true;
+  if (!Running) return false;
+  return Repaints->ViewChanged() || (Editor && TmExeDM && TmExeDM->ToolButtonsIdleCheckDue());
+}
+
 void TMainForRunF::ReleaseMemoryCaches() {
   if (TmExeDM) TmExeDM->FreeDrawDataCaches(false);
   TObj* running = RunControl().GetRunRoot() ? RunControl().GetRunRoot()->Root : nullptr;
