@@ -272,6 +272,12 @@ void TMainForRunF::MouseCheckTimerTimer() {
   }
 }
 
+bool TMainForRunF::PeriodicCheckDue() const {
+  if (Start->StartTimerEnabled() || TempFiles->SweepPending()) return true;
+  if (!Running) return false;
+  return Repaints->ViewChanged() || (Editor && TmExeDM && TmExeDM->ToolButtonsIdleCheckDue());
+}
+
 void TMainForRunF::ReleaseMemoryCaches() {
   if (BoardEngine) BoardEngine->FreeDrawDataCaches(false);
   TObj* running = RunControl().GetRunRoot() ? RunControl().GetRunRoot()->Root : nullptr;

@@ -261,6 +261,10 @@ class TMainForRunF {
   // The run loop's upkeep about every 200 ms; while held it does nothing (it
   // holds itself while it runs).
   void MouseCheckTimerTimer();
+  // Whether the check may still change something with no event coming (a
+  // start-up to finish, a title to follow, a cursor or buttons to hide in a
+  // while); otherwise it waits for the next event and an idle board sleeps.
+  bool PeriodicCheckDue() const;
   void HoldPeriodicCheck(bool held) { PeriodicCheckBusy = held; }
   // An allocation failed: the drawing-layer caches are written back and
   // freed, and the boards drop their container page caches, before the

@@ -19,6 +19,7 @@ class TTempFolder {
   // Removes the folders Prepare left to remove, once; called by the upkeep
   // once the start-up has shown the board.
   void SweepGoneInstanceFolders();
+  bool SweepPending() const { return !SweepBase.empty(); }
   // Removes the folder and its contents at exit.
   void Remove();
   // A process forked from the owner lets go of the folder and its lock's

@@ -137,7 +137,8 @@ void TTmExeDM::InsertPage(TObj* part, bool copy, bool goTo, bool keepBackground)
   if (CommToBLinkF) CommToBLinkF->AfterPageOrderChange(part, kNoPage, id, nullptr);
   if (self && CommToBLinkF) CommToBLinkF->AfterPartInfoChange(part, nullptr);
   if (!self) return;
-  if (goTo) part->SetPagePosition(n + 1);
+  // Turned as a click on a page is, so that boards sharing this one follow.
+  if (goTo) part->SetPagePositionFrom(nullptr, -1, n + 1);
   if (!self) return;
   SelectPageDrawData();
   part->SetChangeFlags(part->ChangeFlags | kChangedAll);

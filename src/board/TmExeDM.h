@@ -753,6 +753,9 @@ class TTmExeDM : public BoardConfig {
   // the pointer has stayed away from it long enough, shows it again when the
   // pointer comes back.
   void CheckToolButtonsIdle();
+  // Whether CheckToolButtonsIdle may still change something with no event
+  // coming: a cursor or buttons that are to hide in a while.
+  bool ToolButtonsIdleCheckDue() const;
   // Whether the point lies on the bar's side of the board.
   bool IsNearToolButtons(std::int32_t x, std::int32_t y) const;
   // Code of the first slot whose rectangles hold the point; None when none.

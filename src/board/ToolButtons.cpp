@@ -164,6 +164,19 @@ void TTmExeDM::CheckToolButtonsIdle() {
   ToolBarShown.ToolButtonsActiveTime = now;
 }
 
+bool TTmExeDM::ToolButtonsIdleCheckDue() const {
+  if (!FrontImage) return false;
+  // The resting pointer's cursor hides a second after the last move; what
+  // kept it (a press, a selection) goes with an event, which checks again.
+  const bool onBoard =
+      PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
+  if (AutoHideCursor && onBoard && WindowCursor != "CURHIDE" &&
+      MillisecondsBetween(MillisecondsOfDay(), PointerMoveTime) <= 1500)
+    return true;
+  if (QuickButtons.Kind != TQuickKind::None && QuickButtons.ShownTime != 0) return true;
+  return ToolDisplay > 1 && ToolButtonsVisible;
+}
+
 void TTmExeDM::SelectNextPenSlot() {
   const int count = std::clamp(ButtonCount, 0, kMaxToolButtons);
   auto isPen = [this](int i) { return IsEraserOrPen(SlotCode(i)); };

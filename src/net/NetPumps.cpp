@@ -440,7 +440,14 @@ int TNetF::NextAlarmMs(int now) const {
       if (!SockServerIsOpen()) after(PortTryTime, kPortRetryMs);
       break;
     case TShareState::Connecting:
-    case TShareState::Reconnecting: after(ConnectStartTime, kConnectRetryMs); break;
+    case TShareState::Reconnecting:
+      // A connect that completed before its socket could be watched is
+      // taken at once, not at the retry's alarm.
+      if (SockClientIsConnected())
+        within(0);
+      else
+        after(ConnectStartTime, kConnectRetryMs);
+      break;
     case TShareState::Serving: {
       // The silence of the joined boards is checked once a period.
       if (PeersPresent) within(check);
@@ -490,7 +497,8 @@ void TNetF::ArmWakeups() {
   for (const auto& c : Links.Slots)
     if (c && c->Active) want(c->Socket, 1 | (c->OutputState == 1 && !c->Queue.empty() ? 2 : 0));
   // A connect under way is done once the socket is writable; one that failed
-  // stays writable, and waits for the retry's alarm instead.
+  // stays writable, and waits for the retry's alarm instead (one that
+  // succeeded has the alarm at once).
   if (State == TShareState::Connecting || State == TShareState::Reconnecting) {
     if (SockConnectPending(SockClientSocket())) want(SockClientSocket(), 2);
   }

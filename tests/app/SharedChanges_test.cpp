@@ -1,9 +1,9 @@
 // Two boards share over a real loopback connection, each in a process of its
 // own with the whole program around it: what the teacher does on one board
 // (a figure drawn with the figure pen, a table typed into, a part moved, a
-// page added, a stroke, a text typed, a part deleted) reaches the other,
-// whichever of the two serves, and the other then holds the same tree and
-// shows the same picture.
+// page added and left, a page added and shown, a stroke, a text typed, a
+// part deleted) reaches the other, whichever of the two serves, and the
+// other then holds the same tree and shows the same picture.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -52,7 +52,16 @@ namespace {
 using Tool = ToolButtonCode;
 
 // What the teacher does on one board.
-enum class TEdit : char { Figure = 'f', Table = 't', Move = 'm', Page = 'p', Stroke = 's', Text = 'x', Delete = 'd' };
+enum class TEdit : char {
+  Figure = 'f',
+  Table = 't',
+  Move = 'm',
+  Page = 'p',
+  AddPage = 'a',
+  Stroke = 's',
+  Text = 'x',
+  Delete = 'd'
+};
 
 // The board of the other process as it answers a question: its tree and
 // its window's picture.
@@ -235,6 +244,13 @@ class SharedChanges : public InputTest {
     list.PageBtnClick(TPageSelectF::TPageButton::ToFirst);
     main.ProcessPending();
   }
+  // A page added with the page list, which then shows it.
+  void AddPage() {
+    TPageSelectF list;
+    list.FormShow();
+    list.PageBtnClick(TPageSelectF::TPageButton::Add);
+    main.ProcessPending();
+  }
   void Delete() {
     const std::vector<TObj*> parts = PartsOnPage();
     ASSERT_FALSE(parts.empty());
@@ -255,6 +271,7 @@ class SharedChanges : public InputTest {
       case TEdit::Table: Table(); break;
       case TEdit::Move: Move(); break;
       case TEdit::Page: Page(); break;
+      case TEdit::AddPage: AddPage(); break;
       case TEdit::Stroke: Stroke(); break;
       case TEdit::Text: Text(); break;
       case TEdit::Delete: Delete(); break;
@@ -401,6 +418,7 @@ TEST_F(SharedChanges, EveryEditReachesTheOtherBoardInBothDirections) {
       {"table, joined", TEdit::Table, false},    {"move, joined", TEdit::Move, false},
       {"delete, serving", TEdit::Delete, true},  {"delete, joined", TEdit::Delete, false},
       {"page, serving", TEdit::Page, true},      {"page, joined", TEdit::Page, false},
+      {"added page, serving", TEdit::AddPage, true}, {"added page, joined", TEdit::AddPage, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -2,9 +2,14 @@
 // loop that waits on them as the desktop's event loop does. The peers are
 // real loopback sockets.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +140,40 @@ TEST(NetWakeupsJoining, ARefusedConnectWaitsForItsRetryInsteadOfWakingAtOnce) {
   EXPECT_FALSE(net.NeedsPump());
   EXPECT_GT(loop.AlarmMs, 0);
   EXPECT_LE(loop.AlarmMs, TNetF::kConnectRetryMs + 1);
+}
+
+TEST(NetWakeupsJoining, AConnectDoneBeforeItIsWatchedJoinsAtOnceNotAtTheRetry) {
+  TFakeClock clock;
+  TFileM fileM{64};
+  TProgF prog;
+  TPrintF print;
+  TTestNetView view;
+  view.Share.AutoServe = false;
+  TObj board{nullptr, "board", kKindControl, 0};
+  TNetF net;
+  TReadinessLoop loop(net);
+  net.StartForBoard(&board);
+  const int host = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(host, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ASSERT_EQ(bind(host, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(host, 1), 0);
+  ASSERT_EQ(getsockname(host, reinterpret_cast<sockaddr*>(&a), &length), 0);
+  THostRecord target;
+  target.SetAddressText("127.0.0.1");
+  target.SetPort(ntohs(a.sin_port));
+  net.ConnectToHost(target);
+  // Over loopback the connect is done before the pump that made it
+  // names what is to wake it next.
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(loop.RunUntil([&] { return net.State == TShareState::Joined; }, std::chrono::milliseconds(2000)))
+      << "woken only by the retry's alarm, " << loop.AlarmMs << " ms on";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(TNetF::kConnectRetryMs / 2));
+  net.StopSharing();
+  close(host);
 }
 
 }  // namespace

@@ -20,13 +20,24 @@
 #include "platform/qt/X11Screen.h"
 #include "ui/capture/qt/X11Windows.h"
 
+namespace {
+
+constexpr int kCheckMs = 200;
+
+}  // namespace
+
 TMainView::TMainView(TMainForRunF& form)
     : Form(form),
       Adaptor(*this),
       StartTimer(
           {10},
           [this] { return Form.StartUp().StartTimerEnabled() || Form.CloseRequested() ? TTickPace::Running : TTickPace::Stopped; },
-          [this] { StartTick(); }) {
+          [this] { StartTick(); }),
+      // The program's own timers are no reason for an upkeep: the engine's
+      // tick would otherwise wake it, and it the tick, in turn.
+      CheckTimer({kCheckMs, 0, true, false},
+                 [this] { return Form.PeriodicCheckDue() ? TTickPace::Running : TTickPace::Idle; },
+                 [this] { CheckTick(); }) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // With a compositor the window can show the board over the desktop: its
   // alpha channel is chosen when it is made.
@@ -41,9 +52,6 @@ TMainView::TMainView(TMainForRunF& form)
   // The pen leaving the tablet's range is told to the application only.
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
   Form.SetView(&Adaptor);
-  CheckTimer.setInterval(200);
-  connect(&CheckTimer, &QTimer::timeout, this, &TMainView::CheckTick);
-  CheckTimer.start();
   // The loop is about to wait: nothing else is to be done.
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
 
 #include "app/qt/PacedTimer.h"
@@ -13,7 +12,9 @@ class TMainForRunF;
 // The main window on the desktop: shows the board picture the engine presents, one board
 // pixel per device pixel and hands the window's events to TMainForRunF, which
 // reaches the window back through its TMainWindowView. The start timer runs
-// the start-up; the check timer the upkeep of the run loop.
+// the start-up; the check timer the upkeep of the run loop, while the upkeep
+// has something to wait for or after an event, and not at all on an idle
+// board.
 class TMainView : public QWidget {
   Q_OBJECT
 
@@ -25,7 +26,7 @@ class TMainView : public QWidget {
   // close waits). While the start-up waits for its third tick, the next tick
   // is posted: it comes as soon as what is queued before it has run.
   void StartTick();
-  // One tick of the check timer (every 200 ms).
+  // One tick of the check timer (every 200 ms while it runs).
   void CheckTick();
   // A slice of the memory warming, between events, and the next one posted
   // while some remains.
@@ -72,7 +73,7 @@ class TMainView : public QWidget {
   TMainForRunF& Form;
   TQtMainWindowView Adaptor;
   TPacedTimer StartTimer;
-  QTimer CheckTimer;
+  TPacedTimer CheckTimer;
   // A slice of the memory warming is posted: the loop had nothing else to
   // do while memory a stroke will write was still to be brought in.
   bool WarmPosted = false;

@@ -23,8 +23,8 @@ TPacedTimer::~TPacedTimer() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-bool TPacedTimer::eventFilter(QObject* watched, QEvent*) {
-  if (watched != &Timer) Activity = true;
+bool TPacedTimer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &Timer && (Intervals.TimersAreActivity || event->type() != QEvent::Timer)) Activity = true;
   return false;
 }
 

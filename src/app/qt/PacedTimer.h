@@ -27,6 +27,8 @@ class TPacedTimer : public QObject {
     // 0: no ticks while idle.
     int IdleMs = 0;
     bool FollowActivity = false;
+    // Whether another timer's tick counts as such an event.
+    bool TimersAreActivity = true;
   };
 
   TPacedTimer(TIntervals intervals, std::function<TTickPace()> pace, std::function<void()> tick,

@@ -59,4 +59,33 @@ TEST(PacedTimer, AnIdleOwnerTicksSparselyAndPromptlyAfterAnyOtherEvent) {
   EXPECT_EQ(intervalBetween, 5000);
 }
 
+TEST(PacedTimer, AnotherTimersTicksNeedNotCountAsActivity) {
+  // An upkeep that follows what the user and the window system do, beside
+  // the engine's tick: the tick alone never wakes it, so neither keeps the
+  // other awake.
+  int engineTicks = 0, upkeeps = 0;
+  TPacedTimer engine({10}, [] { return TTickPace::Running; }, [&] { ++engineTicks; });
+  TPacedTimer upkeep({20, 0, true, false}, [] { return TTickPace::Idle; }, [&] { ++upkeeps; });
+  // The loop ends by a timer of its own: nothing but timers runs in it.
+  QEventLoop loop;
+  QTimer end;
+  end.setSingleShot(true);
+  QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+  const auto run = [&](int ms) {
+    end.start(ms);
+    loop.exec();
+  };
+  run(100);
+  const int settled = upkeeps;
+  run(200);
+  EXPECT_GE(engineTicks, 10);
+  EXPECT_EQ(upkeeps, settled) << "the engine's ticks woke the upkeep";
+  EXPECT_EQ(upkeep.CurrentInterval(), 0);
+  // Any other event does, once.
+  QObject other;
+  QCoreApplication::postEvent(&other, new QEvent(QEvent::User));
+  run(200);
+  EXPECT_EQ(upkeeps, settled + 1);
+}
+
 }  // namespace
