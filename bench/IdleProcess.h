@@ -70,14 +70,7 @@ inline TIdleSpans IdleCost(std::vector<std::string> argv, const std::vector<std:
     spans.Own.push_back((after - before) / 1e6 / elapsed);
     spans.WithServer.push_back((after - before + serverAfter - serverBefore) / 1e6 / elapsed);
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  EndQuietly(pid);
   if (spans.Own.size() < 5) return {};
   return spans;
 }

@@ -5,10 +5,14 @@
 // mix into the benchmark's table.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Runs argv with exactly the environment given; its pid, or -1 when it could
@@ -27,4 +31,17 @@ inline pid_t SpawnQuietly(std::vector<std::string> argv, std::vector<std::string
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
+}
+
+// Asks the process to end as the desktop does at log-out, and kills it when
+// it has not ended within five seconds; it is reaped either way.
+inline void EndQuietly(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
 }

@@ -107,14 +107,7 @@ TMemory IdleMemory(const std::vector<std::string>& argv, const std::vector<std::
       break;
     }
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  EndQuietly(pid);
   return memory;
 }
 

@@ -169,12 +169,13 @@ bool TTmExeDM::ToolButtonsIdleCheckDue() const {
   // The resting pointer's cursor hides a second after the last move; what
   // kept it (a press, a selection) goes with an event, which checks again.
   const bool onBoard =
-      PointerX >= 0 && PointerY >= 0 && PointerX < FrontImage->Width && PointerY < FrontImage->Height;
-  if (AutoHideCursor && onBoard && WindowCursor != "CURHIDE" &&
-      MillisecondsBetween(MillisecondsOfDay(), PointerMoveTime) <= 1500)
+      PointerSeen.PointerX >= 0 && PointerSeen.PointerY >= 0 && PointerSeen.PointerX < FrontImage->Width &&
+      PointerSeen.PointerY < FrontImage->Height;
+  if (AutoHideCursor && onBoard && PointerSeen.WindowCursor != "CURHIDE" &&
+      MillisecondsBetween(MillisecondsOfDay(), PointerSeen.PointerMoveTime) <= 1500)
     return true;
   if (QuickButtons.Kind != TQuickKind::None && QuickButtons.ShownTime != 0) return true;
-  return ToolDisplay > 1 && ToolButtonsVisible;
+  return ToolDisplay > 1 && ToolBarShown.ToolButtonsVisible;
 }
 
 void TTmExeDM::SelectNextPenSlot() {
