@@ -170,8 +170,7 @@ TEST_F(CommandDialog, TheGridButtonSwitchesTheGridAndKeepsItInTheBoard) {
   for (const bool on : {true, false}) {
     dialog.FormShow(kShownAt);
     EXPECT_EQ(dialog.IsDown(B::GridDisp), !on);
-    // The view has toggled the button before it reports the click.
-    dialog.Down[static_cast<std::size_t>(B::GridDisp)] = on;
+    // As the view reports a click of the grid button.
     dialog.Click(B::GridDisp, true);
     EXPECT_TRUE(dialog.CloseRequested);
     EXPECT_EQ(dm.GridOn, on ? 1 : 0);

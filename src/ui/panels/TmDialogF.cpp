@@ -346,7 +346,9 @@ void TTmDialogF::GridDisp() {
   Close();
   if (!TmExeDM) return;
   TTmExeDM& engine = *TmExeDM;
-  engine.Window().ShowGrid(IsDown(B::GridDisp));
+  // The view's checkable button has already flipped its own state, which
+  // the dialog never sees: the grid switches from the engine's.
+  engine.Window().ShowGrid(engine.GridOn == 0);
   if (engine.BoardPart) engine.BoardPart->SetChangeFlags(engine.BoardPart->ChangeFlags | kChangedAll);
 }
 
