@@ -112,17 +112,25 @@ TEST_F(NetWakeups, ALargeQueuedWriteDrainsAsThePeerMakesRoomAndThenOnlyReadingIs
   EXPECT_EQ(loop.PacedTicks, 0);
 }
 
-TEST(NetWakeupsJoining, ARefusedConnectWaitsForItsRetryInsteadOfWakingAtOnce) {
+// A board that joins rather than serves, driven only by the readiness loop.
+class NetWakeupsJoining : public testing::Test {
+ protected:
+  NetWakeupsJoining() {
+    view.Share.AutoServe = false;
+    net.StartForBoard(&board);
+  }
+
   TFakeClock clock;
   TFileM fileM{64};
   TProgF prog;
   TPrintF print;
   TTestNetView view;
-  view.Share.AutoServe = false;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;
-  TReadinessLoop loop(net);
-  net.StartForBoard(&board);
+  TReadinessLoop loop{net};
+};
+
+TEST_F(NetWakeupsJoining, ARefusedConnectWaitsForItsRetryInsteadOfWakingAtOnce) {
   THostRecord target;
   target.SetAddressText("127.0.0.1");
   target.SetPort(FreePort());
@@ -142,17 +150,7 @@ TEST(NetWakeupsJoining, ARefusedConnectWaitsForItsRetryInsteadOfWakingAtOnce) {
   EXPECT_LE(loop.AlarmMs, TNetF::kConnectRetryMs + 1);
 }
 
-TEST(NetWakeupsJoining, AConnectDoneBeforeItIsWatchedJoinsAtOnceNotAtTheRetry) {
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
-  view.Share.AutoServe = false;
-  TObj board{nullptr, "board", kKindControl, 0};
-  TNetF net;
-  TReadinessLoop loop(net);
-  net.StartForBoard(&board);
+TEST_F(NetWakeupsJoining, AConnectDoneBeforeItIsWatchedJoinsAtOnceNotAtTheRetry) {
   const int host = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(host, 0);
   sockaddr_in a{};
