@@ -19,6 +19,12 @@ bool Holds(const TRect& r, std::int32_t x, std::int32_t y) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
+// The last pointer position lies on the board's picture.
+bool PointerOnBoard(const TEnginePointer& pointer, const TImg& board) {
+  return pointer.PointerX >= 0 && pointer.PointerY >= 0 && pointer.PointerX < board.Width &&
+         pointer.PointerY < board.Height;
+}
+
 }  // namespace
 
 void TSlotTransform::Set(double scale, double x, double y) {
@@ -137,8 +143,7 @@ void TTmExeDM::CheckToolButtonsIdle() {
   const int now = MillisecondsOfDay();
   if (!FrontImage) return;
   const bool pressed = WindowPointer().ButtonsDown() != 0;
-  const bool onBoard =
-      PointerSeen.PointerX >= 0 && PointerSeen.PointerY >= 0 && PointerSeen.PointerX < FrontImage->Width && PointerSeen.PointerY < FrontImage->Height;
+  const bool onBoard = PointerOnBoard(PointerSeen, *FrontImage);
   // A pointer resting on the board hides its cursor.
   if (AutoHideCursor && !(SelectedPart()) && onBoard && !pressed &&
       MillisecondsBetween(now, PointerSeen.PointerMoveTime) > 1000)
@@ -168,9 +173,7 @@ bool TTmExeDM::ToolButtonsIdleCheckDue() const {
   if (!FrontImage) return false;
   // The resting pointer's cursor hides a second after the last move; what
   // kept it (a press, a selection) goes with an event, which checks again.
-  const bool onBoard =
-      PointerSeen.PointerX >= 0 && PointerSeen.PointerY >= 0 && PointerSeen.PointerX < FrontImage->Width &&
-      PointerSeen.PointerY < FrontImage->Height;
+  const bool onBoard = PointerOnBoard(PointerSeen, *FrontImage);
   if (AutoHideCursor && onBoard && PointerSeen.WindowCursor != "CURHIDE" &&
       MillisecondsBetween(MillisecondsOfDay(), PointerSeen.PointerMoveTime) <= 1500)
     return true;
