@@ -36,8 +36,7 @@ class BoardMenuTest : public EngineTest {
  protected:
   BoardMenuTest() {
     SetChangeHub(&changes);
-    board = Attached(800, 600);
-    main.ShownBoard = board;
+    board = Shown(800, 600);
     dm.ButtonCount = 0;
     dm.SetDefaultButtonLayout();
     dm.ToolBar().ToolButtonsVisible = true;

@@ -30,8 +30,7 @@ class CameraBoardTest : public EngineTest {
   CameraBoardTest() {
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved = old;
     setenv("XDG_RUNTIME_DIR", folder.Path.c_str(), 1);
-    board = Attached(1024, 768, 2);
-    main.ShownBoard = board;
+    board = Shown(1024, 768, 2);
   }
   ~CameraBoardTest() override {
     if (saved.empty()) unsetenv("XDG_RUNTIME_DIR");

@@ -77,6 +77,22 @@ class EngineTest : public ::testing::Test {
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
     return board;
   }
+  // Attached, and the board the main window shows.
+  TObj* Shown(std::int32_t width, std::int32_t height, int pages = 1) {
+    TObj* board = Attached(width, height, pages);
+    main.ShownBoard = board;
+    return board;
+  }
+  // Shown centred in a client area of its own size: client (x, y) is board
+  // (x - width / 2, height / 2 - y).
+  TObj* ShownCentred(std::int32_t width, std::int32_t height) {
+    TObj* board = Shown(width, height);
+    main.Viewport.ClientW = width;
+    main.Viewport.ClientH = height;
+    main.Viewport.BoardOriginX = -width / 2;
+    main.Viewport.BoardOriginY = -height / 2;
+    return board;
+  }
 
   static TBytes Stream(TObj* board, const std::string& name) {
     if (!board->GetPFile()->Exists(name)) return {};

@@ -10,8 +10,7 @@ namespace {
 class PartScreenRectTest : public EngineTest {
  protected:
   PartScreenRectTest() {
-    board = Attached(800, 600);
-    main.ShownBoard = board;
+    board = Shown(800, 600);
     main.Viewport.BoardScaleX = main.Viewport.BoardScaleY = 2;
     main.Viewport.BoardOriginX = -400;
     main.Viewport.BoardOriginY = -300;

@@ -16,8 +16,7 @@ using Kind = TQuickKind;
 class QuickButtonsTest : public EngineTest {
  protected:
   QuickButtonsTest() {
-    board = Attached(1000, 600);
-    main.ShownBoard = board;
+    board = Shown(1000, 600);
     const std::vector<Tool> codes{Tool::Dialog, Tool::Magnifier, Tool::Record,     Tool::Undo,    Tool::Redo,
                                   Tool::Scissors, Tool::Arrow,   Tool::Eraser,     Tool::Pen0,    Tool::Pen1,
                                   Tool::Pen2,     Tool::PageUp,  Tool::PageNumber, Tool::PageDown};

@@ -10,12 +10,7 @@ using Tool = ToolButtonCode;
 class RecordDropTest : public EngineTest {
  protected:
   TObj* Board() {
-    TObj* board = Attached(800, 600);
-    main.ShownBoard = board;
-    main.Viewport.ClientW = 800;
-    main.Viewport.ClientH = 600;
-    main.Viewport.BoardOriginX = -400;
-    main.Viewport.BoardOriginY = -300;
+    TObj* board = ShownCentred(800, 600);
     dm.ButtonCount = 2;
     dm.ButtonCodes[0] = CodeNumber(Tool::Record);
     dm.ToolBar().ButtonRects[0] = {0, 0, 50, 50};

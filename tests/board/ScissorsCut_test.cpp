@@ -21,12 +21,7 @@ using Tool = ToolButtonCode;
 class ScissorsCutTest : public EngineTest {
  protected:
   ScissorsCutTest() {
-    board = Attached(400, 300);
-    main.ShownBoard = board;
-    main.Viewport.ClientW = 400;
-    main.Viewport.ClientH = 300;
-    main.Viewport.BoardOriginX = -200;
-    main.Viewport.BoardOriginY = -150;
+    board = ShownCentred(400, 300);
     dm.CurrentTool = Tool::Scissors;
   }
 
@@ -430,8 +425,7 @@ TEST_F(ScissorsCutTest, AHidingPenFreezesWhatShowsBehindThePageBeforeItKeepsItAn
   const std::size_t slot = PenSlotIndex(Tool::Pen0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    board = Attached(400, 300);
-    main.ShownBoard = board;
+    board = Shown(400, 300);
     TPaintingFreezer freezer(board);
     for (int x = 190; x < 210; ++x) Draw(x, 150, 0xC3);
     dm.CurrentTool = c.tool;
@@ -576,8 +570,7 @@ TEST_F(ScissorsCutTest, OnTheTransparentBoardACutOverAnEmptyAreaTakesTheDesktop)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    board = Attached(400, 300);
-    main.ShownBoard = board;
+    board = Shown(400, 300);
     board->SetPageBackground(1, nullptr);
     main.TransparentBoard = c.transparent;
     if (c.frozenPicture) {

@@ -15,14 +15,7 @@ namespace {
 // (x, y) is board (x - 400, 300 - y).
 class TypeCharTest : public EngineTest {
  protected:
-  TypeCharTest() {
-    board = Attached(800, 600);
-    main.ShownBoard = board;
-    main.Viewport.BoardOriginX = -400;
-    main.Viewport.BoardOriginY = -300;
-    main.Viewport.ClientW = 800;
-    main.Viewport.ClientH = 600;
-  }
+  TypeCharTest() { board = ShownCentred(800, 600); }
   TObj* TextPart(TObj* parent, const std::string& text) {
     TObj* part = new TObj(parent, "T", kKindText, parent->CurPage);
     part->SetText(text);
