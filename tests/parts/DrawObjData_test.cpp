@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "model/Obj.h"
 #include "model/PartTransform.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PaintObjData.h"
 #include "parts/PartStreams.h"
 #include "parts/PenObjData.h"
@@ -30,12 +31,10 @@ std::vector<std::uint8_t> FigureBytes(std::int32_t count, std::size_t size) {
   return b;
 }
 
-class Figure : public ::testing::Test {
+class Figure : public ::testing::Test, protected TOnePartBoard<TDrawObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "fig", kKindFigure, 0);
-    data = part->GetTypeData<TDrawObjData>();
+    MakePart("fig", kKindFigure);
     ASSERT_NE(data, nullptr);
   }
 
@@ -54,10 +53,6 @@ class Figure : public ::testing::Test {
     return pen;
   }
 
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TDrawObjData* data = nullptr;
 };
 
 TEST_F(Figure, StreamCountMustFitItsSize) {

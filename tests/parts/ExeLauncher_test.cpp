@@ -14,6 +14,7 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/ExeObjData.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "parts/TextObjData.h"
 #include "platform/ShortcutFile.h"
@@ -40,13 +41,10 @@ int LineBreaks(const std::string& text) {
   return std::max(count('\n'), count('\r'));
 }
 
-class Launcher : public ::testing::Test {
+class Launcher : public ::testing::Test, protected TOnePartBoard<TExeObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "exe", kKindExe, 0);
-    data = part->GetTypeData<TExeObjData>();
-    file = root->GetPFile();
+    MakePart("exe", kKindExe);
   }
 
   // The script line that starts with the head, without its line end.
@@ -58,13 +56,8 @@ class Launcher : public ::testing::Test {
   }
   TObj* Label() const { return part->FindChild("Label"); }
 
-  TFileM fileM{64};
   TRecordingDesktop desktop;
   TTempDir dir;
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TExeObjData* data = nullptr;
-  TPFile* file = nullptr;
 };
 
 TEST_F(Launcher, ScriptNamesTheTargetAndThePartPlaysToOpen) {

@@ -10,29 +10,22 @@
 #include <vector>
 
 #include "model/Obj.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
 
 namespace {
 
-class ExePicture : public ::testing::Test {
+class ExePicture : public ::testing::Test, protected TOnePartBoard<TExeObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "exe", kKindExe, 0);
+    MakePart("exe", kKindExe);
     part->Width = 8, part->Height = 4;
-    data = part->GetTypeData<TExeObjData>();
-    file = root->GetPFile();
   }
 
   std::vector<std::uint8_t> Picture() const { return StreamBytes(*file, "r/exe!0"); }
   void Store(const std::vector<std::uint8_t>& bytes) { PutBytes(*file, "r/exe!0", bytes); }
 
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TExeObjData* data = nullptr;
-  TPFile* file = nullptr;
 };
 
 TEST_F(ExePicture, StoredFormsLoadWithTheirQuality) {

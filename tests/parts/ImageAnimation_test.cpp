@@ -16,6 +16,7 @@
 #include "model/ObjPageState.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "script/run/SimMain.h"
 #include "storage/FileM.h"
@@ -29,12 +30,10 @@ namespace {
 // Palette: 0 red, 1 green, 2 blue, 3 white.
 const std::vector<std::uint32_t> kPalette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
 
-class AnimatedImage : public ::testing::Test {
+class AnimatedImage : public ::testing::Test, protected TOnePartBoard<TImageObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "img", kKindImage, 0);
-    data = part->GetTypeData<TImageObjData>();
+    MakePart("img", kKindImage);
   }
   int Load(const TGifBuild& build) {
     const std::string path = dir.File("a.gif");
@@ -48,12 +47,8 @@ class AnimatedImage : public ::testing::Test {
     return picture && picture->HasPixels() ? picture->Pixels[y * picture->Width + x] : 0xDEADBEEF;
   }
 
-  TFileM fileM{64};
   TRecordingDesktop desktop;
   TTempDir dir;
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TImageObjData* data = nullptr;
 };
 
 TGifBuild Screen(int w, int h) {

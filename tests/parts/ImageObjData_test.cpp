@@ -13,6 +13,7 @@
 #include "core/Progress.h"
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
 #include "support/FakeClock.h"
@@ -50,14 +51,11 @@ std::uint32_t FirstPixel(const std::vector<std::uint8_t>& bytes) {
   return v;
 }
 
-class ImageFrames : public ::testing::Test {
+class ImageFrames : public ::testing::Test, protected TOnePartBoard<TImageObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "img", kKindImage, 0);
+    MakePart("img", kKindImage);
     part->Width = kW, part->Height = kH;
-    data = part->GetTypeData<TImageObjData>();
-    file = root->GetPFile();
   }
 
   std::string Name(int n) const { return "r/img!" + std::to_string(n); }
@@ -112,11 +110,6 @@ class ImageFrames : public ::testing::Test {
     return out;
   }
 
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TImageObjData* data = nullptr;
-  TPFile* file = nullptr;
 };
 
 TEST_F(ImageFrames, FramesFollowPagesAndNames) {

@@ -9,6 +9,7 @@
 #include "model/Obj.h"
 #include "model/PageEffectHost.h"
 #include "parts/ImageObjData.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "model/PartTransform.h"
 #include "storage/FileM.h"
@@ -39,14 +40,12 @@ class TLeftHalfEffect : public TPageEffectHost {
   TRect Area;
 };
 
-class ImageTransition : public ::testing::Test {
+class ImageTransition : public ::testing::Test, protected TOnePartBoard<TImageObjData> {
  protected:
   void SetUp() override {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "img", kKindImage, 0);
+    MakePart("img", kKindImage);
     part->Width = 8, part->Height = 4;
     part->InsertPage(1, "", -1);
-    auto* data = part->GetTypeData<TImageObjData>();
     TImg red = Solid(8, 4, kRed), blue = Solid(8, 4, kBlue);
     data->SetFrameImage(0, &red, nullptr);
     data->SetFrameImage(1, &blue, nullptr);
@@ -57,14 +56,11 @@ class ImageTransition : public ::testing::Test {
   }
   std::string Painted() {
     TImg target(8, 4);
-    part->GetTypeData<TImageObjData>()->Paint(target, target.Bounds, TPartTransform{}, 255);
+    data->Paint(target, target.Bounds, TPartTransform{}, 255);
     std::string out;
     for (int x = 0; x < 8; ++x) out += target.Pixels[8 + x] == kBlue ? 'B' : target.Pixels[8 + x] == kRed ? 'R' : '?';
     return out;
   }
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
   TLeftHalfEffect effect;
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "parts/OnePartBoard.h"
 #include "parts/TextObjData.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
@@ -100,12 +101,11 @@ TEST(TextFrame, HugeWidthsAndRadiiStayInTheFrame) {
     }
 }
 
-class TextDecoration : public ::testing::Test {
+class TextDecoration : public ::testing::Test, protected TOnePartBoard<TTextObjData> {
  protected:
   void SetUp() override {
-    part = new TObj(root.get(), "T", kKindText, 0);
+    MakePart("T", kKindText);
     part->Width = 200, part->Height = 100;
-    data = part->GetTypeData<TTextObjData>();
   }
 
   // The decoration alone, drawn into the part's frame with a margin of 20.
@@ -117,10 +117,6 @@ class TextDecoration : public ::testing::Test {
   }
 
   TRecordingDesktop desktop;
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-  TObj* part = nullptr;
-  TTextObjData* data = nullptr;
 };
 
 TEST_F(TextDecoration, AShadowAloneDrawsAWhiteCardAndItsShadow) {

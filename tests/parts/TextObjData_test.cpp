@@ -19,6 +19,7 @@
 #include "model/PageEffectHost.h"
 #include "model/PartPainter.h"
 #include "model/PartTreeHosts.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "parts/PicturePainter.h"
 #include "parts/PictureStream.h"
@@ -72,11 +73,10 @@ TImg Reference(const std::string& plain, const TCharFormat& format, int width, i
   return image;
 }
 
-class TextPart : public ::testing::Test {
+class TextPart : public ::testing::Test, protected TOnePartBoard<TTextObjData> {
  protected:
   void SetUp() override {
-    part = new TObj(root.get(), "T", kKindText, 0);
-    data = part->GetTypeData<TTextObjData>();
+    MakePart("T", kKindText);
     ASSERT_NE(data, nullptr);
   }
 
@@ -84,10 +84,6 @@ class TextPart : public ::testing::Test {
 
   TRecordingDesktop desktop;
   TRecordingShareHost sharing;
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-  TObj* part = nullptr;
-  TTextObjData* data = nullptr;
 };
 
 TEST_F(TextPart, SetTextCleansControlCharactersKeepingOnlyTheCrLfPair) {

@@ -16,6 +16,7 @@
 #include "model/PartTreeHosts.h"
 #include "parts/CameraPartEvents.h"
 #include "parts/ExeObjData.h"
+#include "parts/OnePartBoard.h"
 #include "storage/FileM.h"
 #include "storage/ImgStream.h"
 #include "storage/PFile.h"
@@ -73,17 +74,14 @@ TEST(TimeLapseText, LabelShowsMoreDecimalsForLongerIntervals) {
   EXPECT_EQ(RecordingLabel(1.25, 0.5, 1000), "録画終了 1000");
 }
 
-class TimeLapseRecording : public ::testing::Test {
+class TimeLapseRecording : public ::testing::Test, protected TOnePartBoard<TExeObjData> {
  protected:
   void SetUp() override {
     previous = SetTimeLapseHost(&engine);
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
+    MakePart("cam", kKindExe);
     root->Width = 1024, root->Height = 768;
-    part = new TObj(root.get(), "cam", kKindExe, 0);
-    data = part->GetTypeData<TExeObjData>();
     data->DeviceMode = static_cast<std::int32_t>(TExeDeviceMode::Camera);
     data->DisplayMode = 1;
-    file = root->GetPFile();
   }
   void TearDown() override {
     SetTimeLapseHost(previous);
@@ -109,11 +107,6 @@ class TimeLapseRecording : public ::testing::Test {
 
   FakeEngine engine;
   TTimeLapseHost* previous = nullptr;
-  TFileM fileM{64};
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TExeObjData* data = nullptr;
-  TPFile* file = nullptr;
 };
 
 TEST_F(TimeLapseRecording, FramesFollowTheIntervalAtTheFrameSize) {

@@ -14,6 +14,7 @@
 #include "model/ModelDoubles.h"
 #include "model/Obj.h"
 #include "parts/MetafileBytes.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartStreams.h"
 #include "storage/FileM.h"
 #include "support/RecordingDesktop.h"
@@ -37,24 +38,18 @@ std::vector<std::uint8_t> LeftHalfRed() {
   return w.Bytes(true, 0, 0, 100, 100);
 }
 
-class WMFObjDataTest : public ::testing::Test {
+class WMFObjDataTest : public ::testing::Test, protected TOnePartBoard<TWMFObjData> {
  protected:
   WMFObjDataTest() {
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
+    MakePart("W", kKindIllustration);
     root->Width = 200, root->Height = 200;
-    part = new TObj(root.get(), "W", kKindIllustration, 0);
-    data = part->GetTypeData<TWMFObjData>();
   }
   std::uint32_t Pixel(const TImg& image, int x, int y) { return image.Pixels[y * image.Width + x]; }
   std::int64_t StreamSize(const char* suffix) {
     return static_cast<std::int64_t>(StreamBytes(*root->GetPFile(), part->GetPath() + suffix).size());
   }
 
-  TFileM fileM{64};
   TStubMetafileRenderer renderer;
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TWMFObjData* data = nullptr;
 };
 
 TEST(TransparentColour, IsWhiteOrTheFirstNumberNoPaletteEntryTakes) {

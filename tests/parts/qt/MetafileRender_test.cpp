@@ -9,6 +9,7 @@
 
 #include "core/Img.h"
 #include "model/Obj.h"
+#include "parts/OnePartBoard.h"
 #include "parts/PartKinds.h"
 #include "parts/WMFObjData.h"
 #include "platform/qt/QtMetafileRenderer.h"
@@ -27,24 +28,18 @@ const std::vector<TMetaRect> kScene = {
     {75, 0, 100, 25, kRed},
 };
 
-class MetafileRenderTest : public ::testing::Test {
+class MetafileRenderTest : public ::testing::Test, protected TOnePartBoard<TWMFObjData> {
  protected:
   MetafileRenderTest() {
     RegisterPartKinds();
-    root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
-    part = new TObj(root.get(), "W", kKindIllustration, 0);
-    data = part->GetTypeData<TWMFObjData>();
+    MakePart("W", kKindIllustration);
   }
   // The rendered pixel at a point given in the metafile's 100 x 50 units.
   std::uint32_t At(const TImg& image, int x, int y) {
     return image.Pixels[std::int64_t{y} * image.Height / 50 * image.Width + std::int64_t{x} * image.Width / 100];
   }
 
-  TFileM fileM{64};
   TQtMetafileRenderer renderer;
-  std::unique_ptr<TObj> root;
-  TObj* part = nullptr;
-  TWMFObjData* data = nullptr;
 };
 
 TEST_F(MetafileRenderTest, EachFormFillsTheBoxWithWhiteAndTheUnpaintedTransparent) {
