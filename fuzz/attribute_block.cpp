@@ -6,11 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzedStream.h"
 #include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 namespace {
 
@@ -36,23 +35,19 @@ std::vector<std::uint8_t> BlockOf(TObj* part, TVFile& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM fileM(64);
   static TProgF compiler;
   if (size > (1u << 20)) return 0;
-  TVFile in(fileM.ScratchFile(), "*in");
-  in.Clear();
-  in.Write(data, static_cast<std::int32_t>(size));
-  in.Seek(0);
+  TVFile& in = FuzzedStream(data, size);
   std::unique_ptr<TObj> board = Board();
   TObj* part = board->Children[0];
   if (!part->ReadAttributes(in)) return 0;
 
-  TVFile out(fileM.ScratchFile(), "*out");
+  TVFile out(FuzzScratch(), "*out");
   const std::vector<std::uint8_t> block = BlockOf(part, out);
   std::unique_ptr<TObj> twinBoard = Board();
   TObj* twin = twinBoard->Children[0];
   if (!twin->ReadAttributes(out)) std::abort();
-  TVFile again(fileM.ScratchFile(), "*again");
+  TVFile again(FuzzScratch(), "*again");
   if (BlockOf(twin, again) != block) std::abort();
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "BoardFuzzing.h"
+#include "FuzzedStream.h"
 #include "board/BoardConfig.h"
-#include "storage/FileM.h"
 #include "platform/Iconv.h"
 #include "storage/VFile.h"
 
@@ -28,12 +28,8 @@ std::vector<uint8_t> WriteRead(TPFile* scratch, const char* name, BoardConfig& c
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFileM fileM(64);
-  TPFile* scratch = fileM.ScratchFile();
-  TVFile in(scratch, "*in");
-  in.Clear();
-  in.Write(data, static_cast<int32_t>(size));
-  in.Seek(0);
+  TPFile* scratch = FuzzScratch();
+  TVFile& in = FuzzedStream(data, size);
   BoardConfig config;
   TConfigReadResult read = ReadBoardConfigFrom(in, config, 1920, 1080);
   if (read.TemplateText.size() > size || read.TemplateEffect.size() > size) __builtin_trap();

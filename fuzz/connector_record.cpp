@@ -10,17 +10,12 @@
 #include <memory>
 
 #include "ConnectorFuzzing.h"
+#include "FuzzedStream.h"
 #include "model/Connector.h"
 #include "model/Obj.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFileM fileM(64);
-  TVFile stream(fileM.ScratchFile(), "*in");
-  stream.Clear();
-  stream.Write(data, static_cast<std::int32_t>(size));
-  stream.Seek(0);
+  TVFile& stream = FuzzedStream(data, size);
   auto root = std::make_unique<TObj>(nullptr, "r", kKindControl, 0);
   TObj* parts[4];
   for (TObj*& part : parts) part = new TObj(root.get(), "p", kKindControl, 0);
@@ -41,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckMutual(*root);
   for (TObj* part : parts) {
     for (const auto& c : part->Connectors) {
-      TVFile out(fileM.ScratchFile(), "*out");
+      TVFile out(FuzzScratch(), "*out");
       out.Clear();
       const int n = c->WriteToStream(out);
       if (out.Size() != TConnector::kRecordSize + 4 * n) std::abort();

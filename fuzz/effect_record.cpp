@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "BoardFuzzing.h"
+#include "FuzzedStream.h"
 #include "core/Effect.h"
 #include "core/Img.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFileM fileM(64);
-  TPFile* scratch = fileM.ScratchFile();
-  TVFile stream(scratch, "*in");
-  stream.Clear();
-  stream.Write(data, static_cast<int32_t>(size));
-  stream.Seek(0);
+  TPFile* scratch = FuzzScratch();
+  TVFile& stream = FuzzedStream(data, size);
   TEffect effect(&stream);
 
   // What was read is written and read again unchanged.

@@ -5,23 +5,19 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzedStream.h"
 #include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM fileM(64);
   static TProgF compiler;
   if (size > (1u << 20)) return 0;
-  TVFile in(fileM.ScratchFile(), "*in");
-  in.Clear();
-  in.Write(data, static_cast<std::int32_t>(size));
+  TVFile& in = FuzzedStream(data, size);
   std::unique_ptr<TObj> root = TObj::CreateBlank();
   if (!root->ReadWholeTree(in)) return 0;
 
-  TVFile out(fileM.ScratchFile(), "*out");
+  TVFile out(FuzzScratch(), "*out");
   out.Clear();
   out.WriteInt(root->NumberObjects(0));
   root->WriteTree(out);

@@ -1,33 +1,18 @@
 // Settings files (".tms") are opened from the command line, by drops and from
 // the list board: any bytes must load, and have their start mode read and
 // written, without a fault.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
 #include "board/TmExeDM.h"
 #include "storage/FileM.h"
-
-namespace {
-// A private folder for the files of one run, removed at exit.
-struct TScratchFolder {
-  explicit TScratchFolder(std::string pattern) {
-    if (mkdtemp(pattern.data())) Path = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-  }
-  std::string Path;
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFileM fileM(64);

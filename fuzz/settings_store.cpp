@@ -7,24 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/Settings.h"
-
-namespace {
-// A private folder for the files of one run, removed at exit.
-struct TScratchFolder {
-  explicit TScratchFolder(std::string pattern) {
-    if (mkdtemp(pattern.data())) Path = pattern;
-  }
-  ~TScratchFolder() {
-    std::error_code ignored;
-    if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-  }
-  std::string Path;
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const TScratchFolder scratch("/tmp/tarmola_fuzz_iniXXXXXX");

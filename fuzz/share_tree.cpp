@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzedStream.h"
 #include "ProgramStart.h"
 #include "model/Obj.h"
 #include "script/Prog.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 namespace {
 
@@ -22,13 +21,9 @@ std::unique_ptr<TObj> EmptiedRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TFileM fileM(64);
   static TProgF compiler;
   if (size > (1u << 20)) return 0;
-  TVFile in(fileM.ScratchFile(), "*in");
-  in.Clear();
-  in.Write(data, static_cast<std::int32_t>(size));
-  in.Seek(0);
+  TVFile& in = FuzzedStream(data, size);
   std::unique_ptr<TObj> root = EmptiedRoot();
   if (!root->ReadShareTree(in)) {
     if (root->Kind != kKindBlank || !root->Children.empty() || !root->Code.empty() || root->PageCount() != 1)
@@ -36,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  TVFile out(fileM.ScratchFile(), "*out");
+  TVFile out(FuzzScratch(), "*out");
   out.Clear();
   out.WriteInt(root->NumberObjects(0));
   root->WriteShareTree(out);

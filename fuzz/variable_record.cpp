@@ -6,23 +6,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include "FuzzedStream.h"
 #include "ProgramStart.h"
 #include "model/Obj.h"
 #include "model/EquationData.h"
 #include "model/ValData.h"
-#include "storage/FileM.h"
-#include "storage/VFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static TFileM fileM(64);
-  TVFile stream(fileM.ScratchFile(), "*in");
-  stream.Clear();
-  stream.Write(data, static_cast<std::int32_t>(size));
-  stream.Seek(0);
+  TVFile& stream = FuzzedStream(data, size);
   auto part = std::make_unique<TObj>(nullptr, "p", kKindText, 0);
   TPartTable parts;
   parts.Parts = {part.get(), nullptr};
-  TVFile out(fileM.ScratchFile(), "*out");
+  TVFile out(FuzzScratch(), "*out");
   out.Clear();
   for (int i = 0; i < 16 && stream.Position < stream.Size(); ++i) {
     std::int8_t which = 0;
