@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FreePort.h"
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "core/Messages.h"
 #include "model/Obj.h"
@@ -52,7 +53,7 @@ class TPeer {
   std::vector<TNetBuffer> messages;
 };
 
-class HandOver : public testing::Test {
+class HandOver : public testing::Test, protected TSharingProgram {
  protected:
   void SetUp() override {
     for (int& port : view.Share.Ports) port = FreePort();
@@ -78,12 +79,7 @@ class HandOver : public testing::Test {
     net.PumpClient();
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
   TRecordingDesktop desktop;
-  TTestNetView view;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;
   std::unique_ptr<TPeer> joined;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "core/Img.h"
 #include "model/Obj.h"
@@ -98,7 +99,7 @@ TEST(BackdropBands, ReceivedDataStayInsideThePicture) {
   EXPECT_FALSE(ApplyBandData(picture, {7, 0, 10, 10, TRect{0, 0, 4, 4}}, junk));
 }
 
-class NetBackdrop : public testing::Test {
+class NetBackdrop : public testing::Test, protected TSharingProgram {
  protected:
   void SetUp() override {
     RegisterPartKinds();
@@ -166,11 +167,6 @@ class NetBackdrop : public testing::Test {
     return part ? part->GetTypeData<TExeObjData>()->EditPicture.get() : nullptr;
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
   TTestBackdrop backdrop;
   TObj hostBoard{nullptr, "board", kKindControl, 0};
   TObj joinedBoard{nullptr, "board", kKindControl, 0};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FreePort.h"
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -26,7 +27,7 @@ struct TPeer {
   ~TPeer() { SockClose(Socket); }
 };
 
-class NetChangedParts : public testing::Test {
+class NetChangedParts : public testing::Test, protected TSharingProgram {
  protected:
   void SetUp() override {
     RegisterPartKinds();
@@ -79,11 +80,6 @@ class NetChangedParts : public testing::Test {
     }));
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
   TObj host{nullptr, "board", kKindControl, 0};
   TObj* text = nullptr;
   TObj* exe = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "core/Img.h"
 #include "journal/RecArrayData.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000;
 
-class NetPointers : public testing::Test {
+class NetPointers : public testing::Test, protected TSharingProgram {
  protected:
   void SetUp() override {
     RegisterPartKinds();
@@ -47,11 +48,6 @@ class NetPointers : public testing::Test {
     net.RemotePointers.front().Part = std::move(part);
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;
 };

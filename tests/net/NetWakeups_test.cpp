@@ -16,6 +16,7 @@
 
 #include "ReadinessLoop.h"
 #include "ServingBoard.h"
+#include "SharingProgram.h"
 #include "net/Sock.h"
 
 namespace {
@@ -113,18 +114,13 @@ TEST_F(NetWakeups, ALargeQueuedWriteDrainsAsThePeerMakesRoomAndThenOnlyReadingIs
 }
 
 // A board that joins rather than serves, driven only by the readiness loop.
-class NetWakeupsJoining : public testing::Test {
+class NetWakeupsJoining : public testing::Test, protected TSharingProgram {
  protected:
   NetWakeupsJoining() {
     view.Share.AutoServe = false;
     net.StartForBoard(&board);
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;
   TReadinessLoop loop{net};

@@ -11,6 +11,7 @@
 
 #include "FreePort.h"
 #include "RecordingSendHost.h"
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -80,7 +81,7 @@ std::vector<std::uint8_t> Frame(TNetKind kind, const std::string& body) {
   return m;
 }
 
-class SendTransfers : public testing::Test {
+class SendTransfers : public testing::Test, protected TSharingProgram {
  protected:
   void SetUp() override {
     for (int& port : view.Share.Ports) port = FreePort();
@@ -123,12 +124,7 @@ class SendTransfers : public testing::Test {
     s.Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
   TRecordingDesktop desktop;
-  TTestNetView view;
   TRecordingSendHost host;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;

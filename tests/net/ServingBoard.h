@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FreePort.h"
+#include "SharingProgram.h"
 #include "TestNetView.h"
 #include "model/Obj.h"
 #include "net/Net.h"
@@ -12,7 +13,7 @@
 
 // A one-page board serving on free ports, with what sharing needs of the
 // program around it; the test's fake clock drives it.
-struct TServingBoard {
+struct TServingBoard : TSharingProgram {
   TServingBoard() {
     for (int& port : view.Share.Ports) port = FreePort();
     board.InsertPage(1, "", 21);
@@ -27,11 +28,6 @@ struct TServingBoard {
     });
   }
 
-  TFakeClock clock;
-  TFileM fileM{64};
-  TProgF prog;
-  TPrintF print;
-  TTestNetView view;
   TObj board{nullptr, "board", kKindControl, 0};
   TNetF net;
 };
