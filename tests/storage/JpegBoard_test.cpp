@@ -53,6 +53,14 @@ bool LooksRedThenBlue(const TBytes& file, std::int32_t width, std::int32_t heigh
          near(decoded.Pixels[(height / 2) * width + 3 * width / 4], 0x0000FF);
 }
 
+// Writes a new JPEG board of the 571 form holding the streams; answers the
+// save's result.
+int MakeJpegBoard571(const std::string& path, const TShadow& streams) {
+  TPFile file("");
+  for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
+  return file.SaveJpeg571(path, nullptr);
+}
+
 class JpegBoardTest : public ContainerTest {
  protected:
   std::mt19937 Rng{571};
@@ -98,11 +106,7 @@ TEST_F(JpegBoardTest, Board571IsAJpegOfItsThumbnailAndReopens) {
 TEST_F(JpegBoardTest, Board571SavesInPlaceAndReopens) {
   TShadow streams = SomeStreams(Rng);
   const std::string path = Dir.File("board.jpeg");
-  {
-    TPFile file("");
-    for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, streams), 0);
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     {
@@ -132,11 +136,7 @@ TEST_F(JpegBoardTest, Board571SavesInPlaceAndReopens) {
 TEST_F(JpegBoardTest, InPlaceSaveEndsTheFileAtItsTrailer) {
   TShadow streams = SomeStreams(Rng);
   const std::string path = Dir.File("exact.jpg");
-  {
-    TPFile file("");
-    for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, streams), 0);
   for (std::size_t grow : {100000u, 10u, 300000u}) {
     SCOPED_TRACE(grow);
     TPFile file(path);
@@ -158,11 +158,7 @@ TEST_F(JpegBoardTest, InPlaceSaveEndsTheFileAtItsTrailer) {
 TEST_F(JpegBoardTest, InPlaceSaveCutAnywhereLeavesAWholeBoard) {
   TShadow old = SomeStreams(Rng);
   const std::string path = Dir.File("cut.jpg");
-  {
-    TPFile file("");
-    for (const auto& [name, bytes] : old) WriteStream(file, name, bytes);
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, old), 0);
   const TBytes original = FileBytes(path);
   TShadow changed = old;
   changed["A!0"][123] ^= 0x55;
@@ -206,11 +202,7 @@ TEST_F(JpegBoardTest, InPlaceSaveCutAnywhereLeavesAWholeBoard) {
 TEST_F(JpegBoardTest, SavingOverItsOwnFileReplacesItAndRebinds) {
   TShadow streams = SomeStreams(Rng);
   const std::string path = Dir.File("own.jpg");
-  {
-    TPFile file("");
-    for (const auto& [name, bytes] : streams) WriteStream(file, name, bytes);
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, streams), 0);
   TImg thumbnail = TwoColourPicture(64, 64);
   {
     TPFile file(path);
@@ -237,11 +229,7 @@ TEST_F(JpegBoardTest, SavingOverItsOwnFileReplacesItAndRebinds) {
 
 TEST_F(JpegBoardTest, NativeInPlaceSaveLeavesAJpegBoardToItsOwnWriters) {
   const std::string path = Dir.File("b.jpg");
-  {
-    TPFile file("");
-    WriteStream(file, "A!0", {1});
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, {{"A!0", {1}}}), 0);
   TPFile file(path);
   EXPECT_EQ(file.SaveInPlace(), 4);  // a full save is needed
   TPFile native("");
@@ -285,11 +273,7 @@ TEST_F(JpegBoardTest, ThumbnailQualitySteps) {
 
 TEST_F(JpegBoardTest, RecognitionByTrailer) {
   const std::string board = Dir.File("board.jpg");
-  {
-    TPFile file("");
-    WriteStream(file, "A!0", {1, 2, 3});
-    ASSERT_EQ(file.SaveJpeg571(board, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(board, {{"A!0", {1, 2, 3}}}), 0);
   const TBytes bytes = FileBytes(board);
   struct TCase {
     const char* what;
@@ -321,11 +305,7 @@ TEST_F(JpegBoardTest, RecognitionByTrailer) {
 
 TEST_F(JpegBoardTest, Version1214OpensAnd1215IsRefused) {
   const std::string path = Dir.File("v.jpg");
-  {
-    TPFile file("");
-    WriteStream(file, "A!0", {1});
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, {{"A!0", {1}}}), 0);
   TBytes bytes = FileBytes(path);
   std::memcpy(bytes.data() + 65536 + kTagOffset, "Brisolune 021214", 16);
   PutFileBytes(path, bytes);
@@ -345,11 +325,7 @@ TEST_F(JpegBoardTest, Version1214OpensAnd1215IsRefused) {
 
 TEST_F(JpegBoardTest, Board571DirectoryIsChecked) {
   const std::string path = Dir.File("d.jpg");
-  {
-    TPFile file("");
-    WriteStream(file, "A!0", {1, 2, 3});
-    ASSERT_EQ(file.SaveJpeg571(path, nullptr), 0);
-  }
+  ASSERT_EQ(MakeJpegBoard571(path, {{"A!0", {1, 2, 3}}}), 0);
   TBytes bytes = FileBytes(path);
   const std::int32_t dirOffset = GetI32(bytes.data() + 65536 + kDirOffsetField);
   // The single entry's extent: count, name length, "A!0", list size, offset, length.
