@@ -81,6 +81,15 @@ class TFakeTakeHost : public TNeutralRecTakeHost {
   bool ExportedView = false;
 };
 
+// The board in the one file under the folder, at any depth; null when the
+// folder holds another number of files or the file does not open.
+std::unique_ptr<TObj> OnlySavedBoard(const std::string& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  return files.size() == 1 ? TObj::OpenBoard(files[0].string()) : nullptr;
+}
+
 class TakeFixture : public testing::Test {
  public:
   TakeFixture() {
@@ -502,12 +511,8 @@ TEST_F(TakeFixture, RecordEndedBeforeItsFirstActionIsSavedWithASecondLongPage) {
   Start();
   Ticks(5);
   hub.FinishRecordSession();
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.Path))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  ASSERT_EQ(files.size(), 1u);
-  std::unique_ptr<TObj> reopened = TObj::OpenBoard(files[0].string());
-  ASSERT_NE(reopened, nullptr);
+  std::unique_ptr<TObj> reopened = OnlySavedBoard(dir.Path);
+  ASSERT_NE(reopened, nullptr) << "the take saves one board that opens";
   EXPECT_EQ(reopened->GetPageTime(0), 1000);
 }
 
@@ -600,12 +605,8 @@ TEST_F(TakeFixture, TakesOfAPictureBoardCarryThePictureIntoTheSavedRecord) {
   Ticks(10);
   hub.FinishRecordSession();
 
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.Path))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  ASSERT_EQ(files.size(), 1u);
-  std::unique_ptr<TObj> reopened = TObj::OpenBoard(files[0].string());
-  ASSERT_NE(reopened, nullptr);
+  std::unique_ptr<TObj> reopened = OnlySavedBoard(dir.Path);
+  ASSERT_NE(reopened, nullptr) << "the take saves one board that opens";
   ASSERT_EQ(reopened->PageCount(), 2);
   EXPECT_EQ(Shows(*reopened, 0), PixelsOf(second));
   EXPECT_EQ(Shows(*reopened, 1), PixelsOf(third));
