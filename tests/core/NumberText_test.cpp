@@ -167,18 +167,7 @@ TEST(FormatNumberByMask, Masks) {
       {"0", 4503599627370497.0, "4503599627370497"},  // 2^52 + 1: adding a half would round up
       {"0.00", kNaN, "NAN"},
       {"#,##0", -kInf, "-INF"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FormatNumberByMask(c.mask, c.value), c.expected) << c.mask << " " << c.value;
-  }
-}
-
-TEST(FormatNumberByMask, ExponentForm) {
-  struct Case {
-    const char* mask;
-    double value;
-    const char* expected;
-  } cases[] = {
+      // The exponent form.
       {"0.00E00", 12345, "1.23E04"},
       {"0.00E00", -0.000123456, "-1.23E-04"},
       {"0.00E00", 0, "0.00E00"},
