@@ -33,7 +33,7 @@ constexpr std::int32_t kParkedLeft = -15000;
 
 }  // namespace
 
-TWindowModes::TWindowModes(TMainForRunF& main) : Main(main) {
+TWindowModes::TWindowModes(TMainForRunF& main) : TMainFeature(main) {
   Main.Dispatcher().Register(TCommandCode::SetWindowMode, [this](TEventData& item) { SetWindowMode(item.Argument.Number); });
 }
 
