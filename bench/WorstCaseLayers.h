@@ -11,14 +11,24 @@
 #include <memory>
 #include <vector>
 
-#include "BenchEngine.h"
+#include "app/MainForRun.h"
+#include "app/MainForRunEngineHost.h"
+#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
+#include "script/run/SimMain.h"
+#include "storage/FileM.h"
 
-struct TWorstCaseLayers : TBenchEngine {
+struct TWorstCaseLayers {
+  TFileM files{64};
+  TMainForRunF main;
+  TMainForRunEngineHost engineHost{main};
+  TSimMainF sim;
+  TTmExeDM dm;
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
 
   TWorstCaseLayers(int width, int height) {
+    main.AttachEngine(&dm);
     root->Width = width, root->Height = height;
     dm.AttachBoard(root.get());
     dm.ResizeBoard(nullptr, {0, 0, width, height}, width, height);
