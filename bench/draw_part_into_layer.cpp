@@ -7,33 +7,23 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchPictures.h"
 #include "BenchSupport.h"
 #include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-struct TLayerBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TLayerBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindImage, 0);
   TObj* part = nullptr;
 
   TLayerBoard() {
-    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     dm.AttachBoard(root.get());
     dm.HighResolutionDrawing = 1;

@@ -8,19 +8,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "BenchEngine.h"
 #include "BenchPictures.h"
 #include "BenchSupport.h"
 #include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "app/Placement.h"
 #include "app/PartPlacement.h"
-#include "board/TmExeDM.h"
 #include "journal/CommToBLink.h"
 #include "model/Obj.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
@@ -28,17 +24,11 @@ constexpr int kBoardPages = 10;
 constexpr int kSourcePages = 100;
 constexpr int kPartsPerPage = 20;
 
-struct TWindow {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
+struct TWindow : TBenchEngine {
   TCommToBLinkF hub;
-  TSimMainF sim;
-  TTmExeDM dm;
   std::unique_ptr<TObj> source = std::make_unique<TObj>(nullptr, "source", kKindImage, 0);
 
   TWindow() {
-    main.AttachEngine(&dm);
     source->Width = 1920, source->Height = 1080;
     for (int p = 1; p < kSourcePages; ++p) source->InsertPage(p, "", -1);
     TImg picture(64, 48);

@@ -31,21 +31,17 @@
 #include <string>
 
 #include "BenchBoard.h"
+#include "BenchEngine.h"
 #include "BenchSupport.h"
 #include "DisplayEnvironment.h"
 #include "BenchWindow.h"
 #include "IdleProcess.h"
 #include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
 #include "app/BoardRepaint.h"
-#include "board/TmExeDM.h"
 #include "core/Img.h"
 #include "model/Obj.h"
 #include "parts/ImageObjData.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -67,17 +63,11 @@ TImg Picture(int w, int h, std::mt19937& random) {
   return image;
 }
 
-struct TShownBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TShownBoard : TBenchEngine {
   std::unique_ptr<TObj> root = std::make_unique<TObj>(nullptr, "board", kKindControl, 0);
   TObj* moved = nullptr;
 
   TShownBoard() {
-    main.AttachEngine(&dm);
     root->Width = kWidth, root->Height = kHeight;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-kWidth / 2.0, kWidth / 2.0), y(-kHeight / 2.0, kHeight / 2.0);

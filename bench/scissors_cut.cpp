@@ -10,16 +10,12 @@
 #include <memory>
 
 #include "BenchBoard.h"
+#include "BenchEngine.h"
 #include "BenchSupport.h"
 #include "MadeOnce.h"
 #include "ProgramStart.h"
-#include "app/MainForRun.h"
-#include "app/MainForRunEngineHost.h"
-#include "board/TmExeDM.h"
 #include "model/Obj.h"
 #include "platform/HeapSettings.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 
 namespace {
 
@@ -27,17 +23,11 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kParts = 20;
 
-struct TCutBoard {
-  TFileM files{64};
-  TMainForRunF main;
-  TMainForRunEngineHost engineHost{main};
-  TSimMainF sim;
-  TTmExeDM dm;
+struct TCutBoard : TBenchEngine {
   std::unique_ptr<TObj> root;
 
   // A fresh page: the parts, strokes across the drawing and the loop.
   void Reset() {
-    main.AttachEngine(&dm);
     dm.AttachBoard(nullptr);
     root = bench_board::MixedBoard(kWidth, kHeight, kParts, 4);
     for (TObj* child : root->Children) child->RunFlags |= kRunShown;
