@@ -27,15 +27,9 @@ extern "C" {
 
 #include "BenchSupport.h"
 #include "MadeOnce.h"
+#include "PictureBoardWorld.h"
 #include "core/Img.h"
 #include "model/Obj.h"
-#include "parts/ImageObjData.h"
-#include "parts/PartKinds.h"
-#include "script/ExecDM.h"
-#include "script/PrintF.h"
-#include "script/Prog.h"
-#include "script/run/SimMain.h"
-#include "storage/FileM.h"
 #include "ui/panels/SaveAVIF.h"
 #include "ui/panels/SaveWMVF.h"
 
@@ -49,33 +43,16 @@ constexpr double kBoardSeconds = kPages * kPageMs / 1000.0;
 constexpr int kAviFps = 10;
 constexpr int kWmvFps = 30;
 
-std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// The board's pages: colour ramps, each page of its own blue.
+void PaintMoviePage(TImg& picture, int page) {
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 255 / kWidth) << 16 |
+                                                                               (y * 255 / kHeight) << 8 | page * 40);
+}
 
-struct TMovieWorld {
-  TFileM files{64};
-  TProgF compiler;
-  TExecDM exec;
-  TPrintF print;
-  TSimMainF sim;
-  std::unique_ptr<TObj> board;
-
-  TMovieWorld() {
-    RegisterPartKinds();
-    board = std::make_unique<TObj>(nullptr, "board", kKindImage, -1);
-    board->Width = kWidth;
-    board->Height = kHeight;
-    for (int page = 1; page < kPages; ++page) board->InsertPage(page, "", -1);
-    auto* data = board->GetTypeData<TImageObjData>();
-    TImg picture(kWidth, kHeight);
-    for (int page = 0; page < kPages; ++page) {
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-          picture.Pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>((x * 255 / kWidth) << 16 |
-                                                                                   (y * 255 / kHeight) << 8 | page * 40);
-      data->SetFrameImage(page, &picture, nullptr);
-      board->SetPageTime(page, kPageMs);
-    }
-  }
+struct TMovieWorld : TPictureBoardWorld {
+  TMovieWorld() : TPictureBoardWorld(kWidth, kHeight, kPages, kPageMs, PaintMoviePage) {}
 
   bool ExportAvi(const std::string& path) {
     TSaveAVIF dialog;
