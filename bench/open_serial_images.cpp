@@ -19,6 +19,7 @@
 #include "BenchPictures.h"
 #include "BenchSupport.h"
 #include "MadeOnce.h"
+#include "PlainJpeg.h"
 #include "ProgramStart.h"
 #include "app/MainForRun.h"
 #include "app/MainForRunEngineHost.h"
@@ -77,21 +78,10 @@ struct TWindow {
 void PlainDecodeFile(const std::string& path, std::vector<std::uint32_t>& pixels) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  jpeg_decompress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, bytes.data(), bytes.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGRA;
-  jpeg_start_decompress(&info);
-  pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_height);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + info.output_scanline * info.output_width);
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  PlainJpegDecode(bytes.data(), bytes.size(), JCS_EXT_BGRA, [&](JDIMENSION width, JDIMENSION height) {
+    pixels.resize(static_cast<std::size_t>(width) * height);
+    return reinterpret_cast<JSAMPROW>(pixels.data());
+  });
 }
 
 void BM_OpenSerialImages(benchmark::State& state) {
